@@ -1,0 +1,79 @@
+#include "common/dialogport.h"
+
+namespace mb {
+
+QList<int> buttonsOf(int style) {
+    switch (style & 7) {
+        case OKCancel:
+            return {OK, Cancel};
+        case AbortRetryIgnore:
+            return {Abort, Retry, Ignore};
+        case YesNoCancel:
+            return {Yes, No, Cancel};
+        case YesNo:
+            return {Yes, No};
+        case RetryCancel:
+            return {Retry, Cancel};
+        default:
+            return {OK};
+    }
+}
+
+int defaultAnswerOf(int style) {
+    const QList<int> buttons = buttonsOf(style);
+    int index = 0;
+    if (style & DefaultButton3) {
+        index = 2;
+    } else if (style & DefaultButton2) {
+        index = 1;
+    }
+    return buttons.value(index < buttons.size() ? index : 0);
+}
+
+}  // namespace mb
+
+namespace {
+
+SilentDialogPort& silentPort() {
+    static SilentDialogPort port;
+    return port;
+}
+
+DialogPort* g_port = nullptr;
+
+}  // namespace
+
+DialogPort& dialogs() {
+    return g_port ? *g_port : silentPort();
+}
+
+void setDialogPort(DialogPort* port) {
+    g_port = port;
+}
+
+int SilentDialogPort::msgBox(const QString&, int style, const QString&) {
+    return mb::defaultAnswerOf(style);
+}
+
+bool SilentDialogPort::inputBox(const QString&, const QString&, const QString&, QString& answer) {
+    answer.clear();
+    return false;
+}
+
+bool SilentDialogPort::fileDialog(const FileDialogRequest& request, FileDialogResult& result) {
+    result.files.clear();
+    result.filterIndex = request.filterIndex;
+    return false;
+}
+
+bool SilentDialogPort::chooseColor(uint32_t&) {
+    return false;
+}
+
+bool SilentDialogPort::chooseFont(FontChoice&) {
+    return false;
+}
+
+bool SilentDialogPort::choosePrinter(PrinterChoice&) {
+    return false;
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "common/dialogport.h"
+
+#include <QList>
+#include <QString>
+
+#include <deque>
+#include <variant>
+
+// A dialog port for tests: records every request and answers from a script. When the script
+// runs out, it answers as the silent port does (default button, cancel).
+//
+//   ScriptedDialogPort port;       // installs itself, restores the previous port when destroyed
+//   port.answerMsgBox(mb::No);
+//   ... code under test ...
+//   EXPECT_EQ(port.asked().size(), 1);
+//   EXPECT_TRUE(port.asked()[0].prompt.contains("..."));
+class ScriptedDialogPort : public DialogPort {
+public:
+    enum class Kind { MsgBox, InputBox, FileDialog, Color, Font, Printer };
+
+    struct Request {
+        Kind kind;
+        QString prompt;  // message or input prompt
+        QString title;
+        int style = 0;           // message box style
+        QString defaultText;     // input box default
+        FileDialogRequest file;  // file dialog request
+    };
+
+    ScriptedDialogPort();
+    ~ScriptedDialogPort() override;
+    ScriptedDialogPort(const ScriptedDialogPort&) = delete;
+    ScriptedDialogPort& operator=(const ScriptedDialogPort&) = delete;
+
+    // Script: each call queues the answer to the next request of its kind.
+    void answerMsgBox(int answer);
+    void answerInput(const QString& text);  // OK with this text
+    void cancelInput();
+    void answerFile(const QStringList& files, int filterIndex = 1);
+    void cancelFile();
+    void answerColor(uint32_t color);
+    void answerFont(const FontChoice& font);
+    void answerPrinter(const PrinterChoice& printer);
+
+    const QList<Request>& asked() const { return m_asked; }
+    // Prompts of the message boxes shown, in order.
+    QStringList messages() const;
+    void clear();
+
+    int msgBox(const QString& prompt, int style, const QString& title) override;
+    bool inputBox(const QString& prompt, const QString& title, const QString& defaultText,
+                  QString& answer) override;
+    bool fileDialog(const FileDialogRequest& request, FileDialogResult& result) override;
+    bool chooseColor(uint32_t& color) override;
+    bool chooseFont(FontChoice& font) override;
+    bool choosePrinter(PrinterChoice& printer) override;
+
+private:
+    struct Cancelled {};
+    DialogPort* m_previous;
+    QList<Request> m_asked;
+    std::deque<int> m_msgAnswers;
+    std::deque<std::variant<Cancelled, QString>> m_inputAnswers;
+    std::deque<std::variant<Cancelled, FileDialogResult>> m_fileAnswers;
+    std::deque<uint32_t> m_colorAnswers;
+    std::deque<FontChoice> m_fontAnswers;
+    std::deque<PrinterChoice> m_printerAnswers;
+};

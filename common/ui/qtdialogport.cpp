@@ -1,0 +1,201 @@
+#include "common/ui/qtdialogport.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPageLayout>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+
+namespace {
+
+QString titleOr(const QString& title) {
+    return title.isEmpty() ? QApplication::applicationName() : title;
+}
+
+QMessageBox::StandardButton standardButton(int answer) {
+    switch (answer) {
+        case mb::OK:
+            return QMessageBox::Ok;
+        case mb::Cancel:
+            return QMessageBox::Cancel;
+        case mb::Abort:
+            return QMessageBox::Abort;
+        case mb::Retry:
+            return QMessageBox::Retry;
+        case mb::Ignore:
+            return QMessageBox::Ignore;
+        case mb::Yes:
+            return QMessageBox::Yes;
+        case mb::No:
+            return QMessageBox::No;
+        default:
+            return QMessageBox::NoButton;
+    }
+}
+
+// "Text (*.a)|*.a|All (*.*)|*.*" -> Qt's ";;"-separated name filters.
+QStringList qtFilters(const QString& filter) {
+    QStringList out;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        out << parts[i] + QStringLiteral(" (") + patterns + QLatin1Char(')');
+    }
+    return out;
+}
+
+QColor fromColorRef(uint32_t ref) {
+    return QColor(ref & 0xFF, (ref >> 8) & 0xFF, (ref >> 16) & 0xFF);
+}
+
+uint32_t toColorRef(const QColor& c) {
+    return static_cast<uint32_t>(c.red()) | (static_cast<uint32_t>(c.green()) << 8) |
+           (static_cast<uint32_t>(c.blue()) << 16);
+}
+
+}  // namespace
+
+QWidget* QtDialogPort::parentWindow() {
+    return QApplication::activeWindow();
+}
+
+int QtDialogPort::msgBox(const QString& prompt, int style, const QString& title) {
+    QMessageBox box(parentWindow());
+    box.setWindowTitle(titleOr(title));
+    box.setText(prompt);
+    switch (style & 0x70) {
+        case mb::Critical:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case mb::Question:
+            box.setIcon(QMessageBox::Question);
+            break;
+        case mb::Exclamation:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case mb::Information:
+            box.setIcon(QMessageBox::Information);
+            break;
+        default:
+            break;
+    }
+    const QList<int> answers = mb::buttonsOf(style);
+    for (int a : answers) {
+        box.addButton(standardButton(a));
+    }
+    box.setDefaultButton(standardButton(mb::defaultAnswerOf(style)));
+    if (answers.contains(mb::Cancel)) {
+        box.setEscapeButton(standardButton(mb::Cancel));
+    }
+    box.exec();
+    const auto clicked = box.standardButton(box.clickedButton());
+    for (int a : answers) {
+        if (standardButton(a) == clicked) {
+            return a;
+        }
+    }
+    return answers.contains(mb::Cancel) ? mb::Cancel : answers.first();
+}
+
+bool QtDialogPort::inputBox(const QString& prompt, const QString& title, const QString& defaultText,
+                            QString& answer) {
+    bool ok = false;
+    answer = QInputDialog::getText(parentWindow(), titleOr(title), prompt, QLineEdit::Normal,
+                                   defaultText, &ok);
+    if (!ok) {
+        answer.clear();
+    }
+    return ok;
+}
+
+bool QtDialogPort::fileDialog(const FileDialogRequest& request, FileDialogResult& result) {
+    QFileDialog dlg(parentWindow(), request.title, request.folder);
+    dlg.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    if (request.save) {
+        dlg.setFileMode(QFileDialog::AnyFile);
+    } else {
+        dlg.setFileMode(request.multiSelect ? QFileDialog::ExistingFiles
+                                            : (request.mustExist ? QFileDialog::ExistingFile
+                                                                 : QFileDialog::AnyFile));
+    }
+    if (!request.overwritePrompt) {
+        dlg.setOption(QFileDialog::DontConfirmOverwrite);
+    }
+    const QStringList filters = qtFilters(request.filter);
+    if (!filters.isEmpty()) {
+        dlg.setNameFilters(filters);
+        const int index = qBound(1, request.filterIndex, static_cast<int>(filters.size()));
+        dlg.selectNameFilter(filters[index - 1]);
+    }
+    if (!request.defaultExt.isEmpty()) {
+        dlg.setDefaultSuffix(request.defaultExt);
+    }
+    if (!request.fileName.isEmpty()) {
+        dlg.selectFile(request.fileName);
+    }
+    result = FileDialogResult{};
+    result.filterIndex = request.filterIndex;
+    if (dlg.exec() != QDialog::Accepted) {
+        return false;
+    }
+    result.files = dlg.selectedFiles();
+    result.filterIndex = static_cast<int>(filters.indexOf(dlg.selectedNameFilter())) + 1;
+    if (result.filterIndex < 1) {
+        result.filterIndex = request.filterIndex;
+    }
+    return !result.files.isEmpty();
+}
+
+bool QtDialogPort::chooseColor(uint32_t& color) {
+    const QColor c = QColorDialog::getColor(fromColorRef(color), parentWindow());
+    if (!c.isValid()) {
+        return false;
+    }
+    color = toColorRef(c);
+    return true;
+}
+
+bool QtDialogPort::chooseFont(FontChoice& font) {
+    QFont initial(font.name);
+    initial.setPointSizeF(font.size > 0 ? font.size : 8.25);
+    initial.setBold(font.bold);
+    initial.setItalic(font.italic);
+    initial.setUnderline(font.underline);
+    initial.setStrikeOut(font.strikeout);
+    bool ok = false;
+    const QFont f = QFontDialog::getFont(&ok, initial, parentWindow());
+    if (!ok) {
+        return false;
+    }
+    font.name = f.family();
+    font.size = f.pointSizeF();
+    font.bold = f.bold();
+    font.italic = f.italic();
+    font.underline = f.underline();
+    font.strikeout = f.strikeOut();
+    return true;
+}
+
+bool QtDialogPort::choosePrinter(PrinterChoice& printer) {
+    QPrinter p;
+    if (!printer.printerName.isEmpty()) {
+        p.setPrinterName(printer.printerName);
+    }
+    p.setCopyCount(printer.copies);
+    p.setPageOrientation(printer.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    QPrintDialog dlg(&p, parentWindow());
+    if (dlg.exec() != QDialog::Accepted) {
+        return false;
+    }
+    printer.printerName = p.printerName();
+    printer.copies = p.copyCount();
+    printer.landscape = p.pageLayout().orientation() == QPageLayout::Landscape;
+    printer.outputFile = p.outputFileName();
+    return true;
+}

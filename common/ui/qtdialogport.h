@@ -1,0 +1,20 @@
+#pragma once
+
+#include "common/dialogport.h"
+
+class QWidget;
+
+// The dialog port of the running program: Qt's message, input and common dialogs.
+class QtDialogPort : public DialogPort {
+public:
+    int msgBox(const QString& prompt, int style, const QString& title) override;
+    bool inputBox(const QString& prompt, const QString& title, const QString& defaultText,
+                  QString& answer) override;
+    bool fileDialog(const FileDialogRequest& request, FileDialogResult& result) override;
+    bool chooseColor(uint32_t& color) override;
+    bool chooseFont(FontChoice& font) override;
+    bool choosePrinter(PrinterChoice& printer) override;
+
+private:
+    static QWidget* parentWindow();
+};

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "model/description.h"
+
+#include <vector>
+
+// Changes the size of the description's tables and moves and copies their rows. It keeps each
+// item count in the record and in ObjPos equal to the table size. Holds no state; works on
+// whichever description it is handed (the current one or a working copy).
+class DescArrayTools {
+public:
+    // The resize family: erase first discards every element; then the count is set, ObjPos
+    // learns the count of the attached kinds, and the tables are brought to n rows keeping the
+    // rows that still fit.
+    void ResizeWires(Description& d, int n, bool erase);
+    void ResizeSources(Description& d, int n, bool erase);
+    void ResizeLoads(Description& d, int n, bool erase);
+    // LoadZ alone; no erase; the count is set last.
+    void ResizeLoadValues(Description& d, int n);
+    void ResizeMedia(Description& d, int n, bool erase);
+    void ResizeTLines(Description& d, int n, bool erase);
+    void ResizeXfmrs(Description& d, int n, bool erase);
+    void ResizeNets(Description& d, int n, bool erase);
+    void ResizeLNets(Description& d, int n, bool erase);
+
+    // Wire rows. rows are zero-based (k names wire k + 1) and ascending.
+    void InsertDefaultWires(Description& d, int count, int n, int pos);
+    void OpenWireGap(Description& d, int count, int n, int pos);
+    void ShiftWireRows(Description& d, int count, const std::vector<int>& rows, int shift,
+                       int from);
+    void DeleteOneWire(Description& d, int w);
+
+    // The copy family: row from onto row to; the attached kinds copy their ObjPos entries first.
+    void CopyWireRow(Description& d, int from, int to);
+    void CopySourceRow(Description& d, int from, int to);
+    void CopyLoadRow(Description& d, int from, int to);
+    void CopyMediumRow(Description& d, int from, int to);
+    void CopyTLineRow(Description& d, int from, int to);
+    void CopyXfmrRow(Description& d, int from, int to);
+    void CopyLNetRow(Description& d, int from, int to);
+    void CopyNetRow(Description& d, int from, int to);
+
+    // ObjPos.
+    void SetObjCount(int n, int t, VArray<float, 4>& objPos);
+    void EnsureObjPosCapacity(int n, VArray<float, 4>& objPos, int& cap);
+    void CopyObjPos(int t, int from, int to, VArray<float, 4>& objPos);
+};
+
+// Closes up the rows of a table family: copyRow(src, dst) moves one-based row src to dst for every
+// row that stays, given the ascending zero-based list of removed rows. Rows before the first
+// removed one are not touched; the caller shrinks the tables afterwards.
+template <typename CopyRow>
+void closeUpRows(int count, const std::vector<int>& removed, CopyRow copyRow) {
+    if (removed.empty()) {
+        return;
+    }
+    std::size_t k = 0;
+    int next = removed[0];
+    for (int i = removed[0]; i <= count - 1; ++i) {
+        if (k < removed.size() && i == next) {
+            ++k;
+            next = k < removed.size() ? removed[k] : -1;
+        } else {
+            copyRow(i + 1, i + 1 - static_cast<int>(k));
+        }
+    }
+}

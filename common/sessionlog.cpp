@@ -1,14 +1,347 @@
 #include "common/sessionlog.h"
 
-#include <QStringList>
+#include "common/numformat.h"
+#include "common/vberror.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QStandardPaths>
+#include <QSysInfo>
+
+#include <filesystem>
+#include <mutex>
+#include <system_error>
 
 namespace {
-QStringList& heldLines() {
-    static QStringList lines;
-    return lines;
+
+std::recursive_mutex g_mutex;
+
+std::function<SessionLogHeader()>& headerSource() {
+    static std::function<SessionLogHeader()> source;
+    return source;
 }
+
+std::function<SweepLogState()>& sweepSource() {
+    static std::function<SweepLogState()> source;
+    return source;
+}
+
+QString withSlash(const QString& folder) {
+    return folder.isEmpty() || folder.endsWith(QLatin1Char('/')) ? folder
+                                                                 : folder + QLatin1Char('/');
+}
+
+// The folder part of a path without its trailing separator.
+QString folderOfPath(const QString& path) {
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0) {
+        return QString();
+    }
+    return slash == 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+// The classic attribute word: 1 read-only, 2 hidden, 16 folder, 32 archive (an ordinary file);
+// -2 when the path does not exist.
+int32_t fileAttributes(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        return -2;
+    }
+    int32_t word = info.isDir() ? 16 : 32;
+    if (!info.isWritable()) {
+        word |= 1;
+    }
+    if (info.fileName().startsWith(QLatin1Char('.'))) {
+        word |= 2;
+    }
+    return word;
+}
+
+QString dateTimeLine() {
+    const QLocale locale;
+    const QDateTime now = QDateTime::currentDateTime();
+    return locale.toString(now.date(), QLocale::ShortFormat) + QStringLiteral("   ") +
+           locale.toString(now.time(), QLocale::ShortFormat);
+}
+
+void writeRaw(QFile& file, const QString& text) {
+    const QByteArray bytes = text.toUtf8() + "\r\n";
+    if (file.write(bytes) != bytes.size()) {
+        raiseError(vberr::DeviceIO, file.errorString());
+    }
+    file.flush();
+}
+
 }  // namespace
 
+SessionLog& sessionLog() {
+    static SessionLog log;
+    return log;
+}
+
+void resetSessionLog() {
+    std::lock_guard lock(g_mutex);
+    sessionLog() = SessionLog();
+    headerSource() = nullptr;
+    sweepSource() = nullptr;
+}
+
+QString SessionLogFileNameFor(int32_t instance) {
+    return instance > 1 ? QStringLiteral("LastRun_Inst%1.log").arg(instance)
+                        : QStringLiteral("LastRun.log");
+}
+
+SessionLogHeader defaultSessionLogHeader() {
+    SessionLogHeader h;
+    h.pgmName = QCoreApplication::applicationName();
+    if (h.pgmName.isEmpty()) {
+        h.pgmName = QStringLiteral("Tarvo");
+    }
+    h.versionText = QCoreApplication::applicationVersion();
+    h.osName = QSysInfo::prettyProductName();
+    h.osVersion = QSysInfo::kernelType() + QLatin1Char(' ') + QSysInfo::kernelVersion();
+    return h;
+}
+
+void setSessionLogHeaderSource(std::function<SessionLogHeader()> source) {
+    headerSource() = std::move(source);
+}
+
+void setSweepStateSource(std::function<SweepLogState()> source) {
+    sweepSource() = std::move(source);
+}
+
+void OpenSessionLog(bool useDocsFolder, const QString& folder) {
+    std::lock_guard lock(g_mutex);
+    SessionLog& log = sessionLog();
+    QString path;
+    if (!folder.isEmpty()) {
+        path = withSlash(folder) + QStringLiteral("LastRun.log");
+    } else if (useDocsFolder) {
+        path = withSlash(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)) +
+               QStringLiteral("LastRun.log");
+    } else {
+        path = withSlash(log.folder) + log.fileName;
+    }
+    const bool reopen = log.reopenPerLine;
+    log.reopenPerLine = false;
+    log.file.reset();
+
+    QFileInfo info(path);
+    if (info.exists() && !info.isWritable()) {
+        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
+    }
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        const bool folderMissing = !QFileInfo(folderOfPath(path)).isDir();
+        log.reopenPerLine = reopen;
+        raiseError(folderMissing ? vberr::PathNotFound : vberr::PathFileAccess, file->errorString(),
+                   QStringLiteral("OpenSessionLog"));
+    }
+    log.file = std::move(file);
+    log.path = path;
+    log.logOpen = true;
+
+    const SessionLogHeader h = headerSource() ? headerSource()() : defaultSessionLogHeader();
+    LogLine(QFileInfo(path).fileName() +
+            QStringLiteral(" - contains a record of the last Tarvo session."));
+    LogLine(QStringLiteral("This file is used only for crash and problem analysis."));
+    LogLine(QString());
+    LogLine(h.pgmName + QStringLiteral(" V. ") + h.versionText);
+    LogLine(dateTimeLine());
+    LogLine(QString());
+    if (h.safeMode) {
+        LogLine(QStringLiteral("*** Safe Mode ***"));
+        LogLine(QString());
+    }
+    LogLine(QStringLiteral("Operating system = ") + h.osName + QStringLiteral(" (") + h.osVersion +
+            QLatin1Char(')'));
+    LogLine(QStringLiteral("DPI = %1").arg(h.dpi));
+    LogLine(QStringLiteral("DPI Factor = ") + GeneralFormDbl(h.dpiFactor));
+
+    log.reopenPerLine = reopen;
+    if (reopen) {
+        log.file.reset();
+    }
+}
+
+void WritePendingLogLines() {
+    std::lock_guard lock(g_mutex);
+    SessionLog& log = sessionLog();
+    if (log.pendingLines.isEmpty()) {
+        return;
+    }
+    QString text = log.pendingLines;
+    log.pendingLines.clear();
+    if (text.endsWith(QStringLiteral("\r\n"))) {
+        text.chop(2);
+    }
+    LogLine(text);
+}
+
 void LogLine(const QString& text) {
-    heldLines().append(text);
+    try {
+        std::lock_guard lock(g_mutex);
+        SessionLog& log = sessionLog();
+        if (!log.logOpen) {
+            log.pendingLines += text + QStringLiteral("\r\n");
+            return;
+        }
+        if (log.reopenPerLine) {
+            QFile file(log.path);
+            if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+                writeRaw(file, text);
+            }
+            return;
+        }
+        if (log.file) {
+            writeRaw(*log.file, text);
+        }
+    } catch (...) {
+        // The log never fails its caller: the line is lost.
+    }
+}
+
+void CloseSessionLog(const QString& lastLine) {
+    std::lock_guard lock(g_mutex);
+    SessionLog& log = sessionLog();
+    if (!log.reopenPerLine && !log.file) {
+        return;
+    }
+    if (!lastLine.isEmpty()) {
+        LogLine(lastLine);
+    }
+    LogLine(QStringLiteral("Closing:"));
+    LogLine(dateTimeLine());
+    if (!log.reopenPerLine) {
+        log.file.reset();
+    }
+}
+
+void CloseSessionLogSafe(const QString& lastLine) {
+    try {
+        CloseSessionLog(lastLine);
+    } catch (...) {
+    }
+}
+
+void ReportError(int32_t errNo, const QString& description, const QString& procName,
+                 const QString& source, const QString& path, int32_t fileOperation, bool sweepState,
+                 const QString& addInfo, bool closeAndRaise) {
+    LogLine(QStringLiteral("*** Error %1 at ").arg(errNo) + procName + QStringLiteral(": ") +
+            description);
+    if (fileOperation != fileop::None) {
+        static const char* const words[] = {"Open", "Close", "Write", "Delete"};
+        const QString word = fileOperation >= 0 && fileOperation <= 3
+                                 ? QString::fromLatin1(words[fileOperation])
+                                 : QString::number(fileOperation);
+        LogLine(QStringLiteral("    File: ") + path);
+        LogLine(QStringLiteral("    Attempted operation: ") + word);
+        const QString folder = folderOfPath(path);
+        if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
+            LogLine(QStringLiteral("    Directory ") + folder + QStringLiteral(" exists"));
+            if (QFileInfo::exists(path)) {
+                LogLine(QStringLiteral("    File ") + path + QStringLiteral(" exists"));
+                LogLine(QStringLiteral("    File attributes = %1").arg(fileAttributes(path)));
+            } else {
+                LogLine(QStringLiteral("    File ") + path + QStringLiteral(" does not exist"));
+            }
+        } else {
+            LogLine(QStringLiteral("    Directory ") + folder + QStringLiteral(" does not exist"));
+        }
+    }
+    if (sweepState) {
+        const SweepLogState s = sweepSource() ? sweepSource()() : SweepLogState();
+        const bool freqSweep = (s.sweepOptions & 1) != 0;
+        const bool swrSweep = (s.sweepFlags & 2) != 0;
+        if (freqSweep || swrSweep) {
+            LogLine(freqSweep ? QStringLiteral("    Running frequency sweep")
+                              : QStringLiteral("    Running SWR sweep"));
+            LogLine(QStringLiteral("      Frequency sweep step number = %1").arg(s.stepNumber));
+            LogLine(QStringLiteral("      Frequency sweep steps = %1").arg(s.stepCount));
+        } else {
+            LogLine(QStringLiteral("    Frequency/SWR sweep not running"));
+        }
+    }
+    if (!addInfo.isEmpty()) {
+        LogLine(QStringLiteral("    Additional info: ") + addInfo);
+    }
+    if (closeAndRaise) {
+        CloseSessionLog(QString());
+        raiseError(errNo, description, source);
+    }
+}
+
+QString ErrTextQuoted(int32_t errNo, const QString& text, bool noQuotes) {
+    const QString t = text.isEmpty() ? QStringLiteral("Error %1").arg(errNo) : text;
+    return noQuotes ? t : QLatin1Char('\'') + t + QLatin1Char('\'');
+}
+
+QString FileErrorPathText(int32_t errNo, const QString& path, const QString& errText) {
+    const QString folder = folderOfPath(path);
+    const bool exists = !folder.isEmpty() && QFileInfo(folder).isDir();
+    return QStringLiteral("  Error number %1: ").arg(errNo) + errText + QStringLiteral("\r\n") +
+           QStringLiteral("  Checking path ") + folder + QStringLiteral("\r\n") +
+           (exists ? QStringLiteral("  Path exists") : QStringLiteral("  Path not found"));
+}
+
+void DeleteFileLogged(const QString& path, bool& deleted, int32_t& errNo, QString& errText) {
+    deleted = false;
+    errNo = 0;
+    errText.clear();
+    if (path.isEmpty()) {
+        return;
+    }
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink()) {
+        return;
+    }
+    std::error_code ec;
+    if (info.isDir() && !info.isSymLink()) {
+        ec = std::make_error_code(std::errc::is_a_directory);  // only files are deleted here
+    } else {
+        std::filesystem::remove(std::filesystem::path(path.toStdString()), ec);
+    }
+    if (!ec) {
+        deleted = true;
+        return;
+    }
+    errNo = (ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted)
+                ? vberr::PermissionDenied
+                : vberr::PathFileAccess;
+    errText = vbErrorText(errNo);
+    LogLine(QStringLiteral("** Error %1 deleting ").arg(errNo) + path + QStringLiteral(": ") +
+            errText);
+    if (QFileInfo::exists(path)) {
+        LogLine(QStringLiteral("  File attributes = %1").arg(fileAttributes(path)));
+    }
+}
+
+QString MMCodeTag(int32_t code) {
+    struct Tag {
+        int32_t code;
+        const char* tag;
+    };
+    static const Tag tags[] = {
+        {1, "TI"},    {2, "X1"},    {3, "FR"},    {4, "X2"},    {5, "WI"},    {6, "SO"},
+        {7, "LO"},    {8, "TL"},    {9, "XF"},    {10, "LN"},   {11, "NT"},   {12, "GT"},
+        {13, "GD"},   {14, "WL"},   {15, "UN"},   {16, "PT"},   {17, "PA"},   {18, "SS"},
+        {19, "RF"},   {20, "SZ"},   {21, "DO"},   {22, "GW"},   {23, "PR"},   {24, "OR"},
+        {25, "FI"},   {101, "OP"},  {102, "SA"},  {103, "AN"},  {104, "CU"},  {105, "SD"},
+        {106, "LD"},  {107, "TA"},  {108, "NF"},  {109, "SW"},  {110, "VA"},  {111, "CR"},
+        {113, "VI"},  {114, "AZ"},  {115, "FS"},  {116, "NS"},  {117, "GC"},  {118, "PD"},
+        {119, "EX"},  {120, "QU"},  {121, "TV"},  {122, "NR"},  {123, "BT"},  {202, "S_D"},
+        {205, "S_G"}, {207, "S_I"}, {208, "S_M"}, {212, "S_T"}, {213, "S_V"}, {214, "S_W"},
+        {215, "S_5"},
+    };
+    for (const Tag& t : tags) {
+        if (t.code == code) {
+            return QString::fromLatin1(t.tag);
+        }
+    }
+    return QString::number(code);
 }

@@ -77,3 +77,38 @@ bool SilentDialogPort::chooseFont(FontChoice&) {
 bool SilentDialogPort::choosePrinter(PrinterChoice&) {
     return false;
 }
+
+bool SilentDialogPort::getChoice(const ChoiceRequest& request, ChoiceResult& result) {
+    result.selected = request.selected;
+    result.secondarySelected = request.secondarySelected;
+    result.changed = false;
+    // Without a Cancel button the only answer is OK with the preselection.
+    return request.hideCancel;
+}
+
+void GetChoice(int numOptions, const QString& title, const QString& prompt, int& selected,
+               bool& changed, bool& cancelled, bool hideCancel, const QStringList& captions,
+               int numSecondary, const QString& secondaryCaption, int* secondarySelected,
+               const QStringList& secondaryCaptions, bool wide, int helpContext) {
+    ChoiceRequest request;
+    request.title = title;
+    request.prompt = prompt;
+    request.captions = captions.mid(0, numOptions);
+    request.selected = selected;
+    request.hideCancel = hideCancel;
+    request.secondaryCaption = secondaryCaption;
+    request.secondaryCaptions = secondaryCaptions.mid(0, numSecondary);
+    request.secondarySelected = secondarySelected ? *secondarySelected : 1;
+    request.wide = wide;
+    request.helpContext = helpContext;
+    ChoiceResult result;
+    result.selected = selected;
+    cancelled = !dialogs().getChoice(request, result);
+    changed = !cancelled && result.changed;
+    if (changed) {
+        selected = result.selected;
+    }
+    if (!cancelled && secondarySelected) {
+        *secondarySelected = result.secondarySelected;
+    }
+}

@@ -78,6 +78,27 @@ struct PrinterChoice {
     QString outputFile;  // a PDF file when no printer is set up
 };
 
+// The one-of-N choice window: up to five options, an optional secondary group of up to four.
+// A caption beginning with "~" shows its option disabled.
+struct ChoiceRequest {
+    QString title;
+    QString prompt;
+    QStringList captions;  // the options shown
+    int selected = 1;      // option preselected (1-based)
+    bool hideCancel = false;
+    QString secondaryCaption;
+    QStringList secondaryCaptions;
+    int secondarySelected = 1;
+    bool wide = false;
+    int helpContext = 0;
+};
+
+struct ChoiceResult {
+    int selected = 1;
+    int secondarySelected = 1;
+    bool changed = false;  // the user picked an option
+};
+
 class DialogPort {
 public:
     virtual ~DialogPort() = default;
@@ -95,6 +116,8 @@ public:
     virtual bool chooseFont(FontChoice& font) = 0;
     // Printer dialog. False when cancelled.
     virtual bool choosePrinter(PrinterChoice& printer) = 0;
+    // The one-of-N choice window. False when cancelled (result then keeps the preselection).
+    virtual bool getChoice(const ChoiceRequest& request, ChoiceResult& result) = 0;
 };
 
 // The port in use (never null).
@@ -112,9 +135,18 @@ public:
     bool chooseColor(uint32_t& color) override;
     bool chooseFont(FontChoice& font) override;
     bool choosePrinter(PrinterChoice& printer) override;
+    bool getChoice(const ChoiceRequest& request, ChoiceResult& result) override;
 };
 
 // Shorthand for the common case.
 inline int MsgBox(const QString& prompt, int style = mb::OKOnly, const QString& title = QString()) {
     return dialogs().msgBox(prompt, style, title);
 }
+
+// The choice window as the program's callers use it: selected is in/out and written back only
+// when the user picked an option (changed); cancelled tells Cancel.
+void GetChoice(int numOptions, const QString& title, const QString& prompt, int& selected,
+               bool& changed, bool& cancelled, bool hideCancel, const QStringList& captions,
+               int numSecondary = 0, const QString& secondaryCaption = QString(),
+               int* secondarySelected = nullptr, const QStringList& secondaryCaptions = {},
+               bool wide = false, int helpContext = 0);

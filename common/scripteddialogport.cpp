@@ -38,6 +38,17 @@ void ScriptedDialogPort::answerPrinter(const PrinterChoice& printer) {
     m_printerAnswers.push_back(printer);
 }
 
+void ScriptedDialogPort::answerChoice(int selected, int secondarySelected) {
+    ChoiceResult r;
+    r.selected = selected;
+    r.secondarySelected = secondarySelected;
+    r.changed = true;
+    m_choiceAnswers.emplace_back(r);
+}
+void ScriptedDialogPort::cancelChoice() {
+    m_choiceAnswers.emplace_back(Cancelled{});
+}
+
 QStringList ScriptedDialogPort::messages() const {
     QStringList out;
     for (const Request& r : m_asked) {
@@ -53,7 +64,7 @@ void ScriptedDialogPort::clear() {
 }
 
 int ScriptedDialogPort::msgBox(const QString& prompt, int style, const QString& title) {
-    m_asked.append({Kind::MsgBox, prompt, title, style, {}, {}});
+    m_asked.append({Kind::MsgBox, prompt, title, style, {}, {}, {}});
     if (m_msgAnswers.empty()) {
         return mb::defaultAnswerOf(style);
     }
@@ -64,7 +75,7 @@ int ScriptedDialogPort::msgBox(const QString& prompt, int style, const QString& 
 
 bool ScriptedDialogPort::inputBox(const QString& prompt, const QString& title,
                                   const QString& defaultText, QString& answer) {
-    m_asked.append({Kind::InputBox, prompt, title, 0, defaultText, {}});
+    m_asked.append({Kind::InputBox, prompt, title, 0, defaultText, {}, {}});
     answer.clear();
     if (m_inputAnswers.empty()) {
         return false;
@@ -79,7 +90,7 @@ bool ScriptedDialogPort::inputBox(const QString& prompt, const QString& title,
 }
 
 bool ScriptedDialogPort::fileDialog(const FileDialogRequest& request, FileDialogResult& result) {
-    m_asked.append({Kind::FileDialog, {}, request.title, 0, {}, request});
+    m_asked.append({Kind::FileDialog, {}, request.title, 0, {}, request, {}});
     result = FileDialogResult{};
     result.filterIndex = request.filterIndex;
     if (m_fileAnswers.empty()) {
@@ -95,7 +106,7 @@ bool ScriptedDialogPort::fileDialog(const FileDialogRequest& request, FileDialog
 }
 
 bool ScriptedDialogPort::chooseColor(uint32_t& color) {
-    m_asked.append({Kind::Color, {}, {}, 0, {}, {}});
+    m_asked.append({Kind::Color, {}, {}, 0, {}, {}, {}});
     if (m_colorAnswers.empty()) {
         return false;
     }
@@ -105,7 +116,7 @@ bool ScriptedDialogPort::chooseColor(uint32_t& color) {
 }
 
 bool ScriptedDialogPort::chooseFont(FontChoice& font) {
-    m_asked.append({Kind::Font, {}, {}, 0, {}, {}});
+    m_asked.append({Kind::Font, {}, {}, 0, {}, {}, {}});
     if (m_fontAnswers.empty()) {
         return false;
     }
@@ -115,11 +126,29 @@ bool ScriptedDialogPort::chooseFont(FontChoice& font) {
 }
 
 bool ScriptedDialogPort::choosePrinter(PrinterChoice& printer) {
-    m_asked.append({Kind::Printer, {}, {}, 0, {}, {}});
+    m_asked.append({Kind::Printer, {}, {}, 0, {}, {}, {}});
     if (m_printerAnswers.empty()) {
         return false;
     }
     printer = m_printerAnswers.front();
     m_printerAnswers.pop_front();
     return true;
+}
+
+bool ScriptedDialogPort::getChoice(const ChoiceRequest& request, ChoiceResult& result) {
+    m_asked.append({Kind::Choice, request.prompt, request.title, 0, {}, {}, request});
+    result.selected = request.selected;
+    result.secondarySelected = request.secondarySelected;
+    result.changed = false;
+    if (m_choiceAnswers.empty()) {
+        // Nobody picks: OK with the preselection where there is no Cancel, else Cancel.
+        return request.hideCancel;
+    }
+    auto a = m_choiceAnswers.front();
+    m_choiceAnswers.pop_front();
+    if (const ChoiceResult* r = std::get_if<ChoiceResult>(&a)) {
+        result = *r;
+        return true;
+    }
+    return false;
 }

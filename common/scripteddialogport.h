@@ -18,7 +18,7 @@
 //   EXPECT_TRUE(port.asked()[0].prompt.contains("..."));
 class ScriptedDialogPort : public DialogPort {
 public:
-    enum class Kind { MsgBox, InputBox, FileDialog, Color, Font, Printer };
+    enum class Kind { MsgBox, InputBox, FileDialog, Color, Font, Printer, Choice };
 
     struct Request {
         Kind kind;
@@ -27,6 +27,7 @@ public:
         int style = 0;           // message box style
         QString defaultText;     // input box default
         FileDialogRequest file;  // file dialog request
+        ChoiceRequest choice;    // choice window request
     };
 
     ScriptedDialogPort();
@@ -43,6 +44,9 @@ public:
     void answerColor(uint32_t color);
     void answerFont(const FontChoice& font);
     void answerPrinter(const PrinterChoice& printer);
+    // The user picks option selected (1-based) in the choice window.
+    void answerChoice(int selected, int secondarySelected = 1);
+    void cancelChoice();
 
     const QList<Request>& asked() const { return m_asked; }
     // Prompts of the message boxes shown, in order.
@@ -56,6 +60,7 @@ public:
     bool chooseColor(uint32_t& color) override;
     bool chooseFont(FontChoice& font) override;
     bool choosePrinter(PrinterChoice& printer) override;
+    bool getChoice(const ChoiceRequest& request, ChoiceResult& result) override;
 
 private:
     struct Cancelled {};
@@ -67,4 +72,5 @@ private:
     std::deque<uint32_t> m_colorAnswers;
     std::deque<FontChoice> m_fontAnswers;
     std::deque<PrinterChoice> m_printerAnswers;
+    std::deque<std::variant<Cancelled, ChoiceResult>> m_choiceAnswers;
 };

@@ -14,6 +14,7 @@ public:
     bool chooseColor(uint32_t& color) override;
     bool chooseFont(FontChoice& font) override;
     bool choosePrinter(PrinterChoice& printer) override;
+    bool getChoice(const ChoiceRequest& request, ChoiceResult& result) override;
 
 private:
     static QWidget* parentWindow();

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -164,6 +165,54 @@ TEST_F(Catenary, FailureIsReportedThroughTheReturnCode) {
             EXPECT_EQ(tries, 3);
         }
     }
+}
+
+TEST_F(Catenary, TriesAndRestarts) {
+    const Curve k{80.0, 50.0, 20.0 - 80.0 * std::cosh(50.0 / 80.0)};
+    const Ends e = endsOn(k, 0.0, 100.0);
+    const double sag = 80.0 * (std::cosh(100.0 / 160.0) - 1);
+
+    // The tolerance test precedes the step: one evaluation at the solution is enough.
+    double tol = 0, a = 80, x0 = 50, c = 0, res1 = 0, res2 = 0;
+    int32_t maxIter = 1, maxTries = 1, iter = 0, tries = 0;
+    EXPECT_EQ(lib.FORCalcCat(e.X1, e.X2, e.Y1, e.Y2, sag, 0.0, 6, tol, maxIter, maxTries, a, x0, c,
+                             iter, tries, res1, res2),
+              0);
+    EXPECT_EQ(iter, 1);
+    EXPECT_EQ(tries, 1);
+
+    // cosh overflows at both ends for so small an a: the residuals are NaN at once, each try
+    // ends after one evaluation and the next starts from half the start a, x0 back at its start.
+    tol = 0, a = 0.05, x0 = 50;
+    maxIter = 0, maxTries = 3;
+    EXPECT_EQ(lib.FORCalcCat(e.X1, e.X2, e.Y1, e.Y2, sag, 0.0, 6, tol, maxIter, maxTries, a, x0, c,
+                             iter, tries, res1, res2),
+              -1);
+    EXPECT_EQ(a, 0.0125);
+    EXPECT_EQ(x0, 50.0);
+    EXPECT_EQ(iter, 1);
+    EXPECT_EQ(tries, 3);
+    EXPECT_EQ(c, 0.0);
+    EXPECT_EQ(res1, 0.0);  // NaN is handed back as 0; the infinite R2 stays as it is
+    EXPECT_TRUE(std::isinf(res2));
+
+    // A try that runs out of steps is followed by one from twice its start a and its start x0:
+    // two tries from a equal one try from 2a.
+    const Curve sloped{60.0, 30.0, -40.0};
+    const Ends u = endsOn(sloped, 0.0, 100.0);
+    double a2 = 20, x02 = 40, a1 = 40, x01 = 40;
+    for (auto [start, mid, triesAllowed] :
+         {std::tuple{&a2, &x02, int32_t{2}}, std::tuple{&a1, &x01, int32_t{1}}}) {
+        tol = 1e-12, maxIter = 1, maxTries = triesAllowed;
+        EXPECT_EQ(lib.FORCalcCat(u.X1, u.X2, u.Y1, u.Y2, 10.0, 0.0, 3, tol, maxIter, maxTries,
+                                 *start, *mid, c, iter, tries, res1, res2),
+                  -1);
+        EXPECT_EQ(tries, triesAllowed);
+        EXPECT_EQ(iter, 2);
+    }
+    EXPECT_EQ(a2, a1);
+    EXPECT_EQ(x02, x01);
+    EXPECT_NE(x01, 40.0);
 }
 
 TEST_F(Catenary, OneVariableSolver) {

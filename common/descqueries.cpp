@@ -3,6 +3,7 @@
 #include "calc/virtseglist.h"
 #include "common/helperlib.h"
 #include "common/vbconv.h"
+#include "model/loadvalueforms.h"
 
 #include <cmath>
 
@@ -174,11 +175,19 @@ float ZeroIfUnderMilliWL(float value, float freqMHz, double c) {
 
 void RefreshFreqValues(Description& d, double c, double twoPi, float freqMHz, float& wavelength,
                        bool suppress) {
-    (void)d;
-    (void)twoPi;
     wavelength = static_cast<float>(c / freqMHz / 1e6);
     if (suppress) {
         return;
+    }
+    const QString loadType = d.DescRecord.LoadTypeLetter.text();
+    if (d.DescRecord.NLoads > 0 &&
+        (loadType == QLatin1String("L") || loadType == QLatin1String("R"))) {
+        ConvertZType(loadType, QStringLiteral("Z"), d.DescRecord.NLoads, twoPi, freqMHz,
+                     ZTables::loads(d), 0, 0, QStringLiteral("S"));
+    }
+    if (d.DescRecord.NLNets > 0 && d.DescRecord.LNetTypeLetter == "R") {
+        ConvertZType(QStringLiteral("R"), QStringLiteral("Z"), d.DescRecord.NLNets, twoPi, freqMHz,
+                     ZTables::lnets(d), 0, 0, QStringLiteral("S"));
     }
 }
 

@@ -17,7 +17,7 @@ void ScriptedDialogPort::answerInput(const QString& text) {
     m_inputAnswers.emplace_back(text);
 }
 void ScriptedDialogPort::cancelInput() {
-    m_inputAnswers.emplace_back(Cancelled{});
+    m_inputAnswers.emplace_back(std::nullopt);
 }
 void ScriptedDialogPort::answerFile(const QStringList& files, int filterIndex) {
     FileDialogResult r;
@@ -26,7 +26,7 @@ void ScriptedDialogPort::answerFile(const QStringList& files, int filterIndex) {
     m_fileAnswers.emplace_back(r);
 }
 void ScriptedDialogPort::cancelFile() {
-    m_fileAnswers.emplace_back(Cancelled{});
+    m_fileAnswers.emplace_back(std::nullopt);
 }
 void ScriptedDialogPort::answerColor(uint32_t color) {
     m_colorAnswers.push_back(color);
@@ -46,7 +46,7 @@ void ScriptedDialogPort::answerChoice(int selected, int secondarySelected) {
     m_choiceAnswers.emplace_back(r);
 }
 void ScriptedDialogPort::cancelChoice() {
-    m_choiceAnswers.emplace_back(Cancelled{});
+    m_choiceAnswers.emplace_back(std::nullopt);
 }
 
 QStringList ScriptedDialogPort::messages() const {
@@ -82,8 +82,8 @@ bool ScriptedDialogPort::inputBox(const QString& prompt, const QString& title,
     }
     auto a = m_inputAnswers.front();
     m_inputAnswers.pop_front();
-    if (const QString* text = std::get_if<QString>(&a)) {
-        answer = *text;
+    if (a) {
+        answer = *a;
         return true;
     }
     return false;
@@ -98,8 +98,8 @@ bool ScriptedDialogPort::fileDialog(const FileDialogRequest& request, FileDialog
     }
     auto a = m_fileAnswers.front();
     m_fileAnswers.pop_front();
-    if (const FileDialogResult* r = std::get_if<FileDialogResult>(&a)) {
-        result = *r;
+    if (a) {
+        result = *a;
         return !result.files.isEmpty();
     }
     return false;
@@ -146,8 +146,8 @@ bool ScriptedDialogPort::getChoice(const ChoiceRequest& request, ChoiceResult& r
     }
     auto a = m_choiceAnswers.front();
     m_choiceAnswers.pop_front();
-    if (const ChoiceResult* r = std::get_if<ChoiceResult>(&a)) {
-        result = *r;
+    if (a) {
+        result = *a;
         return true;
     }
     return false;

@@ -6,7 +6,7 @@
 #include <QString>
 
 #include <deque>
-#include <variant>
+#include <optional>
 
 // A dialog port for tests: records every request and answers from a script. When the script
 // runs out, it answers as the silent port does (default button, cancel).
@@ -63,14 +63,13 @@ public:
     bool getChoice(const ChoiceRequest& request, ChoiceResult& result) override;
 
 private:
-    struct Cancelled {};
     DialogPort* m_previous;
     QList<Request> m_asked;
     std::deque<int> m_msgAnswers;
-    std::deque<std::variant<Cancelled, QString>> m_inputAnswers;
-    std::deque<std::variant<Cancelled, FileDialogResult>> m_fileAnswers;
+    std::deque<std::optional<QString>> m_inputAnswers;  // nullopt: cancel
+    std::deque<std::optional<FileDialogResult>> m_fileAnswers;
     std::deque<uint32_t> m_colorAnswers;
     std::deque<FontChoice> m_fontAnswers;
     std::deque<PrinterChoice> m_printerAnswers;
-    std::deque<std::variant<Cancelled, ChoiceResult>> m_choiceAnswers;
+    std::deque<std::optional<ChoiceResult>> m_choiceAnswers;
 };

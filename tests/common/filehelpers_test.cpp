@@ -1,5 +1,6 @@
 #include "common/filehelpers.h"
 #include "common/scripteddialogport.h"
+#include "common/sessionlog.h"
 #include "common/vberror.h"
 
 #include <gtest/gtest.h>
@@ -346,6 +347,7 @@ TEST_F(FileHelpersDir, CkDirReadOnlyFolder) {
 // ---- Folders ----
 
 TEST_F(FileHelpersDir, MakeFolderReportsAndChains) {
+    resetSessionLog();
     int errNo = 5;
     QString errText = "old";
     bool failed = false;
@@ -362,6 +364,9 @@ TEST_F(FileHelpersDir, MakeFolderReportsAndChains) {
     EXPECT_TRUE(errText.startsWith("Error code " + QString::number(errNo) + ": "));
     EXPECT_TRUE(errText.endsWith("."));
     EXPECT_FALSE(QFileInfo::exists(path("a")));
+    EXPECT_TRUE(sessionLog().pendingLines.contains("Creating " + path("one") + "\r\n"));
+    EXPECT_TRUE(sessionLog().pendingLines.contains("*** Creation of " + path("a/b") + " failed. " +
+                                                   errText + "\r\n"));
 
     // Success leaves an earlier failure standing; an existing folder is no failure.
     MakeFolder(path("one"), errNo, errText, failed);

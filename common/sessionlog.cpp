@@ -1,5 +1,6 @@
 #include "common/sessionlog.h"
 
+#include "common/filehelpers.h"
 #include "common/numformat.h"
 #include "common/vberror.h"
 
@@ -33,32 +34,6 @@ std::function<SweepLogState()>& sweepSource() {
 QString withSlash(const QString& folder) {
     return folder.isEmpty() || folder.endsWith(QLatin1Char('/')) ? folder
                                                                  : folder + QLatin1Char('/');
-}
-
-// The folder part of a path without its trailing separator.
-QString folderOfPath(const QString& path) {
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    if (slash < 0) {
-        return QString();
-    }
-    return slash == 0 ? QStringLiteral("/") : path.left(slash);
-}
-
-// The classic attribute word: 1 read-only, 2 hidden, 16 folder, 32 archive (an ordinary file);
-// -2 when the path does not exist.
-int32_t fileAttributes(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        return -2;
-    }
-    int32_t word = info.isDir() ? 16 : 32;
-    if (!info.isWritable()) {
-        word |= 1;
-    }
-    if (info.fileName().startsWith(QLatin1Char('.'))) {
-        word |= 2;
-    }
-    return word;
 }
 
 QString dateTimeLine() {
@@ -137,7 +112,7 @@ void OpenSessionLog(bool useDocsFolder, const QString& folder) {
     }
     auto file = std::make_unique<QFile>(path);
     if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        const bool folderMissing = !QFileInfo(folderOfPath(path)).isDir();
+        const bool folderMissing = !QFileInfo(GetFolderOfPath(path)).isDir();
         log.reopenPerLine = reopen;
         raiseError(folderMissing ? vberr::PathNotFound : vberr::PathFileAccess, file->errorString(),
                    QStringLiteral("OpenSessionLog"));
@@ -241,12 +216,12 @@ void ReportError(int32_t errNo, const QString& description, const QString& procN
                                  : QString::number(fileOperation);
         LogLine(QStringLiteral("    File: ") + path);
         LogLine(QStringLiteral("    Attempted operation: ") + word);
-        const QString folder = folderOfPath(path);
+        const QString folder = GetFolderOfPath(path);
         if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
             LogLine(QStringLiteral("    Directory ") + folder + QStringLiteral(" exists"));
             if (QFileInfo::exists(path)) {
                 LogLine(QStringLiteral("    File ") + path + QStringLiteral(" exists"));
-                LogLine(QStringLiteral("    File attributes = %1").arg(fileAttributes(path)));
+                LogLine(QStringLiteral("    File attributes = %1").arg(GetFileAttr(path)));
             } else {
                 LogLine(QStringLiteral("    File ") + path + QStringLiteral(" does not exist"));
             }
@@ -282,7 +257,7 @@ QString ErrTextQuoted(int32_t errNo, const QString& text, bool noQuotes) {
 }
 
 QString FileErrorPathText(int32_t errNo, const QString& path, const QString& errText) {
-    const QString folder = folderOfPath(path);
+    const QString folder = GetFolderOfPath(path);
     const bool exists = !folder.isEmpty() && QFileInfo(folder).isDir();
     return QStringLiteral("  Error number %1: ").arg(errNo) + errText + QStringLiteral("\r\n") +
            QStringLiteral("  Checking path ") + folder + QStringLiteral("\r\n") +
@@ -317,7 +292,7 @@ void DeleteFileLogged(const QString& path, bool& deleted, int32_t& errNo, QStrin
     LogLine(QStringLiteral("** Error %1 deleting ").arg(errNo) + path + QStringLiteral(": ") +
             errText);
     if (QFileInfo::exists(path)) {
-        LogLine(QStringLiteral("  File attributes = %1").arg(fileAttributes(path)));
+        LogLine(QStringLiteral("  File attributes = %1").arg(GetFileAttr(path)));
     }
 }
 

@@ -1,4 +1,5 @@
 #include "common/sessionlog.h"
+#include "common/filehelpers.h"
 
 #include "common/vberror.h"
 
@@ -151,7 +152,8 @@ TEST_F(SessionLogTest, ErrorReportWithFileSweepAndInfo) {
     EXPECT_EQ(lines, QStringList({"*** Error 61 at RunQXCalc: Disk full", "    File: " + path,
                                   "    Attempted operation: Write",
                                   "    Directory " + m_dir.path() + " exists",
-                                  "    File " + path + " exists", "    File attributes = 32",
+                                  "    File " + path + " exists",
+                                  "    File attributes = " + QString::number(GetFileAttr(path)),
                                   "    Running SWR sweep", "      Frequency sweep step number = 4",
                                   "      Frequency sweep steps = 11", "    Additional info: extra",
                                   "*** Error 5 at Calc: Bad call"}));

@@ -9,6 +9,36 @@
 // whichever description it is handed (the current one or a working copy).
 class DescArrayTools {
 public:
+    // Virtual segments. Before a run (and in record-format files) they become the segments of one
+    // extra wire far from the antenna; reading such a file turns the wire back into them.
+
+    // Geometry of the virtual-segment wire of n segments, along (1, 1, 1) from (D, D, D + wl f).
+    void CalcVirtSegWire(int n, float end1[3], float end2[3], float& dia, float wavelength,
+                         float factor, float dist, float& length, float& segLength);
+    // Copies src into dst and appends the virtual-segment wire to dst; items on virtual
+    // segments move onto it. lossR >= 0 adds a load of lossR ohms on every virtual segment.
+    // recount rebuilds virtList and NVirtSegs; else both are taken as given. newWire is the
+    // appended wire (0 when there is none).
+    void AppendVirtSegWire(float wavelength, Description& src, Description& dst,
+                           VArray<int32_t, 1>& virtList, float lossR, bool recount, float dist,
+                           int& newWire, bool withSources);
+    // Room for one load per segment of every wire with its own loss values (mixed materials).
+    void AddWireLossLoadRows(Description& d, int& added, int& firstRow);
+    // Turns wire virtWire back into virtual segments (map(k): number of segment k) and deletes
+    // it. With renumber, incoming numbers are moved clear of those in use; false when that ran
+    // out of numbers (nothing is changed then).
+    bool VirtWireToVirtSegs(int virtWire, VArray<int32_t, 1>& map, Description& d, bool renumber,
+                            int limit);
+    // New numbers for incoming virtual segments that do not collide with existing ones (both
+    // ascending). keyed false: map(1..n) holds the incoming numbers and is changed in place;
+    // keyed true: map is re-created 1..limit with map(e) = e and map(i) = the new number. False,
+    // with map unchanged, when the numbers 1..limit run out.
+    bool MapVirtSegNumbers(const std::vector<int>& existing, const std::vector<int>& incoming,
+                           int limit, VArray<int32_t, 1>& map, bool keyed);
+    // Every wire field below -offset becomes -map(-field - offset).
+    void RenumberVirtSegRefs(int offset, const VArray<int32_t, 1>& map, VArray<float, 4>& objPos,
+                             const DescRec& record);
+
     // The resize family: erase first discards every element; then the count is set, ObjPos
     // learns the count of the attached kinds, and the tables are brought to n rows keeping the
     // rows that still fit.

@@ -1,0 +1,10 @@
+#include "geometry/wirelossstate.h"
+
+WireLossState& wireLossState() {
+    static WireLossState state;
+    return state;
+}
+
+void resetWireLossState() {
+    wireLossState() = WireLossState{};
+}

@@ -1,5 +1,6 @@
 #include "common/osinfo.h"
 
+#include "common/filehelpers.h"
 #include "common/screeninfo.h"
 
 #include <QDir>
@@ -179,10 +180,7 @@ bool OSInfo::IsSmallScreen() {
 }
 
 QString OSInfo::EnsureTrailingBackslash(const QString& text) {
-    if (text.isEmpty() || text.endsWith(QLatin1Char('/'))) {
-        return text;
-    }
-    return text + QLatin1Char('/');
+    return AddTrailingBackslash(text);
 }
 
 QString OSInfo::TrimAtNul(const QString& text) {

@@ -4,6 +4,7 @@
 #include "common/helperlib.h"
 #include "common/vbconv.h"
 #include "model/loadvalueforms.h"
+#include "model/wireconn.h"
 
 #include <cmath>
 
@@ -61,9 +62,7 @@ float SegDistance(int segA, int segB, int nWires, const VArray<float, 3>& ends,
         if (w == 0) {
             return 0.0f;
         }
-        // Centre of the segment, as a fraction of the wire from end 1.
-        const int onWire = seg[k] - SumWireSegs(w - 1, segs);
-        const float pos = (static_cast<float>(onWire) - 0.5f) / static_cast<float>(segs(w));
+        const float pos = AbsSegToPosPct(seg[k], w, false, segs) / 100.0f;
         for (int c = 1; c <= 3; ++c) {
             point[k][c - 1] = ends(c, 1, w) + (ends(c, 2, w) - ends(c, 1, w)) * pos;
         }

@@ -1,0 +1,55 @@
+#include "model/qxwf17lib.h"
+
+QXWf17Lib::QXWf17Lib(const QString& folder)
+    : m_lib(kFileName, QStringLiteral("outside library"), folder) {}
+
+void QXWf17Lib::FORWireCon(const int32_t& nWires, const float& tolerance, const float& factor,
+                           float* wireLength, const int32_t* wireSegs, float* wireEnds,
+                           int32_t* wireConn, int32_t* wireConnAux, int32_t* wireStatus,
+                           const int32_t& belowGround, int32_t& errorCode, const float* wireDia,
+                           const int32_t& freeSpace, int32_t& unmatched, const int32_t& autoMatch) {
+    m_lib.fn<decltype(::FORWireCon)>(m_wireCon, "FORWireCon")(
+        &nWires, &tolerance, &factor, wireLength, wireSegs, wireEnds, wireConn, wireConnAux,
+        wireStatus, &belowGround, &errorCode, wireDia, &freeSpace, &unmatched, &autoMatch);
+}
+
+void QXWf17Lib::FORCalcWLen(const int32_t& nWires, const int32_t& first, const int32_t& last,
+                            const float* wireEnds, float* wireLength) {
+    m_lib.fn<decltype(::FORCalcWLen)>(m_calcWLen, "FORCalcWLen")(&nWires, &first, &last, wireEnds,
+                                                                 wireLength);
+}
+
+void QXWf17Lib::FORCkGndConn(const int32_t& wire, const int32_t& nWires, const float& tolerance,
+                             const float* wireLength, const int32_t* wireSegs,
+                             const float* wireEnds, int32_t& errorCode, const float* wireDia,
+                             int32_t* endCodes, int32_t* work, const int32_t& mode) {
+    m_lib.fn<decltype(::FORCkGndConn)>(m_ckGndConn, "FORCkGndConn")(
+        &wire, &nWires, &tolerance, wireLength, wireSegs, wireEnds, &errorCode, wireDia, endCodes,
+        work, &mode);
+}
+
+void QXWf17Lib::FORCkGndTouching(const float* wireEnds, const float* wireLength,
+                                 const int32_t* wireSegs, const int32_t* wireConn,
+                                 const int32_t& nWires, const int32_t& totalSegs,
+                                 const int32_t& nec4Kind, int32_t& result1, int32_t& result2) {
+    m_lib.fn<decltype(::FORCkGndTouching)>(m_ckGndTouching, "FORCkGndTouching")(
+        wireEnds, wireLength, wireSegs, wireConn, &nWires, &totalSegs, &nec4Kind, &result1,
+        &result2);
+}
+
+void QXWf17Lib::FORMakeEndsMatch(const int32_t& nWires, float* wireEnds, const int32_t* wireConn,
+                                 int32_t& result) {
+    m_lib.fn<decltype(::FORMakeEndsMatch)>(m_makeEndsMatch, "FORMakeEndsMatch")(&nWires, wireEnds,
+                                                                                wireConn, &result);
+}
+
+void QXWf17Lib::FORPgmInfo(const int32_t& mode, const int32_t& requiredCode, int32_t& accepted,
+                           char* versionText, int32_t versionTextLength) {
+    m_lib.fn<decltype(::FORPgmInfo)>(m_pgmInfo, "FORPgmInfo")(&mode, &requiredCode, &accepted,
+                                                              versionText, versionTextLength);
+}
+
+QXWf17Lib& qxwf17Lib() {
+    static QXWf17Lib lib;
+    return lib;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "outside/QXWf17/qxwf17.h"
+#include "platform/outsidelib.h"
+
+#include <QString>
+
+#include <cstdint>
+
+// The program's binding to the outside library "QXWf17.so" (wire connections, wire lengths,
+// ground contact, end matching, version). Loaded from the library folder at the first call;
+// a missing file raises run-time error 53, a library that cannot be loaded 48, a missing entry
+// point 453, each naming the file. Arguments pass by reference as the library takes them.
+class QXWf17Lib {
+public:
+    static inline constexpr const char* kFileName = "QXWf17.so";
+
+    // folder: where the library file sits; "" means the library folder (the program folder).
+    explicit QXWf17Lib(const QString& folder = QString());
+
+    QString filePath() const { return m_lib.filePath(); }
+
+    void FORWireCon(const int32_t& nWires, const float& tolerance, const float& factor,
+                    float* wireLength, const int32_t* wireSegs, float* wireEnds, int32_t* wireConn,
+                    int32_t* wireConnAux, int32_t* wireStatus, const int32_t& belowGround,
+                    int32_t& errorCode, const float* wireDia, const int32_t& freeSpace,
+                    int32_t& unmatched, const int32_t& autoMatch);
+    void FORCalcWLen(const int32_t& nWires, const int32_t& first, const int32_t& last,
+                     const float* wireEnds, float* wireLength);
+    void FORCkGndConn(const int32_t& wire, const int32_t& nWires, const float& tolerance,
+                      const float* wireLength, const int32_t* wireSegs, const float* wireEnds,
+                      int32_t& errorCode, const float* wireDia, int32_t* endCodes, int32_t* work,
+                      const int32_t& mode);
+    void FORCkGndTouching(const float* wireEnds, const float* wireLength, const int32_t* wireSegs,
+                          const int32_t* wireConn, const int32_t& nWires, const int32_t& totalSegs,
+                          const int32_t& nec4Kind, int32_t& result1, int32_t& result2);
+    void FORMakeEndsMatch(const int32_t& nWires, float* wireEnds, const int32_t* wireConn,
+                          int32_t& result);
+    // versionText: a buffer of versionTextLength bytes.
+    void FORPgmInfo(const int32_t& mode, const int32_t& requiredCode, int32_t& accepted,
+                    char* versionText, int32_t versionTextLength);
+
+private:
+    OutsideLib m_lib;
+    void* m_wireCon = nullptr;
+    void* m_calcWLen = nullptr;
+    void* m_ckGndConn = nullptr;
+    void* m_ckGndTouching = nullptr;
+    void* m_makeEndsMatch = nullptr;
+    void* m_pgmInfo = nullptr;
+};
+
+// The program-wide binding.
+QXWf17Lib& qxwf17Lib();

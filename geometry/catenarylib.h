@@ -1,6 +1,7 @@
 #pragma once
 
 #include "numlib/catenary/catenary.h"
+#include "platform/outsidelib.h"
 
 #include <QString>
 
@@ -14,11 +15,9 @@ class CatenaryLib {
 public:
     static inline constexpr const char* kFileName = "Catenary.so";
 
-    // folder: where the library file sits; empty means the program folder.
+    // folder: where the library file sits; empty means the library folder (the program folder,
+    // platform/outsidelib.h).
     explicit CatenaryLib(const QString& folder = QString());
-    ~CatenaryLib();
-    CatenaryLib(const CatenaryLib&) = delete;
-    CatenaryLib& operator=(const CatenaryLib&) = delete;
 
     // Full path of the library file this binding loads.
     QString filePath() const;
@@ -38,10 +37,7 @@ public:
     double FORCatX2(const double& X1, const double& L, const double& a, const double& x0);
 
 private:
-    void* entry(void*& slot, const char* name);
-
-    QString m_folder;
-    void* m_handle = nullptr;
+    OutsideLib m_lib;
     void* m_calcCat = nullptr;
     void* m_calcOptu = nullptr;
     void* m_maxSag = nullptr;

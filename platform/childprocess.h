@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Child processes: started in a process group of their own, so that ending one also ends what it
+// started; known by their process id.
+namespace platform {
+
+// One of the program's descriptors handed to the child under another number.
+struct FdMapping {
+    int parentFd = -1;
+    int childFd = -1;
+};
+
+struct ChildSpec {
+    std::string program;  // file to run; a relative path is taken from the caller's folder
+    std::vector<std::string> argv;  // arguments as the child sees them, argv[0] included
+    std::string folder;             // the child's working folder; empty keeps the caller's
+    std::vector<FdMapping> fds;     // the only descriptors (besides 0, 1, 2) the child inherits
+    bool quiet = false;             // standard output and error go to /dev/null
+    int niceDelta = 0;              // added to the caller's nice value, where the system allows
+};
+
+// Starts a child. Returns its process id (> 0), or 0 with `error` set to the errno of the failure
+// (ENOENT for a missing program or folder, EACCES ...). Standard input is /dev/null; signal
+// dispositions and the signal mask start at their defaults.
+std::int32_t startChild(const ChildSpec& spec, int& error);
+
+enum class ChildState {
+    Running,  // still running (or the wait timed out)
+    Ended,    // it has ended and has been collected; its id must not be used again
+    Unknown,  // not a child started here that is still to be collected
+};
+
+// Waits up to `ms` milliseconds for a child started by startChild to end: 0 only looks,
+// a negative value waits without limit. `exitStatus`, when given, receives the wait status of an
+// ended child.
+ChildState waitForChild(std::int32_t pid, int ms, int* exitStatus = nullptr);
+
+// Kills the child's process group (the child and everything it started that stayed in the group)
+// and collects the child. The next waitForChild of the id reports Ended. Does nothing for an id
+// that is not a running child started here.
+void endChildGroup(std::int32_t pid);
+
+}  // namespace platform

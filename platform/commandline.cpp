@@ -68,3 +68,24 @@ std::vector<std::string> splitWindowsCommandLine(std::string_view line) {
     }
     return args;
 }
+
+std::string quoteWindowsArgument(std::string_view arg) {
+    std::string out = "\"";
+    std::size_t slashes = 0;
+    for (char c : arg) {
+        if (c == '\\') {
+            ++slashes;
+            continue;
+        }
+        if (c == '"') {
+            out.append(slashes * 2 + 1, '\\');
+        } else {
+            out.append(slashes, '\\');
+        }
+        slashes = 0;
+        out += c;
+    }
+    out.append(slashes * 2, '\\');  // they stand before the closing quote
+    out += '"';
+    return out;
+}

@@ -14,3 +14,8 @@
 // - backslashes not followed by a double quote are literal;
 // - two double quotes inside a quoted part give one literal quote and the part stays open.
 std::vector<std::string> splitWindowsCommandLine(std::string_view line);
+
+// Quotes one argument so that splitWindowsCommandLine gives it back unchanged: in double quotes,
+// with the backslashes before a quote (and before the closing quote) doubled and inner quotes
+// escaped. A plain path comes out as the path in double quotes.
+std::string quoteWindowsArgument(std::string_view arg);

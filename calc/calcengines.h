@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+// What the program passes to the calculating engines.
+
+// Exchange files in the engine's working folder.
+inline constexpr char CalcInputFileName[] = "QXCalcIN.dat";
+inline constexpr char CalcOutputFileName[] = "QXCalcOT.dat";
+inline constexpr char EngineQueryFileName[] = "QXCalcIO.dat";
+
+// Arguments of an own engine: a run, the version query, the matrix probe.
+QString ownEngineRunArgs();
+QString engineVersionQueryArgs();
+QString matrixProbeArgs();
+
+// Arguments of an external engine: the deck and the output file names, each in double quotes,
+// separated by one blank. A name holding a double quote or ending in a backslash is escaped so
+// that the engine still receives it unchanged.
+QString externalEngineArgs(const QString& deckFile, const QString& outputFile);

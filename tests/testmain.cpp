@@ -1,3 +1,6 @@
+#include "platform/outsidelib.h"
+#include "testsupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -29,6 +32,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Tarvo"));
     QApplication::setApplicationName(QStringLiteral("Tarvo"));
+    // Test programs live in a sub-folder; the libraries sit in the build folder's top.
+    setLibraryFolder(testsupport::buildDir());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QList>
+#include <QString>
+
 #include <cstdint>
 
 // What the common services ask of the application shell and the Control Center. The shell
@@ -17,6 +20,34 @@ public:
     virtual void RefreshCCGrid() = 0;
     // Gives the keyboard focus back to the Control Center.
     virtual void focusControlCenter() = 0;
+
+    // The calls below do nothing unless the shell overrides them.
+
+    // Unpacks the example description archives into the description folder.
+    virtual void UnzipExampleDescs() {}
+    // With clear: writes 0 for each automation window handle in the settings.
+    virtual void PublishAutoHandles(bool clear) { (void)clear; }
+    // Mark the far-field results invalid (and empty the average-gain and loss labels), and the
+    // near-field results.
+    virtual void ClearFFResults() {}
+    virtual void ClearNFResults() {}
+    // With all: deletes the folders of this and other ended instances, then RemoveTempFolder.
+    virtual void CleanInstanceFolder(int32_t instance, int32_t mode, bool all) {
+        (void)instance;
+        (void)mode;
+        (void)all;
+    }
+    // Releases every program-wide object reference.
+    virtual void ReleaseGlobalObjects() {}
+
+    // The loaded windows in the order the window list yields them; id names one for unloading.
+    struct LoadedWindow {
+        QString name;  // window class name, e.g. "frmPlot"
+        QString tag;   // "V" for the antenna view among the plot windows
+        quintptr id = 0;
+    };
+    virtual QList<LoadedWindow> loadedWindows() { return {}; }
+    virtual void unloadWindow(quintptr id) { (void)id; }
 };
 
 // The port in use (never null).

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "common/varray.h"
+
+#include <cstdint>
+
+// What the common services ask of the plot and antenna-view windows. The plot module installs
+// its implementation at start; until then (and in tests that install nothing) every call does
+// nothing. Colour and size tables are handed over whole; the receiver copies them.
+class PlotPort {
+public:
+    virtual ~PlotPort() = default;
+
+    virtual void Set2DPlotColors(const VArray<int32_t, 1>& colours,
+                                 const VArray<int32_t, 1>& traceColours) = 0;
+    virtual void Set2DPlotSizes(const VArray<int32_t, 1>& sizes) = 0;
+    virtual void Set3DPlotColors(const VArray<int32_t, 1>& colours) = 0;
+    virtual void Set3DPlotSizes(const VArray<int32_t, 1>& sizes) = 0;
+    virtual void SetViewAntennaColors(const VArray<int32_t, 1>& colours) = 0;
+    virtual void SetViewAntennaSizes(const VArray<int32_t, 1>& sizes) = 0;
+    virtual void SetSWRPlotColors(const VArray<int32_t, 1>& colours) = 0;
+    virtual void SetSWRPlotSizes(const VArray<int32_t, 1>& sizes) = 0;
+
+    // The antenna view recomputes its current scale at its next drawing.
+    virtual void invalidateViewScale() = 0;
+    // The 2D plot shows the current result (trace index 0).
+    virtual void showCurrentResultTrace() = 0;
+    // Recomputes the far-field pattern column of the selected field type.
+    virtual void CurrentFieldColumn() = 0;
+};
+
+// The port in use (never null).
+PlotPort& plots();
+// Installs a port; the caller keeps ownership. nullptr restores the silent one.
+void setPlotPort(PlotPort* port);

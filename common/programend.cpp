@@ -1,0 +1,282 @@
+#include "common/programend.h"
+
+#include "common/diskinfo.h"
+#include "common/filehelpers.h"
+#include "common/osinfo.h"
+#include "common/plotport.h"
+#include "common/sessionlog.h"
+#include "common/settingsstore.h"
+#include "common/shellport.h"
+#include "common/startvalues.h"
+#include "common/versions.h"
+
+#include <QDir>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+ChangeState g_change;
+WorkFileNames g_names;
+bool g_endDone = false;
+std::function<void()> g_abnormalStop;
+std::function<int32_t(const QString&)> g_descFileKind;
+
+constexpr int kLastFileNo = 511;
+
+int32_t defaultDescFileKind(const QString& path) {
+    const QString ext = GetFileExt(path).toUpper();
+    if (ext == QLatin1String("QX")) {
+        return 0;
+    }
+    if (ext == QLatin1String("NEC")) {
+        return 1;
+    }
+    if (ext == QLatin1String("EN")) {
+        return -1;
+    }
+    if (ext == QLatin1String("QX1") || ext == QLatin1String("TMP")) {
+        return 2;
+    }
+    return -3;
+}
+
+void unloadNamed(const QString& name) {
+    const QList<ShellPort::LoadedWindow> windows = shell().loadedWindows();
+    for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
+        if (it->name.compare(name, Qt::CaseInsensitive) == 0) {
+            shell().unloadWindow(it->id);
+        }
+    }
+}
+
+}  // namespace
+
+ChangeState& changeState() {
+    return g_change;
+}
+
+WorkFileNames& workFileNames() {
+    return g_names;
+}
+
+void resetProgramEndState() {
+    g_change = ChangeState{};
+    g_names = WorkFileNames{};
+    g_endDone = false;
+}
+
+void MarkDescChanged(int32_t level, bool clearSweep) {
+    g_change.DescChangeLevel = std::max(g_change.DescChangeLevel, level);
+    if (level < 3) {
+        return;
+    }
+    shell().ClearFFResults();
+    shell().ClearNFResults();
+    if (clearSweep) {
+        g_change.SweepFlags &= ~int32_t(1);
+    }
+    plots().invalidateViewScale();
+    plots().CurrentFieldColumn();
+    plots().showCurrentResultTrace();
+}
+
+void UnloadAllForms(int16_t flags) {
+    const QList<ShellPort::LoadedWindow> windows = shell().loadedWindows();
+    for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
+        if (it->name.compare(QLatin1String("frmMainMenu"), Qt::CaseInsensitive) == 0) {
+            continue;
+        }
+        if ((flags & 1) != 0 &&
+            it->name.compare(QLatin1String("frmPlot"), Qt::CaseInsensitive) == 0 &&
+            it->tag == QLatin1String("V")) {
+            continue;
+        }
+        shell().unloadWindow(it->id);
+    }
+}
+
+void RemoveTempFolder() {
+    const QString base = StripTrailingBackslash(cfg().TF7Path);
+    if (base.isEmpty()) {
+        return;
+    }
+    // rmdir removes only an empty folder; anything else is left as it is.
+    QDir().rmdir(base);
+}
+
+void setAbnormalStopHandler(std::function<void()> handler) {
+    g_abnormalStop = std::move(handler);
+}
+
+bool endPgmDone() {
+    return g_endDone;
+}
+
+void EndPgm(bool normal) {
+    if (g_endDone) {
+        return;
+    }
+    g_endDone = true;
+
+    shell().PublishAutoHandles(true);
+    CloseSessionLogSafe(normal ? QStringLiteral("EndPgm: Normal exit")
+                               : QStringLiteral("EndPgm: Not normal exit"));
+    for (int fileNo = 1; fileNo <= kLastFileNo; ++fileNo) {
+        CloseFileNo(fileNo);
+    }
+
+    SaveSettingText(section::LastRunVersions, QStringLiteral("QXWpro.EXE"),
+                    GetVersionText(true, true, false, QString()));
+    for (int32_t engine = 0; engine <= kEngineRowLast; ++engine) {
+        const QString version = engineTableText(engine, enginecol::LastRunVersion);
+        const QString program = engineTableText(engine, enginecol::ProgramFile);
+        if (!version.isEmpty() && !program.isEmpty()) {
+            SaveSettingText(section::LastRunVersions, program, version);
+        }
+    }
+
+    if (normal) {
+        SetSettingsValue(QStringLiteral("Flags1"), VVariant(settingsGlobals().Flags1));
+        shell().CleanInstanceFolder(startValues().instanceNumber, 0, true);
+    }
+
+    UnloadAllForms(0);
+    unloadNamed(QStringLiteral("frmMainMenu"));
+    shell().ReleaseGlobalObjects();
+
+    if (!normal) {
+        if (g_abnormalStop) {
+            g_abnormalStop();
+        } else {
+            std::_Exit(1);
+        }
+    }
+}
+
+QString CurInstanceFolder(const QString& base, bool withSlash) {
+    QString folder = StripTrailingBackslash(base) + QStringLiteral("/Instance_") +
+                     QString::number(startValues().instanceNumber);
+    if (withSlash) {
+        folder += QLatin1Char('/');
+    }
+    return folder;
+}
+
+QString AddInstSuffix(const QString& name, bool always) {
+    const int32_t n = startValues().instanceNumber;
+    if (n > 1 || (n == 1 && always)) {
+        return name + QStringLiteral("_Inst") + QString::number(n);
+    }
+    return name;
+}
+
+void GetWorkFileNames(QString& instanceFolder, QString& tempFilePath, QString& undoFolder,
+                      QString& undoFolderSlash, int32_t& clusterSize, QString& extra) {
+    if (cfg().TF7Path.isEmpty()) {
+        cfg().TF7Path = osInfo().TempFolder();
+    }
+    instanceFolder = CurInstanceFolder(cfg().TF7Path, true);
+    tempFilePath = instanceFolder + QStringLiteral("$NTEMP");
+    undoFolder = instanceFolder + QStringLiteral("Undo");
+    undoFolderSlash = undoFolder + QLatin1Char('/');
+    double total = 0;
+    double freeToCaller = 0;
+    double totalFree = 0;
+    diskInfo().GetDiskSpace(instanceFolder, total, freeToCaller, totalFree);
+    QString fsName;
+    QString volumeName;
+    uint32_t serial = 0;
+    int32_t maxComponent = 0;
+    int32_t fsFlags = 0;
+    bool ok = false;
+    diskInfo().GetVolumeInfo(instanceFolder, fsName, volumeName, serial, maxComponent, fsFlags, ok);
+    clusterSize = diskInfo().ClusterSizeEstimate(instanceFolder, total, fsName);
+    extra.clear();
+
+    g_names.instanceFolder = instanceFolder;
+    g_names.tempFilePath = tempFilePath;
+    g_names.undoFolder = undoFolder;
+    g_names.undoFolderSlash = undoFolderSlash;
+    g_names.clusterSize = clusterSize;
+}
+
+void SetOutputFolder(bool noRebuild) {
+    g_names.outputFolder = cfg().OF7Path;
+    g_names.outputFolderNoSlash = StripTrailingBackslash(cfg().OF7Path);
+    sessionLog().folder = AddTrailingBackslash(g_names.outputFolderNoSlash);
+    if (!noRebuild) {
+        MakeOutputFileNames();
+    }
+}
+
+void MakeOutputFileNames() {
+    const QString folder = g_names.outputFolder;
+    g_names.lastZPath =
+        folder + AddInstSuffix(QStringLiteral("LastZ"), false) + QStringLiteral(".txt");
+    g_names.lastZSortedPath =
+        folder + AddInstSuffix(QStringLiteral("LastZ_sorted"), false) + QStringLiteral(".txt");
+    g_names.lastZBase = folder + AddInstSuffix(QStringLiteral("LastZ"), false);
+}
+
+int32_t DescFileKindOf(const QString& path) {
+    const QString p = path.isEmpty() ? g_names.descFilePath : path;
+    return g_descFileKind ? g_descFileKind(p) : defaultDescFileKind(p);
+}
+
+void setDescFileKindFunction(std::function<int32_t(const QString&)> fn) {
+    g_descFileKind = std::move(fn);
+}
+
+void SetDescFileName(const QString& path) {
+    g_names.descFilePath = path;
+    g_names.descFileKind = DescFileKindOf(path);
+    SplitPath(path, g_names.descFolder, g_names.descBaseName, g_names.descExt, true, true);
+    g_names.descModified = false;
+}
+
+bool IsDescQXOrNec() {
+    return g_names.descFileKind == 0 || g_names.descFileKind == 1;
+}
+
+void GetNotesFileName(const QString& descPath, const QString& prefix, QString& notesPath,
+                      QString& notesName) {
+    QString folder;
+    QString base;
+    QString ext;
+    SplitPath(descPath, folder, base, ext, true, false);
+    if (ext == QLatin1String("NEC")) {
+        notesPath = prefix + QLatin1Char('_') + base + QStringLiteral(".txt");
+        notesName.clear();
+        return;
+    }
+    notesName = base + QStringLiteral(".txt");
+    notesPath = folder + notesName;
+}
+
+void GetTempDiskSpace(int32_t fileSizeKB, int32_t maxFileKB, int32_t& status, int32_t& errNo,
+                      QString& errText, float& neededMB, float& freeMB, float& maxFileMB,
+                      float& volumeMB, float& fsLimitMB, QString& note) {
+    int code = 0;
+    QString text;
+    CkDir(g_names.tempFilePath, CkFolderTakes, code, text);
+    if (code > 1 || code < 0) {
+        errNo = code;
+        errText = text;
+        return;
+    }
+    const QString folder = cfg().TF7Path.isEmpty() ? osInfo().TempFolder() : cfg().TF7Path;
+    float neededKB = 0;
+    float freeKB = 0;
+    float totalFreeKB = 0;
+    double maxKB = 0;
+    DriveCheck check;
+    check.CheckRoomForFile(folder, static_cast<float>(fileSizeKB), maxFileKB, neededKB, freeKB,
+                           totalFreeKB, status, maxKB, note);
+    neededMB = neededKB / 1024.0f;
+    freeMB = freeKB / 1024.0f;
+    volumeMB = totalFreeKB / 1024.0f;
+    fsLimitMB = static_cast<float>(maxKB / 1024.0);
+    maxFileMB = static_cast<float>(maxFileKB) / 1024.0f;
+}

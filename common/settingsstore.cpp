@@ -1,0 +1,740 @@
+#include "common/settingsstore.h"
+
+#include "common/foldersettings.h"
+#include "common/messages.h"
+#include "common/numformat.h"
+#include "common/plotport.h"
+#include "common/plotsettings.h"
+#include "common/shellport.h"
+#include "common/startvalues.h"
+#include "common/vbconv.h"
+
+#include <QSettings>
+
+#include <cfloat>
+#include <cmath>
+#include <variant>
+
+namespace {
+
+// A fresh handle on every call: the file's path is resolved at the moment of use, and another
+// instance's writes are seen. Qt keeps the parsed file cached between handles.
+std::unique_ptr<QSettings> openStore(const QString& app) {
+    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                       QStringLiteral("Tarvo"), app);
+}
+
+QString findName(const QStringList& names, const QString& wanted) {
+    for (const QString& n : names) {
+        if (n.compare(wanted, Qt::CaseInsensitive) == 0) {
+            return n;
+        }
+    }
+    return QString();
+}
+
+// Enters the section as it is spelled in the store (or as given when new).
+void enterSection(QSettings& s, const QString& section) {
+    const QString existing = findName(s.childGroups(), section);
+    s.beginGroup(existing.isEmpty() ? section : existing);
+}
+
+QString storedKey(QSettings& s, const QString& key) {
+    const QString existing = findName(s.childKeys(), key);
+    return existing.isEmpty() ? key : existing;
+}
+
+QString appName() {
+    return startValues().RegAppName;
+}
+
+bool isBoolKind(const VVariant& v) {
+    return v.kind() == VVariant::Kind::Bool;
+}
+
+// Integer value of a number text in the local form (either separator), halves to even; false
+// when the text is not a number or out of the 32-bit range.
+bool textToLong(const QString& text, int32_t& out) {
+    double v = 0;
+    if (!ParseLocalNumber(ToLocalDecimal(text.trimmed()), v)) {
+        return false;
+    }
+    try {
+        out = CLng(v);
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
+bool textToBool(const QString& text, bool& out) {
+    const QString t = text.trimmed();
+    if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) {
+        out = true;
+        return true;
+    }
+    if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) {
+        out = false;
+        return true;
+    }
+    double v = 0;
+    if (!ParseLocalNumber(ToLocalDecimal(t), v)) {
+        return false;
+    }
+    out = v != 0;
+    return true;
+}
+
+bool textToSingle(const QString& text, float& out) {
+    double v = 0;
+    if (!ParseLocalNumber(ToLocalDecimal(text.trimmed()), v) || std::fabs(v) > FLT_MAX) {
+        return false;
+    }
+    out = static_cast<float>(v);
+    return true;
+}
+
+// value converted to the kind of target; false when it does not convert.
+bool convertToKindOf(const VVariant& target, const VVariant& value, VVariant& out) {
+    using K = VVariant::Kind;
+    const K want = target.kind();
+    const K have = value.kind();
+    if (want == K::Empty || want == K::Text || want == K::Null) {
+        out = VVariant(VariantToText(value));
+        return true;
+    }
+    if (have == want) {
+        out = value;
+        return true;
+    }
+    double number = 0;
+    if (value.isNumeric()) {
+        number = value.toDouble();
+    } else if (value.isText()) {
+        if (want == K::Bool) {
+            bool b = false;
+            if (!textToBool(value.toText(), b)) {
+                return false;
+            }
+            out = VVariant(b);
+            return true;
+        }
+        if (!ParseLocalNumber(ToLocalDecimal(value.toText().trimmed()), number)) {
+            return false;
+        }
+    } else {
+        return false;
+    }
+    try {
+        switch (want) {
+            case K::Bool:
+                out = VVariant(number != 0);
+                return true;
+            case K::Int16:
+                out = VVariant(CInt(number));
+                return true;
+            case K::Int32:
+                out = VVariant(CLng(number));
+                return true;
+            case K::Single:
+                if (std::fabs(number) > FLT_MAX) {
+                    return false;
+                }
+                out = VVariant(static_cast<float>(number));
+                return true;
+            case K::Double:
+                out = VVariant(number);
+                return true;
+            default:
+                return false;
+        }
+    } catch (...) {
+        return false;
+    }
+}
+
+int32_t typeOfTarget(const VVariant& target) {
+    switch (target.kind()) {
+        case VVariant::Kind::Bool:
+            return settype::Bool;
+        case VVariant::Kind::Single:
+            return settype::Single;
+        case VVariant::Kind::Int16:
+        case VVariant::Kind::Int32:
+            return settype::Long;
+        default:
+            return settype::Text;
+    }
+}
+
+// Value of the leading number of a text, "." as separator (0 when none).
+double leadingNumber(const QString& text) {
+    const QString t = text.trimmed();
+    int end = 0;
+    int best = 0;
+    if (end < t.size() && (t[end] == QLatin1Char('+') || t[end] == QLatin1Char('-'))) {
+        ++end;
+    }
+    bool digits = false;
+    while (end < t.size() && t[end].isDigit()) {
+        ++end;
+        digits = true;
+    }
+    if (digits) {
+        best = end;
+    }
+    if (end < t.size() && t[end] == QLatin1Char('.')) {
+        ++end;
+        while (end < t.size() && t[end].isDigit()) {
+            ++end;
+            digits = true;
+        }
+        if (digits) {
+            best = end;
+        }
+    }
+    double v = 0;
+    if (best == 0 || !ParseDotNumber(t.left(best), v)) {
+        return 0;
+    }
+    return v;
+}
+
+// ---- The Cfg table -----------------------------------------------------------------------------
+
+using CfgMember = std::variant<int32_t CfgSettings::*, float CfgSettings::*, bool CfgSettings::*,
+                               QString CfgSettings::*>;
+struct CfgEntry {
+    const char* key;
+    CfgMember member;
+};
+
+const CfgEntry kCfgEntries[] = {
+    {"PAbvDesc", &CfgSettings::PAbvDesc},
+    {"GridStyle", &CfgSettings::GridStyle},
+    {"DGSig", &CfgSettings::DGSig},
+    {"DGEps", &CfgSettings::DGEps},
+    {"TabUnits", &CfgSettings::TabUnits},
+    {"VerCode", &CfgSettings::VerCode},
+    {"GndFileTol", &CfgSettings::GndFileTol},
+    {"Bear", &CfgSettings::Bear},
+    {"Pwr", &CfgSettings::Pwr},
+    {"SDCorrFlag", &CfgSettings::SDCorrFlag},
+    {"CalcEng7", &CfgSettings::CalcEng7},
+    {"PrinterLineWidth", &CfgSettings::PrinterLineWidth},
+    {"FreqOn2DPlot", &CfgSettings::FreqOn2DPlot},
+    {"PrinterDataFont", &CfgSettings::PrinterDataFont},
+    {"VAWireNumbersOn", &CfgSettings::VAWireNumbersOn},
+    {"VAWireNumbersPos", &CfgSettings::VAWireNumbersPos},
+    {"MiscFlags", &CfgSettings::MiscFlags},
+    {"AutoCoordMatch", &CfgSettings::AutoCoordMatch},
+    {"AutoComplete", &CfgSettings::AutoComplete},
+    {"AutoSuggest", &CfgSettings::AutoSuggest},
+    {"SegCkDisp", &CfgSettings::SegCkDisp},
+    {"AD7Path", &CfgSettings::AD7Path},
+    {"EN7Path", &CfgSettings::EN7Path},
+    {"GF7Path", &CfgSettings::GF7Path},
+    {"OF7Path", &CfgSettings::OF7Path},
+    {"TF7Path", &CfgSettings::TF7Path},
+    {"IV7Path", &CfgSettings::IV7Path},
+    {"IONCAPAngle", &CfgSettings::IONCAPAngle},
+    {"Def3DStep", &CfgSettings::Def3DStep},
+    {"ExtNEC4FileSpec", &CfgSettings::ExtNEC4FileSpec},
+    {"ExtNEC5FileSpec", &CfgSettings::ExtNEC5FileSpec},
+    {"NEC4GndType", &CfgSettings::NEC4GndType},
+    {"ShowConsole", &CfgSettings::ShowConsole},
+};
+
+VVariant memberValue(const CfgSettings& c, const CfgMember& m) {
+    return std::visit([&](auto p) { return VVariant(c.*p); }, m);
+}
+
+void setMember(CfgSettings& c, const CfgMember& m, const VVariant& v) {
+    std::visit(
+        [&](auto p) {
+            using T = std::remove_reference_t<decltype(c.*p)>;
+            if constexpr (std::is_same_v<T, QString>) {
+                c.*p = v.isText() ? v.toText() : VariantToText(v);
+            } else if constexpr (std::is_same_v<T, bool>) {
+                c.*p = v.toDouble() != 0;
+            } else if constexpr (std::is_same_v<T, float>) {
+                c.*p = static_cast<float>(v.toDouble());
+            } else {
+                c.*p = static_cast<int32_t>(v.toDouble());
+            }
+        },
+        m);
+}
+
+CfgSettings& cfgStore() {
+    static CfgSettings c;
+    return c;
+}
+
+SettingsGlobals& globalsStore() {
+    static SettingsGlobals g;
+    return g;
+}
+
+const QString kVerName = QStringLiteral("Tarvo");
+const QString kVerVer = QStringLiteral("7.0");
+constexpr int32_t kVerCheck = 6000;
+
+}  // namespace
+
+// ---- Raw store ---------------------------------------------------------------------------------
+
+QString ReadSettingText(const QString& section, const QString& key, const QString& def,
+                        bool* found) {
+    if (found) {
+        *found = false;
+    }
+    if (appName().isEmpty()) {
+        return def;
+    }
+    auto s = openStore(appName());
+    const QString group = findName(s->childGroups(), section);
+    if (group.isEmpty()) {
+        return def;
+    }
+    s->beginGroup(group);
+    const QString name = findName(s->childKeys(), key);
+    if (name.isEmpty()) {
+        return def;
+    }
+    if (found) {
+        *found = true;
+    }
+    const QVariant v = s->value(name);
+    return v.typeId() == QMetaType::QByteArray ? QString::fromUtf8(v.toByteArray()) : v.toString();
+}
+
+void WriteSettingText(const QString& app, const QString& section, const QString& key,
+                      const QString& text) {
+    if (app.isEmpty()) {
+        return;
+    }
+    auto s = openStore(app);
+    enterSection(*s, section);
+    s->setValue(storedKey(*s, key), text);
+    s->endGroup();
+    s->sync();
+}
+
+void WriteSettingNumber(const QString& app, const QString& section, const QString& key,
+                        int32_t number) {
+    WriteSettingText(app, section, key, QString::number(number));
+}
+
+QList<QPair<QString, QString>> ReadSectionValues(const QString& section) {
+    QList<QPair<QString, QString>> out;
+    if (appName().isEmpty()) {
+        return out;
+    }
+    auto s = openStore(appName());
+    const QString group = findName(s->childGroups(), section);
+    if (group.isEmpty()) {
+        return out;
+    }
+    s->beginGroup(group);
+    for (const QString& k : s->childKeys()) {
+        out.append({k, s->value(k).toString()});
+    }
+    return out;
+}
+
+bool DeleteSettingKey(const QString& section, const QString& key) {
+    if (appName().isEmpty()) {
+        return false;
+    }
+    auto s = openStore(appName());
+    const QString group = findName(s->childGroups(), section);
+    if (group.isEmpty()) {
+        return false;
+    }
+    s->beginGroup(group);
+    const QString name = findName(s->childKeys(), key);
+    if (name.isEmpty()) {
+        return false;
+    }
+    s->remove(name);
+    s->endGroup();
+    s->sync();
+    return true;
+}
+
+bool ReadSettingRaw(const QString& sectionName, const QString& key, QVariant& value) {
+    if (appName().isEmpty()) {
+        return false;
+    }
+    auto s = openStore(appName());
+    const QString group = findName(s->childGroups(), sectionName);
+    if (group.isEmpty()) {
+        return false;
+    }
+    s->beginGroup(group);
+    const QString name = findName(s->childKeys(), key);
+    if (name.isEmpty()) {
+        return false;
+    }
+    value = s->value(name);
+    return true;
+}
+
+void WriteSettingRaw(const QString& sectionName, const QString& key, const QVariant& value) {
+    if (appName().isEmpty()) {
+        return;
+    }
+    auto s = openStore(appName());
+    enterSection(*s, sectionName);
+    s->setValue(storedKey(*s, key), value);
+    s->endGroup();
+    s->sync();
+}
+
+bool SectionExists(const QString& sectionName) {
+    return !appName().isEmpty() &&
+           !findName(openStore(appName())->childGroups(), sectionName).isEmpty();
+}
+
+QList<QPair<QString, QVariant>> ReadSectionRaw(const QString& sectionName) {
+    QList<QPair<QString, QVariant>> out;
+    if (appName().isEmpty()) {
+        return out;
+    }
+    auto s = openStore(appName());
+    const QString group = findName(s->childGroups(), sectionName);
+    if (group.isEmpty()) {
+        return out;
+    }
+    s->beginGroup(group);
+    for (const QString& k : s->childKeys()) {
+        out.append({k, s->value(k)});
+    }
+    return out;
+}
+
+bool DeleteSection(const QString& sectionName) {
+    if (appName().isEmpty()) {
+        return false;
+    }
+    auto s = openStore(appName());
+    const QString group = findName(s->childGroups(), sectionName);
+    if (group.isEmpty()) {
+        return false;
+    }
+    s->remove(group);
+    s->sync();
+    return true;
+}
+
+QString settingsFilePath() {
+    return openStore(appName().isEmpty() ? QStringLiteral("Tarvo") : appName())->fileName();
+}
+
+void clearSettingsStore() {
+    auto s = openStore(appName().isEmpty() ? QStringLiteral("Tarvo") : appName());
+    s->clear();
+    s->sync();
+}
+
+// ---- Typed accessors ---------------------------------------------------------------------------
+
+VVariant ToStorableVariant(const VVariant& value, int32_t type) {
+    if (type == settype::Bool || (type == settype::Auto && isBoolKind(value))) {
+        if (value.isNumeric()) {
+            return VVariant(int32_t(value.toDouble() != 0 ? -1 : 0));
+        }
+        bool b = false;
+        if (value.isText() && textToBool(value.toText(), b)) {
+            return VVariant(int32_t(b ? -1 : 0));
+        }
+    }
+    return value;
+}
+
+QString VariantToText(const VVariant& value) {
+    switch (value.kind()) {
+        case VVariant::Kind::Empty:
+        case VVariant::Kind::Null:
+            return QString();
+        case VVariant::Kind::Bool:
+            return value.toDouble() != 0 ? QStringLiteral("True") : QStringLiteral("False");
+        case VVariant::Kind::Int16:
+        case VVariant::Kind::Int32:
+            return QString::number(static_cast<int32_t>(value.toDouble()));
+        case VVariant::Kind::Single:
+            return GeneralFormSng(static_cast<float>(value.toDouble()));
+        case VVariant::Kind::Double:
+            return GeneralFormDbl(value.toDouble());
+        case VVariant::Kind::Text:
+            return value.toText();
+    }
+    return QString();
+}
+
+VVariant TextToTypedVariant(const VVariant& previous, const QString& text, int32_t type) {
+    if (type == settype::Bool || (type == settype::Auto && isBoolKind(previous))) {
+        bool b = false;
+        return textToBool(text, b) ? VVariant(b) : previous;
+    }
+    if (type == settype::Single ||
+        (type == settype::Auto && previous.kind() == VVariant::Kind::Single)) {
+        float f = 0;
+        return textToSingle(text, f) ? VVariant(f) : previous;
+    }
+    return VVariant(text);
+}
+
+void WriteTypedSetting(const QString& section, const QString& key, const VVariant& value,
+                       int32_t type) {
+    WriteSettingText(appName(), section, key, VariantToText(ToStorableVariant(value, type)));
+}
+
+void ReadTypedSetting(const QString& section, const QString& key, VVariant& target, int32_t type) {
+    if (type == settype::Auto) {
+        type = typeOfTarget(target);
+    }
+    const QString def = VariantToText(ToStorableVariant(target, type));
+    const QString text = ReadSettingText(section, key, def);
+    const VVariant value = TextToTypedVariant(target, text, type);
+    VVariant converted;
+    if (convertToKindOf(target, value, converted)) {
+        target = converted;
+    }
+}
+
+void SetCfgValue(const QString& key, const VVariant& value, int32_t type, bool onlyIfMissing) {
+    if (onlyIfMissing && (type == settype::Auto || type == settype::Text)) {
+        if (!ReadSettingText(section::Cfg, key, QString()).isEmpty()) {
+            return;
+        }
+    }
+    WriteTypedSetting(section::Cfg, key, value, type);
+}
+
+void GetCfgValue(const QString& key, VVariant& target, int32_t type) {
+    ReadTypedSetting(section::Cfg, key, target, type);
+}
+
+void SetSettingsValue(const QString& key, const VVariant& value, int32_t type) {
+    WriteTypedSetting(section::Settings, key, value, type);
+}
+
+void SetStatusValue(const QString& key, const VVariant& value, int32_t type) {
+    WriteTypedSetting(section::Status, key, value, type);
+}
+
+void SetAutoQXValue(const QString& key, const VVariant& value, int32_t type) {
+    WriteTypedSetting(section::AutoQX, key, value, type);
+}
+
+QString GetSettingsValue(const QString& key, const VVariant& def) {
+    return ReadSettingText(section::Settings, key, VariantToText(def));
+}
+
+QString GetStatusValue(const QString& key, const VVariant& def) {
+    return ReadSettingText(section::Status, key, VariantToText(def));
+}
+
+void SaveSettingText(const QString& sectionName, const QString& key, const QString& text) {
+    if (text.isEmpty() || appName().isEmpty()) {
+        return;
+    }
+    WriteSettingText(appName(), sectionName, key, text);
+}
+
+bool CfgKeyExists(const QString& key) {
+    const QString marker = QStringLiteral("-xxx");
+    return ReadSettingText(section::Cfg, key, marker).compare(marker, Qt::CaseInsensitive) != 0;
+}
+
+// ---- The Cfg options ---------------------------------------------------------------------------
+
+CfgSettings& cfg() {
+    return cfgStore();
+}
+
+SettingsGlobals& settingsGlobals() {
+    return globalsStore();
+}
+
+void resetSettingsGlobals() {
+    CfgSettings& c = cfgStore();
+    for (const CfgEntry& e : kCfgEntries) {
+        std::visit(
+            [&](auto p) {
+                using T = std::remove_reference_t<decltype(c.*p)>;
+                c.*p = T{};
+            },
+            e.member);
+    }
+    globalsStore() = SettingsGlobals{};
+}
+
+QStringList CfgKeyNames() {
+    QStringList keys;
+    for (const CfgEntry& e : kCfgEntries) {
+        keys << QString::fromLatin1(e.key);
+    }
+    return keys;
+}
+
+QString DefaultFontText() {
+    // Name length as two digits, the size as 0000.00 with the local separator, bold, italic.
+    const QString name = QStringLiteral("Arial");
+    return QStringLiteral("#1") + QStringLiteral("%1").arg(name.size(), 2, 10, QLatin1Char('0')) +
+           name + QStringLiteral("0008") + DecimalDelim() + QStringLiteral("25") +
+           QStringLiteral("00");
+}
+
+void SaveAllCfg() {
+    const CfgSettings& c = cfgStore();
+    for (const CfgEntry& e : kCfgEntries) {
+        SetCfgValue(QString::fromLatin1(e.key), memberValue(c, e.member), settype::Auto);
+    }
+}
+
+void ReadAllCfg() {
+    CfgSettings& c = cfgStore();
+    for (const CfgEntry& e : kCfgEntries) {
+        VVariant v = memberValue(c, e.member);
+        GetCfgValue(QString::fromLatin1(e.key), v, settype::Auto);
+        setMember(c, e.member, v);
+    }
+}
+
+void SetProgramDefaults() {
+    CfgSettings& c = cfgStore();
+    const int32_t ioncap = c.IONCAPAngle;
+    const int32_t console = c.ShowConsole;
+    c = CfgSettings{};
+    c.IONCAPAngle = ioncap;
+    c.ShowConsole = console;
+    const DefaultFolders& f = startValues().folders;
+    c.AD7Path = f.appData;
+    c.EN7Path = f.descriptions;
+    c.GF7Path = f.groundData;
+    c.OF7Path = f.documents;
+    c.TF7Path = f.tempBase;
+    c.IV7Path = f.ioncap;
+    c.PrinterDataFont = DefaultFontText();
+    SetDefaultPlotTables(plotTables());
+}
+
+void CheckSettingsVerification(int32_t& status) {
+    const QString app = appName();
+    if (ReadSectionValues(section::Verification).isEmpty()) {
+        status = 1;
+        WriteSettingText(app, section::Verification, QStringLiteral("Name"), kVerName);
+        WriteSettingText(app, section::Verification, QStringLiteral("Ver"), kVerVer);
+        WriteSettingNumber(app, section::Verification, QStringLiteral("Check"), kVerCheck);
+    }
+    SettingsGlobals& g = globalsStore();
+    g.VerName = ReadSettingText(section::Verification, QStringLiteral("Name"));
+    if (g.VerName.compare(kVerName, Qt::CaseInsensitive) != 0) {
+        status = 2;
+        WriteSettingText(app, section::Verification, QStringLiteral("Name"), kVerName);
+    }
+    g.VerVer = ReadSettingText(section::Verification, QStringLiteral("Ver"));
+    if (g.VerVer != kVerVer) {
+        status = 2;
+        WriteSettingText(app, section::Verification, QStringLiteral("Ver"), kVerVer);
+    }
+    const double check =
+        leadingNumber(ReadSettingText(section::Verification, QStringLiteral("Check")));
+    try {
+        g.VerCheck = CLng(check);
+    } catch (...) {
+        g.VerCheck = 0;
+    }
+    if (check != kVerCheck) {
+        status = 2;
+        WriteSettingNumber(app, section::Verification, QStringLiteral("Check"), kVerCheck);
+    }
+}
+
+void MarkColorDefaults() {
+    SetStatusValue(QStringLiteral("Color Defaults"), VVariant("1"));
+}
+
+void SaveDefaultColors() {
+    PlotColorTables& t = plotTables();
+    Save2DColors(t.Plot2DColors, t.Plot2DTraceColors);
+    Save3DColors(t.Plot3DColors);
+    SaveVAColors(t.ViewAntennaColors);
+    SaveSWRColors(t.SWRColors);
+}
+
+void LoadAllSettings() {
+    SetProgramDefaults();
+
+    int32_t status = 0;
+    CheckSettingsVerification(status);
+    if (status > 0) {
+        SaveDefaultColors();
+    } else {
+        SetCfgValue(QStringLiteral("VerCode"), VVariant(cfgStore().VerCode));
+    }
+
+    const QString marker = GetStatusValue(QStringLiteral("Color Defaults"));
+    if (marker == QLatin1String("0") &&
+        GetSettingsValue(QStringLiteral("2D_Plot_Primary_Trace_Tot_Color")).isEmpty() &&
+        GetSettingsValue(QStringLiteral("3D_Background_Color")).isEmpty()) {
+        SaveDefaultColors();
+    }
+    int32_t markerValue = 0;
+    if (!textToLong(marker, markerValue)) {
+        markerValue = 0;
+    }
+    if (markerValue <= 0) {
+        MarkColorDefaults();
+    }
+
+    bool replaced = false;
+    CheckFolderSettings(replaced);
+    if (replaced) {
+        ShowMessage(263);
+    }
+
+    shell().UnzipExampleDescs();
+
+    ReadAllCfg();
+    CfgSettings& c = cfgStore();
+    if (c.NEC4GndType.compare(QLatin1String("X"), Qt::CaseInsensitive) != 0 &&
+        c.NEC4GndType.compare(QLatin1String("H"), Qt::CaseInsensitive) != 0) {
+        c.NEC4GndType = QStringLiteral("X");
+    }
+    if (c.CalcEng7 == 6 && c.ExtNEC4FileSpec.isEmpty()) {
+        c.CalcEng7 = 4;
+    } else if (c.CalcEng7 == 8 && c.ExtNEC5FileSpec.isEmpty()) {
+        c.CalcEng7 = 7;
+    }
+    SaveAllCfg();
+
+    PlotColorTables& t = plotTables();
+    Load2DColors(t.Plot2DColors, t.Plot2DTraceColors);
+    Load2DSizes(t.Plot2DSizes);
+    plots().Set2DPlotColors(t.Plot2DColors, t.Plot2DTraceColors);
+    plots().Set2DPlotSizes(t.Plot2DSizes);
+    Load3DColors(t.Plot3DColors);
+    Load3DSizes(t.Plot3DSizes);
+    plots().Set3DPlotColors(t.Plot3DColors);
+    plots().Set3DPlotSizes(t.Plot3DSizes);
+    LoadVAColors(t.ViewAntennaColors);
+    LoadVASizes(t.ViewAntennaSizes);
+    plots().SetViewAntennaColors(t.ViewAntennaColors);
+    plots().SetViewAntennaSizes(t.ViewAntennaSizes);
+    LoadSWRColors(t.SWRColors);
+    LoadSWRSizes(t.SWRSizes);
+    plots().SetSWRPlotColors(t.SWRColors);
+    plots().SetSWRPlotSizes(t.SWRSizes);
+
+    const QString flags = GetSettingsValue(QStringLiteral("Flags1"));
+    int32_t flagsValue = 6;
+    if (!flags.isEmpty() && textToLong(flags, flagsValue)) {
+        globalsStore().Flags1 = flagsValue;
+    } else {
+        globalsStore().Flags1 = 6;
+    }
+}

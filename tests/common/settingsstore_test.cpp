@@ -1,0 +1,341 @@
+#include "settingsfixture.h"
+
+#include "common/plotport.h"
+#include "common/scripteddialogport.h"
+
+#include <QFileInfo>
+
+namespace {
+
+class RecordingPlots : public PlotPort {
+public:
+    RecordingPlots() { setPlotPort(this); }
+    ~RecordingPlots() override { setPlotPort(nullptr); }
+
+    void Set2DPlotColors(const VArray<int32_t, 1>& c, const VArray<int32_t, 1>& t) override {
+        calls << "2DColors";
+        trace5 = t(5);
+        background2D = c(4);
+    }
+    void Set2DPlotSizes(const VArray<int32_t, 1>&) override { calls << "2DSizes"; }
+    void Set3DPlotColors(const VArray<int32_t, 1>&) override { calls << "3DColors"; }
+    void Set3DPlotSizes(const VArray<int32_t, 1>&) override { calls << "3DSizes"; }
+    void SetViewAntennaColors(const VArray<int32_t, 1>& c) override {
+        calls << "VAColors";
+        vaCount = c.UBound(1);
+    }
+    void SetViewAntennaSizes(const VArray<int32_t, 1>&) override { calls << "VASizes"; }
+    void SetSWRPlotColors(const VArray<int32_t, 1>&) override { calls << "SWRColors"; }
+    void SetSWRPlotSizes(const VArray<int32_t, 1>&) override { calls << "SWRSizes"; }
+    void invalidateViewScale() override {}
+    void showCurrentResultTrace() override {}
+    void CurrentFieldColumn() override {}
+
+    QStringList calls;
+    int32_t trace5 = -1;
+    int32_t background2D = -1;
+    int vaCount = 0;
+};
+
+using SettingsStoreTest = SettingsFixture;
+
+QString cfgText(const char* key) {
+    return ReadSettingText(section::Cfg, QString::fromLatin1(key), "<missing>");
+}
+
+}  // namespace
+
+TEST_F(SettingsStoreTest, StoreLivesInThePrivateConfigFolder) {
+    SetSettingsValue("Probe", VVariant("1"));
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    ASSERT_FALSE(config.isEmpty());
+    EXPECT_TRUE(settingsFilePath().startsWith(config + "/Tarvo/"))
+        << settingsFilePath().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(settingsFilePath()));
+}
+
+TEST_F(SettingsStoreTest, FirstRunWritesMarkerColoursAndEveryCfgKeyWithItsDefault) {
+    RecordingPlots plots;
+    LoadAllSettings();
+
+    EXPECT_EQ(ReadSettingText(section::Verification, "Name"), "Tarvo");
+    EXPECT_EQ(ReadSettingText(section::Verification, "Ver"), "7.0");
+    EXPECT_EQ(ReadSettingText(section::Verification, "Check"), "6000");
+    EXPECT_EQ(GetStatusValue("Color Defaults"), "1");
+    EXPECT_EQ(GetSettingsValue("2D_Plot_Background_Color"), "16777215");
+    EXPECT_EQ(GetSettingsValue("2D_Rcld_Trc_10_Color"), "8388863");
+    EXPECT_EQ(GetSettingsValue("VA_Port2_Connector_Color"), "255");
+    EXPECT_EQ(GetSettingsValue("SWR_Cursor_Color"), "65280");
+    // Sizes are not part of the default colours.
+    EXPECT_EQ(GetSettingsValue("2D_Cursor_Size", "<missing>"), "<missing>");
+
+    for (const QString& key : CfgKeyNames()) {
+        EXPECT_TRUE(CfgKeyExists(key)) << key.toStdString();
+    }
+    EXPECT_EQ(cfgText("DGSig"), "0.005");
+    EXPECT_EQ(cfgText("DGEps"), "13");
+    EXPECT_EQ(cfgText("GndFileTol"), "1");
+    EXPECT_EQ(cfgText("Bear"), "0");
+    EXPECT_EQ(cfgText("FreqOn2DPlot"), "-1");
+    EXPECT_EQ(cfgText("CalcEng7"), "-1");
+    EXPECT_EQ(cfgText("AutoComplete"), "no");
+    EXPECT_EQ(cfgText("AutoSuggest"), "");
+    EXPECT_EQ(cfgText("NEC4GndType"), "H");
+    EXPECT_EQ(cfgText("PrinterDataFont"), "#105Arial0008.2500");
+    EXPECT_EQ(cfgText("OF7Path"), startValues().folders.documents);
+    EXPECT_EQ(cfgText("TF7Path"), startValues().folders.tempBase);
+    EXPECT_TRUE(QFileInfo(startValues().folders.tempBase).isDir());
+    EXPECT_EQ(settingsGlobals().Flags1, 6);
+
+    EXPECT_EQ(plots.calls, QStringList({"2DColors", "2DSizes", "3DColors", "3DSizes", "VAColors",
+                                        "VASizes", "SWRColors", "SWRSizes"}));
+    EXPECT_EQ(plots.trace5, 65535);
+    EXPECT_EQ(plots.vaCount, 18);
+}
+
+TEST_F(SettingsStoreTest, VerificationValues) {
+    struct Case {
+        const char* name;
+        const char* ver;
+        const char* check;
+        int32_t status;
+    };
+    const Case cases[] = {
+        {"Tarvo", "7.0", "6000", 0}, {"tarvo", "7.0", "6000", 0},   {"Tarvo", "7.0", "6000.0", 0},
+        {"Tarvo", "7.0", "6001", 2}, {"Tarvo", "7.1", "6000", 2},   {"Other", "7.0", "6000", 2},
+        {"Tarvo", "7.0", "x", 2},    {"Tarvo", "7.0", " 6000 ", 0},
+    };
+    for (const Case& c : cases) {
+        clearSettingsStore();
+        WriteSettingText("Tarvo", section::Verification, "Name", c.name);
+        WriteSettingText("Tarvo", section::Verification, "Ver", c.ver);
+        WriteSettingText("Tarvo", section::Verification, "Check", c.check);
+        int32_t status = 0;
+        CheckSettingsVerification(status);
+        EXPECT_EQ(status, c.status) << c.name << " " << c.ver << " " << c.check;
+        if (c.status == 2) {
+            EXPECT_EQ(ReadSettingText(section::Verification, "Check").toDouble(), 6000);
+            EXPECT_EQ(ReadSettingText(section::Verification, "Ver"), "7.0");
+        }
+    }
+    clearSettingsStore();
+    int32_t status = 0;
+    CheckSettingsVerification(status);
+    EXPECT_EQ(status, 1);
+}
+
+TEST_F(SettingsStoreTest, ChangedVerificationWritesTheDefaultColoursAgain) {
+    LoadAllSettings();
+    SetSettingsValue("3D_Background_Color", int32_t(123));
+    LoadAllSettings();  // matching marker: the user's colour stays
+    EXPECT_EQ(plotTables().Plot3DColors(1), 123);
+
+    WriteSettingText("Tarvo", section::Verification, "Check", "6001");
+    LoadAllSettings();
+    EXPECT_EQ(GetSettingsValue("3D_Background_Color"), "16777215");
+    EXPECT_EQ(plotTables().Plot3DColors(1), 16777215);
+    EXPECT_EQ(ReadSettingText(section::Verification, "Check"), "6000");
+}
+
+TEST_F(SettingsStoreTest, ColourMarkerZeroWithoutColoursWritesThem) {
+    LoadAllSettings();
+    SetStatusValue("Color Defaults", VVariant("0"));
+    DeleteSettingKey(section::Settings, "2D_Plot_Primary_Trace_Tot_Color");
+    DeleteSettingKey(section::Settings, "3D_Background_Color");
+    LoadAllSettings();
+    EXPECT_EQ(GetSettingsValue("3D_Background_Color"), "16777215");
+    EXPECT_EQ(GetStatusValue("Color Defaults"), "1");
+}
+
+TEST_F(SettingsStoreTest, StoredValuesAreRepairedAtStart) {
+    struct Case {
+        const char* key;
+        const char* stored;
+        const char* extNec4;
+        const char* extNec5;
+        const char* saved;
+    };
+    const Case cases[] = {
+        {"CalcEng7", "6", "", "", "4"},
+        {"CalcEng7", "6", "/opt/nec4/nec4d", "", "6"},
+        {"CalcEng7", "8", "", "", "7"},
+        {"CalcEng7", "8", "", "/opt/nec5", "8"},
+        {"NEC4GndType", "h", "", "", "h"},
+        {"NEC4GndType", "Q", "", "", "X"},
+        {"NEC4GndType", "", "", "", "X"},
+        {"GridStyle", "12abc", "", "", "0"},  // not a number: the default stays
+        {"GridStyle", "1", "", "", "1"},
+        {"Bear", "True", "", "", "-1"},
+        {"Bear", "yes", "", "", "0"},
+        {"DGEps", "20,5", "", "", "20.5"},  // either separator is read
+        {"DGEps", "x", "", "", "13"},
+    };
+    for (const Case& c : cases) {
+        clearSettingsStore();
+        resetSettingsGlobals();
+        LoadAllSettings();
+        SetCfgValue(c.key, VVariant(c.stored), settype::Text);
+        SetCfgValue("ExtNEC4FileSpec", VVariant(c.extNec4), settype::Text);
+        SetCfgValue("ExtNEC5FileSpec", VVariant(c.extNec5), settype::Text);
+        LoadAllSettings();
+        EXPECT_EQ(cfgText(c.key), c.saved) << c.key << "=" << c.stored;
+    }
+}
+
+TEST_F(SettingsStoreTest, OnlyIfMissingWritesOnlyMissingOrEmptyTexts) {
+    SetCfgValue("EN7Path", VVariant("/a/"), settype::Text, true);
+    EXPECT_EQ(cfgText("EN7Path"), "/a/");
+    SetCfgValue("EN7Path", VVariant("/b/"), settype::Text, true);
+    EXPECT_EQ(cfgText("EN7Path"), "/a/");
+    SetCfgValue("EN7Path", VVariant(""), settype::Text);
+    SetCfgValue("EN7Path", VVariant("/c/"), settype::Text, true);
+    EXPECT_EQ(cfgText("EN7Path"), "/c/");
+    // Other types always write.
+    SetCfgValue("TabUnits", int32_t(2), settype::Long, true);
+    SetCfgValue("TabUnits", int32_t(3), settype::Long, true);
+    EXPECT_EQ(cfgText("TabUnits"), "3");
+}
+
+TEST_F(SettingsStoreTest, FloatsUseTheLocaleSeparatorAndReadBackUnderTheOther) {
+    setDecimalDelim(QLatin1Char(','));
+    SetCfgValue("DGSig", 0.005f);
+    EXPECT_EQ(cfgText("DGSig"), "0,005");
+    setDecimalDelim(QLatin1Char('.'));
+    VVariant v = 1.0f;
+    GetCfgValue("DGSig", v);
+    EXPECT_EQ(v, VVariant(0.005f));
+}
+
+TEST_F(SettingsStoreTest, KeysAndSectionsIgnoreCase) {
+    WriteSettingText("Tarvo", "settings", "flags1", "10");
+    EXPECT_EQ(GetSettingsValue("Flags1"), "10");
+    SetSettingsValue("FLAGS1", int32_t(12));
+    const auto values = ReadSectionValues(section::Settings);
+    ASSERT_EQ(values.size(), 1);
+    EXPECT_EQ(values[0].first, "flags1");
+    EXPECT_EQ(values[0].second, "12");
+    EXPECT_TRUE(CfgKeyExists("x") == false);
+    SetCfgValue("NoAutoGLCk", VVariant("-xxx"));  // the marker itself counts as missing
+    EXPECT_FALSE(CfgKeyExists("noautoglck"));
+}
+
+TEST_F(SettingsStoreTest, TypedReadsKeepTheTargetsKindAndItsDefaultOnBadText) {
+    struct Case {
+        VVariant target;
+        int32_t type;
+        const char* stored;
+        VVariant expected;
+    };
+    const Case cases[] = {
+        {VVariant(false), settype::Auto, "-1", VVariant(true)},
+        {VVariant(true), settype::Auto, "0", VVariant(false)},
+        {VVariant(false), settype::Auto, "True", VVariant(true)},
+        {VVariant(true), settype::Auto, "false", VVariant(false)},
+        {VVariant(false), settype::Auto, "2", VVariant(true)},
+        {VVariant(true), settype::Auto, "maybe", VVariant(true)},
+        {VVariant(int32_t(7)), settype::Auto, "12", VVariant(int32_t(12))},
+        {VVariant(int32_t(7)), settype::Auto, "2.5", VVariant(int32_t(2))},  // halves to even
+        {VVariant(int32_t(7)), settype::Auto, "abc", VVariant(int32_t(7))},
+        {VVariant(int32_t(7)), settype::Auto, "", VVariant(int32_t(7))},
+        {VVariant(int32_t(7)), settype::Auto, "99999999999", VVariant(int32_t(7))},
+        {VVariant(1.0f), settype::Auto, "1,5", VVariant(1.5f)},
+        {VVariant(1.0f), settype::Auto, "1e40", VVariant(1.0f)},
+        {VVariant(1.0f), settype::Auto, "", VVariant(1.0f)},
+        {VVariant("a"), settype::Auto, "text 1", VVariant("text 1")},
+        {VVariant(int32_t(0)), settype::Bool, "True", VVariant(int32_t(-1))},
+    };
+    for (const Case& c : cases) {
+        WriteSettingText("Tarvo", "Test", "K", c.stored);
+        VVariant target = c.target;
+        ReadTypedSetting("Test", "K", target, c.type);
+        EXPECT_EQ(target, c.expected) << c.stored;
+    }
+    // A missing key leaves the target as it is.
+    VVariant target = int32_t(5);
+    ReadTypedSetting("Test", "Missing", target, settype::Auto);
+    EXPECT_EQ(target, VVariant(int32_t(5)));
+}
+
+TEST_F(SettingsStoreTest, WrittenTexts) {
+    SetSettingsValue("B", true);
+    SetSettingsValue("B2", int32_t(1), settype::Bool);
+    SetSettingsValue("I", int32_t(-15));
+    SetSettingsValue("F", 1234567.0f);
+    SetSettingsValue("E", VVariant());
+    EXPECT_EQ(GetSettingsValue("B"), "-1");
+    EXPECT_EQ(GetSettingsValue("B2"), "-1");
+    EXPECT_EQ(GetSettingsValue("I"), "-15");
+    EXPECT_EQ(GetSettingsValue("F"), "1234567");
+    EXPECT_EQ(GetSettingsValue("E", "<def>"), "");
+    EXPECT_EQ(GetSettingsValue("Missing", int32_t(4)), "4");
+
+    SaveSettingText(section::LastRunVersions, "A", "");
+    EXPECT_FALSE(SectionExists(section::LastRunVersions));
+    startValues().RegAppName.clear();
+    SaveSettingText(section::LastRunVersions, "A", "1");
+    startValues().RegAppName = "Tarvo";
+    EXPECT_FALSE(SectionExists(section::LastRunVersions));
+}
+
+TEST_F(SettingsStoreTest, Flags1) {
+    LoadAllSettings();
+    EXPECT_EQ(settingsGlobals().Flags1, 6);
+    SetSettingsValue("Flags1", int32_t(10));
+    LoadAllSettings();
+    EXPECT_EQ(settingsGlobals().Flags1, 10);
+    SetSettingsValue("Flags1", VVariant("junk"));
+    LoadAllSettings();
+    EXPECT_EQ(settingsGlobals().Flags1, 6);
+}
+
+TEST_F(SettingsStoreTest, PlotTables) {
+    PlotColorTables t;
+    Load2DColors(t.Plot2DColors, t.Plot2DTraceColors);
+    Load3DSizes(t.Plot3DSizes);
+    EXPECT_EQ(t.Plot2DColors(9), 16711935);
+    EXPECT_EQ(t.Plot2DTraceColors(7), 16711808);
+    EXPECT_EQ(t.Plot3DSizes(3), 2);
+
+    SetSettingsValue("2D_Rcld_Trc_5_Color", VVariant("255"));
+    SetSettingsValue("2D_Rcld_Trc_6_Color", VVariant("red"));
+    Load2DColors(t.Plot2DColors, t.Plot2DTraceColors);
+    EXPECT_EQ(t.Plot2DTraceColors(5), 255);
+    EXPECT_EQ(t.Plot2DTraceColors(6), 255);  // its default
+
+    VArray<int32_t, 1> sizes;
+    sizes.ReDim(1, 5);
+    for (int i = 1; i <= 5; ++i) {
+        sizes(i) = 10 + i;
+    }
+    SaveVASizes(sizes);
+    VArray<int32_t, 1> back;
+    LoadVASizes(back);
+    for (int i = 1; i <= 5; ++i) {
+        EXPECT_EQ(back(i), 10 + i);
+    }
+    EXPECT_EQ(GetSettingsValue("VA_Uncon_Ends_Line_Width"), "15");
+
+    // Every key name is distinct across the tables.
+    QStringList all;
+    for (PlotTable table : {PlotTable::Colors2D, PlotTable::TraceColors2D, PlotTable::Sizes2D,
+                            PlotTable::Colors3D, PlotTable::Sizes3D, PlotTable::VAColors,
+                            PlotTable::VASizes, PlotTable::SWRColors, PlotTable::SWRSizes}) {
+        int32_t n = 0;
+        const PlotSettingKey* keys = plotTableKeys(table, n);
+        for (int32_t i = 0; i < n; ++i) {
+            all << QString::fromLatin1(keys[i].key).toLower();
+        }
+    }
+    EXPECT_EQ(all.size(), 65);
+    all.removeDuplicates();
+    EXPECT_EQ(all.size(), 65);
+}
+
+TEST_F(SettingsStoreTest, DefectiveFolderShowsTheMessageAtStart) {
+    ScriptedDialogPort dialogs;
+    WriteSettingText("Tarvo", section::Cfg, "OF7Path", root() + "Data");
+    LoadAllSettings();
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_TRUE(dialogs.messages()[0].startsWith("One or more folders specified for output"));
+    EXPECT_EQ(cfg().OF7Path, startValues().folders.documents);
+}

@@ -5,7 +5,7 @@
 #include "common/sessionlog.h"
 #include "common/sorter.h"
 #include "common/vbconv.h"
-#include "geometry/wirelossstate.h"
+#include "geometry/wireloss.h"
 #include "model/descarraytools.h"
 
 #include <algorithm>
@@ -114,7 +114,7 @@ void DescArrayTools::AppendVirtSegWire(float wavelength, Description& src, Descr
 void DescArrayTools::AddWireLossLoadRows(Description& d, int& added, int& firstRow) {
     added = 0;
     const WireLossState& loss = wireLossState();
-    if (loss.WireLossMatRow != 0) {
+    if (loss.CurWireLossRow != 0) {
         return;
     }
     for (int w : loss.OwnLossWires) {

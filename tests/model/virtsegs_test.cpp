@@ -1,5 +1,5 @@
 #include "common/enginecaps.h"
-#include "geometry/wirelossstate.h"
+#include "geometry/wireloss.h"
 #include "model/descarraytools.h"
 
 #include <gtest/gtest.h>
@@ -218,7 +218,7 @@ TEST(VirtualSegments, WireLossLoadRows) {
     int first = 0;
     tools.AddWireLossLoadRows(d, added, first);
     EXPECT_EQ(added, 0);  // one material for all wires
-    wireLossState().WireLossMatRow = 0;
+    wireLossState().CurWireLossRow = 0;
     wireLossState().OwnLossWires = {1, 3};
     tools.AddWireLossLoadRows(d, added, first);
     EXPECT_EQ(added, 12);

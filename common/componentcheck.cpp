@@ -246,3 +246,23 @@ bool CkComponent(int32_t index, bool fatal, const QString& engineFolder, const Q
     MsgBox(text, style);
     return false;
 }
+
+bool CheckOutsideLibraries() {
+    for (int32_t lib = 1; lib <= 3; ++lib) {
+        if (!CkComponent(-1, true, programFolder(), QString(), lib, false)) {
+            LogLine(QStringLiteral("** QXWf") + QString::number(lib) +
+                    QStringLiteral(" compatibility error"));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CheckEngineAtStart(int32_t index, bool isCurrent, const QString& engineFolder,
+                        const QString& workFolder) {
+    if (CkComponent(index, isCurrent, engineFolder, workFolder, 0, true) || !isCurrent) {
+        return true;
+    }
+    LogLine(QStringLiteral("** Calculating engine compatibility error"));
+    return false;
+}

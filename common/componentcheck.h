@@ -31,3 +31,12 @@ bool CkComponent(int32_t index, bool fatal, const QString& engineFolder, const Q
 // The message of a failed check and its box style.
 QString ComponentFailureText(bool library, const QString& name, const QString& folder, bool found,
                              int32_t errNo, const QString& errText, bool fatal, int& style);
+
+// The start-up checks. The three libraries in the order QXWf17, QXWf27, QXWf37, each fatal: the
+// first failure logs "** QXWf<n> compatibility error" and gives false.
+bool CheckOutsideLibraries();
+// One engine of the table, fatal only for the current one (whose failure logs "** Calculating
+// engine compatibility error"); the figures of the answer are stored. False only when the
+// current engine fails.
+bool CheckEngineAtStart(int32_t index, bool isCurrent, const QString& engineFolder,
+                        const QString& workFolder);

@@ -146,7 +146,22 @@ TEST_F(ComponentCheckTest, LibrariesAnswer) {
     }
     ScriptedDialogPort dialogs;
     EXPECT_TRUE(CkComponent(-1, true, "", "", 2, false));
+    EXPECT_TRUE(CheckOutsideLibraries());
     EXPECT_TRUE(dialogs.asked().isEmpty());
+}
+
+TEST_F(ComponentCheckTest, StartChecksOfEngines) {
+    ScriptedDialogPort dialogs;
+    script("exit 0\n");
+    // Another engine that fails: reported, the start goes on.
+    EXPECT_TRUE(CheckEngineAtStart(1, false, m_engineFolder, m_work));
+    EXPECT_FALSE(sessionLog().pendingLines.contains("** Calculating engine compatibility error"));
+    // The current engine that fails ends the start.
+    EXPECT_FALSE(CheckEngineAtStart(1, true, m_engineFolder, m_work));
+    EXPECT_TRUE(sessionLog().pendingLines.contains("** Calculating engine compatibility error"));
+    ASSERT_EQ(dialogs.asked().size(), 2);
+    EXPECT_EQ(dialogs.asked()[0].style, mb::Exclamation);
+    EXPECT_EQ(dialogs.asked()[1].style, mb::Critical);
 }
 
 TEST_F(ComponentCheckTest, FailureTexts) {

@@ -7,6 +7,7 @@
 #include "common/numformat.h"
 #include "common/vbconv.h"
 #include "model/description.h"
+#include "results/nearfieldsetup.h"
 #include "results/patternlayout.h"
 
 #include <cmath>

@@ -39,6 +39,10 @@ public:
     }
     // Releases every program-wide object reference.
     virtual void ReleaseGlobalObjects() {}
+    // Enables the Control Center's source-related actions for the excitation (1 plane wave).
+    virtual void EnableSourceButtons(int32_t sourceKind) { (void)sourceKind; }
+    // Sets the Control Center's action button 11 to the far-field plot.
+    virtual void SetActionButton11FarField() {}
 
     // The loaded windows in the order the window list yields them; id names one for unloading.
     struct LoadedWindow {

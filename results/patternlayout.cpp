@@ -9,7 +9,6 @@ struct PatternState {
     PatternLayout layout;
     PatternView view;
     std::vector<TraceInfoEntry> traces;
-    QString nfCoord = QStringLiteral("R");
 };
 
 PatternState& state() {
@@ -27,9 +26,6 @@ PatternView& patternView() {
 }
 std::vector<TraceInfoEntry>& traceInfo() {
     return state().traces;
-}
-QString& NFCoordLetter() {
-    return state().nfCoord;
 }
 void resetPatternState() {
     state() = PatternState{};

@@ -37,8 +37,6 @@ struct TraceInfoEntry {
 PatternLayout& patternLayout();
 PatternView& patternView();
 std::vector<TraceInfoEntry>& traceInfo();
-// Coordinate system of the near-field grid: "S" spherical, "C" cylindrical, else rectangular.
-QString& NFCoordLetter();
 void resetPatternState();
 
 // Recomputes the current pattern layout from the active step, the description's ground and plot

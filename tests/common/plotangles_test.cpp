@@ -1,6 +1,7 @@
 #include "common/plotangles.h"
 #include "common/scripteddialogport.h"
 #include "model/description.h"
+#include "results/nearfieldsetup.h"
 #include "results/patternlayout.h"
 
 #include <gtest/gtest.h>
@@ -167,14 +168,13 @@ TEST(PlotAngles, ElevationOverGroundAndTypes) {
 }
 
 TEST(PlotAngles, NearFieldGrid) {
-    resetPatternState();
     VArray<float, 2> range(1, 3, 1, 3);
     auto set = [&](int k, float start, float stop, float step) {
         range(1, k) = start;
         range(2, k) = stop;
         range(3, k) = step;
     };
-    NFCoordLetter() = "S";
+    nearFieldState().setup.GridCoordLetter = "S";
     set(1, 1, 1, 0);
     set(2, 0, 90, 10);
     set(3, 300, 60, 10);
@@ -183,12 +183,12 @@ TEST(PlotAngles, NearFieldGrid) {
     EXPECT_EQ(n[3], 13);
     EXPECT_EQ(n[2], 10);
     EXPECT_EQ(n[1], 1);
-    NFCoordLetter() = "R";
+    nearFieldState().setup.GridCoordLetter = "R";
     EXPECT_EQ(NFGridPoints(range, 10000, &n), 10);  // rectangular: a reversed range is 1 point
     EXPECT_EQ(NFGridPoints(range, 5), -1);
     set(1, 0, 1e9f, 1e-3f);
     EXPECT_EQ(NFGridPoints(range, 100000), -1);
-    resetPatternState();
+    resetNearFieldState();
 }
 
 }  // namespace

@@ -1,0 +1,10 @@
+#include "files/filestate.h"
+
+FileState& fileState() {
+    static FileState state;
+    return state;
+}
+
+void resetFileState() {
+    fileState() = FileState{};
+}

@@ -1,0 +1,10 @@
+#include "geometry/geomstate.h"
+
+GeomState& geomState() {
+    static GeomState state;
+    return state;
+}
+
+void resetGeomState() {
+    geomState() = GeomState{};
+}

@@ -1,0 +1,10 @@
+#include "plot/plotstate.h"
+
+PlotState& plotState() {
+    static PlotState state;
+    return state;
+}
+
+void resetPlotState() {
+    plotState() = PlotState{};
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <vector>
+
+// The far-field field types 1..7 (the description's FieldsToPlot) and their components.
+struct FieldType {
+    int32_t componentCount = 0;
+    std::vector<int32_t> patternColumns;  // FarFieldPattern column of each component
+    int32_t plot3DComponent = 1;
+    QStringList componentNames;
+    int32_t tableKind = 0;  // 0 linear, 1 circular
+    bool circularFlag = false;
+};
+
+// Index 1..7 (index 0 unused); types 1..3 only while a ground-wave analysis limits them.
+std::vector<FieldType>& FieldTypeTable();
+
+// Rebuilds FieldTypeTable: groundWave 0 all seven types, 1 types 1..3 only, -1 decided by the
+// current description's ground-wave distance.
+void BuildFieldTypeTable(int groundWave);
+
+// "dBsw" for a plane-wave result, "dBic" for a circular field type, else "dBi".
+QString GainUnitText(int32_t sourceKind, int32_t fieldType);
+// "dBref" when a reference level is set, else GainUnitText for the description's field type;
+// kept as the current gain unit text.
+QString GainUnitTextRef(float refLevel, int32_t sourceKind, int32_t fieldType);
+QString& CurGainUnitText();

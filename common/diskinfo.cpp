@@ -1,5 +1,7 @@
 #include "common/diskinfo.h"
 
+#include "common/osinfo.h"
+
 #include "common/filehelpers.h"
 #include "common/vbconv.h"
 
@@ -356,12 +358,7 @@ QString DiskInfo::DriveRoot(const QString& path) {
 }
 
 QString DiskInfo::TrimAtNul(const QString& text) {
-    QString t = text;
-    while (t.endsWith(QLatin1Char(' '))) {
-        t.chop(1);
-    }
-    const qsizetype nul = t.indexOf(QChar(0));
-    return nul >= 0 ? t.left(nul) : t;
+    return osInfo().TrimAtNul(text);
 }
 
 void DiskInfo::MaxFileSizeKB(const QString& path, double& maxKB, QString& fsName) {

@@ -10,6 +10,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace {
@@ -350,6 +351,112 @@ bool ParseLocalNumber(const QString& text, double& value) {
 
 bool ParseDotNumber(const QString& text, double& value) {
     return ParseNumber(text, QLatin1Char('.'), value);
+}
+
+bool LeadingDotNumber(const QString& text, double& value) {
+    auto isDigit = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    bool negative = false;
+    std::string s;
+    if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) {
+        negative = text[i] == QLatin1Char('-');
+        if (negative) {
+            s.push_back('-');
+        }
+        ++i;
+    }
+    // Decimal exponent of the first significant digit, to tell overflow from underflow.
+    int intDigits = 0;
+    int firstSig = -1;  // index of the first nonzero digit among all mantissa digits
+    int nDigits = 0;
+    bool seenPoint = false;
+    for (; i < n; ++i) {
+        const QChar c = text[i];
+        if (isDigit(c)) {
+            if (firstSig < 0 && c != QLatin1Char('0')) {
+                firstSig = nDigits;
+            }
+            ++nDigits;
+            if (!seenPoint) {
+                ++intDigits;
+            }
+            s.push_back(static_cast<char>(c.unicode()));
+        } else if (c == QLatin1Char('.') && !seenPoint) {
+            seenPoint = true;
+            s.push_back('.');
+        } else {
+            break;
+        }
+    }
+    if (nDigits == 0) {
+        value = 0.0;
+        return true;
+    }
+    long long exp10 = 0;
+    if (i < n && QStringLiteral("EeDd").contains(text[i])) {
+        qsizetype j = i + 1;
+        std::string e = "e";
+        bool expNegative = false;
+        if (j < n && (text[j] == QLatin1Char('+') || text[j] == QLatin1Char('-'))) {
+            expNegative = text[j] == QLatin1Char('-');
+            e.push_back(static_cast<char>(text[j].unicode()));
+            ++j;
+        }
+        int expDigits = 0;
+        for (; j < n && isDigit(text[j]); ++j) {
+            e.push_back(static_cast<char>(text[j].unicode()));
+            if (exp10 < 1000000) {
+                exp10 = exp10 * 10 + (text[j].unicode() - '0');
+            }
+            ++expDigits;
+        }
+        if (expDigits > 0) {
+            s += e;
+            if (expNegative) {
+                exp10 = -exp10;
+            }
+        } else {
+            exp10 = 0;
+        }
+    }
+    if (firstSig < 0) {
+        value = negative ? -0.0 : 0.0;
+        return true;
+    }
+    double v = 0.0;
+    const auto res = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (res.ec == std::errc() && std::isfinite(v)) {
+        value = v;
+        return true;
+    }
+    if (intDigits - 1 - firstSig + exp10 > 0) {
+        value = negative ? -std::numeric_limits<double>::max() : std::numeric_limits<double>::max();
+        return false;
+    }
+    value = negative ? -0.0 : 0.0;
+    return true;
+}
+
+// ---- Short dot texts -------------------------------------------------------------------------
+
+namespace {
+QString dropLeadingZero(QString text) {
+    if (text.startsWith(QLatin1String("0."))) {
+        text.remove(0, 1);
+    } else if (text.startsWith(QLatin1String("-0."))) {
+        text.remove(1, 1);
+    }
+    return text;
+}
+}  // namespace
+
+QString ShortDotTextSng(float value) {
+    return dropLeadingZero(generalForm(static_cast<double>(value), 7, QLatin1Char('.')));
+}
+
+QString ShortDotTextDbl(double value) {
+    return dropLeadingZero(generalForm(value, 15, QLatin1Char('.')));
 }
 
 // ---- Formatters ------------------------------------------------------------------------------

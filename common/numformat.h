@@ -65,6 +65,20 @@ bool ParseLocalNumber(const QString& text, double& value);  // separator Decimal
 bool ParseDotNumber(const QString& text, double& value);    // separator "."
 bool ParseNumber(const QString& text, QChar separator, double& value);
 
+// The number at the start of a text, as NEC card fields hold it: optional sign, digits with at
+// most one ".", optional exponent introduced by E or D (either case) with optional sign and digits.
+// Whatever follows is ignored, and a text that does not begin with a number reads as 0. False when
+// the number lies beyond the range of a double: value is then the largest double of its sign. A
+// number too small for a double reads as 0.
+bool LeadingDotNumber(const QString& text, double& value);
+
+// ---- Short dot texts -------------------------------------------------------------------------
+
+// The general form with "." and without the "0" before the point of values below 1 in magnitude
+// (.5, -.025, 1.234568E+07, 1E-05): the short number text of NEC cards.
+QString ShortDotTextSng(float value);
+QString ShortDotTextDbl(double value);
+
 // ---- Formatters ------------------------------------------------------------------------------
 
 // Base-10 logarithm of a positive 32-bit float, computed as the program always has (divisor held

@@ -1,0 +1,102 @@
+#include "nec/neccardreader.h"
+
+#include "common/numformat.h"
+#include "common/stringsplitter.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+bool isBlankOrTab(QChar c) {
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
+QString trimBlanks(const QString& text) {
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && isBlankOrTab(text[first])) {
+        ++first;
+    }
+    while (last > first && isBlankOrTab(text[last - 1])) {
+        --last;
+    }
+    return text.mid(first, last - first);
+}
+
+// A field's number as a 32-bit float; false when it had to be held at the float range.
+bool fieldValue(const QString& field, float& value) {
+    double v = 0.0;
+    const bool inDoubleRange = LeadingDotNumber(field, v);
+    constexpr double maxSng = std::numeric_limits<float>::max();
+    if (!inDoubleRange || std::fabs(v) > maxSng) {
+        value = static_cast<float>(v < 0 ? -maxSng : maxSng);
+        return false;
+    }
+    value = static_cast<float>(v);
+    return true;
+}
+
+}  // namespace
+
+void NecCardReader::ReadCard(NecTextFile& file, QString& line, QString& mnemonic,
+                             VArray<float, 1>& values, VArray<QString, 1>& texts,
+                             int32_t& fieldCount, int32_t& lineCounter, bool noSplit,
+                             const QString& filter, int32_t* rangeField) {
+    if (rangeField) {
+        *rangeField = 0;
+    }
+    ReadCardLine(file, mnemonic, line, lineCounter);
+    const bool accepted = filter.size() != 2 || mnemonic == filter;
+    if (accepted && !noSplit) {
+        SplitCardFields(line, mnemonic, values, texts, fieldCount, rangeField);
+    }
+}
+
+void NecCardReader::ReadCardLine(NecTextFile& file, QString& mnemonic, QString& line,
+                                 int32_t& lineCounter) {
+    QString text = file.readLine();
+    ++lineCounter;
+    qsizetype first = 0;
+    while (first < text.size() && text[first] == QLatin1Char(' ')) {
+        ++first;
+    }
+    text.remove(0, first);
+    mnemonic = text.left(2).toUpper();
+    if (mnemonic != QLatin1String("CM")) {
+        const qsizetype bang = text.indexOf(QLatin1Char('!'));
+        if (bang >= 0) {
+            text.truncate(bang);
+        }
+    }
+    line = text;
+}
+
+void NecCardReader::SplitCardFields(QString& line, const QString& mnemonic,
+                                    VArray<float, 1>& values, VArray<QString, 1>& texts,
+                                    int32_t& fieldCount, int32_t* rangeField) {
+    if (rangeField) {
+        *rangeField = 0;
+    }
+    QString fieldText = line.mid(2);
+    if (fieldText.startsWith(QLatin1Char(','))) {
+        fieldText.remove(0, 1);
+    }
+    line = trimBlanks(fieldText);
+    fieldCount = 0;
+    if (mnemonic == QLatin1String("CM") || mnemonic == QLatin1String("CE")) {
+        return;
+    }
+    values.ReDim(1, kMaxFields);
+    texts.ReDim(1, kMaxFields);
+    int count = 0;
+    StringSplitter().SplitText(line, QLatin1Char(','), true, texts, count, false);
+    fieldCount = count;
+    for (int i = 1; i <= count; ++i) {
+        float v = 0;
+        if (!fieldValue(texts(i), v) && rangeField && *rangeField == 0) {
+            *rangeField = i;
+        }
+        values(i) = v;
+    }
+}

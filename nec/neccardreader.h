@@ -1,0 +1,42 @@
+#pragma once
+
+#include "common/varray.h"
+#include "nec/nectextfile.h"
+
+#include <QString>
+
+#include <cstdint>
+
+// Reads NEC card text one line at a time and splits a card into its two-letter mnemonic, its
+// field text and up to twelve numeric fields. Keeps no state: the file, the line counter and the
+// output values belong to the caller.
+//
+// Card syntax accepted: the mnemonic in the first two characters after leading blanks (a leading
+// tab is part of the mnemonic); text from a "!" on is a remark, except on CM cards; fields are
+// separated by commas or by runs of blanks or tabs, an optional comma right after the mnemonic is
+// dropped, and at most twelve fields count. A field reads as the number at its start (E or D
+// exponents, "." as decimal point whatever the locale), 0 when it has none.
+class NecCardReader {
+public:
+    static constexpr int kMaxFields = 12;
+
+    // Reads one line and, when noSplit is false and filter accepts the card, splits it. A filter
+    // of two characters accepts only that mnemonic (compared with the upper-cased one); any other
+    // filter accepts every card. A card that is not split leaves values, texts and fieldCount as
+    // they were. rangeField, when given, receives the first field whose number lies beyond the
+    // range of a 32-bit float (0 when none); that field's value is held at the largest float of
+    // its sign.
+    void ReadCard(NecTextFile& file, QString& line, QString& mnemonic, VArray<float, 1>& values,
+                  VArray<QString, 1>& texts, int32_t& fieldCount, int32_t& lineCounter,
+                  bool noSplit, const QString& filter, int32_t* rangeField = nullptr);
+
+    // Reads one line, counts it, removes its leading blanks and, except on CM cards, cuts it
+    // before its first "!". mnemonic: the first two characters, upper-cased.
+    void ReadCardLine(NecTextFile& file, QString& mnemonic, QString& line, int32_t& lineCounter);
+
+    // Turns line into its field text. CM and CE cards have no fields (fieldCount 0, values and
+    // texts untouched); every other card gets values and texts made anew as 1..12.
+    void SplitCardFields(QString& line, const QString& mnemonic, VArray<float, 1>& values,
+                         VArray<QString, 1>& texts, int32_t& fieldCount,
+                         int32_t* rangeField = nullptr);
+};

@@ -1,0 +1,67 @@
+#include "nec/nectextfile.h"
+
+#include "common/cp1252.h"
+#include "common/vberror.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+bool NecTextFile::open(const QString& path, int32_t& errNo, QString& errText) {
+    close();
+    errNo = 0;
+    errText.clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        errNo = QFileInfo::exists(path) ? vberr::PathFileAccess : vberr::FileNotFound;
+        errText = vbErrorText(errNo);
+        return false;
+    }
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        errNo = vberr::DeviceIO;
+        errText = vbErrorText(errNo);
+        return false;
+    }
+    openBytes(bytes);
+    return true;
+}
+
+void NecTextFile::openBytes(const QByteArray& bytes) {
+    m_bytes = bytes;
+    m_pos = 0;
+    m_open = true;
+}
+
+void NecTextFile::close() {
+    m_bytes.clear();
+    m_pos = 0;
+    m_open = false;
+}
+
+void NecTextFile::seek(int64_t position) {
+    if (position < 1) {
+        position = 1;
+    }
+    m_pos = position - 1 > m_bytes.size() ? m_bytes.size() : static_cast<qsizetype>(position - 1);
+}
+
+QString NecTextFile::readLine() {
+    if (atEnd()) {
+        throw VBError(vberr::InputPastEnd);
+    }
+    const qsizetype n = m_bytes.size();
+    const qsizetype start = m_pos;
+    qsizetype end = start;
+    while (end < n && m_bytes[end] != '\r' && m_bytes[end] != '\n') {
+        ++end;
+    }
+    m_pos = end;
+    if (m_pos < n) {
+        const bool cr = m_bytes[m_pos] == '\r';
+        ++m_pos;
+        if (cr && m_pos < n && m_bytes[m_pos] == '\n') {
+            ++m_pos;
+        }
+    }
+    return fromCp1252(m_bytes.constData() + start, end - start);
+}

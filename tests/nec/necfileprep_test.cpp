@@ -1,0 +1,199 @@
+#include "common/vberror.h"
+#include "nec/necdecktranslator.h"
+#include "nec/nectextfile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class NecFilePrep : public ::testing::Test {
+protected:
+    QString write(const QString& name, const QByteArray& bytes) {
+        const QString path = m_dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+    static QByteArray read(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    QString dest() const { return m_dir.filePath(QStringLiteral("$NTEMP.NU")); }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(NecFilePrep, UnixLineEnds) {
+    struct Case {
+        const char* name;
+        QByteArray source;
+        bool converted;
+        QByteArray copy;  // "<missing>" when no copy is written
+    } cases[] = {
+        {"unix deck", "CM a\nGW 1 5 0 0 0 0 0 1 .001\nGE\nEN\n", true,
+         "CM a\r\nGW 1 5 0 0 0 0 0 1 .001\r\nGE\r\nEN\r\n"},
+        {"last line without end", "GE\nEN", true, "GE\r\nEN"},
+        {"twenty bytes, two lines", QByteArray("CM 123456789\nEN 123\n"), true,
+         "CM 123456789\r\nEN 123\r\n"},
+        {"LF first", "\nGE\n", true, "\r\nGE\r\n"},
+        {"mixed after a unix first line", "GE\nEN\r\nXQ\n", true, "GE\r\nEN\r\nXQ\r\n"},
+        {"trailing blanks of the text go", "GE\nEN   ", true, "GE\r\nEN"},
+        {"dos first line", "CM a\r\nGE\nEN\n", false, "<missing>"},
+        {"no LF at all", "CM a\rGE\rEN  ", true, "CM a\rGE\rEN  "},
+        {"one line", "EN", true, "EN"},
+        {"empty", "", false, "<missing>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(dest());
+        const QString src = write(QStringLiteral("deck.nec"), c.source);
+        bool converted = !c.converted;
+        NecDeckTranslator::ConvertUnixLineEnds(src, dest(), converted);
+        EXPECT_EQ(converted, c.converted);
+        EXPECT_EQ(read(dest()), c.copy);
+        EXPECT_EQ(read(src), c.source);
+    }
+    EXPECT_EQ(QByteArray("CM 123456789\nEN 123\n").size(), 20);
+}
+
+TEST_F(NecFilePrep, ConvertedCopyReplacesAnOlderOne) {
+    write(QStringLiteral("$NTEMP.NU"), "old contents that are longer than the new ones\r\n");
+    const QString src = write(QStringLiteral("deck.nec"), "GE\nEN\n");
+    bool converted = false;
+    NecDeckTranslator::ConvertUnixLineEnds(src, dest(), converted);
+    EXPECT_TRUE(converted);
+    EXPECT_EQ(read(dest()), QByteArray("GE\r\nEN\r\n"));
+}
+
+TEST_F(NecFilePrep, UnreadableSourceRaisesTheFileError) {
+    bool converted = true;
+    try {
+        NecDeckTranslator::ConvertUnixLineEnds(m_dir.filePath(QStringLiteral("none.nec")), dest(),
+                                               converted);
+        ADD_FAILURE() << "no error";
+    } catch (const VBError& e) {
+        EXPECT_EQ(e.number(), vberr::FileNotFound);
+    }
+    EXPECT_FALSE(converted);
+    EXPECT_FALSE(QFile::exists(dest()));
+}
+
+TEST_F(NecFilePrep, CopyThatCannotBeWrittenRaises) {
+    const QString src = write(QStringLiteral("deck.nec"), "GE\nEN\n");
+    bool converted = true;
+    EXPECT_THROW(NecDeckTranslator::ConvertUnixLineEnds(
+                     src, m_dir.filePath(QStringLiteral("no/such/folder/x.NU")), converted),
+                 VBError);
+    EXPECT_FALSE(converted);
+}
+
+TEST(NecComments, JoinKeepsEachCommentOnItsLine) {
+    EXPECT_EQ(NecDeckTranslator::JoinCommentLines({"A", "B", "", "C"}),
+              QStringLiteral("A\r\n B\r\n\r\n\r\n\r\nC\r\n"));
+    EXPECT_EQ(NecDeckTranslator::JoinCommentLines({}), QString());
+}
+
+struct CommentResult {
+    QString notes;
+    QString title = QStringLiteral("<untouched>");
+    int64_t firstCard = -7;
+    int32_t lines = 0;
+};
+
+CommentResult readComments(const QByteArray& deck) {
+    NecTextFile file;
+    file.openBytes(deck);
+    CommentResult r;
+    r.notes = NecDeckTranslator::ReadNecComments(QString(), &file, r.firstCard, r.title, r.lines);
+    return r;
+}
+
+TEST(NecComments, TitleNotesAndFirstCard) {
+    const QByteArray deck =
+        "CM\r\n"
+        "CM 2-element Yagi for 20 m, fed through a hairpin match\r\n"
+        "CM Driven element 10.2 m ! tuned\r\n"
+        "CM\r\n"
+        "CE reflector 10.6 m\r\n"
+        "\r\n"
+        "GW 1 21 0 -5.1 10 0 5.1 10 .001\r\n"
+        "CM late comment\r\n"
+        "EN\r\n";
+    const CommentResult r = readComments(deck);
+    EXPECT_EQ(r.title, QStringLiteral("2-element Yagi for 20 m, fed t"));
+    EXPECT_EQ(r.notes, QStringLiteral("Driven element 10.2 m ! tuned\r\n\r\n\r\n\r\n"
+                                      "reflector 10.6 m\r\n"));
+    EXPECT_EQ(r.firstCard, deck.indexOf("GW") + 1);
+    EXPECT_EQ(r.lines, 7);
+}
+
+TEST(NecComments, CallerReadsTheFirstCardAgain) {
+    NecTextFile file;
+    file.openBytes("cm Dipole\r\nce\r\ngw 1 5 0 0 -1 0 0 1 .001\r\nGE\r\n");
+    int64_t first = 0;
+    QString title;
+    int32_t lines = 0;
+    NecDeckTranslator::ReadNecComments(QString(), &file, first, title, lines);
+    EXPECT_EQ(title, QStringLiteral("Dipole"));
+    EXPECT_TRUE(file.isOpen());
+    file.seek(first);
+    EXPECT_EQ(file.readLine(), QStringLiteral("gw 1 5 0 0 -1 0 0 1 .001"));
+}
+
+TEST(NecComments, Cases) {
+    struct Case {
+        const char* name;
+        QByteArray deck;
+        const char* title;
+        const char* notes;
+        int64_t firstCard;
+    } cases[] = {
+        {"only comments: title, no notes", "CM Title\r\nCM more\r\nCE\r\n", "Title", "", 1},
+        {"no comments", "GW 1 5 0 0 0 0 0 1 .001\r\nEN\r\n", "<untouched>", "", 1},
+        {"empty file", "", "<untouched>", "", 1},
+        {"title only, then a card", "CM T\r\nGE\r\n", "T", "", 7},
+        {"an empty comment after the title", "CM T\r\nCE\r\nGE\r\n", "T", "\r\n\r\n\r\n", 11},
+        {"trailing empty comments dropped", "CM T\r\nCM x\r\nCM\r\nCE\r\nGE\r\n", "T", "x\r\n", 21},
+        {"all empty comments stay", "CM T\r\nCM\r\nCE\r\nGE\r\n", "T", "\r\n\r\n\r\n\r\n\r\n\r\n",
+         15},
+        {"unix line ends", "CM T\nCM n\nCE\nGE\n", "T", "n\r\n", 14},
+        {"comments after a card are not read", "GE\r\nCM late\r\n", "<untouched>", "", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CommentResult r = readComments(c.deck);
+        EXPECT_EQ(r.title, QLatin1String(c.title));
+        EXPECT_EQ(r.notes, QLatin1String(c.notes));
+        EXPECT_EQ(r.firstCard, c.firstCard);
+    }
+}
+
+TEST_F(NecFilePrep, CommentsFromAPath) {
+    const QString path = write(QStringLiteral("yagi.nec"), "CM Yagi\r\nCM two elements\r\nGE\r\n");
+    int64_t first = 0;
+    QString title;
+    int32_t lines = 3;
+    EXPECT_EQ(NecDeckTranslator::ReadNecComments(path, nullptr, first, title, lines),
+              QStringLiteral("two elements\r\n"));
+    EXPECT_EQ(title, QStringLiteral("Yagi"));
+    EXPECT_EQ(first, 27);
+    EXPECT_EQ(lines, 6);
+}
+
+TEST_F(NecFilePrep, CommentsOfAMissingFile) {
+    int64_t first = 42;
+    QString title = QStringLiteral("kept");
+    int32_t lines = 0;
+    EXPECT_EQ(NecDeckTranslator::ReadNecComments(m_dir.filePath(QStringLiteral("none.nec")),
+                                                 nullptr, first, title, lines),
+              QString());
+    EXPECT_EQ(first, 42);
+    EXPECT_EQ(title, QStringLiteral("kept"));
+    EXPECT_EQ(lines, 0);
+}
+
+}  // namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/varray.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -21,6 +23,18 @@ struct CalcState {
     QString SweepPlotFileName;
     QString SweepDataFileName;
     int32_t SweepStep = 0;  // step number of the running sweep
+
+    // Extended thin-wire kernel of the run: 0 or 1 as the segment lengths decide; -1 forced on
+    // and -2 forced off by the special option QXETWK.
+    int16_t ExtKernelFlag = 0;
+    // Stepped-diameter correction, by wire (index 0 unused): the group (above 0 when corrected)
+    // and the corrected diameter in metres.
+    std::vector<int32_t> SDCGroup;
+    std::vector<float> SDCDia;
+    // The run's used virtual segments, ascending (1..RunVirtSegCount): the one at place l is
+    // engine segment (wire segments + l).
+    VArray<int32_t, 1> RunVirtSegs;
+    int32_t RunVirtSegCount = 0;
 };
 
 CalcState& calcState();

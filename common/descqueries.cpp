@@ -2,6 +2,7 @@
 
 #include "calc/virtseglist.h"
 #include "common/helperlib.h"
+#include "common/sessionlog.h"
 #include "common/vbconv.h"
 #include "model/loadvalueforms.h"
 #include "model/wireconn.h"
@@ -174,6 +175,13 @@ float ZeroIfUnderMilliWL(float value, float freqMHz, double c) {
 
 void RefreshFreqValues(Description& d, double c, double twoPi, float freqMHz, float& wavelength,
                        bool suppress) {
+    if (!(freqMHz > 0.0f)) {
+        // No wavelength exists at a frequency of zero or below; keep the last one.
+        LogLine(QStringLiteral("*** Error RefreshFreqValues: frequency %1 MHz; wavelength and "
+                               "impedances left as they were")
+                    .arg(static_cast<double>(freqMHz)));
+        return;
+    }
     wavelength = static_cast<float>(c / freqMHz / 1e6);
     if (suppress) {
         return;

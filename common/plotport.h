@@ -2,6 +2,8 @@
 
 #include "common/varray.h"
 
+#include <QString>
+
 #include <cstdint>
 
 // What the common services ask of the plot and antenna-view windows. The plot module installs
@@ -27,6 +29,31 @@ public:
     virtual void showCurrentResultTrace() = 0;
     // Recomputes the far-field pattern column of the selected field type.
     virtual void CurrentFieldColumn() = 0;
+
+    // The calls below do nothing unless the plot module overrides them.
+
+    // The plot windows by role (their Tag): "2" 2D pattern, "3" 3D pattern, "S" SWR graph, "V"
+    // antenna view.
+    virtual bool isPlotShown(const QString& role) {
+        (void)role;
+        return false;
+    }
+    virtual void unloadPlot(const QString& role) { (void)role; }
+    // Redraws the antenna view.
+    virtual void ShowViewAntenna(bool redraw, bool flag) {
+        (void)redraw;
+        (void)flag;
+    }
+    // Updates the unit captions of the antenna view's wire tools.
+    virtual void UpdateWireOpsUnits() {}
+    // Redraws the data panel of the 2D plot.
+    virtual void Draw2DDataPanel() {}
+    // Lets the 2D plot load the per-step pattern files of a frequency sweep as traces again.
+    virtual void clearSweepTraceBlock() {}
+    // Index conversions of the 2D cursor and the refresh of the displayed pattern layout.
+    virtual int32_t AzIndexToBearingIndex(int32_t position) { return position; }
+    virtual int32_t WrapAngleIndex(int32_t position) { return position; }
+    virtual void SyncDisplayedPatternLayout() {}
 };
 
 // The port in use (never null).

@@ -44,6 +44,27 @@ public:
     // Sets the Control Center's action button 11 to the far-field plot.
     virtual void SetActionButton11FarField() {}
 
+    // Control Center window state and focus. The focus calls go through SafeSetFocus, so they do
+    // nothing while an automation request is handled.
+    virtual bool controlCenterVisible() { return false; }
+    virtual bool controlCenterMinimised() { return false; }
+    // Focus to the first action button (cmdMMAction(1)), or to the Control Center's active control.
+    virtual void focusFirstAction() {}
+    virtual void focusActiveControl() {}
+    // Refreshes one row (command code 1..22) of the summary grid.
+    virtual void UpdateCCRow(int32_t code) { (void)code; }
+
+    // Result text windows, one per report kind (104..118): whether it is open, its tag (the report
+    // kind, negative for comma-delimited text), and unloading it.
+    virtual bool IsResultWinOpen(int32_t kind) {
+        (void)kind;
+        return false;
+    }
+    virtual int32_t resultWinTag(int32_t kind) { return kind; }
+    virtual void unloadResultWin(int32_t kind) { (void)kind; }
+    // Closes the result windows that a change made stale.
+    virtual void CloseResultWins(int32_t mode) { (void)mode; }
+
     // The loaded windows in the order the window list yields them; id names one for unloading.
     struct LoadedWindow {
         QString name;  // window class name, e.g. "frmPlot"

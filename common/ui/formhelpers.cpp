@@ -1,0 +1,352 @@
+#include "common/ui/formhelpers.h"
+
+#include "common/helperlib.h"
+#include "common/screeninfo.h"
+#include "common/shellstate.h"
+#include "common/ui/ctlhelpers.h"
+#include "common/vbconv.h"
+
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QFontMetricsF>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPointer>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabBar>
+#include <QToolBar>
+
+namespace {
+
+QPointer<QWidget> g_controlCenter;
+
+bool isMinimised(const QWidget* w) {
+    return w->window()->isMinimized();
+}
+
+int tagOf(const QWidget* w) {
+    return w->property("Tag").toInt();
+}
+
+enum class Side { Top = 1, Bottom = 2, Left = 3, Right = 4 };
+
+struct Bar {
+    QWidget* widget;
+    Side side;
+};
+
+QList<Bar> dockedBars(QWidget* form) {
+    QList<Bar> bars;
+    const QList<QWidget*> children = form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* child : children) {
+        const bool isToolBar = qobject_cast<QToolBar*>(child) != nullptr;
+        const bool isStatusBar = qobject_cast<QStatusBar*>(child) != nullptr;
+        if ((!isToolBar && !isStatusBar) || child->isHidden()) {
+            continue;
+        }
+        Side side = isStatusBar ? Side::Bottom : Side::Top;
+        const QVariant align = child->property("Align");
+        if (align.isValid() && align.toInt() >= 1 && align.toInt() <= 4) {
+            side = static_cast<Side>(align.toInt());
+        } else if (auto* main = qobject_cast<QMainWindow*>(form); main && isToolBar) {
+            switch (main->toolBarArea(static_cast<QToolBar*>(child))) {
+                case Qt::BottomToolBarArea:
+                    side = Side::Bottom;
+                    break;
+                case Qt::LeftToolBarArea:
+                    side = Side::Left;
+                    break;
+                case Qt::RightToolBarArea:
+                    side = Side::Right;
+                    break;
+                default:
+                    side = Side::Top;
+                    break;
+            }
+        }
+        bars.append({child, side});
+    }
+    return bars;
+}
+
+}  // namespace
+
+void setControlCenterWindow(QWidget* window) {
+    g_controlCenter = window;
+}
+
+QWidget* controlCenterWindow() {
+    return g_controlCenter.data();
+}
+
+void SelectAllText(QWidget* entry) {
+    if (!entry || !entry->isEnabled()) {
+        return;
+    }
+    if (auto* edit = qobject_cast<QLineEdit*>(entry)) {
+        if (!edit->text().isEmpty()) {
+            edit->selectAll();
+        }
+    } else if (auto* spin = qobject_cast<QAbstractSpinBox*>(entry)) {
+        spin->selectAll();
+    }
+    if (entry->isVisible()) {
+        SafeSetFocus(entry);
+    }
+}
+
+void SafeSetFocus(QWidget* target) {
+    if (shellState().AutomationBusy || !target) {
+        return;
+    }
+    if (target->isWindow() && target->isMinimized()) {
+        return;
+    }
+    if (!target->isVisible() || !target->isEnabled()) {
+        return;
+    }
+    if (target->isWindow()) {
+        target->activateWindow();
+    }
+    target->setFocus(Qt::OtherFocusReason);
+}
+
+void RestoreFocus(QWidget* target) {
+    QWidget* cc = controlCenterWindow();
+    if (!target && cc && !cc->isMinimized()) {
+        target = cc;
+    }
+    QWidget* active = QApplication::activeWindow();
+    const auto fallBack = [cc] {
+        if (cc && !cc->isMinimized() && !shellState().AutomationBusy) {
+            SafeSetFocus(cc);
+        }
+    };
+    if (!active) {
+        fallBack();
+        return;
+    }
+    if (!active->isMinimized()) {
+        return;
+    }
+    if (!target) {
+        fallBack();
+        return;
+    }
+    SafeSetFocus(isMinimised(target) ? cc : target);
+}
+
+void CheckMenuItemByIndex(const QList<QAction*>& items, int index) {
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        QAction* item = items[i];
+        if (!item) {
+            continue;
+        }
+        const QVariant own = item->property("Index");
+        const int itemIndex = own.isValid() ? own.toInt() : static_cast<int>(i);
+        if (!item->isCheckable()) {
+            item->setCheckable(true);
+        }
+        item->setChecked(itemIndex == index);
+    }
+}
+
+void SetCtlValueClamped(QAbstractSlider* control, int value) {
+    if (control) {
+        control->setValue(
+            CLng(ClampSng(static_cast<float>(value), static_cast<float>(control->minimum()),
+                          static_cast<float>(control->maximum()))));
+    }
+}
+
+void SetCtlValueClamped(QSpinBox* control, int value) {
+    if (control) {
+        control->setValue(
+            CLng(ClampSng(static_cast<float>(value), static_cast<float>(control->minimum()),
+                          static_cast<float>(control->maximum()))));
+    }
+}
+
+float ScaledTextWidth(const QString& text, const QWidget* surface) {
+    const QFontMetricsF fm(surface ? surface->font() : QApplication::font());
+    qreal widest = 0;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        widest = std::max(widest, fm.horizontalAdvance(line));
+    }
+    return static_cast<float>(widest) * GetDPIFactor(false);
+}
+
+float ScaledTextHeight(const QString& text, const QWidget* surface) {
+    const QFontMetricsF fm(surface ? surface->font() : QApplication::font());
+    const qsizetype lines = text.count(QLatin1Char('\n')) + 1;
+    return static_cast<float>(fm.height() * static_cast<qreal>(lines)) * GetDPIFactor(true);
+}
+
+void FitFormToControl(QWidget* form, QWidget* control, bool hasMenu, bool allowBars) {
+    if (!form || !control) {
+        return;
+    }
+    int width = control->width();
+    int height = control->height();
+    int left = 0;
+    int top = 0;
+    if (hasMenu) {
+        if (auto* main = qobject_cast<QMainWindow*>(form); main && main->menuWidget()) {
+            top += main->menuWidget()->sizeHint().height();
+            height += main->menuWidget()->sizeHint().height();
+        }
+    }
+    if (allowBars) {
+        for (const Bar& bar : dockedBars(form)) {
+            switch (bar.side) {
+                case Side::Top:
+                    top += bar.widget->height();
+                    height += bar.widget->height();
+                    break;
+                case Side::Bottom:
+                    height += bar.widget->height();
+                    break;
+                case Side::Left:
+                    left += bar.widget->width();
+                    width += bar.widget->width();
+                    break;
+                case Side::Right:
+                    width += bar.widget->width();
+                    break;
+            }
+        }
+    }
+    control->move(left, top);
+    form->resize(width, height);
+}
+
+void FitEditorToForm(QWidget* form, QWidget* editor, bool allowBars, int marginTwips) {
+    if (!form || !editor) {
+        return;
+    }
+    const int margin = CLng(marginTwips / twipsPerPixel(form));
+    int left = margin;
+    int top = margin;
+    int width = std::max(form->width() - 2 * margin, 0);
+    int height = std::max(form->height() - 2 * margin, 0);
+    if (allowBars) {
+        for (const Bar& bar : dockedBars(form)) {
+            switch (bar.side) {
+                case Side::Top:
+                    top += bar.widget->height();
+                    height -= bar.widget->height();
+                    break;
+                case Side::Bottom:
+                    height -= bar.widget->height();
+                    break;
+                case Side::Left:
+                    left += bar.widget->width();
+                    width -= bar.widget->width();
+                    break;
+                case Side::Right:
+                    width -= bar.widget->width();
+                    break;
+            }
+            width = std::max(width, 0);
+            height = std::max(height, 0);
+        }
+    }
+    editor->setGeometry(left, top, width, height);
+}
+
+void GetCursorClientPos(const QWidget* widget, int& x, int& y) {
+    if (!widget) {
+        return;
+    }
+    const QPoint p = widget->mapFromGlobal(QCursor::pos());
+    x = p.x();
+    y = p.y();
+}
+
+void SelectTabFrame(QTabBar* tabs, const QList<QWidget*>& frames, int& index, bool keepAll,
+                    QWidget* form) {
+    const int tabCount = tabs ? tabs->count() : 0;
+    // An unset tab tag counts as "may be shown"; only an explicit 0 removes a tab.
+    const auto tabTag = [tabs](int tab) {
+        const QVariant data = tabs->tabData(tab - 1);
+        return data.isValid() ? data.toInt() : 2;
+    };
+    int position = index;
+    if (!keepAll) {
+        if (index < 1 || index > tabCount || tabTag(index) == 0) {
+            index = -1;
+            for (int t = 1; t <= tabCount; ++t) {
+                if (tabTag(t) != 0) {
+                    index = t;
+                    break;
+                }
+            }
+        }
+        position = index;
+        for (int t = tabCount; t >= 1; --t) {
+            if (tabTag(t) != 0) {
+                continue;
+            }
+            tabs->removeTab(t - 1);
+            if (index != -1 && t < index) {
+                --position;
+            }
+        }
+        EnableFramesByTag(frames, form, false);
+    }
+    if (index == -1) {
+        index = 1;
+        return;
+    }
+    if (!tabs || position < 1 || position > tabs->count()) {
+        return;
+    }
+    tabs->setCurrentIndex(position - 1);
+    if (index >= 1 && index <= frames.size() && frames[index - 1]) {
+        QWidget* frame = frames[index - 1];
+        frame->setVisible(true);
+        frame->raise();
+    }
+}
+
+void EnableFramesByTag(const QList<QWidget*>& frames, QWidget* form, bool disabled) {
+    for (QWidget* frame : frames) {
+        if (!frame) {
+            continue;
+        }
+        const int tag = tagOf(frame);
+        frame->setEnabled(tag == 2 && !disabled);
+        EnableFrameContents(form, frame, disabled || tag == 1);
+    }
+}
+
+void EnableFrameContents(QWidget* form, QWidget* frame, bool disabled) {
+    (void)form;  // the frame's own children are the controls it contains
+    if (!frame) {
+        return;
+    }
+    const QList<QWidget*> children = frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* child : children) {
+        if (qobject_cast<QGroupBox*>(child)) {
+            EnableFramesByTag({child}, form, disabled);
+        } else {
+            child->setEnabled(!disabled);
+        }
+    }
+}
+
+bool FormNotActive(const QWidget* window) {
+    return !window || !window->isActiveWindow();
+}
+
+int VScrollWidth() {
+    const int px = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    return CLng(px * screenMetrics().TwipsPerPixel(false));
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class QAbstractSlider;
+class QAction;
+class QSpinBox;
+class QTabBar;
+class QWidget;
+
+// Helpers that the windows and dialogs of every subsystem share. None of them moves the keyboard
+// focus while the Control Center handles an automation request (shellState().AutomationBusy).
+//
+// Tags are the dynamic property "Tag" of a widget (a number) and the data of a tab. Docked bars
+// are the form's QToolBar and QStatusBar children; a bar's side is its dynamic property "Align"
+// (1 top, 2 bottom, 3 left, 4 right), else its tool-bar area, else bottom for a status bar and top
+// for a tool bar.
+
+// The Control Center window, which the focus falls back to (set by the shell).
+void setControlCenterWindow(QWidget* window);
+QWidget* controlCenterWindow();
+
+// Selects all the text of an enabled entry box (line edit or spin box) and, when it is visible,
+// gives it the focus.
+void SelectAllText(QWidget* entry);
+// Gives the focus unless an automation request runs or the target is a minimised window; a hidden
+// or disabled target is skipped.
+void SafeSetFocus(QWidget* target);
+// Before a modal dialog: moves the focus off a minimised active window, to target (null: the
+// Control Center) or, when the target is minimised, to the Control Center.
+void RestoreFocus(QWidget* target);
+// Checks the item whose "Index" property (else its place in the list) equals index, unchecks the
+// others.
+void CheckMenuItemByIndex(const QList<QAction*>& items, int index);
+void SetCtlValueClamped(QAbstractSlider* control, int value);
+void SetCtlValueClamped(QSpinBox* control, int value);
+// Text extent in pixels with the display scaling applied.
+float ScaledTextWidth(const QString& text, const QWidget* surface);
+float ScaledTextHeight(const QString& text, const QWidget* surface);
+// Resizes the form so that its client area holds exactly the control (and, when asked, the docked
+// bars and the menu bar), keeping the form's position; the control moves beside the bars.
+void FitFormToControl(QWidget* form, QWidget* control, bool hasMenu, bool allowBars);
+// Places an editing window in the form's client area less the margin (twips) on every side and,
+// when asked, less the docked bars.
+void FitEditorToForm(QWidget* form, QWidget* editor, bool allowBars, int marginTwips);
+// The mouse position in the widget's client pixels.
+void GetCursorClientPos(const QWidget* widget, int& x, int& y);
+// Shows one page of a tabbed dialog. frames[k - 1] is page k, the tab numbers as they were
+// before tabs tagged 0 are removed (unless keepAll). index (1-based) comes back as the page shown.
+void SelectTabFrame(QTabBar* tabs, const QList<QWidget*>& frames, int& index, bool keepAll,
+                    QWidget* form);
+// Enabled = Tag 2 and not disabled; the contents of a frame tagged 1 are disabled, through nested
+// group boxes of any depth.
+void EnableFramesByTag(const QList<QWidget*>& frames, QWidget* form, bool disabled);
+void EnableFrameContents(QWidget* form, QWidget* frame, bool disabled);
+// True when the window is not the active one.
+bool FormNotActive(const QWidget* window);
+// Width of a vertical scroll bar in twips.
+int VScrollWidth();

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+
+// What the upkeep after description changes asks of the results and reports: the report
+// builders, which regenerate their result text windows, and the list windows (the geometry and
+// segmentation check list, the list of virtual-segment connections). The results module installs
+// its implementation at start; until then (and in tests that install nothing) no list is shown and
+// the builders do nothing.
+class ResultsPort {
+public:
+    virtual ~ResultsPort() = default;
+
+    // Report builders by kind: 104 currents, 105/106 source and load data, 107 far-field table,
+    // 108 near-field table, 114 pattern analysis, 118 description listing.
+    virtual void ReportCurrents(int32_t mode, bool commaDelimited) {
+        (void)mode;
+        (void)commaDelimited;
+    }
+    virtual void ReportSourceLoad(int32_t kind, int32_t mode, bool commaDelimited) {
+        (void)kind;
+        (void)mode;
+        (void)commaDelimited;
+    }
+    virtual void ReportFarFieldTable(int32_t mode, bool refresh, bool commaDelimited,
+                                     int32_t extra) {
+        (void)mode;
+        (void)refresh;
+        (void)commaDelimited;
+        (void)extra;
+    }
+    virtual void ReportNearField(int32_t option, bool refresh, bool commaDelimited) {
+        (void)option;
+        (void)refresh;
+        (void)commaDelimited;
+    }
+    virtual void ReportPatternAnalysis(int32_t mode, bool commaDelimited) {
+        (void)mode;
+        (void)commaDelimited;
+    }
+    virtual void ReportDescription() {}
+    // The near-field option word; bit 1 asks for option 4 of the near-field report.
+    virtual int32_t nearFieldOptions() { return 0; }
+
+    // The geometry and segmentation check list.
+    virtual bool checkListShown() { return false; }
+    virtual void unloadCheckList() {}
+    virtual void focusCheckList() {}
+    // The list of virtual-segment connections.
+    virtual bool virtSegListShown() { return false; }
+    virtual void closeVirtSegList() {}
+};
+
+ResultsPort& resultsWindows();
+// Installs a port; the caller keeps ownership. nullptr restores the silent one.
+void setResultsPort(ResultsPort* port);

@@ -1,0 +1,149 @@
+#include "common/ui/formhelpers.h"
+#include "common/shellstate.h"
+#include "common/winhelpers.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(FormHelpers, SelectAllTextOnlyWhereItMay) {
+    QWidget form;
+    auto* box = new QLineEdit(QStringLiteral("12.5"), &form);
+    box->setEnabled(false);
+    SelectAllText(box);
+    EXPECT_FALSE(box->hasSelectedText());
+
+    box->setEnabled(true);
+    SelectAllText(box);  // hidden: selected, no focus taken
+    EXPECT_EQ(box->selectedText(), "12.5");
+    EXPECT_FALSE(box->hasFocus());
+}
+
+TEST(FormHelpers, NoFocusMovesDuringAnAutomationRequest) {
+    resetShellState();
+    QWidget form;
+    auto* layout = new QVBoxLayout(&form);
+    auto* first = new QLineEdit(&form);
+    auto* second = new QLineEdit(&form);
+    layout->addWidget(first);
+    layout->addWidget(second);
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    SafeSetFocus(first);
+    ASSERT_TRUE(first->hasFocus());
+
+    shellState().AutomationBusy = true;
+    SafeSetFocus(second);
+    SelectAllText(second);
+    EXPECT_TRUE(first->hasFocus());
+    shellState().AutomationBusy = false;
+    SafeSetFocus(second);
+    EXPECT_TRUE(second->hasFocus());
+}
+
+TEST(FormHelpers, DoubleAmpersands) {
+    EXPECT_EQ(DoubleAmpersands(QStringLiteral("A&B")), "A&&B");
+    EXPECT_EQ(DoubleAmpersands(QStringLiteral("Dipole")), "Dipole");
+}
+
+TEST(FormHelpers, RemoveFromCollection) {
+    QList<int> items{4, 7, 7};
+    RemoveFromCollection(items, 7, true);
+    EXPECT_EQ(items, QList<int>({4, 7}));
+    items = {7, 4, 7};
+    RemoveFromCollection(items, 7, false);
+    EXPECT_EQ(items, QList<int>({4}));
+    items = {7, 4};
+    RemoveFromCollection(items, 7, true);
+    EXPECT_EQ(items, QList<int>({4}));
+}
+
+TEST(FormHelpers, MenuChecksAndClampedValues) {
+    QAction a(nullptr);
+    QAction b(nullptr);
+    QAction c(nullptr);
+    CheckMenuItemByIndex({&a, &b, &c}, 1);
+    EXPECT_FALSE(a.isChecked());
+    EXPECT_TRUE(b.isChecked());
+    EXPECT_FALSE(c.isChecked());
+
+    QScrollBar bar;
+    bar.setRange(0, 10);
+    SetCtlValueClamped(&bar, 25);
+    EXPECT_EQ(bar.value(), 10);
+    SetCtlValueClamped(&bar, -3);
+    EXPECT_EQ(bar.value(), 0);
+}
+
+struct TabbedDialog {
+    QWidget form;
+    QTabBar* tabs = new QTabBar(&form);
+    QList<QWidget*> frames;
+    explicit TabbedDialog(const QList<int>& tags) {
+        for (int i = 0; i < tags.size(); ++i) {
+            tabs->addTab(QStringLiteral("Tab %1").arg(i + 1));
+            tabs->setTabData(i, tags[i]);
+            auto* frame = new QGroupBox(&form);
+            frame->setProperty("Tag", 2);
+            frame->hide();
+            frames.append(frame);
+        }
+    }
+};
+
+TEST(SelectTabFrame, RemovedTabsShiftThePositionNotThePage) {
+    TabbedDialog dlg({2, 0, 2});
+    int index = 3;
+    SelectTabFrame(dlg.tabs, dlg.frames, index, false, &dlg.form);
+    EXPECT_EQ(index, 3);
+    EXPECT_EQ(dlg.tabs->count(), 2);
+    EXPECT_EQ(dlg.tabs->currentIndex(), 1);
+    EXPECT_FALSE(dlg.frames[2]->isHidden());
+}
+
+TEST(SelectTabFrame, InvalidIndexTakesTheFirstShownTab) {
+    TabbedDialog dlg({2, 2, 2});
+    int index = -1;
+    SelectTabFrame(dlg.tabs, dlg.frames, index, false, &dlg.form);
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(dlg.tabs->currentIndex(), 0);
+
+    TabbedDialog none({});
+    index = 2;
+    SelectTabFrame(none.tabs, none.frames, index, false, &none.form);
+    EXPECT_EQ(index, 1);
+}
+
+TEST(EnableFramesByTag, TagOneDisablesEverythingInsideAtAnyDepth) {
+    QWidget form;
+    auto* outer = new QGroupBox(&form);
+    outer->setProperty("Tag", 1);
+    auto* button = new QPushButton(outer);
+    auto* inner = new QGroupBox(outer);
+    inner->setProperty("Tag", 2);
+    auto* deep = new QLineEdit(inner);
+    auto* other = new QGroupBox(&form);
+    other->setProperty("Tag", 2);
+    auto* free = new QLineEdit(other);
+
+    EnableFramesByTag({outer, other}, &form, false);
+    EXPECT_FALSE(outer->isEnabled());
+    EXPECT_FALSE(button->isEnabledTo(&form));
+    EXPECT_FALSE(inner->isEnabledTo(outer));
+    EXPECT_FALSE(deep->isEnabledTo(inner));
+    EXPECT_TRUE(other->isEnabled());
+    EXPECT_TRUE(free->isEnabled());
+}
+
+}  // namespace

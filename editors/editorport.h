@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 
 // What the upkeep after description changes and the description operations ask of the edit
 // windows. An edit window is named by its item-list letter: "G" Wires, "C" the Wires window in
@@ -52,6 +53,21 @@ public:
     // The automatic check kind chosen in the Description Options dialog: 0 none, 1 segmentation,
     // 2 geometry, 3 both.
     virtual int32_t AutoCheckKind() { return 0; }
+
+    // What the row and wire operations ask of the Wires window.
+    // The Wires window is open (in either role), and open in its stepped-diameter role.
+    virtual bool WiresWinOpen() { return false; }
+    virtual bool SDCWinOpen() { return false; }
+    // Closes the Wires window shown in its stepped-diameter role.
+    virtual void closeSDCWin() {}
+    // The Wires window's automatic coordinate matching is inhibited.
+    virtual bool InhibitAutoCoordMatch() { return false; }
+    // Selects the zero-based ascending rows in the Wires window's grid and runs its own delete
+    // (with its confirmation and undo step). failed non-zero: nothing was deleted.
+    virtual void RebindFromArray(const std::vector<int>& rows, int& failed) {
+        (void)rows;
+        failed = -1;
+    }
 };
 
 EditorPort& editors();

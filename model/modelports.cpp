@@ -1,26 +1,17 @@
 #include "model/modelports.h"
 
 #include "common/enginecaps.h"
+#include "editors/editorport.h"
 #include "model/description.h"
 #include "model/wireconn.h"
 #include "model/wirerefs.h"
 
 namespace {
 
-EditorWindowsPort g_defaultEditors;
-EditorWindowsPort* g_editors = &g_defaultEditors;
 WireToolsPort g_defaultWireTools;
 WireToolsPort* g_wireTools = &g_defaultWireTools;
 
 }  // namespace
-
-EditorWindowsPort& editorWindows() {
-    return *g_editors;
-}
-
-void setEditorWindowsPort(EditorWindowsPort* port) {
-    g_editors = port ? port : &g_defaultEditors;
-}
 
 WireToolsPort& wireTools() {
     return *g_wireTools;
@@ -46,5 +37,5 @@ void CompleteWireChange(int renumberMode, const std::vector<int>& rows) {
     CalcWireLengths(d.DescRecord.NWires, d.WireEnds, d.WireLength, 0, 0);
     const PhysConstants pc = GetPhysConstants();
     WireConnAndPlace(d, pc.ConnTolerance, pc.ConnFactor, wireConnState().ConnMismatchCount,
-                     editorWindows().InhibitAutoCoordMatch());
+                     editors().InhibitAutoCoordMatch());
 }

@@ -4,33 +4,9 @@
 
 #include <vector>
 
-// What the row and wire operations of the model ask of the description editor windows and of the
-// wire tools. The windows install their implementations at start; until then (and in tests that
-// install nothing) the defaults below stand in: no editor window is open, and the change
-// completion does the model's part of the chain alone.
-
-class EditorWindowsPort {
-public:
-    virtual ~EditorWindowsPort() = default;
-
-    // The Wires window is open (in either role), and open in its stepped-diameter role.
-    virtual bool WiresWinOpen() { return false; }
-    virtual bool SDCWinOpen() { return false; }
-    // Closes the Wires window shown in its stepped-diameter role.
-    virtual void closeSDCWin() {}
-    // The Wires window's automatic coordinate matching is inhibited.
-    virtual bool InhibitAutoCoordMatch() { return false; }
-    // Selects the zero-based ascending rows in the Wires window's grid and runs its own delete
-    // (with its confirmation and undo step). failed non-zero: nothing was deleted.
-    virtual void RebindFromArray(const std::vector<int>& rows, int& failed) {
-        (void)rows;
-        failed = -1;
-    }
-};
-
-EditorWindowsPort& editorWindows();
-// Installs a port; the caller keeps ownership. nullptr restores the default.
-void setEditorWindowsPort(EditorWindowsPort* port);
+// What the row and wire operations of the model ask of the wire tools (the edit windows are
+// reached through EditorPort, editors/editorport.h). The tools install their implementation at
+// start; until then the change completion does the model's part of the chain alone.
 
 class WireToolsPort {
 public:

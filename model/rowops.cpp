@@ -5,6 +5,7 @@
 #include "common/messages.h"
 #include "common/settingsstore.h"
 #include "common/sorter.h"
+#include "editors/editorport.h"
 #include "model/descarraytools.h"
 #include "model/modelports.h"
 #include "model/wirerefs.h"
@@ -291,7 +292,7 @@ void CopyKindRows(Description& d, const QString& kind, int count, int pos,
 }
 
 void DeleteWiresInList(std::vector<int>& wires, bool noConfirm) {
-    EditorWindowsPort& editors = editorWindows();
+    EditorPort& editors = ::editors();
     if (editors.SDCWinOpen()) {
         editors.closeSDCWin();
     }
@@ -400,7 +401,7 @@ void DeleteBadWires(int bit, int& failed) {
         return;
     }
     const bool all = static_cast<int>(rows.size()) == count;
-    EditorWindowsPort& editors = editorWindows();
+    EditorPort& editors = ::editors();
     if (editors.WiresWinOpen()) {
         int rebindFailed = 0;
         editors.RebindFromArray(rows, rebindFailed);

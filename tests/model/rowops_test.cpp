@@ -13,6 +13,8 @@
 #include "platform/outsidelib.h"
 #include "testsupport.h"
 
+#include "editors/editorport.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -80,7 +82,7 @@ protected:
         cfg() = CfgSettings();
     }
     void TearDown() override {
-        setEditorWindowsPort(nullptr);
+        setEditorPort(nullptr);
         setWireToolsPort(nullptr);
         resetCurDesc();
         resetEngineState();
@@ -239,7 +241,7 @@ TEST_F(RowOps, DeleteAndCopyRows) {
     EXPECT_EQ(loadRs(c), (std::vector<float>{1, 1, 3, 1, 3, 2, 3, 4, 4}));
 }
 
-class FakeEditors : public EditorWindowsPort {
+class FakeEditors : public EditorPort {
 public:
     bool wiresOpen = false;
     bool sdcOpen = false;
@@ -314,7 +316,7 @@ TEST_F(RowOps, DeleteWiresThroughTheOpenWiresWindow) {
     FakeEditors editors;
     editors.wiresOpen = true;
     editors.sdcOpen = true;
-    setEditorWindowsPort(&editors);
+    setEditorPort(&editors);
     ScriptedDialogPort port;
     std::vector<int> wires = {4, 1, 4, 9};  // repeats and numbers beyond the wires are dropped
     DeleteWiresInList(wires, false);

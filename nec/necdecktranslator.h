@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/varray.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -7,6 +9,8 @@
 #include <vector>
 
 class NecTextFile;
+struct Description;
+struct NecDeckJob;
 
 // Writes descriptions as NEC card decks and reads NEC card decks into descriptions. Keeps no
 // state between calls.
@@ -46,4 +50,56 @@ public:
     // Comment lines as notes: each line on its own line, a continuing line after one blank, an
     // empty line as a paragraph break.
     static QString JoinCommentLines(const QStringList& lines);
+
+    // ---- Deck writer: layout, header and geometry ----
+
+    // Writes the whole deck of job (prepared from the program's globals by WriteNecFile).
+    static void WriteNecDeck(NecDeckJob& job);
+    // The steps before the file is opened: counts, recording sources, far-away wire tags,
+    // virtual-segment tags, the GE flag and the radial count.
+    static void PrepareNecDeck(NecDeckJob& job);
+    // The cards of the deck, in order, into job.lines.
+    static void BuildNecDeckLines(NecDeckJob& job);
+    static void SetVirtSegTags(NecDeckJob& job);
+    static void WriteDeckHeader(NecDeckJob& job);
+    static void WriteNTComments(NecDeckJob& job);
+    // The notes text cut into pieces of about width characters (see the rules in the source).
+    static QStringList SplitCommentLines(const QString& text, int width);
+    static void WriteWireCards(NecDeckJob& job);
+    static void WriteFarWire(NecDeckJob& job, int32_t tag, int32_t n, float factor);
+    static void WriteInsulationCards(NecDeckJob& job);
+
+    // ---- Deck writer: excitation, loads, networks and lines ----
+
+    // Fills job.loadRecordSrcNo; returns the number of new recording sources.
+    static int32_t AssignRecordingSources(NecDeckJob& job, bool planeWave);
+    static void WriteRecordingSources(NecDeckJob& job, bool all);
+    static void WriteSeriesLoads(NecDeckJob& job);
+    static void WriteWireLossLoads(NecDeckJob& job);
+    static void WriteFarWireLoads(NecDeckJob& job, int32_t tag, float r, bool nec5, int32_t count);
+    static void WriteExcitation(NecDeckJob& job);
+    static void WriteCurrentSourceNTs(NecDeckJob& job);
+    static void WriteLosslessLines(NecDeckJob& job);
+    static void WriteNetworkCards(NecDeckJob& job);
+    // mnemonic, a blank, then "tag,segment," of port 1 and port 2 of item's ends; the port
+    // numbered hostPort takes tag hostTag and segment k instead, and k then counts on.
+    static QString WritePortPairs(const NecDeckJob& job, int type, int item, int32_t hostTag,
+                                  int hostPort, int32_t& k, const QString& mnemonic);
+    // The reciprocal of value (resistivity and conductivity, either way), 1E20 for a value
+    // below 1E-20 in magnitude, never negative; a permeability not above 0 becomes 1.
+    static void CondToWireLoss(float value, float permeability, float& reciprocal, float& permOut);
+    // Whether a parallel load or a two-port end sits on the segment of load n; seg receives
+    // that segment.
+    static bool LoadSharesSegment(const Description& d, int n, int32_t& seg);
+
+    // ---- Deck writer: frequency, ground and output requests ----
+
+    static void WriteFrequencyCard(NecDeckJob& job);
+    static void WriteGroundCard(NecDeckJob& job);
+    static QString WriteRadialTail(int32_t radials, float radialDia, const VArray<float, 1>& coord);
+    static QString WriteGNFileTail(const NecDeckJob& job, bool omit);
+    static void WriteFarFieldGround(NecDeckJob& job);
+    static void WriteOutputRequests(NecDeckJob& job);
+    static void WriteNearFieldCards(NecDeckJob& job);
+    static bool SecondMediumUsable(const NecDeckJob& job);
 };

@@ -1,0 +1,556 @@
+#include "nec/necdeckwriter.h"
+
+#include "calc/calcstate.h"
+#include "calc/hostwires.h"
+#include "common/cp1252.h"
+#include "common/descqueries.h"
+#include "common/dialogport.h"
+#include "common/enginecaps.h"
+#include "common/filehelpers.h"
+#include "common/helperlib.h"
+#include "common/numformat.h"
+#include "common/sessionlog.h"
+#include "common/settingsstore.h"
+#include "common/specialoptions.h"
+#include "common/vberror.h"
+#include "geometry/wireloss.h"
+#include "model/descarraytools.h"
+#include "model/wireconn.h"
+#include "nec/necdeckjob.h"
+#include "nec/necdecktranslator.h"
+#include "results/nearfieldsetup.h"
+#include "results/patternlayout.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+NecDeckPort& standInPort() {
+    static NecDeckPort port;
+    return port;
+}
+
+NecDeckPort*& installedPort() {
+    static NecDeckPort* port = nullptr;
+    return port;
+}
+
+QString intText(int64_t n) {
+    return QString::number(n);
+}
+
+// A real value as a coordinate or radius of a GW card: fitted into width characters.
+QString geomNumber(float value, int width) {
+    return NecDeckTranslator::FormatDeckText(FormatFitWidth(value, width, 0, true, 0), width);
+}
+
+// The run-time error number that explains why a deck cannot be created at path.
+int deckOpenErrorNumber(const QString& path) {
+    if (path.trimmed().isEmpty()) {
+        return vberr::BadFileName;
+    }
+    const QFileInfo fi(path);
+    // Linux refuses names above 255 bytes and paths above 4095 bytes.
+    if (fi.fileName().toUtf8().size() > 255 || path.toUtf8().size() > 4095) {
+        return vberr::BadFileName;
+    }
+    const QFileInfo folder(fi.absolutePath());
+    if (!folder.exists() || !folder.isDir()) {
+        return vberr::PathNotFound;
+    }
+    if (fi.isDir()) {
+        return vberr::PathFileAccess;
+    }
+    if (!folder.isWritable() || (fi.exists() && !fi.isWritable())) {
+        return vberr::PermissionDenied;
+    }
+    return vberr::PathFileAccess;
+}
+
+void reportDeckFailure(const NecDeckJob& job, bool atOpen, int errNo, const QString& errText) {
+    // The engine deck is named by its folder and deck name; an export by the file chosen.
+    const QString name =
+        job.mode == deckmode::Engine ? job.necFileFolder + job.curDeckName.trimmed() : job.fileName;
+    QString text = (atOpen ? QStringLiteral("Unable to open calculating engine input file ")
+                           : QStringLiteral("Unable to write calculating engine input file ")) +
+                   name + QStringLiteral(" due to ") + ErrTextQuoted(errNo, errText, false) +
+                   QStringLiteral(".");
+    if (atOpen && job.external && job.mode == deckmode::Engine) {
+        text += QStringLiteral("\n\nThis is due to the location of the ") +
+                QStringLiteral("external NEC program so it must be moved. Suggested location:") +
+                QStringLiteral("\n\n") + job.outputFolder + QStringLiteral(".");
+    }
+    LogLine(QStringLiteral("** ") + text);
+    MsgBox(text, mb::OKOnly | mb::Exclamation, QStringLiteral("NEC Input File Error"));
+}
+
+}  // namespace
+
+// ---- State and port ----
+
+NecDeckState& necDeckState() {
+    static NecDeckState state;
+    return state;
+}
+
+void resetNecDeckState() {
+    necDeckState() = NecDeckState{};
+}
+
+void NecDeckPort::ApplySteppedDiaCorrection(const Description& d, VArray<float, 3>& ends,
+                                            VArray<float, 1>& dia) {
+    ends = d.WireEnds;
+    dia = d.WireDia;
+    const CalcState& cs = calcState();
+    const int n = d.DescRecord.NWires;
+    for (int w = 1; w <= n && w < static_cast<int>(cs.SDCGroup.size()); ++w) {
+        if (cs.SDCGroup[static_cast<size_t>(w)] > 0 && w < static_cast<int>(cs.SDCDia.size())) {
+            dia(w) = cs.SDCDia[static_cast<size_t>(w)];
+        }
+    }
+}
+
+NecDeckPort& necDeckPort() {
+    NecDeckPort* p = installedPort();
+    return p ? *p : standInPort();
+}
+
+void setNecDeckPort(NecDeckPort* port) {
+    installedPort() = port;
+}
+
+int32_t CMTextWidthFromOption() {
+    const VVariant v = GetSpecialOptionOf(QStringLiteral("MaxCMWidth"));
+    const int32_t w = v.isNumeric() ? static_cast<int32_t>(v.toDouble()) : 75;
+    return MaxLng(w, 33) - 3;
+}
+
+QString GetNecFileFolder() {
+    const int engine = engineState().CurCEType;
+    if (engine == cetype::ExtNEC42) {
+        return AddTrailingBackslash(GetFolderOfPath(cfg().ExtNEC4FileSpec));
+    }
+    if (engine == cetype::ExtNEC5) {
+        return AddTrailingBackslash(GetFolderOfPath(cfg().ExtNEC5FileSpec));
+    }
+    const QString& folder = necDeckState().NecOutputFolder;
+    return folder.isEmpty() ? AddTrailingBackslash(cfg().OF7Path) : folder;
+}
+
+void WriteNecFile(const QString& fileName, int mode, bool sdcFirst, const QString& notesFile,
+                  bool dblPrecision, int32_t& status) {
+    NecDeckState& st = necDeckState();
+    Description& d = curDesc();
+    const EngineState& es = engineState();
+    const NearFieldState& nf = nearFieldState();
+
+    NecDeckJob job;
+    job.d = &d;
+    job.fileName = fileName;
+    job.mode = mode;
+    job.sdcFirst = sdcFirst;
+    job.notesFile = notesFile;
+    job.dblPrecision = dblPrecision;
+    job.pc = GetPhysConstants();
+    job.engineType = es.CurCEType;
+    job.nec4 = es.CurCEIsNEC4;
+    job.nec5 = es.CurCEIsNEC5;
+    job.external = CEHasCapability(capExternal, -1);
+    job.freqMHz = calcState().CurFreqMHz;
+    job.wavelength = d.Wavelength;
+    job.runStamp = st.RunStamp;
+    job.curDeckName = st.CurDeckName;
+    job.outputFolder =
+        st.NecOutputFolder.isEmpty() ? AddTrailingBackslash(cfg().OF7Path) : st.NecOutputFolder;
+    job.necFileFolder = GetNecFileFolder();
+    job.cmTextWidth = st.CMTextWidth;
+    job.gndCondLimit = st.GndCondLimit;
+    job.is3D = patternView().Is3D;
+    job.activeStep = patternView().ActiveStep;
+    job.showCharge = st.ShowChargeDensityOn;
+    job.wireLossRow = wireLossState().CurWireLossRow;
+    job.ownLossWires = wireLossState().OwnLossWires;
+    const VVariant gn = GetSpecialOptionOf(QStringLiteral("GNFile"));
+    job.gnFile = gn.isEmpty() || gn.isNull() ? QString() : gn.toText();
+    const VVariant maxNF = GetSpecialOptionOf(QStringLiteral("MaxNFSteps"));
+    job.maxNFSteps = maxNF.isNumeric() ? static_cast<int32_t>(maxNF.toDouble()) : 100000;
+    job.runFieldType = st.RunFieldType;
+    job.nfSetup = nf.setup;
+    job.nfRange = nf.NFRange;
+    job.nfLineRange = nf.NFLineRange;
+    // Always the numbers in use now, so that the ranks on the virtual-segment wire are right.
+    GetVirtualSegArray(d.ObjPos, d.DescRecord, job.virtualSegList, job.virtualSegListCount,
+                       d.SourceKind != 1);
+    job.noSecondMedium = necDeckPort().NoSecondMediumAllowed();
+    job.necRadialInUse = necDeckPort().NECRadialGndInUse(d);
+    if (sdcFirst) {
+        necDeckPort().ApplySteppedDiaCorrection(d, st.SDCWireEnds, st.SDCWireDia);
+        job.sdcEnds = st.SDCWireEnds;
+        job.sdcDia = st.SDCWireDia;
+    }
+
+    NecDeckTranslator::WriteNecDeck(job);
+
+    st.DeckHasEXCards = job.deckHasEXCards;
+    if (mode == deckmode::Engine) {
+        // A value left from an earlier NEC-5 run would pair loads with the wrong sources.
+        if (job.loadRecordSized) {
+            st.LoadRecordSrcNo = job.loadRecordSrcNo;
+        } else {
+            st.LoadRecordSrcNo.Erase();
+        }
+    }
+    if (job.nfCountsSet) {
+        st.NFPointCounts = job.nfPointCounts;
+    }
+    if (job.layoutPlotTypeSet) {
+        patternLayout().PlotTypeLetter = job.layoutPlotType;
+    }
+    status = job.status;
+}
+
+// ---- The deck ----
+
+void NecDeckTranslator::WriteNecDeck(NecDeckJob& job) {
+    job.status = 0;
+    job.deckHasEXCards = false;
+    job.lines.clear();
+    PrepareNecDeck(job);
+
+    QSaveFile file(job.fileName);
+    if (job.fileName.trimmed().isEmpty() || !file.open(QIODevice::WriteOnly)) {
+        job.status = deckOpenErrorNumber(job.fileName);
+        reportDeckFailure(job, true, job.status, vbErrorText(job.status));
+        return;
+    }
+    BuildNecDeckLines(job);
+    QByteArray bytes;
+    for (const QString& line : std::as_const(job.lines)) {
+        bytes += toCp1252(line);
+        bytes += "\r\n";
+    }
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        // The old deck, if any, is still there: QSaveFile replaces it only on success.
+        const QString why = file.errorString();
+        file.cancelWriting();
+        int n = deckOpenErrorNumber(job.fileName);
+        const bool atOpen = n != vberr::PathFileAccess;
+        if (!atOpen) {
+            n = vberr::DeviceIO;
+        }
+        job.status = n;
+        job.deckHasEXCards = false;
+        job.nfCountsSet = false;
+        job.layoutPlotTypeSet = false;
+        reportDeckFailure(job, atOpen, n, atOpen || why.isEmpty() ? vbErrorText(n) : why);
+    }
+}
+
+void NecDeckTranslator::PrepareNecDeck(NecDeckJob& job) {
+    Description& d = *job.d;
+    const DescRec& rec = d.DescRecord;
+    const QString ground = rec.GroundLetter.text();
+    const QString analysis = rec.AnalysisLetter.text();
+
+    switch (job.mode) {
+        case deckmode::Engine:
+            job.fieldKind = job.runFieldType;
+            break;
+        case deckmode::ExportNear:
+            job.fieldKind = 2;
+            break;
+        default:
+            job.fieldKind = 1;
+            break;
+    }
+
+    int32_t nPorts = 0;
+    CountSourceKinds(rec.NSources, d.SrcType, job.nV, job.nI, job.nW, job.nJ, nPorts);
+
+    job.recording = false;
+    job.loadRecordSized = false;
+    if (job.nec5 && job.mode == deckmode::Engine && rec.NLoads > 0) {
+        job.loadRecordSrcNo.ReDim(1, rec.NLoads);
+        job.loadRecordSized = true;
+        job.recording = AssignRecordingSources(job, d.SourceKind == 1) > 0;
+    }
+
+    job.hostCount =
+        CountHostWires(job.nI, job.nJ, rec.NLoads, rec.NTLines, d.SourceKind, d.ObjPos, d.LoadConn);
+    job.virtCount = rec.NVirtSegs;
+    const int32_t nWires = rec.NWires;
+    job.virtTag = job.virtCount > 0 ? nWires + 1 : 0;
+    job.hostTag = job.hostCount > 0 ? nWires + (job.virtCount > 0 ? 2 : 1) : 0;
+
+    SetVirtSegTags(job);
+
+    QString g = QStringLiteral("0");
+    if (ground != QLatin1String("F")) {
+        g = QStringLiteral("1");
+        VArray<int32_t, 1> codes;
+        for (int w = 1; w <= nWires; ++w) {
+            CheckWireGndConn(d, w, codes);
+            if (codes(1) < 0 || codes(2) < 0 || (codes(1) == 0 && codes(2) == 0)) {
+                g = QStringLiteral("-1");
+                break;
+            }
+        }
+    }
+    job.geFlag = QStringLiteral("GE ") + g;
+    if (job.mode == deckmode::Engine && (job.nec4 || job.nec5)) {
+        job.geFlag += QStringLiteral(",-1");
+    }
+
+    const bool extNec4Mininec = job.engineType == cetype::ExtNEC42 &&
+                                ground == QLatin1String("R") && analysis == QLatin1String("M");
+    job.radials =
+        job.necRadialInUse && job.fieldKind != 2 && !job.nec5 && !extNec4Mininec ? rec.NRadials : 0;
+}
+
+void NecDeckTranslator::SetVirtSegTags(NecDeckJob& job) {
+    Description& d = *job.d;
+    for (int t = objtype::Source; t <= objtype::Net; ++t) {
+        if (t == objtype::Source && d.SourceKind == 1) {
+            continue;
+        }
+        const int count = ObjectCount(t, d.DescRecord);
+        const int ends = ObjectEndCount(t, false);
+        for (int j = 1; j <= count; ++j) {
+            for (int e = 1; e <= ends; ++e) {
+                const float wire = d.ObjPos(t, objfield::Wire, e, j);
+                if (wire >= 0.0f) {
+                    continue;
+                }
+                int32_t pos = 0;
+                bool found = false;
+                if (job.virtualSegListCount > 0) {
+                    FindInSortedList(static_cast<int32_t>(-wire), job.virtualSegList, pos, found);
+                }
+                d.ObjPos(t, objfield::UsedWire, e, j) = static_cast<float>(job.virtTag);
+                d.ObjPos(t, objfield::WireSeg, e, j) = static_cast<float>(found ? pos : 0);
+            }
+        }
+    }
+}
+
+void NecDeckTranslator::BuildNecDeckLines(NecDeckJob& job) {
+    Description& d = *job.d;
+    WriteDeckHeader(job);                                 // 1-11
+    WriteWireCards(job);                                  // 12
+    WriteFarWire(job, job.virtTag, job.virtCount, 1.0f);  // 13
+    WriteFarWire(job, job.hostTag, job.hostCount, 0.0f);
+    job.lines << job.geFlag;  // 14
+    if (job.nec4) {
+        WriteInsulationCards(job);  // 15
+    }
+    WriteSeriesLoads(job);               // 16
+    WriteWireLossLoads(job);             // 17
+    if (job.mode == deckmode::Engine) {  // 18
+        WriteFarWireLoads(job, job.virtTag, 1e10f, job.nec5, job.virtCount);
+        WriteFarWireLoads(job, job.hostTag, 1e10f, job.nec5, job.hostCount);
+    }
+    WriteFrequencyCard(job);  // 19
+    WriteGroundCard(job);     // 20
+    WriteExcitation(job);     // 21
+    if (!job.nec4 && !job.nec5 && job.nI + job.nJ > 0 && d.SourceKind != 1) {
+        WriteCurrentSourceNTs(job);  // 22
+    }
+    WriteLosslessLines(job);            // 23
+    WriteNetworkCards(job);             // 24
+    WriteFarFieldGround(job);           // 25
+    WriteOutputRequests(job);           // 26, 27
+    WriteNearFieldCards(job);           // 28
+    job.lines << QStringLiteral("EN");  // 29
+}
+
+// ---- Comment header ----
+
+void NecDeckTranslator::WriteDeckHeader(NecDeckJob& job) {
+    const Description& d = *job.d;
+    const DescRec& rec = d.DescRecord;
+    QStringList& out = job.lines;
+    const bool nec4or5 = job.nec4 || job.nec5;
+
+    out << QStringLiteral("CM ") + rec.Title.text().trimmed();
+    out << QStringLiteral("CM");
+    out << QStringLiteral("CM ") + job.runStamp;
+    if (job.virtCount > 0 || job.hostCount > 0) {
+        out << QStringLiteral("CM");
+    }
+    if (job.virtCount > 0) {
+        out << QStringLiteral("CM ! *Wire #") + intText(job.virtTag) +
+                   QStringLiteral(" for virtual segments.");
+    }
+    if (job.hostCount > 0) {
+        out << QStringLiteral("CM ! Wire #") + intText(job.hostTag) +
+                   (nec4or5
+                        ? QStringLiteral(" for shorted/open trans. lines and/or parallel loads.")
+                        : QStringLiteral(" for I srcs, shorted/open TL, and/or parallel loads."));
+    }
+    if (job.mode != deckmode::Engine) {
+        WriteNTComments(job);
+    }
+
+    if (!job.nec5) {
+        if (rec.AnalysisLetter == QStringLiteral("M") && rec.GroundLetter == QStringLiteral("R") &&
+            (job.mode != deckmode::Engine || job.external)) {
+            const bool will = rec.GndWaveDist != 0.0f || job.fieldKind == 2;
+            out << QStringLiteral("CM ");
+            out << QStringLiteral("CM ! WARNING: MININEC-type ground ") +
+                       (will ? QStringLiteral("will") : QStringLiteral("may")) +
+                       QStringLiteral(" not work properly with standard");
+            out << QStringLiteral("CM !          NEC-4 program") +
+                       (will ? QStringLiteral(" and ground wave or near field analysis")
+                             : QString()) +
+                       QStringLiteral(".");
+        }
+    } else if (job.recording) {
+        out << QStringLiteral("CM ! 1.E-10 volt sources for recording currents at load locations.");
+    }
+
+    if (job.dblPrecision && !job.external && job.mode == deckmode::Engine) {
+        out << QStringLiteral("CM ");
+        out << QStringLiteral("CM ! Input file data not used by calc engine for some networks.");
+        out << QStringLiteral("CM ! Separately supplied double precision data used instead.");
+    }
+
+    if (job.mode != deckmode::Engine && !job.notesFile.isEmpty()) {
+        const QString notes = ReadWholeFile(job.notesFile, false);
+        if (!notes.isEmpty()) {
+            out << QStringLiteral("CM");
+            const QStringList pieces = SplitCommentLines(notes, job.cmTextWidth);
+            for (const QString& piece : pieces) {
+                out << QStringLiteral("CM ") + piece;
+            }
+        }
+    }
+    out << QStringLiteral("CE");
+}
+
+void NecDeckTranslator::WriteNTComments(NecDeckJob& job) {
+    const Description& d = *job.d;
+    const DescRec& rec = d.DescRecord;
+    int32_t nPar = 0;
+    int32_t nOther = 0;
+    CountParLoads(rec.NLoads, d.LoadConn, nPar, nOther);
+    int32_t nLossy = 0;
+    for (int j = 1; j <= rec.NTLines; ++j) {
+        if (d.TLData(4, j) > 0.0f) {
+            ++nLossy;
+        }
+    }
+    struct Kind {
+        int32_t n;
+        const char* name;
+    };
+    const int32_t nCur = job.nec4 || job.nec5 ? 0 : job.nI + 2 * job.nJ;
+    const Kind kinds[] = {{nCur, "current source"},
+                          {nPar, "parallel connected load"},
+                          {nLossy, "lossy transmission line"},
+                          {ObjectCount(objtype::Xfmr, rec), "transformer"},
+                          {ObjectCount(objtype::LNet, rec), "L network"}};
+    int32_t p = 0;
+    for (const Kind& kind : kinds) {
+        const QString name = QString::fromLatin1(kind.name);
+        if (kind.n == 1) {
+            job.lines << QStringLiteral("CM ! NT #") + intText(p + 1) +
+                             QStringLiteral(" is Tarvo ") + name;
+        } else if (kind.n > 1) {
+            job.lines << QStringLiteral("CM ! NT #") + intText(p + 1) + QStringLiteral("-") +
+                             intText(p + kind.n) + QStringLiteral(" are Tarvo ") + name +
+                             QStringLiteral("s");
+        }
+        p += kind.n > 0 ? kind.n : 0;
+    }
+}
+
+// A line break ends a piece when it comes within width + 1 characters; otherwise a piece ends at
+// the first blank after width + 1 characters, so that words are never cut (a piece is then
+// longer than width).
+QStringList NecDeckTranslator::SplitCommentLines(const QString& text, int width) {
+    QStringList pieces;
+    QString rest = text;
+    const QString crlf = QStringLiteral("\r\n");
+    while (!rest.isEmpty()) {
+        const qsizetype p = rest.indexOf(crlf) + 1;  // 1-based, 0 when none
+        if (p > 0 && p <= width + 1) {
+            pieces << rest.left(p - 1);
+            rest.remove(0, p + 1);
+            continue;
+        }
+        if (rest.size() <= width) {
+            pieces << rest;
+            break;
+        }
+        qsizetype blank = rest.indexOf(QLatin1Char(' '), width + 1) + 1;  // past width + 1
+        if (blank <= 0) {
+            blank = rest.size() + 1;
+        }
+        pieces << rest.left(blank - 1);
+        rest.remove(0, blank);
+    }
+    return pieces;
+}
+
+// ---- Geometry ----
+
+void NecDeckTranslator::WriteWireCards(NecDeckJob& job) {
+    const Description& d = *job.d;
+    const int n = d.DescRecord.NWires;
+    const VArray<float, 3>& ends = job.sdcFirst ? job.sdcEnds : d.WireEnds;
+    const VArray<float, 1>& dia = job.sdcFirst ? job.sdcDia : d.WireDia;
+    for (int w = 1; w <= n; ++w) {
+        QString line = QStringLiteral("GW ") + intText(w) + QLatin1Char(',') +
+                       intText(d.WireSegs(w)) + QLatin1Char(',');
+        for (int e = 1; e <= 2; ++e) {
+            for (int c = 1; c <= 3; ++c) {
+                line += geomNumber(ends(c, e, w), 9) + QLatin1Char(',');
+            }
+        }
+        line += geomNumber(dia(w) * 0.5f, 8);
+        job.lines << line;
+    }
+}
+
+void NecDeckTranslator::WriteFarWire(NecDeckJob& job, int32_t tag, int32_t n, float factor) {
+    if (n <= 0 || tag <= 0) {
+        return;
+    }
+    const int32_t segs = job.nec5 ? n + 1 : n;
+    float end1[3];
+    float end2[3];
+    float dia = 0;
+    float length = 0;
+    float segLength = 0;
+    DescArrayTools tools;
+    tools.CalcVirtSegWire(segs, end1, end2, dia, job.wavelength, factor, 0.0f, length, segLength);
+    QString line =
+        QStringLiteral("GW ") + intText(tag) + QLatin1Char(',') + intText(segs) + QLatin1Char(',');
+    for (float v : end1) {
+        line += geomNumber(v, 9) + QLatin1Char(',');
+    }
+    for (float v : end2) {
+        line += geomNumber(v, 9) + QLatin1Char(',');
+    }
+    line += geomNumber(dia * 0.5f, 9);
+    job.lines << line;
+}
+
+void NecDeckTranslator::WriteInsulationCards(NecDeckJob& job) {
+    const Description& d = *job.d;
+    const double omegaEps0 = OmegaFromMHz(job.pc.TwoPi, job.freqMHz) * job.pc.Eps0;
+    for (int w = 1; w <= d.DescRecord.NWires; ++w) {
+        const float thickness = d.WireInsul(2, w);
+        if (!(thickness > 0.0f)) {
+            continue;
+        }
+        const float er = d.WireInsul(1, w);
+        const float tanDelta = d.WireInsul(3, w);
+        const double sigma = omegaEps0 * static_cast<double>(tanDelta) * static_cast<double>(er);
+        const float b = d.WireDia(w) * 0.5f + thickness;
+        job.lines << QStringLiteral("IS 0, ") + intText(w) + QStringLiteral(" ,0,0,") +
+                         FormatDeckNumber(er) + QLatin1Char(',') + FormatDeckNumber(sigma) +
+                         QLatin1Char(',') + FormatDeckNumber(b);
+    }
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "common/varray.h"
+#include "model/description.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+// Writing the description as a NEC card deck: the engine input deck of the NEC-4 and NEC-5
+// engines and the File export. The cards themselves are written by NecDeckTranslator.
+
+// NecDeckMode: what the deck is for.
+namespace deckmode {
+inline constexpr int Engine = 0;      // input deck of the current engine
+inline constexpr int ExportFar = 1;   // export with the far-field request
+inline constexpr int ExportNear = 2;  // export with the near-field request
+inline constexpr int ExportBoth = 3;  // far field, and the near field when a grid is set
+}  // namespace deckmode
+
+// What the writer leaves for the printed-output reader and the load currents of the run, and
+// the values of the run driver and the shell that it reads.
+struct NecDeckState {
+    // Set when the last deck carries an EX card of a source or a recording source.
+    bool DeckHasEXCards = false;
+    // Per load (1..load count): the engine source whose current is the load's; 0 none. Sized
+    // by an engine input deck of a NEC-5 kind engine with loads.
+    VArray<int32_t, 1> LoadRecordSrcNo;
+
+    // Set by the run driver before it writes an engine deck; an export writes the last one.
+    QString RunStamp;
+    // File name of the current engine's input deck (the engine choice sets it).
+    QString CurDeckName = QStringLiteral("QX.NEC");
+    // The output folder as start-up copied it, ending in "/": the own engines' deck folder.
+    QString NecOutputFolder;
+    // Width of the note lines: MaxCMWidth (at least 33) less 3, fixed at start-up.
+    int32_t CMTextWidth = 72;
+    // Upper limit of the ground conductivity for NEC-4 and NEC-5 kind engines.
+    float GndCondLimit = 500.0f;
+    // The menu item "Show Charge Density".
+    bool ShowChargeDensityOn = false;
+
+    // Of the pending run's calculation settings: the field type (0 none, 1 far, 2 near) and the
+    // near-field point counts c1, c2, c3 and their product, which the deck writer stores.
+    int32_t RunFieldType = 1;
+    std::array<int32_t, 4> NFPointCounts{0, 0, 0, 0};
+
+    // Stepped-diameter working copies of the wire ends and diameters.
+    VArray<float, 3> SDCWireEnds;
+    VArray<float, 1> SDCWireDia;
+};
+
+NecDeckState& necDeckState();
+void resetNecDeckState();
+
+// What the deck writer asks of the calculation driver and the description model that has its
+// home there. The driver installs its implementation; tests install fakes.
+class NecDeckPort {
+public:
+    virtual ~NecDeckPort() = default;
+    // Fills ends and dia with what the engine is to use after the stepped-diameter correction.
+    // The stand-in copies the wires, taking the corrected diameter of every corrected wire from
+    // the calculation state.
+    virtual void ApplySteppedDiaCorrection(const Description& d, VArray<float, 3>& ends,
+                                           VArray<float, 1>& dia);
+    // The NEC radial screen applies to the description (off while nothing is installed).
+    virtual bool NECRadialGndInUse(const Description& d) {
+        (void)d;
+        return false;
+    }
+    // The current engine and ground allow no second ground medium.
+    virtual bool NoSecondMediumAllowed() { return false; }
+};
+
+NecDeckPort& necDeckPort();
+// Installs a port; the caller keeps ownership. nullptr restores the stand-in.
+void setNecDeckPort(NecDeckPort* port);
+
+// Writes the current description as a NEC card deck into fileName. status: 0 written, else the
+// error number of the failure, which has then been shown; an existing file is then unchanged.
+void WriteNecFile(const QString& fileName, int mode, bool sdcFirst, const QString& notesFile,
+                  bool dblPrecision, int32_t& status);
+
+// The folder of the engine deck and of the engine's printed listing, ending in "/".
+QString GetNecFileFolder();
+
+// CMTextWidth from the special option MaxCMWidth.
+int32_t CMTextWidthFromOption();

@@ -1,0 +1,160 @@
+#include "calc/outputreader.h"
+
+#include "calc/calcengines.h"
+#include "calc/calcexchange.h"
+#include "calc/calcstate.h"
+#include "calc/resultstate.h"
+#include "common/descqueries.h"
+#include "common/enginecaps.h"
+#include "common/sessionlog.h"
+#include "common/specialoptions.h"
+#include "common/startvalues.h"
+#include "common/vberror.h"
+#include "model/description.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+namespace {
+
+std::function<void(int)> g_sleeper;
+
+void pause(int ms) {
+    if (g_sleeper) {
+        g_sleeper(ms);
+    } else {
+        QThread::msleep(static_cast<unsigned long>(ms));
+    }
+}
+
+QString numberText(double v) {
+    return QString::number(v, 'g', 7);
+}
+
+bool saveExchangeFiles() {
+    const VVariant v = GetSpecialOption(QStringLiteral("SaveQXCalcIO"), VVariant(QString()), 6, 0);
+    return v.toText().trimmed().compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
+}
+
+void logReadError(int32_t errNumber, const QString& description, int32_t reentry) {
+    LogLine(QStringLiteral("Error %1 occurred in ReadOutputFile").arg(errNumber));
+    LogLine(QStringLiteral("  Error description = ") + description);
+    LogLine(QStringLiteral("  Reentry = %1").arg(reentry));
+}
+
+}  // namespace
+
+void setOutputWaitSleeper(std::function<void(int)> sleeper) {
+    g_sleeper = std::move(sleeper);
+}
+
+QString calcOutputPath() {
+    return startValues().engineWorkFolder + QLatin1String(CalcOutputFileName);
+}
+
+QString calcInputPath() {
+    return startValues().engineWorkFolder + QLatin1String(CalcInputFileName);
+}
+
+void ReadOutputFile(int32_t& warningFlags, int32_t& portRows, bool& hasParallelLoads,
+                    VArray<float, 2>& portData, int32_t& unusedOut, int32_t& errNumber) {
+    (void)unusedOut;
+    CalcResults& r = calcResults();
+    errNumber = 0;
+    r.CalcSettingsExchange.EngineStatus = -99999;
+    const QString path = calcOutputPath();
+
+    // The engine may finish writing shortly after its process has ended.
+    for (int attempt = 1; attempt <= 5; ++attempt) {
+        if (QFileInfo::exists(path)) {
+            break;
+        }
+        LogLine(QStringLiteral("** ") + numberText(calcState().CurFreqMHz) +
+                QStringLiteral(" MHz: Test %1: ").arg(attempt) + path +
+                QStringLiteral(" not found."));
+        if (attempt < 5) {
+            pause(100);
+        }
+    }
+
+    QByteArray bytes;
+    QFile file(path);
+    if (file.exists()) {
+        if (file.open(QIODevice::ReadOnly)) {
+            bytes = file.readAll();
+            file.close();
+        } else {
+            ReportError(vberr::PathFileAccess, file.errorString(), QStringLiteral("ReadOutputFile"),
+                        QString(), path, fileop::Open, false, QString(), false);
+        }
+    }
+
+    const int engine = engineState().CurCEType;
+    int32_t fileRunId = 0;
+    if ((engine == 0 || engine == 1 || engine == 2) && !bytes.isEmpty()) {
+        const CalcOutputShape shape =
+            outputShapeOf(r.SegmentCurrents, r.SourceResults, r.RawFarField, r.NearFieldData);
+        CalcOutputData data;
+        QString error;
+        int32_t number = 0;
+        if (!decodeCalcOutput(bytes, shape, data, number, error)) {
+            errNumber = number;
+            logReadError(number, error, r.CalcSettingsExchange.EngineStatus);
+        } else if (data.runId() != r.RunId) {
+            fileRunId = data.runId();
+        } else if (!outputCountsMatch(data.Settings, shape)) {
+            errNumber = vberr::BadRecordLength;
+            logReadError(errNumber,
+                         QStringLiteral("The run counts of the engine output file do not match "
+                                        "the run."),
+                         r.CalcSettingsExchange.EngineStatus);
+        } else {
+            fileRunId = data.runId();
+            r.CalcSettingsExchange = data.Settings;
+            r.RunRecord = data.RunRecord;
+            r.SegmentCurrents = std::move(data.SegmentCurrents);
+            r.SourceResults = std::move(data.SourceResults);
+            r.RawFarField = std::move(data.RawFarField);
+            r.NearFieldData = std::move(data.NearFieldData);
+            r.RawChargeDensities = std::move(data.RawChargeDensities);
+            warningFlags = data.EngineWarningFlags;
+            portRows = data.PortRowCount;
+            if (portRows != 0) {
+                const Description& d = curDesc();
+                hasParallelLoads =
+                    d.DescRecord.NLoads > 0 && NumParLoads(d.DescRecord.NLoads, d.LoadConn) > 0;
+                portData = std::move(data.PortData);
+            }
+            const int32_t n = r.CalcSettingsExchange.RunSegmentCount;
+            r.ChargeDensities.ReDim(1, n, 1, 3);
+            for (int i = 1; i <= n; ++i) {
+                const PolarSng p = CplxToPolarSng(r.RawChargeDensities(i));
+                r.ChargeDensities(i, 1) = Polar{p.mag, p.ang * kDegToRad};
+            }
+            VArray<VVariant, 2>& table = startValues().EngineTable;
+            if (table.isAllocated() && engine >= table.LBound(1) && engine <= table.UBound(1)) {
+                table(engine, enginecol::LastRunVersion) =
+                    VVariant(r.CalcSettingsExchange.EngineVersionText);
+            }
+        }
+    }
+
+    if (errNumber == 0 && fileRunId != r.RunId) {
+        errNumber = -1;
+        r.CalcSettingsExchange.EngineStatus = 0;
+        LogLine(QStringLiteral("Error -1 occurred in ReadOutputFile"));
+        LogLine(fileRunId != 0 ? QStringLiteral("  File not created by current QXCalc run")
+                               : QStringLiteral("  Output file empty or not found"));
+        LogLine(QStringLiteral("  Pipe handle sent = %1").arg(r.AbortReadHandle));
+        LogLine(QStringLiteral("  Reentry set to 0"));
+    }
+
+    if (!saveExchangeFiles()) {
+        bool deleted = false;
+        int32_t delErr = 0;
+        QString delText;
+        DeleteFileLogged(path, deleted, delErr, delText);
+        DeleteFileLogged(calcInputPath(), deleted, delErr, delText);
+    }
+}

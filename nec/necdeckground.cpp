@@ -67,7 +67,8 @@ QString NecDeckTranslator::WriteGNFileTail(const NecDeckJob& job, bool omit) {
     }
     const QString value = job.gnFile;
     if (value.contains(QLatin1Char('.')) || value == QLatin1String("NOFILE")) {
-        return value + QLatin1Char(',');
+        // A field of its own: run into the number before it, the engine would read neither.
+        return QLatin1Char(',') + value + QLatin1Char(',');
     }
     return QString();
 }

@@ -4,6 +4,7 @@
 #include "common/descqueries.h"
 #include "common/enginecaps.h"
 #include "common/scripteddialogport.h"
+#include "common/startvalues.h"
 #include "common/vberror.h"
 #include "geometry/wireloss.h"
 #include "model/descarraytools.h"
@@ -200,9 +201,6 @@ protected:
         EXPECT_TRUE(text.endsWith(QStringLiteral("\r\n")));
         QStringList lines = text.split(QStringLiteral("\r\n"));
         lines.removeLast();
-        if (qEnvironmentVariableIsSet("DECK_DEBUG")) {
-            fprintf(stderr, "----\n%s\n", qPrintable(lines.join(QLatin1Char('\n'))));
-        }
         for (const QString& l : std::as_const(lines)) {
             EXPECT_FALSE(l.contains(QLatin1Char('\n')) || l.contains(QLatin1Char('\r'))) << l;
         }
@@ -829,6 +827,39 @@ TEST_F(NecDeck, GnFileTailAndRadialScreen) {
     deck = write(deckmode::ExportFar);
     EXPECT_EQ(cards(deck, "GN"), QStringList{"GN 1,0,0,0,13.,.005"});
     setNecDeckPort(nullptr);
+}
+
+TEST_F(NecDeck, GnFileNameIsAFieldOfItsOwn) {
+    struct Case {
+        const char* ini;
+        const char* gn;
+    };
+    const Case cases[] = {
+        {"[Special Options]\nGNFile=NOFILE\n", "GN 0,0,0,0,13.,.005,1.,0.,NOFILE,"},
+        {"[Special Options]\nGNFile=ground.nex\n", "GN 0,0,0,0,13.,.005,1.,0.,ground.nex,"},
+        {"[Special Options]\nGNFile=nofile\n", "GN 0,0,0,0,13.,.005,1.,0."},
+        {"", "GN 0,0,0,0,13.,.005,1.,0."},
+    };
+    const QString before = startValues().IniFilePath;
+    const QString ini = path("TARVO.INI");
+    startValues().IniFilePath = ini;
+    for (const Case& c : cases) {
+        SetUp();
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.ini);
+        f.close();
+        setEngine(cetype::NEC5D);
+        makeDipole(3.0f);
+        Description& d = curDesc();
+        d.DescRecord.GroundLetter = "R";
+        d.DescRecord.AnalysisLetter = "H";
+        DescArrayTools().ResizeMedia(d, 1, true);
+        d.MedDielC(1) = 13;
+        d.MedCond(1) = 0.005f;
+        EXPECT_EQ(cards(write(deckmode::ExportFar), "GN"), QStringList{c.gn}) << c.ini;
+    }
+    startValues().IniFilePath = before;
 }
 
 TEST_F(NecDeck, RadiationPatternRequests) {

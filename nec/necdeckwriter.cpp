@@ -216,15 +216,29 @@ void NecDeckTranslator::WriteNecDeck(NecDeckJob& job) {
     job.status = 0;
     job.deckHasEXCards = false;
     job.lines.clear();
-    PrepareNecDeck(job);
-
     QSaveFile file(job.fileName);
-    if (job.fileName.trimmed().isEmpty() || !file.open(QIODevice::WriteOnly)) {
-        job.status = deckOpenErrorNumber(job.fileName);
-        reportDeckFailure(job, true, job.status, vbErrorText(job.status));
+    try {
+        PrepareNecDeck(job);
+        if (job.fileName.trimmed().isEmpty() || !file.open(QIODevice::WriteOnly)) {
+            job.status = deckOpenErrorNumber(job.fileName);
+            reportDeckFailure(job, true, job.status, vbErrorText(job.status));
+            return;
+        }
+        BuildNecDeckLines(job);
+    } catch (const VBError& e) {
+        // A value no card can carry (an overflow, a table too short): no deck rather than a
+        // wrong one, and an existing file stays as it was.
+        if (file.isOpen()) {
+            file.cancelWriting();
+        }
+        job.status = e.number();
+        job.deckHasEXCards = false;
+        job.nfCountsSet = false;
+        job.layoutPlotTypeSet = false;
+        reportDeckFailure(job, false, e.number(),
+                          e.description().isEmpty() ? vbErrorText(e.number()) : e.description());
         return;
     }
-    BuildNecDeckLines(job);
     QByteArray bytes;
     for (const QString& line : std::as_const(job.lines)) {
         bytes += toCp1252(line);

@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <ostream>
 
 // Readable failure output for texts and lists of texts.
@@ -480,6 +481,26 @@ TEST_F(NecDeck, OpenFailureShowsTheMessageAndKeepsTheOldFile) {
                  QString(), false, status);
     EXPECT_EQ(status, vberr::BadFileName);
     EXPECT_EQ(m_dialogs.asked().size(), 2);
+}
+
+TEST_F(NecDeck, AValueNoCardCarriesLeavesTheOldDeck) {
+    makeDipole();
+    Description& d = curDesc();
+    const int l = addLoad(d, 1, 20);
+    d.LoadZ(l) = ZVal{std::numeric_limits<float>::infinity(), 0};
+    QFile old(path());
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old deck\r\n");
+    old.close();
+    place(d);
+    int32_t status = 0;
+    WriteNecFile(path(), deckmode::ExportFar, false, QString(), false, status);
+    EXPECT_EQ(status, vberr::Overflow);
+    ASSERT_EQ(m_dialogs.asked().size(), 1);
+    EXPECT_EQ(m_dialogs.asked()[0].title, "NEC Input File Error");
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), "old deck\r\n");
+    EXPECT_FALSE(necDeckState().DeckHasEXCards);
 }
 
 TEST_F(NecDeck, AReadOnlyDeckStaysAsItWas) {

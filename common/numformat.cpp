@@ -59,10 +59,11 @@ QString intText(int64_t n) {
 
 QString generalForm(double value, int nSig, QChar sep) {
     if (std::isnan(value)) {
-        return QStringLiteral("-1.#IND");
+        return QStringLiteral("-1") + sep + QStringLiteral("#IND");
     }
     if (std::isinf(value)) {
-        return value < 0 ? QStringLiteral("-1.#INF") : QStringLiteral("1.#INF");
+        return (value < 0 ? QStringLiteral("-1") : QStringLiteral("1")) + sep +
+               QStringLiteral("#INF");
     }
     if (value == 0.0) {
         return QStringLiteral("0");
@@ -130,10 +131,13 @@ bool incrementDigits(std::string& s) {
     return true;
 }
 
-// Pattern formatting rounds halves away from zero on the value's 15-digit decimal text.
+// Pattern formatting rounds halves away from zero on the value's decimal text, which for a 32-bit
+// float has 7 digits: 2.675 is a half, though the float lies just below it.
+constexpr int kSngTextDigits = 7;
+
 // |v| rounded to nSig significant digits.
 Digits sigDigitsAway(double v, int nSig) {
-    Digits d = sciDigits(v, 15);
+    Digits d = sciDigits(v, kSngTextDigits);
     if (nSig < static_cast<int>(d.digits.size())) {
         const bool up = d.digits[static_cast<size_t>(nSig)] >= '5';
         d.digits.resize(static_cast<size_t>(nSig));
@@ -150,7 +154,7 @@ std::string fixedDigitsAway(double v, int nDec) {
     if (v == 0.0) {
         return "0";
     }
-    const Digits d = sciDigits(v, 15);
+    const Digits d = sciDigits(v, kSngTextDigits);
     // Digits kept: those whose place is at least 10^-nDec.
     const int keep = d.exponent + 1 + nDec;
     if (keep < 0) {
@@ -484,6 +488,11 @@ QString FormatExponential(float value, int32_t nDecimals, bool dotFlag, bool sho
         return QStringLiteral(" 0") + s + QString(std::max(nDecimals, 0), QLatin1Char('0')) +
                (shortExp ? QStringLiteral("E+0") : QStringLiteral("E+00"));
     }
+    if (!std::isfinite(value)) {
+        // No digits to show: the marker of the general form, behind the sign position.
+        const QString t = GeneralFormSng(value, dotFlag);
+        return t.startsWith(QLatin1Char('-')) ? t : QLatin1Char(' ') + t;
+    }
     const int m = std::max(nDecimals, 0);
     const float a = std::fabs(value);
     int e = DecExponent(a);
@@ -599,7 +608,12 @@ QString FormatFixedWidth(float value, int32_t nDec, int32_t nInt, bool smallAsEx
     const int32_t n = value < 0 ? 1 : 0;
     QString text;
     const auto limit = static_cast<float>(std::pow(10.0, -nDec));
-    if (smallAsExp && value != 0.0f && std::fabs(value) < limit) {
+    if (!std::isfinite(value)) {
+        text = GeneralFormSng(value, false);
+        if (text.size() < w) {
+            text.prepend(QString(w - text.size(), QLatin1Char(' ')));
+        }
+    } else if (smallAsExp && value != 0.0f && std::fabs(value) < limit) {
         text = FormatExponential(value, w - n - 6, dotFlag, w - n < 5);
         if (text.startsWith(QLatin1Char(' '))) {
             text.remove(0, 1);
@@ -621,7 +635,8 @@ QString FormatFixedWidth(float value, int32_t nDec, int32_t nInt, bool smallAsEx
     if (blankZeros || dotFlag) {
         const qsizetype p = text.indexOf(DecimalDelim());  // 0-based
         if (p >= 0) {
-            if (blankZeros) {
+            // The zeros of an exponent are digits, not padding.
+            if (blankZeros && !text.contains(QLatin1Char('E'))) {
                 for (qsizetype i = std::min<qsizetype>(w, text.size()) - 1; i > p; --i) {
                     if (text[i] != QLatin1Char('0')) {
                         break;

@@ -13,6 +13,9 @@
 
 namespace {
 
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
 // Sets the separator for one test and puts the previous one back.
 class DelimScope {
 public:
@@ -53,6 +56,11 @@ const std::vector<FormatCase>& formatCases() {
         {"exp 0 decimals", [] { return FormatExponential(1234.56f, 0); }, " 1.E+03", false},
         {"exp big exp", [] { return FormatExponential(1.5e-12f, 1); }, " 1.5E-12", false},
         {"exp dot", [] { return FormatExponential(1234.56f, 3, true); }, " 1.235E+03", true},
+        // Values from a failed calculation keep their marker instead of becoming digits.
+        {"exp infinity", [] { return FormatExponential(kInf, 3); }, " 1.#INF", false},
+        {"exp -infinity", [] { return FormatExponential(-kInf, 2, false, true); }, "-1.#INF",
+         false},
+        {"exp nan", [] { return FormatExponential(kNaN, 3); }, "-1.#IND", false},
         // FormatSigDigits
         {"sig 1234.567,3", [] { return FormatSigDigits(1234.567f, 3); }, "1230", false},
         {"sig 0.012345,3", [] { return FormatSigDigits(0.012345f, 3); }, "0.0123", false},
@@ -65,6 +73,8 @@ const std::vector<FormatCase>& formatCases() {
         {"sig 1234.567,6", [] { return FormatSigDigits(1234.567f, 6); }, "1234.57", false},
         {"sig 1234.567,6 dot", [] { return FormatSigDigits(1234.567f, 6, true); }, "1234.57", true},
         {"sig half away", [] { return FormatSigDigits(0.125f, 2); }, "0.13", false},
+        // A float that reads 2.675 is a half, though its binary value lies just below.
+        {"sig half of the shown value", [] { return FormatSigDigits(2.675f, 3); }, "2.68", false},
         {"sig 0 = general", [] { return FormatSigDigits(1.0f / 3.0f, 0, true); }, "0.3333333",
          false},
         // FormatFitWidth
@@ -101,7 +111,17 @@ const std::vector<FormatCase>& formatCases() {
          false},
         {"fixed small plain", [] { return FormatFixedWidth(0.0004f, 3, 2); }, " 0.000", false},
         {"fixed half away", [] { return FormatFixedWidth(0.125f, 2, 3); }, "  0.13", false},
+        {"fixed half of the shown value", [] { return FormatFixedWidth(0.005f, 2, 3); }, "  0.01",
+         false},
+        {"fixed negative half", [] { return FormatFixedWidth(-1.005f, 2, 3); }, " -1.01", false},
         {"fixed dot", [] { return FormatFixedWidth(3.14159f, 2, 3, false, true); }, "  3.14", true},
+        {"fixed infinity", [] { return FormatFixedWidth(kInf, 2, 4); }, " 1.#INF", false},
+        {"fixed nan", [] { return FormatFixedWidth(kNaN, 2, 3); }, "-1.#IND", false},
+        {"fixed infinity dot", [] { return FormatFixedWidth(-kInf, 2, 4, false, true); }, "-1.#INF",
+         true},
+        // Blanking trailing zeros must not eat the zero of an exponent.
+        {"fixed small exp blank", [] { return FormatFixedWidth(1e-10f, 3, 2, true, false, true); },
+         "1.E-10", false},
         // General form
         {"gen plain small", [] { return GeneralFormSng(0.0001f); }, "0.0001", false},
         {"gen E small", [] { return GeneralFormSng(0.00001f); }, "1E-05", false},

@@ -246,6 +246,19 @@ const std::vector<QualCase>& cases() {
          {},
          "Unexpected error: QNAN variant sent to QualData. Data Type = 4, Data Bound = 0 Please "
          "record this message and contact the developer."},
+        {"infinity in comma locale",
+         ',',
+         std::numeric_limits<double>::infinity(),
+         5,
+         0,
+         E,
+         E,
+         false,
+         false,
+         false,
+         {},
+         "Unexpected error: QNAN variant sent to QualData. Data Type = 5, Data Bound = 0 Please "
+         "record this message and contact the developer."},
     };
     return c;
 }

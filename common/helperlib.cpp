@@ -89,6 +89,13 @@ bool BitIsSet(int32_t flags, int bit) {
 }
 
 float Angle0To360(float angle) {
+    if (!std::isfinite(angle)) {
+        return std::nanf("");
+    }
+    // A huge angle would never change by adding 360: reduce it first.
+    if (std::fabs(angle) > 1e6f) {
+        angle = std::fmod(angle, 360.0f);
+    }
     while (angle < 0.0f) {
         angle += 360.0f;
     }

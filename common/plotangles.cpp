@@ -225,9 +225,9 @@ int32_t NFGridPoints(const VArray<float, 2>& range, int32_t limit, std::array<in
     const QString coord = NFCoordLetter();
     int64_t total = 1;
     for (int k = 1; k <= 3; ++k) {
-        const float start = range(1, k);
-        const float stop = range(2, k);
-        const float step = range(3, k);
+        const float start = range(k, 1);
+        const float stop = range(k, 2);
+        const float step = range(k, 3);
         int32_t count = 1;
         if (std::fabs(step) >= 1e-30f) {
             float f = (stop - start) / step;

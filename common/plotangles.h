@@ -49,7 +49,7 @@ int PlotTypeIndex(const QString& letter);
 // 0: the description's elevation cut over ground; 1: the last calculated pattern's; 2: that and
 // every recalled trace too.
 bool IsElevationOverGround(int mode);
-// Point counts of the near-field grid (range(1 start, 2 stop, 3 step; coordinate 1..3)); the
+// Point counts of the near-field grid (range(coordinate 1..3; 1 start, 2 stop, 3 step)); the
 // total, -1 when it exceeds limit. counts, when given, receives (total, n1, n2, n3).
 int32_t NFGridPoints(const VArray<float, 2>& range, int32_t limit,
                      std::array<int32_t, 4>* counts = nullptr);

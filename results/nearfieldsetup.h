@@ -19,8 +19,8 @@ struct NFSetupRecord {
 
 struct NearFieldState {
     NFSetupRecord setup;
-    VArray<float, 2> NFRange{1, 3, 1, 3};      // (1 start, 2 stop, 3 step; coordinate)
-    VArray<float, 2> NFLineRange{1, 3, 1, 3};  // the single line's
+    VArray<float, 2> NFRange{1, 3, 1, 3};      // (coordinate; 1 start, 2 stop, 3 step)
+    VArray<float, 2> NFLineRange{1, 3, 1, 3};  // the single line's, in the same order
 };
 
 NearFieldState& nearFieldState();

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -16,6 +17,12 @@ TEST(HelperLib, AnglesSnapAtTheAxes) {
     EXPECT_EQ(Angle0To360(-360.0f), 0.0f);
     EXPECT_EQ(Angle0To360(725.0f), 5.0f);
     EXPECT_EQ(Angle0To360(720.5f), 0.5f);
+    // Values that could never be brought round by steps of 360 must not hang.
+    EXPECT_TRUE(std::isnan(Angle0To360(std::numeric_limits<float>::infinity())));
+    EXPECT_TRUE(std::isnan(Angle0To360(std::nanf(""))));
+    const float huge = Angle0To360(1e30f);
+    EXPECT_GE(huge, 0.0f);
+    EXPECT_LE(huge, 360.0f);
 
     EXPECT_EQ(SnapSin(3.14159265358979, 1e-6f), 0.0);
     EXPECT_EQ(SnapCos(3.14159265358979, 1e-6f), -1.0);

@@ -170,9 +170,9 @@ TEST(PlotAngles, ElevationOverGroundAndTypes) {
 TEST(PlotAngles, NearFieldGrid) {
     VArray<float, 2> range(1, 3, 1, 3);
     auto set = [&](int k, float start, float stop, float step) {
-        range(1, k) = start;
-        range(2, k) = stop;
-        range(3, k) = step;
+        range(k, 1) = start;
+        range(k, 2) = stop;
+        range(k, 3) = step;
     };
     nearFieldState().setup.GridCoordLetter = "S";
     set(1, 1, 1, 0);

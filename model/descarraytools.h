@@ -1,8 +1,18 @@
 #pragma once
 
+#include "common/vvariant.h"
 #include "model/description.h"
 
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
 #include <vector>
+
+class BinaryReader;
+class BinaryWriter;
 
 // Changes the size of the description's tables and moves and copies their rows. It keeps each
 // item count in the record and in ObjPos equal to the table size. Holds no state; works on
@@ -74,7 +84,45 @@ public:
     void SetObjCount(int n, int t, VArray<float, 4>& objPos);
     void EnsureObjPosCapacity(int n, VArray<float, 4>& objPos, int& cap);
     void CopyObjPos(int t, int from, int to, VArray<float, 4>& objPos);
+
+    // Program-information (101) and engine (102) blocks that end both description formats. The
+    // bodies are the same in both; the long header (block format) is int32 type, int32 length,
+    // int32 revision, the short one (record format) int16 type, int32 length, byte revision; the
+    // length counts the header too. Blocks are appended at the end of file.
+
+    // headerLength = 12 or 7, blockLength = bodyLength + headerLength.
+    void WriteBlockHeader(int32_t type, int32_t revision, int32_t bodyLength, BinaryWriter& file,
+                          bool longForm, int32_t& headerLength, int32_t& blockLength);
+    // Length and revision (2) of block 101's body; with write the body is appended to file
+    // (which may be null otherwise). An empty versionText stands for the program's own version.
+    void ProgInfoBlockBody(const QString& programName, bool write, BinaryWriter* file,
+                           int32_t& bodyLength, int32_t& revision, const QString& versionText,
+                           const QString& notes);
+    void WriteProgInfoBlock(BinaryWriter& file, const QString& programName, int32_t type,
+                            bool longForm, const QString& versionText, const QString& notes);
+    // Length of block 102's body for the engine in use; with write the block is appended.
+    void WriteEngineBlock(BinaryWriter* file, bool write, bool longForm, int32_t& bodyLength);
+    // Reads a block 102 body at the reader's position (revision 1 has no path). bodyLength (the
+    // block length less its header; -1 unknown) bounds the texts: a length that does not fit
+    // raises error 62, as a read past the end does. Errors reach the caller.
+    void ReadEngineBlock(BinaryReader& file, int32_t revision, int32_t& engine, QString& name,
+                         QString& path, int32_t bodyLength = -1);
+    // Reads a block 101 body and appends display lines: 6, the six captioned lines, then the
+    // nine raw values. A body revision of 0 or less adds nothing. Errors are caught: lines then
+    // holds what it held before (or one empty text) followed by the error number negated.
+    void ReadProgInfoBlock(BinaryReader& file, QList<VVariant>& lines, int32_t bodyLength = -1);
+    // The external program's path setting of engine 6 or 8 (-1: the engine in use); "" else.
+    QString ExtNECPath(int32_t engine);
 };
+
+// Date and time as a day count from 30 December 1899 with the time as the fraction, and back.
+double DateTimeToDayCount(const QDateTime& when);
+QDateTime DayCountToDateTime(double days);
+// The system's general date-and-time text: short date, then the time with seconds; a day count
+// without a time part shows the date only.
+QString GeneralDateTimeText(const QDateTime& when);
+// The clock of block 101 (tests install a fixed one; nullptr restores the system clock).
+void setProgInfoClock(std::function<QDateTime()> clock);
 
 // Closes up the rows of a table family: copyRow(src, dst) moves one-based row src to dst for every
 // row that stays, given the ascending zero-based list of removed rows. Rows before the first

@@ -1,23 +1,15 @@
 #include "files/fileservices.h"
 
-#include "common/startvalues.h"
-#include "common/versions.h"
-#include "model/description.h"
-
-#include <QDateTime>
-#include <QLocale>
+#include "common/reporttexts.h"
 
 QStringList FileServicesPort::MakeListHeading() {
-    const QString name = startValues().PgmName;
-    const int lead = std::max(0, 25 - static_cast<int>(name.size() / 2));
-    const QString title = name + QStringLiteral(" ver. ") + PgmVersionText();
-    const QDateTime now = QDateTime::currentDateTime();
-    const QLocale locale;
-    const QString when = curDesc().DescRecord.Title.text() + QString(15, QLatin1Char(' ')) +
-                         locale.toString(now.date(), QLocale::ShortFormat) +
-                         QString(5, QLatin1Char(' ')) +
-                         locale.toString(now.time(), QLocale::ShortFormat);
-    return {QString(lead, QLatin1Char(' ')) + title, QString(), when, QString()};
+    VArray<QString, 1> lines(1, 4);
+    ::MakeListHeading(lines);
+    QStringList out;
+    for (int i = 1; i <= 4; ++i) {
+        out.append(lines(i));
+    }
+    return out;
 }
 
 namespace {

@@ -6,7 +6,7 @@
 // What the description files ask of the report windows: the list window that shows an import
 // report and the heading lines of such a report. The results windows install their
 // implementation at start; until then (and in tests that install nothing) nothing is shown and
-// the heading is built here.
+// the heading is the common one.
 class FileServicesPort {
 public:
     virtual ~FileServicesPort() = default;

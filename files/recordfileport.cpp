@@ -1,0 +1,42 @@
+#include "files/recordfileport.h"
+
+#include "files/qxrecordfile.h"
+#include "results/patternlayout.h"
+
+void RecordFilePort::CheckQXFileForEngine(const QString& fileName, const QString& tempFilePath,
+                                          bool addMode, int32_t& restrictionBits, int32_t& status) {
+    QXRecordFile().CheckQXFileForEngine(fileName, tempFilePath, addMode, restrictionBits, status);
+}
+
+void RecordFilePort::CheckBlockFileForEngine(const QString& fileName, const QString& tempFilePath,
+                                             bool addMode, int32_t& restrictionBits,
+                                             int32_t& status) {
+    FilePort().CheckQXFileForEngine(fileName, tempFilePath, addMode, restrictionBits, status);
+}
+
+void RecordFilePort::ReadQXFile(const DescReadRequest& request, int32_t& status,
+                                QString& plotType) {
+    QXRecordFile::ReadArgs args;
+    args.path = request.fileName;
+    args.addMode = request.addMode;
+    args.tempFileBase = request.tempFilePath;
+    args.def3DStep = request.def3DStep;
+    args.inhibitMatch = !request.endMatching;
+    status = QXRecordFile().ReadQXFile(args).result;
+    if (status == 0) {
+        plotType = patternLayout().PlotTypeLetter;
+    }
+}
+
+void RecordFilePort::WriteQXFile(const QString& fileName, int32_t flag, int32_t& result,
+                                 const QString& text1, const QString& text2) {
+    bool cancelled = false;
+    const int32_t written =
+        QXRecordFile().WriteQXFile(fileName, flag != 0, cancelled, text1, text2);
+    result = written == 0 ? 0 : (cancelled ? 1 : -1);
+}
+
+RecordFilePort& recordFilePort() {
+    static RecordFilePort port;
+    return port;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "files/fileport.h"
+
+// The description operations' file port for the record format: the engine pre-check, the reader
+// and the writer of ".QX" files. The block format is not handled here: its check and reader
+// answer as the silent port does. Start-up installs it with setFilePort(&recordFilePort()).
+class RecordFilePort : public FilePort {
+public:
+    void CheckQXFileForEngine(const QString& fileName, const QString& tempFilePath, bool addMode,
+                              int32_t& restrictionBits, int32_t& status) override;
+    void CheckBlockFileForEngine(const QString& fileName, const QString& tempFilePath, bool addMode,
+                                 int32_t& restrictionBits, int32_t& status) override;
+    void ReadQXFile(const DescReadRequest& request, int32_t& status, QString& plotType) override;
+    // flag non-zero: the Last file. result 0 written, 1 the user cancelled the error message of
+    // the Last file, -1 not written.
+    void WriteQXFile(const QString& fileName, int32_t flag, int32_t& result, const QString& text1,
+                     const QString& text2) override;
+};
+
+RecordFilePort& recordFilePort();

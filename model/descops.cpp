@@ -19,6 +19,7 @@
 #include "common/versions.h"
 #include "editors/editorport.h"
 #include "files/fileport.h"
+#include "geometry/geninsert.h"
 #include "geometry/wireloss.h"
 #include "model/description.h"
 #include "model/loadvalueforms.h"
@@ -168,6 +169,10 @@ bool SaveDescBlockFile(const QString& fileName, int32_t kind,
                        const std::optional<std::array<int32_t, 4>>& options,
                        const QString& noteText) {
     return descFiles().WriteBlockFile(fileName, kind, options, noteText) == 0;
+}
+
+bool AddNewWires(const GeneratedWires& set, int existingCount, int insertRow, bool& itemsDeleted) {
+    return InsertGeneratedWires(curDesc(), set, existingCount, insertRow, itemsDeleted);
 }
 
 void CalcWireConnections(int32_t& unmatched, bool inhibitMatching) {

@@ -7,6 +7,7 @@
 #include <optional>
 
 class QIODevice;
+struct GeneratedWires;
 
 // The fixed entry points through which the rest of the program creates, opens, saves, normalises
 // and recomputes the one current description, and a few small queries many windows share. Each
@@ -37,6 +38,12 @@ void SaveDescRecordFile(const QString& fileName, int32_t flag, int32_t& result,
 bool SaveDescBlockFile(const QString& fileName, int32_t kind,
                        const std::optional<std::array<int32_t, 4>>& options,
                        const QString& noteText);
+
+// Puts a generated wire set into the current description (InsertGeneratedWires): inserted at
+// insertRow (0 = appended) among existingCount wires, or replacing the whole list when
+// existingCount is 0. Lengths, connections and the undo step are the caller's. False when the
+// set is not whole (nothing changed).
+bool AddNewWires(const GeneratedWires& set, int existingCount, int insertRow, bool& itemsDeleted);
 
 // Connection analysis and placement of all items; unmatched as WireConnAndPlace gives it.
 void CalcWireConnections(int32_t& unmatched, bool inhibitMatching);

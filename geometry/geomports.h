@@ -1,0 +1,295 @@
+#pragma once
+
+#include "common/vvariant.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+// What the geometry tools ask of windows and services that live elsewhere: the Wires window,
+// the undo store, the item windows, the antenna view's panels, the input dialog, the check
+// list and the automatic segmentation. Each port has a silent default (Wires window closed, every
+// dialog cancelled, nothing recorded); the program installs the real ones at start, tests install
+// fakes that record the calls.
+
+// One completed geometry change, as the completion chain takes it. rows are zero-based wire rows
+// (k names wire k + 1), ascending, for the renumbering modes 0, 3 and 4.
+struct GeomChange {
+    QString letter = QStringLiteral("G");
+    QString caption;
+    int mode = -1;  // wireref:: mode, negative: no renumbering
+    std::vector<int> rows;
+    int shift = 0;      // wires inserted (mode 1) or wires per copy (mode 3)
+    int firstWire = 0;  // first wire the renumbering affects
+    int factor = 1;     // copies (mode 3)
+    bool lengths = false;
+    bool connections = false;
+    bool reopenAll = false;
+    bool inhibit = false;
+    bool addUndo = true;
+    int undoKind = 0;
+    bool geomCheck = true;
+    QString callerPath;
+};
+
+// The Wires window's completion arguments (UpdateGrid) after the caption.
+struct UpdateGridArgs {
+    QString caption;
+    bool connections = false;
+    bool view = false;
+    bool lengths = false;
+    bool items = false;
+    bool rows = false;
+    int mode = -1;
+    int shift = 0;
+    int firstWire = 0;
+    int undoKind = 0;
+    QString callerPath;
+};
+
+// The Wires window (the list window in its wire role).
+class WiresWindowPort {
+public:
+    virtual ~WiresWindowPort() = default;
+
+    virtual bool isOpen() { return false; }
+    // Current grid row (zero-based, -1 none) and column.
+    virtual int currentRow() { return -1; }
+    virtual int currentColumn() { return 0; }
+    virtual void setCurrentRow(int row) { (void)row; }
+    // The selected rows (zero-based, ascending): the Group Modify rows in Group Modify, else the
+    // selected grid rows.
+    virtual std::vector<int> selectedRows() { return {}; }
+    virtual bool groupModify() { return false; }
+    virtual void SelectRows(const std::vector<int>& rows) { (void)rows; }
+    virtual void clearSelection() {}
+    // 1 or 2 when the column is an X, Y or Z column of that end, else 0.
+    virtual int ColumnWireEnd(int column) {
+        (void)column;
+        return 0;
+    }
+
+    // The working rows of the wire commands.
+    virtual void SetWorkRows(const std::vector<int>& rows) {
+        m_workRows = rows;
+        m_workRowsSet = true;
+    }
+    virtual std::vector<int> GetWorkRows() { return m_workRows; }
+    virtual bool workRowsSet() { return m_workRowsSet; }
+    virtual void clearWorkRowsSet() { m_workRowsSet = false; }
+
+    // Marks the description changed for a list letter (Wires and Loads level 4, the other item
+    // lists level 3, media nothing).
+    virtual void MarkChangedByLetter(const QString& letter);
+    // Brackets a wire command that adds rows: the grid position is kept, Group Modify ends.
+    virtual void WireOpBeginEnd(bool begin) { (void)begin; }
+    // Rewrites the end cells of the current row when it is one of rows.
+    virtual void refreshRowEnds(const std::vector<int>& rows) { (void)rows; }
+    // The window's completion (UpdateGrid and ChangeComplete). The defaults do the model's part
+    // of the chain (CompleteGeomChange); the window adds its grid refresh.
+    virtual void UpdateGrid(const UpdateGridArgs& args);
+    virtual void ChangeComplete(const GeomChange& change);
+    // Re-captions the unit columns.
+    virtual void RefreshColumnUnits(bool refresh) { (void)refresh; }
+    // The shortcut handling of the wire-end commands (applies the change and records it).
+    virtual void EnterShortcutValues(int column, const VVariant& v1, const VVariant& v2, int mode,
+                                     bool& flag) {
+        (void)column;
+        (void)v1;
+        (void)v2;
+        (void)mode;
+        flag = false;
+    }
+
+protected:
+    std::vector<int> m_workRows;
+    bool m_workRowsSet = false;
+};
+
+WiresWindowPort& wiresWindow();
+void setWiresWindowPort(WiresWindowPort* port);
+
+// One field of the general input dialog.
+struct InputField {
+    QString label;
+    VVariant value;
+    int32_t rule = 0;      // QualBoundCode
+    int32_t dataType = 2;  // QualDataType
+    VVariant limit1;
+    VVariant limit2;
+};
+struct InputsRequest {
+    QString title;
+    QString prompt;
+    std::vector<InputField> fields;
+    int helpContext = 0;
+};
+
+// A finding of the geometry check: wire A, wire B, kind, end of A, end of B.
+using GeomFinding = std::array<int32_t, 5>;
+
+// Services of other subsystems.
+class GeomHostPort {
+public:
+    virtual ~GeomHostPort() = default;
+
+    // Undo: the pre-change snapshot and the undo step.
+    virtual void WriteUndoTmp(const std::array<int32_t, 6>& record) { (void)record; }
+    virtual void AddUndo(const QString& caption, bool rename, int32_t kind, int32_t sub,
+                         const QString& callerPath);
+    // Unloads and shows again the item windows whose ObjType bit is set in either word.
+    virtual void ReopenObjWindows(int32_t mask1, int32_t mask2) {
+        (void)mask1;
+        (void)mask2;
+    }
+    // The "Virtual Segment Connections" window.
+    virtual bool VirtSegListOpen() { return false; }
+    virtual void reshowVirtSegList() {}
+    // The antenna view's selected-wire data panel.
+    virtual void UpdateViewDataPanel(int mode) { (void)mode; }
+    // Shows the antenna view's highlight of the Wires grid's selection.
+    virtual void SelectWiresByMouseFromGrid() {}
+    // The general input dialog: true when accepted; the fields' values are the entries,
+    // validated and converted.
+    virtual bool GetInputs(InputsRequest& request) {
+        (void)request;
+        return false;
+    }
+    // Shows lines in the list window.
+    virtual void ShowList(const QStringList& lines, const QString& title) {
+        (void)lines;
+        (void)title;
+    }
+    // The geometry check over all wires, its segment-junction findings in the order found.
+    virtual std::vector<GeomFinding> CheckGeometryFindings(int32_t limit) {
+        (void)limit;
+        return {};
+    }
+    // Automatic segmentation (mode 0 all, 1 fix only).
+    virtual void AutoSegmentWires(int32_t mode, bool conservative, bool& unable, bool& changed,
+                                  bool keepEven) {
+        (void)mode;
+        (void)conservative;
+        (void)keepEven;
+        unable = false;
+        changed = false;
+    }
+    // ASCII wire import into the current description.
+    virtual void ImportAsciiWires(bool replace, bool& hasMessages, QStringList& lines,
+                                  bool& unitsChanged, bool& cancel) {
+        (void)replace;
+        (void)lines;
+        hasMessages = false;
+        unitsChanged = false;
+        cancel = true;
+    }
+    // Focus back to the check-result list window.
+    virtual void focusCheckList() {}
+};
+
+GeomHostPort& geomHost();
+void setGeomHostPort(GeomHostPort* port);
+
+// The tool dialogs' values. Lengths are in the user's units as the dialogs show them.
+struct ScaleDialogValues {
+    int32_t first = 1;
+    int32_t last = 1;
+    float factor = 1;
+    bool scaleDia = false;
+    bool scaleAWG = false;
+    bool scaleIns = false;
+    int32_t axes = 7;  // bit 0 X, 1 Y, 2 Z
+    int32_t centreKind = 1;
+    int32_t centreWire = 1;
+    int32_t wireEnd = 1;
+    std::array<float, 3> centre{};
+};
+
+struct RotateDialogValues {
+    int32_t first = 1;
+    int32_t last = 1;
+    float degrees = 0;
+    int32_t direction = 2;  // 1 CW, 2 CCW
+    int32_t axis = 3;
+    int32_t centreKind = 1;
+    int32_t centreWire = 1;
+    int32_t wireEnd = 1;
+    float c1 = 0;
+    float c2 = 0;
+};
+
+struct ReplicateDialogValues {
+    int32_t first = 1;
+    int32_t last = 1;
+    int32_t copies = 1;
+    int32_t listPosition = 1;
+    bool copyItems = true;
+    std::array<float, 3> offsets{};
+    std::array<float, 3> rotations{};
+};
+
+struct ReflectDialogValues {
+    int32_t first = 1;
+    int32_t last = 1;
+    int32_t listPosition = 1;
+    int32_t planes = 0;  // bit 1 YZ, 2 XZ, 3 XY
+    bool copyItems = true;
+};
+
+struct MoveDialogValues {
+    int32_t first = 1;
+    int32_t last = 1;
+    float dX = 0;
+    float dY = 0;
+    float dZ = 0;
+    int32_t place = 1;
+    bool copyAttached = true;
+};
+
+// The tool dialogs. Each fills its form from the values, shows it modally and writes the entries
+// back; the defaults cancel.
+class GeomDialogPort {
+public:
+    virtual ~GeomDialogPort() = default;
+    virtual void ShowScaleDialog(bool showRange, bool& ok, bool& cancel, ScaleDialogValues& v) {
+        (void)showRange;
+        (void)v;
+        ok = false;
+        cancel = true;
+    }
+    virtual void ShowRotateDialog(bool showRange, bool& ok, bool& cancel, RotateDialogValues& v) {
+        (void)showRange;
+        (void)v;
+        ok = false;
+        cancel = true;
+    }
+    virtual void ShowReplicateDialog(bool showRange, bool& edited, bool& cancel, bool cylindrical,
+                                     ReplicateDialogValues& v) {
+        (void)showRange;
+        (void)cylindrical;
+        (void)v;
+        edited = false;
+        cancel = true;
+    }
+    virtual void ShowReflectDialog(bool showRange, bool& edited, bool& cancel,
+                                   ReflectDialogValues& v) {
+        (void)showRange;
+        (void)v;
+        edited = false;
+        cancel = true;
+    }
+    virtual void ShowMoveWiresDialog(bool showRange, bool copy, bool& ok, bool& cancel,
+                                     MoveDialogValues& v) {
+        (void)showRange;
+        (void)copy;
+        (void)v;
+        ok = false;
+        cancel = true;
+    }
+};
+
+GeomDialogPort& geomDialogs();
+void setGeomDialogPort(GeomDialogPort* port);

@@ -26,6 +26,10 @@ struct CalcResults {
     int32_t AbortWriteHandle = 0;
     // The real-ground text the results were computed with.
     QString ResultsGroundSignature;
+    // Figures of the last run that the reports, the wire information and the Control Center show.
+    float AvgGain = 0.0f;          // average gain; 0 or less when there is none
+    float TotalSrcPower = 0.0f;    // total source power, watts
+    bool ResultsNotValid = false;  // the run flagged its results as not valid
 
     // Current of each absolute segment, amperes (1..RunSegmentCount).
     VArray<CplxSng, 1> SegmentCurrents;

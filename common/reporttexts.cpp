@@ -1,7 +1,7 @@
 #include "common/reporttexts.h"
 
 #include "calc/calcstate.h"
-#include "calc/runfigures.h"
+#include "calc/resultstate.h"
 #include "common/mathhelpers.h"
 #include "common/messages.h"
 #include "common/numformat.h"
@@ -183,7 +183,7 @@ void GetPowerScale(float& fieldFactor, QString& warning, float& powerRatio) {
     if (curDesc().SourceKind == 1) {
         return;
     }
-    const RunFigures& run = runFigures();
+    const CalcResults& run = calcResults();
     if (run.ResultsNotValid) {
         int32_t n = 0;
         LoadMessage(522, n);
@@ -220,7 +220,7 @@ float FieldAtRefPower(float value, float scale, float totalPower, float refPower
 }
 
 void AvgGainTexts(QString& avgGain, QString& lossInModel) {
-    const float g = runFigures().AvgGain;
+    const float g = calcResults().AvgGain;
     if (g > 0.0f) {
         avgGain = QStringLiteral("Average Gain = ") + formatDecimals(SngToDbl(g), 3, 3, false) +
                   QStringLiteral(" = ") + formatDecimals(SngToDbl(10.0f * Log10(g)), 2, 2, false) +

@@ -1,7 +1,7 @@
 #include "model/itemtexts.h"
 
 #include "calc/enginerestrictions.h"
-#include "calc/runfigures.h"
+#include "calc/resultstate.h"
 #include "common/descqueries.h"
 #include "common/dialogport.h"
 #include "common/helperlib.h"
@@ -45,7 +45,7 @@ bool wireInRange(const Description& d, int32_t wire) {
 
 // Current magnitude of an absolute segment; false when the results hold no such segment.
 bool segmentCurrent(int32_t seg, float& magnitude) {
-    const VArray<CplxSng, 1>& currents = runFigures().SegmentCurrents;
+    const VArray<CplxSng, 1>& currents = calcResults().SegmentCurrents;
     if (!currents.isAllocated() || seg < currents.LBound(1) || seg > currents.UBound(1)) {
         return false;
     }

@@ -1,6 +1,6 @@
 #include "common/reporttexts.h"
 #include "calc/calcstate.h"
-#include "calc/runfigures.h"
+#include "calc/resultstate.h"
 #include "common/messages.h"
 #include "common/numformat.h"
 #include "common/settingsstore.h"
@@ -21,7 +21,7 @@ protected:
     void TearDown() override { resetAll(); }
     static void resetAll() {
         resetStartValues();
-        resetRunFigures();
+        resetCalcResults();
         resetCalcState();
         resetCurDesc();
         resetWireLossState();
@@ -137,8 +137,8 @@ TEST_F(ReportTexts, PowerScale) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         curDesc().SourceKind = c.sourceKind;
-        runFigures().ResultsNotValid = c.notValid;
-        runFigures().TotalSrcPower = c.total;
+        calcResults().ResultsNotValid = c.notValid;
+        calcResults().TotalSrcPower = c.total;
         cfg().Pwr = c.level;
         float factor = 0, ratio = 0;
         QString warning = "old";
@@ -225,12 +225,12 @@ TEST_F(LossTest, AvgGainLabels) {
     ShowAvgGain();
     EXPECT_EQ(shown, (QStringList{"", ""}));
 
-    runFigures().AvgGain = 2;
+    calcResults().AvgGain = 2;
     desc().DescRecord.GroundLetter = "F";
     AvgGainTexts(gain, loss);
     EXPECT_EQ(gain, "Average Gain = 2.000 = 3.01 dB");
     EXPECT_EQ(loss, "");
-    runFigures().AvgGain = 0.5f;
+    calcResults().AvgGain = 0.5f;
     desc().DescRecord.GroundLetter = "R";
     shown.clear();
     ShowAvgGain();

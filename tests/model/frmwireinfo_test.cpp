@@ -1,5 +1,5 @@
 #include "model/ui/frmwireinfo.h"
-#include "calc/runfigures.h"
+#include "calc/resultstate.h"
 #include "common/programend.h"
 #include "model/descarraytools.h"
 #include "model/wireconn.h"
@@ -18,7 +18,7 @@ class FrmWireInfo : public ::testing::Test {
 protected:
     void SetUp() override {
         resetCurDesc();
-        resetRunFigures();
+        resetCalcResults();
         resetProgramEndState();
         Description& d = curDesc();
         DescArrayTools().ResizeWires(d, 2, true);

@@ -1,5 +1,5 @@
 #include "model/itemtexts.h"
-#include "calc/runfigures.h"
+#include "calc/resultstate.h"
 #include "common/numformat.h"
 #include "common/programend.h"
 #include "common/scripteddialogport.h"
@@ -18,7 +18,7 @@ protected:
     void TearDown() override { resetAll(); }
     static void resetAll() {
         resetCurDesc();
-        resetRunFigures();
+        resetCalcResults();
         resetProgramEndState();
         resetWireConnState();
         cfg() = CfgSettings{};
@@ -203,9 +203,9 @@ protected:
         units("M");
         CalcWireLengths(3, d.WireEnds, d.WireLength, 0, 0);
         BuildSegTable(3, d.WireSegs, d.WireSegRange);
-        runFigures().SegmentCurrents.ReDim(1, 12);
-        runFigures().SegmentCurrents(9) = {0.3f, 0.4f};  // wire 3, first segment: 0.5 A
-        runFigures().SegmentCurrents(12) = {0, -0.25f};  // wire 3, last segment
+        calcResults().SegmentCurrents.ReDim(1, 12);
+        calcResults().SegmentCurrents(9) = {0.3f, 0.4f};  // wire 3, first segment: 0.5 A
+        calcResults().SegmentCurrents(12) = {0, -0.25f};  // wire 3, last segment
     }
 };
 
@@ -237,7 +237,7 @@ TEST_F(WireInfo, InsulationLine) {
 TEST_F(WireInfo, CurrentsOnlyWhenValid) {
     // Scaled by the power level: 4x the power, 2x the current.
     cfg().Pwr = 100;
-    runFigures().TotalSrcPower = 25;
+    calcResults().TotalSrcPower = 25;
     EXPECT_EQ(WireInfoLines(desc(), 3, false).last(), " End 1 Current = 1 A");
 
     struct Case {
@@ -251,14 +251,14 @@ TEST_F(WireInfo, CurrentsOnlyWhenValid) {
                           {"results not valid", 0, 25, true}};
     for (const Case& c : stale) {
         changeState().DescChangeLevel = c.level;
-        runFigures().TotalSrcPower = c.total;
-        runFigures().ResultsNotValid = c.notValid;
+        calcResults().TotalSrcPower = c.total;
+        calcResults().ResultsNotValid = c.notValid;
         EXPECT_EQ(WireInfoLines(desc(), 3, true).filter("Current").size(), 0) << c.what;
     }
     // Results that do not cover the wire show no current rather than failing.
     changeState().DescChangeLevel = 0;
-    runFigures() = RunFigures{};
-    runFigures().SegmentCurrents.ReDim(1, 8);
+    resetCalcResults();
+    calcResults().SegmentCurrents.ReDim(1, 8);
     EXPECT_EQ(WireInfoLines(desc(), 3, true).filter("Current").size(), 0);
 }
 

@@ -1,0 +1,443 @@
+#include "files/undo.h"
+
+#include "common/dialogport.h"
+#include "common/diskinfo.h"
+#include "common/enginecaps.h"
+#include "common/filehelpers.h"
+#include "common/programend.h"
+#include "common/sessionlog.h"
+#include "common/shellport.h"
+#include "files/qxblockfile.h"
+#include "model/descops.h"
+#include "model/description.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cmath>
+
+namespace {
+
+UndoState g_undo;
+UndoPort g_silentPort;
+UndoPort* g_port = &g_silentPort;
+
+const QString kTmpName = QStringLiteral("TMP.TMP");
+const QString kLastName = QStringLiteral("Last.TMP");
+
+QString levelFile(int32_t level) {
+    return QString::number(level) + QStringLiteral(".TMP");
+}
+
+// The entry of a level (entry n is level n - first + 1); nullptr when there is none.
+UndoEntry* entryOfLevel(int32_t level) {
+    int32_t last = 0;
+    int32_t first = 0;
+    GetUndoLevels(last, first);
+    const qsizetype index = static_cast<qsizetype>(level) - first;
+    if (g_undo.UndoList.isEmpty() || index < 0 || index >= g_undo.UndoList.size()) {
+        return nullptr;
+    }
+    return &g_undo.UndoList[index];
+}
+
+bool saveSnapshot(const QString& path, const std::optional<std::array<int32_t, 4>>& tag) {
+    return SaveDescBlockFile(path, 1, tag, QString());
+}
+
+// Copies a snapshot over another file; the old one stays until the copy is complete.
+bool copyOver(const QString& from, const QString& to) {
+    QFile src(from);
+    if (!src.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const QByteArray bytes = src.readAll();
+    const QString tmp = to + QStringLiteral(".new");
+    QFile::remove(tmp);
+    QFile out(tmp);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.flush()) {
+        out.remove();
+        return false;
+    }
+    out.close();
+    QFile::remove(to);
+    return QFile::rename(tmp, to);
+}
+
+}  // namespace
+
+UndoState& undoState() {
+    return g_undo;
+}
+
+void resetUndoState() {
+    g_undo = UndoState{};
+}
+
+UndoPort& undoPort() {
+    return *g_port;
+}
+
+void setUndoPort(UndoPort* port) {
+    g_port = port ? port : &g_silentPort;
+}
+
+QString UndoFolderPath() {
+    const WorkFileNames& names = workFileNames();
+    const QString folder = names.undoFolder;
+    if (folder.isEmpty()) {
+        return QString();
+    }
+    // The undo folder belongs to this instance alone; recording it as the program's own lets
+    // its snapshots be cleared and nothing else.
+    if (!IsOwnFolder(folder)) {
+        int errNo = 0;
+        QString errText;
+        bool failed = false;
+        MakeFolder(folder, errNo, errText, failed, true);
+        if (failed) {
+            LogLine(QStringLiteral("** Undo folder ") + folder +
+                    QStringLiteral(" cannot be made: ") + errText);
+        }
+    }
+    return names.undoFolderSlash.isEmpty() ? folder + QLatin1Char('/') : names.undoFolderSlash;
+}
+
+void WriteUndoTmp(SnapshotTag& tag) {
+    LogLine(QStringLiteral("Writing TMP.TMP %1 %2 %3 %4")
+                .arg(tag[0])
+                .arg(tag[1])
+                .arg(tag[2])
+                .arg(tag[3]));
+    saveSnapshot(UndoFolderPath() + kTmpName,
+                 std::array<int32_t, 4>{tag[0], tag[1], tag[2], tag[3]});
+}
+
+void GetUndoLevels(int32_t& lastLevel, int32_t& firstLevel) {
+    if (g_undo.UndoList.isEmpty()) {
+        lastLevel = 0;
+        firstLevel = 0;
+        return;
+    }
+    lastLevel = g_undo.UndoList.last().level;
+    firstLevel = g_undo.UndoList.first().level;
+}
+
+void DropUndoEntry(int32_t level, int32_t index) {
+    int32_t last = 0;
+    int32_t first = 0;
+    GetUndoLevels(last, first);
+    if (index == 0) {
+        index = level - first + 1;
+    } else if (level == 0) {
+        if (index < 1 || index > g_undo.UndoList.size()) {
+            return;
+        }
+        level = g_undo.UndoList[index - 1].level;
+    }
+    if (index < 1 || index > g_undo.UndoList.size()) {
+        return;
+    }
+    bool deleted = false;
+    int32_t errNo = 0;
+    QString errText;
+    DeleteFileLogged(UndoFolderPath() + levelFile(level), deleted, errNo, errText);
+    // The entry goes even when its file was already gone or stays behind (logged): level n must
+    // remain entry n, and the next step at this level overwrites the file.
+    g_undo.UndoTotalSize -= g_undo.UndoList[index - 1].size;
+    g_undo.UndoList.removeAt(index - 1);
+}
+
+void AddUndo(const QString& caption, bool renameTmp, int32_t kind, int32_t subCode,
+             const QString& callerName) {
+    (void)callerName;
+    LogLine(QStringLiteral("AddUndo: ") + caption);
+    const QString folder = UndoFolderPath();
+    int32_t last = 0;
+    int32_t first = 0;
+    GetUndoLevels(last, first);
+    if (renameTmp && !QFileInfo::exists(folder + kTmpName)) {
+        LogLine(QStringLiteral("  ** TMP.TMP missing"));
+        return;
+    }
+    if (g_undo.UndoLevel < last) {
+        for (int32_t level = last; level >= g_undo.UndoLevel + 1; --level) {
+            DropUndoEntry(level, 0);
+        }
+    }
+    const int32_t level = g_undo.UndoLevel + 1;
+    const QString snapshot = folder + levelFile(level);
+    if (renameTmp) {
+        LogLine(QStringLiteral("  Renaming TMP.TMP to ") + levelFile(level));
+        bool deleted = false;
+        int32_t errNo = 0;
+        QString errText;
+        DeleteFileLogged(snapshot, deleted, errNo, errText);
+        if (!QFile::rename(folder + kTmpName, snapshot)) {
+            LogLine(QStringLiteral("  ** TMP.TMP not renamed to ") + levelFile(level));
+            return;
+        }
+    } else {
+        LogLine(QStringLiteral("  Not Renaming. Writing ") + levelFile(level));
+        if (!saveSnapshot(snapshot, std::nullopt)) {
+            LogLine(QStringLiteral("  ** ") + levelFile(level) + QStringLiteral(" not written"));
+            return;
+        }
+    }
+    g_undo.UndoLevel = level;
+    double bytes = 0;
+    diskInfo().SizeOnDisk(snapshot, static_cast<float>(workFileNames().clusterSize), bytes);
+    UndoEntry e;
+    e.caption = caption;
+    e.level = level;
+    e.kind = kind;
+    e.subCode = subCode;
+    e.size = static_cast<int32_t>(std::min(bytes, 2147483647.0));
+    g_undo.UndoList.append(e);
+    g_undo.UndoTotalSize += e.size;
+    if (renameTmp) {
+        LogLine(QStringLiteral("  Writing LAST.TMP"));
+        saveSnapshot(folder + kLastName, std::nullopt);
+        LogLine(QStringLiteral("  Writing CrInfo.TMP"));
+        WriteUndoCRInfo();
+    }
+    if (kind >= 0) {
+        workFileNames().descModified = true;
+    }
+    LogLine(QStringLiteral("End AddUndo"));
+}
+
+void UndoRedo(const QString& direction, const QString& callerName) {
+    UndoPort& port = undoPort();
+    QString formName;
+    QString formTag;
+    port.activeForm(formName, formTag);
+    LogLine(QStringLiteral("UndoRedo: ") + direction + QStringLiteral("; ") + callerName);
+    int32_t last = 0;
+    int32_t first = 0;
+    GetUndoLevels(last, first);
+    const bool undo = direction == QLatin1String("U");
+    int32_t n = 0;
+    int32_t index = 0;
+    bool engineStep = false;
+    QString word;
+    auto kindOfLevel = [](int32_t level) {
+        const UndoEntry* e = entryOfLevel(level);
+        return e ? e->kind : 0;
+    };
+    if (undo) {
+        if (g_undo.UndoLevel < first || g_undo.UndoLevel == 0) {
+            return;
+        }
+        n = g_undo.UndoLevel;
+        engineStep = kindOfLevel(n) < 0;
+        index = n - first + 1;
+        word = QStringLiteral("Undo");
+        if (g_undo.UndoLevel == last) {
+            LogLine(QStringLiteral("  Calling AddUndo"));
+            const int32_t k = engineStep ? -engineState().CurCEType : 0;
+            const int32_t before = g_undo.UndoLevel;
+            AddUndo(QString(), false, k, 0, QStringLiteral("UndoRedo:") + callerName);
+            if (g_undo.UndoLevel == before) {
+                // The present state could not be kept: an undo now could never be redone.
+                MsgBox(QStringLiteral("Sorry, can't undo. Undo file is defective."),
+                       mb::Exclamation, word);
+                return;
+            }
+            g_undo.UndoLevel -= 1;
+        }
+    } else {
+        if (g_undo.UndoLevel > last - 2) {
+            return;
+        }
+        n = g_undo.UndoLevel + 2;
+        engineStep = kindOfLevel(n) < 0;
+        index = n - first;
+        word = QStringLiteral("Redo");
+    }
+    int32_t kind = 0;
+    int32_t subCode = 0;
+    if (index >= 1 && index <= g_undo.UndoList.size()) {
+        kind = engineStep ? kindOfLevel(n) : g_undo.UndoList[index - 1].kind;
+        subCode = g_undo.UndoList[index - 1].subCode;
+    }
+    const QString folder = UndoFolderPath();
+    LogLine(QStringLiteral("  Calling RestoreDesc: ") + levelFile(n) + QStringLiteral(" ") +
+            QString::number(kind) + QStringLiteral(" ") + QString::number(subCode));
+    int32_t status = 0;
+    RestoreDesc(folder + levelFile(n), kind, subCode, status);
+    LogLine(QStringLiteral("  Return from RestoreDesc: ") + QString::number(status));
+    g_undo.UndoLevel += undo ? -1 : 1;
+    if (status != 0) {
+        MsgBox(QStringLiteral("Sorry, can't ") + word.toLower() + QStringLiteral(". ") + word +
+                   QStringLiteral(" file is defective."),
+               mb::Exclamation, word);
+    } else {
+        LogLine(QStringLiteral("  Copy ") + levelFile(n) + QStringLiteral(" to LAST.TMP"));
+        if (!copyOver(folder + levelFile(n), folder + kLastName)) {
+            LogLine(QStringLiteral("  ** ") + levelFile(n) +
+                    QStringLiteral(" not copied to LAST.TMP"));
+        }
+        LogLine(QStringLiteral("  Writing new CRInfo.TMP"));
+        WriteUndoCRInfo();
+    }
+    port.RefocusForm(formName, formTag);
+    LogLine(QStringLiteral("End UndoRedo"));
+}
+
+void RestoreDesc(const QString& path, int32_t kind, int32_t subCode, int32_t& status) {
+    status = 0;
+    UndoPort& port = undoPort();
+    const bool mainRecordOnly = kind == undokind::Title || kind == undokind::Units ||
+                                kind == undokind::RefLevel || kind == undokind::Size ||
+                                kind == undokind::Frequency || kind == undokind::PlotType ||
+                                kind == undokind::PlotAngles || kind == undokind::PlotStep ||
+                                kind == undokind::DescOptions || kind == undokind::GroundWave ||
+                                kind == undokind::NECRadials || kind == undokind::Boundary;
+    if (!mainRecordOnly) {
+        if (kind < 0) {
+            const int32_t previous = engineState().CurCEType;
+            engineState().CurCEType = -kind;
+            port.SetCalcEngine(previous);
+        }
+        bool failed = false;
+        OpenDescBlockFile(path, false, 1, status, 0, failed, 0, 0, QString());
+        if (status == 0 && failed) {
+            status = -4;  // refused before the read; the description is unchanged
+        }
+        return;
+    }
+
+    Description& d = curDesc();
+    const int32_t fieldType = d.DescRecord.FieldsToPlot;
+    const float groundWave = d.DescRecord.GndWaveDist;
+    const QString plotType = d.DescRecord.PlotTypeLetter.text();
+    DescRec rec;
+    // The snapshot's Wires window block goes to a copy first: a snapshot that cannot be read
+    // leaves the description as it is.
+    VArray<int32_t, 1> wireStatus = d.WireStatus;
+    QXBlockFile().ReadBlockFileHead(path, true, rec, wireStatus, status);
+    if (status != 0) {
+        return;
+    }
+    // The item tables stay as they are, so their counts stay with them.
+    const DescRec& cur = d.DescRecord;
+    rec.NWires = cur.NWires;
+    rec.NSources = cur.NSources;
+    rec.NLoads = cur.NLoads;
+    rec.NMedia = cur.NMedia;
+    rec.NTLines = cur.NTLines;
+    rec.NXfmrs = cur.NXfmrs;
+    rec.NNets = cur.NNets;
+    rec.NLNets = cur.NLNets;
+    rec.NVirtSegs = cur.NVirtSegs;
+    d.DescRecord = rec;
+    d.WireStatus = wireStatus;
+
+    QList<VVariant> value;
+    switch (kind) {
+        case undokind::Frequency:
+            MarkDescChanged(5, false);
+            break;
+        case undokind::PlotType:
+        case undokind::PlotAngles:
+        case undokind::PlotStep:
+        case undokind::GroundWave:
+            shell().ClearFFResults();
+            break;
+        case undokind::DescOptions:
+            if ((subCode & 4) != 0) {
+                shell().ClearFFResults();
+            }
+            break;
+        case undokind::NECRadials:
+            port.EditNECRadials(true);
+            break;
+        case undokind::Boundary:
+            port.ChangeBoundaryType(d.DescRecord.BoundaryLetter.text(), true);
+            break;
+        default:
+            break;
+    }
+    if (kind == undokind::DescOptions) {
+        value = {VVariant(subCode), VVariant(fieldType)};
+    } else if (kind == undokind::GroundWave) {
+        value = {VVariant(groundWave), VVariant(plotType)};
+    }
+    port.ReplayCommand(kind, value);
+}
+
+UndoMenuState GetUndoMenuState() {
+    UndoMenuState s;
+    int32_t last = 0;
+    int32_t first = 0;
+    GetUndoLevels(last, first);
+    const int32_t level = g_undo.UndoLevel;
+    const UndoEntry* undoEntry = entryOfLevel(level);
+    if (level >= first && level > 0 && undoEntry) {
+        s.undoCaption = QStringLiteral("&Undo ") + undoEntry->caption;
+        s.undoEnabled = true;
+    } else {
+        s.undoCaption = QStringLiteral("&Undo");
+    }
+    const UndoEntry* redoEntry = entryOfLevel(level + 1);
+    if (level <= last - 2 && redoEntry) {
+        s.redoCaption = QStringLiteral("&Redo ") + redoEntry->caption;
+        s.redoEnabled = true;
+    } else {
+        s.redoCaption = QStringLiteral("&Redo");
+    }
+    return s;
+}
+
+bool CanUndoRedo(bool redo) {
+    int32_t last = 0;
+    int32_t first = 0;
+    GetUndoLevels(last, first);
+    if (redo) {
+        return g_undo.UndoLevel <= last - 2;
+    }
+    return g_undo.UndoLevel >= first && g_undo.UndoLevel > 0;
+}
+
+void ClearUndo(bool keepLast) {
+    g_undo.UndoLevel = 0;
+    g_undo.UndoList.clear();
+    DeleteUndoFiles(keepLast);
+    g_undo.UndoTotalSize = 0;
+}
+
+void DeleteUndoFiles(bool keepLast) {
+    const QString folder = UndoFolderPath();
+    if (folder.isEmpty()) {
+        return;
+    }
+    const QString bare = workFileNames().undoFolder;
+    const QStringList files = ListFolderEntries(bare, 1);
+    if (files.isEmpty()) {
+        return;
+    }
+    if (keepLast) {
+        if (!IsOwnFolder(bare)) {
+            return;
+        }
+        for (const QString& name : files) {
+            if (name.compare(kLastName, Qt::CaseInsensitive) == 0) {
+                continue;
+            }
+            bool deleted = false;
+            int32_t errNo = 0;
+            QString errText;
+            DeleteFileLogged(folder + name, deleted, errNo, errText);
+        }
+        return;
+    }
+    bool failed = false;
+    DeleteFolderFiles(bare, false, failed);
+}
+
+void WriteUndoCRInfo() {
+    undoPort().WriteCRInfo(QStringLiteral("CRInfo.TMP"), UndoFolderPath(),
+                           workFileNames().descFilePath, g_undo.UndoLevel, g_undo.UndoTotalSize,
+                           g_undo.UndoList);
+}

@@ -328,17 +328,8 @@ void WriteSettingNumber(const QString& app, const QString& section, const QStrin
 
 QList<QPair<QString, QString>> ReadSectionValues(const QString& section) {
     QList<QPair<QString, QString>> out;
-    if (appName().isEmpty()) {
-        return out;
-    }
-    auto s = openStore(appName());
-    const QString group = findName(s->childGroups(), section);
-    if (group.isEmpty()) {
-        return out;
-    }
-    s->beginGroup(group);
-    for (const QString& k : s->childKeys()) {
-        out.append({k, s->value(k).toString()});
+    for (const auto& [key, value] : ReadSectionRaw(section)) {
+        out.append({key, value.toString()});
     }
     return out;
 }

@@ -1,5 +1,7 @@
 #include "qxwf17.h"
 
+#include "../pgminfo.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -656,18 +658,8 @@ void FORMakeEndsMatch(const int32_t* nWires, float* wireEnds, const int32_t* wir
 // caller's buffer of versionTextLength bytes, blank-padded and never beyond its end.
 void FORPgmInfo(const int32_t* mode, const int32_t* requiredCode, int32_t* accepted,
                 char* versionText, int32_t versionTextLength) {
-    if (accepted) {
-        *accepted = mode && requiredCode && *mode == 1 && *requiredCode >= kOldestCode &&
-                            *requiredCode <= kOwnCode
-                        ? -1
-                        : 0;
-    }
-    if (versionText && versionTextLength > 0) {
-        const std::size_t room = static_cast<std::size_t>(versionTextLength);
-        const std::size_t len = std::min(room, std::strlen(kVersionText));
-        std::memset(versionText, ' ', room);
-        std::memcpy(versionText, kVersionText, len);
-    }
+    outside::answerPgmInfo(mode, requiredCode, accepted, versionText, versionTextLength,
+                           kOldestCode, kOwnCode, kVersionText);
 }
 
 }  // extern "C"

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QLineEdit;
+class QPushButton;
+
+// What the geometry tools' dialogs share: the loading, edit-pending and cancel flags, Enter and
+// Escape handling (Escape cancels when nothing was changed, else moves to Cancel), whole-text
+// selection on focus, and the validation message box.
+class GeomDialogBase : public QDialog {
+    Q_OBJECT
+public:
+    explicit GeomDialogBase(QWidget* parent = nullptr);
+
+    bool cancelled() const { return m_cancelled; }
+    bool editPending() const { return m_editPending; }
+
+protected:
+    // Runs the checks of the dialog; true when the entries may be taken.
+    virtual bool validateEntries() = 0;
+    // A line edit that selects its whole text on focus and double-click and sets the edit flag.
+    QLineEdit* makeEntry(const QString& name);
+    QPushButton* makeButton(const QString& name, const QString& caption);
+    // Shows prefix + message with the exclamation icon; the edit flag is cleared.
+    void refuse(const QString& text);
+    void setEdited() {
+        if (!m_loading) {
+            m_editPending = true;
+        }
+    }
+    void tryClose();
+    void cancelAndClose();
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void reject() override;
+
+    bool m_loading = false;
+    bool m_cancelled = false;
+    bool m_editPending = false;
+    QPushButton* m_cmdOk = nullptr;
+    QPushButton* m_cmdCancel = nullptr;
+};

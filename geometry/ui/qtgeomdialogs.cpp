@@ -1,0 +1,18 @@
+#include "geometry/ui/qtgeomdialogs.h"
+
+#include "geometry/ui/frmrotatewires.h"
+#include "geometry/ui/frmscalegeom.h"
+
+void QtGeomDialogs::ShowScaleDialog(bool showRange, bool& ok, bool& cancel, ScaleDialogValues& v) {
+    frmScaleGeom::ShowScaleDialog(showRange, ok, cancel, v);
+}
+
+void QtGeomDialogs::ShowRotateDialog(bool showRange, bool& ok, bool& cancel,
+                                     RotateDialogValues& v) {
+    frmRotateWires::ShowRotateDialog(showRange, ok, cancel, v);
+}
+
+void installGeometryDialogs() {
+    static QtGeomDialogs dialogs;
+    setGeomDialogPort(&dialogs);
+}

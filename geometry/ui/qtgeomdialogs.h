@@ -1,0 +1,14 @@
+#pragma once
+
+#include "geometry/geomports.h"
+
+// The geometry tools' dialogs as Qt windows. The dialogs not built yet keep the port's silent
+// answer (cancel).
+class QtGeomDialogs : public GeomDialogPort {
+public:
+    void ShowScaleDialog(bool showRange, bool& ok, bool& cancel, ScaleDialogValues& v) override;
+    void ShowRotateDialog(bool showRange, bool& ok, bool& cancel, RotateDialogValues& v) override;
+};
+
+// Installs the Qt dialogs behind the geometry tools' dialog port.
+void installGeometryDialogs();

@@ -1,8 +1,8 @@
 #include "geometry/geomports.h"
 
 #include "common/programend.h"
-#include "common/sessionlog.h"
 #include "editors/editorport.h"
+#include "files/undo.h"
 #include "geometry/geomframe.h"
 
 namespace {
@@ -60,11 +60,7 @@ void setWiresWindowPort(WiresWindowPort* port) {
 
 void GeomHostPort::AddUndo(const QString& caption, bool rename, int32_t kind, int32_t sub,
                            const QString& callerPath) {
-    (void)rename;
-    (void)kind;
-    (void)sub;
-    (void)callerPath;
-    LogLine(QStringLiteral("AddUndo: ") + caption);
+    ::AddUndo(caption, rename, kind, sub, callerPath);
 }
 
 GeomHostPort& geomHost() {

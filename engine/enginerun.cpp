@@ -1,0 +1,683 @@
+#include "engine/enginerun.h"
+
+#include "calc/calcengines.h"
+#include "calc/processrunner.h"
+#include "common/binaryio.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <complex>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr double kRms = 1.414214;
+constexpr char kVersionText[] = "7.0.0";
+
+volatile std::sig_atomic_t g_terminate = 0;
+
+void onTerminate(int) {
+    g_terminate = 1;
+}
+
+void say(const QString& text) {
+    const QByteArray b = ("QXCalc: " + text + "\n").toUtf8();
+    (void)!::write(2, b.constData(), static_cast<size_t>(b.size()));
+}
+
+// The progress and data channels; a channel that is gone is simply not written.
+class Channels {
+public:
+    Channels(int progress, int data) : m_progress(progress), m_data(data) {}
+    void stage(int code) { line(m_progress, QByteArray::number(code)); }
+    void percent(int pct) {
+        if (pct != m_lastPct) {
+            m_lastPct = pct;
+            line(m_progress, QByteArray::number(pct));
+        }
+    }
+    void data(const QByteArray& text) { line(m_data, text); }
+
+private:
+    static void line(int& fd, const QByteArray& text) {
+        if (fd < 0) {
+            return;
+        }
+        const QByteArray b = text + '\n';
+        qsizetype done = 0;
+        while (done < b.size()) {
+            const ssize_t n =
+                ::write(fd, b.constData() + done, static_cast<size_t>(b.size() - done));
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                fd = -1;  // the program has gone: carry on without the channel
+                return;
+            }
+            done += n;
+        }
+    }
+    int m_progress;
+    int m_data;
+    int m_lastPct = -1;
+};
+
+// Watches the abort pipe for the stop request without blocking.
+class StopWatch {
+public:
+    explicit StopWatch(int fd) : m_fd(fd) {}
+    // Waits up to ms for something on the pipe; true once the stop request has arrived.
+    bool stopped(int ms) {
+        if (m_stop || g_terminate) {
+            return true;
+        }
+        if (m_fd < 0) {
+            if (ms > 0) {
+                ::usleep(static_cast<useconds_t>(ms) * 1000);
+            }
+            return g_terminate != 0;
+        }
+        pollfd p{m_fd, POLLIN, 0};
+        const int r = ::poll(&p, 1, ms);
+        if (r > 0) {
+            unsigned char b[64];
+            const ssize_t n = ::read(m_fd, b, sizeof b);
+            if (n <= 0) {
+                m_fd = -1;  // the program closed its end: nobody can ask for a stop any more
+            } else {
+                for (ssize_t i = 0; i < n; ++i) {
+                    m_word[m_have++] = b[i];
+                    if (m_have == 4) {
+                        m_have = 0;
+                        const uint32_t v = uint32_t(m_word[0]) | uint32_t(m_word[1]) << 8 |
+                                           uint32_t(m_word[2]) << 16 | uint32_t(m_word[3]) << 24;
+                        if (static_cast<int32_t>(v) == StopRequest) {
+                            m_stop = true;
+                        }
+                    }
+                }
+            }
+        }
+        return m_stop || g_terminate != 0;
+    }
+
+private:
+    int m_fd;
+    bool m_stop = false;
+    unsigned char m_word[4] = {};
+    int m_have = 0;
+};
+
+QByteArray readWholeFile(const QString& path, bool& ok) {
+    QFile f(path);
+    ok = f.open(QIODevice::ReadOnly);
+    return ok ? f.readAll() : QByteArray();
+}
+
+int64_t availableMemoryBytes() {
+    std::ifstream in("/proc/meminfo");
+    std::string key;
+    int64_t kb = 0;
+    std::string unit;
+    while (in >> key >> kb >> unit) {
+        if (key == "MemAvailable:") {
+            return kb * 1024;
+        }
+    }
+    return 0;
+}
+
+// Segments whose full complex-double matrix fits in three quarters of the free memory.
+int32_t segmentsThatFit() {
+    const double bytes = 0.75 * static_cast<double>(availableMemoryBytes());
+    const double n = std::floor(std::sqrt(bytes / 16.0));
+    return n > 2.0e9 ? 2000000000 : static_cast<int32_t>(n);
+}
+
+bool writeOutput(const CalcOutputData& out) {
+    QByteArray bytes;
+    QString error;
+    if (!encodeCalcOutput(out, bytes, error)) {
+        say(QStringLiteral("the output does not encode: ") + error);
+        return false;
+    }
+    if (!writeFileAtomically(QString::fromLatin1(CalcOutputFileName), bytes)) {
+        say(QStringLiteral("cannot write ") + QString::fromLatin1(CalcOutputFileName));
+        return false;
+    }
+    return true;
+}
+
+int versionQuery(const EngineOptions& o) {
+    BinaryWriter w;
+    const QString text = QString::fromLatin1(kVersionText) + QStringLiteral("/1/");
+    w.putFixedText(text, 12);
+    const int32_t code = o.doublePrecision ? 16012 : 6012;
+    w.putInt32(code);  // oldest program code accepted
+    w.putInt32(code);  // the engine's compatibility code
+    const int64_t availMB = availableMemoryBytes() / (1024 * 1024);
+    const int32_t mb = static_cast<int32_t>(std::min<int64_t>(availMB, INT32_MAX));
+    w.putInt32(mb);
+    w.putInt32(mb);
+    w.putInt32(0);
+    return writeFileAtomically(QString::fromLatin1(EngineQueryFileName), w.bytes()) ? 0 : 1;
+}
+
+int matrixProbe() {
+    bool ok = false;
+    const QString path = QString::fromLatin1(EngineQueryFileName);
+    const QByteArray bytes = readWholeFile(path, ok);
+    if (!ok || bytes.size() < 96) {
+        say(QStringLiteral("the matrix probe request is missing or short"));
+        return 1;
+    }
+    BinaryReader r(bytes);
+    const int32_t segments = r.getInt32();
+    const int32_t asked = r.getInt32();
+    r.seek(48);
+    MatrixAllocRecord rec = getMatrixAllocRecord(r);
+    const int32_t fit = segmentsThatFit();
+    rec.AllocResult = std::max(0, std::min({asked > 0 ? asked : segments, fit}));
+    rec.AllocErrNumber = 0;
+    rec.AllocErrType = 0;
+    // nec2c keeps the whole matrix in memory: there are no file blocks.
+    rec.BlockCount = 0;
+    BinaryWriter w;
+    putMatrixAllocRecord(w, rec);
+    return writeFileAtomically(path, w.bytes()) ? 0 : 1;
+}
+
+struct SolverResult {
+    bool started = false;
+    bool stopped = false;
+    int exitCode = -1;
+    QByteArray listing;
+    QByteArray errors;
+};
+
+// Runs nec2c on the deck in a private folder; a stop request kills it.
+SolverResult runSolver(const QByteArray& deck, const QString& nec2c, StopWatch& stop,
+                       Channels& channels, int32_t segments) {
+    SolverResult res;
+    QByteArray folder = QDir::currentPath().toLocal8Bit() + "/QXCalc-nec2c-XXXXXX";
+    if (::mkdtemp(folder.data()) == nullptr) {
+        say(QStringLiteral("cannot make a folder for nec2c"));
+        return res;
+    }
+    const QString dir = QString::fromLocal8Bit(folder);
+    const QString deckPath = dir + QStringLiteral("/run.nec");
+    const QString outPath = dir + QStringLiteral("/run.out");
+    const QString errPath = dir + QStringLiteral("/run.err");
+    auto cleanup = [&] { QDir(dir).removeRecursively(); };
+    {
+        QFile f(deckPath);
+        if (!f.open(QIODevice::WriteOnly) || f.write(deck) != deck.size()) {
+            cleanup();
+            return res;
+        }
+    }
+    const QByteArray exe = nec2c.toLocal8Bit();
+    const QByteArray inArg = "-i" + deckPath.toLocal8Bit();
+    const QByteArray outArg = "-o" + outPath.toLocal8Bit();
+    const QByteArray errFile = errPath.toLocal8Bit();
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        cleanup();
+        return res;
+    }
+    if (pid == 0) {
+        // nec2c must not outlive the engine.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) {
+            ::_exit(126);
+        }
+        const int fd = ::open(errFile.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd >= 0) {
+            ::dup2(fd, 1);
+            ::dup2(fd, 2);
+            ::close(fd);
+        }
+        char* const args[] = {const_cast<char*>("nec2c"), const_cast<char*>(inArg.constData()),
+                              const_cast<char*>(outArg.constData()), nullptr};
+        ::execv(exe.constData(), args);
+        ::_exit(127);
+    }
+    res.started = true;
+    // nec2c says nothing while it works: the percentage follows the expected solving time.
+    const double n = segments;
+    const double expectedMs = 20.0 + 1.1e-4 * n * n + 5.3e-7 * n * n * n;
+    const auto begin = std::chrono::steady_clock::now();
+    int status = 0;
+    for (;;) {
+        const pid_t r = ::waitpid(pid, &status, WNOHANG);
+        if (r == pid) {
+            break;
+        }
+        if (stop.stopped(50)) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            res.stopped = true;
+            break;
+        }
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin)
+                .count();
+        channels.percent(static_cast<int>(std::min(95.0, 100.0 * ms / expectedMs)));
+    }
+    if (!res.stopped) {
+        res.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        bool ok = false;
+        res.listing = readWholeFile(outPath, ok);
+        res.errors = readWholeFile(errPath, ok).trimmed();
+    }
+    cleanup();
+    return res;
+}
+
+float clampDb(double v) {
+    if (!std::isfinite(v)) {
+        return -99.99f;
+    }
+    return static_cast<float>(std::clamp(v, -99.99, 99.99));
+}
+
+double componentDb(double totalDb, double part2, double whole2) {
+    if (totalDb <= -999.0 || whole2 <= 0 || part2 <= 0) {
+        return -99.99;
+    }
+    return totalDb + 10.0 * std::log10(part2 / whole2);
+}
+
+double phaseDeg(const std::complex<double>& c) {
+    return std::abs(c) == 0 ? 0.0 : std::arg(c) * 180.0 / 3.14159265358979323846;
+}
+
+int runCalculation(const EngineOptions& o) {
+    bool ok = false;
+    const QByteArray bytes = readWholeFile(QString::fromLatin1(CalcInputFileName), ok);
+    CalcInputData in;
+    QString error;
+    if (!ok || !decodeCalcInput(bytes, in, error)) {
+        // Without the input there is no run id to answer with: the program finds no output.
+        say(QStringLiteral("cannot read ") + QString::fromLatin1(CalcInputFileName) +
+            (error.isEmpty() ? QString() : QStringLiteral(": ") + error));
+        return 3;
+    }
+    for (int fd : {in.ProgressChannel, in.DataChannel, in.AbortReadHandle}) {
+        if (fd >= 0) {
+            ::fcntl(fd, F_SETFD, FD_CLOEXEC);  // nec2c gets none of them
+        }
+    }
+    Channels channels(in.ProgressChannel, in.DataChannel);
+    StopWatch stop(in.AbortReadHandle);
+    CalcOutputData out;
+    auto finish = [&](int32_t status, const QString& message) {
+        if (!message.isEmpty()) {
+            say(message);
+        }
+        emptyCalcOutput(in, status, out);
+        return writeOutput(out) ? 0 : 1;
+    };
+
+    channels.stage(-21);
+    DeckPlan plan;
+    if (!buildNecDeck(in, plan)) {
+        return finish(plan.status, plan.problem);
+    }
+    channels.percent(100);
+    const double matrixMB = 16.0 * plan.totalSegments * double(plan.totalSegments) / 1048576.0;
+    channels.data("MEMINFO1");
+    channels.data("Segments = " + QByteArray::number(plan.totalSegments));
+    channels.data("Matrix MB = " + QByteArray::number(matrixMB, 'f', 1));
+    channels.data("ENDDATA");
+    if (plan.totalSegments > segmentsThatFit()) {
+        return finish(enginestatus::MatrixTooLarge,
+                      QStringLiteral("the matrix of %1 segments does not fit in memory")
+                          .arg(plan.totalSegments));
+    }
+    if (::access(o.nec2cPath.toLocal8Bit().constData(), X_OK) != 0) {
+        return finish(enginestatus::SolverMissing,
+                      o.nec2cPath + QStringLiteral(" is not installed (package nec2c)"));
+    }
+    if (stop.stopped(0)) {
+        return finish(enginestatus::Stopped, QString());
+    }
+    channels.stage(-2);
+    const SolverResult solved =
+        runSolver(plan.deck, o.nec2cPath, stop, channels, plan.totalSegments);
+    if (solved.stopped) {
+        return finish(enginestatus::Stopped, QString());
+    }
+    if (!solved.started) {
+        return finish(enginestatus::SolverMissing, QStringLiteral("nec2c could not be started"));
+    }
+    NecListing listing;
+    parseNecListing(solved.listing, listing);
+    if (solved.exitCode != 0) {
+        QString why = QString::fromLocal8Bit(solved.errors);
+        if (why.isEmpty()) {
+            why = listing.lastLines;
+        }
+        return finish(
+            solved.exitCode == 127 ? enginestatus::SolverMissing : enginestatus::SolverFailed,
+            QStringLiteral("nec2c ended with code %1: %2").arg(solved.exitCode).arg(why));
+    }
+    channels.percent(100);
+    channels.stage(-3);
+    channels.percent(100);
+    if (plan.patternRequest == 1) {
+        channels.stage(-4);
+    } else if (plan.patternRequest == 2) {
+        channels.stage(-14);
+    }
+    QString problem;
+    if (!fillCalcOutput(in, plan, listing, out, problem)) {
+        return finish(enginestatus::BadListing, problem);
+    }
+    channels.percent(100);
+    return writeOutput(out) ? 0 : 1;
+}
+
+}  // namespace
+
+bool writeFileAtomically(const QString& path, const QByteArray& bytes) {
+    const QString temp = path + QStringLiteral(".tmp");
+    QFile f(temp);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() ||
+        !f.flush()) {
+        f.remove();
+        return false;
+    }
+    ::fsync(f.handle());
+    f.close();
+    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) !=
+        0) {
+        QFile::remove(temp);
+        return false;
+    }
+    return true;
+}
+
+void emptyCalcOutput(const CalcInputData& in, int32_t status, CalcOutputData& out) {
+    out = CalcOutputData{};
+    out.Settings = in.Settings;
+    out.Settings.EngineStatus = status;
+    out.Settings.EngineVersionText = QString::fromLatin1(kVersionText);
+    out.RunRecord = in.RunRecord;
+    out.SegmentCurrents = in.SegmentCurrents;
+    out.SourceResults = in.SourceResults;
+    out.RawFarField = in.RawFarField;
+    out.NearFieldData = in.NearFieldData;
+    out.RunCheck = in.RunCheck;
+    out.FloatParams = in.FloatParams;
+    out.DoubleParams = in.DoubleParams;
+    const int32_t segs = in.SegmentCurrents.isAllocated() ? in.SegmentCurrents.UBound(1) : 0;
+    if (segs > 0) {
+        out.RawChargeDensities.ReDim(1, segs);
+    }
+}
+
+bool fillCalcOutput(const CalcInputData& in, const DeckPlan& plan, const NecListing& listing,
+                    CalcOutputData& out, QString& problem) {
+    emptyCalcOutput(in, enginestatus::Complete, out);
+    CalcSettingsRecord& s = out.Settings;
+    const double scale = plan.fieldScale;
+    const int32_t segs = out.SegmentCurrents.isAllocated() ? out.SegmentCurrents.UBound(1) : 0;
+    for (int i = 1; i <= segs; ++i) {
+        const auto c = listing.currents.find(i);
+        if (c == listing.currents.end()) {
+            problem = QStringLiteral("nec2c's listing has no current for segment %1").arg(i);
+            return false;
+        }
+        out.SegmentCurrents(i) = {static_cast<float>(c->second.first * scale / kRms),
+                                  static_cast<float>(c->second.second * scale / kRms)};
+        const auto q = listing.charges.find(i);
+        if (q != listing.charges.end()) {
+            out.RawChargeDensities(i) = {static_cast<float>(q->second.first * scale / kRms),
+                                         static_cast<float>(q->second.second * scale / kRms)};
+        }
+    }
+    auto findPort = [](const std::vector<ListingPort>& rows, int32_t seg) -> const ListingPort* {
+        for (const ListingPort& p : rows) {
+            if (p.seg == seg) {
+                return &p;
+            }
+        }
+        return nullptr;
+    };
+    // Source results: the current of a voltage source, the voltage of a current source.
+    if (!plan.planeWave && out.SourceResults.isAllocated()) {
+        for (size_t i = 1; i < plan.sources.size(); ++i) {
+            const int idx = static_cast<int>(i);
+            if (idx > out.SourceResults.UBound(1)) {
+                break;
+            }
+            const DeckSource& ds = plan.sources[i];
+            const bool current = ds.kind == 1 || ds.kind == 2;
+            const std::vector<ListingPort>& rows = current ? listing.networks : listing.inputs;
+            const int k = current ? 0 : 2;
+            const ListingPort* p1 = findPort(rows, current ? ds.target1 : ds.seg1);
+            if (ds.kind < 1 || ds.kind > 4) {
+                continue;
+            }
+            if (p1 == nullptr) {
+                problem = QStringLiteral("nec2c's listing has no result for source %1").arg(idx);
+                return false;
+            }
+            Cplx r{p1->v[k], p1->v[k + 1]};
+            if (ds.kind == 2 || ds.kind == 4) {
+                const ListingPort* p2 = findPort(rows, current ? ds.target2 : ds.seg2);
+                if (p2 == nullptr) {
+                    problem =
+                        QStringLiteral("nec2c's listing has no result for source %1").arg(idx);
+                    return false;
+                }
+                r.re += p2->v[k] * ds.sign2;
+                r.im += p2->v[k + 1] * ds.sign2;
+                if (ds.kind == 4) {
+                    r.re *= 0.5;
+                    r.im *= 0.5;
+                }
+            }
+            out.SourceResults(idx) = r;
+        }
+    }
+    // Port quantities of the network connection points on the antenna's own segments.
+    std::vector<const ListingPort*> ports;
+    for (const ListingPort& p : listing.networks) {
+        if (p.seg >= 1 && p.seg <= plan.wireSegments) {
+            ports.push_back(&p);
+        }
+    }
+    out.PortRowCount = static_cast<int32_t>(ports.size());
+    if (!ports.empty()) {
+        out.PortData.ReDim(0, 2, 0, out.PortRowCount);
+        for (size_t r = 0; r < ports.size(); ++r) {
+            const int row = static_cast<int>(r) + 1;
+            out.PortData(0, row) = static_cast<float>(ports[r]->seg);
+            out.PortData(1, row) = static_cast<float>(ports[r]->v[0] * scale);
+            out.PortData(2, row) = static_cast<float>(ports[r]->v[1] * scale);
+        }
+    }
+
+    // Far field.
+    if (plan.patternRequest == 1 && out.RawFarField.isAllocated()) {
+        VArray<float, 3>& ff = out.RawFarField;
+        const int32_t P = ff.UBound(1);
+        const int32_t C = ff.UBound(2);
+        const int32_t K = ff.UBound(3);
+        const size_t expected = static_cast<size_t>(plan.nTheta) * plan.nPhi;
+        const size_t got = plan.groundWave ? listing.groundWave.size() : listing.pattern.size();
+        if (got < expected) {
+            problem = QStringLiteral("nec2c's listing has %1 of %2 pattern points")
+                          .arg(got)
+                          .arg(expected);
+            return false;
+        }
+        for (size_t k = 0; k < expected; ++k) {
+            const int32_t ti = static_cast<int32_t>(k % static_cast<size_t>(plan.nTheta));
+            const int32_t pi = static_cast<int32_t>(k / static_cast<size_t>(plan.nTheta));
+            int32_t point = ti + 1;
+            int32_t cut = pi + 1;
+            if (plan.nTheta == 1 && !plan.is3D) {
+                point = pi + 1;
+                cut = 1;
+            }
+            if (point > P || cut > K) {
+                continue;
+            }
+            if (plan.groundWave) {
+                const ListingGroundWave& g = listing.groundWave[k];
+                const double d2 = g.rho * g.rho + g.z * g.z;
+                // Gain from the field at the slant distance and the input power.
+                auto db = [&](double e) {
+                    if (listing.inputPower <= 0 || e <= 0) {
+                        return -99.99;
+                    }
+                    return 10.0 * std::log10(4 * 3.14159265358979323846 * d2 * e * e /
+                                             (2 * 376.73031346177027 * listing.inputPower /
+                                              (scale * scale)));
+                };
+                const double et = g.eThetaMag * scale;
+                const double ep = g.ePhiMag * scale;
+                const double er = g.eRadMag * scale;
+                const float col[10] = {static_cast<float>(g.phi),
+                                       clampDb(db(std::sqrt(et * et + ep * ep + er * er))),
+                                       clampDb(db(ep)),
+                                       clampDb(db(et)),
+                                       static_cast<float>(ep / kRms),
+                                       static_cast<float>(et / kRms),
+                                       static_cast<float>(er / kRms),
+                                       static_cast<float>(g.ePhiPh),
+                                       static_cast<float>(g.eThetaPh),
+                                       static_cast<float>(g.eRadPh)};
+                for (int c = 0; c <= std::min<int32_t>(C, 9); ++c) {
+                    ff(point, c, cut) = col[c];
+                }
+                continue;
+            }
+            const ListingPattern& p = listing.pattern[k];
+            const double deg = 3.14159265358979323846 / 180.0;
+            const std::complex<double> et = std::polar(p.eThetaMag * scale, p.eThetaPh * deg);
+            const std::complex<double> ep = std::polar(p.ePhiMag * scale, p.ePhiPh * deg);
+            const std::complex<double> j(0, 1);
+            const std::complex<double> right = (et + j * ep) / std::sqrt(2.0);
+            const std::complex<double> left = (et - j * ep) / std::sqrt(2.0);
+            const double whole2 = std::norm(et) + std::norm(ep);
+            const double major = (std::abs(right) + std::abs(left)) / std::sqrt(2.0);
+            const double minor = std::fabs(std::abs(right) - std::abs(left)) / std::sqrt(2.0);
+            const float col[21] = {static_cast<float>(plan.azimuthCut ? p.phi : 90.0 - p.theta),
+                                   clampDb(p.gainT <= -999.0 ? -99.99 : p.gainT),
+                                   clampDb(p.gainH <= -999.0 ? -99.99 : p.gainH),
+                                   clampDb(p.gainV <= -999.0 ? -99.99 : p.gainV),
+                                   static_cast<float>(p.ePhiPh),
+                                   static_cast<float>(p.eThetaPh),
+                                   static_cast<float>(major / kRms),
+                                   static_cast<float>(minor / kRms),
+                                   clampDb(componentDb(p.gainT, major * major, whole2)),
+                                   clampDb(componentDb(p.gainT, minor * minor, whole2)),
+                                   static_cast<float>(p.tilt),
+                                   static_cast<float>(p.sense),
+                                   static_cast<float>(p.axial),
+                                   static_cast<float>(std::abs(ep) / kRms),
+                                   static_cast<float>(std::abs(et) / kRms),
+                                   static_cast<float>(std::abs(left) / kRms),
+                                   static_cast<float>(std::abs(right) / kRms),
+                                   clampDb(componentDb(p.gainT, std::norm(left), whole2)),
+                                   clampDb(componentDb(p.gainT, std::norm(right), whole2)),
+                                   static_cast<float>(phaseDeg(left)),
+                                   static_cast<float>(phaseDeg(right))};
+            for (int c = 0; c <= std::min<int32_t>(C, 20); ++c) {
+                ff(point, c, cut) = col[c];
+            }
+        }
+        ff(0, 0, 1) = static_cast<float>(P);
+        if (plan.is3D && listing.hasAverageGain) {
+            s.AvgGain =
+                static_cast<float>(plan.overGround ? listing.averageGain / 2 : listing.averageGain);
+        }
+        s.FFResultsValid = true;
+    }
+
+    // Near field.
+    if (plan.patternRequest == 2 && out.NearFieldData.isAllocated()) {
+        VArray<float, 2>& nf = out.NearFieldData;
+        const int32_t values = nf.UBound(1);
+        const int32_t points = std::min<int32_t>(nf.UBound(2), plan.nearPoints);
+        if (listing.nearField.size() < static_cast<size_t>(points)) {
+            problem = QStringLiteral("nec2c's listing has %1 of %2 near-field points")
+                          .arg(listing.nearField.size())
+                          .arg(points);
+            return false;
+        }
+        float maxField = 0;
+        int32_t maxPoint = 0;
+        for (int32_t i = 1; i <= points; ++i) {
+            const ListingNearField& f = listing.nearField[static_cast<size_t>(i) - 1];
+            float v[10];
+            for (int k = 0; k < 9; ++k) {
+                v[k] = static_cast<float>(f.v[k]);
+            }
+            for (int k : {3, 5, 7}) {
+                v[k] = static_cast<float>(f.v[k] * scale / kRms);
+            }
+            v[9] = std::sqrt(v[3] * v[3] + v[5] * v[5] + v[7] * v[7]);
+            for (int k = 0; k < std::min<int32_t>(values, 10); ++k) {
+                nf(k + 1, i) = v[k];
+            }
+            if (v[9] > maxField) {
+                maxField = v[9];
+                maxPoint = i;
+            }
+        }
+        s.NFMaxField = maxField;
+        s.NFMaxPoint = maxPoint;
+        s.NFResultsValid = true;
+    }
+    if (s.DescChangeLevel > 2) {
+        s.DescChangeLevel = 2;
+    }
+    return true;
+}
+
+int engineMain(int argc, char** argv, const EngineOptions& options) {
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGTERM, onTerminate);
+    std::signal(SIGINT, onTerminate);
+    QString mode;
+    for (int i = 1; i < argc; ++i) {
+        const QString a = QString::fromLocal8Bit(argv[i]).trimmed().toUpper();
+        if (a == QLatin1String("/P1") || a == QLatin1String("/I1") || a == QLatin1String("/I3")) {
+            mode = a;
+        }
+    }
+    if (mode == QLatin1String("/I1")) {
+        return versionQuery(options);
+    }
+    if (mode == QLatin1String("/I3")) {
+        return matrixProbe();
+    }
+    if (mode == QLatin1String("/P1")) {
+        return runCalculation(options);
+    }
+    say(QStringLiteral("usage: /31 /P1 (run), /31 /I1 (version), /31 /I3 (matrix probe)"));
+    return 2;
+}

@@ -1,0 +1,346 @@
+#include "calc/calcengines.h"
+#include "calc/calcinput.h"
+#include "calc/enginechannels.h"
+#include "calc/outputreader.h"
+#include "calc/processrunner.h"
+#include "calc/resultstate.h"
+#include "calc/resulttables.h"
+#include "common/binaryio.h"
+#include "common/enginecaps.h"
+#include "common/startvalues.h"
+#include "common/versions.h"
+#include "model/descarraytools.h"
+#include "model/description.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <complex>
+#include <thread>
+
+namespace {
+
+const QString kEngineDir = QStringLiteral(TARVO_ENGINE_DIR);
+
+QString enginePath(bool dbl) {
+    return kEngineDir +
+           (dbl ? QStringLiteral("/QXCalcD_70_x64") : QStringLiteral("/QXCalc_70_x64"));
+}
+
+bool haveNec2c() {
+    return QFileInfo(QStringLiteral("/usr/bin/nec2c")).isExecutable();
+}
+
+struct Dipole {
+    float length = 1.0f;
+    int segs = 21;
+    float centreZ = 0.0f;
+    QString ground = QStringLiteral("F");
+    float freqMHz = 149.896f;
+};
+
+// A centre-fed dipole along z, 1 V RMS on its middle segment.
+void makeDipole(const Dipole& p) {
+    resetCurDesc();
+    resetCalcResults();
+    resetEngineState();
+    resetStartValues();
+    Description& d = curDesc();
+    DescArrayTools t;
+    t.ResizeWires(d, 1, true);
+    d.WireEnds(3, 1, 1) = p.centreZ - p.length / 2;
+    d.WireEnds(3, 2, 1) = p.centreZ + p.length / 2;
+    d.WireDia(1) = 0.002f;
+    d.WireSegs(1) = p.segs;
+    t.ResizeSources(d, 1, true);
+    d.SrcType(1) = QStringLiteral("V");
+    d.SrcValue(1) = {1.0f, 0.0f};
+    d.ObjPos(objtype::Source, objfield::Wire, 1, 1) = 1;
+    d.ObjPos(objtype::Source, objfield::AbsSeg, 1, 1) = static_cast<float>((p.segs + 1) / 2);
+    d.DescRecord.BoundaryLetter = "L";
+    d.DescRecord.GroundLetter = p.ground;
+    d.DescRecord.PlotTypeLetter = "E";
+    d.DescRecord.AnalysisLetter = "H";
+
+    CalcSettingsRecord& s = calcResults().CalcSettings;
+    s.EngineInterfaceCode = 6012;
+    s.CurFreqMHz = p.freqMHz;
+    s.RunSourceCount = 1;
+    s.RunItemCount = 1;
+    s.RunSegmentCount = p.segs;
+    s.FFCutCount = 1;
+    s.DescChangeLevel = 5;
+}
+
+// An elevation cut from the horizon to the zenith in 5 degree steps.
+void askElevationPattern() {
+    CalcSettingsRecord& s = calcResults().CalcSettings;
+    s.PatternRequest = 1;
+    s.ThetaCount = 19;
+    s.PhiCount = 1;
+    s.PatternAngles = {90.0f, 0.0f, -5.0f, 0.0f};
+    s.FFPointsPerCut = 19;
+    s.FFColumnCount = 20;
+    s.FFCutCount = 1;
+}
+
+struct RunOutcome {
+    bool started = false;
+    bool ended = false;
+    int32_t errNumber = 0;
+    std::vector<QString> progress;
+    std::vector<QString> data;
+};
+
+// One run the way the program makes it: input file, channels, abort pipe, poll, output reader.
+// stopAfterStage: write the stop request once this stage code has arrived.
+RunOutcome runEngine(const QString& work, const QString& stopAfterStage = QString(),
+                     bool dbl = false) {
+    RunOutcome o;
+    startValues().engineWorkFolder = work + QLatin1Char('/');
+    calcResults().RunId = 0x5EED1234;
+    CalcRunCounts(0, 0);
+    DimensionResultTables(true, false, 0);
+    EngineChannels channels;
+    int err = 0;
+    EXPECT_TRUE(channels.open(err));
+    int32_t abortRead = 0;
+    int32_t abortWrite = 0;
+    AbortPipe::OpenPipe(abortRead, abortWrite, 0);
+    CalcInputData in;
+    BuildCalcInputData(curDesc(), RunChannels{ProgressChannelFd, AbortPipeFd, DataChannelFd},
+                       MatrixAllocRecord{}, 0, in);
+    QString error;
+    EXPECT_TRUE(WriteCalcInputFile(calcInputPath(), in, error)) << error.toStdString();
+    channels.setProgressHandler([&](const QString& line) { o.progress.push_back(line); });
+    channels.setDataHandler([&](const QString& line) { o.data.push_back(line); });
+    int32_t h = 0;
+    int32_t lastError = 0;
+    int32_t timeoutCode = 0;
+    ProcessRunner::StartProcess(enginePath(dbl), ownEngineRunArgs(), h, false, false, work, -1, -1,
+                                0, lastError, timeoutCode, false,
+                                channels.childChannels(abortRead));
+    channels.releaseWriteEnds();
+    AbortPipe::ClosePipeHandle(abortRead);
+    o.started = h != 0;
+    if (!o.started) {
+        return o;
+    }
+    bool stopSent = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (std::chrono::steady_clock::now() < deadline) {
+        channels.drain();
+        if (!stopAfterStage.isEmpty() && !stopSent &&
+            std::find(o.progress.begin(), o.progress.end(), stopAfterStage) != o.progress.end()) {
+            int32_t written = 0;
+            AbortPipe::WriteStop(StopRequest, abortWrite, written);
+            stopSent = written == 4;
+        }
+        bool failed = false;
+        ProcessRunner::PollProcess(h, o.ended, 20, failed);
+        if (o.ended) {
+            break;
+        }
+    }
+    if (!o.ended) {
+        int32_t r = 0;
+        ProcessRunner::TerminateChild(h, r);
+        return o;
+    }
+    channels.drain();
+    AbortPipe::ClosePipeHandle(abortWrite);
+    int32_t warn = 0;
+    int32_t portRows = 0;
+    bool parallel = false;
+    VArray<float, 2> portData;
+    int32_t unused = 0;
+    ReadOutputFile(warn, portRows, parallel, portData, unused, o.errNumber);
+    return o;
+}
+
+std::complex<double> feedImpedance() {
+    const Cplx i = calcResults().SourceResults(1);
+    // Source results are the deck's peak current for an RMS source value.
+    return std::sqrt(2.0) * 1.0 / std::complex<double>(i.re, i.im);
+}
+
+bool contains(const std::vector<QString>& lines, const QString& text) {
+    return std::find(lines.begin(), lines.end(), text) != lines.end();
+}
+
+class EngineRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!haveNec2c()) {
+            GTEST_SKIP() << "/usr/bin/nec2c is not installed";
+        }
+        ASSERT_TRUE(dir.isValid());
+    }
+    QTemporaryDir dir;
+};
+
+}  // namespace
+
+TEST_F(EngineRun, HalfWaveDipoleInFreeSpaceHasTheReferenceFeedImpedance) {
+    makeDipole(Dipole{});
+    const RunOutcome o = runEngine(dir.path());
+    ASSERT_TRUE(o.ended);
+    ASSERT_EQ(o.errNumber, 0);
+    const CalcSettingsRecord& s = calcResults().CalcSettingsExchange;
+    EXPECT_EQ(s.EngineStatus, 2);
+    EXPECT_EQ(s.EngineVersionText, QStringLiteral("7.0.0"));
+    const std::complex<double> z = feedImpedance();
+    EXPECT_NEAR(z.real(), 82.558, 0.01);
+    EXPECT_NEAR(z.imag(), 46.755, 0.01);
+    // Currents are RMS (1 V RMS drives what 1 V peak drives in the reference deck) and
+    // symmetric about the feed.
+    const CplxSng i1 = calcResults().SegmentCurrents(1);
+    const CplxSng i21 = calcResults().SegmentCurrents(21);
+    EXPECT_NEAR(i1.re, 9.0280e-4, 1e-7);
+    EXPECT_NEAR(i1.im, -6.5987e-4, 1e-7);
+    EXPECT_NEAR(i1.re, i21.re, 1e-7);
+    EXPECT_TRUE(contains(o.progress, QStringLiteral("-2")));
+    EXPECT_TRUE(contains(o.progress, QStringLiteral("-3")));
+    EXPECT_TRUE(contains(o.data, QStringLiteral("MEMINFO1")));
+    EXPECT_GT(calcResults().RawChargeDensities(5).re, 0.0f);
+    // Nothing of the run is left in the work folder.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
+              QStringList());
+}
+
+TEST_F(EngineRun, DoublePrecisionEngineGivesTheSameImpedance) {
+    makeDipole(Dipole{});
+    calcResults().CalcSettings.EngineInterfaceCode = 16012;
+    calcResults().CalcSettings.RunOptions = 1 << 10;
+    const RunOutcome o = runEngine(dir.path(), QString(), true);
+    ASSERT_TRUE(o.ended);
+    ASSERT_EQ(o.errNumber, 0);
+    const std::complex<double> z = feedImpedance();
+    EXPECT_NEAR(z.real(), 82.558, 0.01);
+    EXPECT_NEAR(z.imag(), 46.755, 0.01);
+}
+
+TEST_F(EngineRun, VerticalDipoleOverPerfectGroundAndItsElevationPattern) {
+    Dipole p;
+    p.centreZ = 10.0f;
+    p.ground = QStringLiteral("P");
+    makeDipole(p);
+    askElevationPattern();
+    const RunOutcome o = runEngine(dir.path());
+    ASSERT_TRUE(o.ended);
+    ASSERT_EQ(o.errNumber, 0);
+    const CalcSettingsRecord& s = calcResults().CalcSettingsExchange;
+    EXPECT_EQ(s.EngineStatus, 2);
+    EXPECT_TRUE(s.FFResultsValid);
+    const std::complex<double> z = feedImpedance();
+    EXPECT_NEAR(z.real(), 82.517, 0.01);
+    EXPECT_NEAR(z.imag(), 46.758, 0.01);
+    const VArray<float, 3>& ff = calcResults().RawFarField;
+    // Point 1 is the horizon (elevation 0), point 19 the zenith.
+    EXPECT_FLOAT_EQ(ff(1, 0, 1), 0.0f);
+    EXPECT_FLOAT_EQ(ff(19, 0, 1), 90.0f);
+    EXPECT_NEAR(ff(1, 1, 1), 8.19, 0.01);  // total gain on the horizon
+    EXPECT_NEAR(ff(1, 3, 1), 8.19, 0.01);  // all of it vertical
+    EXPECT_FLOAT_EQ(ff(1, 2, 1), -99.99f);
+    EXPECT_FLOAT_EQ(ff(19, 1, 1), -99.99f);        // nothing straight up
+    EXPECT_NEAR(ff(1, 8, 1), 8.19, 0.01);          // linear: the major axis carries everything
+    EXPECT_NEAR(ff(1, 17, 1), 8.19 - 3.01, 0.02);  // half in each circular sense
+    EXPECT_FLOAT_EQ(ff(1, 11, 1), 1.0f);           // linear sense
+    EXPECT_TRUE(contains(o.progress, QStringLiteral("-4")));
+}
+
+TEST_F(EngineRun, StopRequestEndsTheEngineAndNec2c) {
+    Dipole p;
+    p.length = 100.0f;
+    p.segs = 2999;
+    p.freqMHz = 299.792458f;
+    makeDipole(p);
+    const auto begin = std::chrono::steady_clock::now();
+    const RunOutcome o = runEngine(dir.path(), QStringLiteral("-2"));
+    const auto took = std::chrono::steady_clock::now() - begin;
+    ASSERT_TRUE(o.ended);
+    EXPECT_LT(took, std::chrono::seconds(12));  // nec2c alone needs about 15 s here
+    ASSERT_EQ(o.errNumber, 0);
+    EXPECT_EQ(calcResults().CalcSettingsExchange.EngineStatus, 1);
+    // No nec2c is left working in the run's folder.
+    bool solverLeft = false;
+    QDirIterator procs(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (procs.hasNext()) {
+        QFile cmd(procs.next() + QStringLiteral("/cmdline"));
+        if (cmd.open(QIODevice::ReadOnly) && cmd.readAll().contains(dir.path().toLocal8Bit())) {
+            solverLeft = true;
+        }
+    }
+    EXPECT_FALSE(solverLeft);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+}
+
+TEST_F(EngineRun, MissingSolverIsReportedInTheStatus) {
+    makeDipole(Dipole{});
+    qputenv("TARVO_NEC2C", dir.path().toLocal8Bit() + "/no-such-nec2c");
+    const RunOutcome o = runEngine(dir.path());
+    qunsetenv("TARVO_NEC2C");
+    ASSERT_TRUE(o.ended);
+    ASSERT_EQ(o.errNumber, 0);
+    EXPECT_EQ(calcResults().CalcSettingsExchange.EngineStatus, -201);
+}
+
+TEST(EngineQuery, VersionAnswerIsAcceptedForItsEngine) {
+    for (const bool dbl : {false, true}) {
+        QTemporaryDir dir;
+        int32_t h = 0;
+        int32_t lastError = 0;
+        int32_t timeoutCode = 0;
+        ProcessRunner::StartProcess(enginePath(dbl), engineVersionQueryArgs(), h, true, true,
+                                    dir.path(), 5000, 10000, 0, lastError, timeoutCode, false);
+        ASSERT_NE(h, 0) << lastError;
+        VersionAnswer answer;
+        int32_t errNo = 0;
+        QString errText;
+        ASSERT_TRUE(
+            ReadVersionAnswer(dir.path() + QStringLiteral("/QXCalcIO.dat"), answer, errNo, errText))
+            << errText.toStdString();
+        EXPECT_TRUE(EngineAccepts(RequiredEngineCode(dbl ? 2 : 1), answer));
+        EXPECT_FALSE(EngineAccepts(RequiredEngineCode(dbl ? 1 : 2), answer));
+        int32_t platform = 0;
+        EXPECT_EQ(VersionTextOfAnswer(answer.rawText, platform), QStringLiteral("7.0.0 (x64)"));
+        EXPECT_EQ(platform, 1);
+    }
+}
+
+TEST(EngineQuery, MatrixProbeReturnsTheSegmentsItCanHold) {
+    QTemporaryDir dir;
+    BinaryWriter w;
+    for (int32_t v : {400, 300, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}) {
+        w.putInt32(v);
+    }
+    MatrixAllocRecord rec;
+    rec.MatrixFlags = 0x13;
+    rec.WSPad = 7;
+    putMatrixAllocRecord(w, rec);
+    QFile f(dir.path() + QStringLiteral("/QXCalcIO.dat"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(w.bytes());
+    f.close();
+    int32_t h = 0;
+    int32_t lastError = 0;
+    int32_t timeoutCode = 0;
+    ProcessRunner::StartProcess(enginePath(false), matrixProbeArgs(), h, true, true, dir.path(),
+                                10000, 10000, 0, lastError, timeoutCode, false);
+    ASSERT_NE(h, 0);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray back = f.readAll();
+    ASSERT_EQ(back.size(), 48);
+    BinaryReader r(back);
+    const MatrixAllocRecord got = getMatrixAllocRecord(r);
+    EXPECT_EQ(got.AllocResult, 300);  // a 300-segment matrix fits on any machine that runs this
+    EXPECT_EQ(got.AllocErrType, 0);
+    EXPECT_EQ(got.WSPad, 7);
+}

@@ -15,6 +15,7 @@
 //   pid FILE               write the process id into FILE
 //   write FILE TEXT        write TEXT and a LF into FILE (temporary file, then rename)
 //   copy FROM TO           write TO with the bytes of FROM (temporary file, then rename)
+//   wait-file FILE [MS]    wait until FILE exists (ends with code 8 when MS pass first)
 //   wait-stop [MS]         wait for the stop request (int32 1, little-endian) on the abort
 //                          channel, then go on; other values are skipped. Ends with code 3 when
 //                          MS pass first, with code 4 when the abort channel ends or is missing
@@ -207,6 +208,17 @@ int run(const std::string& line, int argc, char** argv) {
                                 std::istreambuf_iterator<char>());
         if (!source || !writeFileAtomically(to, bytes)) {
             return 6;
+        }
+    } else if (op == "wait-file") {
+        std::string file;
+        int ms = 10000;
+        in >> file >> ms;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (::access(file.c_str(), F_OK) != 0) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                return 8;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     } else if (op == "wait-stop") {
         int ms = -1;

@@ -1,0 +1,550 @@
+#include "calc/calcprogress.h"
+
+#include "calc/calcstate.h"
+#include "calc/memoryplan.h"
+#include "calc/processrunner.h"
+#include "calc/resultstate.h"
+#include "calc/rundriver.h"
+#include "common/descqueries.h"
+#include "common/dialogport.h"
+#include "common/enginecaps.h"
+#include "common/helperlib.h"
+#include "common/numformat.h"
+#include "common/programend.h"
+#include "common/sessionlog.h"
+#include "common/settingsstore.h"
+#include "common/startvalues.h"
+#include "common/vbconv.h"
+#include "common/vberror.h"
+#include "model/descops.h"
+#include "model/description.h"
+
+#include <cmath>
+
+namespace {
+
+bool g_busy = false;
+
+bool sweepIsSWR() {
+    return BitIsSet(changeState().SweepFlags, 1);
+}
+
+QString sweepKind() {
+    return sweepIsSWR() ? QStringLiteral("SWR") : QStringLiteral("Frequency");
+}
+
+// The progress text as a 32-bit integer; error 13 when it is no number.
+int32_t progressValue(const QString& text) {
+    double v = 0;
+    if (!ParseDotNumber(text.trimmed(), v) && !ParseLocalNumber(text.trimmed(), v)) {
+        raiseError(vberr::TypeMismatch);
+    }
+    return CLng(v);
+}
+
+}  // namespace
+
+bool& calcBusyMarker() {
+    return g_busy;
+}
+
+CalcProgress::CalcProgress(CalcProgressView& view) : m_view(view) {
+    m_channels.setProgressHandler([this](const QString& line) { progressText(line); });
+    m_channels.setDataHandler([this](const QString& line) { dataText(line); });
+}
+
+CalcProgress::~CalcProgress() {
+    if (m_handle != 0) {
+        // A window never leaves an engine behind.
+        int32_t result = 0;
+        ProcessRunner::TerminateChild(m_handle, result);
+        bool ended = false;
+        bool failed = false;
+        ProcessRunner::PollProcess(m_handle, ended, 2000, failed);
+        m_handle = 0;
+    }
+    m_channels.close();
+    closeAbortPipe();
+}
+
+const std::array<QString, 18>& CalcProgress::stageTexts() {
+    static const std::array<QString, 18> texts = {
+        QString(),
+        QStringLiteral("Ground calculations complete"),
+        QStringLiteral("Ground calculations. . ."),
+        QStringLiteral("Ground calculations (2 of 2). . ."),
+        QStringLiteral("Impedance calculations complete"),
+        QStringLiteral("Calculating impedances. . ."),
+        QStringLiteral("Current calculations complete"),
+        QStringLiteral("Calculating currents. . ."),
+        QString(),
+        QStringLiteral("Processing data saved to disk. . ."),
+        QStringLiteral("Calculating far field pattern. . ."),
+        QStringLiteral("Calculating near field pattern. . ."),
+        QStringLiteral("Current calculation: Factor complete"),
+        QStringLiteral("Current calculation: Solve complete"),
+        QStringLiteral("Calculating currents: Factoring. . ."),
+        QStringLiteral("Calculating currents: Solving. . ."),
+        QStringLiteral("Checking geometry. . ."),
+        QStringLiteral("Geometry check complete"),
+    };
+    return texts;
+}
+
+int32_t CalcProgress::pollIntervalFor(int32_t segments, bool realNonMininec) {
+    float n = static_cast<float>(segments);
+    if (realNonMininec) {
+        n = static_cast<float>(CLng(static_cast<double>(n * 1.4f)));
+    }
+    const float q = n / 1000.0f;
+    const float ms = std::max(10.0f, std::min(1000.0f, q * q * 1000.0f));
+    return CLng(static_cast<double>(ms));
+}
+
+void CalcProgress::prepare(bool sweep, bool optimise) {
+    m_sweep = sweep;
+    m_optimise = optimise;
+    m_cancelled = false;
+    m_curLine = 0;
+    m_engineError = false;
+    m_mouseCancel = false;
+    m_external = CEHasCapability(capExternal);
+    m_layout = 1;
+    if (!m_external && CountEngineNetworks(0, 0) > 0) {
+        m_layout = 2;
+    }
+    m_savedBusy = g_busy;
+    g_busy = true;
+}
+
+void CalcProgress::resetProgressLines() {
+    for (int t = 1; t <= 5; ++t) {
+        m_view.setOperation(t, QString(), false, false);
+        m_view.setProgress(t, 0, false);
+    }
+    m_curLine = 0;
+}
+
+void CalcProgress::activate() {
+    if (m_activated) {
+        return;
+    }
+    m_activated = true;
+    RunDriverState& st = runDriverState();
+    st.RunPhase = 0;
+    if (m_sweep) {
+        st.RunPhase = 1;
+        LogLine(QStringLiteral("Beginning ") +
+                (sweepIsSWR() ? QStringLiteral("SWR") : QStringLiteral("frequency")) +
+                QStringLiteral(" sweep ") + QString::number(calcState().SweepOptions));
+        runDriverPort().BeginSweep();
+        runDriverPort().SetSweepStepFrequency();
+    }
+    m_dataHeader = -1;
+    m_firstRun = true;
+    bool ask = false;
+    CalcSettingsRecord& s = calcResults().CalcSettings;
+    s.ReservedSegs = PlanRunMemory(ask);
+    s.IRNGFCount = CalcIRNGF();
+    if (st.ExtSweepBar) {
+        m_view.setProgress(1, 0, true);
+        m_view.setOperation(1, sweepKind() + QStringLiteral(" Sweep Progress"), true, true);
+    }
+    StartRun(*this, 0, m_sweep || m_optimise);
+    m_firstRun = false;
+    if (m_left) {
+        return;
+    }
+    if (m_handle != 0) {
+        SetPollInterval();
+    }
+    if (!m_view.pollTimerActive()) {
+        if (m_sweep) {
+            runDriverPort().FinishSweepStep();
+            LogLine(sweepKind() + QStringLiteral(" sweep complete: *** DataStatus = %1")
+                                      .arg(calcResults().DataStatus));
+        }
+        leave();
+    }
+}
+
+void CalcProgress::SetPollInterval() {
+    const Description& d = curDesc();
+    const int32_t n = SumWireSegs(d.DescRecord.NWires, d.WireSegs);
+    m_view.startPollTimer(pollIntervalFor(
+        n,
+        IsRealNonMininecGnd(d.DescRecord.GroundLetter.text(), d.DescRecord.AnalysisLetter.text())));
+}
+
+void CalcProgress::openRunChannels(bool withoutPipe, int32_t& progress, int32_t& abortRead,
+                                   int32_t& data) {
+    CalcResults& r = calcResults();
+    closeAbortPipe();
+    int error = 0;
+    progress = NoChannelFd;
+    data = NoChannelFd;
+    abortRead = NoChannelFd;
+    if (m_channels.open(error)) {
+        progress = ProgressChannelFd;
+        data = DataChannelFd;
+    } else {
+        LogLine(QStringLiteral("*** Engine channels not opened, error %1").arg(error));
+    }
+    if (!withoutPipe) {
+        int32_t readEnd = 0;
+        int32_t writeEnd = 0;
+        AbortPipe::OpenPipe(readEnd, writeEnd, 0);
+        r.AbortReadHandle = readEnd;
+        r.AbortWriteHandle = writeEnd;
+        if (readEnd != 0) {
+            abortRead = AbortPipeFd;
+        }
+    }
+}
+
+bool CalcProgress::StartEngine(const QString& exe, const QString& args, int32_t priority,
+                               const QString& folder, bool show) {
+    CalcResults& r = calcResults();
+    const QString work = folder.isEmpty() ? startValues().engineWorkFolder : folder;
+    ChildChannels channels;
+    if (!m_external) {
+        channels = m_channels.childChannels(r.AbortReadHandle != 0 ? r.AbortReadHandle : -1);
+    }
+    int32_t handle = 0;
+    int32_t lastError = 0;
+    int32_t timeoutCode = 0;
+    ProcessRunner::StartProcess(exe, args, handle, false, false, work, -1, -1, priority, lastError,
+                                timeoutCode, show, channels);
+    m_channels.releaseWriteEnds();
+    // The engine holds its own copy of the read end now.
+    if (r.AbortReadHandle != 0) {
+        AbortPipe::ClosePipeHandle(r.AbortReadHandle);
+    }
+    if (handle == 0) {
+        MsgBox(QStringLiteral("Unable to run calculating engine ") + exe + QLatin1Char('.'),
+               mb::Exclamation, QString());
+        r.DataStatus = 2;
+        m_channels.close();
+        closeAbortPipe();
+        leave();
+        return false;
+    }
+    r.DataStatus = 0;
+    m_handle = handle;
+    m_cancelHandle = handle;
+    m_stopSent = false;
+    m_terminatedByUs = false;
+    if (onEngineStarted) {
+        onEngineStarted();
+    }
+    return true;
+}
+
+bool CalcProgress::StartExternal(const QString& exe, const QString& args) {
+    const int32_t mode = cfg().ShowConsole;
+    const bool sweepOn =
+        BitIsSet(calcState().SweepOptions, 0) || BitIsSet(changeState().SweepFlags, 1);
+    const bool show = mode == 2 || (mode == 1 && !sweepOn);
+    return StartEngine(exe, args, 0, startValues().engineWorkFolder, show);
+}
+
+bool CalcProgress::sendStopRequest() {
+    const int32_t h = calcResults().AbortWriteHandle;
+    int32_t written = 0;
+    AbortPipe::WriteStop(StopRequest, h, written);
+    if (!m_stopSent) {
+        m_stopSent = true;
+        m_sinceStop.start();
+    }
+    return written == 4;
+}
+
+void CalcProgress::closeAbortPipe() {
+    CalcResults& r = calcResults();
+    if (r.AbortWriteHandle != 0) {
+        AbortPipe::ClosePipeHandle(r.AbortWriteHandle);
+        r.AbortWriteHandle = 0;
+    }
+}
+
+void CalcProgress::drainChannels() {
+    if (m_channels.isOpen()) {
+        m_channels.drain();
+    }
+}
+
+void CalcProgress::pollTick() {
+    if (m_handle != 0) {
+        drainChannels();
+        if (m_left || m_handle == 0) {
+            return;
+        }
+        if (!runDriverState().EngineRunning && CEHasCapability(capOwnEngine)) {
+            LogLine(QStringLiteral("*** QXCalc not running, calling CIT"));
+        }
+        bool ended = false;
+        bool failed = false;
+        ProcessRunner::PollProcess(m_handle, ended, 0, failed);
+        if (!ended) {
+            // An engine that ignores the stop request is ended after a grace period, so that the
+            // window never waits for ever.
+            if (m_stopSent && m_sinceStop.elapsed() >= m_stopGraceMs) {
+                LogLine(QStringLiteral("*** Calculating engine did not stop; ending it"));
+                int32_t result = 0;
+                ProcessRunner::TerminateChild(m_handle, result);
+                m_terminatedByUs = true;
+                m_stopSent = false;
+            }
+            return;
+        }
+        // What the engine wrote before it ended is still handled.
+        drainChannels();
+        m_channels.close();
+        m_view.stopPollTimer();
+        runDriverState().EngineRunning = false;
+        m_handle = 0;
+        afterEngineEnded();
+        return;
+    }
+    leave();
+}
+
+void CalcProgress::afterEngineEnded() {
+    RunDriverState& st = runDriverState();
+    CalcState& cs = calcState();
+    if (m_sweep) {
+        ReturnFromQXCalc(*this, m_engineError, st.RunPhase, m_cancelled);
+        if (st.ExtSweepBar && cs.SweepStepCount > 0) {
+            m_view.setProgress(1, std::min(100, cs.SweepStep * 100 / cs.SweepStepCount), true);
+        }
+        runDriverPort().FinishSweepStep();
+        if (!m_cancelled && cs.SweepStep <= cs.SweepStepCount) {
+            st.RunPhase = 2;
+            runDriverPort().SetSweepStepFrequency();
+            StartRun(*this, 1, true);
+            if (m_left) {
+                return;
+            }
+            if (m_handle != 0) {
+                SetPollInterval();
+                return;
+            }
+        } else {
+            st.RunPhase = 3;
+            if (sweepIsSWR()) {
+                MarkDescChanged(5, false);
+            }
+            LogLine(sweepKind() + QStringLiteral(" sweep calculations complete"));
+        }
+    } else {
+        LogLine(QStringLiteral("Calculations complete"));
+        ReturnFromQXCalc(*this, m_engineError, st.RunPhase, m_cancelled);
+    }
+    leave();
+}
+
+void CalcProgress::leave() {
+    RunDriverState& st = runDriverState();
+    if (st.ExtSweepBar) {
+        m_view.setProgress(1, 0, false);
+        st.ExtSweepBar = false;
+    }
+    unload();
+}
+
+void CalcProgress::unload() {
+    if (m_left) {
+        return;
+    }
+    m_left = true;
+    m_view.stopPollTimer();
+    g_busy = m_savedBusy;
+    if (!m_sweep) {
+        LogLine(QStringLiteral("Post calculation operations complete"));
+    }
+    if (m_handle != 0) {
+        int32_t result = 0;
+        ProcessRunner::TerminateChild(m_handle, result);
+        bool ended = false;
+        bool failed = false;
+        ProcessRunner::PollProcess(m_handle, ended, 2000, failed);
+        m_handle = 0;
+    }
+    m_channels.close();
+    closeAbortPipe();
+    m_view.closeWindow();
+}
+
+void CalcProgress::cancelClicked(bool byMouse) {
+    if (byMouse) {
+        m_mouseCancel = true;
+    }
+    const bool mouse = m_mouseCancel;
+    m_mouseCancel = false;
+    if (m_external) {
+        m_cancelled = true;
+        if (m_cancelHandle != 0) {
+            int32_t result = 0;
+            ProcessRunner::TerminateChild(m_cancelHandle, result);
+            m_cancelHandle = 0;
+        }
+        return;
+    }
+    if (!mouse && MsgBox(QStringLiteral("Do you really want to abort the calculations?"),
+                         mb::YesNo | mb::Exclamation | mb::DefaultButton2,
+                         QStringLiteral("Cancel")) != mb::Yes) {
+        return;
+    }
+    m_cancelled = true;
+    if (!runDriverState().StopAtEngineCall) {
+        sendStopRequest();
+    }
+}
+
+void CalcProgress::progressText(const QString& text) {
+    if (text.isEmpty()) {
+        return;
+    }
+    try {
+        const int32_t v = progressValue(text);
+        if (v >= 0 && m_curLine > 0) {
+            m_lastPct = v;
+            m_view.setProgress(m_curLine, std::min(v, 100), true);
+        } else if (v >= -29 && v <= -1) {
+            selectStage(v);
+        }
+    } catch (const VBError& e) {
+        channelError(e.number(), e.description());
+    }
+}
+
+void CalcProgress::channelError(int32_t number, const QString& text) {
+    calcResults().DataStatus = 2;
+    m_engineError = true;
+    if (!runDriverState().StopAtEngineCall) {
+        sendStopRequest();
+    }
+    LogLine(QStringLiteral("txtPctComplete calling ShowQXCalcError"));
+    ShowQXCalcError(-10, text, 0, false, number);
+}
+
+void CalcProgress::selectStage(int code) {
+    const bool l2 = m_layout == 2;
+    int text = 0;
+    int line = 0;
+    switch (code) {
+        case -1:
+            text = 2;
+            line = 1;
+            m_geomStage = false;
+            break;
+        case -11:
+            text = 3;
+            line = 1;
+            m_geomStage = false;
+            break;
+        case -21:
+            text = 16;
+            line = 1;
+            m_geomStage = true;
+            m_geomCompletionDue = true;
+            break;
+        case -2:
+            text = 5;
+            line = 2;
+            break;
+        case -3:
+            text = l2 ? 14 : 7;
+            line = 3;
+            break;
+        case -24:
+            if (l2) {
+                text = 15;
+                line = 4;
+            }
+            break;
+        case -23:
+            text = 9;
+            line = 3;
+            break;
+        case -4:
+            text = 10;
+            line = l2 ? 5 : 4;
+            break;
+        case -14:
+            text = 11;
+            line = l2 ? 5 : 4;
+            break;
+        default:
+            break;
+    }
+    if (line == 0) {
+        if (m_curLine > 0) {
+            m_view.setOperation(m_curLine, QString(), true, false);
+            m_view.setProgress(m_curLine, 0, true);
+        }
+        return;
+    }
+    m_view.setOperation(line, stageTexts()[static_cast<std::size_t>(text)], true, false);
+    m_view.setProgress(line, 0, true);
+    m_curLine = line;
+    if (m_curLine > 1) {
+        completeLine(m_curLine - 1);
+    }
+}
+
+void CalcProgress::completeLine(int line) {
+    const bool l2 = m_layout == 2;
+    int text = 0;
+    switch (line) {
+        case 1:
+            if (m_geomStage) {
+                text = m_geomCompletionDue ? 17 : 8;
+                m_geomCompletionDue = false;
+            } else {
+                text = 1;
+            }
+            break;
+        case 2:
+            text = 4;
+            break;
+        case 3:
+            text = l2 ? 12 : 6;
+            break;
+        case 4:
+            text = l2 ? 13 : 10;
+            break;
+        default:
+            text = 10;
+            break;
+    }
+    m_view.setOperation(line, stageTexts()[static_cast<std::size_t>(text)], true, false);
+}
+
+void CalcProgress::dataText(const QString& text) {
+    RunDriverState& st = runDriverState();
+    if (m_sweep && st.RunPhase != 1) {
+        return;
+    }
+    const QString line = text.trimmed().toUpper();
+    if (line.isEmpty()) {
+        return;
+    }
+    if (m_dataHeader == -1) {
+        if (line == QLatin1String("CMALLOC")) {
+            m_dataHeader = 0;
+        } else if (line == QLatin1String("MEMINFO1")) {
+            m_dataHeader = 1;
+            st.CalcDataLines.clear();
+        }
+    } else if (m_dataHeader == 1) {
+        if (line == QLatin1String("ENDDATA")) {
+            m_dataHeader = -1;
+        } else {
+            st.CalcDataLinesSet = true;
+            st.CalcDataLines.append(line);
+        }
+    } else {
+        m_dataHeader = -1;
+    }
+}

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "calc/enginechannels.h"
+
+#include <QElapsedTimer>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+// What the progress window shows; the window implements it. Lines are 1..5.
+class CalcProgressView {
+public:
+    virtual ~CalcProgressView() = default;
+    virtual void setOperation(int line, const QString& text, bool visible, bool bold) = 0;
+    virtual void setProgress(int line, int value, bool visible) = 0;
+    virtual void setFrequencyText(const QString& text) = 0;
+    virtual void setSDCVisible(bool on) = 0;
+    virtual void setOOCVisible(bool on) = 0;
+    virtual void startPollTimer(int ms) = 0;
+    virtual void stopPollTimer() = 0;
+    virtual bool pollTimerActive() const = 0;
+    // The window leaves (once).
+    virtual void closeWindow() = 0;
+};
+
+// The logic of the calculation progress window for one calculation or one whole sweep: the
+// engine's start, its progress and data channels, the poll of the process, the stop request and
+// the hand-over to the result reading.
+class CalcProgress {
+public:
+    explicit CalcProgress(CalcProgressView& view);
+    ~CalcProgress();
+    CalcProgress(const CalcProgress&) = delete;
+    CalcProgress& operator=(const CalcProgress&) = delete;
+
+    // Stage texts 1..17.
+    static const std::array<QString, 18>& stageTexts();
+    // Interval of the poll timer in ms for n segments (n taken 1.4 times over a real ground that
+    // is not of the MININEC type).
+    static int32_t pollIntervalFor(int32_t segments, bool realNonMininec);
+
+    // Before the window shows: the sweep and optimiser flags, the layout for own engines.
+    void prepare(bool sweep, bool optimise);
+    int layout() const { return m_layout; }
+    bool isExternal() const { return m_external; }
+
+    // The window's events.
+    void activate();
+    void pollTick();
+    void cancelClicked(bool byMouse);
+    void progressText(const QString& text);
+    void dataText(const QString& text);
+    // Leaves the window: channels and pipe closed, a running engine ended.
+    void unload();
+
+    // For the run driver.
+    CalcProgressView& view() { return m_view; }
+    void resetProgressLines();
+    // Opens the channels (and, unless withoutPipe, the abort pipe) of an own-engine run; the
+    // descriptors the engine finds them on come back in progress, abortRead and data.
+    void openRunChannels(bool withoutPipe, int32_t& progress, int32_t& abortRead, int32_t& data);
+    bool StartEngine(const QString& exe, const QString& args, int32_t priority,
+                     const QString& folder, bool show);
+    bool StartExternal(const QString& exe, const QString& args);
+    void SetPollInterval();
+    // Sends the stop request to an own engine; false when it could not be delivered.
+    bool sendStopRequest();
+    // Closes the program's end of the abort pipe.
+    void closeAbortPipe();
+
+    bool engineError() const { return m_engineError; }
+    bool cancelled() const { return m_cancelled; }
+    bool sweep() const { return m_sweep; }
+    int32_t engineHandle() const { return m_handle; }
+    int currentLine() const { return m_curLine; }
+    int lastPercent() const { return m_lastPct; }
+    int32_t dataHeader() const { return m_dataHeader; }
+    bool firstRun() const { return m_firstRun; }
+    bool engineTerminated() const { return m_terminatedByUs; }
+
+    // How long an own engine may take to honour a stop request before it is ended (ms).
+    void setStopGraceMs(int ms) { m_stopGraceMs = ms; }
+    // Called right after an engine has been started (tests prepare its output there).
+    std::function<void()> onEngineStarted;
+
+private:
+    void selectStage(int code);
+    void completeLine(int line);
+    void channelError(int32_t number, const QString& text);
+    void drainChannels();
+    void finishRun();
+    void afterEngineEnded();
+    void leave();
+
+    CalcProgressView& m_view;
+    EngineChannels m_channels;
+    bool m_sweep = false;
+    bool m_optimise = false;
+    bool m_external = false;
+    bool m_cancelled = false;
+    bool m_engineError = false;
+    bool m_mouseCancel = false;
+    bool m_activated = false;
+    bool m_firstRun = false;
+    bool m_left = false;
+    int m_curLine = 0;
+    int m_lastPct = 0;
+    int m_layout = 1;
+    bool m_geomStage = false;
+    bool m_geomCompletionDue = false;
+    int32_t m_dataHeader = -1;
+    int32_t m_handle = 0;
+    int32_t m_cancelHandle = 0;
+    bool m_savedBusy = false;
+    bool m_stopSent = false;
+    bool m_terminatedByUs = false;
+    QElapsedTimer m_sinceStop;
+    int m_stopGraceMs = 10000;
+};
+
+// Program-wide marker read by the plot windows' mouse handlers while a calculation runs.
+bool& calcBusyMarker();

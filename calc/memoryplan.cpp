@@ -1,0 +1,313 @@
+#include "calc/memoryplan.h"
+
+#include "calc/calcengines.h"
+#include "calc/hostwires.h"
+#include "calc/processrunner.h"
+#include "calc/rundriver.h"
+#include "common/binaryio.h"
+#include "common/descqueries.h"
+#include "common/diskinfo.h"
+#include "common/enginecaps.h"
+#include "common/sessionlog.h"
+#include "common/specialoptions.h"
+#include "common/startvalues.h"
+#include "common/vbconv.h"
+#include "model/descops.h"
+#include "model/description.h"
+#include "model/runchecks.h"
+#include "results/patternlayout.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+MatrixAllocRecord g_alloc;
+int32_t g_probeLimitMs = 10000;
+
+int32_t nearest(double x) {
+    return CLng(x);
+}
+
+int32_t optionInt(const char* key, int32_t def) {
+    const VVariant v = GetSpecialOption(QString::fromLatin1(key), VVariant(def), 2, 0);
+    try {
+        return CLng(v.toDouble());
+    } catch (const VBError&) {
+        return def;
+    }
+}
+
+bool optionTrue(const char* key) {
+    const VVariant v = GetSpecialOption(QString::fromLatin1(key), VVariant(QString()), 6, 0);
+    return v.toText().trimmed().compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
+}
+
+int32_t tableNumber(int32_t column) {
+    const QString text = engineTableText(engineState().CurCEType, column).trimmed();
+    bool ok = false;
+    const int32_t v = text.toInt(&ok);
+    return ok ? v : 0;
+}
+
+// Blocks of inCore matrix rows each that hold the matrix of engineSegs segments; elements per
+// block. The maker's block routine stands behind this; any split of that meaning will do.
+void blockSplit(int32_t engineSegs, int32_t inCore, int32_t& blocks, double& blockElements) {
+    if (inCore <= 0 || engineSegs <= 0) {
+        blocks = 0;
+        blockElements = 0;
+        return;
+    }
+    blocks = (engineSegs + inCore - 1) / inCore;
+    blockElements = static_cast<double>(inCore) * engineSegs;
+}
+
+}  // namespace
+
+void setMatrixProbeLimitMs(int32_t ms) {
+    g_probeLimitMs = ms;
+}
+
+int32_t EngineComplexBytes() {
+    return CEHasCapability(capDoublePrec) ? 2 * 8 : 2 * 4;
+}
+
+void GetEngineMemoryInfo(int32_t& availPhys, int32_t& totalPhys, int32_t& memLoad,
+                         int32_t& totalVirt, int32_t& availVirt, int32_t& totalPage,
+                         int32_t& availPage, int32_t& availExtVirt) {
+    MemoryStatus().GetMemoryStatusMB(availPhys, totalPhys, memLoad, totalVirt, availVirt, totalPage,
+                                     availPage, availExtVirt);
+    const int32_t maxRam = optionInt("MaxRamMB", 0);
+    if (maxRam != 0) {
+        availPhys = std::min(availPhys, maxRam);
+    }
+    if (const int32_t v = tableNumber(enginecol::MemTotalMB); v != 0) {
+        totalVirt = v;
+    }
+    if (const int32_t v = tableNumber(enginecol::MemAvailMB); v != 0) {
+        availVirt = v;
+    }
+    availPhys -= 75;
+}
+
+void PlanMatrixMemory(int32_t segments, bool& askEngine, int32_t& code, int32_t& availPhys) {
+    const int32_t b = EngineComplexBytes();
+    const double n2 = static_cast<double>(segments) * segments;
+    int32_t totalPhys = 0;
+    int32_t memLoad = 0;
+    int32_t totalVirt = 0;
+    int32_t availVirt = 0;
+    int32_t totalPage = 0;
+    int32_t availPage = 0;
+    int32_t availExt = 0;
+    if (!engineState().CurCEX64) {
+        if (1024.0 / b * 1024.0 > n2) {
+            code = 0;
+        } else {
+            GetEngineMemoryInfo(availPhys, totalPhys, memLoad, totalVirt, availVirt, totalPage,
+                                availPage, availExt);
+            const int32_t f = std::min(nearest(0.75 * availPhys), nearest(availVirt / 3.0));
+            const double g = std::round(f / static_cast<double>(b) * 1048576.0);
+            code = n2 > g ? 2 : 0;
+        }
+        askEngine = code != 0;
+        return;
+    }
+    GetEngineMemoryInfo(availPhys, totalPhys, memLoad, totalVirt, availVirt, totalPage, availPage,
+                        availExt);
+    const double s = CountCalcSegments();
+    const double need = std::nearbyint(s * (s / 1048576.0) * b) + 75.0;
+    if (need >= totalPhys) {
+        code = 3;
+    } else {
+        const int32_t minUnused = optionInt("x64MinUnusedRAMMB", 1024);
+        const double availPct = optionInt("x64MaxUsedAvailRAMPct", 100) * 0.01;
+        const double usedPct = optionInt("x64MaxUsedRAMPct", 75) * 0.01;
+        const int32_t comfortable = std::max(
+            0, std::min({totalPhys - 2048, nearest(0.5 * totalPhys), nearest(0.75 * availPhys)}));
+        const int32_t upper =
+            std::max(0, std::min({totalPhys - minUnused, nearest(usedPct * totalPhys),
+                                  nearest(availPct * availPhys)}));
+        code = need <= comfortable ? 0 : (need <= upper ? 1 : 2);
+    }
+    askEngine = code > 0 || n2 / 1048576.0 * b >= 1024.0;
+}
+
+void ProbeMatrixAlloc(int32_t segments, int32_t& allocResult, bool& allocated) {
+    allocResult = 0;
+    allocated = false;
+    const int32_t s = CountCalcSegments();
+    int32_t availPhys = 0;
+    int32_t totalPhys = 0;
+    int32_t memLoad = 0;
+    int32_t totalVirt = 0;
+    int32_t availVirt = 0;
+    int32_t totalPage = 0;
+    int32_t availPage = 0;
+    int32_t availExt = 0;
+    GetEngineMemoryInfo(availPhys, totalPhys, memLoad, totalVirt, availVirt, totalPage, availPage,
+                        availExt);
+    const double x = std::max(0, std::min(availPhys, availVirt));
+    const int32_t d = nearest(std::sqrt(x / EngineComplexBytes() * 1048576.0));
+    int32_t n = segments;
+    int32_t blocks = 0;
+    if (d < n) {
+        blocks = CalcMatrixBlocks(d, s);
+        const int32_t r = blocks > 0 ? (s + blocks - 1) / blocks : 0;
+        n = std::min(d, r);
+    }
+    const MatrixAllocRecord rec = BuildEngineFlags(false, true);
+    const QString path = startValues().engineWorkFolder + QLatin1String(EngineQueryFileName);
+    {
+        BinaryWriter out;
+        out.putInt32(s);
+        out.putInt32(n);
+        for (int i = 0; i < 9; ++i) {
+            out.putInt32(0);
+        }
+        out.putInt32(blocks);
+        putMatrixAllocRecord(out, rec);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            file.write(out.bytes()) != out.bytes().size()) {
+            return;
+        }
+    }
+    const QString exe = startValues().engineFolder +
+                        engineTableText(engineState().CurCEType, enginecol::ProgramFile);
+    int32_t handle = 0;
+    int32_t lastError = 0;
+    int32_t timeoutCode = 0;
+    ProcessRunner::StartProcess(exe, matrixProbeArgs(), handle, true, true,
+                                startValues().engineWorkFolder, g_probeLimitMs, g_probeLimitMs, 0,
+                                lastError, timeoutCode, false);
+    if (timeoutCode != 0) {
+        LogLine(QStringLiteral("**CM Alloc Timeout = %1").arg(timeoutCode));
+        allocResult = 0;
+        return;
+    }
+    if (handle == 0) {
+        return;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return;
+    }
+    const QByteArray bytes = file.read(96);
+    file.close();
+    file.remove();
+    if (bytes.size() < 96) {
+        return;
+    }
+    BinaryReader in(bytes.mid(48));
+    try {
+        g_alloc = getMatrixAllocRecord(in);
+    } catch (const VBError&) {
+        return;
+    }
+    allocResult = g_alloc.AllocResult;
+    allocated = allocResult != 0;
+    if (g_alloc.AllocErrType != 0) {
+        LogLine(QStringLiteral("***CM Alloc ET = %1").arg(g_alloc.AllocErrType));
+        LogLine(QStringLiteral("   CM Alloc EN = %1").arg(g_alloc.AllocErrNumber));
+    }
+}
+
+int32_t PlanRunMemory(bool& askEngine) {
+    const int32_t s = CountCalcSegments();
+    askEngine = false;
+    if (CEHasCapability(capExternal)) {
+        runDriverState().OutOfCore = false;
+        return s;
+    }
+    int32_t code = 0;
+    int32_t availPhys = 0;
+    PlanMatrixMemory(s, askEngine, code, availPhys);
+    int32_t inCore = s;
+    if (askEngine) {
+        int32_t r = 0;
+        bool ok = false;
+        ProbeMatrixAlloc(s, r, ok);
+        inCore = ok ? r : 0;
+    }
+    runDriverState().OutOfCore = inCore < s;
+    return inCore;
+}
+
+int32_t CalcIRNGF() {
+    // The maker's ground-range routine is not available; the own engines do not read the field.
+    return 0;
+}
+
+int32_t CalcMatrixBlocks(int32_t inCoreSegs, int32_t engineSegs) {
+    int32_t blocks = 0;
+    double elements = 0;
+    blockSplit(engineSegs, inCoreSegs, blocks, elements);
+    return blocks;
+}
+
+MatrixAllocRecord BuildEngineFlags(bool bit0, bool bit4) {
+    const bool wasZero = g_alloc.MatrixFlags == 0;
+    g_alloc = MatrixAllocRecord{};
+    g_alloc.WSPad = optionInt("WSPad", 0);
+    int32_t flags = 0;
+    if (bit0) {
+        flags |= 1;
+    }
+    flags |= engineState().CurCEX64 ? 2 : 6;
+    if (optionTrue("WriteCMADiag")) {
+        flags |= 8;
+    }
+    if (bit4 && wasZero) {
+        flags |= 16;
+    }
+    g_alloc.MatrixFlags = flags;
+    return g_alloc;
+}
+
+int32_t EstimateEngineMemory(int32_t inCoreSegs, bool outOfCore, EngineMemoryEstimate& e) {
+    const Description& d = curDesc();
+    const DescRec& rec = d.DescRecord;
+    e = EngineMemoryEstimate{};
+    e.unitKB = CEHasCapability(capDoublePrec) ? 72 : 36;
+    e.patternPoints = Count2DPatternPoints();
+    int32_t nV = 0;
+    int32_t nI = 0;
+    int32_t nW = 0;
+    int32_t nJ = 0;
+    int32_t nPorts = 0;
+    CountSourceKinds(rec.NSources, d.SrcType, nV, nI, nW, nJ, nPorts);
+    e.networkCount = CountEngineNetworks(nI, nJ);
+    const int32_t segs =
+        SumWireSegs(rec.NWires, d.WireSegs) + CountVirtualSegs(d.ObjPos, rec, d.SourceKind != 1) +
+        CountHostWires(nI, nJ, rec.NLoads, rec.NTLines, d.SourceKind, d.ObjPos, d.LoadConn);
+    int32_t blocksKB = 0;
+    if (outOfCore) {
+        int32_t blocks = 0;
+        double elements = 0;
+        blockSplit(segs, inCoreSegs, blocks, elements);
+        blocksKB = nearest(elements / 1024.0 * blocks * EngineComplexBytes());
+        e.matrixKB = CEHasCapability(capOwnNEC2) ? 4 * blocksKB : blocksKB;
+    }
+    const double s = rec.NSources;
+    const double l = rec.NLoads;
+    if (CEHasCapability(capOwnNEC2)) {
+        e.memKB = nearest(
+            (12 * s + 58.0 * segs + 16.0 * e.patternPoints + 2 * l + 4.0 * e.networkCount + 3640) /
+                1024.0 +
+            e.matrixKB);
+    } else {
+        const int32_t m = CEHasCapability(capExternal) ? 0 : e.matrixKB;
+        e.memKB = nearest((968 * s + 308.0 * segs + 138.0 * e.patternPoints + 398 * l +
+                           30.0 * e.networkCount + 9838) /
+                              1024.0 +
+                          m + e.extraKB);
+        e.memKB = nearest(0.37 * segs + e.memKB + 500);
+    }
+    if (patternView().Is3D && d.DescRecord.Step3D > 0) {
+        e.memKB = nearest(7200.0 / d.DescRecord.Step3D + e.memKB);
+    }
+    return std::max(e.extraKB, blocksKB);
+}

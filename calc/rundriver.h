@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+class CalcProgress;
+
+// The run driver: one engine run of the current description, from the checks that need no
+// engine to the started engine process, and back from the ended engine into the result tables.
+
+// Run state the driver shares with the progress window, the dispatcher and the sweep.
+struct RunDriverState {
+    bool StopAtEngineCall = false;  // write the engine input, then end the program
+    bool ExtSweepBar = false;       // line 1 of the progress window shows an external sweep
+    bool SDCInUse = false;
+    bool OutOfCore = false;  // the engine keeps part of its matrix on disk
+    float RunStartTime = 0;  // seconds since midnight
+    float ExtRunStartTime = 0;
+    // Lines of the data channel (MEMINFO1 block); CalcDataLinesSet false stands for Nothing.
+    bool CalcDataLinesSet = false;
+    QStringList CalcDataLines;
+    bool EngineOutputOffered = false;
+    bool EngineRunning = false;
+    int32_t RunPhase = 0;   // 0 single run, 1 first sweep step, 2 later step, 3 sweep finished
+    int32_t CurMMCode = 0;  // command the dispatcher is carrying out
+    // Left by ReturnFromQXCalc for the dispatcher.
+    float LastRunSeconds = 0;
+    int32_t LastRunChangeLevel = 0;
+    int32_t MaxNFSteps = 100000;
+};
+RunDriverState& runDriverState();
+void resetRunDriverState();
+
+// What the driver needs of parts of the program that install themselves later: the geometry
+// check, the stepped-diameter correction, the sweep stepping, the source power and the text
+// window. The defaults find nothing, correct nothing and end a sweep after its step.
+class RunDriverPort {
+public:
+    virtual ~RunDriverPort() = default;
+    // mode 1 own engines, 3 external, 0 external during a sweep.
+    virtual void RunGeomCheckForList(int32_t mode, bool& problems, bool& warningsOnly,
+                                     bool& junctions);
+    virtual void ApplySteppedDiaCorrection(bool& sdcInUse) { sdcInUse = false; }
+    virtual void BeginSweep() {}
+    virtual void SetSweepStepFrequency() {}
+    virtual void FinishSweepStep();
+    // Total power of the sources from the source results (watts); the default sums
+    // Re(V conj(I)) over the sources.
+    virtual double ComputeTotalSourcePower();
+    virtual void OpenFileInEditor(const QString& path) { (void)path; }
+};
+RunDriverPort& runDriverPort();
+// Installs a port; the caller keeps ownership. nullptr restores the default one.
+void setRunDriverPort(RunDriverPort* port);
+
+// The field the run computes (PatternRequest) from the command and the sweep options.
+void SetRunFieldType();
+// No source, or every source amplitude 0.
+bool AllSourcesZero();
+// Placement ends on virtual segments get the engine's segment numbers beyond the real ones.
+void MapVirtualSegPlacements();
+// The near-field set-up into the live run settings.
+void CopyNFSpecToSettings();
+
+// Prepares and starts one run through the window; the outcome is in DataStatus and in the
+// window's engine handle. reentry 0 first run of the window, 1 a later sweep step.
+void StartRun(CalcProgress& window, int32_t reentry, bool sweepOrOpt);
+// Writes the own engine's input and starts it through the window.
+void RunQXCalc(CalcProgress& window, const QString& exePath, int32_t reentry);
+// After the engine has ended: reads and judges its results.
+void ReturnFromQXCalc(CalcProgress& window, bool channelFailed, int32_t sweepStep, bool cancelled);
+
+// Logs and shows an engine error.
+void ShowQXCalcError(int32_t engineCode, const QString& message, int32_t stopNr, bool reserved,
+                     int32_t errorNr);
+// Offers to open the engine's printed output when it exists.
+void OfferEngineOutputFile(CalcProgress* window, const QString& text);
+
+// The stamp written into a NEC deck and found again in the engine's listing.
+QString MakeRunStamp();
+
+// Seconds since midnight, with fractions.
+float SecondsSinceMidnight();
+// The run id of own-engine runs; tests install a fixed one (nullptr restores the random one).
+void setRunIdSource(int32_t (*source)());

@@ -1,0 +1,202 @@
+#include "calc/ui/frmcalcprogress.h"
+
+#include "common/enginecaps.h"
+#include "common/reporttexts.h"
+
+#include <QCloseEvent>
+#include <QEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+// Twips of the form designer at 96 dpi.
+int px(int twips) {
+    return twips / 15;
+}
+
+QString captionFor(int engine) {
+    switch (engine) {
+        case 1:
+            return QStringLiteral("Running NEC-2");
+        case 2:
+            return QStringLiteral("Running NEC-2D");
+        case 3:
+            return QStringLiteral("Running NEC-4");
+        case 4:
+            return QStringLiteral("Running NEC-4D");
+        case 6:
+            return QStringLiteral("Running Ext NEC-4.2");
+        case 8:
+            return QStringLiteral("Running Ext NEC-5");
+        default:
+            return QString();
+    }
+}
+
+}  // namespace
+
+frmCalcProgress::frmCalcProgress(QWidget* parent) : QDialog(parent), m_progress(*this) {
+    setObjectName(QStringLiteral("frmCalcProgress"));
+    setModal(true);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setCursor(Qt::WaitCursor);
+    QFont bold = font();
+    bold.setBold(true);
+    setFont(bold);
+    setFixedSize(px(4365), px(4365));
+
+    m_lblFreq = new QLabel(this);
+    m_lblFreq->setAlignment(Qt::AlignCenter);
+    m_lblFreq->setGeometry(px(720), 0, px(2775), px(255));
+
+    QFont boldItalic = bold;
+    boldItalic.setItalic(true);
+    const QString orange = QStringLiteral("color: #FF8000;");
+    m_lblSDC = new QLabel(QStringLiteral("Stepped Diameter Correction in use"), this);
+    m_lblSDC->setGeometry(px(360), px(240), px(3615), px(255));
+    m_lblOOC = new QLabel(QStringLiteral("Using disk for virtual memory"), this);
+    m_lblOOC->setGeometry(px(360), px(480), px(3615), px(255));
+    for (QLabel* l : {m_lblSDC, m_lblOOC}) {
+        l->setFont(boldItalic);
+        l->setStyleSheet(orange);
+        l->setAlignment(Qt::AlignCenter);
+        l->hide();
+    }
+    for (int t = 1; t <= 5; ++t) {
+        auto* label = new QLabel(this);
+        label->setObjectName(QStringLiteral("lblOperation%1").arg(t));
+        label->setAlignment(Qt::AlignCenter);
+        label->setGeometry(px(240), px(720 + 600 * (t - 1)), px(3855), px(255));
+        label->hide();
+        m_lblOperation[static_cast<std::size_t>(t)] = label;
+        auto* bar = new QProgressBar(this);
+        bar->setObjectName(QStringLiteral("prgProgress%1").arg(t));
+        bar->setRange(0, 100);
+        bar->setTextVisible(false);
+        bar->setGeometry(px(120), px(960 + 600 * (t - 1)), px(4095), px(255));
+        bar->hide();
+        m_prgProgress[static_cast<std::size_t>(t)] = bar;
+    }
+    m_cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    m_cmdCancel->setCursor(Qt::ArrowCursor);
+    m_cmdCancel->setGeometry(px(3240), px(3840), px(975), px(375));
+    m_cmdCancel->setAutoDefault(false);
+    m_cmdCancel->installEventFilter(this);
+    connect(m_cmdCancel, &QPushButton::clicked, this, [this] {
+        const bool mouse = m_mouseDown;
+        m_mouseDown = false;
+        m_progress.cancelClicked(mouse);
+    });
+
+    m_tmrPoll = new QTimer(this);
+    connect(m_tmrPoll, &QTimer::timeout, this, [this] { m_progress.pollTick(); });
+
+    const int engine = engineState().CurCEType;
+    setWindowTitle(AddInstanceSuffix(captionFor(engine)));
+    if (CEHasCapability(capExternal)) {
+        setFixedHeight(px(2430));
+        m_cmdCancel->move(m_cmdCancel->x(), px(1440));
+    }
+}
+
+frmCalcProgress::~frmCalcProgress() = default;
+
+void frmCalcProgress::prepare(bool sweep, bool optimise) {
+    m_progress.prepare(sweep, optimise);
+    if (m_progress.layout() == 1 && !m_progress.isExternal()) {
+        // Four lines: everything below line 4 moves up by one line.
+        const int shift = m_prgProgress[5]->y() - m_prgProgress[4]->y();
+        const int limit = m_prgProgress[4]->y();
+        for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (w->y() > limit) {
+                w->move(w->x(), w->y() - shift);
+            }
+        }
+        setFixedHeight(height() - shift);
+    }
+}
+
+void frmCalcProgress::setOperation(int line, const QString& text, bool visible, bool bold) {
+    QLabel* l = lblOperation(line);
+    l->setText(text);
+    if (bold) {
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
+    }
+    l->setVisible(visible);
+}
+
+void frmCalcProgress::setProgress(int line, int value, bool visible) {
+    prgProgress(line)->setValue(value);
+    prgProgress(line)->setVisible(visible);
+}
+
+void frmCalcProgress::setFrequencyText(const QString& text) {
+    m_lblFreq->setText(text);
+}
+
+void frmCalcProgress::setSDCVisible(bool on) {
+    m_lblSDC->setVisible(on);
+}
+
+void frmCalcProgress::setOOCVisible(bool on) {
+    m_lblOOC->setVisible(on);
+}
+
+void frmCalcProgress::startPollTimer(int ms) {
+    m_tmrPoll->start(ms);
+}
+
+void frmCalcProgress::stopPollTimer() {
+    m_tmrPoll->stop();
+}
+
+bool frmCalcProgress::pollTimerActive() const {
+    return m_tmrPoll->isActive();
+}
+
+void frmCalcProgress::closeWindow() {
+    m_closing = true;
+    m_tmrPoll->stop();
+    QDialog::done(QDialog::Accepted);
+}
+
+void frmCalcProgress::reject() {
+    // Escape stands for the Cancel button pressed from the keyboard.
+    if (!m_closing) {
+        m_progress.cancelClicked(false);
+    }
+}
+
+void frmCalcProgress::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    QTimer::singleShot(0, this, [this] { m_progress.activate(); });
+}
+
+void frmCalcProgress::closeEvent(QCloseEvent* event) {
+    // The window has no Close command; it leaves when the work is done.
+    if (!m_closing) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+bool frmCalcProgress::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_cmdCancel && event->type() == QEvent::MouseButtonPress) {
+        m_mouseDown = true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void ShowCalcProgress(bool sweep, bool optimise, bool& cancelled) {
+    cancelled = false;
+    frmCalcProgress window;
+    window.prepare(sweep, optimise);
+    window.exec();
+    cancelled = window.progress().cancelled();
+}

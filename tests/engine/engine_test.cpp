@@ -344,3 +344,20 @@ TEST(EngineQuery, MatrixProbeReturnsTheSegmentsItCanHold) {
     EXPECT_EQ(got.AllocErrType, 0);
     EXPECT_EQ(got.WSPad, 7);
 }
+
+TEST_F(EngineRun, CurrentSourceDrivesItsSegmentThroughTheGyrator) {
+    makeDipole(Dipole{});
+    curDesc().SrcType(1) = QStringLiteral("I");
+    const RunOutcome o = runEngine(dir.path());
+    ASSERT_TRUE(o.ended);
+    ASSERT_EQ(o.errNumber, 0);
+    EXPECT_EQ(calcResults().CalcSettingsExchange.EngineStatus, 2);
+    // 1 A RMS on the feed segment; the source result is the voltage across it (peak).
+    const CplxSng feed = calcResults().SegmentCurrents(11);
+    EXPECT_NEAR(feed.re, 1.0, 1e-4);
+    EXPECT_NEAR(feed.im, 0.0, 1e-4);
+    const Cplx v = calcResults().SourceResults(1);
+    const std::complex<double> z = std::complex<double>(v.re, v.im) / std::sqrt(2.0);
+    EXPECT_NEAR(z.real(), 82.558, 0.05);
+    EXPECT_NEAR(z.imag(), 46.755, 0.05);
+}

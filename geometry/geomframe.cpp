@@ -6,10 +6,12 @@
 #include "common/programend.h"
 #include "common/shellport.h"
 #include "common/upkeep.h"
+#include "common/vbconv.h"
 #include "editors/editorport.h"
 #include "geometry/radials.h"
 #include "model/descops.h"
 #include "model/description.h"
+#include "model/itemtexts.h"
 #include "model/modelports.h"
 #include "model/wireconn.h"
 #include "model/wirerefs.h"
@@ -238,22 +240,15 @@ void BuildWireList(std::vector<int>& list, int first, int& count, const std::vec
 }
 
 void GeomCheckFirstLast(int32_t& first, int32_t& last, int32_t count, bool& ok, bool showMessage) {
-    if (first > count && last > count) {
-        ok = false;
-        if (showMessage) {
-            MsgBox(
-                QStringLiteral("Both First and Last cannot be greater than the number of items (") +
-                    QString::number(count) + QStringLiteral(")."),
-                mb::OKOnly, QStringLiteral("Input Error"));
-        }
+    VVariant f(first);
+    VVariant l(last);
+    CheckFirstLast(f, l, count, ok, showMessage);
+    if (!ok) {
         return;
     }
-    ok = true;
-    first = std::clamp(first, 1, std::max(count, 1));
-    last = std::clamp(last, 1, std::max(count, 1));
-    if (first > last) {
-        std::swap(first, last);
-    }
+    // The tools also need rows of at least 1.
+    first = std::max(CLng(f.toDouble()), 1);
+    last = std::max(CLng(l.toDouble()), 1);
 }
 
 void setCreateStructureTool(int code, CreateTool tool) {

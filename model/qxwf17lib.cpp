@@ -49,6 +49,10 @@ void QXWf17Lib::FORPgmInfo(const int32_t& mode, const int32_t& requiredCode, int
                                                               versionText, versionTextLength);
 }
 
+void QXWf17Lib::FORZint(float& sigmaLambda, float& mu, float& aLambda, float& zr, float& zi) {
+    m_lib.fn<decltype(::FORZint)>(m_zint, "FORZint")(&sigmaLambda, &mu, &aLambda, &zr, &zi);
+}
+
 QXWf17Lib& qxwf17Lib() {
     static QXWf17Lib lib;
     return lib;

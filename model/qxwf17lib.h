@@ -39,6 +39,8 @@ public:
     // versionText: a buffer of versionTextLength bytes.
     void FORPgmInfo(const int32_t& mode, const int32_t& requiredCode, int32_t& accepted,
                     char* versionText, int32_t versionTextLength);
+    // Internal impedance of a round conductor, ohms per wavelength of length.
+    void FORZint(float& sigmaLambda, float& mu, float& aLambda, float& zr, float& zi);
 
 private:
     OutsideLib m_lib;
@@ -48,6 +50,7 @@ private:
     void* m_ckGndTouching = nullptr;
     void* m_makeEndsMatch = nullptr;
     void* m_pgmInfo = nullptr;
+    void* m_zint = nullptr;
 };
 
 // The program-wide binding.

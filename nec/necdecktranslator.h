@@ -11,6 +11,11 @@
 class NecTextFile;
 struct Description;
 struct NecDeckJob;
+struct NecImportOptions;
+struct NecImportStaged;
+struct NecSegTables;
+struct PhysConstants;
+struct ZVal;
 
 // Writes descriptions as NEC card decks and reads NEC card decks into descriptions. Keeps no
 // state between calls.
@@ -102,4 +107,95 @@ public:
     static void WriteOutputRequests(NecDeckJob& job);
     static void WriteNearFieldCards(NecDeckJob& job);
     static bool SecondMediumUsable(const NecDeckJob& job);
+
+    // ---- Deck import: structure operations ----
+    // They work on the wire tables of d and keep the import's segment table in step. A card that
+    // would pass the segment table's limit is refused before anything changes.
+
+    // Absolute number of the n-th segment of tag (tag 0: n itself); 0 when not found. With a
+    // NEC-5 kind engine a negative n names the segment before the junction at segment -n.
+    static int32_t FindTagSegment(int32_t tag, int32_t n, int32_t segCount,
+                                  const VArray<int32_t, 2>& table, int32_t& position);
+    // GA: n one-segment wires on an arc in the X-Z plane; done false (nothing added) for n < 1 or
+    // a span of 360.0001 degrees or more. existingCount 0 makes the arc the whole wire list.
+    static void GenerateArcWires(int32_t nWires, float arcRadius, float angle1, float angle2,
+                                 float wireRadius, double degToRad, float snapTol,
+                                 int32_t existingCount, Description& d, bool& done);
+    // Rows of n new one-segment wires that follow the last registered wire.
+    static void RegisterOneSegmentWires(int32_t nWires, int32_t tag, NecSegTables& seg);
+    // GM and GR. result: 0 done, 1 first position not found, 2 last position not found, 3 the
+    // copies would pass the segment limit (nothing changed for 1..3).
+    static void MoveCopyStructure(int32_t tagIncrement, int32_t copies, Description& d,
+                                  float snapTol, NecSegTables& seg, bool& partial, int32_t& result,
+                                  float rotX, float rotY, float rotZ, float dx, float dy, float dz,
+                                  int32_t tag1, int32_t seg1, int32_t tag2, int32_t seg2);
+    // GX. planeCode digits: units X-Y, tens X-Z, hundreds Y-Z. rejected: a wire lies in or
+    // crosses a plane (reflections already done stay); tooLarge: the copy would pass the limit.
+    static void ReflectStructure(int32_t planeCode, int32_t tagIncrement, Description& d,
+                                 NecSegTables& seg, bool& rejected, bool* tooLarge = nullptr);
+    // axis 1 z, 2 y, 3 x.
+    static void WiresClearOfPlane(int32_t first, int32_t last, int32_t axis,
+                                  const VArray<float, 3>& ends, bool& clear);
+    // GS: first 0 means all wires.
+    static void ScaleWires(float factor, int32_t wireCount, VArray<float, 3>& ends,
+                           VArray<float, 1>& dia, VArray<float, 2>& insul, int32_t first,
+                           int32_t last);
+
+    // ---- Deck import: helix cards ----
+
+    // Rewrites a NEC-4/5 layout GH card (values 1..12) into the NEC-2 layout; status bits
+    // 15 (not converted) with 0 (zero length) or 1 (zero or negative value), or without 15:
+    // 0 wire radius taper dropped, 1 logarithmic spiral dropped.
+    static void ConvertGHLayout(VArray<float, 1>& values, int32_t& status);
+    // End points (wire 1..n, end 1..2, x y z as (c, e, w)) and diameters of a NEC-4/5 helix or
+    // spiral. False, with nothing written, for input that has no helix (n < 1, no turns, a wire
+    // radius not above 0, a logarithmic spiral from radius 0, or non-finite values).
+    static bool GenerateSpiralHelix(float length, float radius1, float wireRadius1, int32_t n,
+                                    float turns, float snapTol, VArray<double, 3>& ends,
+                                    VArray<double, 1>& dias, float radius2, float wireRadius2,
+                                    bool archimedean);
+    // The NEC-2 layout helix (elliptical, tapered): points of n one-segment wires along +Z.
+    // False for input without a helix (n < 1, no turn spacing and no length).
+    static bool GenerateNec2Helix(float length, float radiusX1, int32_t n, float snapTol,
+                                  VArray<double, 3>& ends, float spacing, float radiusX2,
+                                  float radiusY1, float radiusY2);
+
+    // ---- Deck import: segment positions ----
+
+    // mode 0 as written, 1 as a junction (-|segment|), other as a segment (|segment|).
+    // result 0 valid, -1 invalid, 1 not a place an object can stand (NEC-5 junction rules).
+    static void CheckSegmentSpec(int32_t tag, int32_t segment, int32_t mode, int32_t segCount,
+                                 const VArray<int32_t, 2>& table, int32_t& result);
+    // Writes ObjPos fields 1 (wire) and 5 (absolute segment) of (type, end, item). A position
+    // that names no row gives wire 0 and segment 0.
+    static void PlaceObjectAtSegment(int32_t tag, int32_t segment, int32_t mode, int32_t segCount,
+                                     const VArray<int32_t, 2>& table, VArray<float, 4>& objPos,
+                                     int type, int item, int end, int32_t& wire);
+    static void ResolveSegmentRange(int32_t tag, int32_t first, int32_t last, int32_t segCount,
+                                    const VArray<int32_t, 2>& table, std::vector<int32_t>& wires,
+                                    std::vector<int32_t>& segments, bool& valid, bool& partial);
+    // The first call of an import (started false) cuts the sources to one row.
+    static void AddImportedSource(bool& started, int32_t& index, const QString& letter,
+                                  Description& d);
+    static void LocateAbsSegment(int32_t wireCount, const VArray<int32_t, 1>& segs, int32_t absSeg,
+                                 int32_t& wire, bool& isFirst, bool& isLast, bool& notFound);
+
+    // ---- Deck import: loads and wire loss ----
+
+    // 1 wires first..last, 2 the whole structure, 3 not whole wires.
+    static int32_t FindLoadWireRange(const VArray<float, 1>& values, int32_t totalSegments,
+                                     int32_t wireCount, const VArray<int32_t, 2>& wireSegRange,
+                                     int32_t& first, int32_t& last);
+    // Series impedance of one segment of wire from its conductor loss (outside library FORZint).
+    static void WireLossImpedance(int32_t wire, float conductivity, float permeability,
+                                  int32_t wireCount, float freqMHz, double c,
+                                  const VArray<float, 1>& dia, const VArray<float, 1>& length,
+                                  const VArray<int32_t, 1>& segs, ZVal& z);
+
+    // ---- Deck import ----
+
+    // Translates the deck options.fileSpec into d (a working description) and staged. failed:
+    // no valid wire card, or the deck cannot be read; d and staged are then untouched.
+    static void ReadNecDeck(const NecImportOptions& options, const PhysConstants& c, bool& failed,
+                            Description& d, NecImportStaged& staged);
 };

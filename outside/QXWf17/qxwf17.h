@@ -55,6 +55,10 @@ QXWF17_EXPORT void FORMakeEndsMatch(const int32_t* nWires, float* wireEnds, cons
 QXWF17_EXPORT void FORPgmInfo(const int32_t* mode, const int32_t* requiredCode, int32_t* accepted,
                               char* versionText, int32_t versionTextLength);
 
+// Internal impedance zr + j zi (ohms per wavelength of length) of a round conductor given by
+// conductivity x wavelength, relative permeability and radius in wavelengths.
+QXWF17_EXPORT void FORZint(float* sigmaLambda, float* mu, float* aLambda, float* zr, float* zi);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,0 +1,533 @@
+#include "nec/necimport.h"
+
+#include "calc/calcstate.h"
+#include "common/cp1252.h"
+#include "common/descqueries.h"
+#include "common/enginecaps.h"
+#include "common/helperlib.h"
+#include "common/messages.h"
+#include "common/numformat.h"
+#include "common/plotangles.h"
+#include "common/programend.h"
+#include "common/sessionlog.h"
+#include "common/settingsstore.h"
+#include "common/specialoptions.h"
+#include "common/vberror.h"
+#include "files/fileservices.h"
+#include "files/filestate.h"
+#include "geometry/geninsert.h"
+#include "geometry/geomframe.h"
+#include "model/descarraytools.h"
+#include "model/descops.h"
+#include "model/newdesc.h"
+#include "model/segtable.h"
+#include "model/wireconn.h"
+#include "nec/neccardreader.h"
+#include "nec/necdecktranslator.h"
+#include "nec/necimportrun.h"
+#include "nec/nectextfile.h"
+#include "results/patternlayout.h"
+
+#include <QFile>
+
+#include <cmath>
+#include <exception>
+
+// ---- Report ---------------------------------------------------------------------------------
+
+NecConversionReport::NecConversionReport() {
+    lines(5) = QStringLiteral("         --------------- NEC FILE CONVERSION ---------------");
+}
+
+void NecConversionReport::AddReportLine(const QString& line) {
+    if (next < kSize) {
+        lines(next) = line;
+        ++next;
+    }
+}
+
+void NecConversionReport::AddReportMessage(int32_t msgNo) {
+    VArray<QString, 1> parts;
+    int32_t n = 0;
+    LoadMsgParts(msgNo, parts, n);
+    AddReportLine(parts(1));
+}
+
+void NecConversionReport::AddReportMessageLines(int32_t msgNo) {
+    VArray<QString, 1> parts;
+    int32_t n = 0;
+    LoadMsgParts(msgNo, parts, n);
+    for (int i = 1; i <= n; ++i) {
+        AddReportLine(parts(i));
+    }
+}
+
+void NecConversionReport::AddReportJoined(int32_t msgNo, const QStringList& values) {
+    VArray<QString, 1> parts;
+    int32_t n = 0;
+    LoadMsgParts(msgNo, parts, n);
+    QString text;
+    for (int i = 1; i <= n; ++i) {
+        text += parts(i);
+        if (i - 1 < values.size() && i < n) {
+            text += values[i - 1];
+        }
+    }
+    AddReportLine(text);
+}
+
+QStringList NecConversionReport::used() const {
+    QStringList out;
+    for (int i = 1; i <= next && i <= kSize; ++i) {
+        out << lines(i);
+    }
+    return out;
+}
+
+// ---- Working values of one import -------------------------------------------------------------
+
+int32_t necWhole(float v) {
+    if (!std::isfinite(v)) {
+        return 0;
+    }
+    const double r = std::nearbyint(static_cast<double>(v));
+    if (r > 2147483647.0) {
+        return 2147483647;
+    }
+    if (r < -2147483647.0) {
+        return -2147483647;
+    }
+    return static_cast<int32_t>(r);
+}
+
+NecImportRun::NecImportRun(const NecImportOptions& o, const PhysConstants& pc, Description& desc,
+                           NecImportStaged& s)
+    : opt(o), c(pc), d(desc), st(s) {}
+
+QString NecImportRun::cardLine() const {
+    return mnemonic + QLatin1Char(' ') + fieldText.left(60);
+}
+
+void NecImportRun::notTranslated() {
+    report.AddReportLine(QStringLiteral("Not Translated: ") + cardLine());
+}
+
+void NecImportRun::limitReached() {
+    report.AddReportLine(QStringLiteral("Following card would pass the limit of ") +
+                         QString::number(seg.limit) + QStringLiteral(" segments:"));
+    notTranslated();
+}
+
+// ---- The translator ---------------------------------------------------------------------------
+
+namespace {
+
+bool isOneOf(const QString& m, std::initializer_list<const char*> names) {
+    for (const char* n : names) {
+        if (m == QLatin1String(n)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The first valid wire card of pass 1.
+bool validWireCard(const QString& m, const VArray<float, 1>& v, int32_t fields) {
+    if (m == QLatin1String("GW")) {
+        return fields >= 9 && v(2) > 0.0f && v(9) > 0.0f &&
+               !(v(3) == v(6) && v(4) == v(7) && v(5) == v(8));
+    }
+    if (m == QLatin1String("GA")) {
+        return fields >= 6;
+    }
+    if (m == QLatin1String("GH")) {
+        return fields >= 8;
+    }
+    if (m == QLatin1String("CW")) {
+        return fields >= 11;
+    }
+    return false;
+}
+
+}  // namespace
+
+QString ExTypeLetter(int32_t type) {
+    const EngineState& e = engineState();
+    switch (type) {
+        case 0:
+            return QStringLiteral("V");
+        case 1:
+        case 2:
+        case 3:
+            return QStringLiteral("P");
+        case 4:
+            return e.CurCEIsNEC5 ? QStringLiteral("I") : QString();
+        case 5:
+            return e.CurCEIsNEC5 ? QString() : QStringLiteral("V");
+        case 6:
+            return e.CurCEIsNEC4 ? QStringLiteral("I") : QString();
+        default:
+            return QString();
+    }
+}
+
+void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysConstants& c,
+                                    bool& failed, Description& d, NecImportStaged& staged) {
+    failed = true;
+    NecImportRun run(options, c, d, staged);
+    NecCardReader reader;
+    const EngineState& eng = engineState();
+
+    // Decks with bare LF line ends are read through a converted copy.
+    QString path = options.fileSpec;
+    const QString copyPath = options.tempPath + QStringLiteral(".NU");
+    if (!options.skipUnixCheck) {
+        try {
+            ConvertUnixLineEnds(options.fileSpec, copyPath, run.converted);
+        } catch (const VBError&) {
+            fileState().StartupReportKind = 0;
+            return;
+        }
+        if (run.converted) {
+            path = copyPath;
+        }
+    }
+    auto dropCopy = [&]() {
+        if (run.converted) {
+            bool deleted = false;
+            int32_t errNo = 0;
+            QString errText;
+            DeleteFileLogged(copyPath, deleted, errNo, errText);
+        }
+    };
+
+    NecTextFile file;
+    int32_t errNo = 0;
+    QString errText;
+    if (!file.open(path, errNo, errText)) {
+        dropCopy();
+        fileState().StartupReportKind = 0;
+        return;
+    }
+
+    VArray<float, 1> values(1, NecCardReader::kMaxFields);
+    VArray<QString, 1> texts(1, NecCardReader::kMaxFields);
+    int32_t fields = 0;
+    int32_t lineCounter = 0;
+    QString line;
+    QString mn;
+
+    // Pass 1: a valid wire card before the first XQ, NX or EN card.
+    bool valid = false;
+    while (!file.atEnd()) {
+        reader.ReadCard(file, line, mn, values, texts, fields, lineCounter, false, QString());
+        if (isOneOf(mn, {"XQ", "NX", "EN"})) {
+            break;
+        }
+        if (validWireCard(mn, values, fields)) {
+            valid = true;
+            break;
+        }
+    }
+    // Pass 2: the GE card.
+    bool geFound = false;
+    while (valid && !file.atEnd()) {
+        reader.ReadCardLine(file, mn, line, lineCounter);
+        if (mn == QLatin1String("GE")) {
+            geFound = true;
+            break;
+        }
+        if (isOneOf(mn, {"XQ", "NX", "EN"})) {
+            break;
+        }
+    }
+    // Pass 3: what the program cards hold.
+    float freq3 = 0.0f;
+    bool frSeen = false;
+    bool exVI = false;
+    bool exPlane = false;
+    bool wgSeen = false;
+    while (valid && !file.atEnd()) {
+        reader.ReadCardLine(file, mn, line, lineCounter);
+        const QString raw = line;
+        auto split = [&]() {
+            QString t = raw;
+            reader.SplitCardFields(t, mn, values, texts, fields);
+            return t;
+        };
+        if (mn == QLatin1String("LD")) {
+            const QString t = split();
+            const float type = values(1);
+            NecLoadCard card{values, t};
+            if (type >= 0.0f && type <= 3.0f) {
+                run.ld03Seen = true;
+                run.lumpedCards.push_back(card);
+            } else if (type == 4.0f) {
+                run.ld4Seen = true;
+                run.lumpedCards.push_back(card);
+            } else if (type == 5.0f) {
+                if (fields < 6) {
+                    card.values(6) = 1.0f;
+                }
+                run.lossCards.push_back(card);
+            }
+        } else if (mn == QLatin1String("FR")) {
+            if (!frSeen) {
+                frSeen = true;
+                split();
+                freq3 = ValidFreqMHz(values(5));
+                if (values(2) > 1.0f) {
+                    run.report.AddReportMessage(211);
+                }
+            } else {
+                run.report.AddReportLine(QStringLiteral("Not Translated: ") + mn +
+                                         QLatin1Char(' ') + raw.left(60));
+            }
+        } else if (mn == QLatin1String("GD")) {
+            if (eng.CurCEIsNEC5) {
+                split();
+                if (values(1) != -1.0f) {
+                    run.nec5Ground = true;
+                }
+            }
+        } else if (mn == QLatin1String("EX")) {
+            split();
+            const QString letter = ExTypeLetter(necWhole(values(1)));
+            exVI = exVI || letter == QLatin1String("V") || letter == QLatin1String("I");
+            exPlane = exPlane || letter == QLatin1String("P");
+        } else if (mn == QLatin1String("WG")) {
+            wgSeen = true;
+        } else if (mn == QLatin1String("NX")) {
+            if (wgSeen && !run.gfSeen && !file.atEnd()) {
+                reader.ReadCardLine(file, mn, line, lineCounter);
+                if (mn == QLatin1String("GF")) {
+                    run.gfSeen = true;
+                    continue;
+                }
+            }
+            break;
+        } else if (isOneOf(mn, {"XQ", "EN"})) {
+            break;
+        }
+    }
+
+    if (!valid) {
+        file.close();
+        dropCopy();
+        fileState().StartupReportKind = 0;
+        return;
+    }
+    failed = false;
+    staged.startupReport = staged.startupReport || fileState().StartupReportKind == 1;
+
+    run.seg.Create(options.segmentLimit);
+
+    // Comments: the title and the antenna notes.
+    file.seek(1);
+    lineCounter = 0;
+    int64_t firstCardPos = 1;
+    QString title;
+    const QString notes = ReadNecComments(path, &file, firstCardPos, title, lineCounter);
+    if (!notes.isEmpty()) {
+        QString notesPath;
+        QString notesName;
+        GetNotesFileName(options.fileSpec, options.tempPath, notesPath, notesName);
+        QFile nf(notesPath);
+        if (nf.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            nf.write(toCp1252(notes + QStringLiteral("\r\n")));
+            staged.notesPath = notesPath;
+        } else {
+            LogLine(QStringLiteral("** Unable to write the notes file ") + notesPath +
+                    QStringLiteral(": ") + nf.errorString());
+        }
+    }
+
+    const float freq = ValidFreqMHz(freq3);
+    staged.curFreqMHz = freq;
+
+    SetNewDescDefaults(options.fileSpec.left(30), d, options.def3DStep, false);
+    DescRec& r = d.DescRecord;
+    if (!title.isEmpty()) {
+        r.Title = title;
+    }
+    staged.nearField = nearFieldState();
+    staged.activeStep = r.Step2D;
+    // The import's plot settings: a full-range 2D azimuth plot.
+    staged.is3D = false;
+    r.RangeLetter = "F";
+    r.PlotTypeLetter = "A";
+    r.PlotAngle = 0.0f;
+    r.GndWaveDist = 0.0f;
+    {
+        float start = r.StartAngle;
+        float stop = r.EndAngle;
+        SetPlotAngleRange(QStringLiteral("F"), r.GroundLetter.text(), staged.plotTypeLetter, start,
+                          stop, staged.plotStart, staged.plotStop);
+    }
+
+    if (run.converted) {
+        run.report.AddReportLine(
+            QStringLiteral("Unix-style file will be converted to DOS style when saving."));
+    }
+    if (!exVI) {
+        DescArrayTools().ResizeSources(d, 0, false);
+        if (!exPlane) {
+            run.report.AddReportLine(QStringLiteral("Warning: No valid EX card found."));
+        }
+    }
+    if (!geFound) {
+        run.report.AddReportLine(QStringLiteral("Warning: No valid GE card found."));
+    }
+    r.FreqMHz = freq;
+
+    // Pass 5: the translation.
+    file.seek(firstCardPos);
+    while (!file.atEnd() && !run.terminated) {
+        reader.ReadCard(file, line, mn, values, texts, fields, lineCounter, false, QString());
+        run.mnemonic = mn;
+        run.fieldText = line;
+        run.values = values;
+        run.texts = texts;
+        run.fields = fields;
+        run.TranslateCard();
+        if (run.placementResult != 0) {
+            run.report.AddReportLine(
+                run.placementResult == 1
+                    ? QStringLiteral("Tarvo cannot place an object at the specified location.")
+                    : QStringLiteral("Invalid object placement specification."));
+            run.notTranslated();
+            run.placementResult = 0;
+        }
+        if (run.secondMediumField > 0) {
+            run.EnterSecondMedium();
+            run.secondMediumField = 0;
+        }
+    }
+    file.close();
+    dropCopy();
+
+    // The loads need every wire and its segments.
+    BuildSegTable(r.NWires, d.WireSegs, d.WireSegRange);
+    CalcWireLengths(r.NWires, d.WireEnds, d.WireLength, 0, 0);
+    run.TranslateWireLossCards();
+    run.TranslateLumpedLoads();
+
+    if ((run.excitationKinds & 3) == 3) {
+        run.report.AddReportLine(
+            QStringLiteral("EX: V and plane wave types found. Analysis set to last type found."));
+    }
+    if (!run.terminated) {
+        run.report.AddReportMessage(226);
+    }
+    run.CheckRadialScreen();
+
+    // Positions from the absolute segments.
+    for (int t = 1; t <= 6; ++t) {
+        const int32_t n = ObjectCount(t, r);
+        const int32_t ends = ObjectEndCount(t, false);
+        for (int i = 1; i <= n; ++i) {
+            for (int e = 1; e <= ends; ++e) {
+                if (t == objtype::TLine && GetStubEndCode(i, e, d.ObjPos) != 0) {
+                    continue;
+                }
+                const int w = static_cast<int>(d.ObjPos(t, objfield::Wire, e, i));
+                const int h = static_cast<int>(d.ObjPos(t, objfield::AbsSeg, e, i));
+                d.ObjPos(t, objfield::PosPct, e, i) =
+                    (w >= 1 && w <= r.NWires && h >= 1) ? AbsSegToPosPct(d, h, w, false) : 0.0f;
+            }
+        }
+    }
+    if (r.GroundLetter == "P") {
+        DescArrayTools().ResizeMedia(d, 0, false);
+    }
+
+    const QStringList heading = fileServices().MakeListHeading();
+    for (int i = 0; i < 4 && i < heading.size(); ++i) {
+        run.report.lines(i + 1) = heading[i];
+    }
+    staged.report = run.report.used();
+}
+
+// ---- Front end ------------------------------------------------------------------------------
+
+void ImportNecFile(const QString& fileSpec, bool& failed, int32_t& refreshStatus,
+                   int32_t& prepareStatus) {
+    NecImportOptions options;
+    options.skipUnixCheck =
+        GetSpecialOptionOf(QStringLiteral("NoUnixCk")).toText().trimmed().toUpper() ==
+        QLatin1String("TRUE");
+    options.segmentLimit = MaxSegments();
+    options.snapTol = TrigSnapTol();
+    options.def3DStep = cfg().Def3DStep;
+    options.defGndDielC = cfg().DGEps;
+    options.defGndCond = cfg().DGSig;
+    options.fileSpec = fileSpec;
+    options.tempPath = workFileNames().tempFilePath;
+    const PhysConstants c = GetPhysConstants();
+
+    NecImportStaged staged;
+    staged.plotTypeLetter = patternLayout().PlotTypeLetter;
+    staged.startupReport = fileState().StartupReportKind == 1;
+
+    // What the translation may touch before it is known to have succeeded.
+    const NearFieldState nearBefore = nearFieldState();
+    const CalcState calcBefore = calcState();
+    const ChangeState changeBefore = changeState();
+    const int32_t reportKindBefore = fileState().StartupReportKind;
+
+    Description work;
+    failed = true;
+    prepareStatus = 0;
+    try {
+        NecDeckTranslator::ReadNecDeck(options, c, failed, work, staged);
+    } catch (const VBError& e) {
+        LogLine(QStringLiteral("** Error ") + QString::number(e.number()) +
+                QStringLiteral(" importing ") + fileSpec + QStringLiteral(": ") + e.description());
+        failed = true;
+    } catch (const std::exception& e) {
+        LogLine(QStringLiteral("** Error importing ") + fileSpec + QStringLiteral(": ") +
+                QString::fromLocal8Bit(e.what()));
+        failed = true;
+    }
+    if (failed) {
+        nearFieldState() = nearBefore;
+        calcState() = calcBefore;
+        changeState() = changeBefore;
+        fileState().StartupReportKind = reportKindBefore == 1 ? 0 : reportKindBefore;
+        LogLine(QStringLiteral("Unable to read ") + fileSpec +
+                QStringLiteral(". File is missing or defective."));
+        return;
+    }
+
+    // The whole deck was read: it becomes the description.
+    curDesc() = std::move(work);
+    nearFieldState() = staged.nearField;
+    CalcState& cs = calcState();
+    cs.CurFreqMHz = staged.curFreqMHz;
+    if (staged.extKernelSet) {
+        cs.ExtKernelFlag = staged.extKernelFlag;
+    }
+    PatternView& view = patternView();
+    view.Is3D = staged.is3D;
+    view.ActiveStep = staged.activeStep;
+    view.PlotStart = staged.plotStart;
+    view.PlotStop = staged.plotStop;
+    patternLayout().PlotTypeLetter = staged.plotTypeLetter;
+
+    PrepareLoadArgs args;
+    VArray<int32_t, 1> virtMap;
+    PrepareLoadedDesc(curDesc(), args, virtMap);
+    prepareStatus = 0;
+
+    FileState& fs = fileState();
+    if (staged.startupReport) {
+        fs.StartupReportKind = 1;
+        fs.HeldImportReport = staged.report;
+    } else {
+        fs.StartupReportKind = 0;
+        fileServices().ShowList(staged.report, QStringLiteral("NEC File Input"));
+    }
+    bool refreshFailed = false;
+    FinishDescLoad(false, 0, refreshFailed);
+    refreshStatus = refreshFailed ? -1 : 0;
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "common/varray.h"
+#include "model/description.h"
+#include "results/nearfieldsetup.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <vector>
+
+// The NEC card deck import: the working values of one import and its front end.
+
+// The settings an import needs, collected by ImportNecFile.
+struct NecImportOptions {
+    bool skipUnixCheck = false;  // special option NoUnixCk reads "TRUE"
+    int32_t segmentLimit = 45000;
+    float snapTol = 0.0001f;
+    float def3DStep = 5.0f;
+    float defGndDielC = 13.0f;
+    float defGndCond = 0.005f;
+    QString fileSpec;
+    // The instance's temporary path (instance folder + "$NTEMP"): base of the converted copy and
+    // of the notes file of a ".NEC" deck.
+    QString tempPath;
+};
+
+// The import's segment table: one row per absolute segment in creation order, (1 tag, 2 wire,
+// 3 segment on that wire); rows 1..NecSegCount are in use. NecWireFirstSeg: the first absolute
+// segment of each wire. Both hold `limit` rows; operations that would pass it refuse their card.
+struct NecSegTables {
+    VArray<int32_t, 2> NecSegTable;
+    VArray<int32_t, 1> NecWireFirstSeg;
+    int32_t NecSegCount = 0;
+    int32_t limit = 0;
+
+    void Create(int32_t segmentLimit);
+    // Whether rows more rows (and wires more wires) still fit.
+    bool HasRoom(int64_t rows, int64_t wires, int32_t wireCount) const;
+};
+
+// The conversion report: lines 1..4 the heading (filled at the end), 5 the banner, 6 empty,
+// report lines from 7; at most 99 lines, later ones are dropped.
+struct NecConversionReport {
+    static constexpr int kSize = 100;
+    VArray<QString, 1> lines{1, kSize};
+    int32_t next = 7;
+
+    NecConversionReport();
+    void AddReportLine(const QString& line);
+    // The first "@@" part of a numbered message.
+    void AddReportMessage(int32_t msgNo);
+    // Every "@@" part of a numbered message as lines of their own.
+    void AddReportMessageLines(int32_t msgNo);
+    // The parts of a numbered message with the values between them, as one line.
+    void AddReportJoined(int32_t msgNo, const QStringList& values);
+    // Lines 1 .. next (the last one empty).
+    QStringList used() const;
+};
+
+// What a successful import leaves besides the description; ImportNecFile puts it into the
+// program-wide state.
+struct NecImportStaged {
+    NearFieldState nearField;
+    bool is3D = false;
+    float activeStep = 1.0f;
+    float plotStart = 0.0f;
+    float plotStop = 360.0f;
+    QString plotTypeLetter;
+    float curFreqMHz = 299.7925f;
+    bool extKernelSet = false;
+    int16_t extKernelFlag = 0;
+    QString notesPath;  // the notes file written, "" when none
+    QStringList report;
+    bool startupReport = false;
+};
+
+// Imports the deck fileSpec as the current description. failed: the deck holds no valid wire
+// card or cannot be read; the current description is then unchanged and the failure is logged.
+// refreshStatus: 0 after the windows took the new description (FinishDescLoad); prepareStatus 0.
+void ImportNecFile(const QString& fileSpec, bool& failed, int32_t& refreshStatus,
+                   int32_t& prepareStatus);

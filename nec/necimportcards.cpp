@@ -1,0 +1,752 @@
+#include "calc/calcstate.h"
+#include "common/helperlib.h"
+#include "common/messages.h"
+#include "common/numformat.h"
+#include "common/plotangles.h"
+#include "geometry/geninsert.h"
+#include "model/descarraytools.h"
+#include "model/segtable.h"
+#include "model/wireconn.h"
+#include "nec/necdecktranslator.h"
+#include "nec/necimportrun.h"
+
+#include <cmath>
+
+namespace {
+
+bool is(const QString& m, const char* name) {
+    return m == QLatin1String(name);
+}
+
+}  // namespace
+
+void NecImportRun::TranslateCard() {
+    const QString& m = mnemonic;
+    if (m.isEmpty() || is(m, "CM") || is(m, "CE")) {
+        return;
+    }
+    if ((is(m, "GM") || is(m, "GR") || is(m, "GS") || is(m, "GX")) && !wiresExist) {
+        report.AddReportLine(QStringLiteral("No wires defined prior to ") + m +
+                             QStringLiteral(":"));
+        notTranslated();
+        return;
+    }
+    if (is(m, "GW")) {
+        CardGW();
+    } else if (is(m, "GA")) {
+        CardGA();
+    } else if (is(m, "GH")) {
+        CardGH();
+    } else if (is(m, "GM")) {
+        CardGM();
+    } else if (is(m, "GR")) {
+        CardGR();
+    } else if (is(m, "GS")) {
+        CardGS();
+    } else if (is(m, "GX")) {
+        CardGX();
+    } else if (is(m, "GE")) {
+        CardGE();
+    } else if (is(m, "EX")) {
+        CardEX();
+    } else if (is(m, "TL")) {
+        CardTL();
+    } else if (is(m, "NT")) {
+        CardNT();
+    } else if (is(m, "IS")) {
+        CardIS();
+    } else if (is(m, "LD") || is(m, "FR")) {
+        // LD cards are translated after the loop, FR in the scan before it.
+    } else if (is(m, "GN")) {
+        CardGN();
+    } else if (is(m, "GD")) {
+        CardGD();
+    } else if (is(m, "RP")) {
+        CardRP();
+    } else if (is(m, "NE") || is(m, "NH")) {
+        CardNENH();
+    } else if (is(m, "EK")) {
+        CardEK();
+    } else if (is(m, "PQ")) {
+        report.AddReportLine(QStringLiteral("PQ: Ignored. This is set in Options menu."));
+    } else if (is(m, "XQ")) {
+        CardXQ();
+        report.AddReportMessage(223);
+        terminated = true;
+    } else if (is(m, "NX")) {
+        if (gfSeen && !firstNxMet) {
+            firstNxMet = true;
+            report.AddReportMessage(241);
+        } else {
+            report.AddReportMessage(224);
+            terminated = true;
+        }
+    } else if (is(m, "EN")) {
+        report.AddReportMessage(225);
+        terminated = true;
+    } else {
+        notTranslated();
+    }
+}
+
+// ---- Structure cards --------------------------------------------------------------------------
+
+void NecImportRun::CardGW() {
+    if (fields < 9 || !(f(2) > 0.0f) || !(f(9) > 0.0f)) {
+        report.AddReportMessage(207);
+        notTranslated();
+        return;
+    }
+    if (f(3) == f(6) && f(4) == f(7) && f(5) == f(8)) {
+        report.AddReportMessage(206);
+        notTranslated();
+        return;
+    }
+    const int32_t n = w(2);
+    const int32_t wires = firstWireMade ? d.DescRecord.NWires : 0;
+    if (n < 1) {
+        report.AddReportMessage(207);
+        notTranslated();
+        return;
+    }
+    if (!seg.HasRoom(n, 1, wires)) {
+        limitReached();
+        return;
+    }
+    wiresExist = true;
+    const int wire = firstWireMade ? d.DescRecord.NWires + 1 : 1;
+    if (!firstWireMade) {
+        // The first wire starts the list afresh.
+        seg.NecSegCount = 0;
+    }
+    firstWireMade = true;
+    const int32_t tag = w(1);
+    seg.NecWireFirstSeg(wire) = seg.NecSegCount + 1;
+    for (int i = 1; i <= n; ++i) {
+        const int32_t row = seg.NecSegCount + i;
+        seg.NecSegTable(1, row) = tag;
+        seg.NecSegTable(2, row) = wire;
+        seg.NecSegTable(3, row) = i;
+    }
+    seg.NecSegCount += n;
+    DescArrayTools().ResizeWires(d, wire, false);
+    d.WireSegs(wire) = n;
+    for (int c3 = 1; c3 <= 3; ++c3) {
+        d.WireEnds(c3, 1, wire) = f(2 + c3);
+        d.WireEnds(c3, 2, wire) = f(5 + c3);
+    }
+    d.WireDia(wire) = 2.0f * f(9);
+    d.WireGauge(wire) = -1;
+}
+
+void NecImportRun::CardGA() {
+    const int32_t n = w(2);
+    const int32_t existing = firstWireMade ? d.DescRecord.NWires : 0;
+    if (n >= 1 && !seg.HasRoom(n, n, existing)) {
+        limitReached();
+        return;
+    }
+    bool done = false;
+    NecDeckTranslator::GenerateArcWires(n, f(3), f(4), f(5), f(6), c.DegToRad, opt.snapTol,
+                                        existing, d, done);
+    if (!done) {
+        notTranslated();
+        return;
+    }
+    wiresExist = true;
+    firstWireMade = true;
+    NecDeckTranslator::RegisterOneSegmentWires(n, w(1), seg);
+}
+
+void NecImportRun::AddGenerated(GeneratedWires& set, int32_t n, int32_t tag) {
+    const int32_t existing = firstWireMade ? d.DescRecord.NWires : 0;
+    set.n = n;
+    set.oneSeg = true;
+    set.segs = {1};
+    bool itemsDeleted = false;
+    if (!InsertGeneratedWires(d, set, existing, 0, itemsDeleted)) {
+        notTranslated();
+        return;
+    }
+    wiresExist = true;
+    firstWireMade = true;
+    NecDeckTranslator::RegisterOneSegmentWires(n, tag, seg);
+}
+
+void NecImportRun::CardGH() {
+    const int32_t n = w(2);
+    const int32_t existing = firstWireMade ? d.DescRecord.NWires : 0;
+    if (n >= 1 && !seg.HasRoom(n, n, existing)) {
+        limitReached();
+        return;
+    }
+    VArray<float, 1> v = values;
+    const bool nec2Layout = fields == 9 && f(9) != 0.0f && f(9) != 1.0f;
+    GeneratedWires set;
+    if (nec2Layout) {
+        report.AddReportMessage(247);
+    } else if (engineState().CurCEIsNEC4or5) {
+        report.AddReportMessage(248);
+        VArray<double, 1> dias;
+        if (!NecDeckTranslator::GenerateSpiralHelix(f(4), f(5), f(7), n, f(3), opt.snapTol,
+                                                    set.coords, dias, f(6), f(8), f(9) == 1.0f)) {
+            notTranslated();
+            return;
+        }
+        if (f(8) == 0.0f || f(8) == f(7)) {
+            set.oneDia = true;
+            set.dia = {2.0f * f(7)};
+        } else {
+            set.oneDia = false;
+            for (int i = 1; i <= n; ++i) {
+                set.dia.push_back(static_cast<float>(dias(i)));
+            }
+        }
+        AddGenerated(set, n, w(1));
+        return;
+    } else {
+        report.AddReportMessage(249);
+        int32_t status = 0;
+        NecDeckTranslator::ConvertGHLayout(v, status);
+        if (BitIsSet(status, 15)) {
+            report.AddReportMessage(BitIsSet(status, 0) ? 250 : 251);
+            return;
+        }
+        if (BitIsSet(status, 0)) {
+            report.AddReportMessage(252);
+        }
+        if (BitIsSet(status, 1)) {
+            report.AddReportMessage(253);
+        }
+    }
+    if (!NecDeckTranslator::GenerateNec2Helix(v(4), v(5), n, opt.snapTol, set.coords, v(3), v(7),
+                                              v(6), v(8))) {
+        notTranslated();
+        return;
+    }
+    set.oneDia = true;
+    set.dia = {2.0f * v(9)};
+    AddGenerated(set, n, necWhole(v(1)));
+}
+
+void NecImportRun::CardGM() {
+    if (fields <= 2) {
+        notTranslated();
+        return;
+    }
+    bool partial = false;
+    int32_t result = 0;
+    NecDeckTranslator::MoveCopyStructure(w(1), w(2), d, opt.snapTol, seg, partial, result, f(3),
+                                         f(4), f(5), f(6), f(7), f(8), w(9), w(10), w(11), w(12));
+    if (result == 1 || result == 2) {
+        VArray<QString, 1> parts;
+        int32_t n = 0;
+        LoadMsgParts(203, parts, n);
+        const int a = result == 1 ? 9 : 11;
+        report.AddReportLine(mnemonic + parts(1) + parts(result == 1 ? 2 : 3) + texts(a) +
+                             QStringLiteral(", ") + texts(a + 1) + parts(4));
+    } else if (result == 3) {
+        limitReached();
+    } else if (partial) {
+        VArray<QString, 1> parts;
+        int32_t n = 0;
+        LoadMsgParts(204, parts, n);
+        report.AddReportLine(mnemonic + parts(1));
+    }
+}
+
+void NecImportRun::CardGR() {
+    if (!(f(2) > 0.0f)) {
+        notTranslated();
+        return;
+    }
+    const int32_t total = w(2);
+    if (total == 1) {
+        report.AddReportMessage(205);
+        notTranslated();
+        return;
+    }
+    bool partial = false;
+    int32_t result = 0;
+    const float angle = 360.0f / f(2);
+    NecDeckTranslator::MoveCopyStructure(w(1), total - 1, d, opt.snapTol, seg, partial, result,
+                                         0.0f, 0.0f, angle, 0.0f, 0.0f, 0.0f, 0, 0, 0, 0);
+    if (result == 3) {
+        limitReached();
+    }
+}
+
+void NecImportRun::CardGS() {
+    if (!(f(3) > 0.0f)) {
+        notTranslated();
+        return;
+    }
+    NecDeckTranslator::ScaleWires(f(3), d.DescRecord.NWires, d.WireEnds, d.WireDia, d.WireInsul, 0,
+                                  0);
+}
+
+void NecImportRun::CardGX() {
+    if (w(2) < 1) {
+        notTranslated();
+        return;
+    }
+    bool rejected = false;
+    bool tooLarge = false;
+    NecDeckTranslator::ReflectStructure(w(2), w(1), d, seg, rejected, &tooLarge);
+    if (rejected) {
+        report.AddReportMessage(208);
+        notTranslated();
+    } else if (tooLarge) {
+        limitReached();
+    }
+}
+
+void NecImportRun::CardGE() {
+    programCardsActive = true;
+    DescRec& r = d.DescRecord;
+    const int32_t flag = w(1);
+    if (flag == 0) {
+        r.GroundLetter = "F";
+    } else if (flag == -1) {
+        if (engineState().CurCEIsNEC4or5) {
+            report.AddReportMessageLines(201);
+        } else {
+            report.AddReportMessage(202);
+        }
+    }
+    if (f(2) != 0.0f) {
+        report.AddReportMessage(235);
+    }
+    BuildSegTable(r.NWires, d.WireSegs, d.WireSegRange);
+    CalcWireLengths(r.NWires, d.WireEnds, d.WireLength, 0, 0);
+}
+
+// ---- Sources, networks, lines, insulation ------------------------------------------------------
+
+void NecImportRun::CardEX() {
+    const int32_t type = w(1);
+    const QString letter = ExTypeLetter(type);
+    const float root2 = c.Sqrt2;
+    if (letter == QLatin1String("V") || letter == QLatin1String("I")) {
+        const int32_t endFlag = engineState().CurCEIsNEC5 ? w(4) : 0;
+        NecDeckTranslator::CheckSegmentSpec(w(2), w(3), endFlag, seg.NecSegCount, seg.NecSegTable,
+                                            placementResult);
+        if (placementResult != 0) {
+            return;
+        }
+        int32_t n = 0;
+        NecDeckTranslator::AddImportedSource(sourcesStarted, n, letter, d);
+        int32_t wire = 0;
+        NecDeckTranslator::PlaceObjectAtSegment(w(2), w(3), endFlag, seg.NecSegCount,
+                                                seg.NecSegTable, d.ObjPos, objtype::Source, n, 1,
+                                                wire);
+        SetBit(excitationKinds, 0);
+        d.SourceKind = 0;
+        PolarSng p = RectToPolarSng(f(5) / root2, f(6) / root2);
+        if (p.mag >= 1e-18f && p.mag < 1e-14f) {
+            p = {0.0f, 0.0f};
+            report.AddReportMessage(236);
+        } else if (p.mag < 1e-18f) {
+            p = {1.0f / root2, 0.0f};
+            report.AddReportMessage(237);
+        }
+        if (p.mag == 0.0f) {
+            p.ang = 0.0f;
+        }
+        d.SrcValue(n) = SrcVal{p.mag, p.ang};
+        if (type == 5) {
+            report.AddReportJoined(210, {QString::number(n)});
+        }
+    } else if (letter == QLatin1String("P")) {
+        SetBit(excitationKinds, 1);
+        d.SourceKind = 1;
+        VArray<float, 1>& pw = d.PlaneWave;
+        pw(1) = static_cast<float>(type);
+        pw(2) = Angle0To360(90.0f - f(5));
+        pw(3) = Angle0To360(f(6));
+        pw(4) = f(7);
+        pw(5) = fields >= 10 ? ClampSng(f(10), 0.0f, 1.0f) : 1.0f;
+        pw(6) = (fields >= 11 && f(11) > 1e-25f) ? f(11) / root2 : 1.0f / root2;
+    } else {
+        report.AddReportMessage(213);
+        report.AddReportLine(cardLine());
+    }
+}
+
+void NecImportRun::CardTL() {
+    if (!programCardsActive) {
+        notTranslated();
+        return;
+    }
+    NecDeckTranslator::CheckSegmentSpec(w(1), w(2), 0, seg.NecSegCount, seg.NecSegTable,
+                                        placementResult);
+    if (placementResult == 0) {
+        NecDeckTranslator::CheckSegmentSpec(w(3), w(4), 0, seg.NecSegCount, seg.NecSegTable,
+                                            placementResult);
+    }
+    if (placementResult != 0) {
+        return;
+    }
+    const int n = d.DescRecord.NTLines + 1;
+    DescArrayTools().ResizeTLines(d, n, false);
+    d.TLData(1, n) = f(5);
+    d.TLData(2, n) = f(6);
+    d.TLData(3, n) = 1.0f;
+    if (f(7) + f(8) != 0.0f || f(9) + f(10) != 0.0f) {
+        report.AddReportMessage(222);
+    }
+    int32_t wire = 0;
+    NecDeckTranslator::PlaceObjectAtSegment(w(1), w(2), 0, seg.NecSegCount, seg.NecSegTable,
+                                            d.ObjPos, objtype::TLine, n, 1, wire);
+    NecDeckTranslator::PlaceObjectAtSegment(w(3), w(4), 0, seg.NecSegCount, seg.NecSegTable,
+                                            d.ObjPos, objtype::TLine, n, 2, wire);
+}
+
+void NecImportRun::CardNT() {
+    NecDeckTranslator::CheckSegmentSpec(w(1), w(2), 0, seg.NecSegCount, seg.NecSegTable,
+                                        placementResult);
+    if (placementResult == 0) {
+        NecDeckTranslator::CheckSegmentSpec(w(3), w(4), 0, seg.NecSegCount, seg.NecSegTable,
+                                            placementResult);
+    }
+    if (placementResult != 0) {
+        return;
+    }
+    const int n = d.DescRecord.NNets + 1;
+    DescArrayTools().ResizeNets(d, n, false);
+    for (int i = 1; i <= 6; ++i) {
+        d.NetY(i, n) = f(4 + i);
+    }
+    d.NetY(7, n) = 1.0f;
+    int32_t wire = 0;
+    NecDeckTranslator::PlaceObjectAtSegment(w(1), w(2), 0, seg.NecSegCount, seg.NecSegTable,
+                                            d.ObjPos, objtype::Net, n, 1, wire);
+    NecDeckTranslator::PlaceObjectAtSegment(w(3), w(4), 0, seg.NecSegCount, seg.NecSegTable,
+                                            d.ObjPos, objtype::Net, n, 2, wire);
+}
+
+void NecImportRun::CardIS() {
+    if (!engineState().CurCEIsNEC4) {
+        notTranslated();
+        return;
+    }
+    std::vector<int32_t> wires;
+    std::vector<int32_t> segs;
+    bool valid = false;
+    bool partial = false;
+    NecDeckTranslator::ResolveSegmentRange(w(2), w(3), w(4), seg.NecSegCount, seg.NecSegTable,
+                                           wires, segs, valid, partial);
+    if (!valid) {
+        report.AddReportLine(
+            QStringLiteral("The following card has an illegal tag or segment range:"));
+        notTranslated();
+        return;
+    }
+    if (partial) {
+        VArray<QString, 1> parts;
+        int32_t n = 0;
+        LoadMsgParts(204, parts, n);
+        report.AddReportLine(mnemonic + parts(1));
+    }
+    for (int32_t wire : wires) {
+        d.WireInsul(1, wire) = f(5);
+        d.WireInsul(2, wire) = f(7) - d.WireDia(wire) * 0.5f;
+    }
+}
+
+// ---- Ground, pattern and control cards ----------------------------------------------------------
+
+void NecImportRun::SetMedium(int m, int k) {
+    if (f(k) >= 1.0f && f(k + 1) > 0.0f) {
+        d.MedDielC(m) = f(k);
+        d.MedCond(m) = f(k + 1);
+    } else {
+        d.MedDielC(m) = opt.defGndDielC;
+        d.MedCond(m) = opt.defGndCond;
+        report.AddReportMessage(234);
+        report.AddReportLine(cardLine());
+    }
+}
+
+void NecImportRun::CardGN() {
+    if (nec5Ground) {
+        return;
+    }
+    gnSeen = true;
+    DescRec& r = d.DescRecord;
+    const EngineState& eng = engineState();
+    const int32_t type = w(1);
+    DescArrayTools tools;
+    if (eng.CurCEIsNEC5) {
+        if (type == -1) {
+            r.GroundLetter = "F";
+        } else if (type == 1) {
+            r.GroundLetter = "P";
+        } else if (type == 0 || type == 2 || type == 3) {
+            r.GroundLetter = "R";
+            r.AnalysisLetter = "X";
+        }
+        if (r.GroundLetter == "R") {
+            tools.ResizeMedia(d, 1, false);
+            SetMedium(1, 5);
+        }
+        return;
+    }
+    switch (type) {
+        case -1:
+            r.GroundLetter = "F";
+            break;
+        case 0:
+            r.GroundLetter = "R";
+            r.AnalysisLetter = "H";
+            report.AddReportMessage(246);
+            break;
+        case 1:
+            r.GroundLetter = "P";
+            if (f(5) >= 1.0f && f(6) > 0.0f) {
+                tools.ResizeMedia(d, 1, false);
+                d.MedDielC(1) = f(5);
+                d.MedCond(1) = f(6);
+            }
+            break;
+        case 2:
+            r.GroundLetter = "R";
+            r.AnalysisLetter = "H";
+            break;
+        case 3:
+            r.GroundLetter = "R";
+            r.AnalysisLetter = eng.CurCEIsNEC4 ? "X" : "H";
+            break;
+        default:
+            break;
+    }
+    r.NRadials = w(2);
+    if (r.NRadials != 0) {
+        if (f(8) > 0.0f) {
+            r.RadialDia = 2.0f * f(8);
+            r.RadialGauge = -1;
+        } else {
+            r.NRadials = 0;
+        }
+    }
+    if (type == 0 || type == 2 || type == 3) {
+        tools.ResizeMedia(d, 1, false);
+        SetMedium(1, 5);
+    }
+    if (type == 0 && r.NRadials == 0 && f(7) > 0.0f) {
+        secondMediumField = 7;
+    }
+}
+
+void NecImportRun::CardGD() {
+    if (!engineState().CurCEIsNEC5) {
+        if (gnSeen) {
+            secondMediumField = 5;
+        } else {
+            report.AddReportMessage(212);
+            notTranslated();
+        }
+        return;
+    }
+    if (!nec5Ground) {
+        return;
+    }
+    DescRec& r = d.DescRecord;
+    DescArrayTools().ResizeMedia(d, 1, false);
+    r.GroundLetter = "R";
+    r.AnalysisLetter = "M";
+    d.MedDielC(1) = f(5);
+    d.MedCond(1) = f(6);
+    if (fields > 7 && (f(7) != 1.0f || f(8) != 0.0f)) {
+        report.AddReportLine(QStringLiteral("Ground medium mu not used:"));
+        report.AddReportLine(cardLine());
+    }
+}
+
+void NecImportRun::EnterSecondMedium() {
+    const int k = secondMediumField;
+    DescRec& r = d.DescRecord;
+    DescArrayTools tools;
+    if (r.GroundLetter == "R") {
+        tools.ResizeMedia(d, 2, false);
+        SetMedium(2, k);
+        d.MedCoord(2) = f(k + 2);
+        d.MedHeight(2) = -f(k + 3);
+    } else if (r.GroundLetter == "P") {
+        if (f(k) >= 1.0f && f(k + 1) > 0.0f) {
+            r.GroundLetter = "R";
+            r.AnalysisLetter = "M";
+            const int m = r.NMedia == 1 ? 2 : 1;
+            tools.ResizeMedia(d, m, false);
+            d.MedDielC(m) = f(k);
+            d.MedCond(m) = f(k + 1);
+        }
+    }
+}
+
+void NecImportRun::CardRP() {
+    if (!programCardsActive) {
+        notTranslated();
+        return;
+    }
+    if (rpRead) {
+        report.AddReportMessage(239);
+        notTranslated();
+        return;
+    }
+    DescRec& r = d.DescRecord;
+    int32_t nTheta = necWhole(MaxSng(f(2), 1.0f));
+    const int32_t nPhi = necWhole(MaxSng(f(3), 1.0f));
+    const int32_t mode = w(1);
+    switch (mode) {
+        case 0:
+            if (!gnSeen && !nec5Ground) {
+                r.GroundLetter = "F";
+            }
+            break;
+        case 1:
+            if (!(f(9) > 0.0f)) {
+                report.AddReportMessage(233);
+                notTranslated();
+                return;
+            }
+            r.GndWaveDist = f(9);
+            if (nTheta > 1) {
+                report.AddReportMessage(232);
+                nTheta = 1;
+            }
+            break;
+        case 2:
+        case 5:
+            r.BoundaryLetter = "X";
+            break;
+        case 3:
+        case 6:
+            r.BoundaryLetter = "R";
+            break;
+        default:
+            break;
+    }
+    if (mode != 1 && nTheta > 1 && nPhi > 1) {
+        report.AddReportMessage(215);
+        return;
+    }
+    st.is3D = false;
+    float step = 0.0f;
+    if (nTheta == 1) {
+        r.PlotTypeLetter = "A";
+        r.PlotAngle = r.GndWaveDist != 0.0f ? MaxSng(f(5), 0.0f) : 90.0f - f(5);
+        r.StartAngle = f(6);
+        step = std::fabs(f(8));
+        r.EndAngle = r.StartAngle + step * static_cast<float>(nPhi - 1);
+    } else {
+        r.PlotTypeLetter = "E";
+        r.PlotAngle = f(6);
+        r.StartAngle = 90.0f - f(5);
+        step = std::fabs(f(7));
+        r.EndAngle = r.StartAngle + step * static_cast<float>(nTheta - 1);
+    }
+    const float minStep = c.MinPlotStep2D;
+    if (step > 0.0f && step < minStep) {
+        step = minStep;
+        report.AddReportJoined(229, {GeneralFormSng(minStep)});
+    } else if (step >= minStep) {
+        const float fitted = FitPlotStep(step, false, QString(), minStep, false);
+        if (fitted != step) {
+            step = fitted;
+            report.AddReportJoined(200, {GeneralFormSng(step)});
+        }
+    } else {
+        step = 1.0f;
+        report.AddReportMessage(240);
+    }
+    r.Step2D = step;
+    st.activeStep = step;
+    const int32_t xnda = w(4);
+    if ((xnda / 1000) % 10 == 0) {
+        report.AddReportMessage(216);
+    }
+    if ((xnda / 100) % 10 != 0) {
+        report.AddReportMessage(217);
+    }
+    if ((xnda / 10) % 10 != 0) {
+        report.AddReportMessage(218);
+    }
+    if (xnda % 10 != 0) {
+        report.AddReportMessage(219);
+    }
+    if (r.GndWaveDist == 0.0f && f(9) != 0.0f) {
+        report.AddReportMessage(243);
+    }
+    if (f(10) != 0.0f) {
+        report.AddReportMessage(220);
+    }
+    rpRead = true;
+}
+
+void NecImportRun::CardNENH() {
+    if (nfRead) {
+        report.AddReportMessage(238);
+        notTranslated();
+        return;
+    }
+    NearFieldState& nf = st.nearField;
+    nf.setup.GridFieldKind = mnemonic.mid(1, 1);
+    if (w(1) != 1) {
+        nf.setup.GridCoordLetter = QStringLiteral("C");
+    } else {
+        nf.setup.GridCoordLetter = QStringLiteral("S");
+        report.AddReportLine(QStringLiteral("CAUTION: ") + mnemonic +
+                             QStringLiteral(" phi, theta must be reversed if convention is "
+                                            "NEC-2 type."));
+    }
+    nf.NFRange.ReDim(1, 3, 1, 3);
+    for (int k = 1; k <= 3; ++k) {
+        const float n = MaxSng(f(k + 1), 1.0f);
+        const float start = f(k + 4);
+        const float step = f(k + 7);
+        nf.NFRange(k, 1) = start;
+        nf.NFRange(k, 3) = step;
+        nf.NFRange(k, 2) = (n - 1.0f) * step + start;
+    }
+    nfRead = true;
+}
+
+void NecImportRun::CardEK() {
+    if (engineState().CurCEIsNEC4or5) {
+        return;
+    }
+    const bool on = f(1) != -1.0f;
+    st.extKernelSet = true;
+    st.extKernelFlag = on ? -1 : -2;
+    report.AddReportJoined(209, {on ? QStringLiteral("ON") : QStringLiteral("OFF")});
+}
+
+void NecImportRun::CardXQ() {
+    const int32_t k = w(1);
+    if (k <= 0) {
+        return;
+    }
+    DescRec& r = d.DescRecord;
+    r.GndWaveDist = 0.0f;
+    r.PlotTypeLetter = "E";
+    r.StartAngle = 0.0f;
+    r.EndAngle = 90.0f;
+    r.Step2D = 1.0f;
+    r.PlotAngle = k == 2 ? 90.0f : 0.0f;
+    st.activeStep = 1.0f;
+    st.is3D = false;
+}
+
+void NecImportRun::CheckRadialScreen() {
+    DescRec& r = d.DescRecord;
+    if (r.NRadials <= 0) {
+        return;
+    }
+    if (r.BoundaryLetter != "R" || r.NMedia != 2) {
+        report.AddReportMessage(227);
+        r.NRadials = 0;
+    } else {
+        report.AddReportMessage(228);
+    }
+}

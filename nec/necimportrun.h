@@ -1,0 +1,105 @@
+#pragma once
+
+#include "common/enginecaps.h"
+#include "common/varray.h"
+#include "geometry/geninsert.h"
+#include "model/description.h"
+#include "nec/necimport.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+// The working values of one NEC deck import, shared by the files of the translator. Made by
+// ReadNecDeck and released at its end.
+
+// A card field used as a whole number: rounded, halves to the even number, held in the 32-bit
+// range (a field that is not a finite number gives 0).
+int32_t necWhole(float v);
+
+// The excitation letter of an EX type for the current engine: "V", "I", "P" or "" (refused).
+QString ExTypeLetter(int32_t type);
+
+// An LD card kept for the translation after the other cards.
+struct NecLoadCard {
+    VArray<float, 1> values;
+    QString text;
+};
+
+struct NecImportRun {
+    NecImportRun(const NecImportOptions& o, const PhysConstants& pc, Description& desc,
+                 NecImportStaged& s);
+
+    const NecImportOptions& opt;
+    const PhysConstants& c;
+    Description& d;
+    NecImportStaged& st;
+    NecConversionReport report;
+    NecSegTables seg;
+
+    // The card being translated.
+    QString mnemonic;
+    QString fieldText;
+    VArray<float, 1> values;
+    VArray<QString, 1> texts;
+    int32_t fields = 0;
+
+    bool converted = false;
+    bool ld03Seen = false;
+    bool ld4Seen = false;
+    bool gfSeen = false;
+    bool nec5Ground = false;
+    std::vector<NecLoadCard> lumpedCards;
+    std::vector<NecLoadCard> lossCards;
+
+    bool firstWireMade = false;
+    bool wiresExist = false;
+    bool programCardsActive = false;
+    int32_t excitationKinds = 0;
+    bool terminated = false;
+    int32_t placementResult = 0;
+    int32_t secondMediumField = 0;  // k of a pending second medium, 0 none
+    bool sourcesStarted = false;
+    bool gnSeen = false;
+    bool rpRead = false;
+    bool nfRead = false;
+    bool firstNxMet = false;
+    bool lossLoads = false;  // wire-loss cards became loads
+
+    float f(int k) const { return k >= 1 && k <= 12 ? values(k) : 0.0f; }
+    int32_t w(int k) const { return necWhole(f(k)); }
+    QString cardLine() const;
+    void notTranslated();
+    void limitReached();
+
+    void TranslateCard();
+    // Structure cards.
+    void CardGW();
+    void CardGA();
+    void CardGH();
+    void CardGM();
+    void CardGR();
+    void CardGS();
+    void CardGX();
+    void CardGE();
+    void AddGenerated(GeneratedWires& set, int32_t n, int32_t tag);
+    // Sources, networks, lines, insulation.
+    void CardEX();
+    void CardTL();
+    void CardNT();
+    void CardIS();
+    // Ground, pattern, control.
+    void CardGN();
+    void CardGD();
+    void CardRP();
+    void CardNENH();
+    void CardEK();
+    void CardXQ();
+    void SetMedium(int m, int k);
+    void EnterSecondMedium();
+    void CheckRadialScreen();
+    // Loads, after the other cards.
+    void TranslateWireLossCards();
+    void TranslateLumpedLoads();
+};

@@ -1,0 +1,792 @@
+#include "nec/necimport.h"
+#include "calc/calcstate.h"
+#include "common/enginecaps.h"
+#include "common/programend.h"
+#include "files/fileservices.h"
+#include "files/filestate.h"
+#include "geometry/wireloss.h"
+#include "model/descarraytools.h"
+#include "model/description.h"
+#include "model/qxwf17lib.h"
+#include "model/wireconn.h"
+#include "nec/necdecktranslator.h"
+#include "nec/necdeckwriter.h"
+#include "platform/outsidelib.h"
+#include "results/nearfieldsetup.h"
+#include "results/patternlayout.h"
+#include "testsupport.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+// Records the report the import shows.
+class ReportPort : public FileServicesPort {
+public:
+    void ShowList(const QStringList& lines, const QString& title) override {
+        shown = lines;
+        this->title = title;
+        ++count;
+    }
+    QStringList shown;
+    QString title;
+    int count = 0;
+};
+
+class NecImport : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        setLibraryFolder(testsupport::buildDir());
+        resetEngineState();
+        resetFileState();
+        resetNearFieldState();
+        resetPatternState();
+        resetCalcState();
+        resetWireLossState();
+        resetCurDesc();
+        workFileNames().tempFilePath = m_dir.filePath(QStringLiteral("$NTEMP"));
+        setFileServicesPort(&m_port);
+    }
+    void TearDown() override {
+        setFileServicesPort(nullptr);
+        resetEngineState();
+        resetFileState();
+        resetCurDesc();
+        resetProgramEndState();
+        setLibraryFolder(QString());
+    }
+
+    // Writes the deck (lines joined with CR LF) and imports it; false when the import failed.
+    bool import(const QString& deck, const QString& name = QStringLiteral("deck.nec")) {
+        m_path = m_dir.filePath(name);
+        QFile f(m_path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        QString text = deck;
+        text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+        f.write(text.toLatin1());
+        f.close();
+        bool failed = true;
+        int32_t refresh = -5;
+        int32_t prepare = -5;
+        ImportNecFile(m_path, failed, refresh, prepare);
+        return !failed;
+    }
+    bool reportHas(const QString& line) const { return m_port.shown.contains(line); }
+    QString reportText() const { return m_port.shown.join(QLatin1Char('\n')); }
+
+    static float end(int c, int e, int w) { return curDesc().WireEnds(c, e, w); }
+
+    QTemporaryDir m_dir;
+    QString m_path;
+    ReportPort m_port;
+};
+
+constexpr float kRms = 0.7071068f;
+
+TEST_F(NecImport, DipoleDeck) {
+    ASSERT_TRUE(import(QStringLiteral("CM Half-wave dipole\n"
+                                      "CM for twenty metres\n"
+                                      "CE\n"
+                                      "GW 1 11 0 0 -5.1 0 0 5.1 .001\n"
+                                      "GE 0\n"
+                                      "EX 0 1 6 0 1 0\n"
+                                      "FR 0 1 0 0 14.2 0\n"
+                                      "RP 0 1 361 1000 90 0 0 1\n"
+                                      "EN\n"),
+                       QStringLiteral("dipole.NEC")));
+    const Description& d = curDesc();
+    const DescRec& r = d.DescRecord;
+    EXPECT_EQ(r.Title.text().trimmed(), QStringLiteral("Half-wave dipole"));
+    ASSERT_EQ(r.NWires, 1);
+    EXPECT_EQ(d.WireSegs(1), 11);
+    EXPECT_FLOAT_EQ(d.WireDia(1), 0.002f);
+    EXPECT_EQ(d.WireGauge(1), -1);
+    EXPECT_FLOAT_EQ(end(3, 1, 1), -5.1f);
+    EXPECT_FLOAT_EQ(end(3, 2, 1), 5.1f);
+    ASSERT_EQ(r.NSources, 1);
+    EXPECT_EQ(d.SrcType(1), QStringLiteral("V"));
+    EXPECT_NEAR(d.SrcValue(1).Amp, kRms, 1e-6);
+    EXPECT_FLOAT_EQ(d.SrcValue(1).Phase, 0.0f);
+    EXPECT_FLOAT_EQ(d.ObjPos(objtype::Source, objfield::Wire, 1, 1), 1.0f);
+    EXPECT_NEAR(d.ObjPos(objtype::Source, objfield::PosPct, 1, 1), 50.0f, 1e-3);
+    EXPECT_FLOAT_EQ(r.FreqMHz, 14.2f);
+    EXPECT_FLOAT_EQ(calcState().CurFreqMHz, 14.2f);
+    EXPECT_EQ(r.GroundLetter.text(), QStringLiteral("F"));
+    EXPECT_EQ(r.PlotTypeLetter.text(), QStringLiteral("A"));
+    EXPECT_FLOAT_EQ(r.PlotAngle, 0.0f);
+    EXPECT_FLOAT_EQ(r.StartAngle, 0.0f);
+    EXPECT_FLOAT_EQ(r.EndAngle, 360.0f);
+    EXPECT_FLOAT_EQ(r.Step2D, 1.0f);
+
+    EXPECT_EQ(m_port.count, 1);
+    EXPECT_EQ(m_port.title, QStringLiteral("NEC File Input"));
+    ASSERT_GE(m_port.shown.size(), 7);
+    EXPECT_EQ(m_port.shown[4],
+              QStringLiteral("         --------------- NEC FILE CONVERSION ---------------"));
+    EXPECT_TRUE(reportHas(QStringLiteral("Tarvo translation terminated by EN card.")));
+    EXPECT_FALSE(reportHas(QStringLiteral("NEC File translation complete.")));
+    EXPECT_TRUE(m_port.shown.last().isEmpty());
+    // The notes of a ".NEC" deck go beside the instance's temporary files.
+    QFile notes(m_dir.filePath(QStringLiteral("$NTEMP_dipole.txt")));
+    ASSERT_TRUE(notes.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(notes.readAll().startsWith("for twenty metres"));
+}
+
+TEST_F(NecImport, DecksWithoutAValidWireCardLeaveTheDescriptionAlone) {
+    const QString decks[] = {
+        QStringLiteral("GW 1 0 0 0 0 0 0 1 .001\nGE 0\nEN\n"),
+        QStringLiteral("GW 1 5 0 0 1 0 0 1 .001\nGE 0\nEN\n"),
+        QStringLiteral("CM only comments\nCE\n"),
+        QStringLiteral("EN\nGW 1 5 0 0 0 0 0 1 .001\n"),
+        QString(),
+    };
+    for (const QString& deck : decks) {
+        curDesc().DescRecord.Title = QStringLiteral("KEEP");
+        curDesc().DescRecord.NWires = 7;
+        fileState().StartupReportKind = 1;
+        EXPECT_FALSE(import(deck)) << deck.toStdString();
+        EXPECT_EQ(curDesc().DescRecord.Title.text().trimmed(), QStringLiteral("KEEP"));
+        EXPECT_EQ(curDesc().DescRecord.NWires, 7);
+        EXPECT_EQ(fileState().StartupReportKind, 0);
+        EXPECT_EQ(m_port.count, 0);
+    }
+    bool failed = false;
+    int32_t a = 0;
+    int32_t b = 0;
+    ImportNecFile(m_dir.filePath(QStringLiteral("missing.nec")), failed, a, b);
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(curDesc().DescRecord.NWires, 7);
+}
+
+TEST_F(NecImport, UnknownCardsAreReported) {
+    ASSERT_TRUE(
+        import(QStringLiteral("GW 1 5 0 0 0 0 0 1 .001\n"
+                              "GE 1\n"
+                              "WG\n"
+                              "NX\n"
+                              "GF\n"
+                              "ZZ 1 2 3\n"
+                              "KH 0.001\n"
+                              "FR 0 1 0 0 7 0\n"
+                              "FR 0 1 0 0 8 0\n"
+                              "EX 0 1 3 0 1 0\n"
+                              "XQ\n"
+                              "EN\n")));
+    EXPECT_TRUE(reportHas(QStringLiteral("Not Translated: WG ")));
+    EXPECT_TRUE(reportHas(QStringLiteral("Not Translated: GF ")));
+    EXPECT_TRUE(reportHas(QStringLiteral("Not Translated: ZZ 1 2 3")));
+    EXPECT_TRUE(reportHas(QStringLiteral("Not Translated: KH 0.001")));
+    EXPECT_TRUE(reportHas(QStringLiteral("Not Translated: FR FR 0 1 0 0 8 0")));
+    EXPECT_TRUE(reportHas(QStringLiteral("NX: First NX between WG and GF cards; ignored.")));
+    EXPECT_TRUE(reportHas(QStringLiteral("Tarvo translation terminated by XQ card.")));
+    EXPECT_FALSE(reportHas(QStringLiteral("Tarvo translation terminated by EN card.")));
+    EXPECT_FLOAT_EQ(curDesc().DescRecord.FreqMHz, 7.0f);
+    EXPECT_EQ(curDesc().DescRecord.NSources, 1);
+}
+
+TEST_F(NecImport, ReportIsHeldDuringStartUp) {
+    fileState().StartupReportKind = 1;
+    ASSERT_TRUE(import(QStringLiteral("GW 1 5 0 0 0 0 0 1 .001\nGE 0\nEX 0 1 3 0 1 0\n")));
+    EXPECT_EQ(m_port.count, 0);
+    EXPECT_EQ(fileState().StartupReportKind, 1);
+    EXPECT_TRUE(
+        fileState().HeldImportReport.contains(QStringLiteral("NEC File translation complete.")));
+}
+
+TEST_F(NecImport, NoGeAndNoExWarnings) {
+    ASSERT_TRUE(
+        import(QStringLiteral("GW 1 5 0 0 0 0 0 1 .001\nEX 0 1 3 0 1 0\nFR 0 1 0 0 7 0\nXQ\n")));
+    EXPECT_TRUE(reportHas(QStringLiteral("Warning: No valid EX card found.")));
+    EXPECT_TRUE(reportHas(QStringLiteral("Warning: No valid GE card found.")));
+    EXPECT_NEAR(curDesc().DescRecord.FreqMHz, 299.7925f, 1e-3);
+    EXPECT_EQ(curDesc().DescRecord.NSources, 1);
+}
+
+TEST_F(NecImport, YagiWithLoadsAndLine) {
+    ASSERT_TRUE(
+        import(QStringLiteral("CM Yagi\n"
+                              "GW 1 11 -.2 0 -2.5 -.2 0 2.5 .005\n"
+                              "GW 2 11 0 0 -2.4 0 0 2.4 .005\n"
+                              "GW 3 11 .2 0 -2.2 .2 0 2.2 .005\n"
+                              "GW 4 1 0 1 -0.05 0 1 0.05 .005\n"
+                              "GE 0\n"
+                              "LD 0 1 6 6 50 1E-6 0\n"
+                              "LD 4 3 3 3 50 -25\n"
+                              "TL 2 6 4 1 50 0 1 -1 0 0\n"
+                              "TL 0 999 4 1 50 0\n"
+                              "EX 0 4 1 0 1 0\n"
+                              "FR 0 1 0 0 28 0\n"
+                              "EN\n")));
+    const Description& d = curDesc();
+    const DescRec& r = d.DescRecord;
+    EXPECT_EQ(r.NWires, 4);
+    ASSERT_EQ(r.NLoads, 2);
+    EXPECT_EQ(r.LoadTypeLetter.text(), QStringLiteral("R"));
+    EXPECT_TRUE(reportHas(QStringLiteral(
+        "LD: Loads are mix of RLC/wire loss and R + j X. R + j X conv. to series RLC.")));
+    EXPECT_FLOAT_EQ(d.LoadRLC(1, 1), 50.0f);
+    EXPECT_FLOAT_EQ(d.LoadRLC(2, 1), 1e-6f);
+    EXPECT_EQ(d.LoadRLCType(1), QStringLiteral("S"));
+    EXPECT_FLOAT_EQ(d.ObjPos(objtype::Load, objfield::Wire, 1, 1), 1.0f);
+    EXPECT_FLOAT_EQ(d.ObjPos(objtype::Load, objfield::Wire, 1, 2), 3.0f);
+    EXPECT_NEAR(d.LoadRLC(1, 2), 50.0f, 1e-3);  // R + jX made series RLC at 28 MHz
+    ASSERT_EQ(r.NTLines, 1);
+    EXPECT_FLOAT_EQ(d.TLData(1, 1), 50.0f);
+    EXPECT_FLOAT_EQ(d.TLData(3, 1), 1.0f);
+    EXPECT_FLOAT_EQ(d.ObjPos(objtype::TLine, objfield::Wire, 1, 1), 2.0f);
+    EXPECT_FLOAT_EQ(d.ObjPos(objtype::TLine, objfield::Wire, 2, 1), 4.0f);
+    EXPECT_FALSE(reportHas(QStringLiteral("TL: Transmission line shunt loads not translated.")));
+    EXPECT_TRUE(reportHas(QStringLiteral("Invalid object placement specification.")));
+    EXPECT_TRUE(reportHas(QStringLiteral("Not Translated: TL 0 999 4 1 50 0")));
+}
+
+TEST_F(NecImport, ArcsMovesCopiesReflectionsAndScaling) {
+    ASSERT_TRUE(import(QStringLiteral("GA 2 8 1 0 90 .001\nGE 0\n")));
+    {
+        const Description& d = curDesc();
+        ASSERT_EQ(d.DescRecord.NWires, 8);
+        EXPECT_FLOAT_EQ(end(1, 1, 1), 1.0f);
+        EXPECT_FLOAT_EQ(end(3, 1, 1), 0.0f);
+        EXPECT_FLOAT_EQ(end(1, 2, 8), 0.0f);
+        EXPECT_FLOAT_EQ(end(3, 2, 8), 1.0f);
+        EXPECT_FLOAT_EQ(d.WireDia(5), 0.002f);
+        EXPECT_EQ(d.WireSegs(8), 1);
+    }
+    // Two copies, each moved 1 m further along x; the second copy's tag is 21.
+    ASSERT_TRUE(
+        import(QStringLiteral("GW 1 3 0 0 0 0 0 1 .001\n"
+                              "GM 10 2 0 0 0 1 0 0\n"
+                              "GE 0\n"
+                              "EX 0 21 2 0 1 0\n")));
+    ASSERT_EQ(curDesc().DescRecord.NWires, 3);
+    EXPECT_FLOAT_EQ(end(1, 1, 3), 2.0f);
+    EXPECT_EQ(curDesc().WireSegs(3), 3);
+    EXPECT_FLOAT_EQ(curDesc().ObjPos(objtype::Source, objfield::Wire, 1, 1), 3.0f);
+
+    // A move leaves the wire count; rotation by 90 degrees about z.
+    ASSERT_TRUE(import(QStringLiteral("GW 1 3 1 0 0 1 0 1 .001\nGM 0 0 0 0 90 0 0 0\nGE 0\n")));
+    ASSERT_EQ(curDesc().DescRecord.NWires, 1);
+    EXPECT_NEAR(end(1, 1, 1), 0.0f, 1e-6);
+    EXPECT_NEAR(end(2, 1, 1), 1.0f, 1e-6);
+
+    // GR 1 4: three rotated copies.
+    ASSERT_TRUE(import(QStringLiteral("GW 1 3 1 0 0 1 0 1 .001\nGR 1 4\nGR 1 1\nGE 0\n")));
+    ASSERT_EQ(curDesc().DescRecord.NWires, 4);
+    EXPECT_NEAR(end(1, 1, 3), -1.0f, 1e-6);
+    EXPECT_TRUE(
+        reportHas(QStringLiteral("The following card specified only one final structure:")));
+
+    // GX 111 on a wire off every plane gives eight wires.
+    ASSERT_TRUE(import(QStringLiteral("GW 1 3 1 1 1 2 2 2 .001\nGX 1 111\nGE 0\n")));
+    EXPECT_EQ(curDesc().DescRecord.NWires, 8);
+    // A wire in the plane y = 0 refuses the X-Z reflection.
+    ASSERT_TRUE(import(QStringLiteral("GW 1 3 1 0 1 2 0 2 .001\nGX 1 10\nGE 0\n")));
+    EXPECT_EQ(curDesc().DescRecord.NWires, 1);
+    EXPECT_TRUE(reportHas(
+        QStringLiteral("Following card rejected due to wire(s) in the plane of symmetry:")));
+
+    // GS doubles coordinates and diameters; a factor of 0 is not translated.
+    ASSERT_TRUE(import(QStringLiteral("GW 1 3 1 0 0 1 0 1 .001\nGS 0 0 2\nGS 0 0 0\nGE 0\n")));
+    EXPECT_FLOAT_EQ(end(3, 2, 1), 2.0f);
+    EXPECT_FLOAT_EQ(curDesc().WireDia(1), 0.004f);
+    EXPECT_TRUE(reportHas(QStringLiteral("Not Translated: GS 0 0 0")));
+
+    // A move before any wire, and a range that names no segment.
+    ASSERT_TRUE(
+        import(QStringLiteral("GM 1 1 0 0 0 1 0 0\nGW 1 3 1 0 0 1 0 1 .001\n"
+                              "GM 1 1 0 0 0 1 0 0 7 1\nGE 0\n")));
+    EXPECT_TRUE(reportHas(QStringLiteral("No wires defined prior to GM:")));
+    EXPECT_TRUE(reportHas(
+        QStringLiteral("GM: Range spec IT1, IS1 = 7, 1 is invalid. Card not translated.")));
+    EXPECT_EQ(curDesc().DescRecord.NWires, 1);
+}
+
+TEST_F(NecImport, CopiesPastTheSegmentLimitAreRefused) {
+    ASSERT_TRUE(
+        import(QStringLiteral("GW 1 30000 0 0 0 0 0 100 .001\n"
+                              "GM 1 1 0 0 0 1 0 0\n"
+                              "GX 1 100\n"
+                              "GE 0\n")));
+    EXPECT_EQ(curDesc().DescRecord.NWires, 1);
+    EXPECT_TRUE(
+        reportHas(QStringLiteral("Following card would pass the limit of 45000 segments:")));
+    EXPECT_TRUE(reportHas(QStringLiteral("Not Translated: GM 1 1 0 0 0 1 0 0")));
+    EXPECT_TRUE(reportHas(QStringLiteral("Not Translated: GX 1 100")));
+}
+
+TEST_F(NecImport, HelixCardsInBothLayouts) {
+    // NEC-2 layout: 9 fields, field 9 the wire radius.
+    ASSERT_TRUE(import(QStringLiteral("GH 1 16 .5 2 .1 .1 .1 .1 .001\nGE 0\n")));
+    EXPECT_TRUE(
+        reportHas(QStringLiteral("GH: Determined to be NEC-2 format, and processed as such.")));
+    ASSERT_EQ(curDesc().DescRecord.NWires, 16);
+    EXPECT_FLOAT_EQ(end(1, 1, 1), 0.1f);
+    EXPECT_NEAR(end(3, 2, 16), 2.0f, 1e-5);
+    EXPECT_NEAR(end(1, 2, 4), 0.1f, 1e-6);  // 4 wires per turn: back on the x axis
+    EXPECT_FLOAT_EQ(curDesc().WireDia(1), 0.002f);
+
+    // NEC-4/5 layout with a NEC-2 engine: converted to 4 turns of spacing 0.5.
+    ASSERT_TRUE(import(QStringLiteral("GH 1 16 4 2 .1 .1 .001 .001 0\nGE 0\n")));
+    EXPECT_TRUE(reportHas(QStringLiteral(
+        "GH: Determined to be NEC-4/5 format. Translating to and processing as NEC-2 GH.")));
+    ASSERT_EQ(curDesc().DescRecord.NWires, 16);
+    EXPECT_NEAR(end(3, 2, 16), 2.0f, 1e-5);
+    ASSERT_TRUE(import(QStringLiteral("GH 1 16 4 0 .1 .1 .001 .001 0\nGE 0\n")));
+    EXPECT_TRUE(reportHas(
+        QStringLiteral("    Unable to convert to NEC-2 format due to zero helix length.")));
+
+    // The same card with a NEC-4 engine: the spiral generator, tapered wire.
+    engineState().CurCEIsNEC4 = true;
+    engineState().CurCEIsNEC4or5 = true;
+    ASSERT_TRUE(import(QStringLiteral("GH 1 3 1 0 1 3 .001 .004 1\nGE 0\n")));
+    EXPECT_TRUE(
+        reportHas(QStringLiteral("GH: Determined to be NEC-4/5 format, and processed as such.")));
+    ASSERT_EQ(curDesc().DescRecord.NWires, 3);
+    EXPECT_NEAR(curDesc().WireDia(1), 0.002, 1e-7);
+    EXPECT_NEAR(curDesc().WireDia(3), 0.008, 1e-7);
+    EXPECT_FLOAT_EQ(end(1, 2, 3), 3.0f);
+    EXPECT_FLOAT_EQ(end(3, 2, 3), 0.0f);
+}
+
+TEST_F(NecImport, GroundCards) {
+    struct Case {
+        const char* gn;
+        const char* ground;
+        const char* model;
+        int media;
+        float eps1, sig1;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"GN 2 0 0 0 13 .005", "R", "H", 1, 13, 0.005f, nullptr},
+        {"GN 2 0 0 0 0 0", "R", "H", 1, 13, 0.005f,
+         "Following card vals modified: Eps < 1 and/or sig <= 0. Set to default values."},
+        {"GN 0 0 0 0 13 .005 5 .001 10 2", "R", "H", 2, 13, 0.005f,
+         "GN: Refl coeff gnd changed to 'High Accuracy' (Sommerfeld) ground."},
+        {"GN 1", "P", nullptr, 0, 0, 0, nullptr},
+        {"GN -1", "F", nullptr, 0, 0, 0, nullptr},
+    };
+    for (const Case& k : cases) {
+        ASSERT_TRUE(import(QStringLiteral("GW 1 5 0 0 1 0 0 2 .001\nGE 1\n") +
+                           QString::fromLatin1(k.gn) + QStringLiteral("\nEN\n")));
+        const Description& d = curDesc();
+        EXPECT_EQ(d.DescRecord.GroundLetter.text(), QString::fromLatin1(k.ground)) << k.gn;
+        if (k.model) {
+            EXPECT_EQ(d.DescRecord.AnalysisLetter.text(), QString::fromLatin1(k.model)) << k.gn;
+        }
+        ASSERT_EQ(d.DescRecord.NMedia, k.media) << k.gn;
+        if (k.media > 0) {
+            EXPECT_FLOAT_EQ(d.MedDielC(1), k.eps1);
+            EXPECT_FLOAT_EQ(d.MedCond(1), k.sig1);
+        }
+        if (k.media == 2) {
+            EXPECT_FLOAT_EQ(d.MedDielC(2), 5.0f);
+            EXPECT_FLOAT_EQ(d.MedCond(2), 0.001f);
+            EXPECT_FLOAT_EQ(d.MedCoord(2), 10.0f);
+            EXPECT_FLOAT_EQ(d.MedHeight(2), -2.0f);
+        }
+        if (k.message) {
+            EXPECT_TRUE(reportHas(QString::fromLatin1(k.message))) << k.gn;
+        }
+    }
+    // Radials need two media and a circular boundary.
+    ASSERT_TRUE(
+        import(QStringLiteral("GW 1 5 0 0 1 0 0 2 .001\nGE 1\nGN 0 8 0 0 13 .005 0 .001\n")));
+    EXPECT_EQ(curDesc().DescRecord.NRadials, 0);
+    EXPECT_TRUE(reportHas(QStringLiteral(
+        "GN, GD, RP: Two media, radial bdry req'd for radial gnd scrn: scrn ignored.")));
+    // GD before any GN.
+    ASSERT_TRUE(import(QStringLiteral("GW 1 5 0 0 1 0 0 2 .001\nGE 1\nGD 0 0 0 0 5 .001 10 2\n")));
+    EXPECT_TRUE(reportHas(
+        QStringLiteral("Following card not translated because no GN card has been read:")));
+}
+
+TEST_F(NecImport, PatternAndControlCards) {
+    ASSERT_TRUE(
+        import(QStringLiteral("GW 1 5 0 0 1 0 0 2 .001\nGE 0\n"
+                              "RP 0 10 10 1000 0 0 1 1\n"
+                              "RP 0 1 51 1511 90 0 0 7\n"
+                              "RP 0 91 1 1000 90 0 -1 0\n"
+                              "NH 1 2 3 4 1 2 3 .5 .5 .5\n"
+                              "NE 0 1 1 1 0 0 0 0 0 0\n"
+                              "EK 0\n"
+                              "PQ 0\n")));
+    const DescRec& r = curDesc().DescRecord;
+    EXPECT_TRUE(reportHas(
+        QStringLiteral("RP: Can't do simultaneous az and el plot. Plot ranges not translated.")));
+    EXPECT_EQ(r.PlotTypeLetter.text(), QStringLiteral("A"));
+    EXPECT_FLOAT_EQ(r.EndAngle, 350.0f);
+    EXPECT_TRUE(
+        reportHas(QStringLiteral("RP: Field normalization requested but not implemented.")));
+    EXPECT_FALSE(reportHas(
+        QStringLiteral("RP: Major, minor, axis gains requested. Tarvo prints only v, h, total.")));
+    EXPECT_TRUE(m_port.shown.filter(QStringLiteral("RP: Pattern step size reduced to ")).size() ==
+                1);
+    EXPECT_TRUE(
+        reportHas(QStringLiteral("Following card rejected because only first RP card is read:")));
+    const NearFieldState& nf = nearFieldState();
+    EXPECT_EQ(nf.setup.GridFieldKind, QStringLiteral("H"));
+    EXPECT_EQ(nf.setup.GridCoordLetter, QStringLiteral("S"));
+    EXPECT_FLOAT_EQ(nf.NFRange(3, 1), 3.0f);
+    EXPECT_FLOAT_EQ(nf.NFRange(3, 2), 4.5f);
+    EXPECT_TRUE(reportHas(
+        QStringLiteral("Following card rejected because only first NE or NH card is read:")));
+    EXPECT_EQ(calcState().ExtKernelFlag, -1);
+    EXPECT_TRUE(reportHas(
+        QStringLiteral("EK card overrides internal selection. Ext. thin-wire kernel set to ON.")));
+    EXPECT_TRUE(reportHas(QStringLiteral("PQ: Ignored. This is set in Options menu.")));
+
+    ASSERT_TRUE(import(QStringLiteral("GW 1 5 0 0 1 0 0 2 .001\nGE 0\nXQ 2\nEN\n")));
+    EXPECT_EQ(curDesc().DescRecord.PlotTypeLetter.text(), QStringLiteral("E"));
+    EXPECT_FLOAT_EQ(curDesc().DescRecord.PlotAngle, 90.0f);
+    EXPECT_FLOAT_EQ(curDesc().DescRecord.EndAngle, 90.0f);
+}
+
+TEST_F(NecImport, LoadsOfEveryType) {
+    // Wire 1: 1 m of 10 segments (0.1 m each); wire 2: 2 m of 10 segments.
+    const QString geometry = QStringLiteral(
+        "GW 1 10 0 0 0 0 0 1 .001\n"
+        "GW 2 10 1 0 0 1 0 2 .001\n"
+        "GE 0\n");
+    ASSERT_TRUE(import(geometry + QStringLiteral("LD 0 1 1 1 50 0 0\n"
+                                                 "LD 1 1 2 2 0 1E-6 1E-12\n"
+                                                 "LD 2 1 1 3 10 0 0\n"
+                                                 "LD 3 2 1 1 10 0 0\n"
+                                                 "LD 0 9 1 1 1 0 0\n"
+                                                 "LD 7 1 1 1 1 0 0\n"
+                                                 "FR 0 1 0 0 10 0\n")));
+    const Description& d = curDesc();
+    ASSERT_EQ(d.DescRecord.NLoads, 6);
+    EXPECT_EQ(d.DescRecord.LoadTypeLetter.text(), QStringLiteral("R"));
+    EXPECT_FLOAT_EQ(d.LoadRLC(1, 1), 50.0f);
+    EXPECT_EQ(d.LoadRLCType(2), QStringLiteral("P"));
+    EXPECT_FLOAT_EQ(d.LoadRLC(3, 2), 1e-12f);
+    for (int n = 3; n <= 5; ++n) {
+        EXPECT_NEAR(d.LoadRLC(1, n), 1.0f, 1e-5) << n;  // 10 ohm/m on 0.1 m segments
+    }
+    EXPECT_NEAR(d.LoadRLC(1, 6), 2.0f, 1e-5);
+    EXPECT_EQ(d.LoadRLCType(6), QStringLiteral("P"));
+    EXPECT_TRUE(
+        reportHas(QStringLiteral("The following card has an illegal tag or segment range:")));
+    EXPECT_TRUE(reportHas(QStringLiteral("Not Translated: LD 0 9 1 1 1 0 0")));
+
+    ASSERT_TRUE(import(geometry + QStringLiteral("LD 4 1 3 3 50 -25\n")));
+    EXPECT_EQ(curDesc().DescRecord.LoadTypeLetter.text(), QStringLiteral("Z"));
+    EXPECT_EQ(curDesc().LoadZ(1), (ZVal{50.0f, -25.0f}));
+
+    // Wire loss: whole structure, then a whole-wire card that is ignored.
+    ASSERT_TRUE(import(geometry + QStringLiteral("LD 5 0 0 0 5.8E7\nLD 5 1 0 0 3.5E7\n")));
+    EXPECT_NEAR(curDesc().WireLossData(1, 1), 1.0 / 5.8e7, 1e-12);
+    EXPECT_NEAR(curDesc().WireLossData(1, 2), 1.0 / 5.8e7, 1e-12);
+    EXPECT_FLOAT_EQ(curDesc().WireLossData(2, 2), 1.0f);
+    EXPECT_EQ(curDesc().DescRecord.NLoads, 0);
+    // Per wire, by tag as wire number.
+    ASSERT_TRUE(import(geometry + QStringLiteral("LD 5 2 0 0 3.5E7\n")));
+    EXPECT_NEAR(curDesc().WireLossData(1, 2), 1.0 / 3.5e7, 1e-12);
+    EXPECT_FLOAT_EQ(curDesc().WireLossData(1, 1), 0.0f);
+    // Part of a wire: series loads with a frequency-dependent R, computed once per wire.
+    ASSERT_TRUE(import(geometry + QStringLiteral("LD 5 0 2 10 5.8E7\nFR 0 1 0 0 10 0\n")));
+    ASSERT_EQ(curDesc().DescRecord.NLoads, 9);
+    EXPECT_TRUE(reportHas(QStringLiteral(
+        "LD 5: Wire loss converted to series RLC loads with frequency-dependent R.")));
+    EXPECT_TRUE(reportHas(
+        QStringLiteral("CAUTION: Z of 'wire loss' loads will not change with segment length.")));
+    const float r1 = curDesc().LoadRLC(1, 1);
+    // Copper, 1 mm radius, 10 MHz: skin depth 20.9 um, R = 0.1 m / (2 pi a sigma delta).
+    const double delta = std::sqrt(2.0 / (2 * M_PI * 10e6 * 4e-7 * M_PI * 5.8e7));
+    EXPECT_NEAR(r1, 0.1 / (2 * M_PI * 0.001 * 5.8e7 * delta), 2e-4);
+    EXPECT_FLOAT_EQ(curDesc().LoadRLC(1, 9), r1);
+    EXPECT_FLOAT_EQ(curDesc().LoadRLC(4, 1), 10.0f);
+}
+
+TEST_F(NecImport, SourcesNetworksAndInsulation) {
+    const QString geometry = QStringLiteral("GW 1 5 0 0 0 0 0 1 .001\nGE 0\n");
+    ASSERT_TRUE(import(geometry + QStringLiteral("EX 0 1 3 0 0 1\n"
+                                                 "EX 0 1 2 0 1E-16 0\n"
+                                                 "EX 0 1 4 0 0 0\n"
+                                                 "EX 5 1 5 0 1 0\n"
+                                                 "EX 4 1 1 0 1 0\n"
+                                                 "EX 0 -1 1 0 1 0\n"
+                                                 "NT 1 1 1 5 1 2 3 4 5 6\n"
+                                                 "IS 0 1 1 5 3 0 .002\n")));
+    const Description& d = curDesc();
+    ASSERT_EQ(d.DescRecord.NSources, 4);
+    EXPECT_NEAR(d.SrcValue(1).Amp, kRms, 1e-6);
+    EXPECT_FLOAT_EQ(d.SrcValue(1).Phase, 90.0f);
+    EXPECT_FLOAT_EQ(d.SrcValue(2).Amp, 0.0f);
+    EXPECT_NEAR(d.SrcValue(3).Amp, kRms, 1e-6);
+    EXPECT_TRUE(reportHas(QStringLiteral(
+        "EX: Source amplitude < 1E-14 but >= 1E-18 volts converted to zero volts.")));
+    EXPECT_TRUE(reportHas(
+        QStringLiteral("EX: Source amplitude < 1E-18 volts converted to 1 + j0 volts (peak).")));
+    EXPECT_TRUE(reportHas(QStringLiteral("EX: Source #4 converted to voltage source.")));
+    EXPECT_TRUE(reportHas(
+        QStringLiteral("Following card rejected. Only voltage source excitation can be used.")));
+    EXPECT_TRUE(reportHas(QStringLiteral("EX 4 1 1 0 1 0")));
+    EXPECT_TRUE(reportHas(QStringLiteral("Invalid object placement specification.")));
+    ASSERT_EQ(d.DescRecord.NNets, 1);
+    EXPECT_FLOAT_EQ(d.NetY(1, 1), 1.0f);
+    EXPECT_FLOAT_EQ(d.NetY(6, 1), 6.0f);
+    EXPECT_FLOAT_EQ(d.NetY(7, 1), 1.0f);
+    EXPECT_TRUE(reportHas(QStringLiteral("Not Translated: IS 0 1 1 5 3 0 .002")));
+
+    // A plane wave and insulation with a NEC-4 engine.
+    engineState().CurCEIsNEC4 = true;
+    engineState().CurCEIsNEC4or5 = true;
+    ASSERT_TRUE(import(geometry + QStringLiteral("EX 1 1 1 0 30 45 0\nIS 0 1 2 0 3 0 .002\n")));
+    const Description& p = curDesc();
+    EXPECT_EQ(p.SourceKind, 1);
+    EXPECT_FLOAT_EQ(p.PlaneWave(1), 1.0f);
+    EXPECT_FLOAT_EQ(p.PlaneWave(2), 60.0f);
+    EXPECT_FLOAT_EQ(p.PlaneWave(3), 45.0f);
+    EXPECT_NEAR(p.PlaneWave(6), kRms, 1e-6);
+    EXPECT_FLOAT_EQ(p.WireInsul(1, 1), 3.0f);
+    EXPECT_FLOAT_EQ(p.WireInsul(2, 1), 0.001f);
+    EXPECT_TRUE(reportHas(
+        QStringLiteral("IS: Limits include partial wire(s). Applied to entire wire(s).")));
+}
+
+TEST_F(NecImport, DeckWriterRoundTrip) {
+    Description& d = curDesc();
+    DescArrayTools tools;
+    d.DescRecord.GroundLetter = "F";
+    d.DescRecord.AnalysisLetter = "H";
+    d.DescRecord.BoundaryLetter = "R";
+    d.DescRecord.LoadTypeLetter = "R";
+    d.DescRecord.PlotTypeLetter = "A";
+    d.DescRecord.FreqMHz = 28.0f;
+    calcState().CurFreqMHz = 28.0f;
+    d.PlaneWave.ReDim(1, 7);
+    tools.ResizeWires(d, 3, true);
+    const float ends[3][6] = {{-.2f, 0, -2.5f, -.2f, 0, 2.5f},
+                              {0, 0, -2.4f, 0, 0, 2.4f},
+                              {.25f, 0, -2.2f, .25f, 0, 2.2f}};
+    for (int w = 1; w <= 3; ++w) {
+        for (int e = 1; e <= 2; ++e) {
+            for (int c = 1; c <= 3; ++c) {
+                d.WireEnds(c, e, w) = ends[w - 1][3 * (e - 1) + c - 1];
+            }
+        }
+        d.WireSegs(w) = 11;
+        d.WireDia(w) = 0.01f;
+        d.WireGauge(w) = -1;
+        d.WireInsul(1, w) = 1;
+        d.WireLossData(2, w) = 1;
+    }
+    tools.ResizeSources(d, 1, false);
+    d.SrcType(1) = QStringLiteral("V");
+    d.SrcValue(1) = SrcVal{1.0f, 30.0f};
+    d.ObjPos(objtype::Source, objfield::Wire, 1, 1) = 2;
+    d.ObjPos(objtype::Source, objfield::PosPct, 1, 1) = 50;
+    tools.ResizeLoads(d, 1, false);
+    d.LoadConn(1) = QStringLiteral("S");
+    d.LoadRLCType(1) = QStringLiteral("S");
+    d.LoadRLC(1, 1) = 10.0f;
+    d.LoadRLC(2, 1) = 1e-6f;
+    d.ObjPos(objtype::Load, objfield::Wire, 1, 1) = 3;
+    d.ObjPos(objtype::Load, objfield::PosPct, 1, 1) = 50;
+    int32_t unmatched = 0;
+    const PhysConstants c = GetPhysConstants();
+    CalcWireLengths(3, d.WireEnds, d.WireLength, 0, 0);
+    WireConnAndPlace(d, c.ConnTolerance, c.ConnFactor, unmatched, false);
+    const Description before = d;
+
+    const QString deck = m_dir.filePath(QStringLiteral("trip.nec"));
+    int32_t status = -1;
+    WriteNecFile(deck, deckmode::ExportFar, false, QString(), false, status);
+    ASSERT_EQ(status, 0);
+    bool failed = true;
+    int32_t a = 0;
+    int32_t b = 0;
+    ImportNecFile(deck, failed, a, b);
+    ASSERT_FALSE(failed) << reportText().toStdString();
+    const Description& after = curDesc();
+    ASSERT_EQ(after.DescRecord.NWires, 3);
+    for (int w = 1; w <= 3; ++w) {
+        EXPECT_EQ(after.WireSegs(w), before.WireSegs(w));
+        EXPECT_FLOAT_EQ(after.WireDia(w), before.WireDia(w));
+        for (int e = 1; e <= 2; ++e) {
+            for (int k = 1; k <= 3; ++k) {
+                EXPECT_FLOAT_EQ(after.WireEnds(k, e, w), before.WireEnds(k, e, w));
+            }
+        }
+    }
+    ASSERT_EQ(after.DescRecord.NSources, 1);
+    EXPECT_EQ(after.SrcType(1), QStringLiteral("V"));
+    EXPECT_NEAR(after.SrcValue(1).Amp, 1.0f, 1e-5);
+    EXPECT_NEAR(after.SrcValue(1).Phase, 30.0f, 1e-4);
+    EXPECT_FLOAT_EQ(after.ObjPos(objtype::Source, objfield::Wire, 1, 1), 2.0f);
+    EXPECT_NEAR(after.ObjPos(objtype::Source, objfield::PosPct, 1, 1), 50.0f, 1e-3);
+    ASSERT_EQ(after.DescRecord.NLoads, 1);
+    EXPECT_FLOAT_EQ(after.LoadRLC(1, 1), 10.0f);
+    EXPECT_FLOAT_EQ(after.LoadRLC(2, 1), 1e-6f);
+    EXPECT_EQ(after.LoadRLCType(1), QStringLiteral("S"));
+    EXPECT_FLOAT_EQ(after.ObjPos(objtype::Load, objfield::Wire, 1, 1), 3.0f);
+    EXPECT_NEAR(after.DescRecord.FreqMHz, 28.0f, 1e-4);
+}
+
+// ---- The operations on their own --------------------------------------------------------------
+
+TEST(NecImportOps, SegmentPositions) {
+    resetEngineState();
+    NecSegTables s;
+    s.Create(100);
+    // Tag 3: wire 1 of 2 segments; tag 5: wire 2 of 3 segments.
+    const int rows[][3] = {{3, 1, 1}, {3, 1, 2}, {5, 2, 1}, {5, 2, 2}, {5, 2, 3}};
+    for (const auto& r : rows) {
+        ++s.NecSegCount;
+        for (int k = 0; k < 3; ++k) {
+            s.NecSegTable(k + 1, s.NecSegCount) = r[k];
+        }
+    }
+    struct Case {
+        bool nec5;
+        int tag, seg, mode, result;
+    };
+    const Case cases[] = {{false, 3, -2, 0, -1}, {false, 3, 2, 0, 0},  {false, 0, 6, 0, -1},
+                          {false, -1, 1, 0, -1}, {false, 3, 0, 0, -1}, {true, 3, -1, 0, 0},
+                          {true, 3, -2, 0, 1},   {true, 0, -4, 0, 1},  {true, 0, -3, 0, 0},
+                          {false, 3, 4, 1, -1},  {false, 3, -2, 2, 0}};
+    for (const Case& k : cases) {
+        engineState().CurCEIsNEC5 = k.nec5;
+        int32_t result = 9;
+        NecDeckTranslator::CheckSegmentSpec(k.tag, k.seg, k.mode, s.NecSegCount, s.NecSegTable,
+                                            result);
+        EXPECT_EQ(result, k.result) << k.tag << " " << k.seg << " " << k.mode;
+    }
+    engineState().CurCEIsNEC5 = true;
+    VArray<float, 4> pos(1, 6, 1, 9, 1, 2, 0, 2);
+    int32_t wire = 0;
+    NecDeckTranslator::PlaceObjectAtSegment(0, -3, 0, s.NecSegCount, s.NecSegTable, pos, 1, 1, 1,
+                                            wire);
+    EXPECT_EQ(wire, 2);
+    EXPECT_FLOAT_EQ(pos(1, 5, 1, 1), 2.0f);
+    NecDeckTranslator::PlaceObjectAtSegment(3, -1, 0, s.NecSegCount, s.NecSegTable, pos, 1, 1, 1,
+                                            wire);
+    EXPECT_EQ(wire, 1);
+    EXPECT_FLOAT_EQ(pos(1, 5, 1, 1), 0.0f);
+    engineState().CurCEIsNEC5 = false;
+    NecDeckTranslator::PlaceObjectAtSegment(9, 1, 0, s.NecSegCount, s.NecSegTable, pos, 1, 1, 1,
+                                            wire);
+    EXPECT_EQ(wire, 0);
+
+    std::vector<int32_t> wires;
+    std::vector<int32_t> segs;
+    bool valid = false;
+    bool partial = false;
+    NecDeckTranslator::ResolveSegmentRange(0, 0, 0, s.NecSegCount, s.NecSegTable, wires, segs,
+                                           valid, partial);
+    EXPECT_TRUE(valid);
+    EXPECT_FALSE(partial);
+    EXPECT_EQ(segs.size(), 5u);
+    NecDeckTranslator::ResolveSegmentRange(5, 2, 0, s.NecSegCount, s.NecSegTable, wires, segs,
+                                           valid, partial);
+    EXPECT_TRUE(valid);
+    EXPECT_TRUE(partial);
+    EXPECT_EQ(segs, std::vector<int32_t>{4});
+    NecDeckTranslator::ResolveSegmentRange(5, 3, 2, s.NecSegCount, s.NecSegTable, wires, segs,
+                                           valid, partial);
+    EXPECT_FALSE(valid);
+    NecDeckTranslator::ResolveSegmentRange(9, 0, 0, s.NecSegCount, s.NecSegTable, wires, segs,
+                                           valid, partial);
+    EXPECT_FALSE(valid);
+    resetEngineState();
+}
+
+TEST(NecImportOps, HelixLayoutConversion) {
+    VArray<float, 1> v(1, 12);
+    auto set = [&](std::initializer_list<float> x) {
+        v.ReDim(1, 12);
+        int i = 1;
+        for (float f : x) {
+            v(i++) = f;
+        }
+    };
+    int32_t status = 0;
+    set({1, 16, -3, 1, .1f, .1f, .001f, .001f, 0});
+    NecDeckTranslator::ConvertGHLayout(v, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_NEAR(v(3), -0.3333333f, 1e-6);
+    EXPECT_FLOAT_EQ(v(4), -1.0f);
+    EXPECT_FLOAT_EQ(v(9), 0.001f);
+    set({1, 16, 3, 1, .1f, .2f, .001f, .002f, 0});
+    NecDeckTranslator::ConvertGHLayout(v, status);
+    EXPECT_EQ(status, 3);
+    set({1, 16, 3, 0, .1f, .1f, .001f, 0, 0});
+    NecDeckTranslator::ConvertGHLayout(v, status);
+    EXPECT_EQ(status, (1 << 15) | 1);
+    set({1, 16, 3, 1, 0, .1f, .001f, 0, 0});
+    NecDeckTranslator::ConvertGHLayout(v, status);
+    EXPECT_EQ(status, (1 << 15) | 2);
+
+    VArray<double, 3> ends;
+    VArray<double, 1> dias;
+    ASSERT_TRUE(NecDeckTranslator::GenerateSpiralHelix(2, .5f, .001f, 16, 2, 1e-4f, ends, dias, .5f,
+                                                       0, false));
+    EXPECT_DOUBLE_EQ(ends(1, 2, 16), 0.5);
+    EXPECT_DOUBLE_EQ(ends(2, 2, 16), 0.0);
+    EXPECT_DOUBLE_EQ(ends(3, 2, 16), 2.0);
+    EXPECT_NEAR(ends(3, 2, 1), 0.125, 1e-12);
+    EXPECT_NEAR(ends(2, 2, 2), 0.5, 1e-12);  // a quarter turn, counter-clockwise
+    // Input without a helix is refused, not divided by.
+    EXPECT_FALSE(
+        NecDeckTranslator::GenerateSpiralHelix(1, 0, .001f, 8, 1, 1e-4f, ends, dias, 1, 0, false));
+    EXPECT_FALSE(
+        NecDeckTranslator::GenerateSpiralHelix(1, 1, 0, 8, 1, 1e-4f, ends, dias, 1, 0, true));
+    EXPECT_FALSE(
+        NecDeckTranslator::GenerateSpiralHelix(1, 1, .001f, 8, 0, 1e-4f, ends, dias, 1, 0, true));
+    ASSERT_TRUE(NecDeckTranslator::GenerateSpiralHelix(1, 1, .001f, 1, 1, 1e-4f, ends, dias, 1,
+                                                       .002f, true));
+    EXPECT_DOUBLE_EQ(dias(1), 0.002);
+}
+
+TEST(NecImportOps, InternalImpedanceOfARoundConductor) {
+    setLibraryFolder(testsupport::buildDir());
+    QXWf17Lib lib;
+    // Thin wire: the DC resistance. Copper, radius 0.1 mm, 1 kHz (lambda 299792 m).
+    {
+        const double lambda = 299792.458;
+        float sl = static_cast<float>(5.8e7 * lambda);
+        float mu = 1;
+        float al = static_cast<float>(1e-4 / lambda);
+        float zr = 0;
+        float zi = 0;
+        lib.FORZint(sl, mu, al, zr, zi);
+        const double rdc = lambda / (M_PI * 1e-8 * 5.8e7);
+        EXPECT_NEAR(zr / rdc, 1.0, 1e-4);
+        EXPECT_GE(zi, 0.0f);
+        EXPECT_LT(zi / zr, 1e-3);
+    }
+    // Thick wire: R = X = lambda / (2 pi a sigma delta). Copper, 1 cm radius, 1 GHz.
+    {
+        const double lambda = 0.299792458;
+        float sl = static_cast<float>(5.8e7 * lambda);
+        float mu = 1;
+        float al = static_cast<float>(0.01 / lambda);
+        float zr = 0;
+        float zi = 0;
+        lib.FORZint(sl, mu, al, zr, zi);
+        const double delta = std::sqrt(2.0 / (2 * M_PI * 1e9 * 4e-7 * M_PI * 5.8e7));
+        const double rs = lambda / (2 * M_PI * 0.01 * 5.8e7 * delta);
+        EXPECT_NEAR(zr / rs, 1.0, 1e-3);
+        EXPECT_NEAR(zi / rs, 1.0, 1e-3);
+    }
+    // No conductor: nothing.
+    float sl = 0;
+    float mu = 1;
+    float al = 1e-3f;
+    float zr = 5;
+    float zi = 5;
+    lib.FORZint(sl, mu, al, zr, zi);
+    EXPECT_EQ(zr, 0.0f);
+    EXPECT_EQ(zi, 0.0f);
+    setLibraryFolder(QString());
+}
+
+}  // namespace

@@ -109,8 +109,11 @@ void WriteUndoTmp(SnapshotTag& tag) {
                 .arg(tag[1])
                 .arg(tag[2])
                 .arg(tag[3]));
-    saveSnapshot(UndoFolderPath() + kTmpName,
-                 std::array<int32_t, 4>{tag[0], tag[1], tag[2], tag[3]});
+    const QString tmp = UndoFolderPath() + kTmpName;
+    if (!saveSnapshot(tmp, std::array<int32_t, 4>{tag[0], tag[1], tag[2], tag[3]})) {
+        // A snapshot left from an earlier change must not pass for this one.
+        QFile::remove(tmp);
+    }
 }
 
 void GetUndoLevels(int32_t& lastLevel, int32_t& firstLevel) {

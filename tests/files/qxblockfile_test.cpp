@@ -750,3 +750,70 @@ TEST_F(BlockFile, FailedSaveKeepsTheOldFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// The two-port and load blocks at the offsets of the format: rows 0..n, ends fastest, the value
+// tables with their first index fastest.
+TEST_F(BlockFile, ItemBlocksAtTheirOffsets) {
+    makeFull("L", "R");
+    const QByteArray file = build(0);
+    const qsizetype tl = startOf(file, 13);
+    EXPECT_EQ(get32(file, tl + 12), 1);
+    EXPECT_EQ(get32(file, tl + 24), 2);  // line 1, end 1
+    EXPECT_EQ(get32(file, tl + 28), 0);  // line 1, end 2: a stub end
+    EXPECT_EQ(getF(file, tl + 40), 50.0f);
+    EXPECT_EQ(get32(file, tl + 60), kStubShorted);
+    EXPECT_EQ(getF(file, tl + 84), 50.0f);
+    EXPECT_FLOAT_EQ(getF(file, tl + 92), 0.66f);
+
+    const qsizetype ln = startOf(file, 17);
+    EXPECT_EQ(getF(file, ln + 64), 1.0f);
+    EXPECT_EQ(getF(file, ln + 72), curDesc().LNetZ(2, 1).R);
+    EXPECT_EQ(getF(file, ln + 76), curDesc().LNetZ(2, 1).X);
+    EXPECT_EQ(get32(file, ln + 80), 1);  // the RLC count
+    EXPECT_EQ(getF(file, ln + 116), 1.0f);
+    EXPECT_FLOAT_EQ(getF(file, ln + 120), 1e-6f);
+    EXPECT_EQ(file.mid(ln + 148, 8), QByteArray("\0\0SS    ", 8));
+
+    const qsizetype ld = startOf(file, 12);
+    EXPECT_EQ(file.mid(ld + 64, 3), QByteArray(" SP"));  // row 0 has no connection
+    EXPECT_EQ(get32(file, ld + 76), 0);                  // no RLC rows
+    EXPECT_EQ(get32(file, ld + 80), 2);                  // Laplace rows
+    EXPECT_EQ(getF(file, ld + 132), 1.0f);               // (1, 0, 1)
+    EXPECT_EQ(getF(file, ld + 136), 1.0f);               // (2, 0, 1)
+    EXPECT_EQ(getF(file, ld + 140), 2.0f);               // (1, 1, 1)
+}
+
+// Added virtual segments are numbered after the ones in use.
+TEST_F(BlockFile, AddedVirtualSegmentsFollowTheCurrentOnes) {
+    makeDipole();
+    curDesc().ObjPos(1, 1, 1, 1) = -1.0f;
+    curDesc().ObjPos(1, 2, 1, 1) = 50.0f;
+    ASSERT_EQ(QXBlockFile().WriteBlockFile(path("v.QX1"), 0, std::nullopt, QString()), 0);
+    fileState().SpecialSwitches[2] = true;
+    ASSERT_EQ(read(path("v.QX1"), true), 0);
+    const Description& d = curDesc();
+    ASSERT_EQ(d.DescRecord.NSources, 2);
+    EXPECT_EQ(d.ObjPos(1, 1, 1, 1), -1.0f);
+    const float added = d.ObjPos(1, 1, 1, 2);
+    EXPECT_LT(added, -1.0f);
+    EXPECT_GT(added, -999.0f);
+}
+
+// A near-field block of revision 0 brings the grid only.
+TEST_F(BlockFile, OlderNearFieldBlockKeepsTheLineSetup) {
+    makeDipole();
+    QByteArray b = build(0);
+    put32(b, startOf(b, 4) + 8, 0);
+    writeAll(path("n.QX1"), b);
+    nearFieldState().setup.LinePointCount = 99;
+    nearFieldState().NFLineRange(1, 1) = 5.0f;
+    nearFieldState().NFRange(1, 1) = 0.0f;
+    ASSERT_EQ(read(path("n.QX1")), 0);
+    EXPECT_EQ(nearFieldState().setup.LinePointCount, 99);
+    EXPECT_EQ(nearFieldState().NFLineRange(1, 1), 5.0f);
+    EXPECT_EQ(nearFieldState().NFRange(1, 1), 11.0f);
+}
+
+}  // namespace

@@ -258,4 +258,24 @@ TEST_F(Undo, MissingSnapshotStillLeavesTheHistoryInOrder) {
     EXPECT_EQ(title(), QStringLiteral("S1"));
 }
 
+// A pre-change snapshot that could not be written leaves no older one to pass for it.
+TEST_F(Undo, FailedPreChangeSnapshotRecordsNoStep) {
+    change(1);
+    writeAll(undoFile(QStringLiteral("TMP.TMP")), readAll(undoFile(QStringLiteral("1.TMP"))));
+    struct FailingPort : DescFilePort {
+        int32_t WriteBlockFile(const QString&, int32_t,
+                               const std::optional<std::array<int32_t, 4>>&,
+                               const QString&) override {
+            return 70;
+        }
+    } failing;
+    setFilePort(&failing);
+    SnapshotTag tag{1, 'G', 0, 2, 0, 0};
+    WriteUndoTmp(tag);
+    setFilePort(&port);
+    AddUndo(QStringLiteral("change 2"), true, 0, 0, QStringLiteral("test"));
+    EXPECT_EQ(undoState().UndoList.size(), 1);
+    EXPECT_EQ(undoState().UndoLevel, 1);
+}
+
 }  // namespace

@@ -9,6 +9,19 @@ void QXWf27Lib::FORPgmInfo(const int32_t& mode, const int32_t& requiredCode, int
                                                               versionText, versionTextLength);
 }
 
+void QXWf27Lib::FORQXCalc4Derived(float thetaMag, float phiMag, float thetaPhase, float phiPhase,
+                                  float inputPower, std::array<float, 10>& r) {
+    m_lib.fn<decltype(::FORQXCalc4Derived)>(m_calc4Derived, "FORQXCalc4Derived")(
+        &thetaMag, &phiMag, &thetaPhase, &phiPhase, &inputPower, &r[0], &r[1], &r[2], &r[3], &r[4],
+        &r[5], &r[6], &r[7], &r[8], &r[9]);
+}
+
+void QXWf27Lib::FORVHTdBi(float thetaMag, float phiMag, float radialMag, float inputPower,
+                          float distance, int32_t mode, std::array<float, 3>& r) {
+    m_lib.fn<decltype(::FORVHTdBi)>(m_vhtDbi, "FORVHTdBi")(
+        &thetaMag, &phiMag, &radialMag, &inputPower, &distance, &mode, &r[0], &r[1], &r[2]);
+}
+
 QXWf27Lib& qxwf27Lib() {
     static QXWf27Lib lib;
     return lib;

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <array>
 #include <cstdint>
 
 // The program's binding to the outside library "QXWf27.so", loaded from the library folder at
@@ -22,10 +23,18 @@ public:
     // versionText: a buffer of versionTextLength bytes.
     void FORPgmInfo(const int32_t& mode, const int32_t& requiredCode, int32_t& accepted,
                     char* versionText, int32_t versionTextLength);
+    // Derived values of one far-field point (see the library's header for what each result is).
+    void FORQXCalc4Derived(float thetaMag, float phiMag, float thetaPhase, float phiPhase,
+                           float inputPower, std::array<float, 10>& results);
+    // Vertical, horizontal and total gain of one ground-wave point, in that order.
+    void FORVHTdBi(float thetaMag, float phiMag, float radialMag, float inputPower, float distance,
+                   int32_t mode, std::array<float, 3>& results);
 
 private:
     OutsideLib m_lib;
     void* m_pgmInfo = nullptr;
+    void* m_calc4Derived = nullptr;
+    void* m_vhtDbi = nullptr;
 };
 
 // The program-wide binding.

@@ -21,6 +21,35 @@ extern "C" {
 QXWF27_EXPORT void FORPgmInfo(const int32_t* mode, const int32_t* requiredCode, int32_t* accepted,
                               char* versionText, int32_t versionTextLength);
 
+// Derived far-field values of one pattern point from its two field components as a NEC listing
+// prints them: peak magnitudes (V/m at 1 m) and phases in degrees, and the input power in watts.
+// Guarantees, in argument order:
+//   majorMag, minorMag  semi-axes of the polarisation ellipse, effective (peak / sqrt 2) V/m;
+//   lhcMag, rhcMag      left- and right-hand circular components, effective V/m;
+//   majorDb, minorDb    power gain of the major and minor linear components, dBi;
+//   lhcDb               gain of the left-hand circular component, dBic;
+//   lhcPhase            phase of the left-hand circular component, degrees in (-180, 180];
+//   rhcDb               gain of the right-hand circular component, dBic;
+//   rhcPhase            phase of the right-hand circular component, degrees in (-180, 180].
+// Circular senses follow the IEEE rule (right-hand: clockwise seen along the propagation).
+// Gains lie within -99.99 .. 99.99; a zero component or an input power not above 0 gives -99.99.
+// The major and minor powers add up to the total power, and so do the two circular ones.
+QXWF27_EXPORT void FORQXCalc4Derived(const float* thetaMag, const float* phiMag,
+                                     const float* thetaPhase, const float* phiPhase,
+                                     const float* inputPower, float* majorMag, float* minorMag,
+                                     float* lhcMag, float* rhcMag, float* majorDb, float* minorDb,
+                                     float* lhcDb, float* lhcPhase, float* rhcDb, float* rhcPhase);
+
+// Gains of one ground-wave point from the field magnitudes printed for it (E theta, E phi and
+// the radial field) at the slant distance in metres from the source, for the input power in
+// watts. mode 1: the magnitudes are peak values; any other mode: effective values.
+// Guarantees: vertDb from E theta, horizDb from E phi, totalDb from all three components, each
+// the gain over an isotropic radiator at that distance in dBi, within -99.99 .. 99.99; a zero
+// field, a distance or an input power not above 0 gives -99.99.
+QXWF27_EXPORT void FORVHTdBi(const float* thetaMag, const float* phiMag, const float* radialMag,
+                             const float* inputPower, const float* distance, const int32_t* mode,
+                             float* vertDb, float* horizDb, float* totalDb);
+
 #ifdef __cplusplus
 }
 #endif

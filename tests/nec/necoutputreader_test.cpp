@@ -15,6 +15,8 @@
 #include "testsupport.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -402,6 +404,51 @@ TEST_F(NecOutput, NearFieldAlongALine) {
     EXPECT_FLOAT_EQ(t(2, 4), -2.5f);
     EXPECT_FLOAT_EQ(t(3, 4), 3.0f);
     EXPECT_FLOAT_EQ(t(4, 4), 0.004f);
+}
+
+// The listing of Debian's nec2c, run on a small deck of our own.
+TEST_F(NecOutput, ReadsTheListingOfNec2c) {
+    const QString nec2c = QStandardPaths::findExecutable(QStringLiteral("nec2c"));
+    if (nec2c.isEmpty()) {
+        GTEST_SKIP() << "nec2c is not installed";
+    }
+    QFile deck(dir.path() + QStringLiteral("/dipole.nec"));
+    ASSERT_TRUE(deck.open(QIODevice::WriteOnly));
+    deck.write("CM " + kStamp.toLatin1() +
+               "\nCE\n"
+               "GW 1 5 0 0 -0.25 0 0 0.25 0.001\n"
+               "GE 0\n"
+               "EX 0 1 3 0 1.41421 0\n"
+               "FR 0 1 0 0 299.79 0\n"
+               "PQ 0\n"
+               "RP 0 5 1 1000 90 0 -45 0\n"
+               "EN\n");
+    deck.close();
+    QProcess p;
+    p.start(nec2c, {QStringLiteral("-i") + deck.fileName(),
+                    QStringLiteral("-o") + dir.path() + QStringLiteral("/NEC.OUT")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_EQ(p.exitCode(), 0);
+    int32_t result = 0;
+    ReadNecOutputFile(result, errText);
+    ASSERT_EQ(result, necout::Read) << errText.toStdString();
+
+    const CalcResults& r = calcResults();
+    // The source current is the current of its segment; the dipole is symmetric.
+    EXPECT_NEAR(r.SourceResults(1).re, r.SegmentCurrents(3).re, 1e-6);
+    EXPECT_NEAR(r.SourceResults(1).im, r.SegmentCurrents(3).im, 1e-6);
+    EXPECT_NEAR(r.SegmentCurrents(1).re, r.SegmentCurrents(5).re, 1e-6);
+    EXPECT_GT(r.SegmentCurrents(3).re, r.SegmentCurrents(1).re);
+    EXPECT_GT(r.ChargeDensities(1, 1).mag, 0.0);
+    EXPECT_NEAR(r.ChargeDensities(1, 1).mag, r.ChargeDensities(5, 1).mag, 1e-15);
+    // Broadside at theta 90 (angle 0), nothing along the wire (angle 90).
+    const VArray<float, 3>& ff = r.RawFarField;
+    EXPECT_FLOAT_EQ(ff(1, 0, 1), 0.0f);
+    EXPECT_FLOAT_EQ(ff(3, 0, 1), 90.0f);
+    EXPECT_NEAR(ff(1, 1, 1), 2.1f, 0.3f);
+    EXPECT_FLOAT_EQ(ff(3, 1, 1), -99.99f);
+    EXPECT_NEAR(ff(1, 8, 1), ff(1, 1, 1), 0.01f);
+    EXPECT_FLOAT_EQ(ff(2, 11, 1), 1.0f);
 }
 
 // ---- Whose listing it is ----

@@ -1,5 +1,7 @@
 #include "qxwf27.h"
 
+#include "../pgminfo.h"
+
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -102,18 +104,8 @@ void FORVHTdBi(const float* thetaMag, const float* phiMag, const float* radialMa
 
 void FORPgmInfo(const int32_t* mode, const int32_t* requiredCode, int32_t* accepted,
                 char* versionText, int32_t versionTextLength) {
-    if (accepted) {
-        *accepted = mode && requiredCode && *mode == 1 && *requiredCode >= kOldestCode &&
-                            *requiredCode <= kOwnCode
-                        ? -1
-                        : 0;
-    }
-    if (versionText && versionTextLength > 0) {
-        const std::size_t room = static_cast<std::size_t>(versionTextLength);
-        const std::size_t len = std::min(room, std::strlen(kVersionText));
-        std::memset(versionText, ' ', room);
-        std::memcpy(versionText, kVersionText, len);
-    }
+    outside::answerPgmInfo(mode, requiredCode, accepted, versionText, versionTextLength,
+                           kOldestCode, kOwnCode, kVersionText);
 }
 
 }  // extern "C"

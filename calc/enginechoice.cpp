@@ -116,20 +116,12 @@ void SetEngineFlagsAndFileNames() {
     e.CurCEIsNEC5 = CEHasCapability(capNEC5Kind);
     e.CurCEIsNEC4or5 = e.CurCEIsNEC4 || e.CurCEIsNEC5;
     e.CurCEX64 = CEHasCapability(capX64Build);
-    g_state.NECRadialsOn =
-        optionText("NECRadials", "").trimmed() == QLatin1String("ON") && !NoSecondMediumAllowed();
+    g_state.NECRadialsOn = optionText("NECRadials", "").trimmed() == QLatin1String("ON") &&
+                           !BitIsSet(GetEngineRestrictions(-1, QString(), QString()), 1);
     g_state.EngineDeckFileName =
         e.CurCEIsNEC5 ? fileNameOption("QXNIF5", "QXN5.NEC") : fileNameOption("QXNIF", "QX.NEC");
     g_state.EngineOutFileName =
         e.CurCEIsNEC5 ? fileNameOption("QXNOF5", "NEC5.OUT") : fileNameOption("QXNOF", "NEC.OUT");
-}
-
-bool NoSecondMediumAllowed() {
-    return BitIsSet(GetEngineRestrictions(-1, QString(), QString()), 1);
-}
-
-bool NoGroundWaveAllowed() {
-    return BitIsSet(GetEngineRestrictions(-1, QString(), QString()), 3);
 }
 
 bool NoInsulationAllowed() {

@@ -50,15 +50,13 @@ EngineChoicePort& engineChoicePort();
 void setEngineChoicePort(EngineChoicePort* port);
 
 void LoadEngineSwitches();
+// The engine flags of the current engine and the deck and output file names.
 // Availability from presence and offer; the current engine falls back to defaultEngine when it
 // is not available.
 void UpdateEngineAvailability(int32_t count, bool& multiEngine, int32_t& current,
                               int32_t defaultEngine);
-// The engine flags of the current engine and the deck and output file names.
 void SetEngineFlagsAndFileNames();
 
-bool NoSecondMediumAllowed();
-bool NoGroundWaveAllowed();
 bool NoInsulationAllowed();
 // The restriction bits that the description's values actually meet; -1 arguments mean the
 // current engine or description.

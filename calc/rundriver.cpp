@@ -921,10 +921,8 @@ void ReturnFromQXCalc(CalcProgress& window, bool channelFailed, int32_t sweepSte
                 r.DataStatus = 1;
                 const int32_t cmd = g_state.CurMMCode;
                 if (cmd == 104 || cmd == 105 || cmd == 109) {
-                    MsgBox(messageWith(162, {}) + kCrLf +
-                               QStringLiteral("Most likely causes are a network with difficult "
-                                              "values, or source in a small loop."),
-                           mb::Exclamation, QString());
+                    // The table's text carries the likely causes too.
+                    MsgBox(messageWith(162, {}), mb::Exclamation, QString());
                 }
             }
         }

@@ -1,7 +1,10 @@
 #include "calc/ui/frmcalcprogress.h"
 
+#include "calc/resultstate.h"
 #include "common/enginecaps.h"
 #include "common/reporttexts.h"
+#include "common/sessionlog.h"
+#include "common/vberror.h"
 
 #include <QCloseEvent>
 #include <QEvent>
@@ -37,6 +40,25 @@ QString captionFor(int engine) {
 }
 
 }  // namespace
+
+void frmCalcProgress::guarded(const std::function<void()>& work) {
+    // No error of the run may reach the event loop: it ends the run as a failed one.
+    try {
+        work();
+    } catch (const VBError& e) {
+        failRun(e.number(), e.description());
+    } catch (const std::exception& e) {
+        failRun(0, QString::fromUtf8(e.what()));
+    }
+}
+
+void frmCalcProgress::failRun(int32_t number, const QString& text) {
+    ReportError(number, text, QStringLiteral("frmCalcProgress"), QString(), QString(), fileop::None,
+                false, QString(), false);
+    qWarning("calculation stopped by error %d: %s", number, qPrintable(text));
+    calcResults().DataStatus = 2;
+    m_progress.unload();
+}
 
 frmCalcProgress::frmCalcProgress(QWidget* parent) : QDialog(parent), m_progress(*this) {
     setObjectName(QStringLiteral("frmCalcProgress"));
@@ -88,11 +110,12 @@ frmCalcProgress::frmCalcProgress(QWidget* parent) : QDialog(parent), m_progress(
     connect(m_cmdCancel, &QPushButton::clicked, this, [this] {
         const bool mouse = m_mouseDown;
         m_mouseDown = false;
-        m_progress.cancelClicked(mouse);
+        guarded([&] { m_progress.cancelClicked(mouse); });
     });
 
     m_tmrPoll = new QTimer(this);
-    connect(m_tmrPoll, &QTimer::timeout, this, [this] { m_progress.pollTick(); });
+    connect(m_tmrPoll, &QTimer::timeout, this,
+            [this] { guarded([this] { m_progress.pollTick(); }); });
 
     const int engine = engineState().CurCEType;
     setWindowTitle(AddInstanceSuffix(captionFor(engine)));
@@ -168,13 +191,13 @@ void frmCalcProgress::closeWindow() {
 void frmCalcProgress::reject() {
     // Escape stands for the Cancel button pressed from the keyboard.
     if (!m_closing) {
-        m_progress.cancelClicked(false);
+        guarded([this] { m_progress.cancelClicked(false); });
     }
 }
 
 void frmCalcProgress::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    QTimer::singleShot(0, this, [this] { m_progress.activate(); });
+    QTimer::singleShot(0, this, [this] { guarded([this] { m_progress.activate(); }); });
 }
 
 void frmCalcProgress::closeEvent(QCloseEvent* event) {

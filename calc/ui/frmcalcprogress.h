@@ -5,6 +5,7 @@
 #include <QDialog>
 
 #include <array>
+#include <functional>
 
 class QLabel;
 class QProgressBar;
@@ -51,6 +52,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void guarded(const std::function<void()>& work);
+    void failRun(int32_t number, const QString& text);
+
     CalcProgress m_progress;
     QLabel* m_lblFreq = nullptr;
     QLabel* m_lblSDC = nullptr;

@@ -1,0 +1,523 @@
+#include "calc/calcexchange.h"
+#include "calc/calcprogress.h"
+#include "calc/calcstate.h"
+#include "calc/enginechoice.h"
+#include "calc/groundfiles.h"
+#include "calc/outputreader.h"
+#include "calc/prerunchecks.h"
+#include "calc/resultstate.h"
+#include "calc/rundriver.h"
+#include "calc/ui/frmcalcprogress.h"
+#include "common/dialogport.h"
+#include "common/enginecaps.h"
+#include "common/programend.h"
+#include "common/scripteddialogport.h"
+#include "common/settingsstore.h"
+#include "common/startvalues.h"
+#include "model/descarraytools.h"
+#include "model/description.h"
+#include "model/segtable.h"
+#include "results/nearfieldsetup.h"
+#include "results/patternlayout.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+namespace {
+
+constexpr int32_t kRunId = 424242;
+
+int32_t fixedRunId() {
+    return kRunId;
+}
+
+// One wire of 3 segments along z with a voltage source on segment 2, in free space.
+void makeDipole() {
+    Description& d = curDesc();
+    DescArrayTools t;
+    t.ResizeWires(d, 1, true);
+    d.WireEnds(3, 1, 1) = -1.0f;
+    d.WireEnds(3, 2, 1) = 1.0f;
+    d.WireDia(1) = 0.002f;
+    d.WireSegs(1) = 3;
+    d.WireLength(1) = 2.0f;
+    t.ResizeSources(d, 1, true);
+    d.SrcType(1) = QStringLiteral("V");
+    d.SrcValue(1) = {1.0f, 0.0f};
+    d.ObjPos(objtype::Source, objfield::Wire, 1, 1) = 1;
+    d.ObjPos(objtype::Source, objfield::AbsSeg, 1, 1) = 2;
+    d.DescRecord.GroundLetter = "F";
+    d.DescRecord.AnalysisLetter = "H";
+    d.DescRecord.PlotTypeLetter = "E";
+    d.DescRecord.FreqMHz = 14.2f;
+    d.DescRecord.RangeLetter = "F";
+    d.DescRecord.Step2D = 1.0f;
+    d.DescRecord.Step3D = 5.0f;
+    d.DescRecord.EndAngle = 360.0f;
+    BuildSegTable(d.DescRecord.NWires, d.WireSegs, d.WireSegRange);
+}
+
+class CalcRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        resetCurDesc();
+        resetCalcResults();
+        resetCalcState();
+        resetEngineState();
+        resetStartValues();
+        resetPatternState();
+        resetNearFieldState();
+        resetRunDriverState();
+        resetEngineChoiceState();
+        resetProgramEndState();
+        setDialogPort(&m_port);
+        setRunIdSource(&fixedRunId);
+        setOutputWaitSleeper([](int) {});
+        engineState().CurCEType = cetype::NEC2D;
+        startValues().engineFolder = testsupport::buildDir() + QStringLiteral("/tests/");
+        startValues().engineWorkFolder = m_dir.path() + QLatin1Char('/');
+        startValues().EngineTable(cetype::NEC2D, enginecol::ProgramFile) =
+            VVariant(QStringLiteral("fakeengine"));
+        workFileNames().tempFilePath = m_dir.path() + QStringLiteral("/$NTEMP");
+        cfg().TF7Path = m_dir.path() + QLatin1Char('/');
+        cfg().GF7Path = m_dir.path() + QLatin1Char('/');
+        calcState().CurFreqMHz = 14.2f;
+        changeState().DescChangeLevel = 5;
+        makeDipole();
+    }
+    void TearDown() override {
+        setDialogPort(nullptr);
+        setRunIdSource(nullptr);
+        setOutputWaitSleeper({});
+    }
+
+    void script(const QStringList& lines) {
+        QFile f(m_dir.filePath(QStringLiteral("FakeEngine.txt")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(lines.join(QLatin1Char('\n')).toUtf8() + '\n');
+    }
+
+    // The engine's output for the input the program wrote: the returned settings with the
+    // completion code, the run's id and currents 1, 2, 3 A. Written whole before it appears.
+    void writeResult(const QString& name, int32_t engineStatus, int32_t runId = kRunId) {
+        QFile in(m_dir.filePath(QStringLiteral("QXCalcIN.dat")));
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        CalcInputData input;
+        QString error;
+        ASSERT_TRUE(decodeCalcInput(in.readAll(), input, error)) << error.toStdString();
+        CalcOutputData out;
+        out.Settings = input.Settings;
+        out.Settings.EngineStatus = engineStatus;
+        out.Settings.DescChangeLevel = 2;
+        out.RunRecord = input.RunRecord;
+        out.SegmentCurrents = input.SegmentCurrents;
+        for (int i = 1; i <= out.SegmentCurrents.UBound(1); ++i) {
+            out.SegmentCurrents(i) = CplxSng{static_cast<float>(i), 0.0f};
+        }
+        out.SourceResults = input.SourceResults;
+        out.SourceResults(1) = Cplx{0.01, 0.0};
+        out.RawFarField = input.RawFarField;
+        out.NearFieldData = input.NearFieldData;
+        out.RunCheck = input.RunCheck;
+        out.RunCheck[3] = runId;
+        out.RawChargeDensities = input.SegmentCurrents;
+        QByteArray bytes;
+        ASSERT_TRUE(encodeCalcOutput(out, bytes, error)) << error.toStdString();
+        QFile tmp(m_dir.filePath(name + QStringLiteral(".part")));
+        ASSERT_TRUE(tmp.open(QIODevice::WriteOnly));
+        tmp.write(bytes);
+        tmp.close();
+        ASSERT_TRUE(QFile::rename(tmp.fileName(), m_dir.filePath(name)));
+    }
+
+    // Runs the window to its end; false when it did not end in time.
+    bool runWindow(frmCalcProgress& w, int ms = 30000) {
+        bool timedOut = false;
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, &w, [&] {
+            timedOut = true;
+            w.closeWindow();
+        });
+        guard.start(ms);
+        w.prepare(false, false);
+        w.exec();
+        return !timedOut;
+    }
+
+    QTemporaryDir m_dir{QDir::tempPath() + QStringLiteral("/tarvo-calcrun-XXXXXX")};
+    ScriptedDialogPort m_port;
+};
+
+TEST_F(CalcRunTest, RunReportsStagesAndResultsReachTheTables) {
+    script({"progress -2", "progress 40", "progress -3", "progress 250", "data MEMINFO1",
+            "data  line a ", "data ENDDATA", "data ignored", "wait-file result.bin 20000",
+            "copy result.bin QXCalcOT.dat"});
+    frmCalcProgress w;
+    w.progress().onEngineStarted = [&] { writeResult(QStringLiteral("result.bin"), 2); };
+    ASSERT_TRUE(runWindow(w));
+
+    const CalcResults& r = calcResults();
+    EXPECT_EQ(r.DataStatus, 0);
+    EXPECT_TRUE(m_port.asked().isEmpty()) << m_port.messages().join('|').toStdString();
+    ASSERT_TRUE(r.SegmentCurrents.isAllocated());
+    EXPECT_EQ(r.SegmentCurrents(3).re, 3.0f);
+    EXPECT_EQ(r.CalcSettings.DescChangeLevel, 2);
+    EXPECT_EQ(changeState().DescChangeLevel, 2);
+    EXPECT_EQ(runDriverState().CalcDataLines, QStringList{QStringLiteral("LINE A")});
+    EXPECT_EQ(w.lblOperation(2)->text(), QStringLiteral("Impedance calculations complete"));
+    EXPECT_EQ(w.lblOperation(3)->text(), QStringLiteral("Calculating currents. . ."));
+    EXPECT_EQ(w.prgProgress(3)->value(), 100);
+    EXPECT_EQ(w.lblFreq()->text(), QStringLiteral("Frequency = 14.2 MHz"));
+    EXPECT_FALSE(w.progress().cancelled());
+    EXPECT_FALSE(QFile::exists(m_dir.filePath(QStringLiteral("QXCalcOT.dat"))));
+}
+
+TEST_F(CalcRunTest, UserCancelByMouseStopsTheEngineWithoutAQuestion) {
+    script({"progress -2", "wait-stop 20000", "wait-file stopped.bin 20000",
+            "copy stopped.bin QXCalcOT.dat"});
+    frmCalcProgress w;
+    w.progress().onEngineStarted = [&] {
+        writeResult(QStringLiteral("stopped.bin"), 1);
+        QTimer::singleShot(50, &w, [&] { QTest::mouseClick(w.cmdCancel(), Qt::LeftButton); });
+    };
+    ASSERT_TRUE(runWindow(w));
+    EXPECT_TRUE(w.progress().cancelled());
+    EXPECT_EQ(calcResults().DataStatus, 2);
+    EXPECT_TRUE(m_port.asked().isEmpty()) << m_port.messages().join('|').toStdString();
+    EXPECT_GE(changeState().DescChangeLevel, 4);
+}
+
+TEST_F(CalcRunTest, KeyboardCancelAsksAndNoKeepsTheRunGoing) {
+    script({"progress -2", "wait-file go.txt 20000", "wait-file result.bin 20000",
+            "copy result.bin QXCalcOT.dat"});
+    m_port.answerMsgBox(mb::No);
+    frmCalcProgress w;
+    w.progress().onEngineStarted = [&] {
+        writeResult(QStringLiteral("result.bin"), 2);
+        QTimer::singleShot(50, &w, [&] {
+            QTest::keyClick(&w, Qt::Key_Escape);
+            QFile go(m_dir.filePath(QStringLiteral("go.txt")));
+            ASSERT_TRUE(go.open(QIODevice::WriteOnly));
+        });
+    };
+    ASSERT_TRUE(runWindow(w));
+    ASSERT_EQ(m_port.asked().size(), 1);
+    EXPECT_EQ(m_port.asked()[0].prompt,
+              QStringLiteral("Do you really want to abort the calculations?"));
+    EXPECT_EQ(m_port.asked()[0].title, QStringLiteral("Cancel"));
+    EXPECT_EQ(m_port.asked()[0].style, mb::YesNo | mb::Exclamation | mb::DefaultButton2);
+    EXPECT_FALSE(w.progress().cancelled());
+    EXPECT_EQ(calcResults().DataStatus, 0);
+}
+
+TEST_F(CalcRunTest, CrashedEngineIsAFailureAndKeepsTheOldRunState) {
+    calcResults().CalcSettings.AvgGain = 1.5f;
+    script({"progress -2", "crash"});
+    frmCalcProgress w;
+    ASSERT_TRUE(runWindow(w));
+    EXPECT_EQ(calcResults().DataStatus, 2);
+    ASSERT_EQ(m_port.asked().size(), 1);
+    EXPECT_EQ(
+        m_port.asked()[0].prompt,
+        QStringLiteral("Unknown error occurred in the calculating engine. \r\nCannot proceed."));
+    EXPECT_EQ(calcResults().CalcSettings.AvgGain, 1.5f);
+    EXPECT_GE(changeState().DescChangeLevel, 4);
+}
+
+TEST_F(CalcRunTest, EngineThatIgnoresTheStopRequestIsEnded) {
+    script({"pid engine.pid", "progress -2", "hang"});
+    frmCalcProgress w;
+    w.progress().setStopGraceMs(200);
+    w.progress().onEngineStarted = [&] {
+        QTimer::singleShot(100, &w, [&] { QTest::mouseClick(w.cmdCancel(), Qt::LeftButton); });
+    };
+    ASSERT_TRUE(runWindow(w));
+    EXPECT_TRUE(w.progress().engineTerminated());
+    EXPECT_EQ(calcResults().DataStatus, 2);
+    EXPECT_TRUE(m_port.asked().isEmpty()) << m_port.messages().join('|').toStdString();
+    QFile pidFile(m_dir.filePath(QStringLiteral("engine.pid")));
+    ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
+    const int pid = pidFile.readAll().trimmed().toInt();
+    EXPECT_NE(::kill(pid, 0), 0);
+}
+
+// Failures that must never leave results behind as if the run had succeeded.
+TEST_F(CalcRunTest, FailedRunsAreReported) {
+    struct Case {
+        const char* name;
+        QStringList script;
+        int32_t runId;
+        QString message;
+    };
+    const QList<Case> cases = {
+        {"output of another run",
+         {"wait-file result.bin 20000", "copy result.bin QXCalcOT.dat"},
+         kRunId + 1,
+         QStringLiteral("Unknown error occurred in the calculating engine. \r\nCannot proceed.")},
+        {"corrupt progress text",
+         {"progress 12abc", "wait-stop 20000", "wait-file result.bin 20000",
+          "copy result.bin QXCalcOT.dat"},
+         kRunId,
+         QStringLiteral("The following error occurred in the calculating engine: \r\n'Type "
+                        "mismatch'. Cannot proceed.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_port.clear();
+        resetCalcResults();
+        changeState().DescChangeLevel = 5;
+        script(c.script);
+        QFile::remove(m_dir.filePath(QStringLiteral("result.bin")));
+        frmCalcProgress w;
+        w.progress().onEngineStarted = [&] {
+            writeResult(QStringLiteral("result.bin"), 2, c.runId);
+        };
+        ASSERT_TRUE(runWindow(w));
+        EXPECT_EQ(calcResults().DataStatus, 2);
+        ASSERT_FALSE(m_port.asked().isEmpty());
+        EXPECT_EQ(m_port.asked()[0].prompt, c.message);
+        EXPECT_GE(changeState().DescChangeLevel, 4);
+    }
+}
+
+TEST_F(CalcRunTest, EngineThatCannotStartIsReported) {
+    startValues().EngineTable(cetype::NEC2D, enginecol::ProgramFile) =
+        VVariant(QStringLiteral("no-such-engine"));
+    frmCalcProgress w;
+    ASSERT_TRUE(runWindow(w));
+    EXPECT_EQ(calcResults().DataStatus, 2);
+    ASSERT_EQ(m_port.asked().size(), 1);
+    EXPECT_EQ(m_port.asked()[0].prompt, QStringLiteral("Unable to run calculating engine ") +
+                                            startValues().engineFolder +
+                                            QStringLiteral("no-such-engine."));
+}
+
+TEST_F(CalcRunTest, ZeroSourcesAreRefusedBeforeAnyEngineStarts) {
+    curDesc().SrcValue(1) = {0.0f, 0.0f};
+    frmCalcProgress w;
+    ASSERT_TRUE(runWindow(w));
+    EXPECT_EQ(calcResults().DataStatus, 4);
+    ASSERT_EQ(m_port.asked().size(), 1);
+    EXPECT_EQ(
+        m_port.asked()[0].prompt,
+        QStringLiteral("All sources have zero amplitude. At least one source must be non-zero."));
+    EXPECT_FALSE(QFile::exists(m_dir.filePath(QStringLiteral("QXCalcIN.dat"))));
+}
+
+// A view that only records, for the progress logic alone.
+class RecordingView : public CalcProgressView {
+public:
+    std::array<QString, 6> text;
+    std::array<int, 6> value{};
+    bool timer = false;
+    void setOperation(int line, const QString& t, bool, bool) override {
+        text[static_cast<std::size_t>(line)] = t;
+    }
+    void setProgress(int line, int v, bool) override { value[static_cast<std::size_t>(line)] = v; }
+    void setFrequencyText(const QString&) override {}
+    void setSDCVisible(bool) override {}
+    void setOOCVisible(bool) override {}
+    void startPollTimer(int) override { timer = true; }
+    void stopPollTimer() override { timer = false; }
+    bool pollTimerActive() const override { return timer; }
+    void closeWindow() override {}
+};
+
+TEST_F(CalcRunTest, ProgressCodesSelectStagesAndIgnoreTheRest) {
+    RecordingView view;
+    CalcProgress p(view);
+    p.prepare(false, false);
+    p.progressText(QStringLiteral("30"));  // before any stage: ignored
+    EXPECT_EQ(p.currentLine(), 0);
+    p.progressText(QStringLiteral("-21"));
+    EXPECT_EQ(view.text[1], QStringLiteral("Checking geometry. . ."));
+    p.progressText(QStringLiteral("-2"));
+    EXPECT_EQ(view.text[1], QStringLiteral("Geometry check complete"));
+    p.progressText(QStringLiteral("60"));
+    EXPECT_EQ(view.value[2], 60);
+    p.progressText(QStringLiteral("-200"));
+    EXPECT_EQ(view.text[2], QStringLiteral("Calculating impedances. . ."));
+    p.progressText(QStringLiteral("-5"));
+    EXPECT_EQ(view.text[2], QString());
+    EXPECT_EQ(view.value[2], 0);
+    EXPECT_EQ(p.currentLine(), 2);
+    p.progressText(QStringLiteral("-4"));
+    EXPECT_EQ(view.text[4], QStringLiteral("Calculating far field pattern. . ."));
+    EXPECT_EQ(view.text[3], QStringLiteral("Current calculations complete"));
+    EXPECT_TRUE(m_port.asked().isEmpty());
+}
+
+TEST(CalcProgressInterval, FollowsTheSegmentCount) {
+    EXPECT_EQ(CalcProgress::pollIntervalFor(100, false), 10);
+    EXPECT_EQ(CalcProgress::pollIntervalFor(500, false), 250);
+    EXPECT_EQ(CalcProgress::pollIntervalFor(1000, false), 1000);
+    EXPECT_EQ(CalcProgress::pollIntervalFor(5000, false), 1000);
+    EXPECT_EQ(CalcProgress::pollIntervalFor(500, true), 490);
+}
+
+TEST_F(CalcRunTest, PreRunChecksRefuseWithTheirMessages) {
+    struct Case {
+        const char* name;
+        std::function<void()> setUp;
+        int32_t kind;
+        QString message;
+    };
+    const QList<Case> cases = {
+        {"azimuth at zero elevation over real ground",
+         [] {
+             DescRec& r = curDesc().DescRecord;
+             r.PlotTypeLetter = "A";
+             r.GroundLetter = "R";
+         },
+         1,
+         QStringLiteral("There is no sky wave far field at zero elevation angle over real ground. "
+                        "Increase elevation angle, change ground type, or change to elevation "
+                        "plot. See manual for more information.")},
+        {"ground wave set: no refusal",
+         [] {
+             DescRec& r = curDesc().DescRecord;
+             r.PlotTypeLetter = "A";
+             r.GroundLetter = "R";
+             r.GndWaveDist = 1000.0f;
+         },
+         1, QString()},
+        {"load data without loads", [] { runDriverState().CurMMCode = 106; }, 0,
+         QStringLiteral("No loads have been specified.")},
+        {"too many near-field steps",
+         [] {
+             runDriverState().MaxNFSteps = 100;
+             NearFieldState& nf = nearFieldState();
+             nf.setup.GridCoordLetter = "C";
+             for (int c = 1; c <= 3; ++c) {
+                 nf.NFRange(c, 1) = 0;
+                 nf.NFRange(c, 2) = 0;
+                 nf.NFRange(c, 3) = 1;
+             }
+             nf.NFRange(1, 2) = 100;  // 101 points
+             curDesc().DescRecord.GroundLetter = "F";
+         },
+         2, QStringLiteral("Number of near field steps is 101. Maximum permitted is 100.")},
+        {"near field below ground",
+         [] {
+             NearFieldState& nf = nearFieldState();
+             nf.setup.GridCoordLetter = "C";
+             for (int c = 1; c <= 3; ++c) {
+                 nf.NFRange(c, 1) = 0;
+                 nf.NFRange(c, 2) = 0;
+                 nf.NFRange(c, 3) = 1;
+             }
+             nf.NFRange(3, 2) = -0.00001f;
+             curDesc().DescRecord.GroundLetter = "P";
+         },
+         2,
+         QStringLiteral("One or more near field steps are below ground. This is permitted only "
+                        "with an NEC-4 or NEC-5 calculating engine and Real, High or Extended "
+                        "Accuracy ground.")},
+        {"near field just above the tolerance",
+         [] {
+             NearFieldState& nf = nearFieldState();
+             nf.setup.GridCoordLetter = "C";
+             for (int c = 1; c <= 3; ++c) {
+                 nf.NFRange(c, 1) = 0;
+                 nf.NFRange(c, 2) = 0;
+                 nf.NFRange(c, 3) = 1;
+             }
+             nf.NFRange(3, 2) = -0.000009f;
+             curDesc().DescRecord.GroundLetter = "P";
+         },
+         2, QString()},
+        {"external engine missing",
+         [] {
+             engineState().CurCEType = cetype::ExtNEC5;
+             cfg().ExtNEC5FileSpec = QStringLiteral("/opt/nec5/nec5.bin");
+             startValues().engineFolder = QStringLiteral("/nonexistent-tarvo/");
+         },
+         0,
+         QStringLiteral("Cannot locate nec5.bin in directory /nonexistent-tarvo. nec5.bin must be "
+                        "present in this directory for program to operate with the selected "
+                        "calculating engine.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        m_port.clear();
+        c.setUp();
+        int16_t result = 7;
+        CheckBeforeRun(c.kind, result);
+        if (c.message.isEmpty()) {
+            EXPECT_EQ(result, 0);
+            EXPECT_TRUE(m_port.asked().isEmpty());
+        } else {
+            EXPECT_EQ(result, -1);
+            ASSERT_EQ(m_port.asked().size(), 1);
+            EXPECT_EQ(m_port.asked()[0].prompt, c.message);
+        }
+    }
+}
+
+TEST_F(CalcRunTest, EngineRestrictionsAreConfirmedAndApplied) {
+    Description& d = curDesc();
+    DescArrayTools t;
+    t.ResizeMedia(d, 2, true);
+    d.DescRecord.GroundLetter = "R";
+    d.WireInsul.ReDim(1, 3, 1, 1);
+    d.WireInsul(1, 1) = 3.0f;
+    d.WireInsul(2, 1) = 0.001f;
+
+    bool gw = false;
+    bool medium = false;
+    bool insul = false;
+    m_port.answerMsgBox(mb::Cancel);
+    EXPECT_TRUE(
+        ConfirmEngineRestrictions(2, -1, cetype::ExtNEC5, QString(), QString(), gw, medium, insul));
+    ASSERT_EQ(m_port.asked().size(), 1);
+    const QString asked = m_port.asked()[0].prompt;
+    EXPECT_TRUE(asked.startsWith(QStringLiteral(
+        "The current description contains values which aren't allowed with the external NEC-5 "
+        "calculating engine.\r\nUnless you click Cancel, the values will be changed as "
+        "follows:\r\n\r\nSecond ground medium will be deleted.\r\nWire insulation will be set to "
+        "zero for all wires.\r\n\r\nClick Yes")))
+        << asked.toStdString();
+    EXPECT_TRUE(asked.endsWith(
+        QStringLiteral("Click Cancel to cancel the calculating engine change.\r\n")));
+
+    m_port.clear();
+    m_port.answerMsgBox(mb::OK);
+    EXPECT_FALSE(ConfirmEngineRestrictions(1, (1 << 3) | (1 << 1), cetype::ExtNEC42, QString(),
+                                           QString(), gw, medium, insul));
+    ASSERT_EQ(m_port.asked().size(), 1);
+    EXPECT_EQ(m_port.asked()[0].style, mb::OKCancel | mb::Exclamation);
+    EXPECT_TRUE(m_port.asked()[0].prompt.endsWith(
+        QStringLiteral("loaded into the program:\r\n\r\nGround wave will be turned off.\r\nSecond "
+                       "ground medium will be deleted.\r\n")));
+
+    engineState().CurCEType = cetype::ExtNEC5;
+    ApplyEngineRestrictions(2);
+    EXPECT_EQ(d.DescRecord.NMedia, 1);
+    EXPECT_EQ(d.WireInsul(2, 1), 0.0f);
+    EXPECT_EQ(d.WireInsul(1, 1), 1.0f);
+    EXPECT_EQ(MininecGroundMode(), 0);
+}
+
+TEST(GroundFileNames, EncodeAndDecodeThePermittivity) {
+    EXPECT_EQ(MakeGroundFileName(12.345f, QStringLiteral(".EG1")), QStringLiteral("12345P01.EG1"));
+    double v = 0;
+    ASSERT_TRUE(GroundFileNameValue(QStringLiteral("12345N01.EG1"), v));
+    EXPECT_NEAR(v, 0.12345, 1e-12);
+    EXPECT_FALSE(GroundFileNameValue(QStringLiteral("1234P01.EG1"), v));
+}
+
+}  // namespace

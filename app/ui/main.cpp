@@ -1,14 +1,45 @@
+#include "app/dispatcher.h"
+#include "app/startdesc.h"
+#include "app/startup.h"
+#include "app/ui/appshell.h"
+#include "app/ui/frmmainmenu.h"
 #include "common/dialogport.h"
+#include "common/filehelpers.h"
+#include "common/programend.h"
+#include "common/screenport.h"
+#include "common/shellport.h"
+#include "common/ui/frmmsg.h"
 #include "common/ui/qtdialogport.h"
+#include "common/ui/qtscreenport.h"
+#include "files/fileport.h"
+#include "files/recordfileport.h"
 #include "platform/display.h"
 #include "platform/helpviewer.h"
 #include "platform/ui/desktophelpviewer.h"
 
 #include <QApplication>
-#include <QMainWindow>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+int g_termPipe[2] = {-1, -1};
+
+// The end of the desktop session (or a plain kill) reaches the program as SIGTERM: it is answered
+// as a close of the Control Center, so the program ends in order.
+void onTerm(int) {
+    const char c = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_termPipe[0], &c, 1);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     QString why;
@@ -25,16 +56,44 @@ int main(int argc, char** argv) {
 
     QtDialogPort dialogPort;
     setDialogPort(&dialogPort);
+    QtScreenPort screen;
+    setScreenPort(&screen);
     DesktopHelpViewer viewer;
     setHelpViewer(&viewer);
+    installMsgWindow();
+    setFilePort(&recordFilePort());
+    setFatalEndHandler([] { EndPgm(false); });
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Tarvo"));
-    window.resize(800, 560);
-    window.show();
-    const int rc = QApplication::exec();
+    AppShell shellImpl;
+    setShellPort(&shellImpl);
+    setStartupPort(&shellImpl);
 
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_termPipe) == 0) {
+        auto* notifier = new QSocketNotifier(g_termPipe[1], QSocketNotifier::Read, &app);
+        QObject::connect(notifier, &QSocketNotifier::activated, &app, [&shellImpl] {
+            char c = 0;
+            [[maybe_unused]] const ssize_t n = ::read(g_termPipe[1], &c, 1);
+            if (frmMainMenu* cc = shellImpl.controlCenter()) {
+                cc->close();
+            } else {
+                QApplication::quit();
+            }
+        });
+        std::signal(SIGTERM, onTerm);
+    }
+
+    QStringList args = QApplication::arguments();
+    args.removeFirst();
+    int rc = 1;
+    if (StartMain(JoinArguments(args))) {
+        rc = QApplication::exec();
+    }
+
+    setStartupPort(nullptr);
+    setShellPort(nullptr);
+    setFilePort(nullptr);
     setHelpViewer(nullptr);
+    setScreenPort(nullptr);
     setDialogPort(nullptr);
     return rc;
 }

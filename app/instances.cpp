@@ -1,0 +1,280 @@
+#include "app/instances.h"
+
+#include "app/appfolders.h"
+#include "app/shellglobals.h"
+#include "common/dialogport.h"
+#include "common/filehelpers.h"
+#include "common/foldersettings.h"
+#include "common/programend.h"
+#include "common/sessionlog.h"
+#include "common/settingsstore.h"
+#include "common/startvalues.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+std::unique_ptr<QLockFile> g_instanceLock;
+int32_t g_lockedInstance = 0;
+std::unique_ptr<QLockFile> g_startLock;
+
+std::unique_ptr<QLockFile> makeLock(const QString& path) {
+    auto lock = std::make_unique<QLockFile>(path);
+    // Only a live holder counts: an old lock of a running instance is never taken over.
+    lock->setStaleLockTime(0);
+    return lock;
+}
+
+QString lockPathOf(int32_t instance) {
+    return InstanceFolderOf(instance, false, true) + kInstanceLockName;
+}
+
+// Instance numbers that have a folder under the base.
+QList<int32_t> instanceFolders() {
+    QList<int32_t> found;
+    static const QRegularExpression pattern(QStringLiteral("^Instance_([0-9]{1,3})$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QDir base(StripTrailingBackslash(InstanceBaseFolder()));
+    for (const QString& name : base.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const auto m = pattern.match(name);
+        if (!m.hasMatch()) {
+            continue;
+        }
+        const int32_t n = m.captured(1).toInt();
+        if (n >= 1 && n <= kMaxInstances && !found.contains(n)) {
+            found.append(n);
+        }
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// Removes an instance's folder tree; only folders of the instance pattern under the base.
+void removeInstanceFolder(int32_t instance) {
+    if (instance < 1 || instance > kMaxInstances) {
+        return;
+    }
+    const QString folder = InstanceFolderOf(instance, false, false);
+    if (QFileInfo(folder).isDir()) {
+        UnregisterOwnFolder(folder);
+        UnregisterOwnFolder(InstanceFolderOf(instance, true, false));
+        QDir(folder).removeRecursively();
+    }
+}
+
+}  // namespace
+
+QString InstanceBaseFolder() {
+    QString base = cfg().TF7Path;
+    if (base.isEmpty()) {
+        base = ReadSettingText(section::Cfg, QStringLiteral("TF7Path"));
+    }
+    if (base.isEmpty()) {
+        base = startValues().folders.tempBase;
+    }
+    return AddTrailingBackslash(base);
+}
+
+QString InstanceFolderOf(int32_t instance, bool undo, bool keepSlash) {
+    QString folder = InstanceBaseFolder();
+    if (instance != 0) {
+        folder += QStringLiteral("Instance_") + QString::number(instance) + QLatin1Char('/');
+    }
+    if (undo) {
+        folder += QStringLiteral("Undo/");
+    }
+    return keepSlash ? folder : StripTrailingBackslash(folder);
+}
+
+bool InstanceRunning(int32_t instance) {
+    if (instance == g_lockedInstance && g_instanceLock) {
+        return true;
+    }
+    const QString path = lockPathOf(instance);
+    if (!QFileInfo::exists(path)) {
+        return false;
+    }
+    auto probe = makeLock(path);
+    if (probe->tryLock(0)) {
+        probe->unlock();
+        return false;
+    }
+    return probe->error() == QLockFile::LockFailedError;
+}
+
+QList<int32_t> RunningInstances(int32_t exclude) {
+    QList<int32_t> running;
+    for (int32_t n : instanceFolders()) {
+        if (n != exclude && InstanceRunning(n)) {
+            running.append(n);
+        }
+    }
+    return running;
+}
+
+QList<int32_t> AbandonedInstances(bool restorable) {
+    QList<int32_t> out;
+    for (int32_t n : instanceFolders()) {
+        if (InstanceRunning(n)) {
+            continue;
+        }
+        if ((InstanceFolderState(n) == 2) == restorable) {
+            out.append(n);
+        }
+    }
+    return out;
+}
+
+int32_t LowestFreeInstance() {
+    const QList<int32_t> running = RunningInstances(0);
+    int32_t n = 1;
+    while (running.contains(n)) {
+        ++n;
+    }
+    return n;
+}
+
+int32_t InstanceFolderState(int32_t instance) {
+    const QString undo = InstanceFolderOf(instance, true, false);
+    if (!QFileInfo(undo).isDir()) {
+        return 0;
+    }
+    for (const QString& name : ListFolderEntries(undo, 0)) {
+        if (name.compare(QLatin1String("TMP.TMP"), Qt::CaseInsensitive) != 0) {
+            return 2;
+        }
+    }
+    return 1;
+}
+
+bool LockInstance(int32_t instance) {
+    UnlockInstance();
+    QDir().mkpath(InstanceFolderOf(instance, false, false));
+    auto lock = makeLock(lockPathOf(instance));
+    if (!lock->tryLock(0)) {
+        return false;
+    }
+    g_instanceLock = std::move(lock);
+    g_lockedInstance = instance;
+    return true;
+}
+
+void UnlockInstance() {
+    if (g_instanceLock) {
+        g_instanceLock->unlock();
+        g_instanceLock.reset();
+    }
+    g_lockedInstance = 0;
+}
+
+bool instanceLocked() {
+    return static_cast<bool>(g_instanceLock);
+}
+
+void TakeStartMutex() {
+    ReleaseStartMutex();
+    const QString root =
+        appGlobals().RootFolder.isEmpty() ? InstanceBaseFolder() : appGlobals().RootFolder;
+    QDir().mkpath(StripTrailingBackslash(root));
+    auto lock = makeLock(root + QStringLiteral("QXI_Delay.lock"));
+    const int wait = appGlobals().SoleInstance ? 0 : 4000;
+    if (lock->tryLock(wait)) {
+        g_startLock = std::move(lock);
+    }
+}
+
+void ReleaseStartMutex() {
+    if (g_startLock) {
+        g_startLock->unlock();
+        g_startLock.reset();
+    }
+}
+
+bool startMutexHeld() {
+    return static_cast<bool>(g_startLock);
+}
+
+void ChooseInstance() {
+    const QList<int32_t> candidates = AbandonedInstances(true);
+    qsizetype k = candidates.isEmpty() ? -1 : 0;
+    bool yes = false;
+    for (;;) {
+        const bool fromList = k >= 0;
+        int32_t n = 0;
+        if (fromList) {
+            n = candidates[k];
+            ++k;
+            if (k >= candidates.size()) {
+                k = -1;
+            }
+        } else {
+            n = LowestFreeInstance();
+        }
+        startValues().instanceNumber = n;
+        QString instFolder;
+        QString tempFile;
+        QString undoFolder;
+        QString undoSlash;
+        int32_t cluster = 0;
+        QString extra;
+        GetWorkFileNames(instFolder, tempFile, undoFolder, undoSlash, cluster, extra);
+        appGlobals().AppDataInstance = AppDataInstanceFolder();
+        if (!fromList) {
+            break;
+        }
+        // Settings beside the crash data tell how the session was set up.
+        const QString cfgFile = AddTrailingBackslash(cfg().OF7Path) + QStringLiteral("$Cfg.dat");
+        ExportCfgRegFile(cfgFile);
+        LogLine(QStringLiteral("Abandoned instance ") + QString::number(n) +
+                QStringLiteral(" found with undo data in ") + undoFolder);
+        bool deleted = false;
+        int32_t errNo = 0;
+        QString errText;
+        DeleteFileLogged(cfgFile, deleted, errNo, errText);
+
+        QString question = QStringLiteral("Last");
+        if (n > 1) {
+            question += QStringLiteral(" Instance ") + QString::number(n);
+        }
+        question += QStringLiteral(
+            " Tarvo session terminated abruptly.\r\nWould you like to "
+            "begin with the last description from that session?");
+        if (MsgBox(question, mb::Exclamation | mb::YesNo) == mb::Yes) {
+            yes = true;
+            break;
+        }
+        CleanInstanceFolder(n, 0, false);
+    }
+    appGlobals().RestoreWanted = yes;
+}
+
+void CleanInstanceFolder(int32_t instance, int32_t mode, bool all) {
+    if (!all) {
+        if (mode == 0 && !InstanceRunning(instance)) {
+            removeInstanceFolder(instance);
+        }
+        return;
+    }
+    if (instance == g_lockedInstance) {
+        UnlockInstance();
+    }
+    removeInstanceFolder(instance);
+    if (instance > 1) {
+        const QString appData = AppDataInstanceFolder();
+        if (appData != startValues().folders.appData && QFileInfo(appData).isDir()) {
+            QDir(StripTrailingBackslash(appData)).removeRecursively();
+        }
+    }
+    // Ended instances with nothing to restore leave only clutter behind; those with undo data
+    // are kept for the restore offer of a later start.
+    for (int32_t n : AbandonedInstances(false)) {
+        removeInstanceFolder(n);
+    }
+    RemoveTempFolder();
+}

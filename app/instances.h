@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+// Program instances. Each running instance holds a lock file in its own folder "Instance_" + n
+// under the temporary-files base (TF7Path); a folder whose lock nobody holds belongs to an
+// instance that has ended, normally or not. A second lock file in the data root serialises the
+// part of the start-up that picks the instance number.
+
+inline constexpr int32_t kMaxInstances = 100;
+inline const QString kInstanceLockName = QStringLiteral(".instance.lock");
+
+// The temporary-files base with its "/": TF7Path, or before the settings are loaded the stored
+// value, or the default.
+QString InstanceBaseFolder();
+// base + "Instance_" + n + "/" (+ "Undo/"); the trailing "/" removed unless keepSlash.
+QString InstanceFolderOf(int32_t instance, bool undo, bool keepSlash);
+
+// Whether instance n's lock is held by a live process.
+bool InstanceRunning(int32_t instance);
+// Sorted numbers of running instances, without exclude.
+QList<int32_t> RunningInstances(int32_t exclude);
+// Instance folders without a running instance: state 2 when restorable, else the others.
+QList<int32_t> AbandonedInstances(bool restorable);
+int32_t LowestFreeInstance();
+// 0 no undo folder, 1 nothing in it but "TMP.TMP", 2 anything else.
+int32_t InstanceFolderState(int32_t instance);
+
+// This instance's lock, held until the program ends. False when another process holds it.
+bool LockInstance(int32_t instance);
+void UnlockInstance();
+bool instanceLocked();
+
+// The start-up lock: waits up to 4 s unless this is the sole instance; goes ahead without it
+// after the wait.
+void TakeStartMutex();
+void ReleaseStartMutex();
+bool startMutexHeld();
+
+// Chooses startValues().instanceNumber, offering each abandoned restorable instance; sets
+// appGlobals().RestoreWanted on a Yes. The work folder names are computed for the choice.
+void ChooseInstance();
+
+// mode 0 without all: removes that instance's folder (not while it runs). With all (the normal
+// end): this instance's folders and those of ended instances with nothing to restore.
+void CleanInstanceFolder(int32_t instance, int32_t mode, bool all);

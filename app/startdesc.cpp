@@ -1,0 +1,152 @@
+#include "app/startdesc.h"
+
+#include "app/shellglobals.h"
+#include "common/dialogport.h"
+#include "common/filehelpers.h"
+#include "common/programend.h"
+#include "common/sessionlog.h"
+#include "common/shellport.h"
+#include "files/descfilekinds.h"
+#include "files/filestate.h"
+#include "model/descops.h"
+#include "nec/necimport.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+CRInfoReader g_crReader;
+
+}  // namespace
+
+bool CommandLineAsksTraceView(const QString& args) {
+    const QStringList pieces = args.split(QLatin1Char(' '));
+    for (const QString& p : pieces) {
+        if (p.contains(QLatin1String("-TV"), Qt::CaseInsensitive) ||
+            p.contains(QLatin1String("/TV"), Qt::CaseInsensitive)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QString CommandLineFileName(const QString& args) {
+    const qsizetype q1 = args.indexOf(QLatin1Char('"'));
+    if (q1 >= 0) {
+        const qsizetype q2 = args.indexOf(QLatin1Char('"'), q1 + 1);
+        if (q2 > q1 + 1) {
+            return args.mid(q1 + 1, q2 - q1 - 1);
+        }
+    }
+    for (const QString& p : args.split(QLatin1Char(' '))) {
+        if (!p.startsWith(QLatin1Char('-')) && !p.startsWith(QLatin1Char('/'))) {
+            return p;
+        }
+    }
+    return QString();
+}
+
+QString JoinArguments(const QStringList& args) {
+    QStringList parts;
+    for (const QString& a : args) {
+        parts << (a.contains(QLatin1Char(' ')) ? QLatin1Char('"') + a + QLatin1Char('"') : a);
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+void LoadDefaultDesc() {
+    NewDescription(QString(), true);
+    NormalizeDescription(QString(), false, 0);
+    SetDescFileName(QString());
+    bool failed = false;
+    FinishDescLoad(false, 0, failed);
+}
+
+bool LoadStartDescription(const QString& fileName) {
+    const bool named = !fileName.isEmpty();
+    const QString path = named ? fileName : DescFolder() + QStringLiteral("LAST.QX");
+    bool failed = true;
+    if (QFileInfo(path).isFile()) {
+        int32_t status = 0;
+        const int32_t kind = DescFileKind(path);
+        if (kind == descfilekind::Nec) {
+            int32_t refresh = 0;
+            int32_t prepare = 0;
+            ImportNecFile(path, failed, refresh, prepare);
+            if (!failed && !fileState().HeldImportReport.isEmpty()) {
+                fileState().StartupReportKind = 1;
+            }
+        } else if (kind == descfilekind::Block) {
+            OpenDescBlockFile(path, false, 0, status, 0, failed, 0, 0, QString());
+        } else if (kind == descfilekind::Record || kind == descfilekind::Kesta) {
+            OpenDescRecordFile(path, status, false, 0, failed, 0);
+            if (!failed && !fileState().HeldImportReport.isEmpty()) {
+                fileState().StartupReportKind = 2;
+            }
+        }
+    }
+    if (!failed) {
+        return true;
+    }
+    if (named) {
+        MsgBox(QStringLiteral("Unable to read ") + path +
+                   QStringLiteral(". File is missing or defective."),
+               mb::Exclamation);
+    }
+    LoadDefaultDesc();
+    return false;
+}
+
+void setCRInfoReader(CRInfoReader reader) {
+    g_crReader = std::move(reader);
+}
+
+void CountFolderFiles(const QString& folder, int32_t& count, int64_t& bytes) {
+    count = 0;
+    bytes = 0;
+    const QDir dir(StripTrailingBackslash(folder));
+    for (const QFileInfo& info : dir.entryInfoList(QDir::Files)) {
+        if (info.fileName().compare(QLatin1String("TMP.TMP"), Qt::CaseInsensitive) == 0) {
+            continue;
+        }
+        ++count;
+        bytes += info.size();
+    }
+}
+
+bool RestoreAfterCrash() {
+    const QString undo = workFileNames().undoFolderSlash;
+    const QString last = undo + QStringLiteral("Last.TMP");
+    if (!QFileInfo(last).isFile()) {
+        return false;
+    }
+    int32_t count = 0;
+    int64_t bytes = 0;
+    CountFolderFiles(undo, count, bytes);
+    const QString crPath = undo + QStringLiteral("CRInfo.TMP");
+    int32_t mode = -1;
+    if (g_crReader) {
+        const CRInfo header = g_crReader(crPath, true);
+        if (header.read && header.fileCount == count && header.byteTotal == bytes) {
+            mode = 2;
+        }
+    }
+    int32_t status = 0;
+    bool failed = false;
+    OpenDescBlockFile(last, false, mode, status, 0, failed, 0, 0, QString());
+    if (status != 0 || failed) {
+        return false;
+    }
+    QString descFile = QStringLiteral("<Restored from Undo file>");
+    if (mode == 2 && g_crReader) {
+        const CRInfo whole = g_crReader(crPath, false);
+        if (whole.read && !whole.descFile.isEmpty()) {
+            descFile = whole.descFile;
+        }
+    }
+    SetDescFileName(descFile);
+    workFileNames().descFileKind = descfilekind::None;
+    shell().UpdateCCRow(2);
+    return true;
+}

@@ -1,0 +1,143 @@
+#include "app/startoptions.h"
+
+#include "calc/calcstate.h"
+#include "calc/enginechoice.h"
+#include "common/enginecaps.h"
+#include "common/programend.h"
+#include "common/qualdescdata.h"
+#include "common/specialoptions.h"
+#include "files/filestate.h"
+#include "nec/necdeckwriter.h"
+
+#include <algorithm>
+
+namespace {
+
+StartOptions g_options;
+
+VVariant opt(const char* key) {
+    return GetSpecialOptionOf(QString::fromLatin1(key));
+}
+
+int32_t optLong(const char* key) {
+    const VVariant v = opt(key);
+    return v.isNumeric() ? static_cast<int32_t>(v.toDouble()) : 0;
+}
+
+float optSingle(const char* key) {
+    const VVariant v = opt(key);
+    return v.isNumeric() ? static_cast<float>(v.toDouble()) : 0.0f;
+}
+
+QString optText(const char* key) {
+    const VVariant v = opt(key);
+    return v.isText() ? v.toText() : QString();
+}
+
+bool is(const char* key, const char* word) {
+    return OptionIs(QString::fromLatin1(key), QString::fromLatin1(word));
+}
+
+// The name with the suffix put before its first ".", within the 32-character field.
+QString suffixed(const QString& name) {
+    const qsizetype dot = name.indexOf(QLatin1Char('.'));
+    const QString base = dot < 0 ? name : name.left(dot);
+    const QString rest = dot < 0 ? QString() : name.mid(dot);
+    return (AddInstSuffix(base, false) + rest).left(32);
+}
+
+}  // namespace
+
+StartOptions& startOptions() {
+    return g_options;
+}
+
+void resetStartOptions() {
+    g_options = StartOptions{};
+}
+
+bool OptionIs(const QString& key, const QString& word) {
+    return GetSpecialOptionOf(key).toText().trimmed().compare(word, Qt::CaseInsensitive) == 0;
+}
+
+void ReadFirstOptionBatch() {
+    StartOptions& o = g_options;
+    o.EnableNegRLC = is("EnableNegRLC", "On") || is("EnableNegLC", "On");
+    setNegRLCAllowed(o.EnableNegRLC);
+    o.WriteCMADiag = is("WriteCMADiag", "True");
+    o.WSPad = optLong("WSPad");
+    o.MaxRamMB = optLong("MaxRamMB");
+    o.DeckInputNameNEC5 = optText("QXNIF5").left(32);
+    o.DeckInputName = optText("QXNIF").left(32);
+    o.DeckOutputNameNEC5 = optText("QXNOF5").left(32);
+    o.DeckOutputName = optText("QXNOF").left(32);
+    o.WireInfoDist = optLong("WireInfoDist");
+    o.SDCLog = is("SDCLog", "On");
+    o.PrinterMargin = PrinterMarginInches(opt("PrinterMargin"));
+    o.WriteQXCalcDiagI = is("WriteQXCalcDiagI", "True");
+    o.AnalyzeOn = is("Analyze", "On");
+    o.NECRadials = is("NECRadials", "On");
+    fileState().RadialScreenAllowed = o.NECRadials;
+    o.SaveQXCalcIO = is("SaveQXCalcIO", "True");
+    o.SDCOptRunTimeQuery = is("SDCOptRunTimeQuery", "True");
+    if (!o.SDCOptRunTimeQuery) {
+        o.SDC0LenTolPct = optSingle("SDC0LenTolPct");
+        o.QXSDCCOff = is("QXSDCC", "OFF");
+        o.SDCSLPosCkOff = is("SDCSLPosCk", "OFF");
+    }
+    o.MaxNFSteps = optLong("MaxNFSteps");
+    o.CalcProgReduction = optLong("CalcProgReduction");
+    static constexpr int32_t kFactors[] = {1, 2, 5, 10};
+    static constexpr float kFractions[] = {0.0f, 0.5f, 0.5f, 1.0f};
+    const int32_t level = std::clamp(o.CalcProgReduction, 0, 3);
+    o.CalcProgFactor = kFactors[level];
+    o.CalcProgFraction = kFractions[level];
+    o.PlotTextSizePct = optSingle("PlotTextSizePct");
+    o.VAObjTextSizePct = optSingle("VAObjTextSizePct");
+    o.dBuVperM = is("dBuVperM", "True");
+    o.PeakNFVals = is("PeakNFVals", "True");
+    o.SrcZSigDig = optLong("SrcZSigDig");
+    o.MaxGLCLines = optLong("MaxGLCLines");
+    o.ForceGndCalc = is("ForceGndCalc", "Yes");
+    o.FFPhase = !is("FFPhase", "Off");
+}
+
+void ReadAltFontOption() {
+    const QString face = optText("AltFont").trimmed();
+    g_options.AltFont = face.isEmpty() ? QStringLiteral("Arial") : face;
+}
+
+void ReadSecondOptionBatch() {
+    StartOptions& o = g_options;
+    o.DataBoxFontSize2D = optSingle("2DDataBoxDispFontSize");
+    o.PolLinesSolid2D = is("2DPolLines", "Solid");
+    o.MaxSLTRows = optLong("MaxSLTRows");
+    o.CursorBorderNone = is("CursorBorder", "None");
+    o.NecCommentWidth = std::max(optLong("MaxCMWidth"), int32_t(33)) - 3;
+    necDeckState().CMTextWidth = o.NecCommentWidth;
+    o.QXETWK = 0;
+    if (is("QXETWK", "ON")) {
+        o.QXETWK = -1;
+    } else if (is("QXETWK", "OFF")) {
+        o.QXETWK = -2;
+    }
+    calcState().ExtKernelFlag = o.QXETWK;
+    o.UtilLevel = UtilMenuLevel();
+    o.WriteMonInfo = is("WriteMonInfo", "True");
+}
+
+int32_t UtilMenuLevel() {
+    if (is("Util", "2") || is("Util", "All9")) {
+        return 2;
+    }
+    return is("Util", "1") ? 1 : 0;
+}
+
+void AddInstanceSuffixToDeckNames() {
+    StartOptions& o = g_options;
+    o.DeckInputName = suffixed(o.DeckInputName);
+    o.DeckInputNameNEC5 = suffixed(o.DeckInputNameNEC5);
+    o.DeckOutputName = suffixed(o.DeckOutputName);
+    o.DeckOutputNameNEC5 = suffixed(o.DeckOutputNameNEC5);
+    necDeckState().CurDeckName = engineState().CurCEIsNEC5 ? o.DeckInputNameNEC5 : o.DeckInputName;
+}

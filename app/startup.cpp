@@ -1,0 +1,309 @@
+#include "app/startup.h"
+
+#include "app/appfolders.h"
+#include "app/ccgrid.h"
+#include "app/dispatcher.h"
+#include "app/instances.h"
+#include "app/shellglobals.h"
+#include "app/startdesc.h"
+#include "app/startoptions.h"
+#include "calc/calcstate.h"
+#include "common/componentcheck.h"
+#include "common/dialogport.h"
+#include "common/enginecaps.h"
+#include "common/filehelpers.h"
+#include "common/mathhelpers.h"
+#include "common/numformat.h"
+#include "common/osinfo.h"
+#include "common/programend.h"
+#include "common/screeninfo.h"
+#include "common/screenport.h"
+#include "common/sessionlog.h"
+#include "common/settingsstore.h"
+#include "common/shellstate.h"
+#include "common/startvalues.h"
+#include "common/vberror.h"
+#include "files/filestate.h"
+#include "geometry/wireloss.h"
+#include "model/description.h"
+#include "model/newdesc.h"
+#include "nec/necdeckwriter.h"
+#include "results/patternlayout.h"
+
+#include <QDir>
+
+#include <cmath>
+
+namespace {
+
+StartupPort g_defaultPort;
+StartupPort* g_port = nullptr;
+
+}  // namespace
+
+void StartupPort::ShowControlCenter() {
+    shellState().StartingUp = false;
+    startValues().startingUp = false;
+    ReleaseStartMutex();
+}
+
+void StartupPort::EnterTraceViewAtStartup() {
+    UnloadSplash();
+    LogLine(QStringLiteral("Starting TraceViewMode"));
+    shellState().TraceViewMode = true;
+}
+
+bool StartupPort::CkComponent(int32_t index, bool fatal, const QString& folder,
+                              const QString& workFolder, int32_t libNo, bool store) {
+    return ::CkComponent(index, fatal, folder, workFolder, libNo, store);
+}
+
+StartupPort& startupPort() {
+    return g_port ? *g_port : g_defaultPort;
+}
+
+void setStartupPort(StartupPort* port) {
+    g_port = port;
+}
+
+void resetStartupState() {
+    resetAppGlobals();
+    resetStartOptions();
+    ReleaseStartMutex();
+    UnlockInstance();
+}
+
+void PreInitialize(int32_t& status) {
+    status = 0;
+    AppGlobals& g = appGlobals();
+    BuildDefaultFolders();
+    g.SoleInstance = RunningInstances(0).isEmpty();
+    fileState().SpecialSwitches.fill(false);
+    g.DefaultCEType = 2;
+    startupPort().ShowSplash();
+    shellState().StartingUp = true;
+    startValues().startingUp = true;
+    g.ProgramFolder = programFolder();
+    g.ProgramFolderSlash = MakeAbsoluteFolder(g.ProgramFolder);
+    // The program folder is read-only: nothing is written there, but relative paths of the
+    // command line are taken from where the user started the program.
+    g.HelpFilePath = g.ProgramFolderSlash + QStringLiteral("QXW70.chm");
+    setDecimalDelim(DetectDecimalDelim());
+    ScreenMetrics& sm = screenMetrics();
+    g.ScreenTwipsPerPixelY = sm.TwipsPerPixel(true);
+    g.ScreenHeightPx = sm.ScreenPixels(true);
+    g.Log10Const = std::log(10.0);
+}
+
+void MainInitialize(int32_t& status) {
+    status = 0;
+    AppGlobals& g = appGlobals();
+    StartupPort& port = startupPort();
+
+    // 1.
+    traceInfo().assign(1, TraceInfoEntry{});
+    osInfo().Is64BitWindows(g.Is64BitOS);
+    curDesc().SourceKind = 0;
+    SetPlaneWaveDefaults(curDesc().PlaneWave);
+    ScreenMetrics& sm = screenMetrics();
+    g.ScrollBarAllowance =
+        float(screenPort().scrollBarWidth()) * sm.TwipsPerPixel(false) * GetDPIFactor(false) +
+        sm.TwipsPerPixel(false);
+    InitWireLossTable();
+    // 2.
+    startValues().RegAppName = QStringLiteral("Tarvo");
+    setBearingDisplaySource([] { return cfg().Bear; });
+    // 3.
+    BuildDefaultFolders();
+    if (!CreateDefaultFolders()) {
+        status = -2;
+        return;
+    }
+    // 4.
+    RunSettingsMigration();
+    // 5.
+    LoadAllSettings();
+    // 6.
+    SetOutputFolder(true);
+    // 7.
+    ReadFirstOptionBatch();
+    // 8.
+    sessionLog().reopenPerLine = true;
+    // 9.
+    shellState().TraceViewMode = CommandLineAsksTraceView(g.CommandLine);
+    // 10.
+    ReadAltFontOption();
+    // 11.
+    g.ShowTooltips = (cfg().MiscFlags & (1 << 6)) == 0;
+    g.ShowChargeDensity = (cfg().MiscFlags & (1 << 9)) != 0;
+    necDeckState().ShowChargeDensityOn = g.ShowChargeDensity;
+    // 12.
+    if (cfg().CalcEng7 == -1) {
+        cfg().CalcEng7 = 2;
+        SetCfgValue(QStringLiteral("CalcEng7"), VVariant(int32_t(2)), settype::Long);
+    }
+    EngineState& e = engineState();
+    e.CurCEType = cfg().CalcEng7 >= 0 && cfg().CalcEng7 <= 8 ? cfg().CalcEng7 : 0;
+    // 13.
+    SetOutsideLibNames();
+    g.EngineBaseFolder = AddTrailingBackslash(g.ProgramFolder);
+    // 14.
+    LoadEngineTableSwitches();
+    e.CurCEX64 = CEHasCapability(capX64Build, -1);
+    // 15.
+    BuildEngineTable();
+    // 16.
+    TakeStartMutex();
+    // 17: the clean-up of ended instances' folders happens at the normal end.
+    // 18.
+    ChooseInstance();
+    if (!LockInstance(startValues().instanceNumber)) {
+        // Only possible when another process took the number against the start-up lock.
+        LogLine(QStringLiteral("Instance ") + QString::number(startValues().instanceNumber) +
+                QStringLiteral(" lock not taken"));
+    }
+    // 19.
+    if (startValues().instanceNumber > 1) {
+        AddInstanceSuffixToDeckNames();
+    }
+    // 20.
+    g.OutputFolderAtStart = cfg().OF7Path;
+    necDeckState().NecOutputFolder = AddTrailingBackslash(cfg().OF7Path);
+    MakeInstanceFileNames();
+    // 21.
+    try {
+        OpenSessionLog(false);
+    } catch (const VBError& err) {
+        // Without its log the program still runs; the lines stay pending.
+        (void)err;
+    }
+    sessionLog().reopenPerLine = true;
+    // 22.
+    LogLine(QStringLiteral("Program directory = ") + g.ProgramFolder);
+    if (!g.SoleInstance) {
+        LogLine(QStringLiteral("Instance ") + QString::number(startValues().instanceNumber));
+    }
+    LogLine(QStringLiteral("Undo directory = ") + workFileNames().undoFolder);
+    // 23.
+    if (OptionIs(QStringLiteral("WriteMonInfo"), QStringLiteral("True"))) {
+        MonitorInfo().LogMonitorInfo();
+    }
+    WritePendingLogLines();
+    // 24.
+    LogLine(QStringLiteral("DEP Results: not applicable on this system"));
+    if (!g.RestoreWanted) {
+        if (!EnsureWorkFolders(workFileNames().undoFolder, workFileNames().instanceFolder)) {
+            status = -2;
+            return;
+        }
+    }
+    if (startValues().instanceNumber > 1) {
+        int errNo = 0;
+        QString errText;
+        bool failed = false;
+        const QString appData = AppDataInstanceFolder();
+        MakeFolder(appData, errNo, errText, failed, true);
+        if (failed) {
+            FatalFolderError(appData, errText);
+            status = -2;
+            return;
+        }
+    }
+    g.AppDataInstance = AppDataInstanceFolder();
+    // 25 - 27.
+    auto check = [&port](int32_t index, bool fatal, const QString& folder, const QString& work,
+                         int32_t libNo, bool store) {
+        return port.CkComponent(index, fatal, folder, work, libNo, store);
+    };
+    for (int32_t lib = 1; lib <= 3; ++lib) {
+        if (!check(-1, true, g.ProgramFolder, QString(), lib, false)) {
+            LogLine(QStringLiteral("** QXWf") + QString::number(lib) +
+                    QStringLiteral(" compatibility error"));
+            status = -1;
+            return;
+        }
+    }
+    if (!CheckEnginesAtStart(check)) {
+        LogLine(QStringLiteral("** Calculating engine compatibility error"));
+        status = -1;
+        return;
+    }
+    // 28.
+    auto state = [](int32_t slot) {
+        const VVariant& v = startValues().EngineTable(slot, enginecolx::State);
+        return v.isNumeric() ? static_cast<int32_t>(v.toDouble()) : 0;
+    };
+    if (state(e.CurCEType) == 0) {
+        e.CurCEType = 2;
+        if (state(2) == 0) {
+            e.CurCEType = g.DefaultCEType;
+        }
+    }
+    UpdateCalcEngPaths();
+    int32_t current = e.CurCEType;
+    UpdateEngineTableAvailability(g.MultipleEngines, current, g.DefaultCEType);
+    MakeOutputFileNames();
+    // 29.
+    ReadSecondOptionBatch();
+    // 30.
+    calcState().SweepFreqFileName.clear();
+    calcState().SweepPlotFileName.clear();
+    calcState().SweepDataFileName.clear();
+    InitCCGridTexts();
+    // 31.
+    port.ApplyUtilMenuLevel(startOptions().UtilLevel);
+    // 32 - 35.
+    bool restored = false;
+    if (shellState().TraceViewMode) {
+        port.EnterTraceViewAtStartup();
+    } else {
+        if (g.RestoreWanted) {
+            restored = RestoreAfterCrash();
+            if (!restored) {
+                MsgBox(QStringLiteral("Sorry, unable to restore. Starting with Last.QX file."),
+                       mb::Exclamation);
+            }
+        }
+        if (!restored) {
+            LoadStartDescription(CommandLineFileName(g.CommandLine));
+        }
+        port.UpdateMenuVisibility();
+    }
+    // 36.
+    if (g.RestoreWanted) {
+        LogLine(restored ? QStringLiteral("Restored after crash")
+                         : QStringLiteral("Unsuccessful attempt to restore after crash"));
+    }
+    if (shellState().TraceViewMode) {
+        LogLine(QStringLiteral("* TraceView mode"));
+    }
+}
+
+bool StartMain(const QString& commandLine) {
+    appGlobals().CommandLine = commandLine;
+    int32_t status = 0;
+    PreInitialize(status);
+    if (status == 0) {
+        MainInitialize(status);
+    }
+    if (status == -2) {
+        // A folder failure has ended the program already.
+        return false;
+    }
+    if (status != 0) {
+        EndPgm(false);
+        return false;
+    }
+    LogLine(QStringLiteral("Initialization complete"));
+    startupPort().ShowControlCenter();
+    return true;
+}
+
+bool RunExitCommand(int32_t code) {
+    const MMResult r = MM(code, 0, VVariant::null(), false);
+    if (r.exitOk != 1) {
+        return false;
+    }
+    EndPgm(true);
+    return true;
+}

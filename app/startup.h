@@ -1,0 +1,49 @@
+#pragma once
+
+#include "app/enginetable.h"
+
+#include <QString>
+
+#include <cstdint>
+
+// The start-up sequence: pre-initialisation, main initialisation and the hand-over to the
+// Control Center, and the exit road of the Control Center.
+//
+// What the sequence needs of the windows (the splash, the Control Center, Trace View) and of
+// the outside components goes through the start-up port, so that tests can run the whole
+// sequence without windows or engines and see the order of the calls.
+class StartupPort {
+public:
+    virtual ~StartupPort() = default;
+    virtual void ShowSplash() {}
+    virtual void UnloadSplash() {}
+    // Builds and shows the Control Center (it releases the start-up lock once it is built).
+    virtual void ShowControlCenter();
+    // Enters Trace View at start-up with no trace file.
+    virtual void EnterTraceViewAtStartup();
+    virtual void UpdateMenuVisibility() {}
+    virtual void ApplyUtilMenuLevel(int32_t level) { (void)level; }
+    // The check of an outside library (index -1) or an engine; the real one runs the component.
+    virtual bool CkComponent(int32_t index, bool fatal, const QString& folder,
+                             const QString& workFolder, int32_t libNo, bool store);
+};
+
+StartupPort& startupPort();
+// The caller keeps ownership; nullptr restores the default one.
+void setStartupPort(StartupPort* port);
+
+// Pre-initialisation; status is always 0.
+void PreInitialize(int32_t& status);
+// Main initialisation; status 0 continue, -1 a required component failed. Folder failures end
+// the program themselves (status -2 here, so that callers that survive the end stop too).
+void MainInitialize(int32_t& status);
+// The start procedure: both initialisations, "Initialization complete", the Control Center; an
+// abnormal end when either fails. Returns true when the Control Center was shown.
+bool StartMain(const QString& commandLine);
+
+// The exit commands of the Control Center (120 Exit, 119 Exit Without Saving): true when the
+// dispatcher agreed and the program ended normally.
+bool RunExitCommand(int32_t code);
+
+// Forgets every value the start-up set (tests).
+void resetStartupState();

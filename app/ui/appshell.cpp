@@ -1,0 +1,148 @@
+#include "app/ui/appshell.h"
+
+#include "app/instances.h"
+#include "app/ui/frmmainmenu.h"
+#include "app/ui/frmstartup.h"
+#include "common/reporttexts.h"
+#include "common/ui/formhelpers.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QWidget>
+
+AppShell::AppShell() {
+    setAvgGainLabelHandler([this](const QString& avgGain, const QString& loss) {
+        if (m_cc) {
+            m_cc->setAvgGainTexts(avgGain, loss);
+        }
+    });
+}
+
+AppShell::~AppShell() {
+    setAvgGainLabelHandler(nullptr);
+    delete m_splash;
+    delete m_cc;
+}
+
+void AppShell::MMChangeComplete(int32_t changeKind, int32_t detail, int32_t flag) {
+    (void)detail;
+    (void)flag;
+    // The dispatcher's change step belongs to it; what remains here is the grid.
+    if (changeKind == -1) {
+        RefreshCCGrid();
+    }
+}
+
+void AppShell::RefreshCCGrid() {
+    if (m_cc) {
+        m_cc->RefreshCCGrid();
+    }
+}
+
+void AppShell::focusControlCenter() {
+    if (m_cc) {
+        SafeSetFocus(m_cc);
+    }
+}
+
+void AppShell::ClearFFResults() {
+    if (m_cc) {
+        m_cc->setAvgGainTexts(QString(), QString());
+    }
+}
+
+void AppShell::CleanInstanceFolder(int32_t instance, int32_t mode, bool all) {
+    ::CleanInstanceFolder(instance, mode, all);
+}
+
+void AppShell::EnableSourceButtons(int32_t sourceKind) {
+    if (m_cc) {
+        m_cc->EnableSourceActions(sourceKind);
+    }
+}
+
+void AppShell::SetActionButton11FarField() {
+    if (m_cc) {
+        m_cc->SetPlotButton(111);
+    }
+}
+
+bool AppShell::controlCenterVisible() {
+    return m_cc && m_cc->isVisible();
+}
+
+bool AppShell::controlCenterMinimised() {
+    return m_cc && m_cc->isMinimized();
+}
+
+void AppShell::focusFirstAction() {
+    if (m_cc) {
+        SafeSetFocus(m_cc->cmdMMAction(1));
+    }
+}
+
+void AppShell::focusActiveControl() {
+    if (m_cc && m_cc->focusWidget()) {
+        SafeSetFocus(m_cc->focusWidget());
+    }
+}
+
+void AppShell::UpdateCCRow(int32_t code) {
+    if (m_cc) {
+        m_cc->RefreshCCRow(code);
+    }
+}
+
+QList<ShellPort::LoadedWindow> AppShell::loadedWindows() {
+    QList<LoadedWindow> out;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName().isEmpty() || !w->isVisible()) {
+            continue;
+        }
+        LoadedWindow lw;
+        lw.name = w->objectName();
+        lw.tag = w->property("Tag").toString();
+        lw.id = reinterpret_cast<quintptr>(w);
+        out.append(lw);
+    }
+    return out;
+}
+
+void AppShell::unloadWindow(quintptr id) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (reinterpret_cast<quintptr>(w) != id) {
+            continue;
+        }
+        if (m_cc && w == m_cc.data()) {
+            m_cc->unloadByProgram();
+        } else {
+            w->close();
+        }
+        return;
+    }
+}
+
+void AppShell::ShowSplash() {
+    if (!m_splash) {
+        m_splash = new frmStartup;
+    }
+    m_splash->ShowSplash();
+    QApplication::processEvents();
+}
+
+void AppShell::UnloadSplash() {
+    if (m_splash) {
+        m_splash->close();
+        m_splash->deleteLater();
+        m_splash = nullptr;
+    }
+}
+
+void AppShell::ShowControlCenter() {
+    if (!m_cc) {
+        m_cc = new frmMainMenu;
+        setControlCenterWindow(m_cc);
+    }
+    m_cc->ShowControlCenter();
+    StartupPort::ShowControlCenter();
+}

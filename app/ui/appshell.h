@@ -1,0 +1,44 @@
+#pragma once
+
+#include "app/startup.h"
+#include "common/shellport.h"
+
+#include <QPointer>
+
+class frmMainMenu;
+class frmStartup;
+
+// The application shell's side of the ports: what the common services and the start-up ask of
+// the Control Center, the splash and the instance bookkeeping.
+class AppShell : public ShellPort, public StartupPort {
+public:
+    AppShell();
+    ~AppShell() override;
+
+    // ShellPort.
+    void MMChangeComplete(int32_t changeKind, int32_t detail, int32_t flag) override;
+    void RefreshCCGrid() override;
+    void focusControlCenter() override;
+    void ClearFFResults() override;
+    void CleanInstanceFolder(int32_t instance, int32_t mode, bool all) override;
+    void EnableSourceButtons(int32_t sourceKind) override;
+    void SetActionButton11FarField() override;
+    bool controlCenterVisible() override;
+    bool controlCenterMinimised() override;
+    void focusFirstAction() override;
+    void focusActiveControl() override;
+    void UpdateCCRow(int32_t code) override;
+    QList<LoadedWindow> loadedWindows() override;
+    void unloadWindow(quintptr id) override;
+
+    // StartupPort.
+    void ShowSplash() override;
+    void UnloadSplash() override;
+    void ShowControlCenter() override;
+
+    frmMainMenu* controlCenter() const { return m_cc; }
+
+private:
+    QPointer<frmMainMenu> m_cc;
+    QPointer<frmStartup> m_splash;
+};

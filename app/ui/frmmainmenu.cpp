@@ -1,0 +1,392 @@
+#include "app/ui/frmmainmenu.h"
+
+#include "app/ccgrid.h"
+#include "app/dispatcher.h"
+#include "app/enginetable.h"
+#include "app/shellglobals.h"
+#include "app/startup.h"
+#include "calc/enginechoice.h"
+#include "common/dialogport.h"
+#include "common/reporttexts.h"
+#include "common/shellstate.h"
+#include "common/specialoptions.h"
+#include "common/startvalues.h"
+#include "common/upkeep.h"
+#include "common/winhelpers.h"
+#include "model/description.h"
+
+#include <QCloseEvent>
+#include <QFontMetricsF>
+#include <QFrame>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+constexpr int px(int twips) {
+    return twips / 15;
+}
+
+struct ButtonDef {
+    const char* caption;
+    int top;
+};
+constexpr ButtonDef kButtons[] = {{"Open", 240},      {"Save As", 480},  {"Ant Notes", 720},
+                                  {"Currents", 1080}, {"Src Dat", 1320}, {"Load Dat", 1560},
+                                  {"FF Tab", 1800},   {"NF Tab", 2040},  {"SWR", 2280},
+                                  {"View Ant", 2520}, {"FF Plot", 3720}};
+
+constexpr int kGridRows = 21;
+
+}  // namespace
+
+frmMainMenu::frmMainMenu(QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("frmMainMenu"));
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+
+    m_fraActions = new QFrame(central);
+    m_fraActions->setObjectName(QStringLiteral("fraActions"));
+    m_fraActions->setGeometry(0, 0, px(1095), px(4095));
+    m_fraActions->installEventFilter(this);
+    for (int i = 1; i <= 11; ++i) {
+        auto* b = new QPushButton(QString::fromLatin1(kButtons[i - 1].caption), m_fraActions);
+        b->setObjectName(QStringLiteral("cmdMMAction_%1").arg(i));
+        b->setGeometry(px(120), px(kButtons[i - 1].top), px(855), px(255) + 2);
+        connect(b, &QPushButton::clicked, this, [this, i] { actionClicked(i); });
+        m_buttons[static_cast<size_t>(i)] = b;
+    }
+    m_lblCalcEng = new QLabel(m_fraActions);
+    m_lblCalcEng->setObjectName(QStringLiteral("lblCalcEng"));
+    m_lblCalcEng->setGeometry(px(240), px(3480), px(735), px(255));
+    m_lblCalcEng->setVisible(appGlobals().MultipleEngines);
+
+    m_caption = new QPushButton(central);
+    m_caption->setObjectName(QStringLiteral("Grid1Caption"));
+    m_caption->setFlat(true);
+    QFont bold = m_caption->font();
+    bold.setBold(true);
+    m_caption->setFont(bold);
+    m_caption->setStyleSheet(QStringLiteral("text-align: left; padding-left: 4px;"));
+    connect(m_caption, &QPushButton::clicked, this, [] {
+        if (!shellState().TraceViewMode) {
+            MM(1);
+        }
+    });
+
+    m_grid = new QTableWidget(kGridRows, 3, central);
+    m_grid->setObjectName(QStringLiteral("Grid1"));
+    buildGrid();
+
+    m_lblAvgGain = new QLabel(central);
+    m_lblAvgGain->setObjectName(QStringLiteral("lblAvgGain"));
+    m_lblLoss = new QLabel(central);
+    m_lblLoss->setObjectName(QStringLiteral("lblLossInModel"));
+    QFont lossFont = m_lblLoss->font();
+    lossFont.setBold(true);
+    lossFont.setItalic(true);
+    m_lblLoss->setFont(lossFont);
+    m_lblLoss->setStyleSheet(QStringLiteral("color: rgb(255, 128, 0);"));
+    m_prg1 = new QProgressBar(central);
+    m_prg1->setObjectName(QStringLiteral("prg1"));
+    m_prg1->setVisible(false);
+    m_prg1->setTextVisible(false);
+
+    m_txtMsgIn = new QLineEdit(central);
+    m_txtMsgIn->setObjectName(QStringLiteral("txtMsgIn"));
+    m_txtMsgIn->setVisible(false);
+    m_txtMsgOut = new QLineEdit(central);
+    m_txtMsgOut->setObjectName(QStringLiteral("txtMsgOut"));
+    m_txtMsgOut->setVisible(false);
+    m_cmdInvisible = new QPushButton(central);
+    m_cmdInvisible->setObjectName(QStringLiteral("cmdInvisible"));
+    m_cmdInvisible->setVisible(false);
+    m_cmdInvisible->setEnabled(false);
+    m_tmrAddDelCols = new QTimer(this);
+    m_tmrAddDelCols->setObjectName(QStringLiteral("tmrAddDelCols"));
+    m_tmrAddDelCols->setInterval(1);
+
+    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+}
+
+QPushButton* frmMainMenu::cmdMMAction(int index) const {
+    return index >= 1 && index <= 11 ? m_buttons[static_cast<size_t>(index)] : nullptr;
+}
+
+void frmMainMenu::buildGrid() {
+    m_grid->horizontalHeader()->hide();
+    m_grid->verticalHeader()->hide();
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_grid->setMouseTracking(true);
+    m_grid->viewport()->installEventFilter(this);
+    m_grid->installEventFilter(this);
+    for (int r = 0; r < kGridRows; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            m_grid->setItem(r, c, new QTableWidgetItem);
+        }
+    }
+    connect(m_grid, &QTableWidget::cellClicked, this, [this](int row, int) { chooseRow(row); });
+}
+
+void frmMainMenu::measureColumns() {
+    QFont plain = font();
+    QFont bold = plain;
+    bold.setBold(true);
+    const QFontMetricsF fp(plain);
+    const QFontMetricsF fb(bold);
+    const double w = fp.horizontalAdvance(QLatin1Char('W'));
+    double g0 = 0;
+    double g1 = 0;
+    for (int code = 2; code <= kCCLastRow; ++code) {
+        g0 = std::max(g0, std::floor(fp.horizontalAdvance(CCGridText(1, code))));
+        g1 = std::max(g1, std::floor(fb.horizontalAdvance(CCGridText(2, code))));
+    }
+    const double wY = fb.horizontalAdvance(QStringLiteral("Y Param Networks"));
+    const double wG = fp.horizontalAdvance(QStringLiteral("GW"));
+    const double width0 = w + std::max(fp.horizontalAdvance(QLatin1Char('X')) + g0, wG);
+    const double width1 = 2 * w + std::max(fb.horizontalAdvance(QLatin1Char('X')) + g1, wY);
+    const double marker = shellState().TraceViewMode ? 0.0 : fb.horizontalAdvance(kCCMarker);
+    const double gridWidth = 32 * fb.horizontalAdvance(QLatin1Char('W')) + marker;
+    m_grid->setColumnWidth(0, static_cast<int>(width0));
+    m_grid->setColumnWidth(1, static_cast<int>(width1));
+    m_grid->setColumnWidth(2, std::max(40, static_cast<int>(gridWidth - width0 - width1) - 3));
+    m_grid->setFixedWidth(static_cast<int>(gridWidth) + 2 * m_grid->frameWidth());
+}
+
+void frmMainMenu::styleRow(int row) {
+    if (m_rowStylingSuppressed) {
+        return;
+    }
+    const int code = row + 2;
+    bool notBold = (shellState().TraceViewMode && !TraceViewAllows(code)) || code == 2 || code == 4;
+    if (code == 3) {
+        notBold = CCGridText(1, 3).isEmpty();
+    } else if (code == 22) {
+        notBold = NoGroundWaveAllowed();
+    }
+    QTableWidgetItem* item = m_grid->item(row, 1);
+    QFont f = m_grid->font();
+    f.setBold(!notBold);
+    item->setFont(f);
+}
+
+void frmMainMenu::fillGrid() {
+    const bool tips = appGlobals().ShowTooltips;
+    for (int r = 0; r < kGridRows; ++r) {
+        const int code = r + 2;
+        for (int c = 0; c < 3; ++c) {
+            QTableWidgetItem* item = m_grid->item(r, c);
+            item->setText(CCGridText(c + 1, code));
+            item->setToolTip(tips ? CCGridText(0, code) : QString());
+        }
+        styleRow(r);
+    }
+    m_caption->setText(DoubleAmpersands(CCGridText(3, 1)));
+    m_caption->setToolTip(tips ? QStringLiteral("Description title; click to change") : QString());
+}
+
+void frmMainMenu::RefreshCCGrid() {
+    RefreshCCGridTexts();
+    fillGrid();
+}
+
+void frmMainMenu::RefreshCCRow(int code) {
+    if (code < 1 || code > kCCLastRow) {
+        return;
+    }
+    FillCCRowValue(code);
+    fillGrid();
+}
+
+void frmMainMenu::SetPlotButton(int code) {
+    const QString caption = PlotButtonCaption(code);
+    m_buttons[11]->setText(caption);
+    m_buttons[11]->setToolTip(appGlobals().ShowTooltips ? ButtonTips(111) : QString());
+}
+
+void frmMainMenu::EnableSourceActions(int sourceKind) {
+    m_buttons[5]->setEnabled(sourceKind != 1);
+    m_buttons[9]->setEnabled(sourceKind != 1);
+}
+
+void frmMainMenu::SetActionButtonTips() {
+    for (int i = 1; i <= 10; ++i) {
+        m_buttons[static_cast<size_t>(i)]->setToolTip(
+            appGlobals().ShowTooltips ? ButtonTips(100 + i) : QString());
+    }
+}
+
+void frmMainMenu::SetActionButtonFonts() {
+    const QString name = GetSpecialOptionOf(QStringLiteral("ButtonFontName")).toText().trimmed();
+    const VVariant sizeOption = GetSpecialOptionOf(QStringLiteral("ButtonFontSize"));
+    const double size = sizeOption.isNumeric() ? sizeOption.toDouble() : 0.0;
+    for (int i = 1; i <= 11; ++i) {
+        QPushButton* b = m_buttons[static_cast<size_t>(i)];
+        QFont f = b->font();
+        if (!name.isEmpty()) {
+            f.setFamily(name);
+        }
+        if (size > 0) {
+            f.setPointSizeF(size);
+        }
+        b->setFont(f);
+    }
+}
+
+void frmMainMenu::setAvgGainTexts(const QString& avgGain, const QString& loss) {
+    m_lblAvgGain->setText(avgGain);
+    m_lblLoss->setText(loss);
+}
+
+void frmMainMenu::layoutWindow() {
+    const int gridLeft = m_fraActions->x() + m_fraActions->width() + px(200);
+    const int rowHeight = m_grid->verticalHeader()->defaultSectionSize();
+    for (int r = 0; r < kGridRows; ++r) {
+        m_grid->setRowHeight(r, rowHeight);
+    }
+    const int captionHeight = static_cast<int>(rowHeight * 1.2) + 2;
+    m_caption->setGeometry(gridLeft, 0, m_grid->width(), captionHeight);
+    m_grid->setGeometry(gridLeft, captionHeight, m_grid->width(),
+                        rowHeight * kGridRows + 2 * m_grid->frameWidth());
+    const int gridBottom = m_grid->y() + m_grid->height();
+    const int labelHeight = std::max(px(255), QFontMetrics(m_lblLoss->font()).height() + 2);
+    m_lblAvgGain->setGeometry(gridLeft, gridBottom, px(3135), labelHeight);
+    m_lblLoss->setGeometry(gridLeft + m_lblAvgGain->width(), gridBottom,
+                           std::max(px(2175), m_grid->width() - m_lblAvgGain->width()),
+                           labelHeight);
+    m_prg1->setGeometry(gridLeft, gridBottom + labelHeight, m_grid->width(), px(200));
+    const int clientHeight = m_prg1->height() + std::max(m_fraActions->y() + m_fraActions->height(),
+                                                         gridBottom + labelHeight);
+    const int clientWidth = gridLeft + m_grid->width() + m_buttons[1]->x();
+    m_fraActions->setFixedHeight(std::max(m_fraActions->height(), clientHeight));
+    centralWidget()->setFixedSize(clientWidth, clientHeight);
+    setFixedSize(
+        clientWidth,
+        clientHeight + (menuBar() && menuBar()->isVisible() ? menuBar()->sizeHint().height() : 0));
+}
+
+void frmMainMenu::ShowControlCenter() {
+    startupPort().UpdateMenuVisibility();
+    setWindowTitle(PgmTitle(true));
+    SetActionButtonTips();
+    SetActionButtonFonts();
+    SetPlotButton(111);
+    EnableSourceActions(curDesc().SourceKind);
+    startupPort().UnloadSplash();
+    if (appGlobals().MultipleEngines) {
+        m_lblCalcEng->setText(CurrentEngineLabel());
+        m_lblCalcEng->setVisible(true);
+    }
+    m_rowStylingSuppressed = false;
+    measureColumns();
+    RefreshCCGrid();
+    layoutWindow();
+    show();
+    shellState().StartingUp = false;
+    startValues().startingUp = false;
+}
+
+void frmMainMenu::actionClicked(int index) {
+    bool ok = true;
+    CommitEditWindows(ok);
+    if (!ok) {
+        return;
+    }
+    MM(100 + index);
+}
+
+void frmMainMenu::chooseRow(int row) {
+    if (row < 0) {
+        return;
+    }
+    const int code = row + 2;
+    if (!shellState().TraceViewMode || TraceViewAllows(code)) {
+        MM(code);
+    }
+}
+
+void frmMainMenu::showNFDisabledNotice() {
+    MsgBox(QStringLiteral("Near field analysis is disabled when MININEC-type ground is selected "
+                          "and external NEC-4 engine is being used for calculation. For more "
+                          "information, press Help and read the section on 'MININEC-type' "
+                          "ground."),
+           mb::Exclamation, QStringLiteral("Near Field Disabled"));
+}
+
+bool frmMainMenu::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_fraActions && event->type() == QEvent::MouseButtonPress) {
+        auto* me = static_cast<QMouseEvent*>(event);
+        QPushButton* nf = m_buttons[8];
+        if (me->button() == Qt::LeftButton && !nf->isEnabled() &&
+            nf->geometry().contains(me->position().toPoint())) {
+            showNFDisabledNotice();
+            return true;
+        }
+    }
+    if (watched == m_grid && event->type() == QEvent::KeyPress) {
+        auto* ke = static_cast<QKeyEvent*>(event);
+        const int row = m_grid->currentRow();
+        if ((ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter ||
+             ke->key() == Qt::Key_Space) &&
+            row >= 0) {
+            MM(row + 2);
+            return true;
+        }
+        if (ke->key() == Qt::Key_Escape) {
+            m_buttons[1]->setFocus();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void frmMainMenu::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        m_buttons[1]->setFocus();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+void frmMainMenu::unloadByProgram() {
+    m_programUnload = true;
+    if (!m_closing) {
+        close();
+    }
+}
+
+void frmMainMenu::closeEvent(QCloseEvent* event) {
+    if (m_programUnload) {
+        event->accept();
+        return;
+    }
+    bool ok = true;
+    CommitEditWindows(ok);
+    if (!ok) {
+        event->ignore();
+        return;
+    }
+    m_closing = true;
+    const bool ended = RunExitCommand(120);
+    m_closing = false;
+    if (ended || m_programUnload) {
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include <array>
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTableWidget;
+class QTimer;
+
+// The Control Center: eleven action buttons down the left, the summary grid of the description
+// with its caption bar, the result labels and the progress bar under it, and the hidden boxes of
+// the automation link. Every button and grid row ends in one dispatcher command.
+class frmMainMenu : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit frmMainMenu(QWidget* parent = nullptr);
+
+    // Builds the texts of the window and shows it (the start-up's last step).
+    void ShowControlCenter();
+
+    void RefreshCCGrid();
+    void RefreshCCRow(int code);
+    void SetPlotButton(int code);
+    void EnableSourceActions(int sourceKind);
+    void SetActionButtonTips();
+    void SetActionButtonFonts();
+    void setAvgGainTexts(const QString& avgGain, const QString& loss);
+    // Closing by the program itself (the end of the program): never refused.
+    void unloadByProgram();
+
+    QPushButton* cmdMMAction(int index) const;
+    QTableWidget* Grid1() const { return m_grid; }
+    QPushButton* gridCaption() const { return m_caption; }
+    QLabel* lblCalcEng() const { return m_lblCalcEng; }
+    QLabel* lblAvgGain() const { return m_lblAvgGain; }
+    QLabel* lblLossInModel() const { return m_lblLoss; }
+    QProgressBar* prg1() const { return m_prg1; }
+    QLineEdit* txtMsgIn() const { return m_txtMsgIn; }
+    QLineEdit* txtMsgOut() const { return m_txtMsgOut; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildGrid();
+    void fillGrid();
+    void styleRow(int row);
+    void chooseRow(int row);
+    void actionClicked(int index);
+    void layoutWindow();
+    void measureColumns();
+    void showNFDisabledNotice();
+
+    QFrame* m_fraActions;
+    std::array<QPushButton*, 12> m_buttons{};
+    QLabel* m_lblCalcEng;
+    QPushButton* m_caption;
+    QTableWidget* m_grid;
+    QLabel* m_lblAvgGain;
+    QLabel* m_lblLoss;
+    QProgressBar* m_prg1;
+    QLineEdit* m_txtMsgIn;
+    QLineEdit* m_txtMsgOut;
+    QPushButton* m_cmdInvisible;
+    QTimer* m_tmrAddDelCols;
+    bool m_rowStylingSuppressed = true;
+    bool m_programUnload = false;
+    bool m_closing = false;
+};

@@ -1,0 +1,128 @@
+#include "apptestfixture.h"
+
+#include "app/appfolders.h"
+#include "app/shellglobals.h"
+#include "common/scripteddialogport.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+
+namespace {
+
+class Instances : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        BuildDefaultFolders();
+        cfg().TF7Path = startValues().folders.tempBase;
+        cfg().OF7Path = startValues().folders.documents;
+        QDir().mkpath(cfg().TF7Path);
+    }
+
+    static void putFile(const QString& path) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+
+    // Another running instance: its lock held by a lock object of its own.
+    static std::unique_ptr<QLockFile> runningInstance(int32_t n) {
+        QDir().mkpath(InstanceFolderOf(n, false, false));
+        auto lock =
+            std::make_unique<QLockFile>(InstanceFolderOf(n, false, true) + kInstanceLockName);
+        lock->setStaleLockTime(0);
+        EXPECT_TRUE(lock->tryLock(0));
+        return lock;
+    }
+};
+
+TEST_F(Instances, AbandonedFoldersAreOfferedInOrderAndDeclinedOnesRemoved) {
+    const auto first = runningInstance(1);
+    putFile(InstanceFolderOf(2, true, true) + QStringLiteral("Last.TMP"));
+    putFile(InstanceFolderOf(5, true, true) + QStringLiteral("Last.TMP"));
+    // Only a scratch file: nothing to restore, never offered.
+    putFile(InstanceFolderOf(3, true, true) + QStringLiteral("TMP.TMP"));
+
+    EXPECT_EQ(RunningInstances(0), QList<int32_t>({1}));
+    EXPECT_EQ(AbandonedInstances(true), QList<int32_t>({2, 5}));
+    EXPECT_EQ(InstanceFolderState(3), 1);
+    EXPECT_EQ(InstanceFolderState(4), 0);
+
+    ScriptedDialogPort dialogs;
+    dialogs.answerMsgBox(mb::No);
+    dialogs.answerMsgBox(mb::No);
+    ChooseInstance();
+    const QStringList asked = dialogs.messages();
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_TRUE(asked[0].startsWith(QStringLiteral("Last Instance 2 Tarvo session terminated")));
+    EXPECT_TRUE(asked[1].startsWith(QStringLiteral("Last Instance 5 Tarvo session terminated")));
+    EXPECT_FALSE(QFileInfo::exists(InstanceFolderOf(2, false, false)));
+    EXPECT_FALSE(QFileInfo::exists(InstanceFolderOf(5, false, false)));
+    EXPECT_FALSE(appGlobals().RestoreWanted);
+    // 1 runs: the lowest free number is 2.
+    EXPECT_EQ(startValues().instanceNumber, 2);
+    EXPECT_TRUE(workFileNames().instanceFolder.endsWith(QStringLiteral("/Instance_2/")));
+}
+
+TEST_F(Instances, AYesTakesOverTheAbandonedNumber) {
+    putFile(InstanceFolderOf(4, true, true) + QStringLiteral("Last.TMP"));
+    ScriptedDialogPort dialogs;
+    dialogs.answerMsgBox(mb::Yes);
+    ChooseInstance();
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_EQ(dialogs.asked()[0].style, mb::Exclamation | mb::YesNo);
+    EXPECT_EQ(startValues().instanceNumber, 4);
+    EXPECT_TRUE(appGlobals().RestoreWanted);
+    EXPECT_TRUE(QFileInfo::exists(InstanceFolderOf(4, true, true) + QStringLiteral("Last.TMP")));
+}
+
+TEST_F(Instances, TwoInstancesNeverShareANumberOrItsFolders) {
+    const auto other = runningInstance(1);
+    ScriptedDialogPort dialogs;
+    ChooseInstance();
+    EXPECT_EQ(startValues().instanceNumber, 2);
+    EXPECT_FALSE(LockInstance(1));
+    ASSERT_TRUE(LockInstance(2));
+    EXPECT_TRUE(InstanceRunning(2));
+    EXPECT_EQ(RunningInstances(0), QList<int32_t>({1, 2}));
+    EXPECT_NE(AppDataInstanceFolder(), startValues().folders.appData);
+    EXPECT_TRUE(dialogs.asked().isEmpty());
+}
+
+TEST_F(Instances, TheNormalEndRemovesOwnAndEmptyFoldersButKeepsRestorableOnes) {
+    const auto other = runningInstance(1);
+    putFile(InstanceFolderOf(3, true, true) + QStringLiteral("TMP.TMP"));
+    putFile(InstanceFolderOf(4, true, true) + QStringLiteral("7.TMP"));
+    startValues().instanceNumber = 2;
+    ASSERT_TRUE(LockInstance(2));
+    putFile(InstanceFolderOf(2, true, true) + QStringLiteral("1.TMP"));
+
+    CleanInstanceFolder(2, 0, true);
+    EXPECT_FALSE(instanceLocked());
+    EXPECT_FALSE(QFileInfo::exists(InstanceFolderOf(2, false, false)));
+    EXPECT_FALSE(QFileInfo::exists(InstanceFolderOf(3, false, false)));
+    EXPECT_TRUE(QFileInfo::exists(InstanceFolderOf(4, true, true) + QStringLiteral("7.TMP")));
+    // A running instance's folder is never touched.
+    EXPECT_TRUE(QFileInfo::exists(InstanceFolderOf(1, false, false)));
+    CleanInstanceFolder(1, 0, false);
+    EXPECT_TRUE(QFileInfo::exists(InstanceFolderOf(1, false, false)));
+}
+
+TEST_F(Instances, TheStartLockWaitsOnlyWhenAnotherInstanceRuns) {
+    appGlobals().RootFolder = startValues().folders.tempBase;
+    QLockFile other(appGlobals().RootFolder + QStringLiteral("QXI_Delay.lock"));
+    other.setStaleLockTime(0);
+    ASSERT_TRUE(other.tryLock(0));
+    appGlobals().SoleInstance = true;
+    TakeStartMutex();
+    EXPECT_FALSE(startMutexHeld());
+    other.unlock();
+    TakeStartMutex();
+    EXPECT_TRUE(startMutexHeld());
+    ReleaseStartMutex();
+    EXPECT_FALSE(startMutexHeld());
+}
+
+}  // namespace

@@ -1,0 +1,239 @@
+#include "apptestfixture.h"
+
+#include "app/appfolders.h"
+#include "app/shellglobals.h"
+#include "app/startdesc.h"
+#include "common/filehelpers.h"
+#include "common/scripteddialogport.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+
+namespace {
+
+// Records what the start-up asks of the windows and the components, in order.
+class RecordingStartup : public StartupPort {
+public:
+    RecordingStartup() { setStartupPort(this); }
+    ~RecordingStartup() override { setStartupPort(nullptr); }
+
+    void ShowSplash() override { calls << QStringLiteral("ShowSplash"); }
+    void UnloadSplash() override { calls << QStringLiteral("UnloadSplash"); }
+    void ShowControlCenter() override {
+        calls << QStringLiteral("ShowControlCenter");
+        StartupPort::ShowControlCenter();
+    }
+    void UpdateMenuVisibility() override { calls << QStringLiteral("UpdateMenuVisibility"); }
+    void ApplyUtilMenuLevel(int32_t level) override {
+        calls << QStringLiteral("ApplyUtilMenuLevel %1").arg(level);
+    }
+    bool CkComponent(int32_t index, bool fatal, const QString&, const QString&, int32_t libNo,
+                     bool) override {
+        const QString call = index < 0 ? QStringLiteral("lib %1").arg(libNo)
+                                       : QStringLiteral("engine %1 fatal=%2").arg(index).arg(fatal);
+        calls << call;
+        return !failing.contains(call);
+    }
+
+    QStringList calls;
+    QStringList failing;
+};
+
+QString readLog() {
+    QFile f(sessionLog().path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        return QString();
+    }
+    return QString::fromUtf8(f.readAll());
+}
+
+using StartupSequence = ShellTest;
+
+TEST_F(StartupSequence, RunsItsStepsInOrderAndShowsTheControlCenterLast) {
+    RecordingStartup port;
+    ScriptedDialogPort dialogs;
+    ASSERT_TRUE(StartMain(QString()));
+
+    const QStringList expected = {QStringLiteral("ShowSplash"),
+                                  QStringLiteral("lib 1"),
+                                  QStringLiteral("lib 2"),
+                                  QStringLiteral("lib 3"),
+                                  QStringLiteral("engine 2 fatal=1"),
+                                  QStringLiteral("ApplyUtilMenuLevel 0"),
+                                  QStringLiteral("UpdateMenuVisibility"),
+                                  QStringLiteral("ShowControlCenter")};
+    EXPECT_EQ(port.calls, expected);
+    EXPECT_TRUE(dialogs.asked().isEmpty()) << dialogs.messages().join('\n').toStdString();
+
+    const QString log = readLog();
+    const qsizetype dir = log.indexOf(QStringLiteral("Program directory = "));
+    const qsizetype undo = log.indexOf(QStringLiteral("Undo directory = "));
+    const qsizetype done = log.indexOf(QStringLiteral("Initialization complete"));
+    EXPECT_GE(dir, 0);
+    EXPECT_GT(undo, dir);
+    EXPECT_GT(done, undo);
+    // Lines written before the log was open (the folders made) follow the header.
+    EXPECT_TRUE(log.contains(QStringLiteral("Creating ")));
+    EXPECT_FALSE(shellState().StartingUp);
+    EXPECT_EQ(startValues().instanceNumber, 1);
+    EXPECT_TRUE(instanceLocked());
+    EXPECT_FALSE(startMutexHeld());
+    EXPECT_EQ(engineState().CurCEType, 2);
+    // The internal default description is loaded when there is no LAST.QX.
+    EXPECT_GT(curDesc().DescRecord.NWires, 0);
+}
+
+TEST_F(StartupSequence, AFailedComponentEndsTheStartAbnormally) {
+    struct Case {
+        const char* failing;
+        const char* logLine;
+        const char* lastCall;
+    };
+    const Case cases[] = {
+        {"lib 2", "** QXWf2 compatibility error", "lib 2"},
+        {"engine 2 fatal=1", "** Calculating engine compatibility error", "engine 2 fatal=1"},
+    };
+    for (const Case& c : cases) {
+        resetAll();
+        bool abnormal = false;
+        setAbnormalStopHandler([&abnormal] { abnormal = true; });
+        RecordingStartup port;
+        port.failing << QString::fromLatin1(c.failing);
+        ScriptedDialogPort dialogs;
+        EXPECT_FALSE(StartMain(QString()));
+        EXPECT_TRUE(abnormal) << c.failing;
+        EXPECT_EQ(port.calls.last(), QString::fromLatin1(c.lastCall));
+        EXPECT_FALSE(port.calls.contains(QStringLiteral("ShowControlCenter")));
+        const QString log = readLog();
+        EXPECT_TRUE(log.contains(QString::fromLatin1(c.logLine))) << c.failing;
+        EXPECT_TRUE(log.contains(QStringLiteral("EndPgm: Not normal exit")));
+        EXPECT_FALSE(log.contains(QStringLiteral("Initialization complete")));
+    }
+}
+
+TEST_F(StartupSequence, TraceViewFromTheCommandLineSkipsTheDescription) {
+    RecordingStartup port;
+    ScriptedDialogPort dialogs;
+    ASSERT_TRUE(StartMain(QStringLiteral("/tv")));
+    EXPECT_TRUE(shellState().TraceViewMode);
+    EXPECT_FALSE(port.calls.contains(QStringLiteral("UpdateMenuVisibility")));
+    EXPECT_TRUE(readLog().contains(QStringLiteral("* TraceView mode")));
+}
+
+TEST(CommandLine, TraceViewAndFileName) {
+    struct Case {
+        const char* args;
+        bool traceView;
+        const char* file;
+    };
+    const Case cases[] = {
+        {"/tv", true, ""},
+        {"my-tvant.QX", true, "my-tvant.QX"},
+        {"\"/home/u/my ant.QX\" -TV", true, "/home/u/my ant.QX"},
+        {"\"broken.QX -x", false, "\"broken.QX"},
+        {"  dipole.QX", false, ""},
+        {"-x dipole.QX", false, "dipole.QX"},
+        {"\"\" dipole.QX", false, "\"\""},
+        {"", false, ""},
+    };
+    for (const Case& c : cases) {
+        const QString args = QString::fromLatin1(c.args);
+        EXPECT_EQ(CommandLineAsksTraceView(args), c.traceView) << c.args;
+        EXPECT_EQ(CommandLineFileName(args), QString::fromLatin1(c.file)) << c.args;
+    }
+}
+
+using ProgramFolders = ShellTest;
+
+TEST_F(ProgramFolders, TreeAndIniAreMadeInTheUsersFoldersOnly) {
+    ScriptedDialogPort dialogs;
+    BuildDefaultFolders();
+    ASSERT_TRUE(CreateDefaultFolders());
+    const DefaultFolders& f = startValues().folders;
+    for (const QString& folder : {appGlobals().RootFolder, f.appData, f.documents, f.tempBase,
+                                  f.descriptions, f.groundData, f.ioncap}) {
+        EXPECT_TRUE(QFileInfo(folder).isDir()) << folder.toStdString();
+        EXPECT_TRUE(folder.startsWith(QDir::homePath()) ||
+                    folder.startsWith(qEnvironmentVariable("XDG_DATA_HOME")))
+            << folder.toStdString();
+    }
+    QFile ini(startValues().IniFilePath);
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ini.readAll(), QByteArray("[Special Options]\r\n"));
+    EXPECT_TRUE(startValues().IniFilePath.startsWith(f.documents));
+    // An existing INI is left as the user wrote it.
+    ini.close();
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write("[Special Options]\r\nAnalyze=On\r\n");
+    ini.close();
+    ASSERT_TRUE(CreateDefaultFolders());
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(ini.readAll().contains("Analyze=On"));
+}
+
+TEST_F(ProgramFolders, AnOlderIniIsCopiedOnlyWhenItHoldsData) {
+    ScriptedDialogPort dialogs;
+    BuildDefaultFolders();
+    const QString older = documents() + QStringLiteral("/Tarvo 6.0");
+    QDir().mkpath(older);
+    struct Case {
+        QByteArray olderText;
+        bool copied;
+    };
+    const Case cases[] = {{"[Special Options]\r\n\r\n  \r\n", false},
+                          {"[Special Options]\r\nUtil=1\r\n", true}};
+    for (const Case& c : cases) {
+        QFile::remove(startValues().IniFilePath);
+        QFile o(older + QStringLiteral("/TARVO.INI"));
+        ASSERT_TRUE(o.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        o.write(c.olderText);
+        o.close();
+        ASSERT_TRUE(CreateDefaultFolders());
+        QFile ini(startValues().IniFilePath);
+        ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+        EXPECT_EQ(ini.readAll() == c.olderText, c.copied);
+    }
+}
+
+TEST_F(ProgramFolders, AFolderThatCannotBeMadeEndsTheProgramWithItsName) {
+    ScriptedDialogPort dialogs;
+    bool abnormal = false;
+    setAbnormalStopHandler([&abnormal] { abnormal = true; });
+    BuildDefaultFolders();
+    // A file where the documents folder of the program belongs.
+    QDir().mkpath(documents());
+    QFile blocker(StripTrailingBackslash(startValues().folders.documents));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    EXPECT_FALSE(CreateDefaultFolders());
+    EXPECT_TRUE(abnormal);
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    const QString msg = dialogs.messages().first();
+    EXPECT_TRUE(msg.startsWith(QStringLiteral("Errors occurred creating ") +
+                               StripTrailingBackslash(startValues().folders.documents)));
+    EXPECT_TRUE(msg.endsWith(QStringLiteral("Error 2.")));
+    QFile log(appGlobals().RootFolder + QStringLiteral("LastRun.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("    Call location 1"));
+    QFile::remove(blocker.fileName());
+}
+
+TEST_F(ProgramFolders, InstanceNamesCarryTheInstanceSuffix) {
+    BuildDefaultFolders();
+    struct Case {
+        int32_t instance;
+        const char* log;
+        const char* appDataTail;
+    };
+    const Case cases[] = {{1, "LastRun.log", "AppData/"},
+                          {2, "LastRun_Inst2.log", "AppData/Instance_2/"}};
+    for (const Case& c : cases) {
+        startValues().instanceNumber = c.instance;
+        MakeInstanceFileNames();
+        EXPECT_EQ(appGlobals().LogFileName, QString::fromLatin1(c.log));
+        EXPECT_TRUE(AppDataInstanceFolder().endsWith(QString::fromLatin1(c.appDataTail)));
+    }
+}
+
+}  // namespace

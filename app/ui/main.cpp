@@ -11,6 +11,7 @@
 #include "common/ui/frmmsg.h"
 #include "common/ui/qtdialogport.h"
 #include "common/ui/qtscreenport.h"
+#include "files/blockfileport.h"
 #include "files/fileport.h"
 #include "files/recordfileport.h"
 #include "platform/display.h"
@@ -61,7 +62,9 @@ int main(int argc, char** argv) {
     DesktopHelpViewer viewer;
     setHelpViewer(&viewer);
     installMsgWindow();
-    setFilePort(&recordFilePort());
+    // One file port for the record and the block format (the crash restore reads the latter).
+    DescFilePort filePort(&recordFilePort());
+    setFilePort(&filePort);
     setFatalEndHandler([] { EndPgm(false); });
 
     AppShell shellImpl;

@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the helix, loop, wire-grid, meander and catenary tools with RunCreateStructure.
+void installCreationTools();

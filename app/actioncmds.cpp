@@ -1,0 +1,453 @@
+#include "app/dispatchservices.h"
+#include "app/mmwork.h"
+#include "calc/calcstate.h"
+#include "calc/resultstate.h"
+#include "common/dialogport.h"
+#include "common/messages.h"
+#include "common/plotport.h"
+#include "common/programend.h"
+#include "common/sessionlog.h"
+#include "common/settingsstore.h"
+#include "common/shellport.h"
+#include "common/shellstate.h"
+#include "common/upkeep.h"
+#include "files/undo.h"
+#include "model/descops.h"
+#include "model/description.h"
+#include "results/patternlayout.h"
+#include "results/resultsport.h"
+
+#include <cmath>
+
+namespace {
+
+const QString kPlot2D = QStringLiteral("2");
+const QString kPlot3D = QStringLiteral("3");
+
+void leave(MMWork& w, bool failed = false) {
+    w.next = MMWork::Next::Exit;
+    w.failed = failed;
+}
+
+void toRunState(MMWork& w, bool focus) {
+    w.next = MMWork::Next::RunState;
+    w.noFocus = !focus;
+}
+
+void cmdOpen(MMWork& w) {
+    DispatchServices& s = dispatchServices();
+    if (shellState().TraceViewMode) {
+        bool failed = true;
+        s.OpenTrace(w.value.isText() ? w.value.toText() : QString(), failed);
+        if (failed) {
+            if (w.value.isText()) {
+                w.out->itemStatus = -4;
+            }
+            leave(w, true);
+            return;
+        }
+        shell().RefreshCCGrid();
+        w.opened = true;
+        return;
+    }
+    if (CanUndoRedo(false) && workFileNames().descModified && w.value.isNull() && w.option == 0 &&
+        (cfg().MiscFlags & (1 << 5)) == 0) {
+        for (;;) {
+            const int answer =
+                MsgBox(QStringLiteral("Description has changed. Do you want to save it?"),
+                       mb::YesNoCancel, QStringLiteral("Description Changed"));
+            if (answer == mb::Cancel) {
+                leave(w, true);
+                return;
+            }
+            if (answer != mb::Yes) {
+                break;
+            }
+            const QString name = workFileNames().descFilePath;
+            bool cancelled = false;
+            bool failed = false;
+            s.SaveDescriptionAs(cancelled, failed);
+            if (cancelled || failed) {
+                w.out->itemStatus = 0;
+                continue;
+            }
+            (void)name;
+            MsgBox(QStringLiteral(
+                       "Description has been saved. Click Ok to resume the file opening process."),
+                   mb::OKOnly);
+            break;
+        }
+    }
+    const bool addMode = w.option == 1;
+    w.fullRestore = !addMode;
+    int32_t status = 0;
+    bool cancelled = false;
+    bool reportFailure = false;
+    s.OpenDescription(w.value, addMode, w.auxFlags, status, cancelled, reportFailure);
+    if (cancelled) {
+        leave(w, true);
+        return;
+    }
+    if (status != 0) {
+        if (!w.value.isNull()) {
+            w.out->itemStatus = -1;
+        }
+        LogLine(QStringLiteral("**File reading failed: Status = ") + QString::number(status));
+        if (w.value.isNull() && reportFailure) {
+            MsgBox(QStringLiteral("Unable to read description file. File is apparently defective."),
+                   mb::OKOnly | mb::Exclamation);
+        }
+        w.failed = true;
+        return;
+    }
+    shell().UpdateCCRow(2);
+    w.opened = true;
+    w.ok = true;
+    if (resultsWindows().checkListShown()) {
+        resultsWindows().focusCheckList();
+    }
+}
+
+void cmdSaveAs(MMWork& w) {
+    bool cancelled = false;
+    bool failed = false;
+    dispatchServices().SaveDescriptionAs(cancelled, failed);
+    if (cancelled) {
+        w.out->itemStatus = -1;
+        w.failed = true;
+        return;
+    }
+    if (failed) {
+        leave(w, true);
+        return;
+    }
+    shell().UpdateCCRow(2);
+    w.out->itemStatus = 0;
+}
+
+void runAndCheck(MMWork& w, bool sweep) {
+    dispatchServices().RunCalculation(sweep);
+    RedrawViewAntennaIfOpen();
+    (void)w;
+}
+
+void cmdReport(MMWork& w) {
+    const int32_t code = w.code;
+    const CalcSettingsRecord& cs = calcResults().CalcSettings;
+    const bool traceView = shellState().TraceViewMode;
+    const bool current = changeState().DescChangeLevel <= 2 && (code != 108 || cs.NFResultsValid) &&
+                         ((code != 107 && code != 114) || cs.FFResultsValid);
+    if (traceView || current) {
+        if (IsResultWinOpen(code)) {
+            dispatchServices().BringResultWinForward(code);
+            toRunState(w, false);
+            return;
+        }
+    } else {
+        if (!CheckSegmentLimit()) {
+            leave(w, true);
+            return;
+        }
+        runAndCheck(w, false);
+        if (RunFailed()) {
+            toRunState(w, false);
+            return;
+        }
+    }
+    if (!(w.auxFlags & mmaux::NoWindows) && (!traceView || dispatchState().TraceViewHasData)) {
+        MakeResultText(code, false, false, 0);
+    }
+}
+
+void runSWRSweep(MMWork& w) {
+    DispatchServices& s = dispatchServices();
+    if (!CheckSegmentLimit()) {
+        w.failed = true;
+        return;
+    }
+    bool ok = false;
+    bool cancelled = false;
+    bool toggled = false;
+    s.ShowFrequencySweepDialog(true, ok, cancelled, toggled);
+    if (!ok) {
+        w.failed = true;
+        return;
+    }
+    w.ok = true;
+    MarkDescChanged(5, true);
+    s.SetRunFieldType();
+    CloseStalePlots(viewaction::Redraw, true, false);
+    int32_t& sweepState = changeState().SweepFlags;
+    sweepState |= 2;
+    s.RunCalculation(true);
+    calcState().CurFreqMHz = curDesc().DescRecord.FreqMHz;
+    RecalcZAtFrequency();
+    sweepState &= ~int32_t(2);
+    if (dispatchState().CalcRunState != 0) {
+        return;
+    }
+    s.ShowSWRPlot();
+}
+
+void cmdSWR(MMWork& w) {
+    if (shellState().TraceViewMode) {
+        return;
+    }
+    if ((changeState().SweepFlags & 1) == 0 || plots().isPlotShown(QStringLiteral("S"))) {
+        runSWRSweep(w);
+        return;
+    }
+    const int answer = MsgBox(ExpandCharEscapes(MessageText(278)), mb::YesNoCancel | mb::Question,
+                              QStringLiteral("SWR Frequencies"));
+    if (answer == mb::Yes) {
+        dispatchServices().ShowSWRPlot();
+    } else if (answer == mb::No) {
+        runSWRSweep(w);
+    }
+}
+
+void showPatternPlot(bool bringForward) {
+    DispatchServices& s = dispatchServices();
+    const bool is3D = patternView().Is3D;
+    const QString role = is3D ? kPlot3D : kPlot2D;
+    if (bringForward && plots().isPlotShown(role)) {
+        s.BringPlotForward(role);
+    } else if (is3D) {
+        s.Show3DPlot(false);
+    } else {
+        s.Show2DPlot();
+    }
+    dispatchState().PlotShown = true;
+}
+
+void cmdFarFieldPlot(MMWork& w) {
+    DispatchServices& s = dispatchServices();
+    DispatchState& st = dispatchState();
+    if (shellState().TraceViewMode) {
+        if (!st.TraceViewHasData) {
+            w.out->status = mmstatus::NoTrace;
+            leave(w, true);
+            return;
+        }
+        if (patternView().Is3D) {
+            s.Show3DPlot((w.auxFlags & mmaux::Plot3DArg) != 0);
+        } else {
+            s.Show2DPlot();
+        }
+        st.PlotShown = true;
+        return;
+    }
+    if (!CheckSegmentLimit()) {
+        w.out->status = mmstatus::TooManySegments;
+        leave(w, true);
+        return;
+    }
+    const int32_t sweep = calcState().SweepOptions;
+    if (sweep & 1) {
+        if ((sweep & (1 << 13)) &&
+            !TestFileAccess(calcState().SweepDataFileName, QStringLiteral("A"))) {
+            w.out->status = mmstatus::SweepFileNotWritable;
+            return;
+        }
+        changeState().SweepFlags &= ~int32_t(2);
+        runAndCheck(w, true);
+        if (RunFailed()) {
+            w.out->status = st.CalcRunState == 3 ? mmstatus::GeometryErrors : mmstatus::RunFailed;
+            return;
+        }
+        if ((sweep & 2) && !patternView().Is3D) {
+            s.Show2DPlot();
+            st.PlotShown = true;
+        } else if ((sweep & ((1 << 2) | (1 << 4) | (1 << 6) | (1 << 8) | (1 << 10))) &&
+                   !(w.auxFlags & mmaux::NoWindows)) {
+            s.ReportFreqSweep();
+        }
+        return;
+    }
+    if (calcResults().CalcSettings.FFResultsValid && changeState().DescChangeLevel <= 2) {
+        if (RunFailed()) {
+            w.out->result = -1;
+            return;
+        }
+        showPatternPlot(true);
+        return;
+    }
+    runAndCheck(w, false);
+    if (!RunFailed()) {
+        showPatternPlot(false);
+        return;
+    }
+    w.out->status = st.CalcRunState == 3 ? mmstatus::GeometryErrors : mmstatus::RunFailed;
+    if (st.EngineOutputViewed) {
+        st.EngineOutputViewed = false;
+        w.noFocus = true;
+    }
+}
+
+void cmdSweepSetup(MMWork& w) {
+    DispatchServices& s = dispatchServices();
+    CalcState& c = calcState();
+    bool ok = false;
+    bool cancelled = false;
+    bool toggled = false;
+    if (!w.value.isNull() && !w.value.isEmpty()) {
+        const int32_t word = int32_t(w.value.toDouble());
+        ok = ((word ^ c.SweepOptions) & ~int32_t(1)) != 0;
+        toggled = ((word ^ c.SweepOptions) & 1) != 0;
+        c.SweepOptions = word;
+        if (word & 1) {
+            if (word & (1 << 5)) {
+                bool usable = true;
+                s.CheckFreqSweepFile((changeState().SweepFlags & 2) != 0, true, true, usable);
+                cancelled = !usable;
+            } else if (c.SweepStepMHz != 0) {
+                c.SweepStepCount = int32_t(
+                    std::lround((c.SweepStopMHz - c.SweepStartMHz) / c.SweepStepMHz + 1.00001));
+            }
+        } else {
+            c.SweepStepCount = 0;
+        }
+    } else {
+        s.ShowFrequencySweepDialog(false, ok, cancelled, toggled);
+    }
+    if (ok || toggled) {
+        // A toggle alone keeps the sweep data of the last run.
+        MarkDescChanged(5, ok);
+        CloseStalePlots(viewaction::Redraw, true, false);
+        dispatchState().PlotShown = false;
+        if (c.SweepOptions & 1) {
+            s.SetPlotButton(115);
+        } else {
+            s.SetPlotButton(111);
+            c.CurFreqMHz = curDesc().DescRecord.FreqMHz;
+            RecalcZAtFrequency();
+        }
+        shell().UpdateCCRow(3);
+        shell().UpdateCCRow(4);
+        w.ok = ok || toggled;
+    } else if (cancelled) {
+        w.out->setupOut = -1;
+    }
+    if ((c.SweepOptions & (1 << 13)) == 0) {
+        c.SweepOptions &= ~int32_t((1 << 2) | (1 << 4) | (1 << 6));
+    }
+    if (c.SweepOptions & (1 << 3)) {
+        c.SweepOptions &= ~int32_t((1 << 1) | (1 << 10));
+    }
+}
+
+void cmdExitNoSave(MMWork& w) {
+    const int answer =
+        MsgBox(ExpandCharEscapes(MessageText(262)), mb::YesNo | mb::Question | mb::DefaultButton2);
+    if (answer == mb::Yes) {
+        w.out->result = 1;
+    }
+    leave(w);
+}
+
+void cmdExit(MMWork& w) {
+    if (shellState().TraceViewMode) {
+        w.out->result = 1;
+        leave(w);
+        return;
+    }
+    bool failed = true;
+    dispatchServices().SaveLastDescription(failed);
+    w.out->result = failed ? 0 : 1;
+    leave(w, failed);
+}
+
+void cmdTraceView(MMWork& w) {
+    DispatchServices& s = dispatchServices();
+    DispatchState& st = dispatchState();
+    const bool entering = w.option == -1 || w.auxFlags == 2;
+    bool failed = true;
+    if (entering) {
+        int32_t status = 0;
+        st.MMBusy = false;
+        s.EnterTraceView(w.value.isText() ? w.value.toText() : QString(), w.auxFlags == 2, failed,
+                         status);
+        st.MMBusy = true;
+        w.out->itemStatus = failed && status == 0 ? -4 : status;
+    } else {
+        s.LeaveTraceView(failed);
+    }
+    st.CurMMCode = 121;
+    if (!failed) {
+        w.ok = true;
+        w.subCode = entering ? 1 : 0;
+    }
+}
+
+}  // namespace
+
+void ActionCommand(MMWork& w) {
+    DispatchServices& s = dispatchServices();
+    switch (w.code) {
+        case 101:
+            cmdOpen(w);
+            break;
+        case 102:
+            cmdSaveAs(w);
+            break;
+        case 103:
+            s.EditAntNotes();
+            break;
+        case 104:
+        case 105:
+        case 106:
+        case 107:
+        case 108:
+        case 114:
+            cmdReport(w);
+            break;
+        case 109:
+            cmdSWR(w);
+            break;
+        case 110:
+            if (plots().isPlotShown(QStringLiteral("V"))) {
+                s.BringPlotForward(QStringLiteral("V"));
+            } else {
+                plots().ShowViewAntenna(false, true);
+            }
+            break;
+        case 111:
+            cmdFarFieldPlot(w);
+            break;
+        case 113:
+            s.OpenFileInEditor(QString());
+            break;
+        case 115:
+            cmdSweepSetup(w);
+            break;
+        case 116: {
+            bool cancelled = true;
+            s.EditNearFieldSetup(cancelled);
+            w.ok = !cancelled;
+            break;
+        }
+        case 117: {
+            int32_t result = 0;
+            RunAutoGeomCheck(w.option, false, true, result, false);
+            break;
+        }
+        case 118:
+            MakeResultText(118, false, false, 0);
+            break;
+        case 119:
+            cmdExitNoSave(w);
+            break;
+        case 120:
+            cmdExit(w);
+            break;
+        case 121:
+            cmdTraceView(w);
+            break;
+        default:
+            break;
+    }
+}
+
+void UtilityCommand(MMWork& w) {
+    (void)w;
+}

@@ -1,0 +1,609 @@
+#include "calc/sweep.h"
+
+#include "calc/calcstate.h"
+#include "calc/enginechoice.h"
+#include "calc/resultstate.h"
+#include "calc/rundriver.h"
+#include "common/dialogport.h"
+#include "common/filehelpers.h"
+#include "common/helperlib.h"
+#include "common/mathhelpers.h"
+#include "common/numformat.h"
+#include "common/plotport.h"
+#include "common/programend.h"
+#include "common/qualdata.h"
+#include "common/reporttexts.h"
+#include "common/sessionlog.h"
+#include "common/settingsstore.h"
+#include "common/specialoptions.h"
+#include "common/stringsplitter.h"
+#include "common/vbconv.h"
+#include "common/vberror.h"
+#include "files/tracefile.h"
+#include "model/descops.h"
+#include "model/description.h"
+#include "results/patternlayout.h"
+#include "results/reportformat.h"
+#include "results/reportwriter.h"
+#include "results/sourceloadreport.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <cmath>
+
+namespace {
+
+VArray<float, 3> g_sweepResults;
+SweepPort g_defaultPort;
+SweepPort* g_port = nullptr;
+
+bool bitSet(int32_t word, int bit) {
+    return (word >> bit) & 1;
+}
+
+int32_t sourceCount() {
+    return curDesc().DescRecord.NSources;
+}
+
+bool planeWave() {
+    return curDesc().SourceKind == 1;
+}
+
+// Whether the sweep results hold row k, source s.
+bool hasResult(int32_t k, int32_t s) {
+    const VArray<float, 3>& r = g_sweepResults;
+    return r.isAllocated() && k >= r.LBound(1) && k <= r.UBound(1) && s >= r.LBound(2) &&
+           s <= r.UBound(2);
+}
+
+float result(int32_t k, int32_t s, int32_t what) {
+    return hasResult(k, s) ? g_sweepResults(k, s, what) : 0.0f;
+}
+
+QString quoted(const QString& text) {
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+QString num(float v) {
+    return GeneralFormSng(v, true);
+}
+
+QString descTitle() {
+    return curDesc().DescRecord.Title.text().trimmed();
+}
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+// Writes the lines (each ended by CR LF) through a save file after clearing the old file's
+// read-only attribute. 0 when written, else the error number.
+int32_t writeLines(const QString& path, const QStringList& lines) {
+    if (QFile::exists(path)) {
+        bool failed = false;
+        ClearReadOnly(path, failed);
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return vberr::PathFileAccess;
+    }
+    QByteArray bytes;
+    for (const QString& line : lines) {
+        bytes += line.toUtf8();
+        bytes += "\r\n";
+    }
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        return vberr::DeviceIO;
+    }
+    return 0;
+}
+
+QString planeWaveLine() {
+    const Description& d = curDesc();
+    const float amp = d.PlaneWave.isAllocated() && d.PlaneWave.UBound(1) >= 6 ? d.PlaneWave(6) : 0;
+    return quoted(QStringLiteral("Plane wave source, amplitude ") + FormatSigDigits(amp, 6, false) +
+                  QStringLiteral(" V/m"));
+}
+
+float altZ0() {
+    return curDesc().DescRecord.AltZ0;
+}
+
+// The step count the result files cover.
+int32_t stepCount() {
+    return std::max(calcState().SweepStepCount, 0);
+}
+
+}  // namespace
+
+VArray<float, 3>& SweepResults() {
+    return g_sweepResults;
+}
+
+void resetSweepResults() {
+    g_sweepResults.Erase();
+}
+
+// ---- Port defaults -----------------------------------------------------------------------------
+
+void SweepPort::writeStepReport(int32_t kind, int32_t destination, bool arg) {
+    switch (kind) {
+        case 104:
+            ReportCurrents(destination, false);
+            break;
+        case 105:
+        case 106:
+            ReportSourceLoad(kind, destination, false);
+            break;
+        case 107:
+            ReportFarFieldTable(destination, arg, false, false);
+            break;
+        case 108:
+            ReportNearField(destination, arg, false);
+            break;
+        case 114:
+            ReportPatternAnalysis(destination, false);
+            break;
+        default:
+            break;
+    }
+}
+
+void SweepPort::writeTraceFile(const QString& path, const QString& plotType, bool fromPattern3D,
+                               bool whole3D) {
+    WriteTraceFile(path, plotType, fromPattern3D, whole3D);
+}
+
+void SweepPort::sourceImpedance(int32_t source, float& r, float& x) {
+    PolarSng v;
+    PolarSng c;
+    double power = 0;
+    GetSourceLoadData(source, 105, v, c, r, x, power);
+}
+
+QString SweepPort::dateText() {
+    return QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
+}
+
+SweepPort& sweepPort() {
+    return g_port ? *g_port : g_defaultPort;
+}
+
+void setSweepPort(SweepPort* port) {
+    g_port = port;
+}
+
+// ---- Frequency file ----------------------------------------------------------------------------
+
+void ReadFreqSweepFile(const QString& path, int32_t& status, QString& errorText, int32_t& count) {
+    errorText.clear();
+    count = 0;
+    std::vector<float>& list = calcState().SweepFreqList;
+    list.clear();
+    if (path.isEmpty()) {
+        status = freqfile::NoName;
+        return;
+    }
+    int code = 0;
+    QString text;
+    CkDir(path, CkReadable, code, text);
+    QFile file(path);
+    if (code == CkPassed && !file.open(QIODevice::ReadOnly)) {
+        code = vberr::PathFileAccess;
+        text = file.errorString();
+    }
+    if (code != CkPassed) {
+        status = freqfile::CannotOpen;
+        errorText = text;
+        return;
+    }
+    const QChar sep = DecimalDelim() != QLatin1Char(',') ? QLatin1Char(',') : QLatin1Char(' ');
+    const QStringList lines =
+        QString::fromUtf8(file.readAll()).split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    file.close();
+    float minFreq = 1e10f;
+    float maxFreq = 0.0f;
+    StringSplitter splitter;
+    bool stop = false;
+    for (const QString& line : lines) {
+        VArray<QString, 1> parts;
+        int n = 0;
+        splitter.SplitText(line, sep, true, parts, n, true);
+        for (int i = 1; i <= n && !stop; ++i) {
+            const QualDataResult q = QualData(VVariant(parts(i)), QualDataType::Single,
+                                              QualBoundCode::AtMost, VVariant(1e10));
+            if (!q.ok) {
+                continue;
+            }
+            const float v = static_cast<float>(q.result.toDouble());
+            if (v < 0) {
+                stop = true;
+            } else if (v > 0) {
+                list.push_back(v);
+                minFreq = std::min(minFreq, v);
+                maxFreq = std::max(maxFreq, v);
+            }
+        }
+        if (stop) {
+            break;
+        }
+    }
+    if (list.empty()) {
+        status = freqfile::NoValid;
+        return;
+    }
+    count = static_cast<int32_t>(list.size());
+    status = minFreq == maxFreq ? freqfile::AllEqual : freqfile::Ok;
+}
+
+void CheckFreqSweepFile(const QString& path, bool& ok, int32_t& count, bool& edited, bool blnSWR,
+                        bool blnStore, bool blnOfferEdit) {
+    ok = false;
+    edited = false;
+    int32_t status = 0;
+    for (;;) {
+        QString errorText;
+        ReadFreqSweepFile(path, status, errorText, count);
+        if (status == freqfile::CannotOpen || status == freqfile::NoName) {
+            MsgBox(QStringLiteral("Frequency sweep frequency file ") + path +
+                       QStringLiteral(" not found."),
+                   mb::OKOnly);
+            break;
+        }
+        if (status == freqfile::NoValid || (status == freqfile::AllEqual && blnSWR)) {
+            const QString text =
+                status == freqfile::NoValid
+                    ? QStringLiteral(
+                          "No valid frequencies found in frequency sweep frequency file.")
+                    : QStringLiteral(
+                          "Fewer than two freq. in frequency sweep frequency file. SWR "
+                          "plot requires 2 or more.");
+            if (!blnOfferEdit) {
+                MsgBox(text, mb::Exclamation);
+                break;
+            }
+            if (MsgBox(text + kCrLf + QStringLiteral("Would you like to edit the file?"),
+                       mb::YesNo | mb::Exclamation,
+                       QStringLiteral("Invalid File Data")) != mb::Yes) {
+                break;
+            }
+            sweepPort().editFileModal(path);
+            edited = true;
+            continue;
+        }
+        break;
+    }
+    ok = status == freqfile::Ok || (status == freqfile::AllEqual && !blnSWR);
+    if (ok && blnStore) {
+        calcState().SweepStepCount = count;
+    }
+}
+
+// ---- Step count --------------------------------------------------------------------------------
+
+bool SweepStepCountFor(float start, float stop, float step, int32_t& count, QString& errorLine) {
+    count = 0;
+    errorLine.clear();
+    if (start > stop) {
+        errorLine = QStringLiteral("Stop frequency must be greater than start frequency.");
+        return false;
+    }
+    const int32_t maxSteps = engineChoiceState().MaxSweepSteps;
+    const double n = (SngToDbl(stop) - SngToDbl(start)) / SngToDbl(step) + 1.00001;
+    if (!(n >= 0 && n <= maxSteps)) {
+        errorLine = QStringLiteral("Too many steps. Cannot exceed ") + QString::number(maxSteps) +
+                    QStringLiteral(".");
+        return false;
+    }
+    count = CLng(n);
+    return true;
+}
+
+// ---- Stepping ----------------------------------------------------------------------------------
+
+void BeginSweep() {
+    CalcState& s = calcState();
+    // A set-up restored from a description file comes without its step count; derive it again
+    // from start, stop and step rather than run a sweep of one step.
+    if (s.SweepStepCount <= 0 && !bitSet(s.SweepOptions, 5) && s.SweepStepMHz > 0 &&
+        s.SweepStartMHz > 0) {
+        int32_t n = 0;
+        QString unused;
+        if (SweepStepCountFor(s.SweepStartMHz, s.SweepStopMHz, s.SweepStepMHz, n, unused)) {
+            s.SweepStepCount = n;
+        }
+    }
+    SetPatternDims();
+    plots().clearSweepTraceBlock();
+    s.SweepStep = 1;
+    if (!planeWave()) {
+        g_sweepResults.ReDim(1, stepCount() + 1, 1, std::max(sourceCount(), 1), 1, 3);
+    }
+}
+
+void SetSweepStepFrequency() {
+    CalcState& s = calcState();
+    if (bitSet(s.SweepOptions, 5)) {
+        const int32_t k = s.SweepStep;
+        // A step beyond the list (a count that outgrew the file) keeps the last frequency.
+        if (k >= 1 && k <= static_cast<int32_t>(s.SweepFreqList.size())) {
+            s.CurFreqMHz = s.SweepFreqList[static_cast<size_t>(k - 1)];
+        } else if (!s.SweepFreqList.empty()) {
+            s.CurFreqMHz = s.SweepFreqList.back();
+        }
+    } else {
+        const long double f =
+            static_cast<long double>(s.SweepStartMHz) +
+            static_cast<long double>(s.SweepStep - 1) * static_cast<long double>(s.SweepStepMHz);
+        s.CurFreqMHz = static_cast<float>(f);
+    }
+    MarkDescChanged(5, true);
+    RecalcZAtFrequency();
+}
+
+namespace {
+
+void writeSweepPatternFile() {
+    const CalcState& s = calcState();
+    if (runDriverState().CurMMCode == 109 || !bitSet(s.SweepOptions, 0) ||
+        !bitSet(s.SweepOptions, 1)) {
+        return;
+    }
+    const QString path = s.SweepPlotFileName + QStringLiteral(".P") + QString::number(s.SweepStep);
+    if (patternView().Is3D) {
+        sweepPort().writeTraceFile(path, QStringLiteral("3"), true, true);
+    } else {
+        sweepPort().writeTraceFile(path, patternLayout().PlotTypeLetter, false, false);
+    }
+}
+
+void writeStepReports() {
+    const CalcState& s = calcState();
+    const int32_t opts = s.SweepOptions;
+    int32_t d = s.SweepStep == 1 ? 1 : 2;
+    SweepPort& port = sweepPort();
+    if (bitSet(opts, 2)) {
+        if (bitSet(opts, 3)) {
+            const int32_t dest = bitSet(cfg().MiscFlags, 1) ? d + 4 : d;
+            port.writeStepReport(108, dest, d == 1);
+        } else {
+            port.writeStepReport(107, d, patternView().Is3D);
+        }
+        d = 2;
+    }
+    if (bitSet(opts, 4) && !planeWave()) {
+        port.writeStepReport(105, d, false);
+        d = 2;
+    }
+    if (bitSet(opts, 6)) {
+        port.writeStepReport(106, d, false);
+        d = 2;
+    }
+    if (bitSet(opts, 8)) {
+        port.writeStepReport(104, d, false);
+        d = 2;
+    }
+    if (bitSet(opts, 10) && !patternView().Is3D) {
+        port.writeStepReport(114, d, false);
+    }
+}
+
+}  // namespace
+
+void FinishSweepStep() {
+    CalcState& s = calcState();
+    if (calcResults().DataStatus != 0) {
+        if (runDriverState().CurMMCode == 109) {
+            s.SweepOptions &= ~sweepbit::On;
+        }
+        s.SweepStep = s.SweepStepCount + 1;
+    } else {
+        const bool swr = bitSet(changeState().SweepFlags, 1);
+        // A failing pattern file or report ends the sweep like a failed run; the result files of
+        // the steps done so far are still written.
+        bool stepFailed = false;
+        try {
+            if (!swr) {
+                writeSweepPatternFile();
+            }
+            if (!planeWave()) {
+                for (int32_t src = 1; src <= sourceCount(); ++src) {
+                    float r = 0;
+                    float x = 0;
+                    sweepPort().sourceImpedance(src, r, x);
+                    if (hasResult(s.SweepStep, src)) {
+                        g_sweepResults(s.SweepStep, src, 1) = s.CurFreqMHz;
+                        g_sweepResults(s.SweepStep, src, 2) = r;
+                        g_sweepResults(s.SweepStep, src, 3) = x;
+                    }
+                }
+            }
+            if (!swr && bitSet(s.SweepOptions, 13)) {
+                writeStepReports();
+            }
+        } catch (const VBError& e) {
+            LogLine(QStringLiteral("**Error number ") + QString::number(e.number()) +
+                    QStringLiteral(" in sweep step ") + QString::number(s.SweepStep) +
+                    QStringLiteral(": ") + e.description());
+            MsgBox(QStringLiteral("The frequency sweep was stopped at step ") +
+                       QString::number(s.SweepStep) + QStringLiteral(": ") + e.description(),
+                   mb::Exclamation);
+            stepFailed = true;
+        }
+        if (stepFailed) {
+            s.SweepStep = s.SweepStepCount + 1;
+        } else {
+            s.SweepStep += 1;
+            if (s.SweepStep <= s.SweepStepCount) {
+                return;
+            }
+            if (s.SweepStepCount > 1) {
+                changeState().SweepFlags |= 1;
+            }
+            AutoReportOptions() = -1;
+        }
+    }
+    WriteLastZFile();
+    WriteLastZSortedFile();
+    if (!planeWave()) {
+        const QString z0Key =
+            GetSpecialOption(QStringLiteral("S1PZ0"), VVariant(QString()), QualDataType::Text, 0)
+                .toText();
+        const QString paramType =
+            GetSpecialOption(QStringLiteral("S1PParamType"), VVariant(QStringLiteral("S")),
+                             QualDataType::Text, 0)
+                .toText();
+        const QString format =
+            GetSpecialOption(QStringLiteral("S1PFormat"), VVariant(QStringLiteral("MA")),
+                             QualDataType::Text, 0)
+                .toText();
+        const float z0 = z0Key == QStringLiteral("ALT") ? altZ0() : 50.0f;
+        for (int32_t src = 1; src <= sourceCount(); ++src) {
+            WriteTouchstoneFile(paramType, format, z0, src, true);
+        }
+    }
+    AutoReportOptions() = -1;
+}
+
+// ---- Result files ------------------------------------------------------------------------------
+
+void WriteLastZFile() {
+    QStringList lines;
+    SweepPort& port = sweepPort();
+    lines << quoted(PgmTitle(false));
+    lines << quoted(descTitle()) + QLatin1Char(',') + quoted(port.dateText());
+    if (planeWave()) {
+        lines << planeWaveLine();
+    } else {
+        const float z0 = altZ0();
+        lines << quoted(QStringLiteral("Alt Z0: ")) + QLatin1Char(',') + num(z0);
+        lines << QString::fromLatin1(
+            R"x("Freq MHz","Src #","R","X","SWR (50 ohms)","SWR (alt. Z0)")x");
+        for (int32_t k = 1; k <= stepCount(); ++k) {
+            for (int32_t s = 1; s <= sourceCount(); ++s) {
+                const float r = result(k, s, 2);
+                const float x = result(k, s, 3);
+                lines << QStringList{num(result(k, s, 1)),
+                                     QString::number(s),
+                                     num(r),
+                                     num(x),
+                                     num(SwrFromZ(r, x, 50.0f)),
+                                     num(SwrFromZ(r, x, z0))}
+                             .join(QLatin1Char(','));
+            }
+        }
+    }
+    const int32_t err = writeLines(workFileNames().lastZPath, lines);
+    if (err != 0) {
+        LogLine(QStringLiteral("**Error number ") + QString::number(err) +
+                QStringLiteral(" writing LastZ.txt."));
+    }
+}
+
+void WriteLastZSortedFile() {
+    QStringList lines;
+    lines << quoted(PgmTitle(false));
+    lines << quoted(descTitle()) + QLatin1Char(',') + quoted(sweepPort().dateText());
+    if (planeWave()) {
+        lines << planeWaveLine();
+    } else {
+        lines << QString::fromLatin1(
+            R"x("Src #","Freq MHz","R","X","SWR (50 ohms)","Ret. loss dB")x");
+        for (int32_t s = 1; s <= sourceCount(); ++s) {
+            for (int32_t k = 1; k <= stepCount(); ++k) {
+                const float r = result(k, s, 2);
+                const float x = result(k, s, 3);
+                lines << QStringList{QString::number(s),
+                                     num(result(k, s, 1)),
+                                     num(r),
+                                     num(x),
+                                     num(SwrFromZ(r, x, 50.0f)),
+                                     num(ReturnLossDb(r, x, 50.0f))}
+                             .join(QLatin1Char(','));
+            }
+        }
+    }
+    writeLines(workFileNames().lastZSortedPath, lines);
+}
+
+QString FormatTouchstoneValue(float value, int32_t style, bool dotDecimal) {
+    if (style == 0) {
+        return FormatSigDigits(value, 6, dotDecimal);
+    }
+    const float v = style == 2 ? ClampDb(value) : value;
+    QString text = FormatDecimals(v, 3, 3, false);
+    if (dotDecimal) {
+        const int at = text.indexOf(DecimalDelim());
+        if (at >= 0) {
+            text[at] = QLatin1Char('.');
+        }
+    }
+    return text;
+}
+
+void WriteTouchstoneFile(const QString& paramTypeIn, const QString& formatIn, float z0,
+                         int32_t source, bool dotDecimal) {
+    QString paramType = paramTypeIn.toUpper();
+    QString format = formatIn.toUpper();
+    if (paramType != QStringLiteral("S") && paramType != QStringLiteral("Z")) {
+        paramType = QStringLiteral("S");
+    }
+    if (format == QStringLiteral("DB")) {
+        if (paramType != QStringLiteral("S")) {
+            format = QStringLiteral("MA");
+        }
+    } else if (format != QStringLiteral("MA") && format != QStringLiteral("RI")) {
+        format = QStringLiteral("MA");
+    }
+    const QString reference = paramType == QStringLiteral("Z")
+                                  ? QStringLiteral("1")
+                                  : ToDotDecimal(GeneralFormSng(z0, false));
+
+    QStringList lines;
+    lines << QStringLiteral("! ") + PgmTitle(false);
+    lines << QStringLiteral("! ") + sweepPort().dateText();
+    lines << QStringLiteral("! ") + descTitle();
+    lines << QStringLiteral("! Source ") + QString::number(source);
+    lines << QStringLiteral("!");
+    lines << QStringLiteral("# MHZ ") + paramType + QLatin1Char(' ') + format +
+                 QStringLiteral(" R ") + reference;
+    for (int32_t k = 1; k <= stepCount(); ++k) {
+        const float r = result(k, source, 2);
+        const float x = result(k, source, 3);
+        float a = r;
+        float b = x;
+        if (paramType == QStringLiteral("S")) {
+            const CplxSng g = ReflCoef(r, x, z0);
+            a = g.re;
+            b = g.im;
+        }
+        QString first;
+        QString second;
+        if (format == QStringLiteral("RI")) {
+            first = FormatTouchstoneValue(a, 0, dotDecimal);
+            second = FormatTouchstoneValue(b, 0, dotDecimal);
+        } else {
+            const PolarSng p = RectToPolarSng(a, b);
+            if (format == QStringLiteral("MA")) {
+                first = FormatTouchstoneValue(p.mag, 0, dotDecimal);
+            } else {
+                first = p.mag > 0.00001f
+                            ? FormatTouchstoneValue(20.0f * std::log10(p.mag), 2, dotDecimal)
+                            : FormatTouchstoneValue(-99.99f, 2, dotDecimal);
+            }
+            second = FormatTouchstoneValue(p.ang, 1, dotDecimal);
+        }
+        lines << FormatSigDigits(result(k, source, 1), 6, true) + QLatin1Char(' ') + first +
+                     QLatin1Char(' ') + second;
+    }
+    const QString path = workFileNames().lastZBase + QStringLiteral("_src") +
+                         QString::number(source) + QStringLiteral(".s1p");
+    const int32_t err = writeLines(path, lines);
+    if (err != 0) {
+        LogLine(QStringLiteral("**Error number ") + QString::number(err) +
+                QStringLiteral(" writing ") + AddInstSuffix(QStringLiteral("LastZ"), false) +
+                QStringLiteral("_src") + QString::number(source) + QStringLiteral(".s1p"));
+    }
+}

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "common/varray.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+// Frequency and SWR sweeps: the frequency file, the stepping that the progress window drives
+// around each engine run, and the result files written when a sweep ends ("LastZ",
+// "LastZ_sorted" and one Touchstone file per source). The set-up itself (SweepOptions, the
+// frequencies, the file names, SweepStepCount, SweepFreqList, SweepStep) lives in calcState();
+// the sweep state word (bit 0 valid sweep results, bit 1 SWR sweep running) is
+// changeState().SweepFlags.
+
+// SweepOptions bits.
+namespace sweepbit {
+inline constexpr int32_t On = 1 << 0;
+inline constexpr int32_t PatternPlots = 1 << 1;
+inline constexpr int32_t FieldTable = 1 << 2;
+inline constexpr int32_t NearField = 1 << 3;
+inline constexpr int32_t SourceData = 1 << 4;
+inline constexpr int32_t FromFile = 1 << 5;
+inline constexpr int32_t LoadData = 1 << 6;
+inline constexpr int32_t Currents = 1 << 8;
+inline constexpr int32_t PatternAnalysis = 1 << 10;
+inline constexpr int32_t DataFile = 1 << 13;
+}  // namespace sweepbit
+
+// Result of reading a frequency file.
+namespace freqfile {
+inline constexpr int32_t Ok = 0;          // at least two different frequencies
+inline constexpr int32_t AllEqual = 1;    // frequencies present, all equal
+inline constexpr int32_t NoValid = 2;     // no valid frequency; the list is emptied
+inline constexpr int32_t CannotOpen = 3;  // errorText says why
+inline constexpr int32_t NoName = 4;
+}  // namespace freqfile
+
+// The frequency of step k, source s: (k, s, 1) MHz, (k, s, 2) R, (k, s, 3) X; rows
+// 1..SweepStepCount + 1 (the last row is never written). Not allocated with plane-wave
+// excitation.
+VArray<float, 3>& SweepResults();
+void resetSweepResults();
+
+// What the stepping asks of other parts of the program. The defaults call the report writer, the
+// trace file writer and the source data; tests install a recording fake.
+class SweepPort {
+public:
+    virtual ~SweepPort() = default;
+    // Report of the sweep data file: kind 104 currents, 105 source data, 106 load data, 107
+    // far-field table (reuseRange = arg), 108 near-field table (nearFieldArg = arg), 114 pattern
+    // analysis.
+    virtual void writeStepReport(int32_t kind, int32_t destination, bool arg);
+    virtual void writeTraceFile(const QString& path, const QString& plotType, bool fromPattern3D,
+                                bool whole3D);
+    // R and X of source s of the last run, ohms.
+    virtual void sourceImpedance(int32_t source, float& r, float& x);
+    // The date and time as the result files carry it.
+    virtual QString dateText();
+    // Opens a file in the text editor window and returns when the user has closed it.
+    virtual void editFileModal(const QString& path) { (void)path; }
+};
+SweepPort& sweepPort();
+// Installs a port; the caller keeps ownership. nullptr restores the default one.
+void setSweepPort(SweepPort* port);
+
+// ---- Frequency file ----------------------------------------------------------------------------
+
+// Reads the file into SweepFreqList (MHz, file order, duplicates kept); count is 0 for status 2,
+// 3 and 4.
+void ReadFreqSweepFile(const QString& path, int32_t& status, QString& errorText, int32_t& count);
+// Reads the file and tells the user what is wrong. ok for status 0, or 1 unless blnSWR; with ok
+// and blnStore SweepStepCount = count. edited when the user edited the file from the message.
+void CheckFreqSweepFile(const QString& path, bool& ok, int32_t& count, bool& edited, bool blnSWR,
+                        bool blnStore, bool blnOfferEdit);
+
+// ---- Step count from start, stop and step -----------------------------------------------------
+
+// n = (stop - start) / step + 1.00001 rounded; valid when 0 <= n <= MaxSweepSteps and start <=
+// stop. errorLine is the error-list line of an invalid count ("" when valid).
+bool SweepStepCountFor(float start, float stop, float step, int32_t& count, QString& errorLine);
+
+// ---- Stepping ----------------------------------------------------------------------------------
+
+// Before the first step.
+void BeginSweep();
+// Before the run of every step, the first included: CurFreqMHz follows the step.
+void SetSweepStepFrequency();
+// After every step's run (also a failed one): records the step, writes its outputs, and after the
+// last step the result files.
+void FinishSweepStep();
+
+// ---- Result files ------------------------------------------------------------------------------
+
+void WriteLastZFile();
+void WriteLastZSortedFile();
+// One Touchstone file of a source; paramType "S" or "Z", format "MA", "RI" or "DB" (others are
+// corrected), z0 ohms.
+void WriteTouchstoneFile(const QString& paramType, const QString& format, float z0, int32_t source,
+                         bool dotDecimal);
+// style 0: six significant digits; 1: three decimals; 2: three decimals of a dB value held to
+// -99.99..99.99.
+QString FormatTouchstoneValue(float value, int32_t style, bool dotDecimal);

@@ -60,6 +60,8 @@ public:
     virtual bool SDCWinOpen() { return false; }
     // Closes the Wires window shown in its stepped-diameter role.
     virtual void closeSDCWin() {}
+    // Enables or disables the Wires window's item "Show Stepped Dia &Correction".
+    virtual void ShowSDCMenu(bool enabled) { (void)enabled; }
     // The Wires window's automatic coordinate matching is inhibited.
     virtual bool InhibitAutoCoordMatch() { return false; }
     // Selects the zero-based ascending rows in the Wires window's grid and runs its own delete

@@ -49,6 +49,21 @@ void QXWf17Lib::FORPgmInfo(const int32_t& mode, const int32_t& requiredCode, int
                                                               versionText, versionTextLength);
 }
 
+void QXWf17Lib::FORGeomCk(const int32_t& w, const int32_t& nWires, const double* ends,
+                          const double* radius, const int32_t* wireSegs, const double* length,
+                          const double* segLength, const double* dx, const double* dy,
+                          const double* dz, const int32_t* wireConn, const double& tolerance,
+                          const int32_t& optionC, int32_t* findings, int32_t* junctions,
+                          const int32_t& maxFindings, int32_t& count, int32_t& work1,
+                          const int32_t& optionA, const int32_t& optionB, int32_t* junctionCounts,
+                          const int32_t& firstSeg, int32_t& work2, int32_t& work3, int32_t& work4,
+                          const int32_t& engineKind, const int32_t& totalSegs) {
+    m_lib.fn<decltype(::FORGeomCk)>(m_geomCk, "FORGeomCk")(
+        &w, &nWires, ends, radius, wireSegs, length, segLength, dx, dy, dz, wireConn, &tolerance,
+        &optionC, findings, junctions, &maxFindings, &count, &work1, &optionA, &optionB,
+        junctionCounts, &firstSeg, &work2, &work3, &work4, &engineKind, &totalSegs);
+}
+
 void QXWf17Lib::FORZint(float& sigmaLambda, float& mu, float& aLambda, float& zr, float& zi) {
     m_lib.fn<decltype(::FORZint)>(m_zint, "FORZint")(&sigmaLambda, &mu, &aLambda, &zr, &zi);
 }

@@ -42,8 +42,19 @@ public:
     // Internal impedance of a round conductor, ohms per wavelength of length.
     void FORZint(float& sigmaLambda, float& mu, float& aLambda, float& zr, float& zi);
 
+    // Geometry check of wire w against the later wires (27 arguments as the library takes them).
+    void FORGeomCk(const int32_t& w, const int32_t& nWires, const double* ends,
+                   const double* radius, const int32_t* wireSegs, const double* length,
+                   const double* segLength, const double* dx, const double* dy, const double* dz,
+                   const int32_t* wireConn, const double& tolerance, const int32_t& optionC,
+                   int32_t* findings, int32_t* junctions, const int32_t& maxFindings,
+                   int32_t& count, int32_t& work1, const int32_t& optionA, const int32_t& optionB,
+                   int32_t* junctionCounts, const int32_t& firstSeg, int32_t& work2, int32_t& work3,
+                   int32_t& work4, const int32_t& engineKind, const int32_t& totalSegs);
+
 private:
     OutsideLib m_lib;
+    void* m_geomCk = nullptr;
     void* m_wireCon = nullptr;
     void* m_calcWLen = nullptr;
     void* m_ckGndConn = nullptr;

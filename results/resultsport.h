@@ -1,6 +1,25 @@
 #pragma once
 
+#include <QList>
+#include <QString>
+#include <QStringList>
+
 #include <cstdint>
+
+// One check list for the list window: lines[i] is list line i + 1, with its colour (0 black,
+// 255 red, 33023 orange, 8421376 teal) and its error flag.
+struct CheckListShow {
+    QStringList lines;
+    QString title;
+    QList<int32_t> colors;
+    QList<bool> errorFlags;
+    int32_t displayMode = 0;
+    QString windowName;
+    float value1 = 0;
+    int32_t value2 = 0;
+    int32_t kind = 0;
+    QString placementKey;
+};
 
 // What the upkeep after description changes asks of the results and reports: the report
 // builders, which regenerate their result text windows, and the list windows (the geometry and
@@ -46,6 +65,13 @@ public:
     virtual bool checkListShown() { return false; }
     virtual void unloadCheckList() {}
     virtual void focusCheckList() {}
+    // Shows a new check list in place of any shown one.
+    virtual void ShowCheckList(const CheckListShow& list) { (void)list; }
+    // Width of a text in the check list's bold font, in any unit in which a blank is measured
+    // too (the default counts characters).
+    virtual double checkListTextWidth(const QString& text) {
+        return static_cast<double>(text.size());
+    }
     // The list of virtual-segment connections.
     virtual bool virtSegListShown() { return false; }
     virtual void closeVirtSegList() {}

@@ -59,6 +59,30 @@ QXWF17_EXPORT void FORPgmInfo(const int32_t* mode, const int32_t* requiredCode, 
 // conductivity x wavelength, relative permeability and radius in wavelengths.
 QXWF17_EXPORT void FORZint(float* sigmaLambda, float* mu, float* aLambda, float* zr, float* zi);
 
+// Geometry check of wire w against every later wire w + 1 .. nWires; called once for each
+// w = 1 .. nWires - 1 with the same tables and work words.
+// Guarantees: appends to findings (int32 1..5 x 1..maxFindings: wire A, wire B, kind, end of A,
+// end of B) rows of kinds 2 overlap, 3 parallel and contacting, 4 crossing, 5 too close,
+// 6 an end on the other wire, 7 an end too close to the other wire, 8 two ends too close,
+// -1 / -2 the centre of an end segment of A / of B inside the other wire; never writes a row
+// beyond maxFindings and advances *count only for rows written. Crossings and ends that fall
+// on a segment junction of the other wire go to junctions instead (kinds 4 and 6, same layout
+// and limit), their number in junctionCounts[0]. Distances, radii, lengths, segment lengths and
+// direction cosines are 64-bit; ends as WireEnds in 64-bit; a wire of zero length or without
+// segments is never tested. tolerance is relative to the segment length. optionA, optionB,
+// optionC, the engine-kind word, the first-segment number and totalSegs are accepted as the
+// program passes them; the work words W1..W4 must be 0 before the first call of a check.
+QXWF17_EXPORT void FORGeomCk(const int32_t* w, const int32_t* nWires, const double* ends,
+                             const double* radius, const int32_t* wireSegs, const double* length,
+                             const double* segLength, const double* dx, const double* dy,
+                             const double* dz, const int32_t* wireConn, const double* tolerance,
+                             const int32_t* optionC, int32_t* findings, int32_t* junctions,
+                             const int32_t* maxFindings, int32_t* count, int32_t* work1,
+                             const int32_t* optionA, const int32_t* optionB,
+                             int32_t* junctionCounts, const int32_t* firstSeg, int32_t* work2,
+                             int32_t* work3, int32_t* work4, const int32_t* engineKind,
+                             const int32_t* totalSegs);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,5 +1,6 @@
 #include "app/ui/appshell.h"
 
+#include "app/commanddispatch.h"
 #include "app/instances.h"
 #include "app/ui/frmmainmenu.h"
 #include "app/ui/frmstartup.h"
@@ -25,9 +26,7 @@ AppShell::~AppShell() {
 }
 
 void AppShell::MMChangeComplete(int32_t changeKind, int32_t detail, int32_t flag) {
-    (void)detail;
-    (void)flag;
-    // The dispatcher's change step belongs to it; what remains here is the grid.
+    ::MMChangeComplete(changeKind, detail, flag != 0);
     if (changeKind == -1) {
         RefreshCCGrid();
     }
@@ -46,9 +45,19 @@ void AppShell::focusControlCenter() {
 }
 
 void AppShell::ClearFFResults() {
+    // The results themselves become invalid, not only their labels.
+    ClearFFResultState();
     if (m_cc) {
         m_cc->setAvgGainTexts(QString(), QString());
     }
+}
+
+void AppShell::ClearNFResults() {
+    ::ClearNFResults();
+}
+
+bool AppShell::IsResultWinOpen(int32_t kind) {
+    return ::IsResultWinOpen(kind);
 }
 
 void AppShell::CleanInstanceFolder(int32_t instance, int32_t mode, bool all) {

@@ -20,6 +20,8 @@ public:
     void RefreshCCGrid() override;
     void focusControlCenter() override;
     void ClearFFResults() override;
+    void ClearNFResults() override;
+    bool IsResultWinOpen(int32_t kind) override;
     void CleanInstanceFolder(int32_t instance, int32_t mode, bool all) override;
     void EnableSourceButtons(int32_t sourceKind) override;
     void SetActionButton11FarField() override;

@@ -1,4 +1,5 @@
 #include "app/dispatcher.h"
+#include "app/rundispatcher.h"
 #include "app/startdesc.h"
 #include "app/startup.h"
 #include "app/ui/appshell.h"
@@ -69,6 +70,12 @@ int main(int argc, char** argv) {
 
     AppShell shellImpl;
     setShellPort(&shellImpl);
+    CommandDispatcher commands;
+    setDispatcherPort(&commands);
+    CommandReplay replay;
+    setUndoPort(&replay);
+    AppDispatchServices services;
+    setDispatchServices(&services);
     setStartupPort(&shellImpl);
 
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_termPipe) == 0) {
@@ -93,6 +100,9 @@ int main(int argc, char** argv) {
     }
 
     setStartupPort(nullptr);
+    setDispatchServices(nullptr);
+    setUndoPort(nullptr);
+    setDispatcherPort(nullptr);
     setShellPort(nullptr);
     setFilePort(nullptr);
     setHelpViewer(nullptr);

@@ -15,6 +15,10 @@
 #include "files/blockfileport.h"
 #include "files/fileport.h"
 #include "files/recordfileport.h"
+#include "geometry/createtools.h"
+#include "geometry/geomframe.h"
+#include "geometry/ui/qtcreatedialogs.h"
+#include "geometry/ui/qtgeomdialogs.h"
 #include "platform/display.h"
 #include "platform/helpviewer.h"
 #include "platform/ui/desktophelpviewer.h"
@@ -76,6 +80,10 @@ int main(int argc, char** argv) {
     setUndoPort(&replay);
     AppDispatchServices services;
     setDispatchServices(&services);
+    installGeometryTools();
+    installCreationTools();
+    installGeometryDialogs();
+    installCreationDialogs();
     setStartupPort(&shellImpl);
 
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_termPipe) == 0) {

@@ -3,10 +3,13 @@
 #include "common/dialogport.h"
 #include "common/plotport.h"
 #include "common/plotsettings.h"
+#include "common/settingsstore.h"
 #include "plot/plot2dpanel.h"
 #include "plot/plotchoices.h"
+#include "plot/plotcursor.h"
 #include "plot/plotlayout.h"
 #include "plot/ui/plotsurface.h"
+#include "results/patternlayout.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -246,6 +249,20 @@ void copyTable(const VArray<int32_t, 1>& from, VArray<int32_t, 1>& to) {
     }
 }
 
+// The bar geometry of the current pattern: azimuth and elevation cut points and the 90- and
+// 180-degree indexes of the results' pattern layout, bearings from the settings.
+BarGeometry currentBarGeometry() {
+    const PatternLayout& l = patternLayout();
+    BarGeometry g;
+    g.bear = cfg().Bear;
+    g.index90 = l.UpTo90;
+    g.index180 = l.UpTo180;
+    g.azPoints = l.CountA;
+    g.elPoints = l.CountC;
+    g.letter = plotCursor().DisplayedPlotType;
+    return g;
+}
+
 class QtPlotPort : public PlotPort {
 public:
     void Set2DPlotColors(const VArray<int32_t, 1>& colours,
@@ -287,6 +304,12 @@ public:
         if (role == QLatin1String("2")) {
             Unload2DPlot();
         }
+    }
+    int32_t AzIndexToBearingIndex(int32_t position) override {
+        return ::AzIndexToBearingIndex(position, currentBarGeometry());
+    }
+    int32_t WrapAngleIndex(int32_t position) override {
+        return ::WrapAngleIndex(position, currentBarGeometry());
     }
     void Draw2DDataPanel() override {
         if (FrmPlot* w = frm2DPlot()) {

@@ -278,3 +278,85 @@ TEST_F(Plot2DDrawTest, SteppingTheSliceLeavesOnlyTheNewTrace) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Plot2DDrawTest, CursorWithoutBorderIsOnePixelLargerAndNeverBelowFivePixels) {
+    view.pblnCursorOn = true;
+    plotTables().Plot2DColors(7) = 65280;
+    plotTables().Plot2DSizes(1) = 1;  // 0.67 x 6 = 4 pixels: raised to 5
+    plot2DData().CursorIndex = 19;    // 18 degrees
+    // Pixels the cursor changes: the picture with it against the picture without it.
+    auto cursorArea = [this]() {
+        draw();
+        const QImage with = view.plotImage.copy();
+        PlotSurface s(&view.plotImage);
+        s.backColor = kWhite;
+        Draw2DCursor(view, s, false, false);
+        int n = 0;
+        for (int y = view.cursorLastY - 10; y <= view.cursorLastY + 10; ++y) {
+            for (int x = view.cursorLastX - 10; x <= view.cursorLastX + 10; ++x) {
+                n += with.pixel(x, y) != view.plotImage.pixel(x, y) ? 1 : 0;
+            }
+        }
+        return n;
+    };
+    const int bordered = cursorArea();  // radius 5: about 3.14 x 5 x 5
+    EXPECT_GT(bordered, 65);
+    EXPECT_LT(bordered, 125);
+    plotOptions().CursorNoBorder = true;
+    EXPECT_GT(cursorArea(), bordered + 5);  // radius 6, the outline gone
+}
+
+TEST_F(Plot2DDrawTest, PrintingDrawsForAWhitePageAndRemembersNoCursor) {
+    view.pblnCursorOn = true;
+    plotTables().Plot2DColors(4) = 0;  // a black screen background does not reach the paper
+    QImage page = makePlotImage(850, 1100);
+    PlotSurface s(&page);
+    Layout2DPlot(s, true, 0.7, 0);
+    const Plot2DGeometry& g = plot2DGeometry();
+    EXPECT_EQ(g.PlotCentreX, 425);
+    // 5 % margins; the plot takes the usable height: 70 % of the page less the margins
+    EXPECT_NEAR(g.PlotRadiusX, 685 / 2.2, 1e-9);
+    EXPECT_EQ(g.PlotCentreY, 386);
+    Redraw2DPlot(view, s, nullptr, false, false, true, false, false, false, false);
+    EXPECT_FALSE(view.cursorDrawn);
+    EXPECT_EQ(s.drawWidth, plotOptions().PrinterLineWidth);
+    EXPECT_EQ(page.pixel(2, page.height() - 2), qRgb(255, 255, 255));
+}
+
+TEST_F(Plot2DDrawTest, DataTableRedrawsACellOverItsOldText) {
+    PlotDataTable table;
+    table.SetDataTable({{"a", "long old text"}, {"b", "c"}}, true, 0, 2, 9, 9);
+    table.SetDataColumns({10, 200}, 1, 5, 215);
+    QImage panel = makePlotImage(300, 60);
+    PlotSurface s(&panel);
+    s.backColor = kWhite;
+    table.DrawDataTable(s, std::nullopt, false, true, false);
+    EXPECT_EQ(table.cellShown(1, 0), "long old text");
+    const QImage before = panel.copy();
+    table.SetDataPanelTexts({{"a", "x"}});
+    table.DrawDataTable(s, std::array<int32_t, 4>{0, 0, 1, 1}, false, true, false);
+    // Nothing of the old text is left right of the new one.
+    int dark = 0;
+    for (int y = 0; y < 20; ++y) {
+        for (int x = table.columnX(1) + 20; x < 300; ++x) {
+            dark += panel.pixel(x, y) != qRgb(255, 255, 255) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(dark, 0);
+    EXPECT_NE(panel, before);
+    // The flexible column takes what the table leaves of the panel.
+    PlotDataTable flex;
+    flex.SetDataTable({{"a", "b", "c"}}, true, 2, 3, 9, 9);
+    flex.SetDataColumns({10, 0, 20}, 2, 5, 35);
+    flex.DrawDataTable(s, std::nullopt, false, true, false);
+    EXPECT_EQ(flex.columnX(2), 5 + 10 + (300 - 35));
+    PlotDataTable wide;
+    wide.SetDataTable({{"a", "b", "c"}}, true, 2, 3, 9, 9);
+    wide.SetDataColumns({10, 0, 400}, 2, 5, 415);
+    wide.DrawDataTable(s, std::nullopt, false, true, false);
+    EXPECT_EQ(wide.columnX(2), 15);
+}
+
+}  // namespace

@@ -173,3 +173,51 @@ TEST_F(PlotWindowTest, PrimitivesOnASurface) {
 }
 
 }  // namespace
+
+#include "plot/plotcursor.h"
+#include "results/patternlayout.h"
+
+#include <QFileInfo>
+#include <QPrinter>
+#include <QTemporaryDir>
+
+namespace {
+
+TEST_F(PlotWindowTest, PortMapsBarValuesOfTheCurrentPattern) {
+    installPlotPort();
+    resetPatternState();
+    PatternLayout& l = patternLayout();
+    l.CountA = 73;
+    l.CountC = 73;
+    l.UpTo90 = 19;
+    l.UpTo180 = 37;
+    plotCursor().DisplayedPlotType = "A";
+    cfg().Bear = true;
+    EXPECT_EQ(plots().AzIndexToBearingIndex(1), 19);
+    EXPECT_EQ(plots().WrapAngleIndex(-1), 71);
+    cfg().Bear = false;
+    EXPECT_EQ(plots().AzIndexToBearingIndex(73), 1);
+    resetPatternState();
+    resetPlotCursorState();
+}
+
+TEST_F(PlotWindowTest, ThePlotPrintsThroughTheSamePrimitives) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString pdf = dir.filePath("plot.pdf");
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        PlotView view;
+        view.pblnDataOn = true;
+        PlotSurface page(&printer);
+        Layout2DPlot(page, true, 0.7, 0);
+        Redraw2DPlot(view, page, &page, false, false, true, false, false, true, false);
+        EXPECT_FALSE(view.cursorDrawn);
+        EXPECT_EQ(view.table.cellText(0, 0), "Azimuth Plot");
+    }
+    EXPECT_GT(QFileInfo(pdf).size(), 1000);
+}
+
+}  // namespace

@@ -155,3 +155,16 @@ void AppShell::ShowControlCenter() {
     m_cc->ShowControlCenter();
     StartupPort::ShowControlCenter();
 }
+
+void AppShell::UpdateMenuVisibility() {
+    if (m_cc) {
+        m_cc->UpdateMenuVisibility();
+    }
+}
+
+void AppShell::ApplyUtilMenuLevel(int32_t level) {
+    // The window built later takes the level from the start options itself.
+    if (m_cc) {
+        m_cc->ShowUtilityMenus(level);
+    }
+}

@@ -37,6 +37,8 @@ public:
     void ShowSplash() override;
     void UnloadSplash() override;
     void ShowControlCenter() override;
+    void UpdateMenuVisibility() override;
+    void ApplyUtilMenuLevel(int32_t level) override;
 
     frmMainMenu* controlCenter() const { return m_cc; }
 

@@ -4,6 +4,7 @@
 #include "app/dispatcher.h"
 #include "app/enginetable.h"
 #include "app/shellglobals.h"
+#include "app/startoptions.h"
 #include "app/startup.h"
 #include "calc/enginechoice.h"
 #include "common/dialogport.h"
@@ -118,6 +119,8 @@ frmMainMenu::frmMainMenu(QWidget* parent) : QMainWindow(parent) {
     m_tmrAddDelCols->setInterval(1);
 
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    buildMenus();
+    ShowUtilityMenus(startOptions().UtilLevel);
 }
 
 QPushButton* frmMainMenu::cmdMMAction(int index) const {
@@ -281,7 +284,7 @@ void frmMainMenu::layoutWindow() {
 }
 
 void frmMainMenu::ShowControlCenter() {
-    startupPort().UpdateMenuVisibility();
+    UpdateMenuVisibility();
     setWindowTitle(PgmTitle(true));
     SetActionButtonTips();
     SetActionButtonFonts();

@@ -5,7 +5,9 @@
 #include <array>
 
 class QFrame;
+class QAction;
 class QLabel;
+class QMenu;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
@@ -30,6 +32,12 @@ public:
     void SetActionButtonTips();
     void SetActionButtonFonts();
     void setAvgGainTexts(const QString& avgGain, const QString& loss);
+    // Which menus show for the current mode (Trace View keeps only the items tagged for it).
+    void UpdateMenuVisibility();
+    // Utilities items whose level tag is at most level show; the others are hidden.
+    void ShowUtilityMenus(int level);
+    // A menu item or menu of the menu bar by its name (engine items "mnuOptionsCalcEng_<i>").
+    QAction* menuItem(const QString& name) const;
     // Closing by the program itself (the end of the program): never refused.
     void unloadByProgram();
 
@@ -57,6 +65,15 @@ private:
     void layoutWindow();
     void measureColumns();
     void showNFDisabledNotice();
+    void buildMenus();
+    void buildFileMenu();
+    void buildOptionsMenu();
+    void buildOtherMenus();
+    void tagMenus();
+    void UpdateEngineMenu();
+    void setOptionsMarks();
+    void setSegCkMarks();
+    void editPrinterLineWidth();
 
     QFrame* m_fraActions;
     std::array<QPushButton*, 12> m_buttons{};

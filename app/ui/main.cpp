@@ -22,6 +22,8 @@
 #include "platform/display.h"
 #include "platform/helpviewer.h"
 #include "platform/ui/desktophelpviewer.h"
+#include "results/reportwriter.h"
+#include "results/ui/qtreportwindows.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -85,6 +87,12 @@ int main(int argc, char** argv) {
     installGeometryDialogs();
     installCreationDialogs();
     setStartupPort(&shellImpl);
+    // The report commands build their text through the results port and show it in the text
+    // window of its kind.
+    ReportResultsPort reports;
+    setResultsPort(&reports);
+    QtReportWindowPort reportWindowsImpl;
+    setReportWindowPort(&reportWindowsImpl);
 
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_termPipe) == 0) {
         auto* notifier = new QSocketNotifier(g_termPipe[1], QSocketNotifier::Read, &app);
@@ -108,6 +116,8 @@ int main(int argc, char** argv) {
     }
 
     setStartupPort(nullptr);
+    setReportWindowPort(nullptr);
+    setResultsPort(nullptr);
     setDispatchServices(nullptr);
     setUndoPort(nullptr);
     setDispatcherPort(nullptr);

@@ -1,0 +1,521 @@
+#include "results/ui/frmeditor.h"
+
+#include "app/commanddispatch.h"
+#include "calc/calcstate.h"
+#include "calc/enginechoice.h"
+#include "common/cp1252.h"
+#include "common/dialogport.h"
+#include "common/filehelpers.h"
+#include "common/messages.h"
+#include "common/sessionlog.h"
+#include "common/settingsstore.h"
+#include "common/ui/formhelpers.h"
+#include "common/upkeep.h"
+#include "results/reportwindowinfo.h"
+#include "results/ui/frmfindtext.h"
+
+#include <Qsci/qsciscintilla.h>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+
+namespace {
+
+std::map<int32_t, QPointer<frmEditor>>& resultWins() {
+    static std::map<int32_t, QPointer<frmEditor>> wins;
+    return wins;
+}
+
+QString readWholeFile(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        return QString();
+    }
+    return fromCp1252(f.readAll());
+}
+
+QString textFilter() {
+    return QStringLiteral("Text files (*.txt)|*.txt|All files (*.*)|*.*");
+}
+
+QString defaultFixedFontName() {
+    const QStringList families = QFontDatabase::families();
+    for (const char* name : {"fixedsys", "courier new", "courier"}) {
+        for (const QString& f : families) {
+            if (f.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) {
+                return f;
+            }
+        }
+    }
+    return QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+}
+
+}  // namespace
+
+bool& DBuVmChosen() {
+    static bool chosen = false;
+    return chosen;
+}
+
+frmEditor::frmEditor(QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("frmEditor"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    buildMenus();
+}
+
+frmEditor::~frmEditor() {
+    delete m_find;
+}
+
+void frmEditor::setLngTag(int32_t tag) {
+    m_lngTag = tag;
+    setProperty("Tag", QString::number(tag));
+}
+
+void frmEditor::buildMenus() {
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    m_mnuSave = file->addAction(QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S), this,
+                                &frmEditor::Save);
+    m_mnuSaveAs = file->addAction(QStringLiteral("Save &As. . ."), this, [this] { SaveAs(); });
+    m_mnuIONCAP = file->addAction(QStringLiteral("Write &IONCAP/VOACAP File. . ."));
+    m_mnuIONCAP->setVisible(false);
+    file->addSeparator();
+    file->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
+
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    edit->addAction(QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C), this, [this] {
+        if (m_wrap.editor() != nullptr && m_wrap.GetSelLength() != 0) {
+            m_wrap.editor()->copy();
+        }
+    });
+    edit->addAction(QStringLiteral("Select &All"), QKeySequence(Qt::CTRL | Qt::Key_A), this,
+                    [this] {
+                        m_wrap.SetSelStart(0);
+                        m_wrap.SetSelEnd(m_wrap.GetLength());
+                    });
+    edit->addSeparator();
+    m_mnuWordWrap = edit->addAction(QStringLiteral("&Word Wrap"), this, &frmEditor::ToggleWordWrap);
+    m_mnuWordWrap->setCheckable(true);
+    edit->addAction(QStringLiteral("Set &Font. . ."), this, &frmEditor::SetFontFromDialog);
+
+    QMenu* search = menuBar()->addMenu(QStringLiteral("&Search"));
+    search->addAction(QStringLiteral("&Find. . ."), QKeySequence(Qt::CTRL | Qt::Key_F), this,
+                      &frmEditor::Find);
+    search->addAction(QStringLiteral("Find &Next"), QKeySequence(Qt::Key_F3), this,
+                      &frmEditor::FindNext);
+
+    m_mnuFormat = menuBar()->addMenu(QStringLiteral("F&ormat"));
+    m_mnuAscii =
+        m_mnuFormat->addAction(QStringLiteral("ASCII text"), this, &frmEditor::FormatAscii);
+    m_mnuCommaDelim = m_mnuFormat->addAction(QStringLiteral("Comma Delimited"), this,
+                                             &frmEditor::FormatCommaDelim);
+    m_mnuDBuVm = m_mnuFormat->addAction(QStringLiteral("&dBuV/m"), this, &frmEditor::FormatDBuVm);
+    for (QAction* a : {m_mnuAscii, m_mnuCommaDelim, m_mnuDBuVm}) {
+        a->setCheckable(true);
+    }
+    m_mnuFormat->menuAction()->setVisible(false);
+}
+
+QString frmEditor::windowName() const {
+    if (HasProgramWideWindow(m_lngTag)) {
+        return reportWindowInfo(m_lngTag).windowName;
+    }
+    return objectName();
+}
+
+QString frmEditor::fontKey() const {
+    if (IsReportWindow(m_lngTag)) {
+        return QStringLiteral("frmMMA");
+    }
+    return m_fixedFont ? objectName() + QStringLiteral("_Fixed") : objectName();
+}
+
+void frmEditor::OpenFile(const EditorOpenOptions& o, int32_t* initStatus) {
+    m_modal = o.modal;
+    m_printerMarginIn = o.printerMarginIn >= 0.0f ? o.printerMarginIn : 0.75f;
+    m_localDir = o.localDirNoSlash;
+    const bool report = IsReportWindow(m_lngTag);
+    if (report) {
+        SetResultWinOpen(QString::number(std::abs(m_lngTag)), true);
+        m_commaDelim = m_lngTag < 0 && o.enableCommaDelim;
+        m_dBuVm = DBuVmChosen() && o.enabledBuVm;
+    } else {
+        m_commaDelim = false;
+        m_dBuVm = false;
+    }
+    m_fixedFont = o.fixedFont;
+    updateFormatChecks();
+
+    const int32_t status = m_wrap.Create(this);
+    if (initStatus != nullptr) {
+        *initStatus = status;
+    }
+    m_ready = m_wrap.editor() != nullptr;
+    if (m_ready) {
+        setCentralWidget(m_wrap.editor());
+        connect(m_wrap.editor(), &QsciScintilla::textChanged, this, [this] { m_changed = true; });
+    }
+
+    const QString storedFont =
+        ReadSettingText(section::Settings, fontKey() + QStringLiteral(".Scintilla_Font"));
+    QFont font;
+    if (storedFont.isEmpty() || !font.fromString(storedFont)) {
+        font = QFont(o.fixedFont ? defaultFixedFontName() : QStringLiteral("Sans Serif"), 10);
+        if (o.fixedFont) {
+            font.setStyleHint(QFont::Monospace);
+        }
+    }
+    m_wrap.Font = font;
+    m_wrap.SetFont();
+    m_wrap.SetScrollBars(3);
+
+    m_wrap.SetText(o.initFileSpec.isEmpty() ? o.initText : readWholeFile(o.initFileSpec));
+    m_wrap.SetReadOnly(!o.editOk);
+
+    const QString pos = ReadSettingText(section::Settings, windowName() + QStringLiteral("_Pos"));
+    const QStringList parts = pos.split(QLatin1Char(','));
+    bool placed = false;
+    if (parts.size() == 4) {
+        bool ok[4] = {};
+        const int l = parts[0].toInt(&ok[0]);
+        const int t = parts[1].toInt(&ok[1]);
+        const int w = parts[2].toInt(&ok[2]);
+        const int h = parts[3].toInt(&ok[3]);
+        if (ok[0] && ok[1] && ok[2] && ok[3] && w > 0 && h > 0) {
+            setGeometry(l, t, w, h);
+            placed = true;
+        }
+    }
+    if (!placed) {
+        resize(640, 400);
+        if (report) {
+            int32_t longest = o.longestLineChars;
+            if (!o.initFileSpec.isEmpty()) {
+                longest = LongestLineLength(m_wrap.GetText());
+            }
+            // 500 twips of room beside the text, never wider than 90% of the screen.
+            const QFontMetrics fm(font);
+            const int textWidth =
+                fm.horizontalAdvance(QString(longest, QLatin1Char('X'))) + logicalDpiX() / 3;
+            int screenWidth = 1024;
+            if (const QScreen* s = screen()) {
+                screenWidth = s->availableGeometry().width();
+            }
+            resize(std::min(textWidth, static_cast<int>(std::lround(0.9 * screenWidth))), height());
+        }
+    }
+
+    m_mnuSave->setVisible(o.saveOk);
+    m_mnuSaveAs->setVisible(o.saveAsOk);
+    m_mnuFormat->menuAction()->setVisible(o.enableCommaDelim || o.enabledBuVm);
+    m_mnuAscii->setVisible(o.enableCommaDelim);
+    m_mnuCommaDelim->setVisible(o.enableCommaDelim);
+    m_mnuIONCAP->setVisible(o.enableIONCAP);
+    m_mnuDBuVm->setVisible(o.enabledBuVm);
+
+    m_editOk = o.editOk;
+    m_showFileName = o.showFileName;
+    m_fileSpec = o.initFileSpec;
+    m_title = o.title;
+    updateCaption();
+
+    m_mnuWordWrap->setChecked(o.wordWrap);
+    m_wrap.SetWordWrap(o.wordWrap);
+    m_changed = false;
+
+    if (o.modal) {
+        RestoreFocus(nullptr);
+        setWindowModality(Qt::ApplicationModal);
+        QEventLoop loop;
+        connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
+        show();
+        loop.exec();
+    } else {
+        show();
+    }
+}
+
+void frmEditor::SetScinWrapText(const QString& text) {
+    m_wrap.SetText(text);
+    m_changed = false;
+}
+
+void frmEditor::updateCaption() {
+    setWindowTitle(EditorCaption(m_title, m_showFileName, m_fileSpec,
+                                 QFileInfo(QCoreApplication::applicationFilePath()).fileName()));
+}
+
+void frmEditor::updateFormatChecks() {
+    m_mnuCommaDelim->setChecked(m_commaDelim);
+    m_mnuAscii->setChecked(!m_commaDelim);
+    m_mnuDBuVm->setChecked(m_dBuVm);
+}
+
+void frmEditor::Save() {
+    if (m_fileSpec.isEmpty()) {
+        SaveAs();
+    } else {
+        SaveToPath(m_fileSpec);
+    }
+}
+
+bool frmEditor::SaveAs() {
+    FileDialogRequest req;
+    req.save = true;
+    req.title = EditorCaption(QStringLiteral("Save As"), false, QString(), QString());
+    req.filter = textFilter();
+    req.filterIndex = 1;
+    req.overwritePrompt = true;
+    if (!m_showFileName || m_fileSpec.isEmpty()) {
+        req.folder = m_localDir.isEmpty() ? programFolder() : m_localDir;
+    } else {
+        req.folder = QFileInfo(m_fileSpec).absolutePath();
+        req.fileName = QFileInfo(m_fileSpec).fileName();
+    }
+    FileDialogResult result;
+    if (!dialogs().fileDialog(req, result) || result.files.isEmpty()) {
+        return false;
+    }
+    return SaveToPath(result.files.first());
+}
+
+bool frmEditor::SaveToPath(const QString& path) {
+    QString error;
+    if (!m_wrap.SaveToFile(path, error)) {
+        MsgBox(QStringLiteral("Unable to save file. Reported error is '%1'.").arg(error),
+               mb::Exclamation, windowTitle());
+        return false;
+    }
+    m_fileSpec = path;
+    updateCaption();
+    m_changed = false;
+    return true;
+}
+
+void frmEditor::Find() {
+    if (m_find == nullptr) {
+        m_find = new frmFindText(this);
+    }
+    m_find->FindText(&m_wrap);
+}
+
+void frmEditor::FindNext() {
+    if (m_find != nullptr && m_find->isVisible()) {
+        m_find->FindNext();
+    } else {
+        Find();
+    }
+}
+
+void frmEditor::ToggleWordWrap() {
+    const bool wrap = !m_wrap.GetWordWrap();
+    m_wrap.SetWordWrap(wrap);
+    m_mnuWordWrap->setChecked(wrap);
+}
+
+void frmEditor::SetFontFromDialog() {
+    FontChoice choice;
+    choice.name = m_wrap.Font.family();
+    choice.size = m_wrap.Font.pointSizeF();
+    choice.bold = m_wrap.Font.bold();
+    choice.italic = m_wrap.Font.italic();
+    if (!dialogs().chooseFont(choice)) {
+        return;
+    }
+    QFont f(choice.name);
+    f.setPointSize(static_cast<int>(std::lround(choice.size)));
+    f.setBold(choice.bold);
+    f.setItalic(choice.italic);
+    if (m_fixedFont) {
+        f.setStyleHint(QFont::Monospace);
+    }
+    m_wrap.Font = f;
+    m_wrap.SetFont();
+}
+
+void frmEditor::FormatAscii() {
+    if (m_commaDelim) {
+        m_commaDelim = false;
+        setLngTag(std::abs(m_lngTag));
+        MakeResultText(std::abs(m_lngTag), true, false, 0);
+    }
+    updateFormatChecks();
+}
+
+void frmEditor::FormatCommaDelim() {
+    if (!m_commaDelim) {
+        m_commaDelim = true;
+        setLngTag(-std::abs(m_lngTag));
+        MakeResultText(std::abs(m_lngTag), true, true, 0);
+    }
+    updateFormatChecks();
+}
+
+void frmEditor::FormatDBuVm() {
+    m_dBuVm = !m_dBuVm;
+    DBuVmChosen() = m_dBuVm;
+    MakeResultText(std::abs(m_lngTag), true, m_commaDelim, m_dBuVm ? 1 : 0);
+    updateFormatChecks();
+}
+
+int frmEditor::AskSaveChanges(bool noCancel) {
+    if (!m_editOk || !m_changed) {
+        return mb::No;
+    }
+    for (;;) {
+        const int answer =
+            MsgBox(QStringLiteral("Contents have changed. Do you want to save?"),
+                   (noCancel ? mb::YesNo : mb::YesNoCancel) | mb::Question, windowTitle());
+        if (answer != mb::Yes) {
+            return answer;
+        }
+        const bool saved = m_fileSpec.isEmpty() ? SaveAs() : SaveToPath(m_fileSpec);
+        if (saved) {
+            return answer;
+        }
+    }
+}
+
+void frmEditor::closeEvent(QCloseEvent* event) {
+    if (AskSaveChanges(false) == mb::Cancel) {
+        event->ignore();
+        return;
+    }
+    DBuVmChosen() = false;
+    const QRect g = geometry();
+    SaveSettingText(
+        section::Settings, windowName() + QStringLiteral("_Pos"),
+        QStringLiteral("%1,%2,%3,%4").arg(g.left()).arg(g.top()).arg(g.width()).arg(g.height()));
+    SaveSettingText(section::Settings, fontKey() + QStringLiteral(".Scintilla_Font"),
+                    m_wrap.Font.toString());
+    if (IsReportWindow(m_lngTag)) {
+        SetResultWinOpen(QString::number(std::abs(m_lngTag)), false);
+    }
+    if (m_find != nullptr) {
+        m_find->close();
+    }
+    m_wrap.SetText(QString());
+    event->accept();
+}
+
+frmEditor* ResultWin(int32_t kind) {
+    auto& wins = resultWins();
+    const auto it = wins.find(std::abs(kind));
+    return it == wins.end() ? nullptr : it->second.data();
+}
+
+void ShowReportWindow(int32_t kind, bool commaDelim, const QString& text,
+                      int32_t longestLineChars) {
+    if (!HasProgramWideWindow(kind)) {
+        return;
+    }
+    const ReportWindowInfo info = reportWindowInfo(kind);
+    const QString sweepFile = calcState().SweepDataFileName;
+    frmEditor* win = ResultWin(kind);
+    if (win != nullptr && IsResultWinOpen(kind)) {
+        win->SetScinWrapText(kind == reportkind::SweepData ? readWholeFile(sweepFile) : text);
+        return;
+    }
+    if (win == nullptr) {
+        win = new frmEditor;
+        resultWins()[kind] = win;
+    }
+    win->setLngTag(commaDelim ? -kind : kind);
+    EditorOpenOptions o;
+    o.fixedFont = true;
+    o.wordWrap = false;
+    o.title = info.title;
+    o.saveOk = false;
+    o.editOk = false;
+    o.showFileName = false;
+    o.enableCommaDelim = info.commaDelimOffered;
+    int32_t status = 0;
+    if (kind == reportkind::SweepData) {
+        o.initFileSpec = sweepFile;
+        win->OpenFile(o, &status);
+    } else {
+        o.initText = text;
+        o.longestLineChars = longestLineChars;
+        win->OpenFile(o, &status);
+        ShowEditorInitError(status);
+    }
+}
+
+bool OpenFileInEditor(const QString& path, bool readOnly, bool mustExist, bool wordWrap,
+                      bool fixedFont, bool modal, int32_t helpContextID) {
+    QString file = path;
+    if (file.isEmpty()) {
+        FileDialogRequest req;
+        req.title = QStringLiteral("Open File");
+        req.folder = programFolder();
+        req.filter = textFilter();
+        req.mustExist = mustExist;
+        FileDialogResult result;
+        if (!dialogs().fileDialog(req, result) || result.files.isEmpty()) {
+            return true;
+        }
+        file = result.files.first();
+    } else {
+        int code = 0;
+        QString errText;
+        CkDir(file, 1, code, errText);
+        if (code != 0 && (mustExist || code != 1)) {
+            QString msg = MessageText(257);
+            msg.replace(msg.indexOf(QStringLiteral("@@")), 2, file);
+            msg.replace(msg.indexOf(QStringLiteral("@@")), 2, errText);
+            MsgBox(msg, mb::Exclamation);
+            return true;
+        }
+    }
+    auto* win = new frmEditor;
+    EditorOpenOptions o;
+    const QString engineOut = engineChoiceState().EngineOutFileName.trimmed();
+    if (!engineOut.isEmpty() &&
+        QFileInfo(file).fileName().compare(engineOut, Qt::CaseInsensitive) == 0) {
+        win->setLngTag(kEngineOutputKind);
+        o.initFileSpec = file;
+        o.title = engineOut.toUpper();
+        o.fixedFont = true;
+        o.wordWrap = false;
+        o.saveOk = false;
+        o.editOk = false;
+        o.helpContextID = helpContextID;
+        win->OpenFile(o);
+        return false;
+    }
+    o.initFileSpec = file;
+    o.helpContextID = helpContextID;
+    o.saveAsOk = true;
+    if (!QFileInfo(file).exists() && !mustExist) {
+        o.initFileSpec.clear();
+    }
+    win->setLngTag(0);
+    o.fixedFont = fixedFont;
+    o.wordWrap = wordWrap;
+    o.modal = modal;
+    o.saveOk = !readOnly;
+    o.editOk = !readOnly;
+    int32_t status = 0;
+    win->OpenFile(o, &status);
+    ShowEditorInitError(status);
+    return false;
+}
+
+void ShowEditorInitError(int32_t status) {
+    if (status != 0) {
+        LogLine(QStringLiteral("*** Scintilla Init Errror %1").arg(status));
+        MsgBox(QStringLiteral("Tarvo Editor initialization error."), mb::OKOnly);
+    }
+}

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "results/ui/frmfindtext.h"
+#include "results/ui/scinwrap.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <cstdint>
+
+class QAction;
+class QMenu;
+
+// How a text window is set up (the defaults are those of a free editing window).
+struct EditorOpenOptions {
+    bool fixedFont = false;
+    QString initFileSpec;  // file to show; empty: initText
+    QString initText;
+    bool wordWrap = true;
+    QString title;  // fixed caption
+    bool modal = false;
+    bool saveOk = true;
+    bool saveAsOk = true;
+    bool editOk = true;
+    float printerMarginIn = -1.0f;
+    QString localDirNoSlash;  // Save As folder without a file name; empty: the program's folder
+    bool enableCommaDelim = false;
+    bool showFileName = true;
+    int32_t longestLineChars = 0;
+    bool enableIONCAP = false;
+    int32_t helpContextID = 0;
+    bool enabledBuVm = false;
+};
+
+// The program's text window: a report window (lngTag the report kind, negative when the report is
+// shown comma-delimited) or a small editor for a text file.
+class frmEditor : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit frmEditor(QWidget* parent = nullptr);
+    ~frmEditor() override;
+
+    int32_t lngTag() const { return m_lngTag; }
+    void setLngTag(int32_t tag);
+
+    // Sets the window up and shows it; the component's creation status comes back in initStatus.
+    void OpenFile(const EditorOpenOptions& options, int32_t* initStatus = nullptr);
+    void SetScinWrapText(const QString& text);
+
+    ScinWrap& scinWrap() { return m_wrap; }
+    frmFindText* findDialog() const { return m_find; }
+    bool commaDelimited() const { return m_commaDelim; }
+    bool changed() const { return m_changed; }
+    QString fileSpec() const { return m_fileSpec; }
+
+    // The commands, as the menus carry them out.
+    void Save();
+    // False when cancelled or failed.
+    bool SaveAs();
+    bool SaveToPath(const QString& path);
+    void Find();
+    void FindNext();
+    void ToggleWordWrap();
+    void SetFontFromDialog();
+    void FormatAscii();
+    void FormatCommaDelim();
+    void FormatDBuVm();
+    // Yes, No or Cancel (mb:: answers); saving on Yes until a save went through or was declined.
+    int AskSaveChanges(bool noCancel);
+
+    QAction* mnuWordWrap() const { return m_mnuWordWrap; }
+    QAction* mnuSave() const { return m_mnuSave; }
+    QAction* mnuSaveAs() const { return m_mnuSaveAs; }
+    QAction* mnuCommaDelim() const { return m_mnuCommaDelim; }
+    QAction* mnuAscii() const { return m_mnuAscii; }
+    QMenu* mnuFormat() const { return m_mnuFormat; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildMenus();
+    void updateCaption();
+    void updateFormatChecks();
+    QString windowName() const;
+    QString fontKey() const;
+
+    ScinWrap m_wrap;
+    QPointer<frmFindText> m_find;
+    int32_t m_lngTag = 0;
+    bool m_commaDelim = false;
+    bool m_dBuVm = false;
+    bool m_changed = false;
+    bool m_editOk = true;
+    bool m_fixedFont = false;
+    bool m_ready = false;
+    bool m_modal = false;
+    bool m_showFileName = true;
+    float m_printerMarginIn = -1.0f;
+    QString m_fileSpec;
+    QString m_localDir;
+    QString m_title;
+
+    QAction* m_mnuSave = nullptr;
+    QAction* m_mnuSaveAs = nullptr;
+    QAction* m_mnuWordWrap = nullptr;
+    QAction* m_mnuAscii = nullptr;
+    QAction* m_mnuCommaDelim = nullptr;
+    QAction* m_mnuDBuVm = nullptr;
+    QAction* m_mnuIONCAP = nullptr;
+    QMenu* m_mnuFormat = nullptr;
+};
+
+// The far-field table's dBuV/m choice, kept between its windows; closing any text window clears it.
+bool& DBuVmChosen();
+
+// The program-wide window of a report kind (104..108, 114, 115, 118), nullptr when none exists.
+frmEditor* ResultWin(int32_t kind);
+// Shows a report's text in the window of its kind: replaces the text of the open window, else
+// opens the window. Kind 115 shows the sweep data file.
+void ShowReportWindow(int32_t kind, bool commaDelim, const QString& text, int32_t longestLineChars);
+// Opens a text file in a new window; true when nothing was opened.
+bool OpenFileInEditor(const QString& path, bool readOnly, bool mustExist, bool wordWrap,
+                      bool fixedFont, bool modal = false, int32_t helpContextID = 0);
+void ShowEditorInitError(int32_t status);

@@ -1,0 +1,344 @@
+#include "app/commanddispatch.h"
+#include "common/scripteddialogport.h"
+#include "results/reportwindowinfo.h"
+#include "results/ui/frmeditor.h"
+#include "results/ui/frmfindtext.h"
+#include "results/ui/qtreportwindows.h"
+
+#include <gtest/gtest.h>
+
+#include <Qsci/qsciscintilla.h>
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+TEST(ReportWindowText, LongestLineCountsOnlyCrLfAsLineEnd) {
+    struct Case {
+        QString text;
+        int32_t longest;
+    };
+    const Case cases[] = {
+        {QString(), 0},
+        {QStringLiteral("abc"), 3},
+        {QStringLiteral("abc\r\nde"), 3},
+        {QStringLiteral("ab\r\ncdefg\r\n"), 5},
+        {QStringLiteral("ab\ncdef"), 7},  // a lone LF stays in the line
+        {QStringLiteral("\r\n\r\n"), 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(LongestLineLength(c.text), c.longest) << c.text.toStdString();
+    }
+}
+
+TEST(ReportWindowText, KindsAndCaptions) {
+    EXPECT_TRUE(IsReportWindow(-107));
+    EXPECT_TRUE(IsReportWindow(1000));
+    EXPECT_FALSE(IsReportWindow(0));
+    EXPECT_FALSE(IsReportWindow(109));
+    EXPECT_FALSE(HasProgramWideWindow(1000));
+    EXPECT_EQ(reportWindowInfo(-107).windowName, QStringLiteral("frmTA"));
+    EXPECT_EQ(reportWindowInfo(104).helpTopic, 37);
+    EXPECT_FALSE(reportWindowInfo(115).commaDelimOffered);
+    EXPECT_EQ(reportWindowInfo(0).helpTopic, 45);
+
+    EXPECT_EQ(EditorCaption(QStringLiteral("Currents"), true, QStringLiteral("/x/a.txt"), "P"),
+              QStringLiteral("Currents"));
+    EXPECT_EQ(EditorCaption(QString(), true, QStringLiteral("/x/a.txt"), "P"),
+              QStringLiteral("a.txt"));
+    EXPECT_EQ(EditorCaption(QString(), true, QString(), "P"), QStringLiteral("Untitled"));
+    EXPECT_EQ(EditorCaption(QString(), false, QStringLiteral("/x/a.txt"), "P"),
+              QStringLiteral("P"));
+}
+
+TEST(ReportWindowText, FindInTextHonoursFlagsAndRange) {
+    const QString text = QStringLiteral("Gain gain_x Gain\r\nGAIN");
+    struct Case {
+        QString what;
+        int32_t from;
+        int32_t to;
+        int32_t flags;
+        int32_t found;
+    };
+    const Case cases[] = {
+        {QStringLiteral("gain"), 0, 100, 0, 0},
+        {QStringLiteral("gain"), 0, 100, findflag::MatchCase, 5},
+        {QStringLiteral("gain"), 1, 100, findflag::WholeWord, 12},
+        {QStringLiteral("gain"), 13, 100, findflag::WholeWord, 18},
+        {QStringLiteral("Gain"), 13, 100, findflag::WholeWord | findflag::MatchCase, -1},
+        {QStringLiteral("Gain"), 1, 15, findflag::MatchCase, -1},  // the match must end in range
+        {QString(), 0, 100, 0, -1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FindInText(text, c.what, c.from, c.to, c.flags), c.found)
+            << c.what.toStdString() << " from " << c.from << " flags " << c.flags;
+    }
+}
+
+class EditorWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { setReportWindowPort(&port); }
+    void TearDown() override {
+        for (int32_t kind : {104, 105, 106, 107, 108, 114, 115, 118}) {
+            if (frmEditor* w = ResultWin(kind)) {
+                w->close();
+            }
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        setReportWindowPort(nullptr);
+    }
+
+    static void showReport(int32_t kind, bool delimited, const QString& text) {
+        reportWindows().ShowReportWindow(kind, delimited, text, LongestLineLength(text));
+    }
+
+    ScriptedDialogPort dialogsPort;
+    QtReportWindowPort port;
+    const QString report = QStringLiteral("CURRENTS\r\nWire 1  Gain 2.15 dBi\r\nWire 2  gain");
+};
+
+TEST_F(EditorWindowTest, ReportShownReadOnlyUnderItsTitleAndReplacedInPlace) {
+    showReport(104, false, report);
+    frmEditor* win = ResultWin(104);
+    ASSERT_NE(win, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(win));
+    EXPECT_EQ(win->windowTitle(), QStringLiteral("Currents"));
+    EXPECT_EQ(win->scinWrap().GetText(), report);
+    EXPECT_TRUE(win->scinWrap().GetReadOnly());
+    EXPECT_EQ(win->lngTag(), 104);
+    EXPECT_TRUE(IsResultWinOpen(104));
+    EXPECT_FALSE(win->mnuSave()->isVisible());
+    EXPECT_TRUE(win->mnuSaveAs()->isVisible());
+    EXPECT_TRUE(win->mnuAscii()->isChecked());
+
+    // A new text for an open window replaces the text and keeps the window and its format.
+    showReport(104, true, QStringLiteral("second"));
+    EXPECT_EQ(ResultWin(104), win);
+    EXPECT_EQ(win->scinWrap().GetText(), QStringLiteral("second"));
+    EXPECT_EQ(win->lngTag(), 104);
+    EXPECT_TRUE(win->scinWrap().GetReadOnly());
+    EXPECT_FALSE(win->changed());
+
+    // Closing clears the open flag; the next report opens a fresh window.
+    win->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(IsResultWinOpen(104));
+    EXPECT_EQ(ResultWin(104), nullptr);
+    showReport(104, false, report);
+    ASSERT_NE(ResultWin(104), nullptr);
+    EXPECT_TRUE(IsResultWinOpen(104));
+    EXPECT_TRUE(dialogsPort.asked().isEmpty());
+}
+
+TEST_F(EditorWindowTest, CommaDelimitedOnlyWhereOffered) {
+    showReport(107, true, QStringLiteral("\"a\",1"));
+    frmEditor* table = ResultWin(107);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->lngTag(), -107);
+    EXPECT_TRUE(table->commaDelimited());
+    EXPECT_TRUE(table->mnuCommaDelim()->isChecked());
+    EXPECT_FALSE(table->mnuAscii()->isChecked());
+    EXPECT_EQ(table->windowTitle(), QStringLiteral("Far Field Data"));
+
+    showReport(118, true, QStringLiteral("listing"));
+    frmEditor* listing = ResultWin(118);
+    ASSERT_NE(listing, nullptr);
+    EXPECT_FALSE(listing->commaDelimited());
+    EXPECT_FALSE(listing->mnuFormat()->menuAction()->isVisible());
+
+    // Other kinds have no report window.
+    showReport(109, false, QStringLiteral("x"));
+    EXPECT_EQ(ResultWin(109), nullptr);
+}
+
+TEST_F(EditorWindowTest, SaveAsWritesTheTextWithOneMoreLineEnd) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    showReport(104, false, report);
+    frmEditor* win = ResultWin(104);
+    ASSERT_NE(win, nullptr);
+
+    const QString path = dir.filePath(QStringLiteral("currents.txt"));
+    dialogsPort.answerFile({path});
+    EXPECT_TRUE(win->SaveAs());
+    ASSERT_EQ(dialogsPort.asked().size(), 1);
+    const FileDialogRequest& req = dialogsPort.asked()[0].file;
+    EXPECT_TRUE(req.save);
+    EXPECT_TRUE(req.overwritePrompt);
+    EXPECT_EQ(req.title, QStringLiteral("Save As"));
+    EXPECT_EQ(req.filter, QStringLiteral("Text files (*.txt)|*.txt|All files (*.*)|*.*"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), (report + QStringLiteral("\r\n")).toLatin1());
+    // A report window keeps its title after saving.
+    EXPECT_EQ(win->windowTitle(), QStringLiteral("Currents"));
+
+    // Cancelled: nothing asked beyond the dialog, nothing written.
+    dialogsPort.clear();
+    dialogsPort.cancelFile();
+    EXPECT_FALSE(win->SaveAs());
+    EXPECT_TRUE(dialogsPort.messages().isEmpty());
+}
+
+TEST_F(EditorWindowTest, FailedSaveIsReportedAndLeavesTheFileUntouched) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    showReport(104, false, report);
+    frmEditor* win = ResultWin(104);
+    ASSERT_NE(win, nullptr);
+    const QString bad = dir.filePath(QStringLiteral("missing/folder/x.txt"));
+    dialogsPort.answerFile({bad});
+    EXPECT_FALSE(win->SaveAs());
+    ASSERT_EQ(dialogsPort.messages().size(), 1);
+    EXPECT_TRUE(dialogsPort.messages()[0].startsWith(QStringLiteral("Unable to save file.")));
+    EXPECT_EQ(win->fileSpec(), QString());
+    EXPECT_FALSE(QFile::exists(bad));
+}
+
+TEST_F(EditorWindowTest, FindNextWalksTheMatchesAndStartsOverAtTheEnd) {
+    showReport(104, false, report);
+    frmEditor* win = ResultWin(104);
+    ASSERT_NE(win, nullptr);
+    ScinWrap& w = win->scinWrap();
+    win->Find();
+    frmFindText* find = win->findDialog();
+    ASSERT_NE(find, nullptr);
+    EXPECT_TRUE(find->isVisible());
+    find->txtSearch()->setText(QStringLiteral("gain"));
+
+    const int32_t first = report.indexOf(QStringLiteral("Gain"));
+    EXPECT_EQ(find->FindNext(), first);
+    EXPECT_EQ(w.GetSelStart(), first);
+    EXPECT_EQ(w.GetSelLength(), 4);
+    EXPECT_EQ(w.GetSelText(), QStringLiteral("Gain"));
+    const int32_t second = report.lastIndexOf(QStringLiteral("gain"));
+    EXPECT_EQ(find->FindNext(), second);
+    EXPECT_TRUE(dialogsPort.messages().isEmpty());
+
+    EXPECT_EQ(find->FindNext(), -1);
+    ASSERT_EQ(dialogsPort.messages().size(), 1);
+    EXPECT_EQ(dialogsPort.messages()[0], QStringLiteral("Search is finished."));
+    EXPECT_EQ(dialogsPort.asked()[0].title, QStringLiteral("Find"));
+    EXPECT_EQ(w.GetSelLength(), 0);
+    // Starts again at the top; F3 in the window runs the open dialog's Find Next.
+    win->FindNext();
+    EXPECT_EQ(w.GetSelStart(), first);
+
+    find->chkMatchCase()->setChecked(true);
+    EXPECT_EQ(find->FindNext(), second);
+}
+
+TEST_F(EditorWindowTest, OneLineSelectionBecomesTheSearchText) {
+    showReport(104, false, report);
+    frmEditor* win = ResultWin(104);
+    ASSERT_NE(win, nullptr);
+    ScinWrap& w = win->scinWrap();
+    w.SetSelStart(0);
+    w.SetSelEnd(8);
+    win->Find();
+    EXPECT_EQ(win->findDialog()->txtSearch()->text(), QStringLiteral("CURRENTS"));
+    win->findDialog()->close();
+    w.SetSelStart(2);
+    w.SetSelEnd(14);  // across a line end
+    win->Find();
+    EXPECT_EQ(win->findDialog()->txtSearch()->text(), QStringLiteral("CURRENTS"));
+}
+
+TEST_F(EditorWindowTest, WordWrapAndFont) {
+    showReport(104, false, report);
+    frmEditor* win = ResultWin(104);
+    ASSERT_NE(win, nullptr);
+    EXPECT_FALSE(win->scinWrap().GetWordWrap());
+    win->ToggleWordWrap();
+    EXPECT_TRUE(win->scinWrap().GetWordWrap());
+    EXPECT_TRUE(win->mnuWordWrap()->isChecked());
+    win->mnuWordWrap()->trigger();
+    EXPECT_FALSE(win->scinWrap().GetWordWrap());
+
+    FontChoice font;
+    font.name = QStringLiteral("Monospace");
+    font.size = 13.4;
+    font.bold = true;
+    dialogsPort.answerFont(font);
+    win->SetFontFromDialog();
+    EXPECT_EQ(win->scinWrap().Font.pointSize(), 13);
+    EXPECT_TRUE(win->scinWrap().Font.bold());
+    // Cancelled: the font stays.
+    dialogsPort.clear();
+    win->SetFontFromDialog();
+    EXPECT_EQ(win->scinWrap().Font.pointSize(), 13);
+}
+
+TEST_F(EditorWindowTest, ScinWrapReadOnlyTextAndEmptySelection) {
+    QWidget host;
+    ScinWrap w;
+    EXPECT_EQ(w.GetText(), QString());  // inert before Create
+    EXPECT_EQ(w.FindText(QStringLiteral("a"), 0, 0, 0, false), -1);
+    ASSERT_EQ(w.Create(&host), 0);
+    w.SetReadOnly(true);
+    w.SetText(QStringLiteral("abc abc"));
+    EXPECT_EQ(w.GetText(), QStringLiteral("abc abc"));
+    EXPECT_TRUE(w.GetReadOnly());
+    EXPECT_EQ(w.GetSelText(), QString());
+    EXPECT_EQ(w.FindText(QStringLiteral("abc"), 0, 0, 0, false), 0);
+    EXPECT_EQ(w.FindText(QStringLiteral("abc"), 0, 0, 0, true), 4);
+    EXPECT_EQ(w.GetCurrentPos(), 7);
+    // Positions count characters, not bytes.
+    w.SetText(QStringLiteral("\u00e9t\u00e9 abc"));
+    EXPECT_EQ(w.FindText(QStringLiteral("abc"), 0, 0, 0, false), 4);
+    EXPECT_EQ(w.GetSelText(), QStringLiteral("abc"));
+    EXPECT_EQ(w.GetLength(), 7);
+}
+
+TEST_F(EditorWindowTest, EditedFreeWindowAsksBeforeClosing) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("notes.txt"));
+    auto* win = new frmEditor;
+    QPointer<frmEditor> guard(win);
+    EditorOpenOptions o;
+    o.initFileSpec = path;  // not there yet
+    win->OpenFile(o);
+    EXPECT_EQ(win->windowTitle(), QStringLiteral("notes.txt"));
+    EXPECT_FALSE(win->changed());
+    win->scinWrap().editor()->setText(QStringLiteral("typed"));
+    EXPECT_TRUE(win->changed());
+
+    dialogsPort.answerMsgBox(mb::Cancel);
+    win->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(guard.isNull());
+
+    // Yes saves to its file; a failed save asks again.
+    dialogsPort.clear();
+    dialogsPort.answerMsgBox(mb::Yes);
+    win->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("typed\r\n"));
+}
+
+TEST_F(EditorWindowTest, UntitledWindowAsksAgainWhenSaveAsIsCancelled) {
+    auto* win = new frmEditor;
+    QPointer<frmEditor> guard(win);
+    win->OpenFile(EditorOpenOptions{});
+    EXPECT_EQ(win->windowTitle(), QStringLiteral("Untitled"));
+    win->scinWrap().editor()->setText(QStringLiteral("typed"));
+    dialogsPort.answerMsgBox(mb::Yes);
+    dialogsPort.cancelFile();
+    dialogsPort.answerMsgBox(mb::No);
+    win->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull());
+    EXPECT_EQ(dialogsPort.messages().size(), 2);
+}
+
+}  // namespace

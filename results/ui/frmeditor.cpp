@@ -416,6 +416,17 @@ frmEditor* ResultWin(int32_t kind) {
     return it == wins.end() ? nullptr : it->second.data();
 }
 
+int32_t ResultWinTag(int32_t kind) {
+    const frmEditor* win = ResultWin(kind);
+    return win != nullptr ? win->lngTag() : kind;
+}
+
+void UnloadResultWin(int32_t kind) {
+    if (frmEditor* win = ResultWin(kind)) {
+        win->close();
+    }
+}
+
 void ShowReportWindow(int32_t kind, bool commaDelim, const QString& text,
                       int32_t longestLineChars) {
     if (!HasProgramWideWindow(kind)) {

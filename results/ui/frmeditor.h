@@ -116,6 +116,10 @@ bool& DBuVmChosen();
 
 // The program-wide window of a report kind (104..108, 114, 115, 118), nullptr when none exists.
 frmEditor* ResultWin(int32_t kind);
+// The tag of the open window of a kind (kind itself when none is open), and unloading it; for
+// the shell's result-window queries.
+int32_t ResultWinTag(int32_t kind);
+void UnloadResultWin(int32_t kind);
 // Shows a report's text in the window of its kind: replaces the text of the open window, else
 // opens the window. Kind 115 shows the sweep data file.
 void ShowReportWindow(int32_t kind, bool commaDelim, const QString& text, int32_t longestLineChars);

@@ -1,6 +1,7 @@
 #include "app/commanddispatch.h"
 #include "common/scripteddialogport.h"
 #include "results/reportwindowinfo.h"
+#include "results/resultsport.h"
 #include "results/ui/frmeditor.h"
 #include "results/ui/frmfindtext.h"
 #include "results/ui/qtreportwindows.h"
@@ -339,6 +340,59 @@ TEST_F(EditorWindowTest, UntitledWindowAsksAgainWhenSaveAsIsCancelled) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(guard.isNull());
     EXPECT_EQ(dialogsPort.messages().size(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// Records the rebuilds that the format commands ask for.
+class RebuildLog : public ResultsPort {
+public:
+    void ReportCurrents(int32_t mode, bool commaDelimited) override {
+        (void)mode;
+        calls.append(commaDelimited ? QStringLiteral("104 comma") : QStringLiteral("104 ascii"));
+    }
+    void ReportFarFieldTable(int32_t mode, bool refresh, bool commaDelimited,
+                             int32_t extra) override {
+        (void)mode;
+        calls.append(QStringLiteral("107 %1 %2 %3").arg(refresh).arg(commaDelimited).arg(extra));
+    }
+    QStringList calls;
+};
+
+TEST_F(EditorWindowTest, FormatCommandsRebuildOnlyOnAChange) {
+    RebuildLog log;
+    setResultsPort(&log);
+    showReport(104, false, report);
+    frmEditor* win = ResultWin(104);
+    ASSERT_NE(win, nullptr);
+    win->FormatAscii();  // already fixed columns
+    EXPECT_TRUE(log.calls.isEmpty());
+    win->mnuCommaDelim()->trigger();
+    win->mnuCommaDelim()->trigger();
+    EXPECT_EQ(log.calls, QStringList{QStringLiteral("104 comma")});
+    EXPECT_EQ(win->lngTag(), -104);
+    EXPECT_EQ(ResultWinTag(104), -104);
+    EXPECT_TRUE(win->mnuCommaDelim()->isChecked());
+    EXPECT_FALSE(win->mnuAscii()->isChecked());
+    win->FormatAscii();
+    EXPECT_EQ(log.calls.last(), QStringLiteral("104 ascii"));
+    EXPECT_EQ(ResultWinTag(104), 104);
+
+    // dBuV/m keeps the comma-delimited layout; closing any text window forgets the choice.
+    showReport(107, true, QStringLiteral("table"));
+    frmEditor* table = ResultWin(107);
+    ASSERT_NE(table, nullptr);
+    table->FormatDBuVm();
+    EXPECT_EQ(log.calls.last(), QStringLiteral("107 1 1 1"));
+    EXPECT_TRUE(DBuVmChosen());
+    UnloadResultWin(107);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(DBuVmChosen());
+    EXPECT_FALSE(IsResultWinOpen(107));
+    EXPECT_EQ(ResultWinTag(107), 107);
+    setResultsPort(nullptr);
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 #include "results/ui/frmeditor.h"
 
 #include "app/commanddispatch.h"
+#include "app/shellglobals.h"
 #include "calc/calcstate.h"
 #include "calc/enginechoice.h"
 #include "common/cp1252.h"
 #include "common/dialogport.h"
 #include "common/filehelpers.h"
+#include "common/helpcaller.h"
 #include "common/messages.h"
 #include "common/sessionlog.h"
 #include "common/settingsstore.h"
@@ -16,8 +18,10 @@
 
 #include <Qsci/qsciscintilla.h>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -86,6 +90,10 @@ void frmEditor::setLngTag(int32_t tag) {
 
 void frmEditor::buildMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    m_mnuNew = file->addAction(QStringLiteral("&New"), QKeySequence(Qt::CTRL | Qt::Key_N), this,
+                               &frmEditor::New);
+    m_mnuOpen = file->addAction(QStringLiteral("&Open. . ."), QKeySequence(Qt::CTRL | Qt::Key_O),
+                                this, &frmEditor::Open);
     m_mnuSave = file->addAction(QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S), this,
                                 &frmEditor::Save);
     m_mnuSaveAs = file->addAction(QStringLiteral("Save &As. . ."), this, [this] { SaveAs(); });
@@ -95,11 +103,19 @@ void frmEditor::buildMenus() {
     file->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
 
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
-    edit->addAction(QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C), this, [this] {
-        if (m_wrap.editor() != nullptr && m_wrap.GetSelLength() != 0) {
-            m_wrap.editor()->copy();
-        }
-    });
+    connect(edit, &QMenu::aboutToShow, this, &frmEditor::refreshEditMenu);
+    m_mnuUndo = edit->addAction(QStringLiteral("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z), this,
+                                &frmEditor::Undo);
+    edit->addSeparator();
+    m_mnuCut = edit->addAction(QStringLiteral("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X), this,
+                               &frmEditor::Cut);
+    m_mnuCopy = edit->addAction(QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C), this,
+                                &frmEditor::Copy);
+    m_mnuPaste = edit->addAction(QStringLiteral("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V), this,
+                                 &frmEditor::Paste);
+    m_mnuDelete = edit->addAction(QStringLiteral("De&lete"), this, &frmEditor::Delete);
+    m_mnuTimeDate = edit->addAction(QStringLiteral("Time/&Date"), QKeySequence(Qt::Key_F5), this,
+                                    &frmEditor::InsertTimeDate);
     edit->addAction(QStringLiteral("Select &All"), QKeySequence(Qt::CTRL | Qt::Key_A), this,
                     [this] {
                         m_wrap.SetSelStart(0);
@@ -126,6 +142,127 @@ void frmEditor::buildMenus() {
         a->setCheckable(true);
     }
     m_mnuFormat->menuAction()->setVisible(false);
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    help->addAction(QStringLiteral("&Topical"), QKeySequence(Qt::Key_F1), this,
+                    &frmEditor::ShowHelpTopic);
+}
+
+void frmEditor::refreshEditMenu() {
+    const bool sel = m_wrap.GetSelLength() != 0;
+    m_mnuCut->setEnabled(sel);
+    m_mnuCopy->setEnabled(sel);
+    m_mnuDelete->setEnabled(sel);
+    m_mnuUndo->setEnabled(m_undoState != 0);
+    m_mnuPaste->setEnabled(!QGuiApplication::clipboard()->text().isEmpty());
+}
+
+void frmEditor::New() {
+    if (AskSaveChanges(false) == mb::Cancel) {
+        return;
+    }
+    m_wrap.SetText(QString());
+    m_fileSpec.clear();
+    m_changed = false;
+    updateCaption();
+}
+
+void frmEditor::Open() {
+    if (AskSaveChanges(false) == mb::Cancel) {
+        return;
+    }
+    FileDialogRequest req;
+    req.title = EditorCaption(QStringLiteral("Open File"), false, QString(), QString());
+    req.folder = m_fileSpec.isEmpty() ? programFolder() : QFileInfo(m_fileSpec).absolutePath();
+    req.filter = textFilter();
+    FileDialogResult result;
+    if (!dialogs().fileDialog(req, result) || result.files.isEmpty()) {
+        return;
+    }
+    m_fileSpec = result.files.first();
+    m_wrap.SetText(readWholeFile(m_fileSpec));
+    m_changed = false;
+    updateCaption();
+    m_wrap.SetSelStart(0);
+    m_wrap.SetSelLength(0);
+    m_undoState = 0;
+    m_undoPos = 0;
+    m_undoLen = 0;
+    m_undoText.clear();
+}
+
+void frmEditor::Copy() {
+    if (m_wrap.GetSelLength() != 0) {
+        QGuiApplication::clipboard()->setText(m_wrap.GetSelText());
+    }
+}
+
+void frmEditor::Cut() {
+    if (!m_editOk || m_wrap.GetSelLength() == 0) {
+        return;
+    }
+    Copy();
+    m_undoPos = m_wrap.GetSelStart();
+    m_undoLen = m_wrap.GetSelLength();
+    m_undoText = m_wrap.GetSelText();
+    m_undoState = 1;
+    m_wrap.DeleteSelection();
+}
+
+void frmEditor::Delete() {
+    if (!m_editOk || m_wrap.GetSelLength() == 0) {
+        return;
+    }
+    m_undoPos = m_wrap.GetSelStart();
+    m_undoLen = m_wrap.GetSelLength();
+    m_undoText = m_wrap.GetSelText();
+    m_undoState = 3;
+    m_wrap.DeleteSelection();
+}
+
+void frmEditor::insertWithUndo(const QString& text) {
+    if (!m_editOk) {
+        return;
+    }
+    m_undoPos = m_wrap.GetSelStart();
+    m_undoLen = static_cast<int32_t>(text.size());
+    m_undoText = text;
+    m_undoState = 2;
+    m_wrap.InsertText(m_undoPos, text);
+}
+
+void frmEditor::Paste() {
+    insertWithUndo(QGuiApplication::clipboard()->text());
+}
+
+void frmEditor::InsertTimeDate() {
+    const QDateTime now = QDateTime::currentDateTime();
+    insertWithUndo(now.toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("  ") +
+                   now.toString(QStringLiteral("MM-dd-yyyy")));
+}
+
+void frmEditor::Undo() {
+    if (!m_editOk) {
+        return;
+    }
+    if (m_undoState == 1 || m_undoState == 3) {
+        m_wrap.InsertText(m_undoPos, m_undoText);
+        m_undoLen = static_cast<int32_t>(m_undoText.size());
+        m_undoState = 2;
+    } else if (m_undoState == 2) {
+        m_wrap.SetSelStart(m_undoPos);
+        m_wrap.SetSelEnd(m_undoPos + m_undoLen);
+        m_wrap.DeleteSelection();
+        m_undoState = 1;
+    }
+}
+
+void frmEditor::ShowHelpTopic() {
+    int32_t topic = reportWindowInfo(m_lngTag).helpTopic;
+    if (!IsReportWindow(m_lngTag) && m_helpContextID != 0) {
+        topic = m_helpContextID;
+    }
+    HelpCaller().ShowHelp(appGlobals().HelpFilePath, VVariant(topic));
 }
 
 QString frmEditor::windowName() const {
@@ -217,6 +354,11 @@ void frmEditor::OpenFile(const EditorOpenOptions& o, int32_t* initStatus) {
         }
     }
 
+    for (QAction* a :
+         {m_mnuNew, m_mnuOpen, m_mnuUndo, m_mnuCut, m_mnuPaste, m_mnuDelete, m_mnuTimeDate}) {
+        a->setVisible(o.editOk);
+    }
+    m_helpContextID = o.helpContextID;
     m_mnuSave->setVisible(o.saveOk);
     m_mnuSaveAs->setVisible(o.saveAsOk);
     m_mnuFormat->menuAction()->setVisible(o.enableCommaDelim || o.enabledBuVm);

@@ -54,6 +54,15 @@ public:
     QString fileSpec() const { return m_fileSpec; }
 
     // The commands, as the menus carry them out.
+    void New();
+    void Open();
+    void Cut();
+    void Copy();
+    void Paste();
+    void Delete();
+    void InsertTimeDate();
+    void Undo();
+    void ShowHelpTopic();
     void Save();
     // False when cancelled or failed.
     bool SaveAs();
@@ -69,6 +78,9 @@ public:
     int AskSaveChanges(bool noCancel);
 
     QAction* mnuWordWrap() const { return m_mnuWordWrap; }
+    QAction* mnuUndo() const { return m_mnuUndo; }
+    QAction* mnuCut() const { return m_mnuCut; }
+    QAction* mnuPaste() const { return m_mnuPaste; }
     QAction* mnuSave() const { return m_mnuSave; }
     QAction* mnuSaveAs() const { return m_mnuSaveAs; }
     QAction* mnuCommaDelim() const { return m_mnuCommaDelim; }
@@ -82,6 +94,9 @@ private:
     void buildMenus();
     void updateCaption();
     void updateFormatChecks();
+    void refreshEditMenu();
+    // Inserts at the selection start without replacing the selection; the undo step removes it.
+    void insertWithUndo(const QString& text);
     QString windowName() const;
     QString fontKey() const;
 
@@ -100,7 +115,21 @@ private:
     QString m_fileSpec;
     QString m_localDir;
     QString m_title;
+    int32_t m_helpContextID = 0;
+    // The one-step undo: 0 nothing, 1 cut, 2 inserted, 3 deleted.
+    int16_t m_undoState = 0;
+    int32_t m_undoPos = 0;
+    int32_t m_undoLen = 0;
+    QString m_undoText;
 
+    QAction* m_mnuNew = nullptr;
+    QAction* m_mnuOpen = nullptr;
+    QAction* m_mnuUndo = nullptr;
+    QAction* m_mnuCut = nullptr;
+    QAction* m_mnuCopy = nullptr;
+    QAction* m_mnuPaste = nullptr;
+    QAction* m_mnuDelete = nullptr;
+    QAction* m_mnuTimeDate = nullptr;
     QAction* m_mnuSave = nullptr;
     QAction* m_mnuSaveAs = nullptr;
     QAction* m_mnuWordWrap = nullptr;

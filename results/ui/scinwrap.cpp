@@ -28,6 +28,11 @@ int32_t ScinWrap::Create(QWidget* host) {
     m_sci->setMarginWidth(1, 0);
     m_sci->SendScintilla(QsciScintillaBase::SCI_SETHSCROLLBAR, 0L);
     m_sci->SendScintilla(QsciScintillaBase::SCI_SETVSCROLLBAR, 0L);
+    for (int key : {'A', 'C', 'V', 'X', 'Z'}) {
+        m_sci->SendScintilla(
+            QsciScintillaBase::SCI_CLEARCMDKEY,
+            static_cast<unsigned long>(key + (QsciScintillaBase::SCMOD_CTRL << 16)));
+    }
     SetFont();
     return 0;
 }

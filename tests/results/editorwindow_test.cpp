@@ -11,6 +11,7 @@
 #include <Qsci/qsciscintilla.h>
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -393,6 +394,96 @@ TEST_F(EditorWindowTest, FormatCommandsRebuildOnlyOnAChange) {
     EXPECT_FALSE(IsResultWinOpen(107));
     EXPECT_EQ(ResultWinTag(107), 107);
     setResultsPort(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EditorWindowTest, UndoTogglesTheLastCutOrInsert) {
+    auto* win = new frmEditor;
+    EditorOpenOptions o;
+    o.initText = QStringLiteral("alpha beta gamma");
+    win->OpenFile(o);
+    ScinWrap& w = win->scinWrap();
+    w.SetSelStart(6);
+    w.SetSelEnd(11);
+    win->Cut();
+    EXPECT_EQ(w.GetText(), QStringLiteral("alpha gamma"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("beta "));
+    win->Undo();
+    EXPECT_EQ(w.GetText(), QStringLiteral("alpha beta gamma"));
+    win->Undo();
+    EXPECT_EQ(w.GetText(), QStringLiteral("alpha gamma"));
+
+    // Paste inserts without replacing the selection; an empty clipboard changes nothing.
+    w.SetSelStart(0);
+    w.SetSelEnd(5);
+    win->Paste();
+    EXPECT_EQ(w.GetText(), QStringLiteral("beta alpha gamma"));
+    win->Undo();
+    EXPECT_EQ(w.GetText(), QStringLiteral("alpha gamma"));
+    QGuiApplication::clipboard()->clear();
+    win->Paste();
+    win->Undo();
+    EXPECT_EQ(w.GetText(), QStringLiteral("alpha gamma"));
+
+    w.SetSelStart(0);
+    w.SetSelEnd(6);
+    win->Delete();
+    EXPECT_EQ(w.GetText(), QStringLiteral("gamma"));
+    win->Undo();
+    EXPECT_EQ(w.GetText(), QStringLiteral("alpha gamma"));
+    dialogsPort.answerMsgBox(mb::No);
+    win->close();
+}
+
+TEST_F(EditorWindowTest, ReadOnlyReportRefusesEditingCommands) {
+    showReport(104, false, report);
+    frmEditor* win = ResultWin(104);
+    ASSERT_NE(win, nullptr);
+    EXPECT_FALSE(win->mnuCut()->isVisible());
+    EXPECT_FALSE(win->mnuPaste()->isVisible());
+    win->scinWrap().SetSelStart(0);
+    win->scinWrap().SetSelEnd(8);
+    win->Cut();
+    win->Delete();
+    win->InsertTimeDate();
+    EXPECT_EQ(win->scinWrap().GetText(), report);
+    // Nothing to save: closing asks nothing.
+    win->close();
+    EXPECT_TRUE(dialogsPort.asked().isEmpty());
+}
+
+TEST_F(EditorWindowTest, NewAndOpenReplaceTheTextAfterTheSaveQuestion) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("other.txt"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("from disk\r\n");
+    }
+    auto* win = new frmEditor;
+    win->OpenFile(EditorOpenOptions{});
+    win->scinWrap().editor()->setText(QStringLiteral("draft"));
+
+    dialogsPort.answerMsgBox(mb::Cancel);
+    win->Open();
+    EXPECT_EQ(win->scinWrap().GetText(), QStringLiteral("draft"));
+
+    dialogsPort.answerMsgBox(mb::No);
+    dialogsPort.answerFile({path});
+    win->Open();
+    EXPECT_EQ(win->scinWrap().GetText(), QStringLiteral("from disk\r\n"));
+    EXPECT_EQ(win->windowTitle(), QStringLiteral("other.txt"));
+    EXPECT_FALSE(win->changed());
+
+    win->New();  // unchanged: no question
+    EXPECT_EQ(win->scinWrap().GetText(), QString());
+    EXPECT_EQ(win->windowTitle(), QStringLiteral("Untitled"));
+    EXPECT_EQ(dialogsPort.messages().size(), 2);
+    win->close();
 }
 
 }  // namespace

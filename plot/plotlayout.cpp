@@ -274,3 +274,25 @@ void BuildSliceCurve3D(const VArray<float, 2>& trace, std::vector<Point3>& point
                                 static_cast<float>(r * std::sin(el))});
     }
 }
+
+CursorSliceBarSetup CursorSliceBarsFor(const BarGeometry& g, bool freeSpace, float step) {
+    CursorSliceBarSetup s;
+    s.hMin = 1;
+    s.hMax = g.azPoints;
+    const bool az = g.letter == QLatin1String("A");
+    const int32_t top = az ? g.index90 : g.index180;
+    s.vMin = top;
+    s.vMax = freeSpace ? 2 - top : 1;
+    if (az) {
+        s.hCaption = g.bear ? QStringLiteral("Cursor Bearing") : QStringLiteral("Cursor Azimuth");
+        s.vCaption = QStringLiteral("Slice Elev");
+    } else {
+        s.hCaption = g.bear ? QStringLiteral("Slice Bearing") : QStringLiteral("Slice Azimuth");
+        s.vCaption = QStringLiteral("Cursor Elev");
+    }
+    s.hMinText = BarValueToAngleText(s.hMin, step);
+    s.hMaxText = BarValueToAngleText(s.hMax, step);
+    s.vMinText = BarValueToAngleText(s.vMin, step);
+    s.vMaxText = BarValueToAngleText(s.vMax, step);
+    return s;
+}

@@ -117,3 +117,17 @@ void BuildSliceCurve3D(const VArray<float, 2>& trace, std::vector<Point3>& point
 float SliceFixedAngle(int32_t sliceIndex, const SliceCurveContext& ctx);
 // Radius factor of a value dB below the reference.
 float SliceRadiusFactor(float dB, int32_t rangeDb, bool linearScale);
+
+// The ranges and captions of the cursor and slice bars of a pattern window: which bar moves the
+// cursor and which the slice follows the cut letter (a vertical bar with Min above Max runs
+// downwards, the highest angle at the top).
+struct CursorSliceBarSetup {
+    int32_t hMin = 1;
+    int32_t hMax = 1;
+    int32_t vMin = 1;
+    int32_t vMax = 1;
+    QString hCaption;
+    QString vCaption;
+    QString hMinText, hMaxText, vMinText, vMaxText;
+};
+CursorSliceBarSetup CursorSliceBarsFor(const BarGeometry& g, bool freeSpace, float step);

@@ -217,3 +217,38 @@ TEST_F(PlotTest, SliceCurvesScaleBelowTheReference) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PlotTest, CursorAndSliceBarsFollowTheCut) {
+    struct Case {
+        const char* letter;
+        bool bear;
+        bool freeSpace;
+        int vMin, vMax;
+        const char* hCaption;
+        const char* vCaption;
+        const char* vMinText;
+        const char* vMaxText;
+    } cases[] = {
+        {"E", false, true, 37, -35, "Slice Azimuth", "Cursor Elev", "180", "-180"},
+        {"E", true, false, 37, 1, "Slice Bearing", "Cursor Elev", "180", "0"},
+        {"A", true, true, 19, -17, "Cursor Bearing", "Slice Elev", "90", "-90"},
+        {"A", false, false, 19, 1, "Cursor Azimuth", "Slice Elev", "90", "0"},
+    };
+    for (const Case& c : cases) {
+        const BarGeometry g{c.bear, 19, 37, 73, 73, c.letter};
+        const CursorSliceBarSetup s = CursorSliceBarsFor(g, c.freeSpace, 5);
+        EXPECT_EQ(s.hMin, 1);
+        EXPECT_EQ(s.hMax, 73);
+        EXPECT_EQ(s.hMaxText, "360");
+        EXPECT_EQ(s.vMin, c.vMin) << c.letter;
+        EXPECT_EQ(s.vMax, c.vMax) << c.letter;
+        EXPECT_EQ(s.hCaption, c.hCaption);
+        EXPECT_EQ(s.vCaption, c.vCaption);
+        EXPECT_EQ(s.vMinText, c.vMinText);
+        EXPECT_EQ(s.vMaxText, c.vMaxText);
+    }
+}
+
+}  // namespace

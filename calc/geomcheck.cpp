@@ -186,7 +186,7 @@ void CheckGeometry(int32_t wireCount, bool& problemsFound, VArray<QString, 1>& l
         int32_t firstSeg = 1;
         const int32_t a = optionA ? -1 : 0;
         const int32_t b = optionB ? -1 : 0;
-        int32_t shown = -1;
+        int32_t shown = 0;  // the display starts at 0
         QXWf17Lib& lib = qxwf17Lib();
         for (int32_t w = 1; w <= wireCount - 1; ++w) {
             lib.FORGeomCk(w, wireCount, ends.data(), radius.data(), segs.data(), length.data(),

@@ -5,11 +5,14 @@
 #include "calc/calcprogress.h"
 #include "calc/calcstate.h"
 #include "calc/enginechoice.h"
+#include "calc/geomcheck.h"
 #include "calc/groundfiles.h"
 #include "calc/memoryplan.h"
 #include "calc/outputreader.h"
 #include "calc/resultstate.h"
 #include "calc/resulttables.h"
+#include "calc/segcheck.h"
+#include "calc/steppeddia.h"
 #include "common/descqueries.h"
 #include "common/dialogport.h"
 #include "common/enginecaps.h"
@@ -178,10 +181,11 @@ void resetRunDriverState() {
 
 void RunDriverPort::RunGeomCheckForList(int32_t mode, bool& problems, bool& warningsOnly,
                                         bool& junctions) {
-    (void)mode;
-    problems = false;
-    warningsOnly = false;
-    junctions = false;
+    ::RunGeomCheckForList(mode, problems, warningsOnly, junctions);
+}
+
+void RunDriverPort::ApplySteppedDiaCorrection(bool& sdcInUse) {
+    ::ApplySteppedDiaCorrection(sdcInUse);
 }
 
 void RunDriverPort::FinishSweepStep() {
@@ -450,7 +454,12 @@ void StartRun(CalcProgress& window, int32_t reentry, bool sweepOrOpt) {
             bool problems = false;
             bool warningsOnly = false;
             bool junctions = false;
+            // The check shows its progress in this window's stage line.
+            GeomCheckProgress& progress = geomCheckProgress();
+            const auto savedText = progress.pctText;
+            progress.pctText = [&window](const QString& text) { window.progressText(text); };
             runDriverPort().RunGeomCheckForList(mode, problems, warningsOnly, junctions);
+            progress.pctText = savedText;
             if (junctions) {
                 stop(5);
                 return;

@@ -39,10 +39,12 @@ void resetRunDriverState();
 class RunDriverPort {
 public:
     virtual ~RunDriverPort() = default;
-    // mode 1 own engines, 3 external, 0 external during a sweep.
+    // mode 1 own engines, 3 external, 0 external during a sweep. The default runs the geometry
+    // check of the check list.
     virtual void RunGeomCheckForList(int32_t mode, bool& problems, bool& warningsOnly,
                                      bool& junctions);
-    virtual void ApplySteppedDiaCorrection(bool& sdcInUse) { sdcInUse = false; }
+    // The default applies the stepped-diameter correction.
+    virtual void ApplySteppedDiaCorrection(bool& sdcInUse);
     virtual void BeginSweep() {}
     virtual void SetSweepStepFrequency() {}
     virtual void FinishSweepStep();

@@ -566,7 +566,8 @@ void ApplySteppedDiaCorrection(bool& applied) {
     for (int32_t w = 1; w <= n; ++w) {
         cs.SDCDia[static_cast<std::size_t>(w)] = d.WireDia(w);
     }
-    if (!IsSDCOn()) {
+    // Without a connection analysis there are no chains to follow.
+    if (!IsSDCOn() || n < 1 || !d.WireConn.inBounds(3, 2, n)) {
         return;
     }
     g_sdc.SDCGroupCode.ReDim(1, std::max(n, 1));
@@ -578,7 +579,8 @@ void ApplySteppedDiaCorrection(bool& applied) {
         g_sdc.SDCPosCheckOff = SDCSLPosCkIsOff();
     }
     g_log.file.reset();
-    if (g_sdc.SDCLogOn) {
+    // No output folder set: no log, rather than one in whatever folder happens to be current.
+    if (g_sdc.SDCLogOn && !cfg().OF7Path.isEmpty()) {
         auto file = std::make_unique<QFile>(cfg().OF7Path + QStringLiteral("SDC.log"));
         const bool fresh = runDriverState().RunPhase < 2;
         if (file->open(fresh ? (QIODevice::WriteOnly | QIODevice::Truncate)

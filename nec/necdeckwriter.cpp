@@ -2,6 +2,7 @@
 
 #include "calc/calcstate.h"
 #include "calc/hostwires.h"
+#include "calc/steppeddia.h"
 #include "common/cp1252.h"
 #include "common/descqueries.h"
 #include "common/dialogport.h"
@@ -100,8 +101,14 @@ void resetNecDeckState() {
 
 void NecDeckPort::ApplySteppedDiaCorrection(const Description& d, VArray<float, 3>& ends,
                                             VArray<float, 1>& dia) {
-    ends = d.WireEnds;
-    dia = d.WireDia;
+    // The correction's working copies also move the corrected wires' ends; they belong to the
+    // current description only.
+    if (&d == &curDesc()) {
+        CopySDCWires(ends, dia);
+    } else {
+        ends = d.WireEnds;
+        dia = d.WireDia;
+    }
     const CalcState& cs = calcState();
     const int n = d.DescRecord.NWires;
     for (int w = 1; w <= n && w < static_cast<int>(cs.SDCGroup.size()); ++w) {

@@ -60,8 +60,8 @@ class NecDeckPort {
 public:
     virtual ~NecDeckPort() = default;
     // Fills ends and dia with what the engine is to use after the stepped-diameter correction.
-    // The stand-in copies the wires, taking the corrected diameter of every corrected wire from
-    // the calculation state.
+    // The stand-in takes the correction's working copies for the current description; for any
+    // other it copies the wires with the corrected diameters of the calculation state.
     virtual void ApplySteppedDiaCorrection(const Description& d, VArray<float, 3>& ends,
                                            VArray<float, 1>& dia);
     // The NEC radial screen applies to the description (off while nothing is installed).

@@ -138,6 +138,7 @@ protected:
         resetSDCNumerics();
         cfg().SDCorrFlag = 0;
         cfg().SegCkDisp = 0;
+        cfg().OF7Path.clear();
         geomCheckProgress() = GeomCheckProgress{};
         resetCurDesc();
     }

@@ -1,5 +1,7 @@
 #include "calc/segcheck.h"
 
+#include "calc/checksport.h"
+
 #include "checksfixture.h"
 #include "common/helperlib.h"
 
@@ -340,4 +342,17 @@ TEST_F(SegCheck, AutomaticSegmentationCounts) {
     AutoSegmentWires(-3, false, unmet, changed, true);
     EXPECT_TRUE(unmet);
     EXPECT_EQ(curDesc().WireSegs(3), 3);
+}
+
+TEST_F(SegCheck, CalculationPortRunsTheCheckList) {
+    ListWindow win;
+    makeCurrent({{-1, 0, 0, 1, 0, 0, 3}, {0, -1, 0, 0, 1, 0, 3}});
+    connect();
+    setCalcPort(&calcDriverPort());
+    int32_t result = -1;
+    calcDriver().RunGeometrySegCheck(true, 2, result, false, false, false);
+    setCalcPort(nullptr);
+    EXPECT_EQ(result, 2);
+    ASSERT_EQ(win.shows, 1);
+    EXPECT_EQ(win.last.title, QStringLiteral("Geometry Check"));
 }

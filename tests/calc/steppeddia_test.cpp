@@ -2,6 +2,9 @@
 
 #include "checksfixture.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -302,4 +305,34 @@ TEST_F(SteppedDia, LoadsBesideAnEvenCentreNeedEqualPartners) {
             EXPECT_EQ(codes(), (std::vector<int32_t>(3, sdcstatus::MisplacedLoads)));
         }
     }
+}
+
+TEST_F(SteppedDia, TraceFileForSingleRunsAndSweepSteps) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    cfg().OF7Path = dir.path() + QLatin1Char('/');
+    sdcState().SDCLogOn = true;
+    taperedDipole();
+    addSource(2, 50);
+    connect();
+    bool applied = false;
+    ApplySteppedDiaCorrection(applied);
+    QFile f(dir.filePath(QStringLiteral("SDC.log")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    f.close();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Number in group = 3")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Number sections = 2")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Sources, loads = False, False")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Fctn Nr 0")));
+    EXPECT_EQ(lines.filter(QStringLiteral("--Freq. = ")).size(), 1);
+
+    // A later sweep step appends its frequency and method lines only.
+    runDriverState().RunPhase = 2;
+    ApplySteppedDiaCorrection(applied);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    EXPECT_EQ(lines.filter(QStringLiteral("Number in group")).size(), 1);
+    EXPECT_EQ(lines.filter(QStringLiteral("--Freq. = ")).size(), 2);
+    cfg().OF7Path.clear();
 }

@@ -433,3 +433,20 @@ TEST_F(CCMenus, DiagnosticItemsShowTheirMessages) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CCMenus, PrinterLineWidthIsRoundedAndKeptOnCancel) {
+    cfg().PrinterLineWidth = 4;
+    dialogs.cancelInput();
+    item("mnuOptionsPlotPrintingLineWidth")->trigger();
+    EXPECT_EQ(cfg().PrinterLineWidth, 4);
+    ASSERT_FALSE(dialogs.asked().isEmpty());
+    EXPECT_EQ(dialogs.asked()[0].title, QStringLiteral("Printer Line Width"));
+    EXPECT_EQ(dialogs.asked()[0].defaultText, QStringLiteral("4"));
+    dialogs.answerInput(QStringLiteral("6.5"));
+    item("mnuOptionsPlotPrintingLineWidth")->trigger();
+    EXPECT_EQ(cfg().PrinterLineWidth, 6);
+}
+
+}  // namespace

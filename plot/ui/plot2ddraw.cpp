@@ -247,8 +247,17 @@ void DrawPlotCursor(PlotView& view, int32_t colour, float baseSize, PlotSurface&
     } else {
         p.setPen(surface.pen(colour, 1, 0));
     }
-    p.setBrush(colorFromValue(colour ^ b));
-    p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    if (printing) {
+        // A printer engine may not know raster operations; on the white page XOR with
+        // (colour XOR white) gives the colour itself, so it is drawn plainly.
+        p.setBrush(colorFromValue(colour));
+        if (!plotOptions().CursorNoBorder) {
+            p.setPen(surface.pen(colour ^ b, 1, 0));
+        }
+    } else {
+        p.setBrush(colorFromValue(colour ^ b));
+        p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    }
     p.drawEllipse(QRect(x - r, y - r, 2 * r, 2 * r));
     p.restore();
     if (atNewPlace && !printing) {

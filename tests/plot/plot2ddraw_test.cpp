@@ -319,8 +319,14 @@ TEST_F(Plot2DDrawTest, PrintingDrawsForAWhitePageAndRemembersNoCursor) {
     // 5 % margins; the plot takes the usable height: 70 % of the page less the margins
     EXPECT_NEAR(g.PlotRadiusX, 685 / 2.2, 1e-9);
     EXPECT_EQ(g.PlotCentreY, 386);
+    plotTables().Plot2DColors(7) = 65280;
+    plot2DData().CursorIndex = 10;
     Redraw2DPlot(view, s, nullptr, false, false, true, false, false, false, false);
     EXPECT_FALSE(view.cursorDrawn);
+    int32_t x = 0;
+    int32_t y = 0;
+    CursorPixelPos(x, y);
+    EXPECT_EQ(page.pixel(x + 2, y - 2), qRgb(0, 255, 0));
     EXPECT_EQ(s.drawWidth, plotOptions().PrinterLineWidth);
     EXPECT_EQ(page.pixel(2, page.height() - 2), qRgb(255, 255, 255));
 }

@@ -1,6 +1,7 @@
 #include "calc/steppeddia.h"
 
 #include "checksfixture.h"
+#include "editors/editorport.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -335,4 +336,41 @@ TEST_F(SteppedDia, TraceFileForSingleRunsAndSweepSteps) {
     EXPECT_EQ(lines.filter(QStringLiteral("Number in group")).size(), 1);
     EXPECT_EQ(lines.filter(QStringLiteral("--Freq. = ")).size(), 2);
     cfg().OF7Path.clear();
+}
+
+TEST_F(SteppedDia, ViewFollowsTheSwitch) {
+    struct Wires : EditorPort {
+        Wires() { setEditorPort(this); }
+        ~Wires() override { setEditorPort(nullptr); }
+        bool isShown(const QString& letter) override { return letter == shown; }
+        bool WiresWinOpen() override { return !shown.isEmpty(); }
+        void unload(const QString& letter) override {
+            if (letter == shown) {
+                shown.clear();
+            }
+        }
+        void show(const QString& letter, const WiresGridPos&) override { shown = letter; }
+        void ShowSDCMenu(bool enabled) override { menu.push_back(enabled); }
+        QString shown = QStringLiteral("G");
+        std::vector<bool> menu;
+    } wires;
+    taperedDipole();
+    addSource(2, 50);
+    connect();
+    ShowSDCInfo(false);
+    EXPECT_EQ(wires.shown, QStringLiteral("C"));
+    EXPECT_TRUE(sdcState().SDCViewShown);
+    EXPECT_EQ(sdcState().SDCGroupCode(1), 1);
+
+    bool switched = true;
+    RefreshSDCView(switched);
+    EXPECT_FALSE(switched);
+    // An engine of another kind turns the correction off: back to the normal view.
+    useEngine(cetype::NEC4D);
+    RefreshSDCView(switched);
+    EXPECT_TRUE(switched);
+    EXPECT_EQ(wires.shown, QStringLiteral("G"));
+    EXPECT_EQ(wires.menu, (std::vector<bool>{true, false}));
+    FreeSDCGroupData();
+    EXPECT_FALSE(sdcState().SDCWireDia.isAllocated());
 }

@@ -244,6 +244,28 @@ TEST_F(Plot2DDrawTest, LegendListsTheComponentsWithTheirSamples) {
     GetLegendLayout(top, left, h, pitch, widths, count, kind);
     EXPECT_EQ(count, 3);
     EXPECT_DOUBLE_EQ(pitch, 1.5 * h);
+    // Each name has a sample of its line below it: solid, dotted, dashed in slots 1, 2, 3.
+    plotTables().Plot2DColors(3) = 16711680;
+    draw();
+    // The sample's row (text heights are whole pixels here, the drawing's are not).
+    auto sample = [&](int row, int32_t colour) {
+        const int y0 = static_cast<int>(std::lround(1.5 * h * row + 1.1 * h));
+        int best = 0;
+        for (int y = y0 - 2; y <= y0 + 2; ++y) {
+            int n = 0;
+            for (int x = left; x <= left + widths[0]; ++x) {
+                n += view.plotImage.pixel(x, y) == rgbOf(colour) ? 1 : 0;
+            }
+            best = std::max(best, n);
+        }
+        return best;
+    };
+    const int solid = sample(0, kRed);
+    EXPECT_GE(solid, widths[0] - 1);
+    EXPECT_GT(sample(1, 65280), 2);
+    EXPECT_LT(sample(1, 65280), solid);
+    EXPECT_GT(sample(2, 16711680), 2);
+    EXPECT_LT(sample(2, 16711680), solid);
 }
 
 }  // namespace

@@ -113,6 +113,15 @@ TEST_F(PlotWindowTest, ColourChoiceKeepsTheSlotWhenCancelled) {
     EXPECT_EQ(w->view().plotImage.pixel(1, w->view().plotImage.height() - 2), qRgb(255, 0, 0));
     ChoosePlotColor(plotTables().Plot2DColors(5), *w, false);  // no answer queued: cancel
     EXPECT_EQ(plotTables().Plot2DColors(5), 0);
+    // Another colour redraws over the picture without repainting the background first.
+    {
+        PlotSurface s(&w->view().plotImage);
+        PlotLine(s, 0, 1, 3, 1, 65280, false, false, false, false);
+    }
+    port.answerColor(16711680);
+    ChoosePlotColor(plotTables().Plot2DColors(1), *w, false);
+    EXPECT_EQ(plotTables().Plot2DColors(1), 16711680);
+    EXPECT_EQ(w->view().plotImage.pixel(2, 1), qRgb(0, 255, 0));
 }
 
 TEST_F(PlotWindowTest, CopyPutsPlotAndDataOnTheClipboard) {

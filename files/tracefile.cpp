@@ -15,6 +15,7 @@
 #include "common/reporttexts.h"
 #include "common/vbconv.h"
 #include "common/vberror.h"
+#include "geometry/wireloss.h"
 #include "model/description.h"
 #include "model/qxwf27lib.h"
 #include "results/fieldtypes.h"
@@ -345,6 +346,9 @@ float TracePatternPort::patternStopAngle() {
 }
 double TracePatternPort::totalSourcePower() {
     return calcResults().TotalSrcPower;
+}
+int32_t TracePatternPort::wireLossMaterialRow() {
+    return wireLossState().CurWireLossRow;
 }
 bool TracePatternPort::nearFieldResult() {
     return calcResults().CalcSettings.PatternRequest == 2;

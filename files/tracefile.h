@@ -150,7 +150,7 @@ public:
     virtual int32_t trace0PointCount() { return pointCount2D(); }
     virtual float trace0MaxGain() { return -100.99f; }
     virtual double totalSourcePower();
-    virtual int32_t wireLossMaterialRow() { return 0; }
+    virtual int32_t wireLossMaterialRow();
     // The last run calculated the near field.
     virtual bool nearFieldResult();
     virtual bool traceViewOn() { return false; }

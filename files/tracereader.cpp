@@ -1,12 +1,17 @@
+#include "calc/calcstate.h"
 #include "calc/resultstate.h"
 #include "calc/resulttables.h"
 #include "common/binaryio.h"
 #include "common/cp1252.h"
+#include "common/descqueries.h"
 #include "common/dialogport.h"
+#include "common/helperlib.h"
 #include "common/messages.h"
 #include "common/plotangles.h"
 #include "common/vberror.h"
 #include "files/tracefile.h"
+#include "geometry/wireloss.h"
+#include "model/descarraytools.h"
 #include "model/description.h"
 #include "model/qxwf27lib.h"
 #include "results/fieldtypes.h"
@@ -551,6 +556,72 @@ TraceArray allColumnsTrace(const VArray<float, 3>& p, int32_t pointCount) {
     return t;
 }
 
+// Trace View: the description becomes the file's summary (one wire, load and medium carrying
+// the stored values) and the run figures take the stored ones.
+void applyTraceView(TraceReadResult& r) {
+    DescHeaderRecord& h = r.record1;
+    TraceSummaryRecord& s = r.record2;
+    if (s.traceFrequencyMHz != 0 || h.frequencyMHz == 0) {
+        s.traceFrequencyMHz = ValidFreqMHz(s.traceFrequencyMHz);
+    } else {
+        s.traceFrequencyMHz = h.frequencyMHz;
+    }
+    Description& d = curDesc();
+    DescArrayTools tools;
+    tools.ResizeWires(d, 1, false);
+    tools.ResizeLoads(d, 1, false);
+    tools.ResizeMedia(d, 1, false);
+    d.WireSegs(1) = s.wire1Segments;
+    d.WireLength(1) = s.wire1Length;
+    d.LoadZ(1) = ZVal{s.load1R, s.load1X};
+    d.MedCond(1) = s.groundConductivity;
+    d.MedDielC(1) = s.groundDielectric;
+    d.LenUnitText = s.lengthUnitText.trimmed();
+    d.DiaUnitText = s.diameterUnitText.trimmed();
+    patternView().PlotStart = s.traceStartAngle;
+    patternView().PlotStop = s.traceStopAngle;
+    TraceViewSourceValues& held = traceViewSourceValues();
+    held.R = s.source1R;
+    held.X = s.source1X;
+    held.Swr50 = s.swr50;
+    held.SwrAlt = s.swrAltZ0;
+    d.SourceKind = s.planeWaveAmplitude > 0 ? 1 : 0;
+    if (d.SourceKind == 1) {
+        d.PlaneWave(6) = s.planeWaveAmplitude;
+    }
+    h.frequencyMHz = s.traceFrequencyMHz;
+    if (h.linPlotScaleDb < 1 || h.linPlotScaleDb > 100) {
+        h.linPlotScaleDb = 40;
+    }
+    if (h.version < 10) {
+        h.lineCount = 0;
+        h.xfmrCount = 0;
+        h.netCount = 0;
+        h.lnetCount = 0;
+    }
+    FileHeaderToDesc(h, d.DescRecord, DefaultAnalysisLetter());
+    d.DescRecord.FreqMHz = ValidFreqMHz(d.DescRecord.FreqMHz);
+    calcState().CurFreqMHz = s.traceFrequencyMHz;
+    if (d.DescRecord.GndWaveDist <
+        299792458.0 / (static_cast<double>(d.DescRecord.FreqMHz) * 1e9)) {
+        d.DescRecord.GndWaveDist = 0;
+    }
+    SetActivePlotStep(patternView().Is3D, h.plotStep2D, h.plotStep3D, patternView().ActiveStep);
+    if (s.dataShape == 0 && s.totalPower <= 0) {
+        s.totalPower = 1.0f;
+    }
+    calcResults().TotalSrcPower = s.totalPower;
+    WireLossState& loss = wireLossState();
+    const int32_t row = s.wireLossMaterialRow;
+    if ((s.summaryFlags & 1) != 0 && row >= 0 &&
+        row < static_cast<int32_t>(loss.WireLossMaterials.size())) {
+        loss.CurWireLossRow = row;
+        loss.CurWireLossName = loss.WireLossMaterials[static_cast<size_t>(row)].shortName;
+    } else {
+        FindWireLossMaterial(d, true);
+    }
+}
+
 }  // namespace
 
 void ReadTraceFile(const QString& path, int32_t& status, bool& is3D, float& step,
@@ -585,11 +656,16 @@ void ReadTraceFile(const QString& path, int32_t& status, bool& is3D, float& step
     }
     const QString letter =
         r.record1.plotType == "3" ? QStringLiteral("E") : r.record1.plotType.text();
+    ReconcileHeaderLetters(r.record1, QStringLiteral("R"), r.record1.loadCount, kTwoPi, curDesc(),
+                           calcState().CurFreqMHz);
     TraceInfoEntry entry;
     entry.GroundLetter = r.record1.groundType.text();
     entry.PlotTypeLetter = r.record1.plotType.text();
     if (asPrimary) {
         patternView().Is3D = r.is3D;
+        if (tracePatternPort().traceViewOn()) {
+            applyTraceView(r);
+        }
         BuildFieldTypeTable(r.shape == 1 ? 1 : 0);
         traceInfo().resize(1);
         traceInfo()[0] = entry;

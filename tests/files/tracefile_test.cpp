@@ -6,6 +6,7 @@
 #include "common/vberror.h"
 #include "model/description.h"
 #include "results/patternlayout.h"
+#include "results/sourceloadreport.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -77,6 +78,7 @@ public:
     float max3DGain() override { return 6.5f; }
     double totalSourcePower() override { return 100; }
     void setPatternDims() override {}
+    bool traceViewOn() override { return traceView; }
 
     QString letter = QStringLiteral("A");
     int32_t points = 73;
@@ -84,6 +86,7 @@ public:
     float step = 5;
     std::vector<int32_t> missing;
     std::vector<int32_t> builtCuts;
+    bool traceView = false;
 };
 
 // Completion arithmetic that shows where each result went.
@@ -563,6 +566,54 @@ TEST_F(TraceFileTest, WritingReplacesAnOldFile) {
     calcResults().CalcSettings.PatternRequest = 2;
     EXPECT_THROW(WriteTraceFile(path, QStringLiteral("A"), false, false), VBError);
     EXPECT_EQ(QFileInfo(path).size(), b.size());
+}
+
+TEST_F(TraceFileTest, TraceViewTakesTheSummaryAndWritesItBack) {
+    FakePattern pattern;
+    Description& d = curDesc();
+    DescRec& rec = d.DescRecord;
+    rec.NWires = 1;
+    d.WireEnds.ReDim(1, 3, 1, 2, 1, 1);
+    d.WireEnds(3, 1, 1) = 2.5f;
+    d.WireEnds(3, 2, 1) = 7.5f;
+    d.WireSegs.ReDim(1, 1);
+    d.WireSegs(1) = 21;
+    d.WireLength.ReDim(1, 1);
+    d.WireLength(1) = 10.0f;
+    rec.AltZ0 = 75;
+    const QByteArray first = written(QStringLiteral("A"), false, false);
+    const qsizetype s = blockOffsets(first)[1] + 173;
+    EXPECT_EQ(i16At(first, s + 18), 21);
+    EXPECT_EQ(f32At(first, s + 32), 7.5f);  // highest wire end
+
+    // Read as the current result in Trace View: the description takes the stored summary.
+    resetCurDesc();
+    calcState().CurFreqMHz = 1;
+    pattern.traceView = true;
+    int32_t status = -1;
+    bool is3D = false;
+    float step = 0;
+    int32_t points = 0;
+    float power = 0;
+    int32_t shape = -1;
+    TraceArray trace;
+    ReadTraceFile(dir.filePath(QStringLiteral("t.PF")), status, is3D, step, points, trace, true,
+                  power, shape);
+    ASSERT_EQ(status, tracestatus::Read);
+    EXPECT_EQ(curDesc().WireSegs(1), 21);
+    EXPECT_EQ(curDesc().WireLength(1), 10.0f);
+    EXPECT_EQ(curDesc().DescRecord.Title.trimmed(), QStringLiteral("Yagi 3 el"));
+    EXPECT_EQ(calcState().CurFreqMHz, 14.1f);
+    EXPECT_EQ(calcResults().TotalSrcPower, 100.0f);
+    EXPECT_EQ(SavedTraceSummary().maxWireHeight, 7.5f);
+
+    // Written again in Trace View: the same summary with version 101.
+    const QByteArray again = written(QStringLiteral("A"), false, false);
+    const qsizetype s2 = blockOffsets(again)[1] + 173;
+    EXPECT_EQ(i16At(again, s2 + 124), 101);
+    EXPECT_EQ(i16At(again, s2 + 18), 21);
+    EXPECT_EQ(f32At(again, s2 + 32), 7.5f);
+    EXPECT_EQ(f32At(again, s2 + 60), f32At(first, s + 60));  // SWR against 75 ohms
 }
 
 }  // namespace

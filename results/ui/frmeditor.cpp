@@ -11,8 +11,11 @@
 #include "common/messages.h"
 #include "common/sessionlog.h"
 #include "common/settingsstore.h"
+#include "common/specialoptions.h"
 #include "common/ui/formhelpers.h"
 #include "common/upkeep.h"
+#include "model/description.h"
+#include "results/patternlayout.h"
 #include "results/reportwindowinfo.h"
 #include "results/ui/frmfindtext.h"
 
@@ -594,6 +597,14 @@ void ShowReportWindow(int32_t kind, bool commaDelim, const QString& text,
     o.editOk = false;
     o.showFileName = false;
     o.enableCommaDelim = info.commaDelimOffered;
+    if (kind == reportkind::FarFieldTable) {
+        const VVariant opt = GetSpecialOptionOf(QStringLiteral("dBuVperM"));
+        const bool dBuVOption =
+            opt.isText() &&
+            opt.toText().trimmed().compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0;
+        o.enabledBuVm = dBuVOption && curDesc().DescRecord.GndWaveDist != 0.0f;
+        o.enableIONCAP = patternView().Is3D;
+    }
     int32_t status = 0;
     if (kind == reportkind::SweepData) {
         o.initFileSpec = sweepFile;
@@ -651,9 +662,6 @@ bool OpenFileInEditor(const QString& path, bool readOnly, bool mustExist, bool w
     o.initFileSpec = file;
     o.helpContextID = helpContextID;
     o.saveAsOk = true;
-    if (!QFileInfo(file).exists() && !mustExist) {
-        o.initFileSpec.clear();
-    }
     win->setLngTag(0);
     o.fixedFont = fixedFont;
     o.wordWrap = wordWrap;

@@ -10,6 +10,7 @@
 
 #include <Qsci/qsciscintilla.h>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
@@ -484,6 +485,41 @@ TEST_F(EditorWindowTest, NewAndOpenReplaceTheTextAfterTheSaveQuestion) {
     EXPECT_EQ(win->windowTitle(), QStringLiteral("Untitled"));
     EXPECT_EQ(dialogsPort.messages().size(), 2);
     win->close();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EditorWindowTest, OpenFileInEditorRefusesOrCreatesMissingFiles) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString missing = dir.filePath(QStringLiteral("new.txt"));
+    EXPECT_TRUE(OpenFileInEditor(missing, false, true, true, false));
+    ASSERT_EQ(dialogsPort.messages().size(), 1);
+    EXPECT_TRUE(dialogsPort.messages()[0].startsWith(
+        QStringLiteral("Unable to open file %1 due to '").arg(missing)));
+
+    dialogsPort.clear();
+    EXPECT_FALSE(OpenFileInEditor(missing, false, false, true, false));
+    EXPECT_TRUE(dialogsPort.messages().isEmpty());
+    frmEditor* win = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* e = qobject_cast<frmEditor*>(w); e != nullptr && e->lngTag() == 0) {
+            win = e;
+        }
+    }
+    ASSERT_NE(win, nullptr);
+    EXPECT_EQ(win->windowTitle(), QStringLiteral("new.txt"));
+    EXPECT_EQ(win->scinWrap().GetText(), QString());
+    EXPECT_FALSE(win->scinWrap().GetReadOnly());
+    win->scinWrap().editor()->setText(QStringLiteral("x"));
+    win->Save();  // a named window saves to its own file
+    EXPECT_TRUE(QFile::exists(missing));
+    win->close();
+
+    // Cancelled file dialog: nothing opened.
+    EXPECT_TRUE(OpenFileInEditor(QString(), true, true, true, false));
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 #include "app/commanddispatch.h"
+#include "calc/calcstate.h"
+#include "calc/enginechoice.h"
 #include "common/scripteddialogport.h"
 #include "results/reportwindowinfo.h"
 #include "results/resultsport.h"
@@ -17,8 +19,11 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cmath>
 
 namespace {
 
@@ -520,6 +525,70 @@ TEST_F(EditorWindowTest, OpenFileInEditorRefusesOrCreatesMissingFiles) {
 
     // Cancelled file dialog: nothing opened.
     EXPECT_TRUE(OpenFileInEditor(QString(), true, true, true, false));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EditorWindowTest, SweepWindowShowsTheSweepDataFile) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("sweep.txt"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("MHz,Z\r\n");
+    }
+    const QString before = calcState().SweepDataFileName;
+    calcState().SweepDataFileName = path;
+    showReport(115, true, QStringLiteral("ignored"));
+    frmEditor* win = ResultWin(115);
+    ASSERT_NE(win, nullptr);
+    EXPECT_EQ(win->scinWrap().GetText(), QStringLiteral("MHz,Z\r\n"));
+    EXPECT_FALSE(win->commaDelimited());  // not offered for the sweep data
+    EXPECT_EQ(win->windowTitle(), QStringLiteral("Frequency Sweep Data"));
+    calcState().SweepDataFileName = before;
+}
+
+TEST_F(EditorWindowTest, ReportWindowWidthFollowsItsLongestLineUpToTheScreen) {
+    showReport(105, false, QStringLiteral("short"));
+    showReport(106, false, QString(3000, QLatin1Char('x')));
+    frmEditor* narrow = ResultWin(105);
+    frmEditor* wide = ResultWin(106);
+    ASSERT_NE(narrow, nullptr);
+    ASSERT_NE(wide, nullptr);
+    EXPECT_LT(narrow->width(), wide->width());
+    const int screenWidth = wide->screen()->availableGeometry().width();
+    EXPECT_LE(wide->width(), static_cast<int>(std::lround(0.9 * screenWidth)));
+}
+
+TEST_F(EditorWindowTest, EngineOutputOpensReadOnlyUnderItsUpperCaseName) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("Nec2.Out"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("engine output\r\n");
+    }
+    const QString before = engineChoiceState().EngineOutFileName;
+    engineChoiceState().EngineOutFileName = QStringLiteral("nec2.out  ");
+    EXPECT_FALSE(OpenFileInEditor(path, false, true, true, false));
+    engineChoiceState().EngineOutFileName = before;
+    frmEditor* win = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* e = qobject_cast<frmEditor*>(w); e != nullptr && e->lngTag() == 1000) {
+            win = e;
+        }
+    }
+    ASSERT_NE(win, nullptr);
+    EXPECT_EQ(win->windowTitle(), QStringLiteral("NEC2.OUT"));
+    EXPECT_TRUE(win->scinWrap().GetReadOnly());
+    EXPECT_FALSE(win->scinWrap().GetWordWrap());
+    EXPECT_FALSE(win->mnuSave()->isVisible());
+    EXPECT_EQ(ResultWin(1000), nullptr);  // no program-wide window
+    win->close();
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "app/rundispatcher.h"
 
 #include "app/commanddispatch.h"
+#include "calc/calcstate.h"
+#include "calc/sweep.h"
 #include "common/dialogport.h"
 #include "common/filehelpers.h"
 #include "common/messages.h"
@@ -45,4 +47,15 @@ void AppDispatchServices::SaveLastDescription(bool& failed) {
     int32_t result = 0;
     SaveDescRecordFile(path, 1, result, QString(), QString());
     failed = result != 0;
+}
+
+void AppDispatchServices::CheckFreqSweepFile(bool swr, bool storeRange, bool offerEdit, bool& ok) {
+    int32_t count = 0;
+    bool edited = false;
+    ::CheckFreqSweepFile(calcState().SweepFreqFileName, ok, count, edited, swr, storeRange,
+                         offerEdit);
+}
+
+void AppDispatchServices::WriteLastZFile() {
+    ::WriteLastZFile();
 }

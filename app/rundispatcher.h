@@ -21,4 +21,6 @@ public:
 class AppDispatchServices : public DispatchServices {
 public:
     void SaveLastDescription(bool& failed) override;
+    void CheckFreqSweepFile(bool swr, bool storeRange, bool offerEdit, bool& ok) override;
+    void WriteLastZFile() override;
 };

@@ -13,6 +13,7 @@
 #include "calc/resulttables.h"
 #include "calc/segcheck.h"
 #include "calc/steppeddia.h"
+#include "calc/sweep.h"
 #include "common/descqueries.h"
 #include "common/dialogport.h"
 #include "common/enginecaps.h"
@@ -188,8 +189,16 @@ void RunDriverPort::ApplySteppedDiaCorrection(bool& sdcInUse) {
     ::ApplySteppedDiaCorrection(sdcInUse);
 }
 
+void RunDriverPort::BeginSweep() {
+    ::BeginSweep();
+}
+
+void RunDriverPort::SetSweepStepFrequency() {
+    ::SetSweepStepFrequency();
+}
+
 void RunDriverPort::FinishSweepStep() {
-    calcState().SweepStep = calcState().SweepStepCount + 1;
+    ::FinishSweepStep();
 }
 
 double RunDriverPort::ComputeTotalSourcePower() {

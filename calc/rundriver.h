@@ -45,8 +45,9 @@ public:
                                      bool& junctions);
     // The default applies the stepped-diameter correction.
     virtual void ApplySteppedDiaCorrection(bool& sdcInUse);
-    virtual void BeginSweep() {}
-    virtual void SetSweepStepFrequency() {}
+    // The sweep steps (calc/sweep.h) by default.
+    virtual void BeginSweep();
+    virtual void SetSweepStepFrequency();
     virtual void FinishSweepStep();
     // Total power of the sources from the source results (watts); the default sums
     // Re(V conj(I)) over the sources.

@@ -72,7 +72,7 @@ SDCNumerics libraryNumerics() {
         try {
             qxwf37().fn<ImpedanceFn>(slot, "FORfdcpxZ11monoTapered")(Z, &sections, z, dia, &k,
                                                                      &scale);
-            return true;
+            return std::isfinite(Z[0]) && std::isfinite(Z[1]);
         } catch (const VBError&) {
             return false;
         }

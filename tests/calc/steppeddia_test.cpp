@@ -122,12 +122,23 @@ TEST_F(SteppedDia, CentreFedTaperedDipoleIsScaledAboutItsCentre) {
     CopySDCWires(ends, dia);
     EXPECT_FLOAT_EQ(dia(1), s.SDCWireDia(1));
 
-    // Closer to resonance than the tolerance allows: method 0 refuses, and with no numerical
-    // solution the group shows the last method's failure.
+    // Closer to resonance than the tolerance allows: method 0 refuses, the first numerical
+    // method gives a longer and thicker equivalent than the analytic estimate.
     sdcState().SDCLenTolPct = 5.0f;
+    ApplySteppedDiaCorrection(applied);
+    EXPECT_TRUE(applied);
+    EXPECT_NEAR(sdcState().SDCWireDia(2), 0.01684f, 2e-4f);
+    EXPECT_NEAR(sdcState().SDCWireEnds(1, 2, 3), 0.4684f / 2, 2e-3f);
+    // With no numerical solution the group shows the last method's failure.
+    sdcNumerics().impedance = [](double Z[2], int32_t, const double*, const double*, double,
+                                 double) {
+        Z[0] = Z[1] = 0;
+        return false;
+    };
     ApplySteppedDiaCorrection(applied);
     EXPECT_FALSE(applied);
     EXPECT_EQ(codes(), (std::vector<int32_t>(3, sdcstatus::NoConverge)));
+    resetSDCNumerics();
     // Above 100 % the resonance test is off: a short element is corrected too.
     sdcState().SDCLenTolPct = 101.0f;
     taperedDipole(5, 0.05f);
@@ -276,12 +287,15 @@ TEST_F(SteppedDia, GroundedVerticalIsScaledAboutItsBase) {
     EXPECT_FLOAT_EQ(s.SDCWireEnds(3, 1, 1), 0.0f);
     EXPECT_NEAR(s.SDCWireEnds(3, 2, 2), L, 2e-5f);
     EXPECT_NEAR(s.SDCWireDia(1) / 0.0079823f, 1.0f, 2e-4f);
-    // A source up the mast is misplaced.
+    // A source up the mast keeps the analytic estimate out; a numerical method corrects the
+    // mast like half the dipole of the same sections.
     makeCurrent({{0, 0, 0, 0, 0, 0.1f, 5, 0.02f}, {0, 0, 0.1f, 0, 0, 0.24f, 7, 0.005f}}, "P");
     addSource(2, 50);
     connect();
     ApplySteppedDiaCorrection(applied);
-    EXPECT_FALSE(applied);
+    EXPECT_TRUE(applied);
+    EXPECT_FLOAT_EQ(s.SDCWireEnds(3, 1, 1), 0.0f);
+    EXPECT_NEAR(s.SDCWireEnds(3, 2, 2), 0.4684f / 2, 2e-3f);
 }
 
 TEST_F(SteppedDia, LoadsBesideAnEvenCentreNeedEqualPartners) {
@@ -373,4 +387,45 @@ TEST_F(SteppedDia, ViewFollowsTheSwitch) {
     EXPECT_EQ(wires.menu, (std::vector<bool>{true, false}));
     FreeSDCGroupData();
     EXPECT_FALSE(sdcState().SDCWireDia.isAllocated());
+}
+
+TEST_F(SteppedDia, LibraryMethodsMapAUniformElementOntoItself) {
+    // The reactances of a uniform monopole at k and at the raised k (method 2) or the stretched
+    // length (method 4) lead the Newton solve back to that monopole from a start beside it.
+    SDCNumerics& num = sdcNumerics();
+    const double k = 0.020958450219516797 * 299.792458;
+    const double z[2] = {0.0, 0.24};
+    const double dia = 0.005;
+    double Z[2], Zk[2], Zs[2];
+    ASSERT_TRUE(num.impedance(Z, 1, z, &dia, k, 1.0));
+    ASSERT_TRUE(num.impedance(Zk, 1, z, &dia, 1.001 * k, 1.0));
+    ASSERT_TRUE(num.impedance(Zs, 1, z, &dia, k, 1.002));
+    // Near resonance a monopole of 0.24 wavelength has a modest resistance and reactance.
+    EXPECT_GT(Z[0], 30.0);
+    EXPECT_LT(Z[0], 50.0);
+    EXPECT_LT(std::fabs(Z[1]), 20.0);
+    EXPECT_GT(Zk[1], Z[1]);
+    EXPECT_GT(Zs[1], Z[1]);
+    const double mag = std::hypot(Z[0], Z[1]);
+    for (int32_t method : {2, 4}) {
+        double X[2] = {0.23, 0.004};
+        const double A[2] = {Z[1], method == 2 ? Zk[1] : Zs[1]};
+        const double B[2] = {0.0001, 0.001};
+        const double C[2] = {0.00001 * mag, 0.00001 * mag};
+        const double D[2] = {0.0001, 0.001};
+        const double dPar[4] = {299.792458, method == 2 ? 0.001 : 0.002, 0.025, 0.00005};
+        int32_t iterations = 50;
+        const int32_t status = num.solve(iterations, X, A, B, C, D, method, dPar);
+        EXPECT_GE(status, 0) << method;
+        EXPECT_LE(iterations, 50);
+        EXPECT_NEAR(X[0], 0.24, 0.001) << method;
+        EXPECT_NEAR(X[1], 0.005, 0.0002) << method;
+    }
+    // The tapered dipole's resistance is NEC-2's (69.9 ohms from nec2c) within a few percent.
+    const double zt[3] = {0.0, 0.1, 0.24};
+    const double diat[2] = {0.02, 0.005};
+    ASSERT_TRUE(num.impedance(Z, 2, zt, diat, k, 1.0));
+    EXPECT_NEAR(2 * Z[0] / 69.86, 1.0, 0.06);
+    // Nothing to solve: no impedance.
+    EXPECT_FALSE(num.impedance(Z, 0, zt, diat, k, 1.0));
 }

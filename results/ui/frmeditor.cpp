@@ -11,6 +11,7 @@
 #include "common/messages.h"
 #include "common/sessionlog.h"
 #include "common/settingsstore.h"
+#include "common/shellstate.h"
 #include "common/specialoptions.h"
 #include "common/ui/formhelpers.h"
 #include "common/upkeep.h"
@@ -553,6 +554,14 @@ void frmEditor::closeEvent(QCloseEvent* event) {
     }
     m_wrap.SetText(QString());
     event->accept();
+}
+
+void frmEditor::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_ready &&
+        !shellState().AutomationBusy) {
+        m_wrap.SetFocus();
+    }
+    QMainWindow::changeEvent(event);
 }
 
 frmEditor* ResultWin(int32_t kind) {

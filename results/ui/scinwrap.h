@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QFont>
+#include <QPointer>
 #include <QString>
+
+#include <Qsci/qsciscintilla.h>
 
 #include <cstdint>
 
 class QWidget;
-class QsciScintilla;
 
 // The editing component of a text window: one QScintilla editor, child of its host window.
 // Positions and lengths are 0-based character positions of the text. Before Create (and when it
@@ -21,7 +23,7 @@ public:
     // Creates the component in host; 0 on success.
     int32_t Create(QWidget* host);
     void Destroy();
-    QsciScintilla* editor() const { return m_sci; }
+    QsciScintilla* editor() const { return m_sci.data(); }
 
     // Replaces the whole text, even in a read-only component (which stays read-only).
     void SetText(const QString& text);
@@ -67,5 +69,6 @@ private:
     long charToPos(int32_t ch) const;
     int32_t posToChar(long pos) const;
 
-    QsciScintilla* m_sci = nullptr;
+    // Guarded: the host may delete the component with its other children first.
+    QPointer<QsciScintilla> m_sci;
 };

@@ -22,6 +22,7 @@
 #include "platform/display.h"
 #include "platform/helpviewer.h"
 #include "platform/ui/desktophelpviewer.h"
+#include "plot/ui/frmplot.h"
 #include "results/reportwriter.h"
 #include "results/ui/qtreportwindows.h"
 
@@ -82,6 +83,7 @@ int main(int argc, char** argv) {
     setUndoPort(&replay);
     AppDispatchServices services;
     setDispatchServices(&services);
+    installPlotPort();
     installGeometryTools();
     installCreationTools();
     installGeometryDialogs();

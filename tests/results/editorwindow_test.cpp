@@ -2,7 +2,9 @@
 #include "calc/calcstate.h"
 #include "calc/enginechoice.h"
 #include "common/scripteddialogport.h"
+#include "common/upkeep.h"
 #include "results/reportwindowinfo.h"
+#include "results/reportwriter.h"
 #include "results/resultsport.h"
 #include "results/ui/frmeditor.h"
 #include "results/ui/frmfindtext.h"
@@ -589,6 +591,24 @@ TEST_F(EditorWindowTest, EngineOutputOpensReadOnlyUnderItsUpperCaseName) {
     EXPECT_FALSE(win->mnuSave()->isVisible());
     EXPECT_EQ(ResultWin(1000), nullptr);  // no program-wide window
     win->close();
+}
+
+}  // namespace
+
+namespace {
+
+// The path of a Control Center report command: the upkeep's MakeResultText through the program's
+// report builders into the text window of the kind.
+TEST_F(EditorWindowTest, ReportCommandReachesItsWindow) {
+    ReportResultsPort builders;
+    setResultsPort(&builders);
+    MakeResultText(reportkind::DescListing, false, false, 0);
+    setResultsPort(nullptr);
+    frmEditor* win = ResultWin(reportkind::DescListing);
+    ASSERT_NE(win, nullptr);
+    EXPECT_EQ(win->windowTitle(), QStringLiteral("Antenna Description"));
+    EXPECT_FALSE(win->scinWrap().GetText().isEmpty());
+    EXPECT_TRUE(IsResultWinOpen(reportkind::DescListing));
 }
 
 }  // namespace

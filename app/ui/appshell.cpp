@@ -6,6 +6,7 @@
 #include "app/ui/frmstartup.h"
 #include "common/reporttexts.h"
 #include "common/ui/formhelpers.h"
+#include "results/ui/frmeditor.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -58,6 +59,14 @@ void AppShell::ClearNFResults() {
 
 bool AppShell::IsResultWinOpen(int32_t kind) {
     return ::IsResultWinOpen(kind);
+}
+
+int32_t AppShell::resultWinTag(int32_t kind) {
+    return ResultWinTag(kind);
+}
+
+void AppShell::unloadResultWin(int32_t kind) {
+    UnloadResultWin(kind);
 }
 
 void AppShell::CleanInstanceFolder(int32_t instance, int32_t mode, bool all) {

@@ -22,6 +22,8 @@ public:
     void ClearFFResults() override;
     void ClearNFResults() override;
     bool IsResultWinOpen(int32_t kind) override;
+    int32_t resultWinTag(int32_t kind) override;
+    void unloadResultWin(int32_t kind) override;
     void CleanInstanceFolder(int32_t instance, int32_t mode, bool all) override;
     void EnableSourceButtons(int32_t sourceKind) override;
     void SetActionButton11FarField() override;

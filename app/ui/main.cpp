@@ -4,6 +4,8 @@
 #include "app/startup.h"
 #include "app/ui/appshell.h"
 #include "app/ui/frmmainmenu.h"
+#include "calc/calcport.h"
+#include "calc/checksport.h"
 #include "common/dialogport.h"
 #include "common/filehelpers.h"
 #include "common/programend.h"
@@ -83,6 +85,7 @@ int main(int argc, char** argv) {
     setUndoPort(&replay);
     AppDispatchServices services;
     setDispatchServices(&services);
+    setCalcPort(&calcDriverPort());
     installPlotPort();
     installGeometryTools();
     installCreationTools();
@@ -120,6 +123,7 @@ int main(int argc, char** argv) {
     setStartupPort(nullptr);
     setReportWindowPort(nullptr);
     setResultsPort(nullptr);
+    setCalcPort(nullptr);
     setDispatchServices(nullptr);
     setUndoPort(nullptr);
     setDispatcherPort(nullptr);

@@ -93,16 +93,16 @@ void LoadEngineTableSwitches() {
 QString EngineProgramFolder(int32_t engine, bool keepSlash) {
     QString folder;
     if (CEHasCapability(capExternal, engine)) {
-        QString spec;
+        QString fileSpec;
         if (CEHasCapability(capNEC4Kind, engine)) {
-            spec = cfg().ExtNEC4FileSpec;
+            fileSpec = cfg().ExtNEC4FileSpec;
         } else if (CEHasCapability(capNEC5Kind, engine)) {
-            spec = cfg().ExtNEC5FileSpec;
+            fileSpec = cfg().ExtNEC5FileSpec;
         }
-        if (spec.isEmpty()) {
+        if (fileSpec.isEmpty()) {
             return QString();
         }
-        folder = GetFolderOfPath(spec);
+        folder = GetFolderOfPath(fileSpec);
     } else {
         folder = appGlobals().EngineBaseFolder;
         if (CEHasCapability(capX64Build, engine)) {

@@ -32,11 +32,11 @@ void CheckBeforeRun(int32_t kind, int16_t& result) {
     const EngineState& eng = engineState();
     const Description& d = curDesc();
     if (CEHasCapability(capExternal)) {
-        const QString spec =
+        const QString fileSpec =
             eng.CurCEType == cetype::ExtNEC5 ? cfg().ExtNEC5FileSpec : cfg().ExtNEC4FileSpec;
         QString folder;
         QString name;
-        SplitFolderAndName(spec, folder, name);
+        SplitFolderAndName(fileSpec, folder, name);
         int code = 0;
         QString text;
         CkDir(startValues().engineFolder + name, CkReadable, code, text);
@@ -118,28 +118,28 @@ bool NFBelowGroundCheck(bool show) {
         return true;
     }
     const NearFieldState& nf = nearFieldState();
-    const VArray<float, 2>& spec = nf.NFRange;
+    const VArray<float, 2>& range = nf.NFRange;
     bool isBelow = false;
     if (NFCoordLetter() == QLatin1String("C")) {
-        isBelow = below(spec(3, 1)) || below(spec(3, 2));
+        isBelow = below(range(3, 1)) || below(range(3, 2));
     } else {
-        if (spec(1, 1) == 0.0f && spec(1, 2) == 0.0f) {
+        if (range(1, 1) == 0.0f && range(1, 2) == 0.0f) {
             return true;
         }
         const auto downward = [](float zenith) {
             const float z = Angle0To360(zenith);
             return z > 90.0f && z < 270.0f;
         };
-        if (!below(spec(1, 1)) && !below(spec(1, 2)) &&
-            (downward(spec(2, 1)) || downward(spec(2, 2)))) {
+        if (!below(range(1, 1)) && !below(range(1, 2)) &&
+            (downward(range(2, 1)) || downward(range(2, 2)))) {
             isBelow = true;
         } else {
             CountNFPoints();
             const CalcSettingsRecord& s = calcResults().CalcSettings;
             for (int i = 1; i <= s.NFPointsAxis2 && !isBelow; ++i) {
-                const float theta = spec(2, 1) + static_cast<float>(i - 1) * spec(2, 3);
+                const float theta = range(2, 1) + static_cast<float>(i - 1) * range(2, 3);
                 for (int j = 1; j <= s.NFPointsAxis1; ++j) {
-                    const float rr = spec(1, 1) + static_cast<float>(j - 1) * spec(1, 3);
+                    const float rr = range(1, 1) + static_cast<float>(j - 1) * range(1, 3);
                     if (below(static_cast<float>(rr * CosDeg(theta)))) {
                         isBelow = true;
                         break;

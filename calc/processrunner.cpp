@@ -19,25 +19,25 @@ void ProcessRunner::StartProcess(const QString& exe, const QString& args, std::i
     (void)idleMs;
 
     const QByteArray line = QFile::encodeName(commandLine(exe, args));
-    platform::ChildSpec spec;
+    platform::ChildSpec child;
     // The file to run is exe itself; the split line only gives the arguments, as a Windows
     // program would parse them.
-    spec.program = QFile::encodeName(exe).toStdString();
-    spec.argv = splitWindowsCommandLine(std::string_view(line.constData(), line.size()));
-    spec.folder = QFile::encodeName(workingFolder(exe, folder)).toStdString();
-    spec.quiet = !show;
-    spec.niceDelta = niceForPriority(priority);
+    child.program = QFile::encodeName(exe).toStdString();
+    child.argv = splitWindowsCommandLine(std::string_view(line.constData(), line.size()));
+    child.folder = QFile::encodeName(workingFolder(exe, folder)).toStdString();
+    child.quiet = !show;
+    child.niceDelta = niceForPriority(priority);
     const std::pair<int, int> maps[] = {{channels.progress, ProgressChannelFd},
                                         {channels.data, DataChannelFd},
                                         {channels.abortRead, AbortPipeFd}};
     for (const auto& [parentFd, childFd] : maps) {
         if (parentFd >= 0) {
-            spec.fds.push_back({parentFd, childFd});
+            child.fds.push_back({parentFd, childFd});
         }
     }
 
     int error = 0;
-    const std::int32_t pid = platform::startChild(spec, error);
+    const std::int32_t pid = platform::startChild(child, error);
     if (pid == 0) {
         lastError = error;
         hProcess = 0;

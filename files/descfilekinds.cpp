@@ -46,13 +46,13 @@ int filterCount(const QString& filter) {
 
 // The common open or save dialog for description files: the chosen extension must be allowed
 // by the filter in use, and a read-only file is not saved over.
-void askFileSpec(QString& spec, bool isOpen, const QString& folder, bool& cancel,
+void askFileSpec(QString& fileSpec, bool isOpen, const QString& folder, bool& cancel,
                  const QString& filter, int& filterIndex, const QString& allowed1,
                  const QString& allowed2) {
     FileDialogRequest request;
     request.save = !isOpen;
     request.folder = folder;
-    request.fileName = spec;
+    request.fileName = fileSpec;
     request.filter = filter;
     request.filterIndex = std::clamp(filterIndex, 1, std::max(1, filterCount(filter)));
     request.mustExist = isOpen;
@@ -86,7 +86,7 @@ void askFileSpec(QString& spec, bool isOpen, const QString& folder, bool& cancel
         }
     }
     cancel = false;
-    spec = chosen;
+    fileSpec = chosen;
 }
 
 }  // namespace
@@ -149,21 +149,21 @@ void BuildDescFilter(bool isOpen, std::array<QString, 2>& extLists, bool addMode
     }
 }
 
-void GetDescFileSpec(QString& spec, const QString& mode, bool& isNec, bool& cancel, bool addMode,
-                     bool& isBlock) {
+void GetDescFileSpec(QString& fileSpec, const QString& mode, bool& isNec, bool& cancel,
+                     bool addMode, bool& isBlock) {
     const bool isOpen = mode.compare(QLatin1String("R"), Qt::CaseInsensitive) == 0;
     const WorkFileNames& names = workFileNames();
     const QString folder = names.descFolder.isEmpty() ? DescFolder() : names.descFolder;
-    spec.clear();
+    fileSpec.clear();
     if (!addMode) {
         switch (names.descFileKind) {
             case descfilekind::Kesta:
-                spec = isOpen ? names.descFilePath
-                              : RemoveExt(names.descFilePath, false) + QStringLiteral(".QX");
+                fileSpec = isOpen ? names.descFilePath
+                                  : RemoveExt(names.descFilePath, false) + QStringLiteral(".QX");
                 break;
             case descfilekind::Record:
             case descfilekind::Nec:
-                spec = names.descFilePath;
+                fileSpec = names.descFilePath;
                 break;
             default:
                 break;
@@ -181,14 +181,14 @@ void GetDescFileSpec(QString& spec, const QString& mode, bool& isNec, bool& canc
     QString filter;
     BuildDescFilter(isOpen, extLists, addMode, filter);
     cancel = false;
-    askFileSpec(spec, isOpen, folder, cancel, filter, filterIndex, extLists[0], extLists[1]);
+    askFileSpec(fileSpec, isOpen, folder, cancel, filter, filterIndex, extLists[0], extLists[1]);
     if (cancel) {
         return;
     }
     if (isOpen && !addMode) {
         SetSettingsValue(kFilterKey, VVariant(static_cast<int32_t>(filterIndex)), settype::Long);
     }
-    const int32_t kind = DescFileKind(spec);
+    const int32_t kind = DescFileKind(fileSpec);
     isNec = kind == descfilekind::Nec;
     isBlock = kind == descfilekind::Block;
 }

@@ -27,10 +27,10 @@ bool GetSpecialSwitch(int32_t n);
 // comma-separated extensions it allows.
 void BuildDescFilter(bool isOpen, std::array<QString, 2>& extLists, bool addMode, QString& filter);
 
-// The open (mode "R", any case) or save dialog for a description file. Without cancel, spec is
+// The open (mode "R", any case) or save dialog for a description file. Without cancel, fileSpec is
 // the chosen path and isNec / isBlock tell its kind; with cancel both are left as they were.
-void GetDescFileSpec(QString& spec, const QString& mode, bool& isNec, bool& cancel, bool addMode,
-                     bool& isBlock);
+void GetDescFileSpec(QString& fileSpec, const QString& mode, bool& isNec, bool& cancel,
+                     bool addMode, bool& isBlock);
 
 // A file name stored in a description: empty stays empty; a path whose folder no longer takes
 // files keeps only its name; a bare name is placed in defaultFolder.

@@ -120,14 +120,14 @@ bool collect(pid_t pid, int ms, int& status, int& error) {
 
 }  // namespace
 
-std::int32_t startChild(const ChildSpec& spec, int& error) {
+std::int32_t startChild(const ChildSpec& child, int& error) {
     error = 0;
-    const std::string program = absoluteProgram(spec.program);
+    const std::string program = absoluteProgram(child.program);
     if (program.empty()) {
         error = ENOENT;
         return 0;
     }
-    for (const FdMapping& m : spec.fds) {
+    for (const FdMapping& m : child.fds) {
         if (m.parentFd < 0 || m.childFd < 3 || m.childFd >= MappingScratchFd) {
             error = EBADF;
             return 0;
@@ -154,11 +154,11 @@ std::int32_t startChild(const ChildSpec& spec, int& error) {
     ::posix_spawnattr_setsigmask(&attr, &noMask);
 
     ::posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    if (spec.quiet) {
+    if (child.quiet) {
         ::posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         ::posix_spawn_file_actions_adddup2(&actions, 1, 2);
     }
-    for (const FdMapping& m : spec.fds) {
+    for (const FdMapping& m : child.fds) {
         const int fd = ::fcntl(m.parentFd, F_DUPFD_CLOEXEC, MappingScratchFd);
         if (fd < 0) {
             error = errno;
@@ -168,13 +168,13 @@ std::int32_t startChild(const ChildSpec& spec, int& error) {
         // dup2 clears close-on-exec on the target: the child keeps exactly these.
         ::posix_spawn_file_actions_adddup2(&actions, fd, m.childFd);
     }
-    if (!spec.folder.empty()) {
-        ::posix_spawn_file_actions_addchdir_np(&actions, spec.folder.c_str());
+    if (!child.folder.empty()) {
+        ::posix_spawn_file_actions_addchdir_np(&actions, child.folder.c_str());
     }
 
     std::vector<char*> argv;
-    argv.reserve(spec.argv.size() + 1);
-    for (const std::string& a : spec.argv) {
+    argv.reserve(child.argv.size() + 1);
+    for (const std::string& a : child.argv) {
         argv.push_back(const_cast<char*>(a.c_str()));
     }
     if (argv.empty()) {
@@ -192,7 +192,7 @@ std::int32_t startChild(const ChildSpec& spec, int& error) {
         std::lock_guard lock(registryMutex());
         registry()[pid] = ChildEntry{};  // a new child may reuse the id of a forgotten one
     }
-    applyNice(pid, spec.niceDelta);
+    applyNice(pid, child.niceDelta);
     return pid;
 }
 

@@ -26,7 +26,7 @@ struct ChildSpec {
 // Starts a child. Returns its process id (> 0), or 0 with `error` set to the errno of the failure
 // (ENOENT for a missing program or folder, EACCES ...). Standard input is /dev/null; signal
 // dispositions and the signal mask start at their defaults.
-std::int32_t startChild(const ChildSpec& spec, int& error);
+std::int32_t startChild(const ChildSpec& child, int& error);
 
 enum class ChildState {
     Running,  // still running (or the wait timed out)

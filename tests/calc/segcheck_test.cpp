@@ -241,7 +241,7 @@ TEST_F(SegCheck, WireOnRealGroundGetsNotice) {
 TEST_F(SegCheck, LongListStopsOnceAtTheLimit) {
     // 60 wires with too-long segments give two lines each; the section is cut at its limit with
     // one notice, and the warnings part does not start another.
-    std::vector<WireSpec> specs;
+    std::vector<WireSpec> wireSpecs;
     Description d;
     DescArrayTools tools;
     tools.ResizeWires(d, 60, true);

@@ -160,22 +160,22 @@ TEST_F(FileKinds, SaveDialogProposesQXForAKestaFile) {
     SetDescFileName(QStringLiteral("/a/ANT.EN"));
     workFileNames().descFileKind = -1;
     port.answerFile({path("ANT.QX")});
-    QString spec;
+    QString fileSpec;
     bool isNec = true;
     bool cancel = true;
     bool isBlock = true;
-    GetDescFileSpec(spec, QStringLiteral("S"), isNec, cancel, false, isBlock);
+    GetDescFileSpec(fileSpec, QStringLiteral("S"), isNec, cancel, false, isBlock);
     ASSERT_EQ(port.asked().size(), 1);
     EXPECT_EQ(port.asked()[0].file.fileName, "/a/ANT.QX");
     EXPECT_TRUE(port.asked()[0].file.save);
     EXPECT_FALSE(cancel);
-    EXPECT_EQ(spec, path("ANT.QX"));
+    EXPECT_EQ(fileSpec, path("ANT.QX"));
     EXPECT_FALSE(isNec);
     EXPECT_FALSE(isBlock);
 
     // A chosen extension the filter does not allow is refused with a message.
     port.answerFile({path("ANT.txt")});
-    GetDescFileSpec(spec, QStringLiteral("r"), isNec, cancel, true, isBlock);
+    GetDescFileSpec(fileSpec, QStringLiteral("r"), isNec, cancel, true, isBlock);
     EXPECT_TRUE(cancel);
     EXPECT_EQ(port.asked().last().title, "Extension Not Allowed");
 }
@@ -185,16 +185,16 @@ TEST_F(FileKinds, OpenDialogKeepsTheFilterOutsideAddMode) {
     fileState().SpecialSwitches[4] = true;
     writeAll(path("old.EN"), "x");
     port.answerFile({path("old.EN")}, 2);
-    QString spec;
+    QString fileSpec;
     bool isNec = false;
     bool cancel = false;
     bool isBlock = false;
-    GetDescFileSpec(spec, QStringLiteral("R"), isNec, cancel, false, isBlock);
+    GetDescFileSpec(fileSpec, QStringLiteral("R"), isNec, cancel, false, isBlock);
     EXPECT_FALSE(cancel);
     EXPECT_EQ(GetSettingsValue(QStringLiteral("DefDescFilesToShow")), "2");
     EXPECT_EQ(port.asked()[0].file.filterIndex, 1);
     port.answerFile({path("old.EN")}, 1);
-    GetDescFileSpec(spec, QStringLiteral("R"), isNec, cancel, true, isBlock);
+    GetDescFileSpec(fileSpec, QStringLiteral("R"), isNec, cancel, true, isBlock);
     EXPECT_TRUE(cancel);  // no Kesta files in add mode
     EXPECT_EQ(GetSettingsValue(QStringLiteral("DefDescFilesToShow")), "2");
 }

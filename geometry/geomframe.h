@@ -53,6 +53,28 @@ void BuildWireList(std::vector<int>& list, int first, int& count, const std::vec
 // "Input Error" message); otherwise each is limited to 1..count and the two are put in order.
 void GeomCheckFirstLast(int32_t& first, int32_t& last, int32_t count, bool& ok, bool showMessage);
 
+// Shows a tool's dialog (show(ok, cancel)) until the user cancels (false) or, when the dialog asks
+// for a First/Last range, until that range fits count wires (true).
+template <typename Values, typename Show>
+bool AskUntilRangeFits(bool showRange, int32_t count, Values& v, Show show) {
+    for (;;) {
+        bool ok = false;
+        bool cancel = false;
+        show(ok, cancel);
+        if (cancel) {
+            return false;
+        }
+        if (!showRange) {
+            return true;
+        }
+        bool fits = false;
+        GeomCheckFirstLast(v.first, v.last, count, fits, true);
+        if (fits) {
+            return true;
+        }
+    }
+}
+
 // Creation-tool codes and their words.
 namespace structcode {
 inline constexpr int Radials = 35;

@@ -67,21 +67,10 @@ bool GetMoveWiresParams(bool copy, MoveParams& p) {
     const std::vector<int> selected = wiresWindow().selectedRows();
     p.rowsSelected = !selected.empty();
     const bool showRange = selected.empty();
-    for (;;) {
-        bool ok = false;
-        bool cancel = false;
-        geomDialogs().ShowMoveWiresDialog(showRange, copy, ok, cancel, v);
-        if (cancel) {
-            return false;
-        }
-        if (!showRange) {
-            break;
-        }
-        bool fits = false;
-        GeomCheckFirstLast(v.first, v.last, W, fits, true);
-        if (fits) {
-            break;
-        }
+    if (!AskUntilRangeFits(showRange, W, v, [&](bool& ok, bool& cancel) {
+            geomDialogs().ShowMoveWiresDialog(showRange, copy, ok, cancel, v);
+        })) {
+        return false;
     }
     std::vector<int> rows = selected;
     if (showRange) {

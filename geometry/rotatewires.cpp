@@ -98,21 +98,10 @@ bool GetRotateParams(RotateParams& p) {
     p.count = static_cast<int32_t>(selected.size());
     p.selected = p.count != 0;
     const bool showRange = !p.selected;
-    for (;;) {
-        bool ok = false;
-        bool cancel = false;
-        geomDialogs().ShowRotateDialog(showRange, ok, cancel, v);
-        if (cancel) {
-            return false;
-        }
-        if (!showRange) {
-            break;
-        }
-        bool fits = false;
-        GeomCheckFirstLast(v.first, v.last, W, fits, true);
-        if (fits) {
-            break;
-        }
+    if (!AskUntilRangeFits(showRange, W, v, [&](bool& ok, bool& cancel) {
+            geomDialogs().ShowRotateDialog(showRange, ok, cancel, v);
+        })) {
+        return false;
     }
     RotateDialogValues stored = v;
     stored.c1 = v.c1 / d.LenFactor;

@@ -125,21 +125,10 @@ bool GetScaleParams(ScaleRequest& request) {
     v.last = W;
     const std::vector<int> selected = wiresWindow().selectedRows();
     const bool showRange = selected.empty();
-    for (;;) {
-        bool ok = false;
-        bool cancel = false;
-        geomDialogs().ShowScaleDialog(showRange, ok, cancel, v);
-        if (cancel) {
-            return false;
-        }
-        if (!showRange) {
-            break;
-        }
-        bool fits = false;
-        GeomCheckFirstLast(v.first, v.last, W, fits, true);
-        if (fits) {
-            break;
-        }
+    if (!AskUntilRangeFits(showRange, W, v, [&](bool& ok, bool& cancel) {
+            geomDialogs().ShowScaleDialog(showRange, ok, cancel, v);
+        })) {
+        return false;
     }
     wiresWindow().MarkChangedByLetter(QStringLiteral("G"));
     std::vector<int> rows = selected;

@@ -200,21 +200,10 @@ bool GetReplicateParams(bool cylindrical, ReplicateParams& p) {
     }
     const std::vector<int> selected = wiresWindow().selectedRows();
     const bool showRange = selected.empty();
-    for (;;) {
-        bool edited = false;
-        bool cancel = false;
-        geomDialogs().ShowReplicateDialog(showRange, edited, cancel, cylindrical, v);
-        if (cancel) {
-            return false;
-        }
-        if (!showRange) {
-            break;
-        }
-        bool ok = false;
-        GeomCheckFirstLast(v.first, v.last, W, ok, true);
-        if (ok) {
-            break;
-        }
+    if (!AskUntilRangeFits(showRange, W, v, [&](bool& edited, bool& cancel) {
+            geomDialogs().ShowReplicateDialog(showRange, edited, cancel, cylindrical, v);
+        })) {
+        return false;
     }
     wiresWindow().MarkChangedByLetter(QStringLiteral("G"));
     ReplicateDialogValues stored = v;
@@ -247,21 +236,10 @@ bool GetReflectParams(ReflectParams& p) {
     v.planes = 0;
     const std::vector<int> selected = wiresWindow().selectedRows();
     const bool showRange = selected.empty();
-    for (;;) {
-        bool edited = false;
-        bool cancel = false;
-        geomDialogs().ShowReflectDialog(showRange, edited, cancel, v);
-        if (cancel) {
-            return false;
-        }
-        if (!showRange) {
-            break;
-        }
-        bool ok = false;
-        GeomCheckFirstLast(v.first, v.last, W, ok, true);
-        if (ok) {
-            break;
-        }
+    if (!AskUntilRangeFits(showRange, W, v, [&](bool& edited, bool& cancel) {
+            geomDialogs().ShowReflectDialog(showRange, edited, cancel, v);
+        })) {
+        return false;
     }
     wiresWindow().MarkChangedByLetter(QStringLiteral("G"));
     p.rows = showRange ? rangeRows(v.first, v.last) : selected;

@@ -8,8 +8,8 @@
 #include "common/screeninfo.h"
 #include "common/sessionlog.h"
 #include "common/settingsstore.h"
-#include "common/specialoptions.h"
 #include "common/startvalues.h"
+#include "common/tarvoini.h"
 #include "common/vberror.h"
 #include "common/versions.h"
 

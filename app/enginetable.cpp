@@ -8,8 +8,8 @@
 #include "common/filehelpers.h"
 #include "common/programend.h"
 #include "common/settingsstore.h"
-#include "common/specialoptions.h"
 #include "common/startvalues.h"
+#include "common/tarvoini.h"
 #include "files/filestate.h"
 #include "nec/necdeckwriter.h"
 

@@ -5,7 +5,7 @@
 #include "common/enginecaps.h"
 #include "common/programend.h"
 #include "common/qualdescdata.h"
-#include "common/specialoptions.h"
+#include "common/tarvoini.h"
 #include "files/filestate.h"
 #include "nec/necdeckwriter.h"
 

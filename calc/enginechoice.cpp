@@ -5,8 +5,8 @@
 #include "common/enginecaps.h"
 #include "common/helperlib.h"
 #include "common/programend.h"
-#include "common/specialoptions.h"
 #include "common/startvalues.h"
+#include "common/tarvoini.h"
 #include "model/descarraytools.h"
 #include "model/description.h"
 

@@ -7,7 +7,7 @@
 #include "common/numformat.h"
 #include "common/plotangles.h"
 #include "common/settingsstore.h"
-#include "common/specialoptions.h"
+#include "common/tarvoini.h"
 #include "model/description.h"
 #include "results/nearfieldsetup.h"
 

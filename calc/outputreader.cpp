@@ -7,8 +7,8 @@
 #include "common/descqueries.h"
 #include "common/enginecaps.h"
 #include "common/sessionlog.h"
-#include "common/specialoptions.h"
 #include "common/startvalues.h"
+#include "common/tarvoini.h"
 #include "common/vberror.h"
 #include "model/description.h"
 

@@ -8,7 +8,7 @@
 #include "common/helperlib.h"
 #include "common/numformat.h"
 #include "common/settingsstore.h"
-#include "common/specialoptions.h"
+#include "common/tarvoini.h"
 #include "common/vberror.h"
 #include "editors/editorport.h"
 #include "model/descops.h"

@@ -3,8 +3,8 @@
 #include "common/filehelpers.h"
 #include "common/osinfo.h"
 #include "common/settingsstore.h"
-#include "common/specialoptions.h"
 #include "common/startvalues.h"
+#include "common/tarvoini.h"
 
 #include <QFileInfo>
 

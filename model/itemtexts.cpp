@@ -9,7 +9,7 @@
 #include "common/numformat.h"
 #include "common/programend.h"
 #include "common/reporttexts.h"
-#include "common/specialoptions.h"
+#include "common/tarvoini.h"
 #include "common/vbconv.h"
 #include "model/descops.h"
 #include "model/wireconn.h"

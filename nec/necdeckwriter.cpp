@@ -12,7 +12,7 @@
 #include "common/numformat.h"
 #include "common/sessionlog.h"
 #include "common/settingsstore.h"
-#include "common/specialoptions.h"
+#include "common/tarvoini.h"
 #include "common/vberror.h"
 #include "geometry/wireloss.h"
 #include "model/descarraytools.h"

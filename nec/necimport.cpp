@@ -11,7 +11,7 @@
 #include "common/programend.h"
 #include "common/sessionlog.h"
 #include "common/settingsstore.h"
-#include "common/specialoptions.h"
+#include "common/tarvoini.h"
 #include "common/vberror.h"
 #include "files/fileservices.h"
 #include "files/filestate.h"

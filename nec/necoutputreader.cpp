@@ -8,7 +8,7 @@
 #include "common/plotangles.h"
 #include "common/programend.h"
 #include "common/sessionlog.h"
-#include "common/specialoptions.h"
+#include "common/tarvoini.h"
 #include "common/vbconv.h"
 #include "common/vberror.h"
 #include "model/descops.h"

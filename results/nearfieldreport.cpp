@@ -6,7 +6,7 @@
 #include "common/messages.h"
 #include "common/numformat.h"
 #include "common/settingsstore.h"
-#include "common/specialoptions.h"
+#include "common/tarvoini.h"
 #include "common/vvariant.h"
 #include "model/description.h"
 #include "results/nearfieldsetup.h"

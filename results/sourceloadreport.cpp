@@ -7,7 +7,7 @@
 #include "common/numformat.h"
 #include "common/reporttexts.h"
 #include "common/shellstate.h"
-#include "common/specialoptions.h"
+#include "common/tarvoini.h"
 #include "common/upkeep.h"
 #include "model/descops.h"
 #include "model/description.h"

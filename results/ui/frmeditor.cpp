@@ -12,7 +12,7 @@
 #include "common/sessionlog.h"
 #include "common/settingsstore.h"
 #include "common/shellstate.h"
-#include "common/specialoptions.h"
+#include "common/tarvoini.h"
 #include "common/ui/formhelpers.h"
 #include "common/upkeep.h"
 #include "model/description.h"

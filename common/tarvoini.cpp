@@ -1,4 +1,4 @@
-#include "common/specialoptions.h"
+#include "common/tarvoini.h"
 
 #include "common/cp1252.h"
 #include "common/numformat.h"

@@ -1,6 +1,6 @@
 #include "settingsfixture.h"
 
-#include "common/specialoptions.h"
+#include "common/tarvoini.h"
 
 namespace {
 

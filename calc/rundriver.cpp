@@ -330,6 +330,35 @@ void CopyNFSpecToSettings() {
     s.NFCoordLetter = nf.setup.GridCoordLetter;
 }
 
+namespace {
+
+QString ownEngineStopText(int32_t stopNr) {
+    switch (stopNr) {
+        case 201:
+            return QStringLiteral(
+                "The calculating engine could not find its solver nec2c (Debian package "
+                "\"nec2c\", /usr/bin/nec2c). Install it and run again.");
+        case 202:
+            return QStringLiteral(
+                "The solver nec2c refused the calculation or ended abnormally. The session log "
+                "holds its message.");
+        case 203:
+            return QStringLiteral(
+                "The description asks for something the calculating engine cannot compute: a "
+                "radial ground screen, near fields along a line, ground wave over MININEC-type "
+                "ground or a real ground without a dielectric constant.");
+        case 204:
+            return QStringLiteral(
+                "A wire has no length, no segments or no diameter, so the calculating engine "
+                "cannot solve the description.");
+        default:
+            return QStringLiteral(
+                "The output of the solver nec2c lacks a table the calculation needs.");
+    }
+}
+
+}  // namespace
+
 void ShowQXCalcError(int32_t engineCode, const QString& message, int32_t stopNr, bool reserved,
                      int32_t errorNr) {
     (void)reserved;
@@ -366,6 +395,9 @@ void ShowQXCalcError(int32_t engineCode, const QString& message, int32_t stopNr,
                        kCrLf + QStringLiteral("(%1)").arg(stopNr);
             } else if (stopNr == 299 || stopNr == 499) {
                 text = QStringLiteral("Allocation error in the calculating engine.") + cannot;
+            } else if (stopNr >= 201 && stopNr <= 205) {
+                // Our engines solve through nec2c; say what stopped them in words.
+                text = ownEngineStopText(stopNr) + cannot;
             } else if (stopNr == 458 || stopNr == 459 || stopNr == 461) {
                 OfferEngineOutputFile(nullptr,
                                       QStringLiteral("NEC-4 geometry test (SEGCHK) reported "

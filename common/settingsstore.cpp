@@ -33,6 +33,25 @@ QString findName(const QStringList& names, const QString& wanted) {
     return QString();
 }
 
+QString appName() {
+    return startValues().RegAppName;
+}
+
+// The store opened inside an existing section (found without regard to case); nullptr when
+// there is no application name or no such section.
+std::unique_ptr<QSettings> openSection(const QString& section) {
+    if (appName().isEmpty()) {
+        return nullptr;
+    }
+    auto s = openStore(appName());
+    const QString group = findName(s->childGroups(), section);
+    if (group.isEmpty()) {
+        return nullptr;
+    }
+    s->beginGroup(group);
+    return s;
+}
+
 // Enters the section as it is spelled in the store (or as given when new).
 void enterSection(QSettings& s, const QString& section) {
     const QString existing = findName(s.childGroups(), section);
@@ -42,10 +61,6 @@ void enterSection(QSettings& s, const QString& section) {
 QString storedKey(QSettings& s, const QString& key) {
     const QString existing = findName(s.childKeys(), key);
     return existing.isEmpty() ? key : existing;
-}
-
-QString appName() {
-    return startValues().RegAppName;
 }
 
 bool isBoolKind(const VVariant& v) {
@@ -289,16 +304,8 @@ QString ReadSettingText(const QString& section, const QString& key, const QStrin
     if (found) {
         *found = false;
     }
-    if (appName().isEmpty()) {
-        return def;
-    }
-    auto s = openStore(appName());
-    const QString group = findName(s->childGroups(), section);
-    if (group.isEmpty()) {
-        return def;
-    }
-    s->beginGroup(group);
-    const QString name = findName(s->childKeys(), key);
+    auto s = openSection(section);
+    const QString name = s ? findName(s->childKeys(), key) : QString();
     if (name.isEmpty()) {
         return def;
     }
@@ -335,16 +342,8 @@ QList<QPair<QString, QString>> ReadSectionValues(const QString& section) {
 }
 
 bool DeleteSettingKey(const QString& section, const QString& key) {
-    if (appName().isEmpty()) {
-        return false;
-    }
-    auto s = openStore(appName());
-    const QString group = findName(s->childGroups(), section);
-    if (group.isEmpty()) {
-        return false;
-    }
-    s->beginGroup(group);
-    const QString name = findName(s->childKeys(), key);
+    auto s = openSection(section);
+    const QString name = s ? findName(s->childKeys(), key) : QString();
     if (name.isEmpty()) {
         return false;
     }
@@ -355,16 +354,8 @@ bool DeleteSettingKey(const QString& section, const QString& key) {
 }
 
 bool ReadSettingRaw(const QString& sectionName, const QString& key, QVariant& value) {
-    if (appName().isEmpty()) {
-        return false;
-    }
-    auto s = openStore(appName());
-    const QString group = findName(s->childGroups(), sectionName);
-    if (group.isEmpty()) {
-        return false;
-    }
-    s->beginGroup(group);
-    const QString name = findName(s->childKeys(), key);
+    auto s = openSection(sectionName);
+    const QString name = s ? findName(s->childKeys(), key) : QString();
     if (name.isEmpty()) {
         return false;
     }
@@ -390,15 +381,10 @@ bool SectionExists(const QString& sectionName) {
 
 QList<QPair<QString, QVariant>> ReadSectionRaw(const QString& sectionName) {
     QList<QPair<QString, QVariant>> out;
-    if (appName().isEmpty()) {
+    auto s = openSection(sectionName);
+    if (!s) {
         return out;
     }
-    auto s = openStore(appName());
-    const QString group = findName(s->childGroups(), sectionName);
-    if (group.isEmpty()) {
-        return out;
-    }
-    s->beginGroup(group);
     for (const QString& k : s->childKeys()) {
         out.append({k, s->value(k)});
     }

@@ -204,12 +204,5 @@ bool frmRotateWires::validateEntries() {
 
 void frmRotateWires::ShowRotateDialog(bool showRange, bool& ok, bool& cancel, RotateDialogValues& v,
                                       QWidget* parent) {
-    frmRotateWires form(parent);
-    form.fill(showRange, v);
-    form.exec();
-    cancel = form.cancelled();
-    ok = !cancel;
-    if (!cancel) {
-        form.read(v);
-    }
+    showModal<frmRotateWires>(showRange, ok, cancel, v, parent);
 }

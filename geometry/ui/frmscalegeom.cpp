@@ -249,12 +249,5 @@ bool frmScaleGeom::validateEntries() {
 
 void frmScaleGeom::ShowScaleDialog(bool showRange, bool& ok, bool& cancel, ScaleDialogValues& v,
                                    QWidget* parent) {
-    frmScaleGeom form(parent);
-    form.fill(showRange, v);
-    form.exec();
-    cancel = form.cancelled();
-    ok = !cancel;
-    if (!cancel) {
-        form.read(v);
-    }
+    showModal<frmScaleGeom>(showRange, ok, cancel, v, parent);
 }

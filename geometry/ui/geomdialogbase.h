@@ -17,6 +17,20 @@ public:
     bool cancelled() const { return m_cancelled; }
     bool editPending() const { return m_editPending; }
 
+    // Shows a tool dialog modally on values v; ok and cancel as the tools' callers expect, and v
+    // takes the entries unless cancelled.
+    template <typename Form, typename Values>
+    static void showModal(bool showRange, bool& ok, bool& cancel, Values& v, QWidget* parent) {
+        Form form(parent);
+        form.fill(showRange, v);
+        form.exec();
+        cancel = form.cancelled();
+        ok = !cancel;
+        if (!cancel) {
+            form.read(v);
+        }
+    }
+
 protected:
     // Runs the checks of the dialog; true when the entries may be taken.
     virtual bool validateEntries() = 0;

@@ -1,0 +1,488 @@
+#include "editors/gridedit.h"
+
+#include "common/plotport.h"
+#include "common/programend.h"
+#include "common/shellport.h"
+#include "editors/cellreader.h"
+#include "editors/celltexts.h"
+#include "editors/editorstate.h"
+#include "model/descops.h"
+#include "model/rowops.h"
+#include "model/segtable.h"
+#include "model/upkeep.h"
+#include "model/wireconn.h"
+
+#include <cmath>
+
+namespace {
+
+const QString kZeroLengthMsg = QStringLiteral(
+    "Can't change the length of a zero-length wire, because the program can't determine "
+    "direction.");
+const QString kEditedCoordMsg = QStringLiteral(
+    "Can't apply this shortcut to wire having edited coordinate. Press <Esc> to cancel "
+    "shortcut, then either update data or press <Esc> again to cancel editing.");
+
+// A typed text that shows as the cell already does is no edit (the cursor passed through).
+bool sameShown(const VVariant& a, const VVariant& b) {
+    return CellDisplayText(a).trimmed() == CellDisplayText(b).trimmed();
+}
+
+QString shortcutCaption(bool wires, int32_t kind, bool addRow, const QString& noun) {
+    if (addRow) {
+        return QStringLiteral("add ") + noun;
+    }
+    if (!wires) {
+        return QStringLiteral("change ") + noun + QStringLiteral(" location");
+    }
+    switch (kind) {
+        case 1:
+            return QStringLiteral("connect wire end");
+        case 2:
+        case 3:
+            return QStringLiteral("rotate wire end");
+        case 4:
+        case 5:
+            return QStringLiteral("change wire length");
+        case 6:
+            return QStringLiteral("multiply/divide wire length");
+        default:
+            return QStringLiteral("change wire end coordinate");
+    }
+}
+
+}  // namespace
+
+void ApplyWireEndShortcut(const Description& d, GridEnvironment& env, double value1, double value2,
+                          int32_t code, int32_t wire, int32_t end, int32_t axis,
+                          bool otherCellsEdited, float& x, float& y, float& z, bool& refused,
+                          QString& message) {
+    message.clear();
+    refused = false;
+    const bool real = wire >= 1 && wire <= d.DescRecord.NWires;
+    float self[3] = {0, 0, 0};
+    float other[3] = {0, 0, 0};
+    if (real) {
+        for (int k = 0; k < 3; ++k) {
+            self[k] = d.WireEnds(k + 1, end, wire);
+            other[k] = d.WireEnds(k + 1, 3 - end, wire);
+        }
+    }
+    x = self[0];
+    y = self[1];
+    z = self[2];
+    if (real && code >= 2 && code <= 6 && otherCellsEdited) {
+        message = kEditedCoordMsg;
+        refused = true;
+        return;
+    }
+    switch (code) {
+        case 1: {
+            const int w = static_cast<int>(value1);
+            const int e = static_cast<int>(value2);
+            if (w < 1 || w > d.DescRecord.NWires || (e != 1 && e != 2)) {
+                refused = true;
+                return;
+            }
+            x = d.WireEnds(1, e, w);
+            y = d.WireEnds(2, e, w);
+            z = d.WireEnds(3, e, w);
+            break;
+        }
+        case 2:
+        case 3:
+            if (!real) {
+                refused = true;
+                return;
+            }
+            env.RotateWireEnd(wire, end, static_cast<float>(value1), code, x, y, z, refused);
+            break;
+        case 4:
+        case 5:
+        case 6: {
+            const double dx = self[0] - other[0];
+            const double dy = self[1] - other[1];
+            const double dz = self[2] - other[2];
+            const double l0 = std::sqrt(dx * dx + dy * dy + dz * dz);
+            if (!real || !(l0 > 0)) {
+                message = kZeroLengthMsg;
+                refused = true;
+                return;
+            }
+            double l = value1 / d.LenFactor;
+            if (code == 5) {
+                l += l0;
+            } else if (code == 6) {
+                l = value1 * l0;
+            }
+            const double f = l / l0;
+            x = static_cast<float>(other[0] + dx * f);
+            y = static_cast<float>(other[1] + dy * f);
+            z = static_cast<float>(other[2] + dz * f);
+            break;
+        }
+        case 7: {
+            const float shift = static_cast<float>(value1) / d.LenFactor;
+            if (axis == 0) {
+                x += shift;
+            } else if (axis == 1) {
+                y += shift;
+            } else if (axis == 2) {
+                z += shift;
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+GridEditor::GridEditor(const QString& menuType, GridEnvironment& env) : m_env(env) {
+    m_layout.menuType = menuType;
+}
+
+void GridEditor::rebuild(const GridLayoutOptions& options, const TextMeasure& measure) {
+    const QString m = m_layout.menuType;
+    m_layout = BuildGridLayout(m, curDesc(), options, measure);
+    m_texts = MenuTypeInfo(m, curDesc());
+    m_pending.clear();
+    m_pendingRow = -1;
+}
+
+void GridEditor::recount() {
+    const DescRec& rec = curDesc().DescRecord;
+    const QString& m = m_layout.menuType;
+    if (m == QLatin1String("G") || m == QLatin1String("C")) {
+        m_layout.nrItems = rec.NWires;
+    } else if (m == QLatin1String("M")) {
+        const bool one = m_env.NoSecondMediumAllowed();
+        m_layout.nrItems = one ? std::min<int32_t>(1, rec.NMedia) : rec.NMedia;
+        m_layout.addRow = !(one || rec.NMedia >= 2);
+    } else if (m == QLatin1String("S") && curDesc().SourceKind == 1) {
+        m_layout.nrItems = 1;
+    } else {
+        m_layout.nrItems = ObjectCount(ObjectTypeFromLetter(m, false), rec);
+    }
+}
+
+bool GridEditor::isLocked(int32_t col) const {
+    const GridColumn* c = m_layout.column(col);
+    return !c || c->locked;
+}
+
+VVariant GridEditor::value(int32_t row, int32_t col) const {
+    if (row == m_pendingRow) {
+        const auto it = m_pending.find(col);
+        if (it != m_pending.end()) {
+            return it->second;
+        }
+    }
+    if (isAddRow(row)) {
+        return VVariant();
+    }
+    return fvntArrayData(m_layout, curDesc(), m_env, row, col);
+}
+
+QString GridEditor::text(int32_t row, int32_t col) const {
+    if (row == m_pendingRow && m_pending.count(col) != 0) {
+        // What the user typed stays as typed until it is stored.
+        return CellText(m_pending.at(col));
+    }
+    return CellDisplayText(value(row, col));
+}
+
+bool GridEditor::uncorrected(int32_t row) const {
+    if (m_layout.menuType != QLatin1String("C") || row < 0 || row >= m_layout.nrItems) {
+        return false;
+    }
+    bool flag = false;
+    fvntArrayData(m_layout, curDesc(), m_env, row, m_layout.EndCol[1], &flag);
+    return flag;
+}
+
+bool GridEditor::isEdited(int32_t row, int32_t col) const {
+    return row == m_pendingRow && m_pending.count(col) != 0;
+}
+
+std::vector<int32_t> GridEditor::editedColumns() const {
+    std::vector<int32_t> cols;
+    for (const auto& [col, v] : m_pending) {
+        (void)v;
+        cols.push_back(col);
+    }
+    return cols;
+}
+
+bool GridEditor::setCell(int32_t row, int32_t col, const VVariant& v) {
+    if (row < 0 || row >= rowCount() || isLocked(col)) {
+        return false;
+    }
+    if (hasPending() && row != m_pendingRow) {
+        return false;
+    }
+    if (m_pending.count(col) == 0 && !isAddRow(row) && sameShown(v, value(row, col))) {
+        return false;  // the cursor passed through; nothing was changed
+    }
+    m_pendingRow = row;
+    m_pending[col] = v;
+    return true;
+}
+
+void GridEditor::dropCell(int32_t col) {
+    m_pending.erase(col);
+    m_exactCoords.erase(col);
+    if (m_pending.empty()) {
+        cancelRow();
+    }
+}
+
+void GridEditor::cancelRow() {
+    m_pending.clear();
+    m_exactCoords.clear();
+    m_pendingRow = -1;
+    m_shortcutCaption.clear();
+}
+
+CellVerdict GridEditor::checkCell(int32_t col) const {
+    if (col < 0 || !hasPending() || m_pending.count(col) == 0) {
+        CellVerdict ok;
+        ok.ok = true;
+        return ok;
+    }
+    if (m_layout.menuType == QLatin1String("C")) {
+        return CellVerdict{};
+    }
+    const bool add = isAddRow(m_pendingRow);
+    return CheckCellValue(m_layout, curDesc(), add ? 1 : m_pendingRow + 1, add, col,
+                          m_pending.at(col));
+}
+
+bool GridEditor::validateRow(int32_t& badCol, QString& reason) const {
+    badCol = -1;
+    reason.clear();
+    for (const auto& [col, v] : m_pending) {
+        (void)v;
+        const CellVerdict verdict = checkCell(col);
+        if (!verdict.ok) {
+            badCol = col;
+            reason = verdict.reason;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool GridEditor::applyShortcut(int32_t col, const CellVerdict& verdict, QString& message) {
+    message.clear();
+    if (verdict.shortcut == 0 || !hasPending()) {
+        return true;
+    }
+    const Description& d = curDesc();
+    const bool add = isAddRow(m_pendingRow);
+    if (m_layout.menuType == QLatin1String("G")) {
+        const int32_t end = ColumnWireEnd(m_layout, col);
+        if (end == 0) {
+            return true;
+        }
+        const int32_t first = m_layout.EndCol[static_cast<size_t>(end)];
+        bool otherEdited = false;
+        for (int e = 1; e <= 2; ++e) {
+            for (int k = 0; k < 3; ++k) {
+                const int32_t c = m_layout.EndCol[static_cast<size_t>(e)] + k;
+                otherEdited = otherEdited || (c != col && m_pending.count(c) != 0);
+            }
+        }
+        double v1 = 0;
+        double v2 = 0;
+        CellNumber(verdict.value1, v1);
+        CellNumber(verdict.value2, v2);
+        float xyz[3] = {0, 0, 0};
+        bool refused = false;
+        ApplyWireEndShortcut(d, m_env, v1, v2, verdict.shortcut, add ? 0 : m_pendingRow + 1, end,
+                             col - first, otherEdited, xyz[0], xyz[1], xyz[2], refused, message);
+        if (refused) {
+            return false;
+        }
+        for (int k = 0; k < 3; ++k) {
+            m_pending[first + k] = VVariant(xyz[k] * d.LenFactor);
+            m_exactCoords[first + k] = xyz[k];
+        }
+        m_shortcutCaption = shortcutCaption(true, verdict.shortcut, add, m_texts.noun);
+        return true;
+    }
+    // A placement shortcut: the wire cell and the position cell of the same end.
+    int32_t wireCol = col;
+    if (m_layout.SpecPosCol >= 0) {
+        wireCol = m_layout.SpecPosCol;
+    } else if (m_layout.menuType == QLatin1String("LN")) {
+        wireCol = col <= 2 ? 1 : 3;
+    } else {
+        wireCol = col <= 3 ? 1 : 4;
+    }
+    double v1 = 0;
+    double v2 = 0;
+    CellNumber(verdict.value1, v1);
+    CellNumber(verdict.value2, v2);
+    m_pending[wireCol] = VVariant(static_cast<int32_t>(v1));
+    m_pending[wireCol + 1] = VVariant(static_cast<float>(v2));
+    m_shortcutCaption = shortcutCaption(false, verdict.shortcut, add, m_texts.noun);
+    return true;
+}
+
+int32_t GridEditor::commit() {
+    if (!hasPending()) {
+        cancelRow();
+        return 0;
+    }
+    Description& d = curDesc();
+    const QString& m = m_layout.menuType;
+    const bool add = isAddRow(m_pendingRow);
+    const QByteArray letters = m.toLatin1();
+    m_env.WriteUndoTmp({3, letters.size() > 0 ? letters.at(0) : 0,
+                        letters.size() > 1 ? letters.at(1) : 0, add ? -1 : 0, 0, 0});
+    int32_t row = m_pendingRow;
+    if (add) {
+        const int32_t count = m_layout.nrItems;
+        InsertKindRows(d, m, count, 1, count + 1);
+        recount();
+        row = count;
+    }
+    for (const auto& [col, v] : m_pending) {
+        WriteCellValue(m_layout, d, m_marks, row, col, v);
+    }
+    for (const auto& [col, metres] : m_exactCoords) {
+        const int32_t end = ColumnWireEnd(m_layout, col);
+        if (end != 0) {
+            d.WireEnds(col - m_layout.EndCol[static_cast<size_t>(end)] + 1, end, row + 1) = metres;
+        }
+    }
+    QString caption = m_shortcutCaption;
+    if (caption.isEmpty()) {
+        caption =
+            add ? QStringLiteral("add ") + m_texts.noun : QStringLiteral("edit ") + m_texts.nouns;
+    }
+    const int32_t item = row + 1;
+    cancelRow();
+
+    // After the write-back: the edited item placed again, or the joined wire ends made to
+    // follow (Preserve Connections) or recorded for the connection analysis.
+    QString trace = QStringLiteral("AfterUpdate(") + m;
+    if (m == QLatin1String("G")) {
+        if (!m_marks.LengthsStale) {
+            trace += QStringLiteral("3)");
+        } else if (editorState().PresConnWires) {
+            for (int e = 1; e <= 2; ++e) {
+                if (m_marks.EndEdited[static_cast<size_t>(e)]) {
+                    bool moved = false;
+                    std::vector<int> list;
+                    GetConnectedWires(d, item, e, d.WireEnds, moved, list);
+                }
+            }
+            trace += QStringLiteral("1)");
+        } else {
+            WireConnState& st = wireConnState();
+            st.PendingEndEdit[0] = 0;
+            st.PendingEndEdit[1] = 0;
+            int32_t mask = 0;
+            for (int e = 1; e <= 2; ++e) {
+                if (m_marks.EndEdited[static_cast<size_t>(e)]) {
+                    mask |= e;
+                    for (int k = 1; k <= 3; ++k) {
+                        st.PendingEndCoords(k, e) = d.WireEnds(k, e, item);
+                    }
+                }
+            }
+            if (mask != 0) {
+                st.PendingEndEdit[0] = item;
+                st.PendingEndEdit[1] = mask;
+            }
+            trace += QStringLiteral("2)");
+        }
+    } else if (m != QLatin1String("M") && m != QLatin1String("C")) {
+        const int t = ObjectTypeFromLetter(m, false);
+        if (!(t == objtype::Source && d.SourceKind == 1)) {
+            bool error = false;
+            PlaceObjectEnds(d, t == objtype::Source ? d.SrcType(item) : m, item, error);
+            if (t == objtype::Source) {
+                int32_t n = d.DescRecord.NSources;
+                bool found = false;
+                MarkDupSourceSegs(n, d.ObjPos, found);
+            }
+        }
+        trace += QLatin1Char(')');
+    } else {
+        trace += QLatin1Char(')');
+    }
+    ChangeComplete(caption, trace + QStringLiteral("/QualifiedChangeComplete"));
+    return item;
+}
+
+void GridEditor::ChangeComplete(const QString& caption, const QString& callerPath) {
+    Description& d = curDesc();
+    const QString& m = m_layout.menuType;
+    if (m == QLatin1String("G")) {
+        MarkDescChanged(4, true);
+        if (m_marks.ConnStale) {
+            CalcWireConnections(wireConnState().ConnMismatchCount, m_inhibitAutoCoordMatch);
+            MarkDescChanged(4, true);
+            m_inhibitAutoCoordMatch = false;
+            m_marks.ConnStale = false;
+        }
+        // After the connection analysis, which may have moved joined ends.
+        if (m_marks.LengthsStale) {
+            CalcWireLengths(d.DescRecord.NWires, d.WireEnds, d.WireLength, 0, 0);
+            m_marks.LengthsStale = false;
+        }
+        if (m_marks.WireLossStale) {
+            m_env.WireLossChanged();
+            m_marks.WireLossStale = false;
+        }
+        if (m_marks.ReopenObjWindows) {
+            m_env.ReopenObjWindows(-1);
+        }
+        bool& busy = UpkeepBusy();
+        const bool saved = busy;
+        busy = true;
+        int32_t result = 0;
+        RunAutoGeomCheck(3, false, false, result, false);
+        shell().UpdateCCRow(5);
+        busy = saved;
+        m_marks.ReopenObjWindows = false;
+        m_marks.EndEdited = {};
+    } else if (m == QLatin1String("M")) {
+        MarkDescChanged(5, true);
+        shell().UpdateCCRow(13);
+    } else if (m != QLatin1String("C")) {
+        MarkDescChanged(m == QLatin1String("L") ? 4 : 3, true);
+        bool error = false;
+        bool lineError = false;
+        PlaceKindObjects(m, error, lineError);
+        if (m_marks.ViewStale) {
+            int32_t result = 0;
+            RunAutoGeomCheck(4, false, false, result, false);
+        }
+        shell().UpdateCCRow(m_texts.ccRow);
+    }
+    if (m != QLatin1String("M")) {
+        if (plots().isPlotShown(QStringLiteral("V"))) {
+            plots().ShowViewAntenna(true, false);
+        }
+        m_marks.ViewStale = false;
+    }
+    CloseStalePlots(viewaction::None, true, false);
+    UpdateResultWindow(reportkind::DescListing);
+    m_env.AddUndo(caption, callerPath + QStringLiteral("/frmMenus(") + m +
+                               QStringLiteral(").ChangeComplete"));
+}
+
+void GridEditor::FinishWiresOnUnload() {
+    Description& d = curDesc();
+    if (m_marks.LengthsStale) {
+        CalcWireLengths(d.DescRecord.NWires, d.WireEnds, d.WireLength, 0, 0);
+        m_marks.LengthsStale = false;
+    }
+    if (m_marks.ConnStale) {
+        CalcWireConnections(wireConnState().ConnMismatchCount, false);
+        m_marks.ConnStale = false;
+    }
+}

@@ -1,0 +1,505 @@
+#include "editors/ui/frmmenus.h"
+
+#include "app/startoptions.h"
+#include "common/dialogport.h"
+#include "common/enginecaps.h"
+#include "common/helperlib.h"
+#include "common/sessionlog.h"
+#include "common/settingsstore.h"
+#include "common/ui/ctlhelpers.h"
+#include "editors/celltexts.h"
+#include "editors/editorstate.h"
+#include "model/reporttexts.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMenuBar>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kInsulBit = 1;
+constexpr int kLossBit = 2;
+
+int maxShownRows() {
+    return std::max(1, startOptions().MaxSLTRows);
+}
+
+}  // namespace
+
+frmMenus::frmMenus(const QString& menuType, GridEnvironment& env, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_editor(menuType, env), m_env(env) {
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    m_editor.rebuild(layoutOptions(), measure());
+    m_model = std::make_unique<ItemGridModel>(m_editor);
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(0);
+    m_menuBar = new QMenuBar(this);
+    box->setMenuBar(m_menuBar);
+    if (menuType == QLatin1String("G") || menuType == QLatin1String("C")) {
+        buildWiresCheckBoxes();
+        box->addWidget(m_checkRow);
+    }
+    m_view = new ItemGridView(*m_model, this);
+    box->addWidget(m_view);
+    ItemGridHooks hooks;
+    hooks.canLeave = [this](const QModelIndex& from, const QModelIndex& to) {
+        return canLeave(from, to);
+    };
+    hooks.enterPressed = [this] { enterPressed(); };
+    hooks.escapePressed = [this](bool inEditor) { escapePressed(inEditor); };
+    m_view->setHooks(hooks);
+    buildMenus();
+}
+
+frmMenus::~frmMenus() = default;
+
+GridLayoutOptions frmMenus::layoutOptions() const {
+    GridLayoutOptions o;
+    const int32_t flags = settingsGlobals().Flags1;
+    o.insulShown = BitIsSet(flags, kInsulBit) && !m_env.NoInsulationAllowed();
+    o.lossShown = BitIsSet(flags, kLossBit);
+    o.nec5Engine = engineState().CurCEIsNEC5;
+    o.bearingOn = cfg().Bear;
+    o.powerSet = cfg().Pwr != 0.0f;
+    o.noSecondMedium = m_env.NoSecondMediumAllowed();
+    return o;
+}
+
+TextMeasure frmMenus::measure() const {
+    const QFontMetrics fm(font());
+    const double tpp = twipsPerPixel(this);
+    return [fm, tpp](const QString& s) {
+        return static_cast<int32_t>(std::lround(fm.horizontalAdvance(s) * tpp));
+    };
+}
+
+void frmMenus::notAvailable(const QString& what) {
+    LogLine(QStringLiteral("frmMenus(") + menuType() + QStringLiteral("): ") + what +
+            QStringLiteral(" is not available in this version"));
+    MsgBox(what + QStringLiteral(" is not available in this version."), mb::Information);
+}
+
+void frmMenus::buildMenus() {
+    const QString m = menuType();
+    if (m == QLatin1String("C")) {
+        QMenu* other = m_menuBar->addMenu(QStringLiteral("&Other"));
+        QAction* sdc = other->addAction(QStringLiteral("Show Stepped Dia &Correction"));
+        sdc->setCheckable(true);
+        sdc->setChecked(true);
+        connect(sdc, &QAction::triggered, this,
+                [this] { notAvailable(QStringLiteral("Switching the stepped-diameter view")); });
+        return;
+    }
+    QString noun = m_editor.texts().noun;
+    if (!noun.isEmpty()) {
+        noun[0] = noun[0].toUpper();
+    }
+    QMenu* item = m_menuBar->addMenu(QLatin1Char('&') + noun);
+    const QStringList commands{QStringLiteral("&Add"),
+                               QStringLiteral("&Insert"),
+                               QStringLiteral("&Delete"),
+                               QStringLiteral("&Copy"),
+                               QStringLiteral("&Move ") + noun + QStringLiteral("(s) in List. . ."),
+                               QStringLiteral("&Group Modify")};
+    for (const QString& c : commands) {
+        if (m == QLatin1String("G") && c == QLatin1String("&Copy")) {
+            continue;
+        }
+        QAction* a = item->addAction(c);
+        QString name = c;
+        name.remove(QLatin1Char('&'));
+        name.remove(QStringLiteral(". . ."));
+        connect(a, &QAction::triggered, this, [this, name] {
+            if (UpdateEditedData()) {
+                notAvailable(QStringLiteral("The command \"") + name.trimmed() +
+                             QStringLiteral("\""));
+            }
+        });
+    }
+    if (m == QLatin1String("G")) {
+        QMenu* create = m_menuBar->addMenu(QStringLiteral("&Create"));
+        for (const char* tool : {"Radials", "Helix", "Loop", "Wire Grid", "Meander", "Catenary"}) {
+            const QString name = QLatin1String(tool);
+            connect(create->addAction(name), &QAction::triggered, this, [this, name] {
+                if (UpdateEditedData()) {
+                    notAvailable(QStringLiteral("Creating a ") + name +
+                                 QStringLiteral(" from the Wires window"));
+                }
+            });
+        }
+    }
+}
+
+void frmMenus::buildWiresCheckBoxes() {
+    m_checkRow = new QWidget(this);
+    auto* row = new QHBoxLayout(m_checkRow);
+    row->setContentsMargins(8, 6, 8, 6);
+    const bool wires = menuType() == QLatin1String("G");
+    m_chkCoordEntryMode = new QCheckBox(QStringLiteral("&Coord Entry Mode"), m_checkRow);
+    m_chkPresCon = new QCheckBox(QStringLiteral("&Preserve Connections"), m_checkRow);
+    m_chkWireInsul = new QCheckBox(QStringLiteral("Show Wire Insulation"), m_checkRow);
+    m_chkWireLoss = new QCheckBox(QStringLiteral("Show Loss"), m_checkRow);
+    for (QCheckBox* b : {m_chkCoordEntryMode, m_chkPresCon, m_chkWireInsul, m_chkWireLoss}) {
+        row->addWidget(b);
+    }
+    row->addStretch(1);
+    m_chkCoordEntryMode->setVisible(wires);
+    m_chkPresCon->setVisible(wires);
+    m_chkPresCon->setChecked(editorState().PresConnWires);
+    const int32_t flags = settingsGlobals().Flags1;
+    m_chkWireInsul->setVisible(!m_env.NoInsulationAllowed());
+    m_chkWireInsul->setChecked(BitIsSet(flags, kInsulBit) && !m_env.NoInsulationAllowed());
+    m_chkWireLoss->setChecked(BitIsSet(flags, kLossBit));
+    m_chkWireLoss->setEnabled(wires);
+    m_chkWireInsul->setEnabled(wires);
+    connect(m_chkPresCon, &QCheckBox::toggled, this,
+            [](bool on) { editorState().PresConnWires = on; });
+    connect(m_chkCoordEntryMode, &QCheckBox::toggled, this, [this](bool on) {
+        applyLocks();
+        m_model->refreshAll();
+        if (on) {
+            const QModelIndex cur = m_view->currentIndex();
+            const int row = cur.isValid() ? m_model->itemRow(cur.row()) : 0;
+            m_view->setCurrentIndex(m_model->indexOf(row, m_editor.layout().EndCol[1]));
+            m_view->setFocus();
+        }
+    });
+    connect(m_chkWireInsul, &QCheckBox::toggled, this,
+            [this] { toggleWireColumns(m_chkWireInsul, kInsulBit); });
+    connect(m_chkWireLoss, &QCheckBox::toggled, this,
+            [this] { toggleWireColumns(m_chkWireLoss, kLossBit); });
+}
+
+// Coordinate entry mode locks every column after the end-2 group; the wire-loss type column
+// stays locked in any case. The plane wave's axial ratio is locked for linear polarisation.
+void frmMenus::applyLocks() {
+    GridLayout& l = m_editor.layout();
+    if (menuType() == QLatin1String("G")) {
+        const bool coordOnly = m_chkCoordEntryMode && m_chkCoordEntryMode->isChecked();
+        const int32_t first = l.EndCol[2] + 4;
+        for (int32_t c = first; c <= l.LastCol; ++c) {
+            GridColumn* col = l.column(c);
+            const bool lossType = l.LossCol >= 0 && c == l.LossCol + 2;
+            col->locked = coordOnly || lossType;
+            col->styleSet = coordOnly ? QStringLiteral("Locked") : QString();
+        }
+    } else if (menuType() == QLatin1String("S") && curDesc().SourceKind == 1) {
+        GridColumn* axial = l.column(6);
+        const bool linear = curDesc().PlaneWave(1) == 1.0f;
+        if (axial) {
+            axial->locked = linear;
+            axial->styleSet = linear ? QStringLiteral("Blank") : QString();
+        }
+    }
+}
+
+void frmMenus::rebuildColumns() {
+    // Measured again in the window's own font; sizeWindow narrows it again when needed.
+    if (m_widthScale != 1.0) {
+        m_widthScale = 1.0;
+        setFont(QApplication::font());
+        m_view->setFont(QApplication::font());
+        m_view->horizontalHeader()->setFont(QApplication::font());
+        m_view->verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() + 6);
+    }
+    m_editor.rebuild(layoutOptions(), measure());
+    applyLocks();
+    m_model->rebuildColumns();
+    m_view->applyColumns(twipsPerPixel(this));
+}
+
+int frmMenus::topHeight() const {
+    int h = m_menuBar ? m_menuBar->sizeHint().height() : 0;
+    if (m_checkRow) {
+        h += m_checkRow->sizeHint().height();
+    }
+    return h;
+}
+
+int frmMenus::gridHeightForRows(int rows) const {
+    return m_view->headerHeightPixels() + rows * m_model->levels() * m_view->rowHeightPixels() +
+           2 * m_view->frameWidth();
+}
+
+void frmMenus::sizeWindow(int rows) {
+    m_sizing = true;
+    const QRect screen =
+        this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1600, 1000);
+    int width = m_view->gridWidthPixels();
+    const int limit = static_cast<int>(std::lround(screen.width() * 0.98));
+    if (width > limit && m_widthScale == 1.0) {
+        // Too wide for the screen: a smaller Arial font and narrower groups.
+        m_widthScale = static_cast<double>(limit) / width;
+        QFont f(QStringLiteral("Arial"));
+        f.setPointSizeF(std::max(5.0, font().pointSizeF() * m_widthScale));
+        setFont(f);
+        m_view->setFont(f);
+        m_view->horizontalHeader()->setFont(f);
+        m_view->verticalHeader()->setDefaultSectionSize(QFontMetrics(f).height() + 6);
+        m_view->applyColumns(twipsPerPixel(this) / m_widthScale);
+        width = std::min(m_view->gridWidthPixels(), limit);
+    }
+    m_shownRows = std::max(1, rows);
+    const int top = topHeight();
+    const int all = gridHeightForRows(m_editor.rowCount());
+    const int maxH = std::min(top + all, screen.height() - 40);
+    const int minH = top + gridHeightForRows(1);
+    setFixedWidth(width);
+    setMinimumHeight(std::min(minH, maxH));
+    setMaximumHeight(std::max(maxH, minH));
+    resize(width, std::clamp(top + gridHeightForRows(m_shownRows), minH, std::max(maxH, minH)));
+    m_sizing = false;
+}
+
+void frmMenus::ShowForm() {
+    const MenuTypeTexts& t = m_editor.texts();
+    setWindowTitle(AddInstanceSuffix(t.caption));
+    setObjectName(t.windowName);
+    if (m_chkCoordEntryMode) {
+        m_chkCoordEntryMode->setChecked(false);
+    }
+    applyLocks();
+    m_model->rebuildColumns();
+    m_view->applyColumns(twipsPerPixel(this));
+    sizeWindow(std::min(m_editor.itemCount() + 1, maxShownRows()));
+    show();
+    m_view->setFocus();
+    if (m_model->rowCount() > 0) {
+        const int firstEditable = menuType() == QLatin1String("C") ? 0 : 1;
+        m_view->setCurrentIndex(
+            m_model->index(0, std::min(firstEditable, m_model->columnCount() - 1)));
+    }
+}
+
+int frmMenus::firstShownRow() const {
+    const int viewRow = m_view->rowAt(0);
+    return viewRow < 0 ? 0 : m_model->itemRow(viewRow);
+}
+
+void frmMenus::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (m_sizing || !isVisible()) {
+        return;
+    }
+    // A drag leaves a whole number of rows in view.
+    QTimer::singleShot(0, this, [this] {
+        const int per = m_model->levels() * m_view->rowHeightPixels();
+        const int body = height() - topHeight() - gridHeightForRows(0);
+        const int rows = std::max(1, (body + per / 2) / std::max(per, 1));
+        const int wanted = topHeight() + gridHeightForRows(rows);
+        m_shownRows = rows;
+        if (wanted != height() && wanted >= minimumHeight() && wanted <= maximumHeight()) {
+            m_sizing = true;
+            resize(width(), wanted);
+            m_sizing = false;
+        }
+    });
+}
+
+void frmMenus::showInvalid(const QString& reason) {
+    m_inMessage = true;
+    MsgBox(InvalidRowMessage(reason), mb::OKOnly | mb::Exclamation);
+    m_inMessage = false;
+    m_view->setFocus();
+}
+
+bool frmMenus::commitRow() {
+    if (!m_editor.hasPending()) {
+        return true;
+    }
+    int32_t badCol = -1;
+    QString reason;
+    if (!m_editor.validateRow(badCol, reason)) {
+        showInvalid(reason);
+        return false;
+    }
+    const int before = m_editor.rowCount();
+    const int row = m_editor.pendingRow();
+    m_inCommit = true;
+    m_editor.commit();
+    m_inCommit = false;
+    applyLocks();
+    m_model->refreshAll();
+    if (m_editor.rowCount() != before) {
+        m_view->applyColumns(twipsPerPixel(this) / m_widthScale);
+        // The window grows with the list up to the row limit.
+        const int rows = std::min(m_editor.itemCount() + 1, maxShownRows());
+        if (rows > m_shownRows) {
+            sizeWindow(rows);
+        } else {
+            sizeWindow(m_shownRows);
+        }
+    }
+    m_model->rowChanged(row);
+    return true;
+}
+
+bool frmMenus::canLeave(const QModelIndex& from, const QModelIndex& to) {
+    if (m_inMessage || m_inCommit) {
+        return false;
+    }
+    const int fromRow = m_model->itemRow(from.row());
+    const int abs = m_model->absColumn(from);
+    if (abs >= 0 && m_editor.isEdited(fromRow, abs)) {
+        const CellVerdict v = m_editor.checkCell(abs);
+        if (!v.ok) {
+            showInvalid(v.reason);
+            return false;
+        }
+        if (v.shortcut != 0) {
+            QString message;
+            if (!m_editor.applyShortcut(abs, v, message)) {
+                if (!message.isEmpty()) {
+                    m_inMessage = true;
+                    MsgBox(message, mb::OKOnly | mb::Exclamation);
+                    m_inMessage = false;
+                }
+                return false;
+            }
+            // A shortcut is stored at once, as its own undo step.
+            return commitRow();
+        }
+    }
+    const bool otherRow = !to.isValid() || m_model->itemRow(to.row()) != fromRow;
+    if (otherRow && m_editor.hasPending()) {
+        return commitRow();
+    }
+    return true;
+}
+
+void frmMenus::enterPressed() {
+    const QModelIndex cur = m_view->currentIndex();
+    if (!cur.isValid()) {
+        return;
+    }
+    const int row = m_model->itemRow(cur.row());
+    const int abs = m_model->absColumn(cur);
+    if (abs >= 0 && m_editor.isEdited(row, abs)) {
+        const CellVerdict v = m_editor.checkCell(abs);
+        if (!v.ok) {
+            showInvalid(v.reason);
+            m_view->edit(cur);
+            return;
+        }
+        if (v.shortcut != 0) {
+            QString message;
+            if (!m_editor.applyShortcut(abs, v, message)) {
+                if (!message.isEmpty()) {
+                    MsgBox(message, mb::OKOnly | mb::Exclamation);
+                }
+                return;
+            }
+        }
+    }
+    commitRow();
+    m_view->setCurrentIndex(
+        cur.row() < m_model->rowCount() ? m_model->index(cur.row(), cur.column()) : QModelIndex());
+}
+
+void frmMenus::escapePressed(bool inEditor) {
+    const QModelIndex cur = m_view->currentIndex();
+    const int row = cur.isValid() ? m_model->itemRow(cur.row()) : -1;
+    const int abs = m_model->absColumn(cur);
+    if (abs >= 0 && m_editor.isEdited(row, abs)) {
+        m_editor.dropCell(abs);
+    } else if (!inEditor) {
+        m_editor.cancelRow();
+    }
+    if (row >= 0) {
+        m_model->rowChanged(row);
+    }
+}
+
+bool frmMenus::UpdateEditedData() {
+    m_view->commitOpenEditor();
+    if (!m_editor.hasPending()) {
+        return true;
+    }
+    m_view->dropOpenEditor();
+    return commitRow();
+}
+
+void frmMenus::RefreshListWindow(bool recaption) {
+    if (m_editor.hasPending()) {
+        return;  // nothing is redrawn under a pending edit
+    }
+    m_editor.recount();
+    if (recaption) {
+        CaptionUnitColumns(m_editor.layout(), curDesc());
+    }
+    applyLocks();
+    m_model->refreshAll();
+    m_view->applyColumns(twipsPerPixel(this) / m_widthScale);
+    m_view->horizontalHeader()->viewport()->update();
+}
+
+void frmMenus::toggleWireColumns(QCheckBox* box, int bit) {
+    if (m_revertingCheck) {
+        return;
+    }
+    if (!UpdateEditedData()) {
+        m_revertingCheck = true;
+        box->setChecked(!box->isChecked());
+        m_revertingCheck = false;
+        return;
+    }
+    int32_t& flags = settingsGlobals().Flags1;
+    flags = box->isChecked() ? (flags | (1 << bit)) : (flags & ~(1 << bit));
+    // The columns are rebuilt in place: the window keeps its place, rows and cursor.
+    const int first = firstShownRow();
+    const QModelIndex cur = m_view->currentIndex();
+    const int row = cur.isValid() ? m_model->itemRow(cur.row()) : 0;
+    rebuildColumns();
+    sizeWindow(m_shownRows);
+    m_view->scrollTo(m_model->index(first * m_model->levels(), 0),
+                     QAbstractItemView::PositionAtTop);
+    m_view->setCurrentIndex(m_model->indexOf(row, 1));
+}
+
+void frmMenus::unloadNow() {
+    m_closingByProgram = true;
+    close();
+}
+
+void frmMenus::closeEvent(QCloseEvent* event) {
+    if (!m_closingByProgram && !UpdateEditedData()) {
+        event->ignore();
+        return;
+    }
+    if (!m_closingByProgram) {
+        m_view->dropOpenEditor();
+    }
+    m_editor.cancelRow();
+    if (menuType() == QLatin1String("G")) {
+        m_editor.FinishWiresOnUnload();
+        editorState().PresConnWires = false;
+    }
+    event->accept();
+}
+
+void frmMenus::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange || isActiveWindow() || m_inMessage ||
+        m_inCommit || !isVisible()) {
+        return;
+    }
+    // The user went to another window: the pending row is stored, or the window comes back.
+    if (m_editor.hasPending() && !UpdateEditedData()) {
+        if (isMinimized()) {
+            showNormal();
+        }
+        m_view->setFocus();
+    }
+}

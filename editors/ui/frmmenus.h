@@ -1,0 +1,90 @@
+#pragma once
+
+#include "editors/gridedit.h"
+#include "editors/ui/itemgrid.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class QCheckBox;
+class QMenuBar;
+class QMenu;
+
+// The item list window: one per item list, chosen by its letter ("G" wires, "C" the wires after
+// stepped-diameter correction, "S", "L", "M", "T", "X", "LN", "N"). It shows the list in the
+// grid component, stores a row when the user leaves it, and keeps itself as wide as its column
+// groups and as high as a whole number of rows.
+class frmMenus : public QWidget {
+    Q_OBJECT
+public:
+    frmMenus(const QString& menuType, GridEnvironment& env, QWidget* parent = nullptr);
+    ~frmMenus() override;
+
+    // Builds the columns, sizes and shows the window.
+    void ShowForm();
+    const QString& menuType() const { return m_editor.menuType(); }
+    GridEditor& editor() { return m_editor; }
+    ItemGridView& grid() { return *m_view; }
+    ItemGridModel& model() { return *m_model; }
+
+    // Commits the pending row: false (after the invalid-row message) when it is invalid.
+    bool UpdateEditedData();
+    bool fblnDataChanged() const { return m_editor.hasPending(); }
+    // Re-reads the grid from the description (units re-captioned when asked).
+    void RefreshListWindow(bool recaption);
+    // Closes without asking (program's own close).
+    void unloadNow();
+
+    // Check boxes of the Wires window (nullptr elsewhere).
+    QCheckBox* chkCoordEntryMode() const { return m_chkCoordEntryMode; }
+    QCheckBox* chkPresCon() const { return m_chkPresCon; }
+    QCheckBox* chkWireInsul() const { return m_chkWireInsul; }
+    QCheckBox* chkWireLoss() const { return m_chkWireLoss; }
+
+    // Rows the window sized its grid for.
+    int shownRows() const { return m_shownRows; }
+    // The first item row in view.
+    int firstShownRow() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    GridLayoutOptions layoutOptions() const;
+    TextMeasure measure() const;
+    void buildMenus();
+    void buildWiresCheckBoxes();
+    void rebuildColumns();
+    void applyLocks();
+    void sizeWindow(int rows);
+    int gridHeightForRows(int rows) const;
+    int topHeight() const;
+    bool canLeave(const QModelIndex& from, const QModelIndex& to);
+    bool commitRow();
+    void showInvalid(const QString& reason);
+    void enterPressed();
+    void escapePressed(bool inEditor);
+    void toggleWireColumns(QCheckBox* box, int bit);
+    void notAvailable(const QString& what);
+
+    GridEditor m_editor;
+    GridEnvironment& m_env;
+    std::unique_ptr<ItemGridModel> m_model;
+    ItemGridView* m_view = nullptr;
+    QMenuBar* m_menuBar = nullptr;
+    QWidget* m_checkRow = nullptr;
+    QCheckBox* m_chkCoordEntryMode = nullptr;
+    QCheckBox* m_chkPresCon = nullptr;
+    QCheckBox* m_chkWireInsul = nullptr;
+    QCheckBox* m_chkWireLoss = nullptr;
+    double m_widthScale = 1.0;
+    int m_shownRows = 0;
+    bool m_sizing = false;
+    bool m_inMessage = false;
+    bool m_inCommit = false;
+    bool m_revertingCheck = false;
+    bool m_closingByProgram = false;
+};

@@ -1,0 +1,242 @@
+#include "editorfixture.h"
+
+#include "common/filehelpers.h"
+#include "common/helperlib.h"
+#include "common/numformat.h"
+#include "common/programend.h"
+#include "common/scripteddialogport.h"
+#include "common/settingsstore.h"
+#include "editors/editorstate.h"
+#include "editors/ui/editorwindows.h"
+#include "editors/ui/frmmenus.h"
+#include "files/blockfileport.h"
+#include "files/recordfileport.h"
+#include "files/undo.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The Wires window as the program opens it, driven by keys and the mouse on the offscreen
+// platform; undo steps go to the real undo store.
+class WiresWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setDecimalDelim(QLatin1Char('.'));
+        settingsGlobals().Flags1 = 0;
+        editorState().PresConnWires = false;
+        makeWiresDesc(3);
+        resetUndoState();
+        WorkFileNames& n = workFileNames();
+        n.undoFolder = dir.filePath(QStringLiteral("Undo"));
+        n.undoFolderSlash = n.undoFolder + QLatin1Char('/');
+        n.clusterSize = 4096;
+        setFilePort(&files);
+        installEditorWindows();
+        editors().show(QStringLiteral("G"), WiresGridPos{});
+        win = editorWindows()->window(QStringLiteral("G"));
+        ASSERT_NE(win, nullptr);
+        QApplication::setActiveWindow(win);
+    }
+    void TearDown() override {
+        removeEditorWindows();
+        setFilePort(nullptr);
+        clearOwnFolders();
+    }
+
+    // Puts the cursor on an item row and an absolute column.
+    void go(int row, int col) {
+        const QModelIndex i = win->model().indexOf(row, col);
+        ASSERT_TRUE(i.isValid());
+        win->grid().setCurrentIndex(i);
+        win->grid().setFocus();
+    }
+    // The first key opens the cell editor; the rest go to it.
+    void type(const QString& text) {
+        for (QChar c : text) {
+            QWidget* editor = win->grid().delegate().openEditor();
+            QTest::keyClicks(editor ? editor : &win->grid(), QString(c));
+            QApplication::processEvents();
+        }
+    }
+    // Keys go to the open cell editor, else to the grid.
+    void key(Qt::Key k) {
+        QWidget* editor = win->grid().delegate().openEditor();
+        QTest::keyClick(editor ? editor : &win->grid(), k);
+        QApplication::processEvents();  // the delegate closes its editor by a queued call
+    }
+    int steps() const { return static_cast<int>(undoState().UndoList.size()); }
+
+    QTemporaryDir dir;
+    DescFilePort files{&recordFilePort()};
+    ScriptedDialogPort dialogs;
+    frmMenus* win = nullptr;
+};
+
+TEST_F(WiresWindow, TypingAndEnterStoresTheRowAsOneUndoStep) {
+    const GridLayout& l = win->editor().layout();
+    EXPECT_EQ(win->windowTitle(), QStringLiteral("Wires"));
+    EXPECT_EQ(win->model().rowCount(), 4);  // three wires and the add-new row
+    EXPECT_EQ(win->shownRows(), 4);
+    go(1, l.EndCol[1]);
+    type(QStringLiteral("3"));
+    EXPECT_EQ(curDesc().WireEnds(1, 1, 2), 4.0f);  // pending only
+    key(Qt::Key_Return);
+    EXPECT_EQ(curDesc().WireEnds(1, 1, 2), 3.0f);
+    ASSERT_EQ(steps(), 1);
+    EXPECT_EQ(undoState().UndoList.back().caption, QStringLiteral("edit wire(s)"));
+    EXPECT_FALSE(win->fblnDataChanged());
+    EXPECT_TRUE(dialogs.asked().isEmpty());
+
+    // Two cells, then another row: one commit, one step.
+    go(2, l.DiaCol);
+    type(QStringLiteral("#14"));
+    key(Qt::Key_Tab);
+    type(QStringLiteral("9"));
+    EXPECT_TRUE(win->fblnDataChanged());
+    const QModelIndex other = win->model().indexOf(0, l.SegsCol);
+    QTest::mouseClick(win->grid().viewport(), Qt::LeftButton, {},
+                      win->grid().visualRect(other).center());
+    EXPECT_EQ(curDesc().WireGauge(3), 14);
+    EXPECT_EQ(curDesc().WireSegs(3), 9);
+    EXPECT_EQ(steps(), 2);
+}
+
+TEST_F(WiresWindow, EscDropsTheCellThenTheRowAndStoresNothing) {
+    const GridLayout& l = win->editor().layout();
+    go(0, l.EndCol[1]);
+    type(QStringLiteral("7"));
+    key(Qt::Key_Escape);  // leaves the cell editor unstored
+    EXPECT_FALSE(win->fblnDataChanged());
+    type(QStringLiteral("7"));
+    key(Qt::Key_Tab);
+    type(QStringLiteral("2"));
+    key(Qt::Key_Tab);
+    EXPECT_TRUE(win->editor().isEdited(0, l.EndCol[1]));
+    EXPECT_TRUE(win->editor().isEdited(0, l.EndCol[1] + 1));
+    key(Qt::Key_Escape);  // closes the editor of the third cell, which has no edit
+    EXPECT_TRUE(win->fblnDataChanged());
+    key(Qt::Key_Escape);  // the row goes
+    EXPECT_FALSE(win->fblnDataChanged());
+    go(1, l.SegsCol);
+    EXPECT_EQ(curDesc().WireEnds(1, 1, 1), 2.0f);
+    EXPECT_EQ(steps(), 0);
+}
+
+TEST_F(WiresWindow, AnInvalidCellKeepsTheCursorAndSaysWhy) {
+    const GridLayout& l = win->editor().layout();
+    go(0, l.SegsCol);
+    type(QStringLiteral("0"));
+    key(Qt::Key_Down);
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_TRUE(dialogs.messages()[0].startsWith(QStringLiteral("Invalid data in edited row. ")));
+    EXPECT_TRUE(dialogs.messages()[0].endsWith(
+        QStringLiteral(" Correct the entry, or press <Esc> to undo.")));
+    EXPECT_EQ(win->model().itemRow(win->grid().currentIndex().row()), 0);
+    EXPECT_TRUE(win->fblnDataChanged());
+    // Closing is refused while the row is invalid.
+    EXPECT_FALSE(win->close());
+    EXPECT_TRUE(editors().isShown(QStringLiteral("G")));
+    EXPECT_EQ(curDesc().WireSegs(1), 4);
+    EXPECT_EQ(steps(), 0);
+}
+
+TEST_F(WiresWindow, TheAddNewRowMakesAWireAndTheWindowGrows) {
+    const GridLayout& l = win->editor().layout();
+    const int height = win->height();
+    const QModelIndex add = win->model().indexOf(3, l.EndCol[2]);
+    QTest::mouseClick(win->grid().viewport(), Qt::LeftButton, {},
+                      win->grid().visualRect(add).center());
+    key(Qt::Key_Down);  // nothing below the add-new row
+    EXPECT_EQ(win->model().itemRow(win->grid().currentIndex().row()), 3);
+    type(QStringLiteral("12"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(curDesc().DescRecord.NWires, 4);
+    EXPECT_EQ(curDesc().WireEnds(1, 2, 4), 12.0f);
+    EXPECT_EQ(win->model().rowCount(), 5);
+    ASSERT_EQ(steps(), 1);
+    EXPECT_EQ(undoState().UndoList.back().caption, QStringLiteral("add wire"));
+    EXPECT_GT(win->height(), height);
+    // Leaving an untouched add-new row needs nothing.
+    go(4, l.EndCol[1]);
+    key(Qt::Key_Up);
+    EXPECT_TRUE(dialogs.asked().isEmpty());
+}
+
+TEST_F(WiresWindow, ColumnSwitchesRebuildInPlaceAndCoordModeLocks) {
+    ASSERT_NE(win->chkWireLoss(), nullptr);
+    const int width = win->width();
+    const int columns = win->model().columnCount();
+    win->chkWireLoss()->click();
+    EXPECT_EQ(editorWindows()->window(QStringLiteral("G")), win);  // the same window
+    EXPECT_EQ(win->model().columnCount(), columns + 3);
+    // Wider, within 98 % of the screen (the offscreen screen is narrow: fonts scale down).
+    EXPECT_GE(win->width(),
+              std::min(width + 1, int(win->screen()->availableGeometry().width() * 0.98)));
+    EXPECT_LE(win->width(), int(win->screen()->availableGeometry().width() * 0.98) + 1);
+    EXPECT_TRUE(BitIsSet(settingsGlobals().Flags1, 2));
+    const GridLayout& l = win->editor().layout();
+    win->chkCoordEntryMode()->click();
+    EXPECT_TRUE(win->editor().isLocked(l.SegsCol));
+    EXPECT_TRUE(win->editor().isLocked(l.LossCol));
+    EXPECT_FALSE(win->editor().isLocked(l.EndCol[2]));
+    win->chkCoordEntryMode()->click();
+    EXPECT_FALSE(win->editor().isLocked(l.LossCol));
+    EXPECT_TRUE(win->editor().isLocked(l.LossCol + 2));
+    // An invalid pending row keeps the switch as it was.
+    go(0, l.SegsCol);
+    type(QStringLiteral("0"));
+    win->chkWireLoss()->click();
+    EXPECT_TRUE(win->chkWireLoss()->isChecked());
+    EXPECT_EQ(win->model().columnCount(), columns + 3);
+    EXPECT_EQ(dialogs.messages().size(), 1);
+}
+
+TEST_F(WiresWindow, PreserveConnectionsEndsWithTheWindow) {
+    win->chkPresCon()->click();
+    EXPECT_TRUE(editorState().PresConnWires);
+    editors().unload(QStringLiteral("G"));
+    EXPECT_FALSE(editors().isShown(QStringLiteral("G")));
+    EXPECT_FALSE(editorState().PresConnWires);
+    editors().show(QStringLiteral("G"), WiresGridPos{});
+    EXPECT_FALSE(editorWindows()->window(QStringLiteral("G"))->chkPresCon()->isChecked());
+}
+
+TEST_F(WiresWindow, ItemWindowsOpenWithTheirColumnSets) {
+    Description& d = curDesc();
+    d.DescRecord.LNetTypeLetter = "R";
+    for (const char* letter : {"S", "L", "T", "X", "LN", "N"}) {
+        const QString m = QLatin1String(letter);
+        editors().show(m, WiresGridPos{});
+        frmMenus* w = editorWindows()->window(m);
+        ASSERT_NE(w, nullptr) << letter;
+        EXPECT_EQ(w->model().rowCount(), w->model().levels());  // the add-new row alone
+        EXPECT_GT(w->width(), 100);
+    }
+    EXPECT_EQ(editorWindows()->window(QStringLiteral("LN"))->windowTitle(),
+              QStringLiteral("L Networks (RLC)"));
+    // Their item commands say plainly that they are not there yet.
+    frmMenus* t = editorWindows()->window(QStringLiteral("T"));
+    const QList<QAction*> menus = t->findChildren<QAction*>();
+    QAction* add = nullptr;
+    for (QAction* a : menus) {
+        if (a->text() == QLatin1String("&Add")) {
+            add = a;
+        }
+    }
+    ASSERT_NE(add, nullptr);
+    add->trigger();
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_TRUE(
+        dialogs.messages()[0].endsWith(QStringLiteral("is not available in this version.")));
+}
+
+}  // namespace

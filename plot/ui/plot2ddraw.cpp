@@ -1,12 +1,14 @@
 #include "plot/ui/plot2ddraw.h"
 
 #include "common/helperlib.h"
+#include "common/numformat.h"
 #include "common/plotsettings.h"
 #include "common/settingsstore.h"
 #include "common/vbconv.h"
 #include "plot/plot2dpanel.h"
 #include "plot/plotchoices.h"
 #include "plot/plotlayout.h"
+#include "plot/ui/plot3ddraw.h"
 #include "plot/ui/plotsurface.h"
 
 #include <algorithm>
@@ -67,6 +69,39 @@ void drawProgramStamp(PlotSurface& target, int32_t xOffset, bool printing, bool 
 }
 
 }  // namespace
+
+void DrawPrintTitle(PlotView& view, PlotSurface& target, int32_t lngY) {
+    const double h = target.scaleHeight();
+    double y = h * view.printPlotFrac;
+    if (lngY != 0) {
+        y = std::min<double>(CLng(0.1 * h + lngY), CLng(h * view.printPlotFrac));
+    }
+    const QString title = plot2DData().Title.trimmed();
+    const double x = (target.scaleWidth() - target.textWidth(title)) / 2;
+    const int32_t fore = target.foreColor;
+    target.foreColor = 0;
+    PlotText(title, target, false, CLng(x), CLng(y), false, false, true, false);
+    target.foreColor = fore;
+}
+
+void DrawFrequencyText(PlotView& view, PlotSurface& target, bool printing, int32_t lngY,
+                       int32_t colour) {
+    if (!cfg().FreqOn2DPlot) {
+        return;
+    }
+    const QString text = FormatSigDigits(plot2DData().CurFreqMHz, 6) + QStringLiteral(" MHz");
+    const double x = target.scaleWidth() - target.textWidth(QStringLiteral("W") + text);
+    double y = target.scaleHeight() - 1.5 * target.textHeight(text);
+    if (printing) {
+        const double h = target.scaleHeight();
+        y = lngY != 0 ? std::min<double>(CLng(0.1 * h + lngY), CLng(h * view.printPlotFrac))
+                      : h * view.printPlotFrac;
+    }
+    const int32_t fore = target.foreColor;
+    target.foreColor = colour;
+    PlotText(text, target, false, CLng(x), CLng(y), false, false, true, false);
+    target.foreColor = fore;
+}
 
 QImage makePlotImage(int width, int height) {
     QImage image(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
@@ -235,6 +270,8 @@ void DrawPlotCursor(PlotView& view, int32_t colour, float baseSize, PlotSurface&
     if (atNewPlace) {
         if (view.strTag == QLatin1String("2")) {
             CursorPixelPos(x, y);
+        } else if (view.strTag == QLatin1String("3")) {
+            Get3DCursorPixel(x, y);
         }
     }
     int32_t r = std::max(CursorRadiusPixels(view.strTag, baseSize), 5);
@@ -519,10 +556,15 @@ void Redraw2DPlot(PlotView& view, PlotSurface& surface, PlotSurface* dataSurface
     }
     bool sweepShown = false;
     Draw2DLegend(surface, sweepShown, viaPrintControl, printing);
+    const int32_t bottomY = CLng(PlotToPixelY(-1.0f));
     if (printing) {
         surface.setFontSize(plotOptions().MaxPlotTextSize[1]);
+        DrawPrintTitle(view, surface, bottomY);
     }
     drawProgramStamp(surface, g.PlotCentreX, printing, viaPrintControl);
+    if (!sweepShown) {
+        DrawFrequencyText(view, surface, printing, bottomY, colour2D(6));
+    }
     view.plotSurface = oldPlot;
     view.dataSurface = oldData;
     view.DrawingBusy = false;

@@ -35,7 +35,17 @@ struct PlotView {
     PlotSurface* dataSurface = nullptr;
     // Called after the images changed, so that the window repaints them.
     std::function<void()> changed;
+    // Fractions of the printed page: the plot's height and where the data block starts.
+    double printPlotFrac = 1.0;
+    double printDataTop = 1.0;
 };
+
+// The description title centred under the printed plot: at 0.1 of the page below lngY (the
+// bottom of the plot) when given, but not below the plot's share of the page.
+void DrawPrintTitle(PlotView& view, PlotSurface& target, int32_t lngY);
+// The frequency one "W" from the right edge: at the bottom on screen, by the title when printing.
+void DrawFrequencyText(PlotView& view, PlotSurface& target, bool printing, int32_t lngY,
+                       int32_t colour);
 
 // A persistent plot image of the given size (RGB32, which the XOR cursor needs).
 QImage makePlotImage(int width, int height);

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "plot/plot2d.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <vector>
+
+// Recalled traces on the 2D plot: their colours, the multi-trace field items and the field menu
+// map, adding, removing and choosing the active trace.
+
+// Recalled trace k is drawn in colour slot (k - 1) mod 10 + 1.
+int32_t TraceColorSlot(int32_t k);
+int32_t TraceColor(int32_t k);
+
+// The multi-trace field items 1..7 ("&Total" .. "Lin Mi&n"): pattern column (-1 none) and the
+// legend name. With a ground-wave distance only items 1..3 have a column.
+int32_t MultTraceFieldColumn(int32_t item, bool groundWave);
+QString MultTraceFieldName(int32_t item);
+QStringList MultTraceFieldCaptions();
+
+// The item in force for each field choice (index 1..7, or 1..3 with a ground wave).
+std::vector<int32_t>& fieldMenuMap();
+void BuildFieldMenuMap(bool groundWave);
+// The items the current field choice can choose.
+void FieldMenuRange(int32_t fieldChoice, bool groundWave, int32_t& first, int32_t& last);
+// The item in force for the current field choice.
+int32_t CurrentFieldMenuItem();
+void SetCurrentFieldMenuItem(int32_t item);
+
+// Whether recalled trace k holds data for the multi-trace field in force (the primary always).
+bool TraceHasField(int32_t k);
+// Brings the multi-trace column and name, each trace's field mark and colour slot up to date.
+void ApplyMultTraceField();
+
+// Appends a recalled trace; returns its number.
+int32_t AddRecalledTrace(const PlotTrace& trace);
+// Removes recalled trace k; the active trace keeps its trace (the primary when it was k).
+void RemoveRecalledTrace(int32_t k);
+// Makes trace k the active one; false (with the message) when it lacks the field.
+bool SelectDisplayedTrace(int32_t k, bool skipIfSame);
+// The primary trace active again, its first component chosen.
+void SelectCurrentResultTrace();
+
+// The rows of the traces list: heading, blank row, then one row per recalled trace.
+std::vector<QStringList> CurrentTraceRows();

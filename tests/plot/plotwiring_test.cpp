@@ -1,0 +1,489 @@
+// The plot windows as the running program reaches them: the program's own ports
+// (installProgramPorts), the dispatcher's entry points, and the windows' menus, keys, mouse,
+// printing and recalled traces driven through QTest on a result table filled by a fixture.
+#include "pattern3dfixture.h"
+#include "plotfixture.h"
+
+#include "app/ui/programports.h"
+#include "common/plotport.h"
+#include "common/scripteddialogport.h"
+#include "files/tracefile.h"
+#include "model/description.h"
+#include "plot/plot3d.h"
+#include "plot/plotfeed.h"
+#include "plot/recalledtraces.h"
+#include "plot/ui/frmplot.h"
+#include "plot/ui/plot3ddraw.h"
+#include "plot/ui/plotsurface.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QFile>
+#include <QListWidget>
+#include <QMenu>
+#include <QPrinterInfo>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// A 2D azimuth result of the dipole in the result table, as a run leaves it.
+void fill2DDipole(float scaleDb = 0) {
+    const int n = 73;
+    VArray<float, 3>& ff = calcResults().FarFieldPattern;
+    ff.ReDim(0, n, 0, 20, 1, 1);
+    for (int l = 1; l <= n; ++l) {
+        const float az = 5.0f * static_cast<float>(l - 1);
+        ff(l, 0, 1) = az;
+        for (int c = 1; c <= 20; ++c) {
+            ff(l, c, 1) = dipoleGain(az) + scaleDb - (c == 1 ? 0.0f : 10.0f);
+        }
+    }
+    for (int c = 0; c <= 20; ++c) {
+        ff(0, c, 1) = 1;
+    }
+    DescRec& r = curDesc().DescRecord;
+    r.GroundLetter = QStringLiteral("F");
+    r.PlotTypeLetter = QStringLiteral("A");
+    r.RangeLetter = QStringLiteral("F");
+    r.FieldsToPlot = 1;
+    r.OuterRing = 1304.0f;
+    r.Title = QStringLiteral("Plot wiring dipole");
+    patternView().ActiveStep = 5;
+    patternView().Is3D = false;
+    patternView().PlotStart = 0;
+    patternView().PlotStop = 360;
+    BuildFieldTypeTable(0);
+}
+
+int countColour(const QImage& image, QRgb colour) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            n += image.pixel(x, y) == colour ? 1 : 0;
+        }
+    }
+    return n;
+}
+
+class PlotWiring : public PlotTest {
+protected:
+    void SetUp() override {
+        PlotTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        resetCurDesc();
+        resetCalcResults();
+        resetPatternState();
+        resetPlot3DState();
+        viewAngles() = ViewAngles{};
+        UpdateViewTrig();
+        clearSettingsStore();
+        plotPrinter() = PrinterChoice{};
+        installProgramPorts();
+        port = std::make_unique<ScriptedDialogPort>();
+    }
+    void TearDown() override {
+        UnloadPlotWindow("2");
+        UnloadPlotWindow("3");
+        QApplication::processEvents();
+        port.reset();
+        removeProgramPorts();
+        resetCalcResults();
+        resetPatternState();
+        resetPlot3DState();
+        resetCurDesc();
+        clearSettingsStore();
+        PlotTest::TearDown();
+    }
+
+    FrmPlot* open2D() {
+        fill2DDipole();
+        ShowPlotWindow("2");
+        FrmPlot* w = frm2DPlot();
+        if (w) {
+            w->resize(520, 720);
+            QApplication::processEvents();
+            w->relayoutAndRedraw();
+        }
+        return w;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<ScriptedDialogPort> port;
+};
+
+TEST_F(PlotWiring, DispatcherEntryPointsOpenTheRolesAndRefuseTheUnbuiltOnes) {
+    FrmPlot* w = open2D();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(plots().isPlotShown("2"));
+    EXPECT_TRUE(PlotWindowShown("2"));
+    EXPECT_EQ(w->windowTitle(), "2D Plot: Plot wiring dipole");
+    // The cursor starts on the pattern maximum (azimuth 0 or 180 of the dipole).
+    const int32_t i = plot2DData().CursorIndex;
+    EXPECT_TRUE(i == 1 || i == 37) << i;
+    EXPECT_GT(countColour(w->view().plotImage, qRgb(0, 0, 0)), 200);
+    ShowPlotWindow("S");
+    ShowPlotWindow("V");
+    ASSERT_EQ(port->messages().size(), 2);
+    EXPECT_EQ(port->messages()[0], "The SWR graph is not available in this version.");
+    EXPECT_EQ(port->messages()[1], "View Antenna is not available in this version.");
+    plots().unloadPlot("2");
+    EXPECT_FALSE(Plot2DOpen());
+}
+
+// Every View, Options and Reset command changes what the window shows or keeps.
+TEST_F(PlotWiring, TwoDMenuCommands) {
+    FrmPlot* w = open2D();
+    ASSERT_NE(w, nullptr);
+    PlotView& v = w->view();
+    w->action("mnu2DViewData")->trigger();
+    EXPECT_FALSE(v.pblnDataOn);
+    EXPECT_FALSE(w->picData()->isVisible());
+    EXPECT_FALSE(w->action("mnu2DViewDataLines")->isEnabled());
+    w->action("mnu2DViewData")->trigger();
+    EXPECT_TRUE(v.pblnDataOn);
+    EXPECT_TRUE(w->action("mnu2DViewDataLines")->isEnabled());
+    w->action("mnu2DViewDataLines")->trigger();
+    EXPECT_TRUE(v.pblnDataLinesOn);
+    EXPECT_TRUE(w->action("mnu2DViewDataLines")->isChecked());
+    // The controls only exist for a 3D pattern.
+    EXPECT_FALSE(w->action("mnu2DViewControls")->isEnabled());
+    EXPECT_FALSE(w->fraControls2D3D()->isVisible());
+
+    // Colours: chosen, restored to the saved ones, saved as defaults.
+    port->answerColor(255);
+    w->action("mnu2DOptionsColorsGrid")->trigger();
+    EXPECT_EQ(plotTables().Plot2DColors(5), 255);
+    EXPECT_GT(countColour(v.plotImage, qRgb(255, 0, 0)), 100);
+    w->action("mnu2DOptionsColorsRestore")->trigger();
+    EXPECT_EQ(plotTables().Plot2DColors(5), 0);
+    port->answerColor(255);
+    w->action("mnu2DOptionsColorsGrid")->trigger();
+    w->action("mnu2DOptionsSaveDefault")->trigger();
+    port->answerColor(65535);
+    w->action("mnu2DOptionsColorsGrid")->trigger();
+    w->action("mnu2DOptionsColorsRestore")->trigger();
+    EXPECT_EQ(plotTables().Plot2DColors(5), 255);
+    port->answerColor(16711680);
+    w->action("mnu2DOptionsColorsBackground")->trigger();
+    EXPECT_EQ(v.plotImage.pixel(2, v.plotImage.height() - 2), qRgb(0, 0, 255));
+
+    // Sizes.
+    port->answerChoice(3);
+    w->action("mnu2DOptionsSizesSel1")->trigger();
+    EXPECT_EQ(plotTables().Plot2DSizes(1), 3);
+    ASSERT_FALSE(port->asked().isEmpty());
+    EXPECT_EQ(port->asked().back().choice.prompt, "Choose cursor size");
+    w->action("mnu2DOptionsSizesRestore")->trigger();
+    EXPECT_EQ(plotTables().Plot2DSizes(1), 2);
+
+    // Reset the cursor to the maximum after a key moved it.
+    const int32_t max = plot2DData().CursorIndex;
+    w->picPlot()->setFocus();
+    QTest::keyClick(w->picPlot(), Qt::Key_Up);
+    EXPECT_EQ(plot2DData().CursorIndex, max + 1);
+    w->action("mnu2DResetCursor")->trigger();
+    EXPECT_EQ(plot2DData().CursorIndex, max);
+
+    // The File menu offers removing traces only when there are some.
+    emit w->menu("mnu2DFile")->aboutToShow();
+    EXPECT_FALSE(w->action("mnu2DFileRemoveTrc")->isEnabled());
+    EXPECT_FALSE(w->action("mnu2DFileShowTrcInfo")->isEnabled());
+    EXPECT_FALSE(w->menu("mnu2DViewField")->isEnabled());
+
+    // Copy to the clipboard.
+    w->action("mnuEditCopyPlot")->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->image().size(), v.plotImage.size());
+}
+
+TEST_F(PlotWiring, KeysAndMouseMoveTheCursorAndTheLegendPicksAComponent) {
+    fill2DDipole();
+    curDesc().DescRecord.FieldsToPlot = 2;  // total, vertical and horizontal
+    ShowPlotWindow("2");
+    FrmPlot* w = frm2DPlot();
+    ASSERT_NE(w, nullptr);
+    w->resize(520, 720);
+    QApplication::processEvents();
+    w->relayoutAndRedraw();
+    ASSERT_EQ(plot2DData().components.size(), 3u);
+    Plot2DData& d = plot2DData();
+    d.CursorIndex = 72;
+    w->picPlot()->setFocus();
+    QTest::keyClick(w->picPlot(), Qt::Key_Up);
+    EXPECT_EQ(d.CursorIndex, 1);  // the full circle wraps past 360
+    QTest::keyClick(w->picPlot(), Qt::Key_PageDown);
+    EXPECT_EQ(d.CursorIndex, 68);
+    QTest::keyClick(w->picPlot(), Qt::Key_Left);
+    EXPECT_EQ(d.CursorIndex, 68);
+    // A click straight above the centre points the cursor at azimuth 90.
+    const Plot2DGeometry& g = plot2DGeometry();
+    QTest::mouseClick(w->picPlot(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(g.PlotCentreX, g.PlotCentreY - 60));
+    EXPECT_EQ(d.CursorIndex, 19);
+    // With Ctrl held the click does nothing.
+    QTest::mouseClick(w->picPlot(), Qt::LeftButton, Qt::ControlModifier,
+                      QPoint(g.PlotCentreX + 60, g.PlotCentreY));
+    EXPECT_EQ(d.CursorIndex, 19);
+    // The legend's second row selects the second component.
+    const LegendLayout& l = legendLayout();
+    ASSERT_EQ(l.kind, 1);
+    ASSERT_EQ(l.widths.size(), 3u);
+    const int y = static_cast<int>(l.top + 1.5 * l.textHeight + l.textHeight / 2);
+    QTest::mouseClick(w->picPlot(), Qt::LeftButton, Qt::NoModifier, QPoint(l.left + 2, y));
+    EXPECT_EQ(d.SelectedComponent, 2);
+    EXPECT_EQ(d.CursorIndex, 19);  // a legend pick does not move the cursor
+}
+
+TEST_F(PlotWiring, RecalledTraceAppearsInItsColourAndCanBeRemoved) {
+    FrmPlot* w = open2D();
+    ASSERT_NE(w, nullptr);
+    const QString path = dir.filePath("dipole.PF");
+    WriteTraceFile(path, "A", false, false);
+    ASSERT_TRUE(QFile::exists(path));
+    // A new result 6 dB weaker; the recalled trace is the old one.
+    fill2DDipole(-6);
+    RedrawPlotWindow("2");
+    port->answerFile({path});
+    w->action("mnu2DFileAddTrc")->trigger();
+    ASSERT_EQ(RecalledTraceCount(), 1);
+    EXPECT_EQ(plot2DData().traces[1].info.FileName, "dipole.PF");
+    // The recalled trace in its slot colour (blue), the outer ring on its maximum.
+    const QImage& image = w->view().plotImage;
+    EXPECT_GT(countColour(image, qRgb(0, 0, 255)), 100);
+    EXPECT_NEAR(plot2DGeometry().OuterRingInUse, 2.15f, 0.01f);
+    emit w->menu("mnu2DFile")->aboutToShow();
+    EXPECT_TRUE(w->action("mnu2DFileRemoveTrc")->isEnabled());
+    EXPECT_TRUE(w->menu("mnu2DViewField")->isEnabled());
+    EXPECT_TRUE(w->action("mnu2DViewFieldSel1")->isChecked());
+    EXPECT_FALSE(w->action("mnu2DViewFieldSel2")->isEnabled());
+
+    // The colour list redraws the trace in the slot's new colour.
+    ShowRecalledTraceColors();
+    auto* colours = w->findChild<QListWidget*>("lstItems");
+    ASSERT_NE(colours, nullptr);
+    ASSERT_EQ(colours->count(), 10);
+    port->answerColor(65280);
+    emit colours->itemActivated(colours->item(0));
+    EXPECT_EQ(plotTables().Plot2DTraceColors(1), 65280);
+    EXPECT_EQ(countColour(w->view().plotImage, qRgb(0, 0, 255)), 0);
+    EXPECT_GT(countColour(w->view().plotImage, qRgb(0, 255, 0)), 100);
+    colours->window()->close();
+    QApplication::processEvents();
+
+    w->action("mnu2DFileRemoveTrc")->trigger();
+    QListWidget* list = nullptr;
+    for (QListWidget* l : w->findChildren<QListWidget*>("lstItems")) {
+        if (l->window()->isVisible()) {
+            list = l;
+        }
+    }
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_TRUE(list->item(2)->text().startsWith("1\t"));
+    emit list->itemActivated(list->item(2));
+    EXPECT_EQ(RecalledTraceCount(), 0);
+    EXPECT_FALSE(w->menu("mnu2DViewField")->isEnabled());
+    EXPECT_NEAR(plot2DGeometry().OuterRingInUse, 2.15f - 6, 0.01f);
+}
+
+TEST_F(PlotWiring, PrintingGivesOnePageWithTheTitle) {
+    FrmPlot* w = open2D();
+    ASSERT_NE(w, nullptr);
+    const QString pdf = dir.filePath("plot.pdf");
+    PrinterChoice c;
+    c.outputFile = pdf;
+    port->answerPrinter(c);
+    w->action("mnu2DFilePrinterSetup")->trigger();
+    w->action("mnu2DFilePrintData")->trigger();
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_EQ(QString::fromLatin1(bytes).count(QRegularExpression("/Type\\s*/Page[^s]")), 1);
+    // The screen layout is back after printing.
+    EXPECT_EQ(w->view().plotImage.size(), w->picPlot()->size());
+
+    // The same page drawn on an image: the title sits centred below the plot.
+    QImage page(850, 1100, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    PrintPlotPage(*w, page, false);
+    const int bottom = static_cast<int>(PlotToPixelY(-1.0f));
+    int titleDark = 0;
+    for (int y = bottom + 3; y < std::min(page.height(), bottom + 140); ++y) {
+        for (int x = 300; x < 550; ++x) {
+            titleDark += qGray(page.pixel(x, y)) < 100 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(titleDark, 40);
+    // Without a title nothing is written there.
+    curDesc().DescRecord.Title = QString();
+    LoadPlotDataFromResults();
+    page.fill(Qt::white);
+    PrintPlotPage(*w, page, false);
+    int blank = 0;
+    for (int y = bottom + 3; y < std::min(page.height(), bottom + 140); ++y) {
+        for (int x = 300; x < 550; ++x) {
+            blank += qGray(page.pixel(x, y)) < 100 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(blank, 0);
+
+    // No printer and no file chosen: the message, nothing printed.
+    plotPrinter() = PrinterChoice{};
+    if (QPrinterInfo::availablePrinterNames().isEmpty()) {
+        w->action("mnu2DFilePrint")->trigger();
+        EXPECT_TRUE(port->messages().contains("Unable to locate printer."));
+    }
+}
+
+// The 3D plot of a result: the highlighted slice's cursor sits on the far-field table's
+// maximum; the 2D window shows that slice and follows the slice type and the bars.
+TEST_F(PlotWiring, ThreeDPlotHighlightsTheMaximumAndDrivesTheTwoDPlot) {
+    fill3DPattern(5, true, lobe(200, 30));
+    ShowPlotWindow("3", true);
+    FrmPlot* w3 = frm3DPlot();
+    ASSERT_NE(w3, nullptr);
+    w3->resize(600, 560);
+    QApplication::processEvents();
+    w3->relayoutAndRedraw();
+    EXPECT_TRUE(plots().isPlotShown("3"));
+    EXPECT_TRUE(plot3DState().AxesShown);
+    EXPECT_FALSE(w3->hsbHLH()->isEnabled());
+
+    QTest::mouseClick(w3->optHLAz(), Qt::LeftButton);
+    ASSERT_TRUE(plot3DState().HighlightOn);
+    EXPECT_EQ(plot3DState().SliceLetter, "A");
+    EXPECT_EQ(plot3DState().SliceIndex, 7);
+    EXPECT_EQ(plot3DState().CursorIndex, 41);
+    EXPECT_TRUE(w3->hsbHLH()->isEnabled());
+    // Where the maximum direction projects.
+    const double d = 3.14159265358979 / 180;
+    const Point3 top{static_cast<float>(1.035 * std::cos(30 * d) * std::cos(200 * d)),
+                     static_cast<float>(1.035 * std::cos(30 * d) * std::sin(200 * d)),
+                     static_cast<float>(1.035 * std::sin(30 * d))};
+    Point2 q;
+    ProjectPoint3D(top, q, true, Point3{}, 1.0f);
+    int32_t cx = 0;
+    int32_t cy = 0;
+    Get3DCursorPixel(cx, cy);
+    EXPECT_NEAR(cx, Plot3DX(q.x), 1.0);
+    EXPECT_NEAR(cy, Plot3DY(q.y), 1.0);
+    EXPECT_NE(w3->view().plotImage.pixel(cx, cy), qRgb(255, 255, 255));
+
+    // "Show 2D Plot" opens the 2D window on the highlighted slice, cursor on the maximum.
+    QTest::mouseClick(w3->chkShow2D(), Qt::LeftButton);
+    FrmPlot* w2 = frm2DPlot();
+    ASSERT_NE(w2, nullptr);
+    EXPECT_TRUE(w3->action("mnu3DViewShow2D")->isChecked());
+    Plot2DData& d2 = plot2DData();
+    EXPECT_EQ(d2.CutLetter, "A");
+    EXPECT_EQ(d2.CursorIndex, 41);
+    EXPECT_FLOAT_EQ(d2.traces[0].data(41, 1), 10.0f);
+    EXPECT_TRUE(w2->optHLAz()->isChecked());
+
+    // Elevation slice through the same point.
+    QTest::mouseClick(w3->optHLElev(), Qt::LeftButton);
+    EXPECT_EQ(d2.CutLetter, "E");
+    EXPECT_TRUE(w2->optHLElev()->isChecked());
+    EXPECT_FLOAT_EQ(d2.traces[0].data(d2.CursorIndex, 1), 10.0f);
+    // The horizontal bar moves an elevation slice: azimuth 40.
+    w3->hsbHLH()->setValue(9);
+    EXPECT_EQ(plot3DState().SliceIndex, 9);
+    EXPECT_FLOAT_EQ(d2.traces[0].info.FixedAngle, 40.0f);
+    EXPECT_EQ(w2->hsbHLH()->value(), 9);
+
+    // Off closes the 2D window.
+    // On the short caption, not the middle of the stretched button.
+    QTest::mouseClick(w3->optHLOff(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(8, w3->optHLOff()->height() / 2));
+    QApplication::processEvents();
+    EXPECT_FALSE(plot3DState().HighlightOn);
+    EXPECT_FALSE(Plot2DOpen());
+    EXPECT_FALSE(w3->chkShow2D()->isChecked());
+}
+
+TEST_F(PlotWiring, ThreeDKeysDragAndResets) {
+    fill3DPattern(5, false, lobe(45, 20));
+    ShowPlotWindow("3", true);
+    FrmPlot* w = frm3DPlot();
+    ASSERT_NE(w, nullptr);
+    w->resize(500, 500);
+    QApplication::processEvents();
+    w->relayoutAndRedraw();
+    plot3DState().ScreenHeightPx = 720;
+    const float az0 = viewAngles().ViewAzimuth;
+    w->picPlot()->setFocus();
+    QTest::keyClick(w->picPlot(), Qt::Key_Left);
+    EXPECT_NEAR((viewAngles().ViewAzimuth - az0) / 0.017453292f, 5.0f, 0.01f);
+    const float el0 = viewAngles().ViewElevation;
+    QTest::keyClick(w->picPlot(), Qt::Key_Up);
+    EXPECT_NEAR((viewAngles().ViewElevation - el0) / 0.017453292f, -5.0f, 0.01f);
+    const QImage before = w->view().plotImage.copy();
+    QTest::mousePress(w->picPlot(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+    QMouseEvent move(QEvent::MouseMove, QPointF(100, 140),
+                     w->picPlot()->mapToGlobal(QPointF(100, 140)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(w->picPlot(), &move);
+    QTest::mouseRelease(w->picPlot(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 140));
+    EXPECT_NEAR((viewAngles().ViewElevation - el0) / 0.017453292f, 35.0f, 0.01f);
+    EXPECT_NE(w->view().plotImage, before);
+
+    w->action("mnu3DResetPosition")->trigger();
+    EXPECT_FLOAT_EQ(viewAngles().ViewElevation, 0.5235988f);
+    EXPECT_FLOAT_EQ(viewAngles().ViewAzimuth, 0.5235988f);
+
+    // Colours and sizes of the 3D role, and Reset All bringing back the saved colours.
+    port->answerColor(16711680);
+    w->action("mnu3DOptionsColorsBackground")->trigger();
+    EXPECT_EQ(w->view().plotImage.pixel(1, 1), qRgb(0, 0, 255));
+    port->answerChoice(3);
+    w->action("mnu3DOptionsSizesSel3")->trigger();
+    EXPECT_EQ(plotTables().Plot3DSizes(3), 3);
+    w->action("mnu3DResetAll")->trigger();
+    EXPECT_EQ(plotTables().Plot3DColors(1), 16777215);
+    EXPECT_EQ(w->view().plotImage.pixel(1, 1), qRgb(255, 255, 255));
+    EXPECT_EQ(plot3DState().SliceLetter, "E");
+    EXPECT_FALSE(plot3DState().HighlightOn);
+
+    // The IONCAP item answers that it is not built.
+    w->action("mnu3DFileWriteIONCAP")->trigger();
+    EXPECT_TRUE(port->messages().back().contains("not available in this version"));
+}
+
+// The picture of a lobe at the default view against a stored one (a few pixels may differ).
+TEST_F(PlotWiring, ThreeDPictureMatchesTheReference) {
+    fill3DPattern(10, false, lobe(0, 30));
+    plot3DState().AxesShown = true;
+    plot2DData().FFResultsPresent = true;
+    PlotView view;
+    view.strTag = "3";
+    view.windowFontSize = 8;
+    view.plotImage = makePlotImage(160, 160);
+    {
+        PlotSurface s(&view.plotImage);
+        Layout3DPlot(s, false, 0, 8);
+    }
+    cfg().FreqOn2DPlot = false;
+    Redraw3DView(view, false);
+    const QString refPath = QStringLiteral(TARVO_TEST_DATA) + "/plot/pattern3d_lobe.png";
+    QImage ref(refPath);
+    if (qEnvironmentVariableIsSet("TARVO_WRITE_REFERENCE")) {
+        view.plotImage.save(refPath);
+        ref = view.plotImage;
+    }
+    ASSERT_FALSE(ref.isNull()) << refPath.toStdString();
+    ref = ref.convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(ref.size(), view.plotImage.size());
+    int differ = 0;
+    for (int y = 0; y < ref.height(); ++y) {
+        for (int x = 0; x < ref.width(); ++x) {
+            differ += ref.pixel(x, y) != view.plotImage.pixel(x, y) ? 1 : 0;
+        }
+    }
+    EXPECT_LT(differ, ref.width() * ref.height() / 100);
+}
+
+}  // namespace

@@ -1,7 +1,5 @@
 #include "app/dispatchservices.h"
 #include "app/mmwork.h"
-#include "calc/calcstate.h"
-#include "calc/resultstate.h"
 #include "common/dialogport.h"
 #include "common/messages.h"
 #include "common/plotport.h"
@@ -10,12 +8,14 @@
 #include "common/settingsstore.h"
 #include "common/shellport.h"
 #include "common/shellstate.h"
-#include "common/upkeep.h"
 #include "files/undo.h"
 #include "model/descops.h"
 #include "model/description.h"
-#include "results/patternlayout.h"
-#include "results/resultsport.h"
+#include "model/upkeep.h"
+#include "state/calcstate.h"
+#include "state/patternlayout.h"
+#include "state/resultsport.h"
+#include "state/resultstate.h"
 
 #include <cmath>
 

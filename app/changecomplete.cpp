@@ -1,15 +1,15 @@
 #include "app/commanddispatch.h"
 #include "app/dispatchservices.h"
-#include "calc/resultstate.h"
 #include "common/plotport.h"
 #include "common/shellport.h"
 #include "common/shellstate.h"
-#include "common/upkeep.h"
-#include "editors/editorport.h"
 #include "model/description.h"
+#include "model/upkeep.h"
 #include "model/virtsegusers.h"
-#include "plot/plotstate.h"
-#include "results/resultsport.h"
+#include "state/editorport.h"
+#include "state/plotstate.h"
+#include "state/resultsport.h"
+#include "state/resultstate.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "app/dispatchservices.h"
 
 #include "calc/enginechoice.h"
-#include "calc/enginerestrictions.h"
+#include "model/enginerestrictions.h"
 #include "calc/prerunchecks.h"
 #include "calc/rundriver.h"
 #include "common/enginecaps.h"
@@ -47,10 +47,9 @@ bool DispatchServices::ConfirmEngineRestrictions(int32_t mode) {
     bool groundWaveOff = false;
     bool deleteSecondMedium = false;
     bool clearInsulation = false;
-    const QString ground = rec.GroundLetter.trimmed();
-    const QString analysis = rec.AnalysisLetter.trimmed();
-    const int32_t mask = ::GetEngineRestrictions(-1, ground, analysis);
-    return ::ConfirmEngineRestrictions(mode, mask, -1, ground, analysis, groundWaveOff,
+    // Mask -1: the restrictions of the new ground, narrowed to what the description has.
+    return ::ConfirmEngineRestrictions(mode, -1, -1, rec.GroundLetter.trimmed(),
+                                       rec.AnalysisLetter.trimmed(), groundWaveOff,
                                        deleteSecondMedium, clearInsulation);
 }
 

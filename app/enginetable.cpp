@@ -10,8 +10,8 @@
 #include "common/settingsstore.h"
 #include "common/startvalues.h"
 #include "common/tarvoini.h"
-#include "files/filestate.h"
 #include "nec/necdeckwriter.h"
+#include "state/filestate.h"
 
 #include <array>
 

@@ -1,7 +1,5 @@
 #include "app/dispatchservices.h"
 #include "app/mmwork.h"
-#include "calc/calcstate.h"
-#include "calc/resultstate.h"
 #include "calc/rundriver.h"
 #include "common/dialogport.h"
 #include "common/enginecaps.h"
@@ -12,11 +10,13 @@
 #include "common/settingsstore.h"
 #include "common/shellport.h"
 #include "common/shellstate.h"
-#include "common/upkeep.h"
 #include "model/description.h"
-#include "results/fieldtypes.h"
-#include "results/patternlayout.h"
-#include "results/resultsport.h"
+#include "model/fieldtypes.h"
+#include "model/upkeep.h"
+#include "state/calcstate.h"
+#include "state/patternlayout.h"
+#include "state/resultsport.h"
+#include "state/resultstate.h"
 
 namespace {
 

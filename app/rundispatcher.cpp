@@ -1,13 +1,13 @@
 #include "app/rundispatcher.h"
 
 #include "app/commanddispatch.h"
-#include "calc/calcstate.h"
 #include "calc/sweep.h"
 #include "common/dialogport.h"
 #include "common/filehelpers.h"
 #include "common/messages.h"
 #include "files/descfilekinds.h"
 #include "model/descops.h"
+#include "state/calcstate.h"
 
 #include <QFileInfo>
 

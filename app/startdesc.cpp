@@ -7,9 +7,9 @@
 #include "common/sessionlog.h"
 #include "common/shellport.h"
 #include "files/descfilekinds.h"
-#include "files/filestate.h"
 #include "model/descops.h"
 #include "nec/necimport.h"
+#include "state/filestate.h"
 
 #include <QDir>
 #include <QFileInfo>

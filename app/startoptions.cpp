@@ -1,19 +1,17 @@
 #include "app/startoptions.h"
 
-#include "calc/calcstate.h"
 #include "calc/enginechoice.h"
 #include "common/enginecaps.h"
 #include "common/programend.h"
-#include "common/qualdescdata.h"
 #include "common/tarvoini.h"
-#include "files/filestate.h"
+#include "model/qualdescdata.h"
 #include "nec/necdeckwriter.h"
+#include "state/calcstate.h"
+#include "state/filestate.h"
 
 #include <algorithm>
 
 namespace {
-
-StartOptions g_options;
 
 VVariant opt(const char* key) {
     return GetSpecialOptionOf(QString::fromLatin1(key));
@@ -48,20 +46,8 @@ QString suffixed(const QString& name) {
 
 }  // namespace
 
-StartOptions& startOptions() {
-    return g_options;
-}
-
-void resetStartOptions() {
-    g_options = StartOptions{};
-}
-
-bool OptionIs(const QString& key, const QString& word) {
-    return GetSpecialOptionOf(key).toText().trimmed().compare(word, Qt::CaseInsensitive) == 0;
-}
-
 void ReadFirstOptionBatch() {
-    StartOptions& o = g_options;
+    StartOptions& o = startOptions();
     o.EnableNegRLC = is("EnableNegRLC", "On") || is("EnableNegLC", "On");
     setNegRLCAllowed(o.EnableNegRLC);
     o.WriteCMADiag = is("WriteCMADiag", "True");
@@ -104,11 +90,11 @@ void ReadFirstOptionBatch() {
 
 void ReadAltFontOption() {
     const QString face = optText("AltFont").trimmed();
-    g_options.AltFont = face.isEmpty() ? QStringLiteral("Arial") : face;
+    startOptions().AltFont = face.isEmpty() ? QStringLiteral("Arial") : face;
 }
 
 void ReadSecondOptionBatch() {
-    StartOptions& o = g_options;
+    StartOptions& o = startOptions();
     o.DataBoxFontSize2D = optSingle("2DDataBoxDispFontSize");
     o.PolLinesSolid2D = is("2DPolLines", "Solid");
     o.MaxSLTRows = optLong("MaxSLTRows");
@@ -134,7 +120,7 @@ int32_t UtilMenuLevel() {
 }
 
 void AddInstanceSuffixToDeckNames() {
-    StartOptions& o = g_options;
+    StartOptions& o = startOptions();
     o.DeckInputName = suffixed(o.DeckInputName);
     o.DeckInputNameNEC5 = suffixed(o.DeckInputNameNEC5);
     o.DeckOutputName = suffixed(o.DeckOutputName);

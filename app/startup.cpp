@@ -7,8 +7,8 @@
 #include "app/shellglobals.h"
 #include "app/startdesc.h"
 #include "app/startoptions.h"
-#include "calc/calcstate.h"
-#include "common/componentcheck.h"
+#include "state/calcstate.h"
+#include "calc/componentcheck.h"
 #include "common/dialogport.h"
 #include "common/enginecaps.h"
 #include "common/filehelpers.h"
@@ -23,18 +23,40 @@
 #include "common/shellstate.h"
 #include "common/startvalues.h"
 #include "common/vberror.h"
-#include "files/filestate.h"
-#include "geometry/wireloss.h"
+#include "common/versions.h"
+#include "state/filestate.h"
+#include "model/wireloss.h"
 #include "model/description.h"
 #include "model/newdesc.h"
 #include "nec/necdeckwriter.h"
-#include "results/patternlayout.h"
+#include "state/patternlayout.h"
+#include "common/tarvoini.h"
 
 #include <QDir>
 
 #include <cmath>
 
 namespace {
+
+void installSessionLogSources() {
+    setSessionLogHeaderSource([] {
+        SessionLogHeader h = defaultSessionLogHeader();
+        h.pgmName = startValues().PgmName;
+        h.versionText = GetVersionText(false, true);
+        OSInfo os;
+        os.IsSafeMode(h.safeMode);
+        float dpi = 96.0f;
+        screenMetrics().GetLogPixels(false, dpi);
+        h.dpi = static_cast<int32_t>(std::lround(dpi));
+        h.dpiFactor = GetDPIFactor(false);
+        return h;
+    });
+    setSweepStateSource([] {
+        const CalcState& c = calcState();
+        return SweepLogState{c.SweepOptions, changeState().SweepFlags, c.SweepStep,
+                             c.SweepStepCount};
+    });
+}
 
 StartupPort g_defaultPort;
 StartupPort* g_port = nullptr;
@@ -170,7 +192,8 @@ void MainInitialize(int32_t& status) {
     g.OutputFolderAtStart = cfg().OF7Path;
     necDeckState().NecOutputFolder = AddTrailingBackslash(cfg().OF7Path);
     MakeInstanceFileNames();
-    // 21.
+    // 21. The log's header and its error reports describe this program and its sweep.
+    installSessionLogSources();
     try {
         OpenSessionLog(false);
     } catch (const VBError& err) {

@@ -8,6 +8,9 @@
 inline constexpr char CalcInputFileName[] = "QXCalcIN.dat";
 inline constexpr char CalcOutputFileName[] = "QXCalcOT.dat";
 inline constexpr char EngineQueryFileName[] = "QXCalcIO.dat";
+// Why an own engine stopped a run, in words (UTF-8 lines), written beside its output only when
+// it has something to say; the program copies it into the session log.
+inline constexpr char EngineMessageFileName[] = "QXCalcMS.txt";
 
 // Arguments of an own engine: a run, the version query, the matrix probe.
 QString ownEngineRunArgs();

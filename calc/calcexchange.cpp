@@ -4,6 +4,8 @@
 #include "common/vberror.h"
 
 #include <algorithm>
+#include <exception>
+#include <limits>
 
 namespace {
 
@@ -62,9 +64,16 @@ constexpr qint64 elemSize() {
 
 template <int R>
 qint64 elementCount(const std::array<int, 2 * R>& b) {
+    // Three counts from a file multiply past any 64-bit size: such a product stands for "more
+    // than any file holds".
+    constexpr qint64 kTooMany = std::numeric_limits<qint64>::max();
     qint64 n = 1;
     for (int d = 0; d < R; ++d) {
-        n *= std::max<qint64>(0, qint64(b[2 * d + 1]) - b[2 * d] + 1);
+        const qint64 extent = std::max<qint64>(0, qint64(b[2 * d + 1]) - b[2 * d] + 1);
+        if (extent != 0 && n > kTooMany / extent) {
+            return kTooMany;
+        }
+        n *= extent;
     }
     return n;
 }
@@ -103,7 +112,7 @@ void getArray(BinaryReader& in, VArray<T, R>& a, const std::array<int, 2 * R>& b
             raiseError(vberr::InputPastEnd);
         }
     }
-    if (elementCount<R>(b) * elemSize<T>() > in.remaining()) {
+    if (elementCount<R>(b) > in.remaining() / elemSize<T>()) {
         raiseError(vberr::InputPastEnd);
     }
     std::apply([&a](auto... v) { a.ReDim(v...); }, b);
@@ -415,6 +424,10 @@ bool decodeCalcInput(const QByteArray& bytes, CalcInputData& data, QString& erro
                     ? QStringLiteral("The engine input file is shorter than its counts say.")
                     : e.description();
         return false;
+    } catch (const std::exception&) {
+        // A table the counts ask for that cannot be made: the file is refused, not the run.
+        error = QStringLiteral("The engine input file asks for tables too large to hold.");
+        return false;
     }
     data = std::move(d);
     error.clear();
@@ -549,6 +562,10 @@ bool decodeCalcOutput(const QByteArray& bytes, const CalcOutputShape& shape, Cal
     } catch (const VBError& e) {
         errNumber = e.number();
         error = e.description().isEmpty() ? vbErrorText(e.number()) : e.description();
+        return false;
+    } catch (const std::exception&) {
+        errNumber = vberr::OutOfMemory;
+        error = QStringLiteral("The engine output file asks for tables too large to hold.");
         return false;
     }
     data = std::move(d);

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "calc/calcrecords.h"
 #include "calc/enginechannels.h"
 #include "common/helperlib.h"
 #include "common/varray.h"
 #include "model/description.h"
+#include "state/calcrecords.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,14 +1,14 @@
 #include "calc/calcinput.h"
 
-#include "calc/hostwires.h"
-#include "calc/resultstate.h"
-#include "calc/resulttables.h"
-#include "common/descqueries.h"
 #include "common/enginecaps.h"
 #include "common/vbconv.h"
 #include "model/descops.h"
+#include "model/descqueries.h"
+#include "model/hostwires.h"
 #include "model/runchecks.h"
+#include "nec/resulttables.h"
 #include "nec/twoport.h"
+#include "state/resultstate.h"
 
 #include <QSaveFile>
 

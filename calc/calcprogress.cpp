@@ -1,11 +1,11 @@
 #include "calc/calcprogress.h"
 
-#include "calc/calcstate.h"
+#include "state/calcstate.h"
 #include "calc/memoryplan.h"
 #include "calc/processrunner.h"
-#include "calc/resultstate.h"
+#include "state/resultstate.h"
 #include "calc/rundriver.h"
-#include "common/descqueries.h"
+#include "model/descqueries.h"
 #include "common/dialogport.h"
 #include "common/enginecaps.h"
 #include "common/helperlib.h"
@@ -18,6 +18,10 @@
 #include "common/vberror.h"
 #include "model/descops.h"
 #include "model/description.h"
+#include "platform/childprocess.h"
+#include "platform/pipes.h"
+
+#include <QSocketNotifier>
 
 #include <cmath>
 
@@ -54,6 +58,7 @@ CalcProgress::CalcProgress(CalcProgressView& view) : m_view(view) {
 }
 
 CalcProgress::~CalcProgress() {
+    stopWatches();
     if (m_handle != 0) {
         // A window never leaves an engine behind.
         int32_t result = 0;
@@ -234,6 +239,7 @@ bool CalcProgress::StartEngine(const QString& exe, const QString& args, int32_t 
     m_cancelHandle = handle;
     m_stopSent = false;
     m_terminatedByUs = false;
+    startWatches();
     if (onEngineStarted) {
         onEngineStarted();
     }
@@ -298,6 +304,7 @@ void CalcProgress::pollTick() {
             return;
         }
         // What the engine wrote before it ended is still handled.
+        stopWatches();
         drainChannels();
         m_channels.close();
         m_view.stopPollTimer();
@@ -307,6 +314,71 @@ void CalcProgress::pollTick() {
         return;
     }
     leave();
+}
+
+namespace {
+
+// A notifier may be dropped from inside its own signal: it goes quiet now and away later.
+void dropWatch(std::unique_ptr<QSocketNotifier>& watch) {
+    if (watch) {
+        watch->setEnabled(false);
+        watch.release()->deleteLater();
+    }
+}
+
+}  // namespace
+
+void CalcProgress::startWatches() {
+    stopWatches();
+    auto watch = [this](int fd) {
+        auto n = std::make_unique<QSocketNotifier>(static_cast<qintptr>(fd), QSocketNotifier::Read);
+        QObject::connect(n.get(), &QSocketNotifier::activated, n.get(), [this] { onWatchEvent(); });
+        return n;
+    };
+    if (m_channels.progressReadFd() >= 0) {
+        m_progressWatch = watch(m_channels.progressReadFd());
+    }
+    if (m_channels.dataReadFd() >= 0) {
+        m_dataWatch = watch(m_channels.dataReadFd());
+    }
+    m_exitFd = platform::openExitWatch(m_handle);
+    if (m_exitFd >= 0) {
+        m_exitWatch = watch(m_exitFd);
+    }
+}
+
+void CalcProgress::stopWatches() {
+    dropWatch(m_progressWatch);
+    dropWatch(m_dataWatch);
+    dropWatch(m_exitWatch);
+    if (m_exitFd >= 0) {
+        platform::closeFd(m_exitFd);
+        m_exitFd = -1;
+    }
+}
+
+void CalcProgress::onWatchEvent() {
+    if (m_inWatchEvent || m_left || m_handle == 0) {
+        return;
+    }
+    m_inWatchEvent = true;
+    try {
+        // A channel at its end stays readable: its notifier goes quiet.
+        drainChannels();
+        if (m_progressWatch && m_channels.progressReadFd() < 0) {
+            dropWatch(m_progressWatch);
+        }
+        if (m_dataWatch && m_channels.dataReadFd() < 0) {
+            dropWatch(m_dataWatch);
+        }
+        if (m_handle != 0 && !m_left) {
+            pollTick();
+        }
+    } catch (const VBError& e) {
+        LogLine(QStringLiteral("*** Error %1 in the calculation progress: ").arg(e.number()) +
+                e.description());
+    }
+    m_inWatchEvent = false;
 }
 
 void CalcProgress::afterEngineEnded() {
@@ -357,6 +429,7 @@ void CalcProgress::unload() {
         return;
     }
     m_left = true;
+    stopWatches();
     m_view.stopPollTimer();
     g_busy = m_savedBusy;
     if (!m_sweep) {

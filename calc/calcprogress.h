@@ -8,6 +8,9 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
+
+class QSocketNotifier;
 
 // What the progress window shows; the window implements it. Lines are 1..5.
 class CalcProgressView {
@@ -93,6 +96,10 @@ private:
     void finishRun();
     void afterEngineEnded();
     void leave();
+    // The engine's lines and its end wake the window at once; the poll timer only backs them up.
+    void startWatches();
+    void stopWatches();
+    void onWatchEvent();
 
     CalcProgressView& m_view;
     EngineChannels m_channels;
@@ -118,6 +125,11 @@ private:
     bool m_terminatedByUs = false;
     QElapsedTimer m_sinceStop;
     int m_stopGraceMs = 10000;
+    std::unique_ptr<QSocketNotifier> m_progressWatch;
+    std::unique_ptr<QSocketNotifier> m_dataWatch;
+    std::unique_ptr<QSocketNotifier> m_exitWatch;
+    int m_exitFd = -1;
+    bool m_inWatchEvent = false;
 };
 
 // Program-wide marker read by the plot windows' mouse handlers while a calculation runs.

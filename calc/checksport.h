@@ -1,6 +1,6 @@
 #pragma once
 
-#include "calc/calcport.h"
+#include "state/calcport.h"
 
 #include <cstdint>
 

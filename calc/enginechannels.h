@@ -62,6 +62,9 @@ public:
 
     // True when both channels have reached their end (every writer has gone) or are closed.
     bool atEnd() const;
+    // The program's read ends, to wait for lines among other events (-1 when closed or ended).
+    int progressReadFd() const { return m_progress.atEnd ? -1 : m_progress.readFd; }
+    int dataReadFd() const { return m_data.atEnd ? -1 : m_data.readFd; }
 
     // Closes both channels; what has not been drained is dropped.
     void close();

@@ -1,6 +1,5 @@
 #include "calc/enginechoice.h"
 
-#include "calc/enginerestrictions.h"
 #include "common/dialogport.h"
 #include "common/enginecaps.h"
 #include "common/helperlib.h"
@@ -9,6 +8,7 @@
 #include "common/tarvoini.h"
 #include "model/descarraytools.h"
 #include "model/description.h"
+#include "model/enginerestrictions.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 #include "calc/geomcheck.h"
 
-#include "app/startoptions.h"
-#include "common/descqueries.h"
 #include "common/enginecaps.h"
 #include "common/helperlib.h"
 #include "common/messages.h"
 #include "common/vbconv.h"
+#include "model/descqueries.h"
 #include "model/description.h"
 #include "model/qxwf17lib.h"
+#include "state/startoptions.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,18 +1,21 @@
 #include "calc/groundfiles.h"
 
-#include "calc/calcstate.h"
-#include "calc/resultstate.h"
+#include "state/calcstate.h"
+#include "state/resultstate.h"
 #include "calc/rundriver.h"
 #include "common/enginecaps.h"
 #include "common/numformat.h"
-#include "common/plotangles.h"
+#include "common/sessionlog.h"
+#include "model/plotangles.h"
 #include "common/settingsstore.h"
 #include "common/tarvoini.h"
 #include "model/description.h"
-#include "results/nearfieldsetup.h"
+#include "state/nearfieldsetup.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSet>
 
 #include <cmath>
 #include <complex>
@@ -157,6 +160,17 @@ void FindGroundFile(float& epsErrorPct) {
     }
     const double tol = cfg().GndFileTol * 0.01;
     const QDir folder(cfg().GF7Path);
+    // A rejected file that cannot be deleted is passed over from then on, so that the search
+    // always ends.
+    QSet<QString> rejected;
+    auto reject = [&](const QString& name) {
+        const QString path = folder.filePath(name);
+        if (!QFile::remove(path) && QFileInfo::exists(path)) {
+            LogLine(QStringLiteral("*** Ground file ") + path +
+                    QStringLiteral(" failed its check and could not be deleted."));
+            rejected.insert(name);
+        }
+    };
     for (;;) {
         double best = 1e10;
         QString chosen;
@@ -164,7 +178,8 @@ void FindGroundFile(float& epsErrorPct) {
             folder.entryList({QStringLiteral("*") + k.ext}, QDir::Files, QDir::Name);
         for (const QString& name : names) {
             double value = 0;
-            if (!GroundFileNameValue(name, value) || std::abs(value - mag) / mag > tol + 0.0001) {
+            if (rejected.contains(name) || !GroundFileNameValue(name, value) ||
+                std::abs(value - mag) / mag > tol + 0.0001) {
                 continue;
             }
             const QString path = folder.filePath(name);
@@ -176,7 +191,7 @@ void FindGroundFile(float& epsErrorPct) {
             const qint64 size = file.size();
             file.close();
             if (size < 8760 || head.size() < k.valueOffset + (k.dbl ? 16 : 8)) {
-                QFile::remove(path);
+                reject(name);
                 continue;
             }
             const double re =
@@ -205,7 +220,7 @@ void FindGroundFile(float& epsErrorPct) {
             epsErrorPct = static_cast<float>(best * 100.0);
             return;
         }
-        QFile::remove(folder.filePath(chosen));
+        reject(chosen);
     }
 }
 

@@ -1,11 +1,11 @@
 #include "calc/memoryplan.h"
 
 #include "calc/calcengines.h"
-#include "calc/hostwires.h"
+#include "model/hostwires.h"
 #include "calc/processrunner.h"
 #include "calc/rundriver.h"
 #include "common/binaryio.h"
-#include "common/descqueries.h"
+#include "model/descqueries.h"
 #include "common/diskinfo.h"
 #include "common/enginecaps.h"
 #include "common/sessionlog.h"
@@ -14,8 +14,9 @@
 #include "common/vbconv.h"
 #include "model/descops.h"
 #include "model/description.h"
+#include "model/qxwf17lib.h"
 #include "model/runchecks.h"
-#include "results/patternlayout.h"
+#include "state/patternlayout.h"
 
 #include <QFile>
 
@@ -52,16 +53,13 @@ int32_t tableNumber(int32_t column) {
     return ok ? v : 0;
 }
 
-// Blocks of inCore matrix rows each that hold the matrix of engineSegs segments; elements per
-// block. The maker's block routine stands behind this; any split of that meaning will do.
+// The outside library's block routine; a library that cannot be called is logged and leaves no
+// blocks (the run then counts no matrix file).
 void blockSplit(int32_t engineSegs, int32_t inCore, int32_t& blocks, double& blockElements) {
-    if (inCore <= 0 || engineSegs <= 0) {
-        blocks = 0;
-        blockElements = 0;
-        return;
-    }
-    blocks = (engineSegs + inCore - 1) / inCore;
-    blockElements = static_cast<double>(inCore) * engineSegs;
+    bool needsDisk = false;
+    int32_t out2 = 0;
+    int32_t out3 = 0;
+    RunFBlockSub(engineSegs, inCore, 0, needsDisk, blocks, out2, out3, blockElements);
 }
 
 }  // namespace
@@ -155,7 +153,13 @@ void ProbeMatrixAlloc(int32_t segments, int32_t& allocResult, bool& allocated) {
     int32_t blocks = 0;
     if (d < n) {
         blocks = CalcMatrixBlocks(d, s);
-        const int32_t r = blocks > 0 ? (s + blocks - 1) / blocks : 0;
+        int32_t r = 0;
+        try {
+            r = qxwf17Lib().FORflngOptIRESRVSegs(blocks, s);
+        } catch (const VBError& e) {
+            LogLine(QStringLiteral("*** Error %1 in ProbeMatrixAlloc: ").arg(e.number()) +
+                    e.description());
+        }
         n = std::min(d, r);
     }
     const MatrixAllocRecord rec = BuildEngineFlags(false, true);
@@ -195,13 +199,14 @@ void ProbeMatrixAlloc(int32_t segments, int32_t& allocResult, bool& allocated) {
     if (!file.open(QIODevice::ReadOnly)) {
         return;
     }
-    const QByteArray bytes = file.read(96);
+    // The engine answers with the allocation record alone.
+    const QByteArray bytes = file.read(MatrixAllocRecord::kDiskSize);
     file.close();
     file.remove();
-    if (bytes.size() < 96) {
+    if (bytes.size() < MatrixAllocRecord::kDiskSize) {
         return;
     }
-    BinaryReader in(bytes.mid(48));
+    BinaryReader in(bytes);
     try {
         g_alloc = getMatrixAllocRecord(in);
     } catch (const VBError&) {
@@ -237,8 +242,34 @@ int32_t PlanRunMemory(bool& askEngine) {
 }
 
 int32_t CalcIRNGF() {
-    // The maker's ground-range routine is not available; the own engines do not read the field.
-    return 0;
+    const Description& d = curDesc();
+    const int32_t wireSegs = SumWireSegs(d.DescRecord.NWires, d.WireSegs);
+    const int32_t engineSegs = CountCalcSegments();
+    try {
+        return qxwf17Lib().FORflngIRNGF(wireSegs, engineSegs);
+    } catch (const VBError& e) {
+        LogLine(QStringLiteral("*** Error %1 in CalcIRNGF: ").arg(e.number()) + e.description());
+        return 0;
+    }
+}
+
+void RunFBlockSub(int32_t engineSegs, int32_t inCoreSegs, int32_t zero, bool& needsDisk,
+                  int32_t& blocks, int32_t& out2, int32_t& out3, double& blockElements) {
+    int32_t status = 0;
+    blocks = 0;
+    out2 = 0;
+    out3 = 0;
+    blockElements = 0;
+    try {
+        qxwf17Lib().FORFblock_sub(engineSegs, inCoreSegs, zero, status, blocks, out2, out3,
+                                  blockElements);
+    } catch (const VBError& e) {
+        LogLine(QStringLiteral("*** Error %1 in RunFBlockSub: ").arg(e.number()) + e.description());
+        status = 0;
+        blocks = 0;
+        blockElements = 0;
+    }
+    needsDisk = status == 3;
 }
 
 int32_t CalcMatrixBlocks(int32_t inCoreSegs, int32_t engineSegs) {

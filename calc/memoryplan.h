@@ -1,6 +1,6 @@
 #pragma once
 
-#include "calc/calcrecords.h"
+#include "state/calcrecords.h"
 
 #include <cstdint>
 
@@ -31,6 +31,10 @@ int32_t CalcIRNGF();
 
 // Matrix file blocks for out-of-core solving.
 int32_t CalcMatrixBlocks(int32_t inCoreSegs, int32_t engineSegs);
+// The outside library's block routine: needsDisk when its status comes back 3; blocks x
+// blockElements elements make up the matrix file.
+void RunFBlockSub(int32_t engineSegs, int32_t inCoreSegs, int32_t zero, bool& needsDisk,
+                  int32_t& blocks, int32_t& out2, int32_t& out3, double& blockElements);
 
 // The option word of the matrix allocation record (the record is kept program-wide: bit 4 tells
 // the engine the word was 0 before).

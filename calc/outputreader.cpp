@@ -2,9 +2,9 @@
 
 #include "calc/calcengines.h"
 #include "calc/calcexchange.h"
-#include "calc/calcstate.h"
-#include "calc/resultstate.h"
-#include "common/descqueries.h"
+#include "state/calcstate.h"
+#include "state/resultstate.h"
+#include "model/descqueries.h"
 #include "common/enginecaps.h"
 #include "common/sessionlog.h"
 #include "common/startvalues.h"
@@ -137,6 +137,23 @@ void ReadOutputFile(int32_t& warningFlags, int32_t& portRows, bool& hasParallelL
                 table(engine, enginecol::LastRunVersion) =
                     VVariant(r.CalcSettingsExchange.EngineVersionText);
             }
+        }
+    }
+
+    // Why the engine stopped, when it said so: the user is pointed to the session log for it.
+    const QString messagePath =
+        startValues().engineWorkFolder + QLatin1String(EngineMessageFileName);
+    QFile messages(messagePath);
+    if (messages.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> lines = messages.readAll().split('\n');
+        messages.close();
+        for (const QByteArray& line : lines) {
+            if (!line.trimmed().isEmpty()) {
+                LogLine(QStringLiteral("  Engine: ") + QString::fromUtf8(line.trimmed()));
+            }
+        }
+        if (!saveExchangeFiles()) {
+            QFile::remove(messagePath);
         }
     }
 

@@ -1,8 +1,6 @@
 #include "calc/prerunchecks.h"
 
-#include "calc/calcstate.h"
 #include "calc/groundfiles.h"
-#include "calc/resultstate.h"
 #include "calc/rundriver.h"
 #include "common/dialogport.h"
 #include "common/enginecaps.h"
@@ -14,8 +12,10 @@
 #include "common/startvalues.h"
 #include "model/description.h"
 #include "model/runchecks.h"
-#include "results/nearfieldsetup.h"
-#include "results/patternlayout.h"
+#include "state/calcstate.h"
+#include "state/nearfieldsetup.h"
+#include "state/patternlayout.h"
+#include "state/resultstate.h"
 
 namespace {
 

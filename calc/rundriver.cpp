@@ -3,18 +3,18 @@
 #include "calc/calcengines.h"
 #include "calc/calcinput.h"
 #include "calc/calcprogress.h"
-#include "calc/calcstate.h"
+#include "state/calcstate.h"
 #include "calc/enginechoice.h"
 #include "calc/geomcheck.h"
 #include "calc/groundfiles.h"
 #include "calc/memoryplan.h"
 #include "calc/outputreader.h"
-#include "calc/resultstate.h"
-#include "calc/resulttables.h"
+#include "state/resultstate.h"
+#include "nec/resulttables.h"
 #include "calc/segcheck.h"
 #include "calc/steppeddia.h"
 #include "calc/sweep.h"
-#include "common/descqueries.h"
+#include "model/descqueries.h"
 #include "common/dialogport.h"
 #include "common/enginecaps.h"
 #include "common/filehelpers.h"
@@ -22,18 +22,18 @@
 #include "common/mathhelpers.h"
 #include "common/messages.h"
 #include "common/numformat.h"
-#include "common/plotangles.h"
+#include "model/plotangles.h"
 #include "common/programend.h"
-#include "common/reporttexts.h"
+#include "model/reporttexts.h"
 #include "common/sessionlog.h"
 #include "common/settingsstore.h"
 #include "common/startvalues.h"
 #include "common/tarvoini.h"
-#include "common/upkeep.h"
+#include "model/upkeep.h"
 #include "common/vbconv.h"
 #include "common/vberror.h"
 #include "common/versions.h"
-#include "geometry/wireloss.h"
+#include "model/wireloss.h"
 #include "model/descarraytools.h"
 #include "model/descops.h"
 #include "model/qxwf17lib.h"
@@ -42,8 +42,9 @@
 #include "model/wirerefs.h"
 #include "nec/necdeckwriter.h"
 #include "nec/necoutputreader.h"
-#include "results/nearfieldsetup.h"
-#include "results/patternlayout.h"
+#include "state/nearfieldsetup.h"
+#include "state/patternlayout.h"
+#include "model/sourcedata.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -202,20 +203,10 @@ void RunDriverPort::FinishSweepStep() {
 }
 
 double RunDriverPort::ComputeTotalSourcePower() {
-    const Description& d = curDesc();
-    const CalcResults& r = calcResults();
-    double total = 0;
-    for (int i = 1; i <= d.DescRecord.NSources; ++i) {
-        if (!r.SourceResults.isAllocated() || i > r.SourceResults.UBound(1)) {
-            break;
-        }
-        const SrcVal v = d.SrcValue(i);
-        const Cplx applied = PolarToRect(Polar{v.Amp, v.Phase}, kDegToRad);
-        const Cplx result = r.SourceResults(i);
-        // Re(V conj(I)) whichever of the two the engine computed.
-        total += applied.re * result.re + applied.im * result.im;
-    }
-    return total;
+    // The source data's own routine, plane-wave reference power included.
+    bool noPower = false;
+    ::ComputeTotalSourcePower(noPower);
+    return calcResults().TotalSrcPower;
 }
 
 RunDriverPort& runDriverPort() {
@@ -351,6 +342,10 @@ QString ownEngineStopText(int32_t stopNr) {
             return QStringLiteral(
                 "A wire has no length, no segments or no diameter, so the calculating engine "
                 "cannot solve the description.");
+        case 206:
+            return QStringLiteral(
+                "The calculating engine was given no frequency (or one that is not a positive "
+                "number) for the calculation.");
         default:
             return QStringLiteral(
                 "The output of the solver nec2c lacks a table the calculation needs.");
@@ -395,7 +390,7 @@ void ShowQXCalcError(int32_t engineCode, const QString& message, int32_t stopNr,
                        kCrLf + QStringLiteral("(%1)").arg(stopNr);
             } else if (stopNr == 299 || stopNr == 499) {
                 text = QStringLiteral("Allocation error in the calculating engine.") + cannot;
-            } else if (stopNr >= 201 && stopNr <= 205) {
+            } else if (stopNr >= 201 && stopNr <= 206) {
                 // Our engines solve through nec2c; say what stopped them in words.
                 text = ownEngineStopText(stopNr) + cannot;
             } else if (stopNr == 458 || stopNr == 459 || stopNr == 461) {
@@ -662,6 +657,9 @@ void StartRun(CalcProgress& window, int32_t reentry, bool sweepOrOpt) {
     SetBitTo(CEHasCapability(capDoublePrec), options, 10);
     SetBitTo(rec.NVirtSegs > 0, options, 11);
     s.RunOptions = options;
+    // The run's frequency (a sweep step's own) and kernel choice travel in the record.
+    s.CurFreqMHz = calcState().CurFreqMHz;
+    s.ShortSegFlag = calcState().ExtKernelFlag;
     s.EngineStatus = external ? 2 : 0;
     s.PgmVersionField = PgmVersionText().left(6);
 

@@ -49,8 +49,8 @@ public:
     virtual void BeginSweep();
     virtual void SetSweepStepFrequency();
     virtual void FinishSweepStep();
-    // Total power of the sources from the source results (watts); the default sums
-    // Re(V conj(I)) over the sources.
+    // Total power of the sources from the source results (watts); the default is the source
+    // data's routine (the plane wave's reference power with plane-wave excitation).
     virtual double ComputeTotalSourcePower();
     virtual void OpenFileInEditor(const QString& path) { (void)path; }
 };

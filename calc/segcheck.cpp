@@ -2,23 +2,23 @@
 
 #include "calc/geomcheck.h"
 #include "calc/groundfiles.h"
-#include "common/descqueries.h"
 #include "common/enginecaps.h"
 #include "common/helperlib.h"
 #include "common/messages.h"
 #include "common/numformat.h"
 #include "common/programend.h"
-#include "common/reporttexts.h"
 #include "common/settingsstore.h"
-#include "common/upkeep.h"
 #include "common/vbconv.h"
-#include "editors/editorport.h"
 #include "model/descops.h"
+#include "model/descqueries.h"
 #include "model/description.h"
+#include "model/reporttexts.h"
 #include "model/runchecks.h"
 #include "model/segtable.h"
+#include "model/upkeep.h"
 #include "model/wireconn.h"
-#include "results/resultsport.h"
+#include "state/editorport.h"
+#include "state/resultsport.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,5 @@
 #include "calc/steppeddia.h"
 
-#include "app/startoptions.h"
-#include "calc/calcstate.h"
 #include "calc/rundriver.h"
 #include "calc/segcheck.h"
 #include "common/enginecaps.h"
@@ -10,7 +8,6 @@
 #include "common/settingsstore.h"
 #include "common/tarvoini.h"
 #include "common/vberror.h"
-#include "editors/editorport.h"
 #include "model/descops.h"
 #include "model/description.h"
 #include "model/itemtexts.h"
@@ -18,6 +15,9 @@
 #include "model/segtable.h"
 #include "model/wireconn.h"
 #include "platform/outsidelib.h"
+#include "state/calcstate.h"
+#include "state/editorport.h"
+#include "state/startoptions.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -29,7 +29,7 @@
 
 namespace {
 
-SDCState g_sdc;
+SDCState& g_sdc = sdcState();
 SDCNumerics g_numerics;
 
 // Free-space wave number per MHz (radians per metre).
@@ -182,14 +182,6 @@ int32_t absSegOf(const Description& d, int t, int end, int item) {
 }
 
 }  // namespace
-
-SDCState& sdcState() {
-    return g_sdc;
-}
-
-void resetSDCState() {
-    g_sdc = SDCState{};
-}
 
 SDCNumerics& sdcNumerics() {
     if (!g_numerics.impedance) {
@@ -729,19 +721,6 @@ void ApplySteppedDiaCorrection(bool& applied) {
     g_sdc.SDCMemberCount = 0;
     g_sdc.SDCGroupMembers.Erase();
     g_log.file.reset();
-}
-
-void CopySDCWires(VArray<float, 3>& ends, VArray<float, 1>& dia) {
-    const Description& d = curDesc();
-    const int32_t n = wireCount();
-    if (g_sdc.SDCWireDia.isAllocated() && g_sdc.SDCWireEnds.isAllocated() &&
-        g_sdc.SDCWireDia.UBound(1) >= n && g_sdc.SDCWireEnds.UBound(3) >= n) {
-        ends = g_sdc.SDCWireEnds;
-        dia = g_sdc.SDCWireDia;
-    } else {
-        ends = d.WireEnds;
-        dia = d.WireDia;
-    }
 }
 
 void FreeSDCGroupData() {

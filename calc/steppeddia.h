@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/varray.h"
+#include "state/sdcstate.h"
 
 #include <QString>
 
@@ -27,24 +28,6 @@ inline constexpr int32_t MisplacedTwoPorts = -10;
 inline constexpr int32_t OtherWires = -11;
 }  // namespace sdcstatus
 
-struct SDCState {
-    VArray<float, 3> SDCWireEnds;  // (1..3, 1..2, wire)
-    VArray<float, 1> SDCWireDia;
-    VArray<int32_t, 1> SDCGroupCode;
-    VArray<int32_t, 2> SDCGroupMembers;  // (1 wire, 2 entry end; member)
-    int32_t SDCMemberCount = 0;
-    // Options; read at start and, with SDCQueryEachRun, by every correction.
-    float SDCLenTolPct = 15.0f;
-    bool SDCCollinearOff = false;
-    bool SDCPosCheckOff = false;
-    bool SDCQueryEachRun = false;
-    bool SDCLogOn = false;
-    bool SDCViewShown = false;
-    // Status of the last group solve (kept for the load-pair check's code).
-    int32_t LastSolveStatus = 0;
-};
-SDCState& sdcState();
-void resetSDCState();
 // The options from the start-up values.
 void LoadSDCStartOptions();
 
@@ -58,9 +41,6 @@ bool IsSDCOn();
 // Builds the working copies; applied when at least one group was corrected. Also fills the
 // calculation state's per-wire group and corrected diameter.
 void ApplySteppedDiaCorrection(bool& applied);
-// The wire ends and diameters the engine is to use: the working copies when they match the
-// description's wire count, else the description's own tables.
-void CopySDCWires(VArray<float, 3>& ends, VArray<float, 1>& dia);
 
 void SetSDCGroupStatus(int32_t code);
 // A load on one of the two centre segments needs exactly one equal load on the other

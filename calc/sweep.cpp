@@ -1,8 +1,6 @@
 #include "calc/sweep.h"
 
-#include "calc/calcstate.h"
 #include "calc/enginechoice.h"
-#include "calc/resultstate.h"
 #include "calc/rundriver.h"
 #include "common/dialogport.h"
 #include "common/filehelpers.h"
@@ -12,7 +10,6 @@
 #include "common/plotport.h"
 #include "common/programend.h"
 #include "common/qualdata.h"
-#include "common/reporttexts.h"
 #include "common/sessionlog.h"
 #include "common/settingsstore.h"
 #include "common/stringsplitter.h"
@@ -22,10 +19,14 @@
 #include "files/tracefile.h"
 #include "model/descops.h"
 #include "model/description.h"
-#include "results/patternlayout.h"
-#include "results/reportformat.h"
-#include "results/reportwriter.h"
-#include "results/sourceloadreport.h"
+#include "model/plotangles.h"
+#include "model/reportformat.h"
+#include "model/reporttexts.h"
+#include "model/sourcedata.h"
+#include "state/calcstate.h"
+#include "state/patternlayout.h"
+#include "state/reportstate.h"
+#include "state/resultstate.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -38,7 +39,29 @@
 namespace {
 
 VArray<float, 3> g_sweepResults;
-SweepPort g_defaultPort;
+// Until the program installs its port, the stepping says so in the session log and writes nothing.
+class UnsetSweepPort : public SweepPort {
+public:
+    void writeStepReport(int32_t kind, int32_t, bool) override {
+        LogLine(
+            QStringLiteral("*** Error: no sweep report writer is installed (report %1)").arg(kind));
+    }
+    void writeTraceFile(const QString& path, const QString&, bool, bool) override {
+        LogLine(QStringLiteral("*** Error: no trace writer is installed (%1)").arg(path));
+    }
+    void sourceImpedance(int32_t, float& r, float& x) override {
+        r = 0;
+        x = 0;
+    }
+    QString dateText() override {
+        return QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
+    }
+    void editFileModal(const QString& path) override {
+        LogLine(QStringLiteral("*** Error: no text editor is installed (%1)").arg(path));
+    }
+};
+
+UnsetSweepPort g_defaultPort;
 SweepPort* g_port = nullptr;
 
 bool bitSet(int32_t word, int bit) {
@@ -124,47 +147,6 @@ VArray<float, 3>& SweepResults() {
 
 void resetSweepResults() {
     g_sweepResults.Erase();
-}
-
-// ---- Port defaults -----------------------------------------------------------------------------
-
-void SweepPort::writeStepReport(int32_t kind, int32_t destination, bool arg) {
-    switch (kind) {
-        case 104:
-            ReportCurrents(destination, false);
-            break;
-        case 105:
-        case 106:
-            ReportSourceLoad(kind, destination, false);
-            break;
-        case 107:
-            ReportFarFieldTable(destination, arg, false, false);
-            break;
-        case 108:
-            ReportNearField(destination, arg, false);
-            break;
-        case 114:
-            ReportPatternAnalysis(destination, false);
-            break;
-        default:
-            break;
-    }
-}
-
-void SweepPort::writeTraceFile(const QString& path, const QString& plotType, bool fromPattern3D,
-                               bool whole3D) {
-    WriteTraceFile(path, plotType, fromPattern3D, whole3D);
-}
-
-void SweepPort::sourceImpedance(int32_t source, float& r, float& x) {
-    PolarSng v;
-    PolarSng c;
-    double power = 0;
-    GetSourceLoadData(source, 105, v, c, r, x, power);
-}
-
-QString SweepPort::dateText() {
-    return QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
 }
 
 SweepPort& sweepPort() {

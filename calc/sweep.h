@@ -43,23 +43,23 @@ inline constexpr int32_t NoName = 4;
 VArray<float, 3>& SweepResults();
 void resetSweepResults();
 
-// What the stepping asks of other parts of the program. The defaults call the report writer, the
-// trace file writer and the source data; tests install a recording fake.
+// What the stepping asks of other parts of the program: the report writer, the trace file writer,
+// the source data and the text editor. The program installs its own; tests a recording fake.
 class SweepPort {
 public:
     virtual ~SweepPort() = default;
     // Report of the sweep data file: kind 104 currents, 105 source data, 106 load data, 107
     // far-field table (reuseRange = arg), 108 near-field table (nearFieldArg = arg), 114 pattern
     // analysis.
-    virtual void writeStepReport(int32_t kind, int32_t destination, bool arg);
+    virtual void writeStepReport(int32_t kind, int32_t destination, bool arg) = 0;
     virtual void writeTraceFile(const QString& path, const QString& plotType, bool fromPattern3D,
-                                bool whole3D);
+                                bool whole3D) = 0;
     // R and X of source s of the last run, ohms.
-    virtual void sourceImpedance(int32_t source, float& r, float& x);
+    virtual void sourceImpedance(int32_t source, float& r, float& x) = 0;
     // The date and time as the result files carry it.
-    virtual QString dateText();
+    virtual QString dateText() = 0;
     // Opens a file in the text editor window and returns when the user has closed it.
-    virtual void editFileModal(const QString& path) { (void)path; }
+    virtual void editFileModal(const QString& path) = 0;
 };
 SweepPort& sweepPort();
 // Installs a port; the caller keeps ownership. nullptr restores the default one.

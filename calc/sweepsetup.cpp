@@ -1,6 +1,5 @@
 #include "calc/sweepsetup.h"
 
-#include "calc/calcstate.h"
 #include "calc/sweep.h"
 #include "common/dialogport.h"
 #include "common/filehelpers.h"
@@ -9,7 +8,8 @@
 #include "common/programend.h"
 #include "common/qualdata.h"
 #include "model/description.h"
-#include "results/reportwriter.h"
+#include "state/calcstate.h"
+#include "state/reportstate.h"
 
 namespace {
 

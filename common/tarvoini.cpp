@@ -303,3 +303,7 @@ float PrinterMarginInches(const VVariant& option) {
     }
     return static_cast<float>(v > 3.0 ? 3.0 : v);
 }
+
+bool OptionIs(const QString& key, const QString& word) {
+    return GetSpecialOptionOf(key).toText().trimmed().compare(word, Qt::CaseInsensitive) == 0;
+}

@@ -82,3 +82,6 @@ VVariant GetSpecialOptionOf(const QString& key);
 // The printer margin in inches from the PrinterMargin text: inches, or centimetres when it ends
 // in "C" (any case); at most 3; -1 when the text is not a number.
 float PrinterMarginInches(const VVariant& option);
+
+// Whole-entry word test without regard to case.
+bool OptionIs(const QString& key, const QString& word);

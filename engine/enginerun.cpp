@@ -22,12 +22,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr double kRms = 1.414214;
+constexpr double kSqrt2 = 1.4142135623730951;
 constexpr char kVersionText[] = "7.0.0";
 
 volatile std::sig_atomic_t g_terminate = 0;
@@ -39,6 +41,14 @@ void onTerminate(int) {
 void say(const QString& text) {
     const QByteArray b = ("QXCalc: " + text + "\n").toUtf8();
     (void)!::write(2, b.constData(), static_cast<size_t>(b.size()));
+}
+
+// The reason for a stopped run goes where the program looks for it after the run.
+void tellProgram(const QString& text) {
+    QFile f(QString::fromLatin1(EngineMessageFileName));
+    if (f.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        f.write(text.toUtf8() + '\n');
+    }
 }
 
 // The progress and data channels; a channel that is gone is simply not written.
@@ -83,20 +93,21 @@ private:
 class StopWatch {
 public:
     explicit StopWatch(int fd) : m_fd(fd) {}
-    // Waits up to ms for something on the pipe; true once the stop request has arrived.
-    bool stopped(int ms) {
+    // Waits up to ms for something on the pipe (or on `other`, when given, which then ends the
+    // wait too); true once the stop request has arrived.
+    bool stopped(int ms, int other = -1) {
         if (m_stop || g_terminate) {
             return true;
         }
-        if (m_fd < 0) {
+        pollfd p[2] = {{m_fd, POLLIN, 0}, {other, POLLIN, 0}};
+        if (m_fd < 0 && other < 0) {
             if (ms > 0) {
                 ::usleep(static_cast<useconds_t>(ms) * 1000);
             }
             return g_terminate != 0;
         }
-        pollfd p{m_fd, POLLIN, 0};
-        const int r = ::poll(&p, 1, ms);
-        if (r > 0) {
+        const int r = ::poll(p, 2, ms);
+        if (r > 0 && m_fd >= 0 && (p[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
             unsigned char b[64];
             const ssize_t n = ::read(m_fd, b, sizeof b);
             if (n <= 0) {
@@ -233,10 +244,13 @@ SolverResult runSolver(const QByteArray& deck, const QString& nec2c, StopWatch& 
             return res;
         }
     }
+    // nec2c refuses an input file name of more than 75 characters: it runs in the deck's folder
+    // and is given short relative names.
     const QByteArray exe = nec2c.toLocal8Bit();
-    const QByteArray inArg = "-i" + deckPath.toLocal8Bit();
-    const QByteArray outArg = "-o" + outPath.toLocal8Bit();
-    const QByteArray errFile = errPath.toLocal8Bit();
+    const QByteArray inArg = "-irun.nec";
+    const QByteArray outArg = "-orun.out";
+    const QByteArray errFile = "run.err";
+    const QByteArray workDir = dir.toLocal8Bit();
     const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
     if (pid < 0) {
@@ -246,7 +260,7 @@ SolverResult runSolver(const QByteArray& deck, const QString& nec2c, StopWatch& 
     if (pid == 0) {
         // nec2c must not outlive the engine.
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (::getppid() != parent) {
+        if (::getppid() != parent || ::chdir(workDir.constData()) != 0) {
             ::_exit(126);
         }
         const int fd = ::open(errFile.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -266,12 +280,14 @@ SolverResult runSolver(const QByteArray& deck, const QString& nec2c, StopWatch& 
     const double expectedMs = 20.0 + 1.1e-4 * n * n + 5.3e-7 * n * n * n;
     const auto begin = std::chrono::steady_clock::now();
     int status = 0;
+    // The end of nec2c wakes the wait at once where the system offers a process descriptor.
+    const int pidFd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
     for (;;) {
         const pid_t r = ::waitpid(pid, &status, WNOHANG);
         if (r == pid) {
             break;
         }
-        if (stop.stopped(50)) {
+        if (stop.stopped(pidFd >= 0 ? 250 : 10, pidFd)) {
             ::kill(pid, SIGKILL);
             ::waitpid(pid, &status, 0);
             res.stopped = true;
@@ -281,6 +297,9 @@ SolverResult runSolver(const QByteArray& deck, const QString& nec2c, StopWatch& 
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin)
                 .count();
         channels.percent(static_cast<int>(std::min(95.0, 100.0 * ms / expectedMs)));
+    }
+    if (pidFd >= 0) {
+        ::close(pidFd);
     }
     if (!res.stopped) {
         res.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -329,9 +348,11 @@ int runCalculation(const EngineOptions& o) {
     Channels channels(in.ProgressChannel, in.DataChannel);
     StopWatch stop(in.AbortReadHandle);
     CalcOutputData out;
+    QFile::remove(QString::fromLatin1(EngineMessageFileName));
     auto finish = [&](int32_t status, const QString& message) {
         if (!message.isEmpty()) {
             say(message);
+            tellProgram(message);
         }
         emptyCalcOutput(in, status, out);
         return writeOutput(out) ? 0 : 1;
@@ -497,7 +518,9 @@ bool fillCalcOutput(const CalcInputData& in, const DeckPlan& plan, const NecList
                     r.im *= 0.5;
                 }
             }
-            out.SourceResults(idx) = r;
+            // nec2c works in peak values; the output file carries effective ones, like the
+            // source values the program sent.
+            out.SourceResults(idx) = Cplx{r.re / kSqrt2, r.im / kSqrt2};
         }
     }
     // Port quantities of the network connection points on the antenna's own segments.

@@ -101,7 +101,7 @@ bool buildNecDeck(const CalcInputData& in, DeckPlan& plan) {
     const QChar analysis = code[3];
     const double freq = s.CurFreqMHz;
     if (!(freq > 0) || !std::isfinite(freq)) {
-        return fail(plan, enginestatus::Unsupported, QStringLiteral("no frequency for the run"));
+        return fail(plan, enginestatus::NoFrequency, QStringLiteral("no frequency for the run"));
     }
     const double lambda = 299.792458 / freq;
     plan.overGround = ground == QLatin1Char('P') || ground == QLatin1Char('R');
@@ -316,6 +316,11 @@ bool buildNecDeck(const CalcInputData& in, DeckPlan& plan) {
 
     // Data cards.
     lines.push_back(Card("FR", {0, 1, 0, 0}).f(freq).f(0).line);
+    // The extended thin-wire kernel: chosen by the segment lengths (1) or forced on (-1).
+    plan.extendedKernel = s.ShortSegFlag == 1 || s.ShortSegFlag == -1;
+    if (plan.extendedKernel) {
+        lines.push_back("EK 0");
+    }
     const float eps1 = at1(in.MedDielC, 1);
     const float sig1 = at1(in.MedCond, 1);
     const bool secondMedium = in.MediaCount > 1 && in.GroundWaveDist == 0.0f;
@@ -367,6 +372,19 @@ bool buildNecDeck(const CalcInputData& in, DeckPlan& plan) {
                         QStringLiteral("load %1 is not on a segment").arg(i));
         }
         lines.push_back(Card("LD", {4, 0, seg, seg}).f(z.R).f(z.X).line);
+    }
+    // One loss material on every wire of the run (the host wires stay lossless). NEC-2 knows
+    // only a conductivity; with a permeability the equivalent one sigma / mu_r gives the same
+    // skin-effect surface resistance.
+    if (in.LossRho != 0.0f) {
+        const double rho = in.LossRho;
+        const double mu = in.LossPerm > 0 ? double(in.LossPerm) : 1.0;
+        if (!(rho > 0) || !std::isfinite(rho) || !std::isfinite(mu)) {
+            return fail(plan, enginestatus::Unsupported,
+                        QStringLiteral("the wire loss has no valid resistivity"));
+        }
+        plan.wireConductivity = 1.0 / (rho * mu);
+        lines.push_back(Card("LD", {5, 0, 1, plan.wireSegments}).f(plan.wireConductivity).line);
     }
     // Insulated wires: the coating as a distributed series impedance per unit length.
     {

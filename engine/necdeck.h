@@ -20,6 +20,7 @@ inline constexpr int32_t SolverFailed = -202;    // nec2c refused the deck or en
 inline constexpr int32_t Unsupported = -203;     // the run asks for what NEC-2 cannot compute
 inline constexpr int32_t BadGeometry = -204;     // a wire nec2c would hang or crash on
 inline constexpr int32_t BadListing = -205;      // nec2c's listing lacks a table the run needs
+inline constexpr int32_t NoFrequency = -206;     // the run's frequency is not a positive number
 inline constexpr int32_t MatrixTooLarge = -299;  // the matrix does not fit in memory
 }  // namespace enginestatus
 
@@ -49,6 +50,8 @@ struct DeckPlan {
     // Near fields: points in nec2c's order, the field kind.
     bool magneticField = false;
     int32_t nearPoints = 0;
+    bool extendedKernel = false;
+    double wireConductivity = 0;  // S/m of the one loss material on all wires, 0 lossless
     int32_t status = enginestatus::Complete;  // anything else: no deck, `problem` says why
     QString problem;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "files/fileport.h"
+#include "state/fileport.h"
 
 // The description operations' file port for the block format (".QX1" files and the undo
 // snapshots): its engine pre-check, reader and writer, and the Wires window's grid state of the

@@ -4,7 +4,7 @@
 #include "common/filehelpers.h"
 #include "common/programend.h"
 #include "common/settingsstore.h"
-#include "files/filestate.h"
+#include "state/filestate.h"
 
 #include <QFileInfo>
 #include <QStringList>

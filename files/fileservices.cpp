@@ -1,6 +1,6 @@
 #include "files/fileservices.h"
 
-#include "common/reporttexts.h"
+#include "model/reporttexts.h"
 
 QStringList FileServicesPort::MakeListHeading() {
     VArray<QString, 1> lines(1, 4);

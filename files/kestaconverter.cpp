@@ -4,9 +4,9 @@
 #include "common/messages.h"
 #include "common/numformat.h"
 #include "files/fileservices.h"
-#include "files/filestate.h"
 #include "model/descarraytools.h"
 #include "model/segtable.h"
+#include "state/filestate.h"
 
 #include <cmath>
 #include <vector>

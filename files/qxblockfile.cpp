@@ -1,14 +1,9 @@
 #include "files/qxblockfile.h"
 
-#include "calc/calcstate.h"
-#include "calc/enginerestrictions.h"
-#include "calc/virtseglist.h"
 #include "common/binaryio.h"
 #include "common/cp1252.h"
-#include "common/descqueries.h"
 #include "common/enginecaps.h"
 #include "common/filehelpers.h"
-#include "common/plotangles.h"
 #include "common/programend.h"
 #include "common/sessionlog.h"
 #include "common/settingsstore.h"
@@ -17,12 +12,19 @@
 #include "common/vberror.h"
 #include "common/versions.h"
 #include "files/descfilekinds.h"
-#include "files/filestate.h"
+#include "files/loadrollback.h"
+#include "files/qxheader.h"
 #include "model/descarraytools.h"
+#include "model/descqueries.h"
+#include "model/enginerestrictions.h"
 #include "model/loadvalueforms.h"
+#include "model/plotangles.h"
+#include "model/virtseglist.h"
 #include "model/wiregauge.h"
-#include "results/nearfieldsetup.h"
-#include "results/patternlayout.h"
+#include "state/calcstate.h"
+#include "state/filestate.h"
+#include "state/nearfieldsetup.h"
+#include "state/patternlayout.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,6 +32,8 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -772,6 +776,13 @@ void QXBlockFile::ReadBlockFileHead(const QString& path, bool scanForBlock20, De
         status = -2;
         return;
     }
+    if (!RecordValuesUsable(record)) {
+        LogLine(QStringLiteral("** ") + path +
+                QStringLiteral(" refused: its main record holds an angle, step or value that "
+                               "is not a usable number"));
+        status = -2;
+        return;
+    }
     pos += std::max<qsizetype>(h2.length, kHeaderBytes);
     if (scanForBlock20) {
         qsizetype p = pos;
@@ -916,6 +927,12 @@ QXBlockFile::ReadResult QXBlockFile::ReadBlockFile(const ReadArgs& args) {
         }
 
         auto place = [&](int t, int end, int row, int32_t wire, float position) {
+            // A wire of the file (0 for a stub end) or one of its virtual segments; anything
+            // else would point past the tables or overflow the added offsets.
+            if (wire > std::max(fileRec.NWires, 1) || wire < -c.MaxVirtSegNr ||
+                !std::isfinite(position)) {
+                damaged(QStringLiteral("An item refers to wire %1 at %2").arg(wire).arg(position));
+            }
             work.ObjPos(t, objfield::Wire, end, row) =
                 static_cast<float>(MapAddedWireNumber(wire, baseW, virtOffset));
             work.ObjPos(t, objfield::PosPct, end, row) = position;
@@ -989,8 +1006,21 @@ QXBlockFile::ReadResult QXBlockFile::ReadBlockFile(const ReadArgs& args) {
                         for (int i = 1; i <= n; ++i) {
                             work.WireGauge(baseW + i) = br.getInt32();
                         }
+                        // Segment counts size the segment table and add up in its sums: a
+                        // count no wire can have means a damaged file.
                         for (int i = 1; i <= n; ++i) {
-                            work.WireSegs(baseW + i) = br.getInt32();
+                            const int32_t segs = br.getInt32();
+                            if (segs < 0 || segs > MaxSegments()) {
+                                damaged(QStringLiteral("Wire %1 has %2 segments").arg(i).arg(segs));
+                            }
+                            work.WireSegs(baseW + i) = segs;
+                        }
+                        qint64 total = 0;
+                        for (int w = work.WireSegs.LBound(1); w <= work.WireSegs.UBound(1); ++w) {
+                            total += work.WireSegs(w);
+                        }
+                        if (total > std::numeric_limits<int32_t>::max() / 16) {
+                            damaged(QStringLiteral("%1 segments in all").arg(total));
                         }
                         for (int i = 1; i <= n; ++i) {
                             for (int k = 1; k <= 3; ++k) {
@@ -1300,51 +1330,63 @@ QXBlockFile::ReadResult QXBlockFile::ReadBlockFile(const ReadArgs& args) {
         return out;
     }
 
-    // The whole file was read: it becomes the description.
-    Description& d = curDesc();
-    d = std::move(work);
-    if (!add) {
-        nearFieldState() = nf;
-        ClearSweepSetup();
-        changeState().SweepFlags &= ~1;
-        calcState().CurFreqMHz = curFreq;
-        PatternView& pv = patternView();
-        pv.Is3D = view.Is3D;
-        pv.PlotStart = view.PlotStart;
-        pv.PlotStop = view.PlotStop;
-        patternLayout().PlotTypeLetter = plotType;
-        SetActivePlotStep(pv.Is3D, d.DescRecord.Step2D, d.DescRecord.Step3D, pv.ActiveStep);
-    }
-    if (sweep.read) {
-        CalcState& cs = calcState();
-        cs.SweepOptions = sweep.options;
-        cs.SweepStartMHz = sweep.start;
-        cs.SweepStopMHz = sweep.stop;
-        cs.SweepStepMHz = sweep.step;
-        cs.SweepFreqFileName = sweep.freqFile;
-        cs.SweepPlotFileName = sweep.plotFile;
-        cs.SweepDataFileName = sweep.dataFile;
-    }
-    if (wwin.read) {
-        keepWiresWindow(wwin);
-    }
-    if (infoReplaced) {
-        fileState().FileInfoLines = infoLines;
-    }
-    g_state.EngineRead = engineRead;
-    if (engineRead) {
-        g_state.Engine = engine;
-        g_state.EngineName = engineName;
-        g_state.EnginePath = extPath;
-    }
-    out.plotTypeLetter = patternLayout().PlotTypeLetter;
+    // The whole file was read: it becomes the description. Should preparing it still fail,
+    // everything goes back as it was.
+    LoadRollback rollback;
+    try {
+        Description& d = curDesc();
+        d = std::move(work);
+        if (!add) {
+            nearFieldState() = nf;
+            ClearSweepSetup();
+            changeState().SweepFlags &= ~1;
+            calcState().CurFreqMHz = curFreq;
+            PatternView& pv = patternView();
+            pv.Is3D = view.Is3D;
+            pv.PlotStart = view.PlotStart;
+            pv.PlotStop = view.PlotStop;
+            patternLayout().PlotTypeLetter = plotType;
+            SetActivePlotStep(pv.Is3D, d.DescRecord.Step2D, d.DescRecord.Step3D, pv.ActiveStep);
+        }
+        if (sweep.read) {
+            CalcState& cs = calcState();
+            cs.SweepOptions = sweep.options;
+            cs.SweepStartMHz = sweep.start;
+            cs.SweepStopMHz = sweep.stop;
+            cs.SweepStepMHz = sweep.step;
+            cs.SweepFreqFileName = sweep.freqFile;
+            cs.SweepPlotFileName = sweep.plotFile;
+            cs.SweepDataFileName = sweep.dataFile;
+        }
+        if (wwin.read) {
+            keepWiresWindow(wwin);
+        }
+        if (infoReplaced) {
+            fileState().FileInfoLines = infoLines;
+        }
+        g_state.EngineRead = engineRead;
+        if (engineRead) {
+            g_state.Engine = engine;
+            g_state.EngineName = engineName;
+            g_state.EnginePath = extPath;
+        }
+        out.plotTypeLetter = patternLayout().PlotTypeLetter;
 
-    PrepareLoadArgs pa;
-    pa.addMode = add;
-    pa.loadMode = args.mode;
-    pa.connFlag = args.inhibitMatch;
-    VArray<int32_t, 1> virtMap;
-    out.prepared = PrepareLoadedDesc(d, pa, virtMap);
+        PrepareLoadArgs pa;
+        pa.addMode = add;
+        pa.loadMode = args.mode;
+        pa.connFlag = args.inhibitMatch;
+        VArray<int32_t, 1> virtMap;
+        out.prepared = PrepareLoadedDesc(d, pa, virtMap);
+    } catch (const VBError& e) {
+        rollback.restore();
+        LogLine(QStringLiteral("** Error ") + QString::number(e.number()) +
+                QStringLiteral(" preparing ") + args.path + QStringLiteral(": ") + e.description());
+        out = ReadResult{};
+        out.plotTypeLetter = patternLayout().PlotTypeLetter;
+        out.status = e.number() != 0 ? e.number() : vberr::InvalidCall;
+        return out;
+    }
     return out;
 }
 

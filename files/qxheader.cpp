@@ -6,6 +6,7 @@
 #include "model/loadvalueforms.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -313,4 +314,21 @@ void FileHeaderToDesc(DescHeaderRecord& h, DescRec& r, const QString& defaultAna
 QString DefaultAnalysisLetter() {
     const QString letter = cfg().NEC4GndType.toUpper();
     return letter == QLatin1String("X") ? letter : QStringLiteral("H");
+}
+
+bool RecordValuesUsable(const DescRec& rec) {
+    for (const float v : {rec.FreqMHz, rec.PlotAngle, rec.StartAngle, rec.Step2D, rec.Step3D,
+                          rec.EndAngle, rec.OuterRing, rec.RefLevel, rec.RadialDia, rec.LossRho,
+                          rec.LossPerm, rec.GndWaveDist, rec.AltZ0, rec.LinScaleRange}) {
+        if (!std::isfinite(v)) {
+            return false;
+        }
+    }
+    constexpr float kAngleLimit = 3600.0f;
+    for (const float a : {rec.PlotAngle, rec.StartAngle, rec.EndAngle}) {
+        if (std::fabs(a) > kAngleLimit) {
+            return false;
+        }
+    }
+    return true;
 }

@@ -99,3 +99,8 @@ void FileHeaderToDesc(DescHeaderRecord& header, DescRec& desc, const QString& de
 
 // The configured high-accuracy ground-analysis letter ("H" or "X").
 QString DefaultAnalysisLetter();
+
+// Whether the numbers of a main record read from a file can be used: every value finite, the
+// pattern angles within ten turns (so that point counts derived from them stay countable). A
+// record that fails is a damaged file.
+bool RecordValuesUsable(const DescRec& rec);

@@ -1,14 +1,10 @@
 #include "files/qxrecordfile.h"
 
-#include "calc/calcstate.h"
-#include "calc/enginerestrictions.h"
 #include "common/binaryio.h"
 #include "common/cp1252.h"
-#include "common/descqueries.h"
 #include "common/dialogport.h"
 #include "common/enginecaps.h"
 #include "common/filehelpers.h"
-#include "common/plotangles.h"
 #include "common/programend.h"
 #include "common/sessionlog.h"
 #include "common/settingsstore.h"
@@ -17,16 +13,21 @@
 #include "common/vberror.h"
 #include "common/versions.h"
 #include "files/descfilekinds.h"
-#include "files/filestate.h"
 #include "files/kestaconverter.h"
+#include "files/loadrollback.h"
 #include "files/qxheader.h"
-#include "geometry/wireloss.h"
 #include "model/descarraytools.h"
+#include "model/descqueries.h"
+#include "model/enginerestrictions.h"
 #include "model/loadvalueforms.h"
+#include "model/plotangles.h"
 #include "model/wireconn.h"
 #include "model/wiregauge.h"
-#include "results/nearfieldsetup.h"
-#include "results/patternlayout.h"
+#include "model/wireloss.h"
+#include "state/calcstate.h"
+#include "state/filestate.h"
+#include "state/nearfieldsetup.h"
+#include "state/patternlayout.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -376,6 +377,15 @@ bool ReadVirtSegBlock(BinaryReader& r, int32_t n, int32_t& hostWire, VArray<int3
     }
 }
 
+bool virtNumbersUsable(const VArray<int32_t, 1>& map, int32_t limit) {
+    for (int i = map.LBound(1); i <= map.UBound(1); ++i) {
+        if (map(i) < 1 || map(i) > limit) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool ReadPlaneWaveBlock31(BinaryReader& r, int32_t& sourceKind, VArray<float, 1>& planeWave) {
     try {
         const int32_t kind = r.getInt32();
@@ -577,6 +587,14 @@ QXRecordFile::ReadResult QXRecordFile::ReadQXFile(const ReadArgs& args) {
 
         if (!add) {
             FileHeaderToDesc(h, r, DefaultAnalysisLetter());
+            if (!RecordValuesUsable(r)) {
+                LogLine(QStringLiteral("** ") + args.path +
+                        QStringLiteral(" refused: its header holds an angle, step or value that "
+                                       "is not a usable number"));
+                out.result = 1;
+                fs.StartupReportKind = 0;
+                return out;
+            }
             if (!(r.LNetTypeLetter == "Z" || r.LNetTypeLetter == "R")) {
                 r.LNetTypeLetter = "Z";
             }
@@ -944,8 +962,13 @@ QXRecordFile::ReadResult QXRecordFile::ReadQXFile(const ReadArgs& args) {
                                 if (fileVirt > 0) {
                                     int32_t host = 0;
                                     VArray<int32_t, 1> map;
+                                    // The map gives each segment of the host wire its
+                                    // virtual number: one that does not fit the host is
+                                    // ignored and the wire stays a wire.
                                     if (ReadVirtSegBlock(br, fileVirt, host, map) && host >= 1 &&
-                                        host <= fileWires) {
+                                        host <= fileWires &&
+                                        work.WireSegs(host + offset) == fileVirt &&
+                                        virtNumbersUsable(map, c.MaxVirtSegNr)) {
                                         hostWire = host + offset;
                                         virtMap = std::move(map);
                                     }
@@ -1046,67 +1069,79 @@ QXRecordFile::ReadResult QXRecordFile::ReadQXFile(const ReadArgs& args) {
         return out;
     }
 
-    // The whole file was read: it becomes the description.
-    Description& d = curDesc();
-    d = std::move(work);
-    if (!add) {
-        NearFieldState& nf = nearFieldState();
-        nf = st.nf;
-        NFSetupRecord& s = nf.setup;
-        (void)s;
-        CalcState& cs = calcState();
-        ClearSweepSetup();
-        cs.SweepOptions = st.sweep.options;
-        cs.SweepStartMHz = st.sweep.start;
-        cs.SweepStopMHz = st.sweep.stop;
-        cs.SweepStepMHz = st.sweep.step;
-        cs.SweepFreqFileName = st.sweep.freqFile;
-        cs.SweepPlotFileName = st.sweep.plotFile;
-        cs.SweepDataFileName = st.sweep.dataFile;
-        changeState().SweepFlags &= ~1;
-        cs.CurFreqMHz = st.curFreq;
-        PatternView& view = patternView();
-        view.Is3D = st.is3D;
-        view.PlotStart = st.plotStart;
-        view.PlotStop = st.plotStop;
-        patternLayout().PlotTypeLetter = st.patternPlotType;
-        SetActivePlotStep(view.Is3D, d.DescRecord.Step2D, d.DescRecord.Step3D, view.ActiveStep);
-    }
-    fs.FileInfoLines = out.fileInfoLines;
+    // The whole file was read: it becomes the description. Should preparing it still fail,
+    // everything goes back as it was.
+    LoadRollback rollback;
+    try {
+        Description& d = curDesc();
+        d = std::move(work);
+        if (!add) {
+            NearFieldState& nf = nearFieldState();
+            nf = st.nf;
+            NFSetupRecord& s = nf.setup;
+            (void)s;
+            CalcState& cs = calcState();
+            ClearSweepSetup();
+            cs.SweepOptions = st.sweep.options;
+            cs.SweepStartMHz = st.sweep.start;
+            cs.SweepStopMHz = st.sweep.stop;
+            cs.SweepStepMHz = st.sweep.step;
+            cs.SweepFreqFileName = st.sweep.freqFile;
+            cs.SweepPlotFileName = st.sweep.plotFile;
+            cs.SweepDataFileName = st.sweep.dataFile;
+            changeState().SweepFlags &= ~1;
+            cs.CurFreqMHz = st.curFreq;
+            PatternView& view = patternView();
+            view.Is3D = st.is3D;
+            view.PlotStart = st.plotStart;
+            view.PlotStop = st.plotStop;
+            patternLayout().PlotTypeLetter = st.patternPlotType;
+            SetActivePlotStep(view.Is3D, d.DescRecord.Step2D, d.DescRecord.Step3D, view.ActiveStep);
+        }
+        fs.FileInfoLines = out.fileInfoLines;
 
-    if (!kesta) {
-        fs.StartupReportKind = 0;
-    } else {
-        DescRec& r = d.DescRecord;
-        CalcWireLengths(r.NWires, d.WireEnds, d.WireLength, 0, 0);
-        int32_t unmatched = 0;
-        WireConnAndPlace(d, c.ConnTolerance, c.ConnFactor, unmatched, args.inhibitMatch);
-        int32_t radialsCode = 0;
-        if (r.GroundLetter == "R" && r.NRadials > 0) {
-            if (!fs.RadialScreenAllowed) {
-                radialsCode = 1;
-            } else if (r.NMedia < 2) {
-                radialsCode = 2;
-                r.NRadials = 0;
+        if (!kesta) {
+            fs.StartupReportKind = 0;
+        } else {
+            DescRec& r = d.DescRecord;
+            CalcWireLengths(r.NWires, d.WireEnds, d.WireLength, 0, 0);
+            int32_t unmatched = 0;
+            WireConnAndPlace(d, c.ConnTolerance, c.ConnFactor, unmatched, args.inhibitMatch);
+            int32_t radialsCode = 0;
+            if (r.GroundLetter == "R" && r.NRadials > 0) {
+                if (!fs.RadialScreenAllowed) {
+                    radialsCode = 1;
+                } else if (r.NMedia < 2) {
+                    radialsCode = 2;
+                    r.NRadials = 0;
+                }
             }
+            if (r.NMedia > 1 && d.MedHeight(2) > 0.0f) {
+                d.MedHeight(2) = 0.0f;
+                ++mediaCode;
+            }
+            float olderStep = 0.0f;
+            if (h.plotStep2DCopy < r.Step2D) {
+                r.Step2D = h.plotStep2DCopy;
+                olderStep = h.plotStep2DCopy;
+            }
+            KestaConverter().ConvertKestaDesc(d, mediaCode, olderStep, radialsCode, r.Title.text());
         }
-        if (r.NMedia > 1 && d.MedHeight(2) > 0.0f) {
-            d.MedHeight(2) = 0.0f;
-            ++mediaCode;
-        }
-        float olderStep = 0.0f;
-        if (h.plotStep2DCopy < r.Step2D) {
-            r.Step2D = h.plotStep2DCopy;
-            olderStep = h.plotStep2DCopy;
-        }
-        KestaConverter().ConvertKestaDesc(d, mediaCode, olderStep, radialsCode, r.Title.text());
-    }
 
-    PrepareLoadArgs pa;
-    pa.virtWire = hostWire;
-    pa.addMode = add;
-    pa.connFlag = args.inhibitMatch;
-    out.prepared = PrepareLoadedDesc(d, pa, virtMap);
+        PrepareLoadArgs pa;
+        pa.virtWire = hostWire;
+        pa.addMode = add;
+        pa.connFlag = args.inhibitMatch;
+        out.prepared = PrepareLoadedDesc(d, pa, virtMap);
+    } catch (const VBError& e) {
+        rollback.restore();
+        LogLine(QStringLiteral("** Error ") + QString::number(e.number()) +
+                QStringLiteral(" preparing ") + args.path + QStringLiteral(": ") + e.description());
+        out = ReadResult{};
+        out.result = 1;
+        fs.StartupReportKind = 0;
+        return out;
+    }
     return out;
 }
 

@@ -1,7 +1,7 @@
 #include "files/recordfileport.h"
 
 #include "files/qxrecordfile.h"
-#include "results/patternlayout.h"
+#include "state/patternlayout.h"
 
 void RecordFilePort::CheckQXFileForEngine(const QString& fileName, const QString& tempFilePath,
                                           bool addMode, int32_t& restrictionBits, int32_t& status) {

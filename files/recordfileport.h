@@ -1,6 +1,6 @@
 #pragma once
 
-#include "files/fileport.h"
+#include "state/fileport.h"
 
 // The description operations' file port for the record format: the engine pre-check, the reader
 // and the writer of ".QX" files. The block format is not handled here: its check and reader

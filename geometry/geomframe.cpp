@@ -5,16 +5,16 @@
 #include "common/plotport.h"
 #include "common/programend.h"
 #include "common/shellport.h"
-#include "common/upkeep.h"
 #include "common/vbconv.h"
-#include "editors/editorport.h"
 #include "geometry/radials.h"
 #include "model/descops.h"
 #include "model/description.h"
 #include "model/itemtexts.h"
 #include "model/modelports.h"
+#include "model/upkeep.h"
 #include "model/wireconn.h"
 #include "model/wirerefs.h"
+#include "state/editorport.h"
 
 #include <algorithm>
 #include <map>

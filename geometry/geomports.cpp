@@ -1,9 +1,9 @@
 #include "geometry/geomports.h"
 
 #include "common/programend.h"
-#include "editors/editorport.h"
 #include "files/undo.h"
 #include "geometry/geomframe.h"
+#include "state/editorport.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include "common/numformat.h"
 #include "common/qualdata.h"
 #include "common/vbconv.h"
-#include "geometry/geninsert.h"
 #include "geometry/geomframe.h"
 #include "geometry/geomports.h"
 #include "model/descops.h"
 #include "model/description.h"
+#include "model/geninsert.h"
 #include "model/wiregauge.h"
 
 #include <algorithm>

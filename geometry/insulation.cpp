@@ -5,8 +5,8 @@
 #include "common/vbconv.h"
 #include "geometry/createports.h"
 #include "geometry/geomports.h"
-#include "geometry/wireloss.h"
 #include "model/description.h"
+#include "model/wireloss.h"
 
 #include <cmath>
 

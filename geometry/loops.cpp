@@ -1,21 +1,21 @@
 #include "geometry/loops.h"
 
-#include "calc/calcstate.h"
 #include "common/dialogport.h"
 #include "common/helperlib.h"
 #include "common/messages.h"
 #include "common/numformat.h"
 #include "common/qualdata.h"
 #include "common/settingsstore.h"
-#include "common/upkeep.h"
 #include "common/vbconv.h"
-#include "geometry/geninsert.h"
 #include "geometry/geomframe.h"
 #include "geometry/geomports.h"
 #include "model/descops.h"
 #include "model/description.h"
+#include "model/geninsert.h"
+#include "model/upkeep.h"
 #include "model/wireconn.h"
 #include "model/wiregauge.h"
+#include "state/calcstate.h"
 
 #include <algorithm>
 #include <cmath>

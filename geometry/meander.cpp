@@ -1,15 +1,15 @@
 #include "geometry/meander.h"
 
-#include "common/descqueries.h"
 #include "common/foldersettings.h"
 #include "common/helperlib.h"
 #include "common/numformat.h"
 #include "common/vbconv.h"
-#include "geometry/geninsert.h"
 #include "geometry/geomports.h"
 #include "geometry/helix.h"
 #include "model/descops.h"
+#include "model/descqueries.h"
 #include "model/description.h"
+#include "model/geninsert.h"
 #include "model/wiregauge.h"
 
 #include <cmath>

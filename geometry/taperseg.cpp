@@ -4,14 +4,14 @@
 #include "common/helperlib.h"
 #include "common/messages.h"
 #include "common/qualdata.h"
-#include "common/qualdescdata.h"
 #include "common/vbconv.h"
 #include "geometry/geomports.h"
-#include "geometry/geomstate.h"
 #include "model/description.h"
+#include "model/qualdescdata.h"
 #include "model/rowops.h"
 #include "model/wireconn.h"
 #include "model/wirerefs.h"
+#include "state/geomstate.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,6 @@
 
 #include "common/dialogport.h"
 #include "common/qualdata.h"
-#include "editors/editorport.h"
 #include "geometry/geomframe.h"
 #include "geometry/geomports.h"
 #include "model/descarraytools.h"
@@ -10,6 +9,7 @@
 #include "model/rowops.h"
 #include "model/wireconn.h"
 #include "model/wiregauge.h"
+#include "state/editorport.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "model/description.h"
 
 #include "common/binaryio.h"
-#include "common/descqueries.h"
 #include "common/helperlib.h"
 #include "model/descarraytools.h"
+#include "model/descqueries.h"
 
 #include <memory>
 

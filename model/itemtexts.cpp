@@ -1,19 +1,19 @@
 #include "model/itemtexts.h"
 
-#include "calc/enginerestrictions.h"
-#include "calc/resultstate.h"
-#include "common/descqueries.h"
 #include "common/dialogport.h"
 #include "common/helperlib.h"
 #include "common/mathhelpers.h"
 #include "common/numformat.h"
 #include "common/programend.h"
-#include "common/reporttexts.h"
 #include "common/tarvoini.h"
 #include "common/vbconv.h"
 #include "model/descops.h"
+#include "model/descqueries.h"
+#include "model/enginerestrictions.h"
+#include "model/reporttexts.h"
 #include "model/wireconn.h"
 #include "model/wiregauge.h"
+#include "state/resultstate.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,10 +1,10 @@
 #include "model/loadvalueforms.h"
 
-#include "common/descqueries.h"
 #include "common/dialogport.h"
 #include "common/helperlib.h"
 #include "common/messages.h"
 #include "common/sessionlog.h"
+#include "model/descqueries.h"
 
 #include <cmath>
 

@@ -1,10 +1,10 @@
 #include "model/modelports.h"
 
 #include "common/enginecaps.h"
-#include "editors/editorport.h"
 #include "model/description.h"
 #include "model/wireconn.h"
 #include "model/wirerefs.h"
+#include "state/editorport.h"
 
 namespace {
 

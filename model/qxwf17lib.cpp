@@ -68,6 +68,23 @@ void QXWf17Lib::FORZint(float& sigmaLambda, float& mu, float& aLambda, float& zr
     m_lib.fn<decltype(::FORZint)>(m_zint, "FORZint")(&sigmaLambda, &mu, &aLambda, &zr, &zi);
 }
 
+void QXWf17Lib::FORFblock_sub(const int32_t& engineSegs, const int32_t& inCoreSegs,
+                              const int32_t& reserved, int32_t& status, int32_t& blocks,
+                              int32_t& lastRows, int32_t& rowsPerBlock, double& blockElements) {
+    m_lib.fn<decltype(::FORFblock_sub)>(m_fblock, "FORFblock_sub")(
+        &engineSegs, &inCoreSegs, &reserved, &status, &blocks, &lastRows, &rowsPerBlock,
+        &blockElements);
+}
+
+int32_t QXWf17Lib::FORflngOptIRESRVSegs(const int32_t& blocks, const int32_t& engineSegs) {
+    return m_lib.fn<decltype(::FORflngOptIRESRVSegs)>(m_optReserved, "FORflngOptIRESRVSegs")(
+        &blocks, &engineSegs);
+}
+
+int32_t QXWf17Lib::FORflngIRNGF(const int32_t& wireSegs, const int32_t& engineSegs) {
+    return m_lib.fn<decltype(::FORflngIRNGF)>(m_irngf, "FORflngIRNGF")(&wireSegs, &engineSegs);
+}
+
 QXWf17Lib& qxwf17Lib() {
     static QXWf17Lib lib;
     return lib;

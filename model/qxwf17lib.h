@@ -41,6 +41,12 @@ public:
                     char* versionText, int32_t versionTextLength);
     // Internal impedance of a round conductor, ohms per wavelength of length.
     void FORZint(float& sigmaLambda, float& mu, float& aLambda, float& zr, float& zi);
+    // Matrix storage: out-of-core blocks, in-core rows for a block count, ground-table range.
+    void FORFblock_sub(const int32_t& engineSegs, const int32_t& inCoreSegs,
+                       const int32_t& reserved, int32_t& status, int32_t& blocks, int32_t& lastRows,
+                       int32_t& rowsPerBlock, double& blockElements);
+    int32_t FORflngOptIRESRVSegs(const int32_t& blocks, const int32_t& engineSegs);
+    int32_t FORflngIRNGF(const int32_t& wireSegs, const int32_t& engineSegs);
 
     // Geometry check of wire w against the later wires (27 arguments as the library takes them).
     void FORGeomCk(const int32_t& w, const int32_t& nWires, const double* ends,
@@ -62,6 +68,9 @@ private:
     void* m_makeEndsMatch = nullptr;
     void* m_pgmInfo = nullptr;
     void* m_zint = nullptr;
+    void* m_fblock = nullptr;
+    void* m_optReserved = nullptr;
+    void* m_irngf = nullptr;
 };
 
 // The program-wide binding.

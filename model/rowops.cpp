@@ -5,10 +5,10 @@
 #include "common/messages.h"
 #include "common/settingsstore.h"
 #include "common/sorter.h"
-#include "editors/editorport.h"
 #include "model/descarraytools.h"
 #include "model/modelports.h"
 #include "model/wirerefs.h"
+#include "state/editorport.h"
 
 #include <algorithm>
 

@@ -1,19 +1,19 @@
 #include "model/runchecks.h"
 
-#include "calc/calcstate.h"
-#include "calc/hostwires.h"
-#include "common/descqueries.h"
 #include "common/dialogport.h"
 #include "common/enginecaps.h"
 #include "common/helperlib.h"
 #include "common/messages.h"
-#include "common/plotangles.h"
 #include "common/sessionlog.h"
 #include "common/vbconv.h"
+#include "model/descqueries.h"
+#include "model/hostwires.h"
+#include "model/plotangles.h"
 #include "model/rowops.h"
 #include "model/virtsegusers.h"
 #include "model/wireconn.h"
-#include "results/patternlayout.h"
+#include "state/calcstate.h"
+#include "state/patternlayout.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "model/segtable.h"
 
-#include "common/descqueries.h"
 #include "common/vbconv.h"
+#include "model/descqueries.h"
 
 #include <cmath>
 #include <unordered_set>

@@ -1,9 +1,9 @@
 #include "model/splitsources.h"
 
-#include "common/descqueries.h"
 #include "common/dialogport.h"
 #include "common/shellport.h"
 #include "common/vbconv.h"
+#include "model/descqueries.h"
 #include "model/description.h"
 #include "model/rowops.h"
 #include "model/virtsegusers.h"

@@ -1,12 +1,12 @@
-#include "calc/virtseglist.h"
-#include "common/descqueries.h"
 #include "common/enginecaps.h"
 #include "common/helperlib.h"
 #include "common/sessionlog.h"
 #include "common/sorter.h"
 #include "common/vbconv.h"
-#include "geometry/wireloss.h"
 #include "model/descarraytools.h"
+#include "model/descqueries.h"
+#include "model/virtseglist.h"
+#include "model/wireloss.h"
 
 #include <algorithm>
 

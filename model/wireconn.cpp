@@ -1,9 +1,9 @@
 #include "model/wireconn.h"
 
-#include "common/descqueries.h"
 #include "common/enginecaps.h"
 #include "common/vbconv.h"
 #include "common/vberror.h"
+#include "model/descqueries.h"
 #include "model/qxwf17lib.h"
 #include "model/segtable.h"
 

@@ -1,9 +1,9 @@
 #include "model/wiregauge.h"
 
 #include "common/numformat.h"
-#include "common/qualdescdata.h"
 #include "common/vbconv.h"
 #include "model/description.h"
+#include "model/qualdescdata.h"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
-#include "common/descqueries.h"
 #include "common/helperlib.h"
+#include "model/descqueries.h"
 #include "model/loadvalueforms.h"
 #include "model/segtable.h"
 #include "nec/necdeckjob.h"

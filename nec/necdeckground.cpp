@@ -1,7 +1,7 @@
 #include "common/enginecaps.h"
 #include "common/helperlib.h"
-#include "common/plotangles.h"
 #include "common/vbconv.h"
+#include "model/plotangles.h"
 #include "nec/necdeckjob.h"
 #include "nec/necdecktranslator.h"
 #include "nec/necdeckwriter.h"

@@ -3,7 +3,7 @@
 #include "common/enginecaps.h"
 #include "common/varray.h"
 #include "model/description.h"
-#include "results/nearfieldsetup.h"
+#include "state/nearfieldsetup.h"
 
 #include <QString>
 #include <QStringList>

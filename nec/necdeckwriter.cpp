@@ -1,10 +1,6 @@
 #include "nec/necdeckwriter.h"
 
-#include "calc/calcstate.h"
-#include "calc/hostwires.h"
-#include "calc/steppeddia.h"
 #include "common/cp1252.h"
-#include "common/descqueries.h"
 #include "common/dialogport.h"
 #include "common/enginecaps.h"
 #include "common/filehelpers.h"
@@ -14,13 +10,17 @@
 #include "common/settingsstore.h"
 #include "common/tarvoini.h"
 #include "common/vberror.h"
-#include "geometry/wireloss.h"
 #include "model/descarraytools.h"
+#include "model/descqueries.h"
+#include "model/hostwires.h"
 #include "model/wireconn.h"
+#include "model/wireloss.h"
 #include "nec/necdeckjob.h"
 #include "nec/necdecktranslator.h"
-#include "results/nearfieldsetup.h"
-#include "results/patternlayout.h"
+#include "state/calcstate.h"
+#include "state/nearfieldsetup.h"
+#include "state/patternlayout.h"
+#include "state/sdcstate.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
@@ -97,6 +97,19 @@ NecDeckState& necDeckState() {
 
 void resetNecDeckState() {
     necDeckState() = NecDeckState{};
+}
+
+void CopySDCWires(VArray<float, 3>& ends, VArray<float, 1>& dia) {
+    const Description& d = curDesc();
+    const int32_t n = d.DescRecord.NWires;
+    if (sdcState().SDCWireDia.isAllocated() && sdcState().SDCWireEnds.isAllocated() &&
+        sdcState().SDCWireDia.UBound(1) >= n && sdcState().SDCWireEnds.UBound(3) >= n) {
+        ends = sdcState().SDCWireEnds;
+        dia = sdcState().SDCWireDia;
+    } else {
+        ends = d.WireEnds;
+        dia = d.WireDia;
+    }
 }
 
 void NecDeckPort::ApplySteppedDiaCorrection(const Description& d, VArray<float, 3>& ends,

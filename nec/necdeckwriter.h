@@ -87,3 +87,7 @@ QString GetNecFileFolder();
 
 // CMTextWidth from the special option MaxCMWidth.
 int32_t CMTextWidthFromOption();
+
+// The wire ends and diameters the engine is to use: the stepped-diameter correction's working
+// copies when they match the description's wire count, else the description's own tables.
+void CopySDCWires(VArray<float, 3>& ends, VArray<float, 1>& dia);

@@ -111,24 +111,25 @@ bool NecDeckTranslator::GenerateSpiralHelix(float length, float radius1, float w
 bool NecDeckTranslator::GenerateNec2Helix(float length, float radiusX1, int32_t n, float snapTol,
                                           VArray<double, 3>& ends, float spacing, float radiusX2,
                                           float radiusY1, float radiusY2) {
+    // As NEC-2 builds it: a constant radius defaults the y radius to the x radius, a tapering one
+    // defaults the y radius at the end.
     if (radiusX1 == radiusX2) {
         radiusY1 = radiusY1 == 0.0f ? radiusX1 : radiusY1;
         radiusY2 = radiusY1;
+    } else if (radiusY2 == 0.0f) {
+        radiusY2 = radiusX2;
     }
-    double sense = 1.0;
-    if (spacing < 0.0f || length < 0.0f) {
-        sense = -1.0;
-        spacing = std::fabs(spacing);
-        length = std::fabs(length);
-    }
-    const double len = SngToDbl(length);
+    // A negative length winds the other way by exchanging x and y, so that the helix starts on the
+    // y axis; a negative spacing turns the angle back.
+    const bool exchange = length < 0.0f;
+    const double len = std::fabs(SngToDbl(length));
     const double s = SngToDbl(spacing);
     const double rx1 = SngToDbl(radiusX1);
     const double rx2 = SngToDbl(radiusX2);
     const double ry1 = SngToDbl(radiusY1);
     const double ry2 = SngToDbl(radiusY2);
     // Wires per turn n S / L: a helix needs a length and a spacing.
-    if (n < 1 || !(len > 0.0) || !(s > 0.0) || !std::isfinite(len) || !std::isfinite(s)) {
+    if (n < 1 || !(len > 0.0) || s == 0.0 || !std::isfinite(len) || !std::isfinite(s)) {
         return false;
     }
     const double perTurn = n * s / len;
@@ -144,8 +145,10 @@ bool NecDeckTranslator::GenerateNec2Helix(float length, float radiusX1, int32_t 
             const int k = i + e - 2;
             const double t = static_cast<double>(k) / n;
             const double a = k * 6.28318530717958 / perTurn;
-            ends(1, e, i) = SnapCos(a, snapTol) * (rx1 + t * (rx2 - rx1));
-            ends(2, e, i) = SnapSin(a, snapTol) * sense * (ry1 + t * (ry2 - ry1));
+            const double x = SnapCos(a, snapTol) * (rx1 + t * (rx2 - rx1));
+            const double y = SnapSin(a, snapTol) * (ry1 + t * (ry2 - ry1));
+            ends(1, e, i) = exchange ? y : x;
+            ends(2, e, i) = exchange ? x : y;
             ends(3, e, i) = zs[e - 1];
         }
     }

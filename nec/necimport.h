@@ -2,7 +2,7 @@
 
 #include "common/varray.h"
 #include "model/description.h"
-#include "results/nearfieldsetup.h"
+#include "state/nearfieldsetup.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,9 +1,9 @@
-#include "calc/calcstate.h"
+#include "state/calcstate.h"
 #include "common/helperlib.h"
 #include "common/messages.h"
 #include "common/numformat.h"
-#include "common/plotangles.h"
-#include "geometry/geninsert.h"
+#include "model/plotangles.h"
+#include "model/geninsert.h"
 #include "model/descarraytools.h"
 #include "model/segtable.h"
 #include "model/wireconn.h"
@@ -217,6 +217,11 @@ void NecImportRun::CardGH() {
         }
         if (BitIsSet(status, 1)) {
             report.AddReportMessage(253);
+        }
+        // NEC-4 winds a negative turn count clockwise from the x axis, which in the NEC-2 layout
+        // is the negative spacing alone (a negative length would start the helix on the y axis).
+        if (v(3) < 0.0f && v(4) < 0.0f) {
+            v(4) = -v(4);
         }
     }
     if (!NecDeckTranslator::GenerateNec2Helix(v(4), v(5), n, opt.snapTol, set.coords, v(3), v(7),

@@ -1,6 +1,6 @@
-#include "common/descqueries.h"
 #include "common/helperlib.h"
 #include "model/descarraytools.h"
+#include "model/descqueries.h"
 #include "model/loadvalueforms.h"
 #include "model/qxwf17lib.h"
 #include "nec/necdecktranslator.h"

@@ -2,8 +2,8 @@
 
 #include "common/enginecaps.h"
 #include "common/varray.h"
-#include "geometry/geninsert.h"
 #include "model/description.h"
+#include "model/geninsert.h"
 #include "nec/necimport.h"
 
 #include <QString>

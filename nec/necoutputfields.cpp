@@ -1,13 +1,13 @@
 // The field sections of the engine listing: far-field pattern or ground-wave fields with the
 // input power and the average gain, or the near fields on a grid or along one line.
 
-#include "calc/resultstate.h"
 #include "common/numformat.h"
 #include "model/description.h"
 #include "model/qxwf27lib.h"
 #include "nec/necoutputjob.h"
-#include "results/nearfieldsetup.h"
-#include "results/patternlayout.h"
+#include "state/nearfieldsetup.h"
+#include "state/patternlayout.h"
+#include "state/resultstate.h"
 
 #include <QStringList>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "calc/resulttables.h"
 #include "common/helperlib.h"
 #include "common/varray.h"
 #include "nec/necoutputreader.h"
 #include "nec/nectextfile.h"
+#include "nec/resulttables.h"
 
 #include <QString>
 

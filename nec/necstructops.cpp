@@ -1,13 +1,16 @@
 #include "common/enginecaps.h"
 #include "common/helperlib.h"
-#include "geometry/geninsert.h"
 #include "model/descarraytools.h"
+#include "model/geninsert.h"
 #include "model/newdesc.h"
 #include "nec/necdecktranslator.h"
 #include "nec/necimport.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <utility>
 
 void NecSegTables::Create(int32_t segmentLimit) {
@@ -31,6 +34,14 @@ int32_t wireTag(const NecSegTables& seg, int w) {
     }
     const int32_t row = seg.NecWireFirstSeg(w);
     return row >= 1 && row <= seg.NecSegCount ? seg.NecSegTable(1, row) : 0;
+}
+
+// A tag moved on by a deck's tag increment. Tags and increments come from the deck: the sum
+// stays within the tag range rather than wrapping.
+int32_t shiftedTag(int32_t tag, int64_t increment) {
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t(tag) + increment,
+                                                    std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
 }
 
 // Rows of a new wire: first segment and (tag, wire, j) for each of its segments.
@@ -217,7 +228,7 @@ void NecDeckTranslator::MoveCopyStructure(int32_t tagIncrement, int32_t copies, 
             transformWire(src, w);
             int failed = 0;
             SetNewWireAttrs(w, d, src, 0.001f, 1, true, failed);
-            registerWire(seg, w, wireTag(seg, src) + tagIncrement, d.WireSegs(w));
+            registerWire(seg, w, shiftedTag(wireTag(seg, src), tagIncrement), d.WireSegs(w));
         }
         srcFirst = passFirst;
     }
@@ -238,7 +249,7 @@ void NecDeckTranslator::ReflectStructure(int32_t planeCode, int32_t tagIncrement
     } planes[3] = {{planeCode % 10 != 0, 1, 3},
                    {(planeCode / 10) % 10 != 0, 2, 2},
                    {planeCode / 100 != 0, 3, 1}};
-    int32_t inc = tagIncrement;
+    int64_t inc = tagIncrement;
     for (const auto& p : planes) {
         if (!p.asked) {
             continue;
@@ -271,9 +282,9 @@ void NecDeckTranslator::ReflectStructure(int32_t planeCode, int32_t tagIncrement
             }
             int failed = 0;
             SetNewWireAttrs(w, d, j, 0.001f, 1, true, failed);
-            registerWire(seg, w, wireTag(seg, j) + inc, d.WireSegs(w));
+            registerWire(seg, w, shiftedTag(wireTag(seg, j), inc), d.WireSegs(w));
         }
-        inc *= 2;
+        inc = std::min<int64_t>(inc * 2, std::numeric_limits<int32_t>::max());
     }
 }
 

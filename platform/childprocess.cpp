@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -250,6 +251,19 @@ void endChildGroup(std::int32_t pid) {
     } else if (error != 0) {
         registry().erase(pid);
     }
+}
+
+int openExitWatch(std::int32_t pid) {
+#ifdef SYS_pidfd_open
+    if (pid <= 0) {
+        return -1;
+    }
+    // Process descriptors are close-on-exec from the start.
+    return static_cast<int>(::syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0));
+#else
+    (void)pid;
+    return -1;
+#endif
 }
 
 }  // namespace platform

@@ -44,4 +44,8 @@ ChildState waitForChild(std::int32_t pid, int ms, int* exitStatus = nullptr);
 // that is not a running child started here.
 void endChildGroup(std::int32_t pid);
 
+// A descriptor that becomes readable when the child ends (close-on-exec; the caller closes it), so
+// that its end can be waited for among other events; -1 where the system offers none.
+int openExitWatch(std::int32_t pid);
+
 }  // namespace platform

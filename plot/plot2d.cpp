@@ -1,16 +1,16 @@
 #include "plot/plot2d.h"
 
-#include "calc/calcstate.h"
 #include "common/axisstep.h"
 #include "common/helperlib.h"
 #include "common/numformat.h"
-#include "common/plotangles.h"
 #include "common/settingsstore.h"
 #include "common/vbconv.h"
 #include "model/description.h"
+#include "model/fieldtypes.h"
+#include "model/plotangles.h"
+#include "model/reportformat.h"
 #include "plot/plotlayout.h"
-#include "results/fieldtypes.h"
-#include "results/reportformat.h"
+#include "state/calcstate.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 #include "common/plotsettings.h"
 #include "common/settingsstore.h"
 #include "common/vbconv.h"
-#include "results/reportformat.h"
+#include "model/reportformat.h"
 #include "results/sourceloadreport.h"
 
 #include <algorithm>

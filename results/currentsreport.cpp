@@ -1,14 +1,14 @@
 #include "results/currentsreport.h"
 
-#include "calc/calcstate.h"
-#include "calc/resultstate.h"
 #include "common/enginecaps.h"
 #include "common/helperlib.h"
 #include "common/numformat.h"
-#include "common/reporttexts.h"
 #include "common/settingsstore.h"
 #include "model/description.h"
+#include "model/reporttexts.h"
 #include "results/reportwriter.h"
+#include "state/calcstate.h"
+#include "state/resultstate.h"
 
 #include <vector>
 

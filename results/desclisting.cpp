@@ -1,18 +1,18 @@
 #include "results/desclisting.h"
 
 #include "calc/enginechoice.h"
-#include "common/descqueries.h"
 #include "common/enginecaps.h"
 #include "common/mathhelpers.h"
 #include "common/numformat.h"
 #include "common/settingsstore.h"
 #include "common/vbconv.h"
-#include "geometry/wireloss.h"
 #include "model/descops.h"
+#include "model/descqueries.h"
 #include "model/description.h"
 #include "model/itemtexts.h"
 #include "model/wireconn.h"
 #include "model/wiregauge.h"
+#include "model/wireloss.h"
 #include "results/reportwriter.h"
 
 #include <algorithm>

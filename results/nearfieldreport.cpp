@@ -1,7 +1,5 @@
 #include "results/nearfieldreport.h"
 
-#include "calc/calcstate.h"
-#include "calc/resultstate.h"
 #include "common/helperlib.h"
 #include "common/messages.h"
 #include "common/numformat.h"
@@ -9,9 +7,11 @@
 #include "common/tarvoini.h"
 #include "common/vvariant.h"
 #include "model/description.h"
-#include "results/nearfieldsetup.h"
-#include "results/reportformat.h"
+#include "model/reportformat.h"
 #include "results/reportwriter.h"
+#include "state/calcstate.h"
+#include "state/nearfieldsetup.h"
+#include "state/resultstate.h"
 
 #include <cmath>
 #include <vector>

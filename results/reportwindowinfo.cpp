@@ -1,6 +1,6 @@
 #include "results/reportwindowinfo.h"
 
-#include "common/reporttexts.h"
+#include "model/reporttexts.h"
 
 #include <QFileInfo>
 

@@ -1,22 +1,26 @@
 #include "results/reportwriter.h"
 
-#include "calc/calcstate.h"
+#include "common/cp1252.h"
 #include "common/mathhelpers.h"
 #include "common/msgwindow.h"
 #include "common/numformat.h"
-#include "common/reporttexts.h"
 #include "common/settingsstore.h"
 #include "common/startvalues.h"
-#include "common/upkeep.h"
 #include "common/vberror.h"
 #include "common/vvariant.h"
 #include "model/description.h"
 #include "model/itemtexts.h"
+#include "model/reporttexts.h"
+#include "model/upkeep.h"
+#include "plot/plot2d.h"
 #include "results/currentsreport.h"
 #include "results/desclisting.h"
+#include "results/farfieldtable.h"
 #include "results/nearfieldreport.h"
-#include "results/patternlayout.h"
+#include "results/patternanalysis.h"
 #include "results/sourceloadreport.h"
+#include "state/calcstate.h"
+#include "state/patternlayout.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -27,12 +31,7 @@
 namespace {
 
 ReportBufferState g_buffer;
-int32_t g_autoReportOptions = -1;
-FarFieldRangeState g_ffRange;
 QString g_titleOverride;
-
-ReportWindowPort g_silentWindows;
-ReportWindowPort* g_windows = &g_silentWindows;
 
 const QString kCrLf = QStringLiteral("\r\n");
 
@@ -67,30 +66,14 @@ QString ReportBufferText() {
     return g_buffer.text.left(end);
 }
 
-int32_t& AutoReportOptions() {
-    return g_autoReportOptions;
-}
-
-ReportWindowPort& reportWindows() {
-    return *g_windows;
-}
-
-void setReportWindowPort(ReportWindowPort* port) {
-    g_windows = port ? port : &g_silentWindows;
-}
-
-FarFieldRangeState& farFieldRange() {
-    return g_ffRange;
-}
-
 QString& ReportTitleOverride() {
     return g_titleOverride;
 }
 
 void resetReportState() {
     ResetReportBuffer(0);
-    g_autoReportOptions = -1;
-    g_ffRange = FarFieldRangeState();
+    AutoReportOptions() = -1;
+    farFieldRange() = FarFieldRangeState();
     g_titleOverride.clear();
 }
 
@@ -348,8 +331,10 @@ void openSweepFile(QFile& file, const QString& path, bool append) {
     }
 }
 
+// The sweep data file is read back, shown and saved by the text window, which keeps every file
+// in Windows-1252: it is written in that code page too.
 void writeRecord(QFile& file, const QString& text) {
-    const QByteArray bytes = (text + kCrLf).toUtf8();
+    const QByteArray bytes = toCp1252(text + kCrLf);
     if (file.write(bytes) != bytes.size()) {
         raiseError(vberr::DeviceIO, file.errorString(), QStringLiteral("WriteResultReport"));
     }
@@ -372,9 +357,6 @@ void StartSweepDataFile(const QString& path, int32_t destination, bool delimited
 
 void WriteResultReport(int32_t kind, int32_t destination, bool delimited, bool nearFieldArg,
                        float rangeStart, float rangeStop, bool wiresOnly, bool dBuVDisplay) {
-    (void)rangeStart;
-    (void)rangeStop;
-    (void)dBuVDisplay;
     ResetReportBuffer(kReportBufferStep);
     const QString title = kind == reportkind::PatternAnalysis ? reportTitle() : kCurrentTitleMarker;
     QString body;
@@ -394,8 +376,14 @@ void WriteResultReport(int32_t kind, int32_t destination, bool delimited, bool n
             case reportkind::DescListing:
                 body = MakeDescriptionListing(wiresOnly);
                 break;
+            case reportkind::FarFieldTable:
+                body =
+                    MakeFarFieldTable(delimited, rangeStart, rangeStop, destination, dBuVDisplay);
+                break;
+            case reportkind::PatternAnalysis:
+                body = MakePatternAnalysisReport(delimited);
+                break;
             default:
-                // The far-field table and the pattern analysis have no builder yet.
                 break;
         }
     } catch (...) {
@@ -467,6 +455,12 @@ void ReportNearField(int32_t destination, bool nearFieldArg, bool delimited) {
 }
 
 void ReportPatternAnalysis(int32_t destination, bool delimited) {
+    // A recalled trace chosen for display carries its own title into the head.
+    const Plot2DData& d = plot2DData();
+    const auto selected = static_cast<std::size_t>(std::max(d.ActiveTrace, 0));
+    g_titleOverride = selected >= 1 && selected < d.traces.size()
+                          ? d.traces[selected].info.Title.leftJustified(30, QLatin1Char(' '), true)
+                          : QString();
     WriteResultReport(reportkind::PatternAnalysis, destination, delimited, false, 0, 0, false,
                       false);
 }

@@ -4,12 +4,12 @@
 // the order in which the upkeep and the description operations touch the windows. Each fake
 // installs itself and restores the silent port when destroyed.
 
-#include "calc/calcport.h"
 #include "common/plotport.h"
 #include "common/shellport.h"
-#include "editors/editorport.h"
-#include "files/fileport.h"
-#include "results/resultsport.h"
+#include "state/calcport.h"
+#include "state/editorport.h"
+#include "state/fileport.h"
+#include "state/resultsport.h"
 
 #include <QSet>
 #include <QString>

@@ -4,8 +4,8 @@
 #include "app/instances.h"
 #include "app/ui/frmmainmenu.h"
 #include "app/ui/frmstartup.h"
-#include "common/reporttexts.h"
 #include "common/ui/formhelpers.h"
+#include "model/reporttexts.h"
 #include "results/ui/frmeditor.h"
 
 #include <QApplication>

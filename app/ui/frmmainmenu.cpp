@@ -8,13 +8,13 @@
 #include "app/startup.h"
 #include "calc/enginechoice.h"
 #include "common/dialogport.h"
-#include "common/reporttexts.h"
 #include "common/shellstate.h"
 #include "common/startvalues.h"
 #include "common/tarvoini.h"
-#include "common/upkeep.h"
 #include "common/winhelpers.h"
 #include "model/description.h"
+#include "model/reporttexts.h"
+#include "model/upkeep.h"
 
 #include <QCloseEvent>
 #include <QFontMetricsF>

@@ -1,32 +1,9 @@
-#include "app/dispatcher.h"
-#include "app/rundispatcher.h"
 #include "app/startdesc.h"
 #include "app/startup.h"
 #include "app/ui/appshell.h"
 #include "app/ui/frmmainmenu.h"
-#include "calc/calcport.h"
-#include "calc/checksport.h"
-#include "common/dialogport.h"
-#include "common/filehelpers.h"
-#include "common/programend.h"
-#include "common/screenport.h"
-#include "common/shellport.h"
-#include "common/ui/frmmsg.h"
-#include "common/ui/qtdialogport.h"
-#include "common/ui/qtscreenport.h"
-#include "files/blockfileport.h"
-#include "files/fileport.h"
-#include "files/recordfileport.h"
-#include "geometry/createtools.h"
-#include "geometry/geomframe.h"
-#include "geometry/ui/qtcreatedialogs.h"
-#include "geometry/ui/qtgeomdialogs.h"
+#include "app/ui/programports.h"
 #include "platform/display.h"
-#include "platform/helpviewer.h"
-#include "platform/ui/desktophelpviewer.h"
-#include "plot/ui/frmplot.h"
-#include "results/reportwriter.h"
-#include "results/ui/qtreportwindows.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -65,39 +42,7 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("Tarvo"));
     QApplication::setApplicationName(QStringLiteral("Tarvo"));
 
-    QtDialogPort dialogPort;
-    setDialogPort(&dialogPort);
-    QtScreenPort screen;
-    setScreenPort(&screen);
-    DesktopHelpViewer viewer;
-    setHelpViewer(&viewer);
-    installMsgWindow();
-    // One file port for the record and the block format (the crash restore reads the latter).
-    DescFilePort filePort(&recordFilePort());
-    setFilePort(&filePort);
-    setFatalEndHandler([] { EndPgm(false); });
-
-    AppShell shellImpl;
-    setShellPort(&shellImpl);
-    CommandDispatcher commands;
-    setDispatcherPort(&commands);
-    CommandReplay replay;
-    setUndoPort(&replay);
-    AppDispatchServices services;
-    setDispatchServices(&services);
-    setCalcPort(&calcDriverPort());
-    installPlotPort();
-    installGeometryTools();
-    installCreationTools();
-    installGeometryDialogs();
-    installCreationDialogs();
-    setStartupPort(&shellImpl);
-    // The report commands build their text through the results port and show it in the text
-    // window of its kind.
-    ReportResultsPort reports;
-    setResultsPort(&reports);
-    QtReportWindowPort reportWindowsImpl;
-    setReportWindowPort(&reportWindowsImpl);
+    AppShell& shellImpl = installProgramPorts();
 
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_termPipe) == 0) {
         auto* notifier = new QSocketNotifier(g_termPipe[1], QSocketNotifier::Read, &app);
@@ -120,17 +65,6 @@ int main(int argc, char** argv) {
         rc = QApplication::exec();
     }
 
-    setStartupPort(nullptr);
-    setReportWindowPort(nullptr);
-    setResultsPort(nullptr);
-    setCalcPort(nullptr);
-    setDispatchServices(nullptr);
-    setUndoPort(nullptr);
-    setDispatcherPort(nullptr);
-    setShellPort(nullptr);
-    setFilePort(nullptr);
-    setHelpViewer(nullptr);
-    setScreenPort(nullptr);
-    setDialogPort(nullptr);
+    removeProgramPorts();
     return rc;
 }

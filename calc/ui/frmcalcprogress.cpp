@@ -1,10 +1,10 @@
 #include "calc/ui/frmcalcprogress.h"
 
-#include "calc/resultstate.h"
 #include "common/enginecaps.h"
-#include "common/reporttexts.h"
 #include "common/sessionlog.h"
 #include "common/vberror.h"
+#include "model/reporttexts.h"
+#include "state/resultstate.h"
 
 #include <QCloseEvent>
 #include <QEvent>

@@ -1,17 +1,17 @@
 #include "calc/ui/frmfm.h"
 
-#include "calc/calcstate.h"
-#include "calc/enginerestrictions.h"
 #include "calc/sweep.h"
 #include "common/dialogport.h"
 #include "common/filehelpers.h"
 #include "common/mathhelpers.h"
 #include "common/programend.h"
-#include "common/reporttexts.h"
 #include "common/settingsstore.h"
 #include "common/ui/ctlhelpers.h"
 #include "common/ui/formhelpers.h"
 #include "model/description.h"
+#include "model/enginerestrictions.h"
+#include "model/reporttexts.h"
+#include "state/calcstate.h"
 
 #include <QCheckBox>
 #include <QFile>

@@ -4,10 +4,10 @@
 #include "common/helperlib.h"
 #include "common/numformat.h"
 #include "common/qualdata.h"
-#include "common/reporttexts.h"
 #include "common/vbconv.h"
 #include "model/description.h"
 #include "model/itemtexts.h"
+#include "model/reporttexts.h"
 #include "model/wiregauge.h"
 
 #include <QButtonGroup>

@@ -59,6 +59,24 @@ QXWF17_EXPORT void FORPgmInfo(const int32_t* mode, const int32_t* requiredCode, 
 // conductivity x wavelength, relative permeability and radius in wavelengths.
 QXWF17_EXPORT void FORZint(float* sigmaLambda, float* mu, float* aLambda, float* zr, float* zi);
 
+// Out-of-core storage of the interaction matrix of engineSegs segments of which inCoreSegs rows
+// stay in memory. The matrix goes to disk in blocks of inCoreSegs rows of engineSegs elements.
+// Guarantees: status 3 when not every row fits in memory (inCoreSegs < engineSegs), else 0;
+// blocks is the number of file blocks (0 when none are needed), blockElements the elements of
+// one block, so that blocks x blockElements covers the whole matrix; lastRows the rows of the
+// last block, rowsPerBlock the rows of the others. reserved is not read.
+QXWF17_EXPORT void FORFblock_sub(const int32_t* engineSegs, const int32_t* inCoreSegs,
+                                 const int32_t* reserved, int32_t* status, int32_t* blocks,
+                                 int32_t* lastRows, int32_t* rowsPerBlock, double* blockElements);
+
+// Segments to keep in memory when the matrix of engineSegs segments goes to disk in `blocks`
+// blocks: the rows of one block of an even split (engineSegs when blocks is not above 0).
+QXWF17_EXPORT int32_t FORflngOptIRESRVSegs(const int32_t* blocks, const int32_t* engineSegs);
+
+// Number of segments the engine's ground-field tables must cover: every segment the engine
+// handles (the larger of the two counts, at least 0).
+QXWF17_EXPORT int32_t FORflngIRNGF(const int32_t* wireSegs, const int32_t* engineSegs);
+
 // Geometry check of wire w against every later wire w + 1 .. nWires; called once for each
 // w = 1 .. nWires - 1 with the same tables and work words.
 // Guarantees: appends to findings (int32 1..5 x 1..maxFindings: wire A, wire B, kind, end of A,

@@ -2,7 +2,7 @@
 
 #include "app/commanddispatch.h"
 #include "app/shellglobals.h"
-#include "calc/calcstate.h"
+#include "state/calcstate.h"
 #include "calc/enginechoice.h"
 #include "common/cp1252.h"
 #include "common/dialogport.h"
@@ -14,9 +14,10 @@
 #include "common/shellstate.h"
 #include "common/tarvoini.h"
 #include "common/ui/formhelpers.h"
-#include "common/upkeep.h"
+#include "model/upkeep.h"
 #include "model/description.h"
-#include "results/patternlayout.h"
+#include "state/patternlayout.h"
+#include "results/ioncapfile.h"
 #include "results/reportwindowinfo.h"
 #include "results/ui/frmfindtext.h"
 
@@ -26,6 +27,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -33,6 +35,11 @@
 #include <QFontMetrics>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QRegularExpression>
+#include <QTextDocument>
+#include <QTextOption>
 #include <QScreen>
 
 #include <cmath>
@@ -56,6 +63,15 @@ QString readWholeFile(const QString& path) {
 
 QString textFilter() {
     return QStringLiteral("Text files (*.txt)|*.txt|All files (*.*)|*.*");
+}
+
+// The program folder is read-only: files the user saves start in the output folder.
+QString outputDirNoSlash() {
+    QString dir = cfg().OF7Path;
+    while (dir.size() > 1 && dir.endsWith(QLatin1Char('/'))) {
+        dir.chop(1);
+    }
+    return dir.isEmpty() ? QDir::homePath() : dir;
 }
 
 QString defaultFixedFontName() {
@@ -101,8 +117,11 @@ void frmEditor::buildMenus() {
     m_mnuSave = file->addAction(QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S), this,
                                 &frmEditor::Save);
     m_mnuSaveAs = file->addAction(QStringLiteral("Save &As. . ."), this, [this] { SaveAs(); });
-    m_mnuIONCAP = file->addAction(QStringLiteral("Write &IONCAP/VOACAP File. . ."));
+    m_mnuIONCAP = file->addAction(QStringLiteral("Write &IONCAP/VOACAP File. . ."), this,
+                                  [] { WriteIONCAPFile(); });
     m_mnuIONCAP->setVisible(false);
+    m_mnuPrint = file->addAction(QStringLiteral("&Print. . ."), QKeySequence(Qt::CTRL | Qt::Key_P),
+                                 this, &frmEditor::Print);
     file->addSeparator();
     file->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
 
@@ -425,7 +444,7 @@ bool frmEditor::SaveAs() {
     req.filterIndex = 1;
     req.overwritePrompt = true;
     if (!m_showFileName || m_fileSpec.isEmpty()) {
-        req.folder = m_localDir.isEmpty() ? programFolder() : m_localDir;
+        req.folder = m_localDir.isEmpty() ? outputDirNoSlash() : m_localDir;
     } else {
         req.folder = QFileInfo(m_fileSpec).absolutePath();
         req.fileName = QFileInfo(m_fileSpec).fileName();
@@ -435,6 +454,62 @@ bool frmEditor::SaveAs() {
         return false;
     }
     return SaveToPath(result.files.first());
+}
+
+void frmEditor::Print() {
+    PrinterChoice choice;
+    if (!dialogs().choosePrinter(choice)) {
+        return;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(windowTitle());
+    QString pdf = choice.outputFile;
+    if (pdf.isEmpty() && QPrinterInfo::availablePrinterNames().isEmpty()) {
+        // No printer is set up: the pages go to a PDF file in the output folder.
+        QString name = windowTitle().trimmed();
+        name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_ -]")), QStringLiteral("_"));
+        pdf = outputDirNoSlash() + QLatin1Char('/') +
+              (name.isEmpty() ? QStringLiteral("Untitled") : name) + QStringLiteral(".pdf");
+    }
+    if (!pdf.isEmpty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+    } else if (!choice.printerName.isEmpty()) {
+        printer.setPrinterName(choice.printerName);
+    }
+    printer.setCopyCount(std::max(choice.copies, 1));
+    printer.setPageOrientation(choice.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    const double margin = m_printerMarginIn >= 0.0f ? m_printerMarginIn : 0.75;
+    printer.setPageMargins(QMarginsF(margin, margin, margin, margin), QPageLayout::Inch);
+    if (!printer.isValid()) {
+        MsgBox(QStringLiteral("Unable to locate printer."), mb::Exclamation, windowTitle());
+        return;
+    }
+    QTextDocument doc;
+    QFont font = m_fixedFont && m_wrap.editor() ? m_wrap.editor()->font() : QFont();
+    if (m_fixedFont) {
+        font.setStyleHint(QFont::TypeWriter);
+        font.setFixedPitch(true);
+    }
+    doc.setDefaultFont(font);
+    QTextOption option = doc.defaultTextOption();
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    doc.setDefaultTextOption(option);
+    doc.setPlainText(m_wrap.GetText());
+    doc.print(&printer);
+    if (!pdf.isEmpty()) {
+        const bool written = QFileInfo::exists(pdf);
+        LogLine((written ? QStringLiteral("Printed to ") : QStringLiteral("*** Error printing to ")) +
+                pdf);
+        if (!written) {
+            MsgBox(QStringLiteral("Unable to print to the file ") + pdf + QLatin1Char('.'),
+                   mb::Exclamation, windowTitle());
+        } else if (choice.outputFile.isEmpty()) {
+            MsgBox(QStringLiteral("No printer is set up. The text was printed to the file ") + pdf +
+                       QLatin1Char('.'),
+                   mb::Information, windowTitle());
+        }
+    }
 }
 
 bool frmEditor::SaveToPath(const QString& path) {
@@ -606,6 +681,7 @@ void ShowReportWindow(int32_t kind, bool commaDelim, const QString& text,
     o.editOk = false;
     o.showFileName = false;
     o.enableCommaDelim = info.commaDelimOffered;
+    o.localDirNoSlash = outputDirNoSlash();
     if (kind == reportkind::FarFieldTable) {
         const VVariant opt = GetSpecialOptionOf(QStringLiteral("dBuVperM"));
         const bool dBuVOption =
@@ -632,7 +708,7 @@ bool OpenFileInEditor(const QString& path, bool readOnly, bool mustExist, bool w
     if (file.isEmpty()) {
         FileDialogRequest req;
         req.title = QStringLiteral("Open File");
-        req.folder = programFolder();
+        req.folder = outputDirNoSlash();
         req.filter = textFilter();
         req.mustExist = mustExist;
         FileDialogResult result;
@@ -671,6 +747,7 @@ bool OpenFileInEditor(const QString& path, bool readOnly, bool mustExist, bool w
     o.initFileSpec = file;
     o.helpContextID = helpContextID;
     o.saveAsOk = true;
+    o.localDirNoSlash = outputDirNoSlash();
     win->setLngTag(0);
     o.fixedFont = fixedFont;
     o.wordWrap = wordWrap;

@@ -23,7 +23,7 @@ struct EditorOpenOptions {
     bool saveAsOk = true;
     bool editOk = true;
     float printerMarginIn = -1.0f;
-    QString localDirNoSlash;  // Save As folder without a file name; empty: the program's folder
+    QString localDirNoSlash;  // Save As folder without a file name; empty: the output folder
     bool enableCommaDelim = false;
     bool showFileName = true;
     int32_t longestLineChars = 0;
@@ -67,6 +67,8 @@ public:
     // False when cancelled or failed.
     bool SaveAs();
     bool SaveToPath(const QString& path);
+    // Prints the text on the chosen printer, or into a PDF file where no printer is set up.
+    void Print();
     void Find();
     void FindNext();
     void ToggleWordWrap();
@@ -83,6 +85,8 @@ public:
     QAction* mnuPaste() const { return m_mnuPaste; }
     QAction* mnuSave() const { return m_mnuSave; }
     QAction* mnuSaveAs() const { return m_mnuSaveAs; }
+    QAction* mnuPrint() const { return m_mnuPrint; }
+    QAction* mnuIONCAP() const { return m_mnuIONCAP; }
     QAction* mnuCommaDelim() const { return m_mnuCommaDelim; }
     QAction* mnuAscii() const { return m_mnuAscii; }
     QMenu* mnuFormat() const { return m_mnuFormat; }
@@ -138,6 +142,7 @@ private:
     QAction* m_mnuCommaDelim = nullptr;
     QAction* m_mnuDBuVm = nullptr;
     QAction* m_mnuIONCAP = nullptr;
+    QAction* m_mnuPrint = nullptr;
     QMenu* m_mnuFormat = nullptr;
 };
 

@@ -1,7 +1,7 @@
 #include "results/ui/frmfindtext.h"
 
 #include "common/dialogport.h"
-#include "common/reporttexts.h"
+#include "model/reporttexts.h"
 #include "results/reportwindowinfo.h"
 #include "results/ui/scinwrap.h"
 

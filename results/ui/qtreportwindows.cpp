@@ -1,10 +1,14 @@
 #include "results/ui/qtreportwindows.h"
 
 #include "results/reportwindowinfo.h"
+#include "results/ui/frm3dtablerange.h"
 #include "results/ui/frmeditor.h"
+#include "results/ui/frmshowlist.h"
 
 #include <QApplication>
 #include <QCursor>
+#include <QFontMetricsF>
+#include <QTableWidget>
 
 #include <array>
 
@@ -47,4 +51,53 @@ void QtReportWindowPort::setBusyPointer(bool busy) {
     } else {
         QApplication::restoreOverrideCursor();
     }
+}
+
+void QtReportWindowPort::GetTableRange(QString& sliceType, bool& cancelled, float& start,
+                                       float& stop) {
+    ::GetTableRange(sliceType, cancelled, start, stop, false);
+}
+
+bool QtResultsPort::checkListShown() {
+    const frmShowList* w = checkListWindow();
+    return w != nullptr && w->isVisible();
+}
+
+void QtResultsPort::unloadCheckList() {
+    if (frmShowList* w = checkListWindow()) {
+        w->close();
+    }
+}
+
+void QtResultsPort::focusCheckList() {
+    if (frmShowList* w = checkListWindow()) {
+        w->raise();
+        w->activateWindow();
+    }
+}
+
+void QtResultsPort::ShowCheckList(const CheckListShow& list) {
+    ListShow show;
+    for (const QString& line : list.lines) {
+        show.rows.push_back(QStringList{line});
+    }
+    show.colors.assign(list.colors.begin(), list.colors.end());
+    show.title = list.title;
+    show.formId = QStringLiteral("G");
+    show.checkKind = list.kind;
+    ::ShowList(show);
+}
+
+double QtResultsPort::checkListTextWidth(const QString& text) {
+    QFont font = QApplication::font();
+    if (const frmShowList* w = checkListWindow()) {
+        font = w->grid()->font();
+    }
+    font.setBold(true);
+    return QFontMetricsF(font).horizontalAdvance(text);
+}
+
+void EditorRunDriverPort::OpenFileInEditor(const QString& path) {
+    // Read-only, must exist, no word wrap, fixed font: the viewer of the engine's output.
+    ::OpenFileInEditor(path, true, true, false, true, false, 0);
 }

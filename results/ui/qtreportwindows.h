@@ -1,5 +1,6 @@
 #pragma once
 
+#include "calc/rundriver.h"
 #include "results/reportwriter.h"
 
 // The report writer's windows: the program-wide text window of each report kind and the busy
@@ -11,7 +12,26 @@ public:
                           int32_t longestLine) override;
     bool reportWindowPos(const QString& windowName, int32_t& left, int32_t& top) override;
     void setBusyPointer(bool busy) override;
+    void GetTableRange(QString& sliceType, bool& cancelled, float& start, float& stop) override;
 
 private:
     bool m_busy = false;
+};
+
+// The results port of the program: the report builders and the list window of the geometry and
+// segmentation check results.
+class QtResultsPort : public ReportResultsPort {
+public:
+    bool checkListShown() override;
+    void unloadCheckList() override;
+    void focusCheckList() override;
+    void ShowCheckList(const CheckListShow& list) override;
+    double checkListTextWidth(const QString& text) override;
+};
+
+// The run driver's services as the program has them: the engine's printed output offered after a
+// failed run opens in a text window.
+class EditorRunDriverPort : public RunDriverPort {
+public:
+    void OpenFileInEditor(const QString& path) override;
 };

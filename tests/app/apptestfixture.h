@@ -2,16 +2,16 @@
 
 #include "app/instances.h"
 #include "app/startup.h"
-#include "calc/calcstate.h"
 #include "common/enginecaps.h"
 #include "common/programend.h"
 #include "common/sessionlog.h"
 #include "common/settingsstore.h"
 #include "common/shellstate.h"
 #include "common/startvalues.h"
-#include "files/filestate.h"
 #include "model/description.h"
-#include "results/patternlayout.h"
+#include "state/calcstate.h"
+#include "state/filestate.h"
+#include "state/patternlayout.h"
 
 #include <gtest/gtest.h>
 

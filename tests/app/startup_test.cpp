@@ -5,6 +5,7 @@
 #include "app/startdesc.h"
 #include "common/filehelpers.h"
 #include "common/scripteddialogport.h"
+#include "common/versions.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -67,6 +68,9 @@ TEST_F(StartupSequence, RunsItsStepsInOrderAndShowsTheControlCenterLast) {
     EXPECT_TRUE(dialogs.asked().isEmpty()) << dialogs.messages().join('\n').toStdString();
 
     const QString log = readLog();
+    // The header names this program and its version.
+    EXPECT_EQ(log.split(QStringLiteral("\r\n")).value(3),
+              startValues().PgmName + QStringLiteral(" V. ") + GetVersionText(false, true));
     const qsizetype dir = log.indexOf(QStringLiteral("Program directory = "));
     const qsizetype undo = log.indexOf(QStringLiteral("Undo directory = "));
     const qsizetype done = log.indexOf(QStringLiteral("Initialization complete"));
@@ -82,6 +86,18 @@ TEST_F(StartupSequence, RunsItsStepsInOrderAndShowsTheControlCenterLast) {
     EXPECT_EQ(engineState().CurCEType, 2);
     // The internal default description is loaded when there is no LAST.QX.
     EXPECT_GT(curDesc().DescRecord.NWires, 0);
+
+    // An error reported during a sweep says which sweep step it met.
+    calcState().SweepOptions = 1;
+    calcState().SweepStep = 3;
+    calcState().SweepStepCount = 7;
+    ReportError(5, QStringLiteral("test"), QStringLiteral("StartupTest"), QString(), QString(), 0,
+                true, QString(), false);
+    const QString after = readLog();
+    EXPECT_TRUE(
+        after.contains(QStringLiteral("    Running frequency sweep\r\n"
+                                      "      Frequency sweep step number = 3\r\n"
+                                      "      Frequency sweep steps = 7")));
 }
 
 TEST_F(StartupSequence, AFailedComponentEndsTheStartAbnormally) {

@@ -1,15 +1,15 @@
 #include "calc/calcexchange.h"
 #include "calc/calcinput.h"
 #include "calc/outputreader.h"
-#include "calc/resultstate.h"
-#include "calc/resulttables.h"
 #include "common/binaryio.h"
 #include "common/enginecaps.h"
 #include "common/sessionlog.h"
 #include "common/startvalues.h"
 #include "model/descarraytools.h"
 #include "model/description.h"
-#include "results/patternlayout.h"
+#include "nec/resulttables.h"
+#include "state/patternlayout.h"
+#include "state/resultstate.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,7 +4,6 @@
 // their ends, joined by the connection analysis, made the current description.
 
 #include "app/startoptions.h"
-#include "calc/calcstate.h"
 #include "calc/geomcheck.h"
 #include "calc/rundriver.h"
 #include "calc/segcheck.h"
@@ -15,7 +14,8 @@
 #include "model/description.h"
 #include "model/wireconn.h"
 #include "platform/outsidelib.h"
-#include "results/resultsport.h"
+#include "state/calcstate.h"
+#include "state/resultsport.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>

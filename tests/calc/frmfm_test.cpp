@@ -1,11 +1,11 @@
 #include "calc/ui/frmfm.h"
-#include "calc/calcstate.h"
 #include "calc/sweep.h"
 #include "common/dialogport.h"
 #include "common/numformat.h"
 #include "common/programend.h"
 #include "common/scripteddialogport.h"
 #include "model/description.h"
+#include "state/calcstate.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

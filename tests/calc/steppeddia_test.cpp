@@ -1,7 +1,8 @@
 #include "calc/steppeddia.h"
 
 #include "checksfixture.h"
-#include "editors/editorport.h"
+#include "nec/necdeckwriter.h"
+#include "state/editorport.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,18 +1,18 @@
 #include "calc/sweep.h"
-#include "calc/calcstate.h"
 #include "calc/enginechoice.h"
-#include "calc/resultstate.h"
 #include "calc/rundriver.h"
 #include "common/dialogport.h"
 #include "common/numformat.h"
 #include "common/programend.h"
-#include "common/reporttexts.h"
 #include "common/scripteddialogport.h"
 #include "common/settingsstore.h"
 #include "common/startvalues.h"
 #include "model/description.h"
-#include "results/patternlayout.h"
+#include "model/reporttexts.h"
 #include "results/reportwriter.h"
+#include "state/calcstate.h"
+#include "state/patternlayout.h"
+#include "state/resultstate.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,4 @@
 #include "calc/sweepsetup.h"
-#include "calc/calcstate.h"
 #include "calc/sweep.h"
 #include "common/dialogport.h"
 #include "common/numformat.h"
@@ -7,6 +6,7 @@
 #include "common/scripteddialogport.h"
 #include "model/description.h"
 #include "results/reportwriter.h"
+#include "state/calcstate.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,24 +1,25 @@
 #include "calc/calcexchange.h"
 #include "calc/calcprogress.h"
-#include "calc/calcstate.h"
+#include "state/calcstate.h"
 #include "calc/enginechoice.h"
 #include "calc/groundfiles.h"
 #include "calc/outputreader.h"
 #include "calc/prerunchecks.h"
-#include "calc/resultstate.h"
+#include "state/resultstate.h"
 #include "calc/rundriver.h"
 #include "calc/ui/frmcalcprogress.h"
 #include "common/dialogport.h"
 #include "common/enginecaps.h"
 #include "common/programend.h"
 #include "common/scripteddialogport.h"
+#include "common/sessionlog.h"
 #include "common/settingsstore.h"
 #include "common/startvalues.h"
 #include "model/descarraytools.h"
 #include "model/description.h"
 #include "model/segtable.h"
-#include "results/nearfieldsetup.h"
-#include "results/patternlayout.h"
+#include "state/nearfieldsetup.h"
+#include "state/patternlayout.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -293,6 +294,23 @@ TEST_F(CalcRunTest, FailedRunsAreReported) {
     }
 }
 
+// The test engine refuses what the real engine refuses: a source on no segment never gets a
+// result, and the engine's reason is in the session log that the message points to.
+TEST_F(CalcRunTest, InputTheEngineRefusesIsReportedWithItsReasonInTheLog) {
+    curDesc().ObjPos(objtype::Source, objfield::AbsSeg, 1, 1) = 0;
+    script({"wait-file never.bin 20000"});  // not reached: the input check ends the run first
+    frmCalcProgress w;
+    ASSERT_TRUE(runWindow(w));
+    EXPECT_EQ(calcResults().DataStatus, 2);
+    ASSERT_EQ(m_port.asked().size(), 1);
+    EXPECT_TRUE(m_port.asked()[0].prompt.contains(QStringLiteral("no length, no segments")))
+        << m_port.asked()[0].prompt.toStdString();
+    EXPECT_TRUE(sessionLog().pendingLines.contains(
+        QStringLiteral("  Engine: source 1 is not on a segment")))
+        << sessionLog().pendingLines.right(2000).toStdString();
+    EXPECT_FALSE(QFile::exists(m_dir.filePath(QStringLiteral("QXCalcMS.txt"))));
+}
+
 TEST_F(CalcRunTest, EngineThatCannotStartIsReported) {
     startValues().EngineTable(cetype::NEC2D, enginecol::ProgramFile) =
         VVariant(QStringLiteral("no-such-engine"));
@@ -358,6 +376,27 @@ TEST_F(CalcRunTest, ProgressCodesSelectStagesAndIgnoreTheRest) {
     EXPECT_EQ(view.text[4], QStringLiteral("Calculating far field pattern. . ."));
     EXPECT_EQ(view.text[3], QStringLiteral("Current calculations complete"));
     EXPECT_TRUE(m_port.asked().isEmpty());
+}
+
+// The engine's lines and its end are events: a run is taken in as soon as the engine ends,
+// with a poll timer that never fires.
+TEST_F(CalcRunTest, TheRunEndsWithTheEngineNotWithThePollTimer) {
+    struct View : RecordingView {
+        bool closed = false;
+        void closeWindow() override { closed = true; }
+    } view;
+    script({"progress -2", "data MEMINFO1", "data segs", "data ENDDATA",
+            "wait-file result.bin 20000", "copy result.bin QXCalcOT.dat"});
+    CalcProgress p(view);
+    p.onEngineStarted = [&] { writeResult(QStringLiteral("result.bin"), 2); };
+    p.prepare(false, false);
+    p.activate();
+    ASSERT_TRUE(view.timer);  // asked for, but it never ticks here
+    QTRY_VERIFY_WITH_TIMEOUT(view.closed, 20000);
+    EXPECT_EQ(calcResults().DataStatus, 0);
+    EXPECT_EQ(calcResults().SegmentCurrents(3).re, 3.0f);
+    EXPECT_EQ(runDriverState().CalcDataLines, QStringList{QStringLiteral("SEGS")});
+    EXPECT_EQ(view.text[2], QStringLiteral("Calculating impedances. . ."));
 }
 
 TEST(CalcProgressInterval, FollowsTheSegmentCount) {

@@ -5,7 +5,7 @@
 
 namespace {
 
-// Our engines stop with codes 201..205 when their solver cannot do the run; the user is told why
+// Our engines stop with codes 201..206 when their solver cannot do the run; the user is told why
 // in words, not by a bare number.
 TEST(EngineStop, OwnEngineStopsAreExplained) {
     const std::pair<int, const char*> cases[] = {
@@ -14,6 +14,7 @@ TEST(EngineStop, OwnEngineStopsAreExplained) {
         {203, "radial ground screen"},
         {204, "no length, no segments or no diameter"},
         {205, "lacks a table"},
+        {206, "given no frequency"},
     };
     for (const auto& [stop, words] : cases) {
         ScriptedDialogPort port;

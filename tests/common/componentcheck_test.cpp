@@ -1,7 +1,7 @@
 #include "settingsfixture.h"
 
+#include "calc/componentcheck.h"
 #include "common/binaryio.h"
-#include "common/componentcheck.h"
 #include "common/dialogport.h"
 #include "common/filehelpers.h"
 #include "common/scripteddialogport.h"

@@ -1,4 +1,4 @@
-#include "common/descqueries.h"
+#include "model/descqueries.h"
 #include "model/descarraytools.h"
 
 #include <gtest/gtest.h>

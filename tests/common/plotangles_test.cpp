@@ -1,8 +1,8 @@
-#include "common/plotangles.h"
+#include "model/plotangles.h"
 #include "common/scripteddialogport.h"
 #include "model/description.h"
-#include "results/nearfieldsetup.h"
-#include "results/patternlayout.h"
+#include "state/nearfieldsetup.h"
+#include "state/patternlayout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "common/qualdescdata.h"
+#include "model/qualdescdata.h"
 
 #include "common/enginecaps.h"
 #include "common/numformat.h"

@@ -1,13 +1,13 @@
-#include "common/reporttexts.h"
-#include "calc/calcstate.h"
-#include "calc/resultstate.h"
+#include "model/reporttexts.h"
 #include "common/messages.h"
 #include "common/numformat.h"
 #include "common/settingsstore.h"
 #include "common/startvalues.h"
 #include "common/versions.h"
-#include "geometry/wireloss.h"
 #include "model/descarraytools.h"
+#include "model/wireloss.h"
+#include "state/calcstate.h"
+#include "state/resultstate.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "common/upkeep.h"
+#include "model/upkeep.h"
 #include "common/settingsstore.h"
 #include "common/shellstate.h"
 #include "model/description.h"

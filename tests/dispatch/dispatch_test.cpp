@@ -1,7 +1,5 @@
 #include "app/commanddispatch.h"
 #include "app/dispatchservices.h"
-#include "calc/calcstate.h"
-#include "calc/resultstate.h"
 #include "common/programend.h"
 #include "common/scripteddialogport.h"
 #include "common/sessionlog.h"
@@ -9,9 +7,11 @@
 #include "common/shellstate.h"
 #include "model/description.h"
 #include "model/newdesc.h"
-#include "plot/plotstate.h"
 #include "portfakes.h"
-#include "results/patternlayout.h"
+#include "state/calcstate.h"
+#include "state/patternlayout.h"
+#include "state/plotstate.h"
+#include "state/resultstate.h"
 
 #include <QRegularExpression>
 

@@ -3,8 +3,8 @@
 #include "calc/enginechannels.h"
 #include "calc/outputreader.h"
 #include "calc/processrunner.h"
-#include "calc/resultstate.h"
-#include "calc/resulttables.h"
+#include "state/resultstate.h"
+#include "nec/resulttables.h"
 #include "common/binaryio.h"
 #include "common/enginecaps.h"
 #include "common/startvalues.h"
@@ -16,6 +16,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@
 #include <chrono>
 #include <cmath>
 #include <complex>
+#include <string>
 #include <thread>
 
 namespace {
@@ -167,8 +169,8 @@ RunOutcome runEngine(const QString& work, const QString& stopAfterStage = QStrin
 
 std::complex<double> feedImpedance() {
     const Cplx i = calcResults().SourceResults(1);
-    // Source results are the deck's peak current for an RMS source value.
-    return std::sqrt(2.0) * 1.0 / std::complex<double>(i.re, i.im);
+    // Source results are effective values, like the 1 V source value.
+    return 1.0 / std::complex<double>(i.re, i.im);
 }
 
 bool contains(const std::vector<QString>& lines, const QString& text) {
@@ -269,17 +271,89 @@ TEST_F(EngineRun, StopRequestEndsTheEngineAndNec2c) {
     EXPECT_LT(took, std::chrono::seconds(12));  // nec2c alone needs about 15 s here
     ASSERT_EQ(o.errNumber, 0);
     EXPECT_EQ(calcResults().CalcSettingsExchange.EngineStatus, 1);
-    // No nec2c is left working in the run's folder.
+    // No nec2c is left working in the run's folder (nec2c runs inside it, on relative names).
     bool solverLeft = false;
+    const QString work = QDir(dir.path()).canonicalPath();
     QDirIterator procs(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
     while (procs.hasNext()) {
-        QFile cmd(procs.next() + QStringLiteral("/cmdline"));
-        if (cmd.open(QIODevice::ReadOnly) && cmd.readAll().contains(dir.path().toLocal8Bit())) {
+        const QString proc = procs.next();
+        if (QFileInfo(proc + QStringLiteral("/cwd")).symLinkTarget().startsWith(work)) {
             solverLeft = true;
         }
     }
     EXPECT_FALSE(solverLeft);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+}
+
+// The feed impedance nec2c prints for a deck run directly in dir.
+std::complex<double> nec2cImpedance(const QString& dir, const QByteArray& deck) {
+    QFile f(dir + QStringLiteral("/direct.nec"));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(deck);
+    f.close();
+    QProcess p;
+    p.setWorkingDirectory(dir);
+    p.start(QStringLiteral("/usr/bin/nec2c"),
+            {QStringLiteral("-idirect.nec"), QStringLiteral("-odirect.out")});
+    EXPECT_TRUE(p.waitForFinished(60000));
+    QFile out(dir + QStringLiteral("/direct.out"));
+    EXPECT_TRUE(out.open(QIODevice::ReadOnly));
+    bool inputs = false;
+    for (const QByteArray& line : out.readAll().split('\n')) {
+        const QList<QByteArray> w = line.simplified().split(' ');
+        if (line.contains("ANTENNA INPUT PARAMETERS")) {
+            inputs = true;
+        } else if (inputs && w.size() >= 11) {
+            return {w[6].toDouble(), w[7].toDouble()};
+        }
+    }
+    return {};
+}
+
+// The extended thin-wire kernel (chosen by the segment lengths or forced on) and one loss
+// material on all wires reach nec2c: a thick dipole gives what nec2c gives for EK and LD 5.
+TEST_F(EngineRun, KernelChoiceAndWireLossReachTheSolver) {
+    struct Case {
+        const char* name;
+        int16_t kernelFlag;
+        float lossRho;
+        const char* cards;
+    };
+    const Case cases[] = {
+        {"thin-wire kernel", 0, 0.0f, ""},
+        {"extended kernel by the segment lengths", 1, 0.0f, "EK 0\n"},
+        {"extended kernel forced on", -1, 0.0f, "EK 0\n"},
+        {"extended kernel forced off", -2, 0.0f, ""},
+        {"copper on all wires", 0, 1.7241e-8f, "LD 5 0 0 0 58000000\n"},
+    };
+    std::complex<double> plain;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeDipole(Dipole{});
+        curDesc().WireDia(1) = 0.02f;  // 1 cm radius: segments shorter than the diameter
+        curDesc().DescRecord.LossRho = c.lossRho;
+        curDesc().DescRecord.LossPerm = 1.0f;
+        calcResults().CalcSettings.ShortSegFlag = c.kernelFlag;
+        const RunOutcome o = runEngine(dir.path());
+        ASSERT_TRUE(o.ended);
+        ASSERT_EQ(o.errNumber, 0);
+        ASSERT_EQ(calcResults().CalcSettingsExchange.EngineStatus, 2);
+        const std::complex<double> z = feedImpedance();
+        const std::complex<double> want = nec2cImpedance(
+            dir.path(),
+            QByteArray("CE\nGW 1 21 0 0 -0.5 0 0 0.5 0.01\nGE 0\nFR 0 1 0 0 149.896 0\n") +
+                c.cards + "EX 0 1 11 0 1 0\nXQ 0\nEN\n");
+        QFile::remove(dir.filePath(QStringLiteral("direct.nec")));
+        QFile::remove(dir.filePath(QStringLiteral("direct.out")));
+        EXPECT_LT(std::abs(z - want) / std::abs(want), 1e-4)
+            << z.real() << " + j" << z.imag() << " against " << want.real() << " + j"
+            << want.imag();
+        if (c.kernelFlag == 0 && c.lossRho == 0.0f) {
+            plain = z;
+        } else if (std::string(c.cards).size() > 0) {
+            EXPECT_GT(std::abs(z - plain), 0.5);  // the card changes the answer
+        }
+    }
 }
 
 TEST_F(EngineRun, MissingSolverIsReportedInTheStatus) {
@@ -352,12 +426,12 @@ TEST_F(EngineRun, CurrentSourceDrivesItsSegmentThroughTheGyrator) {
     ASSERT_TRUE(o.ended);
     ASSERT_EQ(o.errNumber, 0);
     EXPECT_EQ(calcResults().CalcSettingsExchange.EngineStatus, 2);
-    // 1 A RMS on the feed segment; the source result is the voltage across it (peak).
+    // 1 A RMS on the feed segment; the source result is the voltage across it (RMS).
     const CplxSng feed = calcResults().SegmentCurrents(11);
     EXPECT_NEAR(feed.re, 1.0, 1e-4);
     EXPECT_NEAR(feed.im, 0.0, 1e-4);
     const Cplx v = calcResults().SourceResults(1);
-    const std::complex<double> z = std::complex<double>(v.re, v.im) / std::sqrt(2.0);
+    const std::complex<double> z = std::complex<double>(v.re, v.im);
     EXPECT_NEAR(z.real(), 82.558, 0.05);
     EXPECT_NEAR(z.imag(), 46.755, 0.05);
 }

@@ -1,4 +1,5 @@
-// Fake calculating engine for tests. Plain C++, no Qt.
+// Fake calculating engine for tests. The instructions are plain C++; the input check shares the
+// real engine's code.
 //
 // Instructions come from the file "FakeEngine.txt" in the working folder when it exists,
 // otherwise from the arguments of the form --do=INSTRUCTION (other arguments are ignored, so that
@@ -28,6 +29,12 @@
 //
 // After the last instruction the program ends with code 0. An unknown instruction ends it with
 // code 2.
+//
+// Started with "/P1" in a folder that holds "QXCalcIN.dat", it first checks that input as the
+// real engine does (decoding, and everything the engine needs to give nec2c a deck: frequency,
+// wires, sources ...). Input the real engine would refuse ends the run as the real engine ends
+// it: the output file carries its stop code, "QXCalcMS.txt" the reason, and the instructions are
+// not run (exit code 10).
 
 #include <cerrno>
 #include <chrono>
@@ -258,9 +265,20 @@ int run(const std::string& line, int argc, char** argv) {
 
 }  // namespace
 
+int checkEngineInput();
+
 int main(int argc, char** argv) {
     // Like a real engine: a program that has closed its end of a channel must not kill us.
     std::signal(SIGPIPE, SIG_IGN);
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "/P1" || arg == "/p1") {
+            const int rc = checkEngineInput();
+            if (rc != 0) {
+                return rc;
+            }
+        }
+    }
 
     std::vector<std::string> instructions;
     std::ifstream script("FakeEngine.txt");

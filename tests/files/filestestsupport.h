@@ -1,18 +1,18 @@
 #pragma once
 
-#include "calc/calcstate.h"
 #include "common/enginecaps.h"
 #include "common/programend.h"
 #include "common/settingsstore.h"
 #include "editors/editorstate.h"
 #include "files/fileservices.h"
-#include "files/filestate.h"
 #include "model/descarraytools.h"
 #include "model/description.h"
 #include "model/newdesc.h"
-#include "plot/plotstate.h"
-#include "results/nearfieldsetup.h"
-#include "results/patternlayout.h"
+#include "state/calcstate.h"
+#include "state/filestate.h"
+#include "state/nearfieldsetup.h"
+#include "state/patternlayout.h"
+#include "state/plotstate.h"
 
 #include <QFile>
 #include <QTemporaryDir>

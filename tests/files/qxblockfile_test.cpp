@@ -1,9 +1,9 @@
 #include "files/qxblockfile.h"
-#include "calc/enginerestrictions.h"
 #include "common/sessionlog.h"
 #include "common/versions.h"
 #include "files/blockfileport.h"
 #include "filestestsupport.h"
+#include "model/enginerestrictions.h"
 
 #include <QDateTime>
 #include <QtEndian>

@@ -1,10 +1,10 @@
 #include "files/qxrecordfile.h"
-#include "calc/enginerestrictions.h"
 #include "common/scripteddialogport.h"
 #include "common/versions.h"
 #include "files/qxheader.h"
 #include "files/recordfileport.h"
 #include "filestestsupport.h"
+#include "model/enginerestrictions.h"
 
 #include <QFileInfo>
 #include <QtEndian>

@@ -1,12 +1,12 @@
 #include "files/tracefile.h"
-#include "calc/calcstate.h"
-#include "calc/resultstate.h"
 #include "common/dialogport.h"
 #include "common/scripteddialogport.h"
 #include "common/vberror.h"
 #include "model/description.h"
-#include "results/patternlayout.h"
 #include "results/sourceloadreport.h"
+#include "state/calcstate.h"
+#include "state/patternlayout.h"
+#include "state/resultstate.h"
 
 #include <QFile>
 #include <QFileInfo>

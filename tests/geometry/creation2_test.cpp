@@ -6,12 +6,12 @@
 #include "geometry/catenarycalc.h"
 #include "geometry/createtools.h"
 #include "geometry/geomframe.h"
-#include "geometry/geomstate.h"
 #include "geometry/insulation.h"
 #include "geometry/taperseg.h"
 #include "geometry/wiregrid.h"
-#include "geometry/wireloss.h"
 #include "model/descops.h"
+#include "model/wireloss.h"
+#include "state/geomstate.h"
 
 #include <cmath>
 

@@ -1,9 +1,9 @@
 #include "geomfakes.h"
 
 #include "common/programend.h"
-#include "geometry/geninsert.h"
 #include "geometry/geomframe.h"
 #include "model/descops.h"
+#include "model/geninsert.h"
 #include "model/wiregauge.h"
 #include "model/wirerefs.h"
 

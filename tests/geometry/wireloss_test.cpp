@@ -1,4 +1,4 @@
-#include "geometry/wireloss.h"
+#include "model/wireloss.h"
 #include "model/descarraytools.h"
 
 #include <gtest/gtest.h>

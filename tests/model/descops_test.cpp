@@ -1,6 +1,5 @@
 #include "model/descops.h"
 
-#include "calc/calcstate.h"
 #include "common/enginecaps.h"
 #include "common/messages.h"
 #include "common/programend.h"
@@ -10,9 +9,10 @@
 #include "common/shellstate.h"
 #include "model/descarraytools.h"
 #include "model/description.h"
-#include "plot/plotstate.h"
 #include "portfakes.h"
-#include "results/patternlayout.h"
+#include "state/calcstate.h"
+#include "state/patternlayout.h"
+#include "state/plotstate.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "model/description.h"
-#include "common/descqueries.h"
 #include "model/descarraytools.h"
+#include "model/descqueries.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "model/ui/frmwireinfo.h"
-#include "calc/resultstate.h"
 #include "common/programend.h"
 #include "model/descarraytools.h"
 #include "model/wireconn.h"
+#include "state/resultstate.h"
 
 #include <gtest/gtest.h>
 

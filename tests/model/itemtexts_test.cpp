@@ -1,5 +1,4 @@
 #include "model/itemtexts.h"
-#include "calc/resultstate.h"
 #include "common/numformat.h"
 #include "common/programend.h"
 #include "common/scripteddialogport.h"
@@ -7,6 +6,7 @@
 #include "model/descarraytools.h"
 #include "model/segtable.h"
 #include "model/wireconn.h"
+#include "state/resultstate.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 #include "model/newdesc.h"
-#include "calc/calcstate.h"
 #include "common/enginecaps.h"
 #include "common/programend.h"
 #include "common/settingsstore.h"
 #include "editors/editorstate.h"
 #include "model/descarraytools.h"
-#include "plot/plotstate.h"
-#include "results/nearfieldsetup.h"
-#include "results/patternlayout.h"
+#include "state/calcstate.h"
+#include "state/nearfieldsetup.h"
+#include "state/patternlayout.h"
+#include "state/plotstate.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include "platform/outsidelib.h"
 #include "testsupport.h"
 
-#include "editors/editorport.h"
+#include "state/editorport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,5 @@
 #include "model/runchecks.h"
 
-#include "calc/calcstate.h"
 #include "common/enginecaps.h"
 #include "common/messages.h"
 #include "common/programend.h"
@@ -10,8 +9,9 @@
 #include "model/descarraytools.h"
 #include "model/descops.h"
 #include "model/wireconn.h"
-#include "plot/plotstate.h"
-#include "results/patternlayout.h"
+#include "state/calcstate.h"
+#include "state/patternlayout.h"
+#include "state/plotstate.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "common/enginecaps.h"
-#include "geometry/wireloss.h"
 #include "model/descarraytools.h"
+#include "model/wireloss.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "nec/necimport.h"
-#include "calc/calcstate.h"
+#include "state/calcstate.h"
 #include "common/enginecaps.h"
 #include "common/programend.h"
 #include "files/fileservices.h"
-#include "files/filestate.h"
-#include "geometry/wireloss.h"
+#include "state/filestate.h"
+#include "model/wireloss.h"
 #include "model/descarraytools.h"
 #include "model/description.h"
 #include "model/qxwf17lib.h"
@@ -12,16 +12,20 @@
 #include "nec/necdecktranslator.h"
 #include "nec/necdeckwriter.h"
 #include "platform/outsidelib.h"
-#include "results/nearfieldsetup.h"
-#include "results/patternlayout.h"
+#include "state/nearfieldsetup.h"
+#include "state/patternlayout.h"
 #include "testsupport.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -352,6 +356,66 @@ TEST_F(NecImport, HelixCardsInBothLayouts) {
     EXPECT_NEAR(curDesc().WireDia(3), 0.008, 1e-7);
     EXPECT_FLOAT_EQ(end(1, 2, 3), 3.0f);
     EXPECT_FLOAT_EQ(end(3, 2, 3), 0.0f);
+}
+
+// The imported helix is the one nec2c builds from the same card: its segment centres, read from
+// nec2c's segmentation table, for right- and left-handed, elliptical and tapering helices.
+TEST_F(NecImport, Nec2HelicesLieWhereNec2cPutsThem) {
+    if (!QFileInfo(QStringLiteral("/usr/bin/nec2c")).isExecutable()) {
+        GTEST_SKIP() << "/usr/bin/nec2c is not installed";
+    }
+    const char* cards[] = {
+        "GH 1 8 .4 .8 .1 .1 .1 .1 .001",     // right-handed, circular
+        "GH 1 8 .4 -.8 .1 .1 .1 .1 .001",    // left-handed: starts on the y axis
+        "GH 1 9 .3 -.9 .1 .2 .1 .2 .001",    // left-handed, elliptical
+        "GH 1 10 .25 -1 .1 .15 .2 .3 .001",  // left-handed, radii growing
+        "GH 1 6 -.3 .6 .1 .1 .1 .1 .001",    // negative spacing
+    };
+    for (const char* card : cards) {
+        SCOPED_TRACE(card);
+        const QString deck = QString::fromLatin1(card) + QStringLiteral("\nGE 0\n");
+        ASSERT_TRUE(import(deck));
+        // nec2c on the same card, with just enough around it to print the geometry.
+        QFile f(m_dir.filePath(QStringLiteral("h.nec")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("CE\n" + QByteArray(card) + "\nGE 0\nFR 0 1 0 0 299.8 0\nEN\n");
+        f.close();
+        QProcess nec2c;
+        nec2c.setWorkingDirectory(m_dir.path());
+        nec2c.start(QStringLiteral("/usr/bin/nec2c"),
+                    {QStringLiteral("-ih.nec"), QStringLiteral("-oh.out")});
+        ASSERT_TRUE(nec2c.waitForFinished(20000));
+        QFile out(m_dir.filePath(QStringLiteral("h.out")));
+        ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = out.readAll().split('\n');
+        std::vector<std::array<double, 3>> centres;
+        bool inTable = false;
+        for (const QByteArray& line : lines) {
+            if (line.contains("SEGMENTATION DATA")) {
+                inTable = true;
+                continue;
+            }
+            const QList<QByteArray> w = line.simplified().split(' ');
+            if (inTable && w.size() >= 12) {
+                bool ok = false;
+                const int seg = w[0].toInt(&ok);
+                if (ok && seg == static_cast<int>(centres.size()) + 1) {
+                    centres.push_back({w[1].toDouble(), w[2].toDouble(), w[3].toDouble()});
+                }
+            }
+        }
+        const Description& d = curDesc();
+        ASSERT_EQ(static_cast<int>(centres.size()), d.DescRecord.NWires);
+        for (int i = 1; i <= d.DescRecord.NWires; ++i) {
+            for (int c = 1; c <= 3; ++c) {
+                const double mid = (d.WireEnds(c, 1, i) + d.WireEnds(c, 2, i)) / 2.0;
+                // nec2c prints four decimals.
+                EXPECT_NEAR(mid, centres[static_cast<size_t>(i) - 1][static_cast<size_t>(c) - 1],
+                            6e-5)
+                    << "wire " << i << " coordinate " << c;
+            }
+        }
+    }
 }
 
 TEST_F(NecImport, GroundCards) {

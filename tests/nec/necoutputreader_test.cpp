@@ -1,6 +1,5 @@
 #include "nec/necoutputreader.h"
 
-#include "calc/resultstate.h"
 #include "common/enginecaps.h"
 #include "common/numformat.h"
 #include "common/programend.h"
@@ -9,9 +8,10 @@
 #include "model/description.h"
 #include "nec/necdeckwriter.h"
 #include "platform/outsidelib.h"
-#include "plot/plotstate.h"
-#include "results/nearfieldsetup.h"
-#include "results/patternlayout.h"
+#include "state/nearfieldsetup.h"
+#include "state/patternlayout.h"
+#include "state/plotstate.h"
+#include "state/resultstate.h"
 #include "testsupport.h"
 
 #include <QFile>

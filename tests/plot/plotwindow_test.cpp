@@ -183,8 +183,8 @@ TEST_F(PlotWindowTest, PrimitivesOnASurface) {
 
 }  // namespace
 
-#include "plot/plotcursor.h"
-#include "results/patternlayout.h"
+#include "state/patternlayout.h"
+#include "state/plotcursor.h"
 
 #include <QFileInfo>
 #include <QPrinter>

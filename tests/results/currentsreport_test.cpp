@@ -1,7 +1,7 @@
 #include "reportfixture.h"
 
 #include "common/messages.h"
-#include "common/reporttexts.h"
+#include "model/reporttexts.h"
 #include "results/currentsreport.h"
 
 #include <gtest/gtest.h>

@@ -1,14 +1,14 @@
 #include "app/commanddispatch.h"
-#include "calc/calcstate.h"
 #include "calc/enginechoice.h"
 #include "common/scripteddialogport.h"
-#include "common/upkeep.h"
+#include "model/upkeep.h"
 #include "results/reportwindowinfo.h"
 #include "results/reportwriter.h"
-#include "results/resultsport.h"
 #include "results/ui/frmeditor.h"
 #include "results/ui/frmfindtext.h"
 #include "results/ui/qtreportwindows.h"
+#include "state/calcstate.h"
+#include "state/resultsport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,17 +1,17 @@
 #pragma once
 
-#include "calc/calcstate.h"
-#include "calc/resultstate.h"
 #include "common/enginecaps.h"
 #include "common/numformat.h"
 #include "common/settingsstore.h"
 #include "common/shellstate.h"
 #include "common/startvalues.h"
-#include "geometry/wireloss.h"
 #include "model/descarraytools.h"
 #include "model/description.h"
-#include "results/nearfieldsetup.h"
+#include "model/wireloss.h"
 #include "results/reportwriter.h"
+#include "state/calcstate.h"
+#include "state/nearfieldsetup.h"
+#include "state/resultstate.h"
 
 #include <gtest/gtest.h>
 

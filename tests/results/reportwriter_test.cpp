@@ -1,10 +1,10 @@
 #include "reportfixture.h"
 
-#include "common/reporttexts.h"
-#include "common/upkeep.h"
 #include "common/vberror.h"
-#include "results/patternlayout.h"
+#include "model/reporttexts.h"
+#include "model/upkeep.h"
 #include "results/reportwriter.h"
+#include "state/patternlayout.h"
 
 #include <gtest/gtest.h>
 

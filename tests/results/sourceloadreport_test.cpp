@@ -1,6 +1,6 @@
 #include "reportfixture.h"
 
-#include "common/upkeep.h"
+#include "model/upkeep.h"
 #include "results/sourceloadreport.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,121 @@
+#include "app/ui/programports.h"
+
+#include "app/dispatcher.h"
+#include "app/dispatchservices.h"
+#include "app/rundispatcher.h"
+#include "app/startup.h"
+#include "app/ui/appshell.h"
+#include "app/ui/frmmainmenu.h"
+#include "app/ui/programdispatch.h"
+#include "calc/checksport.h"
+#include "calc/sweep.h"
+#include "common/dialogport.h"
+#include "common/filehelpers.h"
+#include "common/msgwindow.h"
+#include "common/programend.h"
+#include "common/screenport.h"
+#include "common/shellport.h"
+#include "common/ui/frmmsg.h"
+#include "common/ui/qtdialogport.h"
+#include "common/ui/qtscreenport.h"
+#include "editors/ui/editorwindows.h"
+#include "files/blockfileport.h"
+#include "files/recordfileport.h"
+#include "files/undo.h"
+#include "geometry/createtools.h"
+#include "geometry/geomframe.h"
+#include "geometry/ui/qtcreatedialogs.h"
+#include "geometry/ui/qtgeomdialogs.h"
+#include "platform/helpviewer.h"
+#include "platform/ui/desktophelpviewer.h"
+#include "plot/ui/frmplot.h"
+#include "results/patterntraces.h"
+#include "results/reportwriter.h"
+#include "results/ui/programsweepport.h"
+#include "results/ui/qtreportwindows.h"
+#include "state/calcport.h"
+#include "state/fileport.h"
+#include "state/resultsport.h"
+
+#include <memory>
+
+namespace {
+
+// Everything the installation owns; one per program run.
+struct ProgramPorts {
+    QtDialogPort dialogPort;
+    QtScreenPort screen;
+    DesktopHelpViewer viewer;
+    // One file port for the record and the block format (the crash restore reads the latter).
+    DescFilePort filePort{&recordFilePort()};
+    AppShell shell;
+    CommandDispatcher commands;
+    CommandReplay replay;
+    // The calculation runs through the progress window.
+    ProgramDispatchServices services;
+    // The report commands build their text through the results port and show it in the text
+    // window of its kind; the check results go to the list window.
+    QtResultsPort reports;
+    QtReportWindowPort reportWindows;
+    // The pattern maxima and the current result's trace after every run.
+    ResultsPatternBuilder patterns;
+    // The engine's output offered after a failed run opens in a text window.
+    EditorRunDriverPort runDriver;
+    ProgramSweepPort sweep;
+};
+
+std::unique_ptr<ProgramPorts> g_ports;
+
+}  // namespace
+
+AppShell& installProgramPorts() {
+    g_ports = std::make_unique<ProgramPorts>();
+    ProgramPorts& p = *g_ports;
+    setDialogPort(&p.dialogPort);
+    setScreenPort(&p.screen);
+    setHelpViewer(&p.viewer);
+    installMsgWindow();
+    setFilePort(&p.filePort);
+    setFatalEndHandler([] { EndPgm(false); });
+    setShellPort(&p.shell);
+    setDispatcherPort(&p.commands);
+    setUndoPort(&p.replay);
+    setDispatchServices(&p.services);
+    setCalcPort(&calcDriverPort());
+    installPlotPort();
+    installGeometryTools();
+    installCreationTools();
+    installGeometryDialogs();
+    installCreationDialogs();
+    setStartupPort(&p.shell);
+    setResultsPort(&p.reports);
+    setReportWindowPort(&p.reportWindows);
+    setPatternBuildPort(&p.patterns);
+    setRunDriverPort(&p.runDriver);
+    setSweepPort(&p.sweep);
+    installEditorWindows();
+    return p.shell;
+}
+
+void removeProgramPorts() {
+    if (!g_ports) {
+        return;
+    }
+    removeEditorWindows();
+    setSweepPort(nullptr);
+    setStartupPort(nullptr);
+    setRunDriverPort(nullptr);
+    setPatternBuildPort(nullptr);
+    setReportWindowPort(nullptr);
+    setResultsPort(nullptr);
+    setCalcPort(nullptr);
+    setDispatchServices(nullptr);
+    setUndoPort(nullptr);
+    setDispatcherPort(nullptr);
+    setShellPort(nullptr);
+    setFilePort(nullptr);
+    setHelpViewer(nullptr);
+    setScreenPort(nullptr);
+    setDialogPort(nullptr);
+    g_ports.reset();
+}

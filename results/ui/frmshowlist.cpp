@@ -1,0 +1,236 @@
+#include "results/ui/frmshowlist.h"
+
+#include "common/dialogport.h"
+#include "common/sessionlog.h"
+#include "common/settingsstore.h"
+#include "model/reporttexts.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QSaveFile>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QTextDocument>
+
+#include <algorithm>
+
+namespace {
+
+QPointer<frmShowList>& checkWindow() {
+    static QPointer<frmShowList> w;
+    return w;
+}
+
+QColor colourOf(int32_t c) {
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+QString outputDirNoSlash() {
+    QString dir = cfg().OF7Path;
+    while (dir.size() > 1 && dir.endsWith(QLatin1Char('/'))) {
+        dir.chop(1);
+    }
+    return dir.isEmpty() ? QDir::homePath() : dir;
+}
+
+}  // namespace
+
+frmShowList::frmShowList(QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("frmShowList"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    m_grid = new QTableWidget(this);
+    m_grid->horizontalHeader()->hide();
+    m_grid->verticalHeader()->hide();
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionMode(QAbstractItemView::NoSelection);
+    m_grid->setShowGrid(false);
+    m_grid->setFocusPolicy(Qt::NoFocus);
+    setCentralWidget(m_grid);
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->addAction(QStringLiteral("&Print"), this, &frmShowList::Print);
+    file->addAction(QStringLiteral("&Save As. . ."), this, &frmShowList::SaveAs);
+    file->addAction(QStringLiteral("&Close"), this, &QWidget::close);
+}
+
+void frmShowList::ShowList(const ListShow& list) {
+    m_list = list;
+    const QString title = list.title.isEmpty() ? QStringLiteral("Tarvo") : list.title;
+    setWindowTitle(AddInstanceSuffix(title));
+    int cols = 1;
+    for (const QStringList& r : list.rows) {
+        cols = std::max(cols, static_cast<int>(r.size()));
+    }
+    m_grid->clear();
+    m_grid->setRowCount(static_cast<int>(list.rows.size()));
+    m_grid->setColumnCount(cols);
+    for (std::size_t i = 0; i < list.rows.size(); ++i) {
+        const int32_t colour = i < list.colors.size() ? list.colors[i] : 0;
+        const bool bold = i < list.bold.size() && list.bold[i];
+        for (int c = 0; c < list.rows[i].size(); ++c) {
+            auto* item = new QTableWidgetItem(list.rows[i][c]);
+            item->setForeground(colourOf(colour));
+            QFont f = m_grid->font();
+            f.setBold(bold);
+            item->setFont(f);
+            m_grid->setItem(static_cast<int>(i), c, item);
+        }
+    }
+    m_grid->resizeColumnsToContents();
+    m_grid->resizeRowsToContents();
+    // 15 rows without scrolling at most; the width of the columns, at least that of the title.
+    const int rowH = m_grid->rowCount() > 0 ? m_grid->rowHeight(0) : fontMetrics().height();
+    const int shown = std::min(15, std::max(1, m_grid->rowCount()));
+    int width = 30;
+    for (int c = 0; c < cols; ++c) {
+        width += m_grid->columnWidth(c);
+    }
+    if (m_grid->rowCount() > 15) {
+        width += m_grid->verticalScrollBar()->sizeHint().width();
+    }
+    width = std::max(width, static_cast<int>(1.34 * fontMetrics().horizontalAdvance(title)) + 55);
+    resize(width, rowH * shown + menuBar()->sizeHint().height() + 8);
+    if (list.modal) {
+        setWindowModality(Qt::ApplicationModal);
+    }
+    show();
+    raise();
+}
+
+QStringList frmShowList::savedLines() const {
+    std::vector<int> longest;
+    for (const QStringList& r : m_list.rows) {
+        for (int c = 0; c < r.size(); ++c) {
+            if (static_cast<int>(longest.size()) <= c) {
+                longest.resize(static_cast<std::size_t>(c) + 1, 0);
+            }
+            longest[static_cast<std::size_t>(c)] =
+                std::max(longest[static_cast<std::size_t>(c)], static_cast<int>(r[c].size()));
+        }
+    }
+    QStringList out;
+    for (const QStringList& r : m_list.rows) {
+        QString line;
+        for (int c = 0; c < r.size(); ++c) {
+            line += c + 1 < r.size() ? r[c].leftJustified(longest[static_cast<std::size_t>(c)] + 3)
+                                     : r[c];
+        }
+        out << line;
+    }
+    return out;
+}
+
+bool frmShowList::SaveToPath(const QString& path, QString& error) const {
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) {
+        error = f.errorString();
+        return false;
+    }
+    QString text;
+    for (const QString& l : savedLines()) {
+        text += l + QStringLiteral("\r\n");
+    }
+    const QByteArray bytes = text.toUtf8();
+    if (f.write(bytes) != bytes.size() || !f.commit()) {
+        error = f.errorString();
+        return false;
+    }
+    return true;
+}
+
+void frmShowList::SaveAs() {
+    FileDialogRequest req;
+    req.save = true;
+    req.title = AddInstanceSuffix(QStringLiteral("Save As"));
+    req.folder = outputDirNoSlash();
+    req.filter = QStringLiteral("Text files (*.txt)|*.txt|All files (*.*)|*.*");
+    req.overwritePrompt = true;
+    FileDialogResult result;
+    if (!dialogs().fileDialog(req, result) || result.files.isEmpty()) {
+        return;
+    }
+    QString error;
+    if (!SaveToPath(result.files.first(), error)) {
+        LogLine(QStringLiteral("*** Error in frmShowList.SaveAs writing ") + result.files.first() +
+                QStringLiteral(": ") + error);
+        MsgBox(QStringLiteral("Unable to save file. Reported error is '") + error +
+                   QStringLiteral("'."),
+               mb::Exclamation, windowTitle());
+    }
+}
+
+void frmShowList::Print() {
+    PrinterChoice choice;
+    if (!dialogs().choosePrinter(choice)) {
+        return;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    QString pdf = choice.outputFile;
+    if (pdf.isEmpty() && QPrinterInfo::availablePrinterNames().isEmpty()) {
+        // No printer is set up: the list goes to a PDF file in the output folder.
+        pdf = outputDirNoSlash() + QLatin1Char('/') + m_list.title.simplified().replace(' ', '_') +
+              QStringLiteral(".pdf");
+    }
+    if (!pdf.isEmpty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+    } else if (!choice.printerName.isEmpty()) {
+        printer.setPrinterName(choice.printerName);
+    }
+    printer.setCopyCount(std::max(choice.copies, 1));
+    QString html = QStringLiteral("<pre style=\"font-size:12pt\">");
+    const QStringList lines = savedLines();
+    for (std::size_t i = 0; i < m_list.rows.size(); ++i) {
+        const int32_t c = i < m_list.colors.size() ? m_list.colors[i] : 0;
+        const bool b = i < m_list.bold.size() && m_list.bold[i];
+        const QString line = lines.value(static_cast<qsizetype>(i)).toHtmlEscaped();
+        html += QStringLiteral("<span style=\"color:%1%2\">%3</span>\n")
+                    .arg(colourOf(c).name(), b ? QStringLiteral(";font-weight:bold") : QString(),
+                         line);
+    }
+    html += QStringLiteral("</pre>");
+    QTextDocument doc;
+    doc.setHtml(html);
+    doc.print(&printer);
+    if (!pdf.isEmpty() && choice.outputFile.isEmpty()) {
+        MsgBox(QStringLiteral("No printer is set up. The list was printed to the file ") + pdf +
+                   QLatin1Char('.'),
+               mb::Information, windowTitle());
+    }
+}
+
+void frmShowList::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+frmShowList* checkListWindow() {
+    return checkWindow().data();
+}
+
+frmShowList* ShowList(const ListShow& list) {
+    frmShowList* w = nullptr;
+    if (list.formId == QLatin1String("G")) {
+        w = checkWindow().data();
+        if (!w) {
+            w = new frmShowList;
+            w->setObjectName(QStringLiteral("frmGLC"));
+            checkWindow() = w;
+        }
+    } else {
+        w = new frmShowList;
+    }
+    w->ShowList(list);
+    return w;
+}

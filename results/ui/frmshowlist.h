@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <vector>
+
+class QTableWidget;
+class QAction;
+
+// One list for the list window: rows of cells, each row's text colour (0 black, 255 red,
+// 33023 orange, 8421376 teal; the colour of every cell of the row) and bold flag.
+struct ListShow {
+    std::vector<QStringList> rows;
+    QString title;
+    std::vector<int32_t> colors;  // by row; missing rows are black
+    std::vector<bool> bold;       // by row
+    bool modal = false;
+    QString formId;  // "G" the check results, empty any other list
+    int32_t checkKind = 0;
+};
+
+// The program's general list window: a titled table of text lines with their colours, which the
+// user can print, save as a text file and close (Esc closes it too).
+class frmShowList : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit frmShowList(QWidget* parent = nullptr);
+
+    void ShowList(const ListShow& list);
+    QTableWidget* grid() const { return m_grid; }
+    const ListShow& list() const { return m_list; }
+
+    // The lines as Save As writes them: every cell but a row's last padded to its column's
+    // longest text + 3 blanks.
+    QStringList savedLines() const;
+    bool SaveToPath(const QString& path, QString& error) const;
+    void SaveAs();
+    void Print();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QTableWidget* m_grid = nullptr;
+    ListShow m_list;
+};
+
+// The window of the geometry and segmentation check results, while it is open.
+frmShowList* checkListWindow();
+// Shows a list: the check results replace the open check-result window; every other list gets a
+// window of its own.
+frmShowList* ShowList(const ListShow& list);

@@ -1,0 +1,10 @@
+#include "state/filestate.h"
+
+FileState& fileState() {
+    static FileState state;
+    return state;
+}
+
+void resetFileState() {
+    fileState() = FileState{};
+}

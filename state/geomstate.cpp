@@ -1,0 +1,10 @@
+#include "state/geomstate.h"
+
+GeomState& geomState() {
+    static GeomState state;
+    return state;
+}
+
+void resetGeomState() {
+    geomState() = GeomState{};
+}

@@ -1,0 +1,14 @@
+#include "state/nearfieldsetup.h"
+
+NearFieldState& nearFieldState() {
+    static NearFieldState state;
+    return state;
+}
+
+void resetNearFieldState() {
+    nearFieldState() = NearFieldState{};
+}
+
+QString NFCoordLetter() {
+    return nearFieldState().setup.GridCoordLetter;
+}

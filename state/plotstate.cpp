@@ -1,0 +1,10 @@
+#include "state/plotstate.h"
+
+PlotState& plotState() {
+    static PlotState state;
+    return state;
+}
+
+void resetPlotState() {
+    plotState() = PlotState{};
+}

@@ -1,0 +1,10 @@
+#include "state/sdcstate.h"
+
+SDCState& sdcState() {
+    static SDCState state;
+    return state;
+}
+
+void resetSDCState() {
+    sdcState() = SDCState{};
+}

@@ -1,0 +1,10 @@
+#include "state/startoptions.h"
+
+StartOptions& startOptions() {
+    static StartOptions options;
+    return options;
+}
+
+void resetStartOptions() {
+    startOptions() = StartOptions{};
+}

@@ -1,0 +1,171 @@
+// The calculation as the running program reaches it: the Control Center's commands through the
+// program's own ports (installProgramPorts), the progress window and the own engine.
+#include "apptestfixture.h"
+
+#include "app/commanddispatch.h"
+#include "app/dispatchservices.h"
+#include "app/ui/programports.h"
+#include "calc/outputreader.h"
+#include "calc/rundriver.h"
+#include "common/dialogport.h"
+#include "common/scripteddialogport.h"
+#include "files/undo.h"
+#include "model/descarraytools.h"
+#include "model/descops.h"
+#include "model/segtable.h"
+#include "model/sourcedata.h"
+#include "model/upkeep.h"
+#include "state/resultstate.h"
+#include "testsupport.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cmath>
+
+namespace {
+
+class CalcWiring : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        resetCalcResults();
+        resetRunDriverState();
+        resetDispatchState();
+        resetUndoState();
+        installProgramPorts();
+        // Installed after the program's ports: answers the program's message boxes.
+        dialogs = std::make_unique<ScriptedDialogPort>();
+        setOutputWaitSleeper([](int) {});
+        const QString work = dir.path() + QLatin1Char('/');
+        startValues().engineFolder = testsupport::buildDir() + QStringLiteral("/x64/");
+        startValues().engineWorkFolder = work;
+        engineState().CurCEType = cetype::NEC2;
+        startValues().EngineTable(cetype::NEC2, enginecol::ProgramFile) =
+            VVariant(QStringLiteral("QXCalc_70_x64"));
+        WorkFileNames& n = workFileNames();
+        n.tempFilePath = work + QStringLiteral("$NTEMP");
+        n.undoFolder = dir.filePath(QStringLiteral("Undo"));
+        n.undoFolderSlash = n.undoFolder + QLatin1Char('/');
+        QDir().mkpath(n.undoFolder);
+        cfg().TF7Path = work;
+        cfg().GF7Path = work;
+        cfg().OF7Path = work;
+    }
+    void TearDown() override {
+        dialogs.reset();
+        removeProgramPorts();
+        setOutputWaitSleeper({});
+        resetUndoState();
+        ShellTest::TearDown();
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<ScriptedDialogPort> dialogs;
+};
+
+// "Src Dat" on the default description: the own engine runs through the progress window and
+// the source data carry the dipole's impedance, not one divided by the square root of 2.
+TEST_F(CalcWiring, SourceDataCommandRunsTheOwnEngine) {
+    if (!QFileInfo(QStringLiteral("/usr/bin/nec2c")).isExecutable() ||
+        !QFileInfo(startValues().engineFolder + QStringLiteral("QXCalc_70_x64")).isExecutable()) {
+        GTEST_SKIP() << "nec2c or the own engine is missing";
+    }
+    NewDescription(QString(), true);
+    NormalizeDescription(QString(), false, 0);
+    calcState().CurFreqMHz = curDesc().DescRecord.FreqMHz;
+    MarkDescChanged(5, false);
+    MMOut out;
+    RunMM(reportkind::SourceData, 0, out, false, VVariant(), false, 0);
+    EXPECT_EQ(dispatchState().CalcRunState, 0) << dialogs->messages().join('|').toStdString();
+    EXPECT_EQ(calcResults().DataStatus, 0);
+    EXPECT_TRUE(dialogs->asked().isEmpty()) << dialogs->messages().join('|').toStdString();
+    PolarSng v;
+    PolarSng c;
+    float r = 0;
+    float x = 0;
+    double p = 0;
+    GetSourceLoadData(1, reportkind::SourceData, v, c, r, x, p);
+    // A half-wave dipole of 1 mm wire: about 82 + j46 ohms (nec2c's own figures are compared in
+    // the run tests); 1 A RMS into it is R watts.
+    EXPECT_GT(r, 75.0f);
+    EXPECT_LT(r, 90.0f);
+    EXPECT_NEAR(p, r, 1e-3 * r);
+}
+
+// A load of negative resistance at the feed makes the total power negative: the run's results
+// are flagged not valid and "Load Dat" says why (message 162) instead of showing the report.
+TEST_F(CalcWiring, NegativePowerStopsTheLoadReportWithMessage162) {
+    if (!QFileInfo(QStringLiteral("/usr/bin/nec2c")).isExecutable() ||
+        !QFileInfo(startValues().engineFolder + QStringLiteral("QXCalc_70_x64")).isExecutable()) {
+        GTEST_SKIP() << "nec2c or the own engine is missing";
+    }
+    NewDescription(QString(), true);
+    Description& d = curDesc();
+    DescArrayTools t;
+    t.ResizeLoads(d, 1, true);
+    d.DescRecord.LoadTypeLetter = "Z";
+    d.LoadZ(1) = ZVal{-500.0f, 0.0f};
+    d.LoadConn(1) = QStringLiteral("S");
+    d.ObjPos(objtype::Load, objfield::Wire, 1, 1) = 1.0f;
+    d.ObjPos(objtype::Load, objfield::PosPct, 1, 1) = 50.0f;
+    NormalizeDescription(QString(), false, 0);
+    calcState().CurFreqMHz = curDesc().DescRecord.FreqMHz;
+    MarkDescChanged(5, false);
+    MMOut out;
+    RunMM(reportkind::LoadData, 0, out, false, VVariant(), false, 0);
+    EXPECT_EQ(calcResults().DataStatus, 1);
+    EXPECT_EQ(dispatchState().CalcRunState, 1);
+    const QStringList shown = dialogs->messages();
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(shown.last().startsWith(
+        QStringLiteral("All calculated data invalid due to negative calculated total power.")))
+        << shown.join('|').toStdString();
+}
+
+// Wires crossing at a segment junction: the run is refused, and the conversion the question
+// offers splits them, as one step that can be undone.
+TEST_F(CalcWiring, JunctionConversionSplitsTheCrossingWires) {
+    Description& d = curDesc();
+    DescArrayTools t;
+    t.ResizeWires(d, 2, true);
+    d.WireEnds(1, 1, 1) = -1.0f;
+    d.WireEnds(1, 2, 1) = 1.0f;
+    d.WireEnds(2, 1, 2) = -1.0f;
+    d.WireEnds(2, 2, 2) = 1.0f;
+    d.WireDia(1) = 0.002f;
+    d.WireDia(2) = 0.002f;
+    d.WireSegs(1) = 2;
+    d.WireSegs(2) = 2;
+    d.WireLength(1) = 2.0f;
+    d.WireLength(2) = 2.0f;
+    BuildSegTable(d.DescRecord.NWires, d.WireSegs, d.WireSegRange);
+    dispatchServices().RunWireOp(45);
+    EXPECT_EQ(curDesc().DescRecord.NWires, 4);
+    EXPECT_TRUE(CanUndoRedo(false));
+}
+
+// A ground change asks only about what the description has: nothing for a plain description
+// under an external NEC-4 with MININEC-type ground, the second medium when there is one.
+TEST_F(CalcWiring, GroundChangeAsksOnlyAboutWhatTheDescriptionHas) {
+    engineState().CurCEType = cetype::ExtNEC42;
+    Description& d = curDesc();
+    d.DescRecord.GroundLetter = "R";
+    d.DescRecord.AnalysisLetter = "M";
+    DescArrayTools t;
+    t.ResizeMedia(d, 1, true);
+    EXPECT_FALSE(dispatchServices().ConfirmEngineRestrictions(3));
+    EXPECT_TRUE(dialogs->asked().isEmpty()) << dialogs->messages().join('|').toStdString();
+
+    t.ResizeMedia(d, 2, true);
+    dialogs->answerMsgBox(mb::OK);
+    dispatchServices().ConfirmEngineRestrictions(3);
+    ASSERT_EQ(dialogs->asked().size(), 1);
+    EXPECT_TRUE(dialogs->asked()[0].prompt.contains(
+        QStringLiteral("Second ground medium will be deleted.")));
+    EXPECT_FALSE(dialogs->asked()[0].prompt.contains(QStringLiteral("Ground wave")));
+    EXPECT_FALSE(dialogs->asked()[0].prompt.contains(QStringLiteral("insulation")));
+}
+
+}  // namespace

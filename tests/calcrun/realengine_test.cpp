@@ -1,0 +1,371 @@
+// Whole runs through the progress window and the program's own engine (nec2c inside), with the
+// numbers compared against nec2c run directly on an equivalent hand-written deck.
+
+#include "calc/calcprogress.h"
+#include "calc/enginechoice.h"
+#include "calc/memoryplan.h"
+#include "calc/outputreader.h"
+#include "calc/rundriver.h"
+#include "calc/ui/frmcalcprogress.h"
+#include "common/dialogport.h"
+#include "common/enginecaps.h"
+#include "common/programend.h"
+#include "common/scripteddialogport.h"
+#include "common/settingsstore.h"
+#include "common/startvalues.h"
+#include "model/descarraytools.h"
+#include "model/descops.h"
+#include "model/description.h"
+#include "model/segtable.h"
+#include "model/upkeep.h"
+#include "results/sourceloadreport.h"
+#include "state/calcstate.h"
+#include "state/nearfieldsetup.h"
+#include "state/patternlayout.h"
+#include "state/resultstate.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+
+namespace {
+
+bool haveNec2c() {
+    return QFileInfo(QStringLiteral("/usr/bin/nec2c")).isExecutable();
+}
+
+struct Nec2cResult {
+    std::complex<double> z;
+    double maxGain = -999;
+    bool ok = false;
+};
+
+// nec2c on a deck in dir: the impedance of the first input row and the largest total gain.
+Nec2cResult runNec2c(const QString& dir, const QByteArray& deck) {
+    Nec2cResult r;
+    QFile f(dir + QStringLiteral("/direct.nec"));
+    if (!f.open(QIODevice::WriteOnly)) {
+        return r;
+    }
+    f.write(deck);
+    f.close();
+    QProcess p;
+    p.setWorkingDirectory(dir);
+    p.start(QStringLiteral("/usr/bin/nec2c"),
+            {QStringLiteral("-idirect.nec"), QStringLiteral("-odirect.out")});
+    if (!p.waitForFinished(120000) || p.exitCode() != 0) {
+        return r;
+    }
+    QFile out(dir + QStringLiteral("/direct.out"));
+    if (!out.open(QIODevice::ReadOnly)) {
+        return r;
+    }
+    const QList<QByteArray> lines = out.readAll().split('\n');
+    bool inputs = false;
+    bool pattern = false;
+    bool haveZ = false;
+    for (const QByteArray& line : lines) {
+        const QList<QByteArray> w = line.simplified().split(' ');
+        if (line.contains("ANTENNA INPUT PARAMETERS")) {
+            inputs = true;
+        } else if (line.contains("RADIATION PATTERNS")) {
+            pattern = true;
+        } else if (inputs && !haveZ && w.size() >= 11) {
+            bool ok1 = false;
+            bool ok2 = false;
+            const double re = w[6].toDouble(&ok1);
+            const double im = w[7].toDouble(&ok2);
+            if (ok1 && ok2) {
+                r.z = {re, im};
+                haveZ = true;
+            }
+        } else if (pattern && w.size() >= 5) {
+            bool ok = false;
+            const double total = w[4].toDouble(&ok);
+            if (ok && w[0].toDouble(&ok) >= -360.0 && ok) {
+                r.maxGain = std::max(r.maxGain, total);
+            }
+        }
+    }
+    r.ok = haveZ;
+    return r;
+}
+
+QByteArray num(double v) {
+    return QByteArray::number(v, 'g', 9);
+}
+
+class RealEngineRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!haveNec2c()) {
+            GTEST_SKIP() << "/usr/bin/nec2c is not installed";
+        }
+        ASSERT_TRUE(m_dir.isValid());
+        resetCurDesc();
+        resetCalcResults();
+        resetCalcState();
+        resetEngineState();
+        resetStartValues();
+        resetPatternState();
+        resetNearFieldState();
+        resetRunDriverState();
+        resetEngineChoiceState();
+        resetProgramEndState();
+        setDialogPort(&m_port);
+        setOutputWaitSleeper([](int) {});
+        engineState().CurCEType = cetype::NEC2;
+        startValues().engineFolder = QStringLiteral(TARVO_ENGINE_DIR) + QLatin1Char('/');
+        // As deep as a work folder under a user's data folder: nec2c, which refuses input file
+        // names of more than 75 characters, must still get its deck.
+        const QString work =
+            m_dir.path() + QStringLiteral(
+                               "/Tarvo 7.0/Instances/Instance_1/Work folder of the "
+                               "calculating engine/");
+        ASSERT_TRUE(QDir().mkpath(work));
+        ASSERT_GT(work.size(), 75);
+        startValues().engineWorkFolder = work;
+        startValues().EngineTable(cetype::NEC2, enginecol::ProgramFile) =
+            VVariant(QStringLiteral("QXCalc_70_x64"));
+        startValues().EngineTable(cetype::NEC2D, enginecol::ProgramFile) =
+            VVariant(QStringLiteral("QXCalcD_70_x64"));
+        workFileNames().tempFilePath = m_dir.path() + QStringLiteral("/$NTEMP");
+        cfg().TF7Path = m_dir.path() + QLatin1Char('/');
+        cfg().GF7Path = m_dir.path() + QLatin1Char('/');
+        changeState().DescChangeLevel = 5;
+        runDriverState().CurMMCode = 111;
+    }
+    void TearDown() override {
+        setDialogPort(nullptr);
+        setOutputWaitSleeper({});
+    }
+
+    // One calculation the way FF Plot starts it; false when the window did not end in time.
+    bool run(int ms = 120000, const std::function<void(frmCalcProgress&)>& started = {}) {
+        SetRunFieldType();
+        frmCalcProgress w;
+        bool timedOut = false;
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, &w, [&] {
+            timedOut = true;
+            w.closeWindow();
+        });
+        guard.start(ms);
+        if (started) {
+            w.progress().onEngineStarted = [&] { started(w); };
+        }
+        w.prepare(false, false);
+        w.exec();
+        return !timedOut;
+    }
+
+    // The RP card of the pattern the run asked for.
+    static QByteArray patternCard(int groundMode) {
+        const CalcSettingsRecord& s = calcResults().CalcSettings;
+        return "RP " + QByteArray::number(groundMode) + ' ' + QByteArray::number(s.ThetaCount) +
+               ' ' + QByteArray::number(s.PhiCount) + (s.Run3D ? " 1001 " : " 1000 ") +
+               num(s.PatternAngles[0]) + ' ' + num(s.PatternAngles[1]) + ' ' +
+               num(s.PatternAngles[2]) + ' ' + num(s.PatternAngles[3]) + '\n';
+    }
+
+    // The source's impedance as the source data report gives it, and the largest total gain.
+    static std::complex<double> programImpedance() {
+        PolarSng v;
+        PolarSng c;
+        float r = 0;
+        float x = 0;
+        double p = 0;
+        GetSourceLoadData(1, reportkind::SourceData, v, c, r, x, p);
+        return {r, x};
+    }
+    static double programMaxGain() {
+        const VArray<float, 3>& ff = calcResults().FarFieldPattern;
+        double best = -999;
+        for (int k = ff.LBound(3); k <= ff.UBound(3); ++k) {
+            for (int l = 1; l <= ff.UBound(1); ++l) {
+                best = std::max(best, double(ff(l, 1, k)));
+            }
+        }
+        return best;
+    }
+
+    QTemporaryDir m_dir{QDir::tempPath() + QStringLiteral("/tarvo-realrun-XXXXXX")};
+    ScriptedDialogPort m_port;
+};
+
+void expectClose(std::complex<double> got, std::complex<double> want) {
+    EXPECT_LT(std::abs(got - want) / std::abs(want), 1e-4)
+        << "got " << got.real() << " + j" << got.imag() << ", nec2c " << want.real() << " + j"
+        << want.imag();
+}
+
+}  // namespace
+
+// The program's own default description (a half-wave dipole along y fed by a 1 A current
+// source at the free-space wavelength of 1 m) against nec2c's voltage-fed dipole: the same
+// impedance, the same gain.
+TEST_F(RealEngineRun, DefaultDipoleHasNec2csImpedanceAndGain) {
+    NewDescription(QString(), true);
+    NormalizeDescription(QString(), false, 0);
+    calcState().CurFreqMHz = curDesc().DescRecord.FreqMHz;
+    ASSERT_TRUE(run());
+    ASSERT_EQ(calcResults().DataStatus, 0) << m_port.messages().join('|').toStdString();
+    EXPECT_TRUE(m_port.asked().isEmpty()) << m_port.messages().join('|').toStdString();
+
+    const Nec2cResult direct =
+        runNec2c(m_dir.path(), "CE\nGW 1 11 0 -0.25 0 0 0.25 0 0.0005\nGE 0\nFR 0 1 0 0 " +
+                                   num(curDesc().DescRecord.FreqMHz) + " 0\nEX 0 1 6 0 1 0\n" +
+                                   patternCard(0) + "EN\n");
+    ASSERT_TRUE(direct.ok);
+    expectClose(programImpedance(), direct.z);
+    EXPECT_NEAR(programMaxGain(), direct.maxGain, 1e-4 * std::fabs(direct.maxGain));
+}
+
+// A vertical dipole over Sommerfeld ground with a series R + jX load, fed by 1 V, in an elevation
+// cut: what the deck writer makes of ground and load is what nec2c computes from GN 2 and LD 4.
+TEST_F(RealEngineRun, DipoleOverRealGroundWithALoad) {
+    Description& d = curDesc();
+    DescArrayTools t;
+    t.ResizeWires(d, 1, true);
+    d.WireEnds(3, 1, 1) = 2.0f;
+    d.WireEnds(3, 2, 1) = 3.0f;
+    d.WireDia(1) = 0.002f;
+    d.WireSegs(1) = 21;
+    d.WireLength(1) = 1.0f;
+    t.ResizeSources(d, 1, true);
+    d.SrcType(1) = QStringLiteral("V");
+    d.SrcValue(1) = {1.0f, 0.0f};
+    d.ObjPos(objtype::Source, objfield::Wire, 1, 1) = 1;
+    d.ObjPos(objtype::Source, objfield::AbsSeg, 1, 1) = 11;
+    t.ResizeLoads(d, 1, true);
+    d.DescRecord.LoadTypeLetter = "Z";
+    d.LoadZ(1) = ZVal{25.0f, -30.0f};
+    d.LoadConn(1) = QStringLiteral("S");
+    d.ObjPos(objtype::Load, objfield::Wire, 1, 1) = 1;
+    d.ObjPos(objtype::Load, objfield::AbsSeg, 1, 1) = 6;
+    t.ResizeMedia(d, 1, true);
+    d.MedDielC(1) = 13.0f;
+    d.MedCond(1) = 0.005f;
+    d.DescRecord.GroundLetter = "R";
+    d.DescRecord.AnalysisLetter = "H";
+    d.DescRecord.BoundaryLetter = "L";
+    d.DescRecord.PlotTypeLetter = "E";
+    d.DescRecord.FreqMHz = 149.896f;
+    d.DescRecord.RangeLetter = "F";
+    d.DescRecord.Step2D = 1.0f;
+    d.DescRecord.Step3D = 5.0f;
+    d.DescRecord.EndAngle = 180.0f;
+    BuildSegTable(d.DescRecord.NWires, d.WireSegs, d.WireSegRange);
+    calcState().CurFreqMHz = 149.896f;
+    ASSERT_TRUE(run());
+    ASSERT_EQ(calcResults().DataStatus, 0) << m_port.messages().join('|').toStdString();
+
+    const Nec2cResult direct =
+        runNec2c(m_dir.path(),
+                 "CE\nGW 1 21 0 0 2 0 0 3 0.001\nGE 1\nFR 0 1 0 0 149.896 0\nGN 2 0 0 0 13 "
+                 "0.005\nLD 4 0 6 6 25 -30\nEX 0 0 11 0 1 0\n" +
+                     patternCard(0) + "EN\n");
+    ASSERT_TRUE(direct.ok);
+    expectClose(programImpedance(), direct.z);
+    EXPECT_NEAR(programMaxGain(), direct.maxGain, 1e-4 * std::fabs(direct.maxGain));
+}
+
+// Cancel while nec2c works on a long wire: the engine and its solver are gone afterwards, the
+// run counts as failed and the description is the one the user had.
+TEST_F(RealEngineRun, CancelEndsTheEngineAndItsSolverAndKeepsTheDescription) {
+    Description& d = curDesc();
+    DescArrayTools t;
+    t.ResizeWires(d, 1, true);
+    d.WireEnds(3, 1, 1) = -150.0f;
+    d.WireEnds(3, 2, 1) = 150.0f;
+    d.WireDia(1) = 0.002f;
+    d.WireSegs(1) = 3000;
+    d.WireLength(1) = 300.0f;
+    t.ResizeSources(d, 1, true);
+    d.SrcType(1) = QStringLiteral("V");
+    d.SrcValue(1) = {1.0f, 0.0f};
+    d.ObjPos(objtype::Source, objfield::Wire, 1, 1) = 1;
+    d.ObjPos(objtype::Source, objfield::AbsSeg, 1, 1) = 1500;
+    d.DescRecord.GroundLetter = "F";
+    d.DescRecord.AnalysisLetter = "H";
+    d.DescRecord.PlotTypeLetter = "E";
+    d.DescRecord.FreqMHz = 149.896f;
+    d.DescRecord.RangeLetter = "F";
+    d.DescRecord.Step2D = 1.0f;
+    d.DescRecord.Step3D = 5.0f;
+    d.DescRecord.EndAngle = 360.0f;
+    BuildSegTable(d.DescRecord.NWires, d.WireSegs, d.WireSegRange);
+    calcState().CurFreqMHz = 149.896f;
+    const Description before = d;
+
+    // nec2c processes working in this run's folder.
+    const QString work = QDir(m_dir.path()).canonicalPath();
+    auto solvers = [&] {
+        int n = 0;
+        QDirIterator it(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
+        while (it.hasNext()) {
+            const QString proc = it.next();
+            if (QFileInfo(proc + QStringLiteral("/exe")).symLinkTarget() ==
+                    QStringLiteral("/usr/bin/nec2c") &&
+                QFileInfo(proc + QStringLiteral("/cwd")).symLinkTarget().startsWith(work)) {
+                ++n;
+            }
+        }
+        return n;
+    };
+    int solversWhileRunning = 0;
+    ASSERT_TRUE(run(120000, [&](frmCalcProgress& w) {
+        QTimer::singleShot(1500, &w, [&] {
+            solversWhileRunning = solvers();
+            QTest::mouseClick(w.cmdCancel(), Qt::LeftButton);
+        });
+    }));
+    EXPECT_EQ(solversWhileRunning, 1);
+    EXPECT_EQ(solvers(), 0);
+    EXPECT_EQ(calcResults().DataStatus, 2);
+    EXPECT_GE(changeState().DescChangeLevel, 4);
+    EXPECT_EQ(curDesc().DescRecord.NWires, before.DescRecord.NWires);
+    EXPECT_EQ(curDesc().WireSegs(1), 3000);
+    EXPECT_EQ(curDesc().WireEnds(3, 2, 1), before.WireEnds(3, 2, 1));
+}
+
+// A straight wire of 9000 segments with the double-precision engine: its matrix is more than the
+// 1024 MB the program decides alone, so the engine is asked, and the whole wire stays in memory
+// (no "Allocation error 2").
+TEST_F(RealEngineRun, NineThousandSegmentsArePlannedInMemory) {
+    engineState().CurCEType = cetype::NEC2D;
+    Description& d = curDesc();
+    DescArrayTools t;
+    t.ResizeWires(d, 1, true);
+    d.WireEnds(3, 1, 1) = -450.0f;
+    d.WireEnds(3, 2, 1) = 450.0f;
+    d.WireDia(1) = 0.002f;
+    d.WireSegs(1) = 9000;
+    d.WireLength(1) = 900.0f;
+    t.ResizeSources(d, 1, true);
+    d.SrcType(1) = QStringLiteral("V");
+    d.SrcValue(1) = {1.0f, 0.0f};
+    d.ObjPos(objtype::Source, objfield::Wire, 1, 1) = 1;
+    d.ObjPos(objtype::Source, objfield::AbsSeg, 1, 1) = 4500;
+    BuildSegTable(d.DescRecord.NWires, d.WireSegs, d.WireSegRange);
+    bool asked = false;
+    const int32_t inCore = PlanRunMemory(asked);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(inCore, 9000);
+    EXPECT_FALSE(runDriverState().OutOfCore);
+    EXPECT_EQ(CalcIRNGF(), 9000);
+    EXPECT_FALSE(QFile::exists(m_dir.filePath(QStringLiteral("QXCalcIO.dat"))));
+}

@@ -1,0 +1,198 @@
+#include "app/dispatcher.h"
+#include "app/startup.h"
+#include "app/ui/appshell.h"
+#include "app/ui/frmmainmenu.h"
+#include "app/ui/programports.h"
+#include "common/filehelpers.h"
+#include "common/scripteddialogport.h"
+#include "model/description.h"
+#include "results/ui/frmeditor.h"
+#include "testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// nec2c's own run of a deck: the largest total gain of its radiation pattern, and the input
+// impedance of its one source.
+struct NecFigures {
+    double maxGain = -999;
+    double r = 0;
+    double x = 0;
+};
+
+NecFigures runNec2c(const QString& deck) {
+    NecFigures f;
+    QTemporaryDir dir;
+    if (!dir.isValid()) {
+        return f;
+    }
+    QFile in(dir.filePath("deck.nec"));
+    if (!in.open(QIODevice::WriteOnly)) {
+        return f;
+    }
+    in.write(deck.toLatin1());
+    in.close();
+    QProcess p;
+    p.setWorkingDirectory(dir.path());
+    p.start("nec2c", {"-i" + in.fileName(), "-o" + dir.filePath("deck.out")});
+    if (!p.waitForFinished(60000)) {
+        return f;
+    }
+    QFile out(dir.filePath("deck.out"));
+    if (!out.open(QIODevice::ReadOnly)) {
+        return f;
+    }
+    const QStringList lines = QString::fromLatin1(out.readAll()).split('\n');
+    bool pattern = false;
+    bool impedance = false;
+    for (const QString& line : lines) {
+        const QStringList w = line.split(' ', Qt::SkipEmptyParts);
+        if (line.contains("RADIATION PATTERNS")) {
+            pattern = true;
+            continue;
+        }
+        if (line.contains("ANTENNA INPUT PARAMETERS")) {
+            impedance = true;
+            continue;
+        }
+        bool ok = false;
+        if (pattern && w.size() >= 5) {
+            w[0].toDouble(&ok);
+            if (ok) {
+                f.maxGain = std::max(f.maxGain, w[4].toDouble());
+            }
+        }
+        // TAG SEG VOLTAGE(re im) CURRENT(re im) IMPEDANCE(re im) ...
+        if (impedance && w.size() >= 8) {
+            w[0].toInt(&ok);
+            if (ok) {
+                f.r = w[6].toDouble();
+                f.x = w[7].toDouble();
+                impedance = false;
+            }
+        }
+    }
+    return f;
+}
+
+// The numbers of the table rows of a report: the rows whose first field is a number.
+std::vector<QStringList> numericRows(const QString& text) {
+    std::vector<QStringList> rows;
+    for (const QString& line : text.split("\r\n")) {
+        const QStringList w = line.split(' ', Qt::SkipEmptyParts);
+        bool ok = false;
+        bool ok2 = false;
+        if (w.size() >= 4) {
+            w[0].toDouble(&ok);
+            w[1].toDouble(&ok2);
+        }
+        if (ok && ok2) {
+            rows.push_back(w);
+        }
+    }
+    return rows;
+}
+
+// The program as a user starts it, with its own ports; the test answers the dialogs.
+class ResultsWiring : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The engines and libraries are built beside the program.
+        setProgramFolder(testsupport::buildDir());
+        m_shell = &installProgramPorts();
+        m_answers = std::make_unique<ScriptedDialogPort>();
+        ASSERT_TRUE(StartMain(QString())) << m_answers->messages().join('\n').toStdString();
+    }
+    void TearDown() override {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            w->close();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_answers.reset();
+        removeProgramPorts();
+        setProgramFolder(QString());
+    }
+    // Presses an action button of the Control Center and gives back the text of the report
+    // window that the command opened.
+    QString press(int button, int32_t kind) {
+        frmMainMenu* cc = m_shell->controlCenter();
+        if (!cc) {
+            return QString();
+        }
+        QTest::mouseClick(cc->cmdMMAction(button), Qt::LeftButton);
+        frmEditor* w = ResultWin(kind);
+        return w ? w->scinWrap().GetText() : QString();
+    }
+
+    AppShell* m_shell = nullptr;
+    std::unique_ptr<ScriptedDialogPort> m_answers;
+};
+
+// The default dipole: 0.5 m along y, 11 segments of 1 mm diameter, 1 A at its centre, at
+// 299.792458 MHz in free space; the azimuth pattern at elevation 0 in 1-degree steps.
+const QString kDefaultDipoleDeck = QStringLiteral(
+    "CE\n"
+    "GW 1 11 0 -0.25 0 0 0.25 0 0.0005\n"
+    "GE 0\n"
+    "EX 0 1 6 0 1 0\n"
+    "FR 0 1 0 0 299.792458 0\n"
+    "RP 0 1 361 1000 90 0 1 1\n"
+    "EN\n");
+
+TEST_F(ResultsWiring, FarFieldTableOfTheDefaultDipoleHoldsNec2csMaximumGain) {
+    ASSERT_EQ(curDesc().DescRecord.NWires, 1);
+    const NecFigures nec = runNec2c(kDefaultDipoleDeck);
+    ASSERT_GT(nec.maxGain, -999) << "nec2c gave no pattern";
+
+    const QString table = press(7, 107);  // FF Tab
+    ASSERT_FALSE(table.isEmpty()) << m_answers->messages().join('\n').toStdString();
+    EXPECT_TRUE(m_answers->asked().isEmpty()) << m_answers->messages().join('\n').toStdString();
+    EXPECT_TRUE(table.contains("FAR FIELD PATTERN DATA"));
+    const std::vector<QStringList> rows = numericRows(table);
+    ASSERT_EQ(rows.size(), 361u) << table.left(2000).toStdString();
+    double best = -999;
+    for (const QStringList& r : rows) {
+        best = std::max(best, r.value(3).toDouble());  // Deg, V dB, H dB, Tot dB
+    }
+    EXPECT_NEAR(best, nec.maxGain, 0.015) << table.left(1500).toStdString();
+
+    // The pattern analysis of the same run states that gain as its forward gain.
+    frmMainMenu* cc = m_shell->controlCenter();
+    ASSERT_NE(cc, nullptr);
+    MM(114);  // Outputs > Pattern Analysis
+    frmEditor* window = ResultWin(114);
+    const QString analysis = window ? window->scinWrap().GetText() : QString();
+    const QRegularExpression gain(QStringLiteral("Forward gain: +(-?[0-9.]+) dBi"));
+    const QRegularExpressionMatch m = gain.match(analysis);
+    ASSERT_TRUE(m.hasMatch()) << analysis.toStdString();
+    EXPECT_NEAR(m.captured(1).toDouble(), nec.maxGain, 0.015);
+}
+
+TEST_F(ResultsWiring, SourceDataOfTheDefaultDipoleHoldsNec2csImpedance) {
+    const NecFigures nec = runNec2c(kDefaultDipoleDeck);
+    ASSERT_GT(nec.r, 0) << "nec2c gave no impedance";
+    const QString report = press(5, 105);  // Src Dat
+    ASSERT_FALSE(report.isEmpty()) << m_answers->messages().join('\n').toStdString();
+    // "Impedance = R + J X ohms" in the report's own words.
+    const QRegularExpression z(QStringLiteral("Impedance = (-?[0-9.]+) ([+-]) J ([0-9.]+) ohms"));
+    const QRegularExpressionMatch m = z.match(report);
+    ASSERT_TRUE(m.hasMatch()) << report.toStdString();
+    const double r = m.captured(1).toDouble();
+    const double x = (m.captured(2) == "-" ? -1 : 1) * m.captured(3).toDouble();
+    EXPECT_NEAR(r, nec.r, std::fabs(nec.r) * 0.002);
+    EXPECT_NEAR(x, nec.x, std::max(0.05, std::fabs(nec.x) * 0.002));
+}
+
+}  // namespace

@@ -304,7 +304,12 @@ std::complex<double> nec2cImpedance(const QString& dir, const QByteArray& deck) 
         if (line.contains("ANTENNA INPUT PARAMETERS")) {
             inputs = true;
         } else if (inputs && w.size() >= 11) {
-            return {w[6].toDouble(), w[7].toDouble()};
+            bool re = false;
+            bool im = false;
+            const std::complex<double> z(w[6].toDouble(&re), w[7].toDouble(&im));
+            if (re && im) {
+                return z;
+            }
         }
     }
     return {};
@@ -324,7 +329,7 @@ TEST_F(EngineRun, KernelChoiceAndWireLossReachTheSolver) {
         {"extended kernel by the segment lengths", 1, 0.0f, "EK 0\n"},
         {"extended kernel forced on", -1, 0.0f, "EK 0\n"},
         {"extended kernel forced off", -2, 0.0f, ""},
-        {"copper on all wires", 0, 1.7241e-8f, "LD 5 0 0 0 58000000\n"},
+        {"a poor conductor on all wires", 0, 1e-4f, "LD 5 0 0 0 10000\n"},
     };
     std::complex<double> plain;
     for (const Case& c : cases) {

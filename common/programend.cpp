@@ -246,7 +246,8 @@ void GetNotesFileName(const QString& descPath, const QString& prefix, QString& n
     QString base;
     QString ext;
     SplitPath(descPath, folder, base, ext, true, false);
-    if (ext == QLatin1String("NEC")) {
+    // Any case: the notes of a deck named "x.nec" must not replace a "x.txt" beside it.
+    if (ext.compare(QLatin1String("NEC"), Qt::CaseInsensitive) == 0) {
         notesPath = prefix + QLatin1Char('_') + base + QStringLiteral(".txt");
         notesName.clear();
         return;

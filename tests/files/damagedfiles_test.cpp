@@ -158,14 +158,21 @@ TEST_F(DamagedFiles, EngineInputFilesAreRefusedWithAMessage) {
 TEST_F(DamagedFiles, NecDecksWithOutsizedNumbersImportWithoutOverflow) {
     for (const QString& source : damagedFiles(QStringLiteral("necimport"))) {
         SCOPED_TRACE(source.toStdString());
+        // In a folder of its own, so that a file written beside the deck would show.
+        QDir(dir.path()).mkdir(QStringLiteral("deck"));
+        const QString deck = path(QStringLiteral("deck/") + QFileInfo(source).fileName());
+        writeAll(deck, readAll(source));
         const QByteArray before = descBytes();
         bool failed = false;
         int32_t refresh = 0;
         int32_t prepare = 0;
-        ImportNecFile(source, failed, refresh, prepare);
+        ImportNecFile(deck, failed, refresh, prepare);
         if (failed) {
             EXPECT_EQ(descBytes(), before);
         }
+        EXPECT_EQ(QDir(path(QStringLiteral("deck"))).entryList(QDir::Files),
+                  QStringList{QFileInfo(source).fileName()});
+        QFile::remove(deck);
     }
 }
 

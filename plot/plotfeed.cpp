@@ -3,6 +3,7 @@
 #include "common/shellstate.h"
 #include "model/description.h"
 #include "model/plotangles.h"
+#include "results/sliceanalyzer.h"
 #include "state/fieldtypes.h"
 #include "state/patternlayout.h"
 #include "state/resultstate.h"
@@ -110,6 +111,15 @@ void LoadPlotDataFromResults() {
     if (!d.FFResultsPresent) {
         d.traces.clear();
         return;
+    }
+    if (!d.analyzer) {
+        d.analyzer = [](float start, float stop, float step, int32_t column,
+                        const VArray<float, 2>& trace, SliceFigures& out) {
+            SliceAnalyzer a;
+            a.Analyze(start, stop, step, column, trace, false, out.maxGain, out.maxAngle,
+                      out.frontBack, out.frontSide, out.beamwidth, out.upper3dB, out.lower3dB,
+                      out.sidelobeGain, out.sidelobeAngle);
+        };
     }
     const PatternView& v = patternView();
     d.PlotIs3D = v.Is3D;

@@ -137,7 +137,7 @@ SliceChoice Frm3DSlice::choice() const {
     } else {
         c.letter = QStringLiteral("E");
         // A displayed bearing is stored as an azimuth.
-        c.fixedAngle = AzToBearing(displayedAngle(), true, false);
+        c.fixedAngle = cfg().Bear ? AzToBearing(displayedAngle(), false, false) : displayedAngle();
     }
     return c;
 }

@@ -18,6 +18,7 @@
 #include "plot/ui/frm3dslice.h"
 #include "plot/ui/plot3ddraw.h"
 #include "plot/ui/plotsurface.h"
+#include "results/ioncapfile.h"
 #include "state/patternlayout.h"
 #include "state/plotcursor.h"
 
@@ -513,13 +514,7 @@ void FrmPlot::buildMenus3D() {
         }
     });
     save->setEnabled(!plot2DData().TraceViewMode);
-    add(file, "mnu3DFileWriteIONCAP", "Write &IONCAP/VOACAP File. . .", [] {
-        LogLine(
-            QStringLiteral("Write IONCAP/VOACAP File requested from the 3D plot: not "
-                           "available in this version"));
-        MsgBox(QStringLiteral("Writing IONCAP/VOACAP files is not available in this version."),
-               mb::Information);
-    });
+    add(file, "mnu3DFileWriteIONCAP", "Write &IONCAP/VOACAP File. . .", [] { WriteIONCAPFile(); });
     add(file, "mnu3DFileRestoreFolder", "Restore Default &Folder", [] { RestorePlotFolder(); });
     add(file, "mnu3DFilePrint", "&Print", [this] { PrintPlot(*this, false); });
     add(file, "mnu3DFilePrinterSetup", "Printer Se&tup. . .", [] {
@@ -1566,6 +1561,11 @@ void AddTraceFile(const QString& path) {
             t.info.Title = r.record1.title.text().trimmed();
             t.info.Frequency = r.record2.traceFrequencyMHz;
         }
+    }
+    if (is3D && !(step > 0 && step <= 90)) {
+        MsgBox(path + QStringLiteral(" holds no valid pattern step."), mb::Exclamation,
+               QStringLiteral("Add Trace"));
+        return;
     }
     if (is3D) {
         SliceChoice choice;

@@ -48,6 +48,8 @@ inline void fill3DPattern(float step, bool freeSpace,
     r.PlotTypeLetter = QStringLiteral("3");
     r.FieldsToPlot = 1;
     r.OuterRing = 1304.0f;
+    r.Step3D = step;
+    r.Step2D = step;
     patternView().ActiveStep = step;
     patternView().Is3D = true;
     BuildFieldTypeTable(0);

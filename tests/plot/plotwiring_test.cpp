@@ -12,6 +12,7 @@
 #include "plot/plot3d.h"
 #include "plot/plotfeed.h"
 #include "plot/recalledtraces.h"
+#include "plot/ui/frm3dslice.h"
 #include "plot/ui/frmplot.h"
 #include "plot/ui/plot3ddraw.h"
 #include "plot/ui/plotsurface.h"
@@ -20,14 +21,17 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QPrinterInfo>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -52,6 +56,7 @@ void fill2DDipole(float scaleDb = 0) {
     r.RangeLetter = QStringLiteral("F");
     r.FieldsToPlot = 1;
     r.OuterRing = 1304.0f;
+    r.Step2D = 5;
     r.Title = QStringLiteral("Plot wiring dipole");
     patternView().ActiveStep = 5;
     patternView().Is3D = false;
@@ -242,7 +247,8 @@ TEST_F(PlotWiring, RecalledTraceAppearsInItsColourAndCanBeRemoved) {
     FrmPlot* w = open2D();
     ASSERT_NE(w, nullptr);
     const QString path = dir.filePath("dipole.PF");
-    WriteTraceFile(path, "A", false, false);
+    port->answerFile({path});
+    w->action("mnu2DFileSaveTrc")->trigger();
     ASSERT_TRUE(QFile::exists(path));
     // A new result 6 dB weaker; the recalled trace is the old one.
     fill2DDipole(-6);
@@ -448,9 +454,77 @@ TEST_F(PlotWiring, ThreeDKeysDragAndResets) {
     EXPECT_EQ(plot3DState().SliceLetter, "E");
     EXPECT_FALSE(plot3DState().HighlightOn);
 
-    // The IONCAP item answers that it is not built.
+    // The IONCAP file needs a 1-degree pattern: this 5-degree one is refused with a message.
     w->action("mnu3DFileWriteIONCAP")->trigger();
-    EXPECT_TRUE(port->messages().back().contains("not available in this version"));
+    ASSERT_FALSE(port->messages().isEmpty());
+    EXPECT_TRUE(port->messages().back().contains("one degree"));
+}
+
+// "Save 3D Plot" writes the whole pattern; added to a 2D plot it asks which slice to show.
+TEST_F(PlotWiring, ThreeDTraceFileAddedAsTheChosenSlice) {
+    fill3DPattern(5, true, lobe(200, 30));
+    ShowPlotWindow("3", true);
+    ASSERT_NE(frm3DPlot(), nullptr);
+    const QString pf3 = dir.filePath("lobe.PF3");
+    port->answerFile({pf3});
+    frm3DPlot()->action("mnu3DFileSave")->trigger();
+    ASSERT_TRUE(QFile::exists(pf3));
+    UnloadPlotWindow("3");
+    FrmPlot* w = open2D();
+    ASSERT_NE(w, nullptr);
+    bool asked = false;
+    QTimer::singleShot(0, [&asked] {
+        auto* dlg = qobject_cast<Frm3DSlice*>(QApplication::activeModalWidget());
+        if (!dlg) {
+            return;
+        }
+        asked = true;
+        EXPECT_EQ(dlg->windowTitle(), "3D Slice Selection");
+        dlg->optAz()->click();
+        dlg->hsbAngle()->setValue(7);  // 30 degrees elevation
+        dlg->findChild<QPushButton*>("cmdOk")->click();
+    });
+    port->answerFile({pf3});
+    w->action("mnu2DFileAddTrc")->trigger();
+    EXPECT_TRUE(asked);
+    ASSERT_EQ(RecalledTraceCount(), 1);
+    const PlotTrace& t = plot2DData().traces[1];
+    EXPECT_TRUE(t.info.SliceMark);
+    EXPECT_EQ(t.info.CutLetter, "A");
+    EXPECT_FLOAT_EQ(t.info.FixedAngle, 30.0f);
+    EXPECT_NEAR(t.data(41, 1), 10.0f, 1e-3);  // the lobe at azimuth 200
+    EXPECT_NEAR(t.data(0, 1), 10.0f, 1e-3);
+
+    // Cancelling the chooser adds nothing.
+    QTimer::singleShot(0, [] {
+        if (auto* dlg = qobject_cast<Frm3DSlice*>(QApplication::activeModalWidget())) {
+            dlg->findChild<QPushButton*>("cmdCancel")->click();
+        }
+    });
+    port->answerFile({pf3});
+    w->action("mnu2DFileAddTrc")->trigger();
+    EXPECT_EQ(RecalledTraceCount(), 1);
+}
+
+TEST_F(PlotWiring, SliceChooserClampsAndStoresBearingsAsAzimuths) {
+    Frm3DSlice dlg(5, true);
+    EXPECT_TRUE(dlg.optEl()->isChecked());
+    EXPECT_EQ(dlg.hsbAngle()->minimum(), 1);
+    EXPECT_EQ(dlg.hsbAngle()->maximum(), 72);
+    dlg.hsbAngle()->setValue(41);
+    EXPECT_EQ(dlg.lblAzElBearAng()->text(), "200");
+    dlg.optAz()->click();
+    EXPECT_EQ(dlg.hsbAngle()->minimum(), -17);
+    EXPECT_EQ(dlg.hsbAngle()->value(), 19);
+    EXPECT_EQ(dlg.lblAzElBearAng()->text(), "90");
+    EXPECT_EQ(dlg.choice().letter, "A");
+    EXPECT_FLOAT_EQ(dlg.choice().fixedAngle, 90.0f);
+    cfg().Bear = true;
+    dlg.optEl()->click();
+    dlg.hsbAngle()->setValue(1);
+    EXPECT_EQ(dlg.choice().letter, "E");
+    EXPECT_FLOAT_EQ(dlg.choice().fixedAngle, 90.0f);  // bearing 0 is azimuth 90
+    cfg().Bear = false;
 }
 
 // The picture of a lobe at the default view against a stored one (a few pixels may differ).

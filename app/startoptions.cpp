@@ -1,5 +1,6 @@
 #include "app/startoptions.h"
 
+#include "app/commanddispatch.h"
 #include "calc/enginechoice.h"
 #include "common/enginecaps.h"
 #include "common/programend.h"
@@ -62,6 +63,8 @@ void ReadFirstOptionBatch() {
     o.PrinterMargin = PrinterMarginInches(opt("PrinterMargin"));
     o.WriteQXCalcDiagI = is("WriteQXCalcDiagI", "True");
     o.AnalyzeOn = is("Analyze", "On");
+    // The dispatcher's own copy decides whether Plot Analysis runs.
+    dispatchState().AnalyzeOn = o.AnalyzeOn;
     o.NECRadials = is("NECRadials", "On");
     fileState().RadialScreenAllowed = o.NECRadials;
     o.SaveQXCalcIO = is("SaveQXCalcIO", "True");

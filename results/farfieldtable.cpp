@@ -3,17 +3,17 @@
 #include "common/helperlib.h"
 #include "common/mathhelpers.h"
 #include "common/numformat.h"
-#include "model/reportformat.h"
 #include "common/settingsstore.h"
 #include "common/tarvoini.h"
 #include "common/vbconv.h"
 #include "common/vvariant.h"
 #include "model/description.h"
 #include "model/plotangles.h"
+#include "model/reportformat.h"
 #include "model/reporttexts.h"
+#include "model/sourcedata.h"
 #include "results/patterntraces.h"
 #include "results/reportwriter.h"
-#include "model/sourcedata.h"
 #include "state/calcstate.h"
 #include "state/fieldtypes.h"
 #include "state/patternlayout.h"
@@ -231,9 +231,9 @@ QString MakeFarFieldTable(bool delimited, float rangeStart, float rangeStop, int
                                        : QString();
         const QString unit = planeWave ? QStringLiteral("dBsw") : TableGainUnit();
         if (delimited) {
-            unitLine = QuoteText(QStringLiteral("Reference (") + unit + note +
-                                 QStringLiteral("):")) +
-                       QLatin1Char(',') + FormatSigDigits(rec.RefLevel, 6, true);
+            unitLine =
+                QuoteText(QStringLiteral("Reference (") + unit + note + QStringLiteral("):")) +
+                QLatin1Char(',') + FormatSigDigits(rec.RefLevel, 6, true);
         } else {
             unitLine = QStringLiteral("   Reference = ") + r;
             if (planeWave) {
@@ -257,16 +257,16 @@ QString MakeFarFieldTable(bool delimited, float rangeStart, float rangeStop, int
         if (delimited) {
             unitLine = planeWave ? QuoteText(QStringLiteral("Plane wave source ampl. (V/m):")) +
                                        QLatin1Char(',') + FormatSigDigits(amp, 6, true)
-                                 : QuoteText(QStringLiteral("Power (watts):")) +
-                                       QLatin1Char(',') + FormatSigDigits(P, 6, true);
+                                 : QuoteText(QStringLiteral("Power (watts):")) + QLatin1Char(',') +
+                                       FormatSigDigits(P, 6, true);
         } else {
             const QString lead = dBuV ? QStringLiteral("Actual field strength (dBuV/m) for ")
                                       : QStringLiteral("Actual field strength (mV/m) for ");
-            unitLine = planeWave ? lead + FormatSigDigits(amp, 6) +
-                                       QStringLiteral(" V/m plane wave source")
-                                 : lead + QStringLiteral("power = ") + FormatSigDigits(P, 6) +
-                                       (P == 1.0f ? QStringLiteral(" watt")
-                                                  : QStringLiteral(" watts"));
+            unitLine =
+                planeWave
+                    ? lead + FormatSigDigits(amp, 6) + QStringLiteral(" V/m plane wave source")
+                    : lead + QStringLiteral("power = ") + FormatSigDigits(P, 6) +
+                          (P == 1.0f ? QStringLiteral(" watt") : QStringLiteral(" watts"));
         }
     } else {
         QString text;
@@ -305,9 +305,7 @@ QString MakeFarFieldTable(bool delimited, float rangeStart, float rangeStop, int
     const int32_t valueWidth = dB ? 7 : (code == QLatin1String("V") && !dBuV ? 9 : 8);
     for (int32_t c : set) {
         Column col = groundWave ? groundWaveColumn(c) : ordinaryColumn(c);
-        col.width = col.kind == ColKind::Value ? valueWidth
-                    : col.kind == ColKind::Sense ? 6
-                                                 : 7;
+        col.width = col.kind == ColKind::Value ? valueWidth : col.kind == ColKind::Sense ? 6 : 7;
         cols.push_back(col);
     }
     const QString angleHeading =
@@ -334,8 +332,8 @@ QString MakeFarFieldTable(bool delimited, float rangeStart, float rangeStop, int
     int32_t cutCount = layout.CountB;
     if (is3D) {
         int32_t a = 0, b = 0, c = 0, n = 0, d4 = 0, u90 = 0, u180 = 0, u270 = 0;
-        GetPatternPointCounts(true, step, rec.GroundLetter.text(), sliceType, a, b, c, n, d4,
-                              0.0f, 0.0f, u90, u180, u270);
+        GetPatternPointCounts(true, step, rec.GroundLetter.text(), sliceType, a, b, c, n, d4, 0.0f,
+                              0.0f, u90, u180, u270);
         L = n;
         index180 = u180;
         pointsPerCut = c;

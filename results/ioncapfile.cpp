@@ -55,8 +55,9 @@ QString gainLine(const VArray<float, 2>& trace, int32_t first, int32_t count, in
         line.replace(2, 3, FormatIntWidth(bearing, 3, QStringLiteral("R")));
     }
     for (int32_t k = 0; k < count; ++k) {
-        const QString v =
-            FormatFixedWidth(trace(first + k, 1), 2, 3, false, true, true).right(6).rightJustified(6);
+        const QString v = FormatFixedWidth(trace(first + k, 1), 2, 3, false, true, true)
+                              .right(6)
+                              .rightJustified(6);
         line.replace(10 + 7 * k, 6, v);
     }
     return line;
@@ -137,9 +138,9 @@ bool WriteIONCAPBody(const QString& path, const QString& title, float frequencyM
 
 void WriteIONCAPFile() {
     if (!oneDegreeOverGround()) {
-        MsgBox(QStringLiteral(
-                   "Plot step size must be one degree, and some type of ground specified."),
-               mb::Critical);
+        MsgBox(
+            QStringLiteral("Plot step size must be one degree, and some type of ground specified."),
+            mb::Critical);
         return;
     }
     if (!patternFits()) {

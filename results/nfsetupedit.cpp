@@ -30,12 +30,12 @@ NFEditState NFEditFromSetup() {
             s.line(c, r) = nf.NFLineRange.inBounds(c, r) ? nf.NFLineRange(c, r) : 0.0f;
         }
     }
-    s.gridField = nf.setup.GridFieldKind == QLatin1String("H") ? QStringLiteral("H")
-                                                               : QStringLiteral("E");
-    s.coords = nf.setup.GridCoordLetter == QLatin1String("S") ? QStringLiteral("S")
-                                                              : QStringLiteral("C");
-    s.lineField = nf.setup.LineFieldKind == QLatin1String("H") ? QStringLiteral("H")
-                                                               : QStringLiteral("E");
+    s.gridField =
+        nf.setup.GridFieldKind == QLatin1String("H") ? QStringLiteral("H") : QStringLiteral("E");
+    s.coords =
+        nf.setup.GridCoordLetter == QLatin1String("S") ? QStringLiteral("S") : QStringLiteral("C");
+    s.lineField =
+        nf.setup.LineFieldKind == QLatin1String("H") ? QStringLiteral("H") : QStringLiteral("E");
     s.linePoints = nf.setup.LinePointCount;
     s.lineMode = nf.setup.ModeLetter == QLatin1String("L");
     return s;
@@ -84,8 +84,7 @@ QStringList NFBoxTexts(const NFEditState& s, bool bearing, float lenFactor) {
     for (int c = 1; c <= 3; ++c) {
         for (int r = 1; r <= 3; ++r) {
             if (s.lineMode) {
-                boxes << (r == 3 ? QString()
-                                 : FormatSigDigits(s.line(c, r) * lenFactor, 6, false));
+                boxes << (r == 3 ? QString() : FormatSigDigits(s.line(c, r) * lenFactor, 6, false));
                 continue;
             }
             float v = s.grid(c, r);
@@ -101,8 +100,8 @@ QStringList NFBoxTexts(const NFEditState& s, bool bearing, float lenFactor) {
     return boxes;
 }
 
-bool NFReadBoxes(const QStringList& boxes, const QString& linePoints, bool bearing,
-                 float lenFactor, NFEditState& s) {
+bool NFReadBoxes(const QStringList& boxes, const QString& linePoints, bool bearing, float lenFactor,
+                 NFEditState& s) {
     if (boxes.size() < 9 || lenFactor == 0.0f) {
         return false;
     }
@@ -185,9 +184,9 @@ int32_t NFEditGridPoints(const NFEditState& s, int32_t limit) {
                 f += 360.0 / std::fabs(step);
             }
             const double rounded = roundHalfEven(f + 1.0);
-            count = rounded > static_cast<double>(limit) ? static_cast<int64_t>(limit) + 1
-                                                         : std::max<int64_t>(
-                                                               static_cast<int64_t>(rounded), 1);
+            count = rounded > static_cast<double>(limit)
+                        ? static_cast<int64_t>(limit) + 1
+                        : std::max<int64_t>(static_cast<int64_t>(rounded), 1);
         }
         total *= count;
         if (total > limit) {

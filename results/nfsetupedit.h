@@ -31,8 +31,8 @@ QStringList NFColumnHeads(const NFEditState& s, bool bearing, const QString& uni
 // The nine box texts (boxes of the step row are empty for the line) and the point-count text.
 QStringList NFBoxTexts(const NFEditState& s, bool bearing, float lenFactor);
 // Reads the boxes back into s; false (s unchanged) when a box in use is not a number.
-bool NFReadBoxes(const QStringList& boxes, const QString& linePoints, bool bearing,
-                 float lenFactor, NFEditState& s);
+bool NFReadBoxes(const QStringList& boxes, const QString& linePoints, bool bearing, float lenFactor,
+                 NFEditState& s);
 // Converts the three rows of the grid between Cartesian and spherical coordinates.
 void NFConvertGrid(NFEditState& s, bool toSpherical);
 // Points of the grid, -1 above the limit.

@@ -3,11 +3,11 @@
 #include "common/mathhelpers.h"
 #include "common/messages.h"
 #include "common/numformat.h"
-#include "model/reportformat.h"
 #include "common/settingsstore.h"
 #include "model/description.h"
 #include "model/fieldtypes.h"
 #include "model/plotangles.h"
+#include "model/reportformat.h"
 #include "plot/plot2d.h"
 #include "results/patterntraces.h"
 #include "results/reportwriter.h"
@@ -152,8 +152,8 @@ QString MakePatternAnalysisReport(bool delimited) {
     if (!delimited) {
         QString gainLine = gainText(G - ref) + QLatin1Char(' ') + shownUnit;
         if (ref != 0) {
-            gainLine += blanks(3) + part(730, 0) + FormatSigDigits(ref, 6) + QLatin1Char(' ') +
-                        u + part(730, 1);
+            gainLine += blanks(3) + part(730, 0) + FormatSigDigits(ref, 6) + QLatin1Char(' ') + u +
+                        part(730, 1);
         }
         line(part(705, 0), gainLine);
         AddReportLine(QString(), true);

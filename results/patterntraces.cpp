@@ -5,9 +5,9 @@
 #include "model/descqueries.h"
 #include "model/description.h"
 #include "model/plotangles.h"
+#include "model/sourcedata.h"
 #include "plot/plot2d.h"
 #include "results/sliceanalyzer.h"
-#include "model/sourcedata.h"
 #include "state/calcstate.h"
 #include "state/fieldtypes.h"
 #include "state/patternlayout.h"
@@ -145,8 +145,8 @@ void FindPatternMaxima(int32_t points, int32_t cuts, int32_t groundWaveMode,
     }
 }
 
-void GetTraceAngleSpan(const QString& plotType, float& start, float& stop, bool is3D,
-                       float startIn, float stopIn, const QString& groundLetter) {
+void GetTraceAngleSpan(const QString& plotType, float& start, float& stop, bool is3D, float startIn,
+                       float stopIn, const QString& groundLetter) {
     const PatternView& v = patternView();
     const float s = startIn == -1e10f ? v.PlotStart : startIn;
     const float e = stopIn == -1e10f ? v.PlotStop : stopIn;
@@ -309,8 +309,8 @@ void SyncPlotWithPatternResults() {
     d.analyzer = [](float start, float stop, float step, int32_t column,
                     const VArray<float, 2>& trace, SliceFigures& out) {
         SliceAnalyzer a;
-        a.Analyze(start, stop, step, column, trace, false, out.maxGain, out.maxAngle,
-                  out.frontBack, out.frontSide, out.beamwidth, out.upper3dB, out.lower3dB,
-                  out.sidelobeGain, out.sidelobeAngle);
+        a.Analyze(start, stop, step, column, trace, false, out.maxGain, out.maxAngle, out.frontBack,
+                  out.frontSide, out.beamwidth, out.upper3dB, out.lower3dB, out.sidelobeGain,
+                  out.sidelobeAngle);
     };
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "nec/resulttables.h"
 #include "common/varray.h"
+#include "nec/resulttables.h"
 
 #include <QString>
 
@@ -45,8 +45,8 @@ void FindPatternMaxima(int32_t points, int32_t cuts, int32_t groundWaveMode,
 
 // First and last angle of a trace: a 3-D slice spans 0..360, or 0..180 for an elevation slice
 // over ground; a 2-D trace the given range (-1e10: the normalised plot range of the request).
-void GetTraceAngleSpan(const QString& plotType, float& start, float& stop, bool is3D,
-                       float startIn, float stopIn, const QString& groundLetter);
+void GetTraceAngleSpan(const QString& plotType, float& start, float& stop, bool is3D, float startIn,
+                       float stopIn, const QString& groundLetter);
 
 // Where point j of a slice lies in a 3-D pattern.
 void GetTraceIndexRange(const QString& sliceLetter, int32_t tracePoints, int32_t pointsPerCut,

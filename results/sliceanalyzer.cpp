@@ -71,9 +71,9 @@ int32_t SliceAnalyzer::WrapPointIndex(int32_t index, int32_t span) const {
 
 void SliceAnalyzer::Analyze(float startAngle, float stopAngle, float step, int32_t column,
                             const VArray<float, 2>& trace, bool quick, float& maxGain,
-                            float& maxAngle, float& frontBack, float& frontSide,
-                            float& beamwidth, float& upperAngle, float& lowerAngle,
-                            float& lobeGain, float& lobeAngle) {
+                            float& maxAngle, float& frontBack, float& frontSide, float& beamwidth,
+                            float& upperAngle, float& lowerAngle, float& lobeGain,
+                            float& lobeAngle) {
     Trace = trace;
     if (Trace.isAllocated()) {
         for (int j = Trace.LBound(1); j <= Trace.UBound(1); ++j) {
@@ -330,8 +330,8 @@ float SliceAnalyzer::FindLevelAngle(const QString& direction, float maxGain, flo
             }
             a = a - d * 360.0f;
         }
-        const int32_t i = std::clamp(
-            CLng(static_cast<double>((a - StartAngle) / Step + 1.0f)), FirstPoint, PointCount);
+        const int32_t i = std::clamp(CLng(static_cast<double>((a - StartAngle) / Step + 1.0f)),
+                                     FirstPoint, PointCount);
         v = value(i);
         if (!(v > level)) {
             break;

@@ -32,8 +32,7 @@ private:
                    float& upperAngle, float& lowerAngle) const;
     float FindLevelAngle(const QString& direction, float maxGain, float maxAngle,
                          float level) const;
-    void FindSidelobe(int32_t startIndex, float& lobeGain, float& lobeAngle,
-                      float tolerance) const;
+    void FindSidelobe(int32_t startIndex, float& lobeGain, float& lobeAngle, float tolerance) const;
     void NeighbourPoints(int32_t& index) const;
     bool AngleInRange(float angle) const;
     float NearestPoint(float angle) const;

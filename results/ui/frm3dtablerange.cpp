@@ -35,10 +35,11 @@ frm3DTableRange::frm3DTableRange(bool hideIONCAP, QWidget* parent) : QDialog(par
     setObjectName(QStringLiteral("frm3DTableRange"));
     setWindowTitle(AddInstanceSuffix(QStringLiteral("3D Far Field Table")));
     auto* top = new QVBoxLayout(this);
-    auto* prompt = new QLabel(QStringLiteral("Select whether to organize the data in azimuth or ") +
-                                  QStringLiteral("elevation 'slices', and what range of angles in ") +
-                                  QStringLiteral("each 'slice' to include in the table."),
-                              this);
+    auto* prompt =
+        new QLabel(QStringLiteral("Select whether to organize the data in azimuth or ") +
+                       QStringLiteral("elevation 'slices', and what range of angles in ") +
+                       QStringLiteral("each 'slice' to include in the table."),
+                   this);
     prompt->setWordWrap(true);
     top->addWidget(prompt);
     auto* kind = new QGroupBox(QStringLiteral("Organize Data As"), this);
@@ -104,8 +105,8 @@ frm3DTableRange::frm3DTableRange(bool hideIONCAP, QWidget* parent) : QDialog(par
     connect(m_ok, &QPushButton::clicked, this, [this] { finish(false); });
     connect(m_cancel, &QPushButton::clicked, this, [this] { finish(true); });
 
-    const bool az = GetSettingsValue(kSliceTypeKey, VVariant(QStringLiteral("E"))) ==
-                    QLatin1String("A");
+    const bool az =
+        GetSettingsValue(kSliceTypeKey, VVariant(QStringLiteral("E"))) == QLatin1String("A");
     (az ? m_optAz : m_optEl)->setChecked(true);
     sliceTypeChanged();
     m_full->setChecked(true);
@@ -116,8 +117,8 @@ void frm3DTableRange::sliceTypeChanged() {
     m_sliceType = m_optAz->isChecked() ? QStringLiteral("A") : QStringLiteral("E");
     const QString ground = curDesc().DescRecord.GroundLetter.text();
     int32_t na = 0, b = 0, c = 0, n = 0, d = 0, n90 = 0, n180 = 0, n270 = 0;
-    GetPatternPointCounts(true, patternView().ActiveStep, ground, m_sliceType, na, b, c, n, d, 0,
-                          0, n90, n180, n270);
+    GetPatternPointCounts(true, patternView().ActiveStep, ground, m_sliceType, na, b, c, n, d, 0, 0,
+                          n90, n180, n270);
     int lo = 1;
     int hi = na - 1;
     if (m_sliceType == QLatin1String("E")) {

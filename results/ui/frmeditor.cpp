@@ -2,7 +2,6 @@
 
 #include "app/commanddispatch.h"
 #include "app/shellglobals.h"
-#include "state/calcstate.h"
 #include "calc/enginechoice.h"
 #include "common/cp1252.h"
 #include "common/dialogport.h"
@@ -14,12 +13,13 @@
 #include "common/shellstate.h"
 #include "common/tarvoini.h"
 #include "common/ui/formhelpers.h"
-#include "model/upkeep.h"
 #include "model/description.h"
-#include "state/patternlayout.h"
+#include "model/upkeep.h"
 #include "results/ioncapfile.h"
 #include "results/reportwindowinfo.h"
 #include "results/ui/frmfindtext.h"
+#include "state/calcstate.h"
+#include "state/patternlayout.h"
 
 #include <Qsci/qsciscintilla.h>
 #include <QApplication>
@@ -38,9 +38,9 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTextDocument>
 #include <QTextOption>
-#include <QScreen>
 
 #include <cmath>
 #include <cstdlib>
@@ -499,8 +499,9 @@ void frmEditor::Print() {
     doc.print(&printer);
     if (!pdf.isEmpty()) {
         const bool written = QFileInfo::exists(pdf);
-        LogLine((written ? QStringLiteral("Printed to ") : QStringLiteral("*** Error printing to ")) +
-                pdf);
+        LogLine(
+            (written ? QStringLiteral("Printed to ") : QStringLiteral("*** Error printing to ")) +
+            pdf);
         if (!written) {
             MsgBox(QStringLiteral("Unable to print to the file ") + pdf + QLatin1Char('.'),
                    mb::Exclamation, windowTitle());

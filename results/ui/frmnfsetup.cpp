@@ -197,8 +197,9 @@ void frmNFSetup::Ok() {
     }
     NFEditState s = m_state;
     if (!NFReadBoxes(boxes, m_linePts->text(), cfg().Bear, curDesc().LenFactor, s)) {
-        MsgBox(QStringLiteral("One or more cells contain invalid data. Correct or select 'Cancel'."),
-               mb::Exclamation, QStringLiteral("Near Field Data Error"));
+        MsgBox(
+            QStringLiteral("One or more cells contain invalid data. Correct or select 'Cancel'."),
+            mb::Exclamation, QStringLiteral("Near Field Data Error"));
         return;
     }
     const int32_t limit = startOptions().MaxNFSteps;

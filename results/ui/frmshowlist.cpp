@@ -192,9 +192,9 @@ void frmShowList::Print() {
         const int32_t c = i < m_list.colors.size() ? m_list.colors[i] : 0;
         const bool b = i < m_list.bold.size() && m_list.bold[i];
         const QString line = lines.value(static_cast<qsizetype>(i)).toHtmlEscaped();
-        html += QStringLiteral("<span style=\"color:%1%2\">%3</span>\n")
-                    .arg(colourOf(c).name(), b ? QStringLiteral(";font-weight:bold") : QString(),
-                         line);
+        html +=
+            QStringLiteral("<span style=\"color:%1%2\">%3</span>\n")
+                .arg(colourOf(c).name(), b ? QStringLiteral(";font-weight:bold") : QString(), line);
     }
     html += QStringLiteral("</pre>");
     QTextDocument doc;

@@ -1,5 +1,5 @@
-#include "patternfixture.h"
 #include "results/farfieldtable.h"
+#include "patternfixture.h"
 
 namespace {
 
@@ -168,9 +168,8 @@ TEST_F(FarFieldTable, UnitCodeByUnitsGroundWaveAndPlaneWave) {
         const char* code;
     };
     const Case cases[] = {
-        {0, 0, 0, "D"}, {1, 0, 0, "M"}, {2, 0, 0, "K"},   {3, 0, 0, "D"},
-        {7, 0, 0, "D"}, {0, 100, 0, "V"}, {3, 100, 0, "D"}, {1, 0, 1, "N"},
-        {2, 0, 1, "N"}, {0, 0, 1, "D"},
+        {0, 0, 0, "D"},   {1, 0, 0, "M"},   {2, 0, 0, "K"}, {3, 0, 0, "D"}, {7, 0, 0, "D"},
+        {0, 100, 0, "V"}, {3, 100, 0, "D"}, {1, 0, 1, "N"}, {2, 0, 1, "N"}, {0, 0, 1, "D"},
     };
     for (const Case& c : cases) {
         cfg().TabUnits = c.tabUnits;

@@ -1,5 +1,5 @@
-#include "patternfixture.h"
 #include "results/patternanalysis.h"
+#include "patternfixture.h"
 
 #include <cmath>
 
@@ -97,8 +97,8 @@ TEST_F(PatternAnalysis, ElevationOverGroundGivesTheTakeoffAngle) {
         "E", 1,
         [](int, float a) {
             return static_cast<float>(
-                6 + 10 * std::log10(std::max(std::pow(std::sin(2 * a * 3.14159265 / 180), 2),
-                                             1e-9)));
+                6 +
+                10 * std::log10(std::max(std::pow(std::sin(2 * a * 3.14159265 / 180), 2), 1e-9)));
         },
         0, 180, "R");
     const QStringList l = report(false);
@@ -108,7 +108,8 @@ TEST_F(PatternAnalysis, ElevationOverGroundGivesTheTakeoffAngle) {
 }
 
 TEST_F(PatternAnalysis, NoSidelobeAndNoBeamwidth) {
-    makePattern("A", 5, [](int, float a) { return a <= 180 ? 3.0f - a / 100 : 3.0f - (360 - a) / 100; });
+    makePattern("A", 5,
+                [](int, float a) { return a <= 180 ? 3.0f - a / 100 : 3.0f - (360 - a) / 100; });
     const QStringList l = report(false);
     EXPECT_EQ(l[11], "          Beamwidth:             Not able to calculate");
     EXPECT_EQ(l[13], "          Major sidelobe:        Less than -100 dBi, or unable to calculate");

@@ -186,7 +186,8 @@ TEST_F(ResultsWindows, IoncapFileHoldsEveryBearingAndElevation) {
     calcState().CurFreqMHz = 14.2f;
     QString error;
     const QString file = path("out/ant.13");
-    ASSERT_TRUE(WriteIONCAPBody(file, curDesc().DescRecord.Title.text(), 14.2f, error)) << error.toStdString();
+    ASSERT_TRUE(WriteIONCAPBody(file, curDesc().DescRecord.Title.text(), 14.2f, error))
+        << error.toStdString();
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromLatin1(f.readAll()).split("\r\n");

@@ -76,7 +76,7 @@ TEST(SliceAnalyzer, FigureEightGivesFrontSideAndTheBackLobe) {
     EXPECT_FLOAT_EQ(f.maxGain, 2.15f);
     EXPECT_FLOAT_EQ(f.maxAngle, 0.0f);  // the first of two equal lobes
     EXPECT_FLOAT_EQ(f.frontBack, 0.0f);
-    EXPECT_FLOAT_EQ(f.frontSide, 99.99f);  // the nulls at 90 and 270
+    EXPECT_FLOAT_EQ(f.frontSide, 99.99f);                         // the nulls at 90 and 270
     const double half = std::acos(std::pow(10.0, -0.15)) / kDeg;  // 45 degrees
     EXPECT_NEAR(f.upper, half, 0.15);
     EXPECT_NEAR(f.lower, 360 - half, 0.15);

@@ -11,11 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -111,6 +113,14 @@ protected:
     void SetUp() override {
         // The engines and libraries are built beside the program.
         setProgramFolder(testsupport::buildDir());
+        // The pattern analysis is offered when the INI file switches it on.
+        const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
+                             QStringLiteral("/Tarvo 7.0");
+        QDir().mkpath(docs);
+        QFile ini(docs + QStringLiteral("/TARVO.INI"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Special Options]\r\nAnalyze=On\r\n");
+        ini.close();
         m_shell = &installProgramPorts();
         m_answers = std::make_unique<ScriptedDialogPort>();
         ASSERT_TRUE(StartMain(QString())) << m_answers->messages().join('\n').toStdString();
@@ -171,7 +181,10 @@ TEST_F(ResultsWiring, FarFieldTableOfTheDefaultDipoleHoldsNec2csMaximumGain) {
     // The pattern analysis of the same run states that gain as its forward gain.
     frmMainMenu* cc = m_shell->controlCenter();
     ASSERT_NE(cc, nullptr);
-    MM(114);  // Outputs > Pattern Analysis
+    auto* item = cc->findChild<QAction*>(QStringLiteral("mnuOutputsAnalyze"));
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->isVisible());
+    item->trigger();  // Outputs > Plot Analysis
     frmEditor* window = ResultWin(114);
     const QString analysis = window ? window->scinWrap().GetText() : QString();
     const QRegularExpression gain(QStringLiteral("Forward gain: +(-?[0-9.]+) dBi"));

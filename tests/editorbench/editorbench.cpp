@@ -3,10 +3,13 @@
 //   editorbench [wires]   (default 10000)
 
 #include "common/numformat.h"
+#include "common/programend.h"
 #include "common/scripteddialogport.h"
 #include "common/settingsstore.h"
 #include "editors/ui/editorwindows.h"
 #include "editors/ui/frmmenus.h"
+#include "files/blockfileport.h"
+#include "files/recordfileport.h"
 #include "files/undo.h"
 #include "model/descarraytools.h"
 #include "model/descops.h"
@@ -72,6 +75,12 @@ int main(int argc, char** argv) {
     const int n = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 10000;
     settingsGlobals().Flags1 = 6;
     makeWires(n);
+    WorkFileNames& names = workFileNames();
+    names.undoFolder = home.path() + QStringLiteral("/Undo");
+    names.undoFolderSlash = names.undoFolder + QLatin1Char('/');
+    names.clusterSize = 4096;
+    DescFilePort files(&recordFilePort());
+    setFilePort(&files);
     ScriptedDialogPort dialogs;
     installEditorWindows();
 
@@ -101,8 +110,11 @@ int main(int argc, char** argv) {
     win->grid().setCurrentIndex(win->model().indexOf(n / 2, l.SegsCol));
     win->grid().setFocus();
     QTest::keyClicks(&win->grid(), QStringLiteral("5"));
+    QApplication::processEvents();
+    QWidget* editor = win->grid().delegate().openEditor();
     t.restart();
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClick(editor ? editor : &win->grid(), Qt::Key_Return);
+    QApplication::processEvents();  // the cell editor closes by a queued call
     win->grid().viewport()->repaint();
     const double commitMs = ms(t);
     const bool stored = curDesc().WireSegs(n / 2 + 1) == 5 && undoState().UndoList.size() == 1;
@@ -115,5 +127,6 @@ int main(int argc, char** argv) {
                 steps.empty() ? 0.0 : steps[steps.size() / 2], steps.empty() ? 0.0 : steps.back());
     std::printf("commit          %8.1f ms (%s)\n", commitMs, stored ? "stored" : "NOT STORED");
     removeEditorWindows();
+    setFilePort(nullptr);
     return stored ? 0 : 1;
 }

@@ -10,6 +10,7 @@
 #include "common/vberror.h"
 #include "files/tracefile.h"
 #include "model/description.h"
+#include "model/reporttexts.h"
 #include "plot/plot2dpanel.h"
 #include "plot/plotchoices.h"
 #include "plot/plotfeed.h"
@@ -837,7 +838,7 @@ void FrmPlot::barChanged(bool horizontal) {
 void FrmPlot::SetPlotCaption() {
     const QString prefix =
         strTag() == QLatin1String("2") ? QStringLiteral("2D Plot: ") : QStringLiteral("3D Plot: ");
-    setWindowTitle(prefix + curDesc().DescRecord.Title.text().trimmed());
+    setWindowTitle(AddInstanceSuffix(prefix + curDesc().DescRecord.Title.text().trimmed()));
 }
 
 void FrmPlot::syncDataPanel() {
@@ -1372,7 +1373,7 @@ void PrintPlotPage(FrmPlot& window, QPaintDevice& page, bool withData) {
     const double titleFrac = h > 0 ? s.textHeight(QStringLiteral("W")) / h : 0;
     double dataFrac = 0;
     if (withData) {
-        const double spacing = std::clamp(1.1, 1.0, 2.0);
+        const double spacing = PrintDataLineSpacing();
         s.setFontSize(v.windowFontSize);
         dataFrac = (kPanelRows + 1.5) * s.textHeight(QStringLiteral("W")) * spacing / h;
     }

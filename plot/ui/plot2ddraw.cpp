@@ -4,6 +4,7 @@
 #include "common/numformat.h"
 #include "common/plotsettings.h"
 #include "common/settingsstore.h"
+#include "common/tarvoini.h"
 #include "common/vbconv.h"
 #include "plot/plot2dpanel.h"
 #include "plot/plotchoices.h"
@@ -101,6 +102,16 @@ void DrawFrequencyText(PlotView& view, PlotSurface& target, bool printing, int32
     target.foreColor = colour;
     PlotText(text, target, false, CLng(x), CLng(y), false, false, true, false);
     target.foreColor = fore;
+}
+
+double PrintDataLineSpacing() {
+    QString text = GetSpecialOption(QStringLiteral("PrDataLineSp"), QStringLiteral("1.1"), 6, 0)
+                       .toText()
+                       .trimmed();
+    // An INI file written with a decimal comma means the same number.
+    text.replace(QLatin1Char(','), QLatin1Char('.'));
+    double v = 0;
+    return ParseDotNumber(text, v) ? std::clamp(v, 1.0, 2.0) : 1.1;
 }
 
 QImage makePlotImage(int width, int height) {
@@ -462,7 +473,10 @@ void Draw2DDataPanel(PlotView& view, int mode, PlotSurface* dataSurface, bool pr
         view.table.DrawDataTable(*target, std::array<int32_t, 4>{0, 3, 4, 4}, printing, true,
                                  viaPrintControl);
     } else {
-        view.table.DrawDataTable(*target, std::nullopt, printing, !printing, viaPrintControl);
+        // On the page the data block starts below the printed title.
+        view.table.DrawDataTable(*target, std::nullopt, printing, !printing, viaPrintControl,
+                                 printing ? PrintDataLineSpacing() : 1.0,
+                                 printing ? view.printDataTop : 0.0);
     }
     if (mode == 2) {
         onPlotSurface(view, [&](PlotSurface& s) {

@@ -47,6 +47,10 @@ void DrawPrintTitle(PlotView& view, PlotSurface& target, int32_t lngY);
 void DrawFrequencyText(PlotView& view, PlotSurface& target, bool printing, int32_t lngY,
                        int32_t colour);
 
+// Line spacing of the printed data block: the special option "PrDataLineSp" (default 1.1), read
+// at every print and limited to 1 .. 2.
+double PrintDataLineSpacing();
+
 // A persistent plot image of the given size (RGB32, which the XOR cursor needs).
 QImage makePlotImage(int width, int height);
 

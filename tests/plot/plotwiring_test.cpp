@@ -7,6 +7,7 @@
 #include "app/ui/programports.h"
 #include "common/plotport.h"
 #include "common/scripteddialogport.h"
+#include "common/startvalues.h"
 #include "files/tracefile.h"
 #include "model/description.h"
 #include "plot/plot3d.h"
@@ -558,6 +559,59 @@ TEST_F(PlotWiring, ThreeDPictureMatchesTheReference) {
         }
     }
     EXPECT_LT(differ, ref.width() * ref.height() / 100);
+}
+
+}  // namespace
+
+namespace {
+
+// The printed data block sits below the title, with the line spacing of the INI file (limited
+// to 1 .. 2); the window keeps its view flags from one opening to the next.
+TEST_F(PlotWiring, PrintedDataBlockAndStoredViewFlags) {
+    FrmPlot* w = open2D();
+    ASSERT_NE(w, nullptr);
+    QImage page(850, 1100, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    PrintPlotPage(*w, page, true);
+    const int top = static_cast<int>(w->view().printDataTop * page.height());
+    int below = 0;
+    for (int y = top; y < page.height(); ++y) {
+        for (int x = 0; x < page.width(); ++x) {
+            below += qGray(page.pixel(x, y)) < 100 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(below, 200);  // the data rows below the title
+    EXPECT_GT(w->view().printDataTop, w->view().printPlotFrac);
+    EXPECT_EQ(w->view().table.cellText(0, 0), "Azimuth Plot");
+
+    w->action("mnu2DViewDataLines")->trigger();
+    w->action("mnu2DViewData")->trigger();
+    UnloadPlotWindow("2");
+    QApplication::processEvents();
+    ShowPlotWindow("2");
+    ASSERT_NE(frm2DPlot(), nullptr);
+    EXPECT_FALSE(frm2DPlot()->view().pblnDataOn);
+    EXPECT_TRUE(frm2DPlot()->view().pblnDataLinesOn);
+    EXPECT_FALSE(frm2DPlot()->action("mnu2DViewData")->isChecked());
+}
+
+TEST(PlotPrinting, DataLineSpacingIsLimited) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString ini = dir.filePath("TARVO.INI");
+    struct Case {
+        const char* value;
+        double spacing;
+    };
+    for (const Case& c : {Case{"3", 2.0}, Case{"0.5", 1.0}, Case{"1,4", 1.4}, Case{"x", 1.1}}) {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("[Special Options]\r\nPrDataLineSp=") + c.value + "\r\n");
+        f.close();
+        startValues().IniFilePath = ini;
+        EXPECT_DOUBLE_EQ(PrintDataLineSpacing(), c.spacing) << c.value;
+    }
+    startValues().IniFilePath.clear();
 }
 
 }  // namespace

@@ -3,10 +3,16 @@
 #include "app/ui/appshell.h"
 #include "app/ui/frmmainmenu.h"
 #include "app/ui/programports.h"
+#include "calc/enginechoice.h"
+#include "calc/rundriver.h"
 #include "common/filehelpers.h"
 #include "common/scripteddialogport.h"
 #include "model/description.h"
+#include "nec/necdeckwriter.h"
 #include "results/ui/frmeditor.h"
+#include "results/ui/frmshowlist.h"
+#include "state/calcstate.h"
+#include "state/resultstate.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +24,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -206,6 +213,58 @@ TEST_F(ResultsWiring, SourceDataOfTheDefaultDipoleHoldsNec2csImpedance) {
     const double x = (m.captured(2) == "-" ? -1 : 1) * m.captured(3).toDouble();
     EXPECT_NEAR(r, nec.r, std::fabs(nec.r) * 0.002);
     EXPECT_NEAR(x, nec.x, std::max(0.05, std::fabs(nec.x) * 0.002));
+}
+
+// After a failed run the engine's printed output is offered; Yes opens it in a text window.
+TEST_F(ResultsWiring, EnginesOutputOpensInATextWindowOnYes) {
+    const QString name = QStringLiteral("NEC.OUT");
+    calcResults().CalcSettings.OutputFileName = name;
+    engineChoiceState().EngineOutFileName = name;
+    const QString path = GetNecFileFolder() + name;
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly)) << path.toStdString();
+    out.write("ERROR: GEOMETRY DATA CARD ERROR\n");
+    out.close();
+    m_answers->answerMsgBox(mb::Yes);
+    OfferEngineOutputFile(nullptr, QStringLiteral("The engine ended with an error."));
+    ASSERT_EQ(m_answers->asked().size(), 1);
+    EXPECT_TRUE(m_answers->asked()[0].prompt.endsWith(
+        "Would you like to view the NEC calculating engine output file NEC.OUT?"));
+    frmEditor* viewer = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* e = qobject_cast<frmEditor*>(w); e && e->isVisible()) {
+            viewer = e;
+        }
+    }
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_TRUE(viewer->windowTitle().startsWith(name));
+    EXPECT_TRUE(viewer->scinWrap().GetText().contains("GEOMETRY DATA CARD ERROR"));
+    EXPECT_TRUE(viewer->scinWrap().GetReadOnly());
+    QFile::remove(path);
+}
+
+// The geometry check's findings are listed in the list window that the messages point to.
+TEST_F(ResultsWiring, GeometryCheckListsItsFindings) {
+    MM(117, 2);  // Outputs > Geometry Check
+    frmShowList* list = checkListWindow();
+    ASSERT_NE(list, nullptr) << m_answers->messages().join('\n').toStdString();
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_TRUE(list->windowTitle().startsWith("Geometry Check"));
+    EXPECT_GT(list->grid()->rowCount(), 0);
+}
+
+// With the frequency sweep on, the plot button runs the sweep and says so.
+TEST_F(ResultsWiring, PlotButtonFollowsTheSweepSwitch) {
+    frmMainMenu* cc = m_shell->controlCenter();
+    ASSERT_NE(cc, nullptr);
+    EXPECT_EQ(cc->cmdMMAction(11)->text(), "FF Plot");
+    calcState().SweepStartMHz = 290;
+    calcState().SweepStopMHz = 310;
+    calcState().SweepStepMHz = 10;
+    MM(115, 0, VVariant(int32_t(1)));  // the sweep switched on, as automation does it
+    EXPECT_EQ(cc->cmdMMAction(11)->text(), "Freq Swp");
+    MM(115, 0, VVariant(int32_t(0)));
+    EXPECT_EQ(cc->cmdMMAction(11)->text(), "FF Plot");
 }
 
 }  // namespace

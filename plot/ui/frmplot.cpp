@@ -859,6 +859,10 @@ void FrmPlot::relayoutAndRedraw() {
                            : QImage();
     LayoutPlotRole(*this);
     RedrawPlotRole(*this, true, false, false, true, true);
+    // The window may not become narrower than the data table.
+    if (m_view.pblnDataOn && m_view.table.tableWidth() > 0) {
+        m_picData->setMinimumWidth(m_view.table.tableWidth());
+    }
 }
 
 void FrmPlot::plotKeyDown(int key) {

@@ -201,6 +201,9 @@ TEST_F(PlotWiring, TwoDMenuCommands) {
     EXPECT_FALSE(w->action("mnu2DFileShowTrcInfo")->isEnabled());
     EXPECT_FALSE(w->menu("mnu2DViewField")->isEnabled());
 
+    // The window is never narrower than its data table.
+    EXPECT_GE(w->minimumSizeHint().width(), v.table.tableWidth());
+
     // Copy to the clipboard.
     w->action("mnuEditCopyPlot")->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->image().size(), v.plotImage.size());
@@ -267,6 +270,17 @@ TEST_F(PlotWiring, RecalledTraceAppearsInItsColourAndCanBeRemoved) {
     EXPECT_TRUE(w->menu("mnu2DViewField")->isEnabled());
     EXPECT_TRUE(w->action("mnu2DViewFieldSel1")->isChecked());
     EXPECT_FALSE(w->action("mnu2DViewFieldSel2")->isEnabled());
+    // With "Vert, Horiz, Total" the multi-trace field may be the horizontal one.
+    curDesc().DescRecord.FieldsToPlot = 2;
+    RedrawPlotWindow("2");
+    EXPECT_TRUE(w->action("mnu2DViewFieldSel3")->isEnabled());
+    EXPECT_FALSE(w->action("mnu2DViewFieldSel4")->isEnabled());
+    w->action("mnu2DViewFieldSel3")->trigger();
+    EXPECT_TRUE(w->action("mnu2DViewFieldSel3")->isChecked());
+    EXPECT_EQ(plot2DData().MultTraceColumn, 2);
+    EXPECT_EQ(BuildLegendModel().heading, "Horizontal Pol");
+    w->action("mnu2DViewFieldSel1")->trigger();
+    EXPECT_EQ(plot2DData().MultTraceColumn, 1);
 
     // The colour list redraws the trace in the slot's new colour.
     ShowRecalledTraceColors();
@@ -390,6 +404,14 @@ TEST_F(PlotWiring, ThreeDPlotHighlightsTheMaximumAndDrivesTheTwoDPlot) {
     EXPECT_EQ(d2.CursorIndex, 41);
     EXPECT_FLOAT_EQ(d2.traces[0].data(41, 1), 10.0f);
     EXPECT_TRUE(w2->optHLAz()->isChecked());
+
+    // The 2D cursor keys move the 3D cursor and the cursor bar of both windows.
+    w2->picPlot()->setFocus();
+    QTest::keyClick(w2->picPlot(), Qt::Key_Up);
+    EXPECT_EQ(plot3DState().CursorIndex, 42);
+    EXPECT_EQ(w3->hsbHLH()->value(), 42);
+    QTest::keyClick(w2->picPlot(), Qt::Key_Down);
+    EXPECT_EQ(plot3DState().CursorIndex, 41);
 
     // Elevation slice through the same point.
     QTest::mouseClick(w3->optHLElev(), Qt::LeftButton);

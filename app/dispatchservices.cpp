@@ -1,69 +1,91 @@
 #include "app/dispatchservices.h"
 
-#include "calc/enginechoice.h"
-#include "model/enginerestrictions.h"
-#include "calc/prerunchecks.h"
-#include "calc/rundriver.h"
-#include "common/enginecaps.h"
-#include "model/description.h"
-#include "model/runchecks.h"
+#include "app/rundispatcher.h"
+#include "common/sessionlog.h"
 
 namespace {
 
-DispatchServices g_defaultServices;
+// Without installed windows (tests that install nothing) the checks and rules still run; a window
+// or dialog asked for writes that none is installed and answers as not done.
+class UnsetDispatchServices final : public AppDispatchServices {
+public:
+    void RunCalculation(bool) override { unset("RunCalculation"); }
+    void UnloadProgressWindow() override {}
+    void RunWireOp(int32_t) override { unset("RunWireOp"); }
+    void Show2DPlot() override { unset("Show2DPlot"); }
+    void Show3DPlot(bool) override { unset("Show3DPlot"); }
+    void ShowSWRPlot() override { unset("ShowSWRPlot"); }
+    void Redraw2DPlot() override {}
+    void Redraw3DPlot() override {}
+    void RedrawSWRPlot() override {}
+    void RedrawViewAntenna() override {}
+    bool ViewShowsPattern() override { return false; }
+    void SetPlotCaptions(const QString&) override {}
+    void BringResultWinForward(int32_t) override {}
+    void BringPlotForward(const QString&) override {}
+    void SetPlotButton(int32_t) override {}
+    void ShowWireLossDialog(bool& ok) override {
+        unset("ShowWireLossDialog");
+        ok = false;
+    }
+    void ShowFrequencySweepDialog(bool, bool& ok, bool& cancelled, bool& toggled) override {
+        unset("ShowFrequencySweepDialog");
+        ok = false;
+        cancelled = true;
+        toggled = false;
+    }
+    void EditNearFieldSetup(bool& cancelled) override {
+        unset("EditNearFieldSetup");
+        cancelled = true;
+    }
+    void ShowDescOptions(bool& cancelled, int32_t& changeWord, bool& fieldTypeChanged,
+                         bool& tableKindChanged) override {
+        unset("ShowDescOptions");
+        cancelled = true;
+        changeWord = 0;
+        fieldTypeChanged = false;
+        tableKindChanged = false;
+    }
+    void ShowSDCInfo(bool) override { unset("ShowSDCInfo"); }
+    void EditAntNotes() override { unset("EditAntNotes"); }
+    void OpenFileInEditor(const QString&) override { unset("OpenFileInEditor"); }
+    void ReportFreqSweep() override { unset("ReportFreqSweep"); }
+    void OpenDescription(const VVariant&, bool, int32_t, int32_t& status, bool& cancelled,
+                         bool& reportFailure) override {
+        unset("OpenDescription");
+        status = -1;
+        cancelled = false;
+        reportFailure = false;
+    }
+    void SaveDescriptionAs(bool& cancelled, bool& failed) override {
+        unset("SaveDescriptionAs");
+        cancelled = false;
+        failed = true;
+    }
+    void EnterTraceView(const QString&, bool, bool& failed, int32_t& status) override {
+        unset("EnterTraceView");
+        failed = true;
+        status = 0;
+    }
+    void LeaveTraceView(bool& failed) override {
+        unset("LeaveTraceView");
+        failed = true;
+    }
+    void OpenTrace(const QString&, bool& failed) override {
+        unset("OpenTrace");
+        failed = true;
+    }
+
+private:
+    static void unset(const char* what) {
+        LogLine(QStringLiteral("*** Error: no window is installed for ") + QLatin1String(what));
+    }
+};
+
+UnsetDispatchServices g_defaultServices;
 DispatchServices* g_services = nullptr;
 
 }  // namespace
-
-void DispatchServices::CheckDescBeforeRun(bool askDelete, bool& failed, bool planeWave,
-                                          bool& tolerateSourceErrors) {
-    ::CheckDescBeforeRun(askDelete, failed, planeWave, tolerateSourceErrors);
-}
-
-void DispatchServices::CheckBeforeRun(int32_t kind, bool& stop) {
-    int16_t result = 0;
-    ::CheckBeforeRun(kind, result);
-    stop = result != 0;
-}
-
-void DispatchServices::SetRunFieldType() {
-    ::SetRunFieldType();
-}
-
-int32_t DispatchServices::GetEngineRestrictions() {
-    return ::GetEngineRestrictions(-1, QString(), QString());
-}
-
-bool DispatchServices::NoGroundWaveAllowed() {
-    return (GetEngineRestrictions()& restrict ::GroundWave) != 0;
-}
-
-void DispatchServices::ApplyEngineRestrictions(int32_t mode) {
-    ::ApplyEngineRestrictions(mode);
-}
-
-bool DispatchServices::ConfirmEngineRestrictions(int32_t mode) {
-    const DescRec& rec = curDesc().DescRecord;
-    bool groundWaveOff = false;
-    bool deleteSecondMedium = false;
-    bool clearInsulation = false;
-    // Mask -1: the restrictions of the new ground, narrowed to what the description has.
-    return ::ConfirmEngineRestrictions(mode, -1, -1, rec.GroundLetter.trimmed(),
-                                       rec.AnalysisLetter.trimmed(), groundWaveOff,
-                                       deleteSecondMedium, clearInsulation);
-}
-
-bool DispatchServices::EngineIsNec4Kind() {
-    return CEHasCapability(capNEC4Kind);
-}
-
-bool DispatchServices::EngineIsNec5Kind() {
-    return CEHasCapability(capNEC5Kind);
-}
-
-bool DispatchServices::EngineIsOwn() {
-    return !CEHasCapability(capExternal);
-}
 
 DispatchServices& dispatchServices() {
     return g_services ? *g_services : g_defaultServices;

@@ -1,5 +1,13 @@
 #include "app/rundispatcher.h"
 
+#include "calc/enginechoice.h"
+#include "calc/prerunchecks.h"
+#include "calc/rundriver.h"
+#include "common/enginecaps.h"
+#include "model/description.h"
+#include "model/enginerestrictions.h"
+#include "model/runchecks.h"
+
 #include "app/commanddispatch.h"
 #include "calc/sweep.h"
 #include "common/dialogport.h"
@@ -24,6 +32,65 @@ void CommandDispatcher::MM(int32_t code, int32_t option, MMResult& result, bool 
 void CommandReplay::ReplayCommand(int32_t code, const QList<VVariant>& values) {
     MMOut out;
     RunMM(code, 0, out, true, VVariant::null(), false, 0, values);
+}
+
+void AppDispatchServices::CheckDescBeforeRun(bool askDelete, bool& failed, bool planeWave,
+                                             bool& tolerateSourceErrors) {
+    ::CheckDescBeforeRun(askDelete, failed, planeWave, tolerateSourceErrors);
+}
+
+void AppDispatchServices::CheckBeforeRun(int32_t kind, bool& stop) {
+    int16_t result = 0;
+    ::CheckBeforeRun(kind, result);
+    stop = result != 0;
+}
+
+void AppDispatchServices::SetRunFieldType() {
+    ::SetRunFieldType();
+}
+
+int32_t AppDispatchServices::GetEngineRestrictions() {
+    return ::GetEngineRestrictions(-1, QString(), QString());
+}
+
+bool AppDispatchServices::NoGroundWaveAllowed() {
+    return (GetEngineRestrictions()& restrict ::GroundWave) != 0;
+}
+
+void AppDispatchServices::ApplyEngineRestrictions(int32_t mode) {
+    ::ApplyEngineRestrictions(mode);
+}
+
+bool AppDispatchServices::ConfirmEngineRestrictions(int32_t mode) {
+    const DescRec& rec = curDesc().DescRecord;
+    bool groundWaveOff = false;
+    bool deleteSecondMedium = false;
+    bool clearInsulation = false;
+    // Mask -1: the restrictions of the new ground, narrowed to what the description has.
+    return ::ConfirmEngineRestrictions(mode, -1, -1, rec.GroundLetter.trimmed(),
+                                       rec.AnalysisLetter.trimmed(), groundWaveOff,
+                                       deleteSecondMedium, clearInsulation);
+}
+
+bool AppDispatchServices::EngineIsNec4Kind() {
+    return CEHasCapability(capNEC4Kind);
+}
+
+bool AppDispatchServices::EngineIsNec5Kind() {
+    return CEHasCapability(capNEC5Kind);
+}
+
+bool AppDispatchServices::EngineIsOwn() {
+    return !CEHasCapability(capExternal);
+}
+
+void AppDispatchServices::WriteUndoTmp(SnapshotTag& tag) {
+    ::WriteUndoTmp(tag);
+}
+
+void AppDispatchServices::AddUndo(const QString& caption, bool renameTmp, int32_t kind,
+                                  int32_t subCode, const QString& callerPath) {
+    ::AddUndo(caption, renameTmp, kind, subCode, callerPath);
 }
 
 void AppDispatchServices::SaveLastDescription(bool& failed) {

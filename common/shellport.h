@@ -7,7 +7,7 @@
 
 // What the common services ask of the application shell and the Control Center. The shell
 // installs its implementation at start; until then (and in tests that install nothing) every call
-// does nothing.
+// does nothing and answers "no window".
 class ShellPort {
 public:
     virtual ~ShellPort() = default;
@@ -21,49 +21,40 @@ public:
     // Gives the keyboard focus back to the Control Center.
     virtual void focusControlCenter() = 0;
 
-    // The calls below do nothing unless the shell overrides them.
-
     // Unpacks the example description archives into the description folder.
-    virtual void UnzipExampleDescs() {}
+    virtual void UnzipExampleDescs() = 0;
     // With clear: writes 0 for each automation window handle in the settings.
-    virtual void PublishAutoHandles(bool clear) { (void)clear; }
+    virtual void PublishAutoHandles(bool clear) = 0;
     // Mark the far-field results invalid (and empty the average-gain and loss labels), and the
     // near-field results.
-    virtual void ClearFFResults() {}
-    virtual void ClearNFResults() {}
+    virtual void ClearFFResults() = 0;
+    virtual void ClearNFResults() = 0;
     // With all: deletes the folders of this and other ended instances, then RemoveTempFolder.
-    virtual void CleanInstanceFolder(int32_t instance, int32_t mode, bool all) {
-        (void)instance;
-        (void)mode;
-        (void)all;
-    }
+    virtual void CleanInstanceFolder(int32_t instance, int32_t mode, bool all) = 0;
     // Releases every program-wide object reference.
-    virtual void ReleaseGlobalObjects() {}
+    virtual void ReleaseGlobalObjects() = 0;
     // Enables the Control Center's source-related actions for the excitation (1 plane wave).
-    virtual void EnableSourceButtons(int32_t sourceKind) { (void)sourceKind; }
+    virtual void EnableSourceButtons(int32_t sourceKind) = 0;
     // Sets the Control Center's action button 11 to the far-field plot.
-    virtual void SetActionButton11FarField() {}
+    virtual void SetActionButton11FarField() = 0;
 
     // Control Center window state and focus. The focus calls go through SafeSetFocus, so they do
     // nothing while an automation request is handled.
-    virtual bool controlCenterVisible() { return false; }
-    virtual bool controlCenterMinimised() { return false; }
+    virtual bool controlCenterVisible() = 0;
+    virtual bool controlCenterMinimised() = 0;
     // Focus to the first action button (cmdMMAction(1)), or to the Control Center's active control.
-    virtual void focusFirstAction() {}
-    virtual void focusActiveControl() {}
+    virtual void focusFirstAction() = 0;
+    virtual void focusActiveControl() = 0;
     // Refreshes one row (command code 1..22) of the summary grid.
-    virtual void UpdateCCRow(int32_t code) { (void)code; }
+    virtual void UpdateCCRow(int32_t code) = 0;
 
     // Result text windows, one per report kind (104..118): whether it is open, its tag (the report
     // kind, negative for comma-delimited text), and unloading it.
-    virtual bool IsResultWinOpen(int32_t kind) {
-        (void)kind;
-        return false;
-    }
-    virtual int32_t resultWinTag(int32_t kind) { return kind; }
-    virtual void unloadResultWin(int32_t kind) { (void)kind; }
+    virtual bool IsResultWinOpen(int32_t kind) = 0;
+    virtual int32_t resultWinTag(int32_t kind) = 0;
+    virtual void unloadResultWin(int32_t kind) = 0;
     // Closes the result windows that a change made stale.
-    virtual void CloseResultWins(int32_t mode) { (void)mode; }
+    virtual void CloseResultWins(int32_t mode) = 0;
 
     // The loaded windows in the order the window list yields them; id names one for unloading.
     struct LoadedWindow {
@@ -71,8 +62,8 @@ public:
         QString tag;   // "V" for the antenna view among the plot windows
         quintptr id = 0;
     };
-    virtual QList<LoadedWindow> loadedWindows() { return {}; }
-    virtual void unloadWindow(quintptr id) { (void)id; }
+    virtual QList<LoadedWindow> loadedWindows() = 0;
+    virtual void unloadWindow(quintptr id) = 0;
 };
 
 // The port in use (never null).

@@ -20,7 +20,34 @@ struct CallLog {
     void add(const QString& call) { calls.append(call); }
 };
 
-class FakeShell : public ShellPort {
+// Every shell call answered as with no Control Center; tests override what they record.
+class ShellPortStub : public ShellPort {
+public:
+    void MMChangeComplete(int32_t, int32_t, int32_t) override {}
+    void RefreshCCGrid() override {}
+    void focusControlCenter() override {}
+    void UnzipExampleDescs() override {}
+    void PublishAutoHandles(bool) override {}
+    void ClearFFResults() override {}
+    void ClearNFResults() override {}
+    void CleanInstanceFolder(int32_t, int32_t, bool) override {}
+    void ReleaseGlobalObjects() override {}
+    void EnableSourceButtons(int32_t) override {}
+    void SetActionButton11FarField() override {}
+    bool controlCenterVisible() override { return false; }
+    bool controlCenterMinimised() override { return false; }
+    void focusFirstAction() override {}
+    void focusActiveControl() override {}
+    void UpdateCCRow(int32_t) override {}
+    bool IsResultWinOpen(int32_t) override { return false; }
+    int32_t resultWinTag(int32_t kind) override { return kind; }
+    void unloadResultWin(int32_t) override {}
+    void CloseResultWins(int32_t) override {}
+    QList<LoadedWindow> loadedWindows() override { return {}; }
+    void unloadWindow(quintptr) override {}
+};
+
+class FakeShell : public ShellPortStub {
 public:
     explicit FakeShell(CallLog& log) : m_log(log) { setShellPort(this); }
     ~FakeShell() override { setShellPort(nullptr); }

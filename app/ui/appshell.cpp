@@ -4,6 +4,8 @@
 #include "app/instances.h"
 #include "app/ui/frmmainmenu.h"
 #include "app/ui/frmstartup.h"
+#include "common/sessionlog.h"
+#include "common/settingsstore.h"
 #include "common/ui/formhelpers.h"
 #include "model/reporttexts.h"
 #include "results/ui/frmeditor.h"
@@ -67,6 +69,36 @@ int32_t AppShell::resultWinTag(int32_t kind) {
 
 void AppShell::unloadResultWin(int32_t kind) {
     UnloadResultWin(kind);
+}
+
+void AppShell::CloseResultWins(int32_t mode) {
+    // The antenna-description window goes only when asked: it shows no results.
+    for (const int32_t kind : {104, 105, 106, 107, 108, 114, 115}) {
+        UnloadResultWin(kind);
+    }
+    if (mode != 0) {
+        UnloadResultWin(118);
+    }
+}
+
+void AppShell::UnzipExampleDescs() {
+    LogLine(
+        QStringLiteral("UnzipExampleDescs: no example description archive comes with this "
+                       "version"));
+}
+
+void AppShell::PublishAutoHandles(bool clear) {
+    if (!clear) {
+        return;
+    }
+    for (const char* key : {"MainForm", "Request", "Response"}) {
+        SetAutoQXValue(QString::fromLatin1(key), VVariant(0));
+    }
+}
+
+void AppShell::ReleaseGlobalObjects() {
+    // The program-wide tables and helper objects free themselves; the windows were unloaded
+    // before this call.
 }
 
 void AppShell::CleanInstanceFolder(int32_t instance, int32_t mode, bool all) {

@@ -24,6 +24,10 @@ public:
     bool IsResultWinOpen(int32_t kind) override;
     int32_t resultWinTag(int32_t kind) override;
     void unloadResultWin(int32_t kind) override;
+    void CloseResultWins(int32_t mode) override;
+    void UnzipExampleDescs() override;
+    void PublishAutoHandles(bool clear) override;
+    void ReleaseGlobalObjects() override;
     void CleanInstanceFolder(int32_t instance, int32_t mode, bool all) override;
     void EnableSourceButtons(int32_t sourceKind) override;
     void SetActionButton11FarField() override;

@@ -1,22 +1,26 @@
 #include "app/ui/programdispatch.h"
 
 #include "app/commanddispatch.h"
+#include "app/ui/frmmainmenu.h"
 #include "calc/geomcheck.h"
 #include "calc/rundriver.h"
+#include "calc/steppeddia.h"
 #include "calc/ui/frmcalcprogress.h"
+#include "calc/ui/frmfm.h"
 #include "common/dialogport.h"
 #include "common/enginecaps.h"
 #include "common/sessionlog.h"
+#include "common/ui/formhelpers.h"
 #include "files/undo.h"
 #include "geometry/geomports.h"
 #include "geometry/splitwires.h"
 #include "model/description.h"
-#include "state/resultstate.h"
-#include "app/ui/frmmainmenu.h"
-#include "common/ui/formhelpers.h"
+#include "plot/ui/frmplot.h"
 #include "results/reportwriter.h"
 #include "results/ui/frmeditor.h"
 #include "results/ui/frmnfsetup.h"
+#include "state/patternlayout.h"
+#include "state/resultstate.h"
 
 namespace {
 
@@ -103,4 +107,142 @@ void ProgramDispatchServices::SetPlotButton(int32_t code) {
     if (auto* cc = qobject_cast<frmMainMenu*>(controlCenterWindow())) {
         cc->SetPlotButton(code);
     }
+}
+
+void ShowNotAvailable(const QString& what) {
+    LogLine(what + QStringLiteral(" is not available in this version"));
+    MsgBox(what + QStringLiteral(" is not available in this version."),
+           mb::OKOnly | mb::Information);
+}
+
+void ProgramDispatchServices::Show2DPlot() {
+    ::Show2DPlot();
+}
+
+void ProgramDispatchServices::Show3DPlot(bool alternative) {
+    ::Show3DPlot(alternative);
+}
+
+void ProgramDispatchServices::ShowSWRPlot() {
+    ShowNotAvailable(QStringLiteral("The SWR graph"));
+}
+
+void ProgramDispatchServices::Redraw2DPlot() {
+    if (FrmPlot* w = frm2DPlot()) {
+        RedrawPlotRole(*w, true, false, false, true, true);
+    }
+}
+
+void ProgramDispatchServices::Redraw3DPlot() {
+    if (FrmPlot* w = frm3DPlot()) {
+        RedrawPlotRole(*w, true, false, false, true, true);
+    }
+}
+
+void ProgramDispatchServices::RedrawSWRPlot() {
+    // No SWR graph is ever open in this version: nothing to redraw.
+}
+
+void ProgramDispatchServices::RedrawViewAntenna() {
+    // No antenna view is ever open in this version: nothing to redraw.
+}
+
+bool ProgramDispatchServices::ViewShowsPattern() {
+    return false;
+}
+
+void ProgramDispatchServices::SetPlotCaptions(const QString& title) {
+    (void)title;  // each window takes the title from the description
+    for (FrmPlot* w : {frm2DPlot(), frm3DPlot()}) {
+        if (w != nullptr) {
+            w->SetPlotCaption();
+        }
+    }
+}
+
+void ProgramDispatchServices::BringPlotForward(const QString& role) {
+    FrmPlot* w = nullptr;
+    if (role == QLatin1String("2")) {
+        w = frm2DPlot();
+    } else if (role == QLatin1String("3")) {
+        w = frm3DPlot();
+    }
+    if (w != nullptr) {
+        w->showNormal();
+        w->raise();
+        w->activateWindow();
+    } else if (role == QLatin1String("S")) {
+        ShowSWRPlot();
+    } else if (role == QLatin1String("V")) {
+        ShowNotAvailable(QStringLiteral("The antenna view"));
+    }
+}
+
+void ProgramDispatchServices::ShowWireLossDialog(bool& ok) {
+    ShowNotAvailable(QStringLiteral("The Wire Loss dialog"));
+    ok = false;
+}
+
+void ProgramDispatchServices::ShowFrequencySweepDialog(bool swr, bool& ok, bool& cancelled,
+                                                       bool& toggled) {
+    bool changed = false;
+    frmFM::ShowFrequencySweepDialog(swr, changed, cancelled, toggled, patternView().Is3D,
+                                    controlCenterWindow());
+    ok = !cancelled;
+}
+
+void ProgramDispatchServices::ShowDescOptions(bool& cancelled, int32_t& changeWord,
+                                              bool& fieldTypeChanged, bool& tableKindChanged) {
+    ShowNotAvailable(QStringLiteral("The Description Options dialog"));
+    // Nothing was changed; the caller must not take this for a choice of the user's.
+    cancelled = true;
+    changeWord = 0;
+    fieldTypeChanged = false;
+    tableKindChanged = false;
+}
+
+void ProgramDispatchServices::ShowSDCInfo(bool backToWires) {
+    ::ShowSDCInfo(backToWires);
+}
+
+void ProgramDispatchServices::EditAntNotes() {
+    ShowNotAvailable(QStringLiteral("Antenna notes"));
+}
+
+void ProgramDispatchServices::OpenDescription(const VVariant& name, bool addMode, int32_t auxFlags,
+                                              int32_t& status, bool& cancelled,
+                                              bool& reportFailure) {
+    (void)name;
+    (void)auxFlags;
+    ShowNotAvailable(addMode ? QStringLiteral("Adding a description")
+                             : QStringLiteral("Opening a description"));
+    status = -1;
+    cancelled = false;
+    reportFailure = false;
+}
+
+void ProgramDispatchServices::SaveDescriptionAs(bool& cancelled, bool& failed) {
+    ShowNotAvailable(QStringLiteral("Save As"));
+    cancelled = false;
+    failed = true;
+}
+
+void ProgramDispatchServices::EnterTraceView(const QString& traceFile, bool automation,
+                                             bool& failed, int32_t& status) {
+    (void)traceFile;
+    (void)automation;
+    ShowNotAvailable(QStringLiteral("Trace View"));
+    failed = true;
+    status = 0;
+}
+
+void ProgramDispatchServices::LeaveTraceView(bool& failed) {
+    ShowNotAvailable(QStringLiteral("Trace View"));
+    failed = true;
+}
+
+void ProgramDispatchServices::OpenTrace(const QString& traceFile, bool& failed) {
+    (void)traceFile;
+    ShowNotAvailable(QStringLiteral("Recalling a trace"));
+    failed = true;
 }

@@ -17,4 +17,32 @@ public:
     void OpenFileInEditor(const QString& path) override;
     void ReportFreqSweep() override;
     void SetPlotButton(int32_t code) override;
+    // The plot windows; the SWR graph and the antenna view are not built yet.
+    void Show2DPlot() override;
+    void Show3DPlot(bool alternative) override;
+    void ShowSWRPlot() override;
+    void Redraw2DPlot() override;
+    void Redraw3DPlot() override;
+    void RedrawSWRPlot() override;
+    void RedrawViewAntenna() override;
+    bool ViewShowsPattern() override;
+    void SetPlotCaptions(const QString& title) override;
+    void BringPlotForward(const QString& role) override;
+    // Dialogs of other windows and the file commands; those whose window is not built yet say so.
+    void ShowWireLossDialog(bool& ok) override;
+    void ShowFrequencySweepDialog(bool swr, bool& ok, bool& cancelled, bool& toggled) override;
+    void ShowDescOptions(bool& cancelled, int32_t& changeWord, bool& fieldTypeChanged,
+                         bool& tableKindChanged) override;
+    void ShowSDCInfo(bool backToWires) override;
+    void EditAntNotes() override;
+    void OpenDescription(const VVariant& name, bool addMode, int32_t auxFlags, int32_t& status,
+                         bool& cancelled, bool& reportFailure) override;
+    void SaveDescriptionAs(bool& cancelled, bool& failed) override;
+    void EnterTraceView(const QString& traceFile, bool automation, bool& failed,
+                        int32_t& status) override;
+    void LeaveTraceView(bool& failed) override;
+    void OpenTrace(const QString& traceFile, bool& failed) override;
 };
+
+// Tells the user that a window or command is not built in this version, and logs it.
+void ShowNotAvailable(const QString& what);

@@ -3,6 +3,7 @@
 #include "common/scripteddialogport.h"
 #include "common/shellport.h"
 #include "common/vvariant.h"
+#include "portfakes.h"
 
 #include <gtest/gtest.h>
 
@@ -230,7 +231,7 @@ TEST(NumFormat, GeneralFormOfVariants) {
 }
 
 namespace {
-class RecordingShell : public ShellPort {
+class RecordingShell : public ShellPortStub {
 public:
     RecordingShell() { setShellPort(this); }
     ~RecordingShell() override { setShellPort(nullptr); }

@@ -4,13 +4,14 @@
 #include "common/plotport.h"
 #include "common/shellport.h"
 #include "common/versions.h"
+#include "portfakes.h"
 
 #include <QFileInfo>
 
 namespace {
 
 // Records what the program end and the change marking ask of the windows, in one list.
-class RecordingWindows : public ShellPort, public PlotPort {
+class RecordingWindows : public ShellPortStub, public PlotPort {
 public:
     RecordingWindows() {
         setShellPort(this);

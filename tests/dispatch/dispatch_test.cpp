@@ -25,6 +25,79 @@ public:
     explicit FakeServices(CallLog& log) : m_log(log) { setDispatchServices(this); }
     ~FakeServices() override { setDispatchServices(nullptr); }
 
+    // The rest record the call and answer as "nothing done".
+    void CheckFreqSweepFile(bool, bool, bool, bool& ok) override {
+        m_log.add(QStringLiteral("CheckFreqSweepFile"));
+        ok = true;
+    }
+    void UnloadProgressWindow() override { m_log.add(QStringLiteral("UnloadProgressWindow")); }
+    bool EngineIsOwn() override { return true; }
+    void ShowSWRPlot() override { m_log.add(QStringLiteral("ShowSWRPlot")); }
+    void Redraw2DPlot() override { m_log.add(QStringLiteral("Redraw2DPlot")); }
+    void Redraw3DPlot() override { m_log.add(QStringLiteral("Redraw3DPlot")); }
+    void RedrawSWRPlot() override { m_log.add(QStringLiteral("RedrawSWRPlot")); }
+    bool ViewShowsPattern() override { return false; }
+    void BringResultWinForward(int32_t kind) override {
+        m_log.add(QStringLiteral("BringResultWinForward %1").arg(kind));
+    }
+    void SetPlotButton(int32_t code) override {
+        m_log.add(QStringLiteral("SetPlotButton %1").arg(code));
+    }
+    void ShowWireLossDialog(bool& ok) override {
+        m_log.add(QStringLiteral("ShowWireLossDialog"));
+        ok = false;
+    }
+    void EditNearFieldSetup(bool& cancelled) override {
+        m_log.add(QStringLiteral("EditNearFieldSetup"));
+        cancelled = true;
+    }
+    void ShowDescOptions(bool& cancelled, int32_t& changeWord, bool& fieldTypeChanged,
+                         bool& tableKindChanged) override {
+        m_log.add(QStringLiteral("ShowDescOptions"));
+        cancelled = true;
+        changeWord = 0;
+        fieldTypeChanged = false;
+        tableKindChanged = false;
+    }
+    void ShowSDCInfo(bool backToWires) override {
+        m_log.add(QStringLiteral("ShowSDCInfo %1").arg(backToWires));
+    }
+    void EditAntNotes() override { m_log.add(QStringLiteral("EditAntNotes")); }
+    void OpenFileInEditor(const QString& path) override {
+        m_log.add(QStringLiteral("OpenFileInEditor ") + path);
+    }
+    void ReportFreqSweep() override { m_log.add(QStringLiteral("ReportFreqSweep")); }
+    void WriteLastZFile() override { m_log.add(QStringLiteral("WriteLastZFile")); }
+    void OpenDescription(const VVariant&, bool addMode, int32_t, int32_t& status, bool& cancelled,
+                         bool& reportFailure) override {
+        m_log.add(QStringLiteral("OpenDescription %1").arg(addMode));
+        status = 0;
+        cancelled = true;
+        reportFailure = false;
+    }
+    void SaveDescriptionAs(bool& cancelled, bool& failed) override {
+        m_log.add(QStringLiteral("SaveDescriptionAs"));
+        cancelled = true;
+        failed = false;
+    }
+    void SaveLastDescription(bool& failed) override {
+        m_log.add(QStringLiteral("SaveLastDescription"));
+        failed = true;
+    }
+    void EnterTraceView(const QString&, bool, bool& failed, int32_t& status) override {
+        m_log.add(QStringLiteral("EnterTraceView"));
+        failed = true;
+        status = 0;
+    }
+    void LeaveTraceView(bool& failed) override {
+        m_log.add(QStringLiteral("LeaveTraceView"));
+        failed = true;
+    }
+    void OpenTrace(const QString&, bool& failed) override {
+        m_log.add(QStringLiteral("OpenTrace"));
+        failed = true;
+    }
+
     void CheckDescBeforeRun(bool askDelete, bool& failed, bool, bool&) override {
         m_log.add(QStringLiteral("CheckDescBeforeRun %1").arg(askDelete));
         failed = descCheckFails;

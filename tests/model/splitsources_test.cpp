@@ -8,6 +8,7 @@
 #include "model/description.h"
 #include "model/wireconn.h"
 #include "platform/outsidelib.h"
+#include "portfakes.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
@@ -90,7 +91,7 @@ QStringList letters(const Description& d) {
     return l;
 }
 
-class RecordingShell : public ShellPort {
+class RecordingShell : public ShellPortStub {
 public:
     QList<int32_t> kinds;
     void MMChangeComplete(int32_t kind, int32_t, int32_t) override { kinds << kind; }

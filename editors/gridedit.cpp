@@ -2,7 +2,9 @@
 
 #include "common/plotport.h"
 #include "common/programend.h"
+#include "common/sessionlog.h"
 #include "common/shellport.h"
+#include "common/vberror.h"
 #include "editors/cellreader.h"
 #include "editors/celltexts.h"
 #include "editors/editorstate.h"
@@ -180,7 +182,17 @@ VVariant GridEditor::value(int32_t row, int32_t col) const {
     if (isAddRow(row)) {
         return VVariant();
     }
-    return fvntArrayData(m_layout, curDesc(), m_env, row, col);
+    try {
+        return fvntArrayData(m_layout, curDesc(), m_env, row, col);
+    } catch (const VBError& e) {
+        // A table that does not hold the row shows a blank cell; the grid goes on drawing.
+        LogLine(QStringLiteral("** fvntArrayData Error %1 row %2 col %3 (%4)")
+                    .arg(e.number())
+                    .arg(row)
+                    .arg(col)
+                    .arg(m_layout.menuType));
+        return VVariant();
+    }
 }
 
 QString GridEditor::text(int32_t row, int32_t col) const {
@@ -340,80 +352,92 @@ int32_t GridEditor::commit() {
     const QByteArray letters = m.toLatin1();
     m_env.WriteUndoTmp({3, letters.size() > 0 ? letters.at(0) : 0,
                         letters.size() > 1 ? letters.at(1) : 0, add ? -1 : 0, 0, 0});
-    int32_t row = m_pendingRow;
-    if (add) {
-        const int32_t count = m_layout.nrItems;
-        InsertKindRows(d, m, count, 1, count + 1);
-        recount();
-        row = count;
-    }
-    for (const auto& [col, v] : m_pending) {
-        WriteCellValue(m_layout, d, m_marks, row, col, v);
-    }
-    for (const auto& [col, metres] : m_exactCoords) {
-        const int32_t end = ColumnWireEnd(m_layout, col);
-        if (end != 0) {
-            d.WireEnds(col - m_layout.EndCol[static_cast<size_t>(end)] + 1, end, row + 1) = metres;
-        }
-    }
+    m_undoRecorded = false;
     QString caption = m_shortcutCaption;
     if (caption.isEmpty()) {
         caption =
             add ? QStringLiteral("add ") + m_texts.noun : QStringLiteral("edit ") + m_texts.nouns;
     }
-    const int32_t item = row + 1;
-    cancelRow();
-
-    // After the write-back: the edited item placed again, or the joined wire ends made to
-    // follow (Preserve Connections) or recorded for the connection analysis.
-    QString trace = QStringLiteral("AfterUpdate(") + m;
-    if (m == QLatin1String("G")) {
-        if (!m_marks.LengthsStale) {
-            trace += QStringLiteral("3)");
-        } else if (editorState().PresConnWires) {
-            for (int e = 1; e <= 2; ++e) {
-                if (m_marks.EndEdited[static_cast<size_t>(e)]) {
-                    bool moved = false;
-                    std::vector<int> list;
-                    GetConnectedWires(d, item, e, d.WireEnds, moved, list);
-                }
+    int32_t item = 0;
+    try {
+        int32_t row = m_pendingRow;
+        if (add) {
+            const int32_t count = m_layout.nrItems;
+            InsertKindRows(d, m, count, 1, count + 1);
+            recount();
+            row = count;
+        }
+        for (const auto& [col, v] : m_pending) {
+            WriteCellValue(m_layout, d, m_marks, row, col, v);
+        }
+        for (const auto& [col, metres] : m_exactCoords) {
+            const int32_t end = ColumnWireEnd(m_layout, col);
+            if (end != 0) {
+                d.WireEnds(col - m_layout.EndCol[static_cast<size_t>(end)] + 1, end, row + 1) =
+                    metres;
             }
-            trace += QStringLiteral("1)");
-        } else {
-            WireConnState& st = wireConnState();
-            st.PendingEndEdit[0] = 0;
-            st.PendingEndEdit[1] = 0;
-            int32_t mask = 0;
-            for (int e = 1; e <= 2; ++e) {
-                if (m_marks.EndEdited[static_cast<size_t>(e)]) {
-                    mask |= e;
-                    for (int k = 1; k <= 3; ++k) {
-                        st.PendingEndCoords(k, e) = d.WireEnds(k, e, item);
+        }
+        item = row + 1;
+        cancelRow();
+
+        // After the write-back: the edited item placed again, or the joined wire ends made to
+        // follow (Preserve Connections) or recorded for the connection analysis.
+        QString trace = QStringLiteral("AfterUpdate(") + m;
+        if (m == QLatin1String("G")) {
+            if (!m_marks.LengthsStale) {
+                trace += QStringLiteral("3)");
+            } else if (editorState().PresConnWires) {
+                for (int e = 1; e <= 2; ++e) {
+                    if (m_marks.EndEdited[static_cast<size_t>(e)]) {
+                        bool moved = false;
+                        std::vector<int> list;
+                        GetConnectedWires(d, item, e, d.WireEnds, moved, list);
                     }
                 }
+                trace += QStringLiteral("1)");
+            } else {
+                WireConnState& st = wireConnState();
+                st.PendingEndEdit[0] = 0;
+                st.PendingEndEdit[1] = 0;
+                int32_t mask = 0;
+                for (int e = 1; e <= 2; ++e) {
+                    if (m_marks.EndEdited[static_cast<size_t>(e)]) {
+                        mask |= e;
+                        for (int k = 1; k <= 3; ++k) {
+                            st.PendingEndCoords(k, e) = d.WireEnds(k, e, item);
+                        }
+                    }
+                }
+                if (mask != 0) {
+                    st.PendingEndEdit[0] = item;
+                    st.PendingEndEdit[1] = mask;
+                }
+                trace += QStringLiteral("2)");
             }
-            if (mask != 0) {
-                st.PendingEndEdit[0] = item;
-                st.PendingEndEdit[1] = mask;
+        } else if (m != QLatin1String("M") && m != QLatin1String("C")) {
+            const int t = ObjectTypeFromLetter(m, false);
+            if (!(t == objtype::Source && d.SourceKind == 1)) {
+                bool error = false;
+                PlaceObjectEnds(d, t == objtype::Source ? d.SrcType(item) : m, item, error);
+                if (t == objtype::Source) {
+                    int32_t n = d.DescRecord.NSources;
+                    bool found = false;
+                    MarkDupSourceSegs(n, d.ObjPos, found);
+                }
             }
-            trace += QStringLiteral("2)");
+            trace += QLatin1Char(')');
+        } else {
+            trace += QLatin1Char(')');
         }
-    } else if (m != QLatin1String("M") && m != QLatin1String("C")) {
-        const int t = ObjectTypeFromLetter(m, false);
-        if (!(t == objtype::Source && d.SourceKind == 1)) {
-            bool error = false;
-            PlaceObjectEnds(d, t == objtype::Source ? d.SrcType(item) : m, item, error);
-            if (t == objtype::Source) {
-                int32_t n = d.DescRecord.NSources;
-                bool found = false;
-                MarkDupSourceSegs(n, d.ObjPos, found);
-            }
+        ChangeComplete(caption, trace + QStringLiteral("/QualifiedChangeComplete"));
+    } catch (const VBError&) {
+        // The snapshot was taken: whatever was stored can be undone as one step.
+        cancelRow();
+        if (!m_undoRecorded) {
+            m_env.AddUndo(caption, QStringLiteral("GridEditor.commit"));
         }
-        trace += QLatin1Char(')');
-    } else {
-        trace += QLatin1Char(')');
+        throw;
     }
-    ChangeComplete(caption, trace + QStringLiteral("/QualifiedChangeComplete"));
     return item;
 }
 
@@ -473,6 +497,7 @@ void GridEditor::ChangeComplete(const QString& caption, const QString& callerPat
     UpdateResultWindow(reportkind::DescListing);
     m_env.AddUndo(caption, callerPath + QStringLiteral("/frmMenus(") + m +
                                QStringLiteral(").ChangeComplete"));
+    m_undoRecorded = true;
 }
 
 void GridEditor::FinishWiresOnUnload() {

@@ -87,6 +87,7 @@ private:
     // that no display rounding is stored.
     std::map<int32_t, float> m_exactCoords;
     QString m_shortcutCaption;
+    bool m_undoRecorded = false;
     ChangeMarks m_marks;
     bool m_inhibitAutoCoordMatch = false;
 };

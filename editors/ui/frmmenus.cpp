@@ -7,6 +7,7 @@
 #include "common/sessionlog.h"
 #include "common/settingsstore.h"
 #include "common/ui/ctlhelpers.h"
+#include "common/vberror.h"
 #include "editors/celltexts.h"
 #include "editors/editorstate.h"
 #include "model/reporttexts.h"
@@ -328,7 +329,21 @@ bool frmMenus::commitRow() {
     const int before = m_editor.rowCount();
     const int row = m_editor.pendingRow();
     m_inCommit = true;
-    m_editor.commit();
+    try {
+        m_editor.commit();
+    } catch (const VBError& e) {
+        // No error leaves the grid's event: it is logged and told, and the window goes on.
+        m_editor.cancelRow();
+        LogLine(QStringLiteral("*** Error in frmMenus(") + menuType() +
+                QStringLiteral(").commitRow: storing the edited row failed, error ") +
+                QString::number(e.number()) + QStringLiteral(" ") + e.description());
+        m_inMessage = true;
+        MsgBox(QStringLiteral("The edited row could not be stored completely (error ") +
+                   QString::number(e.number()) +
+                   QStringLiteral("). Use Undo to return to the description as it was."),
+               mb::OKOnly | mb::Exclamation);
+        m_inMessage = false;
+    }
     m_inCommit = false;
     applyLocks();
     m_model->refreshAll();

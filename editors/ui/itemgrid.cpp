@@ -528,11 +528,40 @@ QModelIndex ItemGridView::moveCursor(CursorAction action, Qt::KeyboardModifiers 
         m_model.editor().isAddRow(m_model.itemRow(current.row()))) {
         return current;  // nothing below the add-new row
     }
-    const QModelIndex to = QTableView::moveCursor(action, modifiers);
+    QModelIndex to;
+    if ((action == MoveNext || action == MovePrevious) && current.isValid()) {
+        to = nextEditable(current, action == MoveNext ? 1 : -1);
+    } else {
+        to = QTableView::moveCursor(action, modifiers);
+    }
     if (to.isValid() && to != current && !allowMove(to)) {
         return current;
     }
     return to;
+}
+
+// Tab and Shift+Tab go to the next cell that can be edited, over the lines of a record and on
+// to the next record. The search covers at most two records' cells, so that a row whose cells
+// are all locked leaves the cursor where it is.
+QModelIndex ItemGridView::nextEditable(const QModelIndex& from, int step) const {
+    const int cols = m_model.columnCount();
+    const int rows = m_model.rowCount();
+    if (cols <= 0 || rows <= 0) {
+        return from;
+    }
+    int pos = from.row() * cols + from.column();
+    const int limit = 2 * cols * m_model.levels();
+    for (int i = 0; i < limit; ++i) {
+        pos += step;
+        if (pos < 0 || pos >= rows * cols) {
+            break;
+        }
+        const QModelIndex idx = m_model.index(pos / cols, pos % cols);
+        if ((m_model.flags(idx) & Qt::ItemIsEditable) != 0) {
+            return idx;
+        }
+    }
+    return from;
 }
 
 void ItemGridView::mousePressEvent(QMouseEvent* event) {

@@ -136,6 +136,7 @@ protected:
 
 private:
     bool allowMove(const QModelIndex& to);
+    QModelIndex nextEditable(const QModelIndex& from, int step) const;
     ItemGridModel& m_model;
     ItemGridDelegate* m_delegate;
     ItemGridHooks m_hooks;

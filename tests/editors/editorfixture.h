@@ -5,6 +5,7 @@
 #include "editors/gridenvironment.h"
 #include "editors/gridlayout.h"
 #include "model/descarraytools.h"
+#include "model/descops.h"
 #include "model/description.h"
 #include "model/rowops.h"
 #include "model/wireconn.h"
@@ -77,6 +78,8 @@ inline void makeWiresDesc(int n) {
         d.WireInsul(1, w) = 1.0f;
         d.WireLossData(2, w) = 1.0f;
     }
+    int32_t unmatched = 0;
+    CalcWireConnections(unmatched, false);  // segment table and placement as the program has
 }
 
 // Widths as ten twips per character, so that tests do not depend on fonts.

@@ -3,6 +3,7 @@
 #include "common/enginecaps.h"
 #include "common/numformat.h"
 #include "common/settingsstore.h"
+#include "common/vberror.h"
 #include "editors/cellcheck.h"
 #include "editors/cellreader.h"
 #include "editors/celltexts.h"
@@ -391,6 +392,19 @@ TEST_F(GridLogic, CommitStoresOnlyEditedCellsWithOneUndoStep) {
     EXPECT_EQ(env.snapshots.back()[3], -1);
     EXPECT_EQ(env.undoSteps.back(), QStringLiteral("add wire"));
     EXPECT_EQ(ed.rowCount(), 5);
+}
+
+TEST_F(GridLogic, AFailedStoreStillLeavesOneUndoStep) {
+    // A load count whose tables were never sized: storing the row fails part way.
+    curDesc().DescRecord.NLoads = 1;
+    GridEditor ed(QStringLiteral("L"), env);
+    ed.rebuild({}, charMeasure());
+    EXPECT_EQ(ed.text(0, ed.layout().LoadValCol), QString());  // unreadable: blank, no throw
+    ASSERT_TRUE(ed.setCell(0, ed.layout().LoadValCol, VVariant(QStringLiteral("5"))));
+    EXPECT_THROW(ed.commit(), VBError);
+    EXPECT_FALSE(ed.hasPending());
+    EXPECT_EQ(env.snapshots.size(), 1u);
+    EXPECT_EQ(env.undoSteps, QStringList{QStringLiteral("edit load(s)")});
 }
 
 TEST_F(GridLogic, RowCheckStopsAtTheLeftmostBadCell) {

@@ -122,7 +122,9 @@ TEST_F(WiresWindow, EscDropsTheCellThenTheRowAndStoresNothing) {
     key(Qt::Key_Tab);
     EXPECT_TRUE(win->editor().isEdited(0, l.EndCol[1]));
     EXPECT_TRUE(win->editor().isEdited(0, l.EndCol[1] + 1));
-    key(Qt::Key_Escape);  // closes the editor of the third cell, which has no edit
+    key(Qt::Key_Tab);  // over the locked connection cell
+    EXPECT_EQ(win->model().absColumn(win->grid().currentIndex()), l.EndCol[2]);
+    key(Qt::Key_Escape);  // closes the editor of the end-2 X cell, which has no edit
     EXPECT_TRUE(win->fblnDataChanged());
     key(Qt::Key_Escape);  // the row goes
     EXPECT_FALSE(win->fblnDataChanged());
@@ -208,6 +210,46 @@ TEST_F(WiresWindow, PreserveConnectionsEndsWithTheWindow) {
     EXPECT_FALSE(editorState().PresConnWires);
     editors().show(QStringLiteral("G"), WiresGridPos{});
     EXPECT_FALSE(editorWindows()->window(QStringLiteral("G"))->chkPresCon()->isChecked());
+}
+
+TEST_F(WiresWindow, TwoLineRecordsAreStoredWhenTheRecordIsLeft) {
+    Description& d = curDesc();
+    ResizeKindArrays(d, QStringLiteral("LN"), 1, true);
+    d.DescRecord.NLNets = 1;
+    editors().show(QStringLiteral("LN"), WiresGridPos{});
+    win = editorWindows()->window(QStringLiteral("LN"));
+    ASSERT_NE(win, nullptr);
+    EXPECT_EQ(win->model().rowCount(), 4);  // one network and the add-new row, two lines each
+    const QModelIndex port2 = win->model().indexOf(0, 3);
+    EXPECT_EQ(port2.row(), 1);
+    win->grid().setCurrentIndex(port2);
+    win->grid().setFocus();
+    type(QStringLiteral("2"));
+    key(Qt::Key_Tab);
+    const QModelIndex seriesR = win->model().indexOf(0, 9);
+    QTest::mouseClick(win->grid().viewport(), Qt::LeftButton, {},
+                      win->grid().visualRect(seriesR).center());
+    EXPECT_TRUE(win->fblnDataChanged());  // the same record: nothing stored yet
+    type(QStringLiteral("50"));
+    const QModelIndex add = win->model().indexOf(1, 1);
+    QTest::mouseClick(win->grid().viewport(), Qt::LeftButton, {},
+                      win->grid().visualRect(add).center());
+    EXPECT_FALSE(win->fblnDataChanged());
+    EXPECT_EQ(d.ObjPos(objtype::LNet, objfield::Wire, 2, 1), 2.0f);
+    EXPECT_EQ(d.LNetZ(1, 1).R, 50.0f);
+    ASSERT_EQ(steps(), 1);
+    EXPECT_EQ(undoState().UndoList.back().caption, QStringLiteral("edit L ntwk(s)"));
+}
+
+TEST_F(WiresWindow, TabStaysPutWhereNothingCanBeEdited) {
+    editors().show(QStringLiteral("C"), WiresGridPos{});
+    win = editorWindows()->window(QStringLiteral("C"));
+    ASSERT_NE(win, nullptr);
+    EXPECT_FALSE(editors().isShown(QStringLiteral("G")));  // one window, two views
+    win->grid().setCurrentIndex(win->model().index(0, 2));
+    key(Qt::Key_Tab);
+    EXPECT_EQ(win->grid().currentIndex(), win->model().index(0, 2));
+    EXPECT_EQ(win->model().rowCount(), 3);  // no add-new row
 }
 
 TEST_F(WiresWindow, ItemWindowsOpenWithTheirColumnSets) {

@@ -160,6 +160,51 @@ TEST_F(FarFieldTable, PolarisationColumnSet) {
               "3.00      45.00   Right ");
 }
 
+// A 3-D pattern over ground in 10-degree steps whose total gain is the elevation over 10 plus the
+// azimuth over 1000: every value of a slice tells where it was taken.
+TEST_F(FarFieldTable, SlicesOfAThreeDimensionalPattern) {
+    Description& d = curDesc();
+    d.DescRecord.PlotTypeLetter = "3";
+    d.DescRecord.GroundLetter = "R";
+    d.DescRecord.FieldsToPlot = 1;
+    calcState().CurFreqMHz = 14.2f;
+    patternView().Is3D = true;
+    patternView().ActiveStep = 10;
+    SetPatternDims();
+    VArray<float, 3>& p = calcResults().FarFieldPattern;
+    p.ReDim(0, 19, 0, 20, 1, 18);
+    for (int c = 0; c <= 20; ++c) {
+        p(0, c, 1) = 1;
+    }
+    // Cut c: the great circle through azimuth 10 (c - 1), over the zenith to azimuth + 180.
+    for (int cut = 1; cut <= 18; ++cut) {
+        for (int k = 1; k <= 19; ++k) {
+            const float az = 10.0f * static_cast<float>(k <= 10 ? cut - 1 : cut + 17);
+            const float el = 10.0f * static_cast<float>(k <= 10 ? k - 1 : 19 - k);
+            p(k, 1, cut) = el / 10 + az / 1000;
+        }
+    }
+    BuildFieldTypeTable(0);
+
+    farFieldRange().SliceType = "A";
+    QStringList l = build([] { return MakeFarFieldTable(false, 10, 20, 0, false); });
+    ASSERT_EQ(l.size(), 5 + 2 * (3 + 37));
+    EXPECT_EQ(l[6], "Azimuth Pattern   Elevation angle = 10 deg.");
+    EXPECT_EQ(l[8].left(6), "  0   ");
+    EXPECT_EQ(l[8 + 20].left(6), "200   ");
+    EXPECT_EQ(l[8 + 20].mid(29, 7), "  1.20 ");  // elevation 10, azimuth 200
+    EXPECT_EQ(l[46], "Azimuth Pattern   Elevation angle = 20 deg.");
+    EXPECT_EQ(l[48 + 36].mid(29, 7), "  2.00 ");  // the closing 360 repeats azimuth 0
+
+    // Elevation slices run from the horizon over the zenith to the opposite horizon.
+    farFieldRange().SliceType = "E";
+    l = build([] { return MakeFarFieldTable(false, 30, 30, 0, false); });
+    ASSERT_EQ(l.size(), 5 + 3 + 19);
+    EXPECT_EQ(l[6], "Elevation Pattern   Azimuth angle = 30 deg.");
+    EXPECT_EQ(l[8 + 3].mid(29, 7), "  3.03 ");   // elevation 30 at azimuth 30
+    EXPECT_EQ(l[8 + 10].mid(29, 7), "  8.21 ");  // 100: elevation 80 at azimuth 210
+}
+
 TEST_F(FarFieldTable, UnitCodeByUnitsGroundWaveAndPlaneWave) {
     struct Case {
         int tabUnits;

@@ -9,9 +9,12 @@
 #include "common/scripteddialogport.h"
 #include "model/description.h"
 #include "nec/necdeckwriter.h"
+#include "plot/plot2dpanel.h"
 #include "results/ui/frmeditor.h"
+#include "results/ui/frmnfsetup.h"
 #include "results/ui/frmshowlist.h"
 #include "state/calcstate.h"
+#include "state/nearfieldsetup.h"
 #include "state/resultstate.h"
 #include "testsupport.h"
 
@@ -20,6 +23,8 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -27,6 +32,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -215,6 +221,32 @@ TEST_F(ResultsWiring, SourceDataOfTheDefaultDipoleHoldsNec2csImpedance) {
     EXPECT_NEAR(x, nec.x, std::max(0.05, std::fabs(nec.x) * 0.002));
 }
 
+// FF Plot: the 2-D plot's data panel gives the slice analysis of the run, the maximum as nec2c
+// has it and the beamwidth of a half-wave dipole (the 3 dB points where cos(90 cos a)/sin a
+// falls to 0.707: 78 degrees).
+TEST_F(ResultsWiring, DataPanelOfTheFarFieldPlotAnalysesTheSlice) {
+    const NecFigures nec = runNec2c(kDefaultDipoleDeck);
+    frmMainMenu* cc = m_shell->controlCenter();
+    ASSERT_NE(cc, nullptr);
+    QTest::mouseClick(cc->cmdMMAction(11), Qt::LeftButton);  // FF Plot
+    ASSERT_TRUE(Fill2DDataPanel(0)) << m_answers->messages().join('\n').toStdString();
+    const DataPanelCells& c = dataPanelCells();
+    QStringList rows;
+    for (int r = 5; r <= 10; ++r) {
+        rows << c(r, 1) + " | " + c(r, 2);
+    }
+    const QString text = rows.join('\n');
+    ASSERT_EQ(c(5, 1), "Slice Max Gain") << text.toStdString();
+    EXPECT_NEAR(c(5, 2).section(' ', 0, 0).toDouble(), nec.maxGain, 0.015) << text.toStdString();
+    // Front and back are equal: the side ratio is given.
+    EXPECT_EQ(c(6, 1), "Front/Side") << text.toStdString();
+    ASSERT_EQ(c(7, 1), "Beamwidth");
+    EXPECT_NEAR(c(7, 2).section(' ', 0, 0).toDouble(), 78.0, 1.5) << text.toStdString();
+    // The back lobe is the strongest other lobe, as strong as the front.
+    EXPECT_EQ(c(9, 1), "Front/Sidelobe");
+    EXPECT_EQ(c(9, 2), "0.0 dB") << text.toStdString();
+}
+
 // After a failed run the engine's printed output is offered; Yes opens it in a text window.
 TEST_F(ResultsWiring, EnginesOutputOpensInATextWindowOnYes) {
     const QString name = QStringLiteral("NEC.OUT");
@@ -251,6 +283,36 @@ TEST_F(ResultsWiring, GeometryCheckListsItsFindings) {
     EXPECT_TRUE(list->isVisible());
     EXPECT_TRUE(list->windowTitle().startsWith("Geometry Check"));
     EXPECT_GT(list->grid()->rowCount(), 0);
+}
+
+// Setups > Near Field: the dialog defines the near-field points.
+TEST_F(ResultsWiring, NearFieldSetupDefinesTheGrid) {
+    QString total;
+    QTimer::singleShot(0, [&total] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* d = qobject_cast<frmNFSetup*>(w);
+            if (!d || !d->isVisible()) {
+                continue;
+            }
+            const char* v[] = {"-1", "1", "0.5", "0", "0", "0", "2", "3", "1"};
+            for (int i = 1; i <= 9; ++i) {
+                d->txtVal(i)->setText(v[i - 1]);
+            }
+            QTest::keyClick(d->txtVal(9), Qt::Key_1);
+            QTest::keyClick(d->txtVal(9), Qt::Key_Backspace);
+            d->recount(true);
+            total = d->lblTotSteps()->text();
+            QTest::mouseClick(d->cmdOk(), Qt::LeftButton);
+        }
+    });
+    MM(116);
+    EXPECT_EQ(total, "10");  // 5 x 1 x 2 points
+    const NearFieldState& nf = nearFieldState();
+    EXPECT_FLOAT_EQ(nf.NFRange(1, 1), -1.0f);
+    EXPECT_FLOAT_EQ(nf.NFRange(1, 3), 0.5f);
+    EXPECT_FLOAT_EQ(nf.NFRange(3, 2), 3.0f);
+    EXPECT_EQ(nf.setup.ModeLetter, "S");
+    EXPECT_TRUE(m_answers->asked().isEmpty()) << m_answers->messages().join('\n').toStdString();
 }
 
 // With the frequency sweep on, the plot button runs the sweep and says so.

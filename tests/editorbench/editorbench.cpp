@@ -14,6 +14,7 @@
 #include "model/descarraytools.h"
 #include "model/descops.h"
 #include "model/description.h"
+#include "model/upkeep.h"
 #include "model/wireconn.h"
 #include "platform/outsidelib.h"
 
@@ -119,6 +120,26 @@ int main(int argc, char** argv) {
     const double commitMs = ms(t);
     const bool stored = curDesc().WireSegs(n / 2 + 1) == 5 && undoState().UndoList.size() == 1;
 
+    // What the commit is made of, step by step (the same calls the change completion makes).
+    t.restart();
+    SnapshotTag tag{3, 'G', 0, 0, 0, 0};
+    WriteUndoTmp(tag);
+    const double snapshotMs = ms(t);
+    t.restart();
+    AddUndo(QStringLiteral("bench"), true, 0, 0, QStringLiteral("bench"));
+    const double addUndoMs = ms(t);
+    t.restart();
+    int32_t unmatched = 0;
+    CalcWireConnections(unmatched, false);
+    const double connMs = ms(t);
+    t.restart();
+    CalcWireLengths(n, curDesc().WireEnds, curDesc().WireLength, 0, 0);
+    const double lengthsMs = ms(t);
+    t.restart();
+    int32_t check = 0;
+    RunAutoGeomCheck(3, false, false, check, false);
+    const double checkMs = ms(t);
+
     std::printf("wires %d\n", n);
     std::printf("open            %8.1f ms\n", openMs);
     std::printf("scroll steps    %8zu (page %d rows)\n", steps.size(), bar->pageStep());
@@ -126,6 +147,10 @@ int main(int argc, char** argv) {
                 steps.empty() ? 0.0 : sum / static_cast<double>(steps.size()),
                 steps.empty() ? 0.0 : steps[steps.size() / 2], steps.empty() ? 0.0 : steps.back());
     std::printf("commit          %8.1f ms (%s)\n", commitMs, stored ? "stored" : "NOT STORED");
+    std::printf(
+        "  of which: undo snapshot %.1f ms, undo step %.1f ms, connections %.1f ms, "
+        "lengths %.1f ms, automatic check %.1f ms\n",
+        snapshotMs, addUndoMs, connMs, lengthsMs, checkMs);
     removeEditorWindows();
     setFilePort(nullptr);
     return stored ? 0 : 1;

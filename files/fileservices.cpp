@@ -1,8 +1,9 @@
 #include "files/fileservices.h"
 
+#include "common/sessionlog.h"
 #include "model/reporttexts.h"
 
-QStringList FileServicesPort::MakeListHeading() {
+QStringList StandardListHeading() {
     VArray<QString, 1> lines(1, 4);
     ::MakeListHeading(lines);
     QStringList out;
@@ -13,8 +14,19 @@ QStringList FileServicesPort::MakeListHeading() {
 }
 
 namespace {
-FileServicesPort g_default;
-FileServicesPort* g_port = &g_default;
+
+// Stands in while nothing is installed: a list is not shown and the log says why.
+class UnsetFileServices : public FileServicesPort {
+public:
+    void ShowList(const QStringList&, const QString& title) override {
+        LogLine(QStringLiteral("*** Error: the file services port is not installed (ShowList ") +
+                title + QStringLiteral(")"));
+    }
+    QStringList MakeListHeading() override { return StandardListHeading(); }
+};
+UnsetFileServices g_unset;
+FileServicesPort* g_port = &g_unset;
+
 }  // namespace
 
 FileServicesPort& fileServices() {
@@ -22,5 +34,5 @@ FileServicesPort& fileServices() {
 }
 
 void setFileServicesPort(FileServicesPort* port) {
-    g_port = port ? port : &g_default;
+    g_port = port ? port : &g_unset;
 }

@@ -57,9 +57,20 @@ constexpr qsizetype kMediumBytes = 16;
 
 BlockFileState g_state;
 
-class ClosedWiresWindow : public WiresWindowQuery {};
-ClosedWiresWindow g_closedWindow;
-WiresWindowQuery* g_windowQuery = &g_closedWindow;
+// Stands in while nothing is installed: the window counts as closed, which the log notes.
+class UnsetWiresWindowQuery : public WiresWindowQuery {
+public:
+    bool wiresWindowShown() override {
+        LogLine(QStringLiteral("*** Error: the Wires window query is not installed"));
+        return false;
+    }
+    void GetGridPosition(int32_t& row, int32_t& column, int32_t& bookmark, bool& flag) override {
+        row = column = bookmark = 0;
+        flag = false;
+    }
+};
+UnsetWiresWindowQuery g_unsetWindowQuery;
+WiresWindowQuery* g_windowQuery = &g_unsetWindowQuery;
 
 // A one-letter text as one byte; a text never given is a zero byte.
 void putLetter(BinaryWriter& w, const QString& text) {
@@ -256,7 +267,7 @@ WiresWindowQuery& wiresWindowQuery() {
 }
 
 void setWiresWindowQuery(WiresWindowQuery* query) {
-    g_windowQuery = query ? query : &g_closedWindow;
+    g_windowQuery = query ? query : &g_unsetWindowQuery;
 }
 
 // ---- Small helpers -----------------------------------------------------------------------------

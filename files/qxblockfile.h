@@ -74,19 +74,17 @@ struct BlockFileState {
 BlockFileState& blockFileState();
 void resetBlockFileState();
 
-// Where the Wires window stands, asked by the snapshot writer. The editor windows install their
-// implementation; until then the window counts as closed.
+// Where the Wires window stands, asked by the snapshot writer. The program installs its own at
+// start; until then the window counts as closed and the log says that nothing is installed.
 class WiresWindowQuery {
 public:
     virtual ~WiresWindowQuery() = default;
-    virtual bool wiresWindowShown() { return false; }
-    virtual void GetGridPosition(int32_t& row, int32_t& column, int32_t& bookmark, bool& flag) {
-        row = column = bookmark = 0;
-        flag = false;
-    }
+    virtual bool wiresWindowShown() = 0;
+    // The first shown row, the current column, the current row and the window flag.
+    virtual void GetGridPosition(int32_t& row, int32_t& column, int32_t& bookmark, bool& flag) = 0;
 };
 WiresWindowQuery& wiresWindowQuery();
-// The caller keeps ownership; nullptr restores the closed window.
+// The caller keeps ownership; nullptr restores the unset query.
 void setWiresWindowQuery(WiresWindowQuery* query);
 
 class QXBlockFile {

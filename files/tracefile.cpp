@@ -7,6 +7,7 @@
 #include "common/mathhelpers.h"
 #include "common/messages.h"
 #include "common/numformat.h"
+#include "common/sessionlog.h"
 #include "common/vbconv.h"
 #include "common/vberror.h"
 #include "model/descqueries.h"
@@ -247,16 +248,60 @@ QString strNumber(float v) {
     return (v >= 0 ? QStringLiteral(" ") : QString()) + ShortDotTextSng(v);
 }
 
-TracePatternPort g_defaultPatternPort;
+// Stands in while nothing is installed: no pattern, no layout, and the log says why.
+class UnsetTracePattern : public TracePatternPort {
+public:
+    TraceArray buildTrace(int32_t cut, const std::vector<int32_t>& columns, const QString&, bool,
+                          int32_t, int32_t) override {
+        notInstalled(QStringLiteral("buildTrace"));
+        TraceArray t(0, 0, 0, static_cast<int32_t>(columns.size()));
+        for (int32_t i = 1; i <= t.UBound(2); ++i) {
+            t(0, i) = -100.99f;  // no data: the writer leaves the column out
+        }
+        (void)cut;
+        return t;
+    }
+    QString plotTypeLetter() override {
+        notInstalled(QStringLiteral("plotTypeLetter"));
+        return curDesc().DescRecord.PlotTypeLetter.text();
+    }
+    int32_t sliceIndex() override { return 1; }
+    int32_t pointCount2D() override { return 0; }
+    int32_t cuts3D() override { return 0; }
+    int32_t points3D() override { return 0; }
+    float activePlotStep() override { return 0; }
+    float patternStartAngle() override { return 0; }
+    float patternStopAngle() override { return 0; }
+    float max3DGain() override { return -100.99f; }
+    int32_t trace0PointCount() override { return 0; }
+    float trace0MaxGain() override { return -100.99f; }
+    double totalSourcePower() override { return 0; }
+    int32_t wireLossMaterialRow() override { return 0; }
+    bool nearFieldResult() override { return false; }
+    bool traceViewOn() override {
+        notInstalled(QStringLiteral("traceViewOn"));
+        return false;
+    }
+    bool nec4Kind() override { return false; }
+    bool nec5Kind() override { return false; }
+    void traceAngleSpan(const QString&, float& start, float& span) override {
+        start = 0;
+        span = 0;
+    }
+    void setPatternDims() override { notInstalled(QStringLiteral("setPatternDims")); }
+
+private:
+    static void notInstalled(const QString& what) {
+        LogLine(QStringLiteral("*** Error: the trace pattern port is not installed (") + what +
+                QStringLiteral(")"));
+    }
+};
+UnsetTracePattern g_unsetPatternPort;
 TracePatternPort* g_patternPort = nullptr;
 TraceSummaryRecord g_savedSummary;
 
 float calcResultsFrequency() {
     return calcState().CurFreqMHz;
-}
-
-const VArray<float, 3>& farField() {
-    return calcResults().FarFieldPattern;
 }
 
 }  // namespace
@@ -292,78 +337,8 @@ QString TraceGroundText(bool nec4Kind, bool nec5Kind) {
            strNumber(cond) + QStringLiteral("   Diel Const =") + strNumber(diel);
 }
 
-TraceArray TracePatternPort::buildTrace(int32_t cut, const std::vector<int32_t>& columns,
-                                        const QString& sliceLetter, bool fromPattern3D,
-                                        int32_t shape, int32_t pointCount) {
-    (void)sliceLetter;
-    (void)fromPattern3D;
-    (void)shape;
-    const VArray<float, 3>& p = farField();
-    const int32_t cols = static_cast<int32_t>(columns.size());
-    TraceArray t(0, std::max(pointCount, 0), 0, cols);
-    t(0, 0) = static_cast<float>(pointCount);
-    const bool haveCut = p.isAllocated() && cut >= p.LBound(3) && cut <= p.UBound(3);
-    for (int32_t j = 1; j <= pointCount; ++j) {
-        t(j, 0) = haveCut && j <= p.UBound(1) ? p(j, 0, cut) : 0.0f;
-    }
-    for (int32_t i = 1; i <= cols; ++i) {
-        const int32_t col = columns[static_cast<size_t>(i - 1)];
-        const bool has = haveCut && col <= p.UBound(2) && p(0, col, 1) != 0;
-        float maxValue = -100.99f;
-        for (int32_t j = 1; j <= pointCount; ++j) {
-            const float v = has && j <= p.UBound(1) ? p(j, col, cut) : 0.0f;
-            t(j, i) = v;
-            if (has) {
-                maxValue = std::max(maxValue, v);
-            }
-        }
-        t(0, i) = maxValue;
-    }
-    return t;
-}
-
-QString TracePatternPort::plotTypeLetter() {
-    const QString letter = patternLayout().PlotTypeLetter;
-    return letter.isEmpty() ? curDesc().DescRecord.PlotTypeLetter.text() : letter;
-}
-int32_t TracePatternPort::pointCount2D() {
-    return farField().isAllocated() ? farField().UBound(1) : 0;
-}
-int32_t TracePatternPort::cuts3D() {
-    return farField().isAllocated() ? farField().UBound(3) : 0;
-}
-int32_t TracePatternPort::points3D() {
-    return pointCount2D();
-}
-float TracePatternPort::activePlotStep() {
-    return patternView().ActiveStep;
-}
-float TracePatternPort::patternStartAngle() {
-    return patternView().PlotStart;
-}
-float TracePatternPort::patternStopAngle() {
-    return patternView().PlotStop;
-}
-double TracePatternPort::totalSourcePower() {
-    return calcResults().TotalSrcPower;
-}
-int32_t TracePatternPort::wireLossMaterialRow() {
-    return wireLossState().CurWireLossRow;
-}
-bool TracePatternPort::nearFieldResult() {
-    return calcResults().CalcSettings.PatternRequest == 2;
-}
-void TracePatternPort::traceAngleSpan(const QString& letter, float& start, float& span) {
-    start = 0;
-    span =
-        letter == QStringLiteral("A") || curDesc().DescRecord.GroundLetter == "F" ? 360.0f : 180.0f;
-}
-void TracePatternPort::setPatternDims() {
-    SetPatternDims();
-}
-
 TracePatternPort& tracePatternPort() {
-    return g_patternPort ? *g_patternPort : g_defaultPatternPort;
+    return g_patternPort ? *g_patternPort : g_unsetPatternPort;
 }
 void setTracePatternPort(TracePatternPort* port) {
     g_patternPort = port;

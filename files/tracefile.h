@@ -127,38 +127,38 @@ QString TraceGroundText(bool nec4Kind, bool nec5Kind);
 // column i of the list (-100.99 without data), (j, i) values; rows 0..n, columns 0..list size.
 using TraceArray = VArray<float, 2>;
 
-// What the writer reads of the pattern model and the run. The default reads calcResults() and
-// the pattern layout as they stand; the pattern subsystem installs its own.
+// What the writer reads of the pattern model and the run. The program installs its own at start;
+// until then every answer is empty and the log says that nothing is installed.
 class TracePatternPort {
 public:
     virtual ~TracePatternPort() = default;
     // The trace of cut i (1-based) with the columns of the list, in list order.
     virtual TraceArray buildTrace(int32_t cut, const std::vector<int32_t>& columns,
                                   const QString& sliceLetter, bool fromPattern3D, int32_t shape,
-                                  int32_t pointCount);
+                                  int32_t pointCount) = 0;
     // The current layout: slice letter, slice index, 2-D point count, 3-D cuts and points per cut.
-    virtual QString plotTypeLetter();
-    virtual int32_t sliceIndex() { return 1; }
-    virtual int32_t pointCount2D();
-    virtual int32_t cuts3D();
-    virtual int32_t points3D();
-    virtual float activePlotStep();
-    virtual float patternStartAngle();
-    virtual float patternStopAngle();
+    virtual QString plotTypeLetter() = 0;
+    virtual int32_t sliceIndex() = 0;
+    virtual int32_t pointCount2D() = 0;
+    virtual int32_t cuts3D() = 0;
+    virtual int32_t points3D() = 0;
+    virtual float activePlotStep() = 0;
+    virtual float patternStartAngle() = 0;
+    virtual float patternStopAngle() = 0;
     // The 3-D maximum of the current field type, and trace 0's point count and total maximum.
-    virtual float max3DGain() { return -100.99f; }
-    virtual int32_t trace0PointCount() { return pointCount2D(); }
-    virtual float trace0MaxGain() { return -100.99f; }
-    virtual double totalSourcePower();
-    virtual int32_t wireLossMaterialRow();
+    virtual float max3DGain() = 0;
+    virtual int32_t trace0PointCount() = 0;
+    virtual float trace0MaxGain() = 0;
+    virtual double totalSourcePower() = 0;
+    virtual int32_t wireLossMaterialRow() = 0;
     // The last run calculated the near field.
-    virtual bool nearFieldResult();
-    virtual bool traceViewOn() { return false; }
-    virtual bool nec4Kind() { return false; }
-    virtual bool nec5Kind() { return false; }
+    virtual bool nearFieldResult() = 0;
+    virtual bool traceViewOn() = 0;
+    virtual bool nec4Kind() = 0;
+    virtual bool nec5Kind() = 0;
     // Start and span of a 3-D slice for the slice letter (0, and 180 or 360).
-    virtual void traceAngleSpan(const QString& letter, float& start, float& span);
-    virtual void setPatternDims();
+    virtual void traceAngleSpan(const QString& letter, float& start, float& span) = 0;
+    virtual void setPatternDims() = 0;
 };
 TracePatternPort& tracePatternPort();
 void setTracePatternPort(TracePatternPort* port);
@@ -219,10 +219,20 @@ public:
     // argument order 6..20 of the library's conversion. False when the conversion is not
     // available; the derived columns then stay without data.
     virtual bool fldConv1(float in1, float in2, float in3, float in4, float power,
-                          std::array<float, 15>& results);
+                          std::array<float, 15>& results) = 0;
     // Results: columns 3, 2 and 1 in that order.
     virtual void vhtDbi(float in1, float in2, float in3, float power, float distance,
-                        std::array<float, 3>& results);
+                        std::array<float, 3>& results) = 0;
+};
+
+// The program's arithmetic: the outside library QXWf27 (also what answers while a test installs
+// none).
+class ProgramRecalledPatternMath : public RecalledPatternMath {
+public:
+    bool fldConv1(float in1, float in2, float in3, float in4, float power,
+                  std::array<float, 15>& results) override;
+    void vhtDbi(float in1, float in2, float in3, float power, float distance,
+                std::array<float, 3>& results) override;
 };
 RecalledPatternMath& recalledPatternMath();
 void setRecalledPatternMath(RecalledPatternMath* math);

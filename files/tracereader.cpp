@@ -3,6 +3,7 @@
 #include "common/dialogport.h"
 #include "common/helperlib.h"
 #include "common/messages.h"
+#include "common/sessionlog.h"
 #include "common/vberror.h"
 #include "files/tracefile.h"
 #include "model/descarraytools.h"
@@ -95,7 +96,7 @@ int32_t columnOfCode(int32_t shape, int code, bool currentLayout) {
 }
 
 VArray<float, 3> g_recalled;
-RecalledPatternMath g_defaultMath;
+ProgramRecalledPatternMath g_defaultMath;
 RecalledPatternMath* g_math = nullptr;
 
 }  // namespace
@@ -433,20 +434,24 @@ TraceReadResult ParseTraceFile(const QByteArray& bytes,
 
 // ---- Completion --------------------------------------------------------------------------------
 
-bool RecalledPatternMath::fldConv1(float in1, float in2, float in3, float in4, float power,
-                                   std::array<float, 15>& results) {
-    // The outside library offers no such entry yet: nothing is derived.
+bool ProgramRecalledPatternMath::fldConv1(float in1, float in2, float in3, float in4, float power,
+                                          std::array<float, 15>& results) {
+    // The outside library offers no such entry yet: nothing is derived, and the log says so once
+    // per recall (the completion stops at the first refusal).
     (void)in1;
     (void)in2;
     (void)in3;
     (void)in4;
     (void)power;
     results.fill(0);
+    LogLine(
+        QStringLiteral("CompleteRecalledPattern: the derived field components of a recalled "
+                       "trace are not available in this version"));
     return false;
 }
 
-void RecalledPatternMath::vhtDbi(float in1, float in2, float in3, float power, float distance,
-                                 std::array<float, 3>& results) {
+void ProgramRecalledPatternMath::vhtDbi(float in1, float in2, float in3, float power,
+                                        float distance, std::array<float, 3>& results) {
     qxwf27Lib().FORVHTdBi(in1, in2, in3, power, distance, 0, results);
 }
 

@@ -19,8 +19,40 @@
 namespace {
 
 UndoState g_undo;
-UndoPort g_silentPort;
-UndoPort* g_port = &g_silentPort;
+
+// Stands in while nothing is installed (tests that install nothing): every call says so in the
+// session log and does nothing, so that a missing installation never looks like a replay done.
+class UnsetUndoPort : public UndoPort {
+public:
+    void ReplayCommand(int32_t code, const QList<VVariant>&) override {
+        notInstalled(QStringLiteral("ReplayCommand %1").arg(code));
+    }
+    void EditNECRadials(bool) override { notInstalled(QStringLiteral("EditNECRadials")); }
+    void ChangeBoundaryType(const QString&, bool) override {
+        notInstalled(QStringLiteral("ChangeBoundaryType"));
+    }
+    void SetCalcEngine(int32_t) override { notInstalled(QStringLiteral("SetCalcEngine")); }
+    void WriteCRInfo(const QString&, const QString&, const QString&, int32_t, int32_t,
+                     const QList<UndoEntry>&) override {
+        notInstalled(QStringLiteral("WriteCRInfo"));
+    }
+    void activeForm(QString& name, QString& tag) override {
+        notInstalled(QStringLiteral("activeForm"));
+        name.clear();
+        tag.clear();
+    }
+    void RefocusForm(const QString&, const QString&) override {
+        notInstalled(QStringLiteral("RefocusForm"));
+    }
+
+private:
+    static void notInstalled(const QString& what) {
+        LogLine(QStringLiteral("*** Error: the undo port is not installed (") + what +
+                QStringLiteral(")"));
+    }
+};
+UnsetUndoPort g_unsetPort;
+UndoPort* g_port = &g_unsetPort;
 
 const QString kTmpName = QStringLiteral("TMP.TMP");
 const QString kLastName = QStringLiteral("Last.TMP");
@@ -79,7 +111,7 @@ UndoPort& undoPort() {
 }
 
 void setUndoPort(UndoPort* port) {
-    g_port = port ? port : &g_silentPort;
+    g_port = port ? port : &g_unsetPort;
 }
 
 QString UndoFolderPath() {

@@ -51,45 +51,27 @@ inline constexpr int32_t Boundary = 123;
 }  // namespace undokind
 
 // What undo asks of the command dispatcher, the editor windows, the engine choice, the crash
-// recovery file and the window focus. Installed by those parts at start; until then nothing is
-// replayed, the crash-recovery file is not written and no focus moves.
+// recovery file and the window focus. The program installs its own at start; until then every
+// call logs that nothing is installed.
 class UndoPort {
 public:
     virtual ~UndoPort() = default;
     // The dispatcher applies command code in its replay mode to the restored record; value
     // holds the command's extra values (empty when none).
-    virtual void ReplayCommand(int32_t code, const QList<VVariant>& value) {
-        (void)code;
-        (void)value;
-    }
-    virtual void EditNECRadials(bool replay) { (void)replay; }
-    virtual void ChangeBoundaryType(const QString& letter, bool replay) {
-        (void)letter;
-        (void)replay;
-    }
+    virtual void ReplayCommand(int32_t code, const QList<VVariant>& value) = 0;
+    virtual void EditNECRadials(bool replay) = 0;
+    virtual void ChangeBoundaryType(const QString& letter, bool replay) = 0;
     // Makes CurCEType (already set) the engine in use, coming from previousEngine.
-    virtual void SetCalcEngine(int32_t previousEngine) { (void)previousEngine; }
+    virtual void SetCalcEngine(int32_t previousEngine) = 0;
     virtual void WriteCRInfo(const QString& fileName, const QString& folder, const QString& text,
-                             int32_t level, int32_t totalSize, const QList<UndoEntry>& entries) {
-        (void)fileName;
-        (void)folder;
-        (void)text;
-        (void)level;
-        (void)totalSize;
-        (void)entries;
-    }
-    // Name and tag of the active window, and giving the focus back to the window that has them.
-    virtual void activeForm(QString& name, QString& tag) {
-        name.clear();
-        tag.clear();
-    }
-    virtual void RefocusForm(const QString& name, const QString& tag) {
-        (void)name;
-        (void)tag;
-    }
+                             int32_t level, int32_t totalSize, const QList<UndoEntry>& entries) = 0;
+    // Name and tag of the active window (both empty when none), and giving the focus back to
+    // the window that has them.
+    virtual void activeForm(QString& name, QString& tag) = 0;
+    virtual void RefocusForm(const QString& name, const QString& tag) = 0;
 };
 UndoPort& undoPort();
-// The caller keeps ownership; nullptr restores the silent port.
+// The caller keeps ownership; nullptr restores the unset port.
 void setUndoPort(UndoPort* port);
 
 // The undo folder with its "/" (made and recorded as the program's own folder on first use).

@@ -4,9 +4,12 @@
 #include "app/dispatchservices.h"
 #include "app/rundispatcher.h"
 #include "app/startup.h"
+#include "app/ccmenus.h"
 #include "app/ui/appshell.h"
 #include "app/ui/frmmainmenu.h"
+#include "app/ui/programccmenu.h"
 #include "app/ui/programdispatch.h"
+#include "app/ui/programundoport.h"
 #include "calc/checksport.h"
 #include "calc/sweep.h"
 #include "common/dialogport.h"
@@ -19,8 +22,12 @@
 #include "common/ui/qtdialogport.h"
 #include "common/ui/qtscreenport.h"
 #include "editors/ui/editorwindows.h"
+#include "editors/ui/programwiresquery.h"
 #include "files/blockfileport.h"
+#include "files/fileservices.h"
+#include "files/qxblockfile.h"
 #include "files/recordfileport.h"
+#include "files/tracefile.h"
 #include "files/undo.h"
 #include "geometry/createtools.h"
 #include "geometry/geomframe.h"
@@ -30,7 +37,9 @@
 #include "platform/ui/desktophelpviewer.h"
 #include "plot/ui/frmplot.h"
 #include "results/patterntraces.h"
+#include "results/programtracepattern.h"
 #include "results/reportwriter.h"
+#include "results/ui/programfileservices.h"
 #include "results/ui/programsweepport.h"
 #include "results/ui/qtreportwindows.h"
 #include "state/calcport.h"
@@ -50,7 +59,14 @@ struct ProgramPorts {
     DescFilePort filePort{&recordFilePort()};
     AppShell shell;
     CommandDispatcher commands;
-    CommandReplay replay;
+    ProgramUndoPort replay;
+    // Import and conversion reports open in a list window.
+    ProgramFileServices fileServices;
+    // The undo snapshots keep where the Wires window stands.
+    ProgramWiresWindowQuery wiresQuery;
+    // The trace files read the pattern results and complete recalled patterns.
+    ProgramTracePattern tracePattern;
+    ProgramRecalledPatternMath patternMath;
     // The calculation runs through the progress window.
     ProgramDispatchServices services;
     // The report commands build their text through the results port and show it in the text
@@ -62,6 +78,8 @@ struct ProgramPorts {
     // The engine's output offered after a failed run opens in a text window.
     EditorRunDriverPort runDriver;
     ProgramSweepPort sweep;
+    // The Control Center's Options, folder, editor and import menu items.
+    ProgramCCMenuPort menus;
 };
 
 std::unique_ptr<ProgramPorts> g_ports;
@@ -80,6 +98,10 @@ AppShell& installProgramPorts() {
     setShellPort(&p.shell);
     setDispatcherPort(&p.commands);
     setUndoPort(&p.replay);
+    setFileServicesPort(&p.fileServices);
+    setWiresWindowQuery(&p.wiresQuery);
+    setTracePatternPort(&p.tracePattern);
+    setRecalledPatternMath(&p.patternMath);
     setDispatchServices(&p.services);
     setCalcPort(&calcDriverPort());
     installPlotPort();
@@ -93,6 +115,7 @@ AppShell& installProgramPorts() {
     setPatternBuildPort(&p.patterns);
     setRunDriverPort(&p.runDriver);
     setSweepPort(&p.sweep);
+    setCCMenuPort(&p.menus);
     installEditorWindows();
     return p.shell;
 }
@@ -102,6 +125,7 @@ void removeProgramPorts() {
         return;
     }
     removeEditorWindows();
+    setCCMenuPort(nullptr);
     setSweepPort(nullptr);
     setStartupPort(nullptr);
     setRunDriverPort(nullptr);
@@ -110,6 +134,10 @@ void removeProgramPorts() {
     setResultsPort(nullptr);
     setCalcPort(nullptr);
     setDispatchServices(nullptr);
+    setRecalledPatternMath(nullptr);
+    setTracePatternPort(nullptr);
+    setWiresWindowQuery(nullptr);
+    setFileServicesPort(nullptr);
     setUndoPort(nullptr);
     setDispatcherPort(nullptr);
     setShellPort(nullptr);

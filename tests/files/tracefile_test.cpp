@@ -79,8 +79,21 @@ public:
     double totalSourcePower() override { return 100; }
     void setPatternDims() override {}
     bool traceViewOn() override { return traceView; }
+    int32_t sliceIndex() override { return slice; }
+    int32_t wireLossMaterialRow() override { return 0; }
+    bool nearFieldResult() override { return calcResults().CalcSettings.PatternRequest == 2; }
+    bool nec4Kind() override { return false; }
+    bool nec5Kind() override { return false; }
+    // The span of a slice: the full circle for an azimuth slice or in free space.
+    void traceAngleSpan(const QString& sliceLetter, float& start, float& span) override {
+        start = 0;
+        span = sliceLetter == QStringLiteral("A") || curDesc().DescRecord.GroundLetter == "F"
+                   ? 360.0f
+                   : 180.0f;
+    }
 
     QString letter = QStringLiteral("A");
+    int32_t slice = 1;
     int32_t points = 73;
     int32_t cuts = 1;
     float step = 5;

@@ -32,7 +32,24 @@ struct RecordingUndoPort : UndoPort {
         crTotal = totalSize;
         crEntries = entries.size();
     }
+    void EditNECRadials(bool replay) override {
+        switches.append(QStringLiteral("NECRadials %1").arg(replay));
+    }
+    void ChangeBoundaryType(const QString& letter, bool replay) override {
+        switches.append(QStringLiteral("Boundary %1 %2").arg(letter).arg(replay));
+    }
+    void activeForm(QString& name, QString& tag) override {
+        name = formName;
+        tag = formTag;
+    }
+    void RefocusForm(const QString& name, const QString& tag) override {
+        refocused.append(name + QLatin1Char('|') + tag);
+    }
     QList<int32_t> replays;
+    QStringList switches;
+    QString formName;
+    QString formTag;
+    QStringList refocused;
     QList<VVariant> lastValue;
     QList<QPair<int32_t, int32_t>> engineSwitches;
     QString crName;

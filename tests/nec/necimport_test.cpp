@@ -1,17 +1,17 @@
 #include "nec/necimport.h"
-#include "state/calcstate.h"
 #include "common/enginecaps.h"
 #include "common/programend.h"
 #include "files/fileservices.h"
-#include "state/filestate.h"
-#include "model/wireloss.h"
 #include "model/descarraytools.h"
 #include "model/description.h"
 #include "model/qxwf17lib.h"
 #include "model/wireconn.h"
+#include "model/wireloss.h"
 #include "nec/necdecktranslator.h"
 #include "nec/necdeckwriter.h"
 #include "platform/outsidelib.h"
+#include "state/calcstate.h"
+#include "state/filestate.h"
 #include "state/nearfieldsetup.h"
 #include "state/patternlayout.h"
 #include "testsupport.h"
@@ -37,6 +37,7 @@ public:
         this->title = title;
         ++count;
     }
+    QStringList MakeListHeading() override { return StandardListHeading(); }
     QStringList shown;
     QString title;
     int count = 0;

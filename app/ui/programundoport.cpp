@@ -1,0 +1,93 @@
+#include "app/ui/programundoport.h"
+
+#include "app/enginetable.h"
+#include "calc/enginechoice.h"
+#include "common/enginecaps.h"
+#include "common/notavailable.h"
+#include "common/programend.h"
+#include "common/sessionlog.h"
+#include "common/shellport.h"
+#include "model/upkeep.h"
+#include "nec/necdeckwriter.h"
+#include "state/startoptions.h"
+
+#include <QApplication>
+#include <QWidget>
+
+namespace {
+
+// Control Center row of the ground description.
+constexpr int32_t kGroundRow = 13;
+
+}  // namespace
+
+void ProgramUndoPort::EditNECRadials(bool replay) {
+    if (!replay) {
+        NotAvailable(QStringLiteral("The NEC Radials dialog"), QStringLiteral("EditNECRadials"));
+        return;
+    }
+    // The restored record already holds the radials; what hangs on them goes.
+    ShellPort& s = shell();
+    s.ClearFFResults();
+    s.ClearNFResults();
+    s.UpdateCCRow(kGroundRow);
+    CloseStalePlots(viewaction::None, false, false);
+    for (const int32_t kind : {reportkind::FarFieldTable, reportkind::PatternAnalysis}) {
+        if (s.IsResultWinOpen(kind)) {
+            s.unloadResultWin(kind);
+        }
+    }
+    UpdateResultWindow(reportkind::DescListing);
+}
+
+void ProgramUndoPort::ChangeBoundaryType(const QString& letter, bool replay) {
+    (void)letter;
+    if (!replay) {
+        NotAvailable(QStringLiteral("Changing the media boundary type"),
+                     QStringLiteral("ChangeBoundaryType"));
+        return;
+    }
+    MarkDescChanged(4, true);
+    CloseStalePlots(viewaction::None, true, false);
+    shell().UpdateCCRow(kGroundRow);
+    UpdateResultWindow(reportkind::DescListing);
+}
+
+void ProgramUndoPort::SetCalcEngine(int32_t previousEngine) {
+    (void)previousEngine;
+    SetEngineFlagsAndFileNames();
+    const StartOptions& o = startOptions();
+    necDeckState().CurDeckName = engineState().CurCEIsNEC5 ? o.DeckInputNameNEC5 : o.DeckInputName;
+    UpdateCalcEngPaths();
+    shell().RefreshCCGrid();
+}
+
+void ProgramUndoPort::WriteCRInfo(const QString& fileName, const QString& folder, const QString&,
+                                  int32_t, int32_t, const QList<UndoEntry>&) {
+    // Undo goes on without it; only the restore after a crash cannot continue the history.
+    LogLine(QStringLiteral("  ") + folder + fileName +
+            QStringLiteral(" not written: crash recovery information is not available in this "
+                           "version"));
+}
+
+void ProgramUndoPort::activeForm(QString& name, QString& tag) {
+    name.clear();
+    tag.clear();
+    if (const QWidget* w = QApplication::activeWindow()) {
+        name = w->objectName();
+        tag = w->property("Tag").toString();
+    }
+}
+
+void ProgramUndoPort::RefocusForm(const QString& name, const QString& tag) {
+    if (name.isEmpty()) {
+        return;
+    }
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && w->objectName() == name && w->property("Tag").toString() == tag) {
+            w->activateWindow();
+            w->raise();
+            return;
+        }
+    }
+}

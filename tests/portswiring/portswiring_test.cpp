@@ -1,0 +1,130 @@
+// The ports as the running program installs them (installProgramPorts): each answers through the
+// program's own class, and what this version lacks is said to the user, never passed over.
+#include "app/ui/programports.h"
+#include "app/ui/programundoport.h"
+#include "common/enginecaps.h"
+#include "common/scripteddialogport.h"
+#include "common/sessionlog.h"
+#include "common/shellstate.h"
+#include "editors/editorfixture.h"
+#include "editors/ui/editorwindows.h"
+#include "editors/ui/frmmenus.h"
+#include "files/fileservices.h"
+#include "files/qxblockfile.h"
+#include "files/tracefile.h"
+#include "files/undo.h"
+#include "model/description.h"
+#include "results/programtracepattern.h"
+#include "results/ui/frmshowlist.h"
+#include "state/editorport.h"
+#include "state/plotcursor.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <memory>
+
+namespace {
+
+class PortsWiring : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetSessionLog();
+        resetCurDesc();
+        installProgramPorts();
+        // Installed after the program's ports: answers the program's message boxes.
+        dialogs = std::make_unique<ScriptedDialogPort>();
+    }
+    void TearDown() override {
+        dialogs.reset();
+        removeProgramPorts();
+        resetSessionLog();
+    }
+    static QString log() { return sessionLog().pendingLines; }
+
+    std::unique_ptr<ScriptedDialogPort> dialogs;
+};
+
+TEST_F(PortsWiring, UndoPortIsTheProgramsAndSaysWhatItLacks) {
+    EXPECT_NE(dynamic_cast<ProgramUndoPort*>(&undoPort()), nullptr);
+    undoPort().EditNECRadials(false);
+    undoPort().ChangeBoundaryType(QStringLiteral("R"), false);
+    EXPECT_EQ(dialogs->messages(),
+              QStringList({"The NEC Radials dialog is not available in this version.",
+                           "Changing the media boundary type is not available in this version."}));
+    EXPECT_TRUE(log().contains("EditNECRadials: The NEC Radials dialog is not available"));
+    // The replay of a restored record shows nothing.
+    dialogs->clear();
+    undoPort().EditNECRadials(true);
+    EXPECT_TRUE(dialogs->messages().isEmpty());
+}
+
+// An import report opens in a list window of its own, heading first.
+TEST_F(PortsWiring, ImportReportOpensAListWindow) {
+    QStringList lines = fileServices().MakeListHeading();
+    ASSERT_EQ(lines.size(), 4);
+    lines.append(QStringLiteral("2 wires read"));
+    fileServices().ShowList(lines, QStringLiteral("NEC File Input"));
+    frmShowList* shown = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* list = qobject_cast<frmShowList*>(w)) {
+            if (list->list().title == QLatin1String("NEC File Input")) {
+                shown = list;
+            }
+        }
+    }
+    ASSERT_NE(shown, nullptr);
+    ASSERT_EQ(shown->list().rows.size(), 5u);
+    EXPECT_EQ(shown->list().rows[4], QStringList{QStringLiteral("2 wires read")});
+    delete shown;
+}
+
+// The undo snapshot asks the Wires window where its grid stands.
+TEST_F(PortsWiring, WiresWindowQueryReadsTheOpenWiresWindow) {
+    makeWiresDesc(3);
+    int32_t row = -1;
+    int32_t column = -1;
+    int32_t bookmark = -1;
+    bool flag = true;
+    EXPECT_FALSE(wiresWindowQuery().wiresWindowShown());
+    editors().show(QStringLiteral("G"), WiresGridPos{});
+    frmMenus* win = editorWindows()->window(QStringLiteral("G"));
+    ASSERT_NE(win, nullptr);
+    ASSERT_TRUE(wiresWindowQuery().wiresWindowShown());
+    win->grid().setCurrentIndex(win->model().indexOf(2, 3));
+    wiresWindowQuery().GetGridPosition(row, column, bookmark, flag);
+    EXPECT_EQ(row, 0);
+    EXPECT_EQ(column, win->grid().currentIndex().column());
+    EXPECT_EQ(bookmark, win->grid().currentIndex().row());
+    EXPECT_GT(bookmark, 0);
+    EXPECT_FALSE(flag);
+}
+
+// The trace writer reads the program's own state, not constants: Trace View, the slice shown
+// and the engine kind.
+TEST_F(PortsWiring, TracePatternReadsTheProgramState) {
+    TracePatternPort& port = tracePatternPort();
+    EXPECT_NE(dynamic_cast<ProgramTracePattern*>(&port), nullptr);
+    resetShellState();
+    resetPlotCursorState();
+    resetEngineState();
+    EXPECT_FALSE(port.traceViewOn());
+    shellState().TraceViewMode = true;
+    plotCursor().SliceIndex = 7;
+    engineState().CurCEIsNEC4 = true;
+    EXPECT_TRUE(port.traceViewOn());
+    EXPECT_EQ(port.sliceIndex(), 7);
+    EXPECT_TRUE(port.nec4Kind());
+    EXPECT_FALSE(port.nec5Kind());
+    resetShellState();
+    resetPlotCursorState();
+    resetEngineState();
+
+    // The derivation the outside library lacks is refused and logged, never filled with zeros.
+    std::array<float, 15> r{};
+    EXPECT_FALSE(recalledPatternMath().fldConv1(1, 2, 3, 4, 1, r));
+    EXPECT_TRUE(log().contains("not available in this version"));
+}
+
+}  // namespace

@@ -59,7 +59,9 @@ void FindPattern3DMax(Pattern3D& p);
 struct Plot3DState {
     bool HighlightOn = false;
     bool AxesShown = false;
-    bool NewDescLoaded = false;
+    // A description was loaded since the 3D plot was last opened (the program starts with one):
+    // the next opening resets the view, the highlight and the colours.
+    bool NewDescLoaded = true;
     bool CursorToMaxPending = true;  // the next highlight puts the cursor on the maximum
     QString SliceLetter = QStringLiteral("E");
     int32_t SliceIndex = 1;   // "E": azimuth index; "A": elevation index

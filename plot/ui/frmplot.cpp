@@ -1,5 +1,7 @@
 #include "plot/ui/frmplot.h"
 
+#include "common/notavailable.h"
+
 #include "common/dialogport.h"
 #include "common/mathhelpers.h"
 #include "common/plotport.h"
@@ -1150,9 +1152,7 @@ void Reopen2DPlot() {
 
 void Show3DPlot(bool resetCursor) {
     Plot3DState& s = plot3DState();
-    static bool opened = false;
-    if (!opened || s.NewDescLoaded) {
-        opened = true;
+    if (s.NewDescLoaded) {
         Reset3DView(true, false);
     }
     if (resetCursor) {
@@ -1723,11 +1723,14 @@ public:
     bool isPlotShown(const QString& role) override { return PlotWindowShown(role); }
     void unloadPlot(const QString& role) override { UnloadPlotWindow(role); }
     void ShowViewAntenna(bool redraw, bool flag) override {
-        // The antenna view is not built: it is never open, so there is nothing to redraw.
         (void)flag;
-        if (redraw && PlotWindowShown(QStringLiteral("V"))) {
-            RedrawPlotWindow(QStringLiteral("V"));
+        if (redraw) {
+            if (PlotWindowShown(QStringLiteral("V"))) {
+                RedrawPlotWindow(QStringLiteral("V"));
+            }
+            return;
         }
+        NotAvailable(QStringLiteral("The antenna view"), QStringLiteral("ShowViewAntenna"));
     }
     void UpdateWireOpsUnits() override { g_viewScaleStale = true; }
     int32_t AzIndexToBearingIndex(int32_t position) override {
@@ -1742,10 +1745,13 @@ public:
         }
     }
     void clearSweepTraceBlock() override { g_sweepTracesBlocked = false; }
+    // Called by the plot cursor reset after new pattern data: the next 2D redraw and the next
+    // highlight put the cursor on the maximum; the old highlight is gone with the old data.
     void SyncDisplayedPatternLayout() override {
-        if (plot2DData().ActiveTrace == 0 && plot2DData().PlotIs3D) {
-            syncSliceTo2D();
-        }
+        plot2DData().PendingCursorReset = true;
+        Plot3DState& s = plot3DState();
+        s.CursorToMaxPending = true;
+        s.HighlightOn = false;
     }
 };
 

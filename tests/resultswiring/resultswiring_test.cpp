@@ -47,15 +47,12 @@ struct NecFigures {
     double x = 0;
 };
 
-NecFigures runNec2c(const QString& deck) {
-    NecFigures f;
+// nec2c's printed output for a deck; empty when it could not run.
+QString runNec2cText(const QString& deck) {
     QTemporaryDir dir;
-    if (!dir.isValid()) {
-        return f;
-    }
     QFile in(dir.filePath("deck.nec"));
-    if (!in.open(QIODevice::WriteOnly)) {
-        return f;
+    if (!dir.isValid() || !in.open(QIODevice::WriteOnly)) {
+        return QString();
     }
     in.write(deck.toLatin1());
     in.close();
@@ -63,13 +60,15 @@ NecFigures runNec2c(const QString& deck) {
     p.setWorkingDirectory(dir.path());
     p.start("nec2c", {"-i" + in.fileName(), "-o" + dir.filePath("deck.out")});
     if (!p.waitForFinished(60000)) {
-        return f;
+        return QString();
     }
     QFile out(dir.filePath("deck.out"));
-    if (!out.open(QIODevice::ReadOnly)) {
-        return f;
-    }
-    const QStringList lines = QString::fromLatin1(out.readAll()).split('\n');
+    return out.open(QIODevice::ReadOnly) ? QString::fromLatin1(out.readAll()) : QString();
+}
+
+NecFigures runNec2c(const QString& deck) {
+    NecFigures f;
+    const QStringList lines = runNec2cText(deck).split('\n');
     bool pattern = false;
     bool impedance = false;
     for (const QString& line : lines) {
@@ -283,6 +282,48 @@ TEST_F(ResultsWiring, GeometryCheckListsItsFindings) {
     EXPECT_TRUE(list->isVisible());
     EXPECT_TRUE(list->windowTitle().startsWith("Geometry Check"));
     EXPECT_GT(list->grid()->rowCount(), 0);
+}
+
+// Currents and NF Tab of the same run: the currents along the wire and the near field 1 m along
+// x. The program's 1 A source is an RMS value, so its fields and currents, RMS, equal nec2c's
+// peak values for a drive of 1 A peak; nec2c is driven with a voltage equal to the input
+// impedance, which gives that current.
+TEST_F(ResultsWiring, CurrentsAndNearFieldHoldNec2csValues) {
+    const NecFigures z = runNec2c(kDefaultDipoleDeck);
+    ASSERT_GT(z.r, 0);
+    QString deck = kDefaultDipoleDeck;
+    deck.replace("EX 0 1 6 0 1 0", QStringLiteral("EX 0 1 6 0 %1 %2").arg(z.r).arg(z.x));
+    deck.replace("RP 0 1 361 1000 90 0 1 1", "NE 0 1 1 1 1 0 0 0 0 0");
+    const QString out = runNec2cText(deck);
+    double nearEy = -1;
+    double endCurrent = -1;
+    const QStringList lines = out.split('\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i].contains("NEAR ELECTRIC FIELDS") && i + 4 < lines.size()) {
+            nearEy = lines[i + 4].split(' ', Qt::SkipEmptyParts).value(5).toDouble();
+        }
+        if (lines[i].contains("CURRENTS AND LOCATION") && i + 5 < lines.size()) {
+            endCurrent = lines[i + 5].split(' ', Qt::SkipEmptyParts).value(8).toDouble();
+        }
+    }
+    ASSERT_GT(nearEy, 0) << out.toStdString();
+    ASSERT_GT(endCurrent, 0) << out.toStdString();
+
+    NearFieldState& nf = nearFieldState();
+    nf.NFRange(1, 1) = 1;
+    nf.NFRange(1, 2) = 1;
+    const QString table = press(8, 108);  // NF Tab
+    const QRegularExpression row(QStringLiteral("\\n1 +0 +0 +\\S+ +(\\S+) +\\S+ +(\\S+)"));
+    const QRegularExpressionMatch m = row.match(table);
+    ASSERT_TRUE(m.hasMatch()) << table.toStdString();
+    EXPECT_NEAR(m.captured(1).toDouble(), nearEy, nearEy * 1e-3) << table.toStdString();
+    EXPECT_NEAR(m.captured(2).toDouble(), nearEy, nearEy * 1e-3);
+
+    const QString currents = press(4, 104);  // Currents
+    const QRegularExpression first(QStringLiteral("\\n1 +Open +(\\S+) "));
+    const QRegularExpressionMatch c = first.match(currents);
+    ASSERT_TRUE(c.hasMatch()) << currents.toStdString();
+    EXPECT_NEAR(c.captured(1).toDouble(), endCurrent, endCurrent * 1e-3);
 }
 
 // Setups > Near Field: the dialog defines the near-field points.

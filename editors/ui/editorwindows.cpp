@@ -13,6 +13,8 @@
 
 #include <QApplication>
 
+#include <algorithm>
+
 namespace {
 
 std::unique_ptr<EditorWindows> g_windows;
@@ -115,6 +117,9 @@ EditorWindows::~EditorWindows() {
             w->unloadNow();
         }
     }
+    for (const QPointer<frmMenus>& p : m_retired) {
+        delete p.data();  // closed windows whose deferred deletion has not run yet
+    }
 }
 
 QString EditorWindows::slotOf(const QString& letter) {
@@ -140,7 +145,19 @@ void EditorWindows::unload(const QString& letter) {
     }
     std::unique_ptr<frmMenus> w = std::move(it->second);
     m_windows.erase(it);
-    w->unloadNow();
+    retire(std::move(w));
+}
+
+// A window may be unloaded from inside one of its own handlers: it closes now and is deleted
+// once its handlers have returned.
+void EditorWindows::retire(std::unique_ptr<frmMenus> w) {
+    frmMenus* raw = w.release();
+    raw->unloadNow();
+    raw->deleteLater();
+    m_retired.erase(std::remove_if(m_retired.begin(), m_retired.end(),
+                                   [](const QPointer<frmMenus>& p) { return p.isNull(); }),
+                    m_retired.end());
+    m_retired.emplace_back(raw);
 }
 
 void EditorWindows::show(const QString& letter, const WiresGridPos& pos) {
@@ -159,7 +176,7 @@ void EditorWindows::show(const QString& letter, const WiresGridPos& pos) {
         (it->second->menuType() != letter || !it->second->isVisible())) {
         std::unique_ptr<frmMenus> old = std::move(it->second);
         m_windows.erase(it);
-        old->unloadNow();
+        retire(std::move(old));
         it = m_windows.end();
     }
     if (it != m_windows.end() && it->second) {
@@ -222,7 +239,9 @@ void EditorWindows::closeSDCWin() {
 }
 
 void EditorWindows::ShowSDCMenu(bool enabled) {
-    (void)enabled;  // the Wires window offers the view switch only in the stepped view
+    if (frmMenus* w = window(QStringLiteral("G"))) {
+        w->setSDCMenuEnabled(enabled);
+    }
 }
 
 bool EditorWindows::InhibitAutoCoordMatch() {

@@ -3,10 +3,12 @@
 #include "editors/gridenvironment.h"
 #include "state/editorport.h"
 
+#include <QPointer>
 #include <QString>
 
 #include <map>
 #include <memory>
+#include <vector>
 
 class frmMenus;
 
@@ -56,8 +58,10 @@ public:
 
 private:
     static QString slotOf(const QString& letter);
+    void retire(std::unique_ptr<frmMenus> w);
     ProgramGridEnvironment m_env;
     std::map<QString, std::unique_ptr<frmMenus>> m_windows;
+    std::vector<QPointer<frmMenus>> m_retired;
 };
 
 // The program's edit windows, installed as the editor port (installProgramPorts); removed again

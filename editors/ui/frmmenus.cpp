@@ -1,6 +1,7 @@
 #include "editors/ui/frmmenus.h"
 
 #include "app/startoptions.h"
+#include "calc/steppeddia.h"
 #include "common/dialogport.h"
 #include "common/enginecaps.h"
 #include "common/helperlib.h"
@@ -11,6 +12,7 @@
 #include "editors/celltexts.h"
 #include "editors/editorstate.h"
 #include "model/reporttexts.h"
+#include "model/upkeep.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -94,14 +96,24 @@ void frmMenus::notAvailable(const QString& what) {
 
 void frmMenus::buildMenus() {
     const QString m = menuType();
-    if (m == QLatin1String("C")) {
+    if (m == QLatin1String("G") || m == QLatin1String("C")) {
+        // The two views of the wires: the switch closes this window, so it runs afterwards.
+        const bool toWires = m == QLatin1String("C");
         QMenu* other = m_menuBar->addMenu(QStringLiteral("&Other"));
-        QAction* sdc = other->addAction(QStringLiteral("Show Stepped Dia &Correction"));
-        sdc->setCheckable(true);
-        sdc->setChecked(true);
-        connect(sdc, &QAction::triggered, this,
-                [this] { notAvailable(QStringLiteral("Switching the stepped-diameter view")); });
-        return;
+        m_sdcAction = other->addAction(QStringLiteral("Show Stepped Dia &Correction"));
+        m_sdcAction->setCheckable(true);
+        m_sdcAction->setChecked(toWires);
+        m_sdcAction->setEnabled(toWires || IsSDCOn());
+        connect(m_sdcAction, &QAction::triggered, this, [this, toWires] {
+            if (!toWires && !UpdateEditedData()) {
+                m_sdcAction->setChecked(false);
+                return;
+            }
+            QTimer::singleShot(0, qApp, [toWires] { ShowSDCInfo(toWires); });
+        });
+        if (toWires) {
+            return;
+        }
     }
     QString noun = m_editor.texts().noun;
     if (!noun.isEmpty()) {
@@ -483,6 +495,12 @@ void frmMenus::toggleWireColumns(QCheckBox* box, int bit) {
     m_view->setCurrentIndex(m_model->indexOf(row, 1));
 }
 
+void frmMenus::setSDCMenuEnabled(bool enabled) {
+    if (m_sdcAction && menuType() == QLatin1String("G")) {
+        m_sdcAction->setEnabled(enabled);
+    }
+}
+
 void frmMenus::unloadNow() {
     m_closingByProgram = true;
     close();
@@ -502,6 +520,9 @@ void frmMenus::closeEvent(QCloseEvent* event) {
         editorState().PresConnWires = false;
     }
     event->accept();
+    if (!m_closingByProgram) {
+        FocusMainWindow(false);
+    }
 }
 
 void frmMenus::changeEvent(QEvent* event) {

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class QAction;
 class QCheckBox;
 class QMenuBar;
 class QMenu;
@@ -35,6 +36,8 @@ public:
     void RefreshListWindow(bool recaption);
     // Closes without asking (program's own close).
     void unloadNow();
+    // The Wires window's "Show Stepped Dia &Correction" follows the correction switch.
+    void setSDCMenuEnabled(bool enabled);
 
     // Check boxes of the Wires window (nullptr elsewhere).
     QCheckBox* chkCoordEntryMode() const { return m_chkCoordEntryMode; }
@@ -75,6 +78,7 @@ private:
     std::unique_ptr<ItemGridModel> m_model;
     ItemGridView* m_view = nullptr;
     QMenuBar* m_menuBar = nullptr;
+    QAction* m_sdcAction = nullptr;
     QWidget* m_checkRow = nullptr;
     QCheckBox* m_chkCoordEntryMode = nullptr;
     QCheckBox* m_chkPresCon = nullptr;

@@ -13,6 +13,7 @@
 #include "files/recordfileport.h"
 #include "files/undo.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QScreen>
@@ -242,6 +243,7 @@ TEST_F(WiresWindow, TwoLineRecordsAreStoredWhenTheRecordIsLeft) {
 }
 
 TEST_F(WiresWindow, TabStaysPutWhereNothingCanBeEdited) {
+    // The stepped-diameter view: the Wires window's other view, every cell locked.
     editors().show(QStringLiteral("C"), WiresGridPos{});
     win = editorWindows()->window(QStringLiteral("C"));
     ASSERT_NE(win, nullptr);
@@ -250,6 +252,19 @@ TEST_F(WiresWindow, TabStaysPutWhereNothingCanBeEdited) {
     key(Qt::Key_Tab);
     EXPECT_EQ(win->grid().currentIndex(), win->model().index(0, 2));
     EXPECT_EQ(win->model().rowCount(), 3);  // no add-new row
+    // Its one menu item leads back to the Wires view.
+    QAction* back = nullptr;
+    for (QAction* a : win->findChildren<QAction*>()) {
+        if (a->text() == QLatin1String("Show Stepped Dia &Correction")) {
+            back = a;
+        }
+    }
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->isChecked());
+    back->trigger();
+    QApplication::processEvents();
+    EXPECT_FALSE(editors().isShown(QStringLiteral("C")));
+    EXPECT_TRUE(editors().isShown(QStringLiteral("G")));
 }
 
 TEST_F(WiresWindow, ItemWindowsOpenWithTheirColumnSets) {

@@ -10,7 +10,11 @@
 #include "nec/twoport.h"
 #include "state/resultstate.h"
 
-#include <QSaveFile>
+#include <QFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -325,9 +329,22 @@ bool WriteCalcInputFile(const QString& path, const CalcInputData& data, QString&
     if (!encodeCalcInput(data, bytes, error)) {
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    // The file lives for one run and is read on this machine: written whole under another name
+    // and renamed, without waiting for the disk, which would hold up every run.
+    const QString temp = path + QStringLiteral(".part");
+    QFile file(temp);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(bytes) != bytes.size() || !file.flush()) {
         error = file.errorString();
+        file.close();
+        QFile::remove(temp);
+        return false;
+    }
+    file.close();
+    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) !=
+        0) {
+        error = QString::fromLocal8Bit(std::strerror(errno));
+        QFile::remove(temp);
         return false;
     }
     return true;

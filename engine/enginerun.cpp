@@ -427,7 +427,7 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes) {
         f.remove();
         return false;
     }
-    ::fsync(f.handle());
+    // No fsync: the program reads the file after this process has ended, from the same cache.
     f.close();
     if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) !=
         0) {

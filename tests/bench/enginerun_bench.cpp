@@ -1,7 +1,8 @@
 // Whole calculations (progress window, input file, own engine with nec2c inside, result reading,
 // pattern tables) of a straight wire of N segments, timed against nec2c run directly on the deck
 // the engine gives it. Prints the median times and their ratio for N = 100, 1000 and 2000.
-// Usage: bench_enginerun [repeats (default 5)]
+// Usage: bench_enginerun [repeats (default 5)] [further segment counts ...]
+// (bench_enginerun 1 9000 also runs a 9000-segment wire: nec2c alone needs minutes for it.)
 
 #include "calc/enginechoice.h"
 #include "calc/outputreader.h"
@@ -87,7 +88,11 @@ int main(int argc, char** argv) {
     setOutputWaitSleeper([](int) {});
 
     std::printf("%6s %12s %12s %8s %10s\n", "N", "Velmora ms", "nec2c ms", "ratio", "over ms");
-    for (int n : {100, 1000, 2000}) {
+    std::vector<int> sizes = {100, 1000, 2000};
+    for (int i = 2; i < argc; ++i) {
+        sizes.push_back(std::max(2, atoi(argv[i])));
+    }
+    for (int n : sizes) {
         std::vector<double> ours;
         std::vector<double> direct;
         for (int k = 0; k < repeats; ++k) {

@@ -569,6 +569,15 @@ QXRecordFile::ReadResult QXRecordFile::ReadQXFile(const ReadArgs& args) {
             fs.StartupReportKind = 0;
             return out;
         }
+        // Two-port items and virtual segments come in the trailing blocks, at least 4 bytes
+        // each: a count the bytes after the records cannot hold is one whose block never came,
+        // and such items are dropped as for a missing block, before any table is sized.
+        const qsizetype left = bytes.size() - needed;
+        for (int16_t* count : {&h.xfmrCount, &h.netCount, &h.lnetCount, &h.virtSegCount}) {
+            if (static_cast<qsizetype>(*count) * 4 > left) {
+                *count = 0;
+            }
+        }
 
         out.fileInfoLines.append(VVariant(QStringLiteral("File: ") + GetFileName(args.path)));
         ReconcileHeaderLetters(h, QStringLiteral("R"), 0, c.TwoPi, work, 0.0f);

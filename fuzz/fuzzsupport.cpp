@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <dlfcn.h>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -57,6 +58,14 @@ void init(int* argc, char*** argv) {
     g_app = new QCoreApplication(g_argc, g_argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Tarvo"));
     QCoreApplication::setApplicationName(QStringLiteral("Tarvo"));
+    // The outside libraries stay loaded: the description code opens and closes them per call,
+    // which would otherwise map and relocate them for every input.
+    for (const char* lib : {"QXWf17.so", "QXWf27.so", "QXWf37.so"}) {
+        const QByteArray path =
+            (QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(lib))
+                .toLocal8Bit();
+        (void)dlopen(path.constData(), RTLD_NOW);
+    }
     // A fixed clock, so that the same description always gives the same bytes.
     setProgInfoClock([] { return QDateTime(QDate(2024, 5, 1), QTime(12, 0)); });
 }

@@ -43,7 +43,7 @@ run_one() {
   local t=$1
   mkdir -p "$build/findings/$t" "$build/logs"
   (cd "$build/findings/$t" &&
-     nice -n 19 "$build/$t" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2560 \
+     nice -n 19 "$build/$t" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2560 -malloc_limit_mb=256 \
        -max_len=65536 -print_final_stats=1 -artifact_prefix="$build/findings/$t/" \
        "$build/corpus/$t" >"$build/logs/$t.log" 2>&1) || true
   echo "$t: $(grep -E '^(stat::number_of_executed_units|#[0-9]+ +DONE)' "$build/logs/$t.log" | tail -n 2 | tr '\n' ' ')"

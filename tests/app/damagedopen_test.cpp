@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QDateTime>
 #include <QFile>
+#include <QMenu>
 #include <QTemporaryDir>
 
 namespace {
@@ -81,8 +82,13 @@ TEST_F(DamagedOpen, UndoFromTheEditMenuOverADamagedSnapshotSaysSoAndKeepsTheDesc
               fixture(QStringLiteral("undo/nan-plot-step.TMP")));
     const QByteArray before = descBytes();
 
+    // The user opens the Edit menu and chooses Undo.
+    auto* edit = shell->controlCenter()->findChild<QMenu*>(QStringLiteral("mnuEdit"));
     auto* undo = shell->controlCenter()->findChild<QAction*>(QStringLiteral("mnuEditUndo"));
+    ASSERT_NE(edit, nullptr);
     ASSERT_NE(undo, nullptr);
+    emit edit->aboutToShow();
+    ASSERT_TRUE(undo->isEnabled());
     undo->trigger();
 
     EXPECT_TRUE(

@@ -3,6 +3,8 @@
 #include "common/dialogport.h"
 #include "common/sessionlog.h"
 #include "common/settingsstore.h"
+#include "files/undo.h"
+#include "geometry/geomframe.h"
 #include "model/reporttexts.h"
 
 #include <QAction>
@@ -59,12 +61,45 @@ frmShowList::frmShowList(QWidget* parent) : QMainWindow(parent) {
     file->addAction(QStringLiteral("&Print"), this, &frmShowList::Print);
     file->addAction(QStringLiteral("&Save As. . ."), this, &frmShowList::SaveAs);
     file->addAction(QStringLiteral("&Close"), this, &QWidget::close);
+
+    // The description's undo and redo, and the segmentation fixes, beside the check results.
+    m_editMenu = menuBar()->addMenu(QStringLiteral("&Edit"));
+    QAction* undo = m_editMenu->addAction(
+        QStringLiteral("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z), this,
+        [] { UndoRedo(QStringLiteral("U"), QStringLiteral("frmShowList.mnuEditUndo_Click")); });
+    QAction* redo = m_editMenu->addAction(QStringLiteral("&Redo"), this, [] {
+        UndoRedo(QStringLiteral("R"), QStringLiteral("frmShowList.mnuEditRedo_Click"));
+    });
+    connect(m_editMenu, &QMenu::aboutToShow, this, [undo, redo] {
+        undo->setEnabled(CanUndoRedo(false));
+        redo->setEnabled(CanUndoRedo(true));
+    });
+    m_segMenu = menuBar()->addMenu(QStringLiteral("&Segmentation"));
+    for (bool fixOnly : {true, false}) {
+        QMenu* sub =
+            m_segMenu->addMenu(fixOnly ? QStringLiteral("&Fix Segs") : QStringLiteral("&Auto Seg"));
+        for (bool conservative : {true, false}) {
+            sub->addAction(conservative ? QStringLiteral("&Conservative")
+                                        : QStringLiteral("&Minimum Recommended"),
+                           this, [fixOnly, conservative] {
+                               bool nothingChanged = false;
+                               RunAutoSeg(conservative, fixOnly, true, nothingChanged,
+                                          QStringLiteral("frmShowList.mnuSeg_Click"));
+                           });
+        }
+    }
+    m_editMenu->menuAction()->setVisible(false);
+    m_segMenu->menuAction()->setVisible(false);
 }
 
 void frmShowList::ShowList(const ListShow& list) {
     m_list = list;
     const QString title = list.title.isEmpty() ? QStringLiteral("Tarvo") : list.title;
     setWindowTitle(AddInstanceSuffix(title));
+    const bool checkMenus = list.mode == 4 || list.mode == 5;
+    m_editMenu->menuAction()->setVisible(checkMenus);
+    m_segMenu->menuAction()->setVisible(checkMenus);
+    m_segMenu->menuAction()->setEnabled(list.mode == 4);
     int cols = 1;
     for (const QStringList& r : list.rows) {
         cols = std::max(cols, static_cast<int>(r.size()));

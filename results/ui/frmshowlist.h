@@ -9,6 +9,7 @@
 
 class QTableWidget;
 class QAction;
+class QMenu;
 
 // One list for the list window: rows of cells, each row's text colour (0 black, 255 red,
 // 33023 orange, 8421376 teal; the colour of every cell of the row) and bold flag.
@@ -17,6 +18,9 @@ struct ListShow {
     QString title;
     std::vector<int32_t> colors;  // by row; missing rows are black
     std::vector<bool> bold;       // by row
+    // 1 an ordinary list; 4 check results whose segmentation can be fixed, 5 nothing to fix:
+    // both with the Segmentation (enabled in 4) and Edit menus.
+    int32_t mode = 1;
     bool modal = false;
     QString formId;  // "G" the check results, empty any other list
     int32_t checkKind = 0;
@@ -31,6 +35,8 @@ public:
 
     void ShowList(const ListShow& list);
     QTableWidget* grid() const { return m_grid; }
+    QMenu* mnuSegmentation() const { return m_segMenu; }
+    QMenu* mnuEdit() const { return m_editMenu; }
     const ListShow& list() const { return m_list; }
 
     // The lines as Save As writes them: every cell but a row's last padded to its column's
@@ -45,6 +51,8 @@ protected:
 
 private:
     QTableWidget* m_grid = nullptr;
+    QMenu* m_editMenu = nullptr;
+    QMenu* m_segMenu = nullptr;
     ListShow m_list;
 };
 

@@ -19,6 +19,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -69,6 +70,7 @@ TEST_F(ResultsWindows, CheckListIsShownSavedAndClosed) {
     show.colors = {0, 255, 8421376};
     show.title = "Geometry Check";
     show.kind = 2;
+    show.displayMode = 4;  // segmentation can be fixed
     EXPECT_FALSE(port.checkListShown());
     port.ShowCheckList(show);
     ASSERT_TRUE(port.checkListShown());
@@ -80,13 +82,18 @@ TEST_F(ResultsWindows, CheckListIsShownSavedAndClosed) {
     EXPECT_EQ(w->grid()->item(1, 0)->foreground().color(), QColor(255, 0, 0));
     EXPECT_EQ(w->grid()->item(2, 0)->foreground().color(), QColor(0, 128, 128));
     EXPECT_GT(port.checkListTextWidth("WWW"), port.checkListTextWidth("W"));
+    EXPECT_TRUE(w->mnuSegmentation()->menuAction()->isVisible());
+    EXPECT_TRUE(w->mnuSegmentation()->menuAction()->isEnabled());
+    EXPECT_TRUE(w->mnuEdit()->menuAction()->isVisible());
 
     // A new check replaces the list in the same window.
     show.lines = {"SEGMENTATION CHECK"};
     show.colors = {0};
+    show.displayMode = 5;  // nothing to fix
     port.ShowCheckList(show);
     EXPECT_EQ(checkListWindow(), w);
     EXPECT_EQ(w->grid()->rowCount(), 1);
+    EXPECT_FALSE(w->mnuSegmentation()->menuAction()->isEnabled());
 
     const QString file = path("out/list.txt");
     dialogsPort.answerFile({file});
@@ -106,6 +113,7 @@ TEST_F(ResultsWindows, SavedListPadsAllButTheLastColumn) {
     ListShow list;
     list.rows = {{"1", "Wire one"}, {"12", "Wire twelve"}};
     frmShowList* w = ShowList(list);
+    EXPECT_FALSE(w->mnuEdit()->menuAction()->isVisible());  // not a check list
     EXPECT_EQ(w->savedLines(), QStringList({"1    Wire one", "12   Wire twelve"}));
 }
 

@@ -294,6 +294,29 @@ TEST_F(CalcRunTest, FailedRunsAreReported) {
     }
 }
 
+// What the engine is given: the run's frequency and kernel choice in the run settings, the one
+// loss material of all wires in the file's loss fields.
+TEST_F(CalcRunTest, TheEngineIsGivenTheFrequencyKernelAndWireLoss) {
+    calcState().ExtKernelFlag = -1;  // as an EK card or the QXETWK option leave it
+    curDesc().DescRecord.LossRho = 1.7241e-8f;
+    curDesc().DescRecord.LossPerm = 1.0f;
+    script({"copy QXCalcIN.dat given.bin", "wait-file result.bin 20000",
+            "copy result.bin QXCalcOT.dat"});
+    frmCalcProgress w;
+    w.progress().onEngineStarted = [&] { writeResult(QStringLiteral("result.bin"), 2); };
+    ASSERT_TRUE(runWindow(w));
+    ASSERT_EQ(calcResults().DataStatus, 0) << m_port.messages().join('|').toStdString();
+    QFile f(m_dir.filePath(QStringLiteral("given.bin")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    CalcInputData in;
+    QString error;
+    ASSERT_TRUE(decodeCalcInput(f.readAll(), in, error)) << error.toStdString();
+    EXPECT_EQ(in.Settings.CurFreqMHz, 14.2f);
+    EXPECT_EQ(in.Settings.ShortSegFlag, -1);
+    EXPECT_EQ(in.LossRho, 1.7241e-8f);
+    EXPECT_EQ(in.LossPerm, 1.0f);
+}
+
 // The test engine refuses what the real engine refuses: a source on no segment never gets a
 // result, and the engine's reason is in the session log that the message points to.
 TEST_F(CalcRunTest, InputTheEngineRefusesIsReportedWithItsReasonInTheLog) {

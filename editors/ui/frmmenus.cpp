@@ -287,12 +287,37 @@ void frmMenus::ShowForm() {
     m_model->rebuildColumns();
     m_view->applyColumns(twipsPerPixel(this));
     sizeWindow(std::min(m_editor.itemCount() + 1, maxShownRows()));
+    restorePlacement();
     show();
     m_view->setFocus();
     if (m_model->rowCount() > 0) {
         const int firstEditable = menuType() == QLatin1String("C") ? 0 : 1;
         m_view->setCurrentIndex(
             m_model->index(0, std::min(firstEditable, m_model->columnCount() - 1)));
+    }
+}
+
+// The window comes back where the user left it, kept on the screen; its size is its own.
+void frmMenus::restorePlacement() {
+    const QStringList parts =
+        ReadSettingText(section::Settings, m_editor.texts().windowName + QStringLiteral("_Pos"))
+            .split(QLatin1Char(','));
+    if (parts.size() != 4) {
+        return;
+    }
+    bool okX = false;
+    bool okY = false;
+    const int left = parts[0].toInt(&okX);
+    const int top = parts[1].toInt(&okY);
+    if (!okX || !okY) {
+        return;
+    }
+    const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect();
+    if (screen.isValid()) {
+        move(std::clamp(left, screen.left(), std::max(screen.left(), screen.right() - width())),
+             std::clamp(top, screen.top(), std::max(screen.top(), screen.bottom() - height())));
+    } else {
+        move(left, top);
     }
 }
 
@@ -515,6 +540,8 @@ void frmMenus::closeEvent(QCloseEvent* event) {
         m_view->dropOpenEditor();
     }
     m_editor.cancelRow();
+    SaveSettingText(section::Settings, m_editor.texts().windowName + QStringLiteral("_Pos"),
+                    QStringLiteral("%1,%2,%3,%4").arg(x()).arg(y()).arg(width()).arg(height()));
     if (menuType() == QLatin1String("G")) {
         m_editor.FinishWiresOnUnload();
         editorState().PresConnWires = false;

@@ -63,6 +63,7 @@ private:
     void rebuildColumns();
     void applyLocks();
     void sizeWindow(int rows);
+    void restorePlacement();
     int gridHeightForRows(int rows) const;
     int topHeight() const;
     bool canLeave(const QModelIndex& from, const QModelIndex& to);

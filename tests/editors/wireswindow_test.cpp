@@ -203,7 +203,8 @@ TEST_F(WiresWindow, ColumnSwitchesRebuildInPlaceAndCoordModeLocks) {
     EXPECT_EQ(dialogs.messages().size(), 1);
 }
 
-TEST_F(WiresWindow, PreserveConnectionsEndsWithTheWindow) {
+TEST_F(WiresWindow, PreserveConnectionsEndsWithTheWindowAndItsPlaceIsKept) {
+    win->move(40, 30);
     win->chkPresCon()->click();
     EXPECT_TRUE(editorState().PresConnWires);
     editors().unload(QStringLiteral("G"));
@@ -211,6 +212,13 @@ TEST_F(WiresWindow, PreserveConnectionsEndsWithTheWindow) {
     EXPECT_FALSE(editorState().PresConnWires);
     editors().show(QStringLiteral("G"), WiresGridPos{});
     EXPECT_FALSE(editorWindows()->window(QStringLiteral("G"))->chkPresCon()->isChecked());
+    EXPECT_TRUE(ReadSettingText(section::Settings, QStringLiteral("frmWiresMenu_Pos"))
+                    .startsWith(QStringLiteral("40,30,")));
+    // Back at its place, moved only as far as needed to stay on the (narrow offscreen) screen.
+    frmMenus* again = editorWindows()->window(QStringLiteral("G"));
+    EXPECT_EQ(again->pos().y(), 30);
+    EXPECT_EQ(again->pos().x(),
+              std::min(40, again->screen()->availableGeometry().right() - again->width()));
 }
 
 TEST_F(WiresWindow, TwoLineRecordsAreStoredWhenTheRecordIsLeft) {

@@ -1,5 +1,6 @@
 #include "app/ccmenus.h"
 
+#include "common/notavailable.h"
 #include "common/versions.h"
 
 #include <array>
@@ -10,8 +11,36 @@ namespace {
 constexpr std::array<int32_t, kEngineMenuMaxIndex + 1> kIndexEngine{0, 1, 2, 3, 4, 7, 5, 6, 8};
 
 CCMenuState g_state;
-CCMenuPort g_silentPort;
-CCMenuPort* g_port = &g_silentPort;
+
+// Before the program installs its own: every command says so instead of doing nothing.
+class UnsetCCMenuPort : public CCMenuPort {
+public:
+    void DoOptionCommand(int32_t, int32_t) override { unset("DoOptionCommand"); }
+    bool ChooseFolder(const QString&, QString&, const QString&) override {
+        unset("ChooseFolder");
+        return false;
+    }
+    void SetOutputFolder(bool) override { unset("SetOutputFolder"); }
+    void RestoreDefaultFolder() override { unset("RestoreDefaultFolder"); }
+    void RunWireOp(int32_t, bool) override { unset("RunWireOp"); }
+    void EditAntNotes(bool) override { unset("EditAntNotes"); }
+    void OpenFileInEditor(const QString&, bool, bool) override { unset("OpenFileInEditor"); }
+    void ShowAbout() override { unset("ShowAbout"); }
+    bool EditPrinterDataFont(QString&) override {
+        unset("EditPrinterDataFont");
+        return false;
+    }
+    int32_t LastFilePgmVerCode() override { return 0; }
+    QStringList FileInfoList() override { return {}; }
+
+private:
+    static void unset(const char* caller) {
+        NotAvailable(QStringLiteral("This menu command"), QString::fromLatin1(caller));
+    }
+};
+
+UnsetCCMenuPort g_unsetPort;
+CCMenuPort* g_port = &g_unsetPort;
 
 const QString kCrLf = QStringLiteral("\r\n");
 
@@ -95,5 +124,5 @@ CCMenuPort& ccMenuPort() {
 }
 
 void setCCMenuPort(CCMenuPort* port) {
-    g_port = port ? port : &g_silentPort;
+    g_port = port ? port : &g_unsetPort;
 }

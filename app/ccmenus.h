@@ -34,44 +34,27 @@ class CCMenuPort {
 public:
     virtual ~CCMenuPort() = default;
     // The options handler.
-    virtual void DoOptionCommand(int32_t code, int32_t value) {
-        (void)code;
-        (void)value;
-    }
+    virtual void DoOptionCommand(int32_t code, int32_t value) = 0;
     // The folder chooser: true when the folder setting changed.
     virtual bool ChooseFolder(const QString& promptWord, QString& folderSetting,
-                              const QString& folderCode) {
-        (void)promptWord;
-        (void)folderSetting;
-        (void)folderCode;
-        return false;
-    }
+                              const QString& folderCode) = 0;
     // Rebuilds the output file paths after the output folder changed.
-    virtual void SetOutputFolder(bool atStart) { (void)atStart; }
+    virtual void SetOutputFolder(bool atStart) = 0;
     // The next open or save dialog starts in the description folder again.
-    virtual void RestoreDefaultFolder() {}
-    virtual void RunWireOp(int32_t op, bool replace) {
-        (void)op;
-        (void)replace;
-    }
-    virtual void EditAntNotes(bool current) { (void)current; }
+    virtual void RestoreDefaultFolder() = 0;
+    virtual void RunWireOp(int32_t op, bool replace) = 0;
+    virtual void EditAntNotes(bool current) = 0;
     // An empty path asks for the file.
-    virtual void OpenFileInEditor(const QString& path, bool wordWrap, bool fixedFont) {
-        (void)path;
-        (void)wordWrap;
-        (void)fixedFont;
-    }
-    virtual void ShowAbout() {}
+    virtual void OpenFileInEditor(const QString& path, bool wordWrap, bool fixedFont) = 0;
+    virtual void ShowAbout() = 0;
     // The printed plot data font, edited in the font dialog; false when cancelled.
-    virtual bool EditPrinterDataFont(QString& fontText) {
-        (void)fontText;
-        return false;
-    }
+    virtual bool EditPrinterDataFont(QString& fontText) = 0;
     // The version code of the program that wrote the last description read or written.
-    virtual int32_t LastFilePgmVerCode() { return 0; }
+    virtual int32_t LastFilePgmVerCode() = 0;
     // The information list the description readers filled.
-    virtual QStringList FileInfoList() { return {}; }
+    virtual QStringList FileInfoList() = 0;
 };
 CCMenuPort& ccMenuPort();
-// The caller keeps ownership; nullptr restores the silent one.
+// The caller keeps ownership; nullptr restores the unset one, which tells the user that the
+// service is not installed.
 void setCCMenuPort(CCMenuPort* port);

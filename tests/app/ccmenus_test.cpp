@@ -63,6 +63,15 @@ public:
     void RunWireOp(int32_t op, bool replace) override { wireOps << Call{op, replace ? 1 : 0}; }
     QStringList FileInfoList() override { return infoList; }
     int32_t LastFilePgmVerCode() override { return 0; }
+    void RestoreDefaultFolder() override { ++defaultFolderRestored; }
+    void EditAntNotes(bool current) override { notes << current; }
+    void OpenFileInEditor(const QString& path, bool, bool) override { edited << path; }
+    void ShowAbout() override { ++aboutShown; }
+    bool EditPrinterDataFont(QString&) override { return false; }
+    int defaultFolderRestored = 0;
+    QList<bool> notes;
+    QStringList edited;
+    int aboutShown = 0;
     QList<Call> options;
     QList<Call> wireOps;
     QStringList folders;

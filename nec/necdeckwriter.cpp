@@ -12,7 +12,9 @@
 #include "common/vberror.h"
 #include "model/descarraytools.h"
 #include "model/descqueries.h"
+#include "model/enginerestrictions.h"
 #include "model/hostwires.h"
+#include "model/itemtexts.h"
 #include "model/wireconn.h"
 #include "model/wireloss.h"
 #include "nec/necdeckjob.h"
@@ -28,7 +30,7 @@
 namespace {
 
 NecDeckPort& standInPort() {
-    static NecDeckPort port;
+    static ProgramNecDeckPort port;
     return port;
 }
 
@@ -112,8 +114,8 @@ void CopySDCWires(VArray<float, 3>& ends, VArray<float, 1>& dia) {
     }
 }
 
-void NecDeckPort::ApplySteppedDiaCorrection(const Description& d, VArray<float, 3>& ends,
-                                            VArray<float, 1>& dia) {
+void ProgramNecDeckPort::ApplySteppedDiaCorrection(const Description& d, VArray<float, 3>& ends,
+                                                   VArray<float, 1>& dia) {
     // The correction's working copies also move the corrected wires' ends; they belong to the
     // current description only.
     if (&d == &curDesc()) {
@@ -129,6 +131,19 @@ void NecDeckPort::ApplySteppedDiaCorrection(const Description& d, VArray<float, 
             dia(w) = cs.SDCDia[static_cast<size_t>(w)];
         }
     }
+}
+
+bool ProgramNecDeckPort::NECRadialGndInUse(const Description& d) {
+    return ::NECRadialGndInUse(
+        d.DescRecord, GetSpecialOptionOf(QStringLiteral("NECRadials"))
+                                  .toText()
+                                  .trimmed()
+                                  .compare(QStringLiteral("ON"), Qt::CaseInsensitive) == 0 &&
+                          !NoSecondMediumAllowed());
+}
+
+bool ProgramNecDeckPort::NoSecondMediumAllowed() {
+    return (GetEngineRestrictions(-1, QString(), QString())& restrict ::SecondMedium) != 0;
 }
 
 NecDeckPort& necDeckPort() {

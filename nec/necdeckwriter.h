@@ -55,26 +55,32 @@ NecDeckState& necDeckState();
 void resetNecDeckState();
 
 // What the deck writer asks of the calculation driver and the description model that has its
-// home there. The driver installs its implementation; tests install fakes.
+// home there. The program installs its own at start; tests install fakes.
 class NecDeckPort {
 public:
     virtual ~NecDeckPort() = default;
     // Fills ends and dia with what the engine is to use after the stepped-diameter correction.
-    // The stand-in takes the correction's working copies for the current description; for any
-    // other it copies the wires with the corrected diameters of the calculation state.
     virtual void ApplySteppedDiaCorrection(const Description& d, VArray<float, 3>& ends,
-                                           VArray<float, 1>& dia);
-    // The NEC radial screen applies to the description (off while nothing is installed).
-    virtual bool NECRadialGndInUse(const Description& d) {
-        (void)d;
-        return false;
-    }
+                                           VArray<float, 1>& dia) = 0;
+    // The NEC radial screen applies to the description.
+    virtual bool NECRadialGndInUse(const Description& d) = 0;
     // The current engine and ground allow no second ground medium.
-    virtual bool NoSecondMediumAllowed() { return false; }
+    virtual bool NoSecondMediumAllowed() = 0;
+};
+
+// The program's answers (also what answers while a test installs none): the correction's working
+// copies for the current description, for any other the wires with the corrected diameters of
+// the calculation state; the NEC radial option and the engine's restrictions as they stand.
+class ProgramNecDeckPort : public NecDeckPort {
+public:
+    void ApplySteppedDiaCorrection(const Description& d, VArray<float, 3>& ends,
+                                   VArray<float, 1>& dia) override;
+    bool NECRadialGndInUse(const Description& d) override;
+    bool NoSecondMediumAllowed() override;
 };
 
 NecDeckPort& necDeckPort();
-// Installs a port; the caller keeps ownership. nullptr restores the stand-in.
+// Installs a port; the caller keeps ownership. nullptr restores the program's own.
 void setNecDeckPort(NecDeckPort* port);
 
 // Writes the current description as a NEC card deck into fileName. status: 0 written, else the

@@ -1,10 +1,10 @@
 #include "app/ui/programports.h"
 
+#include "app/ccmenus.h"
 #include "app/dispatcher.h"
 #include "app/dispatchservices.h"
 #include "app/rundispatcher.h"
 #include "app/startup.h"
-#include "app/ccmenus.h"
 #include "app/ui/appshell.h"
 #include "app/ui/frmmainmenu.h"
 #include "app/ui/programccmenu.h"
@@ -33,6 +33,7 @@
 #include "geometry/geomframe.h"
 #include "geometry/ui/qtcreatedialogs.h"
 #include "geometry/ui/qtgeomdialogs.h"
+#include "nec/necdeckwriter.h"
 #include "platform/helpviewer.h"
 #include "platform/ui/desktophelpviewer.h"
 #include "plot/ui/frmplot.h"
@@ -67,6 +68,8 @@ struct ProgramPorts {
     // The trace files read the pattern results and complete recalled patterns.
     ProgramTracePattern tracePattern;
     ProgramRecalledPatternMath patternMath;
+    // The deck writer's stepped-diameter wires, radial screen and second-medium rule.
+    ProgramNecDeckPort necDeck;
     // The calculation runs through the progress window.
     ProgramDispatchServices services;
     // The report commands build their text through the results port and show it in the text
@@ -102,6 +105,7 @@ AppShell& installProgramPorts() {
     setWiresWindowQuery(&p.wiresQuery);
     setTracePatternPort(&p.tracePattern);
     setRecalledPatternMath(&p.patternMath);
+    setNecDeckPort(&p.necDeck);
     setDispatchServices(&p.services);
     setCalcPort(&calcDriverPort());
     installPlotPort();
@@ -134,6 +138,7 @@ void removeProgramPorts() {
     setResultsPort(nullptr);
     setCalcPort(nullptr);
     setDispatchServices(nullptr);
+    setNecDeckPort(nullptr);
     setRecalledPatternMath(nullptr);
     setTracePatternPort(nullptr);
     setWiresWindowQuery(nullptr);

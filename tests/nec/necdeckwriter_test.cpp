@@ -826,8 +826,10 @@ TEST_F(NecDeck, GroundCardsByEngineAndAnalysis) {
 }
 
 TEST_F(NecDeck, GnFileTailAndRadialScreen) {
-    struct FakePort : NecDeckPort {
+    // The program's stepped-diameter wires; the radial screen forced on, a second medium allowed.
+    struct FakePort : ProgramNecDeckPort {
         bool NECRadialGndInUse(const Description&) override { return true; }
+        bool NoSecondMediumAllowed() override { return false; }
     } port;
     setNecDeckPort(&port);
     makeDipole(3.0f);

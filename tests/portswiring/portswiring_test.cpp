@@ -14,6 +14,7 @@
 #include "files/tracefile.h"
 #include "files/undo.h"
 #include "model/description.h"
+#include "nec/necdeckwriter.h"
 #include "results/programtracepattern.h"
 #include "results/ui/frmshowlist.h"
 #include "state/editorport.h"
@@ -125,6 +126,18 @@ TEST_F(PortsWiring, TracePatternReadsTheProgramState) {
     std::array<float, 15> r{};
     EXPECT_FALSE(recalledPatternMath().fldConv1(1, 2, 3, 4, 1, r));
     EXPECT_TRUE(log().contains("not available in this version"));
+}
+
+// The deck writer follows the engine in use: NEC-5 takes no second ground medium.
+TEST_F(PortsWiring, NecDeckPortFollowsTheEngineInUse) {
+    resetEngineState();
+    engineState().CurCEType = cetype::NEC2;
+    EXPECT_FALSE(necDeckPort().NoSecondMediumAllowed());
+    engineState().CurCEType = cetype::ExtNEC5;
+    EXPECT_TRUE(necDeckPort().NoSecondMediumAllowed());
+    // A radial screen needs more than one medium, whatever the option says.
+    EXPECT_FALSE(necDeckPort().NECRadialGndInUse(curDesc()));
+    resetEngineState();
 }
 
 }  // namespace

@@ -13,11 +13,15 @@
 #include "common/scripteddialogport.h"
 #include "common/settingsstore.h"
 #include "common/startvalues.h"
+#include "files/fileservices.h"
 #include "model/descarraytools.h"
 #include "model/descops.h"
 #include "model/description.h"
 #include "model/segtable.h"
 #include "model/upkeep.h"
+#include "model/wireloss.h"
+#include "nec/necimport.h"
+#include "platform/outsidelib.h"
 #include "results/sourceloadreport.h"
 #include "state/calcstate.h"
 #include "state/nearfieldsetup.h"
@@ -281,6 +285,51 @@ TEST_F(RealEngineRun, DipoleOverRealGroundWithALoad) {
     ASSERT_TRUE(direct.ok);
     expectClose(programImpedance(), direct.z);
     EXPECT_NEAR(programMaxGain(), direct.maxGain, 1e-4 * std::fabs(direct.maxGain));
+}
+
+// The reference decks imported through the NEC import and run as FF Plot runs them: the feed
+// impedance is the one nec2c prints for the deck itself.
+TEST_F(RealEngineRun, ImportedDecksGiveNec2csFeedImpedance) {
+    class Report : public FileServicesPort {
+    public:
+        void ShowList(const QStringList& lines, const QString&) override { shown = lines; }
+        QStringList MakeListHeading() override { return StandardListHeading(); }
+        QStringList shown;
+    } report;
+    setFileServicesPort(&report);
+    setLibraryFolder(testsupport::buildDir());
+    const char* decks[] = {
+        "a2_dipole_fs_halfwave", "b_perfect",    "b_somm",       "b_refl",
+        "c_gp_noload",           "c_gp_loads",   "d_yagi_plain", "d_yagi_tl_only",
+        "d_yagi_tl_nt",          "a1_dipole_fs", "f_groundwave", "g_current_source_nt"};
+    for (const char* name : decks) {
+        SCOPED_TRACE(name);
+        m_port.clear();
+        resetCurDesc();
+        resetCalcResults();
+        resetCalcState();
+        resetWireLossState();
+        resetNearFieldState();
+        resetPatternState();
+        changeState().DescChangeLevel = 5;
+        const QString deck =
+            testsupport::dataFile(QStringLiteral("nec/decks/") + QLatin1String(name) + ".nec");
+        bool failed = true;
+        int32_t refresh = 0;
+        int32_t prepare = 0;
+        ImportNecFile(deck, failed, refresh, prepare);
+        ASSERT_FALSE(failed) << report.shown.join('\n').toStdString();
+        calcState().CurFreqMHz = curDesc().DescRecord.FreqMHz;
+        ASSERT_TRUE(run());
+        ASSERT_EQ(calcResults().DataStatus, 0)
+            << m_port.messages().join('|').toStdString() << report.shown.join('\n').toStdString();
+        QFile f(deck);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const Nec2cResult direct = runNec2c(m_dir.path(), f.readAll());
+        ASSERT_TRUE(direct.ok);
+        expectClose(programImpedance(), direct.z);
+    }
+    setFileServicesPort(nullptr);
 }
 
 // Cancel while nec2c works on a long wire: the engine and its solver are gone afterwards, the

@@ -8,6 +8,7 @@
 #include "results/ui/frmeditor.h"
 #include "results/ui/frmnfsetup.h"
 #include "results/ui/frmshowlist.h"
+#include "results/ui/frmtableunits.h"
 #include "results/ui/qtreportwindows.h"
 #include "state/nearfieldsetup.h"
 #include "state/startoptions.h"
@@ -424,6 +425,44 @@ TEST_F(ResultsWindows, TableRangeOfAOneDegreePattern) {
     frm3DTableRange again(true);
     EXPECT_TRUE(again.optAz()->isChecked());
     EXPECT_FALSE(again.cmdWriteIONCAP()->isVisibleTo(&again));
+}
+
+TEST_F(ResultsWindows, TableUnitsChangeTheUnitCode) {
+    struct Case {
+        const char* name;
+        int tabUnits;
+        int sourceKind;
+        bool groundWave;
+        int pick;  // option clicked, -1 none
+        bool cancel;
+        int storedUnits;  // TabUnits afterwards
+        bool changed;
+    };
+    const Case cases[] = {
+        {"mile", 0, 0, false, 1, false, 1, true},
+        {"cancelled", 0, 0, false, 2, true, 0, false},
+        {"unchanged option", 1, 0, false, -1, false, 1, false},
+        {"plane wave: the code stays N", 2, 1, false, 1, false, 1, false},
+        {"ground-wave option hidden", 3, 0, false, -1, false, 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cfg().TabUnits = c.tabUnits;
+        curDesc().SourceKind = c.sourceKind;
+        whenShown<frmTableUnits1>([c](frmTableUnits1& d) {
+            EXPECT_EQ(d.optChoice(3)->isVisibleTo(&d), c.groundWave);
+            // Option 3 is not offered without ground wave: the dialog opens on option 0.
+            EXPECT_TRUE(d.optChoice(c.tabUnits <= 2 ? c.tabUnits : 0)->isChecked());
+            if (c.pick >= 0) {
+                d.optChoice(c.pick)->click();
+            }
+            (c.cancel ? d.cmdCancel() : d.cmdOk())->click();
+        });
+        bool changed = false;
+        ChooseTableUnits(changed, c.groundWave);
+        EXPECT_EQ(cfg().TabUnits, c.storedUnits);
+        EXPECT_EQ(changed, c.changed);
+    }
 }
 
 }  // namespace

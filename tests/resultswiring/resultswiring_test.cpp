@@ -13,6 +13,7 @@
 #include "results/ui/frmeditor.h"
 #include "results/ui/frmnfsetup.h"
 #include "results/ui/frmshowlist.h"
+#include "results/ui/frmtableunits.h"
 #include "state/calcstate.h"
 #include "state/nearfieldsetup.h"
 #include "state/resultstate.h"
@@ -27,6 +28,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTableWidget>
@@ -353,6 +355,24 @@ TEST_F(ResultsWiring, NearFieldSetupDefinesTheGrid) {
     EXPECT_FLOAT_EQ(nf.NFRange(1, 3), 0.5f);
     EXPECT_FLOAT_EQ(nf.NFRange(3, 2), 3.0f);
     EXPECT_EQ(nf.setup.ModeLetter, "S");
+    EXPECT_TRUE(m_answers->asked().isEmpty()) << m_answers->messages().join('\n').toStdString();
+}
+
+// Options > Far Field Table Units: a new unit rebuilds the open far-field table.
+TEST_F(ResultsWiring, TableUnitsRebuildTheOpenTable) {
+    ASSERT_TRUE(press(7, 107).contains("Reference = 0 dBi"));
+    QTimer::singleShot(0, [] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* d = qobject_cast<frmTableUnits1*>(w); d && d->isVisible()) {
+                d->optChoice(1)->click();
+                d->cmdOk()->click();
+            }
+        }
+    });
+    auto* item = m_shell->controlCenter()->findChild<QAction*>("mnuOptionsTableUnits");
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    EXPECT_TRUE(ResultWin(107)->scinWrap().GetText().contains("mV/m for 1 kW at 1 mile"));
     EXPECT_TRUE(m_answers->asked().isEmpty()) << m_answers->messages().join('\n').toStdString();
 }
 

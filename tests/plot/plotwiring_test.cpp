@@ -282,6 +282,18 @@ TEST_F(PlotWiring, RecalledTraceAppearsInItsColourAndCanBeRemoved) {
     w->action("mnu2DViewFieldSel1")->trigger();
     EXPECT_EQ(plot2DData().MultTraceColumn, 1);
 
+    // A click on the trace's legend row makes it the active trace, which the cursor follows.
+    {
+        const LegendLayout& l = legendLayout();
+        ASSERT_EQ(l.kind, 2);
+        ASSERT_EQ(l.rowTrace.size(), 2u);
+        const int row = l.rowTrace[0] == 1 ? 0 : 1;
+        const int y = l.top + row * l.textHeight + l.textHeight / 2;
+        QTest::mouseClick(w->picPlot(), Qt::LeftButton, Qt::NoModifier, QPoint(l.left + 2, y));
+        EXPECT_EQ(plot2DData().ActiveTrace, 1);
+        EXPECT_EQ(ActiveTraceData(), &plot2DData().traces[1].data);
+    }
+
     // The colour list redraws the trace in the slot's new colour.
     ShowRecalledTraceColors();
     auto* colours = w->findChild<QListWidget*>("lstItems");
@@ -423,6 +435,33 @@ TEST_F(PlotWiring, ThreeDPlotHighlightsTheMaximumAndDrivesTheTwoDPlot) {
     EXPECT_EQ(plot3DState().SliceIndex, 9);
     EXPECT_FLOAT_EQ(d2.traces[0].info.FixedAngle, 40.0f);
     EXPECT_EQ(w2->hsbHLH()->value(), 9);
+
+    // The printed 3D page carries the title below the pattern.
+    curDesc().DescRecord.Title = QStringLiteral("Lobe");
+    LoadPlotDataFromResults();
+    QImage page(850, 1100, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    PrintPlotPage(*w3, page, false);
+    const int bottom = static_cast<int>(Plot3DY(-1.0f));
+    int title = 0;
+    for (int y = bottom + 3; y < std::min(page.height(), bottom + 140); ++y) {
+        for (int x = 350; x < 500; ++x) {
+            title += qGray(page.pixel(x, y)) < 100 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(title, 20);
+    curDesc().DescRecord.Title = QString();
+    LoadPlotDataFromResults();
+    page.fill(Qt::white);
+    PrintPlotPage(*w3, page, false);
+    int untitled = 0;
+    for (int y = bottom + 3; y < std::min(page.height(), bottom + 140); ++y) {
+        for (int x = 350; x < 500; ++x) {
+            untitled += qGray(page.pixel(x, y)) < 100 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(untitled, 0);
+    w3->relayoutAndRedraw();
 
     // Off closes the 2D window.
     // On the short caption, not the middle of the stretched button.

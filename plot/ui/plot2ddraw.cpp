@@ -59,7 +59,9 @@ void onPlotSurface(PlotView& view, Fn fn) {
     }
 }
 
-void drawProgramStamp(PlotSurface& target, int32_t xOffset, bool printing, bool printPro) {
+}  // namespace
+
+void DrawProgramStamp(PlotSurface& target, int32_t xOffset, bool printing, bool printPro) {
     const int32_t fore = target.foreColor;
     target.foreColor = (printing || target.backColor != 0) ? 0 : 16777215;
     const QString name = plotOptions().PgmName;
@@ -68,8 +70,6 @@ void drawProgramStamp(PlotSurface& target, int32_t xOffset, bool printing, bool 
     PlotText(name, target, printPro, CLng(x), 0, false, false, true, false);
     target.foreColor = fore;
 }
-
-}  // namespace
 
 void DrawPrintTitle(PlotView& view, PlotSurface& target, int32_t lngY) {
     const double h = target.scaleHeight();
@@ -575,7 +575,7 @@ void Redraw2DPlot(PlotView& view, PlotSurface& surface, PlotSurface* dataSurface
         surface.setFontSize(plotOptions().MaxPlotTextSize[1]);
         DrawPrintTitle(view, surface, bottomY);
     }
-    drawProgramStamp(surface, g.PlotCentreX, printing, viaPrintControl);
+    DrawProgramStamp(surface, g.PlotCentreX, printing, viaPrintControl);
     if (!sweepShown) {
         DrawFrequencyText(view, surface, printing, bottomY, colour2D(6));
     }

@@ -40,6 +40,9 @@ struct PlotView {
     double printDataTop = 1.0;
 };
 
+// The program's name at the top, ending one letter width left of xOffset right of the middle;
+// black on a light background and on paper, white on a black one.
+void DrawProgramStamp(PlotSurface& target, int32_t xOffset, bool printing, bool printPro);
 // The description title centred under the printed plot: at 0.1 of the page below lngY (the
 // bottom of the plot) when given, but not below the plot's share of the page.
 void DrawPrintTitle(PlotView& view, PlotSurface& target, int32_t lngY);

@@ -193,7 +193,9 @@ void Redraw3DPlot(PlotView& view, PlotSurface& surface, bool rotating, bool clea
                 surface.setFontSize(plotOptions().MaxPlotTextSize[1]);
                 DrawPrintTitle(view, surface, bottomY);
             }
-            DrawFrequencyText(view, surface, printing, bottomY, colour3D(6));
+            DrawProgramStamp(surface, plot3DGeometry().x0, printing, false);
+            // The frequency in the 2D plot's text colour, as on every pattern plot.
+            DrawFrequencyText(view, surface, printing, bottomY, plotTables().Plot2DColors(6));
         }
         if (printing || !s.RotationPending) {
             break;

@@ -1,6 +1,7 @@
 #include "app/ui/programdispatch.h"
 
 #include "app/commanddispatch.h"
+#include "app/filecmds.h"
 #include "app/ui/frmmainmenu.h"
 #include "calc/geomcheck.h"
 #include "calc/rundriver.h"
@@ -212,19 +213,11 @@ void ProgramDispatchServices::EditAntNotes() {
 void ProgramDispatchServices::OpenDescription(const VVariant& name, bool addMode, int32_t auxFlags,
                                               int32_t& status, bool& cancelled,
                                               bool& reportFailure) {
-    (void)name;
-    (void)auxFlags;
-    ShowNotAvailable(addMode ? QStringLiteral("Adding a description")
-                             : QStringLiteral("Opening a description"));
-    status = -1;
-    cancelled = false;
-    reportFailure = false;
+    OpenDescriptionFile(name, addMode, auxFlags, status, cancelled, reportFailure);
 }
 
 void ProgramDispatchServices::SaveDescriptionAs(bool& cancelled, bool& failed) {
-    ShowNotAvailable(QStringLiteral("Save As"));
-    cancelled = false;
-    failed = true;
+    SaveDescriptionFileAs(cancelled, failed);
 }
 
 void ProgramDispatchServices::EnterTraceView(const QString& traceFile, bool automation,

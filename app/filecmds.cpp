@@ -1,0 +1,183 @@
+#include "app/filecmds.h"
+
+#include "common/dialogport.h"
+#include "common/filehelpers.h"
+#include "common/helperlib.h"
+#include "common/messages.h"
+#include "common/programend.h"
+#include "common/sessionlog.h"
+#include "files/descfilekinds.h"
+#include "model/descops.h"
+#include "model/description.h"
+#include "nec/necdeckwriter.h"
+#include "nec/necimport.h"
+#include "state/nearfieldsetup.h"
+
+#include <QFileInfo>
+
+namespace {
+
+QString messageWith(int32_t msgNo, const QString& value) {
+    const QStringList parts = SplitAtPlaceholders(ExpandCharEscapes(MessageText(msgNo)));
+    return parts.isEmpty() ? QString() : parts.join(value);
+}
+
+// The field calculations a NEC deck asks for: far field unless the description holds a
+// near-field grid and the user wants it too.
+int necFieldChoice() {
+    if (!AnyNonzero3x3(nearFieldState().NFRange)) {
+        return deckmode::ExportFar;
+    }
+    int choice = 3;
+    bool changed = false;
+    bool cancelled = false;
+    GetChoice(3, QStringLiteral("NEC Field Type"),
+              QStringLiteral("The current description includes a near field analysis ") +
+                  QStringLiteral("specification.") + QStringLiteral("\r\n") +
+                  QStringLiteral("Choose which field calculations to include in the NEC file."),
+              choice, changed, cancelled, true,
+              {QStringLiteral("&Far field (RP)"), QStringLiteral("&Near field (NE or NH)"),
+               QStringLiteral("&Both")});
+    return choice == 1   ? deckmode::ExportFar
+           : choice == 2 ? deckmode::ExportNear
+                         : deckmode::ExportBoth;
+}
+
+// What SetDescFileName changes, to be put back when the file was not read or written.
+struct DescName {
+    QString path;
+    int32_t kind;
+    QString folder;
+    QString base;
+    QString ext;
+    bool modified;
+
+    static DescName current() {
+        const WorkFileNames& n = workFileNames();
+        return {n.descFilePath, n.descFileKind, n.descFolder,
+                n.descBaseName, n.descExt,      n.descModified};
+    }
+    void restore() const {
+        WorkFileNames& n = workFileNames();
+        n.descFilePath = path;
+        n.descFileKind = kind;
+        n.descFolder = folder;
+        n.descBaseName = base;
+        n.descExt = ext;
+        n.descModified = modified;
+    }
+};
+
+}  // namespace
+
+void OpenDescriptionFile(const VVariant& name, bool addMode, int32_t auxFlags, int32_t& status,
+                         bool& cancelled, bool& reportFailure) {
+    status = 0;
+    cancelled = false;
+    reportFailure = false;
+    QString fileName;
+    bool isNec = false;
+    bool isBlock = false;
+    if (name.isText()) {
+        fileName = name.toText();
+        const int32_t kind = DescFileKind(fileName);
+        isNec = kind == descfilekind::Nec;
+        isBlock = kind == descfilekind::Block;
+    } else {
+        bool cancel = false;
+        GetDescFileSpec(fileName, QStringLiteral("R"), isNec, cancel, addMode, isBlock);
+        if (cancel) {
+            cancelled = true;
+            return;
+        }
+    }
+    // The readers replace the description only when the whole file was read; the file name
+    // follows the description, so a failure puts it back too.
+    const DescName nameBefore = DescName::current();
+    if (!addMode) {
+        SetDescFileName(fileName);
+    }
+    LogLine(QStringLiteral("Opening ") + GetFileName(fileName));
+    bool failed = false;
+    if (isNec) {
+        int32_t refreshStatus = 0;
+        int32_t prepareStatus = 0;
+        ImportNecFile(fileName, failed, refreshStatus, prepareStatus);
+        status = failed ? -1 : 0;
+    } else if (isBlock) {
+        OpenDescBlockFile(fileName, addMode, 0, status, 0, failed, 0, 0, QString());
+    } else {
+        OpenDescRecordFile(fileName, status, addMode, 0, failed, auxFlags);
+    }
+    if (failed && status == 0) {
+        // The user declined the changes the engine needs: nothing was read.
+        nameBefore.restore();
+        cancelled = true;
+        return;
+    }
+    if (status != 0 || failed) {
+        nameBefore.restore();
+        if (status == 0) {
+            status = -1;
+        }
+        // Every failed open of a file the user chose says so, with the file's name: a damaged
+        // file must not look as if nothing had been asked.
+        if (!name.isText()) {
+            MsgBox(messageWith(131, fileName), mb::OKOnly | mb::Exclamation);
+        }
+        return;
+    }
+}
+
+void SaveDescriptionFileAs(bool& cancelled, bool& failed) {
+    cancelled = false;
+    failed = false;
+    QString fileName;
+    bool isNec = false;
+    bool isBlock = false;
+    bool cancel = false;
+    GetDescFileSpec(fileName, QStringLiteral("S"), isNec, cancel, false, isBlock);
+    if (cancel) {
+        cancelled = true;
+        return;
+    }
+    const QFileInfo info(fileName);
+    if (info.exists() && !info.isWritable()) {
+        MsgBox(MessageText(328), mb::OKOnly | mb::Exclamation);
+        failed = true;
+        return;
+    }
+    int code = 0;
+    QString text;
+    CkDir(fileName, CkAppendable, code, text);
+    if (code >= 2) {
+        MsgBox(messageWith(329, text), mb::OKOnly | mb::Exclamation);
+        failed = true;
+        return;
+    }
+    const DescName nameBefore = DescName::current();
+    SetDescFileName(fileName);
+    // The stored R + jX of the loads follow their value forms at the current frequency.
+    RecalcZAtFrequency();
+    if (isNec) {
+        QString notesPath;
+        QString notesName;
+        GetNotesFileName(nameBefore.path, QString(), notesPath, notesName);
+        if (!QFileInfo::exists(notesPath)) {
+            notesPath.clear();
+        }
+        int32_t status = 0;
+        WriteNecFile(fileName, necFieldChoice(), false, notesPath, false, status);
+        failed = status != 0;
+    } else if (isBlock) {
+        failed = !SaveDescBlockFile(fileName, 0, std::nullopt, QString());
+    } else {
+        int32_t result = 0;
+        SaveDescRecordFile(fileName, 0, result, QString(), QString());
+        failed = result != 0;
+    }
+    if (failed) {
+        nameBefore.restore();
+        LogLine(QStringLiteral("**Saving ") + fileName + QStringLiteral(" failed"));
+    }
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "common/vvariant.h"
+
+#include <cstdint>
+
+// The Control Center's Open, Add and Save As commands: the description file dialogs, the reader
+// or writer of the file's kind (record, block, NEC deck) and what the user is told.
+
+// Opens (or, in add mode, adds) a description: the named file, or the one chosen in the open
+// dialog when name is Null. status 0 when read; cancelled when the user stopped it. A failed
+// open leaves the description and its file name as they were and has told the user;
+// reportFailure is then false, so that the caller does not tell it again.
+void OpenDescriptionFile(const VVariant& name, bool addMode, int32_t auxFlags, int32_t& status,
+                         bool& cancelled, bool& reportFailure);
+// Saves the description under a name chosen in the save dialog: a NEC deck for ".NEC", the
+// block format for ".QX1" where allowed, else the record format. failed: nothing written (the
+// user was told why); the current file name is then unchanged.
+void SaveDescriptionFileAs(bool& cancelled, bool& failed);

@@ -1,0 +1,287 @@
+// Open, Add and Save As as the running program reaches them: the dispatcher's commands through
+// the program's own ports (installProgramPorts), the file dialogs answered by a scripted port.
+#include "app/apptestfixture.h"
+
+#include "app/commanddispatch.h"
+#include "app/ui/programports.h"
+#include "calc/outputreader.h"
+#include "calc/rundriver.h"
+#include "common/scripteddialogport.h"
+#include "files/undo.h"
+#include "model/descops.h"
+#include "model/sourcedata.h"
+#include "model/upkeep.h"
+#include "state/nearfieldsetup.h"
+#include "state/resultstate.h"
+#include "testsupport.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+class FileWiring : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        resetUndoState();
+        resetNearFieldState();
+        installProgramPorts();
+        dialogs = std::make_unique<ScriptedDialogPort>();
+        WorkFileNames& n = workFileNames();
+        const QString work = dir.path() + QLatin1Char('/');
+        n.undoFolder = dir.filePath(QStringLiteral("Undo"));
+        n.undoFolderSlash = n.undoFolder + QLatin1Char('/');
+        n.tempFilePath = work + QStringLiteral("$NTEMP");
+        QDir().mkpath(n.undoFolder);
+        cfg().EN7Path = work;
+        cfg().OF7Path = work;
+        cfg().TF7Path = work;
+        NewDescription(QString(), true);
+        NormalizeDescription(QString(), false, 0);
+        calcState().CurFreqMHz = curDesc().DescRecord.FreqMHz;
+    }
+    void TearDown() override {
+        dialogs.reset();
+        removeProgramPorts();
+        resetUndoState();
+        ShellTest::TearDown();
+    }
+    MMOut run(int32_t code, int32_t option = 0) {
+        MMOut out;
+        RunMM(code, option, out, false, VVariant(), false, 0);
+        return out;
+    }
+    // A description unlike the default: two wires of their own lengths and a new frequency.
+    static void shapeDescription() {
+        Description& d = curDesc();
+        d.DescRecord.FreqMHz = 14.1f;
+        d.WireEnds(3, 1, 1) = -5.0f;
+        d.WireEnds(3, 2, 1) = 5.1f;
+        d.WireSegs(1) = 21;
+        d.WireDia(1) = 0.0025f;
+        // A voltage source: the deck then feeds the wire itself, with no network around it.
+        d.SrcType(1) = QStringLiteral("V");
+        NormalizeDescription(QString(), false, 0);
+        calcState().CurFreqMHz = d.DescRecord.FreqMHz;
+    }
+    static void expectSameGeometry(const Description& a, const Description& b, float tol) {
+        ASSERT_EQ(a.DescRecord.NWires, b.DescRecord.NWires);
+        EXPECT_NEAR(a.DescRecord.FreqMHz, b.DescRecord.FreqMHz, 1e-4);
+        EXPECT_EQ(a.DescRecord.NSources, b.DescRecord.NSources);
+        for (int w = 1; w <= a.DescRecord.NWires; ++w) {
+            EXPECT_EQ(a.WireSegs(w), b.WireSegs(w)) << w;
+            EXPECT_NEAR(a.WireDia(w), b.WireDia(w), tol) << w;
+            for (int e = 1; e <= 2; ++e) {
+                for (int c = 1; c <= 3; ++c) {
+                    EXPECT_NEAR(a.WireEnds(c, e, w), b.WireEnds(c, e, w), tol) << w << e << c;
+                }
+            }
+        }
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<ScriptedDialogPort> dialogs;
+};
+
+// Save As in each format, then Open of the file written: the description comes back as it was
+// and becomes the current file; Save As over a read-only file writes nothing.
+TEST_F(FileWiring, SaveAsAndOpenRoundTrip) {
+    struct Case {
+        const char* name;
+        bool blockSwitch;
+        float tol;
+    };
+    const Case cases[] = {{"rt.QX", false, 0.0f}, {"rt.QX1", true, 0.0f}, {"rt.NEC", false, 1e-4f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fileState().SpecialSwitches[2] = c.blockSwitch;
+        NewDescription(QString(), true);
+        shapeDescription();
+        const Description saved = curDesc();
+        const QString path = dir.filePath(QString::fromLatin1(c.name));
+        dialogs->answerFile({path});
+        MMOut out = run(102);
+        EXPECT_EQ(out.itemStatus, 0) << dialogs->messages().join('|').toStdString();
+        ASSERT_TRUE(QFileInfo::exists(path));
+        EXPECT_EQ(workFileNames().descFilePath, path);
+        EXPECT_TRUE(dialogs->asked()[0].file.save);
+
+        NewDescription(QStringLiteral("other"), true);
+        dialogs->clear();
+        dialogs->answerFile({path});
+        run(101);
+        EXPECT_EQ(workFileNames().descFilePath, path);
+        expectSameGeometry(saved, curDesc(), c.tol);
+        dialogs->clear();
+    }
+}
+
+// Add puts the file's wires after the current ones and keeps the current file name.
+TEST_F(FileWiring, AddAppendsTheFilesWires) {
+    shapeDescription();
+    const QString path = dir.filePath(QStringLiteral("add.QX"));
+    dialogs->answerFile({path});
+    run(102);
+    NewDescription(QString(), true);
+    NormalizeDescription(QString(), false, 0);
+    SetDescFileName(dir.filePath(QStringLiteral("current.QX")));
+    const int before = curDesc().DescRecord.NWires;
+    dialogs->clear();
+    dialogs->answerFile({path});
+    run(101, 1);
+    EXPECT_EQ(curDesc().DescRecord.NWires, before + 1)
+        << dialogs->messages().join('|').toStdString();
+    EXPECT_EQ(workFileNames().descFilePath, dir.filePath(QStringLiteral("current.QX")));
+    EXPECT_FALSE(dialogs->asked()[0].file.save);
+}
+
+// A damaged or missing file leaves the description and its file name as they were, and the
+// message names the file; Cancel in the dialog does nothing at all.
+TEST_F(FileWiring, FailedOpenKeepsTheDescription) {
+    shapeDescription();
+    const QString current = dir.filePath(QStringLiteral("current.QX"));
+    SetDescFileName(current);
+    const Description before = curDesc();
+    struct Case {
+        const char* name;
+        QByteArray bytes;  // empty: no file at all
+    };
+    const Case cases[] = {{"junk.QX", QByteArray("not a description at all")},
+                          {"missing.QX", QByteArray()},
+                          {"empty.NEC", QByteArray("CM nothing\nCE\nEN\n")},
+                          {"junk.QX1", QByteArray(40, '\x7f')}};
+    fileState().SpecialSwitches[2] = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QString::fromLatin1(c.name));
+        if (!c.bytes.isEmpty()) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.bytes);
+        }
+        dialogs->clear();
+        dialogs->answerFile({path});
+        run(101);
+        EXPECT_EQ(workFileNames().descFilePath, current);
+        expectSameGeometry(before, curDesc(), 0.0f);
+        const QStringList shown = dialogs->messages();
+        ASSERT_FALSE(shown.isEmpty());
+        EXPECT_TRUE(shown.last().contains(path)) << shown.join('|').toStdString();
+    }
+    dialogs->clear();
+    dialogs->cancelFile();
+    run(101);
+    EXPECT_EQ(workFileNames().descFilePath, current);
+    EXPECT_EQ(dialogs->messages().size(), 0);
+}
+
+TEST_F(FileWiring, SaveAsOverReadOnlyFileIsRefused) {
+    const QString path = dir.filePath(QStringLiteral("ro.QX"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("keep");
+    }
+    QFile::setPermissions(path, QFile::ReadOwner);
+    if (QFileInfo(path).isWritable()) {
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        GTEST_SKIP() << "running with rights that write read-only files";
+    }
+    SetDescFileName(dir.filePath(QStringLiteral("current.QX")));
+    dialogs->answerFile({path});
+    run(102);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("keep"));
+    EXPECT_EQ(workFileNames().descFilePath, dir.filePath(QStringLiteral("current.QX")));
+    ASSERT_FALSE(dialogs->messages().isEmpty());
+    EXPECT_TRUE(dialogs->messages().last().contains(QStringLiteral("read-only")));
+}
+
+// The NEC deck saved from a description is one nec2c runs, and its feed impedance is the one our
+// own engine calculates for the description.
+TEST_F(FileWiring, SavedNecDeckRunsInNec2c) {
+    if (!QFileInfo(QStringLiteral("/usr/bin/nec2c")).isExecutable()) {
+        GTEST_SKIP() << "nec2c is missing";
+    }
+    shapeDescription();
+    const QString deck = dir.filePath(QStringLiteral("dipole.NEC"));
+    dialogs->answerFile({deck});
+    run(102);
+    ASSERT_TRUE(QFileInfo::exists(deck)) << dialogs->messages().join('|').toStdString();
+    const QString out = dir.filePath(QStringLiteral("dipole.out"));
+    QProcess p;
+    p.setWorkingDirectory(dir.path());
+    p.start(QStringLiteral("/usr/bin/nec2c"),
+            {QStringLiteral("-i") + deck, QStringLiteral("-o") + out});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromLatin1(f.readAll());
+    const qsizetype at = text.indexOf(QStringLiteral("ANTENNA INPUT PARAMETERS"));
+    ASSERT_GE(at, 0) << text.left(2000).toStdString();
+    // The first data row after the headings: tag, segment, V re/im, I re/im, Z re/im ...
+    const QStringList lines = text.mid(at).split(QLatin1Char('\n'));
+    double r = 0;
+    double x = 0;
+    bool found = false;
+    for (const QString& line : lines) {
+        const QStringList f2 =
+            line.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        bool n0 = false;
+        bool n1 = false;
+        if (f2.size() >= 8) {
+            f2[0].toInt(&n0);
+            f2[1].toInt(&n1);
+        }
+        if (n0 && n1) {
+            r = f2[6].toDouble();
+            x = f2[7].toDouble();
+            found = true;
+            break;
+        }
+    }
+    ASSERT_TRUE(found) << text.mid(at, 1500).toStdString();
+    QFile deckFile(deck);
+    EXPECT_TRUE(deckFile.open(QIODevice::ReadOnly));
+    const std::string deckText = deckFile.readAll().toStdString();
+    // A 10.1 m dipole of 2.5 mm wire at 14.1 MHz: near its first resonance.
+    EXPECT_GT(r, 50.0) << deckText << text.mid(at, 800).toStdString();
+    EXPECT_LT(r, 100.0);
+    EXPECT_LT(std::abs(x), 200.0);
+
+    const QString engine = testsupport::buildDir() + QStringLiteral("/x64/QXCalc_70_x64");
+    if (!QFileInfo(engine).isExecutable()) {
+        GTEST_SKIP() << "the own engine is not built";
+    }
+    startValues().engineFolder = testsupport::buildDir() + QStringLiteral("/x64/");
+    startValues().engineWorkFolder = dir.path() + QLatin1Char('/');
+    engineState().CurCEType = cetype::NEC2;
+    startValues().EngineTable(cetype::NEC2, enginecol::ProgramFile) =
+        VVariant(QStringLiteral("QXCalc_70_x64"));
+    setOutputWaitSleeper([](int) {});
+    MarkDescChanged(5, false);
+    dialogs->clear();
+    run(reportkind::SourceData);
+    setOutputWaitSleeper({});
+    ASSERT_EQ(calcResults().DataStatus, 0) << dialogs->messages().join('|').toStdString();
+    PolarSng v;
+    PolarSng c;
+    float er = 0;
+    float ex = 0;
+    double p2 = 0;
+    GetSourceLoadData(1, reportkind::SourceData, v, c, er, ex, p2);
+    EXPECT_NEAR(er, r, 0.005 * std::abs(r) + 0.01);
+    EXPECT_NEAR(ex, x, 0.005 * std::abs(x) + 0.01);
+}
+
+}  // namespace

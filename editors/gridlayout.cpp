@@ -463,40 +463,43 @@ void CaptionUnitColumns(GridLayout& l, const Description& d) {
 
 MenuTypeTexts MenuTypeInfo(const QString& m, const Description& d) {
     MenuTypeTexts t;
-    auto set = [&](const char* window, const QString& caption, const char* noun, int32_t row) {
+    auto set = [&](const char* window, const QString& caption, const char* item, int32_t row) {
         t.windowName = QLatin1String(window);
         t.caption = caption;
-        t.noun = QLatin1String(noun);
+        t.itemName = QLatin1String(item);
+        t.noun = t.itemName.toLower();
         t.nouns = t.noun + QStringLiteral("(s)");
         t.ccRow = row;
     };
     if (m == QLatin1String("G")) {
-        set("frmWiresMenu", QStringLiteral("Wires"), "wire", 5);
+        set("frmWiresMenu", QStringLiteral("Wires"), "Wire", 5);
     } else if (m == QLatin1String("C")) {
         set("frmWiresMenu", QStringLiteral("Stepped Diameter Correction"), "", 5);
         t.nouns.clear();
     } else if (m == QLatin1String("S")) {
-        set("frmSourcesMenu", QStringLiteral("Sources"), "source", 6);
+        set("frmSourcesMenu", QStringLiteral("Sources"), "Source", 6);
     } else if (m == QLatin1String("L")) {
         const QString f = letterOf(d.DescRecord.LoadTypeLetter);
         const QString kind = f == QLatin1String("R")   ? QStringLiteral("RLC)")
                              : f == QLatin1String("L") ? QStringLiteral("Laplace)")
                                                        : QStringLiteral("R + j X)");
-        set("frmLoadsMenu", QStringLiteral("Loads (") + kind, "load", 7);
+        set("frmLoadsMenu", QStringLiteral("Loads (") + kind, "Load", 7);
     } else if (m == QLatin1String("M")) {
-        set("frmMediaMenu", QStringLiteral("Media"), "medium", 13);
+        set("frmMediaMenu", QStringLiteral("Media"), "Medium", 13);
         t.nouns = QStringLiteral("medium(media)");
     } else if (m == QLatin1String("T")) {
-        set("frmTLMenu", QStringLiteral("Transmission Lines"), "trans line", 8);
+        set("frmTLMenu", QStringLiteral("Transmission Lines"), "Trans Line", 8);
     } else if (m == QLatin1String("X")) {
-        set("frmXfmrMenu", QStringLiteral("Transformers"), "xfmr", 9);
+        set("frmXfmrMenu", QStringLiteral("Transformers"), "Xfmr", 9);
     } else if (m == QLatin1String("LN")) {
         const QString kind = letterOf(d.DescRecord.LNetTypeLetter) == QLatin1String("R")
                                  ? QStringLiteral("RLC)")
                                  : QStringLiteral("R + j X)");
-        set("frmLNetMenu", QStringLiteral("L Networks (") + kind, "L ntwk", 10);
+        set("frmLNetMenu", QStringLiteral("L Networks (") + kind, "L Ntwk", 10);
+        t.noun = QStringLiteral("L ntwk");
+        t.nouns = t.noun + QStringLiteral("(s)");
     } else if (m == QLatin1String("N")) {
-        set("frmNtwkMenu", QStringLiteral("Networks"), "ntwk", 11);
+        set("frmNtwkMenu", QStringLiteral("Networks"), "Ntwk", 11);
     }
     return t;
 }

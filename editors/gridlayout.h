@@ -100,6 +100,7 @@ void CaptionUnitColumns(GridLayout& layout, const Description& d);
 struct MenuTypeTexts {
     QString windowName;
     QString caption;
+    QString itemName;   // the item menu's noun: "Wire", "Trans Line", "L Ntwk"
     QString noun;       // lower case: "wire", "L ntwk"
     QString nouns;      // "wire(s)", "medium(media)"
     int32_t ccRow = 0;  // command code of the Control Center row

@@ -115,10 +115,7 @@ void frmMenus::buildMenus() {
             return;
         }
     }
-    QString noun = m_editor.texts().noun;
-    if (!noun.isEmpty()) {
-        noun[0] = noun[0].toUpper();
-    }
+    const QString noun = m_editor.texts().itemName;
     QMenu* item = m_menuBar->addMenu(QLatin1Char('&') + noun);
     const QStringList commands{QStringLiteral("&Add"),
                                QStringLiteral("&Insert"),

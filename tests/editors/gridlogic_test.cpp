@@ -125,6 +125,12 @@ TEST_F(GridLogic, ItemWindowColumnSets) {
     const GridLayout m = layoutOf(QStringLiteral("M"), one);
     EXPECT_EQ(m.nrItems, 1);
     EXPECT_FALSE(m.addRow);
+    // Window texts: the item menu's noun, the nouns of the undo captions, the caption by form.
+    EXPECT_EQ(MenuTypeInfo(QStringLiteral("T"), d).itemName, QStringLiteral("Trans Line"));
+    EXPECT_EQ(MenuTypeInfo(QStringLiteral("LN"), d).nouns, QStringLiteral("L ntwk(s)"));
+    EXPECT_EQ(MenuTypeInfo(QStringLiteral("M"), d).nouns, QStringLiteral("medium(media)"));
+    EXPECT_EQ(MenuTypeInfo(QStringLiteral("L"), d).caption, QStringLiteral("Loads (Laplace)"));
+    EXPECT_EQ(MenuTypeInfo(QStringLiteral("G"), d).windowName, QStringLiteral("frmWiresMenu"));
     // Networks: the orientation after six admittances.
     const GridLayout n = layoutOf(QStringLiteral("N"));
     EXPECT_EQ(n.PortValCol, 7);

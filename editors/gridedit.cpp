@@ -235,6 +235,13 @@ bool GridEditor::setCell(int32_t row, int32_t col, const VVariant& v) {
     if (m_pending.count(col) == 0 && !isAddRow(row) && sameShown(v, value(row, col))) {
         return false;  // the cursor passed through; nothing was changed
     }
+    // On the add-new row an emptied cell holds nothing: a row left empty adds no item.
+    if (isAddRow(row) && CellText(v).trimmed().isEmpty()) {
+        if (row == m_pendingRow) {
+            dropCell(col);
+        }
+        return false;
+    }
     m_pendingRow = row;
     m_pending[col] = v;
     return true;

@@ -1,5 +1,6 @@
 #include "editors/ui/itemgrid.h"
 
+#include "common/numformat.h"
 #include "editors/celltexts.h"
 #include "model/itemtexts.h"
 
@@ -389,6 +390,13 @@ QWidget* ItemGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
         auto* box = new QComboBox(parent);
         box->setEditable(true);
         box->addItems(c->comboList);
+        // The "R Freq" list offers the frequency the description has now.
+        const GridLayout& l = m_model.editor().layout();
+        const int abs = m_model.absColumn(index);
+        if ((l.menuType == QLatin1String("L") && abs == l.RFreqCol) ||
+            (l.menuType == QLatin1String("LN") && (abs == 15 || abs == 16))) {
+            box->setItemText(l.RFreqListIndex, GeneralFormSng(curDesc().DescRecord.FreqMHz));
+        }
         box->setInsertPolicy(QComboBox::NoInsert);
         w = box;
     } else {

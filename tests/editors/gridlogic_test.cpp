@@ -389,7 +389,12 @@ TEST_F(GridLogic, CommitStoresOnlyEditedCellsWithOneUndoStep) {
     EXPECT_EQ(ed.commit(), 0);
     EXPECT_EQ(d.WireSegs(1), 4);
     EXPECT_EQ(env.undoSteps.size(), 1);
-    // The add-new row makes a wire.
+    // An emptied add-new row adds nothing; a typed one makes a wire.
+    EXPECT_TRUE(ed.setCell(3, 2, VVariant(QStringLiteral("1"))));
+    EXPECT_FALSE(ed.setCell(3, 2, VVariant(QStringLiteral(" "))));
+    EXPECT_FALSE(ed.hasPending());
+    EXPECT_EQ(ed.commit(), 0);
+    EXPECT_EQ(d.DescRecord.NWires, 3);
     EXPECT_TRUE(ed.isAddRow(3));
     EXPECT_TRUE(ed.setCell(3, 3, VVariant(QStringLiteral("7"))));
     EXPECT_EQ(ed.commit(), 4);

@@ -205,6 +205,27 @@ TEST_F(FarFieldTable, SlicesOfAThreeDimensionalPattern) {
     EXPECT_EQ(l[8 + 10].mid(29, 7), "  8.21 ");  // 100: elevation 80 at azimuth 210
 }
 
+// A ground-wave table: field strengths in mV/m for the source power, the phases beside them.
+TEST_F(FarFieldTable, GroundWaveFieldStrengths) {
+    curDesc().DescRecord.GndWaveDist = 1000;
+    curDesc().DescRecord.PlotAngle = 2;  // the observation height
+    makePattern("A", 90, [](int column, float) {
+        const float values[] = {0, 1, 1, 1, 0.0045f, 0.0123f, 0.0006f, -20, 10, 30};
+        return column <= 9 ? values[column] : 0.0f;
+    });
+    const QStringList l = table(false);
+    EXPECT_EQ(l[0], "         --------------- GROUND WAVE PATTERN DATA ---------------");
+    EXPECT_EQ(l[4], "Actual field strength (mV/m) for power = 0 watts");
+    EXPECT_EQ(l[6], "Azimuth Pattern   Distance = 1000 m  Height = 2 m");
+    EXPECT_EQ(l[7], "Deg      V Fld       H Fld       Rad Fld     V Pha     H Pha     Rad Pha");
+    const QStringList row = l[8].split(' ', Qt::SkipEmptyParts);
+    ASSERT_EQ(row.size(), 7) << l[8].toStdString();
+    const double expected[] = {0, 12.3, 4.5, 0.6, 10, -20, 30};
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_NEAR(row[i].toDouble(), expected[i], 1e-6) << i;
+    }
+}
+
 TEST_F(FarFieldTable, UnitCodeByUnitsGroundWaveAndPlaneWave) {
     struct Case {
         int tabUnits;

@@ -91,6 +91,13 @@ TraceArray PatternSliceTrace(const Pattern3D& p, const QString& letter, int32_t 
         int32_t point = i;
         if (az) {
             cutPointOf(c, i, sliceIndex, cut, point);
+        } else if (sliceIndex > c.n180 - 1) {
+            // An elevation slice at 180 degrees or more is a stored one read backwards.
+            cut = sliceIndex - (c.n180 - 1);
+            point = c.n180 - i + 1;
+            if (point < 1) {
+                point += c.azPoints - 1;
+            }
         }
         t(i, 0) = p.step * static_cast<float>(i - 1);
         for (int32_t col = 1; col <= C; ++col) {

@@ -1582,7 +1582,9 @@ void AddTraceFile(const QString& path) {
         p.pattern = &RecalledFarField();
         p.step = step;
         p.freeSpace = freeSpace;
-        const int32_t index = CLng(choice.fixedAngle / step) + 1;
+        // Elevations below the horizon count on from 270 degrees.
+        const float angle = choice.fixedAngle < 0 ? choice.fixedAngle + 360.0f : choice.fixedAngle;
+        const int32_t index = CLng(angle / step) + 1;
         t.data = PatternSliceTrace(p, choice.letter, std::max(index, 1));
         t.info.SliceMark = true;
         t.info.CutLetter = choice.letter;

@@ -92,12 +92,17 @@ TEST_F(Plot3DLogic, SlicesReadThePatternInTheirDirections) {
         EXPECT_NEAR(e(3, 1), gain(20, 10), 1e-4);
         EXPECT_NEAR(e(35, 1), gain(200, 10), 1e-4);
         EXPECT_NEAR(e(3, 3), gain(20, 10) - 6, 1e-4);
+        // Azimuth 200 (index 41): the same great circle from the other side.
+        const TraceArray back = PatternSliceTrace(p, "E", 41);
+        EXPECT_NEAR(back(3, 1), gain(200, 10), 1e-4);
+        EXPECT_NEAR(back(35, 1), gain(20, 10), 1e-4);
         if (freeSpace) {
             // Below the horizon: azimuth slice at -30 degrees (index 67 = 330 degrees).
             const TraceArray b = PatternSliceTrace(p, "A", 67);
             EXPECT_NEAR(b(5, 1), gain(20, -30), 1e-4);
             EXPECT_NEAR(b(50, 1), gain(245, -30), 1e-4);
             EXPECT_NEAR(e(60, 1), gain(20, -65), 1e-4);
+            EXPECT_NEAR(back(60, 1), gain(200, -65), 1e-4);
         }
     }
 }

@@ -566,6 +566,20 @@ TEST_F(PlotWiring, ThreeDTraceFileAddedAsTheChosenSlice) {
     port->answerFile({pf3});
     w->action("mnu2DFileAddTrc")->trigger();
     EXPECT_EQ(RecalledTraceCount(), 1);
+
+    // An azimuth slice below the horizon: 30 degrees down, 60 degrees from the lobe.
+    QTimer::singleShot(0, [] {
+        if (auto* dlg = qobject_cast<Frm3DSlice*>(QApplication::activeModalWidget())) {
+            dlg->optAz()->click();
+            dlg->hsbAngle()->setValue(-5);
+            dlg->findChild<QPushButton*>("cmdOk")->click();
+        }
+    });
+    port->answerFile({pf3});
+    w->action("mnu2DFileAddTrc")->trigger();
+    ASSERT_EQ(RecalledTraceCount(), 2);
+    EXPECT_FLOAT_EQ(plot2DData().traces[2].info.FixedAngle, -30.0f);
+    EXPECT_NEAR(plot2DData().traces[2].data(41, 1), -10.0f, 1e-3);
 }
 
 TEST_F(PlotWiring, SliceChooserClampsAndStoresBearingsAsAzimuths) {

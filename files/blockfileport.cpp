@@ -1,13 +1,10 @@
 #include "files/blockfileport.h"
 
 #include "files/qxblockfile.h"
-
-namespace {
-FilePort g_silentRecord;
-}  // namespace
+#include "files/recordfileport.h"
 
 FilePort& DescFilePort::record() {
-    return m_record ? *m_record : g_silentRecord;
+    return m_record ? *m_record : recordFilePort();
 }
 
 void DescFilePort::CheckQXFileForEngine(const QString& fileName, const QString& tempFilePath,

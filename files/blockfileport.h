@@ -5,7 +5,7 @@
 // The description operations' file port for the block format (".QX1" files and the undo
 // snapshots): its engine pre-check, reader and writer, and the Wires window's grid state of the
 // last snapshot read. The record-format calls go on to the port given as the record side (the
-// silent port when none), so that start-up installs one port for both formats:
+// record-format port when none), so that start-up installs one port for both formats:
 //   static DescFilePort port(&recordFilePort()); setFilePort(&port);
 class DescFilePort : public FilePort {
 public:

@@ -1,7 +1,17 @@
 #include "files/recordfileport.h"
 
+#include "common/sessionlog.h"
 #include "files/qxrecordfile.h"
 #include "state/patternlayout.h"
+
+namespace {
+
+void notBlockFormat(const QString& what) {
+    LogLine(QStringLiteral("*** Error: the record-format file port reads no block file (") + what +
+            QStringLiteral(")"));
+}
+
+}  // namespace
 
 void RecordFilePort::CheckQXFileForEngine(const QString& fileName, const QString& tempFilePath,
                                           bool addMode, int32_t& restrictionBits, int32_t& status) {
@@ -11,7 +21,11 @@ void RecordFilePort::CheckQXFileForEngine(const QString& fileName, const QString
 void RecordFilePort::CheckBlockFileForEngine(const QString& fileName, const QString& tempFilePath,
                                              bool addMode, int32_t& restrictionBits,
                                              int32_t& status) {
-    FilePort().CheckQXFileForEngine(fileName, tempFilePath, addMode, restrictionBits, status);
+    (void)tempFilePath;
+    (void)addMode;
+    notBlockFormat(QStringLiteral("CheckBlockFileForEngine ") + fileName);
+    restrictionBits = 0;
+    status = -1;
 }
 
 void RecordFilePort::ReadQXFile(const DescReadRequest& request, int32_t& status,
@@ -34,6 +48,27 @@ void RecordFilePort::WriteQXFile(const QString& fileName, int32_t flag, int32_t&
     const int32_t written =
         QXRecordFile().WriteQXFile(fileName, flag != 0, cancelled, text1, text2);
     result = written == 0 ? 0 : (cancelled ? 1 : -1);
+}
+
+void RecordFilePort::ReadBlockFile(const DescReadRequest& request, int32_t& status,
+                                   QString& plotType) {
+    (void)plotType;
+    notBlockFormat(QStringLiteral("ReadBlockFile ") + request.fileName);
+    status = 1;
+}
+
+int32_t RecordFilePort::WriteBlockFile(const QString& fileName, int32_t kind,
+                                       const std::optional<std::array<int32_t, 4>>& options,
+                                       const QString& noteText) {
+    (void)kind;
+    (void)options;
+    (void)noteText;
+    notBlockFormat(QStringLiteral("WriteBlockFile ") + fileName);
+    return -1;
+}
+
+WiresGridPos RecordFilePort::GetWiresGridState() {
+    return {};
 }
 
 RecordFilePort& recordFilePort() {

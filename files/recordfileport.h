@@ -3,8 +3,8 @@
 #include "state/fileport.h"
 
 // The description operations' file port for the record format: the engine pre-check, the reader
-// and the writer of ".QX" files. The block format is not handled here: its check and reader
-// answer as the silent port does. Start-up installs it with setFilePort(&recordFilePort()).
+// and the writer of ".QX" files. The block format is not handled here: its check, reader and
+// writer refuse, with a log line. The program reaches it as the record side of DescFilePort.
 class RecordFilePort : public FilePort {
 public:
     void CheckQXFileForEngine(const QString& fileName, const QString& tempFilePath, bool addMode,
@@ -16,6 +16,11 @@ public:
     // the Last file, -1 not written.
     void WriteQXFile(const QString& fileName, int32_t flag, int32_t& result, const QString& text1,
                      const QString& text2) override;
+    void ReadBlockFile(const DescReadRequest& request, int32_t& status, QString& plotType) override;
+    int32_t WriteBlockFile(const QString& fileName, int32_t kind,
+                           const std::optional<std::array<int32_t, 4>>& options,
+                           const QString& noteText) override;
+    WiresGridPos GetWiresGridState() override;
 };
 
 RecordFilePort& recordFilePort();

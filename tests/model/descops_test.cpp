@@ -53,6 +53,21 @@ public:
         m_log.add(QStringLiteral("ReadBlockFile %1").arg(request.loadMode));
         status = readStatus;
     }
+    // A block file is checked as the record file is, so that both show in the log alike.
+    void CheckBlockFileForEngine(const QString& fileName, const QString& temp, bool addMode,
+                                 int32_t& bits, int32_t& status) override {
+        CheckQXFileForEngine(fileName, temp, addMode, bits, status);
+    }
+    void WriteQXFile(const QString& fileName, int32_t, int32_t& result, const QString&,
+                     const QString&) override {
+        m_log.add(QStringLiteral("WriteQXFile ") + fileName);
+        result = 0;
+    }
+    int32_t WriteBlockFile(const QString& fileName, int32_t kind,
+                           const std::optional<std::array<int32_t, 4>>&, const QString&) override {
+        m_log.add(QStringLiteral("WriteBlockFile %1 ").arg(kind) + fileName);
+        return 0;
+    }
     WiresGridPos GetWiresGridState() override { return {1, 2, 7, 3}; }
 
     int32_t checkStatus = 0;

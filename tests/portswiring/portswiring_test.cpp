@@ -9,6 +9,7 @@
 #include "editors/editorfixture.h"
 #include "editors/ui/editorwindows.h"
 #include "editors/ui/frmmenus.h"
+#include "files/blockfileport.h"
 #include "files/fileservices.h"
 #include "files/qxblockfile.h"
 #include "files/tracefile.h"
@@ -18,6 +19,7 @@
 #include "results/programtracepattern.h"
 #include "results/ui/frmshowlist.h"
 #include "state/editorport.h"
+#include "state/fileport.h"
 #include "state/plotcursor.h"
 
 #include <gtest/gtest.h>
@@ -138,6 +140,20 @@ TEST_F(PortsWiring, NecDeckPortFollowsTheEngineInUse) {
     // A radial screen needs more than one medium, whatever the option says.
     EXPECT_FALSE(necDeckPort().NECRadialGndInUse(curDesc()));
     resetEngineState();
+}
+
+// The description file port of the program reads both formats; once removed, a read is
+// refused and logged rather than passed over.
+TEST_F(PortsWiring, DescriptionFilesAnswerThroughTheProgramsPort) {
+    EXPECT_NE(dynamic_cast<DescFilePort*>(&descFiles()), nullptr);
+    setFilePort(nullptr);
+    DescReadRequest request;
+    request.fileName = QStringLiteral("some.QX");
+    int32_t status = 0;
+    QString plotType;
+    descFiles().ReadQXFile(request, status, plotType);
+    EXPECT_NE(status, 0);
+    EXPECT_TRUE(log().contains("the description file port is not installed (ReadQXFile some.QX)"));
 }
 
 }  // namespace

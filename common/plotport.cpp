@@ -15,6 +15,15 @@ public:
     void invalidateViewScale() override {}
     void showCurrentResultTrace() override {}
     void CurrentFieldColumn() override {}
+    bool isPlotShown(const QString&) override { return false; }
+    void unloadPlot(const QString&) override {}
+    void ShowViewAntenna(bool, bool) override {}
+    void UpdateWireOpsUnits() override {}
+    void Draw2DDataPanel() override {}
+    void clearSweepTraceBlock() override {}
+    int32_t AzIndexToBearingIndex(int32_t position) override { return position; }
+    int32_t WrapAngleIndex(int32_t position) override { return position; }
+    void SyncDisplayedPatternLayout() override {}
 };
 
 SilentPlotPort g_silent;

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 // What the common services ask of the plot and antenna-view windows. The plot module installs
-// its implementation at start; until then (and in tests that install nothing) every call does
-// nothing. Colour and size tables are handed over whole; the receiver copies them.
+// its implementation at start; until then (and in tests that install nothing) no plot is open and
+// every call does nothing. Colour and size tables are handed over whole; the receiver copies them.
 class PlotPort {
 public:
     virtual ~PlotPort() = default;
@@ -30,30 +30,22 @@ public:
     // Recomputes the far-field pattern column of the selected field type.
     virtual void CurrentFieldColumn() = 0;
 
-    // The calls below do nothing unless the plot module overrides them.
-
     // The plot windows by role (their Tag): "2" 2D pattern, "3" 3D pattern, "S" SWR graph, "V"
     // antenna view.
-    virtual bool isPlotShown(const QString& role) {
-        (void)role;
-        return false;
-    }
-    virtual void unloadPlot(const QString& role) { (void)role; }
+    virtual bool isPlotShown(const QString& role) = 0;
+    virtual void unloadPlot(const QString& role) = 0;
     // Redraws the antenna view.
-    virtual void ShowViewAntenna(bool redraw, bool flag) {
-        (void)redraw;
-        (void)flag;
-    }
+    virtual void ShowViewAntenna(bool redraw, bool flag) = 0;
     // Updates the unit captions of the antenna view's wire tools.
-    virtual void UpdateWireOpsUnits() {}
+    virtual void UpdateWireOpsUnits() = 0;
     // Redraws the data panel of the 2D plot.
-    virtual void Draw2DDataPanel() {}
+    virtual void Draw2DDataPanel() = 0;
     // Lets the 2D plot load the per-step pattern files of a frequency sweep as traces again.
-    virtual void clearSweepTraceBlock() {}
+    virtual void clearSweepTraceBlock() = 0;
     // Index conversions of the 2D cursor and the refresh of the displayed pattern layout.
-    virtual int32_t AzIndexToBearingIndex(int32_t position) { return position; }
-    virtual int32_t WrapAngleIndex(int32_t position) { return position; }
-    virtual void SyncDisplayedPatternLayout() {}
+    virtual int32_t AzIndexToBearingIndex(int32_t position) = 0;
+    virtual int32_t WrapAngleIndex(int32_t position) = 0;
+    virtual void SyncDisplayedPatternLayout() = 0;
 };
 
 // The port in use (never null).

@@ -10,6 +10,7 @@
 #include "calc/ui/frmfm.h"
 #include "common/dialogport.h"
 #include "common/enginecaps.h"
+#include "common/notavailable.h"
 #include "common/sessionlog.h"
 #include "common/ui/formhelpers.h"
 #include "files/undo.h"
@@ -69,9 +70,7 @@ void ProgramDispatchServices::UnloadProgressWindow() {
 
 void ProgramDispatchServices::RunWireOp(int32_t op) {
     if (op != 45) {
-        LogLine(QStringLiteral("RunWireOp %1 is not available in this version").arg(op));
-        MsgBox(QStringLiteral("This wire operation is not available in this version."),
-               mb::OKOnly | mb::Exclamation);
+        NotAvailable(QStringLiteral("This wire operation"), QStringLiteral("RunWireOp %1").arg(op));
         return;
     }
     JunctionHost host;
@@ -110,12 +109,6 @@ void ProgramDispatchServices::SetPlotButton(int32_t code) {
     }
 }
 
-void ShowNotAvailable(const QString& what) {
-    LogLine(what + QStringLiteral(" is not available in this version"));
-    MsgBox(what + QStringLiteral(" is not available in this version."),
-           mb::OKOnly | mb::Information);
-}
-
 void ProgramDispatchServices::Show2DPlot() {
     ::Show2DPlot();
 }
@@ -125,7 +118,7 @@ void ProgramDispatchServices::Show3DPlot(bool alternative) {
 }
 
 void ProgramDispatchServices::ShowSWRPlot() {
-    ShowNotAvailable(QStringLiteral("The SWR graph"));
+    NotAvailable(QStringLiteral("The SWR graph"), QStringLiteral("ProgramDispatchServices"));
 }
 
 void ProgramDispatchServices::Redraw2DPlot() {
@@ -175,12 +168,12 @@ void ProgramDispatchServices::BringPlotForward(const QString& role) {
     } else if (role == QLatin1String("S")) {
         ShowSWRPlot();
     } else if (role == QLatin1String("V")) {
-        ShowNotAvailable(QStringLiteral("The antenna view"));
+        NotAvailable(QStringLiteral("The antenna view"), QStringLiteral("ProgramDispatchServices"));
     }
 }
 
 void ProgramDispatchServices::ShowWireLossDialog(bool& ok) {
-    ShowNotAvailable(QStringLiteral("The Wire Loss dialog"));
+    NotAvailable(QStringLiteral("The Wire Loss dialog"), QStringLiteral("ProgramDispatchServices"));
     ok = false;
 }
 
@@ -194,7 +187,8 @@ void ProgramDispatchServices::ShowFrequencySweepDialog(bool swr, bool& ok, bool&
 
 void ProgramDispatchServices::ShowDescOptions(bool& cancelled, int32_t& changeWord,
                                               bool& fieldTypeChanged, bool& tableKindChanged) {
-    ShowNotAvailable(QStringLiteral("The Description Options dialog"));
+    NotAvailable(QStringLiteral("The Description Options dialog"),
+                 QStringLiteral("ProgramDispatchServices"));
     // Nothing was changed; the caller must not take this for a choice of the user's.
     cancelled = true;
     changeWord = 0;
@@ -207,7 +201,7 @@ void ProgramDispatchServices::ShowSDCInfo(bool backToWires) {
 }
 
 void ProgramDispatchServices::EditAntNotes() {
-    ShowNotAvailable(QStringLiteral("Antenna notes"));
+    NotAvailable(QStringLiteral("Antenna notes"), QStringLiteral("ProgramDispatchServices"));
 }
 
 void ProgramDispatchServices::OpenDescription(const VVariant& name, bool addMode, int32_t auxFlags,
@@ -224,18 +218,18 @@ void ProgramDispatchServices::EnterTraceView(const QString& traceFile, bool auto
                                              bool& failed, int32_t& status) {
     (void)traceFile;
     (void)automation;
-    ShowNotAvailable(QStringLiteral("Trace View"));
+    NotAvailable(QStringLiteral("Trace View"), QStringLiteral("ProgramDispatchServices"));
     failed = true;
     status = 0;
 }
 
 void ProgramDispatchServices::LeaveTraceView(bool& failed) {
-    ShowNotAvailable(QStringLiteral("Trace View"));
+    NotAvailable(QStringLiteral("Trace View"), QStringLiteral("ProgramDispatchServices"));
     failed = true;
 }
 
 void ProgramDispatchServices::OpenTrace(const QString& traceFile, bool& failed) {
     (void)traceFile;
-    ShowNotAvailable(QStringLiteral("Recalling a trace"));
+    NotAvailable(QStringLiteral("Recalling a trace"), QStringLiteral("ProgramDispatchServices"));
     failed = true;
 }

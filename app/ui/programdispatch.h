@@ -43,6 +43,3 @@ public:
     void LeaveTraceView(bool& failed) override;
     void OpenTrace(const QString& traceFile, bool& failed) override;
 };
-
-// Tells the user that a window or command is not built in this version, and logs it.
-void ShowNotAvailable(const QString& what);

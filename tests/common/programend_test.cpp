@@ -11,7 +11,7 @@
 namespace {
 
 // Records what the program end and the change marking ask of the windows, in one list.
-class RecordingWindows : public ShellPortStub, public PlotPort {
+class RecordingWindows : public ShellPortStub, public PlotPortStub {
 public:
     RecordingWindows() {
         setShellPort(this);

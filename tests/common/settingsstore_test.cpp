@@ -2,12 +2,13 @@
 
 #include "common/plotport.h"
 #include "common/scripteddialogport.h"
+#include "portfakes.h"
 
 #include <QFileInfo>
 
 namespace {
 
-class RecordingPlots : public PlotPort {
+class RecordingPlots : public PlotPortStub {
 public:
     RecordingPlots() { setPlotPort(this); }
     ~RecordingPlots() override { setPlotPort(nullptr); }

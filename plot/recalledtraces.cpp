@@ -4,8 +4,16 @@
 #include "common/mathhelpers.h"
 #include "common/numformat.h"
 #include "common/plotsettings.h"
+#include "common/sessionlog.h"
 #include "common/settingsstore.h"
+#include "common/vberror.h"
+#include "files/tracefile.h"
 #include "plot/plot2dpanel.h"
+#include "state/calcstate.h"
+#include "state/patternlayout.h"
+
+#include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -205,4 +213,70 @@ std::vector<QStringList> CurrentTraceRows() {
             {QString::number(k), t.Title.trimmed(), name, FormatSigDigits(t.Frequency, 7)});
     }
     return rows;
+}
+
+int32_t ReadRecalledTrace(const QString& path, PlotTrace& t, bool& is3D, float& step,
+                          QString& error) {
+    int32_t status = tracestatus::Read;
+    int32_t points = 0;
+    float power = 1;
+    int32_t shape = -1;
+    is3D = false;
+    step = 0;
+    try {
+        ReadTraceFile(path, status, is3D, step, points, t.data, false, power, shape);
+    } catch (const VBError& e) {
+        error = e.description().isEmpty() ? QStringLiteral("Error number %1").arg(e.number())
+                                          : e.description();
+        return tracestatus::Invalid;
+    }
+    if (status != tracestatus::Read) {
+        return status;
+    }
+    const TraceInfoEntry entry = traceInfo().empty() ? TraceInfoEntry{} : traceInfo().back();
+    t.info.FileName = QFileInfo(path).fileName();
+    t.info.GroundLetter = entry.GroundLetter;
+    t.info.CutLetter =
+        entry.PlotTypeLetter == QLatin1String("E") ? QStringLiteral("E") : QStringLiteral("A");
+    t.info.Step = step;
+    t.info.GroundWave = shape == 1;
+    // The title and frequency of the header, read again without asking the user twice.
+    QFile f(path);
+    if (f.open(QIODevice::ReadOnly)) {
+        SilentDialogPort silent;
+        DialogPort* previous = &dialogs();
+        setDialogPort(&silent);
+        const TraceReadResult r = ParseTraceFile(f.readAll());
+        setDialogPort(previous);
+        t.info.Title = r.record1.title.text().trimmed();
+        t.info.Frequency = r.record2.traceFrequencyMHz;
+    }
+    return status;
+}
+
+int32_t LoadSweepPatternTraces() {
+    const CalcState& s = calcState();
+    if ((s.SweepOptions & 1) == 0 || s.SweepStepCount < 2 || s.SweepStep < s.SweepStepCount ||
+        s.SweepPlotFileName.isEmpty()) {
+        return 0;
+    }
+    int32_t added = 0;
+    for (int32_t i = 1; i <= s.SweepStepCount - 1; ++i) {
+        const QString path = s.SweepPlotFileName + QStringLiteral(".P") + QString::number(i);
+        PlotTrace t;
+        bool is3D = false;
+        float step = 0;
+        QString error;
+        const int32_t status = ReadRecalledTrace(path, t, is3D, step, error);
+        if (status != tracestatus::Read || is3D) {
+            LogLine(QStringLiteral("*** Sweep pattern file ") + path +
+                    QStringLiteral(" not shown: ") +
+                    (error.isEmpty() ? QStringLiteral("not a 2D trace") : error));
+            continue;
+        }
+        t.info.SweepMark = true;
+        AddRecalledTrace(t);
+        ++added;
+    }
+    return added;
 }

@@ -44,5 +44,16 @@ bool SelectDisplayedTrace(int32_t k, bool skipIfSame);
 // The primary trace active again, its first component chosen.
 void SelectCurrentResultTrace();
 
+// Reads a trace file as a recalled trace: a 2D trace with its file name, letters, step, title
+// and frequency; of a 3D file only is3D and the step (its pattern stays in RecalledFarField for
+// the slice to be cut out). Returns the reader's status; a file-system error gives
+// tracestatus::Invalid with the reason in error.
+int32_t ReadRecalledTrace(const QString& path, PlotTrace& t, bool& is3D, float& step,
+                          QString& error);
+// After the last step of a frequency sweep that wrote pattern files: the patterns of steps
+// 1 .. n - 1 as recalled traces with the sweep mark (the last step is the current result).
+// Files that cannot be read are logged and left out. Returns the number added.
+int32_t LoadSweepPatternTraces();
+
 // The rows of the traces list: heading, blank row, then one row per recalled trace.
 std::vector<QStringList> CurrentTraceRows();

@@ -1525,47 +1525,21 @@ void AddTrace() {
 }
 
 void AddTraceFile(const QString& path) {
-    int32_t status = tracestatus::Read;
+    PlotTrace t;
     bool is3D = false;
     float step = 0;
-    int32_t points = 0;
-    float power = 1;
-    int32_t shape = -1;
-    PlotTrace t;
-    try {
-        ReadTraceFile(path, status, is3D, step, points, t.data, false, power, shape);
-    } catch (const VBError& e) {
-        MsgBox(QStringLiteral("Unable to read the trace file ") + path + QStringLiteral(": ") +
-                   e.description(),
-               mb::Exclamation, QStringLiteral("Add Trace"));
-        return;
-    }
+    QString error;
+    const int32_t status = ReadRecalledTrace(path, t, is3D, step, error);
     if (status != tracestatus::Read) {
-        if (status == tracestatus::Invalid) {
+        if (!error.isEmpty()) {
+            MsgBox(QStringLiteral("Unable to read the trace file ") + path + QStringLiteral(": ") +
+                       error,
+                   mb::Exclamation, QStringLiteral("Add Trace"));
+        } else if (status == tracestatus::Invalid) {
             MsgBox(path + QStringLiteral(" is not a valid trace file."), mb::Exclamation,
                    QStringLiteral("Add Trace"));
         }
         return;
-    }
-    const TraceInfoEntry entry = traceInfo().empty() ? TraceInfoEntry{} : traceInfo().back();
-    t.info.FileName = QFileInfo(path).fileName();
-    t.info.GroundLetter = entry.GroundLetter;
-    t.info.CutLetter =
-        entry.PlotTypeLetter == QLatin1String("E") ? QStringLiteral("E") : QStringLiteral("A");
-    t.info.Step = step;
-    t.info.GroundWave = shape == 1;
-    // The title and frequency of the header, read without asking again.
-    {
-        QFile f(path);
-        if (f.open(QIODevice::ReadOnly)) {
-            SilentDialogPort silent;
-            DialogPort* previous = &dialogs();
-            setDialogPort(&silent);
-            const TraceReadResult r = ParseTraceFile(f.readAll());
-            setDialogPort(previous);
-            t.info.Title = r.record1.title.text().trimmed();
-            t.info.Frequency = r.record2.traceFrequencyMHz;
-        }
     }
     if (is3D && !(step > 0 && step <= 90)) {
         MsgBox(path + QStringLiteral(" holds no valid pattern step."), mb::Exclamation,
@@ -1574,7 +1548,7 @@ void AddTraceFile(const QString& path) {
     }
     if (is3D) {
         SliceChoice choice;
-        const bool freeSpace = entry.GroundLetter == QLatin1String("F");
+        const bool freeSpace = t.info.GroundLetter == QLatin1String("F");
         if (!ChooseSlice(step, freeSpace, choice)) {
             return;
         }
@@ -1607,6 +1581,10 @@ void RestorePlotFolder() {
 void ShowPlotWindow(const QString& role, bool resetCursor) {
     if (role == QLatin1String("2")) {
         LoadPlotDataFromResults();
+        // The pattern files of a finished frequency sweep are read once per set of results.
+        if (!g_sweepTracesBlocked && LoadSweepPatternTraces() > 0) {
+            g_sweepTracesBlocked = true;
+        }
         Show2DPlot();
         return;
     }
@@ -1750,7 +1728,13 @@ public:
     // Called by the plot cursor reset after new pattern data: the next 2D redraw and the next
     // highlight put the cursor on the maximum; the old highlight is gone with the old data.
     void SyncDisplayedPatternLayout() override {
-        plot2DData().PendingCursorReset = true;
+        // New results: the recalled traces go, as the old results' sweep traces would mislead.
+        Plot2DData& d = plot2DData();
+        if (d.traces.size() > 1) {
+            d.traces.resize(1);
+        }
+        d.ActiveTrace = 0;
+        d.PendingCursorReset = true;
         Plot3DState& s = plot3DState();
         s.CursorToMaxPending = true;
         s.HighlightOn = false;

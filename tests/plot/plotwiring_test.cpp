@@ -17,6 +17,7 @@
 #include "plot/ui/frmplot.h"
 #include "plot/ui/plot3ddraw.h"
 #include "plot/ui/plotsurface.h"
+#include "state/calcstate.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -321,6 +322,42 @@ TEST_F(PlotWiring, RecalledTraceAppearsInItsColourAndCanBeRemoved) {
     EXPECT_EQ(RecalledTraceCount(), 0);
     EXPECT_FALSE(w->menu("mnu2DViewField")->isEnabled());
     EXPECT_NEAR(plot2DGeometry().OuterRingInUse, 2.15f - 6, 0.01f);
+}
+
+// After a frequency sweep the 2D plot shows the earlier steps' pattern files beside the last
+// step, once per set of results; new results take the recalled traces away.
+TEST_F(PlotWiring, SweepStepsAppearAsTracesOncePerResults) {
+    FrmPlot* w = open2D();
+    ASSERT_NE(w, nullptr);
+    const QString base = dir.filePath("sweep");
+    for (int i = 1; i <= 2; ++i) {
+        fill2DDipole(-3.0f * static_cast<float>(3 - i));
+        calcState().CurFreqMHz = 290.0f + 5.0f * static_cast<float>(i);
+        port->answerFile({base + QStringLiteral(".P%1").arg(i)});
+        w->action("mnu2DFileSaveTrc")->trigger();
+    }
+    fill2DDipole();
+    calcState().CurFreqMHz = 305.0f;
+    CalcState& c = calcState();
+    c.SweepOptions = 3;
+    c.SweepStepCount = 3;
+    c.SweepStep = 3;
+    c.SweepPlotFileName = base;
+    ShowPlotWindow("2");
+    ASSERT_EQ(RecalledTraceCount(), 2);
+    EXPECT_TRUE(plot2DData().traces[1].info.SweepMark);
+    EXPECT_FLOAT_EQ(plot2DData().traces[2].info.Frequency, 300.0f);
+    EXPECT_NEAR(plot2DData().traces[1].data(0, 1), 2.15f - 6, 0.01f);
+    EXPECT_EQ(BuildLegendModel().kind, 3);
+    ShowPlotWindow("2");
+    EXPECT_EQ(RecalledTraceCount(), 2);
+    // New results (the cursor reset after a run) and stale plots let the files be read again.
+    plots().SyncDisplayedPatternLayout();
+    EXPECT_EQ(RecalledTraceCount(), 0);
+    plots().clearSweepTraceBlock();
+    ShowPlotWindow("2");
+    EXPECT_EQ(RecalledTraceCount(), 2);
+    resetCalcState();
 }
 
 TEST_F(PlotWiring, PrintingGivesOnePageWithTheTitle) {

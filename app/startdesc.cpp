@@ -3,6 +3,7 @@
 #include "app/shellglobals.h"
 #include "common/dialogport.h"
 #include "common/filehelpers.h"
+#include "common/messages.h"
 #include "common/programend.h"
 #include "common/sessionlog.h"
 #include "common/shellport.h"
@@ -40,7 +41,10 @@ QString CommandLineFileName(const QString& args) {
         }
     }
     for (const QString& p : args.split(QLatin1Char(' '))) {
-        if (!p.startsWith(QLatin1Char('-')) && !p.startsWith(QLatin1Char('/'))) {
+        // "/TV" is a switch, "/home/u/ant.QX" a file: a path holds a second "/".
+        const bool slashSwitch =
+            p.startsWith(QLatin1Char('/')) && p.indexOf(QLatin1Char('/'), 1) < 0;
+        if (!p.startsWith(QLatin1Char('-')) && !slashSwitch) {
             return p;
         }
     }
@@ -66,35 +70,56 @@ void LoadDefaultDesc() {
 bool LoadStartDescription(const QString& fileName) {
     const bool named = !fileName.isEmpty();
     const QString path = named ? fileName : DescFolder() + QStringLiteral("LAST.QX");
+    FileState& fs = fileState();
+    const int32_t kind = named ? DescFileKind(path) : descfilekind::Record;
+    const bool isNec = kind == descfilekind::Nec;
+    const bool isBlock = kind == descfilekind::Block;
+    // The readers hold their import report back while the kind is set, so it must be set first.
     bool failed = true;
-    if (QFileInfo(path).isFile()) {
-        int32_t status = 0;
-        const int32_t kind = DescFileKind(path);
-        if (kind == descfilekind::Nec) {
-            int32_t refresh = 0;
-            int32_t prepare = 0;
-            ImportNecFile(path, failed, refresh, prepare);
-            if (!failed && !fileState().HeldImportReport.isEmpty()) {
-                fileState().StartupReportKind = 1;
-            }
-        } else if (kind == descfilekind::Block) {
-            OpenDescBlockFile(path, false, 0, status, 0, failed, 0, 0, QString());
-        } else if (kind == descfilekind::Record || kind == descfilekind::Kesta) {
-            OpenDescRecordFile(path, status, false, 0, failed, 0);
-            if (!failed && !fileState().HeldImportReport.isEmpty()) {
-                fileState().StartupReportKind = 2;
-            }
-        }
+    bool refused = false;
+    int32_t status = 0;
+    if (isNec) {
+        fs.StartupReportKind = 1;
+        int32_t refresh = 0;
+        int32_t prepare = 0;
+        ImportNecFile(path, failed, refresh, prepare);
+        status = failed ? -1 : 0;
+    } else if (isBlock) {
+        fs.StartupReportKind = 0;
+        OpenDescBlockFile(path, false, 0, status, 0, failed, 0, 0, QString());
+    } else {
+        fs.StartupReportKind = 2;
+        OpenDescRecordFile(path, status, false, 0, failed, 0);
+        refused = failed && status == 0;
     }
-    if (!failed) {
+    if (!failed && status == 0) {
+        if (fs.HeldImportReport.isEmpty()) {
+            fs.StartupReportKind = 0;
+        }
+        SetDescFileName(path);
+        shell().RefreshCCGrid();
         return true;
     }
-    if (named) {
-        MsgBox(QStringLiteral("Unable to read ") + path +
-                   QStringLiteral(". File is missing or defective."),
-               mb::Exclamation);
+    fs.StartupReportKind = 0;
+    fs.HeldImportReport.clear();
+    if (!refused) {
+        if (named) {
+            MsgBox(QStringLiteral("Command line specified file ") + path +
+                       QStringLiteral(" defective or not found. Internal default description") +
+                       QStringLiteral(" will be loaded instead."),
+                   mb::OKOnly | mb::Exclamation, QStringLiteral("File Error"));
+        } else {
+            ShowMessage(264);
+        }
+    } else {
+        MsgBox(QStringLiteral("Internal default description will be loaded."), mb::OKOnly);
     }
-    LoadDefaultDesc();
+    NewDescription(QStringLiteral("Default"), true);
+    NormalizeDescription(QString(), false, 0);
+    SetDescFileName(QStringLiteral("Internal default"));
+    bool refreshFailed = false;
+    FinishDescLoad(false, 0, refreshFailed);
+    shell().RefreshCCGrid();
     return false;
 }
 

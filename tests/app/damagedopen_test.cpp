@@ -106,8 +106,12 @@ TEST_F(DamagedOpen, ADamagedFileNamedAtStartIsReportedAndTheDefaultDescriptionLo
 
     EXPECT_FALSE(LoadStartDescription(path));
 
-    EXPECT_EQ(dialogs->messages(), QStringList{QStringLiteral("Unable to read ") + path +
-                                               QStringLiteral(". File is missing or defective.")});
+    // The user is told which file failed, under "File Error".
+    EXPECT_EQ(dialogs->messages(),
+              QStringList{QStringLiteral("Command line specified file ") + path +
+                          QStringLiteral(" defective or not found. Internal default description "
+                                         "will be loaded instead.")});
+    EXPECT_EQ(dialogs->asked().value(0).title, QStringLiteral("File Error"));
     EXPECT_NE(curDesc().DescRecord.Title.text().trimmed(), QStringLiteral("Not the default"));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

@@ -65,7 +65,10 @@ TEST_F(StartupSequence, RunsItsStepsInOrderAndShowsTheControlCenterLast) {
                                   QStringLiteral("UpdateMenuVisibility"),
                                   QStringLiteral("ShowControlCenter")};
     EXPECT_EQ(port.calls, expected);
-    EXPECT_TRUE(dialogs.asked().isEmpty()) << dialogs.messages().join('\n').toStdString();
+    // No LAST.QX yet: the user is told that the internal default antenna was loaded.
+    EXPECT_EQ(dialogs.messages(),
+              QStringList{QStringLiteral("LAST file was missing or defective. The internal "
+                                         "default antenna was loaded instead.")});
 
     const QString log = readLog();
     // The header names this program and its version.
@@ -86,6 +89,8 @@ TEST_F(StartupSequence, RunsItsStepsInOrderAndShowsTheControlCenterLast) {
     EXPECT_EQ(engineState().CurCEType, 2);
     // The internal default description is loaded when there is no LAST.QX.
     EXPECT_GT(curDesc().DescRecord.NWires, 0);
+    EXPECT_EQ(curDesc().DescRecord.Title.text().trimmed(), QStringLiteral("Default"));
+    EXPECT_EQ(workFileNames().descFilePath, QStringLiteral("Internal default"));
 
     // An error reported during a sweep says which sweep step it met.
     calcState().SweepOptions = 1;

@@ -1,0 +1,128 @@
+// The description the program starts with: a named file, LAST.QX, or the internal default, with
+// what the user is told when a file cannot be read.
+#include "app/apptestfixture.h"
+
+#include "app/startdesc.h"
+#include "app/ui/programports.h"
+#include "common/scripteddialogport.h"
+#include "files/descfilekinds.h"
+#include "model/descops.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+class StartDescription : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        installProgramPorts();
+        dialogsPort = std::make_unique<ScriptedDialogPort>();
+        cfg().EN7Path = dir.path() + QLatin1Char('/');
+        workFileNames().tempFilePath = dir.filePath(QStringLiteral("$NTEMP"));
+    }
+    // A description file written by the program's own writer.
+    QString writeDescription(const QString& name, float freq) {
+        NewDescription(QStringLiteral("written"), true);
+        curDesc().DescRecord.FreqMHz = freq;
+        NormalizeDescription(QString(), false, 0);
+        const QString path = dir.filePath(name);
+        int32_t result = -1;
+        SaveDescRecordFile(path, 0, result, QString(), QString());
+        EXPECT_EQ(result, 0);
+        resetCurDesc();
+        return path;
+    }
+    void writeJunk(const QString& path) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("this is no description");
+    }
+
+    void TearDown() override {
+        dialogsPort.reset();
+        removeProgramPorts();
+        ShellTest::TearDown();
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<ScriptedDialogPort> dialogsPort;
+    ScriptedDialogPort& dialogs() { return *dialogsPort; }
+};
+
+TEST_F(StartDescription, ReadableFilesBecomeTheCurrentFile) {
+    const QString last = writeDescription(QStringLiteral("LAST.QX"), 21.2f);
+    EXPECT_TRUE(LoadStartDescription(QString()));
+    EXPECT_EQ(workFileNames().descFilePath, last);
+    EXPECT_EQ(DescFileKind(QString()), descfilekind::Record);
+    EXPECT_FLOAT_EQ(curDesc().DescRecord.FreqMHz, 21.2f);
+    const QString named = writeDescription(QStringLiteral("named.QX"), 7.1f);
+    EXPECT_TRUE(LoadStartDescription(named));
+    EXPECT_EQ(workFileNames().descFilePath, named);
+    EXPECT_FLOAT_EQ(curDesc().DescRecord.FreqMHz, 7.1f);
+    EXPECT_TRUE(dialogs().asked().isEmpty()) << dialogs().messages().join('|').toStdString();
+    EXPECT_EQ(fileState().StartupReportKind, 0);
+}
+
+// Unreadable files: the internal default "Default" is loaded as "Internal default", and the
+// message says which file failed (a named one under the title "File Error").
+TEST_F(StartDescription, UnreadableFilesFallBackToTheDefault) {
+    struct Case {
+        const char* file;  // "" LAST.QX
+        bool junk;         // else missing
+        const char* message;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"", false,
+         "LAST file was missing or defective. The internal default antenna was loaded instead.",
+         ""},
+        {"", true,
+         "LAST file was missing or defective. The internal default antenna was loaded instead.",
+         ""},
+        {"gone.QX", false, "Command line specified file @ defective or not found.", "File Error"},
+        {"junk.QX", true, "Command line specified file @ defective or not found.", "File Error"},
+        {"junk.NEC", true, "Command line specified file @ defective or not found.", "File Error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        dialogs().clear();
+        const QString name = QString::fromLatin1(c.file);
+        const QString path = dir.filePath(name.isEmpty() ? QStringLiteral("LAST.QX") : name);
+        QFile::remove(path);
+        if (c.junk) {
+            writeJunk(path);
+        }
+        EXPECT_FALSE(LoadStartDescription(name.isEmpty() ? QString() : path));
+        EXPECT_EQ(workFileNames().descFilePath, QStringLiteral("Internal default"));
+        EXPECT_EQ(DescFileKind(QString()), descfilekind::None);
+        EXPECT_EQ(curDesc().DescRecord.Title.text().trimmed(), QStringLiteral("Default"));
+        EXPECT_GT(curDesc().DescRecord.NWires, 0);
+        ASSERT_EQ(dialogs().messages().size(), 1);
+        QString expected = QString::fromLatin1(c.message);
+        expected.replace(QLatin1Char('@'), path);
+        EXPECT_TRUE(dialogs().messages()[0].startsWith(expected))
+            << dialogs().messages()[0].toStdString();
+        EXPECT_EQ(dialogs().asked()[0].title, QString::fromLatin1(c.title));
+        EXPECT_EQ(fileState().StartupReportKind, 0);
+    }
+}
+
+// The command line: switches are "-X" or a "/" word without a further "/"; anything else,
+// absolute paths included, is the file.
+TEST(CommandLine, FileNameIsNotTakenForASwitch) {
+    EXPECT_EQ(CommandLineFileName(QStringLiteral("/TV")), QString());
+    EXPECT_EQ(CommandLineFileName(QStringLiteral("-TV /home/u/ant.QX")),
+              QStringLiteral("/home/u/ant.QX"));
+    EXPECT_EQ(CommandLineFileName(QStringLiteral("/home/u/ant.QX")),
+              QStringLiteral("/home/u/ant.QX"));
+    EXPECT_EQ(CommandLineFileName(QStringLiteral("\"/home/u/my ant.QX\" /TV")),
+              QStringLiteral("/home/u/my ant.QX"));
+    EXPECT_EQ(CommandLineFileName(QStringLiteral("ant.QX")), QStringLiteral("ant.QX"));
+}
+
+}  // namespace

@@ -1,3 +1,7 @@
+#include "app/ui/programports.h"
+#include "common/programend.h"
+#include "model/descops.h"
+#include "model/description.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +15,20 @@
 #include <QThread>
 
 namespace {
+
+// A LAST.QX written by the program's own writer, so that the start has a description to load
+// and no message about a missing one stops it.
+void writeLastDescription(const QString& folder) {
+    ASSERT_TRUE(QDir().mkpath(folder));
+    installProgramPorts();
+    NewDescription(QStringLiteral("Start"), true);
+    NormalizeDescription(QString(), false, 0);
+    int32_t result = -1;
+    SaveDescRecordFile(folder + QStringLiteral("/LAST.QX"), 0, result, QString(), QString());
+    removeProgramPorts();
+    resetCurDesc();
+    ASSERT_EQ(result, 0);
+}
 
 // Without any window system the program must say so and end with status 1, not abort.
 TEST(Velmora, WithoutADisplayItSaysSoAndEnds) {
@@ -52,6 +70,7 @@ TEST(Velmora, StartsOffscreenAndEndsInOrder) {
     env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/data"));
     env.insert(QStringLiteral("XDG_CACHE_HOME"), home.path() + QStringLiteral("/cache"));
     env.remove(QStringLiteral("XDG_DOCUMENTS_DIR"));
+    writeLastDescription(home.path() + QStringLiteral("/Documents/Tarvo 7.0/Ant"));
     QProcess p;
     p.setProcessEnvironment(env);
     p.start(testsupport::buildDir() + QStringLiteral("/Velmora"), {});

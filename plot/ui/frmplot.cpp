@@ -82,7 +82,8 @@ bool g_highlightSync = false;
 bool g_plotSetupActive = false;
 // Set while the 2D window is closed to be opened again.
 bool g_reopening2D = false;
-// The antenna view computes its scale afresh at its next drawing.
+// The antenna view (not built yet) computes its scale and unit captions afresh when it is next
+// drawn; it takes the mark with TakeViewScaleStale.
 bool g_viewScaleStale = false;
 // The sweep's pattern files may be read as traces again.
 bool g_sweepTracesBlocked = false;
@@ -1742,6 +1743,12 @@ public:
 };
 
 }  // namespace
+
+bool TakeViewScaleStale() {
+    const bool stale = g_viewScaleStale;
+    g_viewScaleStale = false;
+    return stale;
+}
 
 void installPlotPort() {
     static QtPlotPort port;

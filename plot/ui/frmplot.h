@@ -170,5 +170,9 @@ bool PlotWindowShown(const QString& role);
 void UnloadPlotWindow(const QString& role);
 void SetPlotWindowCaptions();
 
+// Whether the description's units or scale changed since the antenna view last asked (the mark
+// is cleared).
+bool TakeViewScaleStale();
+
 // Installs the plot module's answer to the common services' plot calls.
 void installPlotPort();

@@ -508,6 +508,19 @@ TEST_F(PlotWiring, ThreeDPlotHighlightsTheMaximumAndDrivesTheTwoDPlot) {
     EXPECT_FALSE(plot3DState().HighlightOn);
     EXPECT_FALSE(Plot2DOpen());
     EXPECT_FALSE(w3->chkShow2D()->isChecked());
+
+    // "Show 2D Plot" without a highlight highlights a slice of the current kind first.
+    w3->action("mnu3DViewShow2D")->trigger();
+    EXPECT_TRUE(Plot2DOpen());
+    EXPECT_TRUE(plot3DState().HighlightOn);
+    EXPECT_EQ(plot3DState().SliceLetter, "E");
+    EXPECT_TRUE(w3->optHLElev()->isChecked());
+    EXPECT_TRUE(w3->action("mnu3DViewShow2D")->isChecked());
+    // Closing the 2D window unchecks it and leaves the highlight on.
+    frm2DPlot()->close();
+    QApplication::processEvents();
+    EXPECT_FALSE(w3->chkShow2D()->isChecked());
+    EXPECT_TRUE(plot3DState().HighlightOn);
 }
 
 TEST_F(PlotWiring, ThreeDKeysDragAndResets) {

@@ -29,11 +29,25 @@ bool extAllowed(const QString& ext, const QString& list) {
             continue;
         }
         const QString head = entry.left(hash);
+        if (hash == 0) {
+            // "#" first matches only itself.
+            if (ext.compare(entry, Qt::CaseInsensitive) == 0) {
+                return true;
+            }
+            continue;
+        }
         if (ext.size() <= head.size() || !ext.startsWith(head, Qt::CaseInsensitive)) {
             continue;
         }
+        // The leading number of the rest must be above 0: "P12" and "P3a" pass, "P0" does not.
         const QString tail = ext.mid(head.size());
-        if (std::all_of(tail.begin(), tail.end(), [](QChar c) { return c.isDigit(); })) {
+        qsizetype digits = 0;
+        while (digits < tail.size() && tail[digits].isDigit()) {
+            ++digits;
+        }
+        bool ok = false;
+        const qlonglong number = tail.left(digits).toLongLong(&ok);
+        if (digits > 0 && (!ok || number > 0)) {
             return true;
         }
     }
@@ -48,8 +62,9 @@ int filterCount(const QString& filter) {
 // by the filter in use, and a read-only file is not saved over.
 void askFileSpec(QString& fileSpec, bool isOpen, const QString& folder, bool& cancel,
                  const QString& filter, int& filterIndex, const QString& allowed1,
-                 const QString& allowed2) {
+                 const QString& allowed2, const QString& title = QString()) {
     FileDialogRequest request;
+    request.title = title;
     request.save = !isOpen;
     request.folder = folder;
     request.fileName = fileSpec;
@@ -57,25 +72,34 @@ void askFileSpec(QString& fileSpec, bool isOpen, const QString& folder, bool& ca
     request.filterIndex = std::clamp(filterIndex, 1, std::max(1, filterCount(filter)));
     request.mustExist = isOpen;
     request.overwritePrompt = !isOpen;
-    FileDialogResult result;
-    if (!dialogs().fileDialog(request, result) || result.files.isEmpty()) {
-        cancel = true;
-        return;
-    }
-    const QString chosen = result.files.first();
-    filterIndex = result.filterIndex;
-    const QString allowed = filterIndex == 2 && !allowed2.isEmpty() ? allowed2 : allowed1;
-    if (!allowed.isEmpty() && !extAllowed(GetFileExt(chosen), allowed)) {
-        const QStringList list = allowed.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    QString chosen;
+    for (;;) {
+        FileDialogResult result;
+        if (!dialogs().fileDialog(request, result) || result.files.isEmpty()) {
+            cancel = true;
+            return;
+        }
+        chosen = result.files.first();
+        filterIndex = result.filterIndex;
+        const QString allowed = filterIndex == 2 && !allowed2.isEmpty() ? allowed2 : allowed1;
+        if (allowed.isEmpty() || extAllowed(GetFileExt(chosen), allowed)) {
+            break;
+        }
+        QStringList list = allowed.toUpper().split(QLatin1Char(','), Qt::SkipEmptyParts);
+        for (QString& entry : list) {
+            entry = entry.trimmed();
+        }
         QString prompt = QStringLiteral("File extension must be ");
         if (list.size() == 1) {
-            prompt += QStringLiteral("\"") + list.first().trimmed() + QStringLiteral("\".");
+            prompt += list.first();
         } else {
-            prompt += QStringLiteral("one of the following: ") + list.join(QStringLiteral(", "));
+            prompt += QStringLiteral(" one of the following: ") + list.join(QStringLiteral(", ")) +
+                      QStringLiteral(".");
         }
         MsgBox(prompt, mb::OKOnly | mb::Exclamation, QStringLiteral("Extension Not Allowed"));
-        cancel = true;
-        return;
+        // The dialog comes back with the refused name in it.
+        request.fileName = chosen;
+        request.filterIndex = filterIndex;
     }
     if (!isOpen) {
         const QFileInfo info(chosen);
@@ -90,6 +114,16 @@ void askFileSpec(QString& fileSpec, bool isOpen, const QString& folder, bool& ca
 }
 
 }  // namespace
+
+bool ExtensionAllowed(const QString& ext, const QString& list) {
+    return extAllowed(ext, list);
+}
+
+void AskFileSpec(QString& fileSpec, bool isOpen, const QString& folder, bool& cancel,
+                 const QString& filter, int& filterIndex, const QString& title,
+                 const QString& allowed1, const QString& allowed2) {
+    askFileSpec(fileSpec, isOpen, folder, cancel, filter, filterIndex, allowed1, allowed2, title);
+}
 
 bool GetSpecialSwitch(int32_t n) {
     const auto& s = fileState().SpecialSwitches;

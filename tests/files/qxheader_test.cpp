@@ -173,11 +173,17 @@ TEST_F(FileKinds, SaveDialogProposesQXForAKestaFile) {
     EXPECT_FALSE(isNec);
     EXPECT_FALSE(isBlock);
 
-    // A chosen extension the filter does not allow is refused with a message.
+    // A chosen extension the filter does not allow is refused with a message, and the dialog
+    // comes back with the refused name in it (here to be cancelled).
+    port.clear();
     port.answerFile({path("ANT.txt")});
     GetDescFileSpec(fileSpec, QStringLiteral("r"), isNec, cancel, true, isBlock);
     EXPECT_TRUE(cancel);
-    EXPECT_EQ(port.asked().last().title, "Extension Not Allowed");
+    ASSERT_EQ(port.asked().size(), 3);
+    EXPECT_EQ(port.asked()[1].title, "Extension Not Allowed");
+    EXPECT_EQ(port.asked()[1].prompt, "File extension must be  one of the following: QX, NEC.");
+    EXPECT_EQ(port.asked()[2].kind, ScriptedDialogPort::Kind::FileDialog);
+    EXPECT_EQ(port.asked()[2].file.fileName, path("ANT.txt"));
 }
 
 TEST_F(FileKinds, OpenDialogKeepsTheFilterOutsideAddMode) {
@@ -210,3 +216,20 @@ TEST_F(FileKinds, StoredPaths) {
 }
 
 }  // namespace
+
+// "#" in an allowed extension stands for a number above 0 (its leading digits count).
+TEST(FileSpecExtensions, NumberedEntriesNeedANumberAboveZero) {
+    const QString list = QStringLiteral("PF,PF3,ENT,P#,F#");
+    struct Case {
+        const char* ext;
+        bool allowed;
+    };
+    const Case cases[] = {{"P3", true},   {"F12", true}, {"pf3", true}, {"P3a", true},
+                          {"P0", false},  {"PX", false}, {"P", false},  {"", false},
+                          {"PF4", false}, {"Q1", false}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(ExtensionAllowed(QString::fromLatin1(c.ext), list), c.allowed) << c.ext;
+    }
+    EXPECT_FALSE(ExtensionAllowed(QStringLiteral("1"), QStringLiteral("#")));
+    EXPECT_TRUE(ExtensionAllowed(QStringLiteral("#"), QStringLiteral("#")));
+}

@@ -82,13 +82,6 @@ bool g_highlightSync = false;
 bool g_plotSetupActive = false;
 // Set while the 2D window is closed to be opened again.
 bool g_reopening2D = false;
-// The antenna view (not built yet) computes its scale and unit captions afresh when it is next
-// drawn; it takes the mark with TakeViewScaleStale.
-bool g_viewScaleStale = false;
-// The sweep's pattern files may be read as traces again.
-bool g_sweepTracesBlocked = false;
-
-constexpr int32_t kPanelBack = 15790320;
 
 VArray<int32_t, 1>* sizeTable(const QString& role) {
     PlotColorTables& t = plotTables();
@@ -145,25 +138,29 @@ void syncSliceTo2D() {
     BuildHighlightSliceTrace();
 }
 
-void redraw3DFull() {
+}  // namespace
+
+void Redraw3DWindow() {
     if (FrmPlot* w = frm3DPlot()) {
         Redraw3DView(w->view(), false);
     }
 }
 
-void redraw2DFull() {
+void Redraw2DWindow() {
     if (FrmPlot* w = frm2DPlot()) {
         Redraw2DView(w->view(), false, true, true, true, false);
     }
 }
 
-void reinitBars() {
+void ReinitPatternBars() {
     for (FrmPlot* w : {frm2DPlot(), frm3DPlot()}) {
         if (w) {
             w->InitCursorSliceBars();
         }
     }
 }
+
+namespace {
 
 void syncHighlightButtons() {
     if (g_highlightSync) {
@@ -302,7 +299,7 @@ void FrmPlot::closeEvent(QCloseEvent* event) {
         if (FrmPlot* w2 = frm2DPlot()) {
             if (!w2->view().pblnDataOn) {
                 w2->view().pblnCursorOn = false;
-                redraw2DFull();
+                Redraw2DWindow();
             }
             w2->activateWindow();
         }
@@ -409,7 +406,7 @@ void FrmPlot::buildMenus2D() {
             if (FrmPlot* w = frm2DPlot()) {
                 w->SyncPanelsAndViewMenu();
             }
-            redraw2DFull();
+            Redraw2DWindow();
         });
         a->setCheckable(true);
     }
@@ -488,8 +485,8 @@ void FrmPlot::buildMenus2D() {
         ResetCursorToMax(m_view);
         if (plot2DData().PlotIs3D && plot2DData().ActiveTrace == 0) {
             plot3DState().CursorIndex = plot2DData().CursorIndex;
-            redraw3DFull();
-            reinitBars();
+            Redraw3DWindow();
+            ReinitPatternBars();
         }
     });
 }
@@ -575,12 +572,12 @@ void FrmPlot::buildMenus3D() {
     QMenu* reset = sub(nullptr, "mnu3DReset", "&Reset");
     add(reset, "mnu3DResetPosition", "Reset &Position", [] {
         Reset3DView(false, true);
-        redraw3DFull();
+        Redraw3DWindow();
     });
     add(reset, "mnu3DResetCursor", "Reset &Cursor to Max", [] { Reset3DCursorToMax(); });
     add(reset, "mnu3DResetAll", "Reset &All", [] {
         Reset3DView(true, false);
-        redraw3DFull();
+        Redraw3DWindow();
     });
 }
 
@@ -814,8 +811,8 @@ void FrmPlot::barChanged(bool horizontal) {
     }
     syncSliceTo2D();
     if (sliceMoved) {
-        redraw3DFull();
-        redraw2DFull();
+        Redraw3DWindow();
+        Redraw2DWindow();
     } else {
         if (FrmPlot* w = frm3DPlot()) {
             PlotSurface surf(&w->view().plotImage);
@@ -894,7 +891,7 @@ void FrmPlot::plotKeyDown(int key) {
                 Draw3DCursor(w->view(), surf, true, false);
                 w->picPlot()->update();
             }
-            reinitBars();
+            ReinitPatternBars();
         }
         return;
     }
@@ -988,8 +985,8 @@ void FrmPlot::plotMouse(QEvent::Type type, Qt::MouseButtons buttons, const QPoin
                     Redraw2DView(m_view, false, true, true, true, false);
                 } else if (kind >= 2 && SelectDisplayedTrace(traceNo, true)) {
                     Redraw2DView(m_view, false, true, true, true, false);
-                    reinitBars();
-                    redraw3DFull();
+                    ReinitPatternBars();
+                    Redraw3DWindow();
                 }
                 return;
             }
@@ -1013,7 +1010,7 @@ void FrmPlot::plotMouse(QEvent::Type type, Qt::MouseButtons buttons, const QPoin
                 Draw3DCursor(w->view(), surf, true, false);
                 w->picPlot()->update();
             }
-            reinitBars();
+            ReinitPatternBars();
         }
         return;
     }
@@ -1172,7 +1169,7 @@ void Show3DPlot(bool resetCursor) {
             frm2DPlot()->view().pblnCursorOn = true;
         }
     }
-    reinitBars();
+    ReinitPatternBars();
     s.NewDescLoaded = false;
 }
 
@@ -1202,9 +1199,9 @@ void SetHighlightKind(const QString& letter) {
         w->view().pblnCursorOn = true;
     }
     syncSliceTo2D();
-    redraw3DFull();
-    redraw2DFull();
-    reinitBars();
+    Redraw3DWindow();
+    Redraw2DWindow();
+    ReinitPatternBars();
     syncHighlightButtons();
 }
 
@@ -1216,8 +1213,8 @@ void HighlightOff() {
     if (FrmPlot* w = frm3DPlot()) {
         w->view().pblnCursorOn = false;
     }
-    redraw3DFull();
-    reinitBars();
+    Redraw3DWindow();
+    ReinitPatternBars();
     syncHighlightButtons();
     Unload2DPlot();
 }
@@ -1235,7 +1232,7 @@ void Show2DFrom3D(bool show) {
     syncSliceTo2D();
     Show2DPlot();
     g_highlightSync = false;
-    reinitBars();
+    ReinitPatternBars();
     syncHighlightButtons();
 }
 
@@ -1271,10 +1268,10 @@ void Reset3DCursorToMax() {
     if (s.HighlightOn) {
         s.CursorToMaxPending = false;
         syncSliceTo2D();
-        redraw3DFull();
-        redraw2DFull();
+        Redraw3DWindow();
+        Redraw2DWindow();
     }
-    reinitBars();
+    ReinitPatternBars();
 }
 
 void ChoosePlotColor(int32_t& colour, FrmPlot& window, bool background) {
@@ -1311,446 +1308,4 @@ void ChoosePlotSize(FrmPlot& window, int32_t slot) {
     } else if (role == QLatin1String("3")) {
         Redraw3DView(window.view(), false);
     }
-}
-
-void ShowClipboardError(const QString& operation, int32_t errNumber, const QString& errText) {
-    MsgBox(ClipboardErrorText(operation, errNumber, errText), mb::Information);
-}
-
-void ClearClipboard(bool& failed) {
-    failed = false;
-    QClipboard* cb = QGuiApplication::clipboard();
-    if (!cb) {
-        failed = true;
-        ShowClipboardError(QStringLiteral("Clear"), 521, QStringLiteral("Can't open Clipboard"));
-        return;
-    }
-    cb->clear();
-}
-
-void PutBitmapOnClipboard(const QImage& picture, bool& failed) {
-    ClearClipboard(failed);
-    if (failed) {
-        return;
-    }
-    QClipboard* cb = QGuiApplication::clipboard();
-    if (picture.isNull()) {
-        failed = true;
-        ShowClipboardError(QStringLiteral("SetData"), 380,
-                           QStringLiteral("Invalid property value"));
-        return;
-    }
-    cb->setImage(picture);
-}
-
-void CopyPlotToClipboard(FrmPlot& window, bool withData) {
-    PlotView& v = window.view();
-    RedrawPlotRole(window, true, false, false, true, true);
-    const bool data = withData && !v.dataImage.isNull();
-    const int w = v.plotImage.width();
-    const int h = v.plotImage.height() + (data ? v.dataImage.height() : 0);
-    QImage temp = makePlotImage(w, h);
-    {
-        QPainter p(&temp);
-        p.drawImage(0, 0, v.plotImage);
-        if (data) {
-            p.drawImage(0, v.plotImage.height(), v.dataImage);
-        }
-    }
-    bool failed = false;
-    PutBitmapOnClipboard(temp, failed);
-}
-
-PrinterChoice& plotPrinter() {
-    static PrinterChoice choice;
-    return choice;
-}
-
-void PrintPlotPage(FrmPlot& window, QPaintDevice& page, bool withData) {
-    PlotView& v = window.view();
-    const bool is2D = window.strTag() == QLatin1String("2");
-    withData = withData && is2D;
-    PlotSurface s(&page);
-    s.backColor = 16777215;
-    const double h = s.scaleHeight();
-    const double w = s.scaleWidth();
-    s.setFontSize(plotOptions().MaxPlotTextSize[1]);
-    const double titleFrac = h > 0 ? s.textHeight(QStringLiteral("W")) / h : 0;
-    double dataFrac = 0;
-    if (withData) {
-        const double spacing = PrintDataLineSpacing();
-        s.setFontSize(v.windowFontSize);
-        dataFrac = (kPanelRows + 1.5) * s.textHeight(QStringLiteral("W")) * spacing / h;
-    }
-    double plotFrac = 1 - (titleFrac + dataFrac);
-    if (is2D) {
-        plot2DGeometry().HalfPlot = Plot2DElevationOverGround(2);
-    }
-    const int32_t shape = is2D && plot2DGeometry().HalfPlot ? 1 : 0;
-    if (shape == 0 && plotFrac * h > w) {
-        plotFrac = w / h;
-    } else if (shape == 1 && plotFrac * h > w / 2) {
-        plotFrac = w * 1.15 / 2 / h;
-    }
-    v.printPlotFrac = std::min(0.99 * plotFrac, 1.0);
-    v.printDataTop = v.printPlotFrac + titleFrac;
-    if (is2D) {
-        Layout2DPlot(s, true, v.printPlotFrac, 0);
-        Redraw2DPlot(v, s, withData ? &s : nullptr, false, false, true, false, false, withData,
-                     false);
-    } else {
-        Layout3DPlot(s, true, v.printPlotFrac, 0);
-        Redraw3DPlot(v, s, false, false, true, false);
-    }
-}
-
-void PrintPlot(FrmPlot& window, bool withData) {
-    PrinterChoice& c = plotPrinter();
-    if (c.outputFile.isEmpty() && QPrinterInfo::availablePrinterNames().isEmpty()) {
-        MsgBox(QStringLiteral("Unable to locate printer."), mb::Exclamation);
-        return;
-    }
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(QStringLiteral("Tarvo document"));
-    if (!c.outputFile.isEmpty()) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(c.outputFile);
-    } else if (!c.printerName.isEmpty()) {
-        printer.setPrinterName(c.printerName);
-    }
-    printer.setCopyCount(std::max(c.copies, 1));
-    printer.setPageOrientation(c.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-    if (!printer.isValid()) {
-        MsgBox(QStringLiteral("Unable to print. Reported error is 'Error number 482'."),
-               mb::Exclamation);
-        return;
-    }
-    PrintPlotPage(window, printer, withData);
-    window.relayoutAndRedraw();
-}
-
-namespace {
-
-// The list of recalled traces (information, or pick to remove) and of the ten trace colours
-// (pick to choose a colour).
-class FrmTraceList : public QDialog {
-public:
-    enum Mode { Info = 0, Colours = 1, Remove = 2 };
-    FrmTraceList(Mode mode, QWidget* parent) : QDialog(parent), m_mode(mode) {
-        setObjectName(QStringLiteral("frmTraceList"));
-        setAttribute(Qt::WA_DeleteOnClose);
-        setWindowTitle(mode == Colours ? QStringLiteral("Colors")
-                                       : QStringLiteral("Current Traces"));
-        auto* l = new QVBoxLayout(this);
-        m_list = new QListWidget(this);
-        m_list->setObjectName(QStringLiteral("lstItems"));
-        l->addWidget(m_list);
-        fill();
-        connect(m_list, &QListWidget::itemActivated, this,
-                [this](QListWidgetItem* item) { picked(m_list->row(item)); });
-    }
-    void picked(int row) {
-        if (m_mode == Colours) {
-            const int32_t slot = row + 1;
-            VArray<int32_t, 1>& t = plotTables().Plot2DTraceColors;
-            auto c = static_cast<uint32_t>(t(slot));
-            if (dialogs().chooseColor(c)) {
-                t(slot) = static_cast<int32_t>(c);
-                redraw2DFull();
-            }
-            fill();
-        } else if (m_mode == Remove && row >= 2) {
-            const auto k = static_cast<int32_t>(row - 1);
-            RemoveRecalledTrace(k);
-            if (FrmPlot* w = frm2DPlot()) {
-                w->SyncPanelsAndViewMenu();
-            }
-            plot2DGeometry().OuterRingInUse = AutoOuterRingValue();
-            redraw2DFull();
-            fill();
-            if (RecalledTraceCount() == 0) {
-                close();
-            }
-        }
-    }
-
-private:
-    void fill() {
-        m_list->clear();
-        if (m_mode == Colours) {
-            for (int32_t i = 1; i <= 10; ++i) {
-                auto* item = new QListWidgetItem(QStringLiteral("Recalled Trace %1").arg(i));
-                item->setForeground(colorFromValue(plotTables().Plot2DTraceColors(i)));
-                m_list->addItem(item);
-            }
-            return;
-        }
-        const std::vector<QStringList> rows = CurrentTraceRows();
-        for (size_t r = 0; r < rows.size(); ++r) {
-            auto* item = new QListWidgetItem(rows[r].join(QLatin1Char('\t')));
-            if (r >= 2) {
-                item->setForeground(colorFromValue(TraceColor(static_cast<int32_t>(r - 1))));
-            }
-            m_list->addItem(item);
-        }
-    }
-
-    Mode m_mode;
-    QListWidget* m_list;
-};
-
-}  // namespace
-
-void ShowCurrentTraces(bool removeMode) {
-    auto* dlg =
-        new FrmTraceList(removeMode ? FrmTraceList::Remove : FrmTraceList::Info, frm2DPlot());
-    dlg->show();
-}
-
-void ShowRecalledTraceColors() {
-    auto* dlg = new FrmTraceList(FrmTraceList::Colours, frm2DPlot());
-    dlg->show();
-}
-
-void AddTrace() {
-    FileDialogRequest req;
-    req.title = QStringLiteral("Add Trace");
-    req.filter = QStringLiteral(
-        "Trace files (*.PF;*.PF3;*.pf;*.pf3)|*.PF;*.PF3;*.pf;*.pf3|All files (*.*)|*.*");
-    req.mustExist = true;
-    FileDialogResult res;
-    if (!dialogs().fileDialog(req, res) || res.files.isEmpty()) {
-        return;
-    }
-    AddTraceFile(res.files.front());
-}
-
-void AddTraceFile(const QString& path) {
-    PlotTrace t;
-    bool is3D = false;
-    float step = 0;
-    QString error;
-    const int32_t status = ReadRecalledTrace(path, t, is3D, step, error);
-    if (status != tracestatus::Read) {
-        if (!error.isEmpty()) {
-            MsgBox(QStringLiteral("Unable to read the trace file ") + path + QStringLiteral(": ") +
-                       error,
-                   mb::Exclamation, QStringLiteral("Add Trace"));
-        } else if (status == tracestatus::Invalid) {
-            MsgBox(path + QStringLiteral(" is not a valid trace file."), mb::Exclamation,
-                   QStringLiteral("Add Trace"));
-        }
-        return;
-    }
-    if (is3D && !(step > 0 && step <= 90)) {
-        MsgBox(path + QStringLiteral(" holds no valid pattern step."), mb::Exclamation,
-               QStringLiteral("Add Trace"));
-        return;
-    }
-    if (is3D) {
-        SliceChoice choice;
-        const bool freeSpace = t.info.GroundLetter == QLatin1String("F");
-        if (!ChooseSlice(step, freeSpace, choice)) {
-            return;
-        }
-        Pattern3D p;
-        p.pattern = &RecalledFarField();
-        p.step = step;
-        p.freeSpace = freeSpace;
-        // Elevations below the horizon count on from 270 degrees.
-        const float angle = choice.fixedAngle < 0 ? choice.fixedAngle + 360.0f : choice.fixedAngle;
-        const int32_t index = CLng(angle / step) + 1;
-        t.data = PatternSliceTrace(p, choice.letter, std::max(index, 1));
-        t.info.SliceMark = true;
-        t.info.CutLetter = choice.letter;
-        t.info.FixedAngle = choice.fixedAngle;
-    }
-    AddRecalledTrace(t);
-    plot2DGeometry().OuterRingInUse = AutoOuterRingValue();
-    if (FrmPlot* w = frm2DPlot()) {
-        w->SyncPanelsAndViewMenu();
-        w->relayoutAndRedraw();
-    }
-}
-
-void RestorePlotFolder() {
-    // The description file dialogs remember no folder of their own here: the next one starts
-    // in the dialog's default folder.
-    LogLine(QStringLiteral("Restore Default Folder from a plot window"));
-}
-
-void ShowPlotWindow(const QString& role, bool resetCursor) {
-    if (role == QLatin1String("2")) {
-        LoadPlotDataFromResults();
-        // The pattern files of a finished frequency sweep are read once per set of results.
-        if (!g_sweepTracesBlocked && LoadSweepPatternTraces() > 0) {
-            g_sweepTracesBlocked = true;
-        }
-        Show2DPlot();
-        return;
-    }
-    if (role == QLatin1String("3")) {
-        LoadPlotDataFromResults();
-        Show3DPlot(resetCursor);
-        return;
-    }
-    const QString name = role == QLatin1String("S") ? QStringLiteral("The SWR graph")
-                                                    : QStringLiteral("View Antenna");
-    LogLine(name + QStringLiteral(" requested: not available in this version"));
-    MsgBox(name + QStringLiteral(" is not available in this version."), mb::Information);
-}
-
-void RedrawPlotWindow(const QString& role) {
-    if (role == QLatin1String("2") && Plot2DOpen()) {
-        LoadPlotDataFromResults();
-        frm2DPlot()->SyncPanelsAndViewMenu();
-        frm2DPlot()->relayoutAndRedraw();
-    } else if (role == QLatin1String("3") && Plot3DOpen()) {
-        LoadPlotDataFromResults();
-        frm3DPlot()->relayoutAndRedraw();
-        reinitBars();
-    }
-}
-
-void BringPlotWindowForward(const QString& role) {
-    FrmPlot* w = role == QLatin1String("2")   ? frm2DPlot()
-                 : role == QLatin1String("3") ? frm3DPlot()
-                                              : nullptr;
-    if (w) {
-        w->showNormal();
-        w->raise();
-        w->activateWindow();
-    }
-}
-
-bool PlotWindowShown(const QString& role) {
-    return (role == QLatin1String("2") && Plot2DOpen()) ||
-           (role == QLatin1String("3") && Plot3DOpen());
-}
-
-void UnloadPlotWindow(const QString& role) {
-    if (role == QLatin1String("2")) {
-        Unload2DPlot();
-    } else if (role == QLatin1String("3")) {
-        Unload3DPlot();
-    }
-}
-
-void SetPlotWindowCaptions() {
-    for (FrmPlot* w : {frm2DPlot(), frm3DPlot()}) {
-        if (w) {
-            w->SetPlotCaption();
-        }
-    }
-}
-
-namespace {
-
-void copyTable(const VArray<int32_t, 1>& from, VArray<int32_t, 1>& to) {
-    if (&from != &to) {
-        to = from;
-    }
-}
-
-// The bar geometry of the current pattern: azimuth and elevation cut points and the 90- and
-// 180-degree indexes of the results' pattern layout, bearings from the settings.
-BarGeometry currentBarGeometry() {
-    const PatternLayout& l = patternLayout();
-    BarGeometry g;
-    g.bear = cfg().Bear;
-    g.index90 = l.UpTo90;
-    g.index180 = l.UpTo180;
-    g.azPoints = l.CountA;
-    g.elPoints = l.CountC;
-    g.letter = plotCursor().DisplayedPlotType;
-    return g;
-}
-
-class QtPlotPort : public PlotPort {
-public:
-    void Set2DPlotColors(const VArray<int32_t, 1>& colours,
-                         const VArray<int32_t, 1>& traceColours) override {
-        copyTable(colours, plotTables().Plot2DColors);
-        copyTable(traceColours, plotTables().Plot2DTraceColors);
-    }
-    void Set2DPlotSizes(const VArray<int32_t, 1>& sizes) override {
-        copyTable(sizes, plotTables().Plot2DSizes);
-    }
-    void Set3DPlotColors(const VArray<int32_t, 1>& colours) override {
-        copyTable(colours, plotTables().Plot3DColors);
-    }
-    void Set3DPlotSizes(const VArray<int32_t, 1>& sizes) override {
-        copyTable(sizes, plotTables().Plot3DSizes);
-    }
-    void SetViewAntennaColors(const VArray<int32_t, 1>& colours) override {
-        copyTable(colours, plotTables().ViewAntennaColors);
-    }
-    void SetViewAntennaSizes(const VArray<int32_t, 1>& sizes) override {
-        copyTable(sizes, plotTables().ViewAntennaSizes);
-    }
-    void SetSWRPlotColors(const VArray<int32_t, 1>& colours) override {
-        copyTable(colours, plotTables().SWRColors);
-    }
-    void SetSWRPlotSizes(const VArray<int32_t, 1>& sizes) override {
-        copyTable(sizes, plotTables().SWRSizes);
-    }
-    void invalidateViewScale() override { g_viewScaleStale = true; }
-    void showCurrentResultTrace() override { SelectCurrentResultTrace(); }
-    void CurrentFieldColumn() override {
-        // The field choice may have changed: its components and the multi-trace column.
-        SyncPlot2DDataFromDescription();
-        ApplyMultTraceField();
-    }
-    bool isPlotShown(const QString& role) override { return PlotWindowShown(role); }
-    void unloadPlot(const QString& role) override { UnloadPlotWindow(role); }
-    void ShowViewAntenna(bool redraw, bool flag) override {
-        (void)flag;
-        if (redraw) {
-            if (PlotWindowShown(QStringLiteral("V"))) {
-                RedrawPlotWindow(QStringLiteral("V"));
-            }
-            return;
-        }
-        NotAvailable(QStringLiteral("The antenna view"), QStringLiteral("ShowViewAntenna"));
-    }
-    void UpdateWireOpsUnits() override { g_viewScaleStale = true; }
-    int32_t AzIndexToBearingIndex(int32_t position) override {
-        return ::AzIndexToBearingIndex(position, currentBarGeometry());
-    }
-    int32_t WrapAngleIndex(int32_t position) override {
-        return ::WrapAngleIndex(position, currentBarGeometry());
-    }
-    void Draw2DDataPanel() override {
-        if (FrmPlot* w = frm2DPlot()) {
-            ::Draw2DDataPanel(w->view(), 2, nullptr, false, false);
-        }
-    }
-    void clearSweepTraceBlock() override { g_sweepTracesBlocked = false; }
-    // Called by the plot cursor reset after new pattern data: the next 2D redraw and the next
-    // highlight put the cursor on the maximum; the old highlight is gone with the old data.
-    void SyncDisplayedPatternLayout() override {
-        // New results: the recalled traces go, as the old results' sweep traces would mislead.
-        Plot2DData& d = plot2DData();
-        if (d.traces.size() > 1) {
-            d.traces.resize(1);
-        }
-        d.ActiveTrace = 0;
-        d.PendingCursorReset = true;
-        Plot3DState& s = plot3DState();
-        s.CursorToMaxPending = true;
-        s.HighlightOn = false;
-    }
-};
-
-}  // namespace
-
-bool TakeViewScaleStale() {
-    const bool stale = g_viewScaleStale;
-    g_viewScaleStale = false;
-    return stale;
-}
-
-void installPlotPort() {
-    static QtPlotPort port;
-    setPlotPort(&port);
 }

@@ -127,6 +127,11 @@ void Unload2DPlot();
 void Show3DPlot(bool resetCursor);
 void Unload3DPlot();
 
+// Full redraws of the open pattern windows, and their cursor and slice bars set afresh.
+void Redraw2DWindow();
+void Redraw3DWindow();
+void ReinitPatternBars();
+
 // The full redraw and layout of a role on its window's pictures.
 void RedrawPlotRole(FrmPlot& window, bool f1, bool f2, bool f3, bool f4, bool f5);
 void LayoutPlotRole(FrmPlot& window);

@@ -137,7 +137,7 @@ TEST_F(PlotWiring, DispatcherEntryPointsOpenTheRolesAndRefuseTheUnbuiltOnes) {
     ShowPlotWindow("V");
     ASSERT_EQ(port->messages().size(), 2);
     EXPECT_EQ(port->messages()[0], "The SWR graph is not available in this version.");
-    EXPECT_EQ(port->messages()[1], "View Antenna is not available in this version.");
+    EXPECT_EQ(port->messages()[1], "The antenna view is not available in this version.");
     plots().unloadPlot("2");
     EXPECT_FALSE(Plot2DOpen());
 }

@@ -2,6 +2,7 @@
 
 #include "app/commanddispatch.h"
 #include "app/filecmds.h"
+#include "app/traceviewcmds.h"
 #include "app/ui/frmmainmenu.h"
 #include "calc/geomcheck.h"
 #include "calc/rundriver.h"
@@ -216,20 +217,14 @@ void ProgramDispatchServices::SaveDescriptionAs(bool& cancelled, bool& failed) {
 
 void ProgramDispatchServices::EnterTraceView(const QString& traceFile, bool automation,
                                              bool& failed, int32_t& status) {
-    (void)traceFile;
-    (void)automation;
-    NotAvailable(QStringLiteral("Trace View"), QStringLiteral("ProgramDispatchServices"));
-    failed = true;
-    status = 0;
+    ::EnterTraceView(traceFile, automation, failed, status);
 }
 
 void ProgramDispatchServices::LeaveTraceView(bool& failed) {
-    NotAvailable(QStringLiteral("Trace View"), QStringLiteral("ProgramDispatchServices"));
-    failed = true;
+    ::LeaveTraceView();
+    failed = false;
 }
 
 void ProgramDispatchServices::OpenTrace(const QString& traceFile, bool& failed) {
-    (void)traceFile;
-    NotAvailable(QStringLiteral("Recalling a trace"), QStringLiteral("ProgramDispatchServices"));
-    failed = true;
+    OpenPrimaryTrace(traceFile, failed);
 }

@@ -1,0 +1,210 @@
+#include "app/traceviewcmds.h"
+
+#include "app/commanddispatch.h"
+#include "app/dispatchservices.h"
+#include "app/shellglobals.h"
+#include "app/startdesc.h"
+#include "app/startup.h"
+#include "common/dialogport.h"
+#include "common/filehelpers.h"
+#include "common/messages.h"
+#include "common/programend.h"
+#include "common/sessionlog.h"
+#include "common/settingsstore.h"
+#include "common/shellport.h"
+#include "common/shellstate.h"
+#include "common/vberror.h"
+#include "files/descfilekinds.h"
+#include "files/tracefile.h"
+#include "model/descops.h"
+#include "state/calcstate.h"
+#include "state/patternbuildport.h"
+#include "state/resultstate.h"
+
+namespace {
+
+const QString kTraceFilterKey = QStringLiteral("DefTrcFilesToShow");
+QString g_traceFolder;
+
+QString messageWith(int32_t msgNo, const QString& value) {
+    const QStringList parts = SplitAtPlaceholders(ExpandCharEscapes(MessageText(msgNo)));
+    return parts.isEmpty() ? QString() : parts.join(value);
+}
+
+void updateTraceViewControls() {
+    dispatchState().TraceViewHasData = false;
+    startupPort().UpdateMenuVisibility();
+    shell().RefreshCCGrid();
+}
+
+// Reads the primary trace; status as the trace reader gives it (3 for a file no reader takes).
+int32_t readPrimary(const QString& path, bool& is3D) {
+    int32_t status = tracestatus::NotViewable;
+    is3D = false;
+    if (TraceReaderOf(path) != 1) {
+        // The older layouts (ENT, F<n>) have no reader in this version.
+        return status;
+    }
+    float step = 0;
+    int32_t points = 0;
+    TraceArray trace;
+    float power = 0;
+    int32_t shape = 0;
+    try {
+        ReadTraceFile(path, status, is3D, step, points, trace, true, power, shape);
+    } catch (const VBError& e) {
+        LogLine(QStringLiteral("** Error ") + QString::number(e.number()) +
+                QStringLiteral(" reading trace ") + path + QStringLiteral(": ") + e.description());
+        status = tracestatus::Invalid;
+    }
+    return status;
+}
+
+}  // namespace
+
+int32_t TraceReaderOf(const QString& path) {
+    const QString ext = GetFileExt(path).toUpper();
+    if (ext == QLatin1String("PF") || ext == QLatin1String("PF3")) {
+        return 1;
+    }
+    if (ext == QLatin1String("ENT")) {
+        return 2;
+    }
+    if (ExtensionAllowed(ext, QStringLiteral("P#"))) {
+        return 1;
+    }
+    if (ExtensionAllowed(ext, QStringLiteral("F#"))) {
+        return 2;
+    }
+    return 0;
+}
+
+void GetTraceFileSpec(QString& spec, const QString& mode, bool& cancel, bool only3D, bool primary) {
+    const bool isOpen = mode.compare(QLatin1String("R"), Qt::CaseInsensitive) == 0;
+    const QString folder = g_traceFolder.isEmpty() ? DescFolder() : g_traceFolder;
+    int filterIndex = 1;
+    QString filter;
+    QString allowed;
+    if (only3D) {
+        filter = QStringLiteral("3D trace files (*.PF3)|*.PF3");
+        allowed = QStringLiteral("PF3");
+    } else if (!isOpen) {
+        filter = QStringLiteral("Trace files (*.PF, *.PF3)|*.PF;*.PF3");
+        allowed = QStringLiteral("PF, PF3");
+    } else {
+        filter = QStringLiteral(
+            "V. 2+ trace files (*.PF, *.PF3, *.P#)|*.PF;*.PF3;*.P1*;*.P2*;*.P3*;*.P4*;*.P5*;*.P6*;"
+            "*.P7*;*.P8*;*.P9*|V. 1+ trace files (*.PF,.PF3,.ENT,.F#,.P#)|*.PF;*.PF3;*.ENT;*.P1*;"
+            "*.P2*;*.P3*;*.P4*;*.P5*;*.P6*;*.P7*;*.P8*;*.P9*;*.F1*;*.F2*;*.F3*;*.F4*;*.F5*;*.F6*;"
+            "*.F7*;*.F8*;*.F9*");
+        allowed = QStringLiteral("PF,PF3,ENT,P#,F#");
+        bool ok = false;
+        filterIndex = GetSettingsValue(kTraceFilterKey, VVariant(int32_t{1})).toInt(&ok);
+        if (!ok) {
+            filterIndex = 1;
+        }
+    }
+    QString title;
+    if (primary) {
+        title = QStringLiteral("Select Primary Trace");
+        spec = appGlobals().PrimaryTraceFile;
+    } else {
+        title = isOpen ? QStringLiteral("Add Trace") : QStringLiteral("Save Trace");
+        spec.clear();
+    }
+    AskFileSpec(spec, isOpen, folder, cancel, filter, filterIndex, title, allowed);
+    if (cancel) {
+        return;
+    }
+    if (isOpen && !only3D) {
+        SetSettingsValue(kTraceFilterKey, VVariant(static_cast<int32_t>(filterIndex)),
+                         settype::Long);
+    }
+    QString base;
+    QString ext;
+    SplitPath(spec, g_traceFolder, base, ext, true, true);
+}
+
+void OpenPrimaryTrace(const QString& traceFile, bool& failed) {
+    failed = true;
+    const bool named = !traceFile.isEmpty();
+    QString path = traceFile;
+    bool is3D = false;
+    for (;;) {
+        if (!named) {
+            bool cancel = false;
+            GetTraceFileSpec(path, QStringLiteral("R"), cancel, false, true);
+            if (cancel) {
+                return;
+            }
+        }
+        const int32_t status = readPrimary(path, is3D);
+        if (status == tracestatus::Read) {
+            break;
+        }
+        if (named) {
+            return;
+        }
+        if (status == tracestatus::Invalid) {
+            MsgBox(messageWith(159, path), mb::OKOnly | mb::Exclamation);
+        } else if (status == tracestatus::NotViewable) {
+            MsgBox(messageWith(160, path), mb::OKOnly | mb::Exclamation);
+        }
+    }
+    appGlobals().PrimaryTraceFile = path;
+    if (!is3D) {
+        patternBuilder().BuildCurrentTrace();
+    }
+    DispatchState& st = dispatchState();
+    const bool hadData = st.TraceViewHasData;
+    st.TraceViewHasData = true;
+    if (!hadData) {
+        shell().RefreshCCGrid();
+    }
+    RecalcZAtFrequency();
+    calcResults().CalcSettings.FFResultsValid = true;
+    failed = false;
+}
+
+void EnterTraceView(const QString& traceFile, bool automated, bool& failed, int32_t& status) {
+    failed = false;
+    if (!automated &&
+        MsgBox(QStringLiteral("This will end normal program operation. The description will be "
+                              "saved in the Last.QX file."),
+               mb::OKCancel) == mb::Cancel) {
+        failed = true;
+        return;
+    }
+    MMOut saved;
+    RunMM(120, 0, saved, false, VVariant::null(), false, 0);
+    dispatchState().CurMMCode = 121;
+    if (saved.result == 0) {
+        failed = true;
+        return;
+    }
+    UnloadAllForms(0);
+    LogLine(QStringLiteral("Starting TraceViewMode"));
+    shellState().TraceViewMode = true;
+    CalcState& c = calcState();
+    if (c.SweepOptions & 1) {
+        c.SweepOptions &= ~1;
+        dispatchServices().SetPlotButton(111);
+    }
+    MarkDescChanged(5, true);
+    updateTraceViewControls();
+    MMOut opened;
+    RunMM(101, 0, opened, false, traceFile.isEmpty() ? VVariant::null() : VVariant(traceFile),
+          false, 0);
+    if (!traceFile.isEmpty()) {
+        status = opened.itemStatus;
+    }
+}
+
+void LeaveTraceView() {
+    ShellState& s = shellState();
+    s.TraceViewMode = false;
+    LogLine(QStringLiteral("Ending TraceView mode"));
+    updateTraceViewControls();
+    LoadStartDescription(QString());
+    shell().UpdateCCRow(2);
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+// Trace View: the Control Center shows stored pattern traces instead of a description. Entering
+// saves the description in LAST.QX and leaving reads it back.
+
+// failed: the user cancelled, or the description could not be saved. status: the open
+// command's item status for a named trace file.
+void EnterTraceView(const QString& traceFile, bool automated, bool& failed, int32_t& status);
+void LeaveTraceView();
+// Loads the primary trace: the named file, or one chosen in the "Select Primary Trace" dialog.
+// failed when nothing was loaded (a named file that cannot be read, or Cancel).
+void OpenPrimaryTrace(const QString& traceFile, bool& failed);
+
+// The trace file dialog: mode "R" opens (any case), else saves; only3D offers 3-D files only;
+// primary asks for the primary trace.
+void GetTraceFileSpec(QString& spec, const QString& mode, bool& cancel, bool only3D, bool primary);
+// Which reader takes a trace file: 1 the trace reader (PF, PF3, P<n>), 2 the older reader (ENT,
+// F<n>), 0 none.
+int32_t TraceReaderOf(const QString& path);

@@ -1,0 +1,187 @@
+// Trace View as the running program reaches it (installProgramPorts): entering saves the
+// description in LAST.QX, a saved trace becomes the primary trace with its maximum, and leaving
+// brings the description back.
+#include "app/apptestfixture.h"
+
+#include "app/commanddispatch.h"
+#include "app/shellglobals.h"
+#include "app/traceviewcmds.h"
+#include "app/ui/programports.h"
+#include "calc/outputreader.h"
+#include "calc/rundriver.h"
+#include "common/scripteddialogport.h"
+#include "files/tracefile.h"
+#include "files/undo.h"
+#include "model/descops.h"
+#include "model/upkeep.h"
+#include "plot/plot2d.h"
+#include "plot/ui/frmplot.h"
+#include "state/resultstate.h"
+#include "testsupport.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class TraceViewWiring : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        resetUndoState();
+        resetCalcResults();
+        resetRunDriverState();
+        resetDispatchState();
+        resetPlot2DData();
+        installProgramPorts();
+        dialogs = std::make_unique<ScriptedDialogPort>();
+        const QString work = dir.path() + QLatin1Char('/');
+        WorkFileNames& n = workFileNames();
+        n.undoFolder = dir.filePath(QStringLiteral("Undo"));
+        n.undoFolderSlash = n.undoFolder + QLatin1Char('/');
+        n.tempFilePath = work + QStringLiteral("$NTEMP");
+        QDir().mkpath(n.undoFolder);
+        cfg().EN7Path = work;
+        cfg().OF7Path = work;
+        cfg().TF7Path = work;
+        cfg().GF7Path = work;
+        NewDescription(QStringLiteral("Trace view test"), true);
+        Description& d = curDesc();
+        d.DescRecord.FreqMHz = 14.1f;
+        d.WireEnds(3, 1, 1) = -5.0f;
+        d.WireEnds(3, 2, 1) = 5.1f;
+        d.WireSegs(1) = 21;
+        NormalizeDescription(QString(), false, 0);
+        calcState().CurFreqMHz = d.DescRecord.FreqMHz;
+    }
+    void TearDown() override {
+        Unload2DPlot();
+        dialogs.reset();
+        removeProgramPorts();
+        setOutputWaitSleeper({});
+        resetUndoState();
+        ShellTest::TearDown();
+    }
+    MMOut run(int32_t code, int32_t option = 0, const VVariant& value = VVariant::null(),
+              int32_t aux = 0) {
+        MMOut out;
+        RunMM(code, option, out, false, value, false, aux);
+        return out;
+    }
+    QString last() const { return dir.filePath(QStringLiteral("LAST.QX")); }
+
+    QTemporaryDir dir;
+    std::unique_ptr<ScriptedDialogPort> dialogs;
+};
+
+// In and out without a trace: LAST.QX holds the description while the mode is on, and the
+// description comes back from it unchanged.
+TEST_F(TraceViewWiring, EnteringAndLeavingKeepsTheDescription) {
+    const Description before = curDesc();
+    dialogs->answerMsgBox(mb::OK);
+    dialogs->cancelFile();
+    run(121, -1);
+    ASSERT_TRUE(shellState().TraceViewMode) << dialogs->messages().join('|').toStdString();
+    const QByteArray saved = readAll(last());
+    ASSERT_FALSE(saved.isEmpty());
+    EXPECT_EQ(dialogs->asked()[1].file.title, QStringLiteral("Select Primary Trace"));
+    EXPECT_FALSE(dispatchState().TraceViewHasData);
+
+    run(121, 0);
+    EXPECT_FALSE(shellState().TraceViewMode);
+    EXPECT_EQ(readAll(last()), saved);
+    EXPECT_EQ(workFileNames().descFilePath, last());
+    const Description& after = curDesc();
+    EXPECT_EQ(after.DescRecord.Title.text(), before.DescRecord.Title.text());
+    EXPECT_FLOAT_EQ(after.DescRecord.FreqMHz, before.DescRecord.FreqMHz);
+    ASSERT_EQ(after.DescRecord.NWires, before.DescRecord.NWires);
+    for (int c = 1; c <= 3; ++c) {
+        EXPECT_FLOAT_EQ(after.WireEnds(c, 2, 1), before.WireEnds(c, 2, 1));
+    }
+}
+
+// Cancel at the question changes nothing: no LAST.QX, the mode stays off.
+TEST_F(TraceViewWiring, CancelLeavesEverythingAlone) {
+    dialogs->answerMsgBox(mb::Cancel);
+    run(121, -1);
+    EXPECT_FALSE(shellState().TraceViewMode);
+    EXPECT_FALSE(QFileInfo::exists(last()));
+    EXPECT_EQ(dialogs->asked().size(), 1);
+}
+
+// A trace saved from a calculated pattern becomes the primary trace: the 2-D plot's data carry
+// the pattern with the maximum it had when saved. A file that holds no trace is refused with
+// message 159 and the dialog comes back.
+TEST_F(TraceViewWiring, SavedTraceIsRecalledAsPrimaryTrace) {
+    const QString engine = testsupport::buildDir() + QStringLiteral("/x64/QXCalc_70_x64");
+    if (!QFileInfo(QStringLiteral("/usr/bin/nec2c")).isExecutable() ||
+        !QFileInfo(engine).isExecutable()) {
+        GTEST_SKIP() << "nec2c or the own engine is missing";
+    }
+    startValues().engineFolder = testsupport::buildDir() + QStringLiteral("/x64/");
+    startValues().engineWorkFolder = dir.path() + QLatin1Char('/');
+    engineState().CurCEType = cetype::NEC2;
+    startValues().EngineTable(cetype::NEC2, enginecol::ProgramFile) =
+        VVariant(QStringLiteral("QXCalc_70_x64"));
+    setOutputWaitSleeper([](int) {});
+    MarkDescChanged(5, false);
+    run(111);
+    ASSERT_TRUE(calcResults().CalcSettings.FFResultsValid)
+        << dialogs->messages().join('|').toStdString();
+    ASSERT_FALSE(plot2DData().traces.empty());
+    const float maxBefore = plot2DData().traces[0].data(0, 1);
+    ASSERT_GT(maxBefore, -50.0f);
+    const QString trace = dir.filePath(QStringLiteral("dipole.PF"));
+    WriteTraceFile(trace, plot2DData().CutLetter, false, false);
+    ASSERT_TRUE(QFileInfo::exists(trace));
+
+    const QString junk = dir.filePath(QStringLiteral("junk.PF"));
+    {
+        QFile f(junk);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(300, 'x'));
+    }
+    Unload2DPlot();
+    dialogs->clear();
+    dialogs->answerMsgBox(mb::OK);
+    dialogs->answerFile({junk});
+    dialogs->answerFile({trace});
+    run(121, -1);
+    ASSERT_TRUE(shellState().TraceViewMode);
+    EXPECT_TRUE(dispatchState().TraceViewHasData) << dialogs->messages().join('|').toStdString();
+    ASSERT_GE(dialogs->messages().size(), 2);
+    EXPECT_TRUE(dialogs->messages()[1].startsWith(QStringLiteral("File ") + junk +
+                                                  QStringLiteral(" does not contain")))
+        << dialogs->messages()[1].toStdString();
+    EXPECT_EQ(appGlobals().PrimaryTraceFile, trace);
+    EXPECT_TRUE(calcResults().CalcSettings.FFResultsValid);
+
+    run(111);
+    ASSERT_FALSE(plot2DData().traces.empty());
+    EXPECT_NEAR(plot2DData().traces[0].data(0, 1), maxBefore, 0.01f);
+    run(121, 0);
+    EXPECT_FALSE(shellState().TraceViewMode);
+}
+
+TEST(TraceFiles, ReaderByExtension) {
+    struct Case {
+        const char* name;
+        int32_t reader;
+    };
+    const Case cases[] = {{"x.PF", 1}, {"x.pf3", 1}, {"x.P12", 1}, {"x.ENT", 2}, {"x.F3", 2},
+                          {"x.Q1", 0}, {"x.P", 0},   {"x.P0", 0},  {"x", 0}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(TraceReaderOf(QString::fromLatin1(c.name)), c.reader) << c.name;
+    }
+}
+
+}  // namespace

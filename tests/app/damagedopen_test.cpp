@@ -1,5 +1,5 @@
-// Damaged description files met through the program's own wiring: the Edit menu's Undo over a
-// snapshot that was damaged on disk, and a damaged file named on the command line.
+// Damaged description files met through the program's own wiring: File > Open of a damaged file,
+// the Edit menu's Undo over a snapshot damaged on disk, and a damaged file named at start.
 #include "apptestfixture.h"
 
 #include "app/startdesc.h"
@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QTemporaryDir>
 
@@ -96,6 +97,39 @@ TEST_F(DamagedOpen, UndoFromTheEditMenuOverADamagedSnapshotSaysSoAndKeepsTheDesc
         << dialogs->messages().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(descBytes(), before);
     EXPECT_EQ(curDesc().DescRecord.Title.text().trimmed(), QStringLiteral("After the change"));
+}
+
+TEST_F(DamagedOpen, OpeningADamagedBlockFileFromTheFileMenuSaysSoAndKeepsTheDescription) {
+    shell->ShowControlCenter();
+    ASSERT_NE(shell->controlCenter(), nullptr);
+    // Block files are offered with the RWQX1 switch of TARVO.INI, as the start-up sets it.
+    fileState().SpecialSwitches[2] = true;
+    for (const char* name : {"qxblock/nan-plot-step.QX1", "qxblock/huge-segment-counts.QX1",
+                             "qxrecord/nan-end-angle.QX"}) {
+        SCOPED_TRACE(name);
+        const QString path = dir.filePath(QFileInfo(QString::fromLatin1(name)).fileName());
+        const QByteArray bytes = fixture(QString::fromLatin1(name));
+        writeFile(path, bytes);
+        curDesc().DescRecord.Title = QStringLiteral("The description before");
+        const QByteArray before = descBytes();
+        const QString nameBefore = workFileNames().descFilePath;
+        dialogs->clear();
+        dialogs->answerFile({path});
+
+        auto* open = shell->controlCenter()->findChild<QAction*>(QStringLiteral("mnuFileOpen"));
+        ASSERT_NE(open, nullptr);
+        open->trigger();
+
+        EXPECT_EQ(dialogs->messages().join(QLatin1Char('|')).toStdString(),
+                  (QStringLiteral("Unable to read description file ") + path +
+                   QStringLiteral(". File is apparently defective."))
+                      .toStdString());
+        EXPECT_EQ(descBytes(), before);
+        EXPECT_EQ(workFileNames().descFilePath, nameBefore);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), bytes);
+    }
 }
 
 TEST_F(DamagedOpen, ADamagedFileNamedAtStartIsReportedAndTheDefaultDescriptionLoaded) {

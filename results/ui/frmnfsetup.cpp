@@ -43,6 +43,7 @@ frmNFSetup::frmNFSetup(QWidget* parent) : QDialog(parent) {
             box->setGeometry(px(colLeft[c]), px(rowTop[r]), px(1215), px(375));
             connect(box, &QLineEdit::textEdited, this, [this] { markChanged(); });
             connect(box, &QLineEdit::editingFinished, this, [this] { recount(true); });
+            box->installEventFilter(this);
             m_val[static_cast<std::size_t>(3 * (c - 1) + r)] = box;
         }
     }
@@ -100,6 +101,16 @@ frmNFSetup::frmNFSetup(QWidget* parent) : QDialog(parent) {
     writeBoxes();
     m_val[1]->selectAll();
     m_val[1]->setFocus();
+}
+
+frmNFSetup::~frmNFSetup() {
+    // The boxes lose the focus while the dialog goes: no recount on a half-destroyed dialog.
+    for (QLineEdit* box : m_val) {
+        if (box) {
+            box->removeEventFilter(this);
+            disconnect(box, nullptr, this, nullptr);
+        }
+    }
 }
 
 void frmNFSetup::layoutForm() {
@@ -234,6 +245,46 @@ void frmNFSetup::Ok() {
 void frmNFSetup::Cancel() {
     m_cancelled = true;
     reject();
+}
+
+bool frmNFSetup::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) {
+        return QDialog::eventFilter(watched, event);
+    }
+    int box = 0;
+    for (int i = 1; i <= 9; ++i) {
+        if (watched == m_val[static_cast<std::size_t>(i)]) {
+            box = i;
+        }
+    }
+    if (box == 0) {
+        return QDialog::eventFilter(watched, event);
+    }
+    const int c = (box - 1) / 3 + 1;
+    const int r = (box - 1) % 3 + 1;
+    const int rows = m_state.lineMode ? 2 : 3;
+    int nc = c;
+    int nr = r;
+    switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_Left:
+            nc = c == 1 ? 3 : c - 1;
+            break;
+        case Qt::Key_Right:
+            nc = c == 3 ? 1 : c + 1;
+            break;
+        case Qt::Key_Up:
+            nr = r == 1 ? rows : r - 1;
+            break;
+        case Qt::Key_Down:
+            nr = r >= rows ? 1 : r + 1;
+            break;
+        default:
+            return QDialog::eventFilter(watched, event);
+    }
+    QLineEdit* next = m_val[static_cast<std::size_t>(3 * (nc - 1) + nr)];
+    next->setFocus();
+    next->selectAll();
+    return true;
 }
 
 void frmNFSetup::keyPressEvent(QKeyEvent* event) {

@@ -19,6 +19,7 @@ class frmNFSetup : public QDialog {
     Q_OBJECT
 public:
     explicit frmNFSetup(QWidget* parent = nullptr);
+    ~frmNFSetup() override;
 
     bool cancelled() const { return m_cancelled; }
     QLineEdit* txtVal(int i) const { return m_val[static_cast<std::size_t>(i)]; }
@@ -38,6 +39,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // Arrow keys in a coordinate box move to the neighbouring box, wrapping round.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void layoutForm();

@@ -1,5 +1,6 @@
 #include "results/patternanalysis.h"
 #include "patternfixture.h"
+#include "portfakes.h"
 
 #include <cmath>
 
@@ -133,7 +134,7 @@ TEST_F(PatternAnalysis, SelectedRecalledTraceCarriesItsTitle) {
     d.MultTraceFieldName = "Total Field";
     d.MultTraceColumn = 1;
 
-    struct Capture : ReportWindowPort {
+    struct Capture : ReportWindowPortStub {
         QString text;
         void ShowReportWindow(int32_t, bool, const QString& t, int32_t) override { text = t; }
     } window;

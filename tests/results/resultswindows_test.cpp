@@ -360,6 +360,24 @@ TEST_F(ResultsWindows, NearFieldUnitsBearingsAndCoordinateChange) {
     EXPECT_EQ(nearFieldState().setup.GridCoordLetter, "S");
 }
 
+TEST_F(ResultsWindows, NearFieldArrowKeysMoveBetweenBoxes) {
+    frmNFSetup dlg;
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    struct Step {
+        Qt::Key key;
+        int box;  // the box that has the focus afterwards
+    };
+    // From box 1 (X start): left wraps to the third column, up wraps to the step row.
+    const Step steps[] = {{Qt::Key_Left, 7}, {Qt::Key_Right, 1}, {Qt::Key_Up, 3},
+                          {Qt::Key_Down, 1}, {Qt::Key_Right, 4}, {Qt::Key_Down, 5}};
+    dlg.txtVal(1)->setFocus();
+    for (const Step& s : steps) {
+        QTest::keyClick(QApplication::focusWidget(), s.key);
+        EXPECT_EQ(QApplication::focusWidget(), dlg.txtVal(s.box)) << s.box;
+    }
+}
+
 TEST_F(ResultsWindows, NearFieldLineNeedsAPoint) {
     nearFieldState().setup.ModeLetter = "L";
     frmNFSetup dlg;

@@ -138,6 +138,8 @@ protected:
         m_shell = &installProgramPorts();
         m_answers = std::make_unique<ScriptedDialogPort>();
         ASSERT_TRUE(StartMain(QString())) << m_answers->messages().join('\n').toStdString();
+        // What the start-up said (a first start has no LAST file) is not the commands' concern.
+        m_answers->clear();
     }
     void TearDown() override {
         for (QWidget* w : QApplication::topLevelWidgets()) {

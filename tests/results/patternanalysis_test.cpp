@@ -1,6 +1,5 @@
 #include "results/patternanalysis.h"
 #include "patternfixture.h"
-#include "portfakes.h"
 
 #include <cmath>
 
@@ -134,9 +133,15 @@ TEST_F(PatternAnalysis, SelectedRecalledTraceCarriesItsTitle) {
     d.MultTraceFieldName = "Total Field";
     d.MultTraceColumn = 1;
 
-    struct Capture : ReportWindowPortStub {
+    struct Capture : ReportWindowPort {
         QString text;
         void ShowReportWindow(int32_t, bool, const QString& t, int32_t) override { text = t; }
+        bool reportWindowPos(const QString&, int32_t& left, int32_t& top) override {
+            left = top = -1;
+            return false;
+        }
+        void setBusyPointer(bool) override {}
+        void GetTableRange(QString&, bool& cancelled, float&, float&) override { cancelled = true; }
     } window;
     setReportWindowPort(&window);
     ReportPatternAnalysis(0, false);

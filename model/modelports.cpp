@@ -1,6 +1,7 @@
 #include "model/modelports.h"
 
 #include "common/enginecaps.h"
+#include "common/sessionlog.h"
 #include "model/description.h"
 #include "model/wireconn.h"
 #include "model/wirerefs.h"
@@ -8,8 +9,18 @@
 
 namespace {
 
-WireToolsPort g_defaultWireTools;
-WireToolsPort* g_wireTools = &g_defaultWireTools;
+class UnsetWireTools : public WireToolsPort {
+public:
+    void ChangeCompleteSub(const QString& window, const QString& caption, int renumberMode,
+                           const std::vector<int>& rows) override {
+        LogLine(
+            QStringLiteral("*** Error: the wire tools port is not installed (ChangeCompleteSub ") +
+            window + QStringLiteral(", ") + caption + QStringLiteral(")"));
+        CompleteWireChange(renumberMode, rows);
+    }
+};
+UnsetWireTools g_unsetWireTools;
+WireToolsPort* g_wireTools = &g_unsetWireTools;
 
 }  // namespace
 
@@ -18,14 +29,7 @@ WireToolsPort& wireTools() {
 }
 
 void setWireToolsPort(WireToolsPort* port) {
-    g_wireTools = port ? port : &g_defaultWireTools;
-}
-
-void WireToolsPort::ChangeCompleteSub(const QString& window, const QString& caption,
-                                      int renumberMode, const std::vector<int>& rows) {
-    (void)window;
-    (void)caption;
-    CompleteWireChange(renumberMode, rows);
+    g_wireTools = port ? port : &g_unsetWireTools;
 }
 
 void CompleteWireChange(int renumberMode, const std::vector<int>& rows) {

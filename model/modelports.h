@@ -5,22 +5,24 @@
 #include <vector>
 
 // What the row and wire operations of the model ask of the wire tools (the edit windows are
-// reached through EditorPort, editors/editorport.h). The tools install their implementation at
-// start; until then the change completion does the model's part of the chain alone.
+// reached through EditorPort, state/editorport.h). The program installs its own at start.
 
 class WireToolsPort {
 public:
     virtual ~WireToolsPort() = default;
 
     // The completion chain after wires were deleted (renumberMode 0, rows = the deleted rows) or
-    // inserted (1): the default renumbers the item references, recomputes wire lengths,
-    // connections and placement (CompleteWireChange). The wire tools add the refresh of the
-    // Control Center and the antenna view and record the undo step under caption.
+    // inserted (1): the item references, wire lengths, connections and placement
+    // (CompleteWireChange), the refresh of the Control Center and the antenna view, and the undo
+    // step under caption.
     virtual void ChangeCompleteSub(const QString& window, const QString& caption, int renumberMode,
-                                   const std::vector<int>& rows);
+                                   const std::vector<int>& rows) = 0;
 };
 
 WireToolsPort& wireTools();
+// The caller keeps ownership; nullptr restores the unset port, which logs that nothing is
+// installed and does the model's part (CompleteWireChange) alone, so that the item references
+// never point at the wrong wires.
 void setWireToolsPort(WireToolsPort* port);
 
 // The model's part of the change completion on the current description: item references

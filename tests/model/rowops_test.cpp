@@ -262,8 +262,9 @@ public:
     QStringList captions;
     void ChangeCompleteSub(const QString& window, const QString& caption, int renumberMode,
                            const std::vector<int>& rows) override {
+        (void)window;
         captions << caption;
-        WireToolsPort::ChangeCompleteSub(window, caption, renumberMode, rows);
+        CompleteWireChange(renumberMode, rows);
     }
 };
 

@@ -109,6 +109,8 @@ double SnapSinCos(double angle, bool wantCos, double tol) {
     if (!std::isfinite(angle)) {
         return std::nan("");
     }
+    // fmod first: stepping a huge angle by 2 pi at a time would take for ever (or never end).
+    angle = std::fmod(angle, kTwoPi);
     while (angle <= -kPi) {
         angle += kTwoPi;
     }

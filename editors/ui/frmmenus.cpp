@@ -11,6 +11,9 @@
 #include "common/vberror.h"
 #include "editors/celltexts.h"
 #include "editors/editorstate.h"
+#include "editors/rowcommands.h"
+#include "files/ui/undomenus.h"
+#include "files/undo.h"
 #include "model/reporttexts.h"
 #include "model/upkeep.h"
 
@@ -20,6 +23,7 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QMenuBar>
 #include <QScreen>
 #include <QScrollBar>
@@ -62,6 +66,7 @@ frmMenus::frmMenus(const QString& menuType, GridEnvironment& env, QWidget* paren
     };
     hooks.enterPressed = [this] { enterPressed(); };
     hooks.escapePressed = [this](bool inEditor) { escapePressed(inEditor); };
+    hooks.deletePressed = [this] { ItemChange(itemop::Delete); };
     m_view->setHooks(hooks);
     buildMenus();
 }
@@ -94,6 +99,68 @@ void frmMenus::notAvailable(const QString& what) {
     MsgBox(what + QStringLiteral(" is not available in this version."), mb::Information);
 }
 
+void frmMenus::undoRedo(bool undo) {
+    if (m_undoBlocked || !UpdateEditedData()) {
+        return;
+    }
+    const QString caller =
+        QStringLiteral("frmMenus(") + menuType() +
+        (undo ? QStringLiteral(").mnuEditUndo_Click") : QStringLiteral(").mnuEditRedo_Click"));
+    if (CanUndoRedo(!undo)) {
+        UndoRedo(undo ? QStringLiteral("U") : QStringLiteral("R"), caller);
+    }
+}
+
+void frmMenus::ItemChange(int op) {
+    // The row being edited is stored first; an invalid row ends the command before anything.
+    if (!UpdateEditedData()) {
+        return;
+    }
+    if (menuType() == QLatin1String("C")) {
+        return;
+    }
+    const int first = firstShownRow();
+    const QModelIndex cur = m_view->currentIndex();
+    const int row = cur.isValid() ? m_model->itemRow(cur.row()) : 0;
+    const int col = cur.isValid() ? cur.column() : 1;
+    if (!RunRowCommand(op, m_editor, m_env)) {
+        return;
+    }
+    m_editor.recount();
+    applyLocks();
+    m_model->rebuildColumns();
+    m_view->applyColumns(twipsPerPixel(this) / m_widthScale);
+    sizeWindow(std::min(m_editor.itemCount() + 1, std::max(m_shownRows, 1)));
+    const int rows = m_editor.rowCount();
+    if (rows > 0) {
+        m_view->scrollTo(m_model->indexOf(std::clamp(first, 0, rows - 1), 0),
+                         QAbstractItemView::PositionAtTop);
+        m_view->setCurrentIndex(
+            m_model->index(std::clamp(row, 0, rows - 1) * m_model->levels(), col));
+    }
+    m_view->setFocus();
+}
+
+void frmMenus::buildEditMenu() {
+    QMenu* edit = m_menuBar->addMenu(QStringLiteral("&Edit"));
+    edit->setObjectName(QStringLiteral("mnuEdit"));
+    QAction* undo = edit->addAction(QStringLiteral("&Undo"));
+    undo->setObjectName(QStringLiteral("mnuEditUndo"));
+    undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QAction* redo = edit->addAction(QStringLiteral("&Redo"));
+    redo->setObjectName(QStringLiteral("mnuEditRedo"));
+    // An invalid pending row blocks Redo as well as Undo: either would replace the description
+    // under the row the user is still editing.
+    connect(edit, &QMenu::aboutToShow, this, [this] {
+        m_undoBlocked = !UpdateEditedData();
+        if (!m_undoBlocked) {
+            SetUndoMenus(this);
+        }
+    });
+    connect(undo, &QAction::triggered, this, [this] { undoRedo(true); });
+    connect(redo, &QAction::triggered, this, [this] { undoRedo(false); });
+}
+
 void frmMenus::buildMenus() {
     const QString m = menuType();
     if (m == QLatin1String("G") || m == QLatin1String("C")) {
@@ -112,32 +179,51 @@ void frmMenus::buildMenus() {
             QTimer::singleShot(0, qApp, [toWires] { ShowSDCInfo(toWires); });
         });
         if (toWires) {
+            buildEditMenu();
             return;
         }
     }
     const QString noun = m_editor.texts().itemName;
-    QMenu* item = m_menuBar->addMenu(QLatin1Char('&') + noun);
-    const QStringList commands{QStringLiteral("&Add"),
-                               QStringLiteral("&Insert"),
-                               QStringLiteral("&Delete"),
-                               QStringLiteral("&Copy"),
-                               QStringLiteral("&Move ") + noun + QStringLiteral("(s) in List. . ."),
-                               QStringLiteral("&Group Modify")};
-    for (const QString& c : commands) {
-        if (m == QLatin1String("G") && c == QLatin1String("&Copy")) {
-            continue;
+    const bool media = m == QLatin1String("M");
+    const bool plane = m == QLatin1String("S") && curDesc().SourceKind == 1;
+    const bool oneMedium = media && m_env.NoSecondMediumAllowed();
+    if (!plane && !oneMedium) {
+        QMenu* item = m_menuBar->addMenu(QLatin1Char('&') + noun);
+        item->setObjectName(QStringLiteral("mnuItem"));
+        auto add = [&](const char* name, const QString& caption, int op) {
+            QAction* a = item->addAction(caption);
+            a->setObjectName(QLatin1String(name));
+            connect(a, &QAction::triggered, this, [this, op] { ItemChange(op); });
+            return a;
+        };
+        add("mnuItemAdd", QStringLiteral("&Add. . ."), itemop::Add);
+        m_deleteAction = add("mnuItemDelete", QStringLiteral("&Delete. . ."), itemop::Delete);
+        if (!media && m != QLatin1String("G")) {
+            add("mnuItemCopy", QStringLiteral("&Copy. . ."), itemop::Copy);
         }
-        QAction* a = item->addAction(c);
-        QString name = c;
-        name.remove(QLatin1Char('&'));
-        name.remove(QStringLiteral(". . ."));
-        connect(a, &QAction::triggered, this, [this, name] {
-            if (UpdateEditedData()) {
-                notAvailable(QStringLiteral("The command \"") + name.trimmed() +
-                             QStringLiteral("\""));
+        if (!media) {
+            add("mnuItemMoveInList",
+                QStringLiteral("&Move ") + noun + QStringLiteral("(s) in List. . ."),
+                itemop::MoveInList);
+            QAction* g = item->addAction(QStringLiteral("Group M&odify"));
+            g->setObjectName(QStringLiteral("mnuItemGroupModify"));
+            connect(g, &QAction::triggered, this, [this] {
+                if (UpdateEditedData()) {
+                    notAvailable(QStringLiteral("Group Modify"));
+                }
+            });
+        }
+        // Opening the menu stores the pending row; a list of one wire or medium keeps it.
+        connect(item, &QMenu::aboutToShow, this, [this, m] {
+            if (!UpdateEditedData()) {
+                return;
+            }
+            if (m_deleteAction && (m == QLatin1String("G") || m == QLatin1String("M"))) {
+                m_deleteAction->setEnabled(m_editor.itemCount() > 1);
             }
         });
     }
+    buildEditMenu();
     if (m == QLatin1String("G")) {
         QMenu* create = m_menuBar->addMenu(QStringLiteral("&Create"));
         for (const char* tool : {"Radials", "Helix", "Loop", "Wire Grid", "Meander", "Catenary"}) {

@@ -34,6 +34,8 @@ public:
     bool fblnDataChanged() const { return m_editor.hasPending(); }
     // Re-reads the grid from the description (units re-captioned when asked).
     void RefreshListWindow(bool recaption);
+    // Runs an item operation (add, delete, copy, move in list) of the window's list.
+    void ItemChange(int op);
     // Closes without asking (program's own close).
     void unloadNow();
     // The Wires window's "Show Stepped Dia &Correction" follows the correction switch.
@@ -59,6 +61,7 @@ private:
     GridLayoutOptions layoutOptions() const;
     TextMeasure measure() const;
     void buildMenus();
+    void buildEditMenu();
     void buildWiresCheckBoxes();
     void rebuildColumns();
     void applyLocks();
@@ -73,6 +76,7 @@ private:
     void escapePressed(bool inEditor);
     void toggleWireColumns(QCheckBox* box, int bit);
     void notAvailable(const QString& what);
+    void undoRedo(bool undo);
 
     GridEditor m_editor;
     GridEnvironment& m_env;
@@ -80,6 +84,8 @@ private:
     ItemGridView* m_view = nullptr;
     QMenuBar* m_menuBar = nullptr;
     QAction* m_sdcAction = nullptr;
+    QAction* m_deleteAction = nullptr;
+    bool m_undoBlocked = false;
     QWidget* m_checkRow = nullptr;
     QCheckBox* m_chkCoordEntryMode = nullptr;
     QCheckBox* m_chkPresCon = nullptr;

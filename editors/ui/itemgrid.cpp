@@ -589,6 +589,11 @@ void ItemGridView::keyPressEvent(QKeyEvent* event) {
             event->accept();
             return;
         }
+        if (event->key() == Qt::Key_Delete && m_hooks.deletePressed) {
+            m_hooks.deletePressed();
+            event->accept();
+            return;
+        }
         if (event->key() == Qt::Key_Escape && m_hooks.escapePressed) {
             m_hooks.escapePressed(false);
             event->accept();

@@ -110,6 +110,8 @@ struct ItemGridHooks {
     std::function<void()> enterPressed;
     // Esc: inEditor for the Esc that closed a cell editor.
     std::function<void(bool inEditor)> escapePressed;
+    // Delete outside a cell editor: the window's delete command.
+    std::function<void()> deletePressed;
 };
 
 class ItemGridView : public QTableView {

@@ -33,6 +33,15 @@ TEST(HelperLib, AnglesSnapAtTheAxes) {
     EXPECT_EQ(SnapSin(3 * kHalfPi + kTwoPi, 1e-6f), -1.0);
     EXPECT_EQ(SnapSinSng(1.5707964f, 1e-6f), 1.0f);
     EXPECT_DOUBLE_EQ(SnapSin(0.5, 1e-6f), std::sin(0.5));
+    // Angles no loop of 2 pi steps could bring round (the Rotate dialog takes any angle) still
+    // give a value on the unit circle, and whole turns still snap.
+    for (double a : {1e12, -1e12, 1e17, 1e300}) {
+        const double s = SnapSin(a, 1e-6f);
+        const double c = SnapCos(a, 1e-6f);
+        EXPECT_NEAR(s * s + c * c, 1.0, 1e-9) << a;
+    }
+    EXPECT_EQ(SnapSin(1000 * kTwoPi + kHalfPi, 1e-6f), 1.0);
+    EXPECT_EQ(SnapCos(-1000 * kTwoPi, 1e-6f), 1.0);
 }
 
 TEST(HelperLib, WideningThroughDecimalText) {

@@ -288,20 +288,16 @@ TEST_F(WiresWindow, ItemWindowsOpenWithTheirColumnSets) {
     }
     EXPECT_EQ(editorWindows()->window(QStringLiteral("LN"))->windowTitle(),
               QStringLiteral("L Networks (RLC)"));
-    // Their item commands say plainly that they are not there yet.
+    // Their item commands work: a line added from the Add command's prompts.
     frmMenus* t = editorWindows()->window(QStringLiteral("T"));
-    const QList<QAction*> menus = t->findChildren<QAction*>();
-    QAction* add = nullptr;
-    for (QAction* a : menus) {
-        if (a->text() == QLatin1String("&Add")) {
-            add = a;
-        }
-    }
+    QAction* add = t->findChild<QAction*>(QStringLiteral("mnuItemAdd"));
     ASSERT_NE(add, nullptr);
+    EXPECT_EQ(add->text(), QStringLiteral("&Add. . ."));
+    dialogs.answerInput(QStringLiteral("1"));
+    dialogs.answerInput(QStringLiteral("1"));
     add->trigger();
-    ASSERT_EQ(dialogs.messages().size(), 1);
-    EXPECT_TRUE(
-        dialogs.messages()[0].endsWith(QStringLiteral("is not available in this version.")));
+    EXPECT_EQ(curDesc().DescRecord.NTLines, 1);
+    EXPECT_EQ(t->model().rowCount(), 2 * t->model().levels());
 }
 
 }  // namespace

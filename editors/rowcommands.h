@@ -1,0 +1,46 @@
+#pragma once
+
+#include "editors/gridedit.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+// The item list commands of an edit window that add, delete, copy and move rows: their
+// parameter prompts (through the dialog port) and the row work with its change completion and
+// undo step. The window commits its pending row first and refreshes its grid afterwards.
+
+// Item operation codes of the edit windows.
+namespace itemop {
+inline constexpr int Add = 0;
+inline constexpr int Delete = 1;
+inline constexpr int Copy = 2;
+inline constexpr int MoveInList = 3;
+}  // namespace itemop
+
+struct RowOpParams {
+    int32_t first = 1;
+    int32_t last = 1;
+    int32_t position = 1;  // item number above which new rows go; count + 1 = at the end
+    int32_t count = 0;
+    // Zero-based rows the operation works on, ascending.
+    std::vector<int> workRows;
+};
+
+// Asks what an operation needs: for add the number and the place in the list ("Add second ground
+// medium?" in the Media window); otherwise the First/Last range, asked again until it fits, and
+// for copy and move the place in the list. False when the user cancelled.
+bool GetRowOpParams(int itemOp, const GridEditor& editor, RowOpParams& p);
+
+// The whole command: the pre-change snapshot, the prompt, the row work and the completion under
+// "add ", "delete ", "copy " or "move " followed by the window's nouns. False when it was
+// cancelled or refused: the description is as it was and no undo step was added.
+bool RunRowCommand(int itemOp, GridEditor& editor, GridEnvironment& env);
+
+// The row work alone on the current description (params as GetRowOpParams leaves them).
+void AddItems(GridEditor& editor, int count, int position);
+bool DeleteCopyMoveRows(int itemOp, GridEditor& editor, RowOpParams& p);
+
+// The undo caption of a row command.
+QString RowCommandCaption(int itemOp, const MenuTypeTexts& texts);

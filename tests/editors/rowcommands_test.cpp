@@ -1,0 +1,222 @@
+#include "editorfixture.h"
+
+#include "common/filehelpers.h"
+#include "common/helperlib.h"
+#include "common/numformat.h"
+#include "common/programend.h"
+#include "common/scripteddialogport.h"
+#include "common/settingsstore.h"
+#include "editors/editorstate.h"
+#include "editors/rowcommands.h"
+#include "editors/ui/editorwindows.h"
+#include "editors/ui/frmmenus.h"
+#include "files/blockfileport.h"
+#include "files/recordfileport.h"
+#include "files/undo.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The item list windows' add, delete, copy and move commands and their Edit menu, driven through
+// the menus and keys of the window the program opens; undo steps go to the real undo store.
+class RowCommands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setDecimalDelim(QLatin1Char('.'));
+        settingsGlobals().Flags1 = 0;
+        editorState().PresConnWires = false;
+        makeWiresDesc(3);
+        resetUndoState();
+        WorkFileNames& n = workFileNames();
+        n.undoFolder = dir.filePath(QStringLiteral("Undo"));
+        n.undoFolderSlash = n.undoFolder + QLatin1Char('/');
+        n.clusterSize = 4096;
+        setFilePort(&files);
+        installEditorWindows();
+        open(QStringLiteral("G"));
+    }
+    void TearDown() override {
+        removeEditorWindows();
+        setFilePort(nullptr);
+        clearOwnFolders();
+    }
+    void open(const QString& letter) {
+        editors().show(letter, WiresGridPos{});
+        win = editorWindows()->window(letter);
+        ASSERT_NE(win, nullptr);
+        QApplication::setActiveWindow(win);
+    }
+    QAction* action(const char* name) { return win->findChild<QAction*>(QLatin1String(name)); }
+    void openMenu(const char* name) {
+        QMenu* m = win->findChild<QMenu*>(QLatin1String(name));
+        ASSERT_NE(m, nullptr);
+        emit m->aboutToShow();
+    }
+    void inputs(const QStringList& answers) {
+        for (const QString& a : answers) {
+            dialogs.answerInput(a);
+        }
+    }
+    // x of end 1 of each wire: the fixture's wire w starts at 2w.
+    std::vector<float> starts() const {
+        std::vector<float> v;
+        for (int w = 1; w <= curDesc().DescRecord.NWires; ++w) {
+            v.push_back(curDesc().WireEnds(1, 1, w));
+        }
+        return v;
+    }
+    int steps() const { return static_cast<int>(undoState().UndoList.size()); }
+    QString lastCaption() const { return undoState().UndoList.back().caption; }
+
+    QTemporaryDir dir;
+    DescFilePort files{&recordFilePort()};
+    ScriptedDialogPort dialogs;
+    frmMenus* win = nullptr;
+};
+
+TEST_F(RowCommands, AddDeleteAndMoveWiresFromTheMenusAndKeys) {
+    struct Case {
+        const char* menu;  // nullptr: the Delete key in the grid
+        QStringList answers;
+        int confirm;  // answer to the deletion question, 0 none asked
+        std::vector<float> after;
+        const char* caption;
+    };
+    const Case cases[] = {
+        // Two new wires above wire 2: the old wire 2 becomes wire 4.
+        {"mnuItemAdd", {"2", "2"}, 0, {2, 0, 0, 4, 6}, "add wire(s)"},
+        // Wires 4..5 above wire 1.
+        {"mnuItemMoveInList", {"4", "5", "1"}, 0, {4, 6, 2, 0, 0}, "move wire(s)"},
+        // Delete key: wires 4..5 after the question.
+        {nullptr, {"4", "5"}, mb::OK, {4, 6, 2}, "delete wire(s)"},
+        // A place beyond the end appends.
+        {"mnuItemAdd", {"1", "99"}, 0, {4, 6, 2, 0}, "add wire(s)"},
+    };
+    int expectedSteps = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        inputs(c.answers);
+        if (c.confirm != 0) {
+            dialogs.answerMsgBox(c.confirm);
+        }
+        if (c.menu) {
+            action(c.menu)->trigger();
+        } else {
+            win->grid().setCurrentIndex(win->model().indexOf(0, 1));
+            win->grid().setFocus();
+            QTest::keyClick(&win->grid(), Qt::Key_Delete);
+        }
+        EXPECT_EQ(starts(), c.after);
+        ASSERT_EQ(steps(), ++expectedSteps);
+        EXPECT_EQ(lastCaption(), QLatin1String(c.caption));
+        // The grid shows the new list with its add-new row.
+        EXPECT_EQ(win->model().rowCount(), static_cast<int>(c.after.size()) + 1);
+    }
+    // Edit menu: Undo goes back one step, Redo forward again.
+    openMenu("mnuEdit");
+    EXPECT_TRUE(action("mnuEditUndo")->isEnabled());
+    action("mnuEditUndo")->trigger();
+    EXPECT_EQ(starts(), (std::vector<float>{4, 6, 2}));
+    openMenu("mnuEdit");
+    action("mnuEditRedo")->trigger();
+    EXPECT_EQ(starts(), (std::vector<float>{4, 6, 2, 0}));
+}
+
+TEST_F(RowCommands, ItemsOnWiresFollowTheirWires) {
+    Description& d = curDesc();
+    ResizeKindArrays(d, QStringLiteral("L"), 1, true);
+    d.DescRecord.NLoads = 1;
+    d.ObjPos(objtype::Load, objfield::Wire, 1, 1) = 3;
+    d.ObjPos(objtype::Load, objfield::PosPct, 1, 1) = 50;
+    // Wire 1 deleted: the load's wire 3 is now wire 2.
+    inputs({"1", "1"});
+    dialogs.answerMsgBox(mb::OK);
+    action("mnuItemDelete")->trigger();
+    EXPECT_EQ(d.DescRecord.NWires, 2);
+    EXPECT_EQ(d.ObjPos(objtype::Load, objfield::Wire, 1, 1), 2.0f);
+    // Its wire moved to the top of the list: the load goes with it.
+    inputs({"2", "2", "1"});
+    action("mnuItemMoveInList")->trigger();
+    EXPECT_EQ(d.ObjPos(objtype::Load, objfield::Wire, 1, 1), 1.0f);
+    EXPECT_EQ(d.WireEnds(1, 1, 1), 6.0f);
+}
+
+TEST_F(RowCommands, BadEntriesAreAskedAgainAndCancelChangesNothing) {
+    // Each bad entry is refused with a message and asked again; Cancel then ends the command.
+    for (const char* bad : {"0", "-2", "x", "1.5", ""}) {
+        SCOPED_TRACE(bad);
+        dialogs.clear();
+        dialogs.answerInput(QLatin1String(bad));
+        dialogs.cancelInput();
+        action("mnuItemAdd")->trigger();
+        EXPECT_EQ(dialogs.messages().size(), 1);
+        EXPECT_TRUE(dialogs.messages().value(0).contains(QStringLiteral("whole number")));
+        EXPECT_EQ(curDesc().DescRecord.NWires, 3);
+        EXPECT_EQ(steps(), 0);
+    }
+    // A range beyond the list is refused and asked again.
+    dialogs.clear();
+    inputs({"5", "6", "2", "3"});
+    dialogs.answerMsgBox(mb::OK);      // the range message
+    dialogs.answerMsgBox(mb::Cancel);  // the deletion question
+    action("mnuItemDelete")->trigger();
+    ASSERT_EQ(dialogs.messages().size(), 2);
+    EXPECT_TRUE(dialogs.messages().at(1).contains(QStringLiteral("delete")));
+    EXPECT_EQ(curDesc().DescRecord.NWires, 3);
+    EXPECT_EQ(steps(), 0);
+}
+
+TEST_F(RowCommands, OtherListsCopyAndTheLastWireStays) {
+    // One wire: Delete is disabled in the Wires item menu.
+    makeWiresDesc(1);
+    win->RefreshListWindow(false);
+    openMenu("mnuItem");
+    EXPECT_FALSE(action("mnuItemDelete")->isEnabled());
+    EXPECT_EQ(action("mnuItemCopy"), nullptr);  // the Wires window copies with its wire tools
+
+    // Loads: copy load 1 to the end.
+    makeWiresDesc(2);
+    Description& d = curDesc();
+    ResizeKindArrays(d, QStringLiteral("L"), 1, true);
+    d.DescRecord.NLoads = 1;
+    d.ObjPos(objtype::Load, objfield::Wire, 1, 1) = 2;
+    d.ObjPos(objtype::Load, objfield::PosPct, 1, 1) = 50;
+    open(QStringLiteral("L"));
+    inputs({"1", "1", "2"});
+    action("mnuItemCopy")->trigger();
+    EXPECT_EQ(d.DescRecord.NLoads, 2);
+    EXPECT_EQ(d.ObjPos(objtype::Load, objfield::Wire, 1, 2), 2.0f);
+    ASSERT_EQ(steps(), 1);
+    EXPECT_EQ(lastCaption(), QStringLiteral("copy load(s)"));
+}
+
+TEST_F(RowCommands, AnInvalidRowBlocksTheCommandsAndBothUndoAndRedo) {
+    inputs({"1", "4"});
+    action("mnuItemAdd")->trigger();
+    ASSERT_EQ(steps(), 1);
+    action("mnuEditUndo")->trigger();
+    ASSERT_EQ(curDesc().DescRecord.NWires, 3);
+    // Zero segments is no valid row: no command runs while it is pending.
+    const GridLayout& l = win->editor().layout();
+    ASSERT_TRUE(win->editor().setCell(0, l.SegsCol, VVariant(int32_t(0))));
+    dialogs.clear();
+    openMenu("mnuEdit");
+    EXPECT_EQ(dialogs.messages().size(), 1);  // the invalid-row message
+    action("mnuEditRedo")->trigger();
+    EXPECT_EQ(curDesc().DescRecord.NWires, 3);
+    action("mnuEditUndo")->trigger();
+    EXPECT_EQ(curDesc().DescRecord.NWires, 3);
+    inputs({"1", "1"});
+    action("mnuItemAdd")->trigger();
+    EXPECT_EQ(curDesc().DescRecord.NWires, 3);
+    EXPECT_TRUE(win->fblnDataChanged());
+}
+
+}  // namespace

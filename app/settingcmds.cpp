@@ -23,6 +23,7 @@
 #include "model/upkeep.h"
 #include "model/wireconn.h"
 #include "model/wireloss.h"
+#include "results/farfieldtable.h"
 #include "state/calcstate.h"
 #include "state/editorport.h"
 #include "state/patternlayout.h"
@@ -174,9 +175,13 @@ void cmdGround(MMWork& w) {
     DispatchServices& s = dispatchServices();
     ShellState& sh = shellState();
 
-    sh.SavedMediaConsts.clear();
-    for (int i = 1; i <= rec.NMedia; ++i) {
-        sh.SavedMediaConsts.append({d.MedCond(i), d.MedDielC(i)});
+    // Only a ground with media replaces the saved constants: real -> perfect -> real brings the
+    // medium's earlier constants back.
+    if (rec.NMedia >= 1) {
+        sh.SavedMediaConsts.clear();
+        for (int i = 1; i <= rec.NMedia; ++i) {
+            sh.SavedMediaConsts.append({d.MedCond(i), d.MedDielC(i)});
+        }
     }
     const int32_t oldBelow =
         BelowGroundAllowed(rec.GroundLetter.trimmed(), rec.AnalysisLetter.trimmed(), -1);
@@ -496,7 +501,7 @@ void cmdPlotStep(MMWork& w) {
 
 bool tableInDB() {
     // The far-field table shows dB values unless a power or field-strength unit was chosen.
-    return true;
+    return FarFieldTableUnitCode() == QLatin1String("D");
 }
 
 void cmdRefLevel(MMWork& w) {

@@ -1,11 +1,9 @@
 #include "calc/memoryplan.h"
 
 #include "calc/calcengines.h"
-#include "model/hostwires.h"
 #include "calc/processrunner.h"
 #include "calc/rundriver.h"
 #include "common/binaryio.h"
-#include "model/descqueries.h"
 #include "common/diskinfo.h"
 #include "common/enginecaps.h"
 #include "common/sessionlog.h"
@@ -13,7 +11,9 @@
 #include "common/tarvoini.h"
 #include "common/vbconv.h"
 #include "model/descops.h"
+#include "model/descqueries.h"
 #include "model/description.h"
+#include "model/hostwires.h"
 #include "model/qxwf17lib.h"
 #include "model/runchecks.h"
 #include "state/patternlayout.h"
@@ -39,6 +39,13 @@ int32_t optionInt(const char* key, int32_t def) {
     } catch (const VBError&) {
         return def;
     }
+}
+
+// A percentage option as the option table reads it: a 32-bit float from 0 to 100, its default
+// outside that range (a whole-number read would make 50.5 into 50).
+double optionPercent(const char* key, float def) {
+    const VVariant v = GetSpecialOptionOf(QString::fromLatin1(key));
+    return v.isNumeric() ? v.toDouble() : def;
 }
 
 bool optionTrue(const char* key) {
@@ -121,8 +128,8 @@ void PlanMatrixMemory(int32_t segments, bool& askEngine, int32_t& code, int32_t&
         code = 3;
     } else {
         const int32_t minUnused = optionInt("x64MinUnusedRAMMB", 1024);
-        const double availPct = optionInt("x64MaxUsedAvailRAMPct", 100) * 0.01;
-        const double usedPct = optionInt("x64MaxUsedRAMPct", 75) * 0.01;
+        const double availPct = optionPercent("x64MaxUsedAvailRAMPct", 100.0f) * 0.01;
+        const double usedPct = optionPercent("x64MaxUsedRAMPct", 75.0f) * 0.01;
         const int32_t comfortable = std::max(
             0, std::min({totalPhys - 2048, nearest(0.5 * totalPhys), nearest(0.75 * availPhys)}));
         const int32_t upper =

@@ -39,6 +39,10 @@ TEST_F(SpecialOptionsTest, IniCases) {
         {"[Special Options]\nMaxRamMB=512\n", "MaxRamMB", int32_t(512)},
         {"[Special Options]\nx64MaxUsedRAMPct=100\n", "x64MaxUsedRAMPct", 100.0f},
         {"[Special Options]\nx64MaxUsedRAMPct=101\n", "x64MaxUsedRAMPct", 75.0f},
+        {"[Special Options]\nx64MaxUsedRAMPct=150\n", "x64MaxUsedRAMPct", 75.0f},
+        {"[Special Options]\nx64MaxUsedRAMPct=50.5\n", "x64MaxUsedRAMPct", 50.5f},
+        {"[Special Options]\nx64MaxUsedAvailRAMPct=50.5\n", "x64MaxUsedAvailRAMPct", 50.5f},
+        {"[Special Options]\nx64MaxUsedAvailRAMPct=-1\n", "x64MaxUsedAvailRAMPct", 100.0f},
         {"[Special Options]\n2DDataBoxDispFontSize=3\n", "2DDataBoxDispFontSize", 0.0f},
         {"[Special Options]\n2DDataBoxDispFontSize=30\n", "2DDataBoxDispFontSize", 30.0f},
         // Both separators.

@@ -87,13 +87,15 @@ int main(int argc, char** argv) {
     setDialogPort(&port);
     setOutputWaitSleeper([](int) {});
 
-    std::printf("%6s %12s %12s %8s %10s\n", "N", "Velmora ms", "nec2c ms", "ratio", "over ms");
+    std::printf("%6s %12s %12s %8s %10s %14s\n", "N", "Velmora ms", "nec2c ms", "ratio", "over ms",
+                "to engine ms");
     std::vector<int> sizes = {100, 1000, 2000};
     for (int i = 2; i < argc; ++i) {
         sizes.push_back(std::max(2, atoi(argv[i])));
     }
     for (int n : sizes) {
         std::vector<double> ours;
+        std::vector<double> toEngine;
         std::vector<double> direct;
         for (int k = 0; k < repeats; ++k) {
             resetCalcState();
@@ -117,10 +119,17 @@ int main(int argc, char** argv) {
             makeWire(n);
             SetRunFieldType();
 
+            // The window as ShowCalcProgress shows it, with the moment the engine starts noted.
             QElapsedTimer t;
             t.start();
-            bool cancelled = false;
-            ShowCalcProgress(false, false, cancelled);
+            {
+                frmCalcProgress window;
+                window.progress().onEngineStarted = [&] {
+                    toEngine.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+                };
+                window.prepare(false, false);
+                window.exec();
+            }
             ours.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
             if (calcResults().DataStatus != 0) {
                 std::fprintf(stderr, "run of %d segments failed: %s\n", n,
@@ -159,7 +168,8 @@ int main(int argc, char** argv) {
         }
         const double a = median(ours);
         const double b = median(direct);
-        std::printf("%6d %12.1f %12.1f %8.3f %10.1f\n", n, a, b, a / b, a - b);
+        std::printf("%6d %12.1f %12.1f %8.3f %10.1f %14.1f\n", n, a, b, a / b, a - b,
+                    toEngine.empty() ? 0.0 : median(toEngine));
         std::fflush(stdout);
     }
     setDialogPort(nullptr);

@@ -108,7 +108,8 @@ void GetChoice(int numOptions, const QString& title, const QString& prompt, int&
     if (changed) {
         selected = result.selected;
     }
-    if (!cancelled && secondarySelected) {
+    // Both choices are written back only when the user picked an option.
+    if (changed && secondarySelected) {
         *secondarySelected = result.secondarySelected;
     }
 }

@@ -1,5 +1,7 @@
 #include "common/ui/qtdialogport.h"
 
+#include "common/ui/frmchoice.h"
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QColorDialog>
@@ -206,69 +208,12 @@ bool QtDialogPort::choosePrinter(PrinterChoice& printer) {
     return true;
 }
 
-namespace {
-
-// One group of option buttons; "~" at the start of a caption disables the option.
-QButtonGroup* addOptions(QWidget* parent, QVBoxLayout* layout, const QStringList& captions,
-                         int selected) {
-    auto* group = new QButtonGroup(parent);
-    for (qsizetype i = 0; i < captions.size(); ++i) {
-        QString caption = captions[i];
-        const bool disabled = caption.startsWith(QLatin1Char('~'));
-        if (disabled) {
-            caption.remove(0, 1);
-        }
-        auto* button = new QRadioButton(caption, parent);
-        button->setEnabled(!disabled);
-        button->setChecked(i + 1 == selected);
-        group->addButton(button, static_cast<int>(i) + 1);
-        layout->addWidget(button);
-    }
-    return group;
-}
-
-}  // namespace
-
 bool QtDialogPort::getChoice(const ChoiceRequest& request, ChoiceResult& result) {
-    QDialog dlg(parentWindow());
-    dlg.setWindowTitle(titleOr(request.title));
-    auto* layout = new QVBoxLayout(&dlg);
-    auto* prompt = new QLabel(request.prompt, &dlg);
-    prompt->setWordWrap(true);
-    if (request.wide) {
-        prompt->setMinimumWidth(420);
-    }
-    layout->addWidget(prompt);
-    QButtonGroup* primary = addOptions(&dlg, layout, request.captions, request.selected);
-    QButtonGroup* secondary = nullptr;
-    if (!request.secondaryCaptions.isEmpty()) {
-        auto* box = new QGroupBox(request.secondaryCaption, &dlg);
-        auto* boxLayout = new QVBoxLayout(box);
-        secondary =
-            addOptions(box, boxLayout, request.secondaryCaptions, request.secondarySelected);
-        layout->addWidget(box);
-    }
-    bool picked = false;
-    QObject::connect(primary, &QButtonGroup::idClicked, &dlg, [&picked](int) { picked = true; });
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &dlg);
-    if (!request.hideCancel) {
-        buttons->addButton(QDialogButtonBox::Cancel);
-    }
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
-    layout->addWidget(buttons);
+    frmChoice dlg(request, parentWindow());
     result.selected = request.selected;
     result.secondarySelected = request.secondarySelected;
     result.changed = false;
-    if (dlg.exec() != QDialog::Accepted) {
-        return false;
-    }
-    result.changed = picked;
-    if (primary->checkedId() > 0) {
-        result.selected = primary->checkedId();
-    }
-    if (secondary && secondary->checkedId() > 0) {
-        result.secondarySelected = secondary->checkedId();
-    }
-    return true;
+    const int code = dlg.exec();
+    // Closing the window by its frame counts as Cancel.
+    return dlg.finish(result) && code == QDialog::Accepted;
 }

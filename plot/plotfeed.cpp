@@ -57,6 +57,10 @@ float columnMaximum(int32_t column) {
 
 }  // namespace
 
+bool ResultPatternPresent() {
+    return patternPresent();
+}
+
 Pattern3D CurrentPattern3D() {
     Pattern3D p;
     if (!patternPresent()) {

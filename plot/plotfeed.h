@@ -7,6 +7,9 @@
 // What the plot windows read of the live tables: the description's plot values and the current
 // far-field result (calcResults().FarFieldPattern), turned into plot2DData() and a Pattern3D.
 
+// The result table holds a far-field pattern.
+bool ResultPatternPresent();
+
 // The current 3D pattern with the displayed field type's column and its maximum.
 Pattern3D CurrentPattern3D();
 

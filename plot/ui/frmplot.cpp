@@ -1110,6 +1110,12 @@ void RedrawPlotRole(FrmPlot& window, bool f1, bool f2, bool f3, bool f4, bool f5
 }
 
 void Show2DPlot() {
+    // Called straight by the program's dispatcher too: the data come from the result table when
+    // it holds a pattern (a test may have filled the plot's data itself).
+    if (ResultPatternPresent()) {
+        LoadPlotDataFromResults();
+        LoadSweepTracesOnce();
+    }
     Plot2DData& d = plot2DData();
     d.SliceIndex = std::max(1, d.SliceIndex);
     ApplyMultTraceField();
@@ -1149,6 +1155,9 @@ void Reopen2DPlot() {
 }
 
 void Show3DPlot(bool resetCursor) {
+    if (ResultPatternPresent()) {
+        LoadPlotDataFromResults();
+    }
     Plot3DState& s = plot3DState();
     if (s.NewDescLoaded) {
         Reset3DView(true, false);

@@ -119,11 +119,15 @@ FrmPlot*& frm3DPlot();
 bool Plot2DOpen();
 bool Plot3DOpen();
 
-// Opens or refreshes the 2D plot window (from plot2DData() as it stands).
+// Opens or refreshes the 2D plot window: from the result table when it holds a pattern (with a
+// finished sweep's step patterns as traces, once per set of results), else from plot2DData()
+// as it stands.
 void Show2DPlot();
+void LoadSweepTracesOnce();
 void Reopen2DPlot();
 void Unload2DPlot();
-// Opens or refreshes the 3D plot window; resetCursor puts the cursor on the maximum.
+// Opens or refreshes the 3D plot window of the result table's pattern; resetCursor puts the
+// cursor on the maximum.
 void Show3DPlot(bool resetCursor);
 void Unload3DPlot();
 

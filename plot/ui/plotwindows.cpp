@@ -23,18 +23,19 @@ bool g_sweepTracesBlocked = false;
 
 }  // namespace
 
+void LoadSweepTracesOnce() {
+    // The pattern files of a finished frequency sweep are read once per set of results.
+    if (!g_sweepTracesBlocked && LoadSweepPatternTraces() > 0) {
+        g_sweepTracesBlocked = true;
+    }
+}
+
 void ShowPlotWindow(const QString& role, bool resetCursor) {
     if (role == QLatin1String("2")) {
-        LoadPlotDataFromResults();
-        // The pattern files of a finished frequency sweep are read once per set of results.
-        if (!g_sweepTracesBlocked && LoadSweepPatternTraces() > 0) {
-            g_sweepTracesBlocked = true;
-        }
         Show2DPlot();
         return;
     }
     if (role == QLatin1String("3")) {
-        LoadPlotDataFromResults();
         Show3DPlot(resetCursor);
         return;
     }

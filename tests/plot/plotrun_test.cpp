@@ -131,6 +131,8 @@ TEST_F(PlotRun, ThreeDPlotShowsTheMaximumOfTheRun) {
     }
     ASSERT_GT(bestCut, 0);
 
+    // "FF Plot" opened the 3D window through the program's dispatcher.
+    EXPECT_TRUE(Plot3DOpen());
     ShowPlotWindow("3", true);
     FrmPlot* w = frm3DPlot();
     ASSERT_NE(w, nullptr);
@@ -152,6 +154,63 @@ TEST_F(PlotRun, ThreeDPlotShowsTheMaximumOfTheRun) {
     QTest::mouseClick(w->chkShow2D(), Qt::LeftButton);
     ASSERT_TRUE(Plot2DOpen());
     EXPECT_FLOAT_EQ(plot2DData().traces[0].data(plot2DData().CursorIndex, 1), best);
+}
+
+}  // namespace
+
+namespace {
+
+// "FF Plot" of the default dipole's azimuth cut: the program opens the 2D plot with the run's
+// cut, the cursor on its maximum and the slice analysis in the data panel.
+TEST_F(PlotRun, TwoDPlotShowsTheRunsCut) {
+    if (!QFileInfo(QStringLiteral("/usr/bin/nec2c")).isExecutable() ||
+        !QFileInfo(startValues().engineFolder + QStringLiteral("QXCalc_70_x64")).isExecutable()) {
+        GTEST_SKIP() << "nec2c or the own engine is missing";
+    }
+    NewDescription(QString(), true);
+    Description& d = curDesc();
+    d.DescRecord.PlotTypeLetter = QStringLiteral("A");
+    d.DescRecord.Step2D = 5.0f;
+    NormalizeDescription(QString(), false, 0);
+    calcState().CurFreqMHz = d.DescRecord.FreqMHz;
+    patternView().Is3D = false;
+    SetActivePlotStep(false, d.DescRecord.Step2D, d.DescRecord.Step3D, patternView().ActiveStep);
+    MarkDescChanged(5, false);
+    MMOut out;
+    RunMM(111, 0, out, false, VVariant(), false, 0);
+    ASSERT_EQ(calcResults().DataStatus, 0) << dialogs->messages().join('|').toStdString();
+    ASSERT_TRUE(Plot2DOpen());
+    FrmPlot* w = frm2DPlot();
+    w->resize(520, 720);
+    QApplication::processEvents();
+    w->relayoutAndRedraw();
+    const VArray<float, 3>& ff = calcResults().FarFieldPattern;
+    float best = -1000;
+    for (int l = 1; l <= ff.UBound(1); ++l) {
+        best = std::max(best, ff(l, 1, 1));
+    }
+    const Plot2DData& p = plot2DData();
+    ASSERT_FALSE(p.traces.empty());
+    EXPECT_FLOAT_EQ(p.traces[0].data(0, 1), best);
+    EXPECT_FLOAT_EQ(p.traces[0].data(p.CursorIndex, 1), best);
+    // The dipole along y radiates most along x: azimuth 0 or 180.
+    const float angle = p.traces[0].data(p.CursorIndex, 0);
+    EXPECT_TRUE(std::fabs(angle) < 0.01f || std::fabs(angle - 180) < 0.01f) << angle;
+    // The panel names the maximum and its angle, as the slice analysis found them.
+    QStringList cells;
+    for (int c = 0; c < w->view().table.cols(); ++c) {
+        for (int r = 0; r < w->view().table.rows(); ++r) {
+            cells << w->view().table.cellText(c, r);
+        }
+    }
+    EXPECT_TRUE(cells.contains("Slice Max Gain")) << cells.join('|').toStdString();
+    EXPECT_TRUE(cells.contains("Beamwidth"));
+    // A half-wave dipole's -3 dB beamwidth is about 78 degrees.
+    const QStringList bw = cells.filter("; -3dB @ ");
+    ASSERT_EQ(bw.size(), 1) << cells.join('|').toStdString();
+    const double width = bw.front().section(QLatin1Char(' '), 0, 0).toDouble();
+    EXPECT_GT(width, 75.0);
+    EXPECT_LT(width, 81.0);
 }
 
 }  // namespace

@@ -72,7 +72,8 @@ void cmdOpen(MMWork& w) {
                 w.out->itemStatus = 0;
                 continue;
             }
-            (void)name;
+            // The copy is saved; the description keeps the name it had until the open is done.
+            SetDescFileName(name);
             MsgBox(QStringLiteral(
                        "Description has been saved. Click Ok to resume the file opening process."),
                    mb::OKOnly);

@@ -285,3 +285,31 @@ TEST_F(FileWiring, SavedNecDeckRunsInNec2c) {
 }
 
 }  // namespace
+
+namespace {
+
+// Open on a changed description: Yes saves it under the name chosen, the description keeps its
+// own name, and the open goes on (cancelled here, which leaves that name in place).
+TEST_F(FileWiring, SaveBeforeOpenKeepsTheDescriptionsName) {
+    const QString current = dir.filePath(QStringLiteral("current.QX"));
+    SetDescFileName(current);
+    SnapshotTag tag{1, 0, 0, 0, 0, 0};
+    WriteUndoTmp(tag);
+    AddUndo(QStringLiteral("change"), true, 1, 0, QStringLiteral("test"));
+    workFileNames().descModified = true;
+    const QString copy = dir.filePath(QStringLiteral("copy.QX"));
+    dialogs->answerMsgBox(mb::Yes);
+    dialogs->answerFile({copy});
+    dialogs->answerMsgBox(mb::OK);
+    dialogs->cancelFile();
+    MMOut out;
+    RunMM(101, 0, out, false, VVariant::null(), false, 0);
+    EXPECT_TRUE(QFileInfo::exists(copy)) << dialogs->messages().join('|').toStdString();
+    EXPECT_EQ(workFileNames().descFilePath, current);
+    ASSERT_GE(dialogs->messages().size(), 2);
+    EXPECT_EQ(dialogs->messages()[1],
+              QStringLiteral("Description has been saved. Click Ok to resume the file opening "
+                             "process."));
+}
+
+}  // namespace

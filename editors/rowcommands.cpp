@@ -2,6 +2,7 @@
 
 #include "common/dialogport.h"
 #include "common/messages.h"
+#include "common/numformat.h"
 #include "common/sessionlog.h"
 #include "common/vvariant.h"
 #include "model/itemtexts.h"
@@ -9,6 +10,7 @@
 #include "model/wirerefs.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -31,6 +33,25 @@ bool askWhole(const QString& label, const QString& title, const QString& default
             return true;
         }
         MsgBox(QStringLiteral("\"") + label + QStringLiteral("\" must be a whole number above 0."),
+               mb::OKOnly | mb::Exclamation, QStringLiteral("Input Error"));
+    }
+}
+
+// One number entry, not zero; asked again after a bad entry. False when cancelled.
+bool askNonZero(const QString& label, const QString& title, const QString& defaultText,
+                float& out) {
+    for (;;) {
+        QString answer;
+        if (!dialogs().inputBox(label, title, defaultText, answer)) {
+            return false;
+        }
+        double v = 0;
+        if (ParseLocalNumber(answer.trimmed(), v) && v != 0 && std::isfinite(v) &&
+            std::fabs(v) <= 3.0e38) {
+            out = static_cast<float>(v);
+            return true;
+        }
+        MsgBox(QStringLiteral("\"") + label + QStringLiteral("\" must be a number other than 0."),
                mb::OKOnly | mb::Exclamation, QStringLiteral("Input Error"));
     }
 }
@@ -146,6 +167,28 @@ bool GetRowOpParams(int itemOp, const GridEditor& editor, RowOpParams& p) {
             const QString title = QStringLiteral("Move ") + t.noun + QStringLiteral(" in list");
             if (!askRange(t.noun, QStringLiteral("move in list"), title, count, p) ||
                 !askPosition(t.noun, title, count, p)) {
+                return false;
+            }
+            break;
+        }
+        case itemop::Stack: {
+            const QString title = QStringLiteral("Stack");
+            const Description& d = curDesc();
+            if (!askRange(t.noun, QStringLiteral("stack"), title, count, p) ||
+                !askPosition(t.noun, title, count, p) ||
+                !askNonZero(
+                    QStringLiteral("Stacking distance (") + d.LenUnitText + QLatin1Char(')'), title,
+                    FormatSigDigits(d.Wavelength * d.LenFactor, 6), p.value)) {
+                return false;
+            }
+            break;
+        }
+        case itemop::ChangeHeightBy: {
+            const QString title = QStringLiteral("Change height (by)");
+            if (!askRange(t.noun, QStringLiteral("raise/lower"), title, count, p) ||
+                !askNonZero(
+                    QStringLiteral("Height change (") + curDesc().LenUnitText + QLatin1Char(')'),
+                    title, QString(), p.value)) {
                 return false;
             }
             break;

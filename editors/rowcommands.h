@@ -17,6 +17,8 @@ inline constexpr int Add = 0;
 inline constexpr int Delete = 1;
 inline constexpr int Copy = 2;
 inline constexpr int MoveInList = 3;
+inline constexpr int Stack = 21;
+inline constexpr int ChangeHeightBy = 31;
 }  // namespace itemop
 
 struct RowOpParams {
@@ -24,13 +26,15 @@ struct RowOpParams {
     int32_t last = 1;
     int32_t position = 1;  // item number above which new rows go; count + 1 = at the end
     int32_t count = 0;
+    float value = 0;  // stacking distance or height change, user length units
     // Zero-based rows the operation works on, ascending.
     std::vector<int> workRows;
 };
 
 // Asks what an operation needs: for add the number and the place in the list ("Add second ground
 // medium?" in the Media window); otherwise the First/Last range, asked again until it fits, and
-// for copy and move the place in the list. False when the user cancelled.
+// for copy, move and stack the place in the list; stack and change height then ask their
+// distance (user length units, not zero). False when the user cancelled.
 bool GetRowOpParams(int itemOp, const GridEditor& editor, RowOpParams& p);
 
 // The whole command: the pre-change snapshot, the prompt, the row work and the completion under

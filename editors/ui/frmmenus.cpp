@@ -14,6 +14,10 @@
 #include "editors/rowcommands.h"
 #include "files/ui/undomenus.h"
 #include "files/undo.h"
+#include "geometry/geomframe.h"
+#include "geometry/movewires.h"
+#include "geometry/rotatewires.h"
+#include "geometry/scalewires.h"
 #include "model/reporttexts.h"
 #include "model/upkeep.h"
 
@@ -32,11 +36,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace {
 
 constexpr int kInsulBit = 1;
 constexpr int kLossBit = 2;
+// Both automatic segmentation items send operation 18; these stand for them in the menu.
+constexpr int kAutoSegConservative = 18;
+constexpr int kAutoSegMinimum = 1018;
 
 int maxShownRows() {
     return std::max(1, startOptions().MaxSLTRows);
@@ -113,17 +121,21 @@ void frmMenus::undoRedo(bool undo) {
 
 void frmMenus::ItemChange(int op) {
     // The row being edited is stored first; an invalid row ends the command before anything.
-    if (!UpdateEditedData()) {
-        return;
-    }
-    if (menuType() == QLatin1String("C")) {
+    if (!UpdateEditedData() || menuType() == QLatin1String("C")) {
         return;
     }
     const int first = firstShownRow();
     const QModelIndex cur = m_view->currentIndex();
     const int row = cur.isValid() ? m_model->itemRow(cur.row()) : 0;
     const int col = cur.isValid() ? cur.column() : 1;
-    if (!RunRowCommand(op, m_editor, m_env)) {
+    bool done = false;
+    if (op >= itemop::Add && op <= itemop::MoveInList) {
+        done = RunRowCommand(op, m_editor, m_env);
+    } else {
+        m_env.WriteUndoTmp({1, 'G', 0, op == kAutoSegMinimum ? kAutoSegConservative : op, 0, 0});
+        done = runWireTool(op);
+    }
+    if (!done) {
         return;
     }
     m_editor.recount();
@@ -139,6 +151,57 @@ void frmMenus::ItemChange(int op) {
             m_model->index(std::clamp(row, 0, rows - 1) * m_model->levels(), col));
     }
     m_view->setFocus();
+}
+
+// The wire tools: each asks, changes the wires and completes the change with its undo step.
+bool frmMenus::runWireTool(int op) {
+    bool cancel = true;
+    switch (op) {
+        case itemop::Stack:
+        case itemop::ChangeHeightBy: {
+            RowOpParams p;
+            if (!GetRowOpParams(op, m_editor, p)) {
+                return false;
+            }
+            const bool stack = op == itemop::Stack;
+            bool copyAttached = stack;
+            MoveWires(p.workRows, stack, p.count,
+                      stack ? QStringLiteral("stack wires") : QStringLiteral("change height"), 0, 0,
+                      p.value, stack ? p.position : 0, copyAttached, true);
+            return true;
+        }
+        case 24:
+            RunRotateWires(cancel);
+            return !cancel;
+        case 28:
+            RunScaleWires(cancel);
+            return !cancel;
+        case 36:
+        case 37:
+            RunCreateStructure(op, cancel);
+            return !cancel;
+        default:
+            break;
+    }
+    static const std::map<int, const char*> names{{kAutoSegConservative, "Auto Seg"},
+                                                  {kAutoSegMinimum, "Auto Seg"},
+                                                  {19, "Copy Wires"},
+                                                  {20, "Change Loop Size"},
+                                                  {22, "Taper Segs"},
+                                                  {23, "Move Wires XYZ"},
+                                                  {25, "Make Multiple Copies"},
+                                                  {26, "Make Cylindrical Struct"},
+                                                  {27, "Reflect Wires"},
+                                                  {29, "Split Wires"},
+                                                  {35, "Create Radials"},
+                                                  {38, "Create Wire Grid"},
+                                                  {39, "Create Meander Line"},
+                                                  {40, "Create Catenary"}};
+    const auto it = names.find(op);
+    notAvailable(QStringLiteral("The command \"") +
+                 (it != names.end() ? QLatin1String(it->second) : QLatin1String("?")) +
+                 QStringLiteral("\""));
+    return false;
 }
 
 void frmMenus::buildEditMenu() {
@@ -213,6 +276,9 @@ void frmMenus::buildMenus() {
                 }
             });
         }
+        if (m == QLatin1String("G")) {
+            buildWireItems(item);
+        }
         // Opening the menu stores the pending row; a list of one wire or medium keeps it.
         connect(item, &QMenu::aboutToShow, this, [this, m] {
             if (!UpdateEditedData()) {
@@ -226,16 +292,52 @@ void frmMenus::buildMenus() {
     buildEditMenu();
     if (m == QLatin1String("G")) {
         QMenu* create = m_menuBar->addMenu(QStringLiteral("&Create"));
-        for (const char* tool : {"Radials", "Helix", "Loop", "Wire Grid", "Meander", "Catenary"}) {
-            const QString name = QLatin1String(tool);
-            connect(create->addAction(name), &QAction::triggered, this, [this, name] {
-                if (UpdateEditedData()) {
-                    notAvailable(QStringLiteral("Creating a ") + name +
-                                 QStringLiteral(" from the Wires window"));
-                }
-            });
+        create->setObjectName(QStringLiteral("mnuCreate"));
+        connect(create, &QMenu::aboutToShow, this, [this] { UpdateEditedData(); });
+        const struct {
+            const char* name;
+            const char* caption;
+            int op;
+        } tools[] = {{"mnuCreateCatenary", "&Catenary. . .", 40},
+                     {"mnuCreateHelix", "&Helix. . .", 36},
+                     {"mnuCreateLoop", "&Loop. . .", 37},
+                     {"mnuCreateRadials", "&Radials. . .", 35},
+                     {"mnuCreateWireGrid", "&Wire Grid. . .", 38},
+                     {"mnuCreateMeander", "&Meander Line. . .", 39}};
+        for (const auto& t : tools) {
+            QAction* a = create->addAction(QLatin1String(t.caption));
+            a->setObjectName(QLatin1String(t.name));
+            const int op = t.op;
+            connect(a, &QAction::triggered, this, [this, op] { ItemChange(op); });
         }
     }
+}
+
+// The Wires window's own commands on its wires.
+void frmMenus::buildWireItems(QMenu* item) {
+    auto add = [&](QMenu* menu, const char* name, const char* caption, int op) {
+        QAction* a = menu->addAction(QLatin1String(caption));
+        a->setObjectName(QLatin1String(name));
+        connect(a, &QAction::triggered, this, [this, op] { ItemChange(op); });
+    };
+    item->addSeparator();
+    QMenu* seg = item->addMenu(QStringLiteral("Auto &Seg"));
+    seg->setObjectName(QStringLiteral("mnuItemAutoSeg"));
+    add(seg, "mnuItemAutoSegConservative", "&Conservative", kAutoSegConservative);
+    add(seg, "mnuItemAutoSegMinimum", "&Minimum Recommended", kAutoSegMinimum);
+    add(item, "mnuItemChangeHeightBy", "Change &Height by. . .", itemop::ChangeHeightBy);
+    add(item, "mnuItemChangeLoopSize", "Change &Loop Size. . .", 20);
+    add(item, "mnuItemCopyWires", "&Copy Wires. . .", 19);
+    add(item, "mnuItemMoveWiresXYZ", "Move Wires &XYZ. . .", 23);
+    add(item, "mnuItemRotateWires", "R&otate Wires. . .", 24);
+    add(item, "mnuItemScale", "Scale W&ires. . .", 28);
+    add(item, "mnuItemSplitWires", "S&plit Wires. . .", 29);
+    add(item, "mnuItemStack", "Stac&k. . .", itemop::Stack);
+    add(item, "mnuItemTaperSegs", "&Taper Segs. . .", 22);
+    item->addSeparator();
+    add(item, "mnuItemMakeMultCopies", "Make M&ultiple Copies. . .", 25);
+    add(item, "mnuItemReflect", "Re&flect Wires. . .", 27);
+    add(item, "mnuItemMakeCyl", "Make C&ylindrical Struct. . .", 26);
 }
 
 void frmMenus::buildWiresCheckBoxes() {

@@ -62,6 +62,8 @@ private:
     TextMeasure measure() const;
     void buildMenus();
     void buildEditMenu();
+    void buildWireItems(QMenu* item);
+    bool runWireTool(int op);
     void buildWiresCheckBoxes();
     void rebuildColumns();
     void applyLocks();

@@ -1,0 +1,163 @@
+#include "editorfixture.h"
+
+#include "app/dispatcher.h"
+#include "app/ui/programports.h"
+#include "common/filehelpers.h"
+#include "common/numformat.h"
+#include "common/programend.h"
+#include "common/scripteddialogport.h"
+#include "common/settingsstore.h"
+#include "editors/ui/editorwindows.h"
+#include "editors/ui/frmmenus.h"
+#include "files/undo.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <cmath>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The Wires window's wire tools through the program's own wiring: its menus open the program's
+// dialogs, and each tool leaves its wires and one undo step.
+class WireTools : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setDecimalDelim(QLatin1Char('.'));
+        settingsGlobals().Flags1 = 0;
+        makeWiresDesc(3);
+        resetUndoState();
+        WorkFileNames& n = workFileNames();
+        n.undoFolder = dir.filePath(QStringLiteral("Undo"));
+        n.undoFolderSlash = n.undoFolder + QLatin1Char('/');
+        n.clusterSize = 4096;
+        installProgramPorts();
+        dialogs = std::make_unique<ScriptedDialogPort>();
+        MM(5);
+        win = editorWindows()->window(QStringLiteral("G"));
+        ASSERT_NE(win, nullptr);
+    }
+    void TearDown() override {
+        dialogs.reset();
+        removeProgramPorts();
+        clearOwnFolders();
+    }
+    // Triggers a menu item; fill answers the modal dialog it opens.
+    void run(const char* item, std::function<void(QWidget&)> fill = {}) {
+        if (fill) {
+            QTimer::singleShot(0, [fill] {
+                QWidget* form = QApplication::activeModalWidget();
+                ASSERT_NE(form, nullptr);
+                fill(*form);
+            });
+        }
+        QAction* a = win->findChild<QAction*>(QLatin1String(item));
+        ASSERT_NE(a, nullptr) << item;
+        a->trigger();
+    }
+    static void set(QWidget& form, const char* name, const QString& text) {
+        QLineEdit* e = form.findChild<QLineEdit*>(QLatin1String(name));
+        ASSERT_NE(e, nullptr) << name;
+        e->setText(text);
+    }
+    static void click(QWidget& form, const char* name) {
+        QPushButton* b = form.findChild<QPushButton*>(QLatin1String(name));
+        ASSERT_NE(b, nullptr) << name;
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    int steps() const { return static_cast<int>(undoState().UndoList.size()); }
+    QString lastCaption() const { return undoState().UndoList.back().caption; }
+
+    QTemporaryDir dir;
+    std::unique_ptr<ScriptedDialogPort> dialogs;
+    frmMenus* win = nullptr;
+};
+
+TEST_F(WireTools, RotateAndStackFromTheItemMenu) {
+    const Description& d = curDesc();
+    // Wire 1, (2, 0, 1)-(3, 0, 1), a quarter turn counter-clockwise about Z.
+    run("mnuItemRotateWires", [](QWidget& f) {
+        set(f, "txtInput1", QStringLiteral("1"));
+        set(f, "txtInput2", QStringLiteral("1"));
+        set(f, "txtRotDeg", QStringLiteral("90"));
+        click(f, "cmdOk");
+    });
+    EXPECT_NEAR(d.WireEnds(1, 1, 1), 0.0f, 1e-6);
+    EXPECT_NEAR(d.WireEnds(2, 1, 1), 2.0f, 1e-6);
+    EXPECT_NEAR(d.WireEnds(2, 2, 1), 3.0f, 1e-6);
+    ASSERT_EQ(steps(), 1);
+    EXPECT_EQ(lastCaption(), QStringLiteral("rotate wires"));
+
+    // An angle of a hundred million billion degrees comes back at once, on the circle.
+    run("mnuItemRotateWires", [](QWidget& f) {
+        set(f, "txtInput1", QStringLiteral("2"));
+        set(f, "txtInput2", QStringLiteral("2"));
+        set(f, "txtRotDeg", QStringLiteral("1e17"));
+        click(f, "cmdOk");
+    });
+    ASSERT_EQ(steps(), 2);
+    EXPECT_NEAR(std::hypot(d.WireEnds(1, 1, 2), d.WireEnds(2, 1, 2)), 4.0, 1e-4);
+
+    // Stack wire 3 at the end of the list, 5 m higher.
+    dialogs->answerInput(QStringLiteral("3"));
+    dialogs->answerInput(QStringLiteral("3"));
+    dialogs->answerInput(QStringLiteral("4"));
+    dialogs->answerInput(QStringLiteral("5"));
+    run("mnuItemStack");
+    ASSERT_EQ(d.DescRecord.NWires, 4);
+    EXPECT_EQ(d.WireEnds(1, 1, 4), 6.0f);
+    EXPECT_EQ(d.WireEnds(3, 1, 4), 6.0f);
+    EXPECT_EQ(d.WireEnds(3, 1, 3), 1.0f);
+    ASSERT_EQ(steps(), 3);
+    EXPECT_EQ(lastCaption(), QStringLiteral("stack wires"));
+    EXPECT_EQ(win->model().rowCount(), 5);
+    // The stacking distance is asked in the user's units and offered as one wavelength.
+    EXPECT_TRUE(dialogs->asked().back().prompt.startsWith(QStringLiteral("Stacking distance (")));
+    EXPECT_FALSE(dialogs->asked().back().defaultText.isEmpty());
+
+    // Cancel leaves no step.
+    dialogs->cancelInput();
+    run("mnuItemChangeHeightBy");
+    EXPECT_EQ(steps(), 3);
+}
+
+TEST_F(WireTools, ToolsWithoutTheirDialogSaySo) {
+    for (const char* item : {"mnuItemCopyWires", "mnuItemReflect", "mnuCreateCatenary",
+                             "mnuCreateWireGrid", "mnuItemAutoSegMinimum"}) {
+        SCOPED_TRACE(item);
+        dialogs->clear();
+        run(item);
+        ASSERT_EQ(dialogs->messages().size(), 1);
+        EXPECT_TRUE(
+            dialogs->messages()[0].endsWith(QStringLiteral("is not available in this version.")));
+        EXPECT_EQ(steps(), 0);
+        EXPECT_EQ(curDesc().DescRecord.NWires, 3);
+    }
+}
+
+TEST_F(WireTools, HelixFromTheCreateMenu) {
+    QString shown;
+    run("mnuCreateHelix", [&shown](QWidget& f) {
+        QLabel* count = f.findChild<QLabel*>(QStringLiteral("lblNrNewWires"));
+        ASSERT_NE(count, nullptr);
+        shown = count->text();
+        click(f, "cmdOk");
+    });
+    ASSERT_EQ(steps(), 1);
+    EXPECT_EQ(lastCaption(), QStringLiteral("create helix"));
+    const int added = curDesc().DescRecord.NWires - 3;
+    EXPECT_GT(added, 0);
+    EXPECT_TRUE(shown.contains(QString::number(added))) << shown.toStdString();
+    EXPECT_EQ(win->model().rowCount(), curDesc().DescRecord.NWires + 1);
+}
+
+}  // namespace

@@ -293,7 +293,9 @@ void cmdGround(MMWork& w) {
 
 void cmdWireLoss(MMWork& w) {
     if (w.replay) {
-        FindWireLossMaterial(curDesc(), true);
+        // The restored wires say which material is in use; the record's common values cannot
+        // tell a mixed description.
+        FindWireLossMaterial(curDesc(), false);
         return;
     }
     dispatchServices().ShowWireLossDialog(w.ok);

@@ -23,6 +23,7 @@
 #include "model/wiregauge.h"
 #include "state/calcstate.h"
 #include "state/filestate.h"
+#include "state/geomstate.h"
 #include "state/nearfieldsetup.h"
 #include "state/patternlayout.h"
 
@@ -230,7 +231,8 @@ void readWiresWindowBody(BinaryReader& r, int32_t revision, int32_t fileWires,
 
 void keepWiresWindow(const WiresWindowBlock& b) {
     QXBlockFile::KeepWiresGridState(b.row, b.column, b.bookmark, b.flag);
-    g_state.TaperColouring = b.taper;
+    // The one flag the tapering tool sets and the Wires grid colours by.
+    geomState().TaperMarker = b.taper;
     g_state.Carried16 = b.carried16;
     g_state.Carried2 = b.carried2;
 }
@@ -684,7 +686,7 @@ QByteArray QXBlockFile::BuildBlockFileBytes(int32_t mode,
         w.putInt32(column);
         w.putInt32(bookmark);
         w.putInt16(flag ? -1 : 0);
-        w.putInt32(g_state.TaperColouring ? 1 : 0);
+        w.putInt32(geomState().TaperMarker ? 1 : 0);
         for (int i = 1; i <= nW; ++i) {
             w.putInt32(d.WireStatus(i));
         }

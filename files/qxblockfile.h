@@ -59,8 +59,6 @@ struct BlockFileState {
     // First shown row, shown column, current row bookmark, Wires window flag of the last block
     // 20 read; empty until one was read.
     QList<VVariant> WiresGridState;
-    // Wires made by segment tapering are shown in their own colour.
-    bool TaperColouring = false;
     // Two tables a snapshot carries through unchanged.
     std::array<int32_t, 16> Carried16{};
     std::array<int32_t, 2> Carried2{};

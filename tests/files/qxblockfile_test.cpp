@@ -4,6 +4,7 @@
 #include "files/blockfileport.h"
 #include "filestestsupport.h"
 #include "model/enginerestrictions.h"
+#include "state/geomstate.h"
 
 #include <QDateTime>
 #include <QtEndian>
@@ -564,19 +565,20 @@ TEST_F(BlockFile, RecordValuesAreMadeUsable) {
 // window block only for an undo restore.
 TEST_F(BlockFile, ModesAndSwitchDecideWhichBlocksCount) {
     makeDipole();
-    blockFileState().TaperColouring = true;
+    geomState().TaperMarker = true;
     blockFileState().Carried16[3] = 77;
     ASSERT_EQ(QXBlockFile().WriteBlockFile(path("s.TMP"), 1, SnapshotTagValues{1, 71, 0, 2, 0, 0},
                                            QString()),
               0);
     resetBlockFileState();
+    resetGeomState();
     const QList<VVariant> callerLines = {VVariant(QStringLiteral("caller"))};
 
     fileState().FileInfoLines = callerLines;
     ASSERT_EQ(read(path("s.TMP"), false, 0), 0);
     EXPECT_EQ(fileState().FileInfoLines, callerLines);
     EXPECT_FALSE(blockFileState().EngineRead);
-    EXPECT_FALSE(blockFileState().TaperColouring);
+    EXPECT_FALSE(geomState().TaperMarker);
     EXPECT_TRUE(blockFileState().WiresGridState.isEmpty());
 
     fileState().SpecialSwitches[2] = true;
@@ -588,7 +590,7 @@ TEST_F(BlockFile, ModesAndSwitchDecideWhichBlocksCount) {
     EXPECT_EQ(blockFileState().Engine, engineState().CurCEType);
 
     ASSERT_EQ(read(path("s.TMP"), false, 1), 0);
-    EXPECT_TRUE(blockFileState().TaperColouring);
+    EXPECT_TRUE(geomState().TaperMarker);
     EXPECT_EQ(blockFileState().Carried16[3], 77);
     EXPECT_EQ(blockFileState().WiresGridState.size(), 4);
 }

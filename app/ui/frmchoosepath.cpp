@@ -66,6 +66,9 @@ frmChoosePath::frmChoosePath(const QString& promptWord, bool checkWritable,
                     m_cmdOk->setFocus();
                 }
             });
+    // The tree fills in as folders are read: keep the chosen one in sight.
+    connect(m_model, &QFileSystemModel::directoryLoaded, this,
+            [this] { m_dirChoosePath->scrollTo(m_dirChoosePath->currentIndex()); });
     showStoredPath();
 }
 

@@ -5,6 +5,7 @@
 #include "app/dispatchservices.h"
 #include "app/enginetable.h"
 #include "app/inputdialog.h"
+#include "app/ui/antnotes.h"
 #include "app/ui/frmchoosepath.h"
 #include "app/ui/frmmainmenu.h"
 #include "calc/enginechoice.h"
@@ -429,8 +430,7 @@ void ProgramCCMenuPort::RunWireOp(int32_t op, bool replace) {
 }
 
 void ProgramCCMenuPort::EditAntNotes(bool current) {
-    (void)current;
-    dispatchServices().EditAntNotes();
+    ::EditAntNotes(current);
 }
 
 void ProgramCCMenuPort::OpenFileInEditor(const QString& path, bool wordWrap, bool fixedFont) {

@@ -3,7 +3,9 @@
 #include "app/commanddispatch.h"
 #include "app/filecmds.h"
 #include "app/traceviewcmds.h"
+#include "app/ui/antnotes.h"
 #include "app/ui/frmmainmenu.h"
+#include "app/ui/programgeomhost.h"
 #include "calc/geomcheck.h"
 #include "calc/rundriver.h"
 #include "calc/steppeddia.h"
@@ -29,7 +31,7 @@ namespace {
 
 // The geometry tools' host for one conversion: the junction findings of the calculation's own
 // geometry check.
-class JunctionHost : public GeomHostPort {
+class JunctionHost : public ProgramGeomHost {
 public:
     std::vector<GeomFinding> CheckGeometryFindings(int32_t limit) override {
         bool problems = false;
@@ -202,7 +204,7 @@ void ProgramDispatchServices::ShowSDCInfo(bool backToWires) {
 }
 
 void ProgramDispatchServices::EditAntNotes() {
-    NotAvailable(QStringLiteral("Antenna notes"), QStringLiteral("ProgramDispatchServices"));
+    ::EditAntNotes(true);
 }
 
 void ProgramDispatchServices::OpenDescription(const VVariant& name, bool addMode, int32_t auxFlags,

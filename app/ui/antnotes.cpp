@@ -1,0 +1,63 @@
+#include "app/ui/antnotes.h"
+
+#include "common/dialogport.h"
+#include "common/filehelpers.h"
+#include "common/messages.h"
+#include "common/programend.h"
+#include "common/settingsstore.h"
+#include "files/descfilekinds.h"
+#include "model/reporttexts.h"
+#include "results/ui/frmeditor.h"
+
+#include <QFile>
+
+namespace {
+
+constexpr int32_t kNotesHelpId = 19;
+const QString kTitle = QStringLiteral("Edit Ant Notes");
+
+}  // namespace
+
+void EditAntNotes(bool withCurrent) {
+    if (!IsDescQXOrNec()) {
+        ShowMessage(318);
+        return;
+    }
+    QString path;
+    if (withCurrent) {
+        QString name;
+        GetNotesFileName(workFileNames().descFilePath, workFileNames().tempFilePath, path, name);
+        int code = 0;
+        QString text;
+        CkDir(path, CkReadable, code, text);
+        if (code == CkNotFound) {
+            if (MsgBox(QStringLiteral("Antenna notes file ") + name +
+                           QStringLiteral(" doesn't exist. Would you like to create it?"),
+                       mb::YesNo, kTitle) != mb::Yes) {
+                return;
+            }
+            QFile f(path);
+            if (!f.open(QIODevice::WriteOnly)) {
+                MsgBox(QStringLiteral("Cannot read or create Antenna Notes file due to '") +
+                           f.errorString() + QStringLiteral("'."),
+                       mb::OKOnly | mb::Exclamation, kTitle);
+                return;
+            }
+        } else if (code != CkPassed) {
+            MsgBox(QStringLiteral("Cannot read or create Antenna Notes file due to '") + text +
+                       QStringLiteral("'."),
+                   mb::OKOnly | mb::Exclamation, kTitle);
+            return;
+        }
+    } else {
+        bool cancel = false;
+        int filterIndex = 1;
+        AskFileSpec(path, true, MakeAbsoluteFolder(cfg().EN7Path), cancel,
+                    QStringLiteral("Text files (*.txt)|*.txt"), filterIndex,
+                    AddInstanceSuffix(QStringLiteral("Edit Antenna Notes")), QStringLiteral("TXT"));
+        if (cancel) {
+            return;
+        }
+    }
+    OpenFileInEditor(path, false, false, true, false, false, kNotesHelpId);
+}

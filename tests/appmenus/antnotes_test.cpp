@@ -1,0 +1,119 @@
+// Antenna notes as the running program reaches them (installProgramPorts): the Ant Notes
+// button and the File menu's notes items.
+#include "app/apptestfixture.h"
+
+#include "app/ccmenus.h"
+#include "app/commanddispatch.h"
+#include "app/ui/programports.h"
+#include "common/scripteddialogport.h"
+#include "model/descops.h"
+#include "results/ui/frmeditor.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+class AntNotesWiring : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        installProgramPorts();
+        dialogs = std::make_unique<ScriptedDialogPort>();
+        workFileNames().tempFilePath = dir.filePath(QStringLiteral("$NTEMP"));
+        cfg().EN7Path = dir.path() + QLatin1Char('/');
+        NewDescription(QString(), true);
+        NormalizeDescription(QString(), false, 0);
+    }
+    void TearDown() override {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (qobject_cast<frmEditor*>(w)) {
+                w->hide();
+                w->deleteLater();
+            }
+        }
+        QApplication::processEvents();
+        dialogs.reset();
+        removeProgramPorts();
+        ShellTest::TearDown();
+    }
+    static QStringList editedFiles() {
+        QStringList files;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* e = qobject_cast<frmEditor*>(w); e && e->isVisible()) {
+                files << e->fileSpec();
+            }
+        }
+        return files;
+    }
+    void antNotesButton() {
+        MMOut out;
+        RunMM(103, 0, out, false, VVariant::null(), false, 0);
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<ScriptedDialogPort> dialogs;
+};
+
+// The internal default has no notes: the button and both menu items say so and open nothing.
+TEST_F(AntNotesWiring, DefaultDescriptionHasNoNotes) {
+    SetDescFileName(QStringLiteral("Internal default"));
+    antNotesButton();
+    ccMenuPort().EditAntNotes(true);
+    ccMenuPort().EditAntNotes(false);
+    ASSERT_EQ(dialogs->messages().size(), 3);
+    for (const QString& m : dialogs->messages()) {
+        EXPECT_TRUE(m.startsWith(QStringLiteral("Current description is derived from an Kesta")));
+    }
+    EXPECT_TRUE(editedFiles().isEmpty());
+}
+
+// Missing notes are offered; Yes creates the file and opens it for editing, No does nothing. A
+// NEC deck's notes live beside the work files and have no name of their own.
+TEST_F(AntNotesWiring, MissingNotesAreCreatedOnYes) {
+    struct Case {
+        const char* desc;
+        int answer;
+        const char* notes;  // "" in the instance's work folder
+        const char* shownName;
+    };
+    const Case cases[] = {{"ant.QX", mb::No, "ant.txt", "ant.txt"},
+                          {"ant.QX", mb::Yes, "ant.txt", "ant.txt"},
+                          {"deck.NEC", mb::Yes, "$NTEMP_deck.txt", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.desc);
+        dialogs->clear();
+        SetDescFileName(dir.filePath(QString::fromLatin1(c.desc)));
+        const QString notes = dir.filePath(QString::fromLatin1(c.notes));
+        dialogs->answerMsgBox(c.answer);
+        antNotesButton();
+        ASSERT_EQ(dialogs->messages().size(), 1);
+        EXPECT_EQ(dialogs->messages()[0], QStringLiteral("Antenna notes file ") +
+                                              QString::fromLatin1(c.shownName) +
+                                              QStringLiteral(" doesn't exist. Would you like to "
+                                                             "create it?"));
+        EXPECT_EQ(dialogs->asked()[0].title, QStringLiteral("Edit Ant Notes"));
+        EXPECT_EQ(QFileInfo::exists(notes), c.answer == mb::Yes);
+        EXPECT_EQ(editedFiles().contains(notes), c.answer == mb::Yes);
+    }
+    // Existing notes open without a question; "Edit Antenna Notes..." opens the file picked.
+    dialogs->clear();
+    SetDescFileName(dir.filePath(QStringLiteral("ant.QX")));
+    ccMenuPort().EditAntNotes(true);
+    EXPECT_TRUE(dialogs->asked().isEmpty());
+    const QString other = dir.filePath(QStringLiteral("other.txt"));
+    QFile f(other);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    dialogs->answerFile({other});
+    ccMenuPort().EditAntNotes(false);
+    ASSERT_FALSE(dialogs->asked().isEmpty());
+    EXPECT_TRUE(dialogs->asked()[0].file.title.startsWith(QStringLiteral("Edit Antenna Notes")));
+    EXPECT_TRUE(editedFiles().contains(other));
+}
+
+}  // namespace

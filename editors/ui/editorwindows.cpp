@@ -10,6 +10,7 @@
 #include "geometry/radials.h"
 #include "model/rowops.h"
 #include "model/wireloss.h"
+#include "model/wirerefs.h"
 
 #include <QApplication>
 
@@ -276,9 +277,12 @@ void EditorWindows::RebindFromArray(const std::vector<int>& rows, int& failed) {
 void installEditorWindows() {
     g_windows = std::make_unique<EditorWindows>();
     setEditorPort(g_windows.get());
+    // The Wires grid's column switches ask the engine in use whether insulation is allowed.
+    setNoInsulationAllowedSource([] { return ::NoInsulationAllowed(); });
 }
 
 void removeEditorWindows() {
+    setNoInsulationAllowedSource(nullptr);
     setEditorPort(nullptr);
     g_windows.reset();
 }

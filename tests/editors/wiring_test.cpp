@@ -2,6 +2,7 @@
 
 #include "app/dispatcher.h"
 #include "app/ui/programports.h"
+#include "common/enginecaps.h"
 #include "common/filehelpers.h"
 #include "common/numformat.h"
 #include "common/programend.h"
@@ -10,6 +11,7 @@
 #include "editors/ui/editorwindows.h"
 #include "editors/ui/frmmenus.h"
 #include "files/undo.h"
+#include "model/wirerefs.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -62,6 +64,26 @@ TEST(EditorWiring, WiresRowCommandOpensTheWindowAndAnEditIsOneUndoStep) {
     removeProgramPorts();
     EXPECT_FALSE(editors().isShown(QStringLiteral("G")));
     clearOwnFolders();
+}
+
+// The Wires grid's insulation columns follow the engine in use: the external NEC-5 engine takes
+// no insulated wires.
+TEST(EditorWiring, WireGridFlagsAskTheEngineInUse) {
+    installProgramPorts();
+    settingsGlobals().Flags1 = 2 | 4;  // insulation and loss columns switched on
+    EngineState& e = engineState();
+    const int saved = e.CurCEType;
+    for (int engine : {cetype::NEC2, cetype::ExtNEC5}) {
+        e.CurCEType = engine;
+        bool first = false;
+        bool insul = false;
+        bool loss = false;
+        EXPECT_TRUE(GetWireGridFlags(first, insul, loss));
+        EXPECT_EQ(insul, engine != cetype::ExtNEC5) << engine;
+    }
+    e.CurCEType = saved;
+    settingsGlobals().Flags1 = 0;
+    removeProgramPorts();
 }
 
 }  // namespace

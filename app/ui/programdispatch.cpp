@@ -5,7 +5,6 @@
 #include "app/traceviewcmds.h"
 #include "app/ui/antnotes.h"
 #include "app/ui/frmmainmenu.h"
-#include "app/ui/programgeomhost.h"
 #include "calc/geomcheck.h"
 #include "calc/rundriver.h"
 #include "calc/steppeddia.h"
@@ -31,7 +30,7 @@ namespace {
 
 // The geometry tools' host for one conversion: the junction findings of the calculation's own
 // geometry check.
-class JunctionHost : public ProgramGeomHost {
+class JunctionHost : public GeomHostPort {
 public:
     std::vector<GeomFinding> CheckGeometryFindings(int32_t limit) override {
         bool problems = false;

@@ -8,6 +8,7 @@
 #include "app/ui/antnotes.h"
 #include "app/ui/frmchoosepath.h"
 #include "app/ui/frmmainmenu.h"
+#include "app/ui/smalldialogs.h"
 #include "calc/enginechoice.h"
 #include "calc/steppeddia.h"
 #include "common/dialogport.h"
@@ -235,10 +236,11 @@ void ProgramCCMenuPort::DoOptionCommand(int32_t code, int32_t value) {
         case 319:
             UpdateResultWindow(reportkind::NearFieldTable);
             break;
-        case 320:
-            NotAvailable(QStringLiteral("The AutoComplete/Suggest dialog"),
-                         QStringLiteral("DoOptionCommand 320"));
+        case 320: {
+            bool changed = false;
+            ShowAutoCSDialog(changed);
             break;
+        }
         case 321:
             EditDefault3DStep();
             break;
@@ -438,9 +440,7 @@ void ProgramCCMenuPort::OpenFileInEditor(const QString& path, bool wordWrap, boo
 }
 
 void ProgramCCMenuPort::ShowAbout() {
-    MsgBox(QStringLiteral("TARVO") + QStringLiteral("\r\n") + QStringLiteral("Version ") +
-               GetVersionText(false, true),
-           mb::OKOnly | mb::Information, QStringLiteral("About TARVO"));
+    ShowAboutBox();
 }
 
 bool ProgramCCMenuPort::EditPrinterDataFont(QString& fontText) {

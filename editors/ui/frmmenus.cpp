@@ -170,6 +170,10 @@ bool frmMenus::runWireTool(int op) {
                       p.value, stack ? p.position : 0, copyAttached, true);
             return true;
         }
+        case 19:
+        case 23:
+            RunMoveWires(op == 19, cancel);
+            return !cancel;
         case 24:
             RunRotateWires(cancel);
             return !cancel;
@@ -185,10 +189,8 @@ bool frmMenus::runWireTool(int op) {
     }
     static const std::map<int, const char*> names{{kAutoSegConservative, "Auto Seg"},
                                                   {kAutoSegMinimum, "Auto Seg"},
-                                                  {19, "Copy Wires"},
                                                   {20, "Change Loop Size"},
                                                   {22, "Taper Segs"},
-                                                  {23, "Move Wires XYZ"},
                                                   {25, "Make Multiple Copies"},
                                                   {26, "Make Cylindrical Struct"},
                                                   {27, "Reflect Wires"},

@@ -1,5 +1,6 @@
 #include "geometry/ui/qtgeomdialogs.h"
 
+#include "geometry/ui/frmmovewiresxyz.h"
 #include "geometry/ui/frmrotatewires.h"
 #include "geometry/ui/frmscalegeom.h"
 
@@ -10,6 +11,11 @@ void QtGeomDialogs::ShowScaleDialog(bool showRange, bool& ok, bool& cancel, Scal
 void QtGeomDialogs::ShowRotateDialog(bool showRange, bool& ok, bool& cancel,
                                      RotateDialogValues& v) {
     frmRotateWires::ShowRotateDialog(showRange, ok, cancel, v);
+}
+
+void QtGeomDialogs::ShowMoveWiresDialog(bool showRange, bool copy, bool& ok, bool& cancel,
+                                        MoveDialogValues& v) {
+    frmMoveWiresXYZ::ShowMoveWiresDialog(showRange, copy, ok, cancel, v);
 }
 
 void installGeometryDialogs() {

@@ -8,6 +8,8 @@ class QtGeomDialogs : public GeomDialogPort {
 public:
     void ShowScaleDialog(bool showRange, bool& ok, bool& cancel, ScaleDialogValues& v) override;
     void ShowRotateDialog(bool showRange, bool& ok, bool& cancel, RotateDialogValues& v) override;
+    void ShowMoveWiresDialog(bool showRange, bool copy, bool& ok, bool& cancel,
+                             MoveDialogValues& v) override;
 };
 
 // Installs the Qt dialogs behind the geometry tools' dialog port.

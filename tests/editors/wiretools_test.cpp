@@ -131,7 +131,7 @@ TEST_F(WireTools, RotateAndStackFromTheItemMenu) {
 }
 
 TEST_F(WireTools, ToolsWithoutTheirDialogSaySo) {
-    for (const char* item : {"mnuItemCopyWires", "mnuItemReflect", "mnuCreateCatenary",
+    for (const char* item : {"mnuItemSplitWires", "mnuItemReflect", "mnuCreateCatenary",
                              "mnuCreateWireGrid", "mnuItemAutoSegMinimum"}) {
         SCOPED_TRACE(item);
         dialogs->clear();
@@ -142,6 +142,64 @@ TEST_F(WireTools, ToolsWithoutTheirDialogSaySo) {
         EXPECT_EQ(steps(), 0);
         EXPECT_EQ(curDesc().DescRecord.NWires, 3);
     }
+}
+
+TEST_F(WireTools, CopyAndMoveWiresXYZ) {
+    const Description& d = curDesc();
+    // Copies of wires 1..2 go in at the top, 2 m higher; the originals become wires 3..4.
+    run("mnuItemCopyWires", [](QWidget& f) {
+        EXPECT_EQ(f.windowTitle(), QStringLiteral("Copy Wires"));
+        set(f, "txtInput1", QStringLiteral("1"));
+        set(f, "txtInput2", QStringLiteral("2"));
+        set(f, "txtInput5", QStringLiteral("2"));
+        set(f, "txtInput6", QStringLiteral("1"));
+        click(f, "cmdOk");
+    });
+    ASSERT_EQ(d.DescRecord.NWires, 5);
+    EXPECT_EQ(d.WireEnds(1, 1, 1), 2.0f);
+    EXPECT_EQ(d.WireEnds(3, 1, 1), 3.0f);
+    EXPECT_EQ(d.WireEnds(1, 1, 2), 4.0f);
+    EXPECT_EQ(d.WireEnds(3, 1, 3), 1.0f);
+    EXPECT_EQ(d.WireEnds(1, 1, 3), 2.0f);
+    ASSERT_EQ(steps(), 1);
+    EXPECT_EQ(lastCaption(), QStringLiteral("copy wires"));
+
+    // Bad entries keep the dialog open with a message naming the row; nothing is moved.
+    struct Bad {
+        const char* field;
+        const char* text;
+        const char* start;
+    };
+    const Bad bad[] = {{"txtInput1", "0", "'First wire to move': "},
+                       {"txtInput3", "x", "'Move X by ': "},
+                       {"txtInput3", "0", "X, Y, and Z values are all zero."}};
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.text);
+        dialogs->clear();
+        run("mnuItemMoveWiresXYZ", [b](QWidget& f) {
+            EXPECT_EQ(f.windowTitle(), QStringLiteral("Move Wires XYZ"));
+            set(f, "txtInput3", QStringLiteral("1"));
+            set(f, b.field, QLatin1String(b.text));
+            click(f, "cmdOk");
+            EXPECT_TRUE(f.isVisible());
+            click(f, "cmdCancel");
+        });
+        ASSERT_EQ(dialogs->messages().size(), 1);
+        EXPECT_TRUE(dialogs->messages()[0].startsWith(QLatin1String(b.start)))
+            << dialogs->messages()[0].toStdString();
+        EXPECT_EQ(steps(), 1);
+        EXPECT_EQ(d.WireEnds(1, 1, 5), 6.0f);
+    }
+    // Move wire 5 by 1 m in X.
+    run("mnuItemMoveWiresXYZ", [](QWidget& f) {
+        set(f, "txtInput1", QStringLiteral("5"));
+        set(f, "txtInput2", QStringLiteral("5"));
+        set(f, "txtInput3", QStringLiteral("1"));
+        click(f, "cmdOk");
+    });
+    EXPECT_EQ(d.WireEnds(1, 1, 5), 7.0f);
+    ASSERT_EQ(steps(), 2);
+    EXPECT_EQ(lastCaption(), QStringLiteral("move wires XYZ"));
 }
 
 TEST_F(WireTools, HelixFromTheCreateMenu) {

@@ -1,14 +1,16 @@
-#include "state/calcstate.h"
+#include "common/dialogport.h"
 #include "common/helperlib.h"
 #include "common/messages.h"
 #include "common/numformat.h"
-#include "model/plotangles.h"
-#include "model/geninsert.h"
+#include "geometry/catenarycalc.h"
 #include "model/descarraytools.h"
+#include "model/geninsert.h"
+#include "model/plotangles.h"
 #include "model/segtable.h"
 #include "model/wireconn.h"
 #include "nec/necdecktranslator.h"
 #include "nec/necimportrun.h"
+#include "state/calcstate.h"
 
 #include <cmath>
 
@@ -37,6 +39,8 @@ void NecImportRun::TranslateCard() {
         CardGA();
     } else if (is(m, "GH")) {
         CardGH();
+    } else if (is(m, "CW")) {
+        CardCW();
     } else if (is(m, "GM")) {
         CardGM();
     } else if (is(m, "GR")) {
@@ -232,6 +236,58 @@ void NecImportRun::CardGH() {
     set.oneDia = true;
     set.dia = {2.0f * v(9)};
     AddGenerated(set, n, necWhole(v(1)));
+}
+
+void NecImportRun::CardCW() {
+    const int32_t n = w(2);
+    const int32_t existing = firstWireMade ? d.DescRecord.NWires : 0;
+    if (fields < 11 || n < 1 || !(f(9) > 0.0f)) {
+        notTranslated();
+        return;
+    }
+    if (!seg.HasRoom(n, n, existing)) {
+        limitReached();
+        return;
+    }
+    CatenaryCalc::Ends ends(1, 3, 1, 2);
+    for (int c = 1; c <= 3; ++c) {
+        ends(c, 1) = f(2 + c);
+        ends(c, 2) = f(5 + c);
+    }
+    VArray<float, 3> wires;
+    int32_t code = 0;
+    QString message;
+    QString calcReport;
+    int32_t iterations = 0;
+    int32_t extraTries = 0;
+    int32_t heightPasses = 0;
+    {
+        // The report line below is all the import says about a catenary that does not solve.
+        SilentDialogPort silent;
+        DialogPort* previous = &dialogs();
+        setDialogPort(&silent);
+        CatenaryCalc().CalcCatenaryWires(ends, n, w(10), f(11), f(12),
+                                         d.DescRecord.GroundLetter.text(), wires, code, message,
+                                         calcReport, iterations, extraTries, heightPasses);
+        setDialogPort(previous);
+    }
+    if (code != 0) {
+        report.AddReportLine(
+            QStringLiteral("CW: Creation routine failed to converge. No catenary generated."));
+        return;
+    }
+    GeneratedWires set;
+    set.coords = VArray<double, 3>(1, 3, 1, 2, 1, n);
+    for (int i = 1; i <= n; ++i) {
+        for (int e = 1; e <= 2; ++e) {
+            for (int c = 1; c <= 3; ++c) {
+                set.coords(c, e, i) = wires(c, e, i);
+            }
+        }
+    }
+    set.oneDia = true;
+    set.dia = {2.0f * f(9)};
+    AddGenerated(set, n, w(1));
 }
 
 void NecImportRun::CardGM() {

@@ -78,6 +78,7 @@ struct NecImportRun {
     void CardGW();
     void CardGA();
     void CardGH();
+    void CardCW();
     void CardGM();
     void CardGR();
     void CardGS();

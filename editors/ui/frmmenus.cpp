@@ -18,6 +18,7 @@
 #include "geometry/movewires.h"
 #include "geometry/rotatewires.h"
 #include "geometry/scalewires.h"
+#include "geometry/wirecopies.h"
 #include "model/reporttexts.h"
 #include "model/upkeep.h"
 
@@ -174,6 +175,9 @@ bool frmMenus::runWireTool(int op) {
         case 23:
             RunMoveWires(op == 19, cancel);
             return !cancel;
+        case 27:
+            RunReplicateOrReflect(3, cancel);
+            return !cancel;
         case 24:
             RunRotateWires(cancel);
             return !cancel;
@@ -193,7 +197,6 @@ bool frmMenus::runWireTool(int op) {
                                                   {22, "Taper Segs"},
                                                   {25, "Make Multiple Copies"},
                                                   {26, "Make Cylindrical Struct"},
-                                                  {27, "Reflect Wires"},
                                                   {29, "Split Wires"},
                                                   {35, "Create Radials"},
                                                   {38, "Create Wire Grid"},

@@ -1,6 +1,7 @@
 #include "geometry/ui/qtgeomdialogs.h"
 
 #include "geometry/ui/frmmovewiresxyz.h"
+#include "geometry/ui/frmreflectwires.h"
 #include "geometry/ui/frmrotatewires.h"
 #include "geometry/ui/frmscalegeom.h"
 
@@ -16,6 +17,11 @@ void QtGeomDialogs::ShowRotateDialog(bool showRange, bool& ok, bool& cancel,
 void QtGeomDialogs::ShowMoveWiresDialog(bool showRange, bool copy, bool& ok, bool& cancel,
                                         MoveDialogValues& v) {
     frmMoveWiresXYZ::ShowMoveWiresDialog(showRange, copy, ok, cancel, v);
+}
+
+void QtGeomDialogs::ShowReflectDialog(bool showRange, bool& edited, bool& cancel,
+                                      ReflectDialogValues& v) {
+    frmReflectWires::ShowReflectDialog(showRange, edited, cancel, v);
 }
 
 void installGeometryDialogs() {

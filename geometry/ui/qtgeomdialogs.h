@@ -10,6 +10,8 @@ public:
     void ShowRotateDialog(bool showRange, bool& ok, bool& cancel, RotateDialogValues& v) override;
     void ShowMoveWiresDialog(bool showRange, bool copy, bool& ok, bool& cancel,
                              MoveDialogValues& v) override;
+    void ShowReflectDialog(bool showRange, bool& edited, bool& cancel,
+                           ReflectDialogValues& v) override;
 };
 
 // Installs the Qt dialogs behind the geometry tools' dialog port.

@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -131,7 +132,7 @@ TEST_F(WireTools, RotateAndStackFromTheItemMenu) {
 }
 
 TEST_F(WireTools, ToolsWithoutTheirDialogSaySo) {
-    for (const char* item : {"mnuItemSplitWires", "mnuItemReflect", "mnuCreateCatenary",
+    for (const char* item : {"mnuItemSplitWires", "mnuItemMakeMultCopies", "mnuCreateCatenary",
                              "mnuCreateWireGrid", "mnuItemAutoSegMinimum"}) {
         SCOPED_TRACE(item);
         dialogs->clear();
@@ -200,6 +201,50 @@ TEST_F(WireTools, CopyAndMoveWiresXYZ) {
     EXPECT_EQ(d.WireEnds(1, 1, 5), 7.0f);
     ASSERT_EQ(steps(), 2);
     EXPECT_EQ(lastCaption(), QStringLiteral("move wires XYZ"));
+}
+
+TEST_F(WireTools, ReflectWires) {
+    const Description& d = curDesc();
+    // Refused entries: the dialog stays open and says why.
+    struct Bad {
+        bool plane;
+        const char* place;
+        const char* start;
+    };
+    const Bad bad[] = {{false, "4", "At least one reflection plane must be selected."},
+                       {true, "0", "Place in list above: "},
+                       {true, "5", "Place in list above: "},
+                       {true, "x", "Place in list above: "}};
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.place);
+        dialogs->clear();
+        run("mnuItemReflect", [b](QWidget& f) {
+            if (b.plane) {
+                f.findChild<QCheckBox*>(QStringLiteral("chkPlane1"))->setChecked(true);
+            }
+            set(f, "txtInput3", QLatin1String(b.place));
+            click(f, "cmdOk");
+            EXPECT_TRUE(f.isVisible());
+            click(f, "cmdCancel");
+        });
+        ASSERT_EQ(dialogs->messages().size(), 1);
+        EXPECT_TRUE(dialogs->messages()[0].startsWith(QLatin1String(b.start)));
+        EXPECT_EQ(d.DescRecord.NWires, 3);
+        EXPECT_EQ(steps(), 0);
+    }
+    // Wire 1 reflected in the YZ plane, the copy at the end of the list.
+    run("mnuItemReflect", [](QWidget& f) {
+        set(f, "txtInput1", QStringLiteral("1"));
+        set(f, "txtInput2", QStringLiteral("1"));
+        f.findChild<QCheckBox*>(QStringLiteral("chkPlane1"))->setChecked(true);
+        click(f, "cmdOk");
+    });
+    ASSERT_EQ(d.DescRecord.NWires, 4);
+    EXPECT_EQ(d.WireEnds(1, 1, 4), -2.0f);
+    EXPECT_EQ(d.WireEnds(1, 2, 4), -3.0f);
+    EXPECT_EQ(d.WireEnds(3, 1, 4), 1.0f);
+    EXPECT_EQ(steps(), 1);
+    EXPECT_EQ(win->model().rowCount(), 5);
 }
 
 TEST_F(WireTools, HelixFromTheCreateMenu) {

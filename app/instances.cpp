@@ -9,6 +9,7 @@
 #include "common/sessionlog.h"
 #include "common/settingsstore.h"
 #include "common/startvalues.h"
+#include "files/crashinfo.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -233,6 +234,16 @@ void ChooseInstance() {
         ExportCfgRegFile(cfgFile);
         LogLine(QStringLiteral("Abandoned instance ") + QString::number(n) +
                 QStringLiteral(" found with undo data in ") + undoFolder);
+        // The crashed session's files go into a numbered archive before anything is removed.
+        QString zipName;
+        int32_t zipResult = 0;
+        CrashInfo().MakeCrashDiagZip(
+            undoSlash, AddTrailingBackslash(cfg().OF7Path), QStringLiteral("CRInfo.TMP"),
+            AddInstSuffix(QStringLiteral("LastRun"), false) + QStringLiteral(".log"),
+            QStringLiteral("$Cfg.dat"), zipName, zipResult);
+        if (zipResult == 0) {
+            LogLine(QStringLiteral("Crash diagnostics saved in ") + zipName);
+        }
         bool deleted = false;
         int32_t errNo = 0;
         QString errText;

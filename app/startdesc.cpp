@@ -7,19 +7,15 @@
 #include "common/programend.h"
 #include "common/sessionlog.h"
 #include "common/shellport.h"
+#include "files/crashinfo.h"
 #include "files/descfilekinds.h"
+#include "files/undo.h"
 #include "model/descops.h"
 #include "nec/necimport.h"
 #include "state/filestate.h"
 
 #include <QDir>
 #include <QFileInfo>
-
-namespace {
-
-CRInfoReader g_crReader;
-
-}  // namespace
 
 bool CommandLineAsksTraceView(const QString& args) {
     const QStringList pieces = args.split(QLatin1Char(' '));
@@ -123,54 +119,47 @@ bool LoadStartDescription(const QString& fileName) {
     return false;
 }
 
-void setCRInfoReader(CRInfoReader reader) {
-    g_crReader = std::move(reader);
-}
-
-void CountFolderFiles(const QString& folder, int32_t& count, int64_t& bytes) {
-    count = 0;
-    bytes = 0;
-    const QDir dir(StripTrailingBackslash(folder));
-    for (const QFileInfo& info : dir.entryInfoList(QDir::Files)) {
-        if (info.fileName().compare(QLatin1String("TMP.TMP"), Qt::CaseInsensitive) == 0) {
-            continue;
-        }
-        ++count;
-        bytes += info.size();
-    }
-}
-
 bool RestoreAfterCrash() {
     const QString undo = workFileNames().undoFolderSlash;
     const QString last = undo + QStringLiteral("Last.TMP");
     if (!QFileInfo(last).isFile()) {
         return false;
     }
+    const QString crName = QStringLiteral("CRInfo.TMP");
     int32_t count = 0;
-    int64_t bytes = 0;
-    CountFolderFiles(undo, count, bytes);
-    const QString crPath = undo + QStringLiteral("CRInfo.TMP");
-    int32_t mode = -1;
-    if (g_crReader) {
-        const CRInfo header = g_crReader(crPath, true);
-        if (header.read && header.fileCount == count && header.byteTotal == bytes) {
-            mode = 2;
-        }
-    }
+    int32_t bytes = 0;
+    bool found = false;
+    CrashInfo().CountFolderFiles(crName, undo, count, bytes, found);
+    int32_t fileCount = 0;
+    int32_t byteTotal = 0;
+    QString descFile;
+    int32_t level = 0;
+    int32_t total = 0;
+    QList<UndoEntry> list;
+    int32_t errNo = 0;
+    CrashInfo().ReadCRInfo(undo + crName, true, fileCount, byteTotal, descFile, level, total, list,
+                           errNo);
+    // A snapshot written, lost or cut short after the file was written breaks the history.
+    const bool consistent = errNo == 0 && found && fileCount == count && byteTotal == bytes;
+    SetDescFileName(QStringLiteral("<Restored from Undo file>"));
     int32_t status = 0;
     bool failed = false;
-    OpenDescBlockFile(last, false, mode, status, 0, failed, 0, 0, QString());
+    OpenDescBlockFile(last, false, consistent ? 2 : -1, status, 0, failed, 0, 0, QString());
     if (status != 0 || failed) {
         return false;
     }
-    QString descFile = QStringLiteral("<Restored from Undo file>");
-    if (mode == 2 && g_crReader) {
-        const CRInfo whole = g_crReader(crPath, false);
-        if (whole.read && !whole.descFile.isEmpty()) {
-            descFile = whole.descFile;
+    if (consistent) {
+        CrashInfo().ReadCRInfo(undo + crName, false, fileCount, byteTotal, descFile, level, total,
+                               list, errNo);
+        if (errNo == 0) {
+            UndoState& u = undoState();
+            u.UndoLevel = level;
+            u.UndoTotalSize = total;
+            u.UndoList = list;
+            SetDescFileName(descFile.isEmpty() ? QStringLiteral("<Restored from Undo file>")
+                                               : descFile);
         }
     }
-    SetDescFileName(descFile);
     workFileNames().descFileKind = descfilekind::None;
     shell().UpdateCCRow(2);
     return true;

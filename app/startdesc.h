@@ -3,7 +3,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <functional>
 
 // The description the program starts with, and the restore of a session that ended abruptly.
 
@@ -22,19 +21,6 @@ bool LoadStartDescription(const QString& fileName);
 // The internal default description, as after a load.
 void LoadDefaultDesc();
 
-// What the crash-recovery file of an undo folder says.
-struct CRInfo {
-    int32_t fileCount = 0;
-    int64_t byteTotal = 0;
-    QString descFile;
-    bool read = false;
-};
-// The reader of "CRInfo.TMP" (the undo store installs one; without it nothing is read, so a
-// restore brings back the description without its undo history).
-using CRInfoReader = std::function<CRInfo(const QString& path, bool headerOnly)>;
-void setCRInfoReader(CRInfoReader reader);
-
 // Restores the description from "Last.TMP" of this instance's undo folder; true when read.
+// When "CRInfo.TMP" still matches the folder, the undo history and the file name come back too.
 bool RestoreAfterCrash();
-// Number and total size of a folder's files, "TMP.TMP" left out.
-void CountFolderFiles(const QString& folder, int32_t& count, int64_t& bytes);

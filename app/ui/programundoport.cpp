@@ -7,6 +7,7 @@
 #include "common/programend.h"
 #include "common/sessionlog.h"
 #include "common/shellport.h"
+#include "files/crashinfo.h"
 #include "model/upkeep.h"
 #include "nec/necdeckwriter.h"
 #include "state/startoptions.h"
@@ -62,12 +63,17 @@ void ProgramUndoPort::SetCalcEngine(int32_t previousEngine) {
     shell().RefreshCCGrid();
 }
 
-void ProgramUndoPort::WriteCRInfo(const QString& fileName, const QString& folder, const QString&,
-                                  int32_t, int32_t, const QList<UndoEntry>&) {
-    // Undo goes on without it; only the restore after a crash cannot continue the history.
-    LogLine(QStringLiteral("  ") + folder + fileName +
-            QStringLiteral(" not written: crash recovery information is not available in this "
-                           "version"));
+void ProgramUndoPort::WriteCRInfo(const QString& fileName, const QString& folder,
+                                  const QString& text, int32_t level, int32_t totalSize,
+                                  const QList<UndoEntry>& entries) {
+    int32_t bytes = 0;
+    int32_t errNo = 0;
+    CrashInfo().WriteCRInfo(fileName, folder, text, level, totalSize, entries, bytes, errNo);
+    if (errNo != 0) {
+        // Undo goes on without it; only a restore after a crash loses the history.
+        LogLine(QStringLiteral("  ") + folder + fileName + QStringLiteral(" not written, error ") +
+                QString::number(errNo));
+    }
 }
 
 void ProgramUndoPort::activeForm(QString& name, QString& tag) {

@@ -18,6 +18,7 @@ protected:
         cfg().TF7Path = startValues().folders.tempBase;
         cfg().OF7Path = startValues().folders.documents;
         QDir().mkpath(cfg().TF7Path);
+        QDir().mkpath(cfg().OF7Path);
     }
 
     static void putFile(const QString& path) {
@@ -61,6 +62,11 @@ TEST_F(Instances, AbandonedFoldersAreOfferedInOrderAndDeclinedOnesRemoved) {
     EXPECT_FALSE(QFileInfo::exists(InstanceFolderOf(2, false, false)));
     EXPECT_FALSE(QFileInfo::exists(InstanceFolderOf(5, false, false)));
     EXPECT_FALSE(appGlobals().RestoreWanted);
+    // Each declined session left its archive, and the settings export is gone again.
+    for (const char* zip : {"CrashDiag_1.zip", "CrashDiag_2.zip"}) {
+        EXPECT_TRUE(QFileInfo::exists(cfg().OF7Path + QString::fromLatin1(zip))) << zip;
+    }
+    EXPECT_FALSE(QFileInfo::exists(cfg().OF7Path + QStringLiteral("$Cfg.dat")));
     // 1 runs: the lowest free number is 2.
     EXPECT_EQ(startValues().instanceNumber, 2);
     EXPECT_TRUE(workFileNames().instanceFolder.endsWith(QStringLiteral("/Instance_2/")));

@@ -1,0 +1,102 @@
+#include "apptestfixture.h"
+
+#include "app/appfolders.h"
+#include "app/shellglobals.h"
+#include "app/startdesc.h"
+#include "app/ui/programports.h"
+#include "common/scripteddialogport.h"
+#include "files/undo.h"
+#include "model/descops.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+// A session makes two changes through the program's own undo port, then ends abruptly: only its
+// instance folder is left. The next start takes the folder over and restores from it.
+class CrashRestore : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        BuildDefaultFolders();
+        cfg().TF7Path = startValues().folders.tempBase;
+        cfg().OF7Path = startValues().folders.documents;
+        QDir().mkpath(cfg().TF7Path);
+        QDir().mkpath(cfg().OF7Path);
+        installProgramPorts();
+        resetUndoState();
+        ScriptedDialogPort none;
+        ChooseInstance();
+        ASSERT_EQ(startValues().instanceNumber, 1);
+        ASSERT_TRUE(LockInstance(1));
+
+        NewDescription(QStringLiteral("Dipole"), true);
+        NormalizeDescription(QString(), false, 0);
+        SetDescFileName(cfg().OF7Path + QStringLiteral("Dipole.QX"));
+        for (int i = 1; i <= 2; ++i) {
+            SnapshotTag tag{1, 'G', 0, 2, 0, 0};
+            WriteUndoTmp(tag);
+            curDesc().DescRecord.Title = QStringLiteral("Edit %1").arg(i);
+            AddUndo(QStringLiteral("edit %1").arg(i), true, 0, 0, QStringLiteral("test"));
+        }
+        ASSERT_EQ(undoState().UndoLevel, 2);
+        undoFolder = workFileNames().undoFolderSlash;
+        // The abrupt end: the folder stays, its lock goes with the process, memory is lost.
+        UnlockInstance();
+        resetUndoState();
+        resetCurDesc();
+        SetDescFileName(QString());
+        resetStartValues();
+        BuildDefaultFolders();
+        cfg().TF7Path = startValues().folders.tempBase;
+        cfg().OF7Path = startValues().folders.documents;
+    }
+    void TearDown() override {
+        UnlockInstance();
+        removeProgramPorts();
+        resetUndoState();
+        ShellTest::TearDown();
+    }
+
+    bool restoreAtNextStart() {
+        ScriptedDialogPort dialogs;
+        dialogs.answerMsgBox(mb::Yes);
+        ChooseInstance();
+        EXPECT_TRUE(appGlobals().RestoreWanted);
+        EXPECT_EQ(startValues().instanceNumber, 1);
+        return RestoreAfterCrash();
+    }
+    QString title() const { return curDesc().DescRecord.Title.text().trimmed(); }
+
+    QString undoFolder;
+};
+
+TEST_F(CrashRestore, TheDescriptionItsNameAndBothUndoStepsComeBack) {
+    ASSERT_TRUE(QFileInfo::exists(undoFolder + QStringLiteral("CRInfo.TMP")));
+    ASSERT_TRUE(restoreAtNextStart());
+    EXPECT_EQ(title(), QStringLiteral("Edit 2"));
+    EXPECT_EQ(workFileNames().descFilePath, cfg().OF7Path + QStringLiteral("Dipole.QX"));
+    ASSERT_EQ(undoState().UndoLevel, 2);
+    EXPECT_EQ(GetUndoMenuState().undoCaption, QStringLiteral("&Undo edit 2"));
+    UndoRedo(QStringLiteral("U"), QStringLiteral("test"));
+    EXPECT_EQ(title(), QStringLiteral("Edit 1"));
+    UndoRedo(QStringLiteral("U"), QStringLiteral("test"));
+    EXPECT_EQ(title(), QStringLiteral("Dipole"));
+    EXPECT_FALSE(CanUndoRedo(false));
+    // The archive of the crashed session was made before the question.
+    EXPECT_TRUE(QFileInfo::exists(cfg().OF7Path + QStringLiteral("CrashDiag_1.zip")));
+}
+
+// A snapshot lost after the recovery file was written: the description still comes back, its
+// history and file name do not.
+TEST_F(CrashRestore, AMissingSnapshotGivesTheDescriptionWithoutHistory) {
+    ASSERT_TRUE(QFile::remove(undoFolder + QStringLiteral("1.TMP")));
+    ASSERT_TRUE(restoreAtNextStart());
+    EXPECT_EQ(title(), QStringLiteral("Edit 2"));
+    EXPECT_EQ(workFileNames().descFilePath, QStringLiteral("<Restored from Undo file>"));
+    EXPECT_EQ(undoState().UndoLevel, 0);
+    EXPECT_FALSE(CanUndoRedo(false));
+}
+
+}  // namespace

@@ -280,3 +280,27 @@ TEST(FolderChooserWindow, OkRefusesAndDefaults) {
 }
 
 }  // namespace
+
+namespace {
+
+// The plot options change their settings through the program's options handler.
+TEST_F(OptionsWiring, PlotOptionsChangeTheirSettings) {
+    cfg().GridStyle = 0;
+    trigger("mnuOptions2DScaleLinearDb");
+    EXPECT_EQ(cfg().GridStyle, 1);
+    trigger("mnuOptions2DScaleVarn");
+    EXPECT_EQ(cfg().GridStyle, 0);
+    cfg().Bear = false;
+    trigger("mnuOptionsAngleConventionBearing");
+    EXPECT_TRUE(cfg().Bear);
+    trigger("mnuOptionsAngleConventionAngle");
+    EXPECT_FALSE(cfg().Bear);
+    const bool freq = cfg().FreqOn2DPlot;
+    cc->menuItem(QStringLiteral("mnuOptionsShowFreq"))->setChecked(freq);
+    trigger("mnuOptionsShowFreq");
+    EXPECT_EQ(cfg().FreqOn2DPlot, !freq);
+    EXPECT_EQ(cc->menuItem(QStringLiteral("mnuOptionsShowFreq"))->isChecked(), !freq);
+    EXPECT_TRUE(dialogs->asked().isEmpty()) << dialogs->messages().join('|').toStdString();
+}
+
+}  // namespace

@@ -282,10 +282,47 @@ void CleanInstanceFolder(int32_t instance, int32_t mode, bool all) {
             QDir(StripTrailingBackslash(appData)).removeRecursively();
         }
     }
-    // Ended instances with nothing to restore leave only clutter behind; those with undo data
-    // are kept for the restore offer of a later start.
+    CleanAbandonedInstances(instance);
+}
+
+void CleanAbandonedInstances(int32_t extraInstance) {
+    // Ended instances with nothing to restore leave only clutter behind.
     for (int32_t n : AbandonedInstances(false)) {
         removeInstanceFolder(n);
     }
-    RemoveTempFolder();
+    const QString base = InstanceBaseFolder();
+    // Loose scratch files and folders are cleared only from the program's own temporary folder,
+    // never from one a user pointed the setting at.
+    if (QDir(base) == QDir(startValues().folders.tempBase)) {
+        const QDir dir(StripTrailingBackslash(base));
+        for (const QFileInfo& info :
+             dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+            if (info.isDir() && !info.isSymLink() &&
+                info.fileName().startsWith(QLatin1String("Instance_"), Qt::CaseInsensitive)) {
+                continue;
+            }
+            if (info.isDir() && !info.isSymLink()) {
+                QDir(info.absoluteFilePath()).removeRecursively();
+            } else if (info.fileName() != QLatin1String("QXI_Delay.lock")) {
+                QFile::remove(info.absoluteFilePath());
+            }
+        }
+    }
+    // Those with undo data keep only their undo folder, for the restore offer.
+    for (int32_t n : AbandonedInstances(true)) {
+        const QDir dir(InstanceFolderOf(n, false, false));
+        for (const QFileInfo& info :
+             dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+            if (info.isDir() && !info.isSymLink()) {
+                if (info.fileName().compare(QLatin1String("Undo"), Qt::CaseInsensitive) != 0) {
+                    QDir(info.absoluteFilePath()).removeRecursively();
+                }
+            } else {
+                QFile::remove(info.absoluteFilePath());
+            }
+        }
+    }
+    if (extraInstance != 0) {
+        RemoveTempFolder();
+    }
 }

@@ -45,6 +45,11 @@ bool startMutexHeld();
 // appGlobals().RestoreWanted on a Yes. The work folder names are computed for the choice.
 void ChooseInstance();
 
-// mode 0 without all: removes that instance's folder (not while it runs). With all (the normal
-// end): this instance's folders and those of ended instances with nothing to restore.
+// mode 0 without all: removes that instance's folder (not while it runs). With all: this
+// instance's folders (none for 0, the start) and the clean-up of ended instances.
 void CleanInstanceFolder(int32_t instance, int32_t mode, bool all);
+// Clears the temporary-files folder of what ended instances left: folders with nothing to
+// restore go whole, those with undo data keep only "Undo"; loose scratch goes from the program's
+// own folder. With an extra instance (the one ending) its folder goes too, then the folder
+// itself when empty.
+void CleanAbandonedInstances(int32_t extraInstance);

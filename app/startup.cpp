@@ -7,7 +7,6 @@
 #include "app/shellglobals.h"
 #include "app/startdesc.h"
 #include "app/startoptions.h"
-#include "state/calcstate.h"
 #include "calc/componentcheck.h"
 #include "common/dialogport.h"
 #include "common/enginecaps.h"
@@ -22,15 +21,16 @@
 #include "common/settingsstore.h"
 #include "common/shellstate.h"
 #include "common/startvalues.h"
+#include "common/tarvoini.h"
 #include "common/vberror.h"
 #include "common/versions.h"
-#include "state/filestate.h"
-#include "model/wireloss.h"
 #include "model/description.h"
 #include "model/newdesc.h"
+#include "model/wireloss.h"
 #include "nec/necdeckwriter.h"
+#include "state/calcstate.h"
+#include "state/filestate.h"
 #include "state/patternlayout.h"
-#include "common/tarvoini.h"
 
 #include <QDir>
 
@@ -176,7 +176,8 @@ void MainInitialize(int32_t& status) {
     BuildEngineTable();
     // 16.
     TakeStartMutex();
-    // 17: the clean-up of ended instances' folders happens at the normal end.
+    // 17.
+    CleanInstanceFolder(0, 0, true);
     // 18.
     ChooseInstance();
     if (!LockInstance(startValues().instanceNumber)) {

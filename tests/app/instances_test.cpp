@@ -132,3 +132,52 @@ TEST_F(Instances, TheStartLockWaitsOnlyWhenAnotherInstanceRuns) {
 }
 
 }  // namespace
+
+namespace {
+
+// What ended instances left is cleared at the next start, before any number is chosen.
+TEST_F(Instances, TheStartClearsWhatEndedInstancesLeft) {
+    const auto running = runningInstance(1);
+    putFile(InstanceFolderOf(1, false, true) + QStringLiteral("work.tmp"));
+    putFile(InstanceFolderOf(7, true, true) + QStringLiteral("TMP.TMP"));
+    putFile(InstanceFolderOf(8, true, true) + QStringLiteral("Last.TMP"));
+    putFile(InstanceFolderOf(8, false, true) + QStringLiteral("scratch.dat"));
+    putFile(InstanceFolderOf(8, false, true) + QStringLiteral("Plots/p.bin"));
+    const QString base = InstanceBaseFolder();
+    putFile(base + QStringLiteral("loose.tmp"));
+    putFile(base + QStringLiteral("Scratch/x.tmp"));
+    putFile(base + QStringLiteral("Instance_abc/keep.tmp"));
+
+    CleanInstanceFolder(0, 0, true);
+
+    struct Case {
+        QString path;
+        bool kept;
+    };
+    const Case cases[] = {
+        {InstanceFolderOf(1, false, true) + QStringLiteral("work.tmp"), true},
+        {InstanceFolderOf(7, false, false), false},
+        {InstanceFolderOf(8, true, true) + QStringLiteral("Last.TMP"), true},
+        {InstanceFolderOf(8, false, true) + QStringLiteral("scratch.dat"), false},
+        {InstanceFolderOf(8, false, true) + QStringLiteral("Plots"), false},
+        {base + QStringLiteral("loose.tmp"), false},
+        {base + QStringLiteral("Scratch"), false},
+        {base + QStringLiteral("Instance_abc/keep.tmp"), true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(QFileInfo::exists(c.path), c.kept) << c.path.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(base).isDir()) << "the start keeps the folder itself";
+}
+
+// A temporary folder the user set elsewhere keeps its loose files.
+TEST_F(Instances, AFolderFromTheSettingKeepsItsOwnFiles) {
+    cfg().TF7Path = documents() + QStringLiteral("/MyTemp/");
+    putFile(cfg().TF7Path + QStringLiteral("mine.txt"));
+    putFile(InstanceFolderOf(7, true, true) + QStringLiteral("TMP.TMP"));
+    CleanInstanceFolder(0, 0, true);
+    EXPECT_TRUE(QFileInfo::exists(cfg().TF7Path + QStringLiteral("mine.txt")));
+    EXPECT_FALSE(QFileInfo::exists(InstanceFolderOf(7, false, false)));
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include "app/filecmds.h"
 #include "app/traceviewcmds.h"
 #include "app/ui/antnotes.h"
+#include "app/ui/frmwireloss.h"
 #include "app/ui/frmmainmenu.h"
 #include "calc/geomcheck.h"
 #include "calc/rundriver.h"
@@ -175,8 +176,8 @@ void ProgramDispatchServices::BringPlotForward(const QString& role) {
 }
 
 void ProgramDispatchServices::ShowWireLossDialog(bool& ok) {
-    NotAvailable(QStringLiteral("The Wire Loss dialog"), QStringLiteral("ProgramDispatchServices"));
     ok = false;
+    ::ShowWireLossDialog(ok);
 }
 
 void ProgramDispatchServices::ShowFrequencySweepDialog(bool swr, bool& ok, bool& cancelled,

@@ -9,8 +9,8 @@
 int32_t& AutoReportOptions();
 
 // What the report writer asks of the windows: the report's text window, the "please wait"
-// notice and the far-field table range dialog. The program installs its windows; the default
-// shows nothing and cancels the range dialog.
+// notice and the far-field table range dialog. The program installs its windows; until then
+// nothing is shown and the range dialog counts as cancelled.
 class ReportWindowPort {
 public:
     virtual ~ReportWindowPort() = default;
@@ -18,28 +18,13 @@ public:
     // window keeps -kind as its tag for the comma-delimited layout. Kind 115 shows the sweep data
     // file instead of the text.
     virtual void ShowReportWindow(int32_t kind, bool delimited, const QString& text,
-                                  int32_t longestLine) {
-        (void)kind;
-        (void)delimited;
-        (void)text;
-        (void)longestLine;
-    }
+                                  int32_t longestLine) = 0;
     // Whether the window of that name ("frmTA", "frmCU") is open, and where it stands (twips).
-    virtual bool reportWindowPos(const QString& windowName, int32_t& left, int32_t& top) {
-        (void)windowName;
-        left = -1;
-        top = -1;
-        return false;
-    }
+    virtual bool reportWindowPos(const QString& windowName, int32_t& left, int32_t& top) = 0;
     // The main window's mouse pointer: busy or default.
-    virtual void setBusyPointer(bool busy) { (void)busy; }
+    virtual void setBusyPointer(bool busy) = 0;
     // The range dialog of a 3-D far-field table: slice type "A" or "E", start and stop angles.
-    virtual void GetTableRange(QString& sliceType, bool& cancelled, float& start, float& stop) {
-        (void)sliceType;
-        (void)start;
-        (void)stop;
-        cancelled = true;
-    }
+    virtual void GetTableRange(QString& sliceType, bool& cancelled, float& start, float& stop) = 0;
 };
 ReportWindowPort& reportWindows();
 // Installs a port; the caller keeps ownership. nullptr restores the silent one.

@@ -32,49 +32,28 @@ public:
 
     // Report builders by kind: 104 currents, 105/106 source and load data, 107 far-field table,
     // 108 near-field table, 114 pattern analysis, 118 description listing.
-    virtual void ReportCurrents(int32_t mode, bool commaDelimited) {
-        (void)mode;
-        (void)commaDelimited;
-    }
-    virtual void ReportSourceLoad(int32_t kind, int32_t mode, bool commaDelimited) {
-        (void)kind;
-        (void)mode;
-        (void)commaDelimited;
-    }
+    virtual void ReportCurrents(int32_t mode, bool commaDelimited) = 0;
+    virtual void ReportSourceLoad(int32_t kind, int32_t mode, bool commaDelimited) = 0;
     virtual void ReportFarFieldTable(int32_t mode, bool refresh, bool commaDelimited,
-                                     int32_t extra) {
-        (void)mode;
-        (void)refresh;
-        (void)commaDelimited;
-        (void)extra;
-    }
-    virtual void ReportNearField(int32_t option, bool refresh, bool commaDelimited) {
-        (void)option;
-        (void)refresh;
-        (void)commaDelimited;
-    }
-    virtual void ReportPatternAnalysis(int32_t mode, bool commaDelimited) {
-        (void)mode;
-        (void)commaDelimited;
-    }
-    virtual void ReportDescription() {}
+                                     int32_t extra) = 0;
+    virtual void ReportNearField(int32_t option, bool refresh, bool commaDelimited) = 0;
+    virtual void ReportPatternAnalysis(int32_t mode, bool commaDelimited) = 0;
+    virtual void ReportDescription() = 0;
     // The near-field option word; bit 1 asks for option 4 of the near-field report.
-    virtual int32_t nearFieldOptions() { return 0; }
+    virtual int32_t nearFieldOptions() = 0;
 
     // The geometry and segmentation check list.
-    virtual bool checkListShown() { return false; }
-    virtual void unloadCheckList() {}
-    virtual void focusCheckList() {}
+    virtual bool checkListShown() = 0;
+    virtual void unloadCheckList() = 0;
+    virtual void focusCheckList() = 0;
     // Shows a new check list in place of any shown one.
-    virtual void ShowCheckList(const CheckListShow& list) { (void)list; }
+    virtual void ShowCheckList(const CheckListShow& list) = 0;
     // Width of a text in the check list's bold font, in any unit in which a blank is measured
-    // too (the default counts characters).
-    virtual double checkListTextWidth(const QString& text) {
-        return static_cast<double>(text.size());
-    }
+    // too.
+    virtual double checkListTextWidth(const QString& text) = 0;
     // The list of virtual-segment connections.
-    virtual bool virtSegListShown() { return false; }
-    virtual void closeVirtSegList() {}
+    virtual bool virtSegListShown() = 0;
+    virtual void closeVirtSegList() = 0;
 };
 
 ResultsPort& resultsWindows();

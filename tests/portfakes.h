@@ -9,6 +9,7 @@
 #include "state/calcport.h"
 #include "state/editorport.h"
 #include "state/fileport.h"
+#include "state/reportstate.h"
 #include "state/resultsport.h"
 
 #include <QSet>
@@ -173,7 +174,41 @@ private:
     CallLog& m_log;
 };
 
-class FakeResults : public ResultsPort {
+// Every results call answered as with no window; tests override what they record.
+class ResultsPortStub : public ResultsPort {
+public:
+    void ReportCurrents(int32_t, bool) override {}
+    void ReportSourceLoad(int32_t, int32_t, bool) override {}
+    void ReportFarFieldTable(int32_t, bool, bool, int32_t) override {}
+    void ReportNearField(int32_t, bool, bool) override {}
+    void ReportPatternAnalysis(int32_t, bool) override {}
+    void ReportDescription() override {}
+    int32_t nearFieldOptions() override { return 0; }
+    bool checkListShown() override { return false; }
+    void unloadCheckList() override {}
+    void focusCheckList() override {}
+    void ShowCheckList(const CheckListShow&) override {}
+    double checkListTextWidth(const QString& text) override {
+        return static_cast<double>(text.size());
+    }
+    bool virtSegListShown() override { return false; }
+    void closeVirtSegList() override {}
+};
+
+// Every report-window call answered as with no window; tests override what they record.
+class ReportWindowPortStub : public ReportWindowPort {
+public:
+    void ShowReportWindow(int32_t, bool, const QString&, int32_t) override {}
+    bool reportWindowPos(const QString&, int32_t& left, int32_t& top) override {
+        left = -1;
+        top = -1;
+        return false;
+    }
+    void setBusyPointer(bool) override {}
+    void GetTableRange(QString&, bool& cancelled, float&, float&) override { cancelled = true; }
+};
+
+class FakeResults : public ResultsPortStub {
 public:
     explicit FakeResults(CallLog& log) : m_log(log) { setResultsPort(this); }
     ~FakeResults() override { setResultsPort(nullptr); }

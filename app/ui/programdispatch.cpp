@@ -4,8 +4,9 @@
 #include "app/filecmds.h"
 #include "app/traceviewcmds.h"
 #include "app/ui/antnotes.h"
-#include "app/ui/frmwireloss.h"
 #include "app/ui/frmmainmenu.h"
+#include "app/ui/frmwireloss.h"
+#include "app/ui/programgeomhost.h"
 #include "calc/geomcheck.h"
 #include "calc/rundriver.h"
 #include "calc/steppeddia.h"
@@ -31,7 +32,7 @@ namespace {
 
 // The geometry tools' host for one conversion: the junction findings of the calculation's own
 // geometry check.
-class JunctionHost : public GeomHostPort {
+class JunctionHost : public ProgramGeomHost {
 public:
     std::vector<GeomFinding> CheckGeometryFindings(int32_t limit) override {
         bool problems = false;
@@ -121,27 +122,23 @@ void ProgramDispatchServices::Show3DPlot(bool alternative) {
 }
 
 void ProgramDispatchServices::ShowSWRPlot() {
-    NotAvailable(QStringLiteral("The SWR graph"), QStringLiteral("ProgramDispatchServices"));
+    ShowPlotWindow(QStringLiteral("S"));
 }
 
 void ProgramDispatchServices::Redraw2DPlot() {
-    if (FrmPlot* w = frm2DPlot()) {
-        RedrawPlotRole(*w, true, false, false, true, true);
-    }
+    RedrawPlotWindow(QStringLiteral("2"));
 }
 
 void ProgramDispatchServices::Redraw3DPlot() {
-    if (FrmPlot* w = frm3DPlot()) {
-        RedrawPlotRole(*w, true, false, false, true, true);
-    }
+    RedrawPlotWindow(QStringLiteral("3"));
 }
 
 void ProgramDispatchServices::RedrawSWRPlot() {
-    // No SWR graph is ever open in this version: nothing to redraw.
+    RedrawPlotWindow(QStringLiteral("S"));
 }
 
 void ProgramDispatchServices::RedrawViewAntenna() {
-    // No antenna view is ever open in this version: nothing to redraw.
+    RedrawPlotWindow(QStringLiteral("V"));
 }
 
 bool ProgramDispatchServices::ViewShowsPattern() {
@@ -150,28 +147,14 @@ bool ProgramDispatchServices::ViewShowsPattern() {
 
 void ProgramDispatchServices::SetPlotCaptions(const QString& title) {
     (void)title;  // each window takes the title from the description
-    for (FrmPlot* w : {frm2DPlot(), frm3DPlot()}) {
-        if (w != nullptr) {
-            w->SetPlotCaption();
-        }
-    }
+    SetPlotWindowCaptions();
 }
 
 void ProgramDispatchServices::BringPlotForward(const QString& role) {
-    FrmPlot* w = nullptr;
-    if (role == QLatin1String("2")) {
-        w = frm2DPlot();
-    } else if (role == QLatin1String("3")) {
-        w = frm3DPlot();
-    }
-    if (w != nullptr) {
-        w->showNormal();
-        w->raise();
-        w->activateWindow();
-    } else if (role == QLatin1String("S")) {
-        ShowSWRPlot();
-    } else if (role == QLatin1String("V")) {
-        NotAvailable(QStringLiteral("The antenna view"), QStringLiteral("ProgramDispatchServices"));
+    if (PlotWindowShown(role)) {
+        BringPlotWindowForward(role);
+    } else {
+        ShowPlotWindow(role);
     }
 }
 

@@ -144,9 +144,9 @@ TEST_F(CommandWiring, EveryGridRowAndActionButtonShowsSomething) {
         }
         const QString name = QStringLiteral("row ") + caption->text();
         const QString what = seen([&] {
+            grid->setFocus();
             grid->setCurrentCell(row, 1);
-            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
-                              grid->visualItemRect(caption).center());
+            QTest::keyClick(grid, Qt::Key_Return);
         });
         if (what.isEmpty()) {
             silent << name;

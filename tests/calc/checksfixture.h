@@ -14,6 +14,7 @@
 #include "model/description.h"
 #include "model/wireconn.h"
 #include "platform/outsidelib.h"
+#include "portfakes.h"
 #include "state/calcstate.h"
 #include "state/resultsport.h"
 #include "testsupport.h"
@@ -98,7 +99,7 @@ inline void useEngine(int engine) {
 }
 
 // Records the check lists shown.
-class ListWindow : public ResultsPort {
+class ListWindow : public ResultsPortStub {
 public:
     ListWindow() { setResultsPort(this); }
     ~ListWindow() override { setResultsPort(nullptr); }

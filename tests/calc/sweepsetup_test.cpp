@@ -5,6 +5,7 @@
 #include "common/programend.h"
 #include "common/scripteddialogport.h"
 #include "model/description.h"
+#include "portfakes.h"
 #include "results/reportwriter.h"
 #include "state/calcstate.h"
 
@@ -32,7 +33,7 @@ public:
     int shown = 0;
 };
 
-class RangeDialog : public ReportWindowPort {
+class RangeDialog : public ReportWindowPortStub {
 public:
     RangeDialog() { setReportWindowPort(this); }
     ~RangeDialog() override { setReportWindowPort(nullptr); }

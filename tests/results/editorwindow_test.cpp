@@ -2,6 +2,7 @@
 #include "calc/enginechoice.h"
 #include "common/scripteddialogport.h"
 #include "model/upkeep.h"
+#include "portfakes.h"
 #include "results/reportwindowinfo.h"
 #include "results/reportwriter.h"
 #include "results/ui/frmeditor.h"
@@ -356,7 +357,7 @@ TEST_F(EditorWindowTest, UntitledWindowAsksAgainWhenSaveAsIsCancelled) {
 namespace {
 
 // Records the rebuilds that the format commands ask for.
-class RebuildLog : public ResultsPort {
+class RebuildLog : public ResultsPortStub {
 public:
     void ReportCurrents(int32_t mode, bool commaDelimited) override {
         (void)mode;
@@ -600,7 +601,7 @@ namespace {
 // The path of a Control Center report command: the upkeep's MakeResultText through the program's
 // report builders into the text window of the kind.
 TEST_F(EditorWindowTest, ReportCommandReachesItsWindow) {
-    ReportResultsPort builders;
+    QtResultsPort builders;
     setResultsPort(&builders);
     MakeResultText(reportkind::DescListing, false, false, 0);
     setResultsPort(nullptr);

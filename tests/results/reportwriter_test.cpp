@@ -3,6 +3,7 @@
 #include "common/vberror.h"
 #include "model/reporttexts.h"
 #include "model/upkeep.h"
+#include "portfakes.h"
 #include "results/reportwriter.h"
 #include "state/patternlayout.h"
 
@@ -13,7 +14,7 @@
 namespace {
 
 // Records what the writer hands to the text window.
-class RecordingWindows : public ReportWindowPort {
+class RecordingWindows : public ReportWindowPortStub {
 public:
     void ShowReportWindow(int32_t kind, bool delimited, const QString& text,
                           int32_t longestLine) override {

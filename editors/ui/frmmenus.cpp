@@ -175,8 +175,10 @@ bool frmMenus::runWireTool(int op) {
         case 23:
             RunMoveWires(op == 19, cancel);
             return !cancel;
+        case 25:
+        case 26:
         case 27:
-            RunReplicateOrReflect(3, cancel);
+            RunReplicateOrReflect(op - 24, cancel);
             return !cancel;
         case 24:
             RunRotateWires(cancel);
@@ -195,8 +197,6 @@ bool frmMenus::runWireTool(int op) {
                                                   {kAutoSegMinimum, "Auto Seg"},
                                                   {20, "Change Loop Size"},
                                                   {22, "Taper Segs"},
-                                                  {25, "Make Multiple Copies"},
-                                                  {26, "Make Cylindrical Struct"},
                                                   {29, "Split Wires"},
                                                   {35, "Create Radials"},
                                                   {38, "Create Wire Grid"},

@@ -2,6 +2,7 @@
 
 #include "geometry/ui/frmmovewiresxyz.h"
 #include "geometry/ui/frmreflectwires.h"
+#include "geometry/ui/frmreplicatewires.h"
 #include "geometry/ui/frmrotatewires.h"
 #include "geometry/ui/frmscalegeom.h"
 
@@ -22,6 +23,11 @@ void QtGeomDialogs::ShowMoveWiresDialog(bool showRange, bool copy, bool& ok, boo
 void QtGeomDialogs::ShowReflectDialog(bool showRange, bool& edited, bool& cancel,
                                       ReflectDialogValues& v) {
     frmReflectWires::ShowReflectDialog(showRange, edited, cancel, v);
+}
+
+void QtGeomDialogs::ShowReplicateDialog(bool showRange, bool& edited, bool& cancel,
+                                        bool cylindrical, ReplicateDialogValues& v) {
+    frmReplicateWires::ShowReplicateDialog(showRange, edited, cancel, cylindrical, v);
 }
 
 void installGeometryDialogs() {

@@ -12,6 +12,8 @@ public:
                              MoveDialogValues& v) override;
     void ShowReflectDialog(bool showRange, bool& edited, bool& cancel,
                            ReflectDialogValues& v) override;
+    void ShowReplicateDialog(bool showRange, bool& edited, bool& cancel, bool cylindrical,
+                             ReplicateDialogValues& v) override;
 };
 
 // Installs the Qt dialogs behind the geometry tools' dialog port.

@@ -132,7 +132,7 @@ TEST_F(WireTools, RotateAndStackFromTheItemMenu) {
 }
 
 TEST_F(WireTools, ToolsWithoutTheirDialogSaySo) {
-    for (const char* item : {"mnuItemSplitWires", "mnuItemMakeMultCopies", "mnuCreateCatenary",
+    for (const char* item : {"mnuItemSplitWires", "mnuItemTaperSegs", "mnuCreateCatenary",
                              "mnuCreateWireGrid", "mnuItemAutoSegMinimum"}) {
         SCOPED_TRACE(item);
         dialogs->clear();
@@ -245,6 +245,54 @@ TEST_F(WireTools, ReflectWires) {
     EXPECT_EQ(d.WireEnds(3, 1, 4), 1.0f);
     EXPECT_EQ(steps(), 1);
     EXPECT_EQ(win->model().rowCount(), 5);
+}
+
+TEST_F(WireTools, MakeMultipleCopiesAndCylindricalStructure) {
+    const Description& d = curDesc();
+    struct Bad {
+        const char* item;
+        const char* field;
+        const char* text;
+        const char* start;
+    };
+    const Bad bad[] = {
+        {"mnuItemMakeMultCopies", "txtInput3", "-1", "Number of copies: "},
+        {"mnuItemMakeMultCopies", "txtInput6", "x", "Specified offset: "},
+        {"mnuItemMakeMultCopies", "txtInput9", "x", "Rotation angle: "},
+        {"mnuItemMakeMultCopies", "txtInput10", "0", "Place in list above: "},
+        {"mnuItemMakeMultCopies", "txtInput3", "100000", "Too many copies."},
+        {"mnuItemMakeCyl", "txtInput3", "0", "Number of copies: "},
+    };
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.text);
+        dialogs->clear();
+        run(b.item, [b](QWidget& f) {
+            set(f, b.field, QLatin1String(b.text));
+            click(f, "cmdOk");
+            EXPECT_TRUE(f.isVisible());
+            click(f, "cmdCancel");
+        });
+        ASSERT_EQ(dialogs->messages().size(), 1);
+        EXPECT_TRUE(dialogs->messages()[0].startsWith(QLatin1String(b.start)))
+            << dialogs->messages()[0].toStdString();
+        EXPECT_EQ(d.DescRecord.NWires, 3);
+        EXPECT_EQ(steps(), 0);
+    }
+    // Two copies of wire 1, each 1 m above the one before, at the end of the list.
+    run("mnuItemMakeMultCopies", [](QWidget& f) {
+        EXPECT_EQ(f.windowTitle(), QStringLiteral("Make Multiple Copies"));
+        set(f, "txtInput1", QStringLiteral("1"));
+        set(f, "txtInput2", QStringLiteral("1"));
+        set(f, "txtInput3", QStringLiteral("2"));
+        set(f, "txtInput6", QStringLiteral("1"));
+        click(f, "cmdOk");
+    });
+    ASSERT_EQ(d.DescRecord.NWires, 5);
+    EXPECT_EQ(d.WireEnds(3, 1, 4), 2.0f);
+    EXPECT_EQ(d.WireEnds(3, 1, 5), 3.0f);
+    EXPECT_EQ(d.WireEnds(1, 1, 5), 2.0f);
+    EXPECT_EQ(steps(), 1);
+    EXPECT_EQ(win->model().rowCount(), 6);
 }
 
 TEST_F(WireTools, HelixFromTheCreateMenu) {

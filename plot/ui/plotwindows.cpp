@@ -1,4 +1,5 @@
 #include "plot/ui/frmplot.h"
+#include "plot/ui/frmviewant.h"
 
 #include "common/dialogport.h"
 #include "common/notavailable.h"
@@ -39,9 +40,11 @@ void ShowPlotWindow(const QString& role, bool resetCursor) {
         Show3DPlot(resetCursor);
         return;
     }
-    NotAvailable(role == QLatin1String("S") ? QStringLiteral("The SWR graph")
-                                            : QStringLiteral("The antenna view"),
-                 QStringLiteral("ShowPlotWindow ") + role);
+    if (role == QLatin1String("V")) {
+        ShowViewAntennaWindow();
+        return;
+    }
+    NotAvailable(QStringLiteral("The SWR graph"), QStringLiteral("ShowPlotWindow ") + role);
 }
 
 void RedrawPlotWindow(const QString& role) {
@@ -53,6 +56,8 @@ void RedrawPlotWindow(const QString& role) {
         LoadPlotDataFromResults();
         frm3DPlot()->relayoutAndRedraw();
         ReinitPatternBars();
+    } else if (role == QLatin1String("V") && ViewAntennaOpen()) {
+        frmVAPlot()->RedrawViewAntenna();
     }
 }
 
@@ -60,6 +65,12 @@ void BringPlotWindowForward(const QString& role) {
     FrmPlot* w = role == QLatin1String("2")   ? frm2DPlot()
                  : role == QLatin1String("3") ? frm3DPlot()
                                               : nullptr;
+    if (role == QLatin1String("V") && frmVAPlot()) {
+        frmVAPlot()->showNormal();
+        frmVAPlot()->raise();
+        frmVAPlot()->activateWindow();
+        return;
+    }
     if (w) {
         w->showNormal();
         w->raise();
@@ -69,7 +80,8 @@ void BringPlotWindowForward(const QString& role) {
 
 bool PlotWindowShown(const QString& role) {
     return (role == QLatin1String("2") && Plot2DOpen()) ||
-           (role == QLatin1String("3") && Plot3DOpen());
+           (role == QLatin1String("3") && Plot3DOpen()) ||
+           (role == QLatin1String("V") && ViewAntennaOpen());
 }
 
 void UnloadPlotWindow(const QString& role) {
@@ -77,6 +89,8 @@ void UnloadPlotWindow(const QString& role) {
         Unload2DPlot();
     } else if (role == QLatin1String("3")) {
         Unload3DPlot();
+    } else if (role == QLatin1String("V")) {
+        UnloadViewAntenna();
     }
 }
 
@@ -85,6 +99,9 @@ void SetPlotWindowCaptions() {
         if (w) {
             w->SetPlotCaption();
         }
+    }
+    if (FrmViewAnt* v = frmVAPlot()) {
+        v->SetPlotCaption();
     }
 }
 
@@ -149,13 +166,10 @@ public:
     void unloadPlot(const QString& role) override { UnloadPlotWindow(role); }
     void ShowViewAntenna(bool redraw, bool flag) override {
         (void)flag;
-        if (redraw) {
-            if (PlotWindowShown(QStringLiteral("V"))) {
-                RedrawPlotWindow(QStringLiteral("V"));
-            }
+        if (redraw && !ViewAntennaOpen()) {
             return;
         }
-        NotAvailable(QStringLiteral("The antenna view"), QStringLiteral("ShowViewAntenna"));
+        ShowViewAntennaWindow();
     }
     void UpdateWireOpsUnits() override { g_viewScaleStale = true; }
     int32_t AzIndexToBearingIndex(int32_t position) override {

@@ -134,10 +134,8 @@ TEST_F(PlotWiring, DispatcherEntryPointsOpenTheRolesAndRefuseTheUnbuiltOnes) {
     EXPECT_TRUE(i == 1 || i == 37) << i;
     EXPECT_GT(countColour(w->view().plotImage, qRgb(0, 0, 0)), 200);
     ShowPlotWindow("S");
-    ShowPlotWindow("V");
-    ASSERT_EQ(port->messages().size(), 2);
+    ASSERT_EQ(port->messages().size(), 1);
     EXPECT_EQ(port->messages()[0], "The SWR graph is not available in this version.");
-    EXPECT_EQ(port->messages()[1], "The antenna view is not available in this version.");
     plots().unloadPlot("2");
     EXPECT_FALSE(Plot2DOpen());
 }

@@ -1,6 +1,7 @@
 #include "geometry/geomports.h"
 
 #include "common/programend.h"
+#include "common/sessionlog.h"
 #include "files/undo.h"
 #include "geometry/geomframe.h"
 #include "state/editorport.h"
@@ -9,8 +10,63 @@ namespace {
 
 WiresWindowPort g_defaultWires;
 WiresWindowPort* g_wires = &g_defaultWires;
-GeomHostPort g_defaultHost;
-GeomHostPort* g_host = &g_defaultHost;
+// Stands in while no host is installed: every call is logged as such; the undo store is still
+// kept, so that a change never goes unrecorded, and every question counts as not answered.
+class UnsetGeomHost : public GeomHostPort {
+public:
+    void WriteUndoTmp(const std::array<int32_t, 6>& record) override {
+        notInstalled(QStringLiteral("WriteUndoTmp"));
+        SnapshotTag tag = record;
+        ::WriteUndoTmp(tag);
+    }
+    void AddUndo(const QString& caption, bool rename, int32_t kind, int32_t sub,
+                 const QString& callerPath) override {
+        notInstalled(QStringLiteral("AddUndo ") + caption);
+        ::AddUndo(caption, rename, kind, sub, callerPath);
+    }
+    void ReopenObjWindows(int32_t, int32_t) override {
+        notInstalled(QStringLiteral("ReopenObjWindows"));
+    }
+    bool VirtSegListOpen() override { return false; }
+    void reshowVirtSegList() override { notInstalled(QStringLiteral("reshowVirtSegList")); }
+    void UpdateViewDataPanel(int) override { notInstalled(QStringLiteral("UpdateViewDataPanel")); }
+    void SelectWiresByMouseFromGrid() override {
+        notInstalled(QStringLiteral("SelectWiresByMouseFromGrid"));
+    }
+    bool GetInputs(InputsRequest& request) override {
+        notInstalled(QStringLiteral("GetInputs ") + request.title);
+        return false;
+    }
+    void ShowList(const QStringList&, const QString& title) override {
+        notInstalled(QStringLiteral("ShowList ") + title);
+    }
+    std::vector<GeomFinding> CheckGeometryFindings(int32_t) override {
+        notInstalled(QStringLiteral("CheckGeometryFindings"));
+        return {};
+    }
+    void AutoSegmentWires(int32_t, bool, bool& unable, bool& changed, bool) override {
+        notInstalled(QStringLiteral("AutoSegmentWires"));
+        unable = true;
+        changed = false;
+    }
+    void ImportAsciiWires(bool, bool& hasMessages, QStringList& lines, bool& unitsChanged,
+                          bool& cancel) override {
+        notInstalled(QStringLiteral("ImportAsciiWires"));
+        hasMessages = false;
+        lines.clear();
+        unitsChanged = false;
+        cancel = true;
+    }
+    void focusCheckList() override { notInstalled(QStringLiteral("focusCheckList")); }
+
+private:
+    static void notInstalled(const QString& what) {
+        LogLine(QStringLiteral("*** Error: the geometry host port is not installed (") + what +
+                QStringLiteral(")"));
+    }
+};
+UnsetGeomHost g_unsetHost;
+GeomHostPort* g_host = &g_unsetHost;
 GeomDialogPort g_defaultDialogs;
 GeomDialogPort* g_dialogs = &g_defaultDialogs;
 
@@ -58,17 +114,12 @@ void setWiresWindowPort(WiresWindowPort* port) {
     g_wires = port ? port : &g_defaultWires;
 }
 
-void GeomHostPort::AddUndo(const QString& caption, bool rename, int32_t kind, int32_t sub,
-                           const QString& callerPath) {
-    ::AddUndo(caption, rename, kind, sub, callerPath);
-}
-
 GeomHostPort& geomHost() {
     return *g_host;
 }
 
 void setGeomHostPort(GeomHostPort* port) {
-    g_host = port ? port : &g_defaultHost;
+    g_host = port ? port : &g_unsetHost;
 }
 
 GeomDialogPort& geomDialogs() {

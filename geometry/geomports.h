@@ -11,9 +11,8 @@
 
 // What the geometry tools ask of windows and services that live elsewhere: the Wires window,
 // the undo store, the item windows, the antenna view's panels, the input dialog, the check
-// list and the automatic segmentation. Each port has a silent default (Wires window closed, every
-// dialog cancelled, nothing recorded); the program installs the real ones at start, tests install
-// fakes that record the calls.
+// list and the automatic segmentation. The program installs its own at start, tests install
+// fakes that record the calls; while none is installed the host's calls are logged as such.
 
 // One completed geometry change, as the completion chain takes it. rows are zero-based wire rows
 // (k names wire k + 1), ascending, for the renumbering modes 0, 3 and 4.
@@ -137,57 +136,33 @@ public:
     virtual ~GeomHostPort() = default;
 
     // Undo: the pre-change snapshot and the undo step.
-    virtual void WriteUndoTmp(const std::array<int32_t, 6>& record) { (void)record; }
+    virtual void WriteUndoTmp(const std::array<int32_t, 6>& record) = 0;
     virtual void AddUndo(const QString& caption, bool rename, int32_t kind, int32_t sub,
-                         const QString& callerPath);
+                         const QString& callerPath) = 0;
     // Unloads and shows again the item windows whose ObjType bit is set in either word.
-    virtual void ReopenObjWindows(int32_t mask1, int32_t mask2) {
-        (void)mask1;
-        (void)mask2;
-    }
+    virtual void ReopenObjWindows(int32_t mask1, int32_t mask2) = 0;
     // The "Virtual Segment Connections" window.
-    virtual bool VirtSegListOpen() { return false; }
-    virtual void reshowVirtSegList() {}
+    virtual bool VirtSegListOpen() = 0;
+    virtual void reshowVirtSegList() = 0;
     // The antenna view's selected-wire data panel.
-    virtual void UpdateViewDataPanel(int mode) { (void)mode; }
+    virtual void UpdateViewDataPanel(int mode) = 0;
     // Shows the antenna view's highlight of the Wires grid's selection.
-    virtual void SelectWiresByMouseFromGrid() {}
+    virtual void SelectWiresByMouseFromGrid() = 0;
     // The general input dialog: true when accepted; the fields' values are the entries,
     // validated and converted.
-    virtual bool GetInputs(InputsRequest& request) {
-        (void)request;
-        return false;
-    }
+    virtual bool GetInputs(InputsRequest& request) = 0;
     // Shows lines in the list window.
-    virtual void ShowList(const QStringList& lines, const QString& title) {
-        (void)lines;
-        (void)title;
-    }
+    virtual void ShowList(const QStringList& lines, const QString& title) = 0;
     // The geometry check over all wires, its segment-junction findings in the order found.
-    virtual std::vector<GeomFinding> CheckGeometryFindings(int32_t limit) {
-        (void)limit;
-        return {};
-    }
+    virtual std::vector<GeomFinding> CheckGeometryFindings(int32_t limit) = 0;
     // Automatic segmentation (mode 0 all, 1 fix only).
     virtual void AutoSegmentWires(int32_t mode, bool conservative, bool& unable, bool& changed,
-                                  bool keepEven) {
-        (void)mode;
-        (void)conservative;
-        (void)keepEven;
-        unable = false;
-        changed = false;
-    }
+                                  bool keepEven) = 0;
     // ASCII wire import into the current description.
     virtual void ImportAsciiWires(bool replace, bool& hasMessages, QStringList& lines,
-                                  bool& unitsChanged, bool& cancel) {
-        (void)replace;
-        (void)lines;
-        hasMessages = false;
-        unitsChanged = false;
-        cancel = true;
-    }
+                                  bool& unitsChanged, bool& cancel) = 0;
     // Focus back to the check-result list window.
-    virtual void focusCheckList() {}
+    virtual void focusCheckList() = 0;
 };
 
 GeomHostPort& geomHost();

@@ -9,6 +9,7 @@
 #include "app/ui/frmmainmenu.h"
 #include "app/ui/programccmenu.h"
 #include "app/ui/programdispatch.h"
+#include "app/ui/programgeomhost.h"
 #include "app/ui/programundoport.h"
 #include "calc/checksport.h"
 #include "calc/sweep.h"
@@ -31,6 +32,7 @@
 #include "files/undo.h"
 #include "geometry/createtools.h"
 #include "geometry/geomframe.h"
+#include "geometry/geomports.h"
 #include "geometry/ui/qtcreatedialogs.h"
 #include "geometry/ui/qtgeomdialogs.h"
 #include "nec/necdeckwriter.h"
@@ -70,6 +72,8 @@ struct ProgramPorts {
     ProgramRecalledPatternMath patternMath;
     // The deck writer's stepped-diameter wires, radial screen and second-medium rule.
     ProgramNecDeckPort necDeck;
+    // What the geometry tools ask of the undo store, the windows and the calculation's checks.
+    ProgramGeomHost geomHost;
     // The calculation runs through the progress window.
     ProgramDispatchServices services;
     // The report commands build their text through the results port and show it in the text
@@ -106,6 +110,7 @@ AppShell& installProgramPorts() {
     setTracePatternPort(&p.tracePattern);
     setRecalledPatternMath(&p.patternMath);
     setNecDeckPort(&p.necDeck);
+    setGeomHostPort(&p.geomHost);
     setDispatchServices(&p.services);
     setCalcPort(&calcDriverPort());
     installPlotPort();
@@ -138,6 +143,7 @@ void removeProgramPorts() {
     setResultsPort(nullptr);
     setCalcPort(nullptr);
     setDispatchServices(nullptr);
+    setGeomHostPort(nullptr);
     setNecDeckPort(nullptr);
     setRecalledPatternMath(nullptr);
     setTracePatternPort(nullptr);

@@ -30,11 +30,11 @@ void ProgramWiresWindowQuery::GetGridPosition(int32_t& row, int32_t& column, int
     if (!w) {
         return;
     }
-    ItemGridView& grid = w->grid();
-    row = qMax(0, grid.rowAt(0));
-    const QModelIndex current = grid.currentIndex();
+    // Item rows and absolute columns, as the grid position is restored by them.
+    row = qMax(0, w->firstShownRow());
+    const QModelIndex current = w->grid().currentIndex();
     if (current.isValid()) {
-        column = current.column();
-        bookmark = current.row();
+        column = qMax(0, w->model().absColumn(current));
+        bookmark = w->model().itemRow(current.row());
     }
 }

@@ -22,6 +22,12 @@ class FakeGeomHost : public GeomHostPort {
 public:
     explicit FakeGeomHost(CallLog& log) : m_log(log) { setGeomHostPort(this); }
     ~FakeGeomHost() override { setGeomHostPort(nullptr); }
+    void WriteUndoTmp(const std::array<int32_t, 6>& record) override {
+        m_log.add(QStringLiteral("WriteUndoTmp %1 %2").arg(record[0]).arg(record[3]));
+    }
+    void SelectWiresByMouseFromGrid() override {
+        m_log.add(QStringLiteral("SelectWiresByMouseFromGrid"));
+    }
     void AddUndo(const QString& caption, bool, int32_t kind, int32_t,
                  const QString& path) override {
         m_log.add(QStringLiteral("AddUndo %1 %2 %3").arg(caption).arg(kind).arg(path));

@@ -1,8 +1,10 @@
 // The ports as the running program installs them (installProgramPorts): each answers through the
 // program's own class, and what this version lacks is said to the user, never passed over.
+#include "app/ui/programgeomhost.h"
 #include "app/ui/programports.h"
 #include "app/ui/programundoport.h"
 #include "common/enginecaps.h"
+#include "common/qualdata.h"
 #include "common/scripteddialogport.h"
 #include "common/sessionlog.h"
 #include "common/shellstate.h"
@@ -14,6 +16,7 @@
 #include "files/qxblockfile.h"
 #include "files/tracefile.h"
 #include "files/undo.h"
+#include "geometry/geomports.h"
 #include "model/description.h"
 #include "nec/necdeckwriter.h"
 #include "results/programtracepattern.h"
@@ -98,9 +101,8 @@ TEST_F(PortsWiring, WiresWindowQueryReadsTheOpenWiresWindow) {
     win->grid().setCurrentIndex(win->model().indexOf(2, 3));
     wiresWindowQuery().GetGridPosition(row, column, bookmark, flag);
     EXPECT_EQ(row, 0);
-    EXPECT_EQ(column, win->grid().currentIndex().column());
-    EXPECT_EQ(bookmark, win->grid().currentIndex().row());
-    EXPECT_GT(bookmark, 0);
+    EXPECT_EQ(column, 3);
+    EXPECT_EQ(bookmark, 2);
     EXPECT_FALSE(flag);
 }
 
@@ -154,6 +156,36 @@ TEST_F(PortsWiring, DescriptionFilesAnswerThroughTheProgramsPort) {
     descFiles().ReadQXFile(request, status, plotType);
     EXPECT_NE(status, 0);
     EXPECT_TRUE(log().contains("the description file port is not installed (ReadQXFile some.QX)"));
+}
+
+// The geometry tools' input dialog asks one checked question per field; an entry out of range
+// is asked again, and Cancel leaves the fields as they were.
+TEST_F(PortsWiring, GeometryHostAsksEachFieldInTurn) {
+    EXPECT_NE(dynamic_cast<ProgramGeomHost*>(&geomHost()), nullptr);
+    InputsRequest r;
+    r.title = QStringLiteral("NEC Radials");
+    InputField number;
+    number.label = QStringLiteral("Number");
+    number.value = VVariant(8);
+    number.rule = QualBoundCode::NonNegative;
+    number.dataType = QualDataType::Int32;
+    InputField dia;
+    dia.label = QStringLiteral("Dia (mm)");
+    dia.value = VVariant(2.0);
+    dia.rule = QualBoundCode::Positive;
+    dia.dataType = QualDataType::Double;
+    r.fields = {number, dia};
+    dialogs->answerInput(QStringLiteral("12"));
+    dialogs->answerInput(QStringLiteral("-1"));  // refused: not positive
+    dialogs->answerInput(QStringLiteral("1.5"));
+    ASSERT_TRUE(geomHost().GetInputs(r));
+    EXPECT_EQ(r.fields[0].value.toText(), QStringLiteral("12"));
+    EXPECT_EQ(r.fields[1].value.toText(), QStringLiteral("1.5"));
+
+    dialogs->answerInput(QStringLiteral("4"));
+    dialogs->cancelInput();
+    EXPECT_FALSE(geomHost().GetInputs(r));
+    EXPECT_EQ(r.fields[0].value.toText(), QStringLiteral("12"));
 }
 
 }  // namespace

@@ -1,0 +1,111 @@
+#include "app/ui/programgeomhost.h"
+
+#include "app/asciiwires.h"
+
+#include "app/inputdialog.h"
+#include "calc/geomcheck.h"
+#include "calc/segcheck.h"
+#include "common/sessionlog.h"
+#include "editors/ui/editorwindows.h"
+#include "files/undo.h"
+#include "model/description.h"
+#include "results/ui/programfileservices.h"
+#include "state/resultsport.h"
+
+void ProgramGeomHost::WriteUndoTmp(const std::array<int32_t, 6>& record) {
+    SnapshotTag tag = record;
+    ::WriteUndoTmp(tag);
+}
+
+void ProgramGeomHost::AddUndo(const QString& caption, bool rename, int32_t kind, int32_t sub,
+                              const QString& callerPath) {
+    ::AddUndo(caption, rename, kind, sub, callerPath);
+}
+
+void ProgramGeomHost::ReopenObjWindows(int32_t mask1, int32_t mask2) {
+    const int32_t kinds = mask1 == -1 || mask2 == -1 ? -1 : (mask1 | mask2);
+    ProgramGridEnvironment().ReopenObjWindows(kinds);
+}
+
+bool ProgramGeomHost::VirtSegListOpen() {
+    // This version has no "Virtual Segment Connections" window, so it is never open.
+    return false;
+}
+
+void ProgramGeomHost::reshowVirtSegList() {
+    LogLine(QStringLiteral(
+        "reshowVirtSegList: the Virtual Segment Connections window is not available in this "
+        "version"));
+}
+
+void ProgramGeomHost::UpdateViewDataPanel(int mode) {
+    // Only asked while the antenna view is shown, which this version cannot show.
+    LogLine(QStringLiteral("UpdateViewDataPanel %1: the antenna view is not available in this "
+                           "version")
+                .arg(mode));
+}
+
+void ProgramGeomHost::SelectWiresByMouseFromGrid() {
+    LogLine(QStringLiteral(
+        "SelectWiresByMouseFromGrid: the antenna view is not available in this version"));
+}
+
+bool ProgramGeomHost::GetInputs(InputsRequest& request) {
+    // One checked question per field, in order; Cancel on any leaves every field as it was.
+    std::vector<VVariant> answers;
+    for (const InputField& field : request.fields) {
+        InputRequest q;
+        q.title = request.title;
+        q.prompt = request.prompt;
+        q.label = field.label;
+        q.value = field.value.toText();
+        q.dataType = field.dataType;
+        q.rule = field.rule;
+        q.limit1 = field.limit1;
+        q.limit2 = field.limit2;
+        q.helpId = request.helpContext;
+        InputAnswer a;
+        if (!GetInput(q, a)) {
+            return false;
+        }
+        answers.push_back(a.value);
+    }
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+        request.fields[i].value = answers[i];
+    }
+    return true;
+}
+
+void ProgramGeomHost::ShowList(const QStringList& lines, const QString& title) {
+    ProgramFileServices().ShowList(lines, title);
+}
+
+std::vector<GeomFinding> ProgramGeomHost::CheckGeometryFindings(int32_t limit) {
+    bool problems = false;
+    bool warningsOnly = false;
+    bool junctions = false;
+    VArray<QString, 1> lines;
+    VArray<int32_t, 1> colors;
+    std::vector<VArray<int32_t, 1>> rows;
+    CheckGeometry(curDesc().DescRecord.NWires, problems, lines, colors, 0, true, true, 0,
+                  warningsOnly, limit, rows, junctions);
+    std::vector<GeomFinding> found;
+    for (const VArray<int32_t, 1>& row : rows) {
+        found.push_back({row(1), row(2), row(3), row(4), row(5)});
+    }
+    return found;
+}
+
+void ProgramGeomHost::AutoSegmentWires(int32_t mode, bool conservative, bool& unable, bool& changed,
+                                       bool keepEven) {
+    ::AutoSegmentWires(mode, conservative, unable, changed, keepEven);
+}
+
+void ProgramGeomHost::ImportAsciiWires(bool replace, bool& hasMessages, QStringList& lines,
+                                       bool& unitsChanged, bool& cancel) {
+    ::ImportAsciiWires(replace, hasMessages, lines, unitsChanged, cancel);
+}
+
+void ProgramGeomHost::focusCheckList() {
+    resultsWindows().focusCheckList();
+}

@@ -18,6 +18,7 @@
 #include "common/screeninfo.h"
 #include "common/screenport.h"
 #include "common/sessionlog.h"
+#include "common/shellport.h"
 #include "common/settingsstore.h"
 #include "common/shellstate.h"
 #include "common/startvalues.h"
@@ -185,6 +186,8 @@ void MainInitialize(int32_t& status) {
         LogLine(QStringLiteral("Instance ") + QString::number(startValues().instanceNumber) +
                 QStringLiteral(" lock not taken"));
     }
+    // The automation link, for the instance that was alone at its start.
+    shell().PublishAutoHandles(false);
     // 19.
     if (startValues().instanceNumber > 1) {
         AddInstanceSuffixToDeckNames();

@@ -2,10 +2,12 @@
 
 #include "app/commanddispatch.h"
 #include "app/instances.h"
+#include "app/ui/autolinkserver.h"
 #include "app/ui/frmmainmenu.h"
 #include "app/ui/frmstartup.h"
 #include "common/sessionlog.h"
 #include "common/settingsstore.h"
+#include "common/startvalues.h"
 #include "common/ui/formhelpers.h"
 #include "model/reporttexts.h"
 #include "results/ui/frmeditor.h"
@@ -88,12 +90,31 @@ void AppShell::UnzipExampleDescs() {
 }
 
 void AppShell::PublishAutoHandles(bool clear) {
-    if (!clear) {
+    if (clear) {
+        if (!m_autoPublished) {
+            return;
+        }
+        for (const char* key : {"MainForm", "Request", "Response"}) {
+            SetAutoQXValue(QString::fromLatin1(key), VVariant(0));
+        }
+        m_autoPublished = false;
+        m_autoLink.reset();
         return;
     }
-    for (const char* key : {"MainForm", "Request", "Response"}) {
-        SetAutoQXValue(QString::fromLatin1(key), VVariant(0));
+    if (m_autoPublished || !RunningInstances(startValues().instanceNumber).isEmpty()) {
+        return;
     }
+    m_autoLink = std::make_unique<AutoLinkServer>();
+    if (!m_autoLink->start()) {
+        m_autoLink.reset();
+        return;
+    }
+    const QString path = m_autoLink->fullServerName();
+    SetAutoQXValue(QStringLiteral("MainForm"),
+                   VVariant(QString::number(QCoreApplication::applicationPid())));
+    SetAutoQXValue(QStringLiteral("Request"), VVariant(path));
+    SetAutoQXValue(QStringLiteral("Response"), VVariant(path));
+    m_autoPublished = true;
 }
 
 void AppShell::ReleaseGlobalObjects() {

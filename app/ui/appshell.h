@@ -5,6 +5,9 @@
 
 #include <QPointer>
 
+#include <memory>
+
+class AutoLinkServer;
 class frmMainMenu;
 class frmStartup;
 
@@ -51,4 +54,7 @@ public:
 private:
     QPointer<frmMainMenu> m_cc;
     QPointer<frmStartup> m_splash;
+    std::unique_ptr<AutoLinkServer> m_autoLink;
+    // Only the instance that was alone at its start publishes, and only it clears at its end.
+    bool m_autoPublished = false;
 };

@@ -1,0 +1,321 @@
+#include "app/autolink.h"
+
+#include "app/dispatcher.h"
+#include "app/shellglobals.h"
+#include "common/enginecaps.h"
+#include "common/filehelpers.h"
+#include "common/mathhelpers.h"
+#include "common/numformat.h"
+#include "common/programend.h"
+#include "common/sessionlog.h"
+#include "common/settingsstore.h"
+#include "common/shellstate.h"
+#include "common/vberror.h"
+#include "common/versions.h"
+#include "files/tracefile.h"
+#include "state/patternlayout.h"
+
+#include <QFileInfo>
+#include <QStringList>
+#include <QTime>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+AutoLinkState g_auto;
+
+// A field that reads as a number within 32 bits, rounded halves to even.
+bool numericField(const QString& text, int32_t& value) {
+    if (!IsNumber(VVariant(text))) {
+        return false;
+    }
+    bool ok = false;
+    const double d = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(d)) {
+        return false;
+    }
+    const double r = std::nearbyint(d);
+    if (r < std::numeric_limits<int32_t>::min() || r > std::numeric_limits<int32_t>::max()) {
+        return false;
+    }
+    value = static_cast<int32_t>(r);
+    return true;
+}
+
+QString num(int32_t v) {
+    return QString::number(v);
+}
+
+float secondsOfDay() {
+    return static_cast<float>(QTime::currentTime().msecsSinceStartOfDay()) / 1000.0f;
+}
+
+QString openDescription(const QStringList& args) {
+    AutoLinkState& a = g_auto;
+    a.AutoFlags = 0;
+    int32_t flags = 0;
+    if (args.size() >= 2 && numericField(args[1], flags)) {
+        a.AutoFlags = flags;
+    }
+    UnloadAllForms(static_cast<int16_t>(a.AutoFlags));
+    if (args.isEmpty()) {
+        return num(MM(101).out2);
+    }
+    QString path;
+    int32_t status = 0;
+    QString errText;
+    CheckAutoFileArg(args[0], path, status, errText, true, shellState().TraceViewMode);
+    if (status == 0) {
+        return num(MM(101, 0, VVariant(path), false, false, a.AutoFlags).out2);
+    }
+    if (status == -2) {
+        return num(MM(101, 0, VVariant::null(), false, false, a.AutoFlags).out2);
+    }
+    return num(status);
+}
+
+QString writeTrace(const QStringList& args) {
+    if (args.size() < 2) {
+        return QStringLiteral("9998");
+    }
+    AutoLinkState& a = g_auto;
+    a.AutoFlags |= 2;
+    PatternLayout& layout = patternLayout();
+    const QString previous = layout.PlotTypeLetter;
+    const QString wanted = args[0].toUpper();
+    // The trace file is checked as an opened one is, so that a bad name is refused before the
+    // pattern is computed.
+    QString path;
+    int32_t status = 0;
+    QString errText;
+    CheckAutoFileArg(args[1], path, status, errText, false, true);
+    if (status != 0) {
+        return num(status);
+    }
+    bool changed = false;
+    if (QStringLiteral("AE3").contains(wanted, Qt::CaseInsensitive) || wanted.isEmpty()) {
+        const MMResult r = MM(16, 0, VVariant(wanted), false, true, a.AutoFlags);
+        changed = r.out2 != 0;
+        if (!wanted.isEmpty()) {
+            layout.PlotTypeLetter = wanted;
+        }
+    }
+    const MMResult table = MM(107, 0, VVariant::null(), false, false, a.AutoFlags);
+    QString reply;
+    if (table.status != 0) {
+        // No pattern to write: a failed or refused run is no success.
+        reply = num(table.status);
+    } else {
+        try {
+            const QString letter = layout.PlotTypeLetter;
+            const bool is3D = letter.compare(QLatin1String("3"), Qt::CaseInsensitive) == 0;
+            WriteTraceFile(path, letter, is3D, is3D);
+            reply = QFileInfo(path).isFile() ? QStringLiteral("0") : num(vberr::PathFileAccess);
+        } catch (const VBError& e) {
+            reply = num(e.number());
+        }
+    }
+    if (changed) {
+        MM(16, 0, VVariant(previous), false, true, a.AutoFlags);
+        layout.PlotTypeLetter = previous;
+    }
+    return reply;
+}
+
+QString traceView(const QStringList& args) {
+    const bool on = shellState().TraceViewMode;
+    const QString m = args.isEmpty() ? QStringLiteral("0") : args[0];
+    int32_t mode = 0;
+    if (m == QLatin1String("1")) {
+        mode = on ? 1 : 0;
+    } else if (m == QLatin1String("2")) {
+        mode = on ? 0 : 2;
+    } else {
+        mode = on ? 1 : 2;
+    }
+    if (mode == 1) {
+        return num(MM(121, 0, VVariant::null(), false, false, 1).out2);
+    }
+    if (mode == 2) {
+        if (args.size() < 2) {
+            return num(MM(121, 0, VVariant::null(), false, false, 2).out2);
+        }
+        QString path;
+        int32_t status = 0;
+        QString errText;
+        CheckAutoFileArg(args[1], path, status, errText, true, true);
+        if (status != 0) {
+            return num(status);
+        }
+        return num(MM(121, 0, VVariant(path), false, false, 2).out2);
+    }
+    return QStringLiteral("9997");
+}
+
+}  // namespace
+
+AutoLinkState& autoLinkState() {
+    return g_auto;
+}
+
+void resetAutoLinkState() {
+    g_auto = AutoLinkState();
+}
+
+bool IsTraceFileExt(const QString& ext) {
+    const QString e = ext.toUpper();
+    if (e.size() <= 1) {
+        return false;
+    }
+    if (e == QLatin1String("PF") || e == QLatin1String("PF3") || e == QLatin1String("ENT")) {
+        return true;
+    }
+    if (e[0] != QLatin1Char('P') && e[0] != QLatin1Char('F')) {
+        return false;
+    }
+    const QString rest = e.mid(1);
+    return rest[0].isDigit() && IsNumber(VVariant(rest));
+}
+
+void CheckAutoFileArg(const QString& fileText, QString& fullPath, int32_t& status, QString& errText,
+                      bool mustExist, bool traceKinds) {
+    fullPath.clear();
+    status = 0;
+    errText.clear();
+    try {
+        if (fileText.isEmpty()) {
+            status = -2;
+            return;
+        }
+        QString folder;
+        QString base;
+        QString ext;
+        SplitPath(fileText, folder, base, ext, false, false);
+        const bool extOk = traceKinds ? IsTraceFileExt(ext)
+                                      : ext.compare(QLatin1String("QX"), Qt::CaseInsensitive) == 0;
+        if (!extOk) {
+            status = -1;
+            return;
+        }
+        fullPath = folder.isEmpty() ? AddTrailingBackslash(cfg().EN7Path) + fileText : fileText;
+        if (mustExist && !QFileInfo(fullPath).isFile()) {
+            fullPath.clear();
+            status = -3;
+        }
+    } catch (const VBError& e) {
+        fullPath.clear();
+        status = e.number();
+        errText = e.description();
+    }
+}
+
+void HandleAutoRequest(const QString& request, QString& reply) {
+    reply.clear();
+    const QString text = request.trimmed().left(1024);
+    if (text.isEmpty()) {
+        return;
+    }
+    LogLine(QStringLiteral("AutoQX request: ") + text);
+    const QStringList fields = text.split(QLatin1Char('|'));
+    int32_t code = 0;
+    if (!numericField(fields[0], code)) {
+        LogLine(QStringLiteral("**Non-numeric AutoQX request"));
+        return;
+    }
+    const QStringList args = fields.mid(1);
+    AutoLinkState& a = g_auto;
+    switch (code) {
+        case 0:
+            break;
+        case 1:
+            reply = openDescription(args);
+            break;
+        case 2:
+            MM(110);
+            reply = QStringLiteral("0");
+            break;
+        case 3: {
+            a.AutoFlags = 0;
+            int32_t flags = 0;
+            if (!args.isEmpty() && numericField(args[0], flags)) {
+                a.AutoFlags = flags;
+            }
+            reply = num(MM(111, 0, VVariant::null(), false, false, a.AutoFlags).status);
+            break;
+        }
+        case 4: {
+            int32_t flags = 0;
+            if (args.isEmpty()) {
+                reply = QStringLiteral("9998");
+            } else if (!numericField(args[0], flags)) {
+                reply = QStringLiteral("-2");
+            } else {
+                const MMResult r = MM(115, 0, VVariant(flags), false, false, 0);
+                // A frequency file that cannot be used leaves no sweep: say so.
+                reply = num(r.out2 != 0 ? r.out2 : r.status);
+            }
+            break;
+        }
+        case 5:
+            MM(108);
+            reply = QStringLiteral("0");
+            break;
+        case 6:
+            reply = writeTrace(args);
+            break;
+        case 7:
+            reply = traceView(args);
+            break;
+        case 8: {
+            a.AutoFlags = 0;
+            int32_t which = 0;
+            if (!args.isEmpty() && numericField(args[0], which)) {
+                a.AutoFlags = which;
+            }
+            if (a.AutoFlags == 0) {
+                reply = StripTrailingBackslash(cfg().OF7Path);
+            } else if (a.AutoFlags == 1) {
+                reply = appGlobals().ProgramFolder;
+            }
+            break;
+        }
+        case 9:
+            reply = QStringLiteral("%1").arg(GetVersionCode(), 9, 10, QLatin1Char('0'));
+            break;
+        case 10:
+            reply = num(engineState().CurCEType);
+            break;
+        case 11:
+            if (args.isEmpty()) {
+                reply = QStringLiteral("9998");
+            } else if (args[0] == QLatin1String("0") || args[0] == QLatin1String("1")) {
+                reply = QStringLiteral("0");
+            } else {
+                reply = QStringLiteral("9997");
+            }
+            break;
+        case 12:
+            if (args.isEmpty()) {
+                break;
+            }
+            if (args[0] == QLatin1String("0")) {
+                a.StopwatchA = secondsOfDay();
+                reply = GeneralFormSng(a.StopwatchA);
+            } else if (args[0] == QLatin1String("1")) {
+                a.StopwatchB = secondsOfDay();
+                reply = GeneralFormSng(a.StopwatchB);
+            } else if (args[0] == QLatin1String("2")) {
+                a.StopwatchDiff = a.StopwatchA - a.StopwatchB;
+                reply = GeneralFormSng(a.StopwatchDiff);
+            } else {
+                reply = QStringLiteral("9997");
+            }
+            break;
+        default:
+            reply = QStringLiteral("9999");
+            break;
+    }
+    LogLine(QStringLiteral("AutoQX response: ") + reply);
+}

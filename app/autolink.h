@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+// Requests of an outside controlling program: "code|arg1|arg2..." in, one reply text out. Each
+// request runs through the dispatcher as the Control Center's buttons would, with a value in
+// place of a dialog where the request gives one.
+
+struct AutoLinkState {
+    int32_t AutoFlags = 0;
+    float StopwatchA = 0.0f;
+    float StopwatchB = 0.0f;
+    float StopwatchDiff = 0.0f;
+    // True while a request runs: windows then do not take the keyboard focus.
+    bool AutoRequestActive = false;
+};
+AutoLinkState& autoLinkState();
+void resetAutoLinkState();
+
+// Handles one request; reply is empty when the request gives none (the previous reply stands).
+void HandleAutoRequest(const QString& request, QString& reply);
+// status 0 and the full path when usable; -2 empty text, -1 wrong extension, -3 missing file
+// (with mustExist), else a run-time error number with its text.
+void CheckAutoFileArg(const QString& fileText, QString& fullPath, int32_t& status, QString& errText,
+                      bool mustExist, bool traceKinds);
+bool IsTraceFileExt(const QString& ext);

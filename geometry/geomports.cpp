@@ -67,8 +67,37 @@ private:
 };
 UnsetGeomHost g_unsetHost;
 GeomHostPort* g_host = &g_unsetHost;
-GeomDialogPort g_defaultDialogs;
-GeomDialogPort* g_dialogs = &g_defaultDialogs;
+// Stands in while no dialogs are installed: nothing is shown, the command stops, and the log
+// says why.
+class UnsetGeomDialogs : public GeomDialogPort {
+public:
+    void ShowScaleDialog(bool, bool& ok, bool& cancel, ScaleDialogValues&) override {
+        refuse(QStringLiteral("ShowScaleDialog"), ok, cancel);
+    }
+    void ShowRotateDialog(bool, bool& ok, bool& cancel, RotateDialogValues&) override {
+        refuse(QStringLiteral("ShowRotateDialog"), ok, cancel);
+    }
+    void ShowReplicateDialog(bool, bool& edited, bool& cancel, bool,
+                             ReplicateDialogValues&) override {
+        refuse(QStringLiteral("ShowReplicateDialog"), edited, cancel);
+    }
+    void ShowReflectDialog(bool, bool& edited, bool& cancel, ReflectDialogValues&) override {
+        refuse(QStringLiteral("ShowReflectDialog"), edited, cancel);
+    }
+    void ShowMoveWiresDialog(bool, bool, bool& ok, bool& cancel, MoveDialogValues&) override {
+        refuse(QStringLiteral("ShowMoveWiresDialog"), ok, cancel);
+    }
+
+private:
+    static void refuse(const QString& what, bool& ok, bool& cancel) {
+        LogLine(QStringLiteral("*** Error: the geometry dialog port is not installed (") + what +
+                QStringLiteral(")"));
+        ok = false;
+        cancel = true;
+    }
+};
+UnsetGeomDialogs g_unsetDialogs;
+GeomDialogPort* g_dialogs = &g_unsetDialogs;
 
 }  // namespace
 
@@ -127,5 +156,5 @@ GeomDialogPort& geomDialogs() {
 }
 
 void setGeomDialogPort(GeomDialogPort* port) {
-    g_dialogs = port ? port : &g_defaultDialogs;
+    g_dialogs = port ? port : &g_unsetDialogs;
 }

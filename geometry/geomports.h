@@ -225,45 +225,19 @@ struct MoveDialogValues {
 };
 
 // The tool dialogs. Each fills its form from the values, shows it modally and writes the entries
-// back; the defaults cancel.
+// back.
 class GeomDialogPort {
 public:
     virtual ~GeomDialogPort() = default;
-    virtual void ShowScaleDialog(bool showRange, bool& ok, bool& cancel, ScaleDialogValues& v) {
-        (void)showRange;
-        (void)v;
-        ok = false;
-        cancel = true;
-    }
-    virtual void ShowRotateDialog(bool showRange, bool& ok, bool& cancel, RotateDialogValues& v) {
-        (void)showRange;
-        (void)v;
-        ok = false;
-        cancel = true;
-    }
+    virtual void ShowScaleDialog(bool showRange, bool& ok, bool& cancel, ScaleDialogValues& v) = 0;
+    virtual void ShowRotateDialog(bool showRange, bool& ok, bool& cancel,
+                                  RotateDialogValues& v) = 0;
     virtual void ShowReplicateDialog(bool showRange, bool& edited, bool& cancel, bool cylindrical,
-                                     ReplicateDialogValues& v) {
-        (void)showRange;
-        (void)cylindrical;
-        (void)v;
-        edited = false;
-        cancel = true;
-    }
+                                     ReplicateDialogValues& v) = 0;
     virtual void ShowReflectDialog(bool showRange, bool& edited, bool& cancel,
-                                   ReflectDialogValues& v) {
-        (void)showRange;
-        (void)v;
-        edited = false;
-        cancel = true;
-    }
+                                   ReflectDialogValues& v) = 0;
     virtual void ShowMoveWiresDialog(bool showRange, bool copy, bool& ok, bool& cancel,
-                                     MoveDialogValues& v) {
-        (void)showRange;
-        (void)copy;
-        (void)v;
-        ok = false;
-        cancel = true;
-    }
+                                     MoveDialogValues& v) = 0;
 };
 
 GeomDialogPort& geomDialogs();

@@ -5,8 +5,10 @@
 #include "common/dialogport.h"
 #include "common/enginecaps.h"
 #include "common/helperlib.h"
+#include "common/programend.h"
 #include "common/sessionlog.h"
 #include "common/settingsstore.h"
+#include "common/shellport.h"
 #include "common/ui/ctlhelpers.h"
 #include "common/vberror.h"
 #include "editors/celltexts.h"
@@ -209,6 +211,36 @@ bool frmMenus::runWireTool(int op) {
     return false;
 }
 
+void frmMenus::showBoundaryChecks() {
+    if (m_radialAction && m_linearAction) {
+        const bool linear = curDesc().DescRecord.BoundaryLetter.text() == QLatin1String("X");
+        m_linearAction->setChecked(linear);
+        m_radialAction->setChecked(!linear);
+    }
+}
+
+// The Media window's boundary between the two media: radial ("R") or linear ("X").
+void frmMenus::ChangeBoundaryType(const QString& letter) {
+    Description& d = curDesc();
+    const bool same = d.DescRecord.BoundaryLetter.text() == letter;
+    if (same || !UpdateEditedData()) {
+        showBoundaryChecks();
+        return;
+    }
+    m_env.WriteUndoTmp({1, 'M', 0, 41, 0, 0});
+    d.DescRecord.BoundaryLetter = letter;
+    MarkDescChanged(4, true);
+    CloseStalePlots(viewaction::None, true, false);
+    shell().UpdateCCRow(13);
+    UpdateResultWindow(reportkind::DescListing);
+    // The boundary-coordinate group is captioned by the letter.
+    rebuildColumns();
+    sizeWindow(m_shownRows);
+    showBoundaryChecks();
+    ::AddUndo(QStringLiteral("change med. boundary type"), true, undokind::Boundary, 0,
+              QStringLiteral("ChangeBoundaryType/frmMenus(M).ChangeComplete"));
+}
+
 void frmMenus::buildEditMenu() {
     QMenu* edit = m_menuBar->addMenu(QStringLiteral("&Edit"));
     edit->setObjectName(QStringLiteral("mnuEdit"));
@@ -284,6 +316,23 @@ void frmMenus::buildMenus() {
         if (m == QLatin1String("G")) {
             buildWireItems(item);
         }
+        if (media) {
+            item->addSeparator();
+            QMenu* bound = item->addMenu(QStringLiteral("&Boundary Type. . ."));
+            bound->setObjectName(QStringLiteral("mnuItemBoundaryType"));
+            m_radialAction = bound->addAction(QStringLiteral("&Radial"));
+            m_radialAction->setObjectName(QStringLiteral("mnuItemBoundaryTypeRadial"));
+            m_linearAction = bound->addAction(QStringLiteral("&Linear"));
+            m_linearAction->setObjectName(QStringLiteral("mnuItemBoundaryTypeLinear"));
+            for (QAction* a : {m_radialAction, m_linearAction}) {
+                a->setCheckable(true);
+                const QString letter =
+                    a == m_linearAction ? QStringLiteral("X") : QStringLiteral("R");
+                connect(a, &QAction::triggered, this,
+                        [this, letter] { ChangeBoundaryType(letter); });
+            }
+            showBoundaryChecks();
+        }
         // Opening the menu stores the pending row; a list of one wire or medium keeps it.
         connect(item, &QMenu::aboutToShow, this, [this, m] {
             if (!UpdateEditedData()) {
@@ -292,6 +341,7 @@ void frmMenus::buildMenus() {
             if (m_deleteAction && (m == QLatin1String("G") || m == QLatin1String("M"))) {
                 m_deleteAction->setEnabled(m_editor.itemCount() > 1);
             }
+            showBoundaryChecks();
         });
     }
     buildEditMenu();

@@ -36,6 +36,8 @@ public:
     void RefreshListWindow(bool recaption);
     // Runs an item operation (add, delete, copy, move in list) of the window's list.
     void ItemChange(int op);
+    // Media window: the boundary type between the media, "R" radial or "X" linear.
+    void ChangeBoundaryType(const QString& letter);
     // Closes without asking (program's own close).
     void unloadNow();
     // The Wires window's "Show Stepped Dia &Correction" follows the correction switch.
@@ -79,6 +81,7 @@ private:
     void toggleWireColumns(QCheckBox* box, int bit);
     void notAvailable(const QString& what);
     void undoRedo(bool undo);
+    void showBoundaryChecks();
 
     GridEditor m_editor;
     GridEnvironment& m_env;
@@ -87,6 +90,8 @@ private:
     QMenuBar* m_menuBar = nullptr;
     QAction* m_sdcAction = nullptr;
     QAction* m_deleteAction = nullptr;
+    QAction* m_radialAction = nullptr;
+    QAction* m_linearAction = nullptr;
     bool m_undoBlocked = false;
     QWidget* m_checkRow = nullptr;
     QCheckBox* m_chkCoordEntryMode = nullptr;

@@ -197,6 +197,37 @@ TEST_F(RowCommands, OtherListsCopyAndTheLastWireStays) {
     EXPECT_EQ(lastCaption(), QStringLiteral("copy load(s)"));
 }
 
+TEST_F(RowCommands, MediaBoundaryTypeIsOneUndoStep) {
+    Description& d = curDesc();
+    d.DescRecord.GroundLetter = "R";
+    ResizeKindArrays(d, QStringLiteral("M"), 2, true);
+    d.DescRecord.NMedia = 2;
+    d.DescRecord.BoundaryLetter = "R";
+    d.MedCond(1) = 0.005f;
+    d.MedDielC(1) = 13.0f;
+    d.MedCond(2) = 0.001f;
+    d.MedDielC(2) = 5.0f;
+    open(QStringLiteral("M"));
+    ASSERT_NE(action("mnuItemBoundaryTypeLinear"), nullptr);
+    openMenu("mnuItem");
+    EXPECT_TRUE(action("mnuItemBoundaryTypeRadial")->isChecked());
+    // Radial while already radial: nothing.
+    action("mnuItemBoundaryTypeRadial")->trigger();
+    EXPECT_EQ(steps(), 0);
+    action("mnuItemBoundaryTypeLinear")->trigger();
+    EXPECT_EQ(d.DescRecord.BoundaryLetter.text(), QStringLiteral("X"));
+    ASSERT_EQ(steps(), 1);
+    EXPECT_EQ(lastCaption(), QStringLiteral("change med. boundary type"));
+    EXPECT_TRUE(action("mnuItemBoundaryTypeLinear")->isChecked());
+    // The boundary-coordinate group is captioned by the new letter.
+    QStringList captions;
+    for (const GridGroup& g : win->editor().layout().groups) {
+        captions << g.caption;
+    }
+    EXPECT_TRUE(captions.contains(QStringLiteral("X Coord."))) << captions.join('|').toStdString();
+    EXPECT_FALSE(captions.contains(QStringLiteral("R Coord.")));
+}
+
 TEST_F(RowCommands, AnInvalidRowBlocksTheCommandsAndBothUndoAndRedo) {
     inputs({"1", "4"});
     action("mnuItemAdd")->trigger();

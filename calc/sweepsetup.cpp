@@ -7,13 +7,25 @@
 #include "common/numformat.h"
 #include "common/programend.h"
 #include "common/qualdata.h"
+#include "common/sessionlog.h"
 #include "model/description.h"
 #include "state/calcstate.h"
 #include "state/reportstate.h"
 
 namespace {
 
-SweepSetupPort g_defaultPort;
+// Stands in while no list window is installed: the errors still reach the user in a message box,
+// and the log says that nothing is installed.
+class UnsetSweepSetupPort : public SweepSetupPort {
+public:
+    void showErrorList(const QStringList& lines, const std::vector<int32_t>&,
+                       const QString& title) override {
+        LogLine(
+            QStringLiteral("*** Error: the sweep set-up port is not installed (showErrorList)"));
+        MsgBox(lines.join(QStringLiteral("\r\n")), mb::Exclamation, title);
+    }
+};
+UnsetSweepSetupPort g_defaultPort;
 SweepSetupPort* g_port = nullptr;
 
 bool bitSet(int32_t word, int bit) {
@@ -51,12 +63,6 @@ bool planeWave() {
 }
 
 }  // namespace
-
-void SweepSetupPort::showErrorList(const QStringList& lines, const std::vector<int32_t>& marks,
-                                   const QString& title) {
-    (void)marks;
-    MsgBox(lines.join(QStringLiteral("\r\n")), mb::Exclamation, title);
-}
 
 SweepSetupPort& sweepSetupPort() {
     return g_port ? *g_port : g_defaultPort;

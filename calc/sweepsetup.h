@@ -92,8 +92,9 @@ bool ConfirmClearSweepEntries();
 class SweepSetupPort {
 public:
     virtual ~SweepSetupPort() = default;
+    // marks: each line's colour (0 black, 255 red).
     virtual void showErrorList(const QStringList& lines, const std::vector<int32_t>& marks,
-                               const QString& title);
+                               const QString& title) = 0;
 };
 SweepSetupPort& sweepSetupPort();
 void setSweepSetupPort(SweepSetupPort* port);

@@ -65,6 +65,8 @@ struct ProgramPorts {
     ProgramUndoPort replay;
     // Import and conversion reports open in a list window.
     ProgramFileServices fileServices;
+    // The frequency sweep's entry errors in a list window.
+    ProgramSweepErrorList sweepErrors;
     // The undo snapshots keep where the Wires window stands.
     ProgramWiresWindowQuery wiresQuery;
     // The trace files read the pattern results and complete recalled patterns.
@@ -106,6 +108,7 @@ AppShell& installProgramPorts() {
     setDispatcherPort(&p.commands);
     setUndoPort(&p.replay);
     setFileServicesPort(&p.fileServices);
+    setSweepSetupPort(&p.sweepErrors);
     setWiresWindowQuery(&p.wiresQuery);
     setTracePatternPort(&p.tracePattern);
     setRecalledPatternMath(&p.patternMath);
@@ -148,6 +151,7 @@ void removeProgramPorts() {
     setRecalledPatternMath(nullptr);
     setTracePatternPort(nullptr);
     setWiresWindowQuery(nullptr);
+    setSweepSetupPort(nullptr);
     setFileServicesPort(nullptr);
     setUndoPort(nullptr);
     setDispatcherPort(nullptr);

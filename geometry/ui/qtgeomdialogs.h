@@ -2,8 +2,7 @@
 
 #include "geometry/geomports.h"
 
-// The geometry tools' dialogs as Qt windows. The dialogs not built yet keep the port's silent
-// answer (cancel).
+// The geometry tools' dialogs as Qt windows.
 class QtGeomDialogs : public GeomDialogPort {
 public:
     void ShowScaleDialog(bool showRange, bool& ok, bool& cancel, ScaleDialogValues& v) override;

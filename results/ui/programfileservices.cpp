@@ -14,3 +14,14 @@ void ProgramFileServices::ShowList(const QStringList& lines, const QString& titl
 QStringList ProgramFileServices::MakeListHeading() {
     return StandardListHeading();
 }
+
+void ProgramSweepErrorList::showErrorList(const QStringList& lines,
+                                          const std::vector<int32_t>& marks, const QString& title) {
+    ListShow show;
+    show.title = title;
+    for (const QString& line : lines) {
+        show.rows.push_back(QStringList{line});
+    }
+    show.colors = marks;
+    ::ShowList(show);
+}

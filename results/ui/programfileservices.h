@@ -1,5 +1,6 @@
 #pragma once
 
+#include "calc/sweepsetup.h"
 #include "files/fileservices.h"
 
 // The file services of the running program: an import or conversion report opens in a list
@@ -8,4 +9,11 @@ class ProgramFileServices : public FileServicesPort {
 public:
     void ShowList(const QStringList& lines, const QString& title) override;
     QStringList MakeListHeading() override;
+};
+
+// The frequency sweep's error list in the list window, its marked lines in their colour.
+class ProgramSweepErrorList : public SweepSetupPort {
+public:
+    void showErrorList(const QStringList& lines, const std::vector<int32_t>& marks,
+                       const QString& title) override;
 };

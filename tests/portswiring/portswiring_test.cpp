@@ -3,6 +3,7 @@
 #include "app/ui/programgeomhost.h"
 #include "app/ui/programports.h"
 #include "app/ui/programundoport.h"
+#include "calc/sweepsetup.h"
 #include "common/enginecaps.h"
 #include "common/qualdata.h"
 #include "common/scripteddialogport.h"
@@ -186,6 +187,25 @@ TEST_F(PortsWiring, GeometryHostAsksEachFieldInTurn) {
     dialogs->cancelInput();
     EXPECT_FALSE(geomHost().GetInputs(r));
     EXPECT_EQ(r.fields[0].value.toText(), QStringLiteral("12"));
+}
+
+// The sweep set-up's entry errors open in a list window with the marked lines red.
+TEST_F(PortsWiring, SweepErrorsOpenAListWindow) {
+    sweepSetupPort().showErrorList({"a", "b", "bad step", "bad range"}, {0, 0, 255, 255},
+                                   QStringLiteral("Frequency Sweep"));
+    frmShowList* shown = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* list = qobject_cast<frmShowList*>(w)) {
+            if (list->list().title == QLatin1String("Frequency Sweep")) {
+                shown = list;
+            }
+        }
+    }
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->list().rows.size(), 4u);
+    EXPECT_EQ(shown->list().colors, (std::vector<int32_t>{0, 0, 255, 255}));
+    EXPECT_TRUE(dialogs->messages().isEmpty());
+    delete shown;
 }
 
 }  // namespace

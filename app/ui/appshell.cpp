@@ -9,6 +9,7 @@
 #include "common/settingsstore.h"
 #include "common/startvalues.h"
 #include "common/ui/formhelpers.h"
+#include "common/ui/formposition.h"
 #include "model/reporttexts.h"
 #include "results/ui/frmeditor.h"
 
@@ -22,9 +23,12 @@ AppShell::AppShell() {
             m_cc->setAvgGainTexts(avgGain, loss);
         }
     });
+    m_placements = std::make_unique<FormPlacementKeeper>();
+    qApp->installEventFilter(m_placements.get());
 }
 
 AppShell::~AppShell() {
+    qApp->removeEventFilter(m_placements.get());
     setAvgGainLabelHandler(nullptr);
     delete m_splash;
     delete m_cc;

@@ -8,6 +8,7 @@
 #include <memory>
 
 class AutoLinkServer;
+class FormPlacementKeeper;
 class frmMainMenu;
 class frmStartup;
 
@@ -55,6 +56,7 @@ private:
     QPointer<frmMainMenu> m_cc;
     QPointer<frmStartup> m_splash;
     std::unique_ptr<AutoLinkServer> m_autoLink;
+    std::unique_ptr<FormPlacementKeeper> m_placements;
     // Only the instance that was alone at its start publishes, and only it clears at its end.
     bool m_autoPublished = false;
 };

@@ -1,0 +1,152 @@
+#include "common/formplacement.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+int32_t roundEven(double v) {
+    if (!std::isfinite(v)) {
+        return 0;
+    }
+    const double r = std::nearbyint(v);
+    if (r < std::numeric_limits<int32_t>::min() || r > std::numeric_limits<int32_t>::max()) {
+        return 0;
+    }
+    return static_cast<int32_t>(r);
+}
+
+}  // namespace
+
+QString PackLongs(const QList<int32_t>& values) {
+    if (values.isEmpty() || values.size() > 9) {
+        return QString();
+    }
+    QString out = QStringLiteral("B") + QString::number(values.size());
+    for (const int32_t v : values) {
+        const QString t = QString::number(v);
+        out += QString::number(t.size()) + t;
+    }
+    return out;
+}
+
+QList<int32_t> UnpackLongs(const QString& text) {
+    QList<int32_t> values;
+    if (text.size() < 4 || !text.startsWith(QLatin1Char('B')) || !text[1].isDigit()) {
+        return values;
+    }
+    const int count = text[1].digitValue();
+    qsizetype pos = 2;
+    for (int i = 0; i < count; ++i) {
+        if (pos >= text.size() || !text[pos].isDigit()) {
+            return {};
+        }
+        const int len = text[pos].digitValue();
+        ++pos;
+        bool ok = false;
+        const int32_t v = text.mid(pos, len).toInt(&ok);
+        if (len < 1 || pos + len > text.size() || !ok) {
+            return {};
+        }
+        values.append(v);
+        pos += len;
+    }
+    return values;
+}
+
+FormPlacement ComputeRestorePlacement(const QString& stored, const ScreenTwips& s,
+                                      bool squareDefault, int32_t mode, int32_t instance, double r1,
+                                      double r2) {
+    FormPlacement p;
+    const double ph = s.primHeight;
+    const double pw = s.primWidth;
+    const int32_t jitter1 = roundEven((2.0 * r1 - 1.0) * 0.1 * ph);
+    const int32_t jitter2 = roundEven((2.0 * r2 - 1.0) * 0.1 * ph);
+    const int32_t defTop = roundEven(0.25 * ph);
+    const int32_t defHeight = roundEven(0.5 * ph);
+    const int32_t defWidth = squareDefault ? defHeight : roundEven(0.5 * pw);
+    const int32_t defLeft = roundEven((pw - defWidth) / 2.0);
+    auto useDefault = [&] {
+        p.height = defHeight;
+        p.width = defWidth;
+        p.left = defLeft + jitter1;
+        p.top = defTop + jitter2;
+        p.adjusted = true;
+    };
+    const QList<int32_t> v = UnpackLongs(stored);
+    if (v.size() < 5) {
+        useDefault();
+    } else {
+        p.found = true;
+        p.state = v[0];
+        p.height = v[1];
+        p.left = v[2];
+        p.top = v[3];
+        p.width = v[4];
+        if (v.size() >= 6) {
+            p.extra = v[5];
+        }
+        if (p.height >= s.virtHeight) {
+            useDefault();
+        } else {
+            if (mode == 1) {
+                if (p.height < 0.01 * ph) {
+                    p.height = defHeight;
+                }
+            } else if (p.height > 0) {
+                if (p.height > 0.95 * ph) {
+                    p.height = roundEven(0.95 * ph);
+                    p.adjusted = true;
+                }
+            } else {
+                p.height = defHeight;
+                p.adjusted = true;
+            }
+            if (mode == 1) {
+                if (p.width < 0.01 * pw) {
+                    p.width = defWidth;
+                }
+            } else if (p.width < 1) {
+                p.width = defWidth;
+                p.adjusted = true;
+            }
+            const double virtRight = static_cast<double>(s.virtLeft) + s.virtWidth;
+            if (virtRight - p.left <= 0.07 * pw ||
+                static_cast<double>(p.left) + p.width - s.virtLeft < 0.07 * pw) {
+                p.left = defLeft;
+                p.adjusted = true;
+            }
+            const double virtBottom = static_cast<double>(s.virtTop) + s.virtHeight;
+            if (virtBottom - p.top <= 0.07 * ph ||
+                static_cast<double>(p.top) + p.height - s.virtTop < 0.07 * ph) {
+                p.top = defTop;
+                p.adjusted = true;
+            }
+        }
+        if (p.top < s.virtTop) {
+            p.top = s.virtTop;
+        }
+    }
+    if (p.adjusted || p.state == 1) {
+        p.state = 0;
+    }
+    if (mode != 3 && instance > 1) {
+        p.top = roundEven(p.top + 0.03 * ph * (instance - 1));
+        p.left = roundEven(p.left + 0.03 * pw * (instance - 1));
+    }
+    return p;
+}
+
+QString PackFormPlacement(const FormPlacement& p, const ScreenTwips& s, int32_t instance) {
+    int32_t top = p.top;
+    int32_t left = p.left;
+    if (instance > 1) {
+        top = roundEven(top - 0.03 * s.primHeight * (instance - 1));
+        left = roundEven(left - 0.03 * s.primWidth * (instance - 1));
+    }
+    QList<int32_t> values = {p.state, p.height, left, top, p.width};
+    if (p.extra) {
+        values.append(*p.extra);
+    }
+    return PackLongs(values);
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+// Window placements kept as packed texts in section "Settings" under "<name>_Pos": state
+// (0 normal, 1 minimised, 2 maximised), height, left, top, width in twips and an optional extra
+// value. A restore keeps the window reachable on the monitors there are now.
+
+// "B", the count as one digit, then per value its text length as one digit and the text.
+QString PackLongs(const QList<int32_t>& values);
+// No values for a text that is not a packed list.
+QList<int32_t> UnpackLongs(const QString& text);
+
+// The screens in twips: the virtual screen over all monitors and the primary one.
+struct ScreenTwips {
+    int32_t virtLeft = 0;
+    int32_t virtTop = 0;
+    int32_t virtWidth = 0;
+    int32_t virtHeight = 0;
+    int32_t primWidth = 0;
+    int32_t primHeight = 0;
+};
+
+struct FormPlacement {
+    int32_t state = 0;
+    int32_t height = 0;
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t width = 0;
+    std::optional<int32_t> extra;
+    bool adjusted = false;
+    bool found = false;
+};
+
+// The placement to restore from the stored text; r1 and r2 in [0, 1) shift a default placement.
+// mode 1 keeps the window's position (tiny sizes become defaults); instance > 1 shifts the
+// result by 3% of the primary screen per instance.
+FormPlacement ComputeRestorePlacement(const QString& stored, const ScreenTwips& screen,
+                                      bool squareDefault, int32_t mode, int32_t instance, double r1,
+                                      double r2);
+// The values to store for a window at this placement (the instance shift taken off).
+QString PackFormPlacement(const FormPlacement& p, const ScreenTwips& screen, int32_t instance);

@@ -1,0 +1,121 @@
+#include "common/ui/formposition.h"
+
+#include "common/settingsstore.h"
+#include "common/startvalues.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QRandomGenerator>
+#include <QScreen>
+#include <QWidget>
+
+#include <cmath>
+
+namespace {
+
+const char* const kRestoredProp = "tarvoPlacementRestored";
+
+double twipsPerPixel() {
+    const QScreen* s = QGuiApplication::primaryScreen();
+    const double dpi = s ? s->logicalDotsPerInchX() : 96.0;
+    return dpi > 0 ? 1440.0 / dpi : 15.0;
+}
+
+int32_t toTwips(double pixels) {
+    return static_cast<int32_t>(std::nearbyint(pixels * twipsPerPixel()));
+}
+
+int toPixels(int32_t twips) {
+    return static_cast<int>(std::nearbyint(twips / twipsPerPixel()));
+}
+
+QString keyOf(const QWidget* form, const QString& name) {
+    return (name.isEmpty() ? form->objectName() : name) + QStringLiteral("_Pos");
+}
+
+// Program windows carry a "frm" name; message boxes, file dialogs and menus do not.
+bool keepsPlacement(const QWidget* w) {
+    return w->isWindow() && w->objectName().startsWith(QLatin1String("frm")) &&
+           (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog);
+}
+
+}  // namespace
+
+ScreenTwips currentScreenTwips() {
+    ScreenTwips t;
+    const QScreen* s = QGuiApplication::primaryScreen();
+    if (s == nullptr) {
+        return t;
+    }
+    const QRect v = s->virtualGeometry();
+    const QRect p = s->geometry();
+    t.virtLeft = toTwips(v.left());
+    t.virtTop = toTwips(v.top());
+    t.virtWidth = toTwips(v.width());
+    t.virtHeight = toTwips(v.height());
+    t.primWidth = toTwips(p.width());
+    t.primHeight = toTwips(p.height());
+    return t;
+}
+
+void SaveFormPos(QWidget* form, std::optional<int32_t> extra, const QString& name) {
+    if (form == nullptr || !form->isVisible()) {
+        return;
+    }
+    FormPlacement p;
+    p.state = form->isMinimized() ? 1 : (form->isMaximized() ? 2 : 0);
+    // The normal-state rectangle also for a minimised or maximised window.
+    // Position of the frame (what move() takes), size of the inside (what resize() takes).
+    const QRect r = p.state == 0 ? QRect(form->pos(), form->size()) : form->normalGeometry();
+    p.height = toTwips(r.height());
+    p.left = toTwips(r.left());
+    p.top = toTwips(r.top());
+    p.width = toTwips(r.width());
+    p.extra = extra;
+    SetSettingsValue(
+        keyOf(form, name),
+        VVariant(PackFormPlacement(p, currentScreenTwips(), startValues().instanceNumber)),
+        settype::Text);
+}
+
+FormPlacement RestoreFormPos(QWidget* form, const QString& name, bool squareDefault, int32_t mode) {
+    QRandomGenerator& rnd = *QRandomGenerator::global();
+    const FormPlacement p = ComputeRestorePlacement(
+        GetSettingsValue(keyOf(form, name)), currentScreenTwips(), squareDefault, mode,
+        startValues().instanceNumber, rnd.generateDouble(), rnd.generateDouble());
+    if (mode == 3) {
+        return p;
+    }
+    if (mode == 0 || mode == 2) {
+        form->move(toPixels(p.left), toPixels(p.top));
+    }
+    if (mode == 0 || mode == 1) {
+        form->resize(std::max(1, toPixels(p.width)), std::max(1, toPixels(p.height)));
+    }
+    return p;
+}
+
+FormPlacementKeeper::FormPlacementKeeper(QObject* parent) : QObject(parent) {}
+
+bool FormPlacementKeeper::eventFilter(QObject* watched, QEvent* event) {
+    if (!watched->isWidgetType()) {
+        return false;
+    }
+    auto* w = static_cast<QWidget*>(watched);
+    if (event->type() == QEvent::Show && keepsPlacement(w) &&
+        !w->property(kRestoredProp).toBool()) {
+        w->setProperty(kRestoredProp, true);
+        // Only a stored placement moves the window; a first show keeps the window's own layout.
+        if (!GetSettingsValue(keyOf(w, QString())).isEmpty()) {
+            const FormPlacement p = RestoreFormPos(w);
+            if (p.state == 2) {
+                w->setWindowState(w->windowState() | Qt::WindowMaximized);
+            }
+        }
+    } else if (event->type() == QEvent::Close && keepsPlacement(w)) {
+        SaveFormPos(w);
+    }
+    return false;
+}

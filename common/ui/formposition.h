@@ -1,0 +1,28 @@
+#pragma once
+
+#include "common/formplacement.h"
+
+#include <QObject>
+#include <QString>
+
+class QWidget;
+
+// Saving and restoring the placement of a window under "<name>_Pos" (the window's object name
+// when name is empty).
+void SaveFormPos(QWidget* form, std::optional<int32_t> extra = std::nullopt,
+                 const QString& name = QString());
+// mode 0 moves and sizes, 1 sizes, 2 moves, 3 only computes. Returns what was restored; the
+// caller applies the state.
+FormPlacement RestoreFormPos(QWidget* form, const QString& name = QString(),
+                             bool squareDefault = false, int32_t mode = 0);
+ScreenTwips currentScreenTwips();
+
+// Gives every named program window its placement back when it first shows and keeps it when
+// it closes.
+class FormPlacementKeeper : public QObject {
+public:
+    explicit FormPlacementKeeper(QObject* parent = nullptr);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};

@@ -1,0 +1,117 @@
+#include "common/formplacement.h"
+#include "common/settingsstore.h"
+#include "common/ui/formposition.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(FormPlacement, PackedLists) {
+    EXPECT_EQ(PackLongs({0, 4200, -15, 300}), QStringLiteral("B410442003-153300"));
+    EXPECT_EQ(UnpackLongs(QStringLiteral("B3101110")), (QList<int32_t>{0, 1, 0}));
+    for (const char* bad : {"A3101110", "B0", "B", "B31011", "B2x1", ""}) {
+        EXPECT_TRUE(UnpackLongs(QString::fromLatin1(bad)).isEmpty()) << bad;
+    }
+}
+
+// One monitor of 1920 x 1080 pixels at 15 twips a pixel.
+const ScreenTwips kScreen{0, 0, 28800, 16200, 28800, 16200};
+
+TEST(FormPlacement, RestoreKeepsWindowsOnTheMonitors) {
+    struct Case {
+        const char* name;
+        QList<int32_t> stored;
+        int32_t instance;
+        int32_t state, height, left, top, width;
+        bool adjusted;
+    };
+    // Defaults with r = 0.5: top 4050, height 8100, width 14400, left 7200.
+    const Case cases[] = {
+        {"kept", {2, 6000, 3000, 2000, 9000}, 1, 2, 6000, 3000, 2000, 9000, false},
+        {"minimised comes back normal",
+         {1, 6000, 3000, 2000, 9000},
+         1,
+         0,
+         6000,
+         3000,
+         2000,
+         9000,
+         false},
+        {"too tall is limited", {0, 16000, 3000, 0, 9000}, 1, 0, 15390, 3000, 0, 9000, true},
+        {"taller than the screen is the default",
+         {0, 16200, 3000, 0, 9000},
+         1,
+         0,
+         8100,
+         7200,
+         4050,
+         14400,
+         true},
+        {"removed second monitor",
+         {0, 6000, 30000, 2000, 9000},
+         1,
+         0,
+         6000,
+         7200,
+         2000,
+         9000,
+         true},
+        {"above the screen", {0, 6000, 3000, -5000, 9000}, 1, 0, 6000, 3000, 4050, 9000, true},
+        {"instance 3 shifts 6%", {0, 6000, 3000, 2000, 9000}, 3, 0, 6000, 4728, 2972, 9000, false},
+    };
+    for (const Case& c : cases) {
+        const FormPlacement p =
+            ComputeRestorePlacement(PackLongs(c.stored), kScreen, false, 0, c.instance, 0.5, 0.5);
+        EXPECT_TRUE(p.found) << c.name;
+        EXPECT_EQ(p.state, c.state) << c.name;
+        EXPECT_EQ(p.height, c.height) << c.name;
+        EXPECT_EQ(p.left, c.left) << c.name;
+        EXPECT_EQ(p.top, c.top) << c.name;
+        EXPECT_EQ(p.width, c.width) << c.name;
+        EXPECT_EQ(p.adjusted, c.adjusted) << c.name;
+    }
+    const FormPlacement none = ComputeRestorePlacement(QString(), kScreen, true, 0, 1, 0.0, 1.0);
+    EXPECT_FALSE(none.found);
+    EXPECT_EQ(none.width, none.height) << "square default";
+    EXPECT_EQ(none.top, 4050 + 1620);
+    // Stored without the instance shift, so every instance restores from the same base.
+    FormPlacement shifted;
+    shifted.height = 6000;
+    shifted.left = 4728;
+    shifted.top = 2972;
+    shifted.width = 9000;
+    shifted.extra = 7;
+    EXPECT_EQ(PackFormPlacement(shifted, kScreen, 3), PackLongs({0, 6000, 3000, 2000, 9000, 7}));
+}
+
+// A program window closed and shown again comes back where it was.
+TEST(FormPlacement, AWindowComesBackWhereItWasClosed) {
+    FormPlacementKeeper keeper;
+    qApp->installEventFilter(&keeper);
+    {
+        QWidget w;
+        w.setObjectName(QStringLiteral("frmPlacementProbe"));
+        w.setGeometry(120, 90, 400, 300);
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        w.move(150, 105);
+        w.close();
+    }
+    EXPECT_FALSE(GetSettingsValue(QStringLiteral("frmPlacementProbe_Pos")).isEmpty())
+        << "the placement is kept";
+    QWidget again;
+    again.setObjectName(QStringLiteral("frmPlacementProbe"));
+    again.setGeometry(10, 10, 200, 100);
+    again.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
+    EXPECT_EQ(again.size(), QSize(400, 300));
+    EXPECT_EQ(again.pos(), QPoint(150, 105));
+    again.close();
+    qApp->removeEventFilter(&keeper);
+}
+
+}  // namespace

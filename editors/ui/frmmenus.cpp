@@ -182,6 +182,13 @@ bool frmMenus::runWireTool(int op) {
         case 27:
             RunReplicateOrReflect(op - 24, cancel);
             return !cancel;
+        case kAutoSegConservative:
+        case kAutoSegMinimum: {
+            bool nothingChanged = true;
+            RunAutoSeg(op == kAutoSegConservative, false, false, nothingChanged,
+                       QStringLiteral("frmMenus(G).ItemChange"));
+            return !nothingChanged;
+        }
         case 24:
             RunRotateWires(cancel);
             return !cancel;

@@ -132,8 +132,8 @@ TEST_F(WireTools, RotateAndStackFromTheItemMenu) {
 }
 
 TEST_F(WireTools, ToolsWithoutTheirDialogSaySo) {
-    for (const char* item : {"mnuItemSplitWires", "mnuItemTaperSegs", "mnuCreateCatenary",
-                             "mnuCreateWireGrid", "mnuItemAutoSegMinimum"}) {
+    for (const char* item :
+         {"mnuItemSplitWires", "mnuItemTaperSegs", "mnuCreateCatenary", "mnuCreateWireGrid"}) {
         SCOPED_TRACE(item);
         dialogs->clear();
         run(item);
@@ -293,6 +293,19 @@ TEST_F(WireTools, MakeMultipleCopiesAndCylindricalStructure) {
     EXPECT_EQ(d.WireEnds(1, 1, 5), 2.0f);
     EXPECT_EQ(steps(), 1);
     EXPECT_EQ(win->model().rowCount(), 6);
+}
+
+TEST_F(WireTools, AutoSegFromTheItemMenu) {
+    // Wires of 1 m at 14 MHz with four segments each: the conservative rule asks for more.
+    run("mnuItemAutoSegConservative");
+    EXPECT_TRUE(dialogs->messages().filter(QStringLiteral("not available")).isEmpty());
+    ASSERT_NE(curDesc().WireSegs(1), 4) << "nothing to segment";
+    ASSERT_EQ(steps(), 1);
+    EXPECT_EQ(lastCaption(), QStringLiteral("auto seg"));
+    EXPECT_EQ(win->model()
+                  .data(win->model().indexOf(0, win->editor().layout().SegsCol), Qt::DisplayRole)
+                  .toString(),
+              QString::number(curDesc().WireSegs(1)));
 }
 
 TEST_F(WireTools, HelixFromTheCreateMenu) {

@@ -193,7 +193,8 @@ TEST_F(ProgramEndTest, NotesFileNames) {
     const Case cases[] = {
         {"/a/Dip.QX", "/t/Instance_1/$NTEMP", "/a/Dip.txt", "Dip.txt"},
         {"/a/Yagi.NEC", "/t/Instance_1/$NTEMP", "/t/Instance_1/$NTEMP_Yagi.txt", ""},
-        {"/a/yagi.nec", "/t/Instance_1/$NTEMP", "/a/yagi.txt", "yagi.txt"},
+        // A deck in lower case is a deck too: its notes never go beside it.
+        {"/a/yagi.nec", "/t/Instance_1/$NTEMP", "/t/Instance_1/$NTEMP_yagi.txt", ""},
         {"/a/b.c/Loop.QX1", "", "/a/b.c/Loop.txt", "Loop.txt"},
     };
     for (const Case& c : cases) {

@@ -5,12 +5,12 @@
 
 namespace {
 
-InputDialogPort g_default;
+DialogPortInput g_default;
 InputDialogPort* g_port = nullptr;
 
 }  // namespace
 
-bool InputDialogPort::GetInput(const InputRequest& request, InputAnswer& answer) {
+bool DialogPortInput::GetInput(const InputRequest& request, InputAnswer& answer) {
     answer = InputAnswer{};
     answer.checked = request.checked;
     QString prompt = request.prompt;

@@ -34,11 +34,18 @@ class InputDialogPort {
 public:
     virtual ~InputDialogPort() = default;
     // False when cancelled.
-    virtual bool GetInput(const InputRequest& request, InputAnswer& answer);
+    virtual bool GetInput(const InputRequest& request, InputAnswer& answer) = 0;
+};
+
+// The program's input dialog: the question through the dialog port (also what answers while a
+// test installs none).
+class DialogPortInput : public InputDialogPort {
+public:
+    bool GetInput(const InputRequest& request, InputAnswer& answer) override;
 };
 
 InputDialogPort& inputDialogs();
-// The caller keeps ownership; nullptr restores the default.
+// The caller keeps ownership; nullptr restores the program's own.
 void setInputDialogPort(InputDialogPort* port);
 
 inline bool GetInput(const InputRequest& request, InputAnswer& answer) {

@@ -3,6 +3,7 @@
 #include "app/ccmenus.h"
 #include "app/dispatcher.h"
 #include "app/dispatchservices.h"
+#include "app/inputdialog.h"
 #include "app/rundispatcher.h"
 #include "app/startup.h"
 #include "app/ui/appshell.h"
@@ -76,6 +77,8 @@ struct ProgramPorts {
     ProgramNecDeckPort necDeck;
     // What the geometry tools ask of the undo store, the windows and the calculation's checks.
     ProgramGeomHost geomHost;
+    // Single-value questions through the dialog port, checked until they fit.
+    DialogPortInput inputs;
     // The calculation runs through the progress window.
     ProgramDispatchServices services;
     // The report commands build their text through the results port and show it in the text
@@ -114,6 +117,7 @@ AppShell& installProgramPorts() {
     setRecalledPatternMath(&p.patternMath);
     setNecDeckPort(&p.necDeck);
     setGeomHostPort(&p.geomHost);
+    setInputDialogPort(&p.inputs);
     setDispatchServices(&p.services);
     setCalcPort(&calcDriverPort());
     installPlotPort();
@@ -146,6 +150,7 @@ void removeProgramPorts() {
     setResultsPort(nullptr);
     setCalcPort(nullptr);
     setDispatchServices(nullptr);
+    setInputDialogPort(nullptr);
     setGeomHostPort(nullptr);
     setNecDeckPort(nullptr);
     setRecalledPatternMath(nullptr);

@@ -24,6 +24,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace {
 
@@ -218,7 +219,8 @@ int ViewAntPicture::screenHeight() const {
 // ---- wire information ----
 
 FrmWireInfo::FrmWireInfo(FrmViewAnt* owner, const QString& text)
-    : QWidget(owner, Qt::ToolTip | Qt::FramelessWindowHint), m_owner(owner) {
+    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      m_owner(owner) {
     setObjectName(QStringLiteral("frmWireInfo"));
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -429,6 +431,11 @@ void FrmViewAnt::drawPicture() {
     f.setPointSizeF(8);
     p.setFont(f);
     const int digitHalf = p.fontMetrics().height() / 2;
+    const int digitWidth = p.fontMetrics().horizontalAdvance(QLatin1Char('8'));
+    const int descent = p.fontMetrics().descent();
+    const int cellW = std::max(1, 3 * digitWidth), cellH = std::max(1, 2 * digitHalf);
+    const int cellCols = size.width() / cellW + 1, cellRows = size.height() / cellH + 1;
+    std::vector<bool> numberCells(static_cast<size_t>(cellCols) * cellRows, false);
     for (int w = 1; w <= n; ++w) {
         const bool hi = m_selected.contains(w);
         const QColor c = vaColour(hi ? 9 : 2);
@@ -451,10 +458,19 @@ void FrmViewAnt::drawPicture() {
             p.drawLine(a, qp(ProjectPoint(along(d, w, 1.0 / segs), false)));
         }
         if (shown(6)) {
-            p.setPen(c);
             const QPoint m((a.x() + b.x()) / 2, (a.y() + b.y()) / 2);
-            p.drawText(QRect(m.x() - 30, m.y() - 2 * digitHalf, 60, 2 * digitHalf),
-                       Qt::AlignHCenter | Qt::AlignBottom, QString::number(w));
+            // Where a number already stands in this cell of the picture, another one would only
+            // blot it out: dense meshes show their numbers as the user zooms in.
+            const int cx = m.x() / cellW, cy = m.y() / cellH;
+            const bool inside = m.x() >= 0 && m.y() >= 0 && cx < cellCols && cy < cellRows;
+            if (inside && !numberCells[static_cast<size_t>(cy) * cellCols + cx]) {
+                numberCells[static_cast<size_t>(cy) * cellCols + cx] = true;
+                p.setPen(c);
+                // Centred on the middle of the wire.
+                const QString t = QString::number(w);
+                p.drawText(m.x() - digitWidth * static_cast<int>(t.size()) / 2,
+                           m.y() + digitHalf - descent, t);
+            }
         }
     }
     if (shown(5)) {

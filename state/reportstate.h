@@ -38,3 +38,17 @@ struct FarFieldRangeState {
     bool RangeSet = false;
 };
 FarFieldRangeState& farFieldRange();
+
+// The port in use until the program installs its windows: nothing is shown, no window stands
+// anywhere, the range dialog counts as cancelled. Tests derive their recording fakes from it.
+class SilentReportWindowPort : public ReportWindowPort {
+public:
+    void ShowReportWindow(int32_t, bool, const QString&, int32_t) override {}
+    bool reportWindowPos(const QString&, int32_t& left, int32_t& top) override {
+        left = -1;
+        top = -1;
+        return false;
+    }
+    void setBusyPointer(bool) override {}
+    void GetTableRange(QString&, bool& cancelled, float&, float&) override { cancelled = true; }
+};

@@ -59,3 +59,25 @@ public:
 ResultsPort& resultsWindows();
 // Installs a port; the caller keeps ownership. nullptr restores the silent one.
 void setResultsPort(ResultsPort* port);
+
+// The port in use until the results module installs its own: the builders do nothing, no list
+// is shown, widths count characters. Tests derive their recording fakes from it.
+class SilentResultsPort : public ResultsPort {
+public:
+    void ReportCurrents(int32_t, bool) override {}
+    void ReportSourceLoad(int32_t, int32_t, bool) override {}
+    void ReportFarFieldTable(int32_t, bool, bool, int32_t) override {}
+    void ReportNearField(int32_t, bool, bool) override {}
+    void ReportPatternAnalysis(int32_t, bool) override {}
+    void ReportDescription() override {}
+    int32_t nearFieldOptions() override { return 0; }
+    bool checkListShown() override { return false; }
+    void unloadCheckList() override {}
+    void focusCheckList() override {}
+    void ShowCheckList(const CheckListShow&) override {}
+    double checkListTextWidth(const QString& text) override {
+        return static_cast<double>(text.size());
+    }
+    bool virtSegListShown() override { return false; }
+    void closeVirtSegList() override {}
+};

@@ -21,32 +21,7 @@ struct CallLog {
     void add(const QString& call) { calls.append(call); }
 };
 
-// Every shell call answered as with no Control Center; tests override what they record.
-class ShellPortStub : public ShellPort {
-public:
-    void MMChangeComplete(int32_t, int32_t, int32_t) override {}
-    void RefreshCCGrid() override {}
-    void focusControlCenter() override {}
-    void UnzipExampleDescs() override {}
-    void PublishAutoHandles(bool) override {}
-    void ClearFFResults() override {}
-    void ClearNFResults() override {}
-    void CleanInstanceFolder(int32_t, int32_t, bool) override {}
-    void ReleaseGlobalObjects() override {}
-    void EnableSourceButtons(int32_t) override {}
-    void SetActionButton11FarField() override {}
-    bool controlCenterVisible() override { return false; }
-    bool controlCenterMinimised() override { return false; }
-    void focusFirstAction() override {}
-    void focusActiveControl() override {}
-    void UpdateCCRow(int32_t) override {}
-    bool IsResultWinOpen(int32_t) override { return false; }
-    int32_t resultWinTag(int32_t kind) override { return kind; }
-    void unloadResultWin(int32_t) override {}
-    void CloseResultWins(int32_t) override {}
-    QList<LoadedWindow> loadedWindows() override { return {}; }
-    void unloadWindow(quintptr) override {}
-};
+using ShellPortStub = SilentShellPort;
 
 class FakeShell : public ShellPortStub {
 public:
@@ -83,30 +58,7 @@ private:
     CallLog& m_log;
 };
 
-// Every plot call answered as with no plot window open; tests override what they record.
-class PlotPortStub : public PlotPort {
-public:
-    void Set2DPlotColors(const VArray<int32_t, 1>&, const VArray<int32_t, 1>&) override {}
-    void Set2DPlotSizes(const VArray<int32_t, 1>&) override {}
-    void Set3DPlotColors(const VArray<int32_t, 1>&) override {}
-    void Set3DPlotSizes(const VArray<int32_t, 1>&) override {}
-    void SetViewAntennaColors(const VArray<int32_t, 1>&) override {}
-    void SetViewAntennaSizes(const VArray<int32_t, 1>&) override {}
-    void SetSWRPlotColors(const VArray<int32_t, 1>&) override {}
-    void SetSWRPlotSizes(const VArray<int32_t, 1>&) override {}
-    void invalidateViewScale() override {}
-    void showCurrentResultTrace() override {}
-    void CurrentFieldColumn() override {}
-    bool isPlotShown(const QString&) override { return false; }
-    void unloadPlot(const QString&) override {}
-    void ShowViewAntenna(bool, bool) override {}
-    void UpdateWireOpsUnits() override {}
-    void Draw2DDataPanel() override {}
-    void clearSweepTraceBlock() override {}
-    int32_t AzIndexToBearingIndex(int32_t position) override { return position; }
-    int32_t WrapAngleIndex(int32_t position) override { return position; }
-    void SyncDisplayedPatternLayout() override {}
-};
+using PlotPortStub = SilentPlotPort;
 
 class FakePlots : public PlotPortStub {
 public:
@@ -174,39 +126,9 @@ private:
     CallLog& m_log;
 };
 
-// Every results call answered as with no window; tests override what they record.
-class ResultsPortStub : public ResultsPort {
-public:
-    void ReportCurrents(int32_t, bool) override {}
-    void ReportSourceLoad(int32_t, int32_t, bool) override {}
-    void ReportFarFieldTable(int32_t, bool, bool, int32_t) override {}
-    void ReportNearField(int32_t, bool, bool) override {}
-    void ReportPatternAnalysis(int32_t, bool) override {}
-    void ReportDescription() override {}
-    int32_t nearFieldOptions() override { return 0; }
-    bool checkListShown() override { return false; }
-    void unloadCheckList() override {}
-    void focusCheckList() override {}
-    void ShowCheckList(const CheckListShow&) override {}
-    double checkListTextWidth(const QString& text) override {
-        return static_cast<double>(text.size());
-    }
-    bool virtSegListShown() override { return false; }
-    void closeVirtSegList() override {}
-};
+using ResultsPortStub = SilentResultsPort;
 
-// Every report-window call answered as with no window; tests override what they record.
-class ReportWindowPortStub : public ReportWindowPort {
-public:
-    void ShowReportWindow(int32_t, bool, const QString&, int32_t) override {}
-    bool reportWindowPos(const QString&, int32_t& left, int32_t& top) override {
-        left = -1;
-        top = -1;
-        return false;
-    }
-    void setBusyPointer(bool) override {}
-    void GetTableRange(QString&, bool& cancelled, float&, float&) override { cancelled = true; }
-};
+using ReportWindowPortStub = SilentReportWindowPort;
 
 class FakeResults : public ResultsPortStub {
 public:

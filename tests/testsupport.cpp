@@ -1,5 +1,12 @@
 #include "testsupport.h"
 
+#include "common/enginecaps.h"
+#include "common/programend.h"
+#include "common/settingsstore.h"
+#include "common/startvalues.h"
+
+#include <QDir>
+
 namespace testsupport {
 
 QString buildDir() {
@@ -12,6 +19,23 @@ QString dataDir() {
 
 QString dataFile(const QString& name) {
     return dataDir() + QLatin1Char('/') + name;
+}
+
+void runOwnEngineIn(const QString& folder) {
+    const QString work = folder + QLatin1Char('/');
+    startValues().engineFolder = testsupport::buildDir() + QStringLiteral("/x64/");
+    startValues().engineWorkFolder = work;
+    engineState().CurCEType = cetype::NEC2;
+    startValues().EngineTable(cetype::NEC2, enginecol::ProgramFile) =
+        VVariant(QStringLiteral("QXCalc_70_x64"));
+    WorkFileNames& n = workFileNames();
+    n.tempFilePath = work + QStringLiteral("$NTEMP");
+    n.undoFolder = QDir(folder).filePath(QStringLiteral("Undo"));
+    n.undoFolderSlash = n.undoFolder + QLatin1Char('/');
+    QDir().mkpath(n.undoFolder);
+    cfg().TF7Path = work;
+    cfg().GF7Path = work;
+    cfg().OF7Path = work;
 }
 
 }  // namespace testsupport

@@ -11,5 +11,8 @@ QString buildDir();
 QString dataDir();
 // A fixture's full path.
 QString dataFile(const QString& name);
+// Runs go to the build's own NEC-2 engine, with every work, undo, ground and output file in
+// folder.
+void runOwnEngineIn(const QString& folder);
 
 }  // namespace testsupport

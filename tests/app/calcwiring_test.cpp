@@ -38,20 +38,7 @@ protected:
         // Installed after the program's ports: answers the program's message boxes.
         dialogs = std::make_unique<ScriptedDialogPort>();
         setOutputWaitSleeper([](int) {});
-        const QString work = dir.path() + QLatin1Char('/');
-        startValues().engineFolder = testsupport::buildDir() + QStringLiteral("/x64/");
-        startValues().engineWorkFolder = work;
-        engineState().CurCEType = cetype::NEC2;
-        startValues().EngineTable(cetype::NEC2, enginecol::ProgramFile) =
-            VVariant(QStringLiteral("QXCalc_70_x64"));
-        WorkFileNames& n = workFileNames();
-        n.tempFilePath = work + QStringLiteral("$NTEMP");
-        n.undoFolder = dir.filePath(QStringLiteral("Undo"));
-        n.undoFolderSlash = n.undoFolder + QLatin1Char('/');
-        QDir().mkpath(n.undoFolder);
-        cfg().TF7Path = work;
-        cfg().GF7Path = work;
-        cfg().OF7Path = work;
+        testsupport::runOwnEngineIn(dir.path());
     }
     void TearDown() override {
         dialogs.reset();

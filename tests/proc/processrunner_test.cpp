@@ -202,8 +202,10 @@ TEST(ProcessRunner, EndWaitTimeOutEndsTheChild) {
     std::int32_t h = 0;
     std::int32_t lastError = 0;
     std::int32_t timeoutCode = 0;
+    // The limit leaves a loaded machine time to start the engine, so that it records its pid
+    // before it is ended.
     ProcessRunner::StartProcess(fakeEngine(), QStringLiteral("/31 /I3"), h, true, true, dir.path(),
-                                10000, 300, 0, lastError, timeoutCode, false);
+                                10000, 3000, 0, lastError, timeoutCode, false);
     EXPECT_EQ(h, 0);
     EXPECT_EQ(timeoutCode, 2);
     ASSERT_TRUE(waitForFile(dir.file(QStringLiteral("pid.txt"))));

@@ -156,3 +156,62 @@ TEST_F(CalcWiring, GroundChangeAsksOnlyAboutWhatTheDescriptionHas) {
 }
 
 }  // namespace
+
+namespace {
+
+// A frequency sweep as the SWR command runs it after its dialog: the own engine at each step,
+// then LastZ and the Touchstone file of the source, one row a step.
+TEST_F(CalcWiring, SweepWritesLastZAndTouchstoneRows) {
+    if (!QFileInfo(QStringLiteral("/usr/bin/nec2c")).isExecutable() ||
+        !QFileInfo(startValues().engineFolder + QStringLiteral("QXCalc_70_x64")).isExecutable()) {
+        GTEST_SKIP() << "nec2c or the own engine is missing";
+    }
+    NewDescription(QString(), true);
+    NormalizeDescription(QString(), false, 0);
+    WorkFileNames& n = workFileNames();
+    n.lastZPath = dir.filePath(QStringLiteral("LastZ.txt"));
+    n.lastZSortedPath = dir.filePath(QStringLiteral("LastZ_sorted.txt"));
+    n.lastZBase = dir.filePath(QStringLiteral("LastZ"));
+    CalcState& cs = calcState();
+    cs.SweepOptions = 1;
+    cs.SweepStartMHz = 290.0f;
+    cs.SweepStopMHz = 310.0f;
+    cs.SweepStepMHz = 10.0f;
+    cs.SweepStepCount = 3;
+    MarkDescChanged(5, true);
+    dispatchServices().RunCalculation(true);
+    ASSERT_EQ(dispatchState().CalcRunState, 0) << dialogs->messages().join('|').toStdString();
+
+    QFile lastZ(n.lastZPath);
+    ASSERT_TRUE(lastZ.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromLatin1(lastZ.readAll()).split(QStringLiteral("\r\n"));
+    QStringList rows;
+    for (const QString& line : lines) {
+        if (!line.isEmpty() && line.at(0).isDigit()) {
+            rows << line;
+        }
+    }
+    ASSERT_EQ(rows.size(), 3) << lines.join('|').toStdString();
+    // The middle step is the half-wave frequency: about 82 + j46 ohms.
+    const QStringList mid = rows[1].split(QLatin1Char(','));
+    ASSERT_GE(mid.size(), 4);
+    EXPECT_NEAR(mid[0].toDouble(), 300.0, 1e-3);
+    EXPECT_GT(mid[2].toDouble(), 75.0);
+    EXPECT_LT(mid[2].toDouble(), 95.0);
+    EXPECT_GT(mid[3].toDouble(), 30.0);
+    // Resistance grows with frequency through the first resonance.
+    EXPECT_LT(rows[0].split(QLatin1Char(','))[2].toDouble(), mid[2].toDouble());
+
+    QFile s1p(n.lastZBase + QStringLiteral("_src1.s1p"));
+    ASSERT_TRUE(s1p.open(QIODevice::ReadOnly));
+    int dataLines = 0;
+    for (const QString& line : QString::fromLatin1(s1p.readAll()).split(QLatin1Char('\n'))) {
+        const QString t = line.trimmed();
+        if (!t.isEmpty() && t.at(0).isDigit()) {
+            ++dataLines;
+        }
+    }
+    EXPECT_EQ(dataLines, 3);
+}
+
+}  // namespace

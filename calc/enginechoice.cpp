@@ -1,5 +1,7 @@
 #include "calc/enginechoice.h"
 
+#include "common/sessionlog.h"
+
 #include "common/dialogport.h"
 #include "common/enginecaps.h"
 #include "common/helperlib.h"
@@ -13,7 +15,22 @@
 namespace {
 
 EngineChoiceState g_state;
-EngineChoicePort g_defaultPort;
+// Until the program installs its port: the description's own fields change, nothing is saved (a
+// save counts as cancelled, so that no change goes ahead unsaved) and no window is refreshed.
+class UnsetEngineChoicePort : public EngineChoicePort {
+public:
+    bool SaveDescriptionAs() override {
+        LogLine(QStringLiteral("*** Error: no Save As is installed for the engine change"));
+        return true;
+    }
+    void TurnGroundWaveOff() override { curDesc().DescRecord.GndWaveDist = 0.0f; }
+    void MMChangeComplete(int32_t) override {}
+    void RefreshCCRow(int32_t) override {}
+    void EnableNFTabButton(bool) override {}
+    void MarkDescModified() override {}
+};
+
+UnsetEngineChoicePort g_defaultPort;
 EngineChoicePort* g_port = nullptr;
 
 const QString kCrLf = QStringLiteral("\r\n");
@@ -44,10 +61,6 @@ EngineChoiceState& engineChoiceState() {
 
 void resetEngineChoiceState() {
     g_state = EngineChoiceState{};
-}
-
-void EngineChoicePort::TurnGroundWaveOff() {
-    curDesc().DescRecord.GndWaveDist = 0.0f;
 }
 
 EngineChoicePort& engineChoicePort() {

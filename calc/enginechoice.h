@@ -39,12 +39,12 @@ class EngineChoicePort {
 public:
     virtual ~EngineChoicePort() = default;
     // Save As; true when the user cancelled.
-    virtual bool SaveDescriptionAs() { return false; }
-    virtual void TurnGroundWaveOff();
-    virtual void MMChangeComplete(int32_t code) { (void)code; }
-    virtual void RefreshCCRow(int32_t row) { (void)row; }
-    virtual void EnableNFTabButton(bool on) { (void)on; }
-    virtual void MarkDescModified() {}
+    virtual bool SaveDescriptionAs() = 0;
+    virtual void TurnGroundWaveOff() = 0;
+    virtual void MMChangeComplete(int32_t code) = 0;
+    virtual void RefreshCCRow(int32_t row) = 0;
+    virtual void EnableNFTabButton(bool on) = 0;
+    virtual void MarkDescModified() = 0;
 };
 EngineChoicePort& engineChoicePort();
 void setEngineChoicePort(EngineChoicePort* port);

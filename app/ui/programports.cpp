@@ -10,6 +10,7 @@
 #include "app/ui/frmmainmenu.h"
 #include "app/ui/programccmenu.h"
 #include "app/ui/programdispatch.h"
+#include "app/ui/programenginechoice.h"
 #include "app/ui/programgeomhost.h"
 #include "app/ui/programundoport.h"
 #include "calc/checksport.h"
@@ -92,6 +93,7 @@ struct ProgramPorts {
     ProgramSweepPort sweep;
     // The Control Center's Options, folder, editor and import menu items.
     ProgramCCMenuPort menus;
+    ProgramEngineChoicePort engineChoice;
 };
 
 std::unique_ptr<ProgramPorts> g_ports;
@@ -133,6 +135,7 @@ AppShell& installProgramPorts() {
     setSweepPort(&p.sweep);
     setCCMenuPort(&p.menus);
     installEditorWindows();
+    setEngineChoicePort(&p.engineChoice);
     return p.shell;
 }
 
@@ -140,6 +143,7 @@ void removeProgramPorts() {
     if (!g_ports) {
         return;
     }
+    setEngineChoicePort(nullptr);
     removeEditorWindows();
     setCCMenuPort(nullptr);
     setSweepPort(nullptr);

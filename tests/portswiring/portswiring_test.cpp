@@ -1,5 +1,6 @@
 // The ports as the running program installs them (installProgramPorts): each answers through the
 // program's own class, and what this version lacks is said to the user, never passed over.
+#include "app/ui/programenginechoice.h"
 #include "app/ui/programgeomhost.h"
 #include "app/ui/programports.h"
 #include "app/ui/programundoport.h"
@@ -206,6 +207,23 @@ TEST_F(PortsWiring, SweepErrorsOpenAListWindow) {
     EXPECT_EQ(shown->list().colors, (std::vector<int32_t>{0, 0, 255, 255}));
     EXPECT_TRUE(dialogs->messages().isEmpty());
     delete shown;
+}
+
+}  // namespace
+
+namespace {
+
+// "Save the unchanged description first" before an engine or ground change really asks Save As;
+// a save the user cancels stops the change, so nothing unsaved is lost.
+TEST_F(PortsWiring, EngineChangeSavesFirstThroughSaveAs) {
+    EXPECT_NE(dynamic_cast<ProgramEngineChoicePort*>(&engineChoicePort()), nullptr);
+    dialogs->cancelFile();
+    EXPECT_TRUE(SaveDescriptionFirst());
+    bool askedForFile = false;
+    for (const ScriptedDialogPort::Request& r : dialogs->asked()) {
+        askedForFile = askedForFile || r.kind == ScriptedDialogPort::Kind::FileDialog;
+    }
+    EXPECT_TRUE(askedForFile);
 }
 
 }  // namespace

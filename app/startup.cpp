@@ -59,24 +59,24 @@ void installSessionLogSources() {
     });
 }
 
-StartupPort g_defaultPort;
+CoreStartup g_defaultPort;
 StartupPort* g_port = nullptr;
 
 }  // namespace
 
-void StartupPort::ShowControlCenter() {
+void CoreStartup::ShowControlCenter() {
     shellState().StartingUp = false;
     startValues().startingUp = false;
     ReleaseStartMutex();
 }
 
-void StartupPort::EnterTraceViewAtStartup() {
+void CoreStartup::EnterTraceViewAtStartup() {
     UnloadSplash();
     LogLine(QStringLiteral("Starting TraceViewMode"));
     shellState().TraceViewMode = true;
 }
 
-bool StartupPort::CkComponent(int32_t index, bool fatal, const QString& folder,
+bool CoreStartup::CkComponent(int32_t index, bool fatal, const QString& folder,
                               const QString& workFolder, int32_t libNo, bool store) {
     return ::CkComponent(index, fatal, folder, workFolder, libNo, store);
 }

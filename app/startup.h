@@ -15,17 +15,32 @@
 class StartupPort {
 public:
     virtual ~StartupPort() = default;
-    virtual void ShowSplash() {}
-    virtual void UnloadSplash() {}
+    virtual void ShowSplash() = 0;
+    virtual void UnloadSplash() = 0;
     // Builds and shows the Control Center (it releases the start-up lock once it is built).
-    virtual void ShowControlCenter();
+    virtual void ShowControlCenter() = 0;
     // Enters Trace View at start-up with no trace file.
-    virtual void EnterTraceViewAtStartup();
-    virtual void UpdateMenuVisibility() {}
-    virtual void ApplyUtilMenuLevel(int32_t level) { (void)level; }
+    virtual void EnterTraceViewAtStartup() = 0;
+    virtual void UpdateMenuVisibility() = 0;
+    virtual void ApplyUtilMenuLevel(int32_t level) = 0;
     // The check of an outside library (index -1) or an engine; the real one runs the component.
     virtual bool CkComponent(int32_t index, bool fatal, const QString& folder,
-                             const QString& workFolder, int32_t libNo, bool store);
+                             const QString& workFolder, int32_t libNo, bool store) = 0;
+};
+
+// The start-up's own work without windows: the Control Center's hand-over releases the start-up
+// lock, Trace View at start sets the mode, components are checked for real; no splash or menus to
+// show. The port in use until the shell installs its own, and the base of the shell's.
+class CoreStartup : public StartupPort {
+public:
+    void ShowSplash() override {}
+    void UnloadSplash() override {}
+    void ShowControlCenter() override;
+    void EnterTraceViewAtStartup() override;
+    void UpdateMenuVisibility() override {}
+    void ApplyUtilMenuLevel(int32_t) override {}
+    bool CkComponent(int32_t index, bool fatal, const QString& folder, const QString& workFolder,
+                     int32_t libNo, bool store) override;
 };
 
 StartupPort& startupPort();

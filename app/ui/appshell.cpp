@@ -219,7 +219,7 @@ void AppShell::ShowControlCenter() {
         setControlCenterWindow(m_cc);
     }
     m_cc->ShowControlCenter();
-    StartupPort::ShowControlCenter();
+    CoreStartup::ShowControlCenter();
 }
 
 void AppShell::UpdateMenuVisibility() {

@@ -14,7 +14,7 @@ class frmStartup;
 
 // The application shell's side of the ports: what the common services and the start-up ask of
 // the Control Center, the splash and the instance bookkeeping.
-class AppShell : public ShellPort, public StartupPort {
+class AppShell : public ShellPort, public CoreStartup {
 public:
     AppShell();
     ~AppShell() override;

@@ -14,7 +14,7 @@
 namespace {
 
 // Records what the start-up asks of the windows and the components, in order.
-class RecordingStartup : public StartupPort {
+class RecordingStartup : public CoreStartup {
 public:
     RecordingStartup() { setStartupPort(this); }
     ~RecordingStartup() override { setStartupPort(nullptr); }
@@ -23,7 +23,7 @@ public:
     void UnloadSplash() override { calls << QStringLiteral("UnloadSplash"); }
     void ShowControlCenter() override {
         calls << QStringLiteral("ShowControlCenter");
-        StartupPort::ShowControlCenter();
+        CoreStartup::ShowControlCenter();
     }
     void UpdateMenuVisibility() override { calls << QStringLiteral("UpdateMenuVisibility"); }
     void ApplyUtilMenuLevel(int32_t level) override {

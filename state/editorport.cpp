@@ -1,7 +1,7 @@
 #include "state/editorport.h"
 
 namespace {
-EditorPort g_silent;
+SilentEditorPort g_silent;
 EditorPort* g_port = &g_silent;
 }  // namespace
 

@@ -24,54 +24,60 @@ class EditorPort {
 public:
     virtual ~EditorPort() = default;
 
-    virtual bool isShown(const QString& letter) {
-        (void)letter;
-        return false;
-    }
-    virtual void unload(const QString& letter) { (void)letter; }
+    virtual bool isShown(const QString& letter) = 0;
+    virtual void unload(const QString& letter) = 0;
     // Shows the window for a letter (created when needed); the Wires window takes the grid
     // position.
-    virtual void show(const QString& letter, const WiresGridPos& pos) {
-        (void)letter;
-        (void)pos;
-    }
+    virtual void show(const QString& letter, const WiresGridPos& pos) = 0;
     // Releases the Wires window's cached row collection before it is shown again.
-    virtual void releaseWiresRowCache() {}
+    virtual void releaseWiresRowCache() = 0;
     // Redraws the window's list from the tables.
-    virtual void RefreshListWindow(const QString& letter, int32_t refreshArg) {
-        (void)letter;
-        (void)refreshArg;
-    }
+    virtual void RefreshListWindow(const QString& letter, int32_t refreshArg) = 0;
     // Commits the window's pending cell edit; ok false when the edit was refused.
-    virtual void CommitPendingEdit(const QString& letter, bool& ok) {
-        (void)letter;
-        ok = true;
-    }
-    virtual void focus(const QString& letter) { (void)letter; }
+    virtual void CommitPendingEdit(const QString& letter, bool& ok) = 0;
+    virtual void focus(const QString& letter) = 0;
     // Clears the two flags the edit windows keep for their next entry.
-    virtual void clearEntryFlags() {}
+    virtual void clearEntryFlags() = 0;
     // The automatic check kind chosen in the Description Options dialog: 0 none, 1 segmentation,
     // 2 geometry, 3 both.
-    virtual int32_t AutoCheckKind() { return 0; }
+    virtual int32_t AutoCheckKind() = 0;
 
     // What the row and wire operations ask of the Wires window.
     // The Wires window is open (in either role), and open in its stepped-diameter role.
-    virtual bool WiresWinOpen() { return false; }
-    virtual bool SDCWinOpen() { return false; }
+    virtual bool WiresWinOpen() = 0;
+    virtual bool SDCWinOpen() = 0;
     // Closes the Wires window shown in its stepped-diameter role.
-    virtual void closeSDCWin() {}
+    virtual void closeSDCWin() = 0;
     // Enables or disables the Wires window's item "Show Stepped Dia &Correction".
-    virtual void ShowSDCMenu(bool enabled) { (void)enabled; }
+    virtual void ShowSDCMenu(bool enabled) = 0;
     // The Wires window's automatic coordinate matching is inhibited.
-    virtual bool InhibitAutoCoordMatch() { return false; }
+    virtual bool InhibitAutoCoordMatch() = 0;
     // Selects the zero-based ascending rows in the Wires window's grid and runs its own delete
     // (with its confirmation and undo step). failed non-zero: nothing was deleted.
-    virtual void RebindFromArray(const std::vector<int>& rows, int& failed) {
-        (void)rows;
-        failed = -1;
-    }
+    virtual void RebindFromArray(const std::vector<int>& rows, int& failed) = 0;
 };
 
 EditorPort& editors();
 // Installs a port; the caller keeps ownership. nullptr restores the silent one.
 void setEditorPort(EditorPort* port);
+
+// The port in use until the editor windows are installed: no window is open, a pending edit counts
+// as committed, a rebind fails. Tests derive their recording fakes from it.
+class SilentEditorPort : public EditorPort {
+public:
+    bool isShown(const QString&) override { return false; }
+    void unload(const QString&) override {}
+    void show(const QString&, const WiresGridPos&) override {}
+    void releaseWiresRowCache() override {}
+    void RefreshListWindow(const QString&, int32_t) override {}
+    void CommitPendingEdit(const QString&, bool& ok) override { ok = true; }
+    void focus(const QString&) override {}
+    void clearEntryFlags() override {}
+    int32_t AutoCheckKind() override { return 0; }
+    bool WiresWinOpen() override { return false; }
+    bool SDCWinOpen() override { return false; }
+    void closeSDCWin() override {}
+    void ShowSDCMenu(bool) override {}
+    bool InhibitAutoCoordMatch() override { return false; }
+    void RebindFromArray(const std::vector<int>&, int& failed) override { failed = -1; }
+};

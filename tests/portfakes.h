@@ -91,7 +91,7 @@ private:
     CallLog& m_log;
 };
 
-class FakeEditors : public EditorPort {
+class FakeEditors : public SilentEditorPort {
 public:
     explicit FakeEditors(CallLog& log) : m_log(log) { setEditorPort(this); }
     ~FakeEditors() override { setEditorPort(nullptr); }

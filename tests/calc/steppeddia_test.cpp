@@ -354,7 +354,7 @@ TEST_F(SteppedDia, TraceFileForSingleRunsAndSweepSteps) {
 }
 
 TEST_F(SteppedDia, ViewFollowsTheSwitch) {
-    struct Wires : EditorPort {
+    struct Wires : SilentEditorPort {
         Wires() { setEditorPort(this); }
         ~Wires() override { setEditorPort(nullptr); }
         bool isShown(const QString& letter) override { return letter == shown; }

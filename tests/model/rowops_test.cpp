@@ -241,7 +241,7 @@ TEST_F(RowOps, DeleteAndCopyRows) {
     EXPECT_EQ(loadRs(c), (std::vector<float>{1, 1, 3, 1, 3, 2, 3, 4, 4}));
 }
 
-class FakeEditors : public EditorPort {
+class FakeEditors : public SilentEditorPort {
 public:
     bool wiresOpen = false;
     bool sdcOpen = false;

@@ -216,6 +216,8 @@ PrepareLoadResult PrepareLoadedDesc(Description& d, const PrepareLoadArgs& args,
 
     if (!adding) {
         plot.VASelectedWires.clear();
+        plot.SWRSource = 1;
+        plot.SWRZ0Choice = 1;
         RefreshFreqValues(d, c.LightSpeed, c.TwoPi, calcState().CurFreqMHz, d.Wavelength, false);
         if (r.UnitsLetter.text().isEmpty() || !c.LenUnitLetters.contains(r.UnitsLetter.text())) {
             r.UnitsLetter = "M";

@@ -20,6 +20,10 @@ struct PlotState {
     bool CenterAntImage = false;
     bool VAResetFlag = false;  // the view resets itself when shown next
     std::vector<int> VASelectedWires;
+    // SWR graph: the source shown (1-based) and the reference impedance, 1 = 50 ohms, 2 = the
+    // description's alternative Z0.
+    int32_t SWRSource = 1;
+    int32_t SWRZ0Choice = 1;
 };
 
 PlotState& plotState();

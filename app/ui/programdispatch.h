@@ -17,7 +17,7 @@ public:
     void OpenFileInEditor(const QString& path) override;
     void ReportFreqSweep() override;
     void SetPlotButton(int32_t code) override;
-    // The plot windows; the SWR graph and the antenna view are not built yet.
+    // The plot windows.
     void Show2DPlot() override;
     void Show3DPlot(bool alternative) override;
     void ShowSWRPlot() override;

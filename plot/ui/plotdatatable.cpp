@@ -16,6 +16,7 @@ void PlotDataTable::SetDataTable(const std::vector<std::vector<QString>>& texts,
     m_nrColsM1 = nCols - 1;
     m_text.assign(static_cast<size_t>(nCols), std::vector<QString>(texts.size()));
     m_shown = m_text;
+    m_bold.clear();
     SetDataPanelTexts(texts);
     m_fontSize = fontSize > 0 ? fontSize : windowFontSize;
     m_flexColNr0 = flexCol - 1;
@@ -109,10 +110,14 @@ void PlotDataTable::DrawDataTable(PlotSurface& target, std::optional<std::array<
         c1 = std::min((*range)[3], m_nrColsM1);
     }
     const int32_t fore = target.foreColor;
+    const bool wasBold = target.bold();
     for (int32_t r = r0; r <= r1; ++r) {
         const auto y = static_cast<int32_t>(y0 + r * lineH);
         for (int32_t c = c0; c <= c1; ++c) {
             const auto x = m_colX[static_cast<size_t>(c)];
+            const auto ri = static_cast<size_t>(r);
+            const auto ci = static_cast<size_t>(c);
+            target.setBold(ri < m_bold.size() && ci < m_bold[ri].size() ? m_bold[ri][ci] : wasBold);
             QString& shown = m_shown[static_cast<size_t>(c)][static_cast<size_t>(r)];
             if (!printing && range && !shown.isEmpty()) {
                 target.foreColor = target.backColor;
@@ -124,5 +129,6 @@ void PlotDataTable::DrawDataTable(PlotSurface& target, std::optional<std::array<
             shown = text;
         }
     }
+    target.setBold(wasBold);
     target.foreColor = fore;
 }

@@ -18,6 +18,8 @@ public:
     void SetDataTable(const std::vector<std::vector<QString>>& texts, bool visible, int32_t flexCol,
                       int32_t nCols, double fontSize, double windowFontSize);
     void SetDataPanelTexts(const std::vector<std::vector<QString>>& texts);
+    // Cells printed bold, [row][col]; SetDataTable clears them.
+    void SetDataBold(const std::vector<std::vector<bool>>& bold) { m_bold = bold; }
     void SetDataColumns(const std::vector<int32_t>& widths, int32_t lastCol, int32_t left,
                         int32_t total);
     // range: first row, last row, first column, last column (0-based); none = all cells.
@@ -44,6 +46,7 @@ private:
     bool m_visible = true;
     std::vector<std::vector<QString>> m_text;   // [col][row]
     std::vector<std::vector<QString>> m_shown;  // [col][row]
+    std::vector<std::vector<bool>> m_bold;      // [row][col]
     std::vector<int32_t> m_colWidth;
     std::vector<int32_t> m_colX;
     int32_t m_left = 0;

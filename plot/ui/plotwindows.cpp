@@ -1,4 +1,5 @@
 #include "plot/ui/frmplot.h"
+#include "plot/ui/frmswrplot.h"
 #include "plot/ui/frmviewant.h"
 
 #include "common/dialogport.h"
@@ -44,7 +45,12 @@ void ShowPlotWindow(const QString& role, bool resetCursor) {
         ShowViewAntennaWindow();
         return;
     }
-    NotAvailable(QStringLiteral("The SWR graph"), QStringLiteral("ShowPlotWindow ") + role);
+    if (role == QLatin1String("S")) {
+        ShowSWRPlot(true);
+        return;
+    }
+    NotAvailable(QStringLiteral("The plot window ") + role,
+                 QStringLiteral("ShowPlotWindow ") + role);
 }
 
 void RedrawPlotWindow(const QString& role) {
@@ -58,6 +64,8 @@ void RedrawPlotWindow(const QString& role) {
         ReinitPatternBars();
     } else if (role == QLatin1String("V") && ViewAntennaOpen()) {
         frmVAPlot()->RedrawViewAntenna();
+    } else if (role == QLatin1String("S")) {
+        RedrawSWRWindow();
     }
 }
 
@@ -71,6 +79,12 @@ void BringPlotWindowForward(const QString& role) {
         frmVAPlot()->activateWindow();
         return;
     }
+    if (role == QLatin1String("S") && frmSWRPlot()) {
+        frmSWRPlot()->showNormal();
+        frmSWRPlot()->raise();
+        frmSWRPlot()->activateWindow();
+        return;
+    }
     if (w) {
         w->showNormal();
         w->raise();
@@ -81,7 +95,8 @@ void BringPlotWindowForward(const QString& role) {
 bool PlotWindowShown(const QString& role) {
     return (role == QLatin1String("2") && Plot2DOpen()) ||
            (role == QLatin1String("3") && Plot3DOpen()) ||
-           (role == QLatin1String("V") && ViewAntennaOpen());
+           (role == QLatin1String("V") && ViewAntennaOpen()) ||
+           (role == QLatin1String("S") && SWRPlotOpen());
 }
 
 void UnloadPlotWindow(const QString& role) {
@@ -91,6 +106,8 @@ void UnloadPlotWindow(const QString& role) {
         Unload3DPlot();
     } else if (role == QLatin1String("V")) {
         UnloadViewAntenna();
+    } else if (role == QLatin1String("S")) {
+        UnloadSWRPlot();
     }
 }
 
@@ -102,6 +119,9 @@ void SetPlotWindowCaptions() {
     }
     if (FrmViewAnt* v = frmVAPlot()) {
         v->SetPlotCaption();
+    }
+    if (FrmSWRPlot* w = frmSWRPlot()) {
+        w->SetPlotCaption();
     }
 }
 

@@ -134,8 +134,9 @@ TEST_F(PlotWiring, DispatcherEntryPointsOpenTheRolesAndRefuseTheUnbuiltOnes) {
     EXPECT_TRUE(i == 1 || i == 37) << i;
     EXPECT_GT(countColour(w->view().plotImage, qRgb(0, 0, 0)), 200);
     ShowPlotWindow("S");
-    ASSERT_EQ(port->messages().size(), 1);
-    EXPECT_EQ(port->messages()[0], "The SWR graph is not available in this version.");
+    EXPECT_TRUE(port->messages().isEmpty());
+    EXPECT_TRUE(PlotWindowShown("S"));
+    UnloadPlotWindow("S");
     plots().unloadPlot("2");
     EXPECT_FALSE(Plot2DOpen());
 }

@@ -1,0 +1,246 @@
+// The SWR graph window as the program opens it (the dispatcher's entry point, the program's own
+// ports): drawings of a small sweep against reference pictures, the menus, keys, mouse, Z0 and
+// source controls, and the view choices kept from one opening to the next.
+#include "plotfixture.h"
+
+#include "app/ui/programports.h"
+#include "calc/sweep.h"
+#include "common/scripteddialogport.h"
+#include "model/description.h"
+#include "plot/swrgraph.h"
+#include "plot/ui/frmswrplot.h"
+#include "plot/ui/plotsurface.h"
+#include "plot/ui/swrplotdraw.h"
+#include "state/plotstate.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
+
+namespace {
+
+// Five steps around a resonance at 14.2 MHz, stored out of order, two sources (the second at
+// twice the impedance).
+void fillSweep() {
+    struct P {
+        float f, r, x;
+    };
+    const P points[] = {
+        {14.2f, 48, 2}, {14.0f, 30, -40}, {14.1f, 40, -15}, {14.4f, 75, 55}, {14.3f, 60, 25}};
+    VArray<float, 3>& res = SweepResults();
+    res.ReDim(1, 6, 1, 2, 1, 3);
+    for (int i = 0; i < 5; ++i) {
+        for (int s = 1; s <= 2; ++s) {
+            res(i + 1, s, 1) = points[i].f;
+            res(i + 1, s, 2) = points[i].r * static_cast<float>(s);
+            res(i + 1, s, 3) = points[i].x * static_cast<float>(s);
+        }
+    }
+}
+
+int countColour(const QImage& image, QRgb colour) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            n += image.pixel(x, y) == colour ? 1 : 0;
+        }
+    }
+    return n;
+}
+
+class SWRWindow : public PlotTest {
+protected:
+    void SetUp() override {
+        PlotTest::SetUp();
+        resetCurDesc();
+        resetPlotState();
+        resetSWRGraph();
+        resetSweepResults();
+        clearSettingsStore();
+        curDesc().DescRecord.AltZ0 = 75.0f;
+        curDesc().DescRecord.Title = QStringLiteral("SWR test");
+        installProgramPorts();
+        port = std::make_unique<ScriptedDialogPort>();
+        fillSweep();
+    }
+    void TearDown() override {
+        UnloadSWRPlot();
+        QApplication::processEvents();
+        port.reset();
+        removeProgramPorts();
+        resetSweepResults();
+        resetSWRGraph();
+        resetPlotState();
+        resetCurDesc();
+        clearSettingsStore();
+        PlotTest::TearDown();
+    }
+
+    FrmSWRPlot* open() {
+        ShowPlotWindow("S");
+        FrmSWRPlot* w = frmSWRPlot();
+        if (w) {
+            w->resize(700, 560);
+            QApplication::processEvents();
+            w->relayoutAndRedraw();
+        }
+        return w;
+    }
+
+    // The drawing of a view of the given size against the stored picture (a few pixels may
+    // differ); TARVO_WRITE_REFERENCE writes the picture instead.
+    void expectReference(int32_t type, const char* name) {
+        PrepareSWRData(SweepResults(), 75.0f);
+        SWRGraph& g = swrGraph();
+        g.SWRDisplayType = type;
+        g.SWRDataMarkers = 2;
+        g.cursorShown = true;
+        g.SWRCursor = 2;
+        PlotView view;
+        view.strTag = "S";
+        view.windowFontSize = 8;
+        view.plotImage = makePlotImage(320, 240);
+        {
+            PlotSurface s(&view.plotImage);
+            LayoutSWRPlot(s, false, 1.0, 8);
+            RedrawSWRPlot(view, s, nullptr, true, false, false, false, false, false);
+        }
+        const QString refPath = QStringLiteral(TARVO_TEST_DATA) + "/plot/" + name;
+        QImage ref(refPath);
+        if (qEnvironmentVariableIsSet("TARVO_WRITE_REFERENCE")) {
+            view.plotImage.save(refPath);
+            ref = view.plotImage;
+        }
+        ASSERT_FALSE(ref.isNull()) << refPath.toStdString();
+        ref = ref.convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(ref.size(), view.plotImage.size());
+        int differ = 0;
+        for (int y = 0; y < ref.height(); ++y) {
+            for (int x = 0; x < ref.width(); ++x) {
+                differ += ref.pixel(x, y) != view.plotImage.pixel(x, y) ? 1 : 0;
+            }
+        }
+        EXPECT_LT(differ, ref.width() * ref.height() / 100) << name;
+    }
+
+    std::unique_ptr<ScriptedDialogPort> port;
+};
+
+TEST_F(SWRWindow, DrawingsMatchTheReferences) {
+    expectReference(swrtype::SWR, "swr_sweep.png");
+    expectReference(swrtype::Smith, "swr_smith.png");
+}
+
+TEST_F(SWRWindow, OpensWithTheSweepAndItsPanel) {
+    FrmSWRPlot* w = open();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(port->messages().isEmpty()) << port->messages().join('|').toStdString();
+    EXPECT_TRUE(PlotWindowShown("S"));
+    EXPECT_EQ(w->windowTitle(), "SWR Plot: SWR test");
+    EXPECT_EQ(swrGraph().n, 5);
+    const PlotView& v = w->view();
+    // The cursor on the lowest frequency; the panel shows it, SWR in bold for the SWR graph.
+    EXPECT_EQ(swrGraph().SWRCursor, 1);
+    EXPECT_EQ(v.table.cellText(1, 0), "14 MHz");
+    EXPECT_EQ(v.table.cellText(1, 3), "= 30 - j 40 ohms");
+    EXPECT_EQ(v.table.cellText(3, 0), "Source #");
+    EXPECT_EQ(v.table.cellText(4, 1), "50 ohms");
+    EXPECT_EQ(w->optZ0(2)->text(), "Alt (75 ohms)");
+    EXPECT_EQ(w->updSource()->maximum(), 2);
+    EXPECT_GT(countColour(v.plotImage, qRgb(0, 0, 0)), 300);
+    EXPECT_GT(countColour(v.dataImage, qRgb(0, 0, 0)), 100);
+    EXPECT_FALSE(w->menu("mnuSWRViewDataMarkers")->isEnabled());
+    EXPECT_TRUE(w->action("mnuSWRViewDisplayTypeChoice0")->isChecked());
+}
+
+TEST_F(SWRWindow, KeysMouseZ0AndSource) {
+    FrmSWRPlot* w = open();
+    ASSERT_NE(w, nullptr);
+    const PlotView& v = w->view();
+    // Right steps on, Left from the first goes to the last.
+    QTest::keyClick(w->picPlot(), Qt::Key_Right);
+    EXPECT_EQ(swrGraph().SWRCursor, 2);
+    EXPECT_EQ(v.table.cellText(1, 0), "14.1 MHz");
+    QTest::keyClick(w->picPlot(), Qt::Key_Down);
+    QTest::keyClick(w->picPlot(), Qt::Key_Left);
+    EXPECT_EQ(swrGraph().SWRCursor, 5);
+    EXPECT_EQ(v.table.cellText(1, 0), "14.4 MHz");
+    QTest::keyClick(w->picPlot(), Qt::Key_Up);
+    EXPECT_EQ(swrGraph().SWRCursor, 1);
+    // A click near the third frequency puts the cursor there.
+    int32_t x = 0;
+    int32_t y = 0;
+    SWRPointPixel(3, x, y);
+    QTest::mouseClick(w->picPlot(), Qt::LeftButton, {}, QPoint(x + 2, 10));
+    EXPECT_EQ(swrGraph().SWRCursor, 3);
+    EXPECT_EQ(v.table.cellText(1, 0), "14.2 MHz");
+    // The resonance on 50 ohms, then on 75.
+    EXPECT_EQ(v.table.cellText(1, 1), "1.059");
+    w->optZ0(2)->click();
+    EXPECT_EQ(plotState().SWRZ0Choice, 2);
+    EXPECT_EQ(v.table.cellText(4, 1), "75 ohms");
+    EXPECT_EQ(v.table.cellText(1, 1), "1.56");
+    // The second source: twice the impedance.
+    w->updSource()->setValue(2);
+    EXPECT_EQ(plotState().SWRSource, 2);
+    EXPECT_EQ(v.table.cellText(4, 0), "2");
+    EXPECT_EQ(v.table.cellText(1, 3), "= 96 + j 4 ohms");
+    EXPECT_EQ(swrGraph().SWRCursor, 3);
+}
+
+// Display types and markers from the menu; both kept through a close and the next opening.
+TEST_F(SWRWindow, DisplayTypesAndMarkersAreKept) {
+    FrmSWRPlot* w = open();
+    ASSERT_NE(w, nullptr);
+    const QImage swr = w->view().plotImage;
+    w->action("mnuSWRViewDisplayTypeChoice2")->trigger();
+    EXPECT_EQ(swrGraph().SWRDisplayType, swrtype::ReturnLoss);
+    EXPECT_TRUE(w->action("mnuSWRViewDisplayTypeChoice2")->isChecked());
+    EXPECT_FALSE(w->action("mnuSWRViewDisplayTypeChoice0")->isChecked());
+    EXPECT_NE(w->view().plotImage, swr);  // other grid labels
+    w->action("mnuSWRViewDisplayTypeChoice3")->trigger();
+    EXPECT_TRUE(w->menu("mnuSWRViewDataMarkers")->isEnabled());
+    EXPECT_EQ(w->view().PlotShape, 0);
+    // On the Smith chart a click picks the nearest point.
+    int32_t x = 0;
+    int32_t y = 0;
+    SmithPointPixel(4, x, y);
+    QTest::mouseClick(w->picPlot(), Qt::LeftButton, {}, QPoint(x + 1, y - 1));
+    EXPECT_EQ(swrGraph().SWRCursor, 4);
+    w->action("mnuSWRViewDataMarkersChoice2")->trigger();
+    EXPECT_EQ(swrGraph().SWRDataMarkers, 2);
+    w->action("mnuSWRViewData")->trigger();
+    EXPECT_FALSE(w->view().pblnDataOn);
+    EXPECT_FALSE(w->picData()->isVisible());
+    UnloadSWRPlot();
+    QApplication::processEvents();
+    ASSERT_FALSE(SWRPlotOpen());
+    swrGraph().SWRDisplayType = 0;
+    swrGraph().SWRDataMarkers = 0;
+    w = open();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(swrGraph().SWRDisplayType, swrtype::Smith);
+    EXPECT_EQ(swrGraph().SWRDataMarkers, 2);
+    EXPECT_TRUE(w->action("mnuSWRViewDataMarkersChoice2")->isChecked());
+    EXPECT_TRUE(w->menu("mnuSWRViewDataMarkers")->isEnabled());
+    EXPECT_FALSE(w->view().pblnDataOn);
+}
+
+TEST_F(SWRWindow, ColoursAndSizesFromTheOptionsMenu) {
+    FrmSWRPlot* w = open();
+    ASSERT_NE(w, nullptr);
+    port->answerColor(255);
+    w->action("mnuSWROptionsColorsSel2")->trigger();
+    EXPECT_EQ(plotTables().SWRColors(2), 255);
+    EXPECT_GT(countColour(w->view().plotImage, qRgb(255, 0, 0)), 50);
+    w->action("mnuSWROptionsColorsRestore")->trigger();
+    EXPECT_EQ(plotTables().SWRColors(2), 0);
+    EXPECT_EQ(countColour(w->view().plotImage, qRgb(255, 0, 0)), 0);
+    port->answerChoice(3);
+    w->action("mnuSWROptionsSizesSel2")->trigger();
+    EXPECT_EQ(plotTables().SWRSizes(2), 3);
+}
+
+}  // namespace

@@ -2,28 +2,78 @@
 
 #include "common/foldersettings.h"
 #include "common/numformat.h"
+#include "common/sessionlog.h"
 #include "geometry/geomports.h"
 #include "model/description.h"
 
 namespace {
 
-CreateDialogPort* g_dialogs = nullptr;
-WireCellPort* g_cells = nullptr;
+SilentCreateDialogs g_silentDialogs;
+CreateDialogPort* g_dialogs = &g_silentDialogs;
+SilentWireCells g_silentCells;
+WireCellPort* g_cells = &g_silentCells;
 
 }  // namespace
 
 CreateDialogPort& createDialogs() {
-    static CreateDialogPort silent;
-    return g_dialogs ? *g_dialogs : silent;
+    return *g_dialogs;
 }
 
 void setCreateDialogPort(CreateDialogPort* port) {
-    g_dialogs = port;
+    g_dialogs = port ? port : &g_silentDialogs;
 }
 
-void WireCellPort::SetGridCellValue(int column, float value) {
+void SilentCreateDialogs::unset(const char* dialog, bool& cancelled) {
+    LogLine(QStringLiteral("*** Error: the creation dialogs are not installed (") +
+            QLatin1String(dialog) + QLatin1Char(')'));
+    cancelled = true;
+}
+
+void SilentCreateDialogs::ShowHelixDialog(HelixDialogValues&, bool& cancelled) {
+    unset("ShowHelixDialog", cancelled);
+}
+
+void SilentCreateDialogs::ShowCatenaryDialog(CatenaryDialogValues&, bool& cancelled) {
+    unset("ShowCatenaryDialog", cancelled);
+}
+
+void SilentCreateDialogs::ShowCreateLoopDialog(LoopDialogValues&, bool& cancelled) {
+    unset("ShowCreateLoopDialog", cancelled);
+}
+
+void SilentCreateDialogs::ShowModifyLoopDialog(const std::vector<int>&, double& factor,
+                                               bool& cancelled) {
+    factor = 0;
+    unset("ShowModifyLoopDialog", cancelled);
+}
+
+void SilentCreateDialogs::ShowMeanderDialog(MeanderDialogValues&, bool& cancelled) {
+    unset("ShowMeanderDialog", cancelled);
+}
+
+void SilentCreateDialogs::CreateWireGrid(bool& cancelled, int32_t& newCount) {
+    newCount = 0;
+    unset("CreateWireGrid", cancelled);
+}
+
+void SilentCreateDialogs::ShowTaperDialog(int32_t, TaperDialogValues&, bool& cancelled) {
+    unset("ShowTaperDialog", cancelled);
+}
+
+void SilentCreateDialogs::ShowInsulDialog(std::array<float, 3>&, bool& applyThickness,
+                                          bool& cancelled) {
+    applyThickness = false;
+    unset("ShowInsulDialog", cancelled);
+}
+
+void SilentCreateDialogs::ShowWireLossDialog(bool&, bool, int32_t, std::array<float, 2>&) {
+    bool cancelled = true;
+    unset("ShowWireLossDialog", cancelled);
+}
+
+void WriteWireCell(int row, int column, float value) {
     Description& d = curDesc();
-    const int w = wiresWindow().currentRow() + 1;
+    const int w = row + 1;
     if (w < 1 || w > d.DescRecord.NWires) {
         return;
     }
@@ -36,13 +86,18 @@ void WireCellPort::SetGridCellValue(int column, float value) {
     }
 }
 
+void SilentWireCells::SetGridCellValue(int column, float value) {
+    LogLine(QStringLiteral("*** Error: the Wires grid is not installed (SetGridCellValue %1 %2)")
+                .arg(column)
+                .arg(static_cast<double>(value)));
+}
+
 WireCellPort& wireCells() {
-    static WireCellPort plain;
-    return g_cells ? *g_cells : plain;
+    return *g_cells;
 }
 
 void setWireCellPort(WireCellPort* port) {
-    g_cells = port;
+    g_cells = port ? port : &g_silentCells;
 }
 
 bool loadDialogNumbers(const QString& key, int needed, std::vector<double>& items) {

@@ -10,6 +10,7 @@
 #include "model/newdesc.h"
 #include "model/rowops.h"
 #include "model/wireconn.h"
+#include "state/editorport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -129,7 +130,9 @@ void SplitWires(std::vector<int>& rows, int count, int b, int newRows) {
     Description& d = curDesc();
     const int N = d.DescRecord.NWires;
     WiresWindowPort& win = wiresWindow();
-    const bool open = win.isOpen();
+    // A split from the Wires window completes as "split wires" even where its grid services are
+    // not installed.
+    const bool open = win.isOpen() || editors().WiresWinOpen();
     bool wholeSelection = false;
     int currentRow = 0;
     if (open) {

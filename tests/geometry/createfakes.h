@@ -3,12 +3,13 @@
 // A scripted stand-in for the creation tools' dialogs.
 
 #include "geometry/createports.h"
+#include "geometry/geomports.h"
 
 #include <deque>
 #include <functional>
 #include <optional>
 
-class FakeCreateDialogs : public CreateDialogPort {
+class FakeCreateDialogs : public SilentCreateDialogs {
 public:
     FakeCreateDialogs() { setCreateDialogPort(this); }
     ~FakeCreateDialogs() override { setCreateDialogPort(nullptr); }
@@ -33,6 +34,14 @@ public:
             thickness = insul->second;
         }
     }
+    void CreateWireGrid(bool& c, int32_t& newCount) override {
+        c = !grid;
+        newCount = 0;
+        if (grid) {
+            c = false;
+            newCount = grid();
+        }
+    }
 
     std::deque<HelixDialogValues> helix;
     std::deque<CatenaryDialogValues> catenary;
@@ -43,6 +52,8 @@ public:
     std::vector<int> modifyWires;
     int32_t taperWire = 0;
     std::optional<std::pair<std::array<float, 3>, bool>> insul;
+    // Builds the grid's wires and gives their count; unset: the grid dialog is cancelled.
+    std::function<int32_t()> grid;
 
 private:
     template <typename V>
@@ -53,4 +64,17 @@ private:
             script.pop_front();
         }
     }
+};
+
+// The grid cells of the insulation and wire-loss commands, written straight into the current
+// wire as the program's Wires window does.
+class FakeWireCells : public SilentWireCells {
+public:
+    FakeWireCells() { setWireCellPort(this); }
+    ~FakeWireCells() override { setWireCellPort(nullptr); }
+    bool isAddRow() override { return addRow; }
+    void SetGridCellValue(int column, float value) override {
+        WriteWireCell(wiresWindow().currentRow(), column, value);
+    }
+    bool addRow = false;
 };

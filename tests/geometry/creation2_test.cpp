@@ -430,6 +430,7 @@ TEST_F(Grid, InsulationChoicesReachTheWires) {
     setWires({{0, 0, 0, 1, 0, 0}, {1, 0, 0, 2, 0, 0}, {2, 0, 0, 3, 0, 0}});
     curDesc().WireInsul(2, 1) = 0.0005f;
     FakeCreateDialogs create;
+    FakeWireCells cells;
     wires.row = 0;
     bool rebinding = false;
     bool cancel = false;

@@ -265,7 +265,8 @@ void FrmSWRPlot::buildMenus() {
 void FrmSWRPlot::buildControls() {
     m_controls = new QWidget(this);
     m_controls->setObjectName(QStringLiteral("fraControlsSWR"));
-    m_controls->setFixedWidth(125);
+    // Wide enough for the alternative Z0 caption, which is set at run time.
+    m_controls->setMinimumWidth(125);
     auto* v = new QVBoxLayout(m_controls);
     v->setContentsMargins(6, 6, 4, 4);
     auto* frame = new QGroupBox(QStringLiteral("Z0"), m_controls);
@@ -525,6 +526,8 @@ void ShowSWRPlot(bool showCursor) {
 
 void RedrawSWRWindow() {
     if (FrmSWRPlot* w = frmSWRPlot()) {
+        // The description may have a new alternative Z0: its caption and its SWR values.
+        w->SyncControls();
         w->relayoutAndRedraw(true);
     }
 }

@@ -14,9 +14,12 @@
 #include "state/plotstate.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QFileInfo>
 #include <QMenu>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -241,6 +244,43 @@ TEST_F(SWRWindow, ColoursAndSizesFromTheOptionsMenu) {
     port->answerChoice(3);
     w->action("mnuSWROptionsSizesSel2")->trigger();
     EXPECT_EQ(plotTables().SWRSizes(2), 3);
+}
+
+// A new alternative Z0 in the description: the program's redraw recomputes the curve and the
+// option's caption.
+TEST_F(SWRWindow, RedrawFollowsANewAlternativeZ0) {
+    FrmSWRPlot* w = open();
+    ASSERT_NE(w, nullptr);
+    w->optZ0(2)->click();
+    QTest::keyClick(w->picPlot(), Qt::Key_Right);
+    QTest::keyClick(w->picPlot(), Qt::Key_Right);
+    EXPECT_EQ(w->view().table.cellText(1, 1), "1.56");  // 48 + j2 on 75 ohms
+    curDesc().DescRecord.AltZ0 = 48.0f;
+    RedrawPlotWindow("S");
+    EXPECT_EQ(w->optZ0(2)->text(), "Alt (48 ohms)");
+    EXPECT_TRUE(w->optZ0(2)->isChecked());
+    EXPECT_EQ(w->view().table.cellText(4, 1), "48 ohms");
+    EXPECT_EQ(w->view().table.cellText(1, 1), "1.043");
+    EXPECT_EQ(swrGraph().SWRCursor, 3);
+}
+
+// Copy with the data panel stacks both pictures; printing writes the chosen file.
+TEST_F(SWRWindow, CopyAndPrint) {
+    FrmSWRPlot* w = open();
+    ASSERT_NE(w, nullptr);
+    w->action("mnuEditCopyPlotAndData")->trigger();
+    const QImage copied = QApplication::clipboard()->image();
+    EXPECT_EQ(copied.height(), w->view().plotImage.height() + w->view().dataImage.height());
+    QTemporaryDir dir;
+    PrinterChoice c;
+    c.outputFile = dir.filePath("swr.pdf");
+    plotPrinter() = c;
+    w->action("mnuSWRFilePrintData")->trigger();
+    EXPECT_TRUE(port->messages().isEmpty()) << port->messages().join('|').toStdString();
+    EXPECT_GT(QFileInfo(c.outputFile).size(), 1000);
+    // The window's own layout is back afterwards.
+    EXPECT_EQ(w->view().plotImage.width(), w->picPlot()->width());
+    plotPrinter() = PrinterChoice{};
 }
 
 }  // namespace

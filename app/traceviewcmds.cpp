@@ -38,11 +38,13 @@ void updateTraceViewControls() {
 }
 
 // Reads the primary trace; status as the trace reader gives it (3 for a file no reader takes).
-int32_t readPrimary(const QString& path, bool& is3D) {
+// old: the file is of the older layout (ENT, F<n>).
+int32_t readPrimary(const QString& path, bool& is3D, bool& old) {
     int32_t status = tracestatus::NotViewable;
     is3D = false;
-    if (TraceReaderOf(path) != 1) {
-        // The older layouts (ENT, F<n>) have no reader in this version.
+    old = false;
+    const int32_t reader = TraceReaderOf(path);
+    if (reader == 0) {
         return status;
     }
     float step = 0;
@@ -51,7 +53,12 @@ int32_t readPrimary(const QString& path, bool& is3D) {
     float power = 0;
     int32_t shape = 0;
     try {
-        ReadTraceFile(path, status, is3D, step, points, trace, true, power, shape);
+        if (reader == 2) {
+            ReadOldTraceFile(path, status, trace, true, power);
+            old = status == tracestatus::Read;
+        } else {
+            ReadTraceFile(path, status, is3D, step, points, trace, true, power, shape);
+        }
     } catch (const VBError& e) {
         LogLine(QStringLiteral("** Error ") + QString::number(e.number()) +
                 QStringLiteral(" reading trace ") + path + QStringLiteral(": ") + e.description());
@@ -62,21 +69,14 @@ int32_t readPrimary(const QString& path, bool& is3D) {
 
 }  // namespace
 
-int32_t TraceReaderOf(const QString& path) {
-    const QString ext = GetFileExt(path).toUpper();
-    if (ext == QLatin1String("PF") || ext == QLatin1String("PF3")) {
-        return 1;
+QString TraceRefusalText(int32_t status, const QString& path) {
+    if (status == tracestatus::Invalid) {
+        return messageWith(159, path);
     }
-    if (ext == QLatin1String("ENT")) {
-        return 2;
+    if (status == tracestatus::NotViewable) {
+        return messageWith(160, path);
     }
-    if (ExtensionAllowed(ext, QStringLiteral("P#"))) {
-        return 1;
-    }
-    if (ExtensionAllowed(ext, QStringLiteral("F#"))) {
-        return 2;
-    }
-    return 0;
+    return QString();
 }
 
 void GetTraceFileSpec(QString& spec, const QString& mode, bool& cancel, bool only3D, bool primary) {
@@ -130,6 +130,7 @@ void OpenPrimaryTrace(const QString& traceFile, bool& failed) {
     const bool named = !traceFile.isEmpty();
     QString path = traceFile;
     bool is3D = false;
+    bool old = false;
     for (;;) {
         if (!named) {
             bool cancel = false;
@@ -138,20 +139,20 @@ void OpenPrimaryTrace(const QString& traceFile, bool& failed) {
                 return;
             }
         }
-        const int32_t status = readPrimary(path, is3D);
+        const int32_t status = readPrimary(path, is3D, old);
         if (status == tracestatus::Read) {
             break;
         }
         if (named) {
             return;
         }
-        if (status == tracestatus::Invalid) {
-            MsgBox(messageWith(159, path), mb::OKOnly | mb::Exclamation);
-        } else if (status == tracestatus::NotViewable) {
-            MsgBox(messageWith(160, path), mb::OKOnly | mb::Exclamation);
+        const QString refusal = TraceRefusalText(status, path);
+        if (!refusal.isEmpty()) {
+            MsgBox(refusal, mb::OKOnly | mb::Exclamation);
         }
     }
     appGlobals().PrimaryTraceFile = path;
+    shellState().PrimaryTraceIsOld = old;
     if (!is3D) {
         patternBuilder().BuildCurrentTrace();
     }

@@ -18,6 +18,6 @@ void OpenPrimaryTrace(const QString& traceFile, bool& failed);
 // The trace file dialog: mode "R" opens (any case), else saves; only3D offers 3-D files only;
 // primary asks for the primary trace.
 void GetTraceFileSpec(QString& spec, const QString& mode, bool& cancel, bool only3D, bool primary);
-// Which reader takes a trace file: 1 the trace reader (PF, PF3, P<n>), 2 the older reader (ENT,
-// F<n>), 0 none.
-int32_t TraceReaderOf(const QString& path);
+// Message 159 (status 2, not a valid trace) or 160 (status 3, not viewable) naming the file;
+// empty for any other status.
+QString TraceRefusalText(int32_t status, const QString& path);

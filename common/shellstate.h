@@ -13,6 +13,9 @@ struct ShellState {
     bool StartingUp = false;
     // The main window shows recalled traces instead of the current description's results.
     bool TraceViewMode = false;
+    // The primary trace of Trace View came from an older trace file; only such a trace may be
+    // saved again (in the current layout) from the 2-D plot.
+    bool PrimaryTraceIsOld = false;
     // The Control Center is handling one request of the automation link; nothing may move the
     // keyboard focus meanwhile.
     bool AutomationBusy = false;

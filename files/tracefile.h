@@ -250,3 +250,21 @@ void CompleteRecalledPattern(int32_t mode, float power, VArray<float, 3>& patter
 void ReadTraceFile(const QString& path, int32_t& status, bool& is3D, float& step,
                    int32_t& pointCount, TraceArray& trace, bool asPrimary, float& power,
                    int32_t& shape);
+
+// Makes a read trace the current result (asPrimary: the pattern, the 3-D flag, the layout's
+// plot-type letter and, in Trace View, the description) or returns it as an added 2-D trace.
+void ApplyRecalledTrace(TraceReadResult& r, bool asPrimary, TraceArray& trace);
+
+// Older trace files (extensions ENT and F<n>): 170-byte records, the description header, the
+// summary (its int16 at offset 90 the number of data records) and data records of ten points
+// with an angle and three gains each. Status 2 for a file without the description file id; a
+// file shorter than its records raises error 62.
+TraceReadResult ParseOldTraceFile(const QByteArray& bytes);
+// Reads an older file as the primary trace or as an added one (trace); power is the file's total
+// applied power (1.0 for 0). Read errors raise VBError.
+void ReadOldTraceFile(const QString& path, int32_t& status, TraceArray& trace, bool primary,
+                      float& power);
+
+// Which reader takes a trace file: 1 the trace reader (PF, PF3, P<n>), 2 the older reader (ENT,
+// F<n>), 0 none.
+int32_t TraceReaderOf(const QString& path);

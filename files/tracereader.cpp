@@ -436,18 +436,16 @@ TraceReadResult ParseTraceFile(const QByteArray& bytes,
 
 bool ProgramRecalledPatternMath::fldConv1(float in1, float in2, float in3, float in4, float power,
                                           std::array<float, 15>& results) {
-    // The outside library offers no such entry yet: nothing is derived, and the log says so once
-    // per recall (the completion stops at the first refusal).
-    (void)in1;
-    (void)in2;
-    (void)in3;
-    (void)in4;
-    (void)power;
-    results.fill(0);
-    LogLine(
-        QStringLiteral("CompleteRecalledPattern: the derived field components of a recalled "
-                       "trace are not available in this version"));
-    return false;
+    try {
+        qxwf27Lib().FORFldConv1(in1, in2, in3, in4, power, results);
+    } catch (const VBError& e) {
+        // A missing or broken library leaves the derived columns without data.
+        results.fill(0);
+        LogLine(QStringLiteral("*** Error ") + QString::number(e.number()) +
+                QStringLiteral(" in CompleteRecalledPattern: ") + e.description());
+        return false;
+    }
+    return true;
 }
 
 void ProgramRecalledPatternMath::vhtDbi(float in1, float in2, float in3, float power,
@@ -561,6 +559,18 @@ TraceArray allColumnsTrace(const VArray<float, 3>& p, int32_t pointCount) {
     return t;
 }
 
+// The whole file; a missing file is not created.
+QByteArray readTraceBytes(const QString& path) {
+    QFile file(path);
+    if (!QFileInfo::exists(path)) {
+        raiseError(vberr::FileNotFound);
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        raiseError(vberr::PathFileAccess);
+    }
+    return file.readAll();
+}
+
 // Trace View: the description becomes the file's summary (one wire, load and medium carrying
 // the stored values) and the run figures take the stored ones.
 void applyTraceView(TraceReadResult& r) {
@@ -633,15 +643,7 @@ void ReadTraceFile(const QString& path, int32_t& status, bool& is3D, float& step
                    int32_t& pointCount, TraceArray& trace, bool asPrimary, float& power,
                    int32_t& shape) {
     shape = -1;
-    QFile file(path);
-    if (!QFileInfo::exists(path)) {
-        raiseError(vberr::FileNotFound);
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        raiseError(vberr::PathFileAccess);
-    }
-    const QByteArray bytes = file.readAll();
-    file.close();
+    const QByteArray bytes = readTraceBytes(path);
     TraceReadResult r = ParseTraceFile(bytes, patternColumnCount);
     status = r.status;
     shape = r.shape;
@@ -659,6 +661,10 @@ void ReadTraceFile(const QString& path, int32_t& status, bool& is3D, float& step
         bool converted = false;
         CompleteRecalledPattern(r.shape, r.power, r.pattern, distance, fullInputs, converted);
     }
+    ApplyRecalledTrace(r, asPrimary, trace);
+}
+
+void ApplyRecalledTrace(TraceReadResult& r, bool asPrimary, TraceArray& trace) {
     const QString letter =
         r.record1.plotType == "3" ? QStringLiteral("E") : r.record1.plotType.text();
     ReconcileHeaderLetters(r.record1, QStringLiteral("R"), r.record1.loadCount, kTwoPi, curDesc(),
@@ -689,4 +695,19 @@ void ReadTraceFile(const QString& path, int32_t& status, bool& is3D, float& step
     }
     trace = allColumnsTrace(r.pattern, r.pointCount);
     g_recalled.Erase();
+}
+
+void ReadOldTraceFile(const QString& path, int32_t& status, TraceArray& trace, bool primary,
+                      float& power) {
+    const QByteArray bytes = readTraceBytes(path);
+    TraceReadResult r = ParseOldTraceFile(bytes);
+    status = r.status;
+    if (status != tracestatus::Read) {
+        return;
+    }
+    power = r.power;
+    bool fullInputs = false;
+    bool converted = false;
+    CompleteRecalledPattern(0, r.power, r.pattern, 0, fullInputs, converted);
+    ApplyRecalledTrace(r, primary, trace);
 }

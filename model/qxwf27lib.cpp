@@ -16,6 +16,15 @@ void QXWf27Lib::FORQXCalc4Derived(float thetaMag, float phiMag, float thetaPhase
         &r[5], &r[6], &r[7], &r[8], &r[9]);
 }
 
+void QXWf27Lib::FORFldConv1(float thetaDb, float phiDb, float thetaPhase, float phiPhase,
+                            float inputPower, std::array<float, 15>& r) {
+    int32_t sense = 0;
+    m_lib.fn<decltype(::FORFldConv1)>(m_fldConv1, "FORFldConv1")(
+        &thetaDb, &phiDb, &thetaPhase, &phiPhase, &inputPower, &r[0], &r[1], &r[2], &r[3], &r[4],
+        &r[5], &r[6], &r[7], &r[8], &r[9], &r[10], &r[11], &r[12], &r[13], &sense);
+    r[14] = static_cast<float>(sense);
+}
+
 void QXWf27Lib::FORVHTdBi(float thetaMag, float phiMag, float radialMag, float inputPower,
                           float distance, int32_t mode, std::array<float, 3>& r) {
     m_lib.fn<decltype(::FORVHTdBi)>(m_vhtDbi, "FORVHTdBi")(

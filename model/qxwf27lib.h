@@ -26,6 +26,10 @@ public:
     // Derived values of one far-field point (see the library's header for what each result is).
     void FORQXCalc4Derived(float thetaMag, float phiMag, float thetaPhase, float phiPhase,
                            float inputPower, std::array<float, 10>& results);
+    // Derived values of one recalled pattern point from its gains, phases and the power: the
+    // fifteen results in the library's argument order (the sense as a number).
+    void FORFldConv1(float thetaDb, float phiDb, float thetaPhase, float phiPhase, float inputPower,
+                     std::array<float, 15>& results);
     // Vertical, horizontal and total gain of one ground-wave point, in that order.
     void FORVHTdBi(float thetaMag, float phiMag, float radialMag, float inputPower, float distance,
                    int32_t mode, std::array<float, 3>& results);
@@ -35,6 +39,7 @@ private:
     void* m_pgmInfo = nullptr;
     void* m_calc4Derived = nullptr;
     void* m_vhtDbi = nullptr;
+    void* m_fldConv1 = nullptr;
 };
 
 // The program-wide binding.

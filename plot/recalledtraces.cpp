@@ -223,8 +223,17 @@ int32_t ReadRecalledTrace(const QString& path, PlotTrace& t, bool& is3D, float& 
     int32_t shape = -1;
     is3D = false;
     step = 0;
+    const int32_t reader = TraceReaderOf(path);
+    if (reader == 0) {
+        return tracestatus::NotViewable;
+    }
     try {
-        ReadTraceFile(path, status, is3D, step, points, t.data, false, power, shape);
+        if (reader == 2) {
+            ReadOldTraceFile(path, status, t.data, false, power);
+            shape = 0;
+        } else {
+            ReadTraceFile(path, status, is3D, step, points, t.data, false, power, shape);
+        }
     } catch (const VBError& e) {
         error = e.description().isEmpty() ? QStringLiteral("Error number %1").arg(e.number())
                                           : e.description();
@@ -246,10 +255,16 @@ int32_t ReadRecalledTrace(const QString& path, PlotTrace& t, bool& is3D, float& 
         SilentDialogPort silent;
         DialogPort* previous = &dialogs();
         setDialogPort(&silent);
-        const TraceReadResult r = ParseTraceFile(f.readAll());
+        const QByteArray bytes = f.readAll();
+        const TraceReadResult r = reader == 2 ? ParseOldTraceFile(bytes) : ParseTraceFile(bytes);
         setDialogPort(previous);
         t.info.Title = r.record1.title.text().trimmed();
         t.info.Frequency = r.record2.traceFrequencyMHz;
+        if (reader == 2) {
+            // The older reader gives no step of its own: it is the header's 2-D step.
+            step = r.step;
+            t.info.Step = step;
+        }
     }
     return status;
 }

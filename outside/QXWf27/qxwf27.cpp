@@ -34,6 +34,15 @@ float gainDb(double e, double r, double p) {
     return static_cast<float>(std::clamp(db, kDbFloor, kDbCeiling));
 }
 
+// Effective field (V/m at 1 m) of a gain in dBi for input power p; the gain floor is no field.
+double fieldFromDb(double db, double p) {
+    // The floor arrives as a float: -99.99f lies a little above -99.99.
+    if (!(p > 0.0) || !std::isfinite(db) || db <= kDbFloor + 1e-4) {
+        return 0.0;
+    }
+    return std::sqrt(std::pow(10.0, db / 10.0) * kEta0 * p / (4.0 * kPiD));
+}
+
 float phaseDeg(std::complex<double> z) {
     if (std::abs(z) == 0.0) {
         return 0.0f;
@@ -86,6 +95,57 @@ void FORQXCalc4Derived(const float* thetaMag, const float* phiMag, const float* 
     put(lhcPhase, phaseDeg(el));
     put(rhcDb, gainDb(r, 1.0, p));
     put(rhcPhase, phaseDeg(er));
+}
+
+void FORFldConv1(const float* thetaDb, const float* phiDb, const float* thetaPhase,
+                 const float* phiPhase, const float* inputPower, float* majorMag, float* minorMag,
+                 float* lhcMag, float* rhcMag, float* majorDb, float* minorDb, float* lhcDb,
+                 float* lhcPhase, float* rhcDb, float* rhcPhase, float* thetaMag, float* phiMag,
+                 float* tilt, float* axialRatio, int32_t* sense) {
+    const double p = value(inputPower);
+    const double et = fieldFromDb(value(thetaDb), p);
+    const double ep = fieldFromDb(value(phiDb), p);
+    const float etPeak = static_cast<float>(et * std::sqrt(2.0));
+    const float epPeak = static_cast<float>(ep * std::sqrt(2.0));
+    const float pw = static_cast<float>(p);
+    FORQXCalc4Derived(&etPeak, &epPeak, thetaPhase, phiPhase, &pw, majorMag, minorMag, lhcMag,
+                      rhcMag, majorDb, minorDb, lhcDb, lhcPhase, rhcDb, rhcPhase);
+    put(thetaMag, static_cast<float>(et));
+    put(phiMag, static_cast<float>(ep));
+
+    // The ellipse as NEC works it out, so that a recalled trace shows what the listing showed.
+    double tiltDeg = 0.0;
+    double ratio = 0.0;
+    int32_t kind = 1;
+    if (et > 0.0 || ep > 0.0) {
+        const double etPhase = value(thetaPhase);
+        const double epPhase = value(phiPhase);
+        double dfaz = epPhase - etPhase;
+        const double dfaz2 = epPhase < 0.0 ? dfaz + 360.0 : dfaz - 360.0;
+        if (std::abs(dfaz) > std::abs(dfaz2)) {
+            dfaz = dfaz2;
+        }
+        const double et2 = et * et;
+        const double ep2 = ep * ep;
+        double t1 = et2 - ep2;
+        double t2 = 2.0 * ep * et * std::cos(dfaz * kDeg);
+        const double a = 0.5 * std::atan2(t2, t1);
+        const double s = std::sin(a);
+        t1 *= s * s;
+        t2 *= s * std::cos(a);
+        const double major2 = -t1 + t2 + et2;
+        const double minor2 = std::max(0.0, t1 - t2 + ep2);
+        ratio = major2 > 0.0 ? std::sqrt(minor2 / major2) : 0.0;
+        tiltDeg = a / kDeg;
+        if (ratio > 1e-5) {
+            kind = dfaz <= 0.0 ? 2 : 3;
+        }
+    }
+    put(tilt, static_cast<float>(tiltDeg));
+    put(axialRatio, static_cast<float>(ratio));
+    if (sense) {
+        *sense = kind;
+    }
 }
 
 void FORVHTdBi(const float* thetaMag, const float* phiMag, const float* radialMag,

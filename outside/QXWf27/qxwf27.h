@@ -40,6 +40,22 @@ QXWF27_EXPORT void FORQXCalc4Derived(const float* thetaMag, const float* phiMag,
                                      float* lhcMag, float* rhcMag, float* majorDb, float* minorDb,
                                      float* lhcDb, float* lhcPhase, float* rhcDb, float* rhcPhase);
 
+// Derived far-field values of one recalled pattern point from what a trace file keeps of it:
+// the vertical (theta) and horizontal (phi) gains in dBi, their phases in degrees and the input
+// power in watts. A gain at or below -99.99 stands for no field. Results, in argument order: the
+// ten values of FORQXCalc4Derived (majorMag .. rhcPhase), then
+//   thetaMag, phiMag    effective field magnitudes at 1 m, V/m, from the gains and the power;
+//   tilt                tilt of the polarisation ellipse from the theta direction, degrees;
+//   axialRatio          minor over major axis, 0 .. 1;
+//   sense               1 linear (axial ratio not above 1e-5), 2 right-hand, 3 left-hand;
+// tilt, axial ratio and sense as a NEC listing prints them.
+QXWF27_EXPORT void FORFldConv1(const float* thetaDb, const float* phiDb, const float* thetaPhase,
+                               const float* phiPhase, const float* inputPower, float* majorMag,
+                               float* minorMag, float* lhcMag, float* rhcMag, float* majorDb,
+                               float* minorDb, float* lhcDb, float* lhcPhase, float* rhcDb,
+                               float* rhcPhase, float* thetaMag, float* phiMag, float* tilt,
+                               float* axialRatio, int32_t* sense);
+
 // Gains of one ground-wave point from the field magnitudes printed for it (E theta, E phi and
 // the radial field) at the slant distance in metres from the source, for the input power in
 // watts. mode 1: the magnitudes are peak values; any other mode: effective values.

@@ -3,10 +3,12 @@
 #include "common/scripteddialogport.h"
 #include "common/vberror.h"
 #include "model/description.h"
+#include "platform/outsidelib.h"
 #include "results/sourceloadreport.h"
 #include "state/calcstate.h"
 #include "state/patternlayout.h"
 #include "state/resultstate.h"
+#include "testsupport.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -142,8 +144,12 @@ protected:
         r.FreqMHz = 14.1f;
         calcState().CurFreqMHz = 14.1f;
         setDialogPort(&dialogs_);
+        setLibraryFolder(testsupport::buildDir());
     }
-    void TearDown() override { setDialogPort(nullptr); }
+    void TearDown() override {
+        setDialogPort(nullptr);
+        setLibraryFolder(QString());
+    }
 
     QByteArray written(const QString& plotType, bool from3D, bool whole3D) {
         const QString path = dir.filePath(QStringLiteral("t.PF"));
@@ -226,7 +232,9 @@ TEST_F(TraceFileTest, AzimuthTraceLayoutAndReadBack) {
     for (int col = 1; col <= 5; ++col) {
         EXPECT_EQ(trace(37, col), valueAt(col, 37, 1));
     }
-    EXPECT_EQ(trace(0, 6), -100.99f);  // nothing derived without the outside conversion
+    // The outside library derives the ellipse and the field magnitudes from gains and phases.
+    EXPECT_GT(trace(0, 6), 0.0f);
+    EXPECT_GT(trace(0, 14), 0.0f);
 }
 
 TEST_F(TraceFileTest, ElevationCutStoresZenithAnglesAndReadsBack) {

@@ -199,20 +199,33 @@ void LayoutSWRPlot(PlotTarget& target, bool printing, double heightFrac, double 
     }
 }
 
+namespace {
+
+// A value the engine could not give (NaN) or far off the picture must not stop the drawing: it
+// lands on the origin or at the edge of what a pixel can hold.
+int32_t pixelOf(double p, int32_t origin) {
+    if (std::isnan(p)) {
+        return origin;
+    }
+    return CLng(std::clamp(p, -1e6, 1e6));
+}
+
+}  // namespace
+
 int32_t SWRPlotX(double world) {
     const SWRGraph& g = swrGraph();
     if (g.SWRDisplayType == swrtype::Smith) {
-        return CLng(g.t.x0c + world * g.t.sx);
+        return pixelOf(g.t.x0c + world * g.t.sx, g.t.x0c);
     }
-    return CLng(g.t.x0r + (world - g.SWRFreqMin) * g.t.sx);
+    return pixelOf(g.t.x0r + (world - g.SWRFreqMin) * g.t.sx, g.t.x0r);
 }
 
 int32_t SWRPlotY(double world) {
     const SWRGraph& g = swrGraph();
     if (g.SWRDisplayType == swrtype::Smith) {
-        return CLng(g.t.y0c - world * g.t.sy);
+        return pixelOf(g.t.y0c - world * g.t.sy, g.t.y0c);
     }
-    return CLng(g.t.y0r - world * g.t.sy);
+    return pixelOf(g.t.y0r - world * g.t.sy, g.t.y0r);
 }
 
 void SmithPointPixel(int32_t point, int32_t& x, int32_t& y) {

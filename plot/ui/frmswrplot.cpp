@@ -509,6 +509,9 @@ void ShowSWRPlot(bool showCursor) {
     g.cursorShown = showCursor;
     PrepareSWRData(SweepResults(), curDesc().DescRecord.AltZ0);
     g.SWRCursor = 1;
+    if (plotState().SWRSource > SWRSourceCount()) {
+        plotState().SWRSource = 1;
+    }
     if (FrmSWRPlot* w = frmSWRPlot()) {
         w->SyncControls();
         w->SetPlotCaption();

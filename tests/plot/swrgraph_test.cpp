@@ -305,6 +305,28 @@ TEST_F(SWRGraphTest, SmithGridGeometry) {
     EXPECT_NEAR(grid.labels[13].x, g.t.x0c, 2 * target.textWidth("1"));
 }
 
+// A sweep of one frequency (start equal to stop) still gets a graph of some width, and an
+// impedance the engine could not give does not stop the drawing.
+TEST_F(SWRGraphTest, OneFrequencyAndUnusableImpedance) {
+    prepare({{7.1f, NAN, 10}}, swrtype::SWR);
+    const SWRGraph& g = swrGraph();
+    ASSERT_EQ(g.n, 1);
+    EXPECT_TRUE(std::isfinite(g.t.sx));
+    EXPECT_GT(g.t.sx, 10);
+    int32_t x = 0;
+    int32_t y = 0;
+    SWRPointPixel(1, x, y);
+    EXPECT_EQ(x, g.t.x0r);
+    EXPECT_NEAR(y, g.t.y0r - g.t.sy, 1);  // an undefined SWR at the top
+    EXPECT_EQ(SWRCursorForMouse(x + 50, y), 1);
+    EXPECT_EQ(NextSWRCursor(true), 1);
+    swrGraph().SWRDisplayType = swrtype::Smith;
+    LayoutSWRPlot(target, false, 1.0, 9.0);
+    SmithPointPixel(1, x, y);
+    EXPECT_LE(std::abs(x - g.t.x0c), CLng(g.t.sx) + 1);
+    EXPECT_EQ(SWRPanelTexts(false)[1][1], "Undefined");
+}
+
 TEST_F(SWRGraphTest, BoldRowsFollowTheDisplayType) {
     struct Case {
         int32_t type;

@@ -5,13 +5,13 @@
 
 namespace {
 
-DispatcherPort g_silent;
+SilentDispatcherPort g_silent;
 DispatcherPort* g_port = nullptr;
 
 }  // namespace
 
-void DispatcherPort::MM(int32_t code, int32_t option, MMResult& result, bool replay,
-                        const VVariant& value, bool noUndo, int32_t aux) {
+void SilentDispatcherPort::MM(int32_t code, int32_t option, MMResult& result, bool replay,
+                              const VVariant& value, bool noUndo, int32_t aux) {
     (void)option;
     (void)replay;
     (void)value;

@@ -21,7 +21,14 @@ class DispatcherPort {
 public:
     virtual ~DispatcherPort() = default;
     virtual void MM(int32_t code, int32_t option, MMResult& result, bool replay,
-                    const VVariant& value, bool noUndo, int32_t aux);
+                    const VVariant& value, bool noUndo, int32_t aux) = 0;
+};
+
+// The silent one described above; tests derive their recording dispatchers from it.
+class SilentDispatcherPort : public DispatcherPort {
+public:
+    void MM(int32_t code, int32_t option, MMResult& result, bool replay, const VVariant& value,
+            bool noUndo, int32_t aux) override;
 };
 
 DispatcherPort& dispatcher();

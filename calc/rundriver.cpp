@@ -3,48 +3,49 @@
 #include "calc/calcengines.h"
 #include "calc/calcinput.h"
 #include "calc/calcprogress.h"
-#include "state/calcstate.h"
 #include "calc/enginechoice.h"
 #include "calc/geomcheck.h"
 #include "calc/groundfiles.h"
 #include "calc/memoryplan.h"
 #include "calc/outputreader.h"
-#include "state/resultstate.h"
-#include "nec/resulttables.h"
 #include "calc/segcheck.h"
 #include "calc/steppeddia.h"
 #include "calc/sweep.h"
-#include "model/descqueries.h"
 #include "common/dialogport.h"
 #include "common/enginecaps.h"
 #include "common/filehelpers.h"
 #include "common/helperlib.h"
 #include "common/mathhelpers.h"
 #include "common/messages.h"
+#include "common/notavailable.h"
 #include "common/numformat.h"
-#include "model/plotangles.h"
 #include "common/programend.h"
-#include "model/reporttexts.h"
 #include "common/sessionlog.h"
 #include "common/settingsstore.h"
 #include "common/startvalues.h"
 #include "common/tarvoini.h"
-#include "model/upkeep.h"
 #include "common/vbconv.h"
 #include "common/vberror.h"
 #include "common/versions.h"
-#include "model/wireloss.h"
 #include "model/descarraytools.h"
 #include "model/descops.h"
+#include "model/descqueries.h"
+#include "model/plotangles.h"
 #include "model/qxwf17lib.h"
+#include "model/reporttexts.h"
 #include "model/runchecks.h"
 #include "model/segtable.h"
+#include "model/sourcedata.h"
+#include "model/upkeep.h"
+#include "model/wireloss.h"
 #include "model/wirerefs.h"
 #include "nec/necdeckwriter.h"
 #include "nec/necoutputreader.h"
+#include "nec/resulttables.h"
+#include "state/calcstate.h"
 #include "state/nearfieldsetup.h"
 #include "state/patternlayout.h"
-#include "model/sourcedata.h"
+#include "state/resultstate.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -58,7 +59,7 @@
 namespace {
 
 RunDriverState g_state;
-RunDriverPort g_defaultPort;
+CoreRunDriver g_defaultPort;
 RunDriverPort* g_port = nullptr;
 int32_t (*g_runIdSource)() = nullptr;
 
@@ -181,32 +182,36 @@ void resetRunDriverState() {
     g_lossFirstRow = 0;
 }
 
-void RunDriverPort::RunGeomCheckForList(int32_t mode, bool& problems, bool& warningsOnly,
+void CoreRunDriver::RunGeomCheckForList(int32_t mode, bool& problems, bool& warningsOnly,
                                         bool& junctions) {
     ::RunGeomCheckForList(mode, problems, warningsOnly, junctions);
 }
 
-void RunDriverPort::ApplySteppedDiaCorrection(bool& sdcInUse) {
+void CoreRunDriver::ApplySteppedDiaCorrection(bool& sdcInUse) {
     ::ApplySteppedDiaCorrection(sdcInUse);
 }
 
-void RunDriverPort::BeginSweep() {
+void CoreRunDriver::BeginSweep() {
     ::BeginSweep();
 }
 
-void RunDriverPort::SetSweepStepFrequency() {
+void CoreRunDriver::SetSweepStepFrequency() {
     ::SetSweepStepFrequency();
 }
 
-void RunDriverPort::FinishSweepStep() {
+void CoreRunDriver::FinishSweepStep() {
     ::FinishSweepStep();
 }
 
-double RunDriverPort::ComputeTotalSourcePower() {
+double CoreRunDriver::ComputeTotalSourcePower() {
     // The source data's own routine, plane-wave reference power included.
     bool noPower = false;
     ::ComputeTotalSourcePower(noPower);
     return calcResults().TotalSrcPower;
+}
+
+void CoreRunDriver::OpenFileInEditor(const QString& path) {
+    NotAvailable(QStringLiteral("The text window"), QStringLiteral("OpenFileInEditor ") + path);
 }
 
 RunDriverPort& runDriverPort() {

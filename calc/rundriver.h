@@ -35,24 +35,37 @@ void resetRunDriverState();
 
 // What the driver needs of parts of the program that install themselves later: the geometry
 // check, the stepped-diameter correction, the sweep stepping, the source power and the text
-// window. The defaults find nothing, correct nothing and end a sweep after its step.
+// window.
 class RunDriverPort {
 public:
     virtual ~RunDriverPort() = default;
-    // mode 1 own engines, 3 external, 0 external during a sweep. The default runs the geometry
-    // check of the check list.
+    // mode 1 own engines, 3 external, 0 external during a sweep.
     virtual void RunGeomCheckForList(int32_t mode, bool& problems, bool& warningsOnly,
-                                     bool& junctions);
-    // The default applies the stepped-diameter correction.
-    virtual void ApplySteppedDiaCorrection(bool& sdcInUse);
-    // The sweep steps (calc/sweep.h) by default.
-    virtual void BeginSweep();
-    virtual void SetSweepStepFrequency();
-    virtual void FinishSweepStep();
-    // Total power of the sources from the source results (watts); the default is the source
-    // data's routine (the plane wave's reference power with plane-wave excitation).
-    virtual double ComputeTotalSourcePower();
-    virtual void OpenFileInEditor(const QString& path) { (void)path; }
+                                     bool& junctions) = 0;
+    virtual void ApplySteppedDiaCorrection(bool& sdcInUse) = 0;
+    virtual void BeginSweep() = 0;
+    virtual void SetSweepStepFrequency() = 0;
+    virtual void FinishSweepStep() = 0;
+    // Total power of the sources from the source results (watts).
+    virtual double ComputeTotalSourcePower() = 0;
+    virtual void OpenFileInEditor(const QString& path) = 0;
+};
+
+// The driver's services that need no window: the geometry check of the check list, the
+// stepped-diameter correction, the sweep steps (calc/sweep.h) and the source data's power routine
+// (the plane wave's reference power with plane-wave excitation). Without a text window the
+// engine's output is not shown, and the user is told so. The port in use until the program
+// installs its own, and the base of the program's.
+class CoreRunDriver : public RunDriverPort {
+public:
+    void RunGeomCheckForList(int32_t mode, bool& problems, bool& warningsOnly,
+                             bool& junctions) override;
+    void ApplySteppedDiaCorrection(bool& sdcInUse) override;
+    void BeginSweep() override;
+    void SetSweepStepFrequency() override;
+    void FinishSweepStep() override;
+    double ComputeTotalSourcePower() override;
+    void OpenFileInEditor(const QString& path) override;
 };
 RunDriverPort& runDriverPort();
 // Installs a port; the caller keeps ownership. nullptr restores the default one.

@@ -8,7 +8,7 @@
 
 namespace {
 
-WiresWindowPort g_defaultWires;
+CoreWiresWindow g_defaultWires;
 WiresWindowPort* g_wires = &g_defaultWires;
 // Stands in while no host is installed: every call is logged as such; the undo store is still
 // kept, so that a change never goes unrecorded, and every question counts as not answered.
@@ -101,7 +101,12 @@ GeomDialogPort* g_dialogs = &g_unsetDialogs;
 
 }  // namespace
 
-void WiresWindowPort::MarkChangedByLetter(const QString& letter) {
+void CoreWiresWindow::SetWorkRows(const std::vector<int>& rows) {
+    m_workRows = rows;
+    m_workRowsSet = true;
+}
+
+void CoreWiresWindow::MarkChangedByLetter(const QString& letter) {
     if (letter == QLatin1String("G") || letter == QLatin1String("L")) {
         MarkDescChanged(4, true);
     } else if (letter == QLatin1String("S") || letter == QLatin1String("T") ||
@@ -111,7 +116,7 @@ void WiresWindowPort::MarkChangedByLetter(const QString& letter) {
     }
 }
 
-void WiresWindowPort::UpdateGrid(const UpdateGridArgs& args) {
+void CoreWiresWindow::UpdateGrid(const UpdateGridArgs& args) {
     GeomChange c;
     c.caption = args.caption;
     c.mode = args.mode;
@@ -129,10 +134,18 @@ void WiresWindowPort::UpdateGrid(const UpdateGridArgs& args) {
     ChangeComplete(c);
 }
 
-void WiresWindowPort::ChangeComplete(const GeomChange& change) {
+void CoreWiresWindow::ChangeComplete(const GeomChange& change) {
     GeomChange c = change;
     c.callerPath = JoinCallPath(c.callerPath, QStringLiteral("frmMenus(G).ChangeComplete"));
     CompleteGeomChange(c);
+}
+
+void CoreWiresWindow::EnterShortcutValues(int column, const VVariant&, const VVariant&, int mode,
+                                          bool& flag) {
+    LogLine(QStringLiteral("EnterShortcutValues %1 %2: no Wires window, nothing entered")
+                .arg(mode)
+                .arg(column));
+    flag = false;
 }
 
 WiresWindowPort& wiresWindow() {

@@ -54,56 +54,72 @@ class WiresWindowPort {
 public:
     virtual ~WiresWindowPort() = default;
 
-    virtual bool isOpen() { return false; }
+    virtual bool isOpen() = 0;
     // Current grid row (zero-based, -1 none) and column.
-    virtual int currentRow() { return -1; }
-    virtual int currentColumn() { return 0; }
-    virtual void setCurrentRow(int row) { (void)row; }
+    virtual int currentRow() = 0;
+    virtual int currentColumn() = 0;
+    virtual void setCurrentRow(int row) = 0;
     // The selected rows (zero-based, ascending): the Group Modify rows in Group Modify, else the
     // selected grid rows.
-    virtual std::vector<int> selectedRows() { return {}; }
-    virtual bool groupModify() { return false; }
-    virtual void SelectRows(const std::vector<int>& rows) { (void)rows; }
-    virtual void clearSelection() {}
+    virtual std::vector<int> selectedRows() = 0;
+    virtual bool groupModify() = 0;
+    virtual void SelectRows(const std::vector<int>& rows) = 0;
+    virtual void clearSelection() = 0;
     // 1 or 2 when the column is an X, Y or Z column of that end, else 0.
-    virtual int ColumnWireEnd(int column) {
-        (void)column;
-        return 0;
-    }
+    virtual int ColumnWireEnd(int column) = 0;
 
     // The working rows of the wire commands.
-    virtual void SetWorkRows(const std::vector<int>& rows) {
-        m_workRows = rows;
-        m_workRowsSet = true;
-    }
-    virtual std::vector<int> GetWorkRows() { return m_workRows; }
-    virtual bool workRowsSet() { return m_workRowsSet; }
-    virtual void clearWorkRowsSet() { m_workRowsSet = false; }
+    virtual void SetWorkRows(const std::vector<int>& rows) = 0;
+    virtual std::vector<int> GetWorkRows() = 0;
+    virtual bool workRowsSet() = 0;
+    virtual void clearWorkRowsSet() = 0;
 
     // Marks the description changed for a list letter (Wires and Loads level 4, the other item
     // lists level 3, media nothing).
-    virtual void MarkChangedByLetter(const QString& letter);
+    virtual void MarkChangedByLetter(const QString& letter) = 0;
     // Brackets a wire command that adds rows: the grid position is kept, Group Modify ends.
-    virtual void WireOpBeginEnd(bool begin) { (void)begin; }
+    virtual void WireOpBeginEnd(bool begin) = 0;
     // Rewrites the end cells of the current row when it is one of rows.
-    virtual void refreshRowEnds(const std::vector<int>& rows) { (void)rows; }
-    // The window's completion (UpdateGrid and ChangeComplete). The defaults do the model's part
-    // of the chain (CompleteGeomChange); the window adds its grid refresh.
-    virtual void UpdateGrid(const UpdateGridArgs& args);
-    virtual void ChangeComplete(const GeomChange& change);
+    virtual void refreshRowEnds(const std::vector<int>& rows) = 0;
+    // The window's completion (UpdateGrid and ChangeComplete).
+    virtual void UpdateGrid(const UpdateGridArgs& args) = 0;
+    virtual void ChangeComplete(const GeomChange& change) = 0;
     // Re-captions the unit columns.
-    virtual void RefreshColumnUnits(bool refresh) { (void)refresh; }
+    virtual void RefreshColumnUnits(bool refresh) = 0;
     // The shortcut handling of the wire-end commands (applies the change and records it).
     virtual void EnterShortcutValues(int column, const VVariant& v1, const VVariant& v2, int mode,
-                                     bool& flag) {
-        (void)column;
-        (void)v1;
-        (void)v2;
-        (void)mode;
-        flag = false;
-    }
+                                     bool& flag) = 0;
+};
 
-protected:
+// The Wires window's part that needs no window: the working rows, the change marks and the
+// model's part of the completion chain (CompleteGeomChange). With no window there is no current,
+// selected or end cell, and a shortcut entry is refused with a log line. The port in use until the
+// program installs the window's own, and the base of that one and of the tests' fakes.
+class CoreWiresWindow : public WiresWindowPort {
+public:
+    bool isOpen() override { return false; }
+    int currentRow() override { return -1; }
+    int currentColumn() override { return 0; }
+    void setCurrentRow(int) override {}
+    std::vector<int> selectedRows() override { return {}; }
+    bool groupModify() override { return false; }
+    void SelectRows(const std::vector<int>&) override {}
+    void clearSelection() override {}
+    int ColumnWireEnd(int) override { return 0; }
+    void SetWorkRows(const std::vector<int>& rows) override;
+    std::vector<int> GetWorkRows() override { return m_workRows; }
+    bool workRowsSet() override { return m_workRowsSet; }
+    void clearWorkRowsSet() override { m_workRowsSet = false; }
+    void MarkChangedByLetter(const QString& letter) override;
+    void WireOpBeginEnd(bool) override {}
+    void refreshRowEnds(const std::vector<int>&) override {}
+    void UpdateGrid(const UpdateGridArgs& args) override;
+    void ChangeComplete(const GeomChange& change) override;
+    void RefreshColumnUnits(bool) override {}
+    void EnterShortcutValues(int column, const VVariant& v1, const VVariant& v2, int mode,
+                             bool& flag) override;
+
+private:
     std::vector<int> m_workRows;
     bool m_workRowsSet = false;
 };

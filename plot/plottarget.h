@@ -11,8 +11,9 @@ public:
 
     virtual double scaleWidth() const = 0;  // pixels
     virtual double scaleHeight() const = 0;
-    virtual double twipsPerPixelX() const { return 15.0; }
-    virtual double twipsPerPixelY() const { return 15.0; }
+    // 15 at 96 dpi.
+    virtual double twipsPerPixelX() const = 0;
+    virtual double twipsPerPixelY() const = 0;
     // Extent of text in the current font, pixels.
     virtual double textWidth(const QString& text) const = 0;
     virtual double textHeight(const QString& text) const = 0;

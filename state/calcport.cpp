@@ -1,7 +1,9 @@
 #include "state/calcport.h"
 
+#include "common/sessionlog.h"
+
 namespace {
-CalcPort g_silent;
+SilentCalcPort g_silent;
 CalcPort* g_port = &g_silent;
 }  // namespace
 
@@ -11,4 +13,11 @@ CalcPort& calcDriver() {
 
 void setCalcPort(CalcPort* port) {
     g_port = port ? port : &g_silent;
+}
+
+void SilentCalcPort::RunGeometrySegCheck(bool, int32_t kind, int32_t& result, bool, bool, bool) {
+    LogLine(
+        QStringLiteral("RunGeometrySegCheck %1: no calculation driver installed, nothing checked")
+            .arg(kind));
+    result = 0;
 }

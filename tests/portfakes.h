@@ -157,7 +157,7 @@ private:
     CallLog& m_log;
 };
 
-class FakeCalc : public CalcPort {
+class FakeCalc : public SilentCalcPort {
 public:
     FakeCalc(CallLog& log, FakeResults& results) : m_log(log), m_results(results) {
         setCalcPort(this);

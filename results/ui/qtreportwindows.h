@@ -34,7 +34,7 @@ public:
 
 // The run driver's services as the program has them: the engine's printed output offered after a
 // failed run opens in a text window.
-class EditorRunDriverPort : public RunDriverPort {
+class EditorRunDriverPort : public CoreRunDriver {
 public:
     void OpenFileInEditor(const QString& path) override;
 };

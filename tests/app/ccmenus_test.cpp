@@ -27,7 +27,7 @@ struct Call {
     bool operator==(const Call&) const = default;
 };
 
-class RecordingDispatcher : public DispatcherPort {
+class RecordingDispatcher : public SilentDispatcherPort {
 public:
     RecordingDispatcher() { setDispatcherPort(this); }
     ~RecordingDispatcher() override { setDispatcherPort(nullptr); }

@@ -15,7 +15,7 @@
 
 namespace {
 
-class RecordingDispatcher : public DispatcherPort {
+class RecordingDispatcher : public SilentDispatcherPort {
 public:
     RecordingDispatcher() { setDispatcherPort(this); }
     ~RecordingDispatcher() override { setDispatcherPort(nullptr); }

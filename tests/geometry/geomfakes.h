@@ -90,7 +90,7 @@ private:
     CallLog& m_log;
 };
 
-class FakeWiresWindow : public WiresWindowPort {
+class FakeWiresWindow : public CoreWiresWindow {
 public:
     explicit FakeWiresWindow(CallLog& log) : m_log(log) { setWiresWindowPort(this); }
     ~FakeWiresWindow() override { setWiresWindowPort(nullptr); }
@@ -111,11 +111,11 @@ public:
                       .arg(a.mode)
                       .arg(a.shift)
                       .arg(a.firstWire));
-        WiresWindowPort::UpdateGrid(a);
+        CoreWiresWindow::UpdateGrid(a);
     }
     void ChangeComplete(const GeomChange& c) override {
         m_log.add(QStringLiteral("ChangeComplete %1").arg(c.caption));
-        WiresWindowPort::ChangeComplete(c);
+        CoreWiresWindow::ChangeComplete(c);
     }
     void EnterShortcutValues(int col, const VVariant& v1, const VVariant& v2, int mode,
                              bool& flag) override {

@@ -14,13 +14,15 @@
 #include <cmath>
 #include <functional>
 
-// A target with fixed metrics: a text is 4/3 pixel high per point and each character is as wide
-// as the font is high in points.
+// A target with fixed metrics: 96 dpi, a text is 4/3 pixel high per point and each character is
+// as wide as the font is high in points.
 class FakeTarget : public PlotTarget {
 public:
     FakeTarget(double w, double h) : m_w(w), m_h(h) {}
     double scaleWidth() const override { return m_w; }
     double scaleHeight() const override { return m_h; }
+    double twipsPerPixelX() const override { return 15.0; }
+    double twipsPerPixelY() const override { return 15.0; }
     double textWidth(const QString& text) const override { return text.size() * m_font; }
     double textHeight(const QString&) const override { return m_font * 4.0 / 3.0; }
     double fontSize() const override { return m_font; }

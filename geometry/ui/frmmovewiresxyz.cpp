@@ -8,10 +8,8 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 frmMoveWiresXYZ::frmMoveWiresXYZ(QWidget* parent) : GeomDialogBase(parent) {
@@ -36,15 +34,7 @@ frmMoveWiresXYZ::frmMoveWiresXYZ(QWidget* parent) : GeomDialogBase(parent) {
     connect(chkCopySLT, &QCheckBox::toggled, this, [this] { setEdited(); });
     rows->addWidget(chkCopySLT, 5, 2);
     top->addLayout(rows);
-    auto* buttons = new QHBoxLayout;
-    m_cmdOk = makeButton(QStringLiteral("cmdOk"), QStringLiteral("&Ok"));
-    m_cmdCancel = makeButton(QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"));
-    buttons->addStretch();
-    buttons->addWidget(m_cmdOk);
-    buttons->addWidget(m_cmdCancel);
-    top->addLayout(buttons);
-    connect(m_cmdOk, &QPushButton::clicked, this, [this] { tryClose(); });
-    connect(m_cmdCancel, &QPushButton::clicked, this, [this] { cancelAndClose(); });
+    addOkCancelRow(top);
 }
 
 void frmMoveWiresXYZ::fill(bool showRange, bool copy, const MoveDialogValues& v) {
@@ -55,12 +45,7 @@ void frmMoveWiresXYZ::fill(bool showRange, bool copy, const MoveDialogValues& v)
     const QString verb = copy ? QStringLiteral("copy") : QStringLiteral("move");
     lblInput[0]->setText(QStringLiteral("First wire to ") + verb);
     lblInput[1]->setText(QStringLiteral("Last wire to ") + verb);
-    txtInput[0]->setText(QString::number(v.first));
-    txtInput[1]->setText(QString::number(v.last));
-    for (int i = 0; i < 2; ++i) {
-        lblInput[i]->setVisible(showRange);
-        txtInput[i]->setVisible(showRange);
-    }
+    fillRangeRows(lblInput.data(), txtInput.data(), v.first, v.last, showRange);
     const QString word = copy ? QStringLiteral("Offset copy") : QStringLiteral("Move");
     const char* axes[3] = {" X by ", " Y by ", " Z by "};
     const float offsets[3] = {v.dX, v.dY, v.dZ};
@@ -157,12 +142,5 @@ bool frmMoveWiresXYZ::validateEntries() {
 
 void frmMoveWiresXYZ::ShowMoveWiresDialog(bool showRange, bool copy, bool& ok, bool& cancel,
                                           MoveDialogValues& v, QWidget* parent) {
-    frmMoveWiresXYZ form(parent);
-    form.fill(showRange, copy, v);
-    form.exec();
-    cancel = form.cancelled();
-    ok = !cancel;
-    if (!cancel) {
-        form.read(v);
-    }
+    showModal<frmMoveWiresXYZ>(showRange, ok, cancel, v, parent, copy);
 }

@@ -10,7 +10,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 frmReflectWires::frmReflectWires(QWidget* parent) : GeomDialogBase(parent) {
@@ -42,27 +41,14 @@ frmReflectWires::frmReflectWires(QWidget* parent) : GeomDialogBase(parent) {
     connect(chkCopySLT, &QCheckBox::toggled, this, [this] { setEdited(); });
     rows->addWidget(chkCopySLT, 4, 0, 1, 2);
     top->addLayout(rows);
-    auto* buttons = new QHBoxLayout;
-    m_cmdOk = makeButton(QStringLiteral("cmdOk"), QStringLiteral("&Ok"));
-    m_cmdCancel = makeButton(QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"));
-    buttons->addStretch();
-    buttons->addWidget(m_cmdOk);
-    buttons->addWidget(m_cmdCancel);
-    top->addLayout(buttons);
-    connect(m_cmdOk, &QPushButton::clicked, this, [this] { tryClose(); });
-    connect(m_cmdCancel, &QPushButton::clicked, this, [this] { cancelAndClose(); });
+    addOkCancelRow(top);
 }
 
 void frmReflectWires::fill(bool showRange, const ReflectDialogValues& v) {
     m_loading = true;
     m_showRange = showRange;
     m_values = v;
-    txtInput[0]->setText(QString::number(v.first));
-    txtInput[1]->setText(QString::number(v.last));
-    for (int i = 0; i < 2; ++i) {
-        lblInput[i]->setVisible(showRange);
-        txtInput[i]->setVisible(showRange);
-    }
+    fillRangeRows(lblInput.data(), txtInput.data(), v.first, v.last, showRange);
     txtInput[2]->setText(QString::number(v.listPosition));
     // The planes start clear, whatever was chosen last time.
     for (QCheckBox* b : chkPlane) {
@@ -88,18 +74,8 @@ bool frmReflectWires::validateEntries() {
         return false;
     }
     const int32_t wires = curDesc().DescRecord.NWires;
-    if (m_showRange) {
-        const char* prefixes[2] = {"First Wire: ", "Last Wire: "};
-        for (int i = 0; i < 2; ++i) {
-            const QualDataResult r = QualData(VVariant(txtInput[i]->text()), QualDataType::Int32,
-                                              QualBoundCode::Positive);
-            if (!r.ok) {
-                refuse(QLatin1String(prefixes[i]) + r.message);
-                txtInput[i]->setFocus();
-                return false;
-            }
-            (i == 0 ? v.first : v.last) = static_cast<int32_t>(r.result.toDouble());
-        }
+    if (m_showRange && !readRangeRows(txtInput.data(), v.first, v.last)) {
+        return false;
     }
     const QualDataResult r =
         QualData(VVariant(txtInput[2]->text()), QualDataType::Int32, QualBoundCode::Between,
@@ -117,12 +93,5 @@ bool frmReflectWires::validateEntries() {
 
 void frmReflectWires::ShowReflectDialog(bool showRange, bool& edited, bool& cancel,
                                         ReflectDialogValues& v, QWidget* parent) {
-    frmReflectWires form(parent);
-    form.fill(showRange, v);
-    form.exec();
-    cancel = form.cancelled();
-    edited = !cancel;
-    if (!cancel) {
-        form.read(v);
-    }
+    showModal<frmReflectWires>(showRange, edited, cancel, v, parent);
 }

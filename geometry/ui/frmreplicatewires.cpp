@@ -10,10 +10,8 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -70,15 +68,7 @@ frmReplicateWires::frmReplicateWires(QWidget* parent) : GeomDialogBase(parent) {
     details->addWidget(lblInput[9], 1, 0);
     details->addWidget(txtInput[9], 1, 1);
     top->addLayout(details);
-    auto* buttons = new QHBoxLayout;
-    m_cmdOk = makeButton(QStringLiteral("cmdOk"), QStringLiteral("&Ok"));
-    m_cmdCancel = makeButton(QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"));
-    buttons->addStretch();
-    buttons->addWidget(m_cmdOk);
-    buttons->addWidget(m_cmdCancel);
-    top->addLayout(buttons);
-    connect(m_cmdOk, &QPushButton::clicked, this, [this] { tryClose(); });
-    connect(m_cmdCancel, &QPushButton::clicked, this, [this] { cancelAndClose(); });
+    addOkCancelRow(top);
 }
 
 void frmReplicateWires::fill(bool showRange, bool cylindrical, const ReplicateDialogValues& v) {
@@ -86,12 +76,7 @@ void frmReplicateWires::fill(bool showRange, bool cylindrical, const ReplicateDi
     m_showRange = showRange;
     m_cylindrical = cylindrical;
     m_values = v;
-    txtInput[0]->setText(QString::number(v.first));
-    txtInput[1]->setText(QString::number(v.last));
-    for (int i = 0; i < 2; ++i) {
-        lblInput[i]->setVisible(showRange);
-        txtInput[i]->setVisible(showRange);
-    }
+    fillRangeRows(lblInput.data(), txtInput.data(), v.first, v.last, showRange);
     txtInput[2]->setText(QString::number(v.copies));
     for (int i = 0; i < 3; ++i) {
         txtInput[3 + i]->setText(FormatSigDigits(v.offsets[static_cast<size_t>(i)], 6));
@@ -128,17 +113,10 @@ bool frmReplicateWires::validateEntries() {
         out = r.result.toDouble();
         return true;
     };
-    double x = 0;
-    if (m_showRange) {
-        if (!check(0, QualDataType::Int32, QualBoundCode::Positive, "First Wire: ", x)) {
-            return false;
-        }
-        v.first = static_cast<int32_t>(x);
-        if (!check(1, QualDataType::Int32, QualBoundCode::Positive, "Last Wire: ", x)) {
-            return false;
-        }
-        v.last = static_cast<int32_t>(x);
+    if (m_showRange && !readRangeRows(txtInput.data(), v.first, v.last)) {
+        return false;
     }
+    double x = 0;
     if (!check(2, QualDataType::Int32,
                m_cylindrical ? QualBoundCode::AtLeastOne : QualBoundCode::NonNegative,
                "Number of copies: ", x)) {
@@ -197,12 +175,5 @@ bool frmReplicateWires::validateEntries() {
 void frmReplicateWires::ShowReplicateDialog(bool showRange, bool& edited, bool& cancel,
                                             bool cylindrical, ReplicateDialogValues& v,
                                             QWidget* parent) {
-    frmReplicateWires form(parent);
-    form.fill(showRange, cylindrical, v);
-    form.exec();
-    cancel = form.cancelled();
-    edited = !cancel;
-    if (!cancel) {
-        form.read(v);
-    }
+    showModal<frmReplicateWires>(showRange, edited, cancel, v, parent, cylindrical);
 }

@@ -1,13 +1,17 @@
 #include "geometry/ui/geomdialogbase.h"
 
 #include "common/dialogport.h"
+#include "common/qualdata.h"
 #include "common/ui/formhelpers.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QVBoxLayout>
 
 GeomDialogBase::GeomDialogBase(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
@@ -28,6 +32,44 @@ QPushButton* GeomDialogBase::makeButton(const QString& name, const QString& capt
     b->setObjectName(name);
     b->setAutoDefault(false);
     return b;
+}
+
+void GeomDialogBase::addOkCancelRow(QVBoxLayout* top) {
+    auto* buttons = new QHBoxLayout;
+    m_cmdOk = makeButton(QStringLiteral("cmdOk"), QStringLiteral("&Ok"));
+    m_cmdCancel = makeButton(QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"));
+    buttons->addStretch();
+    buttons->addWidget(m_cmdOk);
+    buttons->addWidget(m_cmdCancel);
+    top->addLayout(buttons);
+    connect(m_cmdOk, &QPushButton::clicked, this, [this] { tryClose(); });
+    connect(m_cmdCancel, &QPushButton::clicked, this, [this] { cancelAndClose(); });
+}
+
+void GeomDialogBase::fillRangeRows(QLabel* const* labels, QLineEdit* const* entries, int32_t first,
+                                   int32_t last, bool showRange) {
+    entries[0]->setText(QString::number(first));
+    entries[1]->setText(QString::number(last));
+    for (int i = 0; i < 2; ++i) {
+        labels[i]->setVisible(showRange);
+        entries[i]->setVisible(showRange);
+    }
+}
+
+bool GeomDialogBase::readRangeRows(QLineEdit* const* entries, int32_t& first, int32_t& last) {
+    const char* prefixes[2] = {"First Wire: ", "Last Wire: "};
+    for (int i = 0; i < 2; ++i) {
+        const QualDataResult r =
+            QualData(VVariant(entries[i]->text()), QualDataType::Int32, QualBoundCode::Positive);
+        if (!r.ok) {
+            refuse(QLatin1String(prefixes[i]) + r.message);
+            entries[i]->setFocus();
+            entries[i]->selectAll();
+            return false;
+        }
+        (i == 0 ? first : last) = static_cast<int32_t>(r.result.toDouble());
+    }
+    return true;
 }
 
 bool GeomDialogBase::eventFilter(QObject* watched, QEvent* event) {

@@ -3,8 +3,12 @@
 #include <QDialog>
 #include <QString>
 
+#include <cstdint>
+
+class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 
 // What the geometry tools' dialogs share: the loading, edit-pending and cancel flags, Enter and
 // Escape handling (Escape cancels when nothing was changed, else moves to Cancel), whole-text
@@ -18,11 +22,13 @@ public:
     bool editPending() const { return m_editPending; }
 
     // Shows a tool dialog modally on values v; ok and cancel as the tools' callers expect, and v
-    // takes the entries unless cancelled.
-    template <typename Form, typename Values>
-    static void showModal(bool showRange, bool& ok, bool& cancel, Values& v, QWidget* parent) {
+    // takes the entries unless cancelled. A form whose fill takes more switches gets them after
+    // showRange.
+    template <typename Form, typename Values, typename... Switches>
+    static void showModal(bool showRange, bool& ok, bool& cancel, Values& v, QWidget* parent,
+                          Switches... switches) {
         Form form(parent);
-        form.fill(showRange, v);
+        form.fill(showRange, switches..., v);
         form.exec();
         cancel = form.cancelled();
         ok = !cancel;
@@ -37,6 +43,15 @@ protected:
     // A line edit that selects its whole text on focus and double-click and sets the edit flag.
     QLineEdit* makeEntry(const QString& name);
     QPushButton* makeButton(const QString& name, const QString& caption);
+    // The Ok and Cancel buttons, right-aligned, as the last row of top.
+    void addOkCancelRow(QVBoxLayout* top);
+    // The First and Last wire rows take the range and are shown only where the dialog asks for it
+    // (no rows are selected in the Wires window).
+    static void fillRangeRows(QLabel* const* labels, QLineEdit* const* entries, int32_t first,
+                              int32_t last, bool showRange);
+    // Reads the First and Last wire entries as whole positive numbers; false after the message,
+    // with the faulty entry focused.
+    bool readRangeRows(QLineEdit* const* entries, int32_t& first, int32_t& last);
     // Shows prefix + message with the exclamation icon; the edit flag is cleared.
     void refuse(const QString& text);
     void setEdited() {

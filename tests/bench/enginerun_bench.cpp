@@ -8,15 +8,14 @@
 #include "calc/outputreader.h"
 #include "calc/rundriver.h"
 #include "calc/ui/frmcalcprogress.h"
+#include "calcrun/nec2cdirect.h"
 #include "common/dialogport.h"
 #include "common/enginecaps.h"
 #include "common/programend.h"
 #include "common/scripteddialogport.h"
 #include "common/settingsstore.h"
 #include "common/startvalues.h"
-#include "model/descarraytools.h"
 #include "model/description.h"
-#include "model/segtable.h"
 #include "platform/outsidelib.h"
 #include "state/calcstate.h"
 #include "state/nearfieldsetup.h"
@@ -26,8 +25,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -36,32 +33,11 @@
 
 namespace {
 
+// A twentieth of a wavelength a segment.
 void makeWire(int n) {
     resetCurDesc();
     resetCalcResults();
-    Description& d = curDesc();
-    DescArrayTools t;
-    t.ResizeWires(d, 1, true);
-    const float length = 0.05f * static_cast<float>(n);  // a twentieth of a wavelength a segment
-    d.WireEnds(3, 1, 1) = -length / 2;
-    d.WireEnds(3, 2, 1) = length / 2;
-    d.WireDia(1) = 0.002f;
-    d.WireSegs(1) = n;
-    d.WireLength(1) = length;
-    t.ResizeSources(d, 1, true);
-    d.SrcType(1) = QStringLiteral("V");
-    d.SrcValue(1) = {1.0f, 0.0f};
-    d.ObjPos(objtype::Source, objfield::Wire, 1, 1) = 1;
-    d.ObjPos(objtype::Source, objfield::AbsSeg, 1, 1) = static_cast<float>(n / 2 + 1);
-    d.DescRecord.GroundLetter = "F";
-    d.DescRecord.AnalysisLetter = "H";
-    d.DescRecord.PlotTypeLetter = "E";
-    d.DescRecord.FreqMHz = 149.896f;
-    d.DescRecord.RangeLetter = "F";
-    d.DescRecord.Step2D = 1.0f;
-    d.DescRecord.Step3D = 5.0f;
-    d.DescRecord.EndAngle = 360.0f;
-    BuildSegTable(d.DescRecord.NWires, d.WireSegs, d.WireSegRange);
+    makeStraightWire(n, 0.05f * static_cast<float>(n), n / 2 + 1, 149.896f);
     calcState().CurFreqMHz = 149.896f;
 }
 
@@ -149,18 +125,11 @@ int main(int argc, char** argv) {
                 QByteArray::number(s.PatternAngles[1]) + ' ' +
                 QByteArray::number(s.PatternAngles[2]) + ' ' +
                 QByteArray::number(s.PatternAngles[3]) + "\nEN\n";
-            QFile f(dir.filePath(QStringLiteral("direct.nec")));
-            if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            if (!writeDirectDeck(dir.path(), deck)) {
                 return 2;
             }
-            f.write(deck);
-            f.close();
-            QProcess p;
-            p.setWorkingDirectory(dir.path());
             t.restart();
-            p.start(QStringLiteral("/usr/bin/nec2c"),
-                    {QStringLiteral("-idirect.nec"), QStringLiteral("-odirect.out")});
-            if (!p.waitForFinished(600000) || p.exitCode() != 0) {
+            if (!runNec2cOnDirectDeck(dir.path(), 600000)) {
                 std::fprintf(stderr, "nec2c failed on %d segments\n", n);
                 return 1;
             }

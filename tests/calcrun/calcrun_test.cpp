@@ -1,13 +1,12 @@
 #include "calc/calcexchange.h"
 #include "calc/calcprogress.h"
-#include "state/calcstate.h"
 #include "calc/enginechoice.h"
 #include "calc/groundfiles.h"
 #include "calc/outputreader.h"
 #include "calc/prerunchecks.h"
-#include "state/resultstate.h"
 #include "calc/rundriver.h"
 #include "calc/ui/frmcalcprogress.h"
+#include "calcrun/nec2cdirect.h"
 #include "common/dialogport.h"
 #include "common/enginecaps.h"
 #include "common/programend.h"
@@ -18,8 +17,10 @@
 #include "model/descarraytools.h"
 #include "model/description.h"
 #include "model/segtable.h"
+#include "state/calcstate.h"
 #include "state/nearfieldsetup.h"
 #include "state/patternlayout.h"
+#include "state/resultstate.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -45,28 +46,7 @@ int32_t fixedRunId() {
 
 // One wire of 3 segments along z with a voltage source on segment 2, in free space.
 void makeDipole() {
-    Description& d = curDesc();
-    DescArrayTools t;
-    t.ResizeWires(d, 1, true);
-    d.WireEnds(3, 1, 1) = -1.0f;
-    d.WireEnds(3, 2, 1) = 1.0f;
-    d.WireDia(1) = 0.002f;
-    d.WireSegs(1) = 3;
-    d.WireLength(1) = 2.0f;
-    t.ResizeSources(d, 1, true);
-    d.SrcType(1) = QStringLiteral("V");
-    d.SrcValue(1) = {1.0f, 0.0f};
-    d.ObjPos(objtype::Source, objfield::Wire, 1, 1) = 1;
-    d.ObjPos(objtype::Source, objfield::AbsSeg, 1, 1) = 2;
-    d.DescRecord.GroundLetter = "F";
-    d.DescRecord.AnalysisLetter = "H";
-    d.DescRecord.PlotTypeLetter = "E";
-    d.DescRecord.FreqMHz = 14.2f;
-    d.DescRecord.RangeLetter = "F";
-    d.DescRecord.Step2D = 1.0f;
-    d.DescRecord.Step3D = 5.0f;
-    d.DescRecord.EndAngle = 360.0f;
-    BuildSegTable(d.DescRecord.NWires, d.WireSegs, d.WireSegRange);
+    makeStraightWire(3, 2.0f, 2, 14.2f);
 }
 
 class CalcRunTest : public ::testing::Test {

@@ -7,6 +7,7 @@
 #include "calc/outputreader.h"
 #include "calc/rundriver.h"
 #include "calc/ui/frmcalcprogress.h"
+#include "calcrun/nec2cdirect.h"
 #include "common/dialogport.h"
 #include "common/enginecaps.h"
 #include "common/programend.h"
@@ -33,7 +34,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -46,10 +46,6 @@
 
 namespace {
 
-bool haveNec2c() {
-    return QFileInfo(QStringLiteral("/usr/bin/nec2c")).isExecutable();
-}
-
 struct Nec2cResult {
     std::complex<double> z;
     double maxGain = -999;
@@ -59,17 +55,7 @@ struct Nec2cResult {
 // nec2c on a deck in dir: the impedance of the first input row and the largest total gain.
 Nec2cResult runNec2c(const QString& dir, const QByteArray& deck) {
     Nec2cResult r;
-    QFile f(dir + QStringLiteral("/direct.nec"));
-    if (!f.open(QIODevice::WriteOnly)) {
-        return r;
-    }
-    f.write(deck);
-    f.close();
-    QProcess p;
-    p.setWorkingDirectory(dir);
-    p.start(QStringLiteral("/usr/bin/nec2c"),
-            {QStringLiteral("-idirect.nec"), QStringLiteral("-odirect.out")});
-    if (!p.waitForFinished(120000) || p.exitCode() != 0) {
+    if (!writeDirectDeck(dir, deck) || !runNec2cOnDirectDeck(dir, 120000)) {
         return r;
     }
     QFile out(dir + QStringLiteral("/direct.out"));
@@ -335,30 +321,9 @@ TEST_F(RealEngineRun, ImportedDecksGiveNec2csFeedImpedance) {
 // Cancel while nec2c works on a long wire: the engine and its solver are gone afterwards, the
 // run counts as failed and the description is the one the user had.
 TEST_F(RealEngineRun, CancelEndsTheEngineAndItsSolverAndKeepsTheDescription) {
-    Description& d = curDesc();
-    DescArrayTools t;
-    t.ResizeWires(d, 1, true);
-    d.WireEnds(3, 1, 1) = -150.0f;
-    d.WireEnds(3, 2, 1) = 150.0f;
-    d.WireDia(1) = 0.002f;
-    d.WireSegs(1) = 3000;
-    d.WireLength(1) = 300.0f;
-    t.ResizeSources(d, 1, true);
-    d.SrcType(1) = QStringLiteral("V");
-    d.SrcValue(1) = {1.0f, 0.0f};
-    d.ObjPos(objtype::Source, objfield::Wire, 1, 1) = 1;
-    d.ObjPos(objtype::Source, objfield::AbsSeg, 1, 1) = 1500;
-    d.DescRecord.GroundLetter = "F";
-    d.DescRecord.AnalysisLetter = "H";
-    d.DescRecord.PlotTypeLetter = "E";
-    d.DescRecord.FreqMHz = 149.896f;
-    d.DescRecord.RangeLetter = "F";
-    d.DescRecord.Step2D = 1.0f;
-    d.DescRecord.Step3D = 5.0f;
-    d.DescRecord.EndAngle = 360.0f;
-    BuildSegTable(d.DescRecord.NWires, d.WireSegs, d.WireSegRange);
+    makeStraightWire(3000, 300.0f, 1500, 149.896f);
     calcState().CurFreqMHz = 149.896f;
-    const Description before = d;
+    const Description before = curDesc();
 
     // nec2c processes working in this run's folder.
     const QString work = QDir(m_dir.path()).canonicalPath();
@@ -367,8 +332,7 @@ TEST_F(RealEngineRun, CancelEndsTheEngineAndItsSolverAndKeepsTheDescription) {
         QDirIterator it(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
         while (it.hasNext()) {
             const QString proc = it.next();
-            if (QFileInfo(proc + QStringLiteral("/exe")).symLinkTarget() ==
-                    QStringLiteral("/usr/bin/nec2c") &&
+            if (QFileInfo(proc + QStringLiteral("/exe")).symLinkTarget() == nec2cProgram() &&
                 QFileInfo(proc + QStringLiteral("/cwd")).symLinkTarget().startsWith(work)) {
                 ++n;
             }

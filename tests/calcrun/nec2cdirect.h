@@ -1,0 +1,68 @@
+#pragma once
+
+// What the engine tests and the engine benchmark share: a straight centre-fed wire as the
+// description, and nec2c run directly on a deck, whose numbers and times the program's own run is
+// held against.
+
+#include "model/descarraytools.h"
+#include "model/description.h"
+#include "model/segtable.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QString>
+
+inline QString nec2cProgram() {
+    return QStringLiteral("/usr/bin/nec2c");
+}
+
+inline bool haveNec2c() {
+    return QFileInfo(nec2cProgram()).isExecutable();
+}
+
+// A wire of segs segments along z, centred on the origin, 2 mm thick, fed with 1 V on segment
+// feedSeg in free space at freqMHz; the far field in steps of 1 degree (3-D 5) over 360 degrees.
+inline void makeStraightWire(int segs, float length, int feedSeg, float freqMHz) {
+    Description& d = curDesc();
+    DescArrayTools t;
+    t.ResizeWires(d, 1, true);
+    d.WireEnds(3, 1, 1) = -length / 2;
+    d.WireEnds(3, 2, 1) = length / 2;
+    d.WireDia(1) = 0.002f;
+    d.WireSegs(1) = segs;
+    d.WireLength(1) = length;
+    t.ResizeSources(d, 1, true);
+    d.SrcType(1) = QStringLiteral("V");
+    d.SrcValue(1) = {1.0f, 0.0f};
+    d.ObjPos(objtype::Source, objfield::Wire, 1, 1) = 1;
+    d.ObjPos(objtype::Source, objfield::AbsSeg, 1, 1) = static_cast<float>(feedSeg);
+    d.DescRecord.GroundLetter = "F";
+    d.DescRecord.AnalysisLetter = "H";
+    d.DescRecord.PlotTypeLetter = "E";
+    d.DescRecord.FreqMHz = freqMHz;
+    d.DescRecord.RangeLetter = "F";
+    d.DescRecord.Step2D = 1.0f;
+    d.DescRecord.Step3D = 5.0f;
+    d.DescRecord.EndAngle = 360.0f;
+    BuildSegTable(d.DescRecord.NWires, d.WireSegs, d.WireSegRange);
+}
+
+// Writes the deck as "direct.nec" in dir.
+inline bool writeDirectDeck(const QString& dir, const QByteArray& deck) {
+    QFile f(dir + QStringLiteral("/direct.nec"));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        return false;
+    }
+    return f.write(deck) == deck.size();
+}
+
+// nec2c on dir's "direct.nec", printing into "direct.out"; false when it did not end well in time.
+inline bool runNec2cOnDirectDeck(const QString& dir, int timeoutMs) {
+    QProcess p;
+    p.setWorkingDirectory(dir);
+    p.start(nec2cProgram(), {QStringLiteral("-idirect.nec"), QStringLiteral("-odirect.out")});
+    return p.waitForFinished(timeoutMs) && p.exitStatus() == QProcess::NormalExit &&
+           p.exitCode() == 0;
+}

@@ -1,14 +1,9 @@
 #include "editors/ui/programwirecells.h"
 
-#include "editors/ui/editorwindows.h"
 #include "editors/ui/frmmenus.h"
+#include "editors/ui/programwireswindow.h"
 
 namespace {
-
-frmMenus* wiresWin() {
-    EditorWindows* w = editorWindows();
-    return w ? w->window(QStringLiteral("G")) : nullptr;
-}
 
 // The zero-based item row under the grid's cursor; -1 when none.
 int currentItemRow(frmMenus& win) {
@@ -19,12 +14,12 @@ int currentItemRow(frmMenus& win) {
 }  // namespace
 
 bool ProgramWireCells::isAddRow() {
-    frmMenus* win = wiresWin();
+    frmMenus* win = shownWiresWindow();
     return win && currentItemRow(*win) >= win->editor().itemCount();
 }
 
 void ProgramWireCells::SetGridCellValue(int column, float value) {
-    frmMenus* win = wiresWin();
+    frmMenus* win = shownWiresWindow();
     if (win) {
         WriteWireCell(currentItemRow(*win), column, value);
     }
@@ -36,7 +31,7 @@ void ProgramWireCells::ReBindGrid(bool keepPosition) {
 }
 
 void ProgramWireCells::refreshGrid() {
-    if (frmMenus* win = wiresWin()) {
+    if (frmMenus* win = shownWiresWindow()) {
         win->RefreshListWindow(false);
     }
 }

@@ -1,32 +1,20 @@
 #include "editors/ui/programwiresquery.h"
 
-#include "editors/ui/editorwindows.h"
 #include "editors/ui/frmmenus.h"
 #include "editors/ui/itemgrid.h"
+#include "editors/ui/programwireswindow.h"
 
 #include <QtGlobal>
 
-namespace {
-
-frmMenus* wiresWindow() {
-    EditorWindows* windows = editorWindows();
-    if (!windows || !windows->isShown(QStringLiteral("G"))) {
-        return nullptr;
-    }
-    return windows->window(QStringLiteral("G"));
-}
-
-}  // namespace
-
 bool ProgramWiresWindowQuery::wiresWindowShown() {
-    return wiresWindow() != nullptr;
+    return shownWiresWindow() != nullptr;
 }
 
 void ProgramWiresWindowQuery::GetGridPosition(int32_t& row, int32_t& column, int32_t& bookmark,
                                               bool& flag) {
     row = column = bookmark = 0;
     flag = false;
-    frmMenus* w = wiresWindow();
+    frmMenus* w = shownWiresWindow();
     if (!w) {
         return;
     }

@@ -2,12 +2,14 @@
 // joined by 22,260 wires of two segments. Run offscreen:
 //   QT_QPA_PLATFORM=offscreen build/bench/viewant_bench [repetitions]
 #include "common/plotsettings.h"
+#include "common/programend.h"
 #include "model/descarraytools.h"
 #include "model/description.h"
 #include "model/wireconn.h"
 #include "platform/outsidelib.h"
 #include "plot/ui/frmviewant.h"
 #include "plot/viewantenna.h"
+#include "state/resultstate.h"
 
 #include <QApplication>
 
@@ -83,7 +85,17 @@ int main(int argc, char** argv) {
     w.show();
     app.processEvents();
     w.RedrawViewAntenna();
-    for (const int flags : {(1 << 0), (1 << 0) | (1 << 4) | (1 << 6)}) {
+    // Currents of a run on every segment, so that the current traces are drawn too.
+    {
+        const Description& d = curDesc();
+        VArray<CplxSng, 1>& c = calcResults().SegmentCurrents;
+        c.ReDim(1, d.WireSegRange(2, d.DescRecord.NWires));
+        for (int32_t i = 1; i <= c.UBound(1); ++i) {
+            c(i) = CplxSng{static_cast<float>(i % 97) / 97.0f, 0.25f};
+        }
+        changeState().DescChangeLevel = 0;
+    }
+    for (const int flags : {(1 << 0), (1 << 0) | (1 << 4) | (1 << 6), (1 << 0) | (1 << 1)}) {
         VAShowFlags() = flags;
         std::vector<double> times;
         for (int r = 0; r < reps; ++r) {
@@ -94,7 +106,9 @@ int main(int argc, char** argv) {
         }
         std::sort(times.begin(), times.end());
         std::printf("redraw (%s): median %.1f ms, max %.1f ms over %d\n",
-                    flags == 1 ? "wires and axes" : "with segment dots, junctions and numbers",
+                    flags == 1         ? "wires and axes"
+                    : (flags & 2) != 0 ? "wires, axes and currents"
+                                       : "with segment dots, junctions and numbers",
                     times[times.size() / 2], times.back(), reps);
     }
 

@@ -21,10 +21,6 @@ bool wireCounted(const Description& d, int w) {
            ViewWireConn(d, 1, 2, w) != 0;
 }
 
-Point3 wireEnd(const Description& d, int e, int w) {
-    return Point3{d.WireEnds(1, e, w), d.WireEnds(2, e, w), d.WireEnds(3, e, w)};
-}
-
 // Rounds a projected coordinate; far points keep their direction at a magnitude of 1e6 so that
 // clipping still sees where they lie.
 PixelPoint roundPixel(double X, double Y) {
@@ -54,6 +50,17 @@ double guardSmall(double v) {
 }
 
 }  // namespace
+
+Point3 WireEndPoint(const Description& d, int e, int w) {
+    return Point3{d.WireEnds(1, e, w), d.WireEnds(2, e, w), d.WireEnds(3, e, w)};
+}
+
+Point3 PointAlongWire(const Description& d, int w, double f) {
+    const Point3 a = WireEndPoint(d, 1, w), b = WireEndPoint(d, 2, w);
+    return Point3{static_cast<float>(a.x + f * (b.x - a.x)),
+                  static_cast<float>(a.y + f * (b.y - a.y)),
+                  static_cast<float>(a.z + f * (b.z - a.z))};
+}
 
 ViewAntState& viewAntState() {
     return g_state;
@@ -104,7 +111,7 @@ void MeasureViewWires(const Description& d) {
             continue;
         }
         for (int e = 1; e <= 2; ++e) {
-            const Point3 p = wireEnd(d, e, w);
+            const Point3 p = WireEndPoint(d, e, w);
             s.VAMaxDistOrigin = std::max(s.VAMaxDistOrigin, std::hypot(p.x, p.y, p.z));
             s.VAMaxDistCentre =
                 std::max(s.VAMaxDistCentre,
@@ -172,6 +179,7 @@ void ResetView(bool resetAll, bool resetPosition) {
         viewAngles().ViewAzimuth = kDefaultAngle;
         UpdateViewTrig();
         s.VACentreImage = false;
+        s.VACurrentZoom = 1;
     }
     if (resetAll || resetPosition) {
         s.VAMoveCentred = {};
@@ -265,8 +273,8 @@ void WirePicker::build(const Description& d, int width, int height) {
     };
     std::vector<Span> spans(m_ends.size(), Span{0, -1, 0, -1});
     for (int w = 1; w <= n; ++w) {
-        const PixelPoint a = ProjectPoint(wireEnd(d, 1, w), false);
-        const PixelPoint b = ProjectPoint(wireEnd(d, 2, w), false);
+        const PixelPoint a = ProjectPoint(WireEndPoint(d, 1, w), false);
+        const PixelPoint b = ProjectPoint(WireEndPoint(d, 2, w), false);
         Ends& e = m_ends[static_cast<size_t>(w - 1)];
         e = {static_cast<float>(a.x), static_cast<float>(a.y), static_cast<float>(b.x),
              static_cast<float>(b.y)};

@@ -25,9 +25,18 @@ struct ViewAntState {
     double VAScaleX = 1, VAScaleY = 1;
     int32_t VAOriginX = 0, VAOriginY = 0;
     bool VAViewInitialised = false;
+    // Scale of the drawn currents, 1.1 ^ the current bar; the largest current is drawn
+    // VACurrentZoom x 5 x VAUnit from its wire.
+    float VACurrentZoom = 1;
+    bool VAPatternSemiSolid = false;
+    int32_t VAWireNumberPos = 0;  // 0 centred on the wire, 1 beside it
 };
 ViewAntState& viewAntState();
 void resetViewAntState();
+
+// End e of wire w, and the point at fraction f of the way from end 1 to end 2.
+Point3 WireEndPoint(const Description& d, int e, int w);
+Point3 PointAlongWire(const Description& d, int w, double f);
 
 // A slot of the junction ring, 0 where the ring is not built for the wire yet.
 int32_t ViewWireConn(const Description& d, int slot, int end, int wire);
@@ -48,7 +57,8 @@ void ApplyViewOffset(bool setZoom);
 void ApplyDisplayZoom();
 // Keys 107/187 zoom in, 109/189 out, one index step within the limits; false for other keys.
 bool ZoomByKey(int keyCode);
-// resetAll: angles, zoom, move and centring; resetPosition: zoom and move only.
+// resetAll: angles, zoom, move, centring and the current scale; resetPosition: zoom and move
+// only.
 void ResetView(bool resetAll, bool resetPosition);
 
 struct PixelPoint {

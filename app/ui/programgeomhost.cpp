@@ -9,6 +9,8 @@
 #include "editors/ui/editorwindows.h"
 #include "files/undo.h"
 #include "model/description.h"
+#include "model/virtsegusers.h"
+#include "plot/ui/frmviewant.h"
 #include "results/ui/programfileservices.h"
 #include "state/resultsport.h"
 
@@ -28,26 +30,24 @@ void ProgramGeomHost::ReopenObjWindows(int32_t mask1, int32_t mask2) {
 }
 
 bool ProgramGeomHost::VirtSegListOpen() {
-    // This version has no "Virtual Segment Connections" window, so it is never open.
-    return false;
+    return virtSegListWindow() != nullptr;
 }
 
 void ProgramGeomHost::reshowVirtSegList() {
-    LogLine(QStringLiteral(
-        "reshowVirtSegList: the Virtual Segment Connections window is not available in this "
-        "version"));
+    // The list window of the virtual-segment listing replaces the one shown.
+    ShowVirtSegConnections(curDesc());
 }
 
-void ProgramGeomHost::UpdateViewDataPanel(int mode) {
-    // Only asked while the antenna view is shown, which this version cannot show.
-    LogLine(QStringLiteral("UpdateViewDataPanel %1: the antenna view is not available in this "
-                           "version")
-                .arg(mode));
+void ProgramGeomHost::UpdateViewDataPanel(int /*mode*/) {
+    if (FrmViewAnt* view = frmVAPlot()) {
+        view->UpdateViewDataPanel();
+    }
 }
 
 void ProgramGeomHost::SelectWiresByMouseFromGrid() {
-    LogLine(QStringLiteral(
-        "SelectWiresByMouseFromGrid: the antenna view is not available in this version"));
+    if (FrmViewAnt* view = frmVAPlot()) {
+        view->selectFromGrid();
+    }
 }
 
 bool ProgramGeomHost::GetInputs(InputsRequest& request) {

@@ -6,13 +6,17 @@
 #include "common/sessionlog.h"
 #include "common/shellport.h"
 #include "editors/ui/frmmenus.h"
+#include "editors/ui/itemgrid.h"
 #include "files/undo.h"
 #include "geometry/radials.h"
+#include "model/description.h"
 #include "model/rowops.h"
+#include "model/ui/frmwireinfo.h"
 #include "model/wireloss.h"
 #include "model/wirerefs.h"
 
 #include <QApplication>
+#include <QMouseEvent>
 
 #include <algorithm>
 
@@ -21,6 +25,34 @@ namespace {
 std::unique_ptr<EditorWindows> g_windows;
 
 const char* const kObjLetters[] = {"S", "L", "T", "X", "LN", "N"};
+
+// A right press on a wire's "No." cell in the Wires window shows the wire's brief data at the
+// pointer; the release anywhere closes it.
+class WireInfoPick : public QObject {
+public:
+    explicit WireInfoPick(frmMenus* window) : QObject(window), m_window(window) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::MouseButtonPress) {
+            return QObject::eventFilter(watched, event);
+        }
+        auto* e = static_cast<QMouseEvent*>(event);
+        const QModelIndex i = m_window->grid().indexAt(e->position().toPoint());
+        if (e->button() != Qt::RightButton || !i.isValid() || i.column() != 0) {
+            return false;
+        }
+        const int32_t row = m_window->model().itemRow(i.row());
+        if (row < 0 || row >= curDesc().DescRecord.NWires) {
+            return false;
+        }
+        ShowWireInfo(row + 1, true);
+        return true;
+    }
+
+private:
+    frmMenus* m_window;
+};
 
 }  // namespace
 
@@ -187,6 +219,9 @@ void EditorWindows::show(const QString& letter, const WiresGridPos& pos) {
     auto w = std::make_unique<frmMenus>(letter, m_env);
     frmMenus* raw = w.get();
     m_windows[slot] = std::move(w);
+    if (letter == QLatin1String("G")) {
+        raw->grid().viewport()->installEventFilter(new WireInfoPick(raw));
+    }
     raw->ShowForm();
 }
 

@@ -1,23 +1,44 @@
 #include "plot/ui/frmviewant.h"
 
+#include "common/dialogport.h"
 #include "common/plotsettings.h"
+#include "common/programend.h"
 #include "common/sessionlog.h"
+#include "common/settingsstore.h"
+#include "common/shellstate.h"
+#include "common/vbconv.h"
 #include "editors/ui/editorwindows.h"
 #include "editors/ui/frmmenus.h"
 #include "editors/ui/itemgrid.h"
+#include "geometry/wireendedits.h"
 #include "model/description.h"
+#include "model/reporttexts.h"
+#include "model/ui/frmwireinfo.h"
+#include "model/virtsegusers.h"
+#include "plot/plot3d.h"
+#include "plot/plotfeed.h"
+#include "plot/ui/plotprinter.h"
 #include "plot/ui/plotsurface.h"
+#include "plot/viewoverlay.h"
+#include "results/ui/frmshowlist.h"
+#include "state/patternlayout.h"
+#include "state/resultstate.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QElapsedTimer>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPrinter>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -29,8 +50,9 @@
 namespace {
 
 FrmViewAnt* g_window = nullptr;
-// Axes, segment dots and wire numbers, as a first view shows them.
-int32_t g_showFlags = (1 << 0) | (1 << 4) | (1 << 6);
+// Axes, currents, segment dots, wire numbers and two-port items, as a first view shows them.
+int32_t g_showFlags = (1 << 0) | (1 << 1) | (1 << 4) | (1 << 6) | (1 << 8);
+QPointer<frmShowList> g_virtSegList;
 
 constexpr const char* kOptionCaptions[9] = {
     "&Axes",          "&Currents",         "Current &Phase", "Current Phase &Markers",
@@ -50,17 +72,6 @@ QColor vaColour(int slot) {
 int vaSize(int slot) {
     const VArray<int32_t, 1>& t = plotTables().ViewAntennaSizes;
     return slot >= t.LBound(1) && slot <= t.UBound(1) ? std::max(1, t(slot)) : 1;
-}
-
-Point3 endPoint(const Description& d, int e, int w) {
-    return Point3{d.WireEnds(1, e, w), d.WireEnds(2, e, w), d.WireEnds(3, e, w)};
-}
-
-Point3 along(const Description& d, int w, double f) {
-    const Point3 a = endPoint(d, 1, w), b = endPoint(d, 2, w);
-    return Point3{static_cast<float>(a.x + f * (b.x - a.x)),
-                  static_cast<float>(a.y + f * (b.y - a.y)),
-                  static_cast<float>(a.z + f * (b.z - a.z))};
 }
 
 QPoint qp(const PixelPoint& p) {
@@ -96,7 +107,8 @@ void drawSourcesLoads(QPainter& p, const Description& d, int half) {
                     continue;
                 }
                 const QPoint c = qp(ProjectPoint(
-                    along(d, w, d.ObjPos(type, objfield::ActPct, end, item) * 0.01), false));
+                    PointAlongWire(d, w, d.ObjPos(type, objfield::ActPct, end, item) * 0.01),
+                    false));
                 if (type == 1) {
                     p.drawEllipse(c, half, half);
                 } else if (item <= d.LoadConn.UBound(1) && d.LoadConn(item) == QLatin1String("P")) {
@@ -110,6 +122,19 @@ void drawSourcesLoads(QPainter& p, const Description& d, int half) {
             }
         }
     }
+}
+
+// Pen width of a width code: 1, 3 or 5 pixels.
+int penWidth(int code) {
+    return code == 2 ? 3 : code == 3 ? 5 : 1;
+}
+
+// The options a first view and Reset All start from; wire numbers and their place as the program
+// options say.
+void resetViewOptions() {
+    g_showFlags = (1 << 0) | (1 << 1) | (1 << 4) | (1 << 8) | (cfg().VAWireNumbersOn ? 1 << 6 : 0);
+    viewAntState().VAWireNumberPos = cfg().VAWireNumbersPos == 0 ? 0 : 1;
+    viewAntState().VAPatternSemiSolid = false;
 }
 
 }  // namespace
@@ -144,9 +169,10 @@ void ViewAntPicture::mousePressEvent(QMouseEvent* e) {
     RecordDragStart(static_cast<float>(m_start.x()), static_cast<float>(m_start.y()), m_dragStart,
                     m_startAngles);
     if (m_button == Qt::RightButton && (e->modifiers() & Qt::ControlModifier)) {
-        const int32_t w = m_owner->pickWire(m_start);
-        if (w > 0) {
-            m_owner->ShowWireInfo(w, e->globalPosition().toPoint());
+        // The nearest wire however far, with the end nearer the pointer.
+        const int32_t w = m_owner->pickWireEnd(m_start, 10000);
+        if (w != 0) {
+            ShowWireInfo(w, false);
         }
         m_button = Qt::NoButton;
     }
@@ -189,18 +215,40 @@ void ViewAntPicture::mouseReleaseEvent(QMouseEvent* e) {
     if (m_button == Qt::LeftButton && !m_dragged) {
         // A click picks the nearest wire; Ctrl adds it to (or takes it from) the selection.
         const int32_t w = m_owner->pickWire(e->position().toPoint());
-        QSet<int32_t> sel =
-            (e->modifiers() & Qt::ControlModifier) ? m_owner->selectedWires() : QSet<int32_t>{};
+        const bool toggle = e->modifiers() & Qt::ControlModifier;
+        QSet<int32_t> sel = toggle ? m_owner->selectedWires() : QSet<int32_t>{};
+        int32_t last = m_owner->lastSelectedWire();
         if (w > 0) {
             if (sel.contains(w)) {
-                sel.remove(w);
+                // The only selected wire stays while the Wires window shows it.
+                const bool wiresOpen = editorWindows() && editorWindows()->isShown("G");
+                if (sel.size() > 1 || !wiresOpen) {
+                    sel.remove(w);
+                }
+                if (last == w) {
+                    last = sel.isEmpty() ? 0 : *sel.begin();
+                }
             } else {
                 sel.insert(w);
+                last = w;
             }
+        } else if (toggle) {
+            m_button = Qt::NoButton;
+            return;
         }
-        m_owner->selectWires(sel);
+        m_owner->selectWires(sel, false, sel.isEmpty() ? 0 : last);
     }
     m_button = Qt::NoButton;
+}
+
+void ViewAntPicture::mouseDoubleClickEvent(QMouseEvent* e) {
+    // A double click selects the nearest wire however far it is.
+    if (e->button() == Qt::LeftButton) {
+        const int32_t w = std::abs(m_owner->pickWireEnd(e->position().toPoint(), 10000));
+        if (w > 0) {
+            m_owner->selectWires({w}, false, w);
+        }
+    }
 }
 
 void ViewAntPicture::wheelEvent(QWheelEvent* e) {
@@ -216,43 +264,91 @@ int ViewAntPicture::screenHeight() const {
     return sc ? sc->geometry().height() : 1000;
 }
 
-// ---- wire information ----
+// ---- options dialog ----
 
-FrmWireInfo::FrmWireInfo(FrmViewAnt* owner, const QString& text)
-    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      m_owner(owner) {
-    setObjectName(QStringLiteral("frmWireInfo"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(255, 255, 192));
-    setPalette(pal);
-    auto* lay = new QVBoxLayout(this);
-    lay->setContentsMargins(6, 4, 6, 4);
-    m_label = new QLabel(text, this);
-    lay->addWidget(m_label);
-    setMouseTracking(true);
-    setFocusPolicy(Qt::StrongFocus);
-}
-
-QString FrmWireInfo::text() const {
-    return m_label->text();
-}
-
-void FrmWireInfo::keyPressEvent(QKeyEvent* e) {
-    if (!m_owner->viewKey(e)) {
-        QWidget::keyPressEvent(e);
+frmVAView::frmVAView(FrmViewAnt* owner) : QDialog(owner), m_owner(owner) {
+    setObjectName(QStringLiteral("frmVAView"));
+    setWindowTitle(AddInstanceSuffix(QStringLiteral("View Antenna")));
+    auto* col = new QVBoxLayout(this);
+    for (int i = 0; i < 9; ++i) {
+        m_show[i] = new QCheckBox(QString::fromLatin1(kOptionCaptions[i]), this);
+        m_show[i]->setObjectName(QStringLiteral("chkShow%1").arg(i));
+        col->addWidget(m_show[i]);
+        connect(m_show[i], &QCheckBox::toggled, this, [this, i] {
+            if (!mblnLoading) {
+                StoreOptions();
+                m_owner->ApplyViewOption(i);
+                ShowOptions();
+            }
+        });
     }
-}
-
-void FrmWireInfo::mouseReleaseEvent(QMouseEvent*) {
-    m_owner->closeWireInfo();
-}
-
-void FrmWireInfo::mouseMoveEvent(QMouseEvent* e) {
-    const QPoint p = e->position().toPoint();
-    if (p.x() > 0 && p.y() > 0 && p.x() < width() && p.y() < height()) {
-        m_owner->closeWireInfo();
+    auto* pat = new QGroupBox(this);
+    auto* patRow = new QHBoxLayout(pat);
+    m_patType[0] = new QRadioButton(QStringLiteral("Out&line"), pat);
+    m_patType[1] = new QRadioButton(QStringLiteral("Sem&i-Solid"), pat);
+    auto* num = new QGroupBox(this);
+    auto* numRow = new QHBoxLayout(num);
+    m_numberPos[0] = new QRadioButton(QStringLiteral("C&entered"), num);
+    m_numberPos[1] = new QRadioButton(QStringLiteral("O&ffset"), num);
+    for (int i = 0; i < 2; ++i) {
+        m_patType[i]->setObjectName(QStringLiteral("optPatType%1").arg(i));
+        m_numberPos[i]->setObjectName(QStringLiteral("optWireNumberPos%1").arg(i));
+        patRow->addWidget(m_patType[i]);
+        numRow->addWidget(m_numberPos[i]);
+        connect(m_patType[i], &QRadioButton::toggled, this, [this, i](bool on) {
+            if (on && !mblnLoading) {
+                m_owner->ApplyPatternType(i);
+            }
+        });
+        connect(m_numberPos[i], &QRadioButton::toggled, this, [this, i](bool on) {
+            if (on && !mblnLoading) {
+                m_owner->ApplyWireNumberPos(i);
+            }
+        });
     }
+    // Each choice right below the option it belongs to.
+    col->insertWidget(7, num);
+    col->insertWidget(9, pat);
+    auto* ok = new QPushButton(QStringLiteral("&Ok"), this);
+    ok->setObjectName(QStringLiteral("cmdOk"));
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    col->addWidget(ok);
+    ShowOptions();
+}
+
+void frmVAView::ShowOptions() {
+    mblnLoading = true;
+    const int32_t f = VAShowFlags();
+    for (int i = 0; i < 9; ++i) {
+        m_show[i]->setChecked((f >> i) & 1);
+    }
+    m_show[2]->setEnabled(m_show[1]->isChecked());
+    m_show[3]->setEnabled(m_show[2]->isEnabled() && m_show[2]->isChecked());
+    for (int i = 0; i < 2; ++i) {
+        m_patType[i]->setEnabled(m_show[7]->isChecked());
+        m_numberPos[i]->setEnabled(m_show[6]->isChecked());
+    }
+    const ViewAntState& s = viewAntState();
+    m_patType[s.VAPatternSemiSolid ? 1 : 0]->setChecked(true);
+    m_numberPos[s.VAWireNumberPos == 0 ? 0 : 1]->setChecked(true);
+    mblnLoading = false;
+}
+
+void frmVAView::StoreOptions() {
+    int32_t f = 0;
+    for (int i = 0; i < 9; ++i) {
+        f |= m_show[i]->isChecked() ? (1 << i) : 0;
+    }
+    VAShowFlags() = f;
+    viewAntState().VAPatternSemiSolid = m_patType[1]->isChecked();
+}
+
+void frmVAView::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }
 
 // ---- window ----
@@ -260,9 +356,29 @@ void FrmWireInfo::mouseMoveEvent(QMouseEvent* e) {
 FrmViewAnt::FrmViewAnt(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("frmVAPlot"));
     setAttribute(Qt::WA_DeleteOnClose, false);
-    auto* row = new QHBoxLayout(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(4, 4, 4, 4);
+    auto* bar = new QMenuBar(this);
+    outer->setMenuBar(bar);
+    auto* row = new QHBoxLayout;
+    outer->addLayout(row, 1);
+    auto* left = new QVBoxLayout;
+    row->addLayout(left, 1);
     m_picture = new ViewAntPicture(this);
-    row->addWidget(m_picture, 1);
+    left->addWidget(m_picture, 1);
+    m_dataPanel = new QWidget(this);
+    m_dataPanel->setObjectName(QStringLiteral("picData"));
+    auto* grid = new QGridLayout(m_dataPanel);
+    grid->setContentsMargins(6, 2, 6, 2);
+    grid->setVerticalSpacing(0);
+    for (int r = 0; r < 5; ++r) {
+        for (int c = 0; c < 2; ++c) {
+            m_data[r][c] = new QLabel(m_dataPanel);
+            grid->addWidget(m_data[r][c], r, c);
+        }
+    }
+    grid->setColumnStretch(2, 1);
+    left->addWidget(m_dataPanel);
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("fraControlsVA"));
     auto* col = new QVBoxLayout(panel);
@@ -272,40 +388,47 @@ FrmViewAnt::FrmViewAnt(QWidget* parent) : QWidget(parent, Qt::Window) {
         m_show[i]->setChecked(shown(i));
         col->addWidget(m_show[i]);
         connect(m_show[i], &QCheckBox::toggled, this, [this, i](bool on) {
-            g_showFlags = on ? (g_showFlags | (1 << i)) : (g_showFlags & ~(1 << i));
-            if (!m_quiet) {
-                drawPicture();
+            if (m_quiet) {
+                return;
             }
+            g_showFlags = on ? (g_showFlags | (1 << i)) : (g_showFlags & ~(1 << i));
+            ApplyViewOption(i);
         });
-    }
-    // Nothing draws currents or the pattern overlay yet: their boxes keep their bits only.
-    for (int i : {1, 2, 3, 7}) {
-        m_show[i]->setEnabled(false);
-        m_show[i]->setToolTip(tr("not available in this version"));
     }
     m_centre = new QCheckBox(tr("&Center Ant Image"), panel);
     m_centre->setObjectName(QStringLiteral("chkCenter"));
     m_centre->setChecked(viewAntState().VACentreImage);
     col->addWidget(m_centre);
     connect(m_centre, &QCheckBox::toggled, this, [this](bool on) {
+        if (m_quiet) {
+            return;
+        }
         viewAntState().VACentreImage = on;
         ApplyViewOffset(true);
         setZoomBar(viewAntState().VAZoomIndex);
         RedrawViewAntenna();
     });
-    auto* zoomRow = new QHBoxLayout;
+    // Both bars run from 49 at the top to -21 at the bottom: dragging up enlarges.
+    const auto zoomBar = [panel](const QString& name) {
+        auto* b = new QScrollBar(Qt::Vertical, panel);
+        b->setObjectName(name);
+        b->setRange(static_cast<int>(kVAZoomMin), static_cast<int>(kVAZoomMax));
+        b->setInvertedAppearance(true);
+        b->setInvertedControls(true);
+        b->setPageStep(7);
+        b->setMinimumHeight(120);
+        return b;
+    };
+    auto* bars = new QGridLayout;
+    m_zoomBar = zoomBar(QStringLiteral("vsbVAZoom"));
+    m_currentBar = zoomBar(QStringLiteral("vsbVAIZoom"));
     auto* zoomLabel = new QLabel(tr("Display"), panel);
-    m_zoomBar = new QScrollBar(Qt::Vertical, panel);
-    m_zoomBar->setObjectName(QStringLiteral("vsbVAZoom"));
-    // Top is the largest zoom: the bar runs inverted.
-    m_zoomBar->setRange(static_cast<int>(kVAZoomMin), static_cast<int>(kVAZoomMax));
-    m_zoomBar->setInvertedAppearance(true);
-    m_zoomBar->setInvertedControls(true);
-    m_zoomBar->setPageStep(7);
-    m_zoomBar->setMinimumHeight(120);
-    zoomRow->addWidget(zoomLabel);
-    zoomRow->addWidget(m_zoomBar);
-    col->addLayout(zoomRow);
+    m_currentLabel = new QLabel(tr("Current"), panel);
+    m_currentLabel->setObjectName(QStringLiteral("lblVAIZoom"));
+    bars->addWidget(zoomLabel, 0, 0, Qt::AlignHCenter);
+    bars->addWidget(m_currentLabel, 0, 1, Qt::AlignHCenter);
+    bars->addWidget(m_zoomBar, 1, 0, Qt::AlignHCenter);
+    bars->addWidget(m_currentBar, 1, 1, Qt::AlignHCenter);
     connect(m_zoomBar, &QScrollBar::valueChanged, this, [this](int v) {
         if (m_quiet || std::lround(viewAntState().VAZoomIndex) == v) {
             return;
@@ -313,6 +436,12 @@ FrmViewAnt::FrmViewAnt(QWidget* parent) : QWidget(parent, Qt::Window) {
         viewAntState().VAZoomIndex = static_cast<float>(v);
         ApplyDisplayZoom();
         drawPicture();
+    });
+    connect(m_currentBar, &QScrollBar::valueChanged, this, [this](int v) {
+        viewAntState().VACurrentZoom = static_cast<float>(std::pow(1.1, v));
+        if (!m_quiet) {
+            drawPicture();
+        }
     });
     auto* zoomReset = new QPushButton(tr("Reset"), panel);
     zoomReset->setObjectName(QStringLiteral("cmdVAZoomReset"));
@@ -322,46 +451,183 @@ FrmViewAnt::FrmViewAnt(QWidget* parent) : QWidget(parent, Qt::Window) {
         setZoomBar(0);
         drawPicture();
     });
-    col->addWidget(zoomReset);
-    auto* resetPos = new QPushButton(tr("Reset &Position"), panel);
-    resetPos->setObjectName(QStringLiteral("cmdResetPosition"));
-    connect(resetPos, &QPushButton::clicked, this, [this] {
-        ResetView(false, true);
-        setZoomBar(viewAntState().VAZoomIndex);
-        RedrawViewAntenna();
-    });
-    auto* resetAll = new QPushButton(tr("Reset &All"), panel);
-    resetAll->setObjectName(QStringLiteral("cmdResetAll"));
-    connect(resetAll, &QPushButton::clicked, this, [this] {
-        ResetView(true, false);
-        m_quiet = true;
-        m_centre->setChecked(false);
-        m_quiet = false;
-        setZoomBar(viewAntState().VAZoomIndex);
-        RedrawViewAntenna();
-    });
-    col->addWidget(resetPos);
-    col->addWidget(resetAll);
-    auto* hint =
-        new QLabel(tr("Drag: turn\nShift/right drag: move\nMiddle drag, wheel, +/-: zoom\n"
-                      "Click: select wire\nCtrl+right click: wire data\nX Y Z: look along"),
-                   panel);
+    auto* currentReset = new QPushButton(tr("Reset"), panel);
+    currentReset->setObjectName(QStringLiteral("cmdVAIZoomReset"));
+    m_currentReset = currentReset;
+    connect(currentReset, &QPushButton::clicked, this, [this] { m_currentBar->setValue(0); });
+    bars->addWidget(zoomReset, 2, 0);
+    bars->addWidget(currentReset, 2, 1);
+    col->addLayout(bars);
+    auto* hint = new QLabel(tr("Drag: turn\nShift/right drag: move\nMiddle drag, wheel, +/-: zoom\n"
+                               "Ctrl +/-: current scale\nClick: select wire\n"
+                               "Ctrl+right click: wire data\nX Y Z: look along"),
+                            panel);
     hint->setObjectName(QStringLiteral("fraMouseOps"));
     col->addWidget(hint);
     col->addStretch(1);
     row->addWidget(panel);
-    resize(900, 650);
+    buildMenus(bar);
+    resize(900, 700);
     if (!viewAntState().VAViewInitialised) {
         ResetView(true, false);
+        resetViewOptions();
     }
     UpdateViewTrig();
     setZoomBar(viewAntState().VAZoomIndex);
     SetPlotCaption();
+    // Keys pressed in the wire-information pop-up act on this view.
+    setWireInfoKeyHandler([](int key, Qt::KeyboardModifiers mods) {
+        if (!g_window || (mods & (Qt::ControlModifier | Qt::AltModifier))) {
+            return;
+        }
+        if (key == Qt::Key_Delete) {
+            std::vector<int> wires(g_window->selectedWires().begin(),
+                                   g_window->selectedWires().end());
+            ApplyVAWireDelete(wires);
+            return;
+        }
+        g_window->viewKey(key, mods);
+    });
+    installVirtSegList();
+    UpdateViewDataPanel();
 }
 
 FrmViewAnt::~FrmViewAnt() {
     if (g_window == this) {
         g_window = nullptr;
+        setWireInfoKeyHandler(nullptr);
+    }
+}
+
+void FrmViewAnt::buildMenus(QMenuBar* bar) {
+    QMenu* file = bar->addMenu(tr("&File"));
+    file->setObjectName(QStringLiteral("mnuVAFile"));
+    QAction* print = file->addAction(tr("&Print Plot"));
+    print->setObjectName(QStringLiteral("mnuVAFilePrint"));
+    connect(print, &QAction::triggered, this, [this] { printView(false); });
+    QAction* printData = file->addAction(tr("Print Plot and &Data"));
+    printData->setObjectName(QStringLiteral("mnuVAFilePrintData"));
+    connect(printData, &QAction::triggered, this, [this] { printView(true); });
+    file->addSeparator();
+    QAction* close = file->addAction(tr("&Close"));
+    connect(close, &QAction::triggered, this, [] { UnloadViewAntenna(); });
+    QMenu* view = bar->addMenu(tr("&View"));
+    view->setObjectName(QStringLiteral("mnuVAView"));
+    QAction* virt = view->addAction(tr("Show &Virtual Seg Conn"));
+    virt->setObjectName(QStringLiteral("mnuVAViewVirtSeg"));
+    connect(virt, &QAction::triggered, this, [] {
+        if (g_virtSegList) {
+            g_virtSegList->raise();
+            g_virtSegList->activateWindow();
+        } else {
+            ShowVirtSegConnections(curDesc());
+        }
+    });
+    QAction* objects = view->addAction(tr("&Objects. . . "));
+    objects->setObjectName(QStringLiteral("mnuVAViewObjects"));
+    connect(objects, &QAction::triggered, this, [this] { showObjectsDialog(true); });
+    QMenu* reset = bar->addMenu(tr("&Reset"));
+    QAction* resetPos = reset->addAction(tr("Reset &Position"));
+    resetPos->setObjectName(QStringLiteral("mnuVAResetPosition"));
+    connect(resetPos, &QAction::triggered, this, [this] {
+        ResetView(false, true);
+        setZoomBar(viewAntState().VAZoomIndex);
+        RedrawViewAntenna();
+    });
+    QAction* resetAll = reset->addAction(tr("Reset &All"));
+    resetAll->setObjectName(QStringLiteral("mnuVAResetAll"));
+    connect(resetAll, &QAction::triggered, this, [this] {
+        ResetView(true, false);
+        resetViewOptions();
+        syncOptionBoxes();
+        m_quiet = true;
+        m_centre->setChecked(false);
+        m_currentBar->setValue(0);
+        m_quiet = false;
+        setZoomBar(viewAntState().VAZoomIndex);
+        RedrawViewAntenna();
+    });
+    // The earlier buttons of the panel stay: they are where users found them.
+    auto* panel = findChild<QWidget*>(QStringLiteral("fraControlsVA"));
+    auto* col = panel ? qobject_cast<QVBoxLayout*>(panel->layout()) : nullptr;
+    if (col) {
+        auto* posButton = new QPushButton(tr("Reset &Position"), panel);
+        posButton->setObjectName(QStringLiteral("cmdResetPosition"));
+        connect(posButton, &QPushButton::clicked, resetPos, &QAction::trigger);
+        auto* allButton = new QPushButton(tr("Reset &All"), panel);
+        allButton->setObjectName(QStringLiteral("cmdResetAll"));
+        connect(allButton, &QPushButton::clicked, resetAll, &QAction::trigger);
+        col->insertWidget(col->count() - 2, posButton);
+        col->insertWidget(col->count() - 2, allButton);
+    }
+}
+
+void FrmViewAnt::showObjectsDialog(bool modal) {
+    if (!m_optionsDialog) {
+        m_optionsDialog = new frmVAView(this);
+        m_optionsDialog->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_optionsDialog->ShowOptions();
+    if (modal) {
+        m_optionsDialog->exec();
+    } else {
+        m_optionsDialog->show();
+    }
+}
+
+void FrmViewAnt::syncOptionBoxes() {
+    m_quiet = true;
+    for (int i = 0; i < 9; ++i) {
+        m_show[i]->setChecked(shown(i));
+    }
+    m_show[2]->setEnabled(shown(1));
+    m_show[3]->setEnabled(shown(1) && shown(2));
+    m_quiet = false;
+    if (m_optionsDialog) {
+        m_optionsDialog->ShowOptions();
+    }
+}
+
+void FrmViewAnt::ApplyViewOption(int option) {
+    syncOptionBoxes();
+    switch (option) {
+        case 1:
+            // Only a change of what can be drawn redraws (stale results draw no currents).
+            if (currentsAvailable() != m_currentsShown) {
+                drawPicture();
+            }
+            updateCurrentZoomControls();
+            break;
+        case 2:
+        case 3:
+            if (m_currentsShown) {
+                drawPicture();
+            }
+            break;
+        case 7:
+            if ((patternOverlayMode() != 0) != m_patternShown) {
+                drawPicture();
+            }
+            break;
+        default:
+            drawPicture();
+            break;
+    }
+}
+
+void FrmViewAnt::ApplyPatternType(int option) {
+    ViewAntState& s = viewAntState();
+    const bool was = s.VAPatternSemiSolid;
+    s.VAPatternSemiSolid = option == 1;
+    if (was != s.VAPatternSemiSolid && m_patternShown) {
+        drawPicture();
+    }
+}
+
+void FrmViewAnt::ApplyWireNumberPos(int option) {
+    if (option != viewAntState().VAWireNumberPos) {
+        viewAntState().VAWireNumberPos = option;
+        drawPicture();
     }
 }
 
@@ -372,7 +638,42 @@ void FrmViewAnt::SetPlotCaption() {
 void FrmViewAnt::setZoomBar(float index) {
     m_quiet = true;
     m_zoomBar->setValue(static_cast<int>(std::lround(index)));
+    m_currentBar->setValue(static_cast<int>(
+        std::lround(std::log(std::max(viewAntState().VACurrentZoom, 1e-6f)) / std::log(1.1))));
     m_quiet = false;
+}
+
+bool FrmViewAnt::currentsAvailable() const {
+    if (!shown(1) || changeState().DescChangeLevel >= 3 || shellState().TraceViewMode) {
+        return false;
+    }
+    const Description& d = curDesc();
+    const int n = d.DescRecord.NWires;
+    const VArray<CplxSng, 1>& c = calcResults().SegmentCurrents;
+    if (n < 1 || !c.isAllocated() || !d.WireSegRange.isAllocated() ||
+        d.WireSegRange.UBound(2) < n) {
+        return false;
+    }
+    // Currents of another description (a run before the wires changed) are not drawn.
+    return c.UBound(1) == d.WireSegRange(2, n) && c.LBound(1) <= 1;
+}
+
+int32_t FrmViewAnt::patternOverlayMode() const {
+    OverlayInputs in;
+    in.traceView = shellState().TraceViewMode;
+    in.resultsPresent = ResultPatternPresent() && changeState().DescChangeLevel < 3;
+    in.result3D = patternView().Is3D;
+    in.sliceHighlighted = plot3DState().HighlightOn;
+    in.optionOn = shown(7);
+    in.semiSolid = viewAntState().VAPatternSemiSolid;
+    return PatternOverlayMode(in);
+}
+
+void FrmViewAnt::updateCurrentZoomControls() {
+    const bool on = currentsAvailable();
+    m_currentBar->setEnabled(on);
+    m_currentLabel->setEnabled(on);
+    m_currentReset->setEnabled(on);
 }
 
 void FrmViewAnt::RedrawViewAntenna() {
@@ -381,26 +682,40 @@ void FrmViewAnt::RedrawViewAntenna() {
     for (auto it = m_selected.begin(); it != m_selected.end();) {
         it = *it > d.DescRecord.NWires ? m_selected.erase(it) : std::next(it);
     }
+    if (m_lastSelected > d.DescRecord.NWires) {
+        m_lastSelected = m_selected.isEmpty() ? 0 : *m_selected.begin();
+    }
     MeasureViewWires(d);
     ComputeViewExtent();
     ApplyViewOffset(false);
     SetPlotCaption();
     connectWiresGrid();
     drawPicture();
+    UpdateViewDataPanel();
 }
 
 void FrmViewAnt::drawPicture() {
     QElapsedTimer timer;
     timer.start();
-    const Description& d = curDesc();
     const QSize size = m_picture->size();
     ViewAntPicture& pic = *m_picture;
     if (pic.image.size() != size) {
         pic.image = QImage(size, QImage::Format_RGB32);
     }
-    pic.image.fill(vaColour(1));
+    {
+        QPainter p(&pic.image);
+        drawView(p, size);
+    }
+    m_picker.build(curDesc(), size.width(), size.height());
+    updateCurrentZoomControls();
+    m_drawMillis = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    m_picture->update();
+}
+
+void FrmViewAnt::drawView(QPainter& p, const QSize& size) {
+    const Description& d = curDesc();
+    p.fillRect(QRect(QPoint(0, 0), size), vaColour(1));
     LayoutViewAntenna(size.width(), size.height());
-    QPainter p(&pic.image);
     p.setRenderHint(QPainter::Antialiasing, false);
     const ViewAntState& s = viewAntState();
     const double unitPx = s.VAUnit * s.VAScaleX;
@@ -424,7 +739,7 @@ void FrmViewAnt::drawPicture() {
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(o, 2 * r, 2 * r);
     }
-    const int width = vaSize(3);
+    const int width = penWidth(vaSize(3));
     const int dotHalf =
         std::max(1, static_cast<int>(std::lround(std::max(0.25 * unitPx, 1.0) * vaSize(1) / 2.0)));
     QFont f = p.font();
@@ -433,14 +748,16 @@ void FrmViewAnt::drawPicture() {
     const int digitHalf = p.fontMetrics().height() / 2;
     const int digitWidth = p.fontMetrics().horizontalAdvance(QLatin1Char('8'));
     const int descent = p.fontMetrics().descent();
+    const int ascent = p.fontMetrics().ascent();
+    const bool offsetNumbers = s.VAWireNumberPos == 1;
     const int cellW = std::max(1, 3 * digitWidth), cellH = std::max(1, 2 * digitHalf);
     const int cellCols = size.width() / cellW + 1, cellRows = size.height() / cellH + 1;
     std::vector<bool> numberCells(static_cast<size_t>(cellCols) * cellRows, false);
     for (int w = 1; w <= n; ++w) {
         const bool hi = m_selected.contains(w);
         const QColor c = vaColour(hi ? 9 : 2);
-        const QPoint a = qp(ProjectPoint(endPoint(d, 1, w), false));
-        const QPoint b = qp(ProjectPoint(endPoint(d, 2, w), false));
+        const QPoint a = qp(ProjectPoint(WireEndPoint(d, 1, w), false));
+        const QPoint b = qp(ProjectPoint(WireEndPoint(d, 2, w), false));
         p.setPen(QPen(c, hi ? width + 1 : width));
         p.drawLine(a, b);
         const int segs = d.WireSegs(w);
@@ -448,14 +765,14 @@ void FrmViewAnt::drawPicture() {
             const QColor dc = vaColour(6);
             for (int k = 1; k < segs; ++k) {
                 const QPoint q =
-                    qp(ProjectPoint(along(d, w, static_cast<double>(k) / segs), false));
+                    qp(ProjectPoint(PointAlongWire(d, w, static_cast<double>(k) / segs), false));
                 p.fillRect(q.x() - dotHalf, q.y() - dotHalf, 2 * dotHalf + 1, 2 * dotHalf + 1, dc);
             }
         }
         if (hi && segs > 1) {
             // The first segment of a selected wire shows its direction.
             p.setPen(QPen(vaColour(10), width + 1));
-            p.drawLine(a, qp(ProjectPoint(along(d, w, 1.0 / segs), false)));
+            p.drawLine(a, qp(ProjectPoint(PointAlongWire(d, w, 1.0 / segs), false)));
         }
         if (shown(6)) {
             const QPoint m((a.x() + b.x()) / 2, (a.y() + b.y()) / 2);
@@ -466,26 +783,22 @@ void FrmViewAnt::drawPicture() {
             if (inside && !numberCells[static_cast<size_t>(cy) * cellCols + cx]) {
                 numberCells[static_cast<size_t>(cy) * cellCols + cx] = true;
                 p.setPen(c);
-                // Centred on the middle of the wire.
                 const QString t = QString::number(w);
-                p.drawText(m.x() - digitWidth * static_cast<int>(t.size()) / 2,
-                           m.y() + digitHalf - descent, t);
-            }
-        }
-    }
-    if (shown(5)) {
-        // Marks on ends joined to nothing.
-        p.setPen(QPen(vaColour(13), vaSize(5)));
-        const int h = std::max(2, static_cast<int>(std::lround(0.03 * s.VAExtent * s.VAScaleX)));
-        for (int w = 1; w <= n; ++w) {
-            for (int e = 1; e <= 2; ++e) {
-                if (ViewWireConn(d, 1, e, w) == 0 && ViewWireConn(d, 2, e, w) == 0) {
-                    const QPoint q = qp(ProjectPoint(endPoint(d, e, w), false));
-                    p.drawLine(q + QPoint(-h, -h), q + QPoint(h, h));
-                    p.drawLine(q + QPoint(-h, h), q + QPoint(h, -h));
+                if (offsetNumbers) {
+                    // Beside the wire: the number's top left just right of the middle.
+                    p.drawText(m.x() + static_cast<int>(std::lround(digitWidth * 0.35)),
+                               m.y() + ascent, t);
+                } else {
+                    p.drawText(m.x() - digitWidth * static_cast<int>(t.size()) / 2,
+                               m.y() + digitHalf - descent, t);
                 }
             }
         }
+    }
+    drawSourcesLoads(p, d,
+                     std::max(2, static_cast<int>(std::lround(0.9 * unitPx))) * vaSize(2) / 2 + 1);
+    if (shown(8)) {
+        drawTwoPorts(p, std::max(static_cast<int>(std::lround(1.1 * unitPx)), 3));
     }
     if (shown(4)) {
         // Junction markers: every joined or grounded end.
@@ -495,30 +808,193 @@ void FrmViewAnt::drawPicture() {
             for (int e = 1; e <= 2; ++e) {
                 const int32_t c = ViewWireConn(d, 1, e, w);
                 if (c != 0 && (e == 1 || c == w || (c > w && ViewWireConn(d, 2, e, w) == 2))) {
-                    const QPoint q = qp(ProjectPoint(endPoint(d, e, w), false));
+                    const QPoint q = qp(ProjectPoint(WireEndPoint(d, e, w), false));
                     p.fillRect(q.x() - h, q.y() - h, 2 * h + 1, 2 * h + 1, vaColour(11));
                 }
             }
         }
     }
-    drawSourcesLoads(p, d,
-                     std::max(2, static_cast<int>(std::lround(0.9 * unitPx))) * vaSize(2) / 2 + 1);
-    p.end();
-    m_picker.build(d, size.width(), size.height());
-    m_drawMillis = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-    m_picture->update();
+    drawCurrents(p);
+    if (shown(5)) {
+        // Marks on ends joined to nothing.
+        p.setPen(QPen(vaColour(13), penWidth(vaSize(5))));
+        const int h = std::max(2, static_cast<int>(std::lround(0.03 * s.VAExtent * s.VAScaleX)));
+        for (int w = 1; w <= n; ++w) {
+            for (int e = 1; e <= 2; ++e) {
+                if (ViewWireConn(d, 1, e, w) == 0 && ViewWireConn(d, 2, e, w) == 0) {
+                    const QPoint q = qp(ProjectPoint(WireEndPoint(d, e, w), false));
+                    p.drawLine(q + QPoint(-h, -h), q + QPoint(h, h));
+                    p.drawLine(q + QPoint(-h, h), q + QPoint(h, -h));
+                }
+            }
+        }
+    }
+    drawPatternOverlay(p);
+}
+
+void FrmViewAnt::drawCurrents(QPainter& p) {
+    m_currentsShown = false;
+    if (!currentsAvailable()) {
+        return;
+    }
+    const Description& d = curDesc();
+    const VArray<CplxSng, 1>& cur = calcResults().SegmentCurrents;
+    const int n = d.DescRecord.NWires;
+    const NormalisedCurrents norm = NormaliseCurrents(cur, d.WireSegRange(2, n));
+    const ViewAntState& s = viewAntState();
+    // The largest current stands 5 x VAUnit x the current zoom off its wire on screen, whatever
+    // the display zoom.
+    const float scale = s.VACurrentZoom * 5 * s.VAUnit / std::max(s.VADisplayZoom, 1e-6f);
+    const bool phase = shown(2);
+    const bool markers = phase && shown(3);
+    const QPen pen(vaColour(4), 1);
+    std::vector<QPoint> pts;
+    for (int w = 1; w <= n; ++w) {
+        if (d.WireSegs(w) < 1) {
+            continue;
+        }
+        const std::array<Point3, 2> axes = CurrentOffsetAxes(d, w, scale);
+        const std::vector<Point3> trace =
+            CurrentTracePoints(d, cur, norm.maxCurrent, w, phase, axes);
+        pts.clear();
+        for (const Point3& t : trace) {
+            pts.push_back(qp(ProjectPoint(t, false)));
+        }
+        p.setPen(pen);
+        p.drawPolyline(pts.data(), static_cast<int>(pts.size()));
+        if (markers) {
+            const std::array<Point3, 3> m = PhaseMarkerPoints(d, w, axes, s.VACurrentZoom);
+            const QPoint c = qp(ProjectPoint(m[0], false));
+            p.setPen(QPen(vaColour(12), 1, Qt::DotLine));
+            p.drawLine(c, qp(ProjectPoint(m[1], false)));
+            p.setPen(QPen(vaColour(12), 1));
+            p.drawLine(c, qp(ProjectPoint(m[2], false)));
+        }
+    }
+    m_currentsShown = true;
+}
+
+void FrmViewAnt::drawPatternOverlay(QPainter& p) {
+    m_patternShown = false;
+    const int32_t mode = patternOverlayMode();
+    if (mode == 0) {
+        return;
+    }
+    LoadPlotDataFromResults();
+    const Plot2DData& pd = plot2DData();
+    if (pd.traces.empty() || !pd.traces[0].data.isAllocated()) {
+        return;
+    }
+    const TraceArray& trace = pd.traces[0].data;
+    const Pattern3D p3 = CurrentPattern3D();
+    SliceCurveContext ctx;
+    ctx.is3D = pd.PlotIs3D;
+    ctx.step = pd.PatternStepDeg;
+    ctx.max3D = p3.max3D;
+    ctx.plotAngle = pd.PlotAngle;
+    ctx.groundWaveDist = pd.GroundWaveDist;
+    ctx.linearScale = cfg().GridStyle == 1;
+    const Plot3DState& s3 = plot3DState();
+    std::vector<Point3> pts;
+    BuildSliceCurve3D(trace, pts, pd.PlotIs3D ? s3.SliceIndex : 1,
+                      pd.PlotIs3D ? s3.SliceLetter : pd.CutLetter, viewAntState().VAExtent, -40,
+                      p3.column, ctx);
+    if (pts.empty()) {
+        return;
+    }
+    std::vector<QPoint> px;
+    for (const Point3& q : pts) {
+        px.push_back(qp(ProjectPoint(q, true)));
+    }
+    p.setPen(QPen(vaColour(7), penWidth(vaSize(4))));
+    p.drawPolyline(px.data(), static_cast<int>(px.size()));
+    m_patternShown = true;
+    if (mode == 2) {
+        const ViewAntState& s = viewAntState();
+        const QPoint o(s.VAOriginX, s.VAOriginY);
+        const int32_t last = std::min(CLng(trace(0, 0)), trace.UBound(1));
+        p.setPen(QPen(vaColour(7), 1));
+        for (int32_t i : OverlaySpokes(static_cast<int32_t>(px.size()), trace(1, 0),
+                                       trace(std::max(last, 1), 0))) {
+            p.drawLine(o, px[static_cast<size_t>(i - 1)]);
+        }
+    }
+}
+
+void FrmViewAnt::drawTwoPorts(QPainter& p, int L) {
+    const Description& d = curDesc();
+    const auto letter = [&](const QString& text, const QPoint& c, int a, double factor, bool box,
+                            int align) {
+        QFont f = p.font();
+        f.setBold(true);
+        f.setPixelSize(std::max(6, static_cast<int>(std::lround(1.6 * a * factor))));
+        p.setFont(f);
+        p.setPen(vaColour(15));
+        const int tw = p.fontMetrics().horizontalAdvance(text);
+        const int th = p.fontMetrics().height();
+        // align 0 centred, 1 starting at c, -1 ending at c.
+        const int x = align == 0 ? c.x() - tw / 2 : align == 1 ? c.x() : c.x() - tw;
+        p.drawText(QRect(x, c.y() - th / 2, tw, th), Qt::AlignCenter, text);
+        if (box) {
+            p.setPen(vaColour(16));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(c.x() - a, c.y() - a, 2 * a, 2 * a);
+        }
+    };
+    for (const TwoPortMark& m : TwoPortMarks(d)) {
+        QPoint px[2];
+        for (int i = 0; i < 2; ++i) {
+            if (m.present[i]) {
+                px[i] = qp(ProjectPoint(m.port[i], false));
+            }
+        }
+        if (m.present[0] && m.present[1]) {
+            const QPoint mid((px[0].x() + px[1].x()) / 2, (px[0].y() + px[1].y()) / 2);
+            p.setPen(QPen(vaColour(17), 1, Qt::DotLine));
+            p.drawLine(px[0], mid);
+            p.setPen(QPen(vaColour(18), 1, Qt::DotLine));
+            p.drawLine(px[1], mid);
+            letter(m.letter, mid, L, 1.3, true, 0);
+            continue;
+        }
+        // One port placed: its letter there, a connector towards the other's label.
+        const bool first = m.present[0];
+        const QPoint at = first ? px[0] : px[1];
+        letter(m.letter, at, L, 1.3, true, 0);
+        const int dir = first ? 1 : -1;
+        p.setPen(QPen(vaColour(first ? 18 : 17), 1, Qt::DotLine));
+        const QPoint from(at.x() + dir * L, at.y()), to(at.x() + dir * 3 * L, at.y());
+        p.drawLine(from, to);
+        letter(m.label, QPoint(to.x() - dir * L / 4, to.y()),
+               static_cast<int>(std::lround(1.3 * L)), 1.0, false, dir);
+    }
+    p.setFont(QFont(p.font().family(), 8));
 }
 
 int32_t FrmViewAnt::pickWire(const QPoint& p) const {
     return m_picker.pick(p.x(), p.y(), 6.0);
 }
 
-void FrmViewAnt::selectWires(const QSet<int32_t>& wires, bool fromGrid) {
+int32_t FrmViewAnt::pickWireEnd(const QPoint& p, double maxDist) const {
+    const int32_t w = m_picker.pick(p.x(), p.y(), maxDist);
+    if (w == 0) {
+        return 0;
+    }
+    const Description& d = curDesc();
+    const PixelPoint a = ProjectPoint(WireEndPoint(d, 1, w), false);
+    const PixelPoint b = ProjectPoint(WireEndPoint(d, 2, w), false);
+    const double da = std::hypot(a.x - p.x(), a.y - p.y());
+    const double db = std::hypot(b.x - p.x(), b.y - p.y());
+    return db < da ? -w : w;
+}
+
+void FrmViewAnt::selectWires(const QSet<int32_t>& wires, bool fromGrid, int32_t last) {
     m_selected = wires;
+    m_lastSelected = wires.contains(last) ? last : (wires.isEmpty() ? 0 : *wires.begin());
     if (!fromGrid) {
         connectWiresGrid();
         if (m_grid) {
-            // The Wires window's rows follow the view.
+            // The Wires window's rows follow the view, its current row on the last wire.
             m_syncing = true;
             auto* model = qobject_cast<ItemGridModel*>(m_grid->model());
             QItemSelectionModel* sm = m_grid->selectionModel();
@@ -532,15 +1008,22 @@ void FrmViewAnt::selectWires(const QSet<int32_t>& wires, bool fromGrid) {
                                    model->index(first + levels - 1, model->columnCount() - 1));
                     }
                 }
-                sm->select(sel, QItemSelectionModel::ClearAndSelect);
-                if (!wires.isEmpty()) {
-                    m_grid->scrollTo(model->index((*wires.begin() - 1) * levels, 0));
+                if (m_lastSelected > 0) {
+                    const QModelIndex cur = m_grid->currentIndex();
+                    const int row = (m_lastSelected - 1) * levels;
+                    if (!cur.isValid() || model->itemRow(cur.row()) != m_lastSelected - 1) {
+                        sm->setCurrentIndex(model->index(row, std::max(cur.column(), 0)),
+                                            QItemSelectionModel::NoUpdate);
+                    }
+                    m_grid->scrollTo(model->index(row, 0));
                 }
+                sm->select(sel, QItemSelectionModel::ClearAndSelect);
             }
             m_syncing = false;
         }
     }
     drawPicture();
+    UpdateViewDataPanel();
 }
 
 void FrmViewAnt::connectWiresGrid() {
@@ -554,6 +1037,8 @@ void FrmViewAnt::connectWiresGrid() {
     if (grid && grid->selectionModel()) {
         connect(grid->selectionModel(), &QItemSelectionModel::selectionChanged, this,
                 &FrmViewAnt::gridSelectionChanged, Qt::UniqueConnection);
+        connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                &FrmViewAnt::gridSelectionChanged, Qt::UniqueConnection);
     }
 }
 
@@ -561,62 +1046,101 @@ void FrmViewAnt::gridSelectionChanged() {
     if (m_syncing || !m_grid) {
         return;
     }
+    selectFromGrid();
+}
+
+void FrmViewAnt::selectFromGrid() {
+    connectWiresGrid();
+    if (!m_grid) {
+        return;
+    }
     auto* model = qobject_cast<ItemGridModel*>(m_grid->model());
     if (!model) {
         return;
     }
+    const int n = curDesc().DescRecord.NWires;
     QSet<int32_t> wires;
     for (const QModelIndex& i : m_grid->selectionModel()->selectedIndexes()) {
-        wires.insert(model->itemRow(i.row()) + 1);
+        const int32_t w = model->itemRow(i.row()) + 1;
+        if (w >= 1 && w <= n) {
+            wires.insert(w);
+        }
     }
-    selectWires(wires, true);
+    // Without selected rows the current row's wire (none on the add-new row).
+    const QModelIndex cur = m_grid->currentIndex();
+    const int32_t current = cur.isValid() ? model->itemRow(cur.row()) + 1 : 0;
+    if (wires.isEmpty() && current >= 1 && current <= n) {
+        wires.insert(current);
+    }
+    selectWires(wires, true, current);
 }
 
-void FrmViewAnt::ShowWireInfo(int32_t w, const QPoint& globalPos) {
-    closeWireInfo();
-    const Description& d = curDesc();
-    if (w < 1 || w > d.DescRecord.NWires) {
+QString FrmViewAnt::dataPanelText(int row, int column) const {
+    return row >= 0 && row < 5 && column >= 0 && column < 2 ? m_data[row][column]->text()
+                                                            : QString();
+}
+
+void FrmViewAnt::UpdateViewDataPanel() {
+    const auto cells = ViewDataPanelCells(curDesc(), m_lastSelected);
+    for (int r = 0; r < 5; ++r) {
+        for (int c = 0; c < 2; ++c) {
+            m_data[r][c]->setText(cells[static_cast<size_t>(r)][static_cast<size_t>(c)]);
+        }
+    }
+}
+
+void FrmViewAnt::printView(bool withData) {
+    QPrinter printer(QPrinter::HighResolution);
+    if (!OpenPlotPrinter(printer)) {
         return;
     }
-    const Point3 a = endPoint(d, 1, w), b = endPoint(d, 2, w);
-    const double len = std::hypot(b.x - a.x, b.y - a.y, b.z - a.z);
-    const int segs = std::max(1, d.WireSegs(w));
-    const auto num = [](double v) { return QString::number(v, 'g', 6); };
-    QString text = QStringLiteral("Wire %1\nLength %2 m, %3 segments of %4 m\nDia %5 m\n")
-                       .arg(w)
-                       .arg(num(len))
-                       .arg(segs)
-                       .arg(num(len / segs))
-                       .arg(num(d.WireDia(w)));
-    text += QStringLiteral("End 1: %1, %2, %3\nEnd 2: %4, %5, %6")
-                .arg(num(a.x), num(a.y), num(a.z), num(b.x), num(b.y), num(b.z));
-    if (d.WireInsul(1, w) > 0 && d.WireInsul(2, w) > 0) {
-        text += QStringLiteral("\nInsulated: diel. const %1, thickness %2 m")
-                    .arg(num(d.WireInsul(1, w)), num(d.WireInsul(2, w)));
+    QPainter p;
+    if (!p.begin(&printer)) {
+        MsgBox(QStringLiteral("Unable to print. The printer could not be started."),
+               mb::Exclamation);
+        return;
     }
-    m_info = new FrmWireInfo(this, text);
-    m_info->move(globalPos + QPoint(12, 12));
-    m_info->show();
-    m_info->setFocus();
+    // The picture as on screen, scaled to the page's width, the data below it.
+    const QRect page = p.viewport();
+    const QSize pic = m_picture->size();
+    QImage image(pic, QImage::Format_RGB32);
+    {
+        QPainter ip(&image);
+        drawView(ip, pic);
+    }
+    const double k = static_cast<double>(page.width()) / std::max(1, pic.width());
+    const QRect target(0, 0, page.width(), static_cast<int>(pic.height() * k));
+    p.drawImage(target, image);
+    if (withData) {
+        QFont f = p.font();
+        f.setPointSizeF(10);
+        p.setFont(f);
+        int y = target.bottom() + p.fontMetrics().height() * 2;
+        for (int r = 0; r < 5; ++r) {
+            p.drawText(0, y, m_data[r][0]->text());
+            p.drawText(page.width() / 3, y, m_data[r][1]->text());
+            y += p.fontMetrics().height();
+        }
+    }
+    p.end();
+    // Drawing for the page moved the layout; the screen picture gets its own back.
+    drawPicture();
 }
 
 void FrmViewAnt::closeWireInfo() {
-    if (m_info) {
-        m_info->hide();
-        m_info->deleteLater();
-        m_info = nullptr;
+    if (frmWireInfo* w = shownWireInfo()) {
+        w->close();
     }
 }
 
-bool FrmViewAnt::viewKey(QKeyEvent* e) {
-    const Qt::KeyboardModifiers mods = e->modifiers();
+bool FrmViewAnt::viewKey(int key, Qt::KeyboardModifiers mods) {
     if (mods & (Qt::ControlModifier | Qt::AltModifier)) {
         return false;
     }
     const bool shift = mods & Qt::ShiftModifier;
     ViewAngles& a = viewAngles();
     constexpr float pi = std::numbers::pi_v<float>;
-    switch (e->key()) {
+    switch (key) {
         case Qt::Key_X:
             a.ViewElevation = 0;
             a.ViewAzimuth = shift ? pi / 2 : 3 * pi / 2;
@@ -631,9 +1155,7 @@ bool FrmViewAnt::viewKey(QKeyEvent* e) {
             break;
         case Qt::Key_N:
             g_showFlags ^= 1 << 6;
-            m_quiet = true;
-            m_show[6]->setChecked(shown(6));
-            m_quiet = false;
+            syncOptionBoxes();
             drawPicture();
             return true;
         default:
@@ -650,22 +1172,34 @@ void FrmViewAnt::keyPressEvent(QKeyEvent* e) {
     const int code = key == Qt::Key_Plus || key == Qt::Key_Equal ? 107
                      : key == Qt::Key_Minus                      ? 109
                                                                  : 0;
-    if (code != 0 && !(e->modifiers() & Qt::ControlModifier) && ZoomByKey(code)) {
+    if (code != 0 && (e->modifiers() & Qt::ControlModifier)) {
+        // Ctrl: the scale of the currents, while they are drawn.
+        if (currentsAvailable()) {
+            const int step = m_currentBar->singleStep();
+            m_currentBar->setValue(code == 107 ? std::min(m_currentBar->value() + step, 49)
+                                               : std::max(m_currentBar->value() - step, -21));
+        }
+        return;
+    }
+    if (code != 0 && ZoomByKey(code)) {
         setZoomBar(viewAntState().VAZoomIndex);
         drawPicture();
         return;
     }
-    if (key == Qt::Key_Escape && m_info) {
+    if (key == Qt::Key_Escape && shownWireInfo()) {
         closeWireInfo();
         return;
     }
-    if (!viewKey(e)) {
+    if (!viewKey(key, e->modifiers())) {
         QWidget::keyPressEvent(e);
     }
 }
 
 void FrmViewAnt::closeEvent(QCloseEvent* e) {
     closeWireInfo();
+    // The selection goes with the window; the view's angles, zoom and move stay.
+    m_selected.clear();
+    m_lastSelected = 0;
     e->accept();
 }
 
@@ -691,8 +1225,34 @@ void UnloadViewAntenna() {
     if (g_window) {
         FrmViewAnt* w = g_window;
         g_window = nullptr;
+        setWireInfoKeyHandler(nullptr);
         w->closeWireInfo();
         w->hide();
         w->deleteLater();
     }
+}
+
+frmShowList* virtSegListWindow() {
+    return g_virtSegList.data();
+}
+
+void installVirtSegList() {
+    setShowListHandler(
+        [](const QList<QStringList>& cells, const QString& title, const QString& windowName) {
+            // One list at a time: a refresh replaces the window shown.
+            if (g_virtSegList) {
+                g_virtSegList->close();
+                g_virtSegList->deleteLater();
+            }
+            ListShow list;
+            for (const QStringList& row : cells) {
+                list.rows.push_back(row);
+            }
+            list.title = title;
+            list.formId = QStringLiteral("V");
+            frmShowList* w = ShowList(list);
+            w->setObjectName(windowName);
+            w->setAttribute(Qt::WA_DeleteOnClose);
+            g_virtSegList = w;
+        });
 }

@@ -2,16 +2,25 @@
 
 #include "plot/viewantenna.h"
 
+#include <QDialog>
 #include <QImage>
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
 
+#include <array>
+#include <vector>
+
 class QCheckBox;
 class QLabel;
+class QMenuBar;
+class QPainter;
+class QRadioButton;
 class QScrollBar;
 class QTableView;
 class FrmViewAnt;
+class frmShowList;
+class frmWireInfo;
 
 // The antenna view's picture: draws the wires on a persistent image and turns mouse and keys
 // into view changes.
@@ -27,6 +36,7 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
     void wheelEvent(QWheelEvent* e) override;
 
 private:
@@ -40,24 +50,31 @@ private:
     bool m_dragged = false;
 };
 
-// Shows one wire's data next to the pointer; a click or the pointer moving onto it closes it.
-class FrmWireInfo : public QWidget {
+// The "View Antenna" options dialog: every click takes effect at once on the open view.
+class frmVAView : public QDialog {
     Q_OBJECT
 public:
-    FrmWireInfo(FrmViewAnt* owner, const QString& text);
-    QString text() const;
+    explicit frmVAView(FrmViewAnt* owner);
+    // Sets the boxes from the view's options (their handlers stay quiet meanwhile).
+    void ShowOptions();
+    // Copies the boxes into the view's options.
+    void StoreOptions();
+    QCheckBox* chkShow(int i) const { return m_show[i]; }
+    QRadioButton* optPatType(int i) const { return m_patType[i]; }
+    QRadioButton* optWireNumberPos(int i) const { return m_numberPos[i]; }
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
-    void mouseMoveEvent(QMouseEvent* e) override;
 
 private:
     FrmViewAnt* m_owner;
-    QLabel* m_label;
+    QCheckBox* m_show[9] = {};
+    QRadioButton* m_patType[2] = {};
+    QRadioButton* m_numberPos[2] = {};
+    bool mblnLoading = false;
 };
 
-// The antenna view window: the picture, its options and zoom bars.
+// The antenna view window: the picture, its options, zoom bars and data panel.
 class FrmViewAnt : public QWidget {
     Q_OBJECT
 public:
@@ -68,40 +85,77 @@ public:
     void RedrawViewAntenna();
     // Draws on the image only (the picture's size taken as it is).
     void drawPicture();
+    // Draws the whole view on painter over a surface of size (the picture, a printed page).
+    void drawView(QPainter& p, const QSize& size);
     ViewAntPicture& picture() { return *m_picture; }
     const QSet<int32_t>& selectedWires() const { return m_selected; }
-    // Selects the wires in the view and in the Wires window's rows.
-    void selectWires(const QSet<int32_t>& wires, bool fromGrid = false);
+    // The wire shown in the data panel: the last one selected, 0 none.
+    int32_t lastSelectedWire() const { return m_lastSelected; }
+    // Selects the wires in the view and, unless they came from there, in the Wires window's rows.
+    void selectWires(const QSet<int32_t>& wires, bool fromGrid = false, int32_t last = 0);
+    // Takes the selection from the Wires window's selected rows (or its current row).
+    void selectFromGrid();
     int32_t pickWire(const QPoint& p) const;
-    // Ctrl + right click: the data of the wire under p in the pop-up.
-    void ShowWireInfo(int32_t wire, const QPoint& globalPos);
-    FrmWireInfo* wireInfo() const { return m_info; }
+    // The nearest wire with the sign of its nearer end (+ end 1, - end 2), 0 none.
+    int32_t pickWireEnd(const QPoint& p, double maxDist) const;
     void closeWireInfo();
-    // Keys shared by the window and the pop-up; false when not theirs.
-    bool viewKey(QKeyEvent* e);
+    // Keys shared by the window and the wire-information pop-up; false when not theirs.
+    bool viewKey(int key, Qt::KeyboardModifiers mods);
     void setZoomBar(float index);
     void SetPlotCaption();
     QCheckBox* option(int bit) const { return m_show[bit]; }
     double drawMillis() const { return m_drawMillis; }
     const WirePicker& picker() const { return m_picker; }
+    // The data panel's texts (row, column) as shown.
+    QString dataPanelText(int row, int column) const;
+    // Fills the data panel from the selection.
+    void UpdateViewDataPanel();
+    // The options dialog's handlers: option i switched, pattern type, wire-number position.
+    void ApplyViewOption(int option);
+    void ApplyPatternType(int option);
+    void ApplyWireNumberPos(int option);
+    // Brings the panel's option boxes up to date with the options.
+    void syncOptionBoxes();
+    frmVAView* optionsDialog() const { return m_optionsDialog; }
+    // View > Objects: shows the options dialog (modal, unless the test asks otherwise).
+    void showObjectsDialog(bool modal = true);
+    void printView(bool withData);
+    // Currents and the pattern as the last pass could draw them.
+    bool currentsShown() const { return m_currentsShown; }
+    bool patternShown() const { return m_patternShown; }
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    void buildMenus(QMenuBar* bar);
     void connectWiresGrid();
     void gridSelectionChanged();
+    void drawCurrents(QPainter& p);
+    void drawPatternOverlay(QPainter& p);
+    void drawTwoPorts(QPainter& p, int letterSize);
+    bool currentsAvailable() const;
+    int32_t patternOverlayMode() const;
+    void updateCurrentZoomControls();
     ViewAntPicture* m_picture;
     QCheckBox* m_show[9] = {};
     QCheckBox* m_centre = nullptr;
     QScrollBar* m_zoomBar = nullptr;
-    FrmWireInfo* m_info = nullptr;
+    QScrollBar* m_currentBar = nullptr;
+    QLabel* m_currentLabel = nullptr;
+    QWidget* m_currentReset = nullptr;
+    QLabel* m_data[5][2] = {};
+    QWidget* m_dataPanel = nullptr;
+    QPointer<frmVAView> m_optionsDialog;
     QSet<int32_t> m_selected;
+    int32_t m_lastSelected = 0;
     QPointer<QTableView> m_grid;
     WirePicker m_picker;
     bool m_quiet = false;
     bool m_syncing = false;
+    bool m_currentsShown = false;
+    bool m_patternShown = false;
     double m_drawMillis = 0;
 };
 
@@ -114,3 +168,8 @@ bool ViewAntennaOpen();
 // Opens the view, or brings it up to date when open.
 void ShowViewAntennaWindow();
 void UnloadViewAntenna();
+
+// The "Virtual Segment Connections" list window while it is open.
+frmShowList* virtSegListWindow();
+// Lets the model's virtual-segment listing open the program's list window.
+void installVirtSegList();

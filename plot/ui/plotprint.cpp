@@ -5,6 +5,7 @@
 #include "plot/plot2dpanel.h"
 #include "plot/plotchoices.h"
 #include "plot/ui/plot3ddraw.h"
+#include "plot/ui/plotprinter.h"
 #include "plot/ui/plotsurface.h"
 
 #include <QClipboard>
@@ -106,13 +107,12 @@ void PrintPlotPage(FrmPlot& window, QPaintDevice& page, bool withData) {
     }
 }
 
-void PrintPlot(FrmPlot& window, bool withData) {
+bool OpenPlotPrinter(QPrinter& printer) {
     PrinterChoice& c = plotPrinter();
     if (c.outputFile.isEmpty() && QPrinterInfo::availablePrinterNames().isEmpty()) {
         MsgBox(QStringLiteral("Unable to locate printer."), mb::Exclamation);
-        return;
+        return false;
     }
-    QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QStringLiteral("Tarvo document"));
     if (!c.outputFile.isEmpty()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
@@ -125,6 +125,14 @@ void PrintPlot(FrmPlot& window, bool withData) {
     if (!printer.isValid()) {
         MsgBox(QStringLiteral("Unable to print. Reported error is 'Error number 482'."),
                mb::Exclamation);
+        return false;
+    }
+    return true;
+}
+
+void PrintPlot(FrmPlot& window, bool withData) {
+    QPrinter printer(QPrinter::HighResolution);
+    if (!OpenPlotPrinter(printer)) {
         return;
     }
     PrintPlotPage(window, printer, withData);

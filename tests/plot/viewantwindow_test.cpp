@@ -5,25 +5,39 @@
 
 #include "app/ui/programports.h"
 #include "common/plotport.h"
+#include "common/programend.h"
 #include "common/scripteddialogport.h"
 #include "editors/ui/editorwindows.h"
 #include "editors/ui/frmmenus.h"
 #include "editors/ui/itemgrid.h"
+#include "geometry/geomports.h"
 #include "model/descarraytools.h"
 #include "model/description.h"
+#include "model/fieldtypes.h"
+#include "model/ui/frmwireinfo.h"
 #include "model/wireconn.h"
+#include "plot/plot3d.h"
 #include "plot/plotlayout.h"
 #include "plot/ui/frmplot.h"
 #include "plot/ui/frmviewant.h"
 #include "plot/ui/plotsurface.h"
 #include "plot/viewantenna.h"
+#include "results/ui/frmshowlist.h"
 #include "state/editorport.h"
+#include "state/patternlayout.h"
+#include "state/resultstate.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QItemSelectionModel>
+#include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
+#include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <numbers>
@@ -74,6 +88,27 @@ void makeLoopAndDipole() {
     WireConnAndPlace(d, 0.001f, 1.005f, unmatched, false);
 }
 
+// The picture differs from its reference under tests/data/plot in under 1 % of its pixels.
+// TARVO_WRITE_REFERENCE=1 writes the reference anew.
+void expectMatchesReference(const QImage& image, const char* name) {
+    const QString refPath = QStringLiteral(TARVO_TEST_DATA) + "/plot/" + QLatin1String(name);
+    QImage ref(refPath);
+    if (qEnvironmentVariableIsSet("TARVO_WRITE_REFERENCE")) {
+        image.save(refPath);
+        ref = image;
+    }
+    ASSERT_FALSE(ref.isNull()) << refPath.toStdString();
+    ref = ref.convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(ref.size(), image.size());
+    int differ = 0;
+    for (int y = 0; y < ref.height(); ++y) {
+        for (int x = 0; x < ref.width(); ++x) {
+            differ += ref.pixel(x, y) != image.pixel(x, y) ? 1 : 0;
+        }
+    }
+    EXPECT_LT(differ, ref.width() * ref.height() / 100) << name;
+}
+
 class ViewAntWindow : public PlotTest {
 protected:
     void SetUp() override {
@@ -81,7 +116,11 @@ protected:
         clearSettingsStore();
         SetDefaultPlotTables(plotTables());
         resetViewAntState();
-        VAShowFlags() = (1 << 0) | (1 << 4);  // axes and segment dots: no font in the picture
+        resetCalcResults();
+        changeState().DescChangeLevel = 0;
+        // A first view starts from the program's options: no wire numbers, so that the picture
+        // holds no font.
+        cfg().VAWireNumbersOn = false;
         makeLoopAndDipole();
         installProgramPorts();
         port = std::make_unique<ScriptedDialogPort>();
@@ -94,6 +133,9 @@ protected:
         port.reset();
         removeProgramPorts();
         resetViewAntState();
+        resetCalcResults();
+        resetPatternState();
+        resetPlot3DState();
         resetCurDesc();
         clearSettingsStore();
         PlotTest::TearDown();
@@ -131,25 +173,14 @@ TEST_F(ViewAntWindow, OpensFromTheProgramPortsAndMatchesTheReference) {
     EXPECT_TRUE(port->messages().isEmpty());
     const QImage& image = w->picture().image;
     ASSERT_EQ(image.size(), QSize(240, 240));
-    const QString refPath = QStringLiteral(TARVO_TEST_DATA) + "/plot/viewant_loop.png";
-    QImage ref(refPath);
-    if (qEnvironmentVariableIsSet("TARVO_WRITE_REFERENCE")) {
-        image.save(refPath);
-        ref = image;
-    }
-    ASSERT_FALSE(ref.isNull()) << refPath.toStdString();
-    ref = ref.convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(ref.size(), image.size());
-    int differ = 0;
+    expectMatchesReference(image, "viewant_loop.png");
     int ink = 0;
-    for (int y = 0; y < ref.height(); ++y) {
-        for (int x = 0; x < ref.width(); ++x) {
-            differ += ref.pixel(x, y) != image.pixel(x, y) ? 1 : 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
             ink += image.pixel(x, y) != qRgb(255, 255, 255) ? 1 : 0;
         }
     }
     EXPECT_GT(ink, 300);
-    EXPECT_LT(differ, ref.width() * ref.height() / 100);
     // A redraw request from the program reaches the open view; closing unloads it.
     plots().ShowViewAntenna(true, false);
     EXPECT_TRUE(w->isVisible());
@@ -225,20 +256,274 @@ TEST_F(ViewAntWindow, KeysZoomTurnAndTheWireInformation) {
     EXPECT_TRUE(w->option(6)->isChecked());
     QTest::keyClick(w, Qt::Key_N);
     EXPECT_FALSE(w->option(6)->isChecked());
-    // Ctrl + right click on a wire shows its data; a click on the pop-up closes it.
+    // Ctrl + right click on a wire shows its data with the end nearer the pointer; a click on
+    // the pop-up closes it.
     QTest::keyClick(w, Qt::Key_Z);
     w->drawPicture();
-    QTest::mouseClick(&w->picture(), Qt::RightButton, Qt::ControlModifier, middleOf(4));
-    ASSERT_NE(w->wireInfo(), nullptr);
-    EXPECT_TRUE(w->wireInfo()->text().startsWith("Wire 4\nLength 1 m, 4 segments of 0.25 m"))
-        << w->wireInfo()->text().toStdString();
-    QTest::mouseClick(w->wireInfo(), Qt::LeftButton);
-    EXPECT_EQ(w->wireInfo(), nullptr);
+    const QPoint a = middleOf(4);
+    const PixelPoint end2 = ProjectPoint(Point3{0, 0, 1}, false);
+    QTest::mouseClick(&w->picture(), Qt::RightButton, Qt::ControlModifier,
+                      (a + QPoint(end2.x, end2.y)) / 2);
+    ASSERT_NE(shownWireInfo(), nullptr);
+    EXPECT_EQ(shownWireInfo()->lines().value(0), " Wire 4 End 2");
+    EXPECT_EQ(shownWireInfo()->lines().value(1), " Length = 1 m ");
+    // Its keys turn the view as the window's own do.
+    QTest::keyClick(shownWireInfo(), Qt::Key_X, Qt::ShiftModifier);
+    EXPECT_FLOAT_EQ(viewAngles().ViewElevation, 0);
+    EXPECT_FLOAT_EQ(viewAngles().ViewAzimuth, pi / 2);
+    QTest::keyClick(shownWireInfo(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_FLOAT_EQ(viewAngles().ViewAzimuth, pi / 2);
+    QPointer<frmWireInfo> info = shownWireInfo();
+    QTest::mouseClick(info, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(shownWireInfo(), nullptr);
     // Reset All brings the angles and zoom back.
     w->findChild<QPushButton*>(QStringLiteral("cmdResetAll"))->click();
     EXPECT_FLOAT_EQ(viewAngles().ViewElevation, 0.5235988f);
     EXPECT_FLOAT_EQ(viewAntState().VADisplayZoom, 1.0f);
     EXPECT_EQ(bar->value(), 0);
+}
+
+// Currents of the loop and dipole as a run leaves them: a half sine along each wire.
+void fillCurrents() {
+    const Description& d = curDesc();
+    const int total = d.WireSegRange(2, d.DescRecord.NWires);
+    VArray<CplxSng, 1>& c = calcResults().SegmentCurrents;
+    c.ReDim(1, total);
+    for (int w = 1; w <= d.DescRecord.NWires; ++w) {
+        const int n = d.WireSegs(w);
+        for (int k = 1; k <= n; ++k) {
+            const float s = std::sin(std::numbers::pi_v<float> * (k - 0.5f) / n);
+            c(d.WireSegRange(1, w) + k - 1) = CplxSng{s * (w == 5 ? 1.0f : 0.3f), 0.1f * s};
+        }
+    }
+}
+
+// A cardioid azimuth cut in the result table.
+void fillAzimuthPattern() {
+    const int n = 73;
+    VArray<float, 3>& ff = calcResults().FarFieldPattern;
+    ff.ReDim(0, n, 0, 20, 1, 1);
+    for (int l = 1; l <= n; ++l) {
+        const float az = 5.0f * static_cast<float>(l - 1);
+        const float g = 1.0f + std::cos(az * std::numbers::pi_v<float> / 180);
+        for (int col = 1; col <= 20; ++col) {
+            ff(l, col, 1) = 10 * std::log10(std::max(g, 0.01f));
+        }
+        ff(l, 0, 1) = az;
+    }
+    for (int col = 0; col <= 20; ++col) {
+        ff(0, col, 1) = 1;
+    }
+    DescRec& r = curDesc().DescRecord;
+    r.PlotTypeLetter = QStringLiteral("A");
+    r.RangeLetter = QStringLiteral("F");
+    r.FieldsToPlot = 1;
+    r.Step2D = 5;
+    patternView().ActiveStep = 5;
+    patternView().Is3D = false;
+    patternView().PlotStart = 0;
+    patternView().PlotStop = 360;
+    BuildFieldTypeTable(0);
+}
+
+int countColour(const QImage& image, int slot) {
+    const QRgb c = colorFromValue(plotTables().ViewAntennaColors(slot)).rgb();
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            n += image.pixel(x, y) == c ? 1 : 0;
+        }
+    }
+    return n;
+}
+
+TEST_F(ViewAntWindow, CurrentsMatchTheReferenceAndFollowTheirOptions) {
+    // A transmission line from the dipole to the loop, and a network between the loop and a
+    // virtual segment: their letters and connectors are in the picture too.
+    Description& d = curDesc();
+    DescArrayTools tools;
+    tools.ResizeTLines(d, 1, false);
+    tools.ResizeNets(d, 1, false);
+    const auto place = [&](int type, int port, float wire, float pct) {
+        d.ObjPos(type, objfield::Wire, port, 1) = wire;
+        d.ObjPos(type, objfield::PosPct, port, 1) = pct;
+    };
+    place(objtype::TLine, 1, 5, 50);
+    place(objtype::TLine, 2, 3, 50);
+    place(objtype::Net, 1, 1, 50);
+    place(objtype::Net, 2, -1, 0);
+    int32_t unmatched = 0;
+    WireConnAndPlace(d, 0.001f, 1.005f, unmatched, false);
+    fillCurrents();
+    plotTables().ViewAntennaColors(12) = 65535;  // the markers in a colour of their own
+    FrmViewAnt* w = open();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->currentsShown());
+    const QImage& image = w->picture().image;
+    expectMatchesReference(image, "viewant_currents.png");
+    const int traced = countColour(image, 4);
+    EXPECT_GT(traced, 100);
+    // A larger current scale draws the traces further out; the bar is enabled with currents.
+    QScrollBar* bar = w->findChild<QScrollBar*>(QStringLiteral("vsbVAIZoom"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isEnabled());
+    QTest::keyClick(w, Qt::Key_Plus, Qt::ControlModifier);
+    EXPECT_EQ(bar->value(), 1);
+    EXPECT_NEAR(viewAntState().VACurrentZoom, 1.1f, 1e-6);
+    // The phase markers come with the phasor only.
+    w->option(2)->setChecked(true);
+    EXPECT_EQ(countColour(image, 12), 0);
+    w->option(3)->setChecked(true);
+    EXPECT_GT(countColour(image, 12), 10);
+    // Unchecking the currents takes the phase boxes' use away but keeps their bits.
+    w->option(1)->setChecked(false);
+    EXPECT_FALSE(w->currentsShown());
+    EXPECT_EQ(countColour(image, 4), 0);
+    EXPECT_FALSE(w->option(2)->isEnabled());
+    EXPECT_TRUE(VAShowFlags() & (1 << 2));
+    EXPECT_FALSE(bar->isEnabled());
+    // Stale results draw no currents, whatever the option.
+    w->option(1)->setChecked(true);
+    EXPECT_TRUE(w->currentsShown());
+    changeState().DescChangeLevel = 3;
+    w->drawPicture();
+    EXPECT_FALSE(w->currentsShown());
+    EXPECT_EQ(countColour(image, 4), 0);
+}
+
+TEST_F(ViewAntWindow, PatternOverlayFromTheOptionsDialog) {
+    fillAzimuthPattern();
+    plotTables().ViewAntennaColors(7) = 8388736;  // the overlay in a colour of its own
+    FrmViewAnt* w = open();
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->patternShown());
+    w->showObjectsDialog(false);
+    frmVAView* dlg = w->optionsDialog();
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->windowTitle().left(12), "View Antenna");
+    EXPECT_FALSE(dlg->optPatType(1)->isEnabled());
+    dlg->chkShow(7)->click();
+    EXPECT_TRUE(VAShowFlags() & (1 << 7));
+    EXPECT_TRUE(w->patternShown());
+    EXPECT_TRUE(w->option(7)->isChecked()) << "the window's own box follows";
+    EXPECT_TRUE(dlg->optPatType(1)->isEnabled());
+    const int outline = countColour(w->picture().image, 7);
+    EXPECT_GT(outline, 100);
+    dlg->optPatType(1)->click();
+    EXPECT_TRUE(viewAntState().VAPatternSemiSolid);
+    EXPECT_GT(countColour(w->picture().image, 7), outline + 100) << "spokes";
+    // The overlay is drawn about the picture's centre at a fixed size: zooming leaves it.
+    const int solid = countColour(w->picture().image, 7);
+    QTest::keyClick(w, Qt::Key_Plus);
+    EXPECT_NEAR(countColour(w->picture().image, 7), solid, solid / 10);
+    // A 3-D result shows an overlay only with a highlighted slice.
+    patternView().Is3D = true;
+    plot3DState().HighlightOn = false;
+    w->drawPicture();
+    EXPECT_FALSE(w->patternShown());
+    // Unchecking the currents in the dialog disables the phase boxes there at once.
+    dlg->chkShow(1)->click();
+    EXPECT_FALSE(dlg->chkShow(2)->isEnabled());
+    EXPECT_FALSE(dlg->chkShow(3)->isEnabled());
+    QTest::keyClick(dlg, Qt::Key_Return);
+    EXPECT_FALSE(dlg->isVisible());
+}
+
+TEST_F(ViewAntWindow, SelectionAndDataPanelThroughTheProgramsGeometryHost) {
+    FrmViewAnt* w = open();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->dataPanelText(0, 0), "No wires selected");
+    editors().show(QStringLiteral("G"), WiresGridPos{});
+    frmMenus* wires = editorWindows()->window(QStringLiteral("G"));
+    ASSERT_NE(wires, nullptr);
+    QTest::mouseClick(&w->picture(), Qt::LeftButton, Qt::NoModifier, middleOf(5));
+    EXPECT_EQ(w->dataPanelText(0, 1), "5");
+    EXPECT_EQ(w->dataPanelText(1, 0), "Length");
+    EXPECT_EQ(w->dataPanelText(1, 1), "2 m");
+    // Ctrl + click on the only selected wire keeps it while the Wires window is open.
+    QTest::mouseClick(&w->picture(), Qt::LeftButton, Qt::ControlModifier, middleOf(5));
+    EXPECT_EQ(w->selectedWires(), QSet<int32_t>({5}));
+    // The current row follows the last wire picked.
+    QTest::mouseClick(&w->picture(), Qt::LeftButton, Qt::ControlModifier, middleOf(2));
+    const int levels = wires->model().levels();
+    EXPECT_EQ(wires->model().itemRow(wires->grid().currentIndex().row()), 1);
+    EXPECT_EQ(w->dataPanelText(0, 1), "2");
+    // The geometry tools tell the view to take the grid's selection after an edit.
+    wires->grid().selectionModel()->select(
+        QItemSelection(wires->model().index(3 * levels, 0),
+                       wires->model().index(3 * levels + levels - 1, 0)),
+        QItemSelectionModel::ClearAndSelect);
+    geomHost().SelectWiresByMouseFromGrid();
+    EXPECT_EQ(w->selectedWires(), QSet<int32_t>({4}));
+    curDesc().WireEnds(3, 2, 4) = 2;
+    curDesc().WireLength(4) = std::sqrt(2.0f);
+    geomHost().UpdateViewDataPanel(1);
+    EXPECT_EQ(w->dataPanelText(1, 1), "1.41421 m");
+}
+
+TEST_F(ViewAntWindow, RightPressOnAWiresNumberShowsItsBriefData) {
+    editors().show(QStringLiteral("G"), WiresGridPos{});
+    frmMenus* wires = editorWindows()->window(QStringLiteral("G"));
+    ASSERT_NE(wires, nullptr);
+    const int levels = wires->model().levels();
+    ItemGridView& grid = wires->grid();
+    const QRect cell = grid.visualRect(wires->model().index(levels, 0));
+    QTest::mousePress(grid.viewport(), Qt::RightButton, Qt::NoModifier, cell.center());
+    ASSERT_NE(shownWireInfo(), nullptr);
+    EXPECT_TRUE(shownWireInfo()->brief());
+    EXPECT_EQ(shownWireInfo()->lines().value(0), " Wire 2 End 1");
+    // The release anywhere closes it.
+    QTest::mouseRelease(shownWireInfo(), Qt::RightButton, Qt::NoModifier, QPoint(-50, -50));
+    QApplication::processEvents();
+    EXPECT_EQ(shownWireInfo(), nullptr);
+}
+
+TEST_F(ViewAntWindow, VirtualSegmentListFromTheViewMenu) {
+    FrmViewAnt* w = open();
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(geomHost().VirtSegListOpen());
+    QAction* item = w->findChild<QAction*>(QStringLiteral("mnuVAViewVirtSeg"));
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    frmShowList* list = virtSegListWindow();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(geomHost().VirtSegListOpen());
+    EXPECT_EQ(list->objectName(), "frmVirtSegInfo");
+    EXPECT_TRUE(list->windowTitle().startsWith("Virtual Segment Connections"));
+    EXPECT_EQ(list->grid()->item(0, 0)->text(), "No virtual segments defined.");
+    // The load moved onto virtual segment 2 beside the source: an edit refreshes the list.
+    Description& d = curDesc();
+    d.ObjPos(objtype::Load, objfield::Wire, 1, 1) = -2;
+    d.ObjPos(objtype::Source, objfield::Wire, 1, 1) = -2;
+    geomHost().reshowVirtSegList();
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    frmShowList* again = virtSegListWindow();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->grid()->item(0, 0)->text(), "V2:");
+    EXPECT_EQ(again->grid()->item(0, 1)->text(), "Src1");
+    EXPECT_EQ(again->grid()->item(0, 2)->text(), "Load1");
+    again->close();
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(geomHost().VirtSegListOpen());
+}
+
+TEST_F(ViewAntWindow, PrintsThePictureAndItsData) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    FrmViewAnt* w = open();
+    ASSERT_NE(w, nullptr);
+    plotPrinter().outputFile = dir.filePath("view.pdf");
+    w->findChild<QAction*>(QStringLiteral("mnuVAFilePrintData"))->trigger();
+    plotPrinter().outputFile.clear();
+    EXPECT_TRUE(port->messages().isEmpty()) << port->messages().join("|").toStdString();
+    QFile pdf(dir.filePath("view.pdf"));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.read(5) == "%PDF-");
+    EXPECT_GT(pdf.size(), 1000);
+    EXPECT_EQ(w->picture().image.size(), QSize(240, 240));
 }
 
 }  // namespace

@@ -519,12 +519,15 @@ void ShowSWRPlot(bool showCursor) {
         w->showNormal();
         w->raise();
         w->activateWindow();
+        w->picPlot()->setFocus();
         return;
     }
     auto* w = new FrmSWRPlot;
     frmSWRPlot() = w;
     w->show();
     w->relayoutAndRedraw();
+    // The arrow keys move the cursor, not the source number.
+    w->picPlot()->setFocus();
 }
 
 void RedrawSWRWindow() {

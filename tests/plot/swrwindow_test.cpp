@@ -156,6 +156,8 @@ TEST_F(SWRWindow, OpensWithTheSweepAndItsPanel) {
     EXPECT_GT(countColour(v.dataImage, qRgb(0, 0, 0)), 100);
     EXPECT_FALSE(w->menu("mnuSWRViewDataMarkers")->isEnabled());
     EXPECT_TRUE(w->action("mnuSWRViewDisplayTypeChoice0")->isChecked());
+    // The arrow keys go to the graph, not to the source number.
+    EXPECT_EQ(w->focusWidget(), w->picPlot());
 }
 
 TEST_F(SWRWindow, KeysMouseZ0AndSource) {

@@ -255,6 +255,10 @@ void ReadTraceFile(const QString& path, int32_t& status, bool& is3D, float& step
 // plot-type letter and, in Trace View, the description) or returns it as an added 2-D trace.
 void ApplyRecalledTrace(TraceReadResult& r, bool asPrimary, TraceArray& trace);
 
+// A cut taken out of a recalled 3-D pattern, with the columns it lacks derived as for a 2-D
+// trace (power: the file's total applied power).
+TraceArray CompleteSliceTrace(const TraceArray& slice, float power);
+
 // Older trace files (extensions ENT and F<n>): 170-byte records, the description header, the
 // summary (its int16 at offset 90 the number of data records) and data records of ten points
 // with an angle and three gains each. Status 2 for a file without the description file id; a

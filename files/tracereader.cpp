@@ -697,6 +697,32 @@ void ApplyRecalledTrace(TraceReadResult& r, bool asPrimary, TraceArray& trace) {
     g_recalled.Erase();
 }
 
+TraceArray CompleteSliceTrace(const TraceArray& slice, float power) {
+    if (!slice.isAllocated()) {
+        return slice;
+    }
+    const int32_t n = std::clamp(static_cast<int32_t>(slice(0, 0)), 0, slice.UBound(1));
+    const int32_t m = slice.UBound(2);
+    VArray<float, 3> p(0, n, 0, m, 1, 1);
+    for (int32_t t = 1; t <= n; ++t) {
+        p(t, 0, 1) = slice(t, 0);
+    }
+    p(0, 0, 1) = 1.0f;
+    for (int32_t col = 1; col <= m; ++col) {
+        if (slice(0, col) < -99.99f) {
+            continue;
+        }
+        for (int32_t t = 1; t <= n; ++t) {
+            p(t, col, 1) = slice(t, col);
+        }
+        p(0, col, 1) = 1.0f;
+    }
+    bool fullInputs = false;
+    bool converted = false;
+    CompleteRecalledPattern(0, power, p, 0, fullInputs, converted);
+    return allColumnsTrace(p, n);
+}
+
 void ReadOldTraceFile(const QString& path, int32_t& status, TraceArray& trace, bool primary,
                       float& power) {
     const QByteArray bytes = readTraceBytes(path);

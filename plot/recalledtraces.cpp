@@ -215,11 +215,11 @@ std::vector<QStringList> CurrentTraceRows() {
     return rows;
 }
 
-int32_t ReadRecalledTrace(const QString& path, PlotTrace& t, bool& is3D, float& step,
+int32_t ReadRecalledTrace(const QString& path, PlotTrace& t, bool& is3D, float& step, float& power,
                           QString& error) {
     int32_t status = tracestatus::Read;
     int32_t points = 0;
-    float power = 1;
+    power = 1;
     int32_t shape = -1;
     is3D = false;
     step = 0;
@@ -281,8 +281,9 @@ int32_t LoadSweepPatternTraces() {
         PlotTrace t;
         bool is3D = false;
         float step = 0;
+        float power = 1;
         QString error;
-        const int32_t status = ReadRecalledTrace(path, t, is3D, step, error);
+        const int32_t status = ReadRecalledTrace(path, t, is3D, step, power, error);
         if (status != tracestatus::Read || is3D) {
             LogLine(QStringLiteral("*** Sweep pattern file ") + path +
                     QStringLiteral(" not shown: ") +

@@ -48,7 +48,8 @@ void SelectCurrentResultTrace();
 // and frequency; of a 3D file only is3D and the step (its pattern stays in RecalledFarField for
 // the slice to be cut out). Returns the reader's status; a file-system error gives
 // tracestatus::Invalid with the reason in error.
-int32_t ReadRecalledTrace(const QString& path, PlotTrace& t, bool& is3D, float& step,
+// power: the file's total applied power.
+int32_t ReadRecalledTrace(const QString& path, PlotTrace& t, bool& is3D, float& step, float& power,
                           QString& error);
 // After the last step of a frequency sweep that wrote pattern files: the patterns of steps
 // 1 .. n - 1 as recalled traces with the sweep mark (the last step is the current result).

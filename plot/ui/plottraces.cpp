@@ -1,8 +1,10 @@
 #include "plot/ui/frmplot.h"
 
+#include "app/traceviewcmds.h"
 #include "common/dialogport.h"
 #include "common/plotsettings.h"
 #include "common/sessionlog.h"
+#include "common/shellstate.h"
 #include "common/vbconv.h"
 #include "files/tracefile.h"
 #include "plot/plot3d.h"
@@ -99,46 +101,36 @@ void ShowRecalledTraceColors() {
     dlg->show();
 }
 
-void AddTrace() {
-    FileDialogRequest req;
-    req.title = QStringLiteral("Add Trace");
-    req.filter = QStringLiteral(
-        "Trace files (*.PF;*.PF3;*.pf;*.pf3)|*.PF;*.PF3;*.pf;*.pf3|All files (*.*)|*.*");
-    req.mustExist = true;
-    FileDialogResult res;
-    if (!dialogs().fileDialog(req, res) || res.files.isEmpty()) {
-        return;
-    }
-    AddTraceFile(res.files.front());
-}
+namespace {
 
-void AddTraceFile(const QString& path) {
+// False when the file was refused (with its message) or its cut not chosen.
+bool addTraceFile(const QString& path) {
     PlotTrace t;
     bool is3D = false;
     float step = 0;
+    float power = 1;
     QString error;
-    const int32_t status = ReadRecalledTrace(path, t, is3D, step, error);
+    const int32_t status = ReadRecalledTrace(path, t, is3D, step, power, error);
     if (status != tracestatus::Read) {
         if (!error.isEmpty()) {
             MsgBox(QStringLiteral("Unable to read the trace file ") + path + QStringLiteral(": ") +
                        error,
                    mb::Exclamation, QStringLiteral("Add Trace"));
-        } else if (status == tracestatus::Invalid) {
-            MsgBox(path + QStringLiteral(" is not a valid trace file."), mb::Exclamation,
-                   QStringLiteral("Add Trace"));
+        } else if (const QString refusal = TraceRefusalText(status, path); !refusal.isEmpty()) {
+            MsgBox(refusal, mb::OKOnly | mb::Exclamation);
         }
-        return;
+        return false;
     }
     if (is3D && !(step > 0 && step <= 90)) {
         MsgBox(path + QStringLiteral(" holds no valid pattern step."), mb::Exclamation,
                QStringLiteral("Add Trace"));
-        return;
+        return false;
     }
     if (is3D) {
         SliceChoice choice;
         const bool freeSpace = t.info.GroundLetter == QLatin1String("F");
         if (!ChooseSlice(step, freeSpace, choice)) {
-            return;
+            return false;
         }
         Pattern3D p;
         p.pattern = &RecalledFarField();
@@ -147,17 +139,37 @@ void AddTraceFile(const QString& path) {
         // Elevations below the horizon count on from 270 degrees.
         const float angle = choice.fixedAngle < 0 ? choice.fixedAngle + 360.0f : choice.fixedAngle;
         const int32_t index = CLng(angle / step) + 1;
-        t.data = PatternSliceTrace(p, choice.letter, std::max(index, 1));
+        t.data = CompleteSliceTrace(PatternSliceTrace(p, choice.letter, std::max(index, 1)), power);
         t.info.SliceMark = true;
         t.info.CutLetter = choice.letter;
         t.info.FixedAngle = choice.fixedAngle;
     }
     AddRecalledTrace(t);
+    shellState().PrimaryTraceIsOld = false;
     plot2DGeometry().OuterRingInUse = AutoOuterRingValue();
     if (FrmPlot* w = frm2DPlot()) {
         w->SyncPanelsAndViewMenu();
         w->relayoutAndRedraw();
     }
+    return true;
+}
+
+}  // namespace
+
+void AddTrace() {
+    // A refused file or a cancelled cut brings the dialog back; Cancel there ends.
+    for (;;) {
+        QString path;
+        bool cancel = false;
+        GetTraceFileSpec(path, QStringLiteral("R"), cancel, false, false);
+        if (cancel || addTraceFile(path)) {
+            return;
+        }
+    }
+}
+
+void AddTraceFile(const QString& path) {
+    addTraceFile(path);
 }
 
 void RestorePlotFolder() {

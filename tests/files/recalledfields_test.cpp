@@ -233,4 +233,47 @@ TEST_F(RecalledFields, GainsWithoutPhasesGiveTheTwoMagnitudesOnly) {
     EXPECT_FLOAT_EQ(p(2, 8, 1), 0.0f);
 }
 
+// A cut out of a recalled 3-D pattern is completed like a 2-D trace: with phases every derived
+// column, without them the two magnitudes only; the stored columns stay as they were.
+TEST_F(RecalledFields, SliceOfA3DPatternGainsItsDerivedColumns) {
+    for (const bool withPhases : {true, false}) {
+        SCOPED_TRACE(withPhases ? "with phases" : "gains only");
+        TraceArray slice(0, 3, 0, 20);
+        slice(0, 0) = 3;
+        for (int col = 1; col <= 20; ++col) {
+            slice(0, col) = -100.99f;
+        }
+        for (int t = 1; t <= 3; ++t) {
+            slice(t, 0) = 10.0f * static_cast<float>(t);
+            slice(t, 1) = 3.0f;
+            slice(t, 2) = 0.0f;
+            slice(t, 3) = 0.0f;
+            slice(t, 4) = withPhases ? 90.0f : 0.0f;
+            slice(t, 5) = 0.0f;
+        }
+        slice(0, 1) = 3.0f;
+        slice(0, 2) = 0.0f;
+        slice(0, 3) = 0.0f;
+        if (withPhases) {
+            slice(0, 4) = 90.0f;
+            slice(0, 5) = 0.0f;
+        }
+        const TraceArray t = CompleteSliceTrace(slice, 1.0f);
+        ASSERT_EQ(t.UBound(1), 3);
+        EXPECT_FLOAT_EQ(t(0, 0), 3.0f);
+        EXPECT_FLOAT_EQ(t(2, 0), 20.0f);
+        EXPECT_FLOAT_EQ(t(2, 1), 3.0f);
+        EXPECT_GT(t(0, 13), 0.0f);
+        EXPECT_GT(t(0, 14), 0.0f);
+        if (withPhases) {
+            // Equal components 90 degrees apart: circular, all of it in one sense.
+            EXPECT_NEAR(t(2, 12), 1.0f, 1e-3f);
+            EXPECT_GT(t(0, 17), -100.0f);
+        } else {
+            EXPECT_FLOAT_EQ(t(0, 12), -100.99f);
+            EXPECT_FLOAT_EQ(t(0, 17), -100.99f);
+        }
+    }
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include "plot/plotchoices.h"
 #include "plot/plotfeed.h"
 #include "plot/swrgraph.h"
+#include "plot/ui/plotprinter.h"
 #include "plot/ui/plotsurface.h"
 #include "plot/ui/swrplotdraw.h"
 #include "state/plotstate.h"
@@ -26,7 +27,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -456,24 +456,8 @@ void FrmSWRPlot::CopySWRPlot(bool withData) {
 }
 
 void FrmSWRPlot::PrintSWRPlot(bool withData) {
-    PrinterChoice& c = plotPrinter();
-    if (c.outputFile.isEmpty() && QPrinterInfo::availablePrinterNames().isEmpty()) {
-        MsgBox(QStringLiteral("Unable to locate printer."), mb::Exclamation);
-        return;
-    }
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(QStringLiteral("Tarvo document"));
-    if (!c.outputFile.isEmpty()) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(c.outputFile);
-    } else if (!c.printerName.isEmpty()) {
-        printer.setPrinterName(c.printerName);
-    }
-    printer.setCopyCount(std::max(c.copies, 1));
-    printer.setPageOrientation(c.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-    if (!printer.isValid()) {
-        MsgBox(QStringLiteral("Unable to print. Reported error is 'Error number 482'."),
-               mb::Exclamation);
+    if (!OpenPlotPrinter(printer)) {
         return;
     }
     withData = withData && m_view.pblnDataOn;

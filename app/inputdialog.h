@@ -6,10 +6,49 @@
 
 #include <cstdint>
 
-// The general single-value input dialog: a labelled entry checked with QualData's type and rule,
-// with an optional check box. The window is the shell's; the default asks through the dialog
-// port's input box (and, for a check box that does not disable the entry, one Yes/No question),
-// repeating the question with the validator's reason until the entry passes or is cancelled.
+#include "common/dialogport.h"
+
+#include <vector>
+
+// The general input dialog: one to four labelled values, each checked with QualData's type and
+// rule (type 8 a wire diameter that may be a gauge "#n", returned negated), and an optional check
+// box. It stays open on a refused entry with the validator's reason, prefixed with the value's
+// label when there are several values.
+
+// One value of the dialog.
+struct InputItem {
+    QString label;
+    VVariant value;
+    int32_t dataType = 4;  // QualDataType, or 8 for a wire diameter
+    int32_t rule = 0;      // QualBoundCode
+    VVariant limit1;
+    VVariant limit2;
+};
+
+struct InputsSpec {
+    QString title;  // "" for the program's name
+    QString prompt;
+    std::vector<InputItem> items;  // 1 to 4
+    QString checkCaption;          // "" for no check box
+    bool checked = false;
+    bool checkDisablesEntry = false;
+    int maxLength = 0;  // 0 for none
+    int32_t helpId = 0;
+    int focusIndex = 0;  // 0 for the first box
+    bool continueCaption = false;
+};
+
+// The dialog as the port shows it, with the check of the spec's entries.
+InputsDialogRequest InputsDialogFor(const InputsSpec& spec);
+// Checks the entries as the dialog's OK does.
+InputsCheck CheckInputs(const InputsSpec& spec, const std::array<QString, 4>& texts, bool checked);
+
+// Shows the dialog: false when cancelled (spec untouched). Otherwise changed tells whether the
+// user edited a value or clicked the check box; the check value is returned, and the values are
+// written back (converted) only when changed.
+bool GetInputs(InputsSpec& spec, bool& changed);
+
+// The single-value form that most callers use.
 struct InputRequest {
     QString title;
     QString prompt;
@@ -22,12 +61,14 @@ struct InputRequest {
     QString checkCaption;  // "" for no check box
     bool checked = false;
     bool checkDisablesEntry = false;
+    int maxLength = 0;  // 0 for none
     int32_t helpId = 0;
 };
 
 struct InputAnswer {
     VVariant value;  // the entry in the requested type; Empty while the check box disables it
     bool checked = false;
+    bool changed = false;  // the user edited the value or clicked the check box
 };
 
 class InputDialogPort {
@@ -37,8 +78,8 @@ public:
     virtual bool GetInput(const InputRequest& request, InputAnswer& answer) = 0;
 };
 
-// The program's input dialog: the question through the dialog port (also what answers while a
-// test installs none).
+// The program's input dialog, shown through the dialog port (also what answers while a test
+// installs none).
 class DialogPortInput : public InputDialogPort {
 public:
     bool GetInput(const InputRequest& request, InputAnswer& answer) override;

@@ -71,6 +71,7 @@ void cmdTitle(MMWork& w) {
     r.label = QStringLiteral("Title");
     r.value = rec.Title.trimmed();
     r.dataType = QualDataType::Text;
+    r.maxLength = 30;
     r.helpId = 33;
     InputAnswer a;
     if (!GetInput(r, a)) {

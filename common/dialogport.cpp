@@ -86,6 +86,22 @@ bool SilentDialogPort::getChoice(const ChoiceRequest& request, ChoiceResult& res
     return request.hideCancel;
 }
 
+bool SilentDialogPort::getInputs(const InputsDialogRequest&, InputsDialogResult&) {
+    return false;
+}
+
+YesNoAllAnswer SilentDialogPort::askYesNoAll(const QString&, const QString&, int) {
+    return {};
+}
+
+void AskYesNoAll(const QString& prompt, const QString& title, QString& answer, int mode,
+                 bool& dontShow) {
+    const YesNoAllAnswer a = dialogs().askYesNoAll(prompt, title, mode);
+    answer = a.answer;
+    // Only the single-question box carries the check box.
+    dontShow = mode == 1 && a.dontShow;
+}
+
 void GetChoice(int numOptions, const QString& title, const QString& prompt, int& selected,
                bool& changed, bool& cancelled, bool hideCancel, const QStringList& captions,
                int numSecondary, const QString& secondaryCaption, int* secondarySelected,

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "common/vvariant.h"
+
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <cstdint>
+#include <functional>
 
 // Every message box, question, input box and common dialog goes through this one port, so that a
 // test can answer it and see what was asked. The program installs the Qt implementation at start;
@@ -99,6 +103,49 @@ struct ChoiceResult {
     bool changed = false;  // the user picked an option
 };
 
+// What the input dialog's check makes of the entries when the user accepts: the 0-based row of
+// the first refused entry (-1 when all pass), the message to show, and the converted values.
+struct InputsCheck {
+    int failed = -1;
+    QString message;
+    std::array<VVariant, 4> values;
+};
+
+// The general input dialog: one to four labelled values and an optional check box.
+struct InputsDialogRequest {
+    QString title;
+    QString prompt;
+    int count = 1;  // 1 to 4
+    std::array<QString, 4> labels;
+    std::array<QString, 4> texts;  // the values as first shown
+    // The widest value type decides the width of the boxes.
+    std::array<int32_t, 4> dataTypes{4, 4, 4, 4};
+    QString checkCaption;  // "" for no check box
+    bool checked = false;
+    bool checkDisables = false;  // a ticked box disables (and skips checking) the values
+    int maxLength = 0;           // 0 for none
+    int helpContext = 0;
+    int focusIndex = 0;  // 0 for the first box
+    bool continueCaption = false;
+    // Run on every accept with the texts and the check box as they stand; the dialog stays open
+    // while it refuses an entry. Without it every entry passes as text.
+    std::function<InputsCheck(const std::array<QString, 4>& texts, bool checked)> check;
+};
+
+struct InputsDialogResult {
+    bool changed = false;  // a value was edited or the check box clicked
+    bool checked = false;
+    std::array<QString, 4> texts;
+    std::array<VVariant, 4> values;  // as converted by the check
+};
+
+// The Yes / No / Yes to All / No to All box. Mode 0 shows all four buttons, mode 1 Yes and No
+// with a "Don't show this again" check box.
+struct YesNoAllAnswer {
+    QString answer;  // "Y", "N", "YA", "NA"; empty when closed without a button
+    bool dontShow = false;
+};
+
 class DialogPort {
 public:
     virtual ~DialogPort() = default;
@@ -118,6 +165,10 @@ public:
     virtual bool choosePrinter(PrinterChoice& printer) = 0;
     // The one-of-N choice window. False when cancelled (result then keeps the preselection).
     virtual bool getChoice(const ChoiceRequest& request, ChoiceResult& result) = 0;
+    // The general input dialog. False when cancelled (result then is left as it came).
+    virtual bool getInputs(const InputsDialogRequest& request, InputsDialogResult& result) = 0;
+    // The Yes/No-to-all box.
+    virtual YesNoAllAnswer askYesNoAll(const QString& prompt, const QString& title, int mode) = 0;
 };
 
 // The port in use (never null).
@@ -136,6 +187,8 @@ public:
     bool chooseFont(FontChoice& font) override;
     bool choosePrinter(PrinterChoice& printer) override;
     bool getChoice(const ChoiceRequest& request, ChoiceResult& result) override;
+    bool getInputs(const InputsDialogRequest& request, InputsDialogResult& result) override;
+    YesNoAllAnswer askYesNoAll(const QString& prompt, const QString& title, int mode) override;
 };
 
 // Shorthand for the common case.
@@ -150,3 +203,8 @@ void GetChoice(int numOptions, const QString& title, const QString& prompt, int&
                int numSecondary = 0, const QString& secondaryCaption = QString(),
                int* secondarySelected = nullptr, const QStringList& secondaryCaptions = {},
                bool wide = false, int helpContext = 0);
+
+// The Yes/No-to-all box as its callers use it: answer "Y", "N", "YA" or "NA" (empty when the box
+// was closed without a button) and the state of "Don't show this again".
+void AskYesNoAll(const QString& prompt, const QString& title, QString& answer, int mode,
+                 bool& dontShow);

@@ -1,5 +1,7 @@
 #include "common/scripteddialogport.h"
 
+#include <algorithm>
+
 ScriptedDialogPort::ScriptedDialogPort() : m_previous(&dialogs()) {
     setDialogPort(this);
 }
@@ -49,6 +51,14 @@ void ScriptedDialogPort::cancelChoice() {
     m_choiceAnswers.emplace_back(std::nullopt);
 }
 
+void ScriptedDialogPort::answerInputs(const QStringList& texts, std::optional<bool> checked) {
+    m_inputsAnswers.push_back({texts, checked});
+}
+
+void ScriptedDialogPort::answerYesNoAll(const QString& answer, bool dontShow) {
+    m_yesNoAllAnswers.push_back({answer, dontShow});
+}
+
 QStringList ScriptedDialogPort::messages() const {
     QStringList out;
     for (const Request& r : m_asked) {
@@ -64,7 +74,7 @@ void ScriptedDialogPort::clear() {
 }
 
 int ScriptedDialogPort::msgBox(const QString& prompt, int style, const QString& title) {
-    m_asked.append({Kind::MsgBox, prompt, title, style, {}, {}, {}});
+    m_asked.append({Kind::MsgBox, prompt, title, style, {}, {}, {}, {}});
     if (m_msgAnswers.empty()) {
         return mb::defaultAnswerOf(style);
     }
@@ -75,7 +85,7 @@ int ScriptedDialogPort::msgBox(const QString& prompt, int style, const QString& 
 
 bool ScriptedDialogPort::inputBox(const QString& prompt, const QString& title,
                                   const QString& defaultText, QString& answer) {
-    m_asked.append({Kind::InputBox, prompt, title, 0, defaultText, {}, {}});
+    m_asked.append({Kind::InputBox, prompt, title, 0, defaultText, {}, {}, {}});
     answer.clear();
     if (m_inputAnswers.empty()) {
         return false;
@@ -90,7 +100,7 @@ bool ScriptedDialogPort::inputBox(const QString& prompt, const QString& title,
 }
 
 bool ScriptedDialogPort::fileDialog(const FileDialogRequest& request, FileDialogResult& result) {
-    m_asked.append({Kind::FileDialog, {}, request.title, 0, {}, request, {}});
+    m_asked.append({Kind::FileDialog, {}, request.title, 0, {}, request, {}, {}});
     result = FileDialogResult{};
     result.filterIndex = request.filterIndex;
     if (m_fileAnswers.empty()) {
@@ -106,7 +116,7 @@ bool ScriptedDialogPort::fileDialog(const FileDialogRequest& request, FileDialog
 }
 
 bool ScriptedDialogPort::chooseColor(uint32_t& color) {
-    m_asked.append({Kind::Color, {}, {}, 0, {}, {}, {}});
+    m_asked.append({Kind::Color, {}, {}, 0, {}, {}, {}, {}});
     if (m_colorAnswers.empty()) {
         return false;
     }
@@ -116,7 +126,7 @@ bool ScriptedDialogPort::chooseColor(uint32_t& color) {
 }
 
 bool ScriptedDialogPort::chooseFont(FontChoice& font) {
-    m_asked.append({Kind::Font, {}, {}, 0, {}, {}, {}});
+    m_asked.append({Kind::Font, {}, {}, 0, {}, {}, {}, {}});
     if (m_fontAnswers.empty()) {
         return false;
     }
@@ -126,7 +136,7 @@ bool ScriptedDialogPort::chooseFont(FontChoice& font) {
 }
 
 bool ScriptedDialogPort::choosePrinter(PrinterChoice& printer) {
-    m_asked.append({Kind::Printer, {}, {}, 0, {}, {}, {}});
+    m_asked.append({Kind::Printer, {}, {}, 0, {}, {}, {}, {}});
     if (m_printerAnswers.empty()) {
         return false;
     }
@@ -136,7 +146,7 @@ bool ScriptedDialogPort::choosePrinter(PrinterChoice& printer) {
 }
 
 bool ScriptedDialogPort::getChoice(const ChoiceRequest& request, ChoiceResult& result) {
-    m_asked.append({Kind::Choice, request.prompt, request.title, 0, {}, {}, request});
+    m_asked.append({Kind::Choice, request.prompt, request.title, 0, {}, {}, request, {}});
     result.selected = request.selected;
     result.secondarySelected = request.secondarySelected;
     result.changed = false;
@@ -151,4 +161,87 @@ bool ScriptedDialogPort::getChoice(const ChoiceRequest& request, ChoiceResult& r
         return true;
     }
     return false;
+}
+
+bool ScriptedDialogPort::getInputs(const InputsDialogRequest& request, InputsDialogResult& result) {
+    Request asked{Kind::Inputs, request.prompt, request.title, 0, request.texts[0], {},
+                  {},           request};
+    m_asked.append(asked);
+    const int n = std::clamp(request.count, 1, 4);
+    std::array<QString, 4> texts = request.texts;
+    bool checked = request.checked;
+    int refill = 0;  // plain answers after a refusal correct the refused box onwards
+    for (;;) {
+        if (!m_inputsAnswers.empty()) {
+            const InputsAnswer a = m_inputsAnswers.front();
+            m_inputsAnswers.pop_front();
+            texts = request.texts;
+            for (int i = 0; i < n && i < a.texts.size(); ++i) {
+                texts[size_t(i)] = a.texts[i];
+            }
+            checked = request.checked;
+            if (a.checked && !request.checkCaption.isEmpty()) {
+                checked = *a.checked;
+            }
+        } else {
+            // One plain input answer per box; running out or a cancel cancels the dialog.
+            for (int i = refill; i < n; ++i) {
+                if (m_inputAnswers.empty() || !m_inputAnswers.front()) {
+                    if (!m_inputAnswers.empty()) {
+                        m_inputAnswers.pop_front();
+                    }
+                    return false;
+                }
+                texts[size_t(i)] = *m_inputAnswers.front();
+                m_inputAnswers.pop_front();
+            }
+            if (request.checkDisables && !request.checkCaption.isEmpty()) {
+                checked = texts[0].trimmed().isEmpty();
+            }
+        }
+        bool changed = checked != request.checked;
+        for (int i = 0; i < n; ++i) {
+            QString& t = texts[size_t(i)];
+            if (request.maxLength > 0 && t.size() > request.maxLength) {
+                t.truncate(request.maxLength);
+            }
+            changed = changed || t != request.texts[size_t(i)];
+        }
+        InputsCheck check;
+        if (request.check) {
+            check = request.check(texts, checked);
+        } else {
+            for (int i = 0; i < n; ++i) {
+                check.values[size_t(i)] = VVariant(texts[size_t(i)]);
+            }
+        }
+        if (check.failed >= 0) {
+            msgBox(check.message, mb::OKOnly | mb::Exclamation, request.title);
+            refill = std::clamp(check.failed, 0, n - 1);
+            continue;
+        }
+        result.changed = changed;
+        result.checked = checked;
+        result.texts = texts;
+        result.values = check.values;
+        return true;
+    }
+}
+
+YesNoAllAnswer ScriptedDialogPort::askYesNoAll(const QString& prompt, const QString& title,
+                                               int mode) {
+    m_asked.append({Kind::YesNoAll, prompt, title, mode, {}, {}, {}, {}});
+    if (m_yesNoAllAnswers.empty()) {
+        return {};
+    }
+    YesNoAllAnswer a = m_yesNoAllAnswers.front();
+    m_yesNoAllAnswers.pop_front();
+    // The box in mode 1 has no "to All" buttons and only mode 1 shows the check box.
+    if (mode == 1 && a.answer.endsWith(QLatin1Char('A'))) {
+        a.answer = QString();
+    }
+    if (mode != 1) {
+        a.dontShow = false;
+    }
+    return a;
 }

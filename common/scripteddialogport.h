@@ -18,16 +18,27 @@
 //   EXPECT_TRUE(port.asked()[0].prompt.contains("..."));
 class ScriptedDialogPort : public DialogPort {
 public:
-    enum class Kind { MsgBox, InputBox, FileDialog, Color, Font, Printer, Choice };
+    enum class Kind {
+        MsgBox,
+        InputBox,
+        FileDialog,
+        Color,
+        Font,
+        Printer,
+        Choice,
+        Inputs,
+        YesNoAll
+    };
 
     struct Request {
         Kind kind;
         QString prompt;  // message or input prompt
         QString title;
-        int style = 0;           // message box style
-        QString defaultText;     // input box default
-        FileDialogRequest file;  // file dialog request
-        ChoiceRequest choice;    // choice window request
+        int style = 0;               // message box style
+        QString defaultText;         // input box default
+        FileDialogRequest file;      // file dialog request
+        ChoiceRequest choice;        // choice window request
+        InputsDialogRequest inputs;  // input dialog request (defaultText: its first value)
     };
 
     ScriptedDialogPort();
@@ -47,6 +58,15 @@ public:
     // The user picks option selected (1-based) in the choice window.
     void answerChoice(int selected, int secondarySelected = 1);
     void cancelChoice();
+    // The user types texts into the input dialog's boxes (the rest keep what they show), sets
+    // the check box when given, and presses OK. The entries are checked as the dialog checks
+    // them: a refused one is told in a message box and the next scripted answer is the user's
+    // next try. A plain answerInput() fills one box each, after a refusal from the refused box
+    // on (where the check box disables the values, an empty text ticks it and any other unticks
+    // it); cancelInput() cancels.
+    void answerInputs(const QStringList& texts, std::optional<bool> checked = std::nullopt);
+    // The answer to the Yes/No-to-all box ("Y", "N", "YA", "NA").
+    void answerYesNoAll(const QString& answer, bool dontShow = false);
 
     const QList<Request>& asked() const { return m_asked; }
     // Prompts of the message boxes shown, in order.
@@ -61,8 +81,15 @@ public:
     bool chooseFont(FontChoice& font) override;
     bool choosePrinter(PrinterChoice& printer) override;
     bool getChoice(const ChoiceRequest& request, ChoiceResult& result) override;
+    bool getInputs(const InputsDialogRequest& request, InputsDialogResult& result) override;
+    YesNoAllAnswer askYesNoAll(const QString& prompt, const QString& title, int mode) override;
 
 private:
+    struct InputsAnswer {
+        QStringList texts;
+        std::optional<bool> checked;
+    };
+
     DialogPort* m_previous;
     QList<Request> m_asked;
     std::deque<int> m_msgAnswers;
@@ -72,4 +99,6 @@ private:
     std::deque<FontChoice> m_fontAnswers;
     std::deque<PrinterChoice> m_printerAnswers;
     std::deque<std::optional<ChoiceResult>> m_choiceAnswers;
+    std::deque<InputsAnswer> m_inputsAnswers;
+    std::deque<YesNoAllAnswer> m_yesNoAllAnswers;
 };

@@ -5,6 +5,7 @@
 #include "app/inputdialog.h"
 #include "calc/geomcheck.h"
 #include "calc/segcheck.h"
+#include "common/dialogport.h"
 #include "common/sessionlog.h"
 #include "editors/ui/editorwindows.h"
 #include "files/undo.h"
@@ -51,27 +52,27 @@ void ProgramGeomHost::SelectWiresByMouseFromGrid() {
 }
 
 bool ProgramGeomHost::GetInputs(InputsRequest& request) {
-    // One checked question per field, in order; Cancel on any leaves every field as it was.
-    std::vector<VVariant> answers;
-    for (const InputField& field : request.fields) {
-        InputRequest q;
-        q.title = request.title;
-        q.prompt = request.prompt;
-        q.label = field.label;
-        q.value = field.value.toText();
-        q.dataType = field.dataType;
-        q.rule = field.rule;
-        q.limit1 = field.limit1;
-        q.limit2 = field.limit2;
-        q.helpId = request.helpContext;
-        InputAnswer a;
-        if (!GetInput(q, a)) {
-            return false;
-        }
-        answers.push_back(a.value);
+    // One dialog for all the fields; Cancel leaves every field as it was.
+    if (request.fields.empty() || request.fields.size() > 4) {
+        LogLine(QStringLiteral("GetInputs: %1 values asked; the input dialog holds 1 to 4")
+                    .arg(request.fields.size()));
+        return false;
     }
-    for (std::size_t i = 0; i < answers.size(); ++i) {
-        request.fields[i].value = answers[i];
+    InputsSpec spec;
+    spec.title = request.title;
+    spec.prompt = request.prompt;
+    spec.helpId = request.helpContext;
+    for (const InputField& field : request.fields) {
+        spec.items.push_back(
+            {field.label, field.value, field.dataType, field.rule, field.limit1, field.limit2});
+    }
+    InputsDialogResult result;
+    if (!dialogs().getInputs(InputsDialogFor(spec), result)) {
+        return false;
+    }
+    // The tools take the entries whether or not they were edited.
+    for (std::size_t i = 0; i < request.fields.size(); ++i) {
+        request.fields[i].value = result.values[i];
     }
     return true;
 }

@@ -1,6 +1,9 @@
 #include "common/ui/qtdialogport.h"
 
+#include "common/ui/formhelpers.h"
 #include "common/ui/frmchoice.h"
+#include "common/ui/frminput.h"
+#include "common/ui/frmmsgboxsub1.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -216,4 +219,18 @@ bool QtDialogPort::getChoice(const ChoiceRequest& request, ChoiceResult& result)
     const int code = dlg.exec();
     // Closing the window by its frame counts as Cancel.
     return dlg.finish(result) && code == QDialog::Accepted;
+}
+
+bool QtDialogPort::getInputs(const InputsDialogRequest& request, InputsDialogResult& result) {
+    frmInput dlg(request, parentWindow());
+    RestoreFocus(nullptr);
+    dlg.exec();
+    return dlg.finish(result);
+}
+
+YesNoAllAnswer QtDialogPort::askYesNoAll(const QString& prompt, const QString& title, int mode) {
+    frmMsgBoxSub1 box(prompt, title, mode, parentWindow());
+    RestoreFocus(nullptr);
+    box.exec();
+    return box.answer();
 }

@@ -15,6 +15,8 @@ public:
     bool chooseFont(FontChoice& font) override;
     bool choosePrinter(PrinterChoice& printer) override;
     bool getChoice(const ChoiceRequest& request, ChoiceResult& result) override;
+    bool getInputs(const InputsDialogRequest& request, InputsDialogResult& result) override;
+    YesNoAllAnswer askYesNoAll(const QString& prompt, const QString& title, int mode) override;
 
 private:
     static QWidget* parentWindow();

@@ -257,8 +257,7 @@ TEST_F(Dispatch, CancelledDialogChangesNothingAndRecordsNoStep) {
 TEST_F(Dispatch, FrequencyChangeMakesResultsStaleAndClosesStalePlots) {
     plots.shown = {QStringLiteral("2"), QStringLiteral("S")};
     SetResultWinOpen(QStringLiteral("107"), true);
-    dialogs.answerInput(QStringLiteral("21"));
-    dialogs.answerMsgBox(mb::No);  // no rescale
+    dialogs.answerInputs({QStringLiteral("21")}, false);  // no rescale
     mm(3);
     EXPECT_FLOAT_EQ(curDesc().DescRecord.FreqMHz, 21.0f);
     EXPECT_FLOAT_EQ(calcState().CurFreqMHz, 21.0f);
@@ -280,8 +279,7 @@ TEST_F(Dispatch, FrequencyRescaleHalvesLengthsAndRecordsAFullRestore) {
     const float z2 = d.WireEnds(3, 2, 1);
     const float dia = d.WireDia(1);
     d.WireGauge(1) = -1;
-    dialogs.answerInput(QStringLiteral("28"));
-    dialogs.answerMsgBox(mb::Yes);  // rescale
+    dialogs.answerInputs({QStringLiteral("28")}, true);  // rescale
     mm(3);
     EXPECT_FLOAT_EQ(d.WireEnds(3, 2, 1), z2 / 2);
     EXPECT_FLOAT_EQ(d.WireDia(1), dia / 2);
@@ -291,8 +289,7 @@ TEST_F(Dispatch, FrequencyRescaleHalvesLengthsAndRecordsAFullRestore) {
 }
 
 TEST_F(Dispatch, FrequencyEntryOfZeroMeansOneMetreWavelength) {
-    dialogs.answerInput(QStringLiteral("0"));
-    dialogs.answerMsgBox(mb::No);
+    dialogs.answerInputs({QStringLiteral("0")}, false);
     mm(3);
     EXPECT_FLOAT_EQ(curDesc().DescRecord.FreqMHz, 299.792458f);
 }

@@ -1,6 +1,7 @@
 #include "app/ui/appshell.h"
 
 #include "app/commanddispatch.h"
+#include "app/exampledescs.h"
 #include "app/instances.h"
 #include "app/ui/autolinkserver.h"
 #include "app/ui/frmmainmenu.h"
@@ -88,9 +89,7 @@ void AppShell::CloseResultWins(int32_t mode) {
 }
 
 void AppShell::UnzipExampleDescs() {
-    LogLine(
-        QStringLiteral("UnzipExampleDescs: no example description archive comes with this "
-                       "version"));
+    ::UnzipExampleDescs();
 }
 
 void AppShell::PublishAutoHandles(bool clear) {

@@ -7,6 +7,7 @@
 #include "app/shellglobals.h"
 #include "app/startdesc.h"
 #include "app/startoptions.h"
+#include "app/startupnotices.h"
 #include "calc/componentcheck.h"
 #include "common/dialogport.h"
 #include "common/enginecaps.h"
@@ -68,6 +69,7 @@ void CoreStartup::ShowControlCenter() {
     shellState().StartingUp = false;
     startValues().startingUp = false;
     ReleaseStartMutex();
+    RunStartupFollowUps();
 }
 
 void CoreStartup::EnterTraceViewAtStartup() {

@@ -1,0 +1,103 @@
+#include "app/startupnotices.h"
+
+#include "app/ccmenus.h"
+#include "common/dialogport.h"
+#include "common/numformat.h"
+#include "common/settingsstore.h"
+#include "common/shellstate.h"
+#include "files/fileservices.h"
+#include "model/upkeep.h"
+#include "state/filestate.h"
+
+namespace {
+
+const QString kTitle = QStringLiteral("Notice");
+const QString kChangeNow = QStringLiteral(
+    "in an earlier version of TARVO. Would you like to "
+    "change it now?");
+
+// The stored value of a "Cfg" key when it reads as a number.
+bool cfgNumber(const QString& key, float& value) {
+    double number = 0;
+    if (!ParseLocalNumber(ToLocalDecimal(ReadSettingText(section::Cfg, key).trimmed()), number)) {
+        return false;
+    }
+    value = static_cast<float>(number);
+    return true;
+}
+
+// One notice: pending while its flag is not "0"; asks while the value is too high; done when
+// the value is fine or the user changed it.
+template <typename TooHigh, typename Change>
+void notice(const QString& flagKey, const QString& valueKey, TooHigh tooHigh,
+            const QString& prompt1, const QString& prompt2, Change change) {
+    if (GetSettingsValue(flagKey, VVariant(QStringLiteral("-1"))) == QLatin1String("0")) {
+        return;
+    }
+    float value = 0;
+    if (!cfgNumber(valueKey, value)) {
+        return;  // asked again at the next start
+    }
+    bool done = true;
+    bool dontShow = false;
+    if (tooHigh(value)) {
+        QString answer;
+        AskYesNoAll(prompt1 + GeneralFormSng(value) + prompt2, kTitle, answer, 1, dontShow);
+        done = answer == QLatin1String("Y");
+        if (done) {
+            change();
+        }
+    }
+    if (done || dontShow) {
+        SetSettingsValue(flagKey, VVariant(QStringLiteral("0")));
+    }
+}
+
+}  // namespace
+
+void ShowStartupNotices() {
+    notice(
+        QStringLiteral("FPNotify1"), QStringLiteral("DGSig"), [](float v) { return v >= 1.0f; },
+        QStringLiteral("The default ground conductivity is "),
+        QStringLiteral(" S/m. This is unusually high. Unless you have set it to represent salt "
+                       "water as the default ground, the high value might be due to a bug ") +
+            kChangeNow,
+        [] {
+            ccMenuPort().DoOptionCommand(309, 0);
+            SetCfgValue(QStringLiteral("DGSig"), VVariant(cfg().DGSig), settype::Single);
+            SetCfgValue(QStringLiteral("DGEps"), VVariant(cfg().DGEps), settype::Single);
+        });
+    notice(
+        QStringLiteral("FPNotify2"), QStringLiteral("GndFileTol"), [](float v) { return v > 1.0f; },
+        QStringLiteral("The ground file tolerance is "),
+        QStringLiteral("%. This is unusually high; a value of  1% or less is recommended. The "
+                       "high value is likely due to a bug ") +
+            kChangeNow,
+        [] {
+            ccMenuPort().DoOptionCommand(313, 0);
+            SetCfgValue(QStringLiteral("GndFileTol"), VVariant(cfg().GndFileTol), settype::Single);
+        });
+}
+
+void ShowHeldImportReport() {
+    FileState& fs = fileState();
+    if (fs.StartupReportKind != 0 && !fs.HeldImportReport.isEmpty()) {
+        fileServices().ShowList(fs.HeldImportReport, fs.StartupReportKind == 1
+                                                         ? QStringLiteral("NEC File Input")
+                                                         : QStringLiteral("KESTA File Conversion"));
+    }
+    fs.StartupReportKind = 0;
+    fs.HeldImportReport.clear();
+}
+
+void RunStartupFollowUps() {
+    ShowStartupNotices();
+    ShowHeldImportReport();
+    int32_t result = 0;
+    if (!shellState().TraceViewMode) {
+        RunAutoGeomCheck(1, true, false, result, false);
+    }
+    if (result == 0) {
+        FocusMainWindow(true);
+    }
+}

@@ -1,6 +1,7 @@
 #include "app/autolink.h"
 #include "app/ui/programports.h"
 #include "common/versions.h"
+#include "files/crashinfo.h"
 #include "files/tracefile.h"
 #include "model/descops.h"
 #include "model/description.h"
@@ -17,6 +18,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -191,6 +193,175 @@ TEST_F(AutoLinkProgram, RequestsRunThroughTheSocketAndTheExitClearsTheValues) {
         }
         EXPECT_TRUE(found) << key;
     }
+}
+
+// An X server of the test's own: the question a restart asks comes before the link is up, so it
+// is answered at the keyboard, as a user would.
+class PrivateDisplay {
+public:
+    ~PrivateDisplay() {
+        if (m_server.state() == QProcess::Running) {
+            m_server.terminate();
+            m_server.waitForFinished(10000);
+        }
+    }
+    bool start() {
+        m_server.start(
+            QStringLiteral("Xvfb"),
+            {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+             QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+             QStringLiteral("tcp")});
+        QDeadlineTimer deadline(30000);
+        while (!m_server.canReadLine() && !deadline.hasExpired() &&
+               m_server.state() != QProcess::NotRunning) {
+            m_server.waitForReadyRead(200);
+        }
+        bool ok = false;
+        const int number = m_server.readLine().trimmed().toInt(&ok);
+        m_name = ok ? QStringLiteral(":%1").arg(number) : QString();
+        return ok;
+    }
+    QString name() const { return m_name; }
+    // Presses a key in every visible window of the process.
+    void pressIn(qint64 pid, const QString& key) const {
+        const QStringList ids = run({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                     QStringLiteral("--pid"), QString::number(pid)})
+                                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (const QString& id : ids) {
+            run({QStringLiteral("windowfocus"), QStringLiteral("--sync"), id.trimmed(),
+                 QStringLiteral("key"), key});
+        }
+    }
+
+private:
+    QString run(const QStringList& args) const {
+        QProcess x;
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert(QStringLiteral("DISPLAY"), m_name);
+        x.setProcessEnvironment(e);
+        x.start(QStringLiteral("xdotool"), args);
+        if (!x.waitForFinished(5000)) {
+            x.kill();
+            x.waitForFinished(2000);
+        }
+        return QString::fromLocal8Bit(x.readAllStandardOutput());
+    }
+
+    QProcess m_server;
+    QString m_name;
+};
+
+// A session killed after two edits comes back at the next start: the description with its file
+// name and both undo steps, the crashed session's files packed into a diagnostics archive.
+TEST_F(AutoLinkProgram, AKilledSessionComesBackWithItsNameAndBothUndoSteps) {
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
+        GTEST_SKIP() << "Xvfb or xdotool is missing";
+    }
+    installProgramPorts();
+    NewDescription(QStringLiteral("Opened"), true);
+    NormalizeDescription(QString(), false, 0);
+    int32_t result = -1;
+    SaveDescRecordFile(antFolder + QStringLiteral("/Opened.QX"), 0, result, QString(), QString());
+    removeProgramPorts();
+    resetCurDesc();
+    ASSERT_EQ(result, 0);
+
+    const QString undo =
+        home.path() + QStringLiteral("/data/Tarvo/Tarvo 7.0/Temp/Instance_1/Undo/CRInfo.TMP");
+    struct Record {
+        int32_t level = -1;
+        QString desc;
+        qsizetype entries = -1;
+    };
+    auto readRecord = [&undo] {
+        Record r;
+        int32_t files = 0;
+        int32_t bytes = 0;
+        int32_t err = 0;
+        QList<UndoEntry> list;
+        int32_t total = 0;
+        CrashInfo().ReadCRInfo(undo, false, files, bytes, r.desc, r.level, total, list, err);
+        r.entries = list.size();
+        return r;
+    };
+    auto waitForLink = [this](qint64 pid) {
+        QDeadlineTimer deadline(120000);
+        while (!deadline.hasExpired() && p.state() == QProcess::Running &&
+               autoValue(QStringLiteral("MainForm")).toLongLong() != pid) {
+            QThread::msleep(100);
+        }
+        return autoValue(QStringLiteral("Request"));
+    };
+
+    // First session: open a description (no undo step) and make two edits, the sweep switched on
+    // and off again; then the process is killed.
+    p.setProcessEnvironment(env);
+    p.start(testsupport::buildDir() + QStringLiteral("/Velmora"), {});
+    ASSERT_TRUE(p.waitForStarted(30000));
+    {
+        QLocalSocket socket;
+        socket.connectToServer(waitForLink(p.processId()));
+        ASSERT_TRUE(socket.waitForConnected(10000)) << p.readAllStandardError().toStdString();
+        EXPECT_EQ(ask(socket, QStringLiteral("1|Opened.QX")), QStringLiteral("0"));
+        EXPECT_EQ(ask(socket, QStringLiteral("4|1")), QStringLiteral("0"));
+        EXPECT_EQ(ask(socket, QStringLiteral("4|0")), QStringLiteral("0"));
+    }
+    p.kill();
+    ASSERT_TRUE(p.waitForFinished(30000));
+    // The examples came with the first start.
+    EXPECT_TRUE(QFileInfo::exists(antFolder + QStringLiteral("/Dipole.QX")));
+    const Record before = readRecord();
+    EXPECT_EQ(before.level, 2);
+    EXPECT_TRUE(before.desc.endsWith(QStringLiteral("/Opened.QX"))) << before.desc.toStdString();
+
+    // Second start, on a display: "Yes" to the restore question.
+    PrivateDisplay display;
+    ASSERT_TRUE(display.start());
+    QProcessEnvironment onX = env;
+    onX.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    onX.insert(QStringLiteral("DISPLAY"), display.name());
+    p.setProcessEnvironment(onX);
+    p.start(testsupport::buildDir() + QStringLiteral("/Velmora"), {});
+    ASSERT_TRUE(p.waitForStarted(30000));
+    const QString logPath = home.path() + QStringLiteral("/Documents/Tarvo 7.0/LastRun.log");
+    auto log = [&logPath] {
+        QFile f(logPath);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    QDeadlineTimer deadline(120000);
+    while (!log().contains(QStringLiteral("after crash")) && !deadline.hasExpired() &&
+           p.state() == QProcess::Running) {
+        display.pressIn(p.processId(), QStringLiteral("y"));
+        QThread::msleep(500);
+    }
+    EXPECT_TRUE(log().contains(QStringLiteral("Restored after crash"))) << log().toStdString();
+    {
+        QLocalSocket socket;
+        socket.connectToServer(waitForLink(p.processId()));
+        ASSERT_TRUE(socket.waitForConnected(10000)) << p.readAllStandardError().toStdString();
+        // A third edit writes the record anew from what the restore brought back.
+        EXPECT_EQ(ask(socket, QStringLiteral("4|1")), QStringLiteral("0"));
+    }
+    const Record after = readRecord();
+    EXPECT_EQ(after.level, 3) << "both earlier steps came back";
+    EXPECT_EQ(after.entries, 3);
+    EXPECT_TRUE(after.desc.endsWith(QStringLiteral("/Opened.QX"))) << after.desc.toStdString();
+    QDirIterator zips(home.path(), {QStringLiteral("CrashDiag_*.zip")}, QDir::Files,
+                      QDirIterator::Subdirectories);
+    EXPECT_TRUE(zips.hasNext()) << "the crashed session's files are archived";
+
+    // An orderly end keeps the restored description as LAST.QX.
+    p.terminate();
+    ASSERT_TRUE(p.waitForFinished(60000));
+    installProgramPorts();
+    int32_t status = -1;
+    bool failed = true;
+    OpenDescRecordFile(antFolder + QStringLiteral("/LAST.QX"), status, false, 0, failed, 0);
+    removeProgramPorts();
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(curDesc().DescRecord.Title.text().trimmed(), QStringLiteral("Opened"));
+    resetCurDesc();
 }
 
 }  // namespace

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QString>
+
 #include <cmath>
 #include <functional>
 
@@ -99,4 +102,36 @@ inline void loadDipole(float step = 5.0f) {
     t.info.CutLetter = QStringLiteral("A");
     t.info.GroundLetter = QStringLiteral("F");
     d.traces = {t};
+}
+
+// Pixels of exactly this colour.
+inline int countColour(const QImage& image, QRgb colour) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            n += image.pixel(x, y) == colour ? 1 : 0;
+        }
+    }
+    return n;
+}
+
+// A drawing against its stored picture under tests/data/plot: fewer than 1% of the pixels may
+// differ. With TARVO_WRITE_REFERENCE set the drawing is stored instead.
+inline void expectMatchesReference(const QImage& image, const QString& name) {
+    const QString refPath = QStringLiteral(TARVO_TEST_DATA) + "/plot/" + name;
+    QImage ref(refPath);
+    if (qEnvironmentVariableIsSet("TARVO_WRITE_REFERENCE")) {
+        image.save(refPath);
+        ref = image;
+    }
+    ASSERT_FALSE(ref.isNull()) << refPath.toStdString();
+    ref = ref.convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(ref.size(), image.size()) << name.toStdString();
+    int differ = 0;
+    for (int y = 0; y < ref.height(); ++y) {
+        for (int x = 0; x < ref.width(); ++x) {
+            differ += ref.pixel(x, y) != image.pixel(x, y) ? 1 : 0;
+        }
+    }
+    EXPECT_LT(differ, ref.width() * ref.height() / 100) << name.toStdString();
 }

@@ -67,16 +67,6 @@ void fill2DDipole(float scaleDb = 0) {
     BuildFieldTypeTable(0);
 }
 
-int countColour(const QImage& image, QRgb colour) {
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            n += image.pixel(x, y) == colour ? 1 : 0;
-        }
-    }
-    return n;
-}
-
 class PlotWiring : public PlotTest {
 protected:
     void SetUp() override {
@@ -667,22 +657,7 @@ TEST_F(PlotWiring, ThreeDPictureMatchesTheReference) {
     }
     cfg().FreqOn2DPlot = false;
     Redraw3DView(view, false);
-    const QString refPath = QStringLiteral(TARVO_TEST_DATA) + "/plot/pattern3d_lobe.png";
-    QImage ref(refPath);
-    if (qEnvironmentVariableIsSet("TARVO_WRITE_REFERENCE")) {
-        view.plotImage.save(refPath);
-        ref = view.plotImage;
-    }
-    ASSERT_FALSE(ref.isNull()) << refPath.toStdString();
-    ref = ref.convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(ref.size(), view.plotImage.size());
-    int differ = 0;
-    for (int y = 0; y < ref.height(); ++y) {
-        for (int x = 0; x < ref.width(); ++x) {
-            differ += ref.pixel(x, y) != view.plotImage.pixel(x, y) ? 1 : 0;
-        }
-    }
-    EXPECT_LT(differ, ref.width() * ref.height() / 100);
+    expectMatchesReference(view.plotImage, QStringLiteral("pattern3d_lobe.png"));
 }
 
 }  // namespace

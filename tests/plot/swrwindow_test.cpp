@@ -43,16 +43,6 @@ void fillSweep() {
     }
 }
 
-int countColour(const QImage& image, QRgb colour) {
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            n += image.pixel(x, y) == colour ? 1 : 0;
-        }
-    }
-    return n;
-}
-
 class SWRWindow : public PlotTest {
 protected:
     void SetUp() override {
@@ -92,8 +82,7 @@ protected:
         return w;
     }
 
-    // The drawing of a view of the given size against the stored picture (a few pixels may
-    // differ); TARVO_WRITE_REFERENCE writes the picture instead.
+    // The drawing of the sweep on a 320 x 240 picture against the stored one.
     void expectReference(int32_t type, const char* name) {
         PrepareSWRData(SweepResults(), 75.0f);
         SWRGraph& g = swrGraph();
@@ -110,22 +99,7 @@ protected:
             LayoutSWRPlot(s, false, 1.0, 8);
             RedrawSWRPlot(view, s, nullptr, true, false, false, false, false, false);
         }
-        const QString refPath = QStringLiteral(TARVO_TEST_DATA) + "/plot/" + name;
-        QImage ref(refPath);
-        if (qEnvironmentVariableIsSet("TARVO_WRITE_REFERENCE")) {
-            view.plotImage.save(refPath);
-            ref = view.plotImage;
-        }
-        ASSERT_FALSE(ref.isNull()) << refPath.toStdString();
-        ref = ref.convertToFormat(QImage::Format_RGB32);
-        ASSERT_EQ(ref.size(), view.plotImage.size());
-        int differ = 0;
-        for (int y = 0; y < ref.height(); ++y) {
-            for (int x = 0; x < ref.width(); ++x) {
-                differ += ref.pixel(x, y) != view.plotImage.pixel(x, y) ? 1 : 0;
-            }
-        }
-        EXPECT_LT(differ, ref.width() * ref.height() / 100) << name;
+        expectMatchesReference(view.plotImage, QString::fromLatin1(name));
     }
 
     std::unique_ptr<ScriptedDialogPort> port;

@@ -161,6 +161,22 @@ TEST_F(SWRRun, SweepOpensTheGraphWithNec2csSWR) {
     QTest::keyClick(w->picPlot(), Qt::Key_Right);
     EXPECT_EQ(w->view().table.cellText(1, 0), "300 MHz");
     EXPECT_EQ(w->view().table.cellText(1, 1), SWRValueText(want));
+
+    // Closed and asked for again: the user chooses to view the last sweep, nothing runs again.
+    UnloadSWRPlot();
+    QApplication::processEvents();
+    ASSERT_FALSE(SWRPlotOpen());
+    answered = false;
+    timer.start();
+    dialogs->answerMsgBox(mb::Yes);
+    RunMM(109, 0, out, false, VVariant(), false, 0);
+    timer.stop();
+    EXPECT_FALSE(answered);  // no sweep dialog
+    EXPECT_TRUE(dialogs->messages().join('|').contains("Valid data exist from the last"))
+        << dialogs->messages().join('|').toStdString();
+    ASSERT_TRUE(SWRPlotOpen());
+    EXPECT_EQ(swrGraph().n, 3);
+    EXPECT_NEAR(swrGraph().SWRData(2, 1, swrq::Swr50), want, 2e-3 * want);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@ packages=(
   libgsl-dev liblapack-dev libzip-dev
   nec2c
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth
+  xvfb xauth xdotool
 )
 
 missing=()

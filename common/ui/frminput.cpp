@@ -59,6 +59,9 @@ frmInput::frmInput(const InputsDialogRequest& request, QWidget* parent)
     m_prompt->setWordWrap(true);
     m_prompt->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_prompt->setGeometry(px(120), px(120), px(4215), px(1215));
+    // A prompt longer than its place pushes the rows down rather than being cut.
+    const int extra = std::max(0, m_prompt->heightForWidth(px(4215)) - px(1215));
+    m_prompt->resize(px(4215), px(1215) + extra);
 
     int boxWidth = 0;
     for (int i = 0; i < m_count; ++i) {
@@ -70,10 +73,10 @@ frmInput::frmInput(const InputsDialogRequest& request, QWidget* parent)
         label->setObjectName(QStringLiteral("lblInput%1").arg(i + 1));
         label->setWordWrap(true);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        label->setGeometry(px(120), px(kRowTop[i]), px(2055), px(kBoxHeight));
+        label->setGeometry(px(120), px(kRowTop[i]) + extra, px(2055), px(kBoxHeight));
         auto* box = new QLineEdit(this);
         box->setObjectName(QStringLiteral("txtInput%1").arg(i + 1));
-        box->setGeometry(px(2280), px(kRowTop[i]), boxWidth, px(kBoxHeight));
+        box->setGeometry(px(2280), px(kRowTop[i]) + extra, boxWidth, px(kBoxHeight));
         box->installEventFilter(this);
         const bool used = i < m_count;
         label->setVisible(used);
@@ -105,7 +108,7 @@ frmInput::frmInput(const InputsDialogRequest& request, QWidget* parent)
 
     m_check = new QCheckBox(request.checkCaption, this);
     m_check->setObjectName(QStringLiteral("chkChk"));
-    m_check->setGeometry(px(2280), px(1335), px(3270), px(285));
+    m_check->setGeometry(px(2280), px(1335) + extra, px(3270), px(285));
     m_check->setVisible(!request.checkCaption.isEmpty());
     if (!request.checkCaption.isEmpty()) {
         m_check->setChecked(request.checked);
@@ -115,7 +118,7 @@ frmInput::frmInput(const InputsDialogRequest& request, QWidget* parent)
 
     // The client area ends 0.3 box heights below the first row not in use.
     const int width = std::max(px(5670), px(2280) + boxWidth + px(240));
-    setFixedSize(width, px(kRowTop[m_count] + 0.3 * kBoxHeight));
+    setFixedSize(width, px(kRowTop[m_count] + 0.3 * kBoxHeight) + extra);
     setWindowTitle(
         AddInstanceSuffix(request.title.isEmpty() ? startValues().PgmName : request.title));
     SelectAllText(m_boxes[0]);

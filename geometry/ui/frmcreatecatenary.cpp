@@ -129,15 +129,7 @@ frmCreateCatenary::frmCreateCatenary(QWidget* parent) : GeomDialogBase(parent) {
     def->addWidget(lblP2Units, 6, 2);
     top->addWidget(fraDefinition);
 
-    auto* buttons = new QHBoxLayout;
-    m_cmdOk = makeButton(QStringLiteral("cmdOk"), QStringLiteral("&Ok"));
-    m_cmdCancel = makeButton(QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"));
-    buttons->addStretch();
-    buttons->addWidget(m_cmdOk);
-    buttons->addWidget(m_cmdCancel);
-    top->addLayout(buttons);
-    connect(m_cmdOk, &QPushButton::clicked, this, [this] { tryClose(); });
-    connect(m_cmdCancel, &QPushButton::clicked, this, [this] { cancelAndClose(); });
+    addOkCancelRow(top);
 
     connect(chkReplace, &QCheckBox::toggled, this, [this](bool on) {
         if (m_loading) {
@@ -285,7 +277,7 @@ bool frmCreateCatenary::validateEntries() {
         }
     }
     v.P1 = entryValue(txtP1->text()) / d.LenFactor;
-    v.P2 = txtP2->isVisible() ? entryValue(txtP2->text()) / d.LenFactor : 0.0f;
+    v.P2 = v.shapeCase <= 2 ? entryValue(txtP2->text()) / d.LenFactor : 0.0f;
     if (!m_replace) {
         bool ok = false;
         QString error;

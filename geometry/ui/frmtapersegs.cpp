@@ -84,15 +84,7 @@ frmTaperSegs::frmTaperSegs(QWidget* parent) : GeomDialogBase(parent) {
     grid->addWidget(lblNewNrSegs, 5, 1);
     top->addLayout(grid);
 
-    auto* buttons = new QHBoxLayout;
-    m_cmdOk = makeButton(QStringLiteral("cmdOk"), QStringLiteral("&Ok"));
-    m_cmdCancel = makeButton(QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"));
-    buttons->addStretch();
-    buttons->addWidget(m_cmdOk);
-    buttons->addWidget(m_cmdCancel);
-    top->addLayout(buttons);
-    connect(m_cmdOk, &QPushButton::clicked, this, [this] { tryClose(); });
-    connect(m_cmdCancel, &QPushButton::clicked, this, [this] { cancelAndClose(); });
+    addOkCancelRow(top);
 
     for (QLineEdit* e : {txtWireNr, txtMinLen, txtMaxLen}) {
         connect(e, &QLineEdit::textChanged, this, [this] { UpdateTaperPreview(); });

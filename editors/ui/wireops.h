@@ -1,0 +1,11 @@
+#pragma once
+
+#include <cstdint>
+
+// The wire commands started outside the Wires window (the Control Center, the calculation's
+// check, other windows). With the Wires window open a command runs through the window's own
+// dispatcher. Otherwise the creation tools, automatic segmentation (flag: conservative) and the
+// wire import (flag: replace) run on their own after the pre-change snapshot; the commands on
+// chosen wires open the Wires window first, since they work on its rows. False for an operation
+// that has no such command.
+bool RunWireOp(int32_t op, bool flag);

@@ -32,12 +32,16 @@ int32_t sizeChoice(int32_t slot) {
     return t.isAllocated() && slot >= t.LBound(1) && slot <= t.UBound(1) ? t(slot) : 2;
 }
 
+// Pen widths are screen pixels: on a printer of finer dots they are widened so that the page
+// shows the lines as the screen does.
+double g_penScale = 1.0;
+
 int32_t tracePenWidth() {
-    return LineWidthPixels(sizeChoice(2), false);
+    return CLng(LineWidthPixels(sizeChoice(2), false) * g_penScale);
 }
 
 int32_t gridPenWidth() {
-    return LineWidthPixels(sizeChoice(3), false);
+    return CLng(LineWidthPixels(sizeChoice(3), false) * g_penScale);
 }
 
 // The right end of the rectangular graph: a sweep of one frequency is given one megahertz.
@@ -307,6 +311,8 @@ void RedrawSWRPlot(PlotView& view, PlotSurface& surface, PlotSurface* dataSurfac
     } else {
         surface.backColor = 16777215;
     }
+    const double tw = surface.twipsPerPixelX();
+    g_penScale = printing && tw > 0 ? std::max(15.0 / tw, 1.0) : 1.0;
     const double minSize = printing ? 0.0 : view.windowFontSize;
     int32_t titleRow = 0;
     if (g.SWRDisplayType == swrtype::Smith) {
@@ -345,6 +351,7 @@ void RedrawSWRPlot(PlotView& view, PlotSurface& surface, PlotSurface* dataSurfac
             DrawSWRData(view, 0, dataSurface, printing, via);
         }
     }
+    g_penScale = 1.0;
     if (!printing) {
         view.DrawingBusy = false;
     }

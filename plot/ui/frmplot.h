@@ -170,8 +170,7 @@ void PrintPlot(FrmPlot& window, bool withData);
 void PrintPlotPage(FrmPlot& window, QPaintDevice& page, bool withData);
 
 // The entry points of the program's dispatcher, by role "2", "3", "S", "V": show (a 3D pattern
-// with resetCursor from the request), redraw, bring forward, shown, unload and captions. The
-// SWR graph and the antenna view are not built yet: they answer with a message.
+// with resetCursor from the request), redraw, bring forward, shown, unload and captions.
 void ShowPlotWindow(const QString& role, bool resetCursor = false);
 void RedrawPlotWindow(const QString& role);
 void BringPlotWindowForward(const QString& role);

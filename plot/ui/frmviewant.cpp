@@ -23,9 +23,11 @@
 #include "results/ui/frmshowlist.h"
 #include "state/patternlayout.h"
 #include "state/resultstate.h"
+#include "state/startoptions.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -148,8 +150,25 @@ int32_t& VAShowFlags() {
 ViewAntPicture::ViewAntPicture(FrmViewAnt* owner) : QWidget(owner), m_owner(owner) {
     setObjectName(QStringLiteral("picPlot"));
     setMinimumSize(200, 200);
-    setMouseTracking(false);
+    // Moves without a button pressed drive the wire-information pop-up of the resting pointer.
+    setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
+    m_hoverTimer.setSingleShot(true);
+    m_hoverTimer.setInterval(500);
+    connect(&m_hoverTimer, &QTimer::timeout, this, [this] {
+        if (!shownWireInfo() && mapFromGlobal(QCursor::pos()) == m_hoverPos) {
+            hoverPick();
+        }
+    });
+}
+
+void ViewAntPicture::hoverPick() {
+    const int32_t w = m_owner->pickWireEnd(m_hoverPos, startOptions().WireInfoDist);
+    if (w != 0) {
+        ShowWireInfo(w, false);
+    } else {
+        m_owner->closeWireInfo();
+    }
 }
 
 void ViewAntPicture::paintEvent(QPaintEvent*) {
@@ -180,6 +199,17 @@ void ViewAntPicture::mousePressEvent(QMouseEvent* e) {
 
 void ViewAntPicture::mouseMoveEvent(QMouseEvent* e) {
     if (m_button == Qt::NoButton) {
+        // A negative pick distance turns the pop-up of the resting pointer off.
+        if (startOptions().WireInfoDist >= 0 && e->buttons() == Qt::NoButton &&
+            e->position().toPoint() != m_hoverPos) {
+            m_hoverTimer.stop();
+            m_hoverPos = e->position().toPoint();
+            if (shownWireInfo()) {
+                hoverPick();
+            } else {
+                m_hoverTimer.start();
+            }
+        }
         return;
     }
     const QPoint pos = e->position().toPoint();
@@ -212,6 +242,10 @@ void ViewAntPicture::mouseMoveEvent(QMouseEvent* e) {
 }
 
 void ViewAntPicture::mouseReleaseEvent(QMouseEvent* e) {
+    // Without the hover pop-up, the one of Ctrl + right press lasts while the button is held.
+    if (e->button() == Qt::RightButton && startOptions().WireInfoDist < 0) {
+        m_owner->closeWireInfo();
+    }
     if (m_button == Qt::LeftButton && !m_dragged) {
         // A click picks the nearest wire; Ctrl adds it to (or takes it from) the selection.
         const int32_t w = m_owner->pickWire(e->position().toPoint());
@@ -460,7 +494,7 @@ FrmViewAnt::FrmViewAnt(QWidget* parent) : QWidget(parent, Qt::Window) {
     col->addLayout(bars);
     auto* hint = new QLabel(tr("Drag: turn\nShift/right drag: move\nMiddle drag, wheel, +/-: zoom\n"
                                "Ctrl +/-: current scale\nClick: select wire\n"
-                               "Ctrl+right click: wire data\nX Y Z: look along"),
+                               "Rest on a wire or Ctrl+right click: wire data\nX Y Z: look along"),
                             panel);
     hint->setObjectName(QStringLiteral("fraMouseOps"));
     col->addWidget(hint);

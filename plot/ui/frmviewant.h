@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QSet>
+#include <QTimer>
 #include <QWidget>
 
 #include <array>
@@ -41,7 +42,12 @@ protected:
 
 private:
     int screenHeight() const;
+    // The pop-up of the wire nearest the resting pointer, within the pick distance of the
+    // WireInfoDist option; none near removes it.
+    void hoverPick();
     FrmViewAnt* m_owner;
+    QTimer m_hoverTimer;
+    QPoint m_hoverPos{-10000, -10000};
     QPoint m_start;
     QPoint m_last;
     std::array<int32_t, 2> m_dragStart{};

@@ -462,6 +462,32 @@ TEST_F(ViewAntWindow, SelectionAndDataPanelThroughTheProgramsGeometryHost) {
     EXPECT_EQ(w->dataPanelText(1, 1), "1.41421 m");
 }
 
+TEST_F(ViewAntWindow, RestingPointerShowsTheWireAndThePopUpDeletesTheSelection) {
+    FrmViewAnt* w = open();
+    ASSERT_NE(w, nullptr);
+    QTest::keyClick(w, Qt::Key_Z);
+    QTest::mouseMove(&w->picture(), middleOf(2));
+    QTest::qWait(800);
+    ASSERT_NE(shownWireInfo(), nullptr);
+    EXPECT_TRUE(shownWireInfo()->lines().value(0).startsWith(" Wire 2 End "));
+    // Selected wires go with Delete in the pop-up, after the question; Ctrl + Delete does
+    // nothing.
+    QTest::mouseClick(&w->picture(), Qt::LeftButton, Qt::NoModifier, middleOf(5));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(shownWireInfo(), nullptr);
+    QTest::mouseClick(&w->picture(), Qt::RightButton, Qt::ControlModifier, middleOf(5));
+    ASSERT_NE(shownWireInfo(), nullptr);
+    QTest::keyClick(shownWireInfo(), Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(curDesc().DescRecord.NWires, 5);
+    EXPECT_TRUE(port->asked().isEmpty());
+    port->answerMsgBox(mb::OK);
+    QTest::keyClick(shownWireInfo(), Qt::Key_Delete);
+    ASSERT_EQ(port->asked().size(), 1);
+    EXPECT_EQ(port->asked()[0].title, "Delete Wires");
+    EXPECT_EQ(curDesc().DescRecord.NWires, 4);
+    EXPECT_TRUE(w->selectedWires().isEmpty());
+}
+
 TEST_F(ViewAntWindow, RightPressOnAWiresNumberShowsItsBriefData) {
     editors().show(QStringLiteral("G"), WiresGridPos{});
     frmMenus* wires = editorWindows()->window(QStringLiteral("G"));

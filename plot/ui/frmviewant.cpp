@@ -1267,7 +1267,7 @@ void UnloadViewAntenna() {
 }
 
 frmShowList* virtSegListWindow() {
-    return g_virtSegList.data();
+    return g_virtSegList && g_virtSegList->isVisible() ? g_virtSegList.data() : nullptr;
 }
 
 void installVirtSegList() {

@@ -1,5 +1,6 @@
 #include "results/ui/qtreportwindows.h"
 
+#include "plot/ui/frmviewant.h"
 #include "results/reportwindowinfo.h"
 #include "results/ui/frm3dtablerange.h"
 #include "results/ui/frmeditor.h"
@@ -101,4 +102,14 @@ double QtResultsPort::checkListTextWidth(const QString& text) {
 void EditorRunDriverPort::OpenFileInEditor(const QString& path) {
     // Read-only, must exist, no word wrap, fixed font: the viewer of the engine's output.
     ::OpenFileInEditor(path, true, true, false, true, false, 0);
+}
+
+bool QtResultsPort::virtSegListShown() {
+    return virtSegListWindow() != nullptr;
+}
+
+void QtResultsPort::closeVirtSegList() {
+    if (frmShowList* w = virtSegListWindow()) {
+        w->close();
+    }
 }

@@ -27,9 +27,9 @@ public:
     void focusCheckList() override;
     void ShowCheckList(const CheckListShow& list) override;
     double checkListTextWidth(const QString& text) override;
-    // The list of virtual-segment connections is not built: it is never shown.
-    bool virtSegListShown() override { return false; }
-    void closeVirtSegList() override {}
+    // The list of virtual-segment connections that the antenna view's menu opens.
+    bool virtSegListShown() override;
+    void closeVirtSegList() override;
 };
 
 // The run driver's services as the program has them: the engine's printed output offered after a

@@ -15,6 +15,7 @@
 #include "model/description.h"
 #include "model/fieldtypes.h"
 #include "model/ui/frmwireinfo.h"
+#include "model/upkeep.h"
 #include "model/wireconn.h"
 #include "plot/plot3d.h"
 #include "plot/plotlayout.h"
@@ -530,6 +531,14 @@ TEST_F(ViewAntWindow, VirtualSegmentListFromTheViewMenu) {
     EXPECT_EQ(again->grid()->item(0, 0)->text(), "V2:");
     EXPECT_EQ(again->grid()->item(0, 1)->text(), "Src1");
     EXPECT_EQ(again->grid()->item(0, 2)->text(), "Load1");
+    // The change step of the dispatcher redraws the view and shows the list anew.
+    d.ObjPos(objtype::Load, objfield::Wire, 1, 1) = -3;
+    CloseStalePlots(viewaction::Redraw, false, true);
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    again = virtSegListWindow();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->grid()->item(1, 0)->text(), "V3:");
     again->close();
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

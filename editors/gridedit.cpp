@@ -14,6 +14,7 @@
 #include "model/upkeep.h"
 #include "model/wireconn.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -30,28 +31,39 @@ bool sameShown(const VVariant& a, const VVariant& b) {
     return CellDisplayText(a).trimmed() == CellDisplayText(b).trimmed();
 }
 
-QString shortcutCaption(bool wires, int32_t kind, bool addRow, const QString& noun) {
+QString shortcutCaption(bool wires, int32_t kind, bool addRow, const QString& noun, bool group) {
+    QString caption;
     if (addRow) {
-        return QStringLiteral("add ") + noun;
+        caption = QStringLiteral("add ") + noun;
+    } else if (!wires) {
+        caption = QStringLiteral("change ") + noun + QStringLiteral(" location");
+    } else {
+        switch (kind) {
+            case 1:
+                caption = QStringLiteral("connect wire end");
+                break;
+            case 2:
+                caption = QStringLiteral("wire rotate azimuth");
+                break;
+            case 3:
+                caption = QStringLiteral("wire rotate elevation");
+                break;
+            case 4:
+            case 5:
+                caption = QStringLiteral("change wire length");
+                break;
+            case 6:
+                caption = QStringLiteral("multiply/divide wire length");
+                break;
+            default:
+                caption = QStringLiteral("change wire end coordinate");
+                break;
+        }
     }
-    if (!wires) {
-        return QStringLiteral("change ") + noun + QStringLiteral(" location");
-    }
-    switch (kind) {
-        case 1:
-            return QStringLiteral("connect wire end");
-        case 2:
-        case 3:
-            return QStringLiteral("rotate wire end");
-        case 4:
-        case 5:
-            return QStringLiteral("change wire length");
-        case 6:
-            return QStringLiteral("multiply/divide wire length");
-        default:
-            return QStringLiteral("change wire end coordinate");
-    }
+    return group ? caption + QStringLiteral(" (group modify)") : caption;
 }
+
+const QString kGroupConnectMsg = QStringLiteral("Can't connect to wire selected for Group Edit.");
 
 }  // namespace
 
@@ -151,6 +163,116 @@ void GridEditor::rebuild(const GridLayoutOptions& options, const TextMeasure& me
     m_pendingRow = -1;
 }
 
+void GridEditor::startGroup(const std::vector<int32_t>& rows) {
+    m_groupModify = true;
+    m_groupRows.clear();
+    for (const int32_t r : rows) {
+        addRowToGroup(r);
+    }
+}
+
+void GridEditor::endGroup() {
+    m_groupModify = false;
+    m_groupRows.clear();
+}
+
+bool GridEditor::inGroup(int32_t row) const {
+    return m_groupModify &&
+           std::find(m_groupRows.begin(), m_groupRows.end(), row) != m_groupRows.end();
+}
+
+void GridEditor::addRowToGroup(int32_t row) {
+    if (row >= 0 && row < m_layout.nrItems && !inGroup(row)) {
+        m_groupRows.push_back(row);
+    }
+}
+
+// The edited columns of the current row written into every group row (the ones a shortcut
+// covers are applied per row afterwards); joined ends follow each group wire's end.
+void GridEditor::applyGroupEdit(Description& d, int32_t currentRow) {
+    (void)currentRow;
+    const bool wires = m_layout.menuType == QLatin1String("G");
+    std::vector<int32_t> done;
+    if (m_groupShortcut.kind != 0) {
+        const int32_t c = m_groupShortcut.col;
+        if (wires) {
+            const int32_t end = ColumnWireEnd(m_layout, c);
+            const int32_t first = end != 0 ? m_layout.EndCol[static_cast<size_t>(end)] : c;
+            done = {first, first + 1, first + 2};
+        } else {
+            done = {c, c + 1};
+        }
+    }
+    std::vector<int32_t> rows = m_groupRows;
+    std::sort(rows.begin(), rows.end());
+    for (const auto& [col, v] : m_pending) {
+        if (std::find(done.begin(), done.end(), col) != done.end()) {
+            continue;
+        }
+        const int32_t end = wires && editorState().PresConnWires ? ColumnWireEnd(m_layout, col) : 0;
+        for (const int32_t r : rows) {
+            WriteCellValue(m_layout, d, m_marks, r, col, v);
+            if (end != 0) {
+                bool moved = false;
+                std::vector<int> list;
+                GetConnectedWires(d, r + 1, end, d.WireEnds, moved, list);
+            }
+        }
+    }
+}
+
+// The pending row's shortcut applied to each other group row's own item; a row that cannot take
+// it is left as it was.
+void GridEditor::applyGroupShortcut(Description& d, int32_t currentRow) {
+    const GroupShortcut s = m_groupShortcut;
+    if (m_layout.menuType == QLatin1String("G")) {
+        const int32_t end = ColumnWireEnd(m_layout, s.col);
+        if (end == 0) {
+            return;
+        }
+        const int32_t axis = s.col - m_layout.EndCol[static_cast<size_t>(end)];
+        for (const int32_t r : m_groupRows) {
+            if (r == currentRow) {
+                continue;
+            }
+            float x = 0;
+            float y = 0;
+            float z = 0;
+            bool refused = false;
+            QString message;
+            ApplyWireEndShortcut(d, m_env, s.value1, s.value2, s.kind, r + 1, end, axis, false, x,
+                                 y, z, refused, message);
+            if (refused) {
+                continue;
+            }
+            d.WireEnds(1, end, r + 1) = x;
+            d.WireEnds(2, end, r + 1) = y;
+            d.WireEnds(3, end, r + 1) = z;
+        }
+        if (editorState().PresConnWires) {
+            for (const int32_t r : m_groupRows) {
+                bool moved = false;
+                std::vector<int> list;
+                GetConnectedWires(d, r + 1, end, d.WireEnds, moved, list);
+            }
+        }
+        m_marks.LengthsStale = true;
+        m_marks.ConnStale = true;
+        m_marks.ViewStale = true;
+        return;
+    }
+    const int t = ObjectTypeFromLetter(m_layout.menuType, false);
+    const int32_t endNo = (m_layout.SpecPosCol >= 0 || s.col == 1) ? 1 : 2;
+    for (const int32_t r : m_groupRows) {
+        d.ObjPos(t, objfield::Wire, endNo, r + 1) = static_cast<float>(s.value1);
+        d.ObjPos(t, objfield::PosPct, endNo, r + 1) = static_cast<float>(s.value2);
+        if (t == objtype::TLine) {
+            d.ObjPos(t, objfield::Stub, endNo, r + 1) = 0;
+        }
+    }
+    m_marks.ViewStale = true;
+}
+
 void GridEditor::recount() {
     const DescRec& rec = curDesc().DescRecord;
     const QString& m = m_layout.menuType;
@@ -165,6 +287,11 @@ void GridEditor::recount() {
     } else {
         m_layout.nrItems = ObjectCount(ObjectTypeFromLetter(m, false), rec);
     }
+    // Rows that no longer exist leave the group.
+    const int32_t n = m_layout.nrItems;
+    m_groupRows.erase(
+        std::remove_if(m_groupRows.begin(), m_groupRows.end(), [n](int32_t r) { return r >= n; }),
+        m_groupRows.end());
 }
 
 bool GridEditor::isLocked(int32_t col) const {
@@ -260,6 +387,7 @@ void GridEditor::cancelRow() {
     m_exactCoords.clear();
     m_pendingRow = -1;
     m_shortcutCaption.clear();
+    m_groupShortcut = {};
 }
 
 CellVerdict GridEditor::checkCell(int32_t col) const {
@@ -315,6 +443,11 @@ bool GridEditor::applyShortcut(int32_t col, const CellVerdict& verdict, QString&
         double v2 = 0;
         CellNumber(verdict.value1, v1);
         CellNumber(verdict.value2, v2);
+        // A group wire joined to another group wire would move with it.
+        if (m_groupModify && verdict.shortcut == 1 && inGroup(static_cast<int32_t>(v1) - 1)) {
+            message = kGroupConnectMsg;
+            return false;
+        }
         float xyz[3] = {0, 0, 0};
         bool refused = false;
         ApplyWireEndShortcut(d, m_env, v1, v2, verdict.shortcut, add ? 0 : m_pendingRow + 1, end,
@@ -326,7 +459,9 @@ bool GridEditor::applyShortcut(int32_t col, const CellVerdict& verdict, QString&
             m_pending[first + k] = VVariant(xyz[k] * d.LenFactor);
             m_exactCoords[first + k] = xyz[k];
         }
-        m_shortcutCaption = shortcutCaption(true, verdict.shortcut, add, m_texts.noun);
+        m_shortcutCaption =
+            shortcutCaption(true, verdict.shortcut, add, m_texts.noun, m_groupModify);
+        m_groupShortcut = {verdict.shortcut, col, v1, v2};
         return true;
     }
     // A placement shortcut: the wire cell and the position cell of the same end.
@@ -344,7 +479,28 @@ bool GridEditor::applyShortcut(int32_t col, const CellVerdict& verdict, QString&
     CellNumber(verdict.value2, v2);
     m_pending[wireCol] = VVariant(static_cast<int32_t>(v1));
     m_pending[wireCol + 1] = VVariant(static_cast<float>(v2));
-    m_shortcutCaption = shortcutCaption(false, verdict.shortcut, add, m_texts.noun);
+    m_shortcutCaption = shortcutCaption(false, verdict.shortcut, add, m_texts.noun, m_groupModify);
+    m_groupShortcut = {verdict.shortcut, wireCol, v1, v2};
+    return true;
+}
+
+bool GridEditor::enterShortcut(int32_t row, int32_t col, const CellVerdict& verdict,
+                               QString& message) {
+    message.clear();
+    if ((hasPending() && row != m_pendingRow) || row < 0 || row >= rowCount() || isLocked(col)) {
+        return false;
+    }
+    const bool fresh = !hasPending();
+    m_pendingRow = row;
+    if (m_pending.count(col) == 0) {
+        m_pending[col] = value(row, col);
+    }
+    if (!applyShortcut(col, verdict, message)) {
+        if (fresh) {
+            cancelRow();
+        }
+        return false;
+    }
     return true;
 }
 
@@ -374,6 +530,9 @@ int32_t GridEditor::commit() {
             recount();
             row = count;
         }
+        if (m_groupModify && !add) {
+            applyGroupEdit(d, row);
+        }
         for (const auto& [col, v] : m_pending) {
             WriteCellValue(m_layout, d, m_marks, row, col, v);
         }
@@ -385,6 +544,9 @@ int32_t GridEditor::commit() {
             }
         }
         item = row + 1;
+        if (m_groupModify && !add && m_groupShortcut.kind != 0) {
+            applyGroupShortcut(d, row);
+        }
         cancelRow();
 
         // After the write-back: the edited item placed again, or the joined wire ends made to
@@ -415,7 +577,7 @@ int32_t GridEditor::commit() {
                         }
                     }
                 }
-                if (mask != 0) {
+                if (mask != 0 && !m_groupModify) {
                     st.PendingEndEdit[0] = item;
                     st.PendingEndEdit[1] = mask;
                 }
@@ -425,6 +587,12 @@ int32_t GridEditor::commit() {
             const int t = ObjectTypeFromLetter(m, false);
             if (!(t == objtype::Source && d.SourceKind == 1)) {
                 bool error = false;
+                if (m_groupModify) {
+                    for (const int32_t r : m_groupRows) {
+                        PlaceObjectEnds(d, t == objtype::Source ? d.SrcType(r + 1) : m, r + 1,
+                                        error);
+                    }
+                }
                 PlaceObjectEnds(d, t == objtype::Source ? d.SrcType(item) : m, item, error);
                 if (t == objtype::Source) {
                     int32_t n = d.DescRecord.NSources;

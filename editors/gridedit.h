@@ -62,6 +62,9 @@ public:
     // Carries out a shortcut the check reported, in the pending row (coordinates computed from
     // the wire's ends, a placement's wire and position); false with message when it cannot.
     bool applyShortcut(int32_t col, const CellVerdict& verdict, QString& message);
+    // A shortcut handed in by a command (the End menu) for a cell of an item row, as if typed
+    // there: false with message when it cannot be applied, and nothing is left pending.
+    bool enterShortcut(int32_t row, int32_t col, const CellVerdict& verdict, QString& message);
 
     // Stores the pending row (the caller validated it). One undo step per commit; nothing when
     // no cell was edited. Returns the item number committed (0 when nothing was).
@@ -74,6 +77,16 @@ public:
 
     ChangeMarks& marks() { return m_marks; }
     bool& inhibitAutoCoordMatch() { return m_inhibitAutoCoordMatch; }
+
+    // Group Modify: every stored edit of a row is written into each row of the group too, and a
+    // shortcut is applied to each group row's own item. Rows are zero-based, kept in the order
+    // they joined.
+    bool groupModify() const { return m_groupModify; }
+    void startGroup(const std::vector<int32_t>& rows);
+    void endGroup();
+    bool inGroup(int32_t row) const;
+    void addRowToGroup(int32_t row);
+    const std::vector<int32_t>& groupRows() const { return m_groupRows; }
     // Finishes wire lengths and connections left pending (window closing).
     void FinishWiresOnUnload();
 
@@ -87,7 +100,18 @@ private:
     // that no display rounding is stored.
     std::map<int32_t, float> m_exactCoords;
     QString m_shortcutCaption;
+    // The shortcut of the pending row, applied again to every group row at commit.
+    struct GroupShortcut {
+        int32_t kind = 0;
+        int32_t col = -1;
+        double value1 = 0;
+        double value2 = 0;
+    } m_groupShortcut;
     bool m_undoRecorded = false;
+    bool m_groupModify = false;
+    std::vector<int32_t> m_groupRows;
+    void applyGroupEdit(Description& d, int32_t currentRow);
+    void applyGroupShortcut(Description& d, int32_t currentRow);
     ChangeMarks m_marks;
     bool m_inhibitAutoCoordMatch = false;
 };

@@ -19,11 +19,12 @@ bool isWires(const GridEditor& e) {
 }
 
 // One whole-number entry, above 0; asked again after a bad entry. False when cancelled.
-bool askWhole(const QString& label, const QString& title, const QString& defaultText,
-              int32_t& out) {
+bool askWhole(const QString& label, const QString& title, const QString& defaultText, int32_t& out,
+              const QString& note = QString()) {
+    const QString prompt = note.isEmpty() ? label : label + QLatin1Char('\n') + note;
     for (;;) {
         QString answer;
-        if (!dialogs().inputBox(label, title, defaultText, answer)) {
+        if (!dialogs().inputBox(prompt, title, defaultText, answer)) {
             return false;
         }
         bool ok = false;
@@ -57,13 +58,14 @@ bool askNonZero(const QString& label, const QString& title, const QString& defau
 }
 
 bool askRange(const QString& noun, const QString& verb, const QString& title, int32_t count,
-              RowOpParams& p) {
+              RowOpParams& p, const QString& prompt = QString()) {
+    const QString lead = prompt.isEmpty() ? QString() : prompt + QStringLiteral("\n\n");
     for (;;) {
         int32_t first = 1;
         int32_t last = count;
-        if (!askWhole(QStringLiteral("First ") + noun + QStringLiteral(" to ") + verb, title,
+        if (!askWhole(lead + QStringLiteral("First ") + noun + QStringLiteral(" to ") + verb, title,
                       QString::number(first), first) ||
-            !askWhole(QStringLiteral("Last ") + noun + QStringLiteral(" to ") + verb, title,
+            !askWhole(lead + QStringLiteral("Last ") + noun + QStringLiteral(" to ") + verb, title,
                       QString::number(last), last)) {
             return false;
         }
@@ -119,13 +121,26 @@ QString RowCommandCaption(int itemOp, const MenuTypeTexts& texts) {
     }
 }
 
-bool GetRowOpParams(int itemOp, const GridEditor& editor, RowOpParams& p) {
+bool GetRowOpParams(int itemOp, const GridEditor& editor, RowOpParams& p,
+                    const std::vector<int>& chosen) {
     const MenuTypeTexts& t = editor.texts();
     const int32_t count = editor.itemCount();
     p = RowOpParams{};
     p.last = count;
     p.position = count + 1;
     const bool media = editor.menuType() == QLatin1String("M");
+    // Chosen rows stand in for the range: only the other values are asked.
+    std::vector<int> rows;
+    for (const int r : chosen) {
+        if (r >= 0 && r < count && std::find(rows.begin(), rows.end(), r) == rows.end()) {
+            rows.push_back(r);
+        }
+    }
+    std::sort(rows.begin(), rows.end());
+    const bool useChosen = !rows.empty() && !media && itemOp != itemop::Add;
+    auto range = [&](const QString& verb, const QString& title) {
+        return useChosen || askRange(t.noun, verb, title, count, p);
+    };
     switch (itemOp) {
         case itemop::Add: {
             const QString title = QStringLiteral("Add ") + t.nouns;
@@ -150,22 +165,20 @@ bool GetRowOpParams(int itemOp, const GridEditor& editor, RowOpParams& p) {
             if (media) {
                 // Only the second medium can go.
                 p.first = p.last = 2;
-            } else if (!askRange(t.noun, QStringLiteral("delete"),
-                                 QStringLiteral("Delete ") + t.nouns, count, p)) {
+            } else if (!range(QStringLiteral("delete"), QStringLiteral("Delete ") + t.nouns)) {
                 return false;
             }
             break;
         case itemop::Copy: {
             const QString title = QStringLiteral("Copy ") + t.nouns;
-            if (!askRange(t.noun, QStringLiteral("copy"), title, count, p) ||
-                !askPosition(t.noun, title, count, p)) {
+            if (!range(QStringLiteral("copy"), title) || !askPosition(t.noun, title, count, p)) {
                 return false;
             }
             break;
         }
         case itemop::MoveInList: {
             const QString title = QStringLiteral("Move ") + t.noun + QStringLiteral(" in list");
-            if (!askRange(t.noun, QStringLiteral("move in list"), title, count, p) ||
+            if (!range(QStringLiteral("move in list"), title) ||
                 !askPosition(t.noun, title, count, p)) {
                 return false;
             }
@@ -174,8 +187,7 @@ bool GetRowOpParams(int itemOp, const GridEditor& editor, RowOpParams& p) {
         case itemop::Stack: {
             const QString title = QStringLiteral("Stack");
             const Description& d = curDesc();
-            if (!askRange(t.noun, QStringLiteral("stack"), title, count, p) ||
-                !askPosition(t.noun, title, count, p) ||
+            if (!range(QStringLiteral("stack"), title) || !askPosition(t.noun, title, count, p) ||
                 !askNonZero(
                     QStringLiteral("Stacking distance (") + d.LenUnitText + QLatin1Char(')'), title,
                     FormatSigDigits(d.Wavelength * d.LenFactor, 6), p.value)) {
@@ -183,9 +195,20 @@ bool GetRowOpParams(int itemOp, const GridEditor& editor, RowOpParams& p) {
             }
             break;
         }
+        case itemop::Split: {
+            const QString title = QStringLiteral("Split");
+            int32_t pieces = 1;
+            if (!range(QStringLiteral("split"), title) ||
+                !askWhole(QStringLiteral("*Number to split each into"), title, QString(), pieces,
+                          QStringLiteral("*Enter 1 to split all into one-segment wires."))) {
+                return false;
+            }
+            p.value = static_cast<float>(pieces);
+            break;
+        }
         case itemop::ChangeHeightBy: {
             const QString title = QStringLiteral("Change height (by)");
-            if (!askRange(t.noun, QStringLiteral("raise/lower"), title, count, p) ||
+            if (!range(QStringLiteral("raise/lower"), title) ||
                 !askNonZero(
                     QStringLiteral("Height change (") + curDesc().LenUnitText + QLatin1Char(')'),
                     title, QString(), p.value)) {
@@ -196,8 +219,15 @@ bool GetRowOpParams(int itemOp, const GridEditor& editor, RowOpParams& p) {
         default:
             return false;
     }
-    p.count = p.last - p.first + 1;
     p.workRows.clear();
+    if (useChosen) {
+        p.workRows = rows;
+        p.first = rows.front() + 1;
+        p.last = rows.back() + 1;
+        p.count = static_cast<int32_t>(rows.size());
+        return true;
+    }
+    p.count = p.last - p.first + 1;
     for (int32_t r = p.first; r <= p.last; ++r) {
         p.workRows.push_back(r - 1);
     }
@@ -280,12 +310,32 @@ bool DeleteCopyMoveRows(int itemOp, GridEditor& editor, RowOpParams& p) {
     return true;
 }
 
-bool RunRowCommand(int itemOp, GridEditor& editor, GridEnvironment& env) {
+bool AskGroupRange(const GridEditor& editor, int32_t& first, int32_t& last) {
+    const MenuTypeTexts& t = editor.texts();
+    const QString nouns = t.noun + QLatin1Char('s');
+    const QString prompt =
+        QStringLiteral("Select ") + nouns + QStringLiteral(" to modify. To select non-") +
+        QStringLiteral("sequential ") + nouns + QStringLiteral(", first make selection ") +
+        QStringLiteral("with buttons at left of grid, then select '") + t.itemName +
+        QStringLiteral(":Group Modify' from the menu.");
+    RowOpParams p;
+    if (!askRange(t.noun, QStringLiteral("modify"),
+                  QStringLiteral("Group Modify ") + t.itemName + QLatin1Char('s'),
+                  editor.itemCount(), p, prompt)) {
+        return false;
+    }
+    first = p.first;
+    last = p.last;
+    return true;
+}
+
+bool RunRowCommand(int itemOp, GridEditor& editor, GridEnvironment& env,
+                   const std::vector<int>& chosen) {
     const QByteArray letters = editor.menuType().toLatin1();
     env.WriteUndoTmp({1, letters.size() > 0 ? letters.at(0) : 0,
                       letters.size() > 1 ? letters.at(1) : 0, itemOp, 0, 0});
     RowOpParams p;
-    if (!GetRowOpParams(itemOp, editor, p)) {
+    if (!GetRowOpParams(itemOp, editor, p, chosen)) {
         return false;
     }
     if (itemOp == itemop::Add) {

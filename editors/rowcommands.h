@@ -18,6 +18,7 @@ inline constexpr int Delete = 1;
 inline constexpr int Copy = 2;
 inline constexpr int MoveInList = 3;
 inline constexpr int Stack = 21;
+inline constexpr int Split = 29;
 inline constexpr int ChangeHeightBy = 31;
 }  // namespace itemop
 
@@ -34,13 +35,22 @@ struct RowOpParams {
 // Asks what an operation needs: for add the number and the place in the list ("Add second ground
 // medium?" in the Media window); otherwise the First/Last range, asked again until it fits, and
 // for copy, move and stack the place in the list; stack and change height then ask their
-// distance (user length units, not zero). False when the user cancelled.
-bool GetRowOpParams(int itemOp, const GridEditor& editor, RowOpParams& p);
+// distance (user length units, not zero), split the number of pieces (value; 1: one wire per
+// segment). False when the user cancelled.
+// With rows chosen (the selection, or the group in Group Modify) no range is asked: the operation
+// works on those rows and asks only its other values.
+bool GetRowOpParams(int itemOp, const GridEditor& editor, RowOpParams& p,
+                    const std::vector<int>& chosen = {});
 
 // The whole command: the pre-change snapshot, the prompt, the row work and the completion under
 // "add ", "delete ", "copy " or "move " followed by the window's nouns. False when it was
 // cancelled or refused: the description is as it was and no undo step was added.
-bool RunRowCommand(int itemOp, GridEditor& editor, GridEnvironment& env);
+bool RunRowCommand(int itemOp, GridEditor& editor, GridEnvironment& env,
+                   const std::vector<int>& chosen = {});
+
+// The rows of Group Modify when none are selected: First and Last asked under the prompt until
+// they make a range of the list. False when the user cancelled.
+bool AskGroupRange(const GridEditor& editor, int32_t& first, int32_t& last);
 
 // The row work alone on the current description (params as GetRowOpParams leaves them).
 void AddItems(GridEditor& editor, int count, int position);

@@ -7,7 +7,10 @@
 #include "common/programend.h"
 #include "common/sessionlog.h"
 #include "common/shellport.h"
+#include "editors/ui/editorwindows.h"
+#include "editors/ui/frmmenus.h"
 #include "files/crashinfo.h"
+#include "files/undo.h"
 #include "model/upkeep.h"
 #include "nec/necdeckwriter.h"
 #include "state/startoptions.h"
@@ -42,16 +45,31 @@ void ProgramUndoPort::EditNECRadials(bool replay) {
 }
 
 void ProgramUndoPort::ChangeBoundaryType(const QString& letter, bool replay) {
-    (void)letter;
-    if (!replay) {
-        NotAvailable(QStringLiteral("Changing the media boundary type"),
-                     QStringLiteral("ChangeBoundaryType"));
+    frmMenus* media = editorWindows() ? editorWindows()->window(QStringLiteral("M")) : nullptr;
+    if (!replay && media) {
+        // The Media window's own command: snapshot, change, completion and undo step.
+        media->ChangeBoundaryType(letter);
         return;
+    }
+    if (!replay) {
+        if (letter != QLatin1String("R") && letter != QLatin1String("X")) {
+            return;
+        }
+        SnapshotTag tag{1, 'M', 0, 41, 0, 0};
+        ::WriteUndoTmp(tag);
+        curDesc().DescRecord.BoundaryLetter = letter;
     }
     MarkDescChanged(4, true);
     CloseStalePlots(viewaction::None, true, false);
     shell().UpdateCCRow(kGroundRow);
     UpdateResultWindow(reportkind::DescListing);
+    if (media) {
+        media->BoundaryTypeChanged();
+    }
+    if (!replay) {
+        ::AddUndo(QStringLiteral("change med. boundary type"), true, undokind::Boundary, 0,
+                  QStringLiteral("ChangeBoundaryType"));
+    }
 }
 
 void ProgramUndoPort::SetCalcEngine(int32_t previousEngine) {

@@ -17,9 +17,12 @@
 #include "files/ui/undomenus.h"
 #include "files/undo.h"
 #include "geometry/geomframe.h"
+#include "geometry/loops.h"
 #include "geometry/movewires.h"
 #include "geometry/rotatewires.h"
 #include "geometry/scalewires.h"
+#include "geometry/splitwires.h"
+#include "geometry/taperseg.h"
 #include "geometry/wirecopies.h"
 #include "model/reporttexts.h"
 #include "model/upkeep.h"
@@ -39,7 +42,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 
 namespace {
 
@@ -78,7 +80,10 @@ frmMenus::frmMenus(const QString& menuType, GridEnvironment& env, QWidget* paren
     hooks.enterPressed = [this] { enterPressed(); };
     hooks.escapePressed = [this](bool inEditor) { escapePressed(inEditor); };
     hooks.deletePressed = [this] { ItemChange(itemop::Delete); };
+    hooks.rightClicked = [this](const QModelIndex& at) { rightClicked(at); };
+    hooks.selectionChanged = [this] { EnableItemMenus(); };
     m_view->setHooks(hooks);
+    m_model->setEditGate([this](int row) { return allowEditOf(row); });
     buildMenus();
 }
 
@@ -133,7 +138,7 @@ void frmMenus::ItemChange(int op) {
     const int col = cur.isValid() ? cur.column() : 1;
     bool done = false;
     if (op >= itemop::Add && op <= itemop::MoveInList) {
-        done = RunRowCommand(op, m_editor, m_env);
+        done = RunRowCommand(op, m_editor, m_env, selectedRows());
     } else {
         m_env.WriteUndoTmp({1, 'G', 0, op == kAutoSegMinimum ? kAutoSegConservative : op, 0, 0});
         done = runWireTool(op);
@@ -141,6 +146,9 @@ void frmMenus::ItemChange(int op) {
     if (!done) {
         return;
     }
+    // A command that changed the list ends Group Modify.
+    endGroupModify(false);
+    m_view->clearSelection();
     m_editor.recount();
     applyLocks();
     m_model->rebuildColumns();
@@ -163,7 +171,7 @@ bool frmMenus::runWireTool(int op) {
         case itemop::Stack:
         case itemop::ChangeHeightBy: {
             RowOpParams p;
-            if (!GetRowOpParams(op, m_editor, p)) {
+            if (!GetRowOpParams(op, m_editor, p, selectedRows())) {
                 return false;
             }
             const bool stack = op == itemop::Stack;
@@ -195,26 +203,35 @@ bool frmMenus::runWireTool(int op) {
         case 28:
             RunScaleWires(cancel);
             return !cancel;
-        case 36:
-        case 37:
+        case 20:
+            RunChangeLoopSize(cancel);
+            return !cancel;
+        case 22:
+            RunTaperSegs(cancel);
+            return !cancel;
+        case itemop::Split:
+            // A split of one-segment wires into one wire per segment is refused and asked again.
+            for (;;) {
+                RowOpParams p;
+                if (!GetRowOpParams(op, m_editor, p, selectedRows())) {
+                    return false;
+                }
+                if (SplitWiresCommand(p.workRows, static_cast<int>(p.value))) {
+                    return true;
+                }
+            }
+        case structcode::Radials:
+        case structcode::Helix:
+        case structcode::Loop:
+        case structcode::WireGrid:
+        case structcode::Meander:
+        case structcode::Catenary:
             RunCreateStructure(op, cancel);
             return !cancel;
         default:
             break;
     }
-    static const std::map<int, const char*> names{{kAutoSegConservative, "Auto Seg"},
-                                                  {kAutoSegMinimum, "Auto Seg"},
-                                                  {20, "Change Loop Size"},
-                                                  {22, "Taper Segs"},
-                                                  {29, "Split Wires"},
-                                                  {35, "Create Radials"},
-                                                  {38, "Create Wire Grid"},
-                                                  {39, "Create Meander Line"},
-                                                  {40, "Create Catenary"}};
-    const auto it = names.find(op);
-    notAvailable(QStringLiteral("The command \"") +
-                 (it != names.end() ? QLatin1String(it->second) : QLatin1String("?")) +
-                 QStringLiteral("\""));
+    notAvailable(QStringLiteral("The wire operation ") + QString::number(op));
     return false;
 }
 
@@ -240,12 +257,19 @@ void frmMenus::ChangeBoundaryType(const QString& letter) {
     CloseStalePlots(viewaction::None, true, false);
     shell().UpdateCCRow(13);
     UpdateResultWindow(reportkind::DescListing);
+    BoundaryTypeChanged();
+    ::AddUndo(QStringLiteral("change med. boundary type"), true, undokind::Boundary, 0,
+              QStringLiteral("ChangeBoundaryType/frmMenus(M).ChangeComplete"));
+}
+
+void frmMenus::BoundaryTypeChanged() {
+    if (menuType() != QLatin1String("M") || m_editor.hasPending()) {
+        return;
+    }
     // The boundary-coordinate group is captioned by the letter.
     rebuildColumns();
     sizeWindow(m_shownRows);
     showBoundaryChecks();
-    ::AddUndo(QStringLiteral("change med. boundary type"), true, undokind::Boundary, 0,
-              QStringLiteral("ChangeBoundaryType/frmMenus(M).ChangeComplete"));
 }
 
 void frmMenus::buildEditMenu() {
@@ -274,6 +298,9 @@ void frmMenus::buildMenus() {
         // The two views of the wires: the switch closes this window, so it runs afterwards.
         const bool toWires = m == QLatin1String("C");
         QMenu* other = m_menuBar->addMenu(QStringLiteral("&Other"));
+        if (!toWires) {
+            buildOtherMenus(other);
+        }
         m_sdcAction = other->addAction(QStringLiteral("Show Stepped Dia &Correction"));
         m_sdcAction->setCheckable(true);
         m_sdcAction->setChecked(toWires);
@@ -312,13 +339,10 @@ void frmMenus::buildMenus() {
             add("mnuItemMoveInList",
                 QStringLiteral("&Move ") + noun + QStringLiteral("(s) in List. . ."),
                 itemop::MoveInList);
-            QAction* g = item->addAction(QStringLiteral("Group M&odify"));
-            g->setObjectName(QStringLiteral("mnuItemGroupModify"));
-            connect(g, &QAction::triggered, this, [this] {
-                if (UpdateEditedData()) {
-                    notAvailable(QStringLiteral("Group Modify"));
-                }
-            });
+            m_groupAction = item->addAction(QStringLiteral("Group M&odify. . ."));
+            m_groupAction->setObjectName(QStringLiteral("mnuItemGroupModify"));
+            m_groupAction->setCheckable(true);
+            connect(m_groupAction, &QAction::triggered, this, [this](bool on) { GroupModify(on); });
         }
         if (m == QLatin1String("G")) {
             buildWireItems(item);
@@ -349,6 +373,7 @@ void frmMenus::buildMenus() {
                 m_deleteAction->setEnabled(m_editor.itemCount() > 1);
             }
             showBoundaryChecks();
+            EnableItemMenus();
         });
     }
     buildEditMenu();

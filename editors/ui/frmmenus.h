@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -38,6 +39,8 @@ public:
     void ItemChange(int op);
     // Media window: the boundary type between the media, "R" radial or "X" linear.
     void ChangeBoundaryType(const QString& letter);
+    // The boundary coordinate re-captioned after the type changed elsewhere (undo, redo).
+    void BoundaryTypeChanged();
     // Closes without asking (program's own close).
     void unloadNow();
     // The Wires window's "Show Stepped Dia &Correction" follows the correction switch.
@@ -48,6 +51,27 @@ public:
     QCheckBox* chkPresCon() const { return m_chkPresCon; }
     QCheckBox* chkWireInsul() const { return m_chkWireInsul; }
     QCheckBox* chkWireLoss() const { return m_chkWireLoss; }
+
+    // Group Modify: every edit goes into each row of a fixed group, chosen from the rows
+    // selected with the row selectors or asked as a First/Last range.
+    bool pblnGroupModify() const { return m_editor.groupModify(); }
+    void GroupModify(bool on);
+    // The group in Group Modify, else the selected rows (ascending).
+    std::vector<int> selectedRows() const;
+    int SelectedRowCount() const { return static_cast<int>(selectedRows().size()); }
+    void SelectRows(const std::vector<int>& rows);
+    // Enables the item-menu commands for the mode and the selection.
+    void EnableItemMenus();
+    // Cell dialogs of the Transmission Lines and Media windows, on the current row.
+    void GetTLZ0VF(bool startInZ0);
+    void EditTLLength();
+    void EditMediaGroundConsts(bool startInCond);
+    // A wire-end shortcut (kind 1-7 of the cell entries) applied to the current row's end of
+    // column as one undo step, over the group in Group Modify; ok false when it cannot be.
+    void EnterShortcutValues(int column, const VVariant& value1, const VVariant& value2, int kind,
+                             bool& ok);
+    // The Wires window's units commands; retain keeps the numbers (the antenna changes size).
+    void ChangeUnits(bool retain);
 
     // Rows the window sized its grid for.
     int shownRows() const { return m_shownRows; }
@@ -82,6 +106,13 @@ private:
     void notAvailable(const QString& what);
     void undoRedo(bool undo);
     void showBoundaryChecks();
+    void endGroupModify(bool matchEnds);
+    bool allowEditOf(int row);
+    void rightClicked(const QModelIndex& at);
+    void buildOtherMenus(QMenu* other);
+    void showEndMenu(const QPoint& at, bool addRow);
+    QAction* action(const char* name) const;
+    bool commitCurrentRow();
 
     GridEditor m_editor;
     GridEnvironment& m_env;
@@ -92,6 +123,7 @@ private:
     QAction* m_deleteAction = nullptr;
     QAction* m_radialAction = nullptr;
     QAction* m_linearAction = nullptr;
+    QAction* m_groupAction = nullptr;
     bool m_undoBlocked = false;
     QWidget* m_checkRow = nullptr;
     QCheckBox* m_chkCoordEntryMode = nullptr;

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -255,6 +256,9 @@ QVariant ItemGridModel::data(const QModelIndex& index, int role) const {
             if (m_editor.isEdited(row, abs) || (sdc && m_editor.uncorrected(row))) {
                 return gridstyle::EditedText;
             }
+            if (m_editor.inGroup(row)) {
+                return gridstyle::GroupText;
+            }
             if (sdc) {
                 return gridstyle::SDCText;
             }
@@ -269,6 +273,9 @@ QVariant ItemGridModel::data(const QModelIndex& index, int role) const {
             }
             if (sdc) {
                 return gridstyle::SDCBack;
+            }
+            if (m_editor.inGroup(row)) {
+                return gridstyle::GroupBack;
             }
             if (l.menuType == QLatin1String("G") && row < l.nrItems &&
                 (curDesc().WireStatus(row + 1) & wirestatus::Mark) != 0) {
@@ -303,7 +310,8 @@ bool ItemGridModel::setData(const QModelIndex& index, const QVariant& value, int
     }
     const int abs = absColumn(index);
     const int row = itemRow(index.row());
-    if (abs < 0 || !m_editor.setCell(row, abs, VVariant(value.toString()))) {
+    if (abs < 0 || (m_editGate && !m_editor.isEdited(row, abs) && !m_editGate(row)) ||
+        !m_editor.setCell(row, abs, VVariant(value.toString()))) {
         return false;
     }
     rowChanged(row);
@@ -311,6 +319,9 @@ bool ItemGridModel::setData(const QModelIndex& index, const QVariant& value, int
 }
 
 QVariant ItemGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Vertical && role == Qt::DisplayRole) {
+        return QString();  // a plain row-selector button
+    }
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
         return columnCaptions(section).join(QLatin1Char('\n'));
     }
@@ -456,8 +467,11 @@ ItemGridView::ItemGridView(ItemGridModel& model, QWidget* parent)
     setModel(&model);
     setHorizontalHeader(new GroupHeaderView(model, this));
     setItemDelegate(m_delegate);
-    verticalHeader()->hide();
-    setSelectionMode(QAbstractItemView::SingleSelection);
+    // The vertical header holds the row selectors.
+    verticalHeader()->setSectionsClickable(true);
+    verticalHeader()->setMinimumWidth(16);
+    verticalHeader()->viewport()->installEventFilter(this);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
                     QAbstractItemView::EditKeyPressed);
@@ -504,7 +518,9 @@ int ItemGridView::gridWidthPixels() const {
     for (int c = 0; c < m_model.columnCount(); ++c) {
         w += columnWidth(c);
     }
-    return w + 2 * frameWidth() + verticalScrollBar()->sizeHint().width() + 1;
+    const QHeaderView* vh = verticalHeader();
+    const int selectors = vh->isHidden() ? 0 : std::max(vh->minimumWidth(), vh->sizeHint().width());
+    return w + selectors + 2 * frameWidth() + verticalScrollBar()->sizeHint().width() + 1;
 }
 
 int ItemGridView::headerHeightPixels() const {
@@ -578,7 +594,79 @@ void ItemGridView::mousePressEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
+    if (event->button() == Qt::RightButton) {
+        // The right button opens the cell's dialog or menu; the selection stays as it was.
+        if (to.isValid()) {
+            m_quiet = true;
+            selectionModel()->setCurrentIndex(to, QItemSelectionModel::NoUpdate);
+            m_quiet = false;
+            if (m_hooks.rightClicked) {
+                m_hooks.rightClicked(to);
+            }
+        }
+        event->accept();
+        return;
+    }
     QTableView::mousePressEvent(event);
+    if (m_hooks.selectionChanged) {
+        m_hooks.selectionChanged();
+    }
+}
+
+// A row selector is a way out of the row as well: the pending row is stored first.
+bool ItemGridView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == verticalHeader()->viewport() && event->type() == QEvent::MouseButtonPress) {
+        auto* me = static_cast<QMouseEvent*>(event);
+        const int viewRow = verticalHeader()->logicalIndexAt(me->position().toPoint());
+        const QModelIndex cur = currentIndex();
+        if (viewRow >= 0 && cur.isValid() &&
+            m_model.itemRow(viewRow) != m_model.itemRow(cur.row()) &&
+            !allowMove(m_model.index(viewRow, cur.column()))) {
+            return true;
+        }
+        if (me->button() == Qt::RightButton) {
+            return true;
+        }
+    }
+    const bool handled = QTableView::eventFilter(watched, event);
+    if (watched == verticalHeader()->viewport() && event->type() == QEvent::MouseButtonRelease &&
+        m_hooks.selectionChanged) {
+        m_hooks.selectionChanged();
+    }
+    return handled;
+}
+
+std::vector<int> ItemGridView::selectedItemRows() const {
+    std::vector<int> rows;
+    if (!selectionModel()) {
+        return rows;
+    }
+    for (const QModelIndex& i : selectionModel()->selectedRows()) {
+        const int r = m_model.itemRow(i.row());
+        if (r < m_model.editor().itemCount() &&
+            std::find(rows.begin(), rows.end(), r) == rows.end()) {
+            rows.push_back(r);
+        }
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void ItemGridView::selectItemRows(const std::vector<int>& rows) {
+    QItemSelection sel;
+    const int lastCol = m_model.columnCount() - 1;
+    for (const int r : rows) {
+        const int first = r * m_model.levels();
+        if (r >= 0 && first < m_model.rowCount() && lastCol >= 0) {
+            sel.select(m_model.index(first, 0),
+                       m_model.index(first + m_model.levels() - 1, lastCol));
+        }
+    }
+    selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect);
+}
+
+void ItemGridView::setRowSelectorsShown(bool shown) {
+    verticalHeader()->setVisible(shown);
 }
 
 void ItemGridView::keyPressEvent(QKeyEvent* event) {

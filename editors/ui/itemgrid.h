@@ -24,6 +24,8 @@ inline const QColor LockedText(111, 111, 111);
 inline const QColor TaperedBack(174, 255, 174);
 inline const QColor SDCBack(255, 255, 224);
 inline const QColor SDCText(0, 128, 0);
+inline const QColor GroupBack(0, 0, 255);
+inline const QColor GroupText(255, 255, 255);
 }  // namespace gridstyle
 
 class ItemGridModel : public QAbstractTableModel {
@@ -61,9 +63,12 @@ public:
 
     // Emits the change of every cell of an item row.
     void rowChanged(int row);
+    // Asked before a typed value enters an item row; false refuses it.
+    void setEditGate(std::function<bool(int row)> gate) { m_editGate = std::move(gate); }
 
 private:
     GridEditor& m_editor;
+    std::function<bool(int row)> m_editGate;
     int m_rowCount = 0;
     // Per view column: absolute column per level (-1 none) and the group.
     std::vector<std::vector<int>> m_cols;
@@ -112,6 +117,10 @@ struct ItemGridHooks {
     std::function<void(bool inEditor)> escapePressed;
     // Delete outside a cell editor: the window's delete command.
     std::function<void()> deletePressed;
+    // Right button on a cell (the cursor already moved there).
+    std::function<void(const QModelIndex& at)> rightClicked;
+    // The rows chosen with the row selectors changed.
+    std::function<void()> selectionChanged;
 };
 
 class ItemGridView : public QTableView {
@@ -130,7 +139,14 @@ public:
     int headerHeightPixels() const;
     int rowHeightPixels() const;
 
+    // Row selectors at the left of the grid: the item rows chosen with them (ascending) and
+    // their replacement; hidden while a fixed group of rows is worked on.
+    std::vector<int> selectedItemRows() const;
+    void selectItemRows(const std::vector<int>& rows);
+    void setRowSelectorsShown(bool shown);
+
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

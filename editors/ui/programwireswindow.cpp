@@ -58,6 +58,9 @@ std::vector<int> ProgramWiresWindow::selectedRows() {
     if (!w || !w->grid().selectionModel()) {
         return {};
     }
+    if (w->pblnGroupModify()) {
+        return w->selectedRows();  // the group, in the order it was chosen
+    }
     std::vector<int> rows;
     const int items = w->editor().itemCount();
     for (const QModelIndex& index : w->grid().selectionModel()->selectedRows()) {
@@ -69,6 +72,11 @@ std::vector<int> ProgramWiresWindow::selectedRows() {
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     return rows;
+}
+
+bool ProgramWiresWindow::groupModify() {
+    frmMenus* w = shownWiresWindow();
+    return w && w->pblnGroupModify();
 }
 
 void ProgramWiresWindow::SelectRows(const std::vector<int>& rows) {
@@ -120,4 +128,15 @@ void ProgramWiresWindow::RefreshColumnUnits(bool refresh) {
     if (frmMenus* w = shownWiresWindow()) {
         w->RefreshListWindow(true);
     }
+}
+
+// The End menu's commands arrive here as the cell shortcuts they stand for.
+void ProgramWiresWindow::EnterShortcutValues(int column, const VVariant& v1, const VVariant& v2,
+                                             int mode, bool& flag) {
+    frmMenus* w = shownWiresWindow();
+    if (!w) {
+        CoreWiresWindow::EnterShortcutValues(column, v1, v2, mode, flag);
+        return;
+    }
+    w->EnterShortcutValues(column, v1, v2, mode, flag);
 }

@@ -16,10 +16,13 @@ public:
     int currentColumn() override;
     void setCurrentRow(int row) override;
     std::vector<int> selectedRows() override;
+    bool groupModify() override;
     void SelectRows(const std::vector<int>& rows) override;
     void clearSelection() override;
     int ColumnWireEnd(int column) override;
     void refreshRowEnds(const std::vector<int>& rows) override;
     void ChangeComplete(const GeomChange& change) override;
     void RefreshColumnUnits(bool refresh) override;
+    void EnterShortcutValues(int column, const VVariant& v1, const VVariant& v2, int mode,
+                             bool& flag) override;
 };

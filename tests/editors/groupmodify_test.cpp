@@ -1,0 +1,180 @@
+#include "itemwindowfixture.h"
+
+#include <QMenu>
+
+namespace {
+
+// Group Modify, shortcuts over the group and the row commands on chosen rows, driven through the
+// windows the program opens; undo steps go to the real undo store.
+class GroupModify : public ItemWindowTest {
+protected:
+    void SetUp() override {
+        ItemWindowTest::SetUp();
+        makeWiresDesc(4);
+        open(QStringLiteral("G"));
+    }
+    void openItemMenu() {
+        QMenu* m = win->findChild<QMenu*>(QStringLiteral("mnuItem"));
+        ASSERT_NE(m, nullptr);
+        emit m->aboutToShow();
+    }
+    void toggleGroup() {
+        QAction* g = action("mnuItemGroupModify");
+        ASSERT_NE(g, nullptr);
+        g->trigger();
+    }
+    void enter(const QString& text) { typeAndEnter(win, text); }
+    void clickSelector(int row, Qt::KeyboardModifiers mods = {}) {
+        QHeaderView* h = win->grid().verticalHeader();
+        const int y =
+            h->sectionViewportPosition(row * win->model().levels()) + h->sectionSize(0) / 2;
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, mods, QPoint(h->width() / 2, y));
+        QApplication::processEvents();
+    }
+};
+
+TEST_F(GroupModify, AnEditGoesIntoEveryRowOfTheSelectedGroup) {
+    const GridLayout& l = win->editor().layout();
+    clickSelector(0);
+    clickSelector(2, Qt::ControlModifier);
+    EXPECT_EQ(win->selectedRows(), (std::vector<int>{0, 2}));
+    openItemMenu();
+    EXPECT_EQ(action("mnuItemGroupModify")->text(), QStringLiteral("Group M&odify"));
+    EXPECT_FALSE(action("mnuItemAdd")->isEnabled());  // rows are selected
+
+    toggleGroup();
+    ASSERT_TRUE(win->pblnGroupModify());
+    EXPECT_TRUE(action("mnuItemGroupModify")->isChecked());
+    EXPECT_TRUE(win->grid().verticalHeader()->isHidden());
+    EXPECT_TRUE(dialogs.asked().isEmpty());  // the selection made the group: nothing asked
+    openItemMenu();
+    for (const char* name : {"mnuItemAdd", "mnuItemMoveInList", "mnuItemTaperSegs"}) {
+        EXPECT_FALSE(action(name)->isEnabled()) << name;
+    }
+
+    go(0, l.SegsCol);
+    enter(QStringLiteral("7"));
+    const Description& d = curDesc();
+    EXPECT_EQ(d.WireSegs(1), 7);
+    EXPECT_EQ(d.WireSegs(2), 4);
+    EXPECT_EQ(d.WireSegs(3), 7);
+    EXPECT_EQ(d.WireSegs(4), 4);
+    ASSERT_EQ(steps(), 1);
+    EXPECT_TRUE(dialogs.asked().isEmpty());
+
+    // A row outside the group asks first: Cancel leaves it alone, OK takes it into the group.
+    dialogs.answerMsgBox(mb::Cancel);
+    go(1, l.SegsCol);
+    enter(QStringLiteral("9"));
+    ASSERT_EQ(dialogs.asked().size(), 1);
+    EXPECT_EQ(dialogs.asked()[0].title, QStringLiteral("Edit Not Allowed"));
+    EXPECT_EQ(d.WireSegs(2), 4);
+    EXPECT_EQ(steps(), 1);
+    dialogs.answerMsgBox(mb::OK);
+    go(1, l.SegsCol);
+    enter(QStringLiteral("9"));
+    for (int w : {1, 2, 3}) {
+        EXPECT_EQ(d.WireSegs(w), 9) << w;
+    }
+    EXPECT_EQ(d.WireSegs(4), 4);
+    EXPECT_EQ(steps(), 2);
+
+    // Undo takes back the whole group edit.
+    UndoRedo(QStringLiteral("U"), QStringLiteral("test"));
+    EXPECT_EQ(curDesc().WireSegs(1), 7);
+    EXPECT_EQ(curDesc().WireSegs(2), 4);
+
+    toggleGroup();
+    EXPECT_FALSE(win->pblnGroupModify());
+    EXPECT_FALSE(action("mnuItemGroupModify")->isChecked());
+    EXPECT_FALSE(win->grid().verticalHeader()->isHidden());
+}
+
+TEST_F(GroupModify, TheRangeIsAskedWhenNothingIsSelectedAndCancelLeavesTheModeOff) {
+    const GridLayout& l = win->editor().layout();
+    openItemMenu();
+    EXPECT_EQ(action("mnuItemGroupModify")->text(), QStringLiteral("Group M&odify. . ."));
+    dialogs.cancelInput();
+    toggleGroup();
+    EXPECT_FALSE(win->pblnGroupModify());
+    EXPECT_FALSE(action("mnuItemGroupModify")->isChecked());
+    ASSERT_EQ(dialogs.asked().size(), 1);
+    EXPECT_EQ(dialogs.asked()[0].title, QStringLiteral("Group Modify Wires"));
+    EXPECT_TRUE(dialogs.asked()[0].prompt.contains(
+        QStringLiteral("first make selection with buttons at left of grid")));
+
+    // Last beyond the list is clamped by the range check.
+    dialogs.clear();
+    dialogs.answerInput(QStringLiteral("3"));
+    dialogs.answerInput(QStringLiteral("9"));
+    toggleGroup();
+    ASSERT_TRUE(win->pblnGroupModify());
+    EXPECT_EQ(win->selectedRows(), (std::vector<int>{2, 3}));
+    EXPECT_EQ(win->SelectedRowCount(), 2);
+
+    // A pending row that cannot be stored: switching on is refused and the mode stays off.
+    toggleGroup();
+    go(0, l.SegsCol);
+    QTest::keyClicks(&win->grid(), QStringLiteral("x"));
+    QApplication::processEvents();
+    win->grid().commitOpenEditor();
+    dialogs.clear();
+    toggleGroup();
+    EXPECT_FALSE(win->pblnGroupModify());
+    EXPECT_FALSE(action("mnuItemGroupModify")->isChecked());
+    EXPECT_FALSE(dialogs.messages().isEmpty());  // the invalid row was told
+}
+
+TEST_F(GroupModify, ShortcutsApplyToEachGroupWireAndRefuseJoiningTheGroup) {
+    const GridLayout& l = win->editor().layout();
+    win->SelectRows({0, 1});
+    toggleGroup();
+    ASSERT_TRUE(win->pblnGroupModify());
+    // Wire w runs from (2w, 0, 1) to (2w + 1, 0, 1): doubling moves each end 2 by its own wire.
+    go(0, l.EndCol[2]);
+    enter(QStringLiteral("L*2"));
+    const Description& d = curDesc();
+    EXPECT_FLOAT_EQ(d.WireEnds(1, 2, 1), 4.0f);
+    EXPECT_FLOAT_EQ(d.WireEnds(1, 2, 2), 6.0f);
+    EXPECT_FLOAT_EQ(d.WireEnds(1, 2, 3), 7.0f);
+    EXPECT_FLOAT_EQ(d.WireLength(2), 2.0f);
+    ASSERT_EQ(steps(), 1);
+    EXPECT_EQ(lastCaption(), QStringLiteral("multiply/divide wire length (group modify)"));
+
+    // Onto a wire of the group: refused with the reason, nothing stored.
+    go(0, l.EndCol[1]);
+    enter(QStringLiteral("W2E2"));
+    ASSERT_FALSE(dialogs.messages().isEmpty());
+    EXPECT_EQ(dialogs.messages().back(),
+              QStringLiteral("Can't connect to wire selected for Group Edit."));
+    win->grid().dropOpenEditor();
+    win->editor().cancelRow();
+    EXPECT_FLOAT_EQ(d.WireEnds(1, 1, 1), 2.0f);
+    EXPECT_EQ(steps(), 1);
+
+    // Onto a wire outside it: both group wires' end 1 go there.
+    go(0, l.EndCol[1]);
+    enter(QStringLiteral("W4E1"));
+    EXPECT_FLOAT_EQ(d.WireEnds(1, 1, 1), 8.0f);
+    EXPECT_FLOAT_EQ(d.WireEnds(1, 1, 2), 8.0f);
+    EXPECT_EQ(lastCaption(), QStringLiteral("connect wire end (group modify)"));
+}
+
+TEST_F(GroupModify, RowCommandsWorkOnTheGroupAndEndIt) {
+    win->SelectRows({1, 3});
+    toggleGroup();
+    ASSERT_TRUE(win->pblnGroupModify());
+    dialogs.answerMsgBox(mb::OK);  // the deletion confirmation
+    action("mnuItemDelete")->trigger();
+    const Description& d = curDesc();
+    EXPECT_EQ(d.DescRecord.NWires, 2);
+    EXPECT_FLOAT_EQ(d.WireEnds(1, 1, 2), 6.0f);  // wire 3 moved up
+    for (const auto& r : dialogs.asked()) {
+        EXPECT_NE(r.kind, ScriptedDialogPort::Kind::InputBox);  // no range was asked
+    }
+    EXPECT_FALSE(win->pblnGroupModify());
+    EXPECT_FALSE(action("mnuItemGroupModify")->isChecked());
+    EXPECT_EQ(lastCaption(), QStringLiteral("delete wire(s)"));
+}
+
+}  // namespace

@@ -1,0 +1,123 @@
+#include "app/dispatcher.h"
+#include "app/ui/programports.h"
+#include "itemwindowfixture.h"
+
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QAction* actionOf(frmMenus* win, const char* name) {
+    return win->findChild<QAction*>(QLatin1String(name));
+}
+
+int steps() {
+    return static_cast<int>(undoState().UndoList.size());
+}
+
+// Through the program's own wiring: Group Modify, the units commands and the boundary type with
+// its undo, from the windows the Control Center opens.
+TEST(ItemOpsWiring, GroupModifyUnitsAndBoundaryThroughTheProgramsPorts) {
+    setDecimalDelim(QLatin1Char('.'));
+    settingsGlobals().Flags1 = 0;
+    editorState().PresConnWires = false;
+    makeWiresDesc(3);
+    QTemporaryDir dir;
+    useUndoFolderIn(dir);
+    installProgramPorts();
+    ScriptedDialogPort dialogs;
+
+    MM(5);
+    frmMenus* win = editorWindows()->window(QStringLiteral("G"));
+    ASSERT_NE(win, nullptr);
+    const GridLayout& l = win->editor().layout();
+    win->SelectRows({0, 2});
+    actionOf(win, "mnuItemGroupModify")->trigger();
+    ASSERT_TRUE(win->pblnGroupModify());
+    win->grid().setCurrentIndex(win->model().indexOf(2, l.SegsCol));
+    typeAndEnter(win, QStringLiteral("12"));
+    EXPECT_EQ(curDesc().WireSegs(1), 12);
+    EXPECT_EQ(curDesc().WireSegs(2), 4);
+    EXPECT_EQ(curDesc().WireSegs(3), 12);
+    ASSERT_EQ(steps(), 1);
+    actionOf(win, "mnuItemGroupModify")->trigger();
+    EXPECT_FALSE(win->pblnGroupModify());
+
+    // The End pop-up of a coordinate cell: on the add-new row only the connection is offered;
+    // Multiply Length by doubles wire 1 from its end 1, as one step.
+    auto endMenuAt = [win](int row, int col) {
+        const QModelIndex i = win->model().indexOf(row, col);
+        QTest::mouseClick(win->grid().viewport(), Qt::RightButton, {},
+                          win->grid().visualRect(i).center());
+        QApplication::processEvents();
+        QMenu* end = win->findChild<QMenu*>(QStringLiteral("mnuEnd"));
+        EXPECT_TRUE(end && end->isVisible());
+        if (end) {
+            end->hide();
+        }
+    };
+    endMenuAt(3, l.EndCol[1]);
+    EXPECT_FALSE(actionOf(win, "mnuEndMultLen")->isVisible());
+    EXPECT_TRUE(actionOf(win, "mnuEndConnectEndTo")->isVisible());
+    endMenuAt(0, l.EndCol[2]);
+    EXPECT_TRUE(actionOf(win, "mnuEndMultLen")->isVisible());
+    dialogs.answerInputs({QStringLiteral("2")});
+    actionOf(win, "mnuEndMultLen")->trigger();
+    EXPECT_FLOAT_EQ(curDesc().WireEnds(1, 2, 1), 4.0f);
+    EXPECT_FLOAT_EQ(curDesc().WireEnds(1, 1, 1), 2.0f);
+    ASSERT_EQ(steps(), 2);
+    EXPECT_EQ(undoState().UndoList.back().caption, QStringLiteral("multiply/divide wire length"));
+    emit win->findChild<QMenu*>(QStringLiteral("mnuEdit"))->aboutToShow();
+    actionOf(win, "mnuEditUndo")->trigger();
+    EXPECT_FLOAT_EQ(curDesc().WireEnds(1, 2, 1), 3.0f);
+
+    // Feet keeping the numbers: the wire that started at x = 2 m starts at 2 ft.
+    dialogs.answerMsgBox(mb::Yes);
+    dialogs.answerChoice(3, 1);
+    actionOf(win, "mnuOtherChangeUnitsSameNumbers")->trigger();
+    EXPECT_EQ(curDesc().DescRecord.UnitsLetter.text(), QStringLiteral("F"));
+    EXPECT_NEAR(curDesc().WireEnds(1, 1, 1), 0.6096f, 1e-5f);
+    EXPECT_EQ(win->editor().text(0, l.EndCol[1]), QStringLiteral("2"));
+    ASSERT_EQ(steps(), 2);
+    EXPECT_EQ(undoState().UndoList.back().caption, QStringLiteral("change units/retain #"));
+    QMenu* edit = win->findChild<QMenu*>(QStringLiteral("mnuEdit"));
+    emit edit->aboutToShow();
+    actionOf(win, "mnuEditUndo")->trigger();
+    EXPECT_EQ(curDesc().DescRecord.UnitsLetter.text(), QStringLiteral("M"));
+    EXPECT_FLOAT_EQ(curDesc().WireEnds(1, 1, 1), 2.0f);
+
+    // The boundary type undone: the Media window is re-captioned by the program's undo.
+    Description& d = curDesc();
+    d.DescRecord.GroundLetter = "R";
+    ResizeKindArrays(d, QStringLiteral("M"), 2, true);
+    d.DescRecord.NMedia = 2;
+    d.DescRecord.BoundaryLetter = "R";
+    d.MedCond(1) = 0.005f;
+    d.MedDielC(1) = 13.0f;
+    d.MedCond(2) = 0.001f;
+    d.MedDielC(2) = 5.0f;
+    editors().show(QStringLiteral("M"), WiresGridPos{});
+    frmMenus* media = editorWindows()->window(QStringLiteral("M"));
+    ASSERT_NE(media, nullptr);
+    auto groups = [media] {
+        QStringList captions;
+        for (const GridGroup& g : media->editor().layout().groups) {
+            captions << g.caption;
+        }
+        return captions;
+    };
+    actionOf(media, "mnuItemBoundaryTypeLinear")->trigger();
+    EXPECT_TRUE(groups().contains(QStringLiteral("X Coord.")));
+    emit media->findChild<QMenu*>(QStringLiteral("mnuEdit"))->aboutToShow();
+    actionOf(media, "mnuEditUndo")->trigger();
+    EXPECT_EQ(curDesc().DescRecord.BoundaryLetter.text(), QStringLiteral("R"));
+    EXPECT_TRUE(groups().contains(QStringLiteral("R Coord."))) << groups().join('|').toStdString();
+
+    removeProgramPorts();
+    clearOwnFolders();
+}
+
+}  // namespace

@@ -177,4 +177,45 @@ TEST_F(GroupModify, RowCommandsWorkOnTheGroupAndEndIt) {
     EXPECT_EQ(lastCaption(), QStringLiteral("delete wire(s)"));
 }
 
+// A placement shortcut and a stub typed into a line of the group reach every line of it.
+TEST_F(ItemWindowTest, PlacementShortcutsOverAGroupOfLines) {
+    makeWiresDesc(4);
+    Description& d = curDesc();
+    ResizeKindArrays(d, QStringLiteral("T"), 3, true);
+    d.DescRecord.NTLines = 3;
+    for (int t = 1; t <= 3; ++t) {
+        d.TLData(1, t) = 50;
+        d.TLData(3, t) = 1;
+        for (int e = 1; e <= 2; ++e) {
+            d.ObjPos(objtype::TLine, objfield::Wire, e, t) = static_cast<float>(e);
+            d.ObjPos(objtype::TLine, objfield::PosPct, e, t) = 50;
+        }
+        bool error = false;
+        PlaceObjectEnds(d, QStringLiteral("T"), t, error);
+    }
+    open(QStringLiteral("T"));
+    win->SelectRows({0, 2});
+    win->GroupModify(true);
+    ASSERT_TRUE(win->pblnGroupModify());
+    go(2, 1);
+    typeAndEnter(win, QStringLiteral("W3C"));
+    for (int t : {1, 3}) {
+        EXPECT_EQ(d.ObjPos(objtype::TLine, objfield::Wire, 1, t), 3.0f) << t;
+        EXPECT_EQ(d.ObjPos(objtype::TLine, objfield::PosPct, 1, t), 50.0f) << t;
+    }
+    EXPECT_EQ(d.ObjPos(objtype::TLine, objfield::Wire, 1, 2), 1.0f);
+    ASSERT_EQ(steps(), 1);
+    EXPECT_TRUE(lastCaption().endsWith(QStringLiteral(" location (group modify)")))
+        << lastCaption().toStdString();
+
+    go(0, 4);
+    typeAndEnter(win, QStringLiteral("S"));
+    for (int t : {1, 3}) {
+        EXPECT_EQ(d.ObjPos(objtype::TLine, objfield::Stub, 2, t), float(kStubShorted)) << t;
+        EXPECT_EQ(win->editor().text(t - 1, 4), QStringLiteral("Short ckt")) << t;
+    }
+    EXPECT_EQ(d.ObjPos(objtype::TLine, objfield::Stub, 2, 2), 0.0f);
+    EXPECT_EQ(steps(), 2);
+}
+
 }  // namespace

@@ -89,27 +89,6 @@ void makeLoopAndDipole() {
     WireConnAndPlace(d, 0.001f, 1.005f, unmatched, false);
 }
 
-// The picture differs from its reference under tests/data/plot in under 1 % of its pixels.
-// TARVO_WRITE_REFERENCE=1 writes the reference anew.
-void expectMatchesReference(const QImage& image, const char* name) {
-    const QString refPath = QStringLiteral(TARVO_TEST_DATA) + "/plot/" + QLatin1String(name);
-    QImage ref(refPath);
-    if (qEnvironmentVariableIsSet("TARVO_WRITE_REFERENCE")) {
-        image.save(refPath);
-        ref = image;
-    }
-    ASSERT_FALSE(ref.isNull()) << refPath.toStdString();
-    ref = ref.convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(ref.size(), image.size());
-    int differ = 0;
-    for (int y = 0; y < ref.height(); ++y) {
-        for (int x = 0; x < ref.width(); ++x) {
-            differ += ref.pixel(x, y) != image.pixel(x, y) ? 1 : 0;
-        }
-    }
-    EXPECT_LT(differ, ref.width() * ref.height() / 100) << name;
-}
-
 class ViewAntWindow : public PlotTest {
 protected:
     void SetUp() override {
@@ -328,15 +307,9 @@ void fillAzimuthPattern() {
     BuildFieldTypeTable(0);
 }
 
-int countColour(const QImage& image, int slot) {
-    const QRgb c = colorFromValue(plotTables().ViewAntennaColors(slot)).rgb();
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            n += image.pixel(x, y) == c ? 1 : 0;
-        }
-    }
-    return n;
+// Pixels in the colour of slot of the view's colour table.
+int countSlot(const QImage& image, int slot) {
+    return countColour(image, colorFromValue(plotTables().ViewAntennaColors(slot)).rgb());
 }
 
 TEST_F(ViewAntWindow, CurrentsMatchTheReferenceAndFollowTheirOptions) {
@@ -363,7 +336,7 @@ TEST_F(ViewAntWindow, CurrentsMatchTheReferenceAndFollowTheirOptions) {
     EXPECT_TRUE(w->currentsShown());
     const QImage& image = w->picture().image;
     expectMatchesReference(image, "viewant_currents.png");
-    const int traced = countColour(image, 4);
+    const int traced = countSlot(image, 4);
     EXPECT_GT(traced, 100);
     // A larger current scale draws the traces further out; the bar is enabled with currents.
     QScrollBar* bar = w->findChild<QScrollBar*>(QStringLiteral("vsbVAIZoom"));
@@ -374,13 +347,13 @@ TEST_F(ViewAntWindow, CurrentsMatchTheReferenceAndFollowTheirOptions) {
     EXPECT_NEAR(viewAntState().VACurrentZoom, 1.1f, 1e-6);
     // The phase markers come with the phasor only.
     w->option(2)->setChecked(true);
-    EXPECT_EQ(countColour(image, 12), 0);
+    EXPECT_EQ(countSlot(image, 12), 0);
     w->option(3)->setChecked(true);
-    EXPECT_GT(countColour(image, 12), 10);
+    EXPECT_GT(countSlot(image, 12), 10);
     // Unchecking the currents takes the phase boxes' use away but keeps their bits.
     w->option(1)->setChecked(false);
     EXPECT_FALSE(w->currentsShown());
-    EXPECT_EQ(countColour(image, 4), 0);
+    EXPECT_EQ(countSlot(image, 4), 0);
     EXPECT_FALSE(w->option(2)->isEnabled());
     EXPECT_TRUE(VAShowFlags() & (1 << 2));
     EXPECT_FALSE(bar->isEnabled());
@@ -390,7 +363,7 @@ TEST_F(ViewAntWindow, CurrentsMatchTheReferenceAndFollowTheirOptions) {
     changeState().DescChangeLevel = 3;
     w->drawPicture();
     EXPECT_FALSE(w->currentsShown());
-    EXPECT_EQ(countColour(image, 4), 0);
+    EXPECT_EQ(countSlot(image, 4), 0);
 }
 
 TEST_F(ViewAntWindow, PatternOverlayFromTheOptionsDialog) {
@@ -409,15 +382,15 @@ TEST_F(ViewAntWindow, PatternOverlayFromTheOptionsDialog) {
     EXPECT_TRUE(w->patternShown());
     EXPECT_TRUE(w->option(7)->isChecked()) << "the window's own box follows";
     EXPECT_TRUE(dlg->optPatType(1)->isEnabled());
-    const int outline = countColour(w->picture().image, 7);
+    const int outline = countSlot(w->picture().image, 7);
     EXPECT_GT(outline, 100);
     dlg->optPatType(1)->click();
     EXPECT_TRUE(viewAntState().VAPatternSemiSolid);
-    EXPECT_GT(countColour(w->picture().image, 7), outline + 100) << "spokes";
+    EXPECT_GT(countSlot(w->picture().image, 7), outline + 100) << "spokes";
     // The overlay is drawn about the picture's centre at a fixed size: zooming leaves it.
-    const int solid = countColour(w->picture().image, 7);
+    const int solid = countSlot(w->picture().image, 7);
     QTest::keyClick(w, Qt::Key_Plus);
-    EXPECT_NEAR(countColour(w->picture().image, 7), solid, solid / 10);
+    EXPECT_NEAR(countSlot(w->picture().image, 7), solid, solid / 10);
     // A 3-D result shows an overlay only with a highlighted slice.
     patternView().Is3D = true;
     plot3DState().HighlightOn = false;

@@ -377,6 +377,7 @@ void frmMenus::buildMenus() {
         });
     }
     buildEditMenu();
+    buildItemOtherMenu();
     if (m == QLatin1String("G")) {
         QMenu* create = m_menuBar->addMenu(QStringLiteral("&Create"));
         create->setObjectName(QStringLiteral("mnuCreate"));

@@ -70,6 +70,11 @@ public:
     // column as one undo step, over the group in Group Modify; ok false when it cannot be.
     void EnterShortcutValues(int column, const VVariant& value1, const VVariant& value2, int kind,
                              bool& ok);
+    // The value form of the loads or L networks (R + jX, RLC, Laplace), converting the items;
+    // the excitation by sources or by the plane wave (mode 1 plane wave, 0 sources, -1 the
+    // other one).
+    void ChangeZValueType();
+    void SetPlaneWaveMode(int mode);
     // The Wires window's units commands; retain keeps the numbers (the antenna changes size).
     void ChangeUnits(bool retain);
 
@@ -111,6 +116,7 @@ private:
     void rightClicked(const QModelIndex& at);
     void buildOtherMenus(QMenu* other);
     void showEndMenu(const QPoint& at, bool addRow);
+    void buildItemOtherMenu();
     QAction* action(const char* name) const;
     bool commitCurrentRow();
 

@@ -1,9 +1,11 @@
 // The item list window's Group Modify, cell dialogs and units commands.
 #include "app/commanddispatch.h"
 #include "common/dialogport.h"
+#include "common/messages.h"
 #include "common/numformat.h"
 #include "common/sessionlog.h"
 #include "common/settingsstore.h"
+#include "common/shellport.h"
 #include "editors/celltexts.h"
 #include "editors/editorstate.h"
 #include "editors/rowcommands.h"
@@ -14,8 +16,11 @@
 #include "files/undo.h"
 #include "geometry/geomframe.h"
 #include "geometry/wireendedits.h"
+#include "model/descops.h"
 #include "model/descqueries.h"
+#include "model/fieldtypes.h"
 #include "model/itemtexts.h"
+#include "model/loadvalueforms.h"
 #include "model/upkeep.h"
 #include "model/wireconn.h"
 #include "results/reportwriter.h"
@@ -480,4 +485,135 @@ void frmMenus::buildOtherMenus(QMenu* other) {
                           cancel);
         });
     }
+}
+
+void frmMenus::buildItemOtherMenu() {
+    const QString m = menuType();
+    const char* menuName = nullptr;
+    const char* name = nullptr;
+    QString caption;
+    if (m == QLatin1String("L")) {
+        menuName = "mnuLoadsOther";
+        name = "mnuLoadsOtherLoadType";
+        caption = QStringLiteral("Change Load &Type. . .");
+    } else if (m == QLatin1String("LN")) {
+        menuName = "mnuLNetOther";
+        name = "mnuLNetOtherChangeType";
+        caption = QStringLiteral("Change L Network &Type");
+    } else if (m == QLatin1String("S")) {
+        menuName = "mnuSourcesOther";
+        name = "mnuSourcesOtherSourceType";
+        caption = QStringLiteral("Change Source &Type");
+    } else {
+        return;
+    }
+    QMenu* other = m_menuBar->addMenu(QStringLiteral("&Other"));
+    other->setObjectName(QLatin1String(menuName));
+    connect(other, &QMenu::aboutToShow, this, [this] { UpdateEditedData(); });
+    QAction* a = other->addAction(caption);
+    a->setObjectName(QLatin1String(name));
+    const bool sources = m == QLatin1String("S");
+    connect(a, &QAction::triggered, this, [this, sources] {
+        if (sources) {
+            SetPlaneWaveMode(-1);
+        } else {
+            ChangeZValueType();
+        }
+    });
+}
+
+void frmMenus::ChangeZValueType() {
+    const QString m = menuType();
+    const bool loads = m == QLatin1String("L");
+    if ((!loads && m != QLatin1String("LN")) || !UpdateEditedData()) {
+        return;
+    }
+    m_env.WriteUndoTmp({1, 'L', loads ? 0 : 'N', 42, 0, 0});
+    Description& d = curDesc();
+    DescRec& rec = d.DescRecord;
+    const QString current = (loads ? rec.LoadTypeLetter : rec.LNetTypeLetter).text();
+    const int count = loads ? rec.NLoads : rec.NLNets;
+    const QString boxTitle = loads ? QStringLiteral("Load Type") : QStringLiteral("L Network Type");
+    const QString kind = loads ? QStringLiteral("load") : QStringLiteral("L network");
+    const QString letters = QStringLiteral("ZRL");
+    ChoiceRequest req;
+    req.title = QStringLiteral("Change ") + boxTitle;
+    req.captions = {QStringLiteral("R + j &X"), QStringLiteral("&RLC")};
+    if (loads) {
+        req.captions << QStringLiteral("&Laplace");
+    }
+    const QString pre = current == QLatin1String("Z")   ? QStringLiteral("R")
+                        : current == QLatin1String("R") ? QStringLiteral("Z")
+                                                        : current;
+    req.selected = std::max(1, static_cast<int>(letters.indexOf(pre)) + 1);
+    const QStringList p = SplitAtPlaceholders(MessageText(327));
+    auto part = [&p](int i) { return i < p.size() ? p[i] : QString(); };
+    req.prompt = part(0) + kind + part(1);
+    if (count > 0) {
+        req.prompt += part(2) + kind + QLatin1Char('s') + part(3);
+    }
+    QString chosen;
+    QString arrangement;
+    for (;;) {
+        ChoiceResult res;
+        if (!dialogs().getChoice(req, res)) {
+            return;
+        }
+        chosen = letters.mid(std::clamp(res.selected, 1, 3) - 1, 1);
+        if (chosen == current) {
+            return;
+        }
+        if (count == 0) {
+            break;
+        }
+        const int msg = ZTypeConvMsg(current, chosen);
+        if (msg == -1) {
+            arrangement = AskSeriesOrParallel(true, false);
+            if (!arrangement.isEmpty()) {
+                break;
+            }
+            continue;
+        }
+        const ZTables tables = loads ? ZTables::loads(d) : ZTables::lnets(d);
+        if (current == QLatin1String("R") && !AnyNonZeroValues(1, count, tables)) {
+            break;
+        }
+        const QStringList w = SplitAtPlaceholders(MessageText(msg));
+        const QString warning = (w.size() > 2 ? w[2] : QString()) + kind + QLatin1Char('s') +
+                                (w.size() > 3 ? w[3] : QString());
+        if (MsgBox(warning, mb::OKCancel | mb::Exclamation, boxTitle) == mb::OK) {
+            break;
+        }
+    }
+    (loads ? rec.LoadTypeLetter : rec.LNetTypeLetter) = chosen;
+    if (count == 0) {
+        // Nothing to convert: the window shows the new form's columns, no undo step.
+        m_env.ReopenObjWindows(-1);
+        return;
+    }
+    if (loads) {
+        ConvertLoadValues(current, chosen, 1, count, arrangement);
+    } else {
+        ConvertLNetValues(current, chosen, 1, count, arrangement);
+    }
+    ChangeCompleteSub(
+        m, loads ? QStringLiteral("change load type") : QStringLiteral("change L ntwk type"), -1,
+        {}, 0, 0, true, true, true, false, true, 0, false);
+}
+
+void frmMenus::SetPlaneWaveMode(int mode) {
+    if (menuType() != QLatin1String("S") || !UpdateEditedData()) {
+        return;
+    }
+    m_env.WriteUndoTmp({1, 'S', 0, 43, 0, 0});
+    Description& d = curDesc();
+    if (mode == -1) {
+        mode = d.SourceKind != 1 ? 1 : 0;
+    }
+    d.SourceKind = mode;
+    shell().EnableSourceButtons(mode);
+    const DescRec& rec = d.DescRecord;
+    GainUnitTextRef(rec.RefLevel, d.SourceKind, rec.FieldsToPlot);
+    ChangeCompleteSub(QStringLiteral("S"), QStringLiteral("change source type"), -1, {}, 0, 0, true,
+                      true, true, false, true, 0, false);
 }

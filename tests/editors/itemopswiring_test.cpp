@@ -120,4 +120,69 @@ TEST(ItemOpsWiring, GroupModifyUnitsAndBoundaryThroughTheProgramsPorts) {
     clearOwnFolders();
 }
 
+// The Other menus of the Loads, L Networks and Sources windows switch the value form and the
+// excitation through the program's own completion.
+TEST(ItemOpsWiring, ValueFormsAndExcitationFromTheOtherMenus) {
+    setDecimalDelim(QLatin1Char('.'));
+    settingsGlobals().Flags1 = 0;
+    makeWiresDesc(2);
+    Description& d = curDesc();
+    ResizeKindArrays(d, QStringLiteral("L"), 2, true);
+    d.DescRecord.NLoads = 2;
+    d.DescRecord.LoadTypeLetter = "R";
+    for (int i = 1; i <= 2; ++i) {
+        d.ObjPos(objtype::Load, objfield::Wire, 1, i) = static_cast<float>(i);
+        d.ObjPos(objtype::Load, objfield::PosPct, 1, i) = 50;
+        d.LoadConn(i) = QStringLiteral("S");
+    }
+    QTemporaryDir dir;
+    useUndoFolderIn(dir);
+    installProgramPorts();
+    ScriptedDialogPort dialogs;
+
+    // RLC loads without values become R + jX without the warning.
+    editors().show(QStringLiteral("L"), WiresGridPos{});
+    frmMenus* loads = editorWindows()->window(QStringLiteral("L"));
+    ASSERT_NE(loads, nullptr);
+    dialogs.answerChoice(1);
+    actionOf(loads, "mnuLoadsOtherLoadType")->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(curDesc().DescRecord.LoadTypeLetter.text(), QStringLiteral("Z"));
+    ASSERT_EQ(steps(), 1);
+    EXPECT_EQ(undoState().UndoList.back().caption, QStringLiteral("change load type"));
+    ASSERT_FALSE(dialogs.asked().isEmpty());
+    EXPECT_EQ(dialogs.asked()[0].choice.selected, 1);  // R + jX offered for RLC
+    EXPECT_EQ(dialogs.asked().size(), 1);
+
+    // No L networks: the letter changes, no step.
+    editors().show(QStringLiteral("LN"), WiresGridPos{});
+    frmMenus* lnets = editorWindows()->window(QStringLiteral("LN"));
+    ASSERT_NE(lnets, nullptr);
+    dialogs.answerChoice(2);
+    actionOf(lnets, "mnuLNetOtherChangeType")->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(curDesc().DescRecord.LNetTypeLetter.text(), QStringLiteral("R"));
+    EXPECT_EQ(steps(), 1);
+
+    // Sources to the plane wave and back: two steps, the window shown anew each time.
+    editors().show(QStringLiteral("S"), WiresGridPos{});
+    for (int kind : {1, 0}) {
+        frmMenus* sources = editorWindows()->window(QStringLiteral("S"));
+        ASSERT_NE(sources, nullptr);
+        actionOf(sources, "mnuSourcesOtherSourceType")->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(curDesc().SourceKind, kind);
+        ASSERT_NE(editorWindows()->window(QStringLiteral("S")), nullptr);
+        EXPECT_EQ(editorWindows()
+                          ->window(QStringLiteral("S"))
+                          ->findChild<QMenu*>(QStringLiteral("mnuItem")) == nullptr,
+                  kind == 1);
+    }
+    EXPECT_EQ(steps(), 3);
+    EXPECT_EQ(undoState().UndoList.back().caption, QStringLiteral("change source type"));
+
+    removeProgramPorts();
+    clearOwnFolders();
+}
+
 }  // namespace

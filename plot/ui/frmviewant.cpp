@@ -1246,6 +1246,15 @@ bool ViewAntennaOpen() {
 }
 
 void ShowViewAntennaWindow() {
+    // Wires that all lie in one point leave nothing to scale the picture by.
+    MeasureViewWires(curDesc());
+    if (!ComputeViewExtent()) {
+        MsgBox(QStringLiteral("Unable to show View Antenna display. All wires are zero length or "
+                              "extremely short."),
+               mb::OKOnly | mb::Exclamation, QStringLiteral("View Antenna"));
+        UnloadViewAntenna();
+        return;
+    }
     if (!g_window) {
         g_window = new FrmViewAnt();
     }

@@ -168,6 +168,26 @@ TEST_F(ViewAntWindow, OpensFromTheProgramPortsAndMatchesTheReference) {
     EXPECT_EQ(frmVAPlot(), nullptr);
 }
 
+TEST_F(ViewAntWindow, WiresAllInOnePointAreRefusedWithAMessage) {
+    // Centred on the wires, a description whose wires all sit at one point off the origin has
+    // no extent either.
+    viewAntState().VACentreImage = true;
+    viewAntState().VAViewInitialised = true;
+    Description& d = curDesc();
+    for (int w = 1; w <= d.DescRecord.NWires; ++w) {
+        for (int e = 1; e <= 2; ++e) {
+            d.WireEnds(1, e, w) = 2;
+            d.WireEnds(2, e, w) = 3;
+            d.WireEnds(3, e, w) = 4;
+        }
+    }
+    EXPECT_EQ(open(), nullptr);
+    ASSERT_EQ(port->asked().size(), 1);
+    EXPECT_EQ(port->asked()[0].title, "View Antenna");
+    EXPECT_TRUE(port->asked()[0].prompt.startsWith("Unable to show View Antenna display."));
+    EXPECT_FALSE(plots().isPlotShown("V"));
+}
+
 TEST_F(ViewAntWindow, ClickSelectsTheWireAndItsRowsInTheWiresWindow) {
     FrmViewAnt* w = open();
     ASSERT_NE(w, nullptr);

@@ -15,6 +15,7 @@
 #include "editors/unitsrescale.h"
 #include "files/undo.h"
 #include "geometry/geomframe.h"
+#include "geometry/insulation.h"
 #include "geometry/wireendedits.h"
 #include "model/descops.h"
 #include "model/descqueries.h"
@@ -218,6 +219,24 @@ void frmMenus::rightClicked(const QModelIndex& at) {
     } else if (m == QLatin1String("G") && ColumnWireEnd(m_editor.layout(), abs) != 0) {
         showEndMenu(m_view->viewport()->mapToGlobal(m_view->visualRect(at).center()),
                     m_editor.isAddRow(m_model->itemRow(at.row())));
+    } else if (m == QLatin1String("G")) {
+        const GridLayout& l = m_editor.layout();
+        const bool insul = l.InsulCol >= 0 && abs >= l.InsulCol && abs <= l.InsulCol + 2;
+        const bool loss = l.LossCol >= 0 && abs >= l.LossCol && abs <= l.LossCol + 2;
+        if ((!insul && !loss) || !UpdateEditedData()) {
+            return;
+        }
+        // The insulation or the loss of the current wire, and of the group or selection.
+        m_env.WriteUndoTmp({1, 'G', 0, insul ? 7 : 8, 0, 0});
+        const std::vector<int> rows = selectedRows();
+        bool rebinding = false;
+        bool cancel = true;
+        if (insul) {
+            GetInsul(m_editor.groupModify(), rows, rebinding, cancel);
+        } else {
+            GetWireLoss(!rows.empty(), rows, rebinding, cancel);
+        }
+        m_model->refreshAll();
     }
 }
 

@@ -2,6 +2,7 @@
 #include "app/ui/programports.h"
 #include "itemwindowfixture.h"
 
+#include <QCheckBox>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
@@ -73,6 +74,25 @@ TEST(ItemOpsWiring, GroupModifyUnitsAndBoundaryThroughTheProgramsPorts) {
     emit win->findChild<QMenu*>(QStringLiteral("mnuEdit"))->aboutToShow();
     actionOf(win, "mnuEditUndo")->trigger();
     EXPECT_FLOAT_EQ(curDesc().WireEnds(1, 2, 1), 3.0f);
+
+    // The right button on the insulation and loss columns asks for the wire's values; a
+    // dialog that is not there says so and nothing changes.
+    win->chkWireInsul()->setChecked(true);
+    win->chkWireLoss()->setChecked(true);
+    const int before = steps();
+    const GridLayout& cols = win->editor().layout();
+    for (const int col : {cols.InsulCol, cols.LossCol}) {
+        ASSERT_GE(col, 0);
+        dialogs.clear();
+        const QModelIndex i = win->model().indexOf(0, col);
+        win->grid().scrollTo(i);
+        QTest::mouseClick(win->grid().viewport(), Qt::RightButton, {},
+                          win->grid().visualRect(i).center());
+        QApplication::processEvents();
+        ASSERT_EQ(dialogs.messages().size(), 1) << col;
+        EXPECT_TRUE(dialogs.messages()[0].contains(QStringLiteral("not available"))) << col;
+    }
+    EXPECT_EQ(steps(), before);
 
     // Feet keeping the numbers: the wire that started at x = 2 m starts at 2 ft.
     dialogs.answerMsgBox(mb::Yes);

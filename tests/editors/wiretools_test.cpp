@@ -10,7 +10,10 @@
 #include "editors/ui/editorwindows.h"
 #include "editors/ui/frmmenus.h"
 #include "files/undo.h"
+#include "geometry/loops.h"
+#include "model/itemtexts.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -23,6 +26,10 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -69,6 +76,65 @@ protected:
         QLineEdit* e = form.findChild<QLineEdit*>(QLatin1String(name));
         ASSERT_NE(e, nullptr) << name;
         e->setText(text);
+    }
+    static void check(QWidget& form, const char* name, bool on) {
+        QAbstractButton* b = form.findChild<QAbstractButton*>(QLatin1String(name));
+        ASSERT_NE(b, nullptr) << name;
+        b->setChecked(on);
+    }
+    static void setAll(QWidget& form, const std::vector<std::pair<const char*, const char*>>& e) {
+        for (const auto& [name, text] : e) {
+            set(form, name, QLatin1String(text));
+        }
+    }
+    // A level span of 10 m at 10 m height, 12 m of wire in four straight wires.
+    static void fillSpan(QWidget& f) {
+        check(f, "chkReplace", false);
+        setAll(f, {{"txtE1_1", "0"},
+                   {"txtE1_2", "0"},
+                   {"txtE1_3", "10"},
+                   {"txtE2_1", "10"},
+                   {"txtE2_2", "0"},
+                   {"txtE2_3", "10"},
+                   {"txtTotSegs", "4"},
+                   {"txtWireDiaGa", "1"}});
+        check(f, "optCase3", true);
+        set(f, "txtP1", QStringLiteral("12"));
+    }
+    // One cycle, 1 m wide and 2 m long from the origin along +x, 3 segments on the side wires and
+    // 5 across.
+    static void fillMeander(QWidget& f) {
+        setAll(f, {{"txtWireDiaGa", "1"},
+                   {"txtSegsPerWire0", "3"},
+                   {"txtSegsPerWire1", "5"},
+                   {"txtCycles", "1"},
+                   {"txtWidth", "1"},
+                   {"txtTotLen", "2"},
+                   {"txtPos1", "0"},
+                   {"txtPos2", "0"},
+                   {"txtPos3", "0"}});
+        for (const char* option :
+             {"optCoord1", "optOrientationSign0", "optOrientationDir1", "optPlane0"}) {
+            check(f, option, true);
+        }
+    }
+    // A grid from the common corner at the origin, side A along +x, side B along -y.
+    static void fillGrid(QWidget& f, const char* side) {
+        check(f, "chkCreateBox", false);
+        check(f, "chkDefaultDia", true);
+        for (int i = 0; i < 4; ++i) {
+            check(f, qPrintable(QStringLiteral("chkInclEdgeWires%1").arg(i)), true);
+        }
+        const QString minus = QLatin1Char('-') + QLatin1String(side);
+        setAll(f, {{"txtX1", "0"},
+                   {"txtY1", "0"},
+                   {"txtZ1", "0"},
+                   {"txtX2", side},
+                   {"txtY2", "0"},
+                   {"txtZ2", "0"},
+                   {"txtX3", "0"},
+                   {"txtZ3", "0"}});
+        set(f, "txtY3", minus);
     }
     static void click(QWidget& form, const char* name) {
         QPushButton* b = form.findChild<QPushButton*>(QLatin1String(name));
@@ -131,15 +197,224 @@ TEST_F(WireTools, RotateAndStackFromTheItemMenu) {
     EXPECT_EQ(steps(), 3);
 }
 
-TEST_F(WireTools, ToolsWithoutTheirDialogSaySo) {
-    for (const char* item :
-         {"mnuItemSplitWires", "mnuItemTaperSegs", "mnuCreateCatenary", "mnuCreateWireGrid"}) {
-        SCOPED_TRACE(item);
+// a of the level catenary of span s and length L: 2a sinh(s / 2a) = L.
+double levelParameter(double s, double L) {
+    double lo = 0.01;
+    double hi = 1e6;
+    for (int i = 0; i < 200; ++i) {
+        const double mid = 0.5 * (lo + hi);
+        (2 * mid * std::sinh(s / (2 * mid)) > L ? lo : hi) = mid;
+    }
+    return 0.5 * (lo + hi);
+}
+
+std::array<float, 3> wireEnd(int w, int e) {
+    const Description& d = curDesc();
+    return {d.WireEnds(1, e, w), d.WireEnds(2, e, w), d.WireEnds(3, e, w)};
+}
+
+TEST_F(WireTools, CreateMenuGivesTheGeneratorsWires) {
+    const Description& d = curDesc();
+    // The dialog's own defaults: five turns of eight wires, 1 m across and 1 m long about the
+    // origin, after the three wires.
+    run("mnuCreateHelix", [](QWidget& f) { click(f, "cmdOk"); });
+    ASSERT_EQ(d.DescRecord.NWires, 43);
+    ASSERT_EQ(steps(), 1);
+    EXPECT_EQ(lastCaption(), QStringLiteral("create helix"));
+    EXPECT_EQ(wireEnd(4, 1), (std::array<float, 3>{0.5f, 0.0f, -0.5f}));
+    EXPECT_EQ(wireEnd(5, 2)[0], 0.0f);
+    EXPECT_FLOAT_EQ(wireEnd(5, 2)[1], 0.5f);
+    for (int turn = 1; turn <= 5; ++turn) {
+        const auto p = wireEnd(3 + 8 * turn, 2);
+        EXPECT_NEAR(p[1], 0.0f, 1e-6) << turn;
+        EXPECT_NEAR(p[2], -0.5f + 0.2f * turn, 1e-6) << turn;
+    }
+
+    // A level span of 10 m at 10 m height, 12 m of wire in four straight wires.
+    run("mnuCreateCatenary", [](QWidget& f) {
+        fillSpan(f);
+        click(f, "cmdOk");
+    });
+    ASSERT_EQ(d.DescRecord.NWires, 47);
+    ASSERT_EQ(steps(), 2);
+    EXPECT_EQ(lastCaption(), QStringLiteral("create catenary"));
+    const double a = levelParameter(10, 12);
+    EXPECT_NEAR(d.WireEnds(3, 2, 45), 10 - a * (std::cosh(5 / a) - 1), 1e-4);
+    EXPECT_NEAR(d.WireEnds(1, 2, 45), 5, 1e-4);
+    EXPECT_EQ(wireEnd(44, 1), (std::array<float, 3>{0, 0, 10}));
+    EXPECT_EQ(wireEnd(47, 2), (std::array<float, 3>{10, 0, 10}));
+
+    // A 1 m square of 0.1 m meshes with all edges: 220 one-segment wires of 0.1 m.
+    QString shown;
+    run("mnuCreateWireGrid", [&shown](QWidget& f) {
+        fillGrid(f, "1");
+        check(f, "chkDefaultSp", false);
+        check(f, "optSpacingUnits1", true);
+        set(f, "txtSpacing1", QStringLiteral("0.1"));
+        set(f, "txtSpacing2", QStringLiteral("0.1"));
+        shown = f.findChild<QLabel*>(QStringLiteral("lblNrWires"))->text();
+        click(f, "cmdOk");
+    });
+    EXPECT_EQ(shown, QStringLiteral("Number of new wires: 220"));
+    ASSERT_EQ(d.DescRecord.NWires, 267);
+    ASSERT_EQ(steps(), 3);
+    EXPECT_EQ(lastCaption(), QStringLiteral("create wire grid"));
+    for (int w = 48; w <= 267; ++w) {
+        ASSERT_NEAR(d.WireLength(w), 0.1f, 1e-5) << w;
+        ASSERT_EQ(d.WireSegs(w), 1) << w;
+    }
+    EXPECT_EQ(win->model().rowCount(), 268);
+}
+
+TEST_F(WireTools, TaperSplitAndRadialsFromTheWindow) {
+    const Description& d = curDesc();
+    // Wire 1 is 1 m long: pieces of 0.1, 0.2 and 0.7 m from end 1, with 1, 1 and 2 segments.
+    QString preview;
+    run("mnuItemTaperSegs", [&preview](QWidget& f) {
+        set(f, "txtWireNr", QStringLiteral("1"));
+        check(f, "optMinUnits", true);
+        check(f, "optMaxUnits", true);
+        set(f, "txtMinLen", QStringLiteral("0.1"));
+        set(f, "txtMaxLen", QStringLiteral("1"));
+        preview = f.findChild<QLabel*>(QStringLiteral("lblNewNrWires"))->text() + QLatin1Char('/') +
+                  f.findChild<QLabel*>(QStringLiteral("lblNewNrSegs"))->text();
+        click(f, "cmdOk");
+    });
+    EXPECT_EQ(preview, QStringLiteral("3/4"));
+    ASSERT_EQ(d.DescRecord.NWires, 5);
+    ASSERT_EQ(steps(), 1);
+    EXPECT_EQ(lastCaption(), QStringLiteral("taper segs"));
+    const float lengths[3] = {0.1f, 0.2f, 0.7f};
+    const int segs[3] = {1, 1, 2};
+    for (int w = 1; w <= 3; ++w) {
+        EXPECT_NEAR(d.WireLength(w), lengths[w - 1], 1e-6) << w;
+        EXPECT_EQ(d.WireSegs(w), segs[w - 1]) << w;
+        EXPECT_EQ(d.WireStatus(w) & 1, 1) << w;
+    }
+    EXPECT_EQ(wireEnd(3, 2), (std::array<float, 3>{3, 0, 1}));
+
+    // One piece per segment of a one-segment wire is refused and asked again.
+    for (const char* answer : {"1", "1", "1"}) {
+        dialogs->answerInput(QLatin1String(answer));
+    }
+    dialogs->cancelInput();
+    run("mnuItemSplitWires");
+    EXPECT_TRUE(dialogs->messages().contains(
+        QStringLiteral("All selected wires have only one segment. Unable to split as requested.")));
+    EXPECT_EQ(steps(), 1);
+    // Wire 4 (4 segments, 2..3 m along x) in two.
+    for (const char* answer : {"4", "4", "2"}) {
+        dialogs->answerInput(QLatin1String(answer));
+    }
+    run("mnuItemSplitWires");
+    ASSERT_EQ(d.DescRecord.NWires, 6);
+    ASSERT_EQ(steps(), 2);
+    EXPECT_EQ(lastCaption(), QStringLiteral("split wires"));
+    EXPECT_EQ(wireEnd(4, 2), (std::array<float, 3>{4.5f, 0, 1}));
+    EXPECT_EQ(d.WireSegs(4), 2);
+    EXPECT_EQ(d.WireSegs(5), 2);
+
+    // Four radials of wire 6 (6..7 m along x) about its end 1, inserted after it.
+    dialogs->answerInputs({QStringLiteral("6"), QStringLiteral("6"), QStringLiteral("4")});
+    run("mnuCreateRadials");
+    ASSERT_EQ(d.DescRecord.NWires, 9);
+    ASSERT_EQ(steps(), 3);
+    EXPECT_EQ(lastCaption(), QStringLiteral("create radials"));
+    EXPECT_EQ(wireEnd(7, 2), (std::array<float, 3>{6, 1, 1}));
+    EXPECT_EQ(wireEnd(8, 2), (std::array<float, 3>{5, 0, 1}));
+    EXPECT_EQ(wireEnd(9, 1), (std::array<float, 3>{6, 0, 1}));
+    EXPECT_EQ(win->model().rowCount(), 10);
+}
+
+TEST_F(WireTools, MeanderAndLoopSizeFromTheWindow) {
+    const Description& d = curDesc();
+    run("mnuCreateMeander", [](QWidget& f) {
+        fillMeander(f);
+        click(f, "cmdOk");
+    });
+    ASSERT_EQ(d.DescRecord.NWires, 8);
+    ASSERT_EQ(steps(), 1);
+    EXPECT_EQ(lastCaption(), QStringLiteral("create meander line"));
+    const std::array<float, 3> points[6] = {{0, 0, 0},     {0, 0.5f, 0},  {1, 0.5f, 0},
+                                            {1, -0.5f, 0}, {2, -0.5f, 0}, {2, 0, 0}};
+    const int segs[5] = {2, 3, 5, 3, 2};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(wireEnd(4 + i, 1), points[i]) << i;
+        EXPECT_EQ(wireEnd(4 + i, 2), points[i + 1]) << i;
+        EXPECT_EQ(d.WireSegs(4 + i), segs[i]) << i;
+    }
+
+    // A square loop of the Create Loop dialog, then twice its size about its centre.
+    run("mnuCreateLoop", [](QWidget& f) { click(f, "cmdOk"); });
+    ASSERT_EQ(d.DescRecord.NWires, 12);
+    const auto before = CalcCurrentLoopSize({9, 10, 11, 12});
+    // No rows picked in the grid: the wires are asked for.
+    win->grid().clearSelection();
+    dialogs->answerInputs({QStringLiteral("9"), QStringLiteral("12")});
+    QString newSide;
+    run("mnuItemChangeLoopSize", [&newSide](QWidget& f) {
+        check(f, "optOperation0", true);
+        set(f, "txtChangeFactor", QStringLiteral("2"));
+        newSide = f.findChild<QLabel*>(QStringLiteral("lblNewSize1"))->text();
+        click(f, "cmdOk");
+    });
+    ASSERT_EQ(steps(), 3);
+    EXPECT_EQ(lastCaption(), QStringLiteral("change loop size"));
+    const auto after = CalcCurrentLoopSize({9, 10, 11, 12});
+    EXPECT_NEAR(after[0], 2 * before[0], 1e-5);
+    EXPECT_EQ(newSide, FormatLength(static_cast<float>(2 * before[1])));
+}
+
+// Each dialog keeps a bad entry open with its message; Cancel afterwards changes nothing.
+TEST_F(WireTools, BadEntriesLeaveTheWiresAlone) {
+    struct Bad {
+        const char* item;
+        const char* field;
+        const char* text;
+        const char* message;
+    };
+    const auto grid = [](QWidget& f) {
+        fillGrid(f, "10");
+        check(f, "chkDefaultSp", true);
+    };
+    std::map<std::string, std::function<void(QWidget&)>> valid{{"mnuCreateCatenary", fillSpan},
+                                                               {"mnuCreateMeander", fillMeander},
+                                                               {"mnuCreateWireGrid", grid}};
+    const Bad bad[] = {
+        {"mnuCreateCatenary", "txtE2_1", "x", "End 2 X coordinate: "},
+        {"mnuCreateCatenary", "txtE2_1", "0.000001", "Ends too close horizontally."},
+        {"mnuCreateCatenary", "txtWireDiaGa", "#", "Wire dia/gauge: '#' must be followed by"},
+        {"mnuCreateCatenary", "txtTotSegs", "-3", "Total segments: "},
+        {"mnuCreateCatenary", "txtP1", "10", "Wire length must be greater than 10"},
+        {"mnuCreateMeander", "txtWireDiaGa", "", "Wire dia/gauge box: "},
+        {"mnuCreateMeander", "txtSegsPerWire0", "0.2",
+         "Segs/side wire: Value must be greater than or equal to one."},
+        {"mnuCreateMeander", "txtCycles", "", "No. of Cycles: "},
+        {"mnuCreateMeander", "txtCycles", "99999", "No. of Cycles: Value must be between 1 and "},
+        {"mnuCreateMeander", "txtWidth", "0", "Width: "},
+        {"mnuCreateMeander", "txtPos3", "z", "Z position coordinate box: "},
+        {"mnuCreateWireGrid", "txtY2", "",
+         "One or more entries are invalid. First error is: "
+         "Invalid side A corner Y."},
+        {"mnuCreateWireGrid", "txtY3", "0",
+         "One or more entries are invalid. First error is: Side B has zero or near-zero length."},
+    };
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(std::string(b.field) + " " + b.text);
         dialogs->clear();
-        run(item);
+        bool stayed = false;
+        const auto fill = valid.at(b.item);
+        run(b.item, [&, b](QWidget& f) {
+            fill(f);
+            set(f, b.field, QLatin1String(b.text));
+            click(f, "cmdOk");
+            stayed = f.isVisible();
+            click(f, "cmdCancel");
+        });
+        EXPECT_TRUE(stayed);
         ASSERT_EQ(dialogs->messages().size(), 1);
-        EXPECT_TRUE(
-            dialogs->messages()[0].endsWith(QStringLiteral("is not available in this version.")));
+        EXPECT_TRUE(dialogs->messages()[0].startsWith(QLatin1String(b.message)))
+            << dialogs->messages()[0].toStdString();
         EXPECT_EQ(steps(), 0);
         EXPECT_EQ(curDesc().DescRecord.NWires, 3);
     }

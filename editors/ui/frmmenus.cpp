@@ -25,6 +25,7 @@
 #include "geometry/taperseg.h"
 #include "geometry/wirecopies.h"
 #include "model/reporttexts.h"
+#include "model/ui/frmwireinfo.h"
 #include "model/upkeep.h"
 
 #include <QApplication>
@@ -82,6 +83,12 @@ frmMenus::frmMenus(const QString& menuType, GridEnvironment& env, QWidget* paren
     hooks.deletePressed = [this] { ItemChange(itemop::Delete); };
     hooks.rightClicked = [this](const QModelIndex& at) { rightClicked(at); };
     hooks.selectionChanged = [this] { EnableItemMenus(); };
+    hooks.rightSelector = [this](int row) {
+        // The wire's data while the button is held.
+        if (this->menuType() == QLatin1String("G") && row >= 0 && row < m_editor.itemCount()) {
+            ShowWireInfo(row + 1, true);
+        }
+    };
     m_view->setHooks(hooks);
     m_model->setEditGate([this](int row) { return allowEditOf(row); });
     buildMenus();

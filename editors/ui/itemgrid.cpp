@@ -625,6 +625,9 @@ bool ItemGridView::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         if (me->button() == Qt::RightButton) {
+            if (viewRow >= 0 && m_hooks.rightSelector) {
+                m_hooks.rightSelector(m_model.itemRow(viewRow));
+            }
             return true;
         }
     }

@@ -119,6 +119,8 @@ struct ItemGridHooks {
     std::function<void()> deletePressed;
     // Right button on a cell (the cursor already moved there).
     std::function<void(const QModelIndex& at)> rightClicked;
+    // Right button on the row selector of an item row.
+    std::function<void(int row)> rightSelector;
     // The rows chosen with the row selectors changed.
     std::function<void()> selectionChanged;
 };

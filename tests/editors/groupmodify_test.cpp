@@ -1,5 +1,7 @@
 #include "itemwindowfixture.h"
 
+#include "model/ui/frmwireinfo.h"
+
 #include <QMenu>
 
 namespace {
@@ -158,6 +160,17 @@ TEST_F(GroupModify, ShortcutsApplyToEachGroupWireAndRefuseJoiningTheGroup) {
     EXPECT_FLOAT_EQ(d.WireEnds(1, 1, 1), 8.0f);
     EXPECT_FLOAT_EQ(d.WireEnds(1, 1, 2), 8.0f);
     EXPECT_EQ(lastCaption(), QStringLiteral("connect wire end (group modify)"));
+}
+
+TEST_F(GroupModify, TheRightButtonOnARowSelectorShowsTheWiresData) {
+    QHeaderView* h = win->grid().verticalHeader();
+    const int y = h->sectionViewportPosition(1) + h->sectionSize(1) / 2;
+    QTest::mousePress(h->viewport(), Qt::RightButton, {}, QPoint(h->width() / 2, y));
+    QApplication::processEvents();
+    ASSERT_NE(shownWireInfo(), nullptr);
+    EXPECT_TRUE(shownWireInfo()->text().contains(QStringLiteral("2")));
+    EXPECT_TRUE(win->selectedRows().empty());  // the selection is left alone
+    shownWireInfo()->close();
 }
 
 TEST_F(GroupModify, RowCommandsWorkOnTheGroupAndEndIt) {

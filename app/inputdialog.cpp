@@ -1,5 +1,6 @@
 #include "app/inputdialog.h"
 
+#include "common/numformat.h"
 #include "common/qualdata.h"
 #include "model/qualdescdata.h"
 
@@ -59,8 +60,14 @@ InputsDialogRequest InputsDialogFor(const InputsSpec& spec) {
     for (int i = 0; i < r.count && i < static_cast<int>(spec.items.size()); ++i) {
         const InputItem& item = spec.items[size_t(i)];
         r.labels[size_t(i)] = item.label;
-        r.texts[size_t(i)] =
-            item.value.isNull() || item.value.isEmpty() ? QString() : item.value.toText();
+        // Numbers are shown as the user types them, with the local decimal separator.
+        if (item.value.isNull() || item.value.isEmpty()) {
+            r.texts[size_t(i)] = QString();
+        } else if (item.value.isNumeric()) {
+            r.texts[size_t(i)] = GeneralFormOf(item.value);
+        } else {
+            r.texts[size_t(i)] = item.value.toText();
+        }
         r.dataTypes[size_t(i)] = item.dataType;
     }
     r.checkCaption = spec.checkCaption;

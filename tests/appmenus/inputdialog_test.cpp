@@ -6,6 +6,7 @@
 #include "app/commanddispatch.h"
 #include "app/inputdialog.h"
 #include "app/ui/programports.h"
+#include "common/numformat.h"
 #include "common/qualdata.h"
 #include "common/scripteddialogport.h"
 #include "common/ui/frminput.h"
@@ -204,6 +205,18 @@ TEST(InputDialogChecks, CancelOrUneditedOkLeavesTheValues) {
     EXPECT_FLOAT_EQ(float(s.items[1].value.toDouble()), 3.0f);
     ASSERT_EQ(dialogs.messages().size(), 1);
     EXPECT_TRUE(dialogs.messages()[0].startsWith(QStringLiteral("'Count': ")));
+}
+
+// Numbers handed in are shown with the local separator, so that Ok without an edit passes.
+TEST(InputDialogChecks, NumbersShownWithTheLocalSeparator) {
+    setDecimalDelim(QLatin1Char(','));
+    const InputsSpec s = twoValues();
+    const InputsDialogRequest r = InputsDialogFor(s);
+    EXPECT_EQ(r.texts[1], QStringLiteral("1,5"));
+    const InputsCheck check = r.check(r.texts, false);
+    EXPECT_EQ(check.failed, -1) << check.message.toStdString();
+    EXPECT_FLOAT_EQ(float(check.values[1].toDouble()), 1.5f);
+    setDecimalDelim(QLatin1Char('.'));
 }
 
 class InputDialogWiring : public WiredDescriptionTest {

@@ -50,6 +50,22 @@ bool CellNeedsUpdate(float value, const VVariant& cell) {
     return !CellNumber(cell, shown) || std::fabs(shown - value) > 0.00001;
 }
 
+// The rows a cell dialog's values go into: the current row, and the group in Group Modify.
+std::vector<int> rowsOfDialogEdit(const GridEditor& editor, int row) {
+    if (!editor.groupModify()) {
+        return {row};
+    }
+    std::vector<int> rows(editor.groupRows().begin(), editor.groupRows().end());
+    if (std::find(rows.begin(), rows.end(), row) == rows.end()) {
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+QString groupCaption(const GridEditor& editor, const QString& caption) {
+    return editor.groupModify() ? caption + QStringLiteral(" (group modify)") : caption;
+}
+
 float withSignOf(float magnitude, float old) {
     return old < 0 ? -std::fabs(magnitude) : std::fabs(magnitude);
 }
@@ -310,20 +326,13 @@ void frmMenus::GetTLZ0VF(bool startInZ0) {
         return;
     }
     m_env.WriteUndoTmp({1, 'T', 0, 5, 0, 0});
-    std::vector<int> rows = selectedRows();
-    if (!m_editor.groupModify()) {
-        rows = {row};
-    } else if (std::find(rows.begin(), rows.end(), row) == rows.end()) {
-        rows.push_back(row);
-    }
+    const std::vector<int> rows = rowsOfDialogEdit(m_editor, row);
     for (const int r : rows) {
         d.TLData(kTLZ0, r + 1) = withSignOf(newZ0, d.TLData(kTLZ0, r + 1));
         d.TLData(kTLVF, r + 1) = newVF;
     }
-    m_editor.ChangeComplete(
-        QStringLiteral("change trans. line VF/Z0") +
-            (m_editor.groupModify() ? QStringLiteral(" (group modify)") : QString()),
-        QStringLiteral("GetTLZ0VF"));
+    m_editor.ChangeComplete(groupCaption(m_editor, QStringLiteral("change trans. line VF/Z0")),
+                            QStringLiteral("GetTLZ0VF"));
     m_model->refreshAll();
 }
 
@@ -351,20 +360,13 @@ void frmMenus::EditTLLength() {
         return;
     }
     m_env.WriteUndoTmp({1, 'T', 0, 6, 0, 0});
-    std::vector<int> rows = selectedRows();
-    if (!m_editor.groupModify()) {
-        rows = {row};
-    } else if (std::find(rows.begin(), rows.end(), row) == rows.end()) {
-        rows.push_back(row);
-    }
+    const std::vector<int> rows = rowsOfDialogEdit(m_editor, row);
     for (const int r : rows) {
         d.TLData(kTLLength, r + 1) = newLength;
     }
     m_editor.marks().ViewStale = true;
-    m_editor.ChangeComplete(
-        QStringLiteral("change trans. line length") +
-            (m_editor.groupModify() ? QStringLiteral(" (group modify)") : QString()),
-        QStringLiteral("EditTLLength"));
+    m_editor.ChangeComplete(groupCaption(m_editor, QStringLiteral("change trans. line length")),
+                            QStringLiteral("EditTLLength"));
     m_model->refreshAll();
 }
 

@@ -159,6 +159,33 @@ void ApplyDisplayZoom() {
     (s.VACentreImage ? s.VAZoomCentred : s.VAZoomFree) = s.VADisplayZoom;
 }
 
+void SetMoveComponent(int axis, int32_t barValue, bool dragging) {
+    ViewAntState& s = g_state;
+    float m = s.VAMoveUnit * static_cast<float>(barValue) / 640.0f;
+    if (!dragging && std::fabs(m) < s.VAMoveUnit * 0.5f / s.VADisplayZoom) {
+        m = 0;
+    }
+    Point3& v = s.VACentreImage ? s.VAMoveCentred : s.VAMoveFree;
+    (axis == 1 ? v.x : axis == 2 ? v.y : v.z) = m;
+    ApplyViewOffset(false);
+}
+
+int32_t MoveBarValue(float distance) {
+    const ViewAntState& s = g_state;
+    if (s.VAMoveUnit <= 0) {
+        return 0;
+    }
+    const double v = 640.0 / s.VAMoveUnit * distance;
+    return static_cast<int32_t>(
+        std::lround(std::clamp(v, -double(kVAMoveBarLimit), double(kVAMoveBarLimit))));
+}
+
+void MoveBarSteps(int32_t& smallStep, int32_t& largeStep) {
+    const double z = std::max(g_state.VADisplayZoom, 1e-6f);
+    smallStep = static_cast<int32_t>(std::max(std::min(std::lround(640.0 / z), 32000L), 1L));
+    largeStep = std::min(smallStep * 10, kVAMoveBarLimit);
+}
+
 bool ZoomByKey(int keyCode) {
     ViewAntState& s = g_state;
     if (keyCode == 107 || keyCode == 187) {

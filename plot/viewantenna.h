@@ -61,6 +61,17 @@ bool ZoomByKey(int keyCode);
 // only.
 void ResetView(bool resetAll, bool resetPosition);
 
+// The move bars (x, y, z): 640 bar steps are VAMoveUnit of model distance.
+inline constexpr int32_t kVAMoveBarLimit = 32000;
+// One component of the move vector of the current centring mode from its bar's value; a move
+// below half a bar step at the display zoom snaps to 0 unless a drag sets it.
+void SetMoveComponent(int axis, int32_t barValue, bool dragging);
+// The bar value of a model distance, clamped to the bar's range.
+int32_t MoveBarValue(float distance);
+// The bars' small and large steps at the display zoom: one small step moves the picture by
+// VAMoveUnit on screen.
+void MoveBarSteps(int32_t& smallStep, int32_t& largeStep);
+
 struct PixelPoint {
     int32_t x = 0, y = 0;
     bool operator==(const PixelPoint&) const = default;

@@ -492,6 +492,32 @@ FrmViewAnt::FrmViewAnt(QWidget* parent) : QWidget(parent, Qt::Window) {
     bars->addWidget(zoomReset, 2, 0);
     bars->addWidget(currentReset, 2, 1);
     col->addLayout(bars);
+    // The image moved along the model's axes, in steps of VAMoveUnit on screen.
+    auto* moves = new QGridLayout;
+    for (int i = 0; i < 3; ++i) {
+        moves->addWidget(new QLabel(QString(QLatin1Char("XYZ"[i])), panel), i, 0);
+        m_moveBar[i] = new QScrollBar(Qt::Horizontal, panel);
+        m_moveBar[i]->setObjectName(QStringLiteral("hsbVAMove%1").arg(i + 1));
+        m_moveBar[i]->setRange(-kVAMoveBarLimit, kVAMoveBarLimit);
+        moves->addWidget(m_moveBar[i], i, 1);
+        connect(m_moveBar[i], &QScrollBar::valueChanged, this, [this, i](int v) {
+            if (!m_quiet) {
+                SetMoveComponent(i + 1, v, false);
+                drawPicture();
+            }
+        });
+    }
+    auto* moveReset = new QPushButton(tr("Reset"), panel);
+    moveReset->setObjectName(QStringLiteral("cmdVAMoveZero"));
+    connect(moveReset, &QPushButton::clicked, this, [this] {
+        for (int i = 0; i < 3; ++i) {
+            SetMoveComponent(i + 1, 0, false);
+        }
+        drawPicture();
+    });
+    moves->addWidget(moveReset, 3, 1);
+    moves->setColumnStretch(1, 1);
+    col->addLayout(moves);
     auto* hint = new QLabel(tr("Drag: turn\nShift/right drag: move\nMiddle drag, wheel, +/-: zoom\n"
                                "Ctrl +/-: current scale\nClick: select wire\n"
                                "Rest on a wire or Ctrl+right click: wire data\nX Y Z: look along"),
@@ -677,6 +703,22 @@ void FrmViewAnt::setZoomBar(float index) {
     m_quiet = false;
 }
 
+void FrmViewAnt::syncMoveBars() {
+    const ViewAntState& s = viewAntState();
+    const Point3& m = s.VACentreImage ? s.VAMoveCentred : s.VAMoveFree;
+    const float v[3] = {m.x, m.y, m.z};
+    int32_t small = 1, large = 1;
+    MoveBarSteps(small, large);
+    const bool quiet = m_quiet;
+    m_quiet = true;
+    for (int i = 0; i < 3; ++i) {
+        m_moveBar[i]->setSingleStep(small);
+        m_moveBar[i]->setPageStep(large);
+        m_moveBar[i]->setValue(MoveBarValue(v[i]));
+    }
+    m_quiet = quiet;
+}
+
 bool FrmViewAnt::currentsAvailable() const {
     if (!shown(1) || changeState().DescChangeLevel >= 3 || shellState().TraceViewMode) {
         return false;
@@ -742,6 +784,7 @@ void FrmViewAnt::drawPicture() {
     }
     m_picker.build(curDesc(), size.width(), size.height());
     updateCurrentZoomControls();
+    syncMoveBars();
     m_drawMillis = static_cast<double>(timer.nsecsElapsed()) / 1e6;
     m_picture->update();
 }

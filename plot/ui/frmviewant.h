@@ -144,11 +144,14 @@ private:
     bool currentsAvailable() const;
     int32_t patternOverlayMode() const;
     void updateCurrentZoomControls();
+    // The move bars show the move vector of the current centring mode.
+    void syncMoveBars();
     ViewAntPicture* m_picture;
     QCheckBox* m_show[9] = {};
     QCheckBox* m_centre = nullptr;
     QScrollBar* m_zoomBar = nullptr;
     QScrollBar* m_currentBar = nullptr;
+    QScrollBar* m_moveBar[3] = {};
     QLabel* m_currentLabel = nullptr;
     QWidget* m_currentReset = nullptr;
     QLabel* m_data[5][2] = {};

@@ -194,6 +194,52 @@ TEST_F(ViewAntenna, ZoomKeysStepWithinTheLimits) {
     EXPECT_FLOAT_EQ(s.VADisplayZoom, 1.0f);
 }
 
+TEST_F(ViewAntenna, MoveBarsMoveTheImageInUnitSteps) {
+    ViewAntState& s = viewAntState();
+    s.VAMoveUnit = 0.04f;
+    struct Case {
+        float zoom;
+        bool centred, dragging;
+        int axis;
+        int32_t bar;
+        float moved;  // the component of the mode's move vector
+    };
+    const Case cases[] = {
+        {1, false, false, 1, 640, 0.04f},     // 640 steps: one move unit
+        {1, false, false, 2, -320, -0.02f},   // half a unit is not snapped at zoom 1
+        {1, false, false, 3, 319, 0},         // below half a step: back to the centre
+        {1, false, true, 3, 319, 0.019937f},  // ... but not while dragging
+        {4, true, false, 1, 100, 0.00625f},   // a step at zoom 4 is a quarter as far
+        {4, true, false, 1, 70, 0},
+    };
+    for (const Case& c : cases) {
+        s.VADisplayZoom = c.zoom;
+        s.VACentreImage = c.centred;
+        s.VAMoveFree = s.VAMoveCentred = {};
+        SetMoveComponent(c.axis, c.bar, c.dragging);
+        const Point3& m = c.centred ? s.VAMoveCentred : s.VAMoveFree;
+        const float got = c.axis == 1 ? m.x : c.axis == 2 ? m.y : m.z;
+        EXPECT_NEAR(got, c.moved, 1e-6) << c.axis << " " << c.bar;
+        EXPECT_NEAR((c.centred ? s.VAMoveFree : s.VAMoveCentred).x, 0, 1e-9) << "other mode";
+    }
+    // Not centred the move is the offset itself.
+    s.VACentreImage = false;
+    SetMoveComponent(1, 1280, false);
+    EXPECT_FLOAT_EQ(s.VAOffset.x, 0.08f);
+    // Bar values of distances, clamped; steps by zoom.
+    EXPECT_EQ(MoveBarValue(0.04f), 640);
+    EXPECT_EQ(MoveBarValue(-100.0f), -kVAMoveBarLimit);
+    int32_t small = 0, large = 0;
+    s.VADisplayZoom = 2;
+    MoveBarSteps(small, large);
+    EXPECT_EQ(small, 320);
+    EXPECT_EQ(large, 3200);
+    s.VADisplayZoom = 0.01f;
+    MoveBarSteps(small, large);
+    EXPECT_EQ(small, 32000);
+    EXPECT_EQ(large, kVAMoveBarLimit);
+}
+
 TEST_F(ViewAntenna, PicksTheNearestWireUnderTheMouse) {
     setAngles(0, 0);
     // Looking along y: wire 1 horizontal at z 0, wire 2 vertical at x 0.5, wire 3 hidden behind

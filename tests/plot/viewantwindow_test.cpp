@@ -277,6 +277,14 @@ TEST_F(ViewAntWindow, KeysZoomTurnAndTheWireInformation) {
     QTest::mouseClick(info, Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_EQ(shownWireInfo(), nullptr);
+    // The move bars move the image along the axes; their Reset brings it back.
+    QScrollBar* moveX = w->findChild<QScrollBar*>(QStringLiteral("hsbVAMove1"));
+    ASSERT_NE(moveX, nullptr);
+    moveX->setValue(1280);
+    EXPECT_FLOAT_EQ(viewAntState().VAOffset.x, 2 * viewAntState().VAMoveUnit);
+    w->findChild<QPushButton*>(QStringLiteral("cmdVAMoveZero"))->click();
+    EXPECT_FLOAT_EQ(viewAntState().VAOffset.x, 0);
+    EXPECT_EQ(moveX->value(), 0);
     // Reset All brings the angles and zoom back.
     w->findChild<QPushButton*>(QStringLiteral("cmdResetAll"))->click();
     EXPECT_FLOAT_EQ(viewAngles().ViewElevation, 0.5235988f);

@@ -16,6 +16,7 @@
 namespace {
 
 const char* const kRestoredProp = "tarvoPlacementRestored";
+const char* const kOwnPlacementProp = "tarvoOwnPlacement";
 
 double twipsPerPixel() {
     const QScreen* s = QGuiApplication::primaryScreen();
@@ -38,7 +39,8 @@ QString keyOf(const QWidget* form, const QString& name) {
 // Program windows carry a "frm" name; message boxes, file dialogs and menus do not.
 bool keepsPlacement(const QWidget* w) {
     return w->isWindow() && w->objectName().startsWith(QLatin1String("frm")) &&
-           (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog);
+           (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog) &&
+           !w->property(kOwnPlacementProp).toBool();
 }
 
 }  // namespace
@@ -97,6 +99,10 @@ FormPlacement RestoreFormPos(QWidget* form, const QString& name, bool squareDefa
     return p;
 }
 
+void KeepOwnPlacement(QWidget* form) {
+    form->setProperty(kOwnPlacementProp, true);
+}
+
 FormPlacementKeeper::FormPlacementKeeper(QObject* parent) : QObject(parent) {}
 
 bool FormPlacementKeeper::eventFilter(QObject* watched, QEvent* event) {
@@ -107,8 +113,9 @@ bool FormPlacementKeeper::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Show && keepsPlacement(w) &&
         !w->property(kRestoredProp).toBool()) {
         w->setProperty(kRestoredProp, true);
-        // Only a stored placement moves the window; a first show keeps the window's own layout.
-        if (!GetSettingsValue(keyOf(w, QString())).isEmpty()) {
+        // Only a stored placement moves the window; a first show keeps the window's own layout,
+        // and so does a window that keeps its place in a text of another form.
+        if (UnpackLongs(GetSettingsValue(keyOf(w, QString()))).size() >= 5) {
             const FormPlacement p = RestoreFormPos(w);
             if (p.state == 2) {
                 w->setWindowState(w->windowState() | Qt::WindowMaximized);

@@ -17,6 +17,10 @@ FormPlacement RestoreFormPos(QWidget* form, const QString& name = QString(),
                              bool squareDefault = false, int32_t mode = 0);
 ScreenTwips currentScreenTwips();
 
+// A window that keeps its placement under a name of its own (one window class serving several
+// roles) is left alone by the keeper below.
+void KeepOwnPlacement(QWidget* form);
+
 // Gives every named program window its placement back when it first shows and keeps it when
 // it closes.
 class FormPlacementKeeper : public QObject {

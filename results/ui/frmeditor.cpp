@@ -2,6 +2,7 @@
 
 #include "app/commanddispatch.h"
 #include "app/shellglobals.h"
+#include "app/ui/programccmenu.h"
 #include "calc/enginechoice.h"
 #include "common/cp1252.h"
 #include "common/dialogport.h"
@@ -13,6 +14,7 @@
 #include "common/shellstate.h"
 #include "common/tarvoini.h"
 #include "common/ui/formhelpers.h"
+#include "common/ui/formposition.h"
 #include "model/description.h"
 #include "model/upkeep.h"
 #include "results/ioncapfile.h"
@@ -84,6 +86,46 @@ QString defaultFixedFontName() {
         }
     }
     return QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+}
+
+FontChoice fontChoiceOf(const QFont& f) {
+    FontChoice c;
+    c.name = f.family();
+    c.size = f.pointSizeF();
+    c.bold = f.bold();
+    c.italic = f.italic();
+    return c;
+}
+
+// The editing component's font of a window, kept as a font text under "<name>.Scintilla_Font".
+void SaveEditorFont(const QString& windowName, const QFont& font) {
+    SetSettingsValue(windowName + QStringLiteral(".Scintilla_Font"),
+                     VVariant(FontToText(fontChoiceOf(font))), settype::Text);
+}
+
+// False when nothing usable is stored; font is then unchanged. An empty name or a size of 0 keeps
+// the current face or size.
+bool RestoreEditorFont(const QString& windowName, FontChoice& font) {
+    FontChoice read = font;
+    if (!FontFromText(GetSettingsValue(windowName + QStringLiteral(".Scintilla_Font")), read)) {
+        return false;
+    }
+    if (read.name.isEmpty()) {
+        read.name = font.name;
+    }
+    if (read.size <= 0) {
+        read.size = font.size;
+    }
+    font = read;
+    return true;
+}
+
+QFont fontOf(const FontChoice& c) {
+    QFont f(c.name);
+    f.setPointSizeF(c.size);
+    f.setBold(c.bold);
+    f.setItalic(c.italic);
+    return f;
 }
 
 }  // namespace
@@ -328,14 +370,13 @@ void frmEditor::OpenFile(const EditorOpenOptions& o, int32_t* initStatus) {
         connect(m_wrap.editor(), &QsciScintilla::textChanged, this, [this] { m_changed = true; });
     }
 
-    const QString storedFont =
-        ReadSettingText(section::Settings, fontKey() + QStringLiteral(".Scintilla_Font"));
-    QFont font;
-    if (storedFont.isEmpty() || !font.fromString(storedFont)) {
-        font = QFont(o.fixedFont ? defaultFixedFontName() : QStringLiteral("Sans Serif"), 10);
-        if (o.fixedFont) {
-            font.setStyleHint(QFont::Monospace);
-        }
+    QFont font(o.fixedFont ? defaultFixedFontName() : QStringLiteral("Sans Serif"), 10);
+    FontChoice stored = fontChoiceOf(font);
+    if (RestoreEditorFont(fontKey(), stored)) {
+        font = fontOf(stored);
+    }
+    if (o.fixedFont) {
+        font.setStyleHint(QFont::Monospace);
     }
     m_wrap.Font = font;
     m_wrap.SetFont();
@@ -344,17 +385,16 @@ void frmEditor::OpenFile(const EditorOpenOptions& o, int32_t* initStatus) {
     m_wrap.SetText(o.initFileSpec.isEmpty() ? o.initText : readWholeFile(o.initFileSpec));
     m_wrap.SetReadOnly(!o.editOk);
 
-    const QString pos = ReadSettingText(section::Settings, windowName() + QStringLiteral("_Pos"));
-    const QStringList parts = pos.split(QLatin1Char(','));
+    // Each report kind has a placement of its own, so the window keeps it under its role's name.
+    KeepOwnPlacement(this);
     bool placed = false;
-    if (parts.size() == 4) {
-        bool ok[4] = {};
-        const int l = parts[0].toInt(&ok[0]);
-        const int t = parts[1].toInt(&ok[1]);
-        const int w = parts[2].toInt(&ok[2]);
-        const int h = parts[3].toInt(&ok[3]);
-        if (ok[0] && ok[1] && ok[2] && ok[3] && w > 0 && h > 0) {
-            setGeometry(l, t, w, h);
+    if (!GetSettingsValue(windowName() + QStringLiteral("_Pos")).isEmpty()) {
+        const FormPlacement p = RestoreFormPos(this, windowName(), false, 3);
+        if (p.found) {
+            RestoreFormPos(this, windowName(), false, 0);
+            if (p.state == 2) {
+                setWindowState(windowState() | Qt::WindowMaximized);
+            }
             placed = true;
         }
     }
@@ -557,7 +597,7 @@ void frmEditor::SetFontFromDialog() {
         return;
     }
     QFont f(choice.name);
-    f.setPointSize(static_cast<int>(std::lround(choice.size)));
+    f.setPointSizeF(choice.size > 0 ? choice.size : m_wrap.Font.pointSizeF());
     f.setBold(choice.bold);
     f.setItalic(choice.italic);
     if (m_fixedFont) {
@@ -616,12 +656,8 @@ void frmEditor::closeEvent(QCloseEvent* event) {
         return;
     }
     DBuVmChosen() = false;
-    const QRect g = geometry();
-    SaveSettingText(
-        section::Settings, windowName() + QStringLiteral("_Pos"),
-        QStringLiteral("%1,%2,%3,%4").arg(g.left()).arg(g.top()).arg(g.width()).arg(g.height()));
-    SaveSettingText(section::Settings, fontKey() + QStringLiteral(".Scintilla_Font"),
-                    m_wrap.Font.toString());
+    SaveFormPos(this, std::nullopt, windowName());
+    SaveEditorFont(fontKey(), m_wrap.Font);
     if (IsReportWindow(m_lngTag)) {
         SetResultWinOpen(QString::number(std::abs(m_lngTag)), false);
     }

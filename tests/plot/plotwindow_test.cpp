@@ -2,12 +2,14 @@
 
 #include "common/plotport.h"
 #include "common/scripteddialogport.h"
+#include "common/ui/formposition.h"
 #include "plot/ui/frmplot.h"
 #include "plot/ui/plotsurface.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QTest>
 
 namespace {
 
@@ -80,6 +82,31 @@ TEST_F(PlotWindowTest, ShowOpensTheWindowAndDrawsPlotAndPanel) {
     plots().unloadPlot("2");
     QApplication::processEvents();
     EXPECT_FALSE(Plot2DOpen());
+}
+
+// The pattern window comes back where it was closed, with the program's placement keeper
+// watching: the window keeps its view choices with its own placement text.
+TEST_F(PlotWindowTest, ThePlotComesBackWhereItWasClosed) {
+    FormPlacementKeeper keeper;
+    qApp->installEventFilter(&keeper);
+    installPlotPort();
+    Show2DPlot();
+    ASSERT_TRUE(Plot2DOpen());
+    FrmPlot* w = frm2DPlot();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    w->move(110, 80);
+    w->resize(520, 640);
+    plots().unloadPlot("2");
+    QApplication::processEvents();
+    ASSERT_FALSE(Plot2DOpen());
+
+    Show2DPlot();
+    ASSERT_TRUE(Plot2DOpen());
+    FrmPlot* again = frm2DPlot();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(again));
+    EXPECT_EQ(again->pos(), QPoint(110, 80));
+    EXPECT_EQ(again->size(), QSize(520, 640));
+    qApp->removeEventFilter(&keeper);
 }
 
 TEST_F(PlotWindowTest, SizeChoiceAsksAndRedraws) {

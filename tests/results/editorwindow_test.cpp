@@ -1,6 +1,9 @@
 #include "app/commanddispatch.h"
+#include "app/ui/programccmenu.h"
 #include "calc/enginechoice.h"
 #include "common/scripteddialogport.h"
+#include "common/settingsstore.h"
+#include "common/ui/formposition.h"
 #include "model/upkeep.h"
 #include "portfakes.h"
 #include "results/reportwindowinfo.h"
@@ -284,6 +287,56 @@ TEST_F(EditorWindowTest, WordWrapAndFont) {
     dialogsPort.clear();
     win->SetFontFromDialog();
     EXPECT_EQ(win->scinWrap().Font.pointSize(), 13);
+}
+
+// Each report kind comes back where the user closed it, with the font chosen there, even with
+// the program's placement keeper watching every window: one window class serves many roles.
+TEST_F(EditorWindowTest, AReportComesBackWhereItWasWithItsFont) {
+    clearSettingsStore();
+    FormPlacementKeeper keeper;
+    qApp->installEventFilter(&keeper);
+    struct Placed {
+        int32_t kind;
+        QRect frame;  // position of the frame, size of the inside
+    };
+    const Placed placed[] = {{104, QRect(130, 95, 520, 310)}, {105, QRect(40, 60, 300, 200)}};
+    FontChoice font;
+    font.name = QStringLiteral("Monospace");
+    font.size = 8.25;
+    font.italic = true;
+    for (const Placed& p : placed) {
+        showReport(p.kind, false, report);
+        frmEditor* win = ResultWin(p.kind);
+        ASSERT_NE(win, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(win));
+        win->move(p.frame.topLeft());
+        win->resize(p.frame.size());
+        if (p.kind == 104) {
+            dialogsPort.answerFont(font);
+            win->SetFontFromDialog();
+        }
+        win->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_TRUE(GetSettingsValue(QStringLiteral("frmCU_Pos")).startsWith(QLatin1Char('B')));
+    EXPECT_EQ(GetSettingsValue(QStringLiteral("frmMMA.Scintilla_Font")), FontToText(font));
+
+    for (const Placed& p : placed) {
+        SCOPED_TRACE(p.kind);
+        showReport(p.kind, false, report);
+        frmEditor* win = ResultWin(p.kind);
+        ASSERT_NE(win, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(win));
+        EXPECT_EQ(win->pos(), p.frame.topLeft());
+        EXPECT_EQ(win->size(), p.frame.size());
+        // The report windows share one font.
+        EXPECT_EQ(win->scinWrap().Font.family(), font.name);
+        EXPECT_DOUBLE_EQ(win->scinWrap().Font.pointSizeF(), 8.25);
+        EXPECT_TRUE(win->scinWrap().Font.italic());
+        win->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    qApp->removeEventFilter(&keeper);
 }
 
 TEST_F(EditorWindowTest, ScinWrapReadOnlyTextAndEmptySelection) {

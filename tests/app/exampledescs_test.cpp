@@ -95,32 +95,6 @@ TEST_F(ExampleDescs, AMissingArchiveIsOnlyLogged) {
     EXPECT_TRUE(QDir(descFolder).entryList(QDir::Files).isEmpty());
 }
 
-// nec2c's impedance of the first source of the deck "direct.nec" in folder.
-bool nec2cImpedance(const QString& folder, std::complex<double>& z) {
-    if (!runNec2cOnDirectDeck(folder, 120000)) {
-        return false;
-    }
-    QFile out(folder + QStringLiteral("/direct.out"));
-    if (!out.open(QIODevice::ReadOnly)) {
-        return false;
-    }
-    bool inputs = false;
-    for (const QByteArray& line : out.readAll().split('\n')) {
-        const QList<QByteArray> w = line.simplified().split(' ');
-        if (line.contains("ANTENNA INPUT PARAMETERS")) {
-            inputs = true;
-        } else if (inputs && w.size() >= 11) {
-            bool okR = false;
-            bool okX = false;
-            z = {w[6].toDouble(&okR), w[7].toDouble(&okX)};
-            if (okR && okX) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
 // Every example opens; those run by the program's own engine give the impedance that nec2c
 // gives for the deck the program exports from the same description.
 TEST_F(ExampleDescs, EachOpensAndRunsAsNec2cDoes) {
@@ -170,7 +144,8 @@ TEST_F(ExampleDescs, EachOpensAndRunsAsNec2cDoes) {
                      QString(), false, written);
         ASSERT_EQ(written, 0);
         std::complex<double> direct;
-        ASSERT_TRUE(nec2cImpedance(work.path(), direct));
+        ASSERT_TRUE(runNec2cOnDirectDeck(work.path(), 120000));
+        ASSERT_TRUE(readDirectImpedance(work.path(), direct));
 
         resetCalcResults();
         resetRunDriverState();

@@ -14,6 +14,8 @@
 #include <QProcess>
 #include <QString>
 
+#include <complex>
+
 inline QString nec2cProgram() {
     return QStringLiteral("/usr/bin/nec2c");
 }
@@ -65,4 +67,28 @@ inline bool runNec2cOnDirectDeck(const QString& dir, int timeoutMs) {
     p.start(nec2cProgram(), {QStringLiteral("-idirect.nec"), QStringLiteral("-odirect.out")});
     return p.waitForFinished(timeoutMs) && p.exitStatus() == QProcess::NormalExit &&
            p.exitCode() == 0;
+}
+
+// The impedance of the first row under "ANTENNA INPUT PARAMETERS" in dir's "direct.out"; false
+// when the listing holds none.
+inline bool readDirectImpedance(const QString& dir, std::complex<double>& z) {
+    QFile out(dir + QStringLiteral("/direct.out"));
+    if (!out.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    bool inputs = false;
+    for (const QByteArray& line : out.readAll().split('\n')) {
+        const QList<QByteArray> w = line.simplified().split(' ');
+        if (line.contains("ANTENNA INPUT PARAMETERS")) {
+            inputs = true;
+        } else if (inputs && w.size() >= 11) {
+            bool re = false;
+            bool im = false;
+            z = {w[6].toDouble(&re), w[7].toDouble(&im)};
+            if (re && im) {
+                return true;
+            }
+        }
+    }
+    return false;
 }

@@ -8,6 +8,7 @@
 #include "common/plotsettings.h"
 #include "common/sessionlog.h"
 #include "common/settingsstore.h"
+#include "common/shellstate.h"
 #include "common/vbconv.h"
 #include "common/vberror.h"
 #include "files/tracefile.h"
@@ -375,7 +376,8 @@ void FrmPlot::buildMenus2D() {
             MsgBox(QStringLiteral("Unable to save the trace: ") + e.description(), mb::Exclamation);
         }
     });
-    save->setEnabled(!plot2DData().TraceViewMode);
+    // In Trace View only a trace read from an older file may be saved (in the current layout).
+    save->setEnabled(!plot2DData().TraceViewMode || shellState().PrimaryTraceIsOld);
     QAction* info = add(file, "mnu2DFileShowTrcInfo", "Show Added Trace &Info. . .",
                         [] { ShowCurrentTraces(false); });
     add(file, "mnu2DFileRestoreFolder", "Restore Default &Folder", [] { RestorePlotFolder(); });

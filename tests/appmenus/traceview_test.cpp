@@ -10,15 +10,18 @@
 #include "calc/outputreader.h"
 #include "calc/rundriver.h"
 #include "common/scripteddialogport.h"
+#include "files/oldtracefixture.h"
 #include "files/tracefile.h"
 #include "files/undo.h"
 #include "model/descops.h"
 #include "model/upkeep.h"
+#include "platform/outsidelib.h"
 #include "plot/plot2d.h"
 #include "plot/ui/frmplot.h"
 #include "state/resultstate.h"
 #include "testsupport.h"
 
+#include <QAction>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -170,6 +173,48 @@ TEST_F(TraceViewWiring, SavedTraceIsRecalledAsPrimaryTrace) {
     EXPECT_NEAR(plot2DData().traces[0].data(0, 1), maxBefore, 0.01f);
     run(121, 0);
     EXPECT_FALSE(shellState().TraceViewMode);
+}
+
+// An older trace file (F<n>) as the primary trace: its pattern shows on the 2-D plot with its
+// maximum, and only such a trace may be saved again from the plot in Trace View; the saved file
+// recalls as a trace of the current layout with the same maximum.
+TEST_F(TraceViewWiring, OlderTraceFileIsRecalledAndCanBeSavedAgain) {
+    setLibraryFolder(testsupport::buildDir());
+    const QString old = dir.filePath(QStringLiteral("DIPOLE.F2"));
+    {
+        QFile f(old);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(OldFile{}.bytes());
+    }
+    dialogs->answerMsgBox(mb::OK);
+    dialogs->answerFile({old});
+    run(121, -1);
+    ASSERT_TRUE(shellState().TraceViewMode);
+    ASSERT_TRUE(dispatchState().TraceViewHasData) << dialogs->messages().join('|').toStdString();
+    EXPECT_TRUE(shellState().PrimaryTraceIsOld);
+    EXPECT_EQ(dialogs->asked()[1].file.title, QStringLiteral("Select Primary Trace"));
+
+    run(111);
+    ASSERT_FALSE(plot2DData().traces.empty());
+    EXPECT_FLOAT_EQ(plot2DData().traces[0].data(0, 1), gainOf(1, 1));
+    FrmPlot* w = frm2DPlot();
+    ASSERT_NE(w, nullptr);
+    QAction* save = w->action("mnu2DFileSaveTrc");
+    ASSERT_TRUE(save->isEnabled());
+    const QString again = dir.filePath(QStringLiteral("again.PF"));
+    dialogs->answerFile({again});
+    save->trigger();
+    ASSERT_TRUE(QFileInfo::exists(again));
+
+    dialogs->clear();
+    dialogs->answerFile({again});
+    w->action("mnu2DFileAddTrc")->trigger();
+    ASSERT_EQ(plot2DData().traces.size(), 2u) << dialogs->messages().join('|').toStdString();
+    EXPECT_NEAR(plot2DData().traces[1].data(0, 1), gainOf(1, 1), 1e-4f);
+    EXPECT_FALSE(shellState().PrimaryTraceIsOld);
+    run(121, 0);
+    EXPECT_FALSE(shellState().TraceViewMode);
+    setLibraryFolder(QString());
 }
 
 TEST(TraceFiles, ReaderByExtension) {

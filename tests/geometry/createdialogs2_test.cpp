@@ -1,5 +1,6 @@
-// The Create Catenary, Create Wire Grid, Segment Length Tapering, Change Loop Size and Create
-// Meander Line dialogs driven offscreen: their checks, live values and remembered entries.
+// The Create Catenary, Create Wire Grid, Segment Length Tapering, Change Loop Size, Create Meander
+// Line and Wire Insulation Characteristics dialogs driven offscreen: their checks, live values and
+// remembered entries.
 #include "geomfakes.h"
 
 #include "common/foldersettings.h"
@@ -10,6 +11,7 @@
 #include "geometry/ui/frmcreatecatenary.h"
 #include "geometry/ui/frmcreatemeander.h"
 #include "geometry/ui/frmcreatewiregrid.h"
+#include "geometry/ui/frminsul.h"
 #include "geometry/ui/frmmodifyloop.h"
 #include "geometry/ui/frmtapersegs.h"
 #include "model/descarraytools.h"
@@ -432,6 +434,55 @@ TEST_F(ToolDialogs, MeanderCountAndPlanes) {
     EXPECT_TRUE(form.cancelled());
     EXPECT_TRUE(
         ReadSettingText(QStringLiteral("Settings"), QStringLiteral("MeanderVals")).isEmpty());
+}
+
+TEST_F(ToolDialogs, InsulationChecksEveryCustomSet) {
+    struct Bad {
+        const char* field;
+        const char* text;
+        const char* message;
+    };
+    const Bad bad[] = {{"txtEps1", "0.9", "Diel Const (Custom1): "},
+                       {"txtThk3", "-1", "Thickness (Custom3): "},
+                       {"txtLT2", "x", "Loss Tangent (Custom2): "}};
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.field);
+        messages.clear();
+        frmInsul form;
+        form.fill();
+        // A preset is chosen, yet the custom sets are checked.
+        check(form, "optChoice1");
+        set(form, b.field, QLatin1String(b.text));
+        ok(form);
+        EXPECT_NE(form.result(), QDialog::Accepted);
+        ASSERT_EQ(messages.messages().size(), 1);
+        EXPECT_TRUE(messages.messages()[0].startsWith(QLatin1String(b.message)))
+            << messages.messages()[0].toStdString();
+        EXPECT_EQ(messages.asked()[0].title, QStringLiteral("Insulation Error"));
+    }
+    EXPECT_TRUE(ReadSettingText(QStringLiteral("Settings"), QStringLiteral("InsulVals")).isEmpty());
+
+    // A custom thickness typed in millimetres is kept in metres and shown again as typed, with
+    // the row chosen.
+    {
+        frmInsul form;
+        form.fill();
+        EXPECT_EQ(label(form, "lblEps1"), QStringLiteral("2.1"));
+        EXPECT_EQ(child<QLineEdit>(form, "txtThk1")->text(), QStringLiteral("0"));
+        set(form, "txtEps2", QStringLiteral("3"));
+        set(form, "txtThk2", QStringLiteral("1"));
+        check(form, "optChoice5");
+        ok(form);
+        ASSERT_EQ(form.result(), QDialog::Accepted);
+        const InsulChoices& c = form.choices();
+        EXPECT_EQ(c.chosen, 5);
+        EXPECT_FLOAT_EQ(c.rows[5][1], 0.001f);
+    }
+    frmInsul again;
+    again.fill();
+    EXPECT_TRUE(child<QAbstractButton>(again, "optChoice5")->isChecked());
+    EXPECT_EQ(child<QLineEdit>(again, "txtThk2")->text(), QStringLiteral("1"));
+    EXPECT_EQ(child<QLineEdit>(again, "txtEps2")->text(), QStringLiteral("3"));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "model/ui/frmwireinfo.h"
 #include "model/wireloss.h"
 #include "model/wirerefs.h"
+#include "plot/ui/frmviewant.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -223,6 +224,11 @@ void EditorWindows::show(const QString& letter, const WiresGridPos& pos) {
         raw->grid().viewport()->installEventFilter(new WireInfoPick(raw));
     }
     raw->ShowForm();
+    if (letter == QLatin1String("G")) {
+        if (FrmViewAnt* view = frmVAPlot()) {
+            view->wiresWindowShown();
+        }
+    }
 }
 
 void EditorWindows::releaseWiresRowCache() {}

@@ -249,6 +249,10 @@ void ViewAntPicture::mouseReleaseEvent(QMouseEvent* e) {
     if (m_button == Qt::LeftButton && !m_dragged) {
         // A click picks the nearest wire; Ctrl adds it to (or takes it from) the selection.
         const int32_t w = m_owner->pickWire(e->position().toPoint());
+        if (!m_owner->selectionChangeAllowed()) {
+            m_button = Qt::NoButton;
+            return;
+        }
         const bool toggle = e->modifiers() & Qt::ControlModifier;
         QSet<int32_t> sel = toggle ? m_owner->selectedWires() : QSet<int32_t>{};
         int32_t last = m_owner->lastSelectedWire();
@@ -277,7 +281,7 @@ void ViewAntPicture::mouseReleaseEvent(QMouseEvent* e) {
 
 void ViewAntPicture::mouseDoubleClickEvent(QMouseEvent* e) {
     // A double click selects the nearest wire however far it is.
-    if (e->button() == Qt::LeftButton) {
+    if (e->button() == Qt::LeftButton && m_owner->selectionChangeAllowed()) {
         const int32_t w = std::abs(m_owner->pickWireEnd(e->position().toPoint(), 10000));
         if (w > 0) {
             m_owner->selectWires({w}, false, w);
@@ -1126,6 +1130,24 @@ void FrmViewAnt::gridSelectionChanged() {
     selectFromGrid();
 }
 
+void FrmViewAnt::wiresWindowShown() {
+    connectWiresGrid();
+    if (!m_selected.isEmpty()) {
+        selectWires(m_selected, false, m_lastSelected);
+    }
+}
+
+bool FrmViewAnt::selectionChangeAllowed() {
+    frmMenus* window = editorWindows() ? editorWindows()->window(QStringLiteral("G")) : nullptr;
+    if (window && window->pblnGroupModify()) {
+        MsgBox(QStringLiteral(
+                   "Can't change wire selection while Wires Window is in Group Modify mode."),
+               mb::OKOnly | mb::Exclamation);
+        return false;
+    }
+    return true;
+}
+
 void FrmViewAnt::selectFromGrid() {
     connectWiresGrid();
     if (!m_grid) {
@@ -1137,6 +1159,15 @@ void FrmViewAnt::selectFromGrid() {
     }
     const int n = curDesc().DescRecord.NWires;
     QSet<int32_t> wires;
+    frmMenus* window = editorWindows() ? editorWindows()->window(QStringLiteral("G")) : nullptr;
+    if (window && window->pblnGroupModify()) {
+        // Group Modify: the group is the selection.
+        for (int r : window->selectedRows()) {
+            if (r + 1 >= 1 && r + 1 <= n) {
+                wires.insert(r + 1);
+            }
+        }
+    }
     for (const QModelIndex& i : m_grid->selectionModel()->selectedIndexes()) {
         const int32_t w = model->itemRow(i.row()) + 1;
         if (w >= 1 && w <= n) {

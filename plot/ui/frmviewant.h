@@ -99,8 +99,13 @@ public:
     int32_t lastSelectedWire() const { return m_lastSelected; }
     // Selects the wires in the view and, unless they came from there, in the Wires window's rows.
     void selectWires(const QSet<int32_t>& wires, bool fromGrid = false, int32_t last = 0);
-    // Takes the selection from the Wires window's selected rows (or its current row).
+    // Takes the selection from the Wires window's selected rows (or its current row), its group
+    // in Group Modify.
     void selectFromGrid();
+    // False, after telling the user, while the Wires window's Group Modify holds the selection.
+    bool selectionChangeAllowed();
+    // A Wires window just opened: its rows follow the view's selection and report back.
+    void wiresWindowShown();
     int32_t pickWire(const QPoint& p) const;
     // The nearest wire with the sign of its nearer end (+ end 1, - end 2), 0 none.
     int32_t pickWireEnd(const QPoint& p, double maxDist) const;

@@ -464,6 +464,30 @@ TEST_F(ViewAntWindow, SelectionAndDataPanelThroughTheProgramsGeometryHost) {
     EXPECT_EQ(w->dataPanelText(1, 1), "1.41421 m");
 }
 
+TEST_F(ViewAntWindow, GroupModifyHoldsTheSelection) {
+    FrmViewAnt* w = open();
+    ASSERT_NE(w, nullptr);
+    QTest::mouseClick(&w->picture(), Qt::LeftButton, Qt::NoModifier, middleOf(4));
+    // The Wires window opened after the view takes the view's selection.
+    editors().show(QStringLiteral("G"), WiresGridPos{});
+    frmMenus* wires = editorWindows()->window(QStringLiteral("G"));
+    ASSERT_NE(wires, nullptr);
+    EXPECT_EQ(wires->selectedRows(), std::vector<int>{3});
+    wires->SelectRows({1, 2});
+    wires->GroupModify(true);
+    ASSERT_TRUE(wires->pblnGroupModify());
+    EXPECT_EQ(w->selectedWires(), QSet<int32_t>({2, 3}));
+    // A pick in the view is refused with the message; the group stays selected.
+    QTest::mouseClick(&w->picture(), Qt::LeftButton, Qt::NoModifier, middleOf(5));
+    ASSERT_EQ(port->messages().size(), 1);
+    EXPECT_EQ(port->messages()[0],
+              "Can't change wire selection while Wires Window is in Group Modify mode.");
+    EXPECT_EQ(w->selectedWires(), QSet<int32_t>({2, 3}));
+    wires->GroupModify(false);
+    QTest::mouseClick(&w->picture(), Qt::LeftButton, Qt::NoModifier, middleOf(5));
+    EXPECT_EQ(w->selectedWires(), QSet<int32_t>({5}));
+}
+
 TEST_F(ViewAntWindow, RestingPointerShowsTheWireAndThePopUpDeletesTheSelection) {
     FrmViewAnt* w = open();
     ASSERT_NE(w, nullptr);

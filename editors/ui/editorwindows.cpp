@@ -17,6 +17,7 @@
 #include "plot/ui/frmviewant.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QMouseEvent>
 
 #include <algorithm>
@@ -27,8 +28,8 @@ std::unique_ptr<EditorWindows> g_windows;
 
 const char* const kObjLetters[] = {"S", "L", "T", "X", "LN", "N"};
 
-// A right press on a wire's "No." cell in the Wires window shows the wire's brief data at the
-// pointer; the release anywhere closes it.
+// A right press on a wire's row selector or "No." cell in the Wires window shows the wire's
+// brief data at the pointer; the release anywhere closes it.
 class WireInfoPick : public QObject {
 public:
     explicit WireInfoPick(frmMenus* window) : QObject(window), m_window(window) {}
@@ -39,11 +40,18 @@ protected:
             return QObject::eventFilter(watched, event);
         }
         auto* e = static_cast<QMouseEvent*>(event);
-        const QModelIndex i = m_window->grid().indexAt(e->position().toPoint());
-        if (e->button() != Qt::RightButton || !i.isValid() || i.column() != 0) {
+        ItemGridView& grid = m_window->grid();
+        const QPoint at = e->position().toPoint();
+        int viewRow = -1;
+        if (watched == grid.verticalHeader()->viewport()) {
+            viewRow = grid.verticalHeader()->logicalIndexAt(at.y());
+        } else if (const QModelIndex i = grid.indexAt(at); i.isValid() && i.column() == 0) {
+            viewRow = i.row();
+        }
+        if (e->button() != Qt::RightButton || viewRow < 0) {
             return false;
         }
-        const int32_t row = m_window->model().itemRow(i.row());
+        const int32_t row = m_window->model().itemRow(viewRow);
         if (row < 0 || row >= curDesc().DescRecord.NWires) {
             return false;
         }
@@ -221,7 +229,9 @@ void EditorWindows::show(const QString& letter, const WiresGridPos& pos) {
     frmMenus* raw = w.get();
     m_windows[slot] = std::move(w);
     if (letter == QLatin1String("G")) {
-        raw->grid().viewport()->installEventFilter(new WireInfoPick(raw));
+        auto* pick = new WireInfoPick(raw);
+        raw->grid().viewport()->installEventFilter(pick);
+        raw->grid().verticalHeader()->viewport()->installEventFilter(pick);
     }
     raw->ShowForm();
     if (letter == QLatin1String("G")) {

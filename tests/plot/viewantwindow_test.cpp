@@ -32,6 +32,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QPointer>
 #include <QPushButton>
@@ -529,6 +530,15 @@ TEST_F(ViewAntWindow, RightPressOnAWiresNumberShowsItsBriefData) {
     QTest::mouseRelease(shownWireInfo(), Qt::RightButton, Qt::NoModifier, QPoint(-50, -50));
     QApplication::processEvents();
     EXPECT_EQ(shownWireInfo(), nullptr);
+    // The row selector of wire 3 does the same.
+    grid.verticalHeader()->show();
+    QHeaderView* selectors = grid.verticalHeader();
+    const int y = selectors->sectionViewportPosition(2 * levels) + 2;
+    QTest::mousePress(selectors->viewport(), Qt::RightButton, Qt::NoModifier, QPoint(3, y));
+    ASSERT_NE(shownWireInfo(), nullptr);
+    EXPECT_EQ(shownWireInfo()->lines().value(0), " Wire 3 End 1");
+    QTest::mouseRelease(shownWireInfo(), Qt::RightButton, Qt::NoModifier, QPoint(-50, -50));
+    QApplication::processEvents();
 }
 
 TEST_F(ViewAntWindow, VirtualSegmentListFromTheViewMenu) {

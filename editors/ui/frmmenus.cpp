@@ -5,6 +5,7 @@
 #include "common/dialogport.h"
 #include "common/enginecaps.h"
 #include "common/helperlib.h"
+#include "common/notavailable.h"
 #include "common/programend.h"
 #include "common/sessionlog.h"
 #include "common/settingsstore.h"
@@ -114,12 +115,6 @@ TextMeasure frmMenus::measure() const {
     return [fm, tpp](const QString& s) {
         return static_cast<int32_t>(std::lround(fm.horizontalAdvance(s) * tpp));
     };
-}
-
-void frmMenus::notAvailable(const QString& what) {
-    LogLine(QStringLiteral("frmMenus(") + menuType() + QStringLiteral("): ") + what +
-            QStringLiteral(" is not available in this version"));
-    MsgBox(what + QStringLiteral(" is not available in this version."), mb::Information);
 }
 
 void frmMenus::undoRedo(bool undo) {
@@ -238,7 +233,8 @@ bool frmMenus::runWireTool(int op) {
         default:
             break;
     }
-    notAvailable(QStringLiteral("The wire operation ") + QString::number(op));
+    NotAvailable(QStringLiteral("The wire operation ") + QString::number(op),
+                 QStringLiteral("frmMenus(") + menuType() + QLatin1Char(')'));
     return false;
 }
 

@@ -74,6 +74,8 @@ public:
     // the excitation by sources or by the plane wave (mode 1 plane wave, 0 sources, -1 the
     // other one).
     void ChangeZValueType();
+    // Media window: the count and diameter of the NEC radial screen.
+    void EditNECRadials();
     void SetPlaneWaveMode(int mode);
     // The Wires window's units commands; retain keeps the numbers (the antenna changes size).
     void ChangeUnits(bool retain);
@@ -108,7 +110,6 @@ private:
     void enterPressed();
     void escapePressed(bool inEditor);
     void toggleWireColumns(QCheckBox* box, int bit);
-    void notAvailable(const QString& what);
     void undoRedo(bool undo);
     void showBoundaryChecks();
     void endGroupModify(bool matchEnds);

@@ -23,6 +23,8 @@
 #include "common/shellstate.h"
 #include "common/ui/formhelpers.h"
 #include "common/versions.h"
+#include "editors/ui/frmmedsigeps.h"
+#include "editors/ui/wireops.h"
 #include "files/descfilekinds.h"
 #include "files/undo.h"
 #include "geometry/geomframe.h"
@@ -194,8 +196,7 @@ void ProgramCCMenuPort::DoOptionCommand(int32_t code, int32_t value) {
             changeAngleConvention(value != 0);
             break;
         case 309:
-            NotAvailable(QStringLiteral("The default ground constants dialog"),
-                         QStringLiteral("DoOptionCommand 309"));
+            EditDefaultGroundConstants();
             break;
         case 310:
             c.FreqOn2DPlot = value == 0;
@@ -423,12 +424,9 @@ void ProgramCCMenuPort::RestoreDefaultFolder() {
 }
 
 void ProgramCCMenuPort::RunWireOp(int32_t op, bool replace) {
-    if (op != 30) {
+    if (!::RunWireOp(op, replace)) {
         NotAvailable(QStringLiteral("This wire operation"), QStringLiteral("RunWireOp"));
-        return;
     }
-    bool cancel = false;
-    RunImportWires(replace, cancel);
 }
 
 void ProgramCCMenuPort::EditAntNotes(bool current) {

@@ -4,6 +4,7 @@
 #include "app/filecmds.h"
 #include "app/traceviewcmds.h"
 #include "app/ui/antnotes.h"
+#include "app/ui/frmdescoptions.h"
 #include "app/ui/frmmainmenu.h"
 #include "app/ui/frmwireloss.h"
 #include "app/ui/programgeomhost.h"
@@ -17,6 +18,7 @@
 #include "common/notavailable.h"
 #include "common/sessionlog.h"
 #include "common/ui/formhelpers.h"
+#include "editors/ui/wireops.h"
 #include "files/undo.h"
 #include "geometry/geomports.h"
 #include "geometry/splitwires.h"
@@ -74,7 +76,10 @@ void ProgramDispatchServices::UnloadProgressWindow() {
 
 void ProgramDispatchServices::RunWireOp(int32_t op) {
     if (op != 45) {
-        NotAvailable(QStringLiteral("This wire operation"), QStringLiteral("RunWireOp %1").arg(op));
+        if (!::RunWireOp(op, true)) {
+            NotAvailable(QStringLiteral("This wire operation"),
+                         QStringLiteral("RunWireOp %1").arg(op));
+        }
         return;
     }
     JunctionHost host;
@@ -173,13 +178,7 @@ void ProgramDispatchServices::ShowFrequencySweepDialog(bool swr, bool& ok, bool&
 
 void ProgramDispatchServices::ShowDescOptions(bool& cancelled, int32_t& changeWord,
                                               bool& fieldTypeChanged, bool& tableKindChanged) {
-    NotAvailable(QStringLiteral("The Description Options dialog"),
-                 QStringLiteral("ProgramDispatchServices"));
-    // Nothing was changed; the caller must not take this for a choice of the user's.
-    cancelled = true;
-    changeWord = 0;
-    fieldTypeChanged = false;
-    tableKindChanged = false;
+    ::ShowDescOptions(cancelled, changeWord, fieldTypeChanged, tableKindChanged);
 }
 
 void ProgramDispatchServices::ShowSDCInfo(bool backToWires) {

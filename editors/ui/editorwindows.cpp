@@ -6,19 +6,15 @@
 #include "common/sessionlog.h"
 #include "common/shellport.h"
 #include "editors/ui/frmmenus.h"
-#include "editors/ui/itemgrid.h"
 #include "files/undo.h"
 #include "geometry/radials.h"
 #include "model/description.h"
 #include "model/rowops.h"
-#include "model/ui/frmwireinfo.h"
 #include "model/wireloss.h"
 #include "model/wirerefs.h"
 #include "plot/ui/frmviewant.h"
 
 #include <QApplication>
-#include <QHeaderView>
-#include <QMouseEvent>
 
 #include <algorithm>
 
@@ -27,41 +23,6 @@ namespace {
 std::unique_ptr<EditorWindows> g_windows;
 
 const char* const kObjLetters[] = {"S", "L", "T", "X", "LN", "N"};
-
-// A right press on a wire's row selector or "No." cell in the Wires window shows the wire's
-// brief data at the pointer; the release anywhere closes it.
-class WireInfoPick : public QObject {
-public:
-    explicit WireInfoPick(frmMenus* window) : QObject(window), m_window(window) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::MouseButtonPress) {
-            return QObject::eventFilter(watched, event);
-        }
-        auto* e = static_cast<QMouseEvent*>(event);
-        ItemGridView& grid = m_window->grid();
-        const QPoint at = e->position().toPoint();
-        int viewRow = -1;
-        if (watched == grid.verticalHeader()->viewport()) {
-            viewRow = grid.verticalHeader()->logicalIndexAt(at.y());
-        } else if (const QModelIndex i = grid.indexAt(at); i.isValid() && i.column() == 0) {
-            viewRow = i.row();
-        }
-        if (e->button() != Qt::RightButton || viewRow < 0) {
-            return false;
-        }
-        const int32_t row = m_window->model().itemRow(viewRow);
-        if (row < 0 || row >= curDesc().DescRecord.NWires) {
-            return false;
-        }
-        ShowWireInfo(row + 1, true);
-        return true;
-    }
-
-private:
-    frmMenus* m_window;
-};
 
 }  // namespace
 
@@ -228,11 +189,6 @@ void EditorWindows::show(const QString& letter, const WiresGridPos& pos) {
     auto w = std::make_unique<frmMenus>(letter, m_env);
     frmMenus* raw = w.get();
     m_windows[slot] = std::move(w);
-    if (letter == QLatin1String("G")) {
-        auto* pick = new WireInfoPick(raw);
-        raw->grid().viewport()->installEventFilter(pick);
-        raw->grid().verticalHeader()->viewport()->installEventFilter(pick);
-    }
     raw->ShowForm();
     if (letter == QLatin1String("G")) {
         if (FrmViewAnt* view = frmVAPlot()) {

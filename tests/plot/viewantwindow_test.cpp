@@ -515,30 +515,22 @@ TEST_F(ViewAntWindow, RestingPointerShowsTheWireAndThePopUpDeletesTheSelection) 
     EXPECT_TRUE(w->selectedWires().isEmpty());
 }
 
-TEST_F(ViewAntWindow, RightPressOnAWiresNumberShowsItsBriefData) {
+TEST_F(ViewAntWindow, RightPressOnAWiresRowSelectorShowsItsBriefData) {
     editors().show(QStringLiteral("G"), WiresGridPos{});
     frmMenus* wires = editorWindows()->window(QStringLiteral("G"));
     ASSERT_NE(wires, nullptr);
     const int levels = wires->model().levels();
-    ItemGridView& grid = wires->grid();
-    const QRect cell = grid.visualRect(wires->model().index(levels, 0));
-    QTest::mousePress(grid.viewport(), Qt::RightButton, Qt::NoModifier, cell.center());
+    QHeaderView* selectors = wires->grid().verticalHeader();
+    ASSERT_TRUE(selectors->isVisible());
+    const int y = selectors->sectionViewportPosition(2 * levels) + 2;
+    QTest::mousePress(selectors->viewport(), Qt::RightButton, Qt::NoModifier, QPoint(3, y));
     ASSERT_NE(shownWireInfo(), nullptr);
     EXPECT_TRUE(shownWireInfo()->brief());
-    EXPECT_EQ(shownWireInfo()->lines().value(0), " Wire 2 End 1");
+    EXPECT_EQ(shownWireInfo()->lines().value(0), " Wire 3 End 1");
     // The release anywhere closes it.
     QTest::mouseRelease(shownWireInfo(), Qt::RightButton, Qt::NoModifier, QPoint(-50, -50));
     QApplication::processEvents();
     EXPECT_EQ(shownWireInfo(), nullptr);
-    // The row selector of wire 3 does the same.
-    grid.verticalHeader()->show();
-    QHeaderView* selectors = grid.verticalHeader();
-    const int y = selectors->sectionViewportPosition(2 * levels) + 2;
-    QTest::mousePress(selectors->viewport(), Qt::RightButton, Qt::NoModifier, QPoint(3, y));
-    ASSERT_NE(shownWireInfo(), nullptr);
-    EXPECT_EQ(shownWireInfo()->lines().value(0), " Wire 3 End 1");
-    QTest::mouseRelease(shownWireInfo(), Qt::RightButton, Qt::NoModifier, QPoint(-50, -50));
-    QApplication::processEvents();
 }
 
 TEST_F(ViewAntWindow, VirtualSegmentListFromTheViewMenu) {

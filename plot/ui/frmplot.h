@@ -87,6 +87,17 @@ private:
     void buildControls();
     QAction* add(QMenu* menu, const char* name, const char* caption, std::function<void()> fn);
     QMenu* sub(QMenu* parent, const char* name, const char* caption);
+    // What the 2-D and 3-D roles' menus share; prefix is "mnu2D" or "mnu3D".
+    QMenu* addFileMenuFirst(const QByteArray& prefix);
+    void addPrinterSetup(QMenu* file, const QByteArray& prefix);
+    QAction* addControlsItem(QMenu* view, const QByteArray& prefix);
+    // The colours' restore item, the Sizes and Widths submenu (one item per size, then its
+    // restore) and Save as Default.
+    void addOptionsTail(QMenu* options, QMenu* colours, const QByteArray& prefix,
+                        const QList<const char*>& sizeCaptions,
+                        const std::function<void()>& restoreColours,
+                        const std::function<void()>& restoreSizes,
+                        const std::function<void()>& saveDefault);
     void colourItem(QMenu* menu, const char* name, const char* caption, int32_t slot, bool bg);
     void barChanged(bool horizontal);
     void plotKeyDown(int key);

@@ -61,7 +61,7 @@ frmFM::frmFM(bool swrMode, bool is3D, QWidget* parent)
     txtFStep = new QLineEdit(fraFSLimits);
     chkReadFromFile = new QCheckBox(QStringLiteral("Read Frequencies From File"), fraFSLimits);
     lblFreqFileSelect = new QLabel(QStringLiteral("Select"), fraFSLimits);
-    cmdFreqFileSelect = new QPushButton(fraFSLimits);
+    cmdFreqFileSelect = new QPushButton(QStringLiteral("..."), fraFSLimits);
     lblFreqFileNameLabel = new QLabel(QStringLiteral("File Name"), fraFSLimits);
     lblFreqFileName = nameField(fraFSLimits, QStringLiteral("lblFreqFileName"));
     cmdEditFSFile = new QPushButton(QStringLiteral("Edit File"), fraFSLimits);
@@ -75,10 +75,10 @@ frmFM::frmFM(bool swrMode, bool is3D, QWidget* parent)
     lblOutputSelect = new QLabel(QStringLiteral("Select"), fraOutput);
     chkPatternPlot = new QCheckBox(QStringLiteral("Pattern Plots"), fraOutput);
     lblPatternPlotFileName = nameField(fraOutput, QStringLiteral("lblPatternPlotFileName"));
-    cmdPlotFileSelect = new QPushButton(fraOutput);
+    cmdPlotFileSelect = new QPushButton(QStringLiteral("..."), fraOutput);
     chkDataFile = new QCheckBox(QStringLiteral("Data File"), fraOutput);
     lblDataFileName = nameField(fraOutput, QStringLiteral("lblDataFileName"));
-    cmdDataFileSelect = new QPushButton(fraOutput);
+    cmdDataFileSelect = new QPushButton(QStringLiteral("..."), fraOutput);
     fraDataFileContents = new QGroupBox(QStringLiteral("Data File Contents"), fraOutput);
     chkFieldStrengthTable =
         new QCheckBox(QStringLiteral("Field Strength Table"), fraDataFileContents);
@@ -147,26 +147,30 @@ frmFM::frmFM(bool swrMode, bool is3D, QWidget* parent)
                            cmdOk, cmdClear, cmdCancel}) {
         b->setAutoDefault(false);
     }
+    // The "Select" heads stand above the buttons; the buttons show that they open a file choice.
+    for (QPushButton* b : {cmdFreqFileSelect, cmdPlotFileSelect, cmdDataFileSelect}) {
+        b->setToolTip(QStringLiteral("Select"));
+    }
 
     place(fraFSOn, 240, 120, 3135, 255);
     place(lblFSOn, 120, 0, 1695, 255);
     place(optFSOff, 1920, 0, 615, 255);
     place(optFSOn, 2520, 0, 615, 255);
     place(fraFSLimits, 240, 480, 3975, 2775);
-    place(lblFStart, 120, 360, 2000, 285);
-    place(lblFStop, 120, 720, 2000, 285);
-    place(lblFStep, 120, 1080, 2000, 285);
+    place(lblFStart, 120, 360, 2040, 285);
+    place(lblFStop, 120, 720, 2040, 285);
+    place(lblFStep, 120, 1080, 2040, 285);
     place(txtFStart, 2160, 360, 1575, 285);
     place(txtFStop, 2160, 720, 1575, 285);
     place(txtFStep, 2160, 1080, 1575, 285);
     place(chkReadFromFile, 240, 1560, 2895, 255);
     place(lblFreqFileSelect, 3240, 1680, 615, 255);
     place(cmdFreqFileSelect, 3360, 1920, 375, 255);
-    place(lblFreqFileNameLabel, 240, 1920, 800, 255);
+    place(lblFreqFileNameLabel, 120, 1920, 960, 255);
     place(lblFreqFileName, 1080, 1920, 2175, 255);
     place(cmdEditFSFile, 1080, 2400, 1575, 255);
     place(fraField, 240, 3480, 3975, 855);
-    place(lblField, 120, 360, 1500, 255);
+    place(lblField, 120, 360, 1560, 255);
     place(optFarField, 1680, 360, 1000, 255);
     place(optNearField, 2760, 360, 1100, 255);
     place(fraOutput, 4320, 480, 4815, 3855);
@@ -521,7 +525,9 @@ bool frmFM::eventFilter(QObject* watched, QEvent* event) {
     if (box && (event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonDblClick)) {
         QTimer::singleShot(0, box, [box] { box->selectAll(); });
     }
-    if (box == txtFStop && m_swrMode && event->type() == QEvent::KeyPress) {
+    // In SWR mode Tab after the last limit goes straight to Run; the step is the last limit, so
+    // Tab from the stop frequency still reaches it.
+    if (box == txtFStep && m_swrMode && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Tab) {
             SafeSetFocus(cmdOk);

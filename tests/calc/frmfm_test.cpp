@@ -7,6 +7,7 @@
 #include "model/description.h"
 #include "state/calcstate.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -68,6 +69,43 @@ TEST_F(FrmFMTest, SwrModeShowsOnlyTheFrequencies) {
     EXPECT_FALSE(form.cancelled());
     EXPECT_EQ(calcState().SweepStepCount, 3);
     EXPECT_EQ(calcState().SweepOptions, 0);  // the SWR set-up stores no option of the sweep
+}
+
+// Tab walks the limits in their order in both modes; only in SWR mode Tab after the step is Run.
+TEST_F(FrmFMTest, TabWalksStartStopStepThenRunInSwrMode) {
+    for (const bool swr : {true, false}) {
+        calcState().SweepOptions = swr ? 0 : sweepbit::On;
+        frmFM form(swr, false);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        auto* start = child<QLineEdit>(form, "txtFStart");
+        start->setFocus();
+        const char* order[] = {"txtFStop", "txtFStep"};
+        for (const char* next : order) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            ASSERT_NE(QApplication::focusWidget(), nullptr);
+            EXPECT_EQ(QApplication::focusWidget()->objectName(), QLatin1String(next))
+                << (swr ? "SWR" : "sweep");
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget() == child<QPushButton>(form, "cmdOk"), swr);
+        child<QPushButton>(form, "cmdCancel")->click();
+    }
+}
+
+// Every caption of the dialog is shown whole; the file choice buttons carry a caption.
+TEST_F(FrmFMTest, CaptionsFitTheirControls) {
+    frmFM form(false, false);
+    form.show();
+    for (const QLabel* l : form.findChildren<QLabel*>()) {
+        if (!l->text().isEmpty() && l->objectName().isEmpty()) {
+            EXPECT_GE(l->width(), l->fontMetrics().horizontalAdvance(l->text()))
+                << l->text().toStdString();
+        }
+    }
+    for (const char* name : {"cmdFreqFileSelect", "cmdPlotFileSelect", "cmdDataFileSelect"}) {
+        EXPECT_FALSE(child<QPushButton>(form, name)->text().isEmpty()) << name;
+    }
 }
 
 TEST_F(FrmFMTest, SweepModeStoresAndEscapeNeedsAnUnchangedDialog) {

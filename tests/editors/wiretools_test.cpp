@@ -1,6 +1,8 @@
 #include "editorfixture.h"
 
+#include "app/ccmenus.h"
 #include "app/dispatcher.h"
+#include "app/dispatchservices.h"
 #include "app/ui/programports.h"
 #include "common/filehelpers.h"
 #include "common/numformat.h"
@@ -12,11 +14,13 @@
 #include "files/undo.h"
 #include "geometry/loops.h"
 #include "model/itemtexts.h"
+#include "state/editorport.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -418,6 +422,44 @@ TEST_F(WireTools, BadEntriesLeaveTheWiresAlone) {
         EXPECT_EQ(steps(), 0);
         EXPECT_EQ(curDesc().DescRecord.NWires, 3);
     }
+}
+
+// The Control Center's import and the other windows' wire commands take the same paths, each
+// with the snapshot its undo step goes back to.
+TEST_F(WireTools, OtherWindowsReachTheWireTools) {
+    const Description& d = curDesc();
+    // With the Wires window open a creation command runs through it.
+    QTimer::singleShot(0, [] {
+        QWidget* form = QApplication::activeModalWidget();
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->objectName(), QStringLiteral("frmCreateMeander"));
+        click(*form, "cmdCancel");
+    });
+    dispatchServices().RunWireOp(39);
+    EXPECT_TRUE(dialogs->messages().isEmpty());
+    EXPECT_EQ(steps(), 0);
+
+    // Stack wire 3 (a step of its own), then, with the window closed, the import adds the file's
+    // wires, and undo goes back to the four wires.
+    for (const char* answer : {"3", "3", "4", "5"}) {
+        dialogs->answerInput(QLatin1String(answer));
+    }
+    run("mnuItemStack");
+    ASSERT_EQ(d.DescRecord.NWires, 4);
+    editors().unload(QStringLiteral("G"));
+    const QString path = dir.filePath(QStringLiteral("wires.txt"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("0,0,10, 0,0,20, 0.1, 7\r\n");
+    f.close();
+    dialogs->answerFile({path});
+    ccMenuPort().RunWireOp(30, false);
+    ASSERT_EQ(d.DescRecord.NWires, 5);
+    ASSERT_EQ(steps(), 2);
+    EXPECT_EQ(lastCaption(), QStringLiteral("import wires"));
+    UndoRedo(QStringLiteral("U"), QStringLiteral("test"));
+    ASSERT_EQ(curDesc().DescRecord.NWires, 4);
+    EXPECT_EQ(curDesc().WireEnds(3, 1, 4), 6.0f);
 }
 
 TEST_F(WireTools, CopyAndMoveWiresXYZ) {

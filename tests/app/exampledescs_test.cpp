@@ -95,8 +95,8 @@ TEST_F(ExampleDescs, AMissingArchiveIsOnlyLogged) {
     EXPECT_TRUE(QDir(descFolder).entryList(QDir::Files).isEmpty());
 }
 
-// Every example opens; those run by the program's own engine give the impedance that nec2c
-// gives for the deck the program exports from the same description.
+// Every example opens and, run by the program's own engine, gives the impedance that nec2c gives
+// for the deck the program exports from the same description.
 TEST_F(ExampleDescs, EachOpensAndRunsAsNec2cDoes) {
     ASSERT_EQ(UnzipExampleDescs(), 0);
     // The program's own ports, with its message boxes answered here; undone in reverse order.
@@ -135,8 +135,7 @@ TEST_F(ExampleDescs, EachOpensAndRunsAsNec2cDoes) {
         EXPECT_GT(curDesc().DescRecord.NWires, 0);
         EXPECT_EQ(curDesc().DescRecord.NSources, 1);
         EXPECT_FALSE(curDesc().DescRecord.Title.text().trimmed().isEmpty());
-        if (!canRun ||
-            !(name == QLatin1String("Dipole.QX") || name == QLatin1String("Vertical.QX"))) {
+        if (!canRun) {
             continue;
         }
         int32_t written = -1;

@@ -7,6 +7,7 @@
 #include "common/programend.h"
 #include "common/sessionlog.h"
 #include "common/shellport.h"
+#include "editors/necradials.h"
 #include "editors/ui/editorwindows.h"
 #include "editors/ui/frmmenus.h"
 #include "files/crashinfo.h"
@@ -27,21 +28,17 @@ constexpr int32_t kGroundRow = 13;
 
 void ProgramUndoPort::EditNECRadials(bool replay) {
     if (!replay) {
-        NotAvailable(QStringLiteral("The NEC Radials dialog"), QStringLiteral("EditNECRadials"));
+        frmMenus* media = editorWindows() ? editorWindows()->window(QStringLiteral("M")) : nullptr;
+        if (media) {
+            media->EditNECRadials();
+        } else {
+            NotAvailable(QStringLiteral("The NEC Radials dialog without the Media window"),
+                         QStringLiteral("EditNECRadials"));
+        }
         return;
     }
     // The restored record already holds the radials; what hangs on them goes.
-    ShellPort& s = shell();
-    s.ClearFFResults();
-    s.ClearNFResults();
-    s.UpdateCCRow(kGroundRow);
-    CloseStalePlots(viewaction::None, false, false);
-    for (const int32_t kind : {reportkind::FarFieldTable, reportkind::PatternAnalysis}) {
-        if (s.IsResultWinOpen(kind)) {
-            s.unloadResultWin(kind);
-        }
-    }
-    UpdateResultWindow(reportkind::DescListing);
+    NECRadialsChanged();
 }
 
 void ProgramUndoPort::ChangeBoundaryType(const QString& letter, bool replay) {

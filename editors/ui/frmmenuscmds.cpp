@@ -1,13 +1,16 @@
 // The item list window's Group Modify, cell dialogs and units commands.
 #include "app/commanddispatch.h"
+#include "app/inputdialog.h"
 #include "common/dialogport.h"
 #include "common/messages.h"
 #include "common/numformat.h"
+#include "common/qualdata.h"
 #include "common/sessionlog.h"
 #include "common/settingsstore.h"
 #include "common/shellport.h"
 #include "editors/celltexts.h"
 #include "editors/editorstate.h"
+#include "editors/necradials.h"
 #include "editors/rowcommands.h"
 #include "editors/ui/frmmedsigeps.h"
 #include "editors/ui/frmmenus.h"
@@ -24,11 +27,14 @@
 #include "model/loadvalueforms.h"
 #include "model/upkeep.h"
 #include "model/wireconn.h"
+#include "model/wiregauge.h"
 #include "results/reportwriter.h"
+#include "state/startoptions.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
@@ -247,12 +253,16 @@ void frmMenus::rightClicked(const QModelIndex& at) {
         const std::vector<int> rows = selectedRows();
         bool rebinding = false;
         bool cancel = true;
+        // The change may reopen the item windows, this one among them.
+        const QPointer<frmMenus> self(this);
         if (insul) {
             GetInsul(m_editor.groupModify(), rows, rebinding, cancel);
         } else {
             GetWireLoss(!rows.empty(), rows, rebinding, cancel);
         }
-        m_model->refreshAll();
+        if (self) {
+            m_model->refreshAll();
+        }
     }
 }
 
@@ -525,6 +535,18 @@ void frmMenus::buildItemOtherMenu() {
         menuName = "mnuSourcesOther";
         name = "mnuSourcesOtherSourceType";
         caption = QStringLiteral("Change Source &Type");
+    } else if (m == QLatin1String("M") && startOptions().NECRadials &&
+               !m_env.NoSecondMediumAllowed()) {
+        QMenu* other = m_menuBar->addMenu(QStringLiteral("&Other"));
+        other->setObjectName(QStringLiteral("mnuMediaOther"));
+        QAction* radials = other->addAction(QStringLiteral("NEC &Radials. . ."));
+        radials->setObjectName(QStringLiteral("mnuMediaOtherRadials"));
+        connect(other, &QMenu::aboutToShow, this, [this, radials] {
+            UpdateEditedData();
+            radials->setEnabled(NECRadialGndInUse());
+        });
+        connect(radials, &QAction::triggered, this, [this] { EditNECRadials(); });
+        return;
     } else {
         return;
     }
@@ -637,4 +659,36 @@ void frmMenus::SetPlaneWaveMode(int mode) {
     GainUnitTextRef(rec.RefLevel, d.SourceKind, rec.FieldsToPlot);
     ChangeCompleteSub(QStringLiteral("S"), QStringLiteral("change source type"), -1, {}, 0, 0, true,
                       true, true, false, true, 0, false);
+}
+
+void frmMenus::EditNECRadials() {
+    if (menuType() != QLatin1String("M") || !UpdateEditedData()) {
+        return;
+    }
+    m_env.WriteUndoTmp({1, 'M', 0, 44, 0, 0});
+    Description& d = curDesc();
+    const DescRec& rec = d.DescRecord;
+    InputsSpec spec;
+    spec.title = QStringLiteral("NEC Radials");
+    spec.prompt = QStringLiteral("Select number and diameter for NEC radial model.");
+    spec.helpId = 156;
+    InputItem count;
+    count.label = QStringLiteral("Number");
+    count.value = VVariant(rec.NRadials);
+    count.dataType = QualDataType::Int32;
+    count.rule = QualBoundCode::NonNegative;
+    InputItem dia;
+    dia.label = QStringLiteral("Dia (") + d.DiaUnitText + QLatin1Char(')');
+    dia.value = VVariant(FormatWireDia(rec.RadialDia, rec.RadialGauge, false));
+    dia.dataType = 8;  // a wire diameter or "#" and a gauge
+    spec.items = {count, dia};
+    bool changed = false;
+    if (!GetInputs(spec, changed) || !changed) {
+        return;
+    }
+    StoreNECRadials(d, static_cast<int32_t>(spec.items[0].value.toDouble()),
+                    spec.items[1].value.isNumeric() ? spec.items[1].value.toDouble() : 0.0);
+    NECRadialsChanged();
+    ::AddUndo(QStringLiteral("change NEC radials"), true, undokind::NECRadials, 0,
+              QStringLiteral("GetRadials"));
 }

@@ -1,6 +1,7 @@
 #include "editors/tldialogs.h"
 #include "editors/ui/frmtldialogs.h"
 #include "itemwindowfixture.h"
+#include "state/startoptions.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -302,6 +303,40 @@ TEST_F(ItemWindowTest, GroundConstantsFromTheMediaWindow) {
     EXPECT_FALSE(win->fblnDataChanged());
     ASSERT_EQ(steps(), 1);
     EXPECT_TRUE(lastCaption().startsWith(QStringLiteral("edit ")));
+}
+
+// The Media window's NEC radials: a count and a gauge as one step, undone again.
+TEST_F(ItemWindowTest, NECRadialsFromTheMediaWindow) {
+    makeWiresDesc(1);
+    Description& d = curDesc();
+    d.DescRecord.GroundLetter = "R";
+    ResizeKindArrays(d, QStringLiteral("M"), 2, true);
+    d.DescRecord.NMedia = 2;
+    d.MedCond(1) = 0.005f;
+    d.MedDielC(1) = 13.0f;
+    startOptions().NECRadials = true;
+    open(QStringLiteral("M"));
+    startOptions().NECRadials = false;
+    QAction* radials = action("mnuMediaOtherRadials");
+    ASSERT_NE(radials, nullptr);
+    dialogs.answerInputs({QStringLiteral("16"), QStringLiteral("#12")});
+    radials->trigger();
+    EXPECT_EQ(d.DescRecord.NRadials, 16);
+    EXPECT_EQ(d.DescRecord.RadialGauge, 12);
+    EXPECT_NEAR(d.DescRecord.RadialDia, 0.00205f, 1e-5f);
+    ASSERT_EQ(steps(), 1);
+    EXPECT_EQ(lastCaption(), QStringLiteral("change NEC radials"));
+    // A count of 0 clears the diameter; Cancel changes nothing.
+    dialogs.answerInputs({QStringLiteral("0"), QStringLiteral("2")});
+    radials->trigger();
+    EXPECT_EQ(curDesc().DescRecord.NRadials, 0);
+    EXPECT_EQ(curDesc().DescRecord.RadialDia, 0.0f);
+    EXPECT_EQ(curDesc().DescRecord.RadialGauge, -1);
+    dialogs.cancelInput();
+    radials->trigger();
+    EXPECT_EQ(steps(), 2);
+    UndoRedo(QStringLiteral("U"), QStringLiteral("test"));
+    EXPECT_EQ(curDesc().DescRecord.NRadials, 16);
 }
 
 }  // namespace

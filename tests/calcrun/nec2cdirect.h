@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QString>
 
+#include <algorithm>
 #include <complex>
 
 inline QString nec2cProgram() {
@@ -91,4 +92,44 @@ inline bool readDirectImpedance(const QString& dir, std::complex<double>& z) {
         }
     }
     return false;
+}
+
+// The largest total gain under "RADIATION PATTERNS" in dir's "direct.out"; -999 when none.
+inline double readDirectMaxGain(const QString& dir) {
+    double best = -999;
+    QFile out(dir + QStringLiteral("/direct.out"));
+    if (!out.open(QIODevice::ReadOnly)) {
+        return best;
+    }
+    bool pattern = false;
+    for (const QByteArray& line : out.readAll().split('\n')) {
+        const QList<QByteArray> w = line.simplified().split(' ');
+        if (line.contains("RADIATION PATTERNS")) {
+            pattern = true;
+        } else if (pattern && w.size() >= 5) {
+            bool ok = false;
+            const double total = w[4].toDouble(&ok);
+            if (ok && w[0].toDouble(&ok) >= -360.0 && ok) {
+                best = std::max(best, total);
+            }
+        }
+    }
+    return best;
+}
+
+struct Nec2cResult {
+    std::complex<double> z;
+    double maxGain = -999;
+    bool ok = false;
+};
+
+// nec2c on a deck in dir: the impedance of the first input row and the largest total gain.
+inline Nec2cResult runNec2c(const QString& dir, const QByteArray& deck, int timeoutMs = 120000) {
+    Nec2cResult r;
+    if (!writeDirectDeck(dir, deck) || !runNec2cOnDirectDeck(dir, timeoutMs)) {
+        return r;
+    }
+    r.ok = readDirectImpedance(dir, r.z);
+    r.maxGain = readDirectMaxGain(dir);
+    return r;
 }

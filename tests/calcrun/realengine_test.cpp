@@ -46,53 +46,6 @@
 
 namespace {
 
-struct Nec2cResult {
-    std::complex<double> z;
-    double maxGain = -999;
-    bool ok = false;
-};
-
-// nec2c on a deck in dir: the impedance of the first input row and the largest total gain.
-Nec2cResult runNec2c(const QString& dir, const QByteArray& deck) {
-    Nec2cResult r;
-    if (!writeDirectDeck(dir, deck) || !runNec2cOnDirectDeck(dir, 120000)) {
-        return r;
-    }
-    QFile out(dir + QStringLiteral("/direct.out"));
-    if (!out.open(QIODevice::ReadOnly)) {
-        return r;
-    }
-    const QList<QByteArray> lines = out.readAll().split('\n');
-    bool inputs = false;
-    bool pattern = false;
-    bool haveZ = false;
-    for (const QByteArray& line : lines) {
-        const QList<QByteArray> w = line.simplified().split(' ');
-        if (line.contains("ANTENNA INPUT PARAMETERS")) {
-            inputs = true;
-        } else if (line.contains("RADIATION PATTERNS")) {
-            pattern = true;
-        } else if (inputs && !haveZ && w.size() >= 11) {
-            bool ok1 = false;
-            bool ok2 = false;
-            const double re = w[6].toDouble(&ok1);
-            const double im = w[7].toDouble(&ok2);
-            if (ok1 && ok2) {
-                r.z = {re, im};
-                haveZ = true;
-            }
-        } else if (pattern && w.size() >= 5) {
-            bool ok = false;
-            const double total = w[4].toDouble(&ok);
-            if (ok && w[0].toDouble(&ok) >= -360.0 && ok) {
-                r.maxGain = std::max(r.maxGain, total);
-            }
-        }
-    }
-    r.ok = haveZ;
-    return r;
-}
-
 QByteArray num(double v) {
     return QByteArray::number(v, 'g', 9);
 }

@@ -3,20 +3,20 @@
 #include "calc/enginechannels.h"
 #include "calc/outputreader.h"
 #include "calc/processrunner.h"
-#include "state/resultstate.h"
-#include "nec/resulttables.h"
+#include "calcrun/nec2cdirect.h"
 #include "common/binaryio.h"
 #include "common/enginecaps.h"
 #include "common/startvalues.h"
 #include "common/versions.h"
 #include "model/descarraytools.h"
 #include "model/description.h"
+#include "nec/resulttables.h"
+#include "state/resultstate.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -34,10 +34,6 @@ const QString kEngineDir = QStringLiteral(TARVO_ENGINE_DIR);
 QString enginePath(bool dbl) {
     return kEngineDir +
            (dbl ? QStringLiteral("/QXCalcD_70_x64") : QStringLiteral("/QXCalc_70_x64"));
-}
-
-bool haveNec2c() {
-    return QFileInfo(QStringLiteral("/usr/bin/nec2c")).isExecutable();
 }
 
 struct Dipole {
@@ -287,32 +283,9 @@ TEST_F(EngineRun, StopRequestEndsTheEngineAndNec2c) {
 
 // The feed impedance nec2c prints for a deck run directly in dir.
 std::complex<double> nec2cImpedance(const QString& dir, const QByteArray& deck) {
-    QFile f(dir + QStringLiteral("/direct.nec"));
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(deck);
-    f.close();
-    QProcess p;
-    p.setWorkingDirectory(dir);
-    p.start(QStringLiteral("/usr/bin/nec2c"),
-            {QStringLiteral("-idirect.nec"), QStringLiteral("-odirect.out")});
-    EXPECT_TRUE(p.waitForFinished(60000));
-    QFile out(dir + QStringLiteral("/direct.out"));
-    EXPECT_TRUE(out.open(QIODevice::ReadOnly));
-    bool inputs = false;
-    for (const QByteArray& line : out.readAll().split('\n')) {
-        const QList<QByteArray> w = line.simplified().split(' ');
-        if (line.contains("ANTENNA INPUT PARAMETERS")) {
-            inputs = true;
-        } else if (inputs && w.size() >= 11) {
-            bool re = false;
-            bool im = false;
-            const std::complex<double> z(w[6].toDouble(&re), w[7].toDouble(&im));
-            if (re && im) {
-                return z;
-            }
-        }
-    }
-    return {};
+    const Nec2cResult r = runNec2c(dir, deck, 60000);
+    EXPECT_TRUE(r.ok);
+    return r.z;
 }
 
 // The extended thin-wire kernel (chosen by the segment lengths or forced on) and one loss

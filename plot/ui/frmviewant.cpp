@@ -21,13 +21,13 @@
 #include "plot/ui/plotsurface.h"
 #include "plot/viewoverlay.h"
 #include "results/ui/frmshowlist.h"
+#include "state/editorport.h"
 #include "state/patternlayout.h"
 #include "state/resultstate.h"
 #include "state/startoptions.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QCursor>
 #include <QElapsedTimer>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -155,8 +155,10 @@ ViewAntPicture::ViewAntPicture(FrmViewAnt* owner) : QWidget(owner), m_owner(owne
     setFocusPolicy(Qt::StrongFocus);
     m_hoverTimer.setSingleShot(true);
     m_hoverTimer.setInterval(500);
+    // Every move restarts the timer and leaving the picture stops it: when it runs out, the
+    // pointer rests where it was last seen.
     connect(&m_hoverTimer, &QTimer::timeout, this, [this] {
-        if (!shownWireInfo() && mapFromGlobal(QCursor::pos()) == m_hoverPos) {
+        if (!shownWireInfo()) {
             hoverPick();
         }
     });
@@ -277,6 +279,10 @@ void ViewAntPicture::mouseReleaseEvent(QMouseEvent* e) {
         m_owner->selectWires(sel, false, sel.isEmpty() ? 0 : last);
     }
     m_button = Qt::NoButton;
+}
+
+void ViewAntPicture::leaveEvent(QEvent*) {
+    m_hoverTimer.stop();
 }
 
 void ViewAntPicture::mouseDoubleClickEvent(QMouseEvent* e) {
@@ -1093,8 +1099,14 @@ void FrmViewAnt::selectWires(const QSet<int32_t>& wires, bool fromGrid, int32_t 
                     const QModelIndex cur = m_grid->currentIndex();
                     const int row = (m_lastSelected - 1) * levels;
                     if (!cur.isValid() || model->itemRow(cur.row()) != m_lastSelected - 1) {
-                        sm->setCurrentIndex(model->index(row, std::max(cur.column(), 0)),
-                                            QItemSelectionModel::NoUpdate);
+                        // The row under edit is stored first; one that cannot be keeps the
+                        // cursor.
+                        bool ok = true;
+                        editors().CommitPendingEdit(QStringLiteral("G"), ok);
+                        if (ok) {
+                            sm->setCurrentIndex(model->index(row, std::max(cur.column(), 0)),
+                                                QItemSelectionModel::NoUpdate);
+                        }
                     }
                     m_grid->scrollTo(model->index(row, 0));
                 }

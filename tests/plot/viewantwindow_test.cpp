@@ -34,6 +34,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -465,6 +466,19 @@ TEST_F(ViewAntWindow, SelectionAndDataPanelThroughTheProgramsGeometryHost) {
     EXPECT_EQ(w->dataPanelText(1, 1), "1.41421 m");
 }
 
+TEST_F(ViewAntWindow, APickStoresTheWiresRowUnderEditBeforeMovingToItsWire) {
+    FrmViewAnt* w = open();
+    ASSERT_NE(w, nullptr);
+    editors().show(QStringLiteral("G"), WiresGridPos{});
+    frmMenus* wires = editorWindows()->window(QStringLiteral("G"));
+    ASSERT_NE(wires, nullptr);
+    wires->grid().setCurrentIndex(wires->model().index(0, 1));
+    ASSERT_TRUE(wires->model().setData(wires->model().index(0, 1), "0.5", Qt::EditRole));
+    QTest::mouseClick(&w->picture(), Qt::LeftButton, Qt::NoModifier, middleOf(5));
+    EXPECT_FLOAT_EQ(curDesc().WireEnds(1, 1, 1), 0.5f);
+    EXPECT_EQ(wires->model().itemRow(wires->grid().currentIndex().row()), 4);
+}
+
 TEST_F(ViewAntWindow, GroupModifyHoldsTheSelection) {
     FrmViewAnt* w = open();
     ASSERT_NE(w, nullptr);
@@ -493,7 +507,11 @@ TEST_F(ViewAntWindow, RestingPointerShowsTheWireAndThePopUpDeletesTheSelection) 
     FrmViewAnt* w = open();
     ASSERT_NE(w, nullptr);
     QTest::keyClick(w, Qt::Key_Z);
-    QTest::mouseMove(&w->picture(), middleOf(2));
+    // The move straight to the picture: the offscreen pointer may sit over another window.
+    const QPoint at = middleOf(2);
+    QMouseEvent move(QEvent::MouseMove, at, w->picture().mapToGlobal(at), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&w->picture(), &move);
     QTest::qWait(800);
     ASSERT_NE(shownWireInfo(), nullptr);
     EXPECT_TRUE(shownWireInfo()->lines().value(0).startsWith(" Wire 2 End "));

@@ -1,8 +1,8 @@
 #include "app/dispatchservices.h"
 #include "app/mmwork.h"
+#include "app/utilitycmds.h"
 #include "common/dialogport.h"
 #include "common/messages.h"
-#include "common/notavailable.h"
 #include "common/plotport.h"
 #include "common/programend.h"
 #include "common/sessionlog.h"
@@ -451,34 +451,6 @@ void ActionCommand(MMWork& w) {
 }
 
 void UtilityCommand(MMWork& w) {
-    const char* name = nullptr;
-    switch (w.code) {
-        case 202:
-            name = "Show Folders";
-            break;
-        case 205:
-            name = "Ground Info";
-            break;
-        case 207:
-            name = "Show Running Instances";
-            break;
-        case 208:
-            name = "Memory Info";
-            break;
-        case 212:
-            name = "Calculation Time";
-            break;
-        case 213:
-            name = "Component Version Numbers";
-            break;
-        case 214:
-            name = "This utility";
-            break;
-        case 215:
-            name = "Identify NEC-5 Version";
-            break;
-        default:
-            return;
-    }
-    NotAvailable(QString::fromLatin1(name), QStringLiteral("UtilityCommand %1").arg(w.code));
+    // 214 carries only its tag.
+    ShowUtilityInfo(w.code);
 }

@@ -13,6 +13,8 @@
 #include "app/ui/programenginechoice.h"
 #include "app/ui/programgeomhost.h"
 #include "app/ui/programundoport.h"
+#include "app/ui/programutilitylists.h"
+#include "app/utilitycmds.h"
 #include "calc/checksport.h"
 #include "calc/sweep.h"
 #include "common/dialogport.h"
@@ -25,7 +27,9 @@
 #include "common/ui/qtdialogport.h"
 #include "common/ui/qtscreenport.h"
 #include "editors/ui/editorwindows.h"
+#include "editors/ui/programwirecells.h"
 #include "editors/ui/programwiresquery.h"
+#include "editors/ui/programwireswindow.h"
 #include "files/blockfileport.h"
 #include "files/fileservices.h"
 #include "files/qxblockfile.h"
@@ -71,6 +75,8 @@ struct ProgramPorts {
     ProgramSweepErrorList sweepErrors;
     // The undo snapshots keep where the Wires window stands.
     ProgramWiresWindowQuery wiresQuery;
+    // The geometry tools read the Wires window's cursor and selection and refresh it.
+    ProgramWiresWindow wiresWindow;
     // The trace files read the pattern results and complete recalled patterns.
     ProgramTracePattern tracePattern;
     ProgramRecalledPatternMath patternMath;
@@ -94,6 +100,10 @@ struct ProgramPorts {
     // The Control Center's Options, folder, editor and import menu items.
     ProgramCCMenuPort menus;
     ProgramEngineChoicePort engineChoice;
+    // The insulation and wire-loss cell commands write into the Wires window's current row.
+    ProgramWireCells wireCells;
+    // The Utilities menu's information lists.
+    ProgramUtilityLists utilityLists;
 };
 
 std::unique_ptr<ProgramPorts> g_ports;
@@ -115,6 +125,7 @@ AppShell& installProgramPorts() {
     setFileServicesPort(&p.fileServices);
     setSweepSetupPort(&p.sweepErrors);
     setWiresWindowQuery(&p.wiresQuery);
+    setWiresWindowPort(&p.wiresWindow);
     setTracePatternPort(&p.tracePattern);
     setRecalledPatternMath(&p.patternMath);
     setNecDeckPort(&p.necDeck);
@@ -127,6 +138,7 @@ AppShell& installProgramPorts() {
     installCreationTools();
     installGeometryDialogs();
     installCreationDialogs();
+    setWireCellPort(&p.wireCells);
     setStartupPort(&p.shell);
     setResultsPort(&p.reports);
     setReportWindowPort(&p.reportWindows);
@@ -136,6 +148,7 @@ AppShell& installProgramPorts() {
     setCCMenuPort(&p.menus);
     installEditorWindows();
     setEngineChoicePort(&p.engineChoice);
+    setUtilityListPort(&p.utilityLists);
     return p.shell;
 }
 
@@ -144,6 +157,7 @@ void removeProgramPorts() {
         return;
     }
     setEngineChoicePort(nullptr);
+    setWireCellPort(nullptr);
     removeEditorWindows();
     setCCMenuPort(nullptr);
     setSweepPort(nullptr);
@@ -159,6 +173,7 @@ void removeProgramPorts() {
     setNecDeckPort(nullptr);
     setRecalledPatternMath(nullptr);
     setTracePatternPort(nullptr);
+    setWiresWindowPort(nullptr);
     setWiresWindowQuery(nullptr);
     setSweepSetupPort(nullptr);
     setFileServicesPort(nullptr);
@@ -169,5 +184,6 @@ void removeProgramPorts() {
     setHelpViewer(nullptr);
     setScreenPort(nullptr);
     setDialogPort(nullptr);
+    setUtilityListPort(nullptr);
     g_ports.reset();
 }

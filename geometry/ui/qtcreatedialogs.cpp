@@ -7,6 +7,7 @@
 #include "geometry/ui/frmcreateloop.h"
 #include "geometry/ui/frmcreatemeander.h"
 #include "geometry/ui/frmcreatewiregrid.h"
+#include "geometry/ui/frminsul.h"
 #include "geometry/ui/frmmodifyloop.h"
 #include "geometry/ui/frmtapersegs.h"
 
@@ -51,10 +52,7 @@ void QtCreateDialogs::ShowTaperDialog(int32_t wire, TaperDialogValues& v, bool& 
 
 void QtCreateDialogs::ShowInsulDialog(std::array<float, 3>& values, bool& applyThickness,
                                       bool& cancelled) {
-    (void)values;
-    applyThickness = false;
-    notBuilt(QStringLiteral("The Wire Insulation dialog"), "ShowInsulDialog");
-    cancelled = true;
+    frmInsul::ShowInsulDialog(values, applyThickness, cancelled);
 }
 
 void QtCreateDialogs::ShowWireLossDialog(bool& ok, bool rowMode, int32_t wire,

@@ -2,8 +2,8 @@
 
 #include "geometry/createports.h"
 
-// The creation tools' dialogs as Qt windows. The insulation and per-wire loss dialogs are not
-// built yet: they say so and the command stops.
+// The creation tools' dialogs as Qt windows. A wire's own loss dialog is not built yet: it says
+// so and the command stops.
 class QtCreateDialogs : public CreateDialogPort {
 public:
     void ShowHelixDialog(HelixDialogValues& v, bool& cancelled) override;

@@ -4,8 +4,10 @@
 
 #include <QCheckBox>
 #include <QMenu>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -23,7 +25,7 @@ int steps() {
 // its undo, from the windows the Control Center opens.
 TEST(ItemOpsWiring, GroupModifyUnitsAndBoundaryThroughTheProgramsPorts) {
     setDecimalDelim(QLatin1Char('.'));
-    settingsGlobals().Flags1 = 0;
+    settingsGlobals().Flags1 = 2 | 4;  // the insulation and loss columns shown
     editorState().PresConnWires = false;
     makeWiresDesc(3);
     QTemporaryDir dir;
@@ -34,7 +36,7 @@ TEST(ItemOpsWiring, GroupModifyUnitsAndBoundaryThroughTheProgramsPorts) {
     MM(5);
     frmMenus* win = editorWindows()->window(QStringLiteral("G"));
     ASSERT_NE(win, nullptr);
-    const GridLayout& l = win->editor().layout();
+    const GridLayout l = win->editor().layout();  // a copy: the window may be shown anew
     win->SelectRows({0, 2});
     actionOf(win, "mnuItemGroupModify")->trigger();
     ASSERT_TRUE(win->pblnGroupModify());
@@ -75,24 +77,46 @@ TEST(ItemOpsWiring, GroupModifyUnitsAndBoundaryThroughTheProgramsPorts) {
     actionOf(win, "mnuEditUndo")->trigger();
     EXPECT_FLOAT_EQ(curDesc().WireEnds(1, 2, 1), 3.0f);
 
-    // The right button on the insulation and loss columns asks for the wire's values; a
-    // dialog that is not there says so and nothing changes.
-    win->chkWireInsul()->setChecked(true);
-    win->chkWireLoss()->setChecked(true);
+    // The right button on the insulation and loss columns asks for the wire's values: the
+    // insulation dialog opens and is cancelled, the wire's own loss dialog is not there and says
+    // so; nothing changes. The undo above may have shown the window anew.
+    win = editorWindows()->window(QStringLiteral("G"));
+    ASSERT_NE(win, nullptr);
     const int before = steps();
-    const GridLayout& cols = win->editor().layout();
-    for (const int col : {cols.InsulCol, cols.LossCol}) {
+    for (const bool insul : {true, false}) {
+        // The column switches and the wire commands may show the window anew.
+        win = editorWindows()->window(QStringLiteral("G"));
+        ASSERT_NE(win, nullptr);
+        const int col = insul ? win->editor().layout().InsulCol : win->editor().layout().LossCol;
         ASSERT_GE(col, 0);
         dialogs.clear();
+        QString opened;
+        if (insul) {
+            QTimer::singleShot(0, [&opened] {
+                if (QWidget* form = QApplication::activeModalWidget()) {
+                    opened = form->objectName();
+                    QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("cmdCancel")),
+                                      Qt::LeftButton);
+                }
+            });
+        }
         const QModelIndex i = win->model().indexOf(0, col);
         win->grid().scrollTo(i);
         QTest::mouseClick(win->grid().viewport(), Qt::RightButton, {},
                           win->grid().visualRect(i).center());
         QApplication::processEvents();
+        if (insul) {
+            EXPECT_EQ(opened, QStringLiteral("frmInsul"));
+            EXPECT_TRUE(dialogs.messages().isEmpty());
+            continue;
+        }
         ASSERT_EQ(dialogs.messages().size(), 1) << col;
         EXPECT_TRUE(dialogs.messages()[0].contains(QStringLiteral("not available"))) << col;
     }
     EXPECT_EQ(steps(), before);
+    QApplication::processEvents();
+    win = editorWindows()->window(QStringLiteral("G"));
+    ASSERT_NE(win, nullptr);
 
     // Feet keeping the numbers: the wire that started at x = 2 m starts at 2 ft.
     dialogs.answerMsgBox(mb::Yes);

@@ -462,6 +462,37 @@ TEST_F(WireTools, OtherWindowsReachTheWireTools) {
     EXPECT_EQ(curDesc().WireEnds(3, 1, 4), 6.0f);
 }
 
+// The right button on the insulation columns opens the insulation dialog; a preset keeps the
+// wire's thickness.
+TEST_F(WireTools, InsulationFromTheWiresGrid) {
+    win->chkWireInsul()->setChecked(true);
+    curDesc().WireInsul(2, 1) = 0.0005f;
+    const int col = win->editor().layout().InsulCol;
+    ASSERT_GE(col, 0);
+    QString opened;
+    QTimer::singleShot(0, [&opened] {
+        QWidget* form = QApplication::activeModalWidget();
+        ASSERT_NE(form, nullptr);
+        opened = form->windowTitle();
+        check(*form, "optChoice1", true);
+        click(*form, "cmdOk");
+    });
+    const QModelIndex cell = win->model().indexOf(0, col);
+    win->grid().setCurrentIndex(cell);
+    win->grid().scrollTo(cell);
+    QTest::mouseClick(win->grid().viewport(), Qt::RightButton, {},
+                      win->grid().visualRect(cell).center());
+    QApplication::processEvents();
+    EXPECT_EQ(opened, QStringLiteral("Wire Insulation Characteristics"));
+    const Description& d = curDesc();
+    EXPECT_FLOAT_EQ(d.WireInsul(1, 1), 2.1f);
+    EXPECT_FLOAT_EQ(d.WireInsul(2, 1), 0.0005f);
+    EXPECT_FLOAT_EQ(d.WireInsul(3, 1), 0.0002f);
+    EXPECT_EQ(d.WireInsul(1, 2), 1.0f);
+    ASSERT_EQ(steps(), 1);
+    EXPECT_EQ(lastCaption(), QStringLiteral("change wire insulation"));
+}
+
 TEST_F(WireTools, CopyAndMoveWiresXYZ) {
     const Description& d = curDesc();
     // Copies of wires 1..2 go in at the top, 2 m higher; the originals become wires 3..4.

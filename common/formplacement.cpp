@@ -1,5 +1,6 @@
 #include "common/formplacement.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -149,4 +150,34 @@ QString PackFormPlacement(const FormPlacement& p, const ScreenTwips& s, int32_t 
         values.append(*p.extra);
     }
     return PackLongs(values);
+}
+
+QRect FitFrameOnScreen(const QRect& inner, const QMargins& frame, const QRect& available,
+                       const QSize& minimum, const QRect& keepClear) {
+    if (!inner.isValid() || !available.isValid()) {
+        return inner;
+    }
+    const int extraW = frame.left() + frame.right();
+    const int extraH = frame.top() + frame.bottom();
+    const int width =
+        std::max({1, minimum.width(), std::min(inner.width(), available.width() - extraW)});
+    int height =
+        std::max({1, minimum.height(), std::min(inner.height(), available.height() - extraH)});
+    // Frame position; a frame larger than the screen keeps its top-left corner on it.
+    const auto clampTo = [](int v, int low, int high) { return std::max(low, std::min(v, high)); };
+    const int left = clampTo(inner.left() - frame.left(), available.left(),
+                             available.left() + available.width() - (width + extraW));
+    int top = clampTo(inner.top() - frame.top(), available.top(),
+                      available.top() + available.height() - (height + extraH));
+    if (keepClear.isValid() &&
+        QRect(left, top, width + extraW, height + extraH).intersects(keepClear)) {
+        const int below = keepClear.top() + keepClear.height();
+        const int room = available.top() + available.height() - below - extraH;
+        if (room >= std::max(1, minimum.height())) {
+            top = std::max(top, below);
+            height = std::min(height, room - (top - below));
+            height = std::max({1, minimum.height(), height});
+        }
+    }
+    return QRect(left + frame.left(), top + frame.top(), width, height);
 }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QList>
+#include <QMargins>
+#include <QRect>
+#include <QSize>
 #include <QString>
 
 #include <cstdint>
@@ -44,3 +47,10 @@ FormPlacement ComputeRestorePlacement(const QString& stored, const ScreenTwips& 
                                       double r2);
 // The values to store for a window at this placement (the instance shift taken off).
 QString PackFormPlacement(const FormPlacement& p, const ScreenTwips& screen, int32_t instance);
+
+// Where a window (inside rectangle `inner`, window-system frame `frame` around it) must go so that
+// the whole frame lies in `available`: shrunk no further than `minimum`, then moved in. When the
+// frame covers `keepClear` (the main window's title and menu bar), it goes below that strip as
+// far as the screen allows. Returns the new inside rectangle.
+QRect FitFrameOnScreen(const QRect& inner, const QMargins& frame, const QRect& available,
+                       const QSize& minimum, const QRect& keepClear = QRect());

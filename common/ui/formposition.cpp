@@ -7,8 +7,11 @@
 #include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QMenuBar>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 #include <cmath>
@@ -37,10 +40,84 @@ QString keyOf(const QWidget* form, const QString& name) {
 }
 
 // Program windows carry a "frm" name; message boxes, file dialogs and menus do not.
-bool keepsPlacement(const QWidget* w) {
+bool isProgramWindow(const QWidget* w) {
     return w->isWindow() && w->objectName().startsWith(QLatin1String("frm")) &&
-           (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog) &&
-           !w->property(kOwnPlacementProp).toBool();
+           (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog);
+}
+
+bool keepsPlacement(const QWidget* w) {
+    return isProgramWindow(w) && !w->property(kOwnPlacementProp).toBool();
+}
+
+const char* const kPlacedByUsProp = "tarvoPlacedByProgram";
+const QLatin1String kMainWindowName("frmMainMenu");
+
+QWidget* mainWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == kMainWindowName && w->isVisible()) {
+            return w;
+        }
+    }
+    return nullptr;
+}
+
+QMargins frameOf(const QWidget* w) {
+    const QRect f = w->frameGeometry();
+    const QRect g = w->geometry();
+    return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(),
+                    f.bottom() - g.bottom());
+}
+
+// Before the window system has framed a window, the main window's frame is the best guess.
+QMargins expectedFrameOf(const QWidget* w) {
+    const QMargins own = frameOf(w);
+    if (!own.isNull()) {
+        return own;
+    }
+    const QWidget* main = mainWindow();
+    return main ? frameOf(main) : QMargins();
+}
+
+// The main window's title and menu bar, in screen pixels with its frame.
+QRect mainMenuStrip(const QWidget* except) {
+    QWidget* main = mainWindow();
+    if (main == nullptr || main == except) {
+        return QRect();
+    }
+    const QRect frame = main->frameGeometry();
+    int bottom = main->geometry().top();
+    if (const auto* bar = main->findChild<QMenuBar*>(); bar && bar->isVisible()) {
+        bottom = bar->mapToGlobal(QPoint(0, bar->height())).y();
+    }
+    return QRect(frame.left(), frame.top(), frame.width(), std::max(0, bottom - frame.top()));
+}
+
+// Moves and shrinks the window so that it lies wholly on its screen, frame included; a window
+// the window system placed on its own also leaves the main window's menus free.
+void fitOnScreen(QWidget* w, bool before) {
+    if (w == nullptr || (!before && !w->isVisible()) ||
+        (w->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))) {
+        return;
+    }
+    const QScreen* s = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    if (s == nullptr) {
+        return;
+    }
+    const QRect inner = w->geometry();
+    const QRect keepClear = w->property(kPlacedByUsProp).toBool() ? QRect() : mainMenuStrip(w);
+    const QRect fitted =
+        FitFrameOnScreen(inner, before ? expectedFrameOf(w) : frameOf(w), s->availableGeometry(),
+                         w->minimumSize(), before ? QRect() : keepClear);
+    if (before) {
+        // The window system chooses the place of a window that has none yet; only its size counts.
+        if (fitted.size() != inner.size()) {
+            w->resize(fitted.size());
+        }
+        return;
+    }
+    if (fitted != inner) {
+        w->setGeometry(fitted);
+    }
 }
 
 }  // namespace
@@ -124,5 +201,21 @@ bool FormPlacementKeeper::eventFilter(QObject* watched, QEvent* event) {
     } else if (event->type() == QEvent::Close && keepsPlacement(w)) {
         SaveFormPos(w);
     }
+    if (event->type() == QEvent::Show && !event->spontaneous() && isProgramWindow(w)) {
+        fitPlacedWindow(w);
+    }
     return false;
+}
+
+void FormPlacementKeeper::fitPlacedWindow(QWidget* w) {
+    // A stored or explicit place is the program's; any other the window system chooses.
+    const bool placed = w->testAttribute(Qt::WA_Moved) ||
+                        UnpackLongs(GetSettingsValue(keyOf(w, QString()))).size() >= 5;
+    w->setProperty(kPlacedByUsProp, placed);
+    fitOnScreen(w, true);
+    // The frame is known only once the window system has shown the window.
+    QPointer<QWidget> guard(w);
+    for (const int ms : {50, 300, 1000}) {
+        QTimer::singleShot(ms, this, [guard] { fitOnScreen(guard, false); });
+    }
 }

@@ -29,4 +29,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void fitPlacedWindow(QWidget* w);
 };

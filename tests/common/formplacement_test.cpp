@@ -3,6 +3,8 @@
 #include "common/ui/formposition.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 #include <QWidget>
 
@@ -86,6 +88,84 @@ TEST(FormPlacement, RestoreKeepsWindowsOnTheMonitors) {
     shifted.width = 9000;
     shifted.extra = 7;
     EXPECT_EQ(PackFormPlacement(shifted, kScreen, 3), PackLongs({0, 6000, 3000, 2000, 9000, 7}));
+}
+
+// A 1600 x 1000 screen; frames 4 pixels wide with a 26-pixel title bar.
+TEST(FormPlacement, WindowsLieWhollyOnTheScreenFrameIncluded) {
+    const QRect screen(0, 0, 1600, 1000);
+    const QMargins frame(4, 26, 4, 4);
+    struct Case {
+        const char* name;
+        QRect inner;
+        QSize minimum;
+        QRect keepClear;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {"fits: left alone", {300, 200, 560, 700}, {}, {}, {300, 200, 560, 700}},
+        {"bottom below the screen: moved up by the frame too",
+         {2, 315, 560, 700},
+         {},
+         {},
+         {4, 296, 560, 700}},
+        {"right edge beyond the screen", {700, 315, 900, 600}, {}, {}, {696, 315, 900, 600}},
+        {"placed for a larger screen: shrunk and moved",
+         {1800, 900, 1800, 1100},
+         {},
+         {},
+         {4, 26, 1592, 970}},
+        {"above and left of the screen", {-50, -20, 400, 300}, {}, {}, {4, 26, 400, 300}},
+        {"no smaller than it may be", {0, 0, 400, 1200}, {400, 1100}, {}, {4, 26, 400, 1100}},
+        {"covering the main menus: below them",
+         {2, 40, 1200, 300},
+         {},
+         {530, 140, 540, 45},
+         {4, 211, 1200, 300}},
+        {"below the menus but too tall: shorter",
+         {2, 40, 1200, 900},
+         {},
+         {530, 140, 540, 45},
+         {4, 211, 1200, 785}},
+        {"beside the menus: left alone",
+         {10, 40, 500, 300},
+         {},
+         {530, 140, 540, 45},
+         {10, 40, 500, 300}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FitFrameOnScreen(c.inner, frame, screen, c.minimum, c.keepClear), c.expected)
+            << c.name;
+    }
+}
+
+// Shown partly off the screen, by its own code or from a place kept on a larger screen, a program
+// window is brought wholly onto the screen.
+TEST(FormPlacement, TheKeeperBringsShownWindowsOntoTheScreen) {
+    FormPlacementKeeper keeper;
+    qApp->installEventFilter(&keeper);
+    const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+    const double tpp = 1440.0 / QGuiApplication::primaryScreen()->logicalDotsPerInchX();
+    const auto twips = [tpp](int pixels) { return static_cast<int32_t>(pixels * tpp); };
+    SetSettingsValue(QStringLiteral("frmLargerScreenProbe_Pos"),
+                     VVariant(PackLongs({0, twips(avail.height() - 20), twips(avail.width() - 200),
+                                         twips(100), twips(600)})),
+                     settype::Text);
+    QWidget own;
+    own.setObjectName(QStringLiteral("frmOwnPlaceProbe"));
+    KeepOwnPlacement(&own);
+    own.setGeometry(avail.right() - 100, avail.bottom() - 100, 400, 300);
+    QWidget stored;
+    stored.setObjectName(QStringLiteral("frmLargerScreenProbe"));
+    for (QWidget* w : {&own, &stored}) {
+        w->show();
+        EXPECT_TRUE(
+            QTest::qWaitFor([w, avail] { return avail.contains(w->frameGeometry()); }, 3000))
+            << w->objectName().toStdString();
+    }
+    EXPECT_EQ(own.size(), QSize(400, 300)) << "a window that fits keeps its size";
+    own.close();
+    stored.close();
+    qApp->removeEventFilter(&keeper);
 }
 
 // A program window closed and shown again comes back where it was.

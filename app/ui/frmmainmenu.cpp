@@ -257,6 +257,25 @@ void frmMainMenu::setAvgGainTexts(const QString& avgGain, const QString& loss) {
 }
 
 void frmMainMenu::layoutWindow() {
+    // The button column keeps its groups (tops on a 240-twip pitch), but every button is as tall
+    // and wide as its caption needs in the buttons' current font.
+    int buttonHeight = px(255) + 2;
+    int buttonWidth = px(855);
+    for (int i = 1; i <= 11; ++i) {
+        const QPushButton* b = m_buttons[static_cast<size_t>(i)];
+        const QFontMetrics fm(b->font());
+        buttonHeight = std::max(buttonHeight, fm.height() + 8);
+        buttonWidth = std::max(buttonWidth, fm.horizontalAdvance(b->text()) + 16);
+    }
+    const int pitch = buttonHeight + 2;
+    const auto rowTop = [pitch](int twips) { return twips * pitch / 240; };
+    for (int i = 1; i <= 11; ++i) {
+        m_buttons[static_cast<size_t>(i)]->setGeometry(px(120), rowTop(kButtons[i - 1].top),
+                                                       buttonWidth, buttonHeight);
+    }
+    m_lblCalcEng->setGeometry(px(120), rowTop(3480), buttonWidth, buttonHeight);
+    m_lblCalcEng->setAlignment(Qt::AlignCenter);
+    m_fraActions->setGeometry(0, 0, buttonWidth + 2 * px(120), rowTop(4095));
     const int gridLeft = m_fraActions->x() + m_fraActions->width() + px(200);
     const int rowHeight = m_grid->verticalHeader()->defaultSectionSize();
     for (int r = 0; r < kGridRows; ++r) {

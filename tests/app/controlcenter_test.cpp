@@ -4,12 +4,16 @@
 #include "app/dispatcher.h"
 #include "app/shellglobals.h"
 #include "app/startdesc.h"
+#include "app/ui/appshell.h"
 #include "app/ui/frmmainmenu.h"
+#include "app/ui/programports.h"
 #include "common/scripteddialogport.h"
 #include "model/newdesc.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTest>
 
@@ -143,6 +147,34 @@ TEST_F(ControlCenter, ChoosingARowOrAButtonSendsItsCommand) {
     EXPECT_FALSE(w.cmdMMAction(9)->isEnabled());
     w.EnableSourceActions(0);
     EXPECT_TRUE(w.cmdMMAction(5)->isEnabled());
+}
+
+// In the running program every action button shows its caption whole, the buttons do not overlap,
+// and a window shown partly off the screen is brought onto it.
+TEST_F(ControlCenter, ButtonsShowTheirCaptionsAndWindowsStayOnTheScreen) {
+    AppShell& shell = installProgramPorts();
+    shell.ShowControlCenter();
+    frmMainMenu* cc = shell.controlCenter();
+    ASSERT_NE(cc, nullptr);
+    int previousBottom = -1;
+    for (int i = 1; i <= 11; ++i) {
+        const QPushButton* b = cc->cmdMMAction(i);
+        const QFontMetrics fm(b->font());
+        EXPECT_GE(b->width(), fm.horizontalAdvance(b->text()) + 8) << b->text().toStdString();
+        EXPECT_GE(b->height(), fm.height() + 6) << b->text().toStdString();
+        EXPECT_GT(b->y(), previousBottom) << b->text().toStdString();
+        previousBottom = b->geometry().bottom();
+    }
+
+    const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget report;
+    report.setObjectName(QStringLiteral("frmReportProbe"));
+    report.setGeometry(avail.left() + 10, avail.bottom() - 50, 300, 200);
+    report.show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return avail.contains(report.frameGeometry()); }, 3000));
+    report.close();
+    cc->hide();
+    removeProgramPorts();
 }
 
 TEST_F(ControlCenter, ClosingRunsTheExitCommandAndStaysWhenRefused) {

@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -20,7 +21,11 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QTreeView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -149,6 +154,26 @@ bool QtDialogPort::fileDialog(const FileDialogRequest& request, FileDialogResult
     }
     if (!request.fileName.isEmpty()) {
         dlg.selectFile(request.fileName);
+    }
+    // Room for the name, size and date columns: two thirds of the screen, at most 960 x 600.
+    if (const QScreen* screen = dlg.screen()) {
+        const QRect avail = screen->availableGeometry();
+        dlg.resize(std::max(dlg.sizeHint().width(), std::min(960, avail.width() * 2 / 3)),
+                   std::max(dlg.sizeHint().height(), std::min(600, avail.height() * 2 / 3)));
+    }
+    // The detail columns wide enough for a size and a date with time; the name takes the rest.
+    if (auto* tree = dlg.findChild<QTreeView*>(); tree && tree->header()->count() >= 4) {
+        QHeaderView* header = tree->header();
+        const QFontMetrics fm(tree->font());
+        const int pad = fm.horizontalAdvance(QLatin1Char('M')) * 2;
+        const int sizeWidth = fm.horizontalAdvance(QStringLiteral("888.88 KiB")) + pad;
+        const int typeWidth = fm.horizontalAdvance(QStringLiteral("QX File")) + pad;
+        const int dateWidth = fm.horizontalAdvance(QStringLiteral("88/88/8888 88:88 PM")) + pad;
+        header->resizeSection(1, sizeWidth);
+        header->resizeSection(2, typeWidth);
+        header->resizeSection(3, dateWidth);
+        header->resizeSection(0, std::max(header->sectionSize(0),
+                                          dlg.width() * 3 / 4 - sizeWidth - typeWidth - dateWidth));
     }
     result = FileDialogResult{};
     result.filterIndex = request.filterIndex;

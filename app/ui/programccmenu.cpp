@@ -14,6 +14,7 @@
 #include "common/dialogport.h"
 #include "common/enginecaps.h"
 #include "common/filehelpers.h"
+#include "common/fonttext.h"
 #include "common/notavailable.h"
 #include "common/numformat.h"
 #include "common/programend.h"
@@ -375,39 +376,6 @@ void ChooseExternalEngineFile(int32_t engine, bool onlyIfMissing, bool& cancelle
                mb::YesNo) == mb::Yes) {
         SetCfgValue(key, VVariant(path), settype::Text);
     }
-}
-
-bool FontFromText(const QString& text, FontChoice& font) {
-    if (!text.startsWith(QLatin1String("#1")) || text.size() < 4) {
-        return false;
-    }
-    bool ok = false;
-    const int n = text.mid(2, 2).toInt(&ok);
-    if (!ok || n < 1 || text.size() < 4 + n + 7) {
-        return false;
-    }
-    font.name = text.mid(4, n);
-    QString size = text.mid(4 + n, 7);
-    size[4] = QLatin1Char('.');
-    font.size = size.toDouble(&ok);
-    if (!ok) {
-        return false;
-    }
-    font.bold = text.mid(4 + n + 7, 1) == QLatin1String("1");
-    font.italic = text.mid(4 + n + 8, 1) == QLatin1String("1");
-    return true;
-}
-
-QString FontToText(const FontChoice& font) {
-    const QString name = font.name.left(99);
-    const double size = std::round(font.size * 100.0) / 100.0;
-    const int whole = static_cast<int>(size);
-    const int hundredths = static_cast<int>(std::lround((size - whole) * 100.0));
-    return QStringLiteral("#1") + QStringLiteral("%1").arg(name.size(), 2, 10, QLatin1Char('0')) +
-           name + QStringLiteral("%1").arg(whole, 4, 10, QLatin1Char('0')) + DecimalDelim() +
-           QStringLiteral("%1").arg(hundredths, 2, 10, QLatin1Char('0')) +
-           (font.bold ? QStringLiteral("1") : QStringLiteral("0")) +
-           (font.italic ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 bool ProgramCCMenuPort::ChooseFolder(const QString& promptWord, QString& folderSetting,

@@ -2,6 +2,7 @@
 
 #include "app/ccmenus.h"
 #include "common/dialogport.h"
+#include "common/fonttext.h"
 
 // The Control Center's menu services as the program has them: the options handler, the folder
 // chooser, the file editor, the wire import and the About box.
@@ -29,7 +30,3 @@ bool EditPowerLevel();
 // The external engine program file of engine 6 (NEC-4.2) or 8 (NEC-5).
 void ChooseExternalEngineFile(int32_t engine, bool onlyIfMissing, bool& cancelled, bool& changed,
                               QString& path);
-// The printed-data font text ("#1", name length in two digits, name, size as 0000.00, bold and
-// italic digits) and its font.
-bool FontFromText(const QString& text, FontChoice& font);
-QString FontToText(const FontChoice& font);

@@ -2,11 +2,11 @@
 
 #include "app/commanddispatch.h"
 #include "app/shellglobals.h"
-#include "app/ui/programccmenu.h"
 #include "calc/enginechoice.h"
 #include "common/cp1252.h"
 #include "common/dialogport.h"
 #include "common/filehelpers.h"
+#include "common/fonttext.h"
 #include "common/helpcaller.h"
 #include "common/messages.h"
 #include "common/sessionlog.h"
@@ -95,29 +95,6 @@ FontChoice fontChoiceOf(const QFont& f) {
     c.bold = f.bold();
     c.italic = f.italic();
     return c;
-}
-
-// The editing component's font of a window, kept as a font text under "<name>.Scintilla_Font".
-void SaveEditorFont(const QString& windowName, const QFont& font) {
-    SetSettingsValue(windowName + QStringLiteral(".Scintilla_Font"),
-                     VVariant(FontToText(fontChoiceOf(font))), settype::Text);
-}
-
-// False when nothing usable is stored; font is then unchanged. An empty name or a size of 0 keeps
-// the current face or size.
-bool RestoreEditorFont(const QString& windowName, FontChoice& font) {
-    FontChoice read = font;
-    if (!FontFromText(GetSettingsValue(windowName + QStringLiteral(".Scintilla_Font")), read)) {
-        return false;
-    }
-    if (read.name.isEmpty()) {
-        read.name = font.name;
-    }
-    if (read.size <= 0) {
-        read.size = font.size;
-    }
-    font = read;
-    return true;
 }
 
 QFont fontOf(const FontChoice& c) {
@@ -657,7 +634,7 @@ void frmEditor::closeEvent(QCloseEvent* event) {
     }
     DBuVmChosen() = false;
     SaveFormPos(this, std::nullopt, windowName());
-    SaveEditorFont(fontKey(), m_wrap.Font);
+    SaveEditorFont(fontKey(), fontChoiceOf(m_wrap.Font));
     if (IsReportWindow(m_lngTag)) {
         SetResultWinOpen(QString::number(std::abs(m_lngTag)), false);
     }

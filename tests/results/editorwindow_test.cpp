@@ -1,6 +1,6 @@
 #include "app/commanddispatch.h"
-#include "app/ui/programccmenu.h"
 #include "calc/enginechoice.h"
+#include "common/fonttext.h"
 #include "common/scripteddialogport.h"
 #include "common/settingsstore.h"
 #include "common/ui/formposition.h"

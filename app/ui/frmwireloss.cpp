@@ -86,8 +86,8 @@ void frmWireLoss::showMaterial(int row) {
     const DescRec& rec = curDesc().DescRecord;
     if (row == kUserRow) {
         if (m_rho->text().isEmpty() || m_mu->text().isEmpty()) {
-            m_rho->setText(GeneralFormSng(rec.LossRho));
-            m_mu->setText(GeneralFormSng(rec.LossPerm));
+            m_rho->setText(GeneralFormSng(m_rowMode ? m_rowValues[0] : rec.LossRho));
+            m_mu->setText(GeneralFormSng(m_rowMode ? m_rowValues[1] : rec.LossPerm));
         }
     } else if (row == 0) {
         m_rho->clear();
@@ -99,9 +99,16 @@ void frmWireLoss::showMaterial(int row) {
     }
 }
 
+void frmWireLoss::setRowMode(int wire, const std::array<float, 2>& values) {
+    m_rowMode = true;
+    m_rowValues = values;
+    m_opt[0]->setVisible(false);
+    showMaterial(GetWireMaterialRow(curDesc(), wire, 1E-4, 1E-20));
+}
+
 bool frmWireLoss::apply() {
     m_changed = false;
-    if (m_row == 0) {
+    if (m_row == 0 && !m_rowMode) {
         MsgBox(QStringLiteral("Mixed cannot be chosen for universal wire loss entry."),
                mb::OKOnly | mb::Exclamation, startValues().PgmName);
         return false;
@@ -126,8 +133,16 @@ bool frmWireLoss::apply() {
         }
         r = static_cast<float>(rho.result.toDouble());
         mu = static_cast<float>(perm.result.toDouble());
+        if (m_rowMode) {
+            m_rowValues = {r, mu};
+            return true;
+        }
         material.resistivity = r;
         material.permeability = mu;
+    }
+    if (m_rowMode) {
+        m_rowValues = {r, mu};
+        return true;
     }
     Description& d = curDesc();
     DescRec& rec = d.DescRecord;
@@ -178,4 +193,14 @@ void ShowWireLossDialog(bool& ok) {
         return;
     }
     ok = dialog.changed();
+}
+
+void ShowWireLossRowDialog(bool& ok, int wire, std::array<float, 2>& values) {
+    frmWireLoss dialog;
+    dialog.setRowMode(wire, values);
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    ok = true;
+    values = dialog.rowValues();
 }

@@ -20,6 +20,10 @@ public:
     bool apply();
     // Whether the wires' material changed by the last apply.
     bool changed() const { return m_changed; }
+    // One wire's material: the wire's values (resistivity, permeability) are shown, Mixed is
+    // not offered, and Ok only hands the chosen values back.
+    void setRowMode(int wire, const std::array<float, 2>& values);
+    const std::array<float, 2>& rowValues() const { return m_rowValues; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -33,7 +37,12 @@ private:
     int m_row = 1;
     bool m_suppress = false;
     bool m_changed = false;
+    bool m_rowMode = false;
+    std::array<float, 2> m_rowValues{0, 1};
 };
 
 // The Control Center's wire-loss row: ok when the material changed.
 void ShowWireLossDialog(bool& ok);
+// One wire's material from the Wires window: ok and values (resistivity, permeability) are set
+// when accepted and left alone when cancelled.
+void ShowWireLossRowDialog(bool& ok, int wire, std::array<float, 2>& values);

@@ -1,7 +1,6 @@
 #include "geometry/ui/qtcreatedialogs.h"
 
-#include "common/dialogport.h"
-#include "common/sessionlog.h"
+#include "app/ui/frmwireloss.h"
 #include "geometry/ui/frmcreatecatenary.h"
 #include "geometry/ui/frmcreatehelix.h"
 #include "geometry/ui/frmcreateloop.h"
@@ -10,16 +9,6 @@
 #include "geometry/ui/frminsul.h"
 #include "geometry/ui/frmmodifyloop.h"
 #include "geometry/ui/frmtapersegs.h"
-
-namespace {
-
-void notBuilt(const QString& what, const char* entry) {
-    LogLine(QStringLiteral("QtCreateDialogs.") + QLatin1String(entry) + QStringLiteral(": ") +
-            what + QStringLiteral(" is not available in this version"));
-    MsgBox(what + QStringLiteral(" is not available in this version."), mb::Information);
-}
-
-}  // namespace
 
 void QtCreateDialogs::ShowHelixDialog(HelixDialogValues& v, bool& cancelled) {
     frmCreateHelix::ShowHelixDialog(v, cancelled);
@@ -57,11 +46,11 @@ void QtCreateDialogs::ShowInsulDialog(std::array<float, 3>& values, bool& applyT
 
 void QtCreateDialogs::ShowWireLossDialog(bool& ok, bool rowMode, int32_t wire,
                                          std::array<float, 2>& values) {
-    (void)ok;
-    (void)rowMode;
-    (void)wire;
-    (void)values;
-    notBuilt(QStringLiteral("The wire's own Wire Loss dialog"), "ShowWireLossDialog");
+    if (rowMode) {
+        ShowWireLossRowDialog(ok, wire, values);
+    } else {
+        ::ShowWireLossDialog(ok);
+    }
 }
 
 void installCreationDialogs() {

@@ -2,8 +2,7 @@
 
 #include "geometry/createports.h"
 
-// The creation tools' dialogs as Qt windows. A wire's own loss dialog is not built yet: it says
-// so and the command stops.
+// The creation tools' dialogs, the insulation dialog and the wire-loss dialog as Qt windows.
 class QtCreateDialogs : public CreateDialogPort {
 public:
     void ShowHelixDialog(HelixDialogValues& v, bool& cancelled) override;

@@ -77,9 +77,9 @@ TEST(ItemOpsWiring, GroupModifyUnitsAndBoundaryThroughTheProgramsPorts) {
     actionOf(win, "mnuEditUndo")->trigger();
     EXPECT_FLOAT_EQ(curDesc().WireEnds(1, 2, 1), 3.0f);
 
-    // The right button on the insulation and loss columns asks for the wire's values: the
-    // insulation dialog opens and is cancelled, the wire's own loss dialog is not there and says
-    // so; nothing changes. The undo above may have shown the window anew.
+    // The right button on the insulation and loss columns asks for the wire's values: each
+    // dialog opens and is cancelled; nothing changes. The undo above may have shown the window
+    // anew.
     win = editorWindows()->window(QStringLiteral("G"));
     ASSERT_NE(win, nullptr);
     const int before = steps();
@@ -91,27 +91,20 @@ TEST(ItemOpsWiring, GroupModifyUnitsAndBoundaryThroughTheProgramsPorts) {
         ASSERT_GE(col, 0);
         dialogs.clear();
         QString opened;
-        if (insul) {
-            QTimer::singleShot(0, [&opened] {
-                if (QWidget* form = QApplication::activeModalWidget()) {
-                    opened = form->objectName();
-                    QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("cmdCancel")),
-                                      Qt::LeftButton);
-                }
-            });
-        }
+        QTimer::singleShot(0, [&opened] {
+            if (QWidget* form = QApplication::activeModalWidget()) {
+                opened = form->objectName();
+                QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("cmdCancel")),
+                                  Qt::LeftButton);
+            }
+        });
         const QModelIndex i = win->model().indexOf(0, col);
         win->grid().scrollTo(i);
         QTest::mouseClick(win->grid().viewport(), Qt::RightButton, {},
                           win->grid().visualRect(i).center());
         QApplication::processEvents();
-        if (insul) {
-            EXPECT_EQ(opened, QStringLiteral("frmInsul"));
-            EXPECT_TRUE(dialogs.messages().isEmpty());
-            continue;
-        }
-        ASSERT_EQ(dialogs.messages().size(), 1) << col;
-        EXPECT_TRUE(dialogs.messages()[0].contains(QStringLiteral("not available"))) << col;
+        EXPECT_EQ(opened, insul ? QStringLiteral("frmInsul") : QStringLiteral("frmWireLoss"));
+        EXPECT_TRUE(dialogs.messages().isEmpty());
     }
     EXPECT_EQ(steps(), before);
     QApplication::processEvents();

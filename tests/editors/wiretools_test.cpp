@@ -14,6 +14,7 @@
 #include "files/undo.h"
 #include "geometry/loops.h"
 #include "model/itemtexts.h"
+#include "model/wireloss.h"
 #include "state/editorport.h"
 
 #include <QAbstractButton>
@@ -491,6 +492,36 @@ TEST_F(WireTools, InsulationFromTheWiresGrid) {
     EXPECT_EQ(d.WireInsul(1, 2), 1.0f);
     ASSERT_EQ(steps(), 1);
     EXPECT_EQ(lastCaption(), QStringLiteral("change wire insulation"));
+}
+
+// The right button on the wire-loss columns opens the Wire Loss dialog for the wire: Mixed is
+// not offered, and a material reaches the wire as one undo step.
+TEST_F(WireTools, WireLossFromTheWiresGrid) {
+    win->chkWireLoss()->setChecked(true);
+    win = editorWindows()->window(QStringLiteral("G"));
+    const int col = win->editor().layout().LossCol;
+    ASSERT_GE(col, 0);
+    bool mixedShown = true;
+    QTimer::singleShot(0, [&mixedShown] {
+        QWidget* form = QApplication::activeModalWidget();
+        ASSERT_NE(form, nullptr);
+        mixedShown = !form->findChild<QWidget*>(QStringLiteral("OptWL_0"))->isHidden();
+        QTest::keyClick(form, Qt::Key_C);
+        click(*form, "cmdOk");
+    });
+    const QModelIndex cell = win->model().indexOf(1, col);
+    win->grid().setCurrentIndex(cell);
+    win->grid().scrollTo(cell);
+    QTest::mouseClick(win->grid().viewport(), Qt::RightButton, {},
+                      win->grid().visualRect(cell).center());
+    QApplication::processEvents();
+    EXPECT_FALSE(mixedShown);
+    const Description& d = curDesc();
+    EXPECT_FLOAT_EQ(d.WireLossData(1, 2), wireLossState().WireLossMaterials[2].resistivity);
+    EXPECT_GT(d.WireLossData(1, 2), 0.0f);
+    EXPECT_EQ(d.WireLossData(1, 1), 0.0f);
+    ASSERT_EQ(steps(), 1);
+    EXPECT_EQ(lastCaption(), QStringLiteral("change wire loss"));
 }
 
 TEST_F(WireTools, CopyAndMoveWiresXYZ) {

@@ -176,6 +176,23 @@ void syncHighlightButtons() {
     g_highlightSync = false;
 }
 
+// The Save dialog of a trace file; false when no path was chosen.
+bool askTraceSavePath(const QString& title, const QString& filter, const QString& ext,
+                      QString& path) {
+    FileDialogRequest req;
+    req.save = true;
+    req.title = title;
+    req.filter = filter;
+    req.defaultExt = ext;
+    req.overwritePrompt = true;
+    FileDialogResult res;
+    if (!dialogs().fileDialog(req, res) || res.files.isEmpty()) {
+        return false;
+    }
+    path = res.files.front();
+    return true;
+}
+
 void savePlacement(FrmPlot& w, int32_t flags) {
     const QRect r = w.geometry();
     SaveSettingText(section::Settings, windowName(w.strTag()) + QStringLiteral("_Pos"),
@@ -337,6 +354,53 @@ void FrmPlot::colourItem(QMenu* menu, const char* name, const char* caption, int
     });
 }
 
+QMenu* FrmPlot::addFileMenuFirst(const QByteArray& prefix) {
+    QMenu* file = new QMenu(QStringLiteral("&File"), this);
+    file->setObjectName(QString::fromLatin1(prefix + "File"));
+    m_menus.insert(file->objectName(), file);
+    menuBar()->insertMenu(menuBar()->actions().value(0), file);
+    return file;
+}
+
+void FrmPlot::addPrinterSetup(QMenu* file, const QByteArray& prefix) {
+    add(file, (prefix + "FilePrinterSetup").constData(), "Printer Se&tup. . .", [] {
+        PrinterChoice c = plotPrinter();
+        if (dialogs().choosePrinter(c)) {
+            plotPrinter() = c;
+        }
+    });
+}
+
+QAction* FrmPlot::addControlsItem(QMenu* view, const QByteArray& prefix) {
+    QAction* controls = add(view, (prefix + "ViewControls").constData(), "Show &Controls", [this] {
+        pblnControlsOn = !pblnControlsOn;
+        SyncPanelsAndViewMenu();
+        relayoutAndRedraw();
+    });
+    controls->setCheckable(true);
+    return controls;
+}
+
+void FrmPlot::addOptionsTail(QMenu* options, QMenu* colours, const QByteArray& prefix,
+                             const QList<const char*>& sizeCaptions,
+                             const std::function<void()>& restoreColours,
+                             const std::function<void()>& restoreSizes,
+                             const std::function<void()>& saveDefault) {
+    colours->addSeparator();
+    add(colours, (prefix + "OptionsColorsRestore").constData(), "R&estore Default Colors",
+        restoreColours);
+    QMenu* sizes = sub(options, (prefix + "OptionsSizes").constData(), "&Sizes and Widths");
+    for (int32_t i = 1; i <= sizeCaptions.size(); ++i) {
+        add(sizes, (prefix + "OptionsSizesSel" + QByteArray::number(i)).constData(),
+            sizeCaptions[i - 1], [this, i] { ChoosePlotSize(*this, i); });
+    }
+    sizes->addSeparator();
+    add(sizes, (prefix + "OptionsSizesRestore").constData(), "&Restore Default Sizes and Widths",
+        restoreSizes);
+    options->addSeparator();
+    add(options, (prefix + "OptionsSaveDefault").constData(), "Save as &Default", saveDefault);
+}
+
 void FrmPlot::buildEditMenu() {
     QMenu* edit = sub(nullptr, "mnuEdit", "&Edit");
     add(edit, "mnuEditUndo", "&Undo", [] {})->setVisible(false);
@@ -351,27 +415,20 @@ void FrmPlot::buildEditMenu() {
 
 void FrmPlot::buildMenus2D() {
     // The File menu goes first on the bar.
-    QMenu* file = new QMenu(QStringLiteral("&File"), this);
-    file->setObjectName(QStringLiteral("mnu2DFile"));
-    m_menus.insert(file->objectName(), file);
-    menuBar()->insertMenu(menuBar()->actions().value(0), file);
+    QMenu* file = addFileMenuFirst("mnu2D");
     add(file, "mnu2DFileAddTrc", "&Add Trace. . .", [] { AddTrace(); });
     QAction* remove =
         add(file, "mnu2DFileRemoveTrc", "&Remove Trace. . .", [] { ShowCurrentTraces(true); });
     QAction* save = add(file, "mnu2DFileSaveTrc", "&Save Trace As. . .", [] {
-        FileDialogRequest req;
-        req.save = true;
-        req.title = QStringLiteral("Save Trace As");
-        req.filter = QStringLiteral("Trace files (*.PF)|*.PF|All files (*.*)|*.*");
-        req.defaultExt = QStringLiteral("PF");
-        req.overwritePrompt = true;
-        FileDialogResult res;
-        if (!dialogs().fileDialog(req, res) || res.files.isEmpty()) {
+        QString path;
+        if (!askTraceSavePath(QStringLiteral("Save Trace As"),
+                              QStringLiteral("Trace files (*.PF)|*.PF|All files (*.*)|*.*"),
+                              QStringLiteral("PF"), path)) {
             return;
         }
         try {
             const Plot2DData& d = plot2DData();
-            WriteTraceFile(res.files.front(), d.CutLetter, d.PlotIs3D, false);
+            WriteTraceFile(path, d.CutLetter, d.PlotIs3D, false);
         } catch (const VBError& e) {
             MsgBox(QStringLiteral("Unable to save the trace: ") + e.description(), mb::Exclamation);
         }
@@ -385,12 +442,7 @@ void FrmPlot::buildMenus2D() {
     add(file, "mnu2DFilePrint", "&Print Plot", [this] { PrintPlot(*this, false); });
     QAction* printData =
         add(file, "mnu2DFilePrintData", "Print Plot And &Data", [this] { PrintPlot(*this, true); });
-    add(file, "mnu2DFilePrinterSetup", "Printer Se&tup. . .", [] {
-        PrinterChoice c = plotPrinter();
-        if (dialogs().choosePrinter(c)) {
-            plotPrinter() = c;
-        }
-    });
+    addPrinterSetup(file, "mnu2D");
     connect(file, &QMenu::aboutToShow, this, [this, remove, info, printData] {
         const bool traces = RecalledTraceCount() > 0;
         remove->setEnabled(traces);
@@ -412,12 +464,7 @@ void FrmPlot::buildMenus2D() {
         });
         a->setCheckable(true);
     }
-    QAction* controls = add(view, "mnu2DViewControls", "Show &Controls", [this] {
-        pblnControlsOn = !pblnControlsOn;
-        SyncPanelsAndViewMenu();
-        relayoutAndRedraw();
-    });
-    controls->setCheckable(true);
+    addControlsItem(view, "mnu2D");
     QAction* data = add(view, "mnu2DViewData", "Show &Data", [this] {
         m_view.pblnDataOn = !m_view.pblnDataOn;
         m_view.pblnCursorOn = m_view.pblnDataOn || Plot3DOpen();
@@ -459,28 +506,22 @@ void FrmPlot::buildMenus2D() {
     colourItem(dataLines, "mnu2DOptionsColorsMax", "Trace &Maximum. . .", 8, false);
     colourItem(dataLines, "mnu2DOptionsColors3dB", "&3 dB Points. . .", 9, false);
     colourItem(dataLines, "mnu2DOptionsColorsSidelobe", "&Sidelobe. . .", 10, false);
-    colours->addSeparator();
-    add(colours, "mnu2DOptionsColorsRestore", "R&estore Default Colors", [this] {
-        Load2DColors(plotTables().Plot2DColors, plotTables().Plot2DTraceColors);
-        Redraw2DView(m_view, false, true, true, true, false);
-    });
-    QMenu* sizes = sub(options, "mnu2DOptionsSizes", "&Sizes and Widths");
-    const char* sizeCaptions[4] = {"&Cursor Size. . .", "&Trace Line Width. . .",
-                                   "&Grid Line Width. . .", "&Analysis Line Width. . ."};
-    for (int32_t i = 1; i <= 4; ++i) {
-        const QByteArray name = "mnu2DOptionsSizesSel" + QByteArray::number(i);
-        add(sizes, name.constData(), sizeCaptions[i - 1], [this, i] { ChoosePlotSize(*this, i); });
-    }
-    sizes->addSeparator();
-    add(sizes, "mnu2DOptionsSizesRestore", "&Restore Default Sizes and Widths", [this] {
-        Load2DSizes(plotTables().Plot2DSizes);
-        Redraw2DView(m_view, false, true, true, true, false);
-    });
-    options->addSeparator();
-    add(options, "mnu2DOptionsSaveDefault", "Save as &Default", [] {
-        Save2DColors(plotTables().Plot2DColors, plotTables().Plot2DTraceColors);
-        Save2DSizes(plotTables().Plot2DSizes);
-    });
+    addOptionsTail(
+        options, colours, "mnu2D",
+        {"&Cursor Size. . .", "&Trace Line Width. . .", "&Grid Line Width. . .",
+         "&Analysis Line Width. . ."},
+        [this] {
+            Load2DColors(plotTables().Plot2DColors, plotTables().Plot2DTraceColors);
+            Redraw2DView(m_view, false, true, true, true, false);
+        },
+        [this] {
+            Load2DSizes(plotTables().Plot2DSizes);
+            Redraw2DView(m_view, false, true, true, true, false);
+        },
+        [] {
+            Save2DColors(plotTables().Plot2DColors, plotTables().Plot2DTraceColors);
+            Save2DSizes(plotTables().Plot2DSizes);
+        });
 
     QMenu* reset = sub(nullptr, "mnu2DReset", "&Reset");
     add(reset, "mnu2DResetCursor", "Reset &Cursor to Max", [this] {
@@ -494,23 +535,16 @@ void FrmPlot::buildMenus2D() {
 }
 
 void FrmPlot::buildMenus3D() {
-    QMenu* file = new QMenu(QStringLiteral("&File"), this);
-    file->setObjectName(QStringLiteral("mnu3DFile"));
-    m_menus.insert(file->objectName(), file);
-    menuBar()->insertMenu(menuBar()->actions().value(0), file);
+    QMenu* file = addFileMenuFirst("mnu3D");
     QAction* save = add(file, "mnu3DFileSave", "&Save 3D Plot. . .", [] {
-        FileDialogRequest req;
-        req.save = true;
-        req.title = QStringLiteral("Save 3D Plot");
-        req.filter = QStringLiteral("3D trace files (*.PF3)|*.PF3|All files (*.*)|*.*");
-        req.defaultExt = QStringLiteral("PF3");
-        req.overwritePrompt = true;
-        FileDialogResult res;
-        if (!dialogs().fileDialog(req, res) || res.files.isEmpty()) {
+        QString path;
+        if (!askTraceSavePath(QStringLiteral("Save 3D Plot"),
+                              QStringLiteral("3D trace files (*.PF3)|*.PF3|All files (*.*)|*.*"),
+                              QStringLiteral("PF3"), path)) {
             return;
         }
         try {
-            WriteTraceFile(res.files.front(), QStringLiteral("3"), false, true);
+            WriteTraceFile(path, QStringLiteral("3"), false, true);
         } catch (const VBError& e) {
             MsgBox(QStringLiteral("Unable to save the 3D plot: ") + e.description(),
                    mb::Exclamation);
@@ -520,23 +554,13 @@ void FrmPlot::buildMenus3D() {
     add(file, "mnu3DFileWriteIONCAP", "Write &IONCAP/VOACAP File. . .", [] { WriteIONCAPFile(); });
     add(file, "mnu3DFileRestoreFolder", "Restore Default &Folder", [] { RestorePlotFolder(); });
     add(file, "mnu3DFilePrint", "&Print", [this] { PrintPlot(*this, false); });
-    add(file, "mnu3DFilePrinterSetup", "Printer Se&tup. . .", [] {
-        PrinterChoice c = plotPrinter();
-        if (dialogs().choosePrinter(c)) {
-            plotPrinter() = c;
-        }
-    });
+    addPrinterSetup(file, "mnu3D");
 
     QMenu* view = sub(nullptr, "mnu3DView", "&View");
     QAction* show2D = add(view, "mnu3DViewShow2D", "Show &2D Plot",
                           [this] { m_chkShow2D->setChecked(!Plot2DOpen()); });
     show2D->setCheckable(true);
-    QAction* controls = add(view, "mnu3DViewControls", "Show &Controls", [this] {
-        pblnControlsOn = !pblnControlsOn;
-        SyncPanelsAndViewMenu();
-        relayoutAndRedraw();
-    });
-    controls->setCheckable(true);
+    addControlsItem(view, "mnu3D");
     add(view, "mnu3DViewData", "Show &Data", [] {})->setVisible(false);
 
     QMenu* options = sub(nullptr, "mnu3DOptions", "&Options");
@@ -548,28 +572,21 @@ void FrmPlot::buildMenus3D() {
     colourItem(colours, "mnu3DOptionsColorsHLSlice", "&Highlighted Slice. . .", 4, false);
     colourItem(colours, "mnu3DOptionsColorsCursor", "&Cursor. . .", 5, false);
     colourItem(colours, "mnu3DOptionsColorsText", "Te&xt. . .", 6, false);
-    colours->addSeparator();
-    add(colours, "mnu3DOptionsColorsRestore", "R&estore Default Colors", [this] {
-        Load3DColors(plotTables().Plot3DColors);
-        Redraw3DView(m_view, false);
-    });
-    QMenu* sizes = sub(options, "mnu3DOptionsSizes", "&Sizes and Widths");
-    const char* sizeCaptions[3] = {"&Cursor Size. . .", "&Trace Line Width. . .",
-                                   "&Slice Line Width. . ."};
-    for (int32_t i = 1; i <= 3; ++i) {
-        const QByteArray name = "mnu3DOptionsSizesSel" + QByteArray::number(i);
-        add(sizes, name.constData(), sizeCaptions[i - 1], [this, i] { ChoosePlotSize(*this, i); });
-    }
-    sizes->addSeparator();
-    add(sizes, "mnu3DOptionsSizesRestore", "&Restore Default Sizes and Widths", [this] {
-        Load3DSizes(plotTables().Plot3DSizes);
-        Redraw3DView(m_view, false);
-    });
-    options->addSeparator();
-    add(options, "mnu3DOptionsSaveDefault", "Save as &Default", [] {
-        Save3DColors(plotTables().Plot3DColors);
-        Save3DSizes(plotTables().Plot3DSizes);
-    });
+    addOptionsTail(
+        options, colours, "mnu3D",
+        {"&Cursor Size. . .", "&Trace Line Width. . .", "&Slice Line Width. . ."},
+        [this] {
+            Load3DColors(plotTables().Plot3DColors);
+            Redraw3DView(m_view, false);
+        },
+        [this] {
+            Load3DSizes(plotTables().Plot3DSizes);
+            Redraw3DView(m_view, false);
+        },
+        [] {
+            Save3DColors(plotTables().Plot3DColors);
+            Save3DSizes(plotTables().Plot3DSizes);
+        });
 
     QMenu* reset = sub(nullptr, "mnu3DReset", "&Reset");
     add(reset, "mnu3DResetPosition", "Reset &Position", [] {

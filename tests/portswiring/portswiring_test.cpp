@@ -11,14 +11,18 @@
 #include "common/sessionlog.h"
 #include "common/shellstate.h"
 #include "editors/editorfixture.h"
+#include "editors/gridlayout.h"
 #include "editors/ui/editorwindows.h"
 #include "editors/ui/frmmenus.h"
+#include "editors/ui/itemgrid.h"
+#include "editors/ui/programwireswindow.h"
 #include "files/blockfileport.h"
 #include "files/fileservices.h"
 #include "files/qxblockfile.h"
 #include "files/tracefile.h"
 #include "files/undo.h"
 #include "geometry/geomports.h"
+#include "model/descarraytools.h"
 #include "model/description.h"
 #include "nec/necdeckwriter.h"
 #include "results/programtracepattern.h"
@@ -56,12 +60,17 @@ protected:
 
 TEST_F(PortsWiring, UndoPortIsTheProgramsAndSaysWhatItLacks) {
     EXPECT_NE(dynamic_cast<ProgramUndoPort*>(&undoPort()), nullptr);
+    // The radials dialog belongs to the Media window; without it the user is told.
     undoPort().EditNECRadials(false);
-    undoPort().ChangeBoundaryType(QStringLiteral("R"), false);
     EXPECT_EQ(dialogs->messages(),
-              QStringList({"The NEC Radials dialog is not available in this version.",
-                           "Changing the media boundary type is not available in this version."}));
-    EXPECT_TRUE(log().contains("EditNECRadials: The NEC Radials dialog is not available"));
+              QStringList({"The NEC Radials dialog without the Media window is not available in "
+                           "this version."}));
+    EXPECT_TRUE(log().contains("EditNECRadials: The NEC Radials dialog without the Media window"));
+    // The boundary type changes without the window as well.
+    dialogs->clear();
+    undoPort().ChangeBoundaryType(QStringLiteral("X"), false);
+    EXPECT_EQ(curDesc().DescRecord.BoundaryLetter.text(), QStringLiteral("X"));
+    EXPECT_TRUE(dialogs->messages().isEmpty());
     // The replay of a restored record shows nothing.
     dialogs->clear();
     undoPort().EditNECRadials(true);
@@ -108,6 +117,48 @@ TEST_F(PortsWiring, WiresWindowQueryReadsTheOpenWiresWindow) {
     EXPECT_FALSE(flag);
 }
 
+// The geometry tools see the Wires window's cursor and whole-row selection, and a completed change
+// redraws its grid; closed, the window is neither open nor has a current row.
+TEST_F(PortsWiring, WiresWindowPortFollowsTheOpenWiresWindow) {
+    makeWiresDesc(3);
+    WiresWindowPort& port = wiresWindow();
+    EXPECT_NE(dynamic_cast<ProgramWiresWindow*>(&port), nullptr);
+    EXPECT_FALSE(port.isOpen());
+    EXPECT_EQ(port.currentRow(), -1);
+    editors().show(QStringLiteral("G"), WiresGridPos{});
+    frmMenus* win = editorWindows()->window(QStringLiteral("G"));
+    ASSERT_NE(win, nullptr);
+    ASSERT_TRUE(port.isOpen());
+    const GridLayout& layout = win->editor().layout();
+    const int end2Y = layout.EndCol[2] + 1;
+    win->grid().setCurrentIndex(win->model().indexOf(1, end2Y));
+    EXPECT_EQ(port.currentRow(), 1);
+    EXPECT_EQ(port.currentColumn(), end2Y);
+    EXPECT_EQ(port.ColumnWireEnd(port.currentColumn()), 2);
+    EXPECT_EQ(port.ColumnWireEnd(layout.EndCol[1]), 1);
+    port.setCurrentRow(2);
+    EXPECT_EQ(port.currentRow(), 2);
+    EXPECT_EQ(port.currentColumn(), end2Y);
+    // The cursor's cell alone is no row choice.
+    EXPECT_TRUE(port.selectedRows().empty());
+    port.SelectRows({2, 0, 7});
+    EXPECT_EQ(port.selectedRows(), (std::vector<int>{0, 2}));
+    port.clearSelection();
+    EXPECT_TRUE(port.selectedRows().empty());
+
+    // A wire added by a tool shows as a row once the change is complete.
+    DescArrayTools().InsertDefaultWires(curDesc(), 3, 1, 4);
+    curDesc().WireEnds(2, 2, 4) = 4.5f;
+    GeomChange change;
+    change.caption = QStringLiteral("copy wires");
+    change.addUndo = false;
+    change.geomCheck = false;
+    port.ChangeComplete(change);
+    EXPECT_EQ(win->editor().itemCount(), 4);
+    EXPECT_EQ(win->model().data(win->model().indexOf(3, end2Y), Qt::DisplayRole).toString(),
+              QStringLiteral("4.5"));
+}
+
 // The trace writer reads the program's own state, not constants: Trace View, the slice shown
 // and the engine kind.
 TEST_F(PortsWiring, TracePatternReadsTheProgramState) {
@@ -128,10 +179,10 @@ TEST_F(PortsWiring, TracePatternReadsTheProgramState) {
     resetPlotCursorState();
     resetEngineState();
 
-    // The derivation the outside library lacks is refused and logged, never filled with zeros.
+    // A recalled trace's derived columns come from the program's own derivation.
+    EXPECT_NE(dynamic_cast<ProgramRecalledPatternMath*>(&recalledPatternMath()), nullptr);
     std::array<float, 15> r{};
-    EXPECT_FALSE(recalledPatternMath().fldConv1(1, 2, 3, 4, 1, r));
-    EXPECT_TRUE(log().contains("not available in this version"));
+    EXPECT_TRUE(recalledPatternMath().fldConv1(1, 2, 3, 4, 1, r));
 }
 
 // The deck writer follows the engine in use: NEC-5 takes no second ground medium.

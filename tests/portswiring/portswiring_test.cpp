@@ -12,6 +12,7 @@
 #include "common/shellstate.h"
 #include "editors/editorfixture.h"
 #include "editors/gridlayout.h"
+#include "editors/itemwindowfixture.h"
 #include "editors/ui/editorwindows.h"
 #include "editors/ui/frmmenus.h"
 #include "editors/ui/itemgrid.h"
@@ -34,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -66,7 +68,9 @@ TEST_F(PortsWiring, UndoPortIsTheProgramsAndSaysWhatItLacks) {
               QStringList({"The NEC Radials dialog without the Media window is not available in "
                            "this version."}));
     EXPECT_TRUE(log().contains("EditNECRadials: The NEC Radials dialog without the Media window"));
-    // The boundary type changes without the window as well.
+    // The boundary type changes without the window as well, as one undo step.
+    QTemporaryDir dir;
+    useUndoFolderIn(dir);
     dialogs->clear();
     undoPort().ChangeBoundaryType(QStringLiteral("X"), false);
     EXPECT_EQ(curDesc().DescRecord.BoundaryLetter.text(), QStringLiteral("X"));

@@ -1,14 +1,13 @@
 #include "plot/ui/frmplot.h"
-
-#include "common/notavailable.h"
-
 #include "common/dialogport.h"
 #include "common/mathhelpers.h"
+#include "common/notavailable.h"
 #include "common/plotport.h"
 #include "common/plotsettings.h"
 #include "common/sessionlog.h"
 #include "common/settingsstore.h"
 #include "common/shellstate.h"
+#include "common/ui/formposition.h"
 #include "common/vbconv.h"
 #include "common/vberror.h"
 #include "files/tracefile.h"
@@ -194,37 +193,19 @@ bool askTraceSavePath(const QString& title, const QString& filter, const QString
 }
 
 void savePlacement(FrmPlot& w, int32_t flags) {
-    const QRect r = w.geometry();
-    SaveSettingText(section::Settings, windowName(w.strTag()) + QStringLiteral("_Pos"),
-                    QStringLiteral("%1,%2,%3,%4,%5,%6")
-                        .arg(r.x())
-                        .arg(r.y())
-                        .arg(r.width())
-                        .arg(r.height())
-                        .arg(0)
-                        .arg(flags));
+    SaveFormPos(&w, flags, windowName(w.strTag()));
 }
 
-// The stored view flags (6 when none), and the stored placement applied to the window.
+// The stored view flags (6 when none), and the stored placement applied to the window; without
+// one the window keeps its default size and the window system's place.
 int32_t restorePlacement(FrmPlot& w) {
-    bool found = false;
-    const QString text = ReadSettingText(
-        section::Settings, windowName(w.strTag()) + QStringLiteral("_Pos"), QString(), &found);
-    const QStringList f = text.split(QLatin1Char(','));
-    if (!found || f.size() < 4) {
+    const QString name = windowName(w.strTag());
+    const FormPlacement p = RestoreFormPos(&w, name, false, 3);
+    if (!p.found) {
         return kDefaultViewFlags;
     }
-    bool ok[4] = {};
-    const int x = f[0].toInt(&ok[0]);
-    const int y = f[1].toInt(&ok[1]);
-    const int wd = f[2].toInt(&ok[2]);
-    const int ht = f[3].toInt(&ok[3]);
-    if (ok[0] && ok[1] && ok[2] && ok[3] && wd > 100 && ht > 100) {
-        w.setGeometry(x, y, wd, ht);
-    }
-    bool flagOk = false;
-    const int flags = f.size() >= 6 ? f[5].toInt(&flagOk) : kDefaultViewFlags;
-    return flagOk ? flags : kDefaultViewFlags;
+    RestoreFormPos(&w, name, false, 0);
+    return p.extra ? *p.extra : kDefaultViewFlags;
 }
 
 }  // namespace
@@ -268,6 +249,8 @@ FrmPlot::FrmPlot(const QString& tag, QWidget* parent) : QMainWindow(parent) {
         m_view.pblnDataOn = false;
     }
     resize(560, 700);
+    // Each role keeps its placement and view flags under its own name.
+    KeepOwnPlacement(this);
     g_plotSetupActive = true;
     const int32_t flags = restorePlacement(*this);
     bool data = true;

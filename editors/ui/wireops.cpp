@@ -5,6 +5,7 @@
 #include "editors/ui/programwireswindow.h"
 #include "files/undo.h"
 #include "geometry/geomframe.h"
+#include "geometry/wireendedits.h"
 
 #include <QString>
 
@@ -55,4 +56,15 @@ bool RunWireOp(int32_t op, bool flag) {
         RunCreateStructure(op, cancel);
     }
     return true;
+}
+
+void RunWireOp(const VAAddWire& add) {
+    // The change updates an open Wires window's grid itself; the snapshot is wanted either way.
+    writeSnapshot(34);
+    ApplyVAWireEdit(add);
+}
+
+void RunWireOp(const VAMoveEnd& move) {
+    writeSnapshot(34);
+    ApplyVAWireEdit(move);
 }

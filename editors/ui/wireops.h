@@ -2,6 +2,9 @@
 
 #include <cstdint>
 
+struct VAAddWire;
+struct VAMoveEnd;
+
 // The wire commands started outside the Wires window (the Control Center, the calculation's
 // check, other windows). With the Wires window open a command runs through the window's own
 // dispatcher. Otherwise the creation tools, automatic segmentation (flag: conservative) and the
@@ -9,3 +12,8 @@
 // chosen wires open the Wires window first, since they work on its rows. False for an operation
 // that has no such command.
 bool RunWireOp(int32_t op, bool flag);
+
+// The antenna view's mouse edits (operation 34: 0 adds a wire, 1 moves a wire end): the
+// pre-change snapshot, then the change, which ends in one undo step.
+void RunWireOp(const VAAddWire& add);
+void RunWireOp(const VAMoveEnd& move);

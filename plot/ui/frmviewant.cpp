@@ -10,11 +10,13 @@
 #include "editors/ui/editorwindows.h"
 #include "editors/ui/frmmenus.h"
 #include "editors/ui/itemgrid.h"
+#include "editors/ui/wireops.h"
 #include "geometry/wireendedits.h"
 #include "model/description.h"
 #include "model/reporttexts.h"
 #include "model/ui/frmwireinfo.h"
 #include "model/virtsegusers.h"
+#include "model/wiregauge.h"
 #include "plot/plot3d.h"
 #include "plot/plotfeed.h"
 #include "plot/ui/plotprinter.h"
@@ -35,6 +37,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
@@ -55,6 +58,7 @@ FrmViewAnt* g_window = nullptr;
 // Axes, currents, segment dots, wire numbers and two-port items, as a first view shows them.
 int32_t g_showFlags = (1 << 0) | (1 << 1) | (1 << 4) | (1 << 6) | (1 << 8);
 QPointer<frmShowList> g_virtSegList;
+bool g_preserveConnections = false;
 
 constexpr const char* kOptionCaptions[9] = {
     "&Axes",          "&Currents",         "Current &Phase", "Current Phase &Markers",
@@ -145,6 +149,10 @@ int32_t& VAShowFlags() {
     return g_showFlags;
 }
 
+bool& VAPreserveConnections() {
+    return g_preserveConnections;
+}
+
 // ---- picture ----
 
 ViewAntPicture::ViewAntPicture(FrmViewAnt* owner) : QWidget(owner), m_owner(owner) {
@@ -196,10 +204,25 @@ void ViewAntPicture::mousePressEvent(QMouseEvent* e) {
             ShowWireInfo(w, false);
         }
         m_button = Qt::NoButton;
+        return;
+    }
+    if (m_owner->mouseOp() != 0 && !(e->modifiers() & Qt::ControlModifier) &&
+        (e->buttons() & (Qt::LeftButton | Qt::RightButton)) != (Qt::LeftButton | Qt::RightButton)) {
+        m_hoverTimer.stop();
+        if (m_button == Qt::LeftButton || m_button == Qt::RightButton) {
+            m_owner->wireEditPress(m_start, m_button == Qt::LeftButton);
+        }
     }
 }
 
 void ViewAntPicture::mouseMoveEvent(QMouseEvent* e) {
+    if (m_owner->wireEditPending()) {
+        // The target under the pointer is previewed; the view does not turn meanwhile.
+        if (e->position().toPoint().y() != m_start.y()) {
+            m_owner->wireEditMove(e->position().toPoint());
+        }
+        return;
+    }
     if (m_button == Qt::NoButton) {
         // A negative pick distance turns the pop-up of the resting pointer off.
         if (startOptions().WireInfoDist >= 0 && e->buttons() == Qt::NoButton &&
@@ -248,7 +271,7 @@ void ViewAntPicture::mouseReleaseEvent(QMouseEvent* e) {
     if (e->button() == Qt::RightButton && startOptions().WireInfoDist < 0) {
         m_owner->closeWireInfo();
     }
-    if (m_button == Qt::LeftButton && !m_dragged) {
+    if (m_button == Qt::LeftButton && !m_dragged && m_owner->mouseOp() == 0) {
         // A click picks the nearest wire; Ctrl adds it to (or takes it from) the selection.
         const int32_t w = m_owner->pickWire(e->position().toPoint());
         if (!m_owner->selectionChangeAllowed()) {
@@ -283,6 +306,12 @@ void ViewAntPicture::mouseReleaseEvent(QMouseEvent* e) {
 
 void ViewAntPicture::leaveEvent(QEvent*) {
     m_hoverTimer.stop();
+}
+
+void ViewAntPicture::focusOutEvent(QFocusEvent* e) {
+    m_hoverTimer.stop();
+    m_owner->clearWireEdit(true);
+    QWidget::focusOutEvent(e);
 }
 
 void ViewAntPicture::mouseDoubleClickEvent(QMouseEvent* e) {
@@ -532,8 +561,48 @@ FrmViewAnt::FrmViewAnt(QWidget* parent) : QWidget(parent, Qt::Window) {
                                "Ctrl +/-: current scale\nClick: select wire\n"
                                "Rest on a wire or Ctrl+right click: wire data\nX Y Z: look along"),
                             panel);
-    hint->setObjectName(QStringLiteral("fraMouseOps"));
+    hint->setObjectName(QStringLiteral("lblMouseHints"));
     col->addWidget(hint);
+    auto* ops = new QGroupBox(tr("Mouse"), panel);
+    ops->setObjectName(QStringLiteral("fraMouseOps"));
+    auto* opsCol = new QVBoxLayout(ops);
+    const char* opCaptions[3] = {"Normal Viewing", "Add Conn Wires", "Move Wire Ends"};
+    for (int i = 0; i < 3; ++i) {
+        m_opt[i] = new QRadioButton(tr(opCaptions[i]), ops);
+        m_opt[i]->setObjectName(QStringLiteral("optMouseOp%1").arg(i));
+        opsCol->addWidget(m_opt[i]);
+        connect(m_opt[i], &QRadioButton::toggled, this, [this, i](bool on) {
+            if (on) {
+                setMouseOp(i);
+            }
+        });
+    }
+    m_presCon = new QCheckBox(tr("Preserve Connections"), ops);
+    m_presCon->setObjectName(QStringLiteral("chkPresCon"));
+    opsCol->addWidget(m_presCon);
+    connect(m_presCon, &QCheckBox::toggled, this, [](bool on) { g_preserveConnections = on; });
+    m_newWires = new QWidget(ops);
+    m_newWires->setObjectName(QStringLiteral("fraNewWires"));
+    auto* nw = new QGridLayout(m_newWires);
+    nw->setContentsMargins(0, 0, 0, 0);
+    m_copyConn = new QCheckBox(tr("Copy Conn Wire"), m_newWires);
+    m_copyConn->setObjectName(QStringLiteral("chkCopyConnWire"));
+    m_copyConn->setChecked(true);
+    nw->addWidget(m_copyConn, 0, 0, 1, 2);
+    nw->addWidget(new QLabel(tr("Segs"), m_newWires), 1, 0);
+    m_newSegs = new QLineEdit(m_newWires);
+    m_newSegs->setObjectName(QStringLiteral("txtNewWiresSegs"));
+    nw->addWidget(m_newSegs, 1, 1);
+    m_newDiaLabel = new QLabel(m_newWires);
+    m_newDiaLabel->setObjectName(QStringLiteral("lblNewWiresDia"));
+    nw->addWidget(m_newDiaLabel, 2, 0);
+    m_newDia = new QLineEdit(m_newWires);
+    m_newDia->setObjectName(QStringLiteral("txtNewWiresDiaOrGa"));
+    nw->addWidget(m_newDia, 2, 1);
+    opsCol->addWidget(m_newWires);
+    connect(m_copyConn, &QCheckBox::toggled, this, [this] { updateWireEditControls(); });
+    col->addWidget(ops);
+    m_opt[0]->setChecked(true);
     col->addStretch(1);
     row->addWidget(panel);
     buildMenus(bar);
@@ -917,6 +986,7 @@ void FrmViewAnt::drawView(QPainter& p, const QSize& size) {
         }
     }
     drawPatternOverlay(p);
+    drawWireEdit(p);
 }
 
 void FrmViewAnt::drawCurrents(QPainter& p) {
@@ -1310,6 +1380,10 @@ void FrmViewAnt::keyPressEvent(QKeyEvent* e) {
         closeWireInfo();
         return;
     }
+    if (key == Qt::Key_Escape && m_mouseOp != 0 && wireEditPending()) {
+        clearWireEdit(true);
+        return;
+    }
     if (!viewKey(key, e->modifiers())) {
         QWidget::keyPressEvent(e);
     }
@@ -1384,4 +1458,167 @@ void installVirtSegList() {
             w->setAttribute(Qt::WA_DeleteOnClose);
             g_virtSegList = w;
         });
+}
+
+// ---- mouse wire edits ----
+
+void FrmViewAnt::setMouseOp(int32_t op) {
+    m_mouseOp = op;
+    if (op == 0) {
+        clearWireEdit(true);
+    } else if (op == 2) {
+        m_presCon->setChecked(g_preserveConnections);
+    }
+    // A pending pick stays when switching between the two edits; its targets differ.
+    if (op != 0 && wireEditPending()) {
+        m_excluded =
+            MarkExcludedWireEnds(curDesc(), op, m_wireOp[1], m_wireOp[2], g_preserveConnections);
+    }
+    if (m_opt[op] && !m_opt[op]->isChecked()) {
+        m_opt[op]->setChecked(true);
+    }
+    updateWireEditControls();
+}
+
+void FrmViewAnt::updateWireEditControls() {
+    m_presCon->setVisible(m_mouseOp == 2);
+    m_newWires->setVisible(m_mouseOp == 1);
+    const bool typed = !m_copyConn->isChecked();
+    m_newSegs->setEnabled(typed);
+    m_newDia->setEnabled(typed);
+    m_newDiaLabel->setText(tr("Dia (%1)").arg(curDesc().DiaUnitText));
+}
+
+void FrmViewAnt::clearWireEdit(bool redraw) {
+    const bool was = wireEditPending();
+    m_wireOp.fill(0);
+    if (redraw && was) {
+        drawPicture();
+    }
+}
+
+int32_t FrmViewAnt::newWireSegs() const {
+    if (m_copyConn->isChecked()) {
+        return ConnWireSegs(curDesc(), m_wireOp[1], m_wireOp[2], m_wireOp[3], m_wireOp[4]);
+    }
+    bool ok = false;
+    const int n = m_newSegs->text().trimmed().toInt(&ok);
+    return ok && n > 0 ? n : 0;
+}
+
+float FrmViewAnt::newWireDia() const {
+    const Description& d = curDesc();
+    if (m_copyConn->isChecked()) {
+        const int w = m_wireOp[1];
+        return w >= 1 && w <= d.DescRecord.NWires ? PackDiaGauge(d.WireDia(w), d.WireGauge(w))
+                                                  : 0.0f;
+    }
+    bool ok = false;
+    QString error;
+    const float v = ParseDiaOrGauge(m_newDia->text(), true, 0, ok, error);
+    return ok ? v : 0.0f;
+}
+
+void FrmViewAnt::wireEditPress(const QPoint& p, bool left) {
+    if (m_mouseOp == 0 || (!left && !wireEditPending())) {
+        return;
+    }
+    const Description& d = curDesc();
+    const int32_t pick =
+        NearestWireEnd(d, p.x(), p.y(), left ? nullptr : &m_excluded, left && m_mouseOp == 2);
+    if (pick == 0) {
+        return;
+    }
+    if (left) {
+        m_wireOp.fill(0);
+        m_wireOp[1] = std::abs(pick);
+        m_wireOp[2] = pick > 0 ? 1 : 2;
+        m_excluded =
+            MarkExcludedWireEnds(d, m_mouseOp, m_wireOp[1], m_wireOp[2], g_preserveConnections);
+        if (m_mouseOp == 1) {
+            // Copied values are shown; the segments follow once a target is known.
+            if (m_copyConn->isChecked()) {
+                m_newDia->setText(FormatDiaOrGauge(newWireDia(), false));
+                m_newSegs->clear();
+            }
+        }
+        drawPicture();
+        return;
+    }
+    m_wireOp[3] = std::abs(pick);
+    m_wireOp[4] = pick > 0 ? 1 : 2;
+    commitWireEdit();
+    clearWireEdit(false);
+    RedrawViewAntenna();
+}
+
+void FrmViewAnt::wireEditMove(const QPoint& p) {
+    const int32_t pick = NearestWireEnd(curDesc(), p.x(), p.y(), &m_excluded, false);
+    m_wireOp[3] = std::abs(pick);
+    m_wireOp[4] = pick == 0 ? 0 : pick > 0 ? 1 : 2;
+    if (std::equal(m_wireOp.begin() + 1, m_wireOp.begin() + 5, m_wireOp.begin() + 5)) {
+        return;
+    }
+    if (m_mouseOp == 1 && m_copyConn->isChecked()) {
+        const int32_t n = newWireSegs();
+        m_newSegs->setText(n > 0 ? QString::number(n) : QString());
+    }
+    m_wireOp[0] = pick == 0 ? 0 : m_mouseOp;
+    drawPicture();
+    std::copy(m_wireOp.begin() + 1, m_wireOp.begin() + 5, m_wireOp.begin() + 5);
+}
+
+void FrmViewAnt::commitWireEdit() {
+    const Description& d = curDesc();
+    const int n = d.DescRecord.NWires;
+    const int32_t w1 = m_wireOp[1], e1 = m_wireOp[2], w2 = m_wireOp[3], e2 = m_wireOp[4];
+    if (w1 < 1 || w1 > n || w2 < 1 || w2 > n) {
+        return;
+    }
+    if (m_mouseOp == 2) {
+        RunWireOp(VAMoveEnd{w1, e1, w2, e2, g_preserveConnections});
+        return;
+    }
+    const int32_t segs = newWireSegs();
+    const float dia = newWireDia();
+    if (dia == 0 || segs <= 0) {
+        MsgBox(QStringLiteral("New wire text boxes must contain valid values."), mb::Exclamation);
+        return;
+    }
+    VAAddWire add;
+    const Point3 a = WireEndPoint(d, e1, w1);
+    const Point3 b = WireEndPoint(d, e2, w2);
+    add.ends = {{{a.x, a.y, a.z}, {b.x, b.y, b.z}}};
+    add.refWire = m_copyConn->isChecked() ? w1 : 0;
+    add.segs = segs;
+    add.packedDia = dia;
+    RunWireOp(add);
+}
+
+void FrmViewAnt::drawWireEdit(QPainter& p) {
+    const Description& d = curDesc();
+    const int n = d.DescRecord.NWires;
+    const int32_t w1 = m_wireOp[1], e1 = m_wireOp[2], w2 = m_wireOp[3], e2 = m_wireOp[4];
+    if (w1 < 1 || w1 > n) {
+        return;
+    }
+    const int width = 3 * penWidth(vaSize(3));
+    // The picked end's segment drawn thick.
+    const int segs = std::max(1, d.WireSegs(w1));
+    const QPoint end = qp(ProjectPoint(WireEndPoint(d, e1, w1), false));
+    const QPoint inner =
+        qp(ProjectPoint(PointAlongWire(d, w1, e1 == 1 ? 1.0 / segs : 1.0 - 1.0 / segs), false));
+    p.setPen(QPen(vaColour(14), width, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(end, inner);
+    if (m_wireOp[0] == 0 || w2 < 1 || w2 > n) {
+        return;
+    }
+    // The preview: the new wire, or the "from" wire with its end on the target.
+    const QPoint target = qp(ProjectPoint(WireEndPoint(d, e2, w2), false));
+    const QPoint from =
+        m_wireOp[0] == 1 ? end : qp(ProjectPoint(WireEndPoint(d, 3 - e1, w1), false));
+    p.setPen(QPen(vaColour(14), penWidth(vaSize(3)), Qt::DashLine));
+    p.drawLine(from, target);
+    const int r = std::max(3, width);
+    p.drawEllipse(target, r, r);
 }

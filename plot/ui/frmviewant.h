@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plot/viewantenna.h"
+#include "plot/viewwireends.h"
 
 #include <QDialog>
 #include <QImage>
@@ -14,6 +15,7 @@
 
 class QCheckBox;
 class QLabel;
+class QLineEdit;
 class QMenuBar;
 class QPainter;
 class QRadioButton;
@@ -39,6 +41,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void leaveEvent(QEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
     void wheelEvent(QWheelEvent* e) override;
 
 private:
@@ -136,6 +139,20 @@ public:
     bool currentsShown() const { return m_currentsShown; }
     bool patternShown() const { return m_patternShown; }
 
+    // The mouse wire edits: 0 "Normal Viewing", 1 "Add Conn Wires", 2 "Move Wire Ends".
+    int32_t mouseOp() const { return m_mouseOp; }
+    void setMouseOp(int32_t op);
+    // 0 the preview drawn (the operation once a target is known), 1-2 the "from" wire and end,
+    // 3-4 the target's, 5-8 copies of 1-4 as last drawn; all 0 when no pick is pending.
+    const std::array<int32_t, 9>& wireOpState() const { return m_wireOp; }
+    bool wireEditPending() const { return m_wireOp[1] != 0; }
+    // A left press picks the "from" end, a right press with one pending picks the target and
+    // makes the change.
+    void wireEditPress(const QPoint& p, bool left);
+    // The target under the pointer, previewed.
+    void wireEditMove(const QPoint& p);
+    void clearWireEdit(bool redraw);
+
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
@@ -150,6 +167,11 @@ private:
     bool currentsAvailable() const;
     int32_t patternOverlayMode() const;
     void updateCurrentZoomControls();
+    void drawWireEdit(QPainter& p);
+    void commitWireEdit();
+    int32_t newWireSegs() const;
+    float newWireDia() const;
+    void updateWireEditControls();
     // The move bars show the move vector of the current centring mode.
     void syncMoveBars();
     ViewAntPicture* m_picture;
@@ -172,11 +194,23 @@ private:
     bool m_currentsShown = false;
     bool m_patternShown = false;
     double m_drawMillis = 0;
+    int32_t m_mouseOp = 0;
+    std::array<int32_t, 9> m_wireOp{};
+    VAExcludedEnds m_excluded;
+    QRadioButton* m_opt[3] = {};
+    QCheckBox* m_presCon = nullptr;
+    QWidget* m_newWires = nullptr;
+    QCheckBox* m_copyConn = nullptr;
+    QLineEdit* m_newSegs = nullptr;
+    QLineEdit* m_newDia = nullptr;
+    QLabel* m_newDiaLabel = nullptr;
 };
 
 // VAShowFlags: bit i is the option box i (axes, currents, phase, phase markers, segment dots,
 // unconnected ends, wire numbers, 2D pattern, two-port items).
 int32_t& VAShowFlags();
+// "Preserve Connections" of "Move Wire Ends"; it outlives the window.
+bool& VAPreserveConnections();
 
 FrmViewAnt* frmVAPlot();
 bool ViewAntennaOpen();

@@ -271,7 +271,9 @@ void ViewAntPicture::mouseReleaseEvent(QMouseEvent* e) {
     if (e->button() == Qt::RightButton && startOptions().WireInfoDist < 0) {
         m_owner->closeWireInfo();
     }
-    if (m_button == Qt::LeftButton && !m_dragged && m_owner->mouseOp() == 0) {
+    // In a wire edit a plain click picks an end; Ctrl still selects.
+    if (m_button == Qt::LeftButton && !m_dragged &&
+        (m_owner->mouseOp() == 0 || (e->modifiers() & Qt::ControlModifier))) {
         // A click picks the nearest wire; Ctrl adds it to (or takes it from) the selection.
         const int32_t w = m_owner->pickWire(e->position().toPoint());
         if (!m_owner->selectionChangeAllowed()) {

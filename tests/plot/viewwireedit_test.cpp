@@ -9,6 +9,9 @@
 #include "common/scripteddialogport.h"
 #include "common/settingsstore.h"
 #include "editors/itemwindowfixture.h"
+#include "editors/ui/editorwindows.h"
+#include "editors/ui/frmmenus.h"
+#include "editors/ui/itemgrid.h"
 #include "files/undo.h"
 #include "model/descarraytools.h"
 #include "model/description.h"
@@ -17,6 +20,7 @@
 #include "plot/ui/frmplot.h"
 #include "plot/ui/frmviewant.h"
 #include "plot/viewantenna.h"
+#include "state/editorport.h"
 #include "state/resultstate.h"
 
 #include <QApplication>
@@ -78,7 +82,9 @@ protected:
     }
     void TearDown() override {
         UnloadPlotWindow("V");
+        editors().unload(QStringLiteral("G"));
         QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         port.reset();
         removeProgramPorts();
         resetViewAntState();
@@ -142,9 +148,27 @@ TEST_F(ViewWireEdit, MoveWireEndsPutsTheFirstEndOnTheSecondAsOneUndoStep) {
     ASSERT_EQ(undoState().UndoList.size(), 1);
     EXPECT_EQ(undoState().UndoList.back().caption, QStringLiteral("VA move wire end"));
     EXPECT_TRUE(port->asked().isEmpty());
-    // A right click with nothing picked changes nothing.
+    // A right click with nothing picked changes nothing; Ctrl + click still selects.
     press(Qt::RightButton, near(1, 2));
     EXPECT_EQ(undoState().UndoList.size(), 1);
+    QTest::mouseClick(&w->picture(), Qt::LeftButton, Qt::ControlModifier, near(1, 2));
+    EXPECT_EQ(w->selectedWires(), QSet<int32_t>({2}));
+    EXPECT_FALSE(w->wireEditPending());
+}
+
+TEST_F(ViewWireEdit, WithTheWiresWindowOpenItsGridShowsTheMovedEnd) {
+    editors().show(QStringLiteral("G"), WiresGridPos{});
+    frmMenus* wires = editorWindows()->window(QStringLiteral("G"));
+    ASSERT_NE(wires, nullptr);
+    choose(2);
+    press(Qt::LeftButton, near(1, 1));
+    press(Qt::RightButton, near(1, 2));
+    EXPECT_EQ(end(3, 1, 1), 1.0f);
+    ASSERT_EQ(undoState().UndoList.size(), 1);
+    EXPECT_EQ(undoState().UndoList.back().caption, QStringLiteral("VA move wire end"));
+    const GridLayout& l = wires->editor().layout();
+    const QModelIndex z1 = wires->model().indexOf(0, l.EndCol[1] + 2);
+    EXPECT_EQ(wires->model().data(z1, Qt::DisplayRole).toString().toFloat(), 1.0f);
 }
 
 TEST_F(ViewWireEdit, AddConnWiresJoinsTwoEndsWithANewWire) {

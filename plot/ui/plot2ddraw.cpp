@@ -458,7 +458,9 @@ void Draw2DDataPanel(PlotView& view, int mode, PlotSurface* dataSurface, bool pr
             printing ? 0.0
                      : (plotOptions().DataBoxFontSize2D > 0 ? plotOptions().DataBoxFontSize2D
                                                             : view.windowFontSize);
-        if (fontSize > 0) {
+        if (printing) {
+            SetPrintDataFont(*target);
+        } else if (fontSize > 0) {
             target->setFontSize(fontSize);
         }
         const DataColumns cols = BuildDataPanelLabels(*target);

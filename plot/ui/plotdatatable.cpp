@@ -90,7 +90,8 @@ void PlotDataTable::DrawDataTable(PlotSurface& target, std::optional<std::array<
     if (!printing && !m_visible) {
         return;
     }
-    if (m_fontSize > 0) {
+    // A printed table keeps the printed-data font its caller set.
+    if (m_fontSize > 0 && !printing) {
         target.setFontSize(m_fontSize);
     }
     double lineH = std::round(target.textHeight(QStringLiteral("W")));

@@ -82,7 +82,7 @@ void PrintPlotPage(FrmPlot& window, QPaintDevice& page, bool withData) {
     double dataFrac = 0;
     if (withData) {
         const double spacing = PrintDataLineSpacing();
-        s.setFontSize(v.windowFontSize);
+        SetPrintDataFont(s);
         dataFrac = (kPanelRows + 1.5) * s.textHeight(QStringLiteral("W")) * spacing / h;
     }
     double plotFrac = 1 - (titleFrac + dataFrac);

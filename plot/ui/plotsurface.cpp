@@ -1,5 +1,8 @@
 #include "plot/ui/plotsurface.h"
 
+#include "common/fonttext.h"
+#include "common/settingsstore.h"
+
 #include <QFontMetricsF>
 #include <QPaintDevice>
 
@@ -68,6 +71,22 @@ void PlotSurface::setFont(const QFont& font) {
     m_font = font;
     m_font.setStyleStrategy(QFont::NoAntialias);
     m_painter.setFont(m_font);
+}
+
+QFont PrintDataFont() {
+    FontChoice f;
+    f.name = QStringLiteral("Arial");
+    FontFromText(cfg().PrinterDataFont, f);
+    QFont font(f.name);
+    font.setPointSizeF(f.size > 0 ? f.size : 8.25);
+    font.setBold(f.bold);
+    font.setItalic(f.italic);
+    return font;
+}
+
+void SetPrintDataFont(PlotSurface& target) {
+    target.setFont(PrintDataFont());
+    target.foreColor = 0;
 }
 
 void PlotSurface::clear() {

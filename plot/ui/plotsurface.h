@@ -69,6 +69,12 @@ private:
     QFont m_font;
 };
 
+// The font the user chose for printed plot data ("Printed Plot Data Font"), Arial 8.25 when
+// its stored text is unusable.
+QFont PrintDataFont();
+// Printed data panels use that font in black.
+void SetPrintDataFont(PlotSurface& target);
+
 // The drawing primitives. The print-control flag and the offset are kept for the callers' sake;
 // without a print control every target draws through the painter. x or y 1000000 in PlotText
 // stands for the current position.

@@ -241,9 +241,10 @@ void DrawSWRData(PlotView& view, int mode, PlotSurface* dataSurface, bool printi
     const std::vector<std::vector<QString>> texts = SWRPanelTexts(mode == 0);
     if (mode == 0) {
         if (printing) {
-            target->foreColor = 0;
+            SetPrintDataFont(*target);
+        } else {
+            target->setFontSize(view.windowFontSize);
         }
-        target->setFontSize(view.windowFontSize);
         target->setBold(false);
         const std::vector<std::vector<QString>> templ = SWRPanelTemplates();
         const int32_t W = CLng(target->textWidth(QStringLiteral("W")));

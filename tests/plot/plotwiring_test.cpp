@@ -5,6 +5,7 @@
 #include "plotfixture.h"
 
 #include "app/ui/programports.h"
+#include "common/fonttext.h"
 #include "common/plotport.h"
 #include "common/scripteddialogport.h"
 #include "common/startvalues.h"
@@ -692,6 +693,41 @@ TEST_F(PlotWiring, PrintedDataBlockAndStoredViewFlags) {
     EXPECT_FALSE(frm2DPlot()->view().pblnDataOn);
     EXPECT_TRUE(frm2DPlot()->view().pblnDataLinesOn);
     EXPECT_FALSE(frm2DPlot()->action("mnu2DViewData")->isChecked());
+}
+
+// The printed data take the font chosen under "Printed Plot Data Font", not the window's: a
+// larger one leaves less of the page to the plot and reaches further down.
+TEST_F(PlotWiring, PrintedDataTakeTheChosenFont) {
+    FrmPlot* w = open2D();
+    ASSERT_NE(w, nullptr);
+    const QString saved = cfg().PrinterDataFont;
+    struct Printed {
+        double plotFrac = 0;
+        int dataInk = 0;
+    };
+    auto print = [&](double points) {
+        FontChoice f;
+        f.name = QStringLiteral("Arial");
+        f.size = points;
+        cfg().PrinterDataFont = FontToText(f);
+        QImage page(850, 1100, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        PrintPlotPage(*w, page, true);
+        Printed p;
+        p.plotFrac = w->view().printPlotFrac;
+        const int top = static_cast<int>(w->view().printDataTop * page.height());
+        for (int y = top; y < page.height(); ++y) {
+            for (int x = 0; x < page.width(); ++x) {
+                p.dataInk += qGray(page.pixel(x, y)) < 100 ? 1 : 0;
+            }
+        }
+        return p;
+    };
+    const Printed small = print(8);
+    const Printed large = print(16);
+    cfg().PrinterDataFont = saved;
+    EXPECT_LT(large.plotFrac, small.plotFrac);
+    EXPECT_GT(large.dataInk, small.dataInk * 3 / 2);  // glyphs twice the size
 }
 
 TEST(PlotPrinting, DataLineSpacingIsLimited) {

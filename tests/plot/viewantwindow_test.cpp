@@ -7,6 +7,7 @@
 #include "common/plotport.h"
 #include "common/programend.h"
 #include "common/scripteddialogport.h"
+#include "editors/itemwindowfixture.h"
 #include "editors/ui/editorwindows.h"
 #include "editors/ui/frmmenus.h"
 #include "editors/ui/itemgrid.h"
@@ -103,6 +104,8 @@ protected:
         // A first view starts from the program's options: no wire numbers, so that the picture
         // holds no font.
         cfg().VAWireNumbersOn = false;
+        // Edits through the Wires window write undo snapshots: keep them out of the working folder.
+        useUndoFolderIn(undoDir);
         makeLoopAndDipole();
         installProgramPorts();
         port = std::make_unique<ScriptedDialogPort>();
@@ -123,6 +126,7 @@ protected:
         PlotTest::TearDown();
     }
     // Opens the view as the Control Center's "View Ant" does, with a picture of fixed size.
+    QTemporaryDir undoDir;
     FrmViewAnt* open() {
         plots().ShowViewAntenna(false, true);
         FrmViewAnt* w = frmVAPlot();

@@ -210,34 +210,42 @@ int32_t restorePlacement(FrmPlot& w) {
 
 }  // namespace
 
+PlotPanes BuildPlotPanes(QMainWindow& window, QWidget* controls, PlotView& view) {
+    auto* central = new QWidget(&window);
+    auto* row = new QHBoxLayout(central);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(controls, 0, Qt::AlignTop);
+    auto* column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    PlotPanes panes;
+    panes.plot = new PlotPicture(&view.plotImage, central);
+    panes.plot->setObjectName(QStringLiteral("picPlot"));
+    panes.data = new PlotPicture(&view.dataImage, central);
+    panes.data->setObjectName(QStringLiteral("picData"));
+    panes.data->setFocusPolicy(Qt::NoFocus);
+    column->addWidget(panes.plot, 1);
+    column->addWidget(panes.data, 0);
+    row->addLayout(column, 1);
+    window.setCentralWidget(central);
+    view.changed = [panes] {
+        panes.plot->update();
+        panes.data->update();
+    };
+    return panes;
+}
+
 FrmPlot::FrmPlot(const QString& tag, QWidget* parent) : QMainWindow(parent) {
     m_view.strTag = tag;
     setObjectName(windowName(tag));
     m_view.windowFontSize = font().pointSizeF() > 0 ? font().pointSizeF() : 9.0;
     setAttribute(Qt::WA_DeleteOnClose);
-    auto* central = new QWidget(this);
-    auto* row = new QHBoxLayout(central);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
     buildControls();
-    row->addWidget(m_controls, 0, Qt::AlignTop);
-    auto* column = new QVBoxLayout;
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    m_picPlot = new PlotPicture(&m_view.plotImage, central);
-    m_picPlot->setObjectName(QStringLiteral("picPlot"));
-    m_picData = new PlotPicture(&m_view.dataImage, central);
-    m_picData->setObjectName(QStringLiteral("picData"));
-    m_picData->setFocusPolicy(Qt::NoFocus);
-    column->addWidget(m_picPlot, 1);
-    column->addWidget(m_picData, 0);
-    row->addLayout(column, 1);
-    setCentralWidget(central);
+    const PlotPanes panes = BuildPlotPanes(*this, m_controls, m_view);
+    m_picPlot = panes.plot;
+    m_picData = panes.data;
     m_picPlot->installEventFilter(this);
-    m_view.changed = [this] {
-        m_picPlot->update();
-        m_picData->update();
-    };
     connect(m_picPlot, &PlotPicture::resized, this, [this] { relayoutAndRedraw(); });
     buildEditMenu();
     if (tag == QLatin1String("2")) {

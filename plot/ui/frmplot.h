@@ -38,6 +38,14 @@ private:
     QImage* m_image;
 };
 
+// The central area shared by the plot windows: the controls at the left, the plot picture over
+// the data panel at the right, both showing the view's images and repainted when it changes.
+struct PlotPanes {
+    PlotPicture* plot = nullptr;
+    PlotPicture* data = nullptr;
+};
+PlotPanes BuildPlotPanes(QMainWindow& window, QWidget* controls, PlotView& view);
+
 // The plot window in its roles "2" (2D pattern) and "3" (3D pattern): menus, the highlight
 // controls with the cursor and slice bars, the plot picture and the data panel below it.
 class FrmPlot : public QMainWindow {

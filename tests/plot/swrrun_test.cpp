@@ -8,6 +8,7 @@
 #include "calc/outputreader.h"
 #include "calc/rundriver.h"
 #include "calc/ui/frmfm.h"
+#include "calcrun/nec2cdirect.h"
 #include "common/mathhelpers.h"
 #include "common/plotsettings.h"
 #include "common/scripteddialogport.h"
@@ -24,7 +25,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -32,43 +32,6 @@
 #include <complex>
 
 namespace {
-
-// nec2c on a deck in dir: the input impedance of the first frequency (0 when it did not run).
-std::complex<double> nec2cImpedance(const QString& dir, const QByteArray& deck) {
-    QFile f(dir + QStringLiteral("/direct.nec"));
-    if (!f.open(QIODevice::WriteOnly)) {
-        return {};
-    }
-    f.write(deck);
-    f.close();
-    QProcess p;
-    p.setWorkingDirectory(dir);
-    p.start(QStringLiteral("/usr/bin/nec2c"),
-            {QStringLiteral("-idirect.nec"), QStringLiteral("-odirect.out")});
-    if (!p.waitForFinished(120000) || p.exitCode() != 0) {
-        return {};
-    }
-    QFile out(dir + QStringLiteral("/direct.out"));
-    if (!out.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    bool inputs = false;
-    for (const QByteArray& line : out.readAll().split('\n')) {
-        const QList<QByteArray> w = line.simplified().split(' ');
-        if (line.contains("ANTENNA INPUT PARAMETERS")) {
-            inputs = true;
-        } else if (inputs && w.size() >= 11) {
-            bool ok1 = false;
-            bool ok2 = false;
-            const double re = w[6].toDouble(&ok1);
-            const double im = w[7].toDouble(&ok2);
-            if (ok1 && ok2) {
-                return {re, im};
-            }
-        }
-    }
-    return {};
-}
 
 class SWRRun : public ShellTest {
 protected:
@@ -147,10 +110,12 @@ TEST_F(SWRRun, SweepOpensTheGraphWithNec2csSWR) {
     EXPECT_NEAR(g.SWRData(2, 1, swrq::Freq), 300.0f, 1e-3);
 
     // The same dipole (half a metre long, fed at its middle segment) straight through nec2c.
-    const std::complex<double> z =
-        nec2cImpedance(dir.path(),
-                       "CE\nGW 1 11 0 -0.25 0 0 0.25 0 0.0005\nGE 0\nFR 0 1 0 0 300 0\n"
-                       "EX 0 1 6 0 1 0\nXQ\nEN\n");
+    ASSERT_TRUE(writeDirectDeck(dir.path(),
+                                "CE\nGW 1 11 0 -0.25 0 0 0.25 0 0.0005\nGE 0\nFR 0 1 0 0 300 0\n"
+                                "EX 0 1 6 0 1 0\nXQ\nEN\n"));
+    ASSERT_TRUE(runNec2cOnDirectDeck(dir.path(), 120000));
+    std::complex<double> z;
+    ASSERT_TRUE(readDirectImpedance(dir.path(), z));
     ASSERT_GT(z.real(), 1.0);
     const float want = SwrFromZ(static_cast<float>(z.real()), static_cast<float>(z.imag()), 50);
     EXPECT_NEAR(g.SWRData(2, 1, swrq::Swr50), want, 2e-3 * want);

@@ -28,6 +28,7 @@
 #include "state/resultstate.h"
 #include "state/startoptions.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QElapsedTimer>
@@ -45,6 +46,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -603,6 +605,12 @@ FrmViewAnt::FrmViewAnt(QWidget* parent) : QWidget(parent, Qt::Window) {
     nw->addWidget(m_newDia, 2, 1);
     opsCol->addWidget(m_newWires);
     connect(m_copyConn, &QCheckBox::toggled, this, [this] { updateWireEditControls(); });
+    // Entering either entry selects its whole text, so a typed value replaces the old one.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now == m_newSegs || now == m_newDia) {
+            QTimer::singleShot(0, now, [e = static_cast<QLineEdit*>(now)] { e->selectAll(); });
+        }
+    });
     col->addWidget(ops);
     m_opt[0]->setChecked(true);
     col->addStretch(1);
@@ -672,6 +680,7 @@ void FrmViewAnt::buildMenus(QMenuBar* bar) {
     resetPos->setObjectName(QStringLiteral("mnuVAResetPosition"));
     connect(resetPos, &QAction::triggered, this, [this] {
         ResetView(false, true);
+        clearNewWires();
         setZoomBar(viewAntState().VAZoomIndex);
         RedrawViewAntenna();
     });
@@ -679,6 +688,7 @@ void FrmViewAnt::buildMenus(QMenuBar* bar) {
     resetAll->setObjectName(QStringLiteral("mnuVAResetAll"));
     connect(resetAll, &QAction::triggered, this, [this] {
         ResetView(true, false);
+        clearNewWires();
         resetViewOptions();
         syncOptionBoxes();
         m_quiet = true;
@@ -1480,6 +1490,13 @@ void FrmViewAnt::setMouseOp(int32_t op) {
         m_opt[op]->setChecked(true);
     }
     updateWireEditControls();
+}
+
+void FrmViewAnt::clearNewWires() {
+    m_newSegs->clear();
+    m_newDia->clear();
+    m_copyConn->setChecked(true);
+    setMouseOp(0);
 }
 
 void FrmViewAnt::updateWireEditControls() {

@@ -172,6 +172,8 @@ private:
     int32_t newWireSegs() const;
     float newWireDia() const;
     void updateWireEditControls();
+    // A reset returns the mouse to Normal Viewing and empties the new-wire entries.
+    void clearNewWires();
     // The move bars show the move vector of the current centring mode.
     void syncMoveBars();
     ViewAntPicture* m_picture;

@@ -23,6 +23,7 @@
 #include "state/editorport.h"
 #include "state/resultstate.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -216,6 +217,28 @@ TEST_F(ViewWireEdit, AddConnWiresJoinsTwoEndsWithANewWire) {
     press(Qt::LeftButton, near(1, 1));
     choose(0);
     EXPECT_FALSE(w->wireEditPending());
+}
+
+// Reset Position and Reset All return the mouse to Normal Viewing with a dropped pick and the
+// new-wire entries emptied.
+TEST_F(ViewWireEdit, AResetReturnsToNormalViewingWithEmptyEntries) {
+    for (const char* reset : {"mnuVAResetPosition", "mnuVAResetAll"}) {
+        choose(1);
+        auto* copy = w->findChild<QCheckBox*>(QStringLiteral("chkCopyConnWire"));
+        auto* segs = w->findChild<QLineEdit*>(QStringLiteral("txtNewWiresSegs"));
+        ASSERT_TRUE(copy && segs);
+        copy->setChecked(false);
+        segs->setText(QStringLiteral("7"));
+        press(Qt::LeftButton, near(2, 1));
+        ASSERT_TRUE(w->wireEditPending());
+        QAction* a = w->findChild<QAction*>(QLatin1String(reset));
+        ASSERT_NE(a, nullptr) << reset;
+        a->trigger();
+        EXPECT_EQ(w->mouseOp(), 0) << reset;
+        EXPECT_FALSE(w->wireEditPending()) << reset;
+        EXPECT_TRUE(copy->isChecked()) << reset;
+        EXPECT_TRUE(segs->text().isEmpty()) << reset;
+    }
 }
 
 }  // namespace

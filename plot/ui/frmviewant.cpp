@@ -605,6 +605,12 @@ FrmViewAnt::FrmViewAnt(QWidget* parent) : QWidget(parent, Qt::Window) {
     nw->addWidget(m_newDia, 2, 1);
     opsCol->addWidget(m_newWires);
     connect(m_copyConn, &QCheckBox::toggled, this, [this] { updateWireEditControls(); });
+    connect(m_newDia, &QLineEdit::textEdited, this, [this](const QString& text) {
+        bool ok = false;
+        QString error;
+        const float v = ParseDiaOrGauge(text, true, 0, ok, error);
+        m_newWireDia = ok ? v : 0.0f;
+    });
     // Entering either entry selects its whole text, so a typed value replaces the old one.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (now == m_newSegs || now == m_newDia) {
@@ -1493,10 +1499,24 @@ void FrmViewAnt::setMouseOp(int32_t op) {
 }
 
 void FrmViewAnt::clearNewWires() {
+    m_newWireDia = 0;
     m_newSegs->clear();
     m_newDia->clear();
     m_copyConn->setChecked(true);
     setMouseOp(0);
+}
+
+void FrmViewAnt::updateWireOpsUnits() {
+    updateWireEditControls();
+    if (!m_newDia->text().isEmpty() && !m_copyConn->isChecked()) {
+        m_newDia->setText(FormatDiaOrGauge(m_newWireDia, false));
+    }
+}
+
+void UpdateViewWireOpsUnits() {
+    if (g_window) {
+        g_window->updateWireOpsUnits();
+    }
 }
 
 void FrmViewAnt::updateWireEditControls() {

@@ -152,6 +152,8 @@ public:
     // The target under the pointer, previewed.
     void wireEditMove(const QPoint& p);
     void clearWireEdit(bool redraw);
+    // The new-wire diameter caption, and a typed diameter shown again, in the current units.
+    void updateWireOpsUnits();
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -205,6 +207,8 @@ private:
     QCheckBox* m_copyConn = nullptr;
     QLineEdit* m_newSegs = nullptr;
     QLineEdit* m_newDia = nullptr;
+    // The typed diameter (packed, a gauge negative), kept so a units change can show it again.
+    float m_newWireDia = 0;
     QLabel* m_newDiaLabel = nullptr;
 };
 
@@ -219,6 +223,9 @@ bool ViewAntennaOpen();
 // Opens the view, or brings it up to date when open.
 void ShowViewAntennaWindow();
 void UnloadViewAntenna();
+// After a change of the description units: the new-wire diameter caption and entry in the new
+// units.
+void UpdateViewWireOpsUnits();
 
 // The "Virtual Segment Connections" list window while it is open.
 frmShowList* virtSegListWindow();

@@ -191,7 +191,10 @@ public:
         }
         ShowViewAntennaWindow();
     }
-    void UpdateWireOpsUnits() override { g_viewScaleStale = true; }
+    void UpdateWireOpsUnits() override {
+        g_viewScaleStale = true;
+        UpdateViewWireOpsUnits();
+    }
     int32_t AzIndexToBearingIndex(int32_t position) override {
         return ::AzIndexToBearingIndex(position, currentBarGeometry());
     }

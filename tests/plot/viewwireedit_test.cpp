@@ -26,6 +26,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QRadioButton>
@@ -239,6 +240,24 @@ TEST_F(ViewWireEdit, AResetReturnsToNormalViewingWithEmptyEntries) {
         EXPECT_TRUE(copy->isChecked()) << reset;
         EXPECT_TRUE(segs->text().isEmpty()) << reset;
     }
+}
+
+// A diameter typed for a new wire keeps its size when the description units change: the entry
+// shows it again in the new units under the new caption.
+TEST_F(ViewWireEdit, ATypedDiameterKeepsItsSizeAcrossAUnitsChange) {
+    choose(1);
+    auto* copy = w->findChild<QCheckBox*>(QStringLiteral("chkCopyConnWire"));
+    auto* dia = w->findChild<QLineEdit*>(QStringLiteral("txtNewWiresDiaOrGa"));
+    auto* caption = w->findChild<QLabel*>(QStringLiteral("lblNewWiresDia"));
+    ASSERT_TRUE(copy && dia && caption);
+    copy->setChecked(false);
+    QTest::keyClicks(dia, QStringLiteral("2.54"));
+    EXPECT_EQ(caption->text(), QStringLiteral("Dia (mm)"));
+    curDesc().DescRecord.UnitsLetter = "F";
+    ApplyUnitsChange(false, true);
+    EXPECT_EQ(caption->text(), QStringLiteral("Dia (%1)").arg(curDesc().DiaUnitText));
+    EXPECT_NE(curDesc().DiaUnitText, QStringLiteral("mm"));
+    EXPECT_NEAR(dia->text().toDouble() / curDesc().DiaFactor, 0.00254, 1e-7);
 }
 
 }  // namespace

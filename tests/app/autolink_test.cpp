@@ -20,7 +20,6 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 
 namespace {
 
@@ -136,7 +135,7 @@ TEST_F(AutoLinkProgram, RequestsRunThroughTheSocketAndTheExitClearsTheValues) {
     QString path;
     QDeadlineTimer deadline(120000);
     while (path.isEmpty() && !deadline.hasExpired() && p.state() == QProcess::Running) {
-        QThread::msleep(100);
+        p.waitForFinished(100);
         path = autoValue(QStringLiteral("Request"));
     }
     ASSERT_FALSE(path.isEmpty()) << p.readAllStandardError().toStdString();
@@ -289,7 +288,8 @@ TEST_F(AutoLinkProgram, AKilledSessionComesBackWithItsNameAndBothUndoSteps) {
         QDeadlineTimer deadline(120000);
         while (!deadline.hasExpired() && p.state() == QProcess::Running &&
                autoValue(QStringLiteral("MainForm")).toLongLong() != pid) {
-            QThread::msleep(100);
+            // Waiting on the process, not sleeping, notices a program that ended early.
+            p.waitForFinished(100);
         }
         return autoValue(QStringLiteral("Request"));
     };
@@ -321,6 +321,10 @@ TEST_F(AutoLinkProgram, AKilledSessionComesBackWithItsNameAndBothUndoSteps) {
     QProcessEnvironment onX = env;
     onX.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     onX.insert(QStringLiteral("DISPLAY"), display.name());
+    // libxkbcommon-x11 hands strndup a buffer without a terminating zero, which is within its
+    // rights; the sanitizer's strict string check would stop the program at start on X.
+    onX.insert(QStringLiteral("ASAN_OPTIONS"), onX.value(QStringLiteral("ASAN_OPTIONS")) +
+                                                   QStringLiteral(":strict_string_checks=0"));
     p.setProcessEnvironment(onX);
     p.start(testsupport::buildDir() + QStringLiteral("/Velmora"), {});
     ASSERT_TRUE(p.waitForStarted(30000));
@@ -333,7 +337,7 @@ TEST_F(AutoLinkProgram, AKilledSessionComesBackWithItsNameAndBothUndoSteps) {
     while (!log().contains(QStringLiteral("after crash")) && !deadline.hasExpired() &&
            p.state() == QProcess::Running) {
         display.pressIn(p.processId(), QStringLiteral("y"));
-        QThread::msleep(500);
+        p.waitForFinished(500);
     }
     EXPECT_TRUE(log().contains(QStringLiteral("Restored after crash"))) << log().toStdString();
     {

@@ -43,8 +43,8 @@ InputsDialogRequest InputsDialogFor(const InputsSpec& spec);
 // Checks the entries as the dialog's OK does.
 InputsCheck CheckInputs(const InputsSpec& spec, const std::array<QString, 4>& texts, bool checked);
 
-// Shows the dialog: false when cancelled (the request untouched). Otherwise changed tells whether the
-// user edited a value or clicked the check box; the check value is returned, and the values are
+// Shows the dialog: false when cancelled (the request untouched). Otherwise changed tells whether
+// the user edited a value or clicked the check box; the check value is returned, and the values are
 // written back (converted) only when changed.
 bool GetInputs(InputsSpec& spec, bool& changed);
 

@@ -236,6 +236,24 @@ PlotPanes BuildPlotPanes(QMainWindow& window, QWidget* controls, PlotView& view)
     return panes;
 }
 
+QAction* AddNamedAction(QObject* owner, QMenu* menu, const char* name, const char* caption,
+                        std::function<void()> fn, QHash<QString, QAction*>& actions) {
+    auto* a = menu->addAction(QString::fromLatin1(caption));
+    a->setObjectName(QString::fromLatin1(name));
+    actions.insert(a->objectName(), a);
+    QObject::connect(a, &QAction::triggered, owner, [fn = std::move(fn)] { fn(); });
+    return a;
+}
+
+QMenu* AddNamedMenu(QMainWindow& window, QMenu* parent, const char* name, const char* caption,
+                    QHash<QString, QMenu*>& menus) {
+    QMenu* m = parent ? parent->addMenu(QString::fromLatin1(caption))
+                      : window.menuBar()->addMenu(QString::fromLatin1(caption));
+    m->setObjectName(QString::fromLatin1(name));
+    menus.insert(m->objectName(), m);
+    return m;
+}
+
 FrmPlot::FrmPlot(const QString& tag, QWidget* parent) : QMainWindow(parent) {
     m_view.strTag = tag;
     setObjectName(windowName(tag));
@@ -318,19 +336,11 @@ void FrmPlot::closeEvent(QCloseEvent* event) {
 
 QAction* FrmPlot::add(QMenu* menu, const char* name, const char* caption,
                       std::function<void()> fn) {
-    auto* a = menu->addAction(QString::fromLatin1(caption));
-    a->setObjectName(QString::fromLatin1(name));
-    m_actions.insert(a->objectName(), a);
-    connect(a, &QAction::triggered, this, [fn = std::move(fn)] { fn(); });
-    return a;
+    return AddNamedAction(this, menu, name, caption, std::move(fn), m_actions);
 }
 
 QMenu* FrmPlot::sub(QMenu* parent, const char* name, const char* caption) {
-    QMenu* m = parent ? parent->addMenu(QString::fromLatin1(caption))
-                      : menuBar()->addMenu(QString::fromLatin1(caption));
-    m->setObjectName(QString::fromLatin1(name));
-    m_menus.insert(m->objectName(), m);
-    return m;
+    return AddNamedMenu(*this, parent, name, caption, m_menus);
 }
 
 void FrmPlot::colourItem(QMenu* menu, const char* name, const char* caption, int32_t slot,

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 
 class QAction;
 class QCheckBox;
@@ -45,6 +46,13 @@ struct PlotPanes {
     PlotPicture* data = nullptr;
 };
 PlotPanes BuildPlotPanes(QMainWindow& window, QWidget* controls, PlotView& view);
+
+// Menu items and menus of the plot windows, kept by their names so tests and the windows' own
+// code find them.
+QAction* AddNamedAction(QObject* owner, QMenu* menu, const char* name, const char* caption,
+                        std::function<void()> fn, QHash<QString, QAction*>& actions);
+QMenu* AddNamedMenu(QMainWindow& window, QMenu* parent, const char* name, const char* caption,
+                    QHash<QString, QMenu*>& menus);
 
 // The plot window in its roles "2" (2D pattern) and "3" (3D pattern): menus, the highlight
 // controls with the cursor and slice bars, the plot picture and the data panel below it.

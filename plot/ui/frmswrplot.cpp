@@ -113,19 +113,11 @@ void FrmSWRPlot::closeEvent(QCloseEvent* event) {
 
 QAction* FrmSWRPlot::add(QMenu* menu, const char* name, const char* caption,
                          std::function<void()> fn) {
-    auto* a = menu->addAction(QString::fromLatin1(caption));
-    a->setObjectName(QString::fromLatin1(name));
-    m_actions.insert(a->objectName(), a);
-    connect(a, &QAction::triggered, this, [fn = std::move(fn)] { fn(); });
-    return a;
+    return AddNamedAction(this, menu, name, caption, std::move(fn), m_actions);
 }
 
 QMenu* FrmSWRPlot::sub(QMenu* parent, const char* name, const char* caption) {
-    QMenu* m = parent ? parent->addMenu(QString::fromLatin1(caption))
-                      : menuBar()->addMenu(QString::fromLatin1(caption));
-    m->setObjectName(QString::fromLatin1(name));
-    m_menus.insert(m->objectName(), m);
-    return m;
+    return AddNamedMenu(*this, parent, name, caption, m_menus);
 }
 
 void FrmSWRPlot::buildMenus() {

@@ -7,6 +7,7 @@
 #include "common/scripteddialogport.h"
 #include "common/settingsstore.h"
 #include "editors/editorstate.h"
+#include "editors/itemwindowfixture.h"
 #include "editors/rowcommands.h"
 #include "editors/ui/editorwindows.h"
 #include "editors/ui/frmmenus.h"
@@ -33,11 +34,7 @@ protected:
         settingsGlobals().Flags1 = 0;
         editorState().PresConnWires = false;
         makeWiresDesc(3);
-        resetUndoState();
-        WorkFileNames& n = workFileNames();
-        n.undoFolder = dir.filePath(QStringLiteral("Undo"));
-        n.undoFolderSlash = n.undoFolder + QLatin1Char('/');
-        n.clusterSize = 4096;
+        useUndoFolderIn(dir);
         setFilePort(&files);
         installEditorWindows();
         open(QStringLiteral("G"));

@@ -205,7 +205,9 @@ void LeaveTraceView() {
     ShellState& s = shellState();
     s.TraceViewMode = false;
     LogLine(QStringLiteral("Ending TraceView mode"));
-    updateTraceViewControls();
+    // The description comes back before the Control Center's rows are shown again: in the mode
+    // the record holds the trace's wire count without the wire tables behind it.
     LoadStartDescription(QString());
+    updateTraceViewControls();
     shell().UpdateCCRow(2);
 }

@@ -13,8 +13,10 @@
 #include "files/oldtracefixture.h"
 #include "files/tracefile.h"
 #include "files/undo.h"
+#include "model/descarraytools.h"
 #include "model/descops.h"
 #include "model/upkeep.h"
+#include "model/wireconn.h"
 #include "platform/outsidelib.h"
 #include "plot/plot2d.h"
 #include "plot/ui/frmplot.h"
@@ -136,6 +138,25 @@ TEST_F(TraceViewWiring, SavedTraceIsRecalledAsPrimaryTrace) {
     startValues().EngineTable(cetype::NEC2, enginecol::ProgramFile) =
         VVariant(QStringLiteral("QXCalc_70_x64"));
     setOutputWaitSleeper([](int) {});
+    // Three wires: leaving the mode must not size the Control Center's rows by the trace's wire
+    // count before the description is back.
+    {
+        Description& d = curDesc();
+        DescArrayTools().ResizeWires(d, 3, false);
+        for (int w = 2; w <= 3; ++w) {
+            d.WireEnds(1, 1, w) = w == 2 ? 1.0f : -1.0f;
+            d.WireEnds(1, 2, w) = d.WireEnds(1, 1, w);
+            d.WireEnds(3, 1, w) = -5.0f;
+            d.WireEnds(3, 2, w) = 5.0f;
+            d.WireDia(w) = d.WireDia(1);
+            d.WireSegs(w) = 21;
+            d.WireGauge(w) = d.WireGauge(1);
+        }
+        CalcWireLengths(3, d.WireEnds, d.WireLength, 0, 0);
+        int32_t unmatched = 0;
+        WireConnAndPlace(d, 0.001f, 1.005f, unmatched, false);
+        NormalizeDescription(QString(), false, 0);
+    }
     MarkDescChanged(5, false);
     run(111);
     ASSERT_TRUE(calcResults().CalcSettings.FFResultsValid)
@@ -173,6 +194,7 @@ TEST_F(TraceViewWiring, SavedTraceIsRecalledAsPrimaryTrace) {
     EXPECT_NEAR(plot2DData().traces[0].data(0, 1), maxBefore, 0.01f);
     run(121, 0);
     EXPECT_FALSE(shellState().TraceViewMode);
+    EXPECT_EQ(curDesc().DescRecord.NWires, 3);
 }
 
 // An older trace file (F<n>) as the primary trace: its pattern shows on the 2-D plot with its

@@ -7,6 +7,7 @@
 #include "common/programend.h"
 #include "common/sessionlog.h"
 #include "files/descfilekinds.h"
+#include "files/undo.h"
 #include "model/descops.h"
 #include "model/description.h"
 #include "nec/necdeckwriter.h"
@@ -126,6 +127,11 @@ void OpenDescriptionFile(const VVariant& name, bool addMode, int32_t auxFlags, i
             MsgBox(messageWith(131, fileName), mb::OKOnly | mb::Exclamation);
         }
         return;
+    }
+    // The history belongs to the description that was replaced: an undo would bring it back
+    // under the new file's name. An added file is one step of the current history.
+    if (!addMode) {
+        ClearUndo(true);
     }
 }
 

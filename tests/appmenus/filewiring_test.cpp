@@ -312,4 +312,29 @@ TEST_F(FileWiring, SaveBeforeOpenKeepsTheDescriptionsName) {
                              "process."));
 }
 
+// The undo history belongs to the description it was made on: an open replaces both, so no undo
+// can bring the old description back under the new file's name; an added file keeps it.
+TEST_F(FileWiring, OpenStartsAnEmptyUndoHistoryAndAddKeepsIt) {
+    shapeDescription();
+    const QString path = dir.filePath(QStringLiteral("other.QX"));
+    dialogs->answerFile({path});
+    run(102);
+    for (const bool add : {true, false}) {
+        SCOPED_TRACE(add ? "add" : "open");
+        resetUndoState();
+        SnapshotTag tag{1, 0, 0, 0, 0, 0};
+        WriteUndoTmp(tag);
+        AddUndo(QStringLiteral("change"), true, 1, 0, QStringLiteral("test"));
+        ASSERT_EQ(undoState().UndoList.size(), 1);
+        workFileNames().descModified = true;
+        dialogs->clear();
+        dialogs->answerMsgBox(mb::No);
+        dialogs->answerFile({path});
+        run(101, add ? 1 : 0);
+        EXPECT_EQ(undoState().UndoList.size(), add ? 2 : 0)
+            << dialogs->messages().join('|').toStdString();
+        EXPECT_EQ(CanUndoRedo(false), add);
+    }
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // Builds "Desc1.zip", the example descriptions installed beside the program: each example is a
 // small NEC card deck of ours, read by the program's own NEC import and written by its own
-// description writer, then packed with the older examples' "Legacy.zip" inside.
+// description writer, then packed with the older examples' "Legacy.zip" and the first start's
+// "LAST.QX" inside.
 
 #include "common/programend.h"
 #include "common/sessionlog.h"
@@ -28,6 +29,10 @@ struct Example {
     const char* deck;
 };
 
+// Over real ground there is no sky wave at zero elevation, so an antenna over ground opens with
+// an elevation cut (0 to 180 degrees, azimuth 0) rather than the import's azimuth cut at 0 degrees.
+#define kElevationCut "RP 0 181 1 1000 90 0 1 0\n"
+
 // Free-space and over-ground antennas of the kinds a new user tries first.
 constexpr Example kExamples[] = {
     {"Dipole.QX",
@@ -37,7 +42,7 @@ constexpr Example kExamples[] = {
     {"Dipole over ground.QX",
      "CM Dipole 20 m 10 m high\nCM over average ground\nCE\n"
      "GW 1 21 0 -5.03 10 0 5.03 10 0.001\nGE 1\nGN 2 0 0 0 13 0.005\n"
-     "EX 0 1 11 0 1 0\nFR 0 1 0 0 14.15 0\nEN\n"},
+     "EX 0 1 11 0 1 0\nFR 0 1 0 0 14.15 0\n" kElevationCut "EN\n"},
     {"Vertical.QX",
      "CM Ground plane vertical 20 m\nCM four sloping radials, average ground\nCE\n"
      "GW 1 10 0 0 3 0 0 8.1 0.001\n"
@@ -46,7 +51,7 @@ constexpr Example kExamples[] = {
      "GW 4 9 0 0 3 0 4.3 0.2 0.001\n"
      "GW 5 9 0 0 3 0 -4.3 0.2 0.001\n"
      "GE 1\nGN 2 0 0 0 13 0.005\n"
-     "EX 0 1 1 0 1 0\nFR 0 1 0 0 14.2 0\nEN\n"},
+     "EX 0 1 1 0 1 0\nFR 0 1 0 0 14.2 0\n" kElevationCut "EN\n"},
     {"Yagi 3 el.QX",
      "CM Yagi 3 elements 10 m\nCE\n"
      "GW 1 21 -1.6 -2.675 0 -1.6 2.675 0 0.00635\n"
@@ -68,7 +73,7 @@ constexpr Example kLegacy[] = {
      "GW 1 11 0 -7.1 5 0 0 12 0.001\n"
      "GW 2 11 0 0 12 0 7.1 5 0.001\n"
      "GE 1\nGN 2 0 0 0 13 0.005\n"
-     "EX 0 1 11 0 1 0\nFR 0 1 0 0 7.1 0\nEN\n"},
+     "EX 0 1 11 0 1 0\nFR 0 1 0 0 7.1 0\n" kElevationCut "EN\n"},
 };
 
 constexpr char kReadMe[] =
@@ -107,6 +112,20 @@ bool makeDescription(const QString& folder, const Example& e) {
                        QString(), QString());
     if (result != 0) {
         std::fprintf(stderr, "mkexamples: %s was not written\n", e.file);
+        return false;
+    }
+    return true;
+}
+
+// The internal default description as the program's last-description file, so that a new user's
+// first start finds one, as an installation leaves it, and meets no warning about a missing one.
+bool makeLastFile(const QString& folder) {
+    NewDescription(QStringLiteral("Default"), true);
+    NormalizeDescription(QString(), false, 0);
+    int32_t result = -1;
+    SaveDescRecordFile(folder + QStringLiteral("/LAST.QX"), 1, result, QString(), QString());
+    if (result != 0) {
+        std::fprintf(stderr, "mkexamples: LAST.QX was not written\n");
         return false;
     }
     return true;
@@ -174,6 +193,10 @@ int main(int argc, char** argv) {
         }
         legacyNames << QString::fromLatin1(e.file);
     }
+    if (!makeLastFile(top)) {
+        return 1;
+    }
+    names << QStringLiteral("LAST.QX");
     if (!writeText(top + QStringLiteral("/Examples.txt"), QByteArray(kReadMe))) {
         return 1;
     }

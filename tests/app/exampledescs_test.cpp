@@ -19,9 +19,11 @@
 #include "state/resultstate.h"
 #include "testsupport.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <complex>
 #include <memory>
@@ -31,6 +33,15 @@ namespace {
 const QStringList kExamples = {QStringLiteral("Dipole.QX"), QStringLiteral("Dipole over ground.QX"),
                                QStringLiteral("Vertical.QX"), QStringLiteral("Yagi 3 el.QX"),
                                QStringLiteral("Quad loop.QX")};
+
+void closePlotWindows() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible()) {
+            w->close();
+        }
+    }
+    QApplication::processEvents();
+}
 
 class ExampleDescs : public ShellTest {
 protected:
@@ -161,6 +172,16 @@ TEST_F(ExampleDescs, EachOpensAndRunsAsNec2cDoes) {
         GetSourceLoadData(1, reportkind::SourceData, v, c, r, x, p);
         EXPECT_NEAR(r, direct.real(), 1e-3 * std::abs(direct) + 0.01);
         EXPECT_NEAR(x, direct.imag(), 1e-3 * std::abs(direct) + 0.01);
+
+        // The Control Center's far-field plot runs as shipped (over real ground an azimuth cut
+        // at zero elevation would be refused).
+        dialogs.clear();
+        MMOut plot;
+        RunMM(111, 0, plot, false, VVariant(), false, 0);
+        EXPECT_EQ(plot.status, mmstatus::Ok);
+        EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join('|').toStdString();
+        EXPECT_TRUE(dispatchState().PlotShown);
+        closePlotWindows();
     }
 }
 

@@ -59,49 +59,67 @@ TEST(Velmora, WithoutADisplayItSaysSoAndEnds) {
 
 // The program starts for real on the offscreen platform in a home of its own, reaches the end
 // of its start-up, and ends in order when the session asks it to (SIGTERM closes the Control
-// Center as the user would).
+// Center as the user would). A new user's very first start finds the last-description file the
+// installed examples bring, so no message box (which nobody could answer here) holds it up.
 TEST(Velmora, StartsOffscreenAndEndsInOrder) {
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/data"));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.path() + QStringLiteral("/cache"));
-    env.remove(QStringLiteral("XDG_DOCUMENTS_DIR"));
-    writeLastDescription(home.path() + QStringLiteral("/Documents/Tarvo 7.0/Ant"));
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(testsupport::buildDir() + QStringLiteral("/Velmora"), {});
-    ASSERT_TRUE(p.waitForStarted(30000));
-
-    const QString logPath = home.path() + QStringLiteral("/Documents/Tarvo 7.0/LastRun.log");
-    auto log = [&logPath] {
-        QFile f(logPath);
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    struct Case {
+        const char* name;
+        bool lastWritten;
     };
-    QDeadlineTimer deadline(120000);
-    while (!log().contains(QStringLiteral("Initialization complete")) && !deadline.hasExpired() &&
-           p.state() == QProcess::Running) {
-        QThread::msleep(100);
+    const Case cases[] = {{"a description left by an earlier session", true},
+                          {"the very first start of a new user", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir home;
+        ASSERT_TRUE(home.isValid());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/data"));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), home.path() + QStringLiteral("/cache"));
+        env.remove(QStringLiteral("XDG_DOCUMENTS_DIR"));
+        const QString ant = home.path() + QStringLiteral("/Documents/Tarvo 7.0/Ant");
+        if (c.lastWritten) {
+            writeLastDescription(ant);
+        }
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(testsupport::buildDir() + QStringLiteral("/Velmora"), {});
+        ASSERT_TRUE(p.waitForStarted(30000));
+
+        const QString logPath = home.path() + QStringLiteral("/Documents/Tarvo 7.0/LastRun.log");
+        auto log = [&logPath] {
+            QFile f(logPath);
+            return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        };
+        QDeadlineTimer deadline(120000);
+        while (!log().contains(QStringLiteral("Initialization complete")) &&
+               !deadline.hasExpired() && p.state() == QProcess::Running) {
+            QThread::msleep(100);
+        }
+        const bool started = log().contains(QStringLiteral("Initialization complete"));
+        if (!started && p.state() == QProcess::Running) {
+            p.kill();
+            p.waitForFinished(30000);
+        }
+        ASSERT_TRUE(started) << log().toStdString() << p.readAllStandardError().toStdString();
+        if (!c.lastWritten) {
+            EXPECT_TRUE(QFile::exists(ant + QStringLiteral("/LAST.QX")));
+            EXPECT_TRUE(QFile::exists(ant + QStringLiteral("/Dipole over ground.QX")));
+        }
+        // Give the Control Center time to show before the session ends.
+        QThread::msleep(500);
+        p.terminate();
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        const QString text = log();
+        EXPECT_TRUE(text.contains(QStringLiteral("EndPgm: Normal exit"))) << text.toStdString();
+        // The instance's folder is gone after a normal end.
+        EXPECT_FALSE(
+            QDir(home.path() + QStringLiteral("/data/Tarvo/Tarvo 7.0/Temp/Instance_1")).exists());
     }
-    const bool started = log().contains(QStringLiteral("Initialization complete"));
-    if (!started && p.state() == QProcess::Running) {
-        p.kill();
-    }
-    ASSERT_TRUE(started) << log().toStdString() << p.readAllStandardError().toStdString();
-    // Give the Control Center time to show before the session ends.
-    QThread::msleep(500);
-    p.terminate();
-    ASSERT_TRUE(p.waitForFinished(60000));
-    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    const QString text = log();
-    EXPECT_TRUE(text.contains(QStringLiteral("EndPgm: Normal exit"))) << text.toStdString();
-    // The instance's folder is gone after a normal end.
-    EXPECT_FALSE(
-        QDir(home.path() + QStringLiteral("/data/Tarvo/Tarvo 7.0/Temp/Instance_1")).exists());
 }
 
 }  // namespace

@@ -139,10 +139,10 @@ TEST(InputDialogWindow, EscapeCancelsUntilSomethingChanged) {
     QTest::keyClick(&w2, Qt::Key_Escape);
     EXPECT_TRUE(w2.isVisible());
     EXPECT_EQ(w2.focusWidget(), w2.cmdCancel());
-    // Enter accepts.
-    QTest::keyClick(&w2, Qt::Key_Return);
-    EXPECT_TRUE(w2.finish(r));
-    EXPECT_EQ(r.values[0].toDouble(), 3);
+    // A second Escape cancels.
+    QTest::keyClick(&w2, Qt::Key_Escape);
+    EXPECT_FALSE(w2.isVisible());
+    EXPECT_FALSE(w2.finish(r));
 }
 
 // The checks of the values, as the dialog and the scripted answers run them.
@@ -260,6 +260,45 @@ TEST_F(InputDialogWiring, TitleRowKeepsThirtyCharacters) {
     MMOut out;
     RunMM(1, 0, out, false, VVariant::null(), false, 0);
     EXPECT_EQ(curDesc().DescRecord.Title.text(), QStringLiteral("Forty metre dipole with a very"));
+}
+
+// The keys of the Frequency row's dialog: an edit is applied by Enter in its box, never by Enter
+// once Escape has moved the focus to Cancel, and a second Escape cancels.
+TEST_F(InputDialogWiring, FrequencyDialogKeys) {
+    struct Case {
+        const char* name;
+        QList<Qt::Key> keys;
+        bool applied;
+    };
+    const Case cases[] = {
+        {"Enter in the box", {Qt::Key_Return}, true},
+        {"Escape, then Enter on Cancel", {Qt::Key_Escape, Qt::Key_Return}, false},
+        {"Escape twice", {Qt::Key_Escape, Qt::Key_Escape}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        curDesc().DescRecord.FreqMHz = 14.15f;
+        bool seen = false;
+        bool closedByKeys = false;
+        QTimer::singleShot(0, [&c, &seen, &closedByKeys] {
+            auto* w = qobject_cast<frmInput*>(QApplication::activeModalWidget());
+            ASSERT_NE(w, nullptr);
+            seen = true;
+            w->txtInput(1)->setText(QStringLiteral("21.2"));
+            for (Qt::Key k : c.keys) {
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w, k);
+            }
+            closedByKeys = !w->isVisible();
+            if (!closedByKeys) {
+                w->cmdCancel()->click();
+            }
+        });
+        MMOut out;
+        RunMM(3, 0, out, false, VVariant::null(), false, 0);
+        EXPECT_TRUE(seen);
+        EXPECT_TRUE(closedByKeys);
+        EXPECT_FLOAT_EQ(curDesc().DescRecord.FreqMHz, c.applied ? 21.2f : 14.15f);
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "common/settingsstore.h"
 #include "common/shellport.h"
 #include "common/ui/ctlhelpers.h"
+#include "common/ui/formposition.h"
 #include "common/vberror.h"
 #include "editors/celltexts.h"
 #include "editors/editorstate.h"
@@ -573,27 +574,12 @@ void frmMenus::ShowForm() {
     }
 }
 
-// The window comes back where the user left it, kept on the screen; its size is its own.
+// The window comes back where the user left it, kept on the monitors and offset per instance;
+// without a stored place it opens at the program's default place. Its size is its own.
 void frmMenus::restorePlacement() {
-    const QStringList parts =
-        ReadSettingText(section::Settings, m_editor.texts().windowName + QStringLiteral("_Pos"))
-            .split(QLatin1Char(','));
-    if (parts.size() != 4) {
-        return;
-    }
-    bool okX = false;
-    bool okY = false;
-    const int left = parts[0].toInt(&okX);
-    const int top = parts[1].toInt(&okY);
-    if (!okX || !okY) {
-        return;
-    }
-    const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect();
-    if (screen.isValid()) {
-        move(std::clamp(left, screen.left(), std::max(screen.left(), screen.right() - width())),
-             std::clamp(top, screen.top(), std::max(screen.top(), screen.bottom() - height())));
-    } else {
-        move(left, top);
+    const FormPlacement p = RestoreFormPos(this, m_editor.texts().windowName, false, 2);
+    if (p.state == 2) {
+        setWindowState(windowState() | Qt::WindowMaximized);
     }
 }
 
@@ -816,8 +802,7 @@ void frmMenus::closeEvent(QCloseEvent* event) {
         m_view->dropOpenEditor();
     }
     m_editor.cancelRow();
-    SaveSettingText(section::Settings, m_editor.texts().windowName + QStringLiteral("_Pos"),
-                    QStringLiteral("%1,%2,%3,%4").arg(x()).arg(y()).arg(width()).arg(height()));
+    SaveFormPos(this, std::nullopt, m_editor.texts().windowName);
     if (menuType() == QLatin1String("G")) {
         m_editor.FinishWiresOnUnload();
         editorState().PresConnWires = false;

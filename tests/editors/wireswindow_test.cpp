@@ -6,6 +6,7 @@
 #include "common/programend.h"
 #include "common/scripteddialogport.h"
 #include "common/settingsstore.h"
+#include "common/ui/formposition.h"
 #include "editors/editorstate.h"
 #include "editors/itemwindowfixture.h"
 #include "editors/ui/editorwindows.h"
@@ -17,6 +18,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -209,13 +211,27 @@ TEST_F(WiresWindow, PreserveConnectionsEndsWithTheWindowAndItsPlaceIsKept) {
     EXPECT_FALSE(editorState().PresConnWires);
     editors().show(QStringLiteral("G"), WiresGridPos{});
     EXPECT_FALSE(editorWindows()->window(QStringLiteral("G"))->chkPresCon()->isChecked());
-    EXPECT_TRUE(ReadSettingText(section::Settings, QStringLiteral("frmWiresMenu_Pos"))
-                    .startsWith(QStringLiteral("40,30,")));
-    // Back at its place, moved only as far as needed to stay on the (narrow offscreen) screen.
+    // The program's placement text: state, height, left, top, width in twips.
+    const QList<int32_t> stored =
+        UnpackLongs(ReadSettingText(section::Settings, QStringLiteral("frmWiresMenu_Pos")));
+    ASSERT_EQ(stored.size(), 5);
+    EXPECT_EQ(stored[2], 40 * 15);
+    EXPECT_EQ(stored[3], 30 * 15);
     frmMenus* again = editorWindows()->window(QStringLiteral("G"));
-    EXPECT_EQ(again->pos().y(), 30);
-    EXPECT_EQ(again->pos().x(),
-              std::min(40, again->screen()->availableGeometry().right() - again->width()));
+    EXPECT_EQ(again->pos(), QPoint(40, 30));
+}
+
+// With no stored place the window opens at the program's default place, a quarter of the screen
+// height down (give or take a tenth), never at the screen's bottom edge.
+TEST_F(WiresWindow, FirstOpeningIsAtTheDefaultPlace) {
+    editors().unload(QStringLiteral("G"));
+    // A place the window never stored (or one no longer readable).
+    SaveSettingText(section::Settings, QStringLiteral("frmWiresMenu_Pos"), QStringLiteral("-"));
+    editors().show(QStringLiteral("G"), WiresGridPos{});
+    frmMenus* w = editorWindows()->window(QStringLiteral("G"));
+    const int screenHeight = QGuiApplication::primaryScreen()->geometry().height();
+    EXPECT_GE(w->pos().y(), int(0.15 * screenHeight) - 1);
+    EXPECT_LE(w->pos().y(), int(0.35 * screenHeight) + 1);
 }
 
 TEST_F(WiresWindow, TwoLineRecordsAreStoredWhenTheRecordIsLeft) {

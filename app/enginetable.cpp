@@ -2,7 +2,6 @@
 
 #include "app/appfolders.h"
 #include "app/shellglobals.h"
-#include "app/startoptions.h"
 #include "calc/enginechoice.h"
 #include "common/enginecaps.h"
 #include "common/filehelpers.h"
@@ -10,7 +9,6 @@
 #include "common/settingsstore.h"
 #include "common/startvalues.h"
 #include "common/tarvoini.h"
-#include "nec/necdeckwriter.h"
 #include "state/filestate.h"
 
 #include <array>
@@ -194,8 +192,6 @@ void UpdateEngineTableAvailability(bool& multiple, int32_t& current, int32_t fal
         }
         cell(slot, enginecolx::Available) = VVariant(available);
     }
-    const StartOptions& o = startOptions();
-    necDeckState().CurDeckName = engineState().CurCEIsNEC5 ? o.DeckInputNameNEC5 : o.DeckInputName;
     UpdateCalcEngPaths();
 }
 

@@ -11,6 +11,9 @@
 #include "model/descarraytools.h"
 #include "model/description.h"
 #include "model/enginerestrictions.h"
+#include "nec/necdeckwriter.h"
+#include "nec/necoutputreader.h"
+#include "state/resultstate.h"
 
 namespace {
 
@@ -135,6 +138,13 @@ void SetEngineFlagsAndFileNames() {
         e.CurCEIsNEC5 ? fileNameOption("QXNIF5", "QXN5.NEC") : fileNameOption("QXNIF", "QX.NEC");
     g_state.EngineOutFileName =
         e.CurCEIsNEC5 ? fileNameOption("QXNOF5", "NEC5.OUT") : fileNameOption("QXNOF", "NEC.OUT");
+    // The deck writer, the engine's command line and the printed-output reader all take the
+    // names from here, so that they always agree on the engine now in use.
+    CalcSettingsRecord& s = calcResults().CalcSettings;
+    s.DeckFileName = g_state.EngineDeckFileName;
+    s.OutputFileName = g_state.EngineOutFileName;
+    necDeckState().CurDeckName = g_state.EngineDeckFileName;
+    necOutputState().NecOutputFileName = g_state.EngineOutFileName;
 }
 
 bool NoInsulationAllowed() {

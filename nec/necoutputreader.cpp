@@ -116,17 +116,6 @@ void resetNecOutputState() {
     necOutputState() = NecOutputState{};
 }
 
-void SetNecOutputFileName() {
-    const bool nec5 = engineState().CurCEIsNEC5;
-    const VVariant v =
-        GetSpecialOptionOf(nec5 ? QStringLiteral("QXNOF5") : QStringLiteral("QXNOF"));
-    QString name = v.isText() ? v.toText().trimmed() : QString();
-    if (name.isEmpty()) {
-        name = nec5 ? QStringLiteral("NEC5.OUT") : QStringLiteral("NEC.OUT");
-    }
-    necOutputState().NecOutputFileName = name;
-}
-
 // ---- Fields and numbers ----
 
 void SplitOutFields(const QString& line, OutFields& fields, int32_t& count, bool splitAtE) {
@@ -562,7 +551,8 @@ void commit(const NecOutputReader& r) {
     if (t.haveLoadResults) {
         live.LoadResults = std::move(t.LoadResults);
     }
-    CalcSettingsRecord& s = live.CalcSettings;
+    // The run's own record: the driver copies it over the live one once the run succeeded.
+    CalcSettingsRecord& s = live.CalcSettingsExchange;
     if (t.haveFarField) {
         live.RawFarField = std::move(t.RawFarField);
         if (t.haveAvgGain) {

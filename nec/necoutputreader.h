@@ -24,9 +24,6 @@ struct NecOutputState {
 NecOutputState& necOutputState();
 void resetNecOutputState();
 
-// Sets NecOutputFileName from the special options for the engine now in use.
-void SetNecOutputFileName();
-
 // Results of ReadNecOutputFile.
 namespace necout {
 inline constexpr int32_t Read = 1;         // every section asked for was read

@@ -271,7 +271,8 @@ TEST_F(NecOutput, DipoleGivesSourceCurrentsChargesAndPattern) {
     EXPECT_LT(ff(4, 17, 1), -90.0f);
     EXPECT_NEAR(ff(4, 18, 1), gainDb(0.4 * std::sqrt(2.0), 1.0, 4.5856e-3), 1e-3);
 
-    EXPECT_TRUE(r.CalcSettings.FFResultsValid);
+    // The run's record, which the driver copies over the live one after a good run.
+    EXPECT_TRUE(r.CalcSettingsExchange.FFResultsValid);
     EXPECT_EQ(plotState().TraceListCount, 0);
 }
 
@@ -305,7 +306,7 @@ TEST_F(NecOutput, ThreeDimensionalPatternWithAverageGain) {
             EXPECT_FLOAT_EQ(ff(1, 0, i), 90.0f) << c.ground;  // theta 0
             EXPECT_FLOAT_EQ(ff(2, 1, i), 2.17f) << c.ground;  // theta 90
         }
-        EXPECT_FLOAT_EQ(s.AvgGain, c.avgGain) << c.ground;
+        EXPECT_FLOAT_EQ(calcResults().CalcSettingsExchange.AvgGain, c.avgGain) << c.ground;
     }
 }
 
@@ -354,9 +355,10 @@ TEST_F(NecOutput, NearFieldGrid) {
     EXPECT_EQ(t(8, 4), 0.0f);  // too small
     EXPECT_FLOAT_EQ(t(5, 4), 39.69f);
     // Points 2 and 3 share the largest magnitude: the first is kept.
-    EXPECT_EQ(s.NFMaxPoint, 2);
-    EXPECT_FLOAT_EQ(s.NFMaxField, t(10, 2));
-    EXPECT_TRUE(s.NFResultsValid);
+    const CalcSettingsRecord& run = calcResults().CalcSettingsExchange;
+    EXPECT_EQ(run.NFMaxPoint, 2);
+    EXPECT_FLOAT_EQ(run.NFMaxField, t(10, 2));
+    EXPECT_TRUE(run.NFResultsValid);
 }
 
 TEST_F(NecOutput, NearFieldGridLargerThanAskedIsRefused) {
@@ -535,7 +537,7 @@ TEST_F(NecOutput, TruncatedListingNeverChangesTheResults) {
             EXPECT_EQ(calcResults().SegmentCurrents.UBound(1), 1) << n;
             EXPECT_EQ(calcResults().SegmentCurrents(1), (CplxSng{7, 7})) << n;
             EXPECT_FALSE(calcResults().RawFarField.isAllocated()) << n;
-            EXPECT_FALSE(calcResults().CalcSettings.FFResultsValid) << n;
+            EXPECT_FALSE(calcResults().CalcSettingsExchange.FFResultsValid) << n;
         }
     }
 }

@@ -20,7 +20,9 @@
 
 namespace {
 
-int32_t g_timeoutMs = 10000;
+// Long enough for an engine that starts slowly on a busy machine; only an engine that hangs
+// waits this out.
+int32_t g_timeoutMs = 30000;
 
 constexpr int32_t kErrFileNotFound = 2;
 constexpr int32_t kErrPathNotFound = 3;

@@ -5,7 +5,11 @@
 #include "common/settingsstore.h"
 #include "common/startvalues.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QThread>
 
 namespace testsupport {
 
@@ -36,6 +40,40 @@ void runOwnEngineIn(const QString& folder) {
     cfg().TF7Path = work;
     cfg().GF7Path = work;
     cfg().OF7Path = work;
+}
+
+QList<int> processesWorkingIn(const QString& folder) {
+    const QString root = QDir(folder).canonicalPath();
+    QList<int> found;
+    if (root.isEmpty()) {
+        return found;
+    }
+    QDirIterator procs(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (procs.hasNext()) {
+        const QString proc = procs.next();
+        bool isPid = false;
+        const int pid = procs.fileName().toInt(&isPid);
+        if (!isPid) {
+            continue;
+        }
+        // An ended process has no working folder left to read.
+        const QString cwd = QFileInfo(proc + QStringLiteral("/cwd")).symLinkTarget();
+        if (cwd == root || cwd.startsWith(root + QLatin1Char('/'))) {
+            found << pid;
+        }
+    }
+    return found;
+}
+
+bool noProcessWorkingIn(const QString& folder, int waitMs) {
+    QDeadlineTimer deadline(waitMs);
+    while (!processesWorkingIn(folder).isEmpty()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QThread::msleep(20);
+    }
+    return true;
 }
 
 }  // namespace testsupport

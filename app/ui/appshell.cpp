@@ -113,10 +113,12 @@ void AppShell::PublishAutoHandles(bool clear) {
         return;
     }
     const QString path = m_autoLink->fullServerName();
-    SetAutoQXValue(QStringLiteral("MainForm"),
-                   VVariant(QString::number(QCoreApplication::applicationPid())));
+    // The program's own id goes last: a client that finds it finds this session's link beside it,
+    // not one a crashed session left.
     SetAutoQXValue(QStringLiteral("Request"), VVariant(path));
     SetAutoQXValue(QStringLiteral("Response"), VVariant(path));
+    SetAutoQXValue(QStringLiteral("MainForm"),
+                   VVariant(QString::number(QCoreApplication::applicationPid())));
     m_autoPublished = true;
 }
 

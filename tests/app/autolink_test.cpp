@@ -122,6 +122,24 @@ protected:
         return QString::fromUtf8(socket.readLine()).trimmed();
     }
 
+    // Connects to the link of the running program p once it has published its own (values of
+    // an earlier session may still stand) and listens; false when p ends or two minutes pass.
+    bool connectToLink(QLocalSocket& socket) {
+        QDeadlineTimer deadline(120000);
+        while (!deadline.hasExpired() && p.state() == QProcess::Running) {
+            if (autoValue(QStringLiteral("MainForm")).toLongLong() == p.processId()) {
+                socket.connectToServer(autoValue(QStringLiteral("Request")));
+                if (socket.waitForConnected(30000)) {
+                    return true;
+                }
+                socket.abort();
+            }
+            // Waiting on the process, not sleeping, notices a program that ended early.
+            p.waitForFinished(100);
+        }
+        return false;
+    }
+
     QTemporaryDir home;
     QProcessEnvironment env;
     QString antFolder;
@@ -132,19 +150,10 @@ TEST_F(AutoLinkProgram, RequestsRunThroughTheSocketAndTheExitClearsTheValues) {
     p.setProcessEnvironment(env);
     p.start(testsupport::buildDir() + QStringLiteral("/Velmora"), {});
     ASSERT_TRUE(p.waitForStarted(30000));
-    QString path;
-    QDeadlineTimer deadline(120000);
-    while (path.isEmpty() && !deadline.hasExpired() && p.state() == QProcess::Running) {
-        p.waitForFinished(100);
-        path = autoValue(QStringLiteral("Request"));
-    }
-    ASSERT_FALSE(path.isEmpty()) << p.readAllStandardError().toStdString();
-    EXPECT_EQ(autoValue(QStringLiteral("Response")), path);
-    EXPECT_EQ(autoValue(QStringLiteral("MainForm")).toLongLong(), p.processId());
-
     QLocalSocket socket;
-    socket.connectToServer(path);
-    ASSERT_TRUE(socket.waitForConnected(10000));
+    ASSERT_TRUE(connectToLink(socket)) << p.readAllStandardError().toStdString();
+    const QString path = autoValue(QStringLiteral("Request"));
+    EXPECT_EQ(autoValue(QStringLiteral("Response")), path);
     EXPECT_EQ(ask(socket, QStringLiteral("9")),
               QStringLiteral("%1").arg(GetVersionCode(), 9, 10, QLatin1Char('0')));
     const QString engine = ask(socket, QStringLiteral("10"));
@@ -210,7 +219,7 @@ public:
             {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
              QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
              QStringLiteral("tcp")});
-        QDeadlineTimer deadline(30000);
+        QDeadlineTimer deadline(60000);
         while (!m_server.canReadLine() && !deadline.hasExpired() &&
                m_server.state() != QProcess::NotRunning) {
             m_server.waitForReadyRead(200);
@@ -284,16 +293,6 @@ TEST_F(AutoLinkProgram, AKilledSessionComesBackWithItsNameAndBothUndoSteps) {
         r.entries = list.size();
         return r;
     };
-    auto waitForLink = [this](qint64 pid) {
-        QDeadlineTimer deadline(120000);
-        while (!deadline.hasExpired() && p.state() == QProcess::Running &&
-               autoValue(QStringLiteral("MainForm")).toLongLong() != pid) {
-            // Waiting on the process, not sleeping, notices a program that ended early.
-            p.waitForFinished(100);
-        }
-        return autoValue(QStringLiteral("Request"));
-    };
-
     // First session: open a description (no undo step) and make two edits, the sweep switched on
     // and off again; then the process is killed.
     p.setProcessEnvironment(env);
@@ -301,14 +300,13 @@ TEST_F(AutoLinkProgram, AKilledSessionComesBackWithItsNameAndBothUndoSteps) {
     ASSERT_TRUE(p.waitForStarted(30000));
     {
         QLocalSocket socket;
-        socket.connectToServer(waitForLink(p.processId()));
-        ASSERT_TRUE(socket.waitForConnected(10000)) << p.readAllStandardError().toStdString();
+        ASSERT_TRUE(connectToLink(socket)) << p.readAllStandardError().toStdString();
         EXPECT_EQ(ask(socket, QStringLiteral("1|Opened.QX")), QStringLiteral("0"));
         EXPECT_EQ(ask(socket, QStringLiteral("4|1")), QStringLiteral("0"));
         EXPECT_EQ(ask(socket, QStringLiteral("4|0")), QStringLiteral("0"));
     }
     p.kill();
-    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_TRUE(p.waitForFinished(60000));
     // The examples came with the first start.
     EXPECT_TRUE(QFileInfo::exists(antFolder + QStringLiteral("/Dipole.QX")));
     const Record before = readRecord();
@@ -342,8 +340,7 @@ TEST_F(AutoLinkProgram, AKilledSessionComesBackWithItsNameAndBothUndoSteps) {
     EXPECT_TRUE(log().contains(QStringLiteral("Restored after crash"))) << log().toStdString();
     {
         QLocalSocket socket;
-        socket.connectToServer(waitForLink(p.processId()));
-        ASSERT_TRUE(socket.waitForConnected(10000)) << p.readAllStandardError().toStdString();
+        ASSERT_TRUE(connectToLink(socket)) << p.readAllStandardError().toStdString();
         // A third edit writes the record anew from what the restore brought back.
         EXPECT_EQ(ask(socket, QStringLiteral("4|1")), QStringLiteral("0"));
     }

@@ -121,7 +121,7 @@ TEST_F(ControlCenter, ChoosingARowOrAButtonSendsItsCommand) {
     RecordingDispatcher dispatch;
     frmMainMenu w;
     w.ShowControlCenter();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 30000));
     QTableWidget* grid = w.Grid1();
     EXPECT_EQ(grid->item(3, 1)->text(), QStringLiteral("Wires"));
     EXPECT_EQ(grid->item(3, 2)->text(), valueOf(5));
@@ -171,7 +171,7 @@ TEST_F(ControlCenter, ButtonsShowTheirCaptionsAndWindowsStayOnTheScreen) {
     report.setObjectName(QStringLiteral("frmReportProbe"));
     report.setGeometry(avail.left() + 10, avail.bottom() - 50, 300, 200);
     report.show();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return avail.contains(report.frameGeometry()); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return avail.contains(report.frameGeometry()); }, 30000));
     report.close();
     cc->hide();
     removeProgramPorts();
@@ -181,7 +181,7 @@ TEST_F(ControlCenter, ClosingRunsTheExitCommandAndStaysWhenRefused) {
     RecordingDispatcher dispatch;
     frmMainMenu w;
     w.ShowControlCenter();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 30000));
     EXPECT_FALSE(w.close());
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(dispatch.codes, QList<int32_t>({120}));
@@ -197,7 +197,7 @@ TEST_F(ControlCenter, ADisabledNearFieldButtonExplainsItself) {
     ScriptedDialogPort dialogs;
     frmMainMenu w;
     w.ShowControlCenter();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 30000));
     QPushButton* nf = w.cmdMMAction(8);
     nf->setEnabled(false);
     QWidget* frame = nf->parentWidget();

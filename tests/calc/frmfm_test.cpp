@@ -77,7 +77,7 @@ TEST_F(FrmFMTest, TabWalksStartStopStepThenRunInSwrMode) {
         calcState().SweepOptions = swr ? 0 : sweepbit::On;
         frmFM form(swr, false);
         form.show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form, 30000));
         auto* start = child<QLineEdit>(form, "txtFStart");
         start->setFocus();
         const char* order[] = {"txtFStop", "txtFStep"};

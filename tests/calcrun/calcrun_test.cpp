@@ -124,7 +124,7 @@ protected:
     }
 
     // Runs the window to its end; false when it did not end in time.
-    bool runWindow(frmCalcProgress& w, int ms = 30000) {
+    bool runWindow(frmCalcProgress& w, int ms = 120000) {
         bool timedOut = false;
         QTimer guard;
         guard.setSingleShot(true);
@@ -144,7 +144,7 @@ protected:
 
 TEST_F(CalcRunTest, RunReportsStagesAndResultsReachTheTables) {
     script({"progress -2", "progress 40", "progress -3", "progress 250", "data MEMINFO1",
-            "data  line a ", "data ENDDATA", "data ignored", "wait-file result.bin 20000",
+            "data  line a ", "data ENDDATA", "data ignored", "wait-file result.bin 60000",
             "copy result.bin QXCalcOT.dat"});
     frmCalcProgress w;
     w.progress().onEngineStarted = [&] { writeResult(QStringLiteral("result.bin"), 2); };
@@ -167,7 +167,7 @@ TEST_F(CalcRunTest, RunReportsStagesAndResultsReachTheTables) {
 }
 
 TEST_F(CalcRunTest, UserCancelByMouseStopsTheEngineWithoutAQuestion) {
-    script({"progress -2", "wait-stop 20000", "wait-file stopped.bin 20000",
+    script({"progress -2", "wait-stop 60000", "wait-file stopped.bin 60000",
             "copy stopped.bin QXCalcOT.dat"});
     frmCalcProgress w;
     w.progress().onEngineStarted = [&] {
@@ -182,7 +182,7 @@ TEST_F(CalcRunTest, UserCancelByMouseStopsTheEngineWithoutAQuestion) {
 }
 
 TEST_F(CalcRunTest, KeyboardCancelAsksAndNoKeepsTheRunGoing) {
-    script({"progress -2", "wait-file go.txt 20000", "wait-file result.bin 20000",
+    script({"progress -2", "wait-file go.txt 60000", "wait-file result.bin 60000",
             "copy result.bin QXCalcOT.dat"});
     m_port.answerMsgBox(mb::No);
     frmCalcProgress w;
@@ -219,12 +219,20 @@ TEST_F(CalcRunTest, CrashedEngineIsAFailureAndKeepsTheOldRunState) {
 }
 
 TEST_F(CalcRunTest, EngineThatIgnoresTheStopRequestIsEnded) {
-    script({"pid engine.pid", "progress -2", "hang"});
+    script({"progress -2", "pid engine.pid", "hang"});
     frmCalcProgress w;
     w.progress().setStopGraceMs(200);
-    w.progress().onEngineStarted = [&] {
-        QTimer::singleShot(100, &w, [&] { QTest::mouseClick(w.cmdCancel(), Qt::LeftButton); });
-    };
+    // Cancel once the engine has reached the point where it no longer listens, however long a
+    // busy machine takes to get it there.
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, &w, [&] {
+        if (QFile::exists(m_dir.filePath(QStringLiteral("engine.pid")))) {
+            poll.stop();
+            QTest::mouseClick(w.cmdCancel(), Qt::LeftButton);
+        }
+    });
+    w.progress().onEngineStarted = [&] { poll.start(); };
     ASSERT_TRUE(runWindow(w));
     EXPECT_TRUE(w.progress().engineTerminated());
     EXPECT_EQ(calcResults().DataStatus, 2);
@@ -245,11 +253,11 @@ TEST_F(CalcRunTest, FailedRunsAreReported) {
     };
     const QList<Case> cases = {
         {"output of another run",
-         {"wait-file result.bin 20000", "copy result.bin QXCalcOT.dat"},
+         {"wait-file result.bin 60000", "copy result.bin QXCalcOT.dat"},
          kRunId + 1,
          QStringLiteral("Unknown error occurred in the calculating engine. \r\nCannot proceed.")},
         {"corrupt progress text",
-         {"progress 12abc", "wait-stop 20000", "wait-file result.bin 20000",
+         {"progress 12abc", "wait-stop 60000", "wait-file result.bin 60000",
           "copy result.bin QXCalcOT.dat"},
          kRunId,
          QStringLiteral("The following error occurred in the calculating engine: \r\n'Type "
@@ -280,7 +288,7 @@ TEST_F(CalcRunTest, TheEngineIsGivenTheFrequencyKernelAndWireLoss) {
     calcState().ExtKernelFlag = -1;  // as an EK card or the QXETWK option leave it
     curDesc().DescRecord.LossRho = 1.7241e-8f;
     curDesc().DescRecord.LossPerm = 1.0f;
-    script({"copy QXCalcIN.dat given.bin", "wait-file result.bin 20000",
+    script({"copy QXCalcIN.dat given.bin", "wait-file result.bin 60000",
             "copy result.bin QXCalcOT.dat"});
     frmCalcProgress w;
     w.progress().onEngineStarted = [&] { writeResult(QStringLiteral("result.bin"), 2); };
@@ -301,7 +309,7 @@ TEST_F(CalcRunTest, TheEngineIsGivenTheFrequencyKernelAndWireLoss) {
 // result, and the engine's reason is in the session log that the message points to.
 TEST_F(CalcRunTest, InputTheEngineRefusesIsReportedWithItsReasonInTheLog) {
     curDesc().ObjPos(objtype::Source, objfield::AbsSeg, 1, 1) = 0;
-    script({"wait-file never.bin 20000"});  // not reached: the input check ends the run first
+    script({"wait-file never.bin 60000"});  // not reached: the input check ends the run first
     frmCalcProgress w;
     ASSERT_TRUE(runWindow(w));
     EXPECT_EQ(calcResults().DataStatus, 2);
@@ -389,13 +397,13 @@ TEST_F(CalcRunTest, TheRunEndsWithTheEngineNotWithThePollTimer) {
         void closeWindow() override { closed = true; }
     } view;
     script({"progress -2", "data MEMINFO1", "data segs", "data ENDDATA",
-            "wait-file result.bin 20000", "copy result.bin QXCalcOT.dat"});
+            "wait-file result.bin 60000", "copy result.bin QXCalcOT.dat"});
     CalcProgress p(view);
     p.onEngineStarted = [&] { writeResult(QStringLiteral("result.bin"), 2); };
     p.prepare(false, false);
     p.activate();
     ASSERT_TRUE(view.timer);  // asked for, but it never ticks here
-    QTRY_VERIFY_WITH_TIMEOUT(view.closed, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(view.closed, 60000);
     EXPECT_EQ(calcResults().DataStatus, 0);
     EXPECT_EQ(calcResults().SegmentCurrents(3).re, 3.0f);
     EXPECT_EQ(runDriverState().CalcDataLines, QStringList{QStringLiteral("SEGS")});

@@ -292,12 +292,19 @@ TEST_F(RealEngineRun, CancelEndsTheEngineAndItsSolverAndKeepsTheDescription) {
         }
         return n;
     };
+    // Cancel as soon as nec2c is at work, however long a busy machine takes to get it there.
     int solversWhileRunning = 0;
-    ASSERT_TRUE(run(120000, [&](frmCalcProgress& w) {
-        QTimer::singleShot(1500, &w, [&] {
+    QTimer poll;
+    poll.setInterval(20);
+    ASSERT_TRUE(run(300000, [&](frmCalcProgress& w) {
+        QObject::connect(&poll, &QTimer::timeout, &w, [&] {
             solversWhileRunning = solvers();
-            QTest::mouseClick(w.cmdCancel(), Qt::LeftButton);
+            if (solversWhileRunning > 0) {
+                poll.stop();
+                QTest::mouseClick(w.cmdCancel(), Qt::LeftButton);
+            }
         });
+        poll.start();
     }));
     EXPECT_EQ(solversWhileRunning, 1);
     EXPECT_EQ(solvers(), 0);

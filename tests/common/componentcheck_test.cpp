@@ -23,7 +23,7 @@ protected:
         ASSERT_TRUE(QFileInfo(m_engineFolder + "fakeengine").isFile());
     }
     void TearDown() override {
-        setVersionQueryTimeoutMs(10000);
+        setVersionQueryTimeoutMs(m_timeoutMs);
         SettingsFixture::TearDown();
     }
 
@@ -59,6 +59,7 @@ protected:
 
     QString m_engineFolder;
     QString m_work;
+    const int32_t m_timeoutMs = versionQueryTimeoutMs();
 };
 
 }  // namespace
@@ -100,19 +101,16 @@ TEST_F(ComponentCheckTest, CkComponentStoresFiguresOrReports) {
 
 TEST_F(ComponentCheckTest, EngineThatNeverAnswersIsEndedAndReported) {
     ScriptedDialogPort dialogs;
+    // A short limit is what is tested; whether the engine got far enough to hang or was ended
+    // while a busy machine still started it, nothing of it may be left running.
     setVersionQueryTimeoutMs(300);
-    script("pid " + root().toUtf8() + "pid.txt\nhang\n");
+    script("hang\n");
     EXPECT_FALSE(CkComponent(1, true, m_engineFolder, m_work, 0, false));
     ASSERT_EQ(dialogs.asked().size(), 1);
     EXPECT_TRUE(dialogs.asked()[0].prompt.contains("did not answer the version query"));
     EXPECT_TRUE(dialogs.asked()[0].prompt.endsWith(" Cannot proceed."));
     EXPECT_EQ(dialogs.asked()[0].style, mb::Critical);
-
-    QFile f(root() + "pid.txt");
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const int pid = QString::fromUtf8(f.readAll()).trimmed().toInt();
-    ASSERT_GT(pid, 0);
-    EXPECT_FALSE(QFileInfo::exists(QString("/proc/%1/cmdline").arg(pid)));
+    EXPECT_TRUE(testsupport::noProcessWorkingIn(m_work));
 }
 
 TEST_F(ComponentCheckTest, EngineFailures) {

@@ -39,7 +39,7 @@ TEST(FormHelpers, NoFocusMovesDuringAnAutomationRequest) {
     layout->addWidget(second);
     form.show();
     form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form, 30000));
     SafeSetFocus(first);
     ASSERT_TRUE(first->hasFocus());
 

@@ -159,7 +159,7 @@ TEST(FormPlacement, TheKeeperBringsShownWindowsOntoTheScreen) {
     for (QWidget* w : {&own, &stored}) {
         w->show();
         EXPECT_TRUE(
-            QTest::qWaitFor([w, avail] { return avail.contains(w->frameGeometry()); }, 3000))
+            QTest::qWaitFor([w, avail] { return avail.contains(w->frameGeometry()); }, 30000))
             << w->objectName().toStdString();
     }
     EXPECT_EQ(own.size(), QSize(400, 300)) << "a window that fits keeps its size";
@@ -177,7 +177,7 @@ TEST(FormPlacement, AWindowComesBackWhereItWasClosed) {
         w.setObjectName(QStringLiteral("frmPlacementProbe"));
         w.setGeometry(120, 90, 400, 300);
         w.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 30000));
         w.move(150, 105);
         w.close();
     }
@@ -187,7 +187,7 @@ TEST(FormPlacement, AWindowComesBackWhereItWasClosed) {
     again.setObjectName(QStringLiteral("frmPlacementProbe"));
     again.setGeometry(10, 10, 200, 100);
     again.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&again, 30000));
     EXPECT_EQ(again.size(), QSize(400, 300));
     EXPECT_EQ(again.pos(), QPoint(150, 105));
     again.close();

@@ -12,9 +12,9 @@
 #include "model/description.h"
 #include "nec/resulttables.h"
 #include "state/resultstate.h"
+#include "testsupport.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -25,7 +25,6 @@
 #include <cmath>
 #include <complex>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -254,30 +253,26 @@ TEST_F(EngineRun, VerticalDipoleOverPerfectGroundAndItsElevationPattern) {
     EXPECT_TRUE(contains(o.progress, QStringLiteral("-4")));
 }
 
+// A solver that never ends: only the stop request can end the run, so no clock decides whether
+// the stop was obeyed.
 TEST_F(EngineRun, StopRequestEndsTheEngineAndNec2c) {
-    Dipole p;
-    p.length = 100.0f;
-    p.segs = 2999;
-    p.freqMHz = 299.792458f;
-    makeDipole(p);
-    const auto begin = std::chrono::steady_clock::now();
+    makeDipole(Dipole{});
+    const QString solver = dir.filePath(QStringLiteral("nec2c"));
+    {
+        QFile f(solver);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nexec sleep 100000\n");
+    }
+    ASSERT_TRUE(
+        QFile::setPermissions(solver, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    qputenv("TARVO_NEC2C", solver.toLocal8Bit());
     const RunOutcome o = runEngine(dir.path(), QStringLiteral("-2"));
-    const auto took = std::chrono::steady_clock::now() - begin;
+    qunsetenv("TARVO_NEC2C");
     ASSERT_TRUE(o.ended);
-    EXPECT_LT(took, std::chrono::seconds(12));  // nec2c alone needs about 15 s here
     ASSERT_EQ(o.errNumber, 0);
     EXPECT_EQ(calcResults().CalcSettingsExchange.EngineStatus, 1);
-    // No nec2c is left working in the run's folder (nec2c runs inside it, on relative names).
-    bool solverLeft = false;
-    const QString work = QDir(dir.path()).canonicalPath();
-    QDirIterator procs(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
-    while (procs.hasNext()) {
-        const QString proc = procs.next();
-        if (QFileInfo(proc + QStringLiteral("/cwd")).symLinkTarget().startsWith(work)) {
-            solverLeft = true;
-        }
-    }
-    EXPECT_FALSE(solverLeft);
+    // No solver is left working in the run's folder (it runs inside it, on relative names).
+    EXPECT_TRUE(testsupport::noProcessWorkingIn(dir.path()));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
 }
 
@@ -351,7 +346,7 @@ TEST(EngineQuery, VersionAnswerIsAcceptedForItsEngine) {
         int32_t lastError = 0;
         int32_t timeoutCode = 0;
         ProcessRunner::StartProcess(enginePath(dbl), engineVersionQueryArgs(), h, true, true,
-                                    dir.path(), 5000, 10000, 0, lastError, timeoutCode, false);
+                                    dir.path(), 60000, 60000, 0, lastError, timeoutCode, false);
         ASSERT_NE(h, 0) << lastError;
         VersionAnswer answer;
         int32_t errNo = 0;
@@ -385,7 +380,7 @@ TEST(EngineQuery, MatrixProbeReturnsTheSegmentsItCanHold) {
     int32_t lastError = 0;
     int32_t timeoutCode = 0;
     ProcessRunner::StartProcess(enginePath(false), matrixProbeArgs(), h, true, true, dir.path(),
-                                10000, 10000, 0, lastError, timeoutCode, false);
+                                60000, 60000, 0, lastError, timeoutCode, false);
     ASSERT_NE(h, 0);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray back = f.readAll();

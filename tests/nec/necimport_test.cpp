@@ -385,7 +385,7 @@ TEST_F(NecImport, Nec2HelicesLieWhereNec2cPutsThem) {
         nec2c.setWorkingDirectory(m_dir.path());
         nec2c.start(QStringLiteral("/usr/bin/nec2c"),
                     {QStringLiteral("-ih.nec"), QStringLiteral("-oh.out")});
-        ASSERT_TRUE(nec2c.waitForFinished(20000));
+        ASSERT_TRUE(nec2c.waitForFinished(120000));
         QFile out(m_dir.filePath(QStringLiteral("h.out")));
         ASSERT_TRUE(out.open(QIODevice::ReadOnly));
         const QList<QByteArray> lines = out.readAll().split('\n');

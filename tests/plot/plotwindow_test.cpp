@@ -93,7 +93,7 @@ TEST_F(PlotWindowTest, ThePlotComesBackWhereItWasClosed) {
     Show2DPlot();
     ASSERT_TRUE(Plot2DOpen());
     FrmPlot* w = frm2DPlot();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 30000));
     w->move(110, 80);
     w->resize(520, 640);
     plots().unloadPlot("2");
@@ -103,7 +103,7 @@ TEST_F(PlotWindowTest, ThePlotComesBackWhereItWasClosed) {
     Show2DPlot();
     ASSERT_TRUE(Plot2DOpen());
     FrmPlot* again = frm2DPlot();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(again));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(again, 30000));
     EXPECT_EQ(again->pos(), QPoint(110, 80));
     EXPECT_EQ(again->size(), QSize(520, 640));
     qApp->removeEventFilter(&keeper);

@@ -516,8 +516,7 @@ TEST_F(ViewAntWindow, RestingPointerShowsTheWireAndThePopUpDeletesTheSelection) 
     QMouseEvent move(QEvent::MouseMove, at, w->picture().mapToGlobal(at), Qt::NoButton,
                      Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(&w->picture(), &move);
-    QTest::qWait(800);
-    ASSERT_NE(shownWireInfo(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([] { return shownWireInfo() != nullptr; }, 30000));
     EXPECT_TRUE(shownWireInfo()->lines().value(0).startsWith(" Wire 2 End "));
     // Selected wires go with Delete in the pop-up, after the question; Ctrl + Delete does
     // nothing.

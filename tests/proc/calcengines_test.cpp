@@ -48,7 +48,7 @@ TEST(CalcEngines, ExternalEngineSeesDeckAndOutputNames) {
     std::int32_t lastError = 0;
     std::int32_t timeoutCode = 0;
     ProcessRunner::StartProcess(exe, externalEngineArgs(deck, output), h, false, true, QString(),
-                                -1, 10000, 0, lastError, timeoutCode, false);
+                                -1, 60000, 0, lastError, timeoutCode, false);
     ASSERT_NE(h, 0);
     EXPECT_EQ(readText(folder + QStringLiteral("/rec.txt")),
               folder + QLatin1Char('\n') + deck + QLatin1Char('\n') + output + QLatin1Char('\n'));

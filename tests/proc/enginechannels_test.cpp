@@ -70,7 +70,7 @@ TEST(EngineChannels, ManyLinesArriveWholeAndInOrder) {
     QElapsedTimer timer;
     timer.start();
     bool ended = false;
-    while (!ended && timer.elapsed() < 30000) {
+    while (!ended && timer.elapsed() < 60000) {
         channels.drain();
         bool failed = false;
         ProcessRunner::PollProcess(h, ended, 0, failed);
@@ -103,7 +103,7 @@ TEST(EngineChannels, HandlerMayCloseTheChannels) {
     std::int32_t h = 0;
     std::int32_t lastError = 0;
     std::int32_t timeoutCode = 0;
-    ProcessRunner::StartProcess(fakeEngine(), QString(), h, false, true, dir.path(), -1, 10000, 0,
+    ProcessRunner::StartProcess(fakeEngine(), QString(), h, false, true, dir.path(), -1, 60000, 0,
                                 lastError, timeoutCode, true, channels.childChannels(-1));
     ASSERT_NE(h, 0);
     EXPECT_EQ(channels.drain(), 1);

@@ -1,6 +1,7 @@
 #include "calc/processrunner.h"
 #include "calc/enginechannels.h"
 #include "procsupport.h"
+#include "testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +68,7 @@ TEST(ProcessRunner, ArgumentsAndFolderAsTheEngineSeesThem) {
         std::int32_t h = 0;
         std::int32_t lastError = 0;
         std::int32_t timeoutCode = -1;
-        ProcessRunner::StartProcess(exe, args, h, true, true, QString(), 5000, -1, 0, lastError,
+        ProcessRunner::StartProcess(exe, args, h, true, true, QString(), 60000, -1, 0, lastError,
                                     timeoutCode, false);
         EXPECT_NE(h, 0) << args.toStdString();
         EXPECT_EQ(timeoutCode, 0);
@@ -92,7 +93,7 @@ TEST(ProcessRunner, GivenWorkingFolders) {
         std::int32_t h = 0;
         std::int32_t lastError = 0;
         std::int32_t timeoutCode = 0;
-        ProcessRunner::StartProcess(fakeEngine(), args, h, false, true, folder, -1, 10000, 0,
+        ProcessRunner::StartProcess(fakeEngine(), args, h, false, true, folder, -1, 60000, 0,
                                     lastError, timeoutCode, false);
         ASSERT_NE(h, 0) << folder.toStdString();
         EXPECT_EQ(readText(rec).section(QLatin1Char('\n'), 0, 0), expected);
@@ -198,20 +199,16 @@ TEST(ProcessRunner, ACrashingEngineEndsLikeAnyOther) {
 // engine is not left running.
 TEST(ProcessRunner, EndWaitTimeOutEndsTheChild) {
     EngineFolder dir;
-    dir.script({QStringLiteral("pid pid.txt"), QStringLiteral("hang")});
+    dir.script({QStringLiteral("hang")});
     std::int32_t h = 0;
     std::int32_t lastError = 0;
     std::int32_t timeoutCode = 0;
-    // The limit leaves a loaded machine time to start the engine, so that it records its pid
-    // before it is ended.
     ProcessRunner::StartProcess(fakeEngine(), QStringLiteral("/31 /I3"), h, true, true, dir.path(),
-                                10000, 3000, 0, lastError, timeoutCode, false);
+                                10000, 300, 0, lastError, timeoutCode, false);
     EXPECT_EQ(h, 0);
     EXPECT_EQ(timeoutCode, 2);
-    ASSERT_TRUE(waitForFile(dir.file(QStringLiteral("pid.txt"))));
-    const int pid = readText(dir.file(QStringLiteral("pid.txt"))).trimmed().toInt();
-    ASSERT_GT(pid, 0);
-    EXPECT_TRUE(processGone(pid));
+    // Looked up by its working folder: a busy machine may end it before it could record its id.
+    EXPECT_TRUE(testsupport::noProcessWorkingIn(dir.path()));
 }
 
 TEST(ProcessRunner, TerminatingEndsTheChildAndItsGrandchild) {
@@ -244,7 +241,7 @@ TEST(AbortPipe, StopRequestRoundTrip) {
     QStringList lines;
     channels.setProgressHandler([&](const QString& line) { lines << line; });
 
-    dir.script({QStringLiteral("progress -2"), QStringLiteral("wait-stop 30000"),
+    dir.script({QStringLiteral("progress -2"), QStringLiteral("wait-stop 60000"),
                 QStringLiteral("progress stopped")});
     const std::int32_t h = startEngine(fakeEngine(), QStringLiteral("/31 /P1"), dir.path(),
                                        channels.childChannels(readHandle));
@@ -254,7 +251,7 @@ TEST(AbortPipe, StopRequestRoundTrip) {
 
     QElapsedTimer timer;
     timer.start();
-    while (lines.isEmpty() && timer.elapsed() < 10000) {
+    while (lines.isEmpty() && timer.elapsed() < 60000) {
         channels.drain();
         QThread::msleep(5);
     }

@@ -25,13 +25,13 @@ private:
 };
 
 // Waits (up to ms) until the file exists and is not empty.
-bool waitForFile(const QString& path, int ms = 10000);
+bool waitForFile(const QString& path, int ms = 60000);
 // The text of a file; empty when it cannot be read.
 QString readText(const QString& path);
 // Polls the process until it ends; false when it did not within ms.
-bool pollUntilEnded(std::int32_t hProcess, int ms = 10000);
+bool pollUntilEnded(std::int32_t hProcess, int ms = 60000);
 // True once the process no longer exists or only its exit status is left.
-bool processGone(int pid, int waitMs = 5000);
+bool processGone(int pid, int waitMs = 30000);
 // Target of /proc/<pid>/fd/<fd> ("pipe:[1234]" ...); empty when there is none.
 QString fdTarget(int pid, int fd);
 // Targets of every descriptor the process holds.

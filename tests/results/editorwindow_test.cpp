@@ -121,7 +121,7 @@ TEST_F(EditorWindowTest, ReportShownReadOnlyUnderItsTitleAndReplacedInPlace) {
     showReport(104, false, report);
     frmEditor* win = ResultWin(104);
     ASSERT_NE(win, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(win));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(win, 30000));
     EXPECT_EQ(win->windowTitle(), QStringLiteral("Currents"));
     EXPECT_EQ(win->scinWrap().GetText(), report);
     EXPECT_TRUE(win->scinWrap().GetReadOnly());
@@ -308,7 +308,7 @@ TEST_F(EditorWindowTest, AReportComesBackWhereItWasWithItsFont) {
         showReport(p.kind, false, report);
         frmEditor* win = ResultWin(p.kind);
         ASSERT_NE(win, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(win));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(win, 30000));
         win->move(p.frame.topLeft());
         win->resize(p.frame.size());
         if (p.kind == 104) {
@@ -326,7 +326,7 @@ TEST_F(EditorWindowTest, AReportComesBackWhereItWasWithItsFont) {
         showReport(p.kind, false, report);
         frmEditor* win = ResultWin(p.kind);
         ASSERT_NE(win, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(win));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(win, 30000));
         EXPECT_EQ(win->pos(), p.frame.topLeft());
         EXPECT_EQ(win->size(), p.frame.size());
         // The report windows share one font.

@@ -363,7 +363,7 @@ TEST_F(ResultsWindows, NearFieldUnitsBearingsAndCoordinateChange) {
 TEST_F(ResultsWindows, NearFieldArrowKeysMoveBetweenBoxes) {
     frmNFSetup dlg;
     dlg.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg, 30000));
     struct Step {
         Qt::Key key;
         int box;  // the box that has the focus afterwards

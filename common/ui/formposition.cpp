@@ -145,9 +145,10 @@ void SaveFormPos(QWidget* form, std::optional<int32_t> extra, const QString& nam
     }
     FormPlacement p;
     p.state = form->isMinimized() ? 1 : (form->isMaximized() ? 2 : 0);
-    // The normal-state rectangle also for a minimised or maximised window.
-    // Position of the frame (what move() takes), size of the inside (what resize() takes).
-    const QRect r = p.state == 0 ? QRect(form->pos(), form->size()) : form->normalGeometry();
+    // The normal-state rectangle also for a minimised or maximised window. The inside of the
+    // window is stored and restored: the frame a window system reports before and after mapping
+    // differs, and a frame position read back at the next start moved the window by its frame.
+    const QRect r = p.state == 0 ? form->geometry() : form->normalGeometry();
     p.height = toTwips(r.height());
     p.left = toTwips(r.left());
     p.top = toTwips(r.top());
@@ -167,11 +168,11 @@ FormPlacement RestoreFormPos(QWidget* form, const QString& name, bool squareDefa
     if (mode == 3) {
         return p;
     }
-    if (mode == 0 || mode == 2) {
-        form->move(toPixels(p.left), toPixels(p.top));
-    }
     if (mode == 0 || mode == 1) {
         form->resize(std::max(1, toPixels(p.width)), std::max(1, toPixels(p.height)));
+    }
+    if (mode == 0 || mode == 2) {
+        form->setGeometry(QRect(QPoint(toPixels(p.left), toPixels(p.top)), form->size()));
     }
     return p;
 }

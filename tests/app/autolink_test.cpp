@@ -5,6 +5,7 @@
 #include "files/tracefile.h"
 #include "model/descops.h"
 #include "model/description.h"
+#include "privatedisplay.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
@@ -202,62 +203,6 @@ TEST_F(AutoLinkProgram, RequestsRunThroughTheSocketAndTheExitClearsTheValues) {
         EXPECT_TRUE(found) << key;
     }
 }
-
-// An X server of the test's own: the question a restart asks comes before the link is up, so it
-// is answered at the keyboard, as a user would.
-class PrivateDisplay {
-public:
-    ~PrivateDisplay() {
-        if (m_server.state() == QProcess::Running) {
-            m_server.terminate();
-            m_server.waitForFinished(10000);
-        }
-    }
-    bool start() {
-        m_server.start(
-            QStringLiteral("Xvfb"),
-            {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-             QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-             QStringLiteral("tcp")});
-        QDeadlineTimer deadline(60000);
-        while (!m_server.canReadLine() && !deadline.hasExpired() &&
-               m_server.state() != QProcess::NotRunning) {
-            m_server.waitForReadyRead(200);
-        }
-        bool ok = false;
-        const int number = m_server.readLine().trimmed().toInt(&ok);
-        m_name = ok ? QStringLiteral(":%1").arg(number) : QString();
-        return ok;
-    }
-    QString name() const { return m_name; }
-    // Presses a key in every visible window of the process.
-    void pressIn(qint64 pid, const QString& key) const {
-        const QStringList ids = run({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                     QStringLiteral("--pid"), QString::number(pid)})
-                                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        for (const QString& id : ids) {
-            run({QStringLiteral("windowfocus"), QStringLiteral("--sync"), id.trimmed(),
-                 QStringLiteral("key"), key});
-        }
-    }
-
-private:
-    QString run(const QStringList& args) const {
-        QProcess x;
-        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-        e.insert(QStringLiteral("DISPLAY"), m_name);
-        x.setProcessEnvironment(e);
-        x.start(QStringLiteral("xdotool"), args);
-        if (!x.waitForFinished(5000)) {
-            x.kill();
-            x.waitForFinished(2000);
-        }
-        return QString::fromLocal8Bit(x.readAllStandardOutput());
-    }
-
-    QProcess m_server;
-    QString m_name;
-};
 
 // A session killed after two edits comes back at the next start: the description with its file
 // name and both undo steps, the crashed session's files packed into a diagnostics archive.

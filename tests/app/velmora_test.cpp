@@ -2,6 +2,7 @@
 #include "common/programend.h"
 #include "model/descops.h"
 #include "model/description.h"
+#include "privatedisplay.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
@@ -9,8 +10,10 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -120,6 +123,81 @@ TEST(Velmora, StartsOffscreenAndEndsInOrder) {
         EXPECT_FALSE(
             QDir(home.path() + QStringLiteral("/data/Tarvo/Tarvo 7.0/Temp/Instance_1")).exists());
     }
+}
+
+// Under a window manager that frames its windows, the Control Center comes back at the next
+// start exactly where the user left it, start after start, instead of creeping towards the top.
+TEST(Velmora, ControlCenterKeepsItsPlaceFromStartToStart) {
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty()) {
+        GTEST_SKIP() << "Xvfb, xdotool or openbox is missing";
+    }
+    PrivateDisplay display;
+    ASSERT_TRUE(display.start());
+    ASSERT_TRUE(display.startWindowManager());
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), display.name());
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/data"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.path() + QStringLiteral("/cache"));
+    env.remove(QStringLiteral("XDG_DOCUMENTS_DIR"));
+    // libxkbcommon-x11 hands strndup a buffer without a terminating zero, which is within its
+    // rights; the sanitizer's strict string check would stop the program at start on X.
+    env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) +
+                                                   QStringLiteral(":strict_string_checks=0"));
+    writeLastDescription(home.path() + QStringLiteral("/Documents/Tarvo 7.0/Ant"));
+    const QString ini = home.path() + QStringLiteral("/config/Tarvo/Tarvo.ini");
+    auto storedPlace = [&ini] {
+        QFile f(ini);
+        if (!f.open(QIODevice::ReadOnly)) {
+            return QString();
+        }
+        for (const QByteArray& line : f.readAll().split('\n')) {
+            if (line.startsWith("frmMainMenu_Pos=")) {
+                return QString::fromLatin1(line.mid(16)).trimmed();
+            }
+        }
+        return QString();
+    };
+    // A place the user left it at: the middle of the screen (normal, 560 x 700 pixels at 300, 200).
+    const QString left = QStringLiteral("B510510500445004300048400");
+    {
+        QDir().mkpath(QFileInfo(ini).path());
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Settings]\nfrmMainMenu_Pos=" + left.toLatin1() + "\n");
+    }
+    QStringList places;
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(testsupport::buildDir() + QStringLiteral("/Velmora"), {});
+        ASSERT_TRUE(p.waitForStarted(30000));
+        // The Control Center's title carries the version ("Velmora  v. 7.0"); the splash has none.
+        const QString title = QStringLiteral(" v\\. ");
+        QDeadlineTimer deadline(120000);
+        while (display.windowsOf(p.processId(), title).isEmpty() && !deadline.hasExpired() &&
+               p.state() == QProcess::Running) {
+            p.waitForFinished(200);
+        }
+        ASSERT_FALSE(display.windowsOf(p.processId(), title).isEmpty())
+            << p.readAllStandardError().toStdString();
+        // The window manager frames the window after mapping it; the end stores the place.
+        p.waitForFinished(1000);
+        p.terminate();
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        places << storedPlace();
+        EXPECT_FALSE(places.last().isEmpty());
+    }
+    EXPECT_EQ(places[0].toStdString(), left.toStdString());
+    EXPECT_EQ(places[1].toStdString(), left.toStdString());
 }
 
 }  // namespace

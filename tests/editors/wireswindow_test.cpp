@@ -204,6 +204,7 @@ TEST_F(WiresWindow, ColumnSwitchesRebuildInPlaceAndCoordModeLocks) {
 
 TEST_F(WiresWindow, PreserveConnectionsEndsWithTheWindowAndItsPlaceIsKept) {
     win->move(40, 30);
+    const QPoint inside = win->geometry().topLeft();
     win->chkPresCon()->click();
     EXPECT_TRUE(editorState().PresConnWires);
     editors().unload(QStringLiteral("G"));
@@ -215,10 +216,10 @@ TEST_F(WiresWindow, PreserveConnectionsEndsWithTheWindowAndItsPlaceIsKept) {
     const QList<int32_t> stored =
         UnpackLongs(ReadSettingText(section::Settings, QStringLiteral("frmWiresMenu_Pos")));
     ASSERT_EQ(stored.size(), 5);
-    EXPECT_EQ(stored[2], 40 * 15);
-    EXPECT_EQ(stored[3], 30 * 15);
+    EXPECT_EQ(stored[2], inside.x() * 15);
+    EXPECT_EQ(stored[3], inside.y() * 15);
     frmMenus* again = editorWindows()->window(QStringLiteral("G"));
-    EXPECT_EQ(again->pos(), QPoint(40, 30));
+    EXPECT_EQ(again->geometry().topLeft(), inside);
 }
 
 // With no stored place the window opens at the program's default place, a quarter of the screen

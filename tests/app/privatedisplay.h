@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+
+// An X server of the test's own, for what only a real display shows: questions asked before the
+// automation link is up, answered at the keyboard as a user would, and window frames drawn by a
+// window manager.
+class PrivateDisplay {
+public:
+    ~PrivateDisplay() {
+        if (m_manager.state() == QProcess::Running) {
+            m_manager.terminate();
+            m_manager.waitForFinished(10000);
+        }
+        if (m_server.state() == QProcess::Running) {
+            m_server.terminate();
+            m_server.waitForFinished(10000);
+        }
+    }
+    bool start() {
+        m_server.start(
+            QStringLiteral("Xvfb"),
+            {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+             QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+             QStringLiteral("tcp")});
+        QDeadlineTimer deadline(60000);
+        while (!m_server.canReadLine() && !deadline.hasExpired() &&
+               m_server.state() != QProcess::NotRunning) {
+            m_server.waitForReadyRead(200);
+        }
+        bool ok = false;
+        const int number = m_server.readLine().trimmed().toInt(&ok);
+        m_name = ok ? QStringLiteral(":%1").arg(number) : QString();
+        return ok;
+    }
+    // A window manager on the display, so that windows get frames; false when none is at hand.
+    bool startWindowManager() {
+        if (m_name.isEmpty() ||
+            QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty()) {
+            return false;
+        }
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert(QStringLiteral("DISPLAY"), m_name);
+        m_manager.setProcessEnvironment(e);
+        // openbox runs its start-up command once it manages the screen: it says so on stdout.
+        m_manager.start(QStringLiteral("openbox"),
+                        {QStringLiteral("--startup"), QStringLiteral("echo managing")});
+        QByteArray said;
+        QDeadlineTimer deadline(30000);
+        while (!said.contains("managing") && !deadline.hasExpired() &&
+               m_manager.state() != QProcess::NotRunning) {
+            m_manager.waitForReadyRead(200);
+            said += m_manager.readAllStandardOutput();
+        }
+        return !deadline.hasExpired() && m_manager.state() == QProcess::Running;
+    }
+    QString name() const { return m_name; }
+    // The ids of the visible windows of the process, or of those whose title holds the name.
+    QStringList windowsOf(qint64 pid, const QString& name = QString()) const {
+        QStringList args = {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                            QStringLiteral("--pid"), QString::number(pid)};
+        if (!name.isEmpty()) {
+            args << QStringLiteral("--name") << name;
+        }
+        return run(args).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    // Presses a key in every visible window of the process.
+    void pressIn(qint64 pid, const QString& key) const {
+        const QStringList ids = run({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                     QStringLiteral("--pid"), QString::number(pid)})
+                                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (const QString& id : ids) {
+            run({QStringLiteral("windowfocus"), QStringLiteral("--sync"), id.trimmed(),
+                 QStringLiteral("key"), key});
+        }
+    }
+
+private:
+    QString run(const QStringList& args) const {
+        QProcess x;
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert(QStringLiteral("DISPLAY"), m_name);
+        x.setProcessEnvironment(e);
+        x.start(QStringLiteral("xdotool"), args);
+        if (!x.waitForFinished(5000)) {
+            x.kill();
+            x.waitForFinished(2000);
+        }
+        return QString::fromLocal8Bit(x.readAllStandardOutput());
+    }
+
+    QProcess m_server;
+    QProcess m_manager;
+    QString m_name;
+};

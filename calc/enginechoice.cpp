@@ -1,5 +1,7 @@
 #include "calc/enginechoice.h"
 
+#include "calc/steppeddia.h"
+
 #include "common/sessionlog.h"
 
 #include "common/dialogport.h"
@@ -9,10 +11,15 @@
 #include "common/startvalues.h"
 #include "common/tarvoini.h"
 #include "model/descarraytools.h"
+#include "model/descops.h"
 #include "model/description.h"
 #include "model/enginerestrictions.h"
+#include "model/itemtexts.h"
+#include "model/splitsources.h"
+#include "model/upkeep.h"
 #include "nec/necdeckwriter.h"
 #include "nec/necoutputreader.h"
+#include "state/editorport.h"
 #include "state/resultstate.h"
 
 namespace {
@@ -31,6 +38,9 @@ public:
     void RefreshCCRow(int32_t) override {}
     void EnableNFTabButton(bool) override {}
     void MarkDescModified() override {}
+    void UpdateCalcEngPaths() override {}
+    void ShowEngineName() override {}
+    void AdaptWiresWindowToEngine() override {}
 };
 
 UnsetEngineChoicePort g_defaultPort;
@@ -145,6 +155,72 @@ void SetEngineFlagsAndFileNames() {
     s.OutputFileName = g_state.EngineOutFileName;
     necDeckState().CurDeckName = g_state.EngineDeckFileName;
     necOutputState().NecOutputFileName = g_state.EngineOutFileName;
+}
+
+void SetCalcEngine(int32_t previousEngine, bool closePlots, bool refreshIfNEC5, bool force,
+                   bool keepSources) {
+    const int32_t engine = engineState().CurCEType;
+    const bool nec5Changed =
+        CEHasCapability(capNEC5Kind, engine) != CEHasCapability(capNEC5Kind, previousEngine);
+    SetEngineFlagsAndFileNames();
+    EngineChoicePort& port = engineChoicePort();
+    if (engine == previousEngine && !force) {
+        if (refreshIfNEC5 && engineState().CurCEIsNEC5) {
+            ApplyNEC5KindChange(engine, false);
+        }
+        return;
+    }
+    port.UpdateCalcEngPaths();
+    // Results of the other engine must not pass for this one's.
+    MarkDescChanged(5, true);
+    if (g_state.MultiEngine) {
+        port.ShowEngineName();
+    }
+    const DescRec& rec = curDesc().DescRecord;
+    if (rec.GroundLetter.text() == QLatin1String("R")) {
+        port.RefreshCCRow(12);
+        if (rec.NMedia > 1) {
+            port.RefreshCCRow(13);
+        }
+    }
+    if (closePlots) {
+        CloseStalePlots(viewaction::Redraw, true, true);
+    }
+    // Whether a wire may go below ground depends on the engine kind, and so do its ground
+    // connections.
+    const QString ground = rec.GroundLetter.text();
+    const QString analysis = rec.AnalysisLetter.text();
+    bool connectionsRecomputed = false;
+    if (BelowGroundAllowed(ground, analysis, engine) !=
+        BelowGroundAllowed(ground, analysis, previousEngine)) {
+        RecheckGndConnections(connectionsRecomputed);
+    }
+    bool switched = false;
+    RefreshSDCView(switched);
+    if (!switched && connectionsRecomputed && editors().isShown(QStringLiteral("G"))) {
+        editors().RefreshListWindow(QStringLiteral("G"), 0);
+    }
+    if (nec5Changed) {
+        ApplyNEC5KindChange(engine, keepSources);
+    }
+    int32_t result = 0;
+    RunAutoGeomCheck(0, false, false, result, false);
+}
+
+void ApplyNEC5KindChange(int32_t engine, bool keepSources) {
+    if (!keepSources) {
+        if (CEHasCapability(capNEC5Kind, engine)) {
+            int32_t result = 0;
+            SplitToConventional(result, true);
+        } else {
+            ConventionalToSplit(true);
+        }
+    }
+    EngineChoicePort& port = engineChoicePort();
+    port.AdaptWiresWindowToEngine();
+    // NEC-5 kind engines place items on segment junctions, the others on segment centres.
+    PlaceAllObjects();
+    port.MMChangeComplete(-4);
 }
 
 bool NoInsulationAllowed() {

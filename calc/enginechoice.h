@@ -45,6 +45,11 @@ public:
     virtual void RefreshCCRow(int32_t row) = 0;
     virtual void EnableNFTabButton(bool on) = 0;
     virtual void MarkDescModified() = 0;
+    // What an engine change asks of the shell: the engine's program and work folders, the
+    // Control Center's engine label, and the Wires window's insulation columns for the engine.
+    virtual void UpdateCalcEngPaths() = 0;
+    virtual void ShowEngineName() = 0;
+    virtual void AdaptWiresWindowToEngine() = 0;
 };
 EngineChoicePort& engineChoicePort();
 void setEngineChoicePort(EngineChoicePort* port);
@@ -56,6 +61,13 @@ void LoadEngineSwitches();
 void UpdateEngineAvailability(int32_t count, bool& multiEngine, int32_t& current,
                               int32_t defaultEngine);
 void SetEngineFlagsAndFileNames();
+// Makes the engine already stored in CurCEType current after previousEngine: flags and file
+// names, and, when it differs (or force), stale results, the Control Center, plots, ground
+// connections, the stepped-diameter view, the sources for the engine kind and the check list.
+void SetCalcEngine(int32_t previousEngine, bool closePlots, bool refreshIfNEC5, bool force,
+                   bool keepSources);
+// Split sources and insertion objects follow a change to or from a NEC-5 kind engine.
+void ApplyNEC5KindChange(int32_t engine, bool keepSources);
 
 bool NoInsulationAllowed();
 // The restriction bits that the description's values actually meet; -1 arguments mean the

@@ -311,8 +311,7 @@ void frmMainMenu::ShowControlCenter() {
     EnableSourceActions(curDesc().SourceKind);
     startupPort().UnloadSplash();
     if (appGlobals().MultipleEngines) {
-        m_lblCalcEng->setText(CurrentEngineLabel());
-        m_lblCalcEng->setVisible(true);
+        ShowEngineLabel();
     }
     m_rowStylingSuppressed = false;
     measureColumns();
@@ -321,6 +320,11 @@ void frmMainMenu::ShowControlCenter() {
     show();
     shellState().StartingUp = false;
     startValues().startingUp = false;
+}
+
+void frmMainMenu::ShowEngineLabel() {
+    m_lblCalcEng->setText(CurrentEngineLabel());
+    m_lblCalcEng->setVisible(true);
 }
 
 void frmMainMenu::actionClicked(int index) {

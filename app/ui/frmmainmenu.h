@@ -24,6 +24,8 @@ public:
 
     // Builds the texts of the window and shows it (the start-up's last step).
     void ShowControlCenter();
+    // The engine label above FF Plot names the engine now in use.
+    void ShowEngineLabel();
 
     void RefreshCCGrid();
     void RefreshCCRow(int code);

@@ -171,7 +171,8 @@ void changeEngine(int32_t index) {
         AddUndo(QStringLiteral("change calculating engine"), true, -previous, 0,
                 QStringLiteral("DoOptionCommand"));
     }
-    undoPort().SetCalcEngine(previous);
+    SetCalcEngine(previous, true, false, false, false);
+    shell().RefreshCCGrid();
     s.ApplyEngineRestrictions(2);
 }
 

@@ -2,12 +2,19 @@
 
 #include "app/commanddispatch.h"
 #include "app/dispatchservices.h"
+#include "app/enginetable.h"
 #include "app/ui/frmmainmenu.h"
+#include "calc/enginechoice.h"
+#include "common/helperlib.h"
 #include "common/programend.h"
+#include "common/settingsstore.h"
 #include "common/shellport.h"
 #include "common/ui/formhelpers.h"
+#include "editors/ui/editorwindows.h"
+#include "editors/ui/frmmenus.h"
 #include "model/description.h"
 
+#include <QCheckBox>
 #include <QPushButton>
 
 bool ProgramEngineChoicePort::SaveDescriptionAs() {
@@ -40,4 +47,29 @@ void ProgramEngineChoicePort::EnableNFTabButton(bool on) {
 
 void ProgramEngineChoicePort::MarkDescModified() {
     MarkDescChanged(5, false);
+}
+
+void ProgramEngineChoicePort::UpdateCalcEngPaths() {
+    ::UpdateCalcEngPaths();
+}
+
+void ProgramEngineChoicePort::ShowEngineName() {
+    if (auto* cc = qobject_cast<frmMainMenu*>(controlCenterWindow())) {
+        cc->ShowEngineLabel();
+    }
+}
+
+void ProgramEngineChoicePort::AdaptWiresWindowToEngine() {
+    EditorWindows* windows = editorWindows();
+    frmMenus* wires = windows != nullptr ? windows->window(QStringLiteral("G")) : nullptr;
+    if (wires == nullptr || !windows->isShown(QStringLiteral("G"))) {
+        return;
+    }
+    // Insulation columns come and go with the engine kind: the grid is laid out anew.
+    if (BitIsSet(settingsGlobals().Flags1, 1)) {
+        windows->unload(QStringLiteral("G"));
+        windows->show(QStringLiteral("G"), WiresGridPos{});
+    } else if (QCheckBox* box = wires->chkWireInsul()) {
+        box->setVisible(!NoInsulationAllowed());
+    }
 }

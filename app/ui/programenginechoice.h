@@ -12,4 +12,7 @@ public:
     void RefreshCCRow(int32_t row) override;
     void EnableNFTabButton(bool on) override;
     void MarkDescModified() override;
+    void UpdateCalcEngPaths() override;
+    void ShowEngineName() override;
+    void AdaptWiresWindowToEngine() override;
 };

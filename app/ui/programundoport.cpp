@@ -1,6 +1,5 @@
 #include "app/ui/programundoport.h"
 
-#include "app/enginetable.h"
 #include "calc/enginechoice.h"
 #include "common/enginecaps.h"
 #include "common/notavailable.h"
@@ -13,8 +12,6 @@
 #include "files/crashinfo.h"
 #include "files/undo.h"
 #include "model/upkeep.h"
-#include "nec/necdeckwriter.h"
-#include "state/startoptions.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -70,11 +67,8 @@ void ProgramUndoPort::ChangeBoundaryType(const QString& letter, bool replay) {
 }
 
 void ProgramUndoPort::SetCalcEngine(int32_t previousEngine) {
-    (void)previousEngine;
-    SetEngineFlagsAndFileNames();
-    const StartOptions& o = startOptions();
-    necDeckState().CurDeckName = engineState().CurCEIsNEC5 ? o.DeckInputNameNEC5 : o.DeckInputName;
-    UpdateCalcEngPaths();
+    // The snapshot read next brings back the sources as they were, so they are not converted.
+    ::SetCalcEngine(previousEngine, true, false, false, true);
     shell().RefreshCCGrid();
 }
 

@@ -6,16 +6,23 @@
 
 #include "app/ccmenus.h"
 #include "app/commanddispatch.h"
+#include "app/enginetable.h"
+#include "app/shellglobals.h"
 #include "app/startdesc.h"
 #include "app/ui/appshell.h"
 #include "app/ui/frmmainmenu.h"
 #include "app/ui/programports.h"
+#include "calc/enginechoice.h"
 #include "calc/outputreader.h"
 #include "calc/rundriver.h"
 #include "calcrun/nec2cdirect.h"
+#include "common/plotport.h"
 #include "common/scripteddialogport.h"
 #include "files/undo.h"
+#include "model/descarraytools.h"
+#include "model/descops.h"
 #include "model/upkeep.h"
+#include "model/wireconn.h"
 #include "results/sourceloadreport.h"
 #include "state/resultstate.h"
 #include "testsupport.h"
@@ -24,6 +31,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -65,6 +73,12 @@ protected:
             program));
         QFile::setPermissions(program, QFile::permissions(program) | QFile::ExeOwner);
         cfg().ExtNEC4FileSpec = program;
+        // As at a start with the own engine and the two external ones: the Control Center
+        // names the engine in use.
+        engineState().UseX64Engines = true;
+        BuildEngineTable();
+        appGlobals().MultipleEngines = true;
+        engineChoiceState().MultiEngine = true;
         LoadDefaultDesc();
         shell->ShowControlCenter();
         cc = shell->controlCenter();
@@ -173,6 +187,66 @@ TEST_F(ExternalEngine, FFPlotGivesNec2csImpedanceAndGain) {
         << direct.z.imag();
     EXPECT_TRUE(calcResults().CalcSettings.FFResultsValid);
     EXPECT_NEAR(programMaxGain(), direct.maxGain, 0.01);
+}
+
+// Another engine's results are not this engine's: after a change the results are stale, the
+// plot of the old ones closes and the Control Center names the new engine.
+TEST_F(ExternalEngine, EngineChangeLeavesNoResultOfTheOldEngine) {
+    makeStraightWire(21, 0.5f, 11, 299.7925f);
+    MarkDescChanged(5, true);
+    press(11);
+    ASSERT_EQ(calcResults().DataStatus, 0) << dialogs->messages().join('|').toStdString();
+    ASSERT_LE(changeState().DescChangeLevel, 2);
+    ASSERT_TRUE(plots().isPlotShown(QStringLiteral("2")));
+    auto* label = cc->findChild<QLabel*>(QStringLiteral("lblCalcEng"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QStringLiteral("NEC-2"));
+
+    chooseEngine(cetype::ExtNEC42);
+    EXPECT_GE(changeState().DescChangeLevel, 5);
+    EXPECT_FALSE(plots().isPlotShown(QStringLiteral("2")));
+    EXPECT_EQ(label->text(), QStringLiteral("Ext NEC-4"));
+    EXPECT_EQ(calcResults().CalcSettings.DeckFileName.trimmed(), QStringLiteral("QX.NEC"));
+}
+
+// Two collinear wires of one diameter and segment length with a source at their junction: a
+// NEC-5 kind engine takes it as a conventional source, the others as a split one, and each
+// change says so.
+TEST_F(ExternalEngine, SplitSourcesFollowTheEngineKindBothWays) {
+    Description& d = curDesc();
+    DescArrayTools t;
+    t.ResizeWires(d, 2, true);
+    for (int w = 1; w <= 2; ++w) {
+        d.WireEnds(3, 1, w) = w == 1 ? -0.25f : 0.0f;
+        d.WireEnds(3, 2, w) = w == 1 ? 0.0f : 0.25f;
+        d.WireDia(w) = 0.002f;
+        d.WireSegs(w) = 10;
+    }
+    t.ResizeSources(d, 1, true);
+    d.SrcType(1) = QStringLiteral("W");
+    d.SrcValue(1) = {1.0f, 0.0f};
+    d.ObjPos(objtype::Source, objfield::Wire, 1, 1) = 1;
+    d.ObjPos(objtype::Source, objfield::PosPct, 1, 1) = 100;
+    NormalizeDescription(QString(), false, 0);
+    ASSERT_EQ(curDesc().SrcType(1), QStringLiteral("W"));
+    cfg().ExtNEC5FileSpec = program;
+
+    chooseEngine(cetype::ExtNEC5);
+    ASSERT_EQ(engineState().CurCEType, cetype::ExtNEC5);
+    EXPECT_EQ(curDesc().SrcType(1), QStringLiteral("V"));
+    EXPECT_TRUE(dialogs->messages().join('|').contains(
+        QStringLiteral("The following source number will be changed from split to "
+                       "conventional type: 1.")))
+        << dialogs->messages().join('|').toStdString();
+
+    dialogs->clear();
+    chooseEngine(cetype::NEC2);
+    ASSERT_EQ(engineState().CurCEType, cetype::NEC2);
+    EXPECT_EQ(curDesc().SrcType(1), QStringLiteral("W"));
+    EXPECT_TRUE(dialogs->messages().join('|').contains(
+        QStringLiteral("The following source number will be changed from conventional to "
+                       "split type: 1.")))
+        << dialogs->messages().join('|').toStdString();
 }
 
 }  // namespace

@@ -1,11 +1,8 @@
 #include "calc/calcprogress.h"
 
-#include "state/calcstate.h"
 #include "calc/memoryplan.h"
 #include "calc/processrunner.h"
-#include "state/resultstate.h"
 #include "calc/rundriver.h"
-#include "model/descqueries.h"
 #include "common/dialogport.h"
 #include "common/enginecaps.h"
 #include "common/helperlib.h"
@@ -17,12 +14,17 @@
 #include "common/vbconv.h"
 #include "common/vberror.h"
 #include "model/descops.h"
+#include "model/descqueries.h"
 #include "model/description.h"
 #include "platform/childprocess.h"
 #include "platform/pipes.h"
+#include "state/calcstate.h"
+#include "state/resultstate.h"
 
+#include <QDir>
 #include <QSocketNotifier>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -36,6 +38,20 @@ bool sweepIsSWR() {
 QString sweepKind() {
     return sweepIsSWR() ? QStringLiteral("SWR") : QStringLiteral("Frequency");
 }
+
+// Where a step prepared ahead of its turn shows its progress: nowhere.
+class QuietProgressView : public CalcProgressView {
+public:
+    void setOperation(int, const QString&, bool, bool) override {}
+    void setProgress(int, int, bool) override {}
+    void setFrequencyText(const QString&) override {}
+    void setSDCVisible(bool) override {}
+    void setOOCVisible(bool) override {}
+    void startPollTimer(int) override {}
+    void stopPollTimer() override {}
+    bool pollTimerActive() const override { return false; }
+    void closeWindow() override {}
+};
 
 // The progress text as a 32-bit integer; error 13 when it is no number.
 int32_t progressValue(const QString& text) {
@@ -52,13 +68,15 @@ bool& calcBusyMarker() {
     return g_busy;
 }
 
-CalcProgress::CalcProgress(CalcProgressView& view) : m_view(view) {
+CalcProgress::CalcProgress(CalcProgressView& view)
+    : m_view(view), m_quietView(std::make_unique<QuietProgressView>()) {
     m_channels.setProgressHandler([this](const QString& line) { progressText(line); });
     m_channels.setDataHandler([this](const QString& line) { dataText(line); });
 }
 
 CalcProgress::~CalcProgress() {
     stopWatches();
+    endRunsAhead();
     if (m_handle != 0) {
         // A window never leaves an engine behind.
         int32_t result = 0;
@@ -123,7 +141,9 @@ void CalcProgress::prepare(bool sweep, bool optimise) {
 }
 
 void CalcProgress::resetProgressLines() {
-    for (int t = 1; t <= 5; ++t) {
+    // Line 1 shows the steps done once the steps run side by side.
+    const int first = m_engines > 1 && runDriverState().RunPhase == 2 ? 2 : 1;
+    for (int t = first; t <= 5; ++t) {
         m_view.setOperation(t, QString(), false, false);
         m_view.setProgress(t, 0, false);
     }
@@ -162,6 +182,13 @@ void CalcProgress::activate() {
     }
     if (m_handle != 0) {
         SetPollInterval();
+        if (m_sweep && !m_external) {
+            m_engines = SweepEngineCount(calcState().SweepStepCount);
+            if (m_engines > 1) {
+                LogLine(QStringLiteral("Sweep steps run %1 at a time").arg(m_engines));
+            }
+            launchAhead();
+        }
     }
     if (!m_view.pollTimerActive()) {
         if (m_sweep) {
@@ -184,6 +211,19 @@ void CalcProgress::SetPollInterval() {
 void CalcProgress::openRunChannels(bool withoutPipe, int32_t& progress, int32_t& abortRead,
                                    int32_t& data) {
     CalcResults& r = calcResults();
+    if (m_preparing != nullptr) {
+        // A step ahead shows no progress; it gets its own stop channel.
+        progress = NoChannelFd;
+        data = NoChannelFd;
+        abortRead = NoChannelFd;
+        if (!withoutPipe) {
+            AbortPipe::OpenPipe(m_preparing->abortRead, m_preparing->abortWrite, 0);
+            if (m_preparing->abortRead != 0) {
+                abortRead = AbortPipeFd;
+            }
+        }
+        return;
+    }
     closeAbortPipe();
     int error = 0;
     progress = NoChannelFd;
@@ -211,6 +251,22 @@ bool CalcProgress::StartEngine(const QString& exe, const QString& args, int32_t 
                                const QString& folder, bool show) {
     CalcResults& r = calcResults();
     const QString work = folder.isEmpty() ? startValues().engineWorkFolder : folder;
+    if (m_preparing != nullptr) {
+        ChildChannels own;
+        own.abortRead = m_preparing->abortRead != 0 ? m_preparing->abortRead : -1;
+        int32_t handle = 0;
+        int32_t lastError = 0;
+        int32_t timeoutCode = 0;
+        ProcessRunner::StartProcess(exe, args, handle, false, false, work, -1, -1, priority,
+                                    lastError, timeoutCode, show, own);
+        if (m_preparing->abortRead != 0) {
+            AbortPipe::ClosePipeHandle(m_preparing->abortRead);
+        }
+        m_preparing->handle = handle;
+        // A step that cannot start now is started in its turn, which tells the user.
+        r.DataStatus = handle != 0 ? 0 : 2;
+        return handle != 0;
+    }
     ChildChannels channels;
     if (!m_external) {
         channels = m_channels.childChannels(r.AbortReadHandle != 0 ? r.AbortReadHandle : -1);
@@ -385,12 +441,24 @@ void CalcProgress::afterEngineEnded() {
     RunDriverState& st = runDriverState();
     CalcState& cs = calcState();
     if (m_sweep) {
-        ReturnFromQXCalc(*this, m_engineError, st.RunPhase, m_cancelled);
+        // A taken engine left its results in its own folder.
+        setEngineRunFolder(m_takenFolder);
+        try {
+            ReturnFromQXCalc(*this, m_engineError, st.RunPhase, m_cancelled);
+        } catch (...) {
+            setEngineRunFolder(QString());
+            m_takenFolder.clear();
+            throw;
+        }
+        setEngineRunFolder(QString());
+        m_takenFolder.clear();
         if (st.ExtSweepBar && cs.SweepStepCount > 0) {
             m_view.setProgress(1, std::min(100, cs.SweepStep * 100 / cs.SweepStepCount), true);
         }
         runDriverPort().FinishSweepStep();
         if (!m_cancelled && cs.SweepStep <= cs.SweepStepCount) {
+            showStepsDone();
+            launchAhead();
             st.RunPhase = 2;
             runDriverPort().SetSweepStepFrequency();
             StartRun(*this, 1, true);
@@ -402,6 +470,7 @@ void CalcProgress::afterEngineEnded() {
                 return;
             }
         } else {
+            endRunsAhead();
             st.RunPhase = 3;
             if (sweepIsSWR()) {
                 MarkDescChanged(5, false);
@@ -443,8 +512,10 @@ void CalcProgress::unload() {
         ProcessRunner::PollProcess(m_handle, ended, 2000, failed);
         m_handle = 0;
     }
+    m_takenFolder.clear();
     m_channels.close();
     closeAbortPipe();
+    endRunsAhead();
     m_view.closeWindow();
 }
 
@@ -469,6 +540,8 @@ void CalcProgress::cancelClicked(bool byMouse) {
         return;
     }
     m_cancelled = true;
+    // The steps after the current one are not kept: their engines go at once.
+    endRunsAhead();
     if (!runDriverState().StopAtEngineCall) {
         sendStopRequest();
     }
@@ -619,5 +692,154 @@ void CalcProgress::dataText(const QString& text) {
         }
     } else {
         m_dataHeader = -1;
+    }
+}
+
+void CalcProgress::showStepsDone() {
+    const CalcState& cs = calcState();
+    if (m_engines <= 1 || cs.SweepStepCount <= 0) {
+        return;
+    }
+    const int done = std::clamp(cs.SweepStep - 1, 0, cs.SweepStepCount);
+    m_view.setOperation(
+        1,
+        sweepKind() +
+            QStringLiteral(" Sweep Progress: step %1 of %2").arg(done).arg(cs.SweepStepCount),
+        true, true);
+    m_view.setProgress(1, done * 100 / cs.SweepStepCount, true);
+}
+
+void CalcProgress::launchAhead() {
+    if (m_engines <= 1 || m_cancelled || m_left) {
+        return;
+    }
+    const CalcState& cs = calcState();
+    // The step whose engine runs now counts among the engines; so does its folder.
+    const bool running = m_handle != 0;
+    const int32_t first = running ? cs.SweepStep + 1 : cs.SweepStep;
+    for (int32_t step = first; step <= cs.SweepStepCount; ++step) {
+        if (static_cast<int32_t>(m_ahead.size()) + (running ? 1 : 0) >= m_engines) {
+            break;
+        }
+        if (std::any_of(m_ahead.begin(), m_ahead.end(),
+                        [step](const SweepAheadRun& r) { return r.step == step; })) {
+            continue;
+        }
+        QString folder;
+        for (int32_t slot = 1; slot <= m_engines && folder.isEmpty(); ++slot) {
+            const QString f = sweepSlotFolder(slot);
+            const bool used = f == m_takenFolder ||
+                              std::any_of(m_ahead.begin(), m_ahead.end(),
+                                          [&f](const SweepAheadRun& r) { return r.folder == f; });
+            if (!used) {
+                folder = f;
+            }
+        }
+        if (folder.isEmpty()) {
+            break;
+        }
+        prepareAhead(step, folder);
+    }
+}
+
+void CalcProgress::prepareAhead(int32_t step, const QString& folder) {
+    if (!QDir().mkpath(folder)) {
+        return;
+    }
+    SweepAheadRun run;
+    run.step = step;
+    run.folder = folder;
+    {
+        SweepStateSnapshot saved;
+        m_preparing = &run;
+        setEngineRunFolder(folder);
+        try {
+            runDriverState().RunPhase = 2;
+            calcState().SweepStep = step;
+            runDriverPort().SetSweepStepFrequency();
+            StartRun(*this, 1, true);
+        } catch (const VBError& e) {
+            LogLine(QStringLiteral("*** Sweep step %1 not prepared ahead: ").arg(step) +
+                    e.description());
+        }
+        m_preparing = nullptr;
+        setEngineRunFolder(QString());
+        saved.restore();
+    }
+    if (run.handle != 0 && !run.input.isEmpty()) {
+        m_ahead.push_back(std::move(run));
+    } else {
+        endRunAhead(run);
+    }
+}
+
+bool CalcProgress::takeRunAhead(const CalcInputData& data) {
+    if (m_preparing != nullptr) {
+        m_preparing->input = comparableInput(data);
+        m_preparing->runId = data.runId();
+        return false;
+    }
+    if (!m_sweep || m_ahead.empty()) {
+        return false;
+    }
+    const int32_t step = calcState().SweepStep;
+    const auto it = std::find_if(m_ahead.begin(), m_ahead.end(),
+                                 [step](const SweepAheadRun& r) { return r.step == step; });
+    if (it == m_ahead.end()) {
+        return false;
+    }
+    SweepAheadRun run = std::move(*it);
+    m_ahead.erase(it);
+    if (run.input != comparableInput(data)) {
+        LogLine(QStringLiteral("Sweep step %1 was started with another input; it runs again")
+                    .arg(step));
+        endRunAhead(run);
+        return false;
+    }
+    CalcResults& r = calcResults();
+    // The channels and the pipe opened for this step are not needed: the engine has its own.
+    m_channels.close();
+    closeAbortPipe();
+    if (r.AbortReadHandle != 0) {
+        AbortPipe::ClosePipeHandle(r.AbortReadHandle);
+    }
+    r.AbortReadHandle = run.abortRead;
+    r.AbortWriteHandle = run.abortWrite;
+    r.RunId = run.runId;
+    r.DataStatus = 0;
+    m_handle = run.handle;
+    m_cancelHandle = run.handle;
+    m_stopSent = false;
+    m_terminatedByUs = false;
+    m_takenFolder = run.folder;
+    startWatches();
+    if (onEngineStarted) {
+        onEngineStarted();
+    }
+    return true;
+}
+
+void CalcProgress::endRunAhead(SweepAheadRun& run) {
+    if (run.handle != 0) {
+        int32_t result = 0;
+        ProcessRunner::TerminateChild(run.handle, result);
+        bool ended = false;
+        bool failed = false;
+        ProcessRunner::PollProcess(run.handle, ended, 2000, failed);
+        run.handle = 0;
+    }
+    if (run.abortWrite != 0) {
+        AbortPipe::ClosePipeHandle(run.abortWrite);
+        run.abortWrite = 0;
+    }
+}
+
+void CalcProgress::endRunsAhead() {
+    for (SweepAheadRun& run : m_ahead) {
+        endRunAhead(run);
+    }
+    m_ahead.clear();
+    if (m_engines > 1 && m_takenFolder.isEmpty() && m_handle == 0) {
+        removeSweepSlotFolders(m_engines);
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "calc/enginechannels.h"
+#include "calc/sweepahead.h"
 
 #include <QElapsedTimer>
 #include <QString>
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QSocketNotifier;
 
@@ -58,8 +60,8 @@ public:
     // Leaves the window: channels and pipe closed, a running engine ended.
     void unload();
 
-    // For the run driver.
-    CalcProgressView& view() { return m_view; }
+    // For the run driver. While a step is prepared ahead, nothing of it shows.
+    CalcProgressView& view() { return m_preparing != nullptr ? *m_quietView : m_view; }
     void resetProgressLines();
     // Opens the channels (and, unless withoutPipe, the abort pipe) of an own-engine run; the
     // descriptors the engine finds them on come back in progress, abortRead and data.
@@ -72,6 +74,14 @@ public:
     bool sendStopRequest();
     // Closes the program's end of the abort pipe.
     void closeAbortPipe();
+    // A sweep step is being prepared ahead of its turn (its engine starts in a folder of its own).
+    bool preparingAhead() const { return m_preparing != nullptr; }
+    // With the input of a step prepared in its turn: takes the engine that already works on the
+    // same input as the step's engine. False when there is none; the step's engine is to be
+    // started then.
+    bool takeRunAhead(const CalcInputData& data);
+    // Engines a sweep runs at once (1 until the sweep has begun).
+    int32_t sweepEngines() const { return m_engines; }
 
     bool engineError() const { return m_engineError; }
     bool cancelled() const { return m_cancelled; }
@@ -100,6 +110,12 @@ private:
     void startWatches();
     void stopWatches();
     void onWatchEvent();
+    // Starts the engines of the steps after the current one, up to the sweep's engine count.
+    void launchAhead();
+    void prepareAhead(int32_t step, const QString& folder);
+    void endRunAhead(SweepAheadRun& run);
+    void endRunsAhead();
+    void showStepsDone();
 
     CalcProgressView& m_view;
     EngineChannels m_channels;
@@ -130,6 +146,12 @@ private:
     std::unique_ptr<QSocketNotifier> m_exitWatch;
     int m_exitFd = -1;
     bool m_inWatchEvent = false;
+    int32_t m_engines = 1;
+    std::vector<SweepAheadRun> m_ahead;
+    SweepAheadRun* m_preparing = nullptr;
+    std::unique_ptr<CalcProgressView> m_quietView;
+    // The folder of the taken engine whose results are still to be read.
+    QString m_takenFolder;
 };
 
 // Program-wide marker read by the plot windows' mouse handlers while a calculation runs.

@@ -2,15 +2,16 @@
 
 #include "calc/calcengines.h"
 #include "calc/calcexchange.h"
-#include "state/calcstate.h"
-#include "state/resultstate.h"
-#include "model/descqueries.h"
+#include "calc/sweepahead.h"
 #include "common/enginecaps.h"
 #include "common/sessionlog.h"
 #include "common/startvalues.h"
 #include "common/tarvoini.h"
 #include "common/vberror.h"
+#include "model/descqueries.h"
 #include "model/description.h"
+#include "state/calcstate.h"
+#include "state/resultstate.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -50,11 +51,11 @@ void setOutputWaitSleeper(std::function<void(int)> sleeper) {
 }
 
 QString calcOutputPath() {
-    return startValues().engineWorkFolder + QLatin1String(CalcOutputFileName);
+    return engineRunFolder() + QLatin1String(CalcOutputFileName);
 }
 
 QString calcInputPath() {
-    return startValues().engineWorkFolder + QLatin1String(CalcInputFileName);
+    return engineRunFolder() + QLatin1String(CalcInputFileName);
 }
 
 void ReadOutputFile(int32_t& warningFlags, int32_t& portRows, bool& hasParallelLoads,
@@ -141,8 +142,7 @@ void ReadOutputFile(int32_t& warningFlags, int32_t& portRows, bool& hasParallelL
     }
 
     // Why the engine stopped, when it said so: the user is pointed to the session log for it.
-    const QString messagePath =
-        startValues().engineWorkFolder + QLatin1String(EngineMessageFileName);
+    const QString messagePath = engineRunFolder() + QLatin1String(EngineMessageFileName);
     QFile messages(messagePath);
     if (messages.open(QIODevice::ReadOnly)) {
         const QList<QByteArray> lines = messages.readAll().split('\n');

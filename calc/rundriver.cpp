@@ -11,6 +11,7 @@
 #include "calc/segcheck.h"
 #include "calc/steppeddia.h"
 #include "calc/sweep.h"
+#include "calc/sweepahead.h"
 #include "common/dialogport.h"
 #include "common/enginecaps.h"
 #include "common/filehelpers.h"
@@ -174,6 +175,15 @@ void fillWireLossRows(Description& run) {
 
 RunDriverState& runDriverState() {
     return g_state;
+}
+
+RunCopyState saveRunCopy() {
+    return {g_runDesc, g_lossFirstRow};
+}
+
+void restoreRunCopy(RunCopyState saved) {
+    g_runDesc = std::move(saved.desc);
+    g_lossFirstRow = saved.lossFirstRow;
 }
 
 void resetRunDriverState() {
@@ -796,6 +806,11 @@ void RunQXCalc(CalcProgress& window, const QString& exePath, int32_t reentry) {
         const VVariant reduction =
             GetSpecialOption(QStringLiteral("CalcProgReduction"), VVariant(int32_t{0}), 2, 0);
         BuildCalcInputData(g_runDesc, sent, alloc, CLng(reduction.toDouble()), data);
+        // A sweep step whose engine already works on this very input is not started again.
+        if (window.takeRunAhead(data)) {
+            g_state.EngineRunning = true;
+            return;
+        }
         written = WriteCalcInputFile(inputPath, data, error);
     } else {
         r.CalcSettingsExchange = s;
@@ -804,6 +819,11 @@ void RunQXCalc(CalcProgress& window, const QString& exePath, int32_t reentry) {
         if (!written) {
             error = empty.errorString();
         }
+    }
+    if (!written && window.preparingAhead()) {
+        // The step runs in its turn instead, and reports then what went wrong.
+        calcResults().DataStatus = 2;
+        return;
     }
     if (!written) {
         ReportError(vberr::PathFileAccess, error, QStringLiteral("RunQXCalc"), QString(), inputPath,
@@ -822,7 +842,7 @@ void RunQXCalc(CalcProgress& window, const QString& exePath, int32_t reentry) {
         return;
     }
 
-    if (!window.StartEngine(exePath, ownEngineRunArgs(), 0, startValues().engineWorkFolder, true)) {
+    if (!window.StartEngine(exePath, ownEngineRunArgs(), 0, engineRunFolder(), true)) {
         LogLine(QStringLiteral("*** Calculating engine failed to start."));
         g_state.EngineRunning = false;
     } else {

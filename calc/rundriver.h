@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/description.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -99,5 +101,13 @@ QString MakeRunStamp();
 
 // Seconds since midnight, with fractions.
 float SecondsSinceMidnight();
+// The run copy of the description that the steps of a sweep share.
+struct RunCopyState {
+    Description desc;
+    int lossFirstRow = 0;
+};
+RunCopyState saveRunCopy();
+void restoreRunCopy(RunCopyState saved);
+
 // The run id of own-engine runs; tests install a fixed one (nullptr restores the random one).
 void setRunIdSource(int32_t (*source)());

@@ -1,0 +1,167 @@
+#include "calc/sweepahead.h"
+
+#include "calc/calcengines.h"
+#include "calc/memoryplan.h"
+#include "calc/rundriver.h"
+#include "common/enginecaps.h"
+#include "common/programend.h"
+#include "common/startvalues.h"
+#include "common/tarvoini.h"
+#include "model/descops.h"
+#include "model/description.h"
+#include "model/runchecks.h"
+#include "nec/necdeckwriter.h"
+#include "state/calcstate.h"
+#include "state/plotstate.h"
+#include "state/resultstate.h"
+#include "state/sdcstate.h"
+
+#include <QDir>
+#include <QThread>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QString g_runFolder;
+int32_t g_engineOverride = 0;
+
+// nec2c keeps the whole matrix in complex doubles, whatever precision the engine reports.
+constexpr double kSolverComplexBytes = 16.0;
+// What an engine and its nec2c need besides the matrix (MB).
+constexpr double kEngineBaseMB = 75.0;
+
+template <typename T>
+void blank(VArray<T, 1>& a) {
+    if (a.isAllocated()) {
+        for (int i = a.LBound(1); i <= a.UBound(1); ++i) {
+            a(i) = T{};
+        }
+    }
+}
+
+void blank(VArray<float, 2>& a) {
+    if (a.isAllocated()) {
+        for (int j = a.LBound(2); j <= a.UBound(2); ++j) {
+            for (int i = a.LBound(1); i <= a.UBound(1); ++i) {
+                a(i, j) = 0.0f;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void setSweepEngineCountOverride(int32_t engines) {
+    g_engineOverride = engines;
+}
+
+int32_t SweepEngineCount(int32_t steps) {
+    if (g_engineOverride > 0 && CEHasCapability(capOwnNEC2)) {
+        return std::clamp(g_engineOverride, 1, std::max(steps, 1));
+    }
+    if (steps < 2 || !CEHasCapability(capOwnNEC2) || CEHasCapability(capExternal) ||
+        runDriverState().OutOfCore) {
+        return 1;
+    }
+    const int32_t cores = std::max(1, QThread::idealThreadCount());
+    int32_t availPhys = 0;
+    int32_t totalPhys = 0;
+    int32_t memLoad = 0;
+    int32_t totalVirt = 0;
+    int32_t availVirt = 0;
+    int32_t totalPage = 0;
+    int32_t availPage = 0;
+    int32_t availExtVirt = 0;
+    GetEngineMemoryInfo(availPhys, totalPhys, memLoad, totalVirt, availVirt, totalPage, availPage,
+                        availExtVirt);
+    // The share the memory planning calls comfortable for one engine, spread over all of them.
+    const double comfortable =
+        std::min({double(totalPhys) - 2048.0, 0.5 * double(totalPhys), 0.75 * double(availPhys)});
+    const double s = CountCalcSegments();
+    const double perEngine = s * (s / 1048576.0) * kSolverComplexBytes + kEngineBaseMB;
+    const double byMemory = comfortable > 0 ? std::floor(comfortable / perEngine) : 1.0;
+    const int32_t n = static_cast<int32_t>(std::clamp(byMemory, 1.0, double(cores)));
+    return std::clamp(n, 1, steps);
+}
+
+QByteArray comparableInput(const CalcInputData& data) {
+    CalcInputData d = data;
+    d.ProgressChannel = NoChannelFd;
+    d.DataChannel = NoChannelFd;
+    d.AbortReadHandle = NoChannelFd;
+    d.RunCheck[3] = 0;
+    // The engine writes these afresh; the input carries whatever the step before left in them.
+    blank(d.SegmentCurrents);
+    blank(d.SourceResults);
+    if (d.Settings.PatternRequest == 2) {
+        blank(d.NearFieldData);
+    }
+    d.Settings.AvgGain = 0;
+    d.Settings.EngineStatus = 0;
+    d.Settings.EngineVersionText = QString();
+    QByteArray bytes;
+    QString error;
+    if (!encodeCalcInput(d, bytes, error)) {
+        return {};
+    }
+    return bytes;
+}
+
+struct SweepStateSnapshot::Saved {
+    Description desc;
+    CalcState calc;
+    ChangeState change;
+    CalcResults results;
+    RunDriverState driver;
+    RunCopyState runCopy;
+    NecDeckState deck;
+    PlotState plot;
+    SDCState sdc;
+};
+
+SweepStateSnapshot::SweepStateSnapshot()
+    : m_saved(new Saved{curDesc(), calcState(), changeState(), calcResults(), runDriverState(),
+                        saveRunCopy(), necDeckState(), plotState(), sdcState()}) {}
+
+SweepStateSnapshot::~SweepStateSnapshot() = default;
+
+void SweepStateSnapshot::restore() {
+    Saved& s = *m_saved;
+    curDesc() = std::move(s.desc);
+    calcState() = std::move(s.calc);
+    changeState() = std::move(s.change);
+    calcResults() = std::move(s.results);
+    runDriverState() = std::move(s.driver);
+    restoreRunCopy(std::move(s.runCopy));
+    necDeckState() = std::move(s.deck);
+    plotState() = std::move(s.plot);
+    sdcState() = std::move(s.sdc);
+}
+
+QString sweepSlotFolder(int32_t slot) {
+    return startValues().engineWorkFolder + QStringLiteral("Step engine ") + QString::number(slot) +
+           QLatin1Char('/');
+}
+
+void removeSweepSlotFolders(int32_t count) {
+    // Kept for inspection when the user asked for the exchange files.
+    const VVariant keep =
+        GetSpecialOption(QStringLiteral("SaveQXCalcIO"), VVariant(QString()), 6, 0);
+    if (keep.toText().trimmed().compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) {
+        return;
+    }
+    for (int32_t n = 1; n <= count; ++n) {
+        // The program made these folders; an engine ended by force leaves its solver folder.
+        QDir(sweepSlotFolder(n)).removeRecursively();
+    }
+}
+
+QString engineRunFolder() {
+    return g_runFolder.isEmpty() ? startValues().engineWorkFolder : g_runFolder;
+}
+
+void setEngineRunFolder(const QString& folder) {
+    g_runFolder = folder;
+}

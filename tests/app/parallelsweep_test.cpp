@@ -1,0 +1,285 @@
+// Sweeps whose steps run side by side, through the program's own ports, the progress window and
+// the own engine with nec2c: every output is the one a sweep run one step at a time gives.
+#include "apptestfixture.h"
+
+#include "app/commanddispatch.h"
+#include "app/dispatchservices.h"
+#include "app/ui/programports.h"
+#include "calc/calcprogress.h"
+#include "calc/outputreader.h"
+#include "calc/rundriver.h"
+#include "calc/sweep.h"
+#include "calc/sweepahead.h"
+#include "calc/ui/frmcalcprogress.h"
+#include "common/dialogport.h"
+#include "common/scripteddialogport.h"
+#include "files/undo.h"
+#include "model/descarraytools.h"
+#include "model/descops.h"
+#include "model/upkeep.h"
+#include "state/resultstate.h"
+#include "testsupport.h"
+
+#include <QApplication>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <map>
+
+namespace {
+
+// Texts with the date and time of the run, which two runs cannot share.
+QByteArray withoutClock(QByteArray text) {
+    static const QRegularExpression clock(QStringLiteral(
+        R"(\d{1,4}[/.-]\d{1,2}[/.-]\d{1,4}|\d{1,2}:\d{2}(:\d{2})?(\s?[AaPp][Mm])?)"));
+    return QString::fromUtf8(text).replace(clock, QStringLiteral("<clock>")).toUtf8();
+}
+
+struct SweepOutcome {
+    std::map<QString, QByteArray> files;  // by name, from the output folder
+    std::vector<float> sweepResults;
+    QStringList messages;
+    int32_t dataStatus = -1;
+    int32_t sweepOptions = 0;
+    bool finished = false;
+    QString log;
+};
+
+// How the sweep is set up and what happens during it.
+struct SweepCase {
+    const char* name;
+    bool swr;
+    int32_t options;
+    float slowMHz;  // the step at this frequency hangs until it is stopped (0: none)
+    float failMHz;  // nec2c fails at this frequency (0: none)
+    int32_t cancelAtStep;
+};
+
+class ParallelSweep : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        if (!QFileInfo(QStringLiteral("/usr/bin/nec2c")).isExecutable() ||
+            !QFileInfo(testsupport::buildDir() + QStringLiteral("/x64/QXCalc_70_x64"))
+                 .isExecutable()) {
+            GTEST_SKIP() << "nec2c or the own engine is missing";
+        }
+        ASSERT_TRUE(m_dir.isValid());
+        // The solver the engine starts: nec2c itself, except at the frequencies a case names.
+        m_solver = m_dir.filePath(QStringLiteral("nec2c-steps.sh"));
+        QFile script(m_solver);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(
+            "#!/bin/sh\n"
+            "f=$(awk '/^FR/ {print $6; exit}' \"${1#-i}\")\n"
+            "if [ -n \"$SWEEP_SLOW_MHZ\" ] && awk -v a=\"$f\" -v b=\"$SWEEP_SLOW_MHZ\" "
+            "'BEGIN {exit !(a == b)}'; then exec sleep 600; fi\n"
+            "if [ -n \"$SWEEP_FAIL_MHZ\" ] && awk -v a=\"$f\" -v b=\"$SWEEP_FAIL_MHZ\" "
+            "'BEGIN {exit !(a == b)}'; then echo 'SEGMENT DATA ERROR' >&2; exit 1; fi\n"
+            "exec /usr/bin/nec2c \"$@\"\n");
+        script.close();
+        QFile::setPermissions(m_solver, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("TARVO_NEC2C", m_solver.toLocal8Bit());
+    }
+    void TearDown() override {
+        qunsetenv("TARVO_NEC2C");
+        qunsetenv("SWEEP_SLOW_MHZ");
+        qunsetenv("SWEEP_FAIL_MHZ");
+        setSweepEngineCountOverride(0);
+        setOutputWaitSleeper({});
+        ShellTest::TearDown();
+    }
+
+    // One whole sweep from a fresh program state with `engines` engines at once.
+    SweepOutcome runSweep(const SweepCase& c, int32_t engines) {
+        SweepOutcome out;
+        ShellTest::resetAll();
+        resetCalcResults();
+        resetRunDriverState();
+        resetDispatchState();
+        resetUndoState();
+        resetSweepResults();
+        installProgramPorts();
+        auto dialogs = std::make_unique<ScriptedDialogPort>();
+        setOutputWaitSleeper([](int) {});
+        const QString folder = m_dir.filePath(QStringLiteral("run%1").arg(++m_runs));
+        QDir().mkpath(folder);
+        testsupport::runOwnEngineIn(folder);
+        const QString outFolder = folder + QStringLiteral("/out/");
+        QDir().mkpath(outFolder);
+        WorkFileNames& n = workFileNames();
+        n.lastZPath = outFolder + QStringLiteral("LastZ.txt");
+        n.lastZSortedPath = outFolder + QStringLiteral("LastZ_sorted.txt");
+        n.lastZBase = outFolder + QStringLiteral("LastZ");
+        setSweepEngineCountOverride(engines);
+        c.slowMHz > 0 ? qputenv("SWEEP_SLOW_MHZ", QByteArray::number(c.slowMHz))
+                      : qunsetenv("SWEEP_SLOW_MHZ");
+        c.failMHz > 0 ? qputenv("SWEEP_FAIL_MHZ", QByteArray::number(c.failMHz))
+                      : qunsetenv("SWEEP_FAIL_MHZ");
+
+        // A dipole with a load whose reactance follows the frequency.
+        NewDescription(QString(), true);
+        Description& d = curDesc();
+        DescArrayTools t;
+        t.ResizeLoads(d, 1, true);
+        d.DescRecord.LoadTypeLetter = "L";
+        d.LoadZ(1) = ZVal{5.0f, 2.0e-8f};
+        d.LoadConn(1) = QStringLiteral("S");
+        d.ObjPos(objtype::Load, objfield::Wire, 1, 1) = 1.0f;
+        d.ObjPos(objtype::Load, objfield::PosPct, 1, 1) = 25.0f;
+        NormalizeDescription(QString(), false, 0);
+        CalcState& cs = calcState();
+        cs.SweepOptions = c.options;
+        cs.SweepStartMHz = 280.0f;
+        cs.SweepStopMHz = 340.0f;
+        cs.SweepStepMHz = 10.0f;
+        cs.SweepStepCount = 7;
+        cs.SweepPlotFileName = outFolder + QStringLiteral("yswp");
+        cs.SweepDataFileName = outFolder + QStringLiteral("sweep.txt");
+        MarkDescChanged(5, true);
+        RunDriverState& run = runDriverState();
+        if (c.swr) {
+            run.CurMMCode = 109;
+            changeState().SweepFlags |= 2;
+        } else {
+            run.CurMMCode = 111;
+        }
+        SetRunFieldType();
+
+        // The watchdog ends a sweep that hangs; the cancel comes when the step it names is the
+        // current one, with its engine at work.
+        QTimer watch;
+        QElapsedTimer since;
+        since.start();
+        bool cancelSent = false;
+        bool timedOut = false;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* w = qobject_cast<frmCalcProgress*>(QApplication::activeModalWidget());
+            if (w == nullptr) {
+                return;
+            }
+            if (since.elapsed() > 180000) {
+                timedOut = true;
+                w->closeWindow();
+                return;
+            }
+            if (c.cancelAtStep > 0 && !cancelSent && cs.SweepStep == c.cancelAtStep &&
+                w->progress().engineHandle() != 0) {
+                cancelSent = true;
+                QTest::mouseClick(w->cmdCancel(), Qt::LeftButton);
+            }
+        });
+        watch.start(20);
+        dispatchServices().RunCalculation(true);
+        watch.stop();
+        out.finished = !timedOut;
+        if (c.swr) {
+            changeState().SweepFlags &= ~int32_t(2);
+        }
+
+        QDirIterator it(outFolder, QDir::Files);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile f(path);
+            if (f.open(QIODevice::ReadOnly)) {
+                out.files[QFileInfo(path).fileName()] = withoutClock(f.readAll());
+            }
+        }
+        const VArray<float, 3>& sr = SweepResults();
+        if (sr.isAllocated()) {
+            for (int k = sr.LBound(1); k <= sr.UBound(1); ++k) {
+                for (int s = sr.LBound(2); s <= sr.UBound(2); ++s) {
+                    for (int v = 1; v <= 3; ++v) {
+                        out.sweepResults.push_back(sr(k, s, v));
+                    }
+                }
+            }
+        }
+        out.messages = dialogs->messages();
+        out.dataStatus = calcResults().DataStatus;
+        out.sweepOptions = cs.SweepOptions;
+        out.log = sessionLog().pendingLines;
+        dialogs.reset();
+        removeProgramPorts();
+        return out;
+    }
+
+    // Engine processes still at work in this test's folders.
+    int enginesLeft() const {
+        const QString root = QDir(m_dir.path()).canonicalPath();
+        int n = 0;
+        QDirIterator it(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
+        while (it.hasNext()) {
+            const QString proc = it.next();
+            if (QFileInfo(proc + QStringLiteral("/cwd")).symLinkTarget().startsWith(root)) {
+                ++n;
+            }
+        }
+        return n;
+    }
+
+    QTemporaryDir m_dir{QDir::tempPath() + QStringLiteral("/tarvo-parsweep-XXXXXX")};
+    QString m_solver;
+    int m_runs = 0;
+};
+
+constexpr int32_t kAllOutputs = sweepbit::On | sweepbit::PatternPlots | sweepbit::SourceData |
+                                sweepbit::LoadData | sweepbit::Currents |
+                                sweepbit::PatternAnalysis | sweepbit::DataFile;
+
+}  // namespace
+
+TEST_F(ParallelSweep, StepsSideBySideGiveTheOutputsOfOneStepAtATime) {
+    const SweepCase cases[] = {
+        {"frequency sweep with every output", false, kAllOutputs, 0, 0, 0},
+        {"SWR sweep", true, sweepbit::On, 0, 0, 0},
+        {"cancelled at step 4", false, kAllOutputs, 310.0f, 0, 4},
+        {"nec2c failing at step 5", false, kAllOutputs, 0, 320.0f, 0},
+        {"SWR sweep failing at step 3", true, sweepbit::On, 0, 300.0f, 0},
+    };
+    for (const SweepCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SweepOutcome one = runSweep(c, 1);
+        const SweepOutcome four = runSweep(c, 4);
+        ASSERT_TRUE(one.finished);
+        ASSERT_TRUE(four.finished);
+        // Killed engines and solvers may take a moment to be gone.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return enginesLeft() == 0; }, 30000));
+        EXPECT_TRUE(four.log.contains(QStringLiteral("Sweep steps run 4 at a time")))
+            << four.log.toStdString();
+        // Every step taken from an engine that ran ahead, none run again.
+        EXPECT_FALSE(four.log.contains(QStringLiteral("was started with another input")))
+            << four.log.toStdString();
+        EXPECT_EQ(four.dataStatus, one.dataStatus);
+        EXPECT_EQ(four.sweepOptions, one.sweepOptions);
+        EXPECT_EQ(four.messages, one.messages) << four.messages.join('|').toStdString();
+        EXPECT_EQ(four.sweepResults, one.sweepResults);
+        ASSERT_FALSE(one.files.empty());
+        EXPECT_EQ(four.files.size(), one.files.size());
+        for (const auto& [name, bytes] : one.files) {
+            const auto it = four.files.find(name);
+            ASSERT_NE(it, four.files.end()) << name.toStdString();
+            EXPECT_EQ(it->second, bytes) << name.toStdString();
+        }
+        const bool whole = c.cancelAtStep == 0 && c.failMHz == 0;
+        EXPECT_EQ(one.dataStatus == 0, whole) << one.messages.join('|').toStdString();
+        if (!c.swr) {
+            // A pattern file per step done, the last steps' none when the sweep stopped early.
+            const int stepsDone = c.cancelAtStep > 0 ? c.cancelAtStep - 1
+                                  : c.failMHz > 0    ? int((c.failMHz - 280.0f) / 10.0f)
+                                                     : 7;
+            for (int k = 1; k <= 7; ++k) {
+                EXPECT_EQ(one.files.count(QStringLiteral("yswp.P%1").arg(k)),
+                          k <= stepsDone ? 1u : 0u)
+                    << k;
+            }
+        }
+    }
+}

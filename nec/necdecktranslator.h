@@ -166,6 +166,10 @@ public:
     // result 0 valid, -1 invalid, 1 not a place an object can stand (NEC-5 junction rules).
     static void CheckSegmentSpec(int32_t tag, int32_t segment, int32_t mode, int32_t segCount,
                                  const VArray<int32_t, 2>& table, int32_t& result);
+    // The wire and absolute segment that a position names; false (and 0, 0) when it names no
+    // segment of the structure, as a tag that no wire carries.
+    static bool LocateSegmentSpec(int32_t tag, int32_t segment, int32_t mode, int32_t segCount,
+                                  const VArray<int32_t, 2>& table, int32_t& wire, int32_t& absSeg);
     // Writes ObjPos fields 1 (wire) and 5 (absolute segment) of (type, end, item). A position
     // that names no row gives wire 0 and segment 0.
     static void PlaceObjectAtSegment(int32_t tag, int32_t segment, int32_t mode, int32_t segCount,

@@ -171,6 +171,37 @@ QString ExTypeLetter(int32_t type) {
     }
 }
 
+namespace {
+
+// The cut a pattern card asked for is stored as the description's range, and the plots take
+// their range from the description: a cut that covers its plot's whole circle is the full
+// range, a shorter one a partial range of the same angles, so that the engine's table and the
+// plot agree on the points.
+void KeepOneRange(DescRec& r, bool is3D) {
+    if (is3D) {
+        return;
+    }
+    const QString g = r.GroundLetter.text();
+    const QString type = r.PlotTypeLetter.text();
+    float fullStart = 0.0f;
+    float fullStop = 0.0f;
+    float a = 0.0f;
+    float b = 0.0f;
+    SetPlotAngleRange(QStringLiteral("F"), g, type, fullStart, fullStop, a, b);
+    const bool beyondGround = g != QLatin1String("F") && type == QLatin1String("E") &&
+                              (r.StartAngle > 180.0f || r.EndAngle > 180.0f);
+    if (beyondGround || r.EndAngle - r.StartAngle >= fullStop - fullStart - 0.001f ||
+        CountPlotPoints(r.StartAngle, r.EndAngle, r.Step2D, false) < 2) {
+        r.RangeLetter = "F";
+        r.StartAngle = fullStart;
+        r.EndAngle = fullStop;
+    } else {
+        r.RangeLetter = "P";
+    }
+}
+
+}  // namespace
+
 void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysConstants& c,
                                     bool& failed, Description& d, NecImportStaged& staged) {
     failed = true;
@@ -411,6 +442,7 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
     CalcWireLengths(r.NWires, d.WireEnds, d.WireLength, 0, 0);
     run.TranslateWireLossCards();
     run.TranslateLumpedLoads();
+    run.ReportMirroredLoads();
 
     if ((run.excitationKinds & 3) == 3) {
         run.report.AddReportLine(
@@ -420,6 +452,7 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
         run.report.AddReportMessage(226);
     }
     run.CheckRadialScreen();
+    KeepOneRange(r, staged.is3D);
 
     // Positions from the absolute segments.
     for (int t = 1; t <= 6; ++t) {
@@ -441,10 +474,6 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
         DescArrayTools().ResizeMedia(d, 0, false);
     }
 
-    const QStringList heading = fileServices().MakeListHeading();
-    for (int i = 0; i < 4 && i < heading.size(); ++i) {
-        run.report.lines(i + 1) = heading[i];
-    }
     staged.report = run.report.used();
 }
 
@@ -518,6 +547,12 @@ void ImportNecFile(const QString& fileSpec, bool& failed, int32_t& refreshStatus
     VArray<int32_t, 1> virtMap;
     PrepareLoadedDesc(curDesc(), args, virtMap);
     prepareStatus = 0;
+
+    // The heading names the imported description, so it is made once that is in place.
+    const QStringList heading = fileServices().MakeListHeading();
+    for (int i = 0; i < 4 && i < heading.size() && i < staged.report.size(); ++i) {
+        staged.report[i] = heading[i];
+    }
 
     FileState& fs = fileState();
     if (staged.startupReport) {

@@ -12,6 +12,7 @@
 #include "nec/necimportrun.h"
 #include "state/calcstate.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -32,6 +33,10 @@ void NecImportRun::TranslateCard() {
                              QStringLiteral(":"));
         notTranslated();
         return;
+    }
+    if (symCellRows > 0 &&
+        (is(m, "GW") || is(m, "GA") || is(m, "GH") || is(m, "CW") || is(m, "GM"))) {
+        symBroken = true;
     }
     if (is(m, "GW")) {
         CardGW();
@@ -330,10 +335,41 @@ void NecImportRun::CardGR() {
     bool partial = false;
     int32_t result = 0;
     const float angle = 360.0f / f(2);
+    const int32_t rowsBefore = seg.NecSegCount;
+    const int32_t wiresBefore = d.DescRecord.NWires;
     NecDeckTranslator::MoveCopyStructure(w(1), total - 1, d, opt.snapTol, seg, partial, result,
                                          0.0f, 0.0f, angle, 0.0f, 0.0f, 0.0f, 0, 0, 0, 0);
     if (result == 3) {
         limitReached();
+    } else if (result == 0) {
+        NoteSymmetry(rowsBefore, wiresBefore);
+    }
+}
+
+void NecImportRun::NoteSymmetry(int32_t rowsBefore, int32_t wiresBefore) {
+    if (symCellRows == 0 && rowsBefore > 0 && seg.NecSegCount > rowsBefore) {
+        symCellRows = rowsBefore;
+        symCellWires = wiresBefore;
+    }
+}
+
+void NecImportRun::AddSymmetricImages(std::vector<int32_t>& items, bool wires) {
+    const int32_t cell = wires ? symCellWires : symCellRows;
+    const int32_t total = wires ? d.DescRecord.NWires : seg.NecSegCount;
+    if (symBroken || cell < 1 || total % cell != 0) {
+        return;
+    }
+    const std::vector<int32_t> own = items;
+    for (int32_t item : own) {
+        if (item < 1 || item > cell) {
+            continue;
+        }
+        for (int32_t image = item + cell; image <= total; image += cell) {
+            if (std::find(items.begin(), items.end(), image) == items.end()) {
+                items.push_back(image);
+                loadsMirrored = true;
+            }
+        }
     }
 }
 
@@ -353,12 +389,16 @@ void NecImportRun::CardGX() {
     }
     bool rejected = false;
     bool tooLarge = false;
+    const int32_t rowsBefore = seg.NecSegCount;
+    const int32_t wiresBefore = d.DescRecord.NWires;
     NecDeckTranslator::ReflectStructure(w(2), w(1), d, seg, rejected, &tooLarge);
     if (rejected) {
         report.AddReportMessage(208);
         notTranslated();
     } else if (tooLarge) {
         limitReached();
+    } else {
+        NoteSymmetry(rowsBefore, wiresBefore);
     }
 }
 
@@ -384,14 +424,25 @@ void NecImportRun::CardGE() {
 
 // ---- Sources, networks, lines, insulation ------------------------------------------------------
 
+void NecImportRun::CheckPlacement(int32_t tag, int32_t segment, int32_t mode) {
+    NecDeckTranslator::CheckSegmentSpec(tag, segment, mode, seg.NecSegCount, seg.NecSegTable,
+                                        placementResult);
+    int32_t wire = 0;
+    int32_t absSeg = 0;
+    if (placementResult == 0 &&
+        !NecDeckTranslator::LocateSegmentSpec(tag, segment, mode, seg.NecSegCount, seg.NecSegTable,
+                                              wire, absSeg)) {
+        placementResult = -1;
+    }
+}
+
 void NecImportRun::CardEX() {
     const int32_t type = w(1);
     const QString letter = ExTypeLetter(type);
     const float root2 = c.Sqrt2;
     if (letter == QLatin1String("V") || letter == QLatin1String("I")) {
         const int32_t endFlag = engineState().CurCEIsNEC5 ? w(4) : 0;
-        NecDeckTranslator::CheckSegmentSpec(w(2), w(3), endFlag, seg.NecSegCount, seg.NecSegTable,
-                                            placementResult);
+        CheckPlacement(w(2), w(3), endFlag);
         if (placementResult != 0) {
             return;
         }
@@ -439,11 +490,9 @@ void NecImportRun::CardTL() {
         notTranslated();
         return;
     }
-    NecDeckTranslator::CheckSegmentSpec(w(1), w(2), 0, seg.NecSegCount, seg.NecSegTable,
-                                        placementResult);
+    CheckPlacement(w(1), w(2), 0);
     if (placementResult == 0) {
-        NecDeckTranslator::CheckSegmentSpec(w(3), w(4), 0, seg.NecSegCount, seg.NecSegTable,
-                                            placementResult);
+        CheckPlacement(w(3), w(4), 0);
     }
     if (placementResult != 0) {
         return;
@@ -464,11 +513,9 @@ void NecImportRun::CardTL() {
 }
 
 void NecImportRun::CardNT() {
-    NecDeckTranslator::CheckSegmentSpec(w(1), w(2), 0, seg.NecSegCount, seg.NecSegTable,
-                                        placementResult);
+    CheckPlacement(w(1), w(2), 0);
     if (placementResult == 0) {
-        NecDeckTranslator::CheckSegmentSpec(w(3), w(4), 0, seg.NecSegCount, seg.NecSegTable,
-                                            placementResult);
+        CheckPlacement(w(3), w(4), 0);
     }
     if (placementResult != 0) {
         return;
@@ -689,7 +736,23 @@ void NecImportRun::CardRP() {
             break;
     }
     if (mode != 1 && nTheta > 1 && nPhi > 1) {
-        report.AddReportMessage(215);
+        // Both angles stepped: the whole pattern is asked for, which is the 3D plot here. Left
+        // as a 2D cut, a real-ground deck opens as an azimuth cut at the horizon, which has no
+        // sky wave to plot.
+        const float asked = std::min(std::fabs(f(7)), std::fabs(f(8)));
+        float step3D =
+            asked > 0.0f ? FitPlotStep(asked, true, QString(), 0.0f, false) : opt.def3DStep;
+        if (!(step3D >= c.MinPlotStep3D)) {
+            step3D = opt.def3DStep;
+        }
+        r.PlotTypeLetter = "3";
+        r.Step3D = step3D;
+        st.is3D = true;
+        st.activeStep = step3D;
+        report.AddReportLine(
+            QStringLiteral("RP: Az and el both stepped: shown as a 3D plot of step ") +
+            GeneralFormSng(step3D) + QStringLiteral(" deg."));
+        rpRead = true;
         return;
     }
     st.is3D = false;
@@ -703,9 +766,12 @@ void NecImportRun::CardRP() {
     } else {
         r.PlotTypeLetter = "E";
         r.PlotAngle = f(6);
-        r.StartAngle = 90.0f - f(5);
         step = std::fabs(f(7));
-        r.EndAngle = r.StartAngle + step * static_cast<float>(nTheta - 1);
+        // The plot's angle runs against theta (elevation 90 - theta): a card stepping theta
+        // upwards asks for the angles below its first one.
+        const float span = step * static_cast<float>(nTheta - 1);
+        r.StartAngle = f(7) > 0.0f ? 90.0f - f(5) - span : 90.0f - f(5);
+        r.EndAngle = r.StartAngle + span;
     }
     const float minStep = c.MinPlotStep2D;
     if (step > 0.0f && step < minStep) {

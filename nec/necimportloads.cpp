@@ -6,6 +6,7 @@
 #include "nec/necdecktranslator.h"
 #include "nec/necimportrun.h"
 
+#include <algorithm>
 #include <cmath>
 
 int32_t NecDeckTranslator::FindLoadWireRange(const VArray<float, 1>& values, int32_t totalSegments,
@@ -99,7 +100,12 @@ void NecImportRun::TranslateWireLossCards() {
         const int32_t kind = NecDeckTranslator::FindLoadWireRange(card.values, total, r.NWires,
                                                                   d.WireSegRange, first, last);
         if (kind == 1 && !global) {
+            std::vector<int32_t> wires;
             for (int wire = first; wire <= last; ++wire) {
+                wires.push_back(wire);
+            }
+            AddSymmetricImages(wires, true);
+            for (int32_t wire : wires) {
                 NecDeckTranslator::CondToWireLoss(card.values(5), card.values(6),
                                                   d.WireLossData(1, wire), d.WireLossData(2, wire));
             }
@@ -107,6 +113,13 @@ void NecImportRun::TranslateWireLossCards() {
             lumpedCards.push_back(card);
             lossLoads = true;
         }
+    }
+}
+
+void NecImportRun::ReportMirroredLoads() {
+    if (loadsMirrored) {
+        report.AddReportLine(QStringLiteral(
+            "LD: Structure is symmetric (GX, GR): loads and wire loss applied to every copy."));
     }
 }
 
@@ -170,6 +183,7 @@ void NecImportRun::TranslateLumpedLoads() {
             if (!valid) {
                 placementResult = -1;
             } else {
+                AddSymmetricImages(segs, false);
                 int n = r.NLoads;
                 tools.ResizeLoads(d, n + static_cast<int>(segs.size()), false);
                 int32_t prevWire = 0;

@@ -66,6 +66,13 @@ struct NecImportRun {
     bool nfRead = false;
     bool firstNxMet = false;
     bool lossLoads = false;  // wire-loss cards became loads
+    // A structure made symmetric by GX or GR: the segment rows and wires of its first copy.
+    // NEC solves such a structure from that copy, so a load there is a load on every copy.
+    // A wire added afterwards ends the symmetry.
+    int32_t symCellRows = 0;
+    int32_t symCellWires = 0;
+    bool symBroken = false;
+    bool loadsMirrored = false;
 
     float f(int k) const { return k >= 1 && k <= 12 ? values(k) : 0.0f; }
     int32_t w(int k) const { return necWhole(f(k)); }
@@ -86,6 +93,9 @@ struct NecImportRun {
     void CardGE();
     void AddGenerated(GeneratedWires& set, int32_t n, int32_t tag);
     // Sources, networks, lines, insulation.
+    // The placement check of one end; a position that names no segment of the structure (a tag
+    // no wire carries) is refused too, rather than placed on no wire.
+    void CheckPlacement(int32_t tag, int32_t segment, int32_t mode);
     void CardEX();
     void CardTL();
     void CardNT();
@@ -100,7 +110,13 @@ struct NecImportRun {
     void SetMedium(int m, int k);
     void EnterSecondMedium();
     void CheckRadialScreen();
+    // Notes the first copy of a symmetric structure before a GX or GR card adds the others.
+    void NoteSymmetry(int32_t rowsBefore, int32_t wiresBefore);
+    // The copies of segments (rows) or wires of the first copy of a symmetric structure,
+    // appended to the list.
+    void AddSymmetricImages(std::vector<int32_t>& items, bool wires);
     // Loads, after the other cards.
     void TranslateWireLossCards();
     void TranslateLumpedLoads();
+    void ReportMirroredLoads();
 };

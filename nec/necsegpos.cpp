@@ -34,10 +34,9 @@ void NecDeckTranslator::CheckSegmentSpec(int32_t tag, int32_t segment, int32_t m
     result = segment < 0 ? -1 : 0;
 }
 
-void NecDeckTranslator::PlaceObjectAtSegment(int32_t tag, int32_t segment, int32_t mode,
-                                             int32_t segCount, const VArray<int32_t, 2>& table,
-                                             VArray<float, 4>& objPos, int type, int item, int end,
-                                             int32_t& wire) {
+bool NecDeckTranslator::LocateSegmentSpec(int32_t tag, int32_t segment, int32_t mode,
+                                          int32_t segCount, const VArray<int32_t, 2>& table,
+                                          int32_t& wire, int32_t& absSeg) {
     segment = applyMode(segment, mode);
     const bool nec5 = engineState().CurCEIsNEC5;
     int32_t h = 0;
@@ -50,14 +49,21 @@ void NecDeckTranslator::PlaceObjectAtSegment(int32_t tag, int32_t segment, int32
         }
     }
     // The row that names the wire: the segment itself, or for a NEC-5 junction the segment
-    // after it. A position that names no row (a tag no wire carries) has no wire.
+    // after it.
     const int32_t row = (segment <= 0 && nec5) ? h + 1 : h;
     const bool known =
         (segment > 0 || nec5) && row >= 1 && row <= segCount && (tag == 0 || table(1, row) == tag);
     wire = known ? table(2, row) : 0;
-    if (!known) {
-        h = 0;
-    }
+    absSeg = known ? h : 0;
+    return known;
+}
+
+void NecDeckTranslator::PlaceObjectAtSegment(int32_t tag, int32_t segment, int32_t mode,
+                                             int32_t segCount, const VArray<int32_t, 2>& table,
+                                             VArray<float, 4>& objPos, int type, int item, int end,
+                                             int32_t& wire) {
+    int32_t h = 0;
+    LocateSegmentSpec(tag, segment, mode, segCount, table, wire, h);
     objPos(type, 1, end, item) = static_cast<float>(wire);
     objPos(type, 5, end, item) = static_cast<float>(h);
 }

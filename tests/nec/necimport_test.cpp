@@ -475,7 +475,6 @@ TEST_F(NecImport, GroundCards) {
 TEST_F(NecImport, PatternAndControlCards) {
     ASSERT_TRUE(
         import(QStringLiteral("GW 1 5 0 0 1 0 0 2 .001\nGE 0\n"
-                              "RP 0 10 10 1000 0 0 1 1\n"
                               "RP 0 1 51 1511 90 0 0 7\n"
                               "RP 0 91 1 1000 90 0 -1 0\n"
                               "NH 1 2 3 4 1 2 3 .5 .5 .5\n"
@@ -483,10 +482,12 @@ TEST_F(NecImport, PatternAndControlCards) {
                               "EK 0\n"
                               "PQ 0\n")));
     const DescRec& r = curDesc().DescRecord;
-    EXPECT_TRUE(reportHas(
-        QStringLiteral("RP: Can't do simultaneous az and el plot. Plot ranges not translated.")));
     EXPECT_EQ(r.PlotTypeLetter.text(), QStringLiteral("A"));
+    // A cut short of the whole circle is kept as a partial range, in the description and in
+    // the plots alike.
     EXPECT_FLOAT_EQ(r.EndAngle, 350.0f);
+    EXPECT_EQ(r.RangeLetter.text(), QStringLiteral("P"));
+    EXPECT_FLOAT_EQ(patternView().PlotStop, 350.0f);
     EXPECT_TRUE(
         reportHas(QStringLiteral("RP: Field normalization requested but not implemented.")));
     EXPECT_FALSE(reportHas(
@@ -506,6 +507,18 @@ TEST_F(NecImport, PatternAndControlCards) {
     EXPECT_TRUE(reportHas(
         QStringLiteral("EK card overrides internal selection. Ext. thin-wire kernel set to ON.")));
     EXPECT_TRUE(reportHas(QStringLiteral("PQ: Ignored. This is set in Options menu.")));
+
+    // Both angles stepped: the whole pattern, shown as the 3D plot with the card's step.
+    ASSERT_TRUE(
+        import(QStringLiteral("GW 1 5 0 0 1 0 0 2 .001\nGE 1\nGN 2 0 0 0 13 .005\n"
+                              "RP 0 10 37 1000 0 0 10 10\nRP 0 1 51 1000 90 0 0 7\n")));
+    EXPECT_EQ(curDesc().DescRecord.PlotTypeLetter.text(), QStringLiteral("3"));
+    EXPECT_FLOAT_EQ(curDesc().DescRecord.Step3D, 10.0f);
+    EXPECT_TRUE(patternView().Is3D);
+    EXPECT_TRUE(reportHas(
+        QStringLiteral("RP: Az and el both stepped: shown as a 3D plot of step 10 deg.")));
+    EXPECT_TRUE(
+        reportHas(QStringLiteral("Following card rejected because only first RP card is read:")));
 
     ASSERT_TRUE(import(QStringLiteral("GW 1 5 0 0 1 0 0 2 .001\nGE 0\nXQ 2\nEN\n")));
     EXPECT_EQ(curDesc().DescRecord.PlotTypeLetter.text(), QStringLiteral("E"));

@@ -1,0 +1,523 @@
+// The program's main road over a corpus of NEC decks written for it: each deck opened with
+// File > Open, then FF Plot, Src Dat, FF Tab and Currents pressed in the Control Center. Every
+// press ends in its window or in a message the user sees; the impedance and the largest gain are
+// those nec2c gives for the deck the program exports, and for the deck itself where the import
+// keeps the antenna as it is.
+#include "app/startup.h"
+#include "app/ui/appshell.h"
+#include "app/ui/frmmainmenu.h"
+#include "app/ui/programports.h"
+#include "calc/outputreader.h"
+#include "common/enginecaps.h"
+#include "common/filehelpers.h"
+#include "common/programend.h"
+#include "common/scripteddialogport.h"
+#include "common/sessionlog.h"
+#include "model/description.h"
+#include "model/sourcedata.h"
+#include "model/upkeep.h"
+#include "nec/necdeckwriter.h"
+#include "plot/ui/frmplot.h"
+#include "results/ui/frmeditor.h"
+#include "results/ui/frmshowlist.h"
+#include "state/resultstate.h"
+#include "testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <atomic>
+#include <chrono>
+#include <complex>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// What a deck's import is known to do to the antenna.
+enum DeckFlag : unsigned {
+    // The description holds the deck's antenna as it is: nec2c on the deck itself gives the
+    // same impedance.
+    Exact = 1,
+    // ... and the program's pattern covers the deck's own pattern request.
+    ExactGain = 2,
+    // Excited by a plane wave: no feed impedance to compare.
+    PlaneWave = 4,
+};
+
+struct Deck {
+    const char* name;
+    unsigned flags;
+};
+
+const Deck kDecks[] = {
+    {"fs_dipole_az", Exact | ExactGain},
+    {"fs_dipole_el", Exact | ExactGain},
+    {"fs_dipole_3d", Exact},
+    {"perf_dipole_az", Exact | ExactGain},
+    {"perf_vertical_el", Exact | ExactGain},
+    {"perf_dipole_3d", Exact},
+    {"somm_dipole_az", Exact | ExactGain},
+    {"somm_vertical_el", Exact | ExactGain},
+    {"somm_dipole_3d", Exact},
+    // Reflection-coefficient ground becomes Sommerfeld ground.
+    {"refl_dipole_el", 0},
+    {"mini_dipole_az", Exact},
+    {"mini_vertical_el", Exact},
+    {"mini_dipole_3d", Exact},
+    {"ga_loop", Exact | ExactGain},
+    {"gh_helix", Exact | ExactGain},
+    {"gm_array", Exact | ExactGain},
+    {"gr_groundplane", Exact | ExactGain},
+    {"gx_pair", Exact | ExactGain},
+    {"gx_k9ay_load", Exact | ExactGain},
+    {"gs_scaled_mm", Exact | ExactGain},
+    {"ex_two_sources", Exact | ExactGain},
+    // The current-slope source becomes a plain voltage source.
+    {"ex5_slope", 0},
+    {"ex1_planewave", PlaneWave},
+    {"ex2_right_ellip", PlaneWave},
+    {"ex3_left_ellip", PlaneWave},
+    {"ld0_series", Exact | ExactGain},
+    {"ld1_trap", Exact},
+    {"ld2_per_metre", Exact | ExactGain},
+    {"ld3_per_metre_par", Exact | ExactGain},
+    {"ld4_rx", Exact | ExactGain},
+    {"ld5_copper_all", Exact | ExactGain},
+    {"ld5_mixed_wires", Exact | ExactGain},
+    // Conductivity over part of a wire becomes series loads.
+    {"ld5_partial", 0},
+    {"tl_feed", Exact | ExactGain},
+    // The line's shunt admittance is dropped.
+    {"tl_shunt", 0},
+    {"nt_network", Exact | ExactGain},
+    {"ne_nearfield", Exact | ExactGain},
+    {"nh_spherical", Exact | ExactGain},
+    {"ek_thick", Exact | ExactGain},
+    {"pq_charges", Exact | ExactGain},
+    {"xq_only", Exact},
+    {"fr_sweep", Exact},
+    // Reflection-coefficient ground becomes Sommerfeld ground.
+    {"gn_cliff", 0},
+    {"gd_second_medium", Exact},
+    {"gw_gm_rotated_3d", Exact},
+};
+
+// Faults still open on the road, each named, with what of a deck's run it keeps from failing
+// the test. A deck leaves this list when its fault is mended.
+enum KnownFaultEffect : unsigned {
+    // The deck cannot run at all.
+    SkipDeck = 1,
+    // FF Tab hangs the program.
+    SkipFFTab = 2,
+    // The exported deck does not hold the program's antenna.
+    SkipExportedZ = 4,
+};
+
+struct KnownFault {
+    const char* deck;
+    unsigned effect;
+    const char* fault;
+};
+
+const KnownFault kKnownFaults[] = {
+    {"fs_dipole_3d", SkipFFTab, "a 3D pattern's far-field table hangs the program"},
+    {"perf_dipole_3d", SkipFFTab, "a 3D pattern's far-field table hangs the program"},
+    {"somm_dipole_3d", SkipFFTab, "a 3D pattern's far-field table hangs the program"},
+    {"mini_dipole_3d", SkipFFTab, "a 3D pattern's far-field table hangs the program"},
+    {"gw_gm_rotated_3d", SkipFFTab, "a 3D pattern's far-field table hangs the program"},
+    {"ld1_trap", SkipFFTab, "a 3D pattern's far-field table hangs the program"},
+    {"ld5_mixed_wires", SkipDeck, "runs with loss on some wires only fail in silence"},
+    {"ek_thick", SkipExportedZ, "the exported deck does not carry the extended kernel (EK)"},
+};
+
+unsigned knownEffect(const char* deck) {
+    unsigned effect = 0;
+    for (const KnownFault& k : kKnownFaults) {
+        if (std::strcmp(k.deck, deck) == 0) {
+            effect |= k.effect;
+            std::printf("[deck %s] known fault: %s\n", deck, k.fault);
+        }
+    }
+    return effect;
+}
+
+struct Case {
+    Deck deck;
+    int engine;  // index in Options > Calculating Engine
+};
+
+std::string caseName(const ::testing::TestParamInfo<Case>& info) {
+    return std::string(info.param.deck.name) + (info.param.engine == 1 ? "_NEC2" : "_NEC2D");
+}
+
+std::vector<Case> allCases() {
+    std::vector<Case> out;
+    for (const Deck& d : kDecks) {
+        out.push_back({d, 1});
+        out.push_back({d, 2});
+    }
+    return out;
+}
+
+// Ends the whole test program when a deck has not come through in time: a hang must fail the
+// test, and a hang in the event loop's own thread stops every timer of Qt.
+class Watchdog {
+public:
+    Watchdog(std::string deck, std::chrono::seconds limit) : m_deck(std::move(deck)) {
+        m_thread = std::thread([this, limit] {
+            std::unique_lock lock(m_mutex);
+            if (!m_done.wait_for(lock, limit, [this] { return m_finished; })) {
+                std::fprintf(stderr, "\n*** deck %s hung at: %s\n", m_deck.c_str(), m_step.c_str());
+                std::fflush(stderr);
+                std::_Exit(3);
+            }
+        });
+    }
+    ~Watchdog() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_finished = true;
+        }
+        m_done.notify_all();
+        m_thread.join();
+    }
+    void step(const std::string& s) {
+        std::lock_guard lock(m_mutex);
+        m_step = s;
+    }
+
+private:
+    std::string m_deck;
+    std::string m_step = "start";
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_finished = false;
+    std::thread m_thread;
+};
+
+struct Nec2cFigures {
+    bool ran = false;
+    bool hasZ = false;
+    std::complex<double> z;
+    double maxGain = -999;
+    QString tail;
+};
+
+// nec2c's figures for a deck: the first input impedance and the largest total gain.
+Nec2cFigures runNec2c(const QString& deckPath, const QString& outPath) {
+    Nec2cFigures f;
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/nec2c"),
+            {QStringLiteral("-i") + deckPath, QStringLiteral("-o") + outPath});
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit) {
+        return f;
+    }
+    QFile out(outPath);
+    if (!out.open(QIODevice::ReadOnly)) {
+        return f;
+    }
+    f.ran = p.exitCode() == 0;
+    bool inputs = false;
+    bool pattern = false;
+    const QList<QByteArray> lines = out.readAll().split('\n');
+    for (const QByteArray& line : lines) {
+        const QList<QByteArray> w = line.simplified().split(' ');
+        if (line.contains("ANTENNA INPUT PARAMETERS")) {
+            inputs = !f.hasZ;
+            continue;
+        }
+        if (line.contains("RADIATION PATTERNS")) {
+            pattern = true;
+            continue;
+        }
+        if (line.contains("FIELDS") || line.contains("RUN TIME") || line.contains("CURRENTS")) {
+            pattern = false;
+        }
+        bool ok = false;
+        if (inputs && w.size() >= 11) {
+            bool re = false;
+            bool im = false;
+            w[0].toInt(&ok);
+            const std::complex<double> z(w[6].toDouble(&re), w[7].toDouble(&im));
+            if (ok && re && im) {
+                f.z = z;
+                f.hasZ = true;
+                inputs = false;
+            }
+        }
+        if (pattern && w.size() >= 5) {
+            const double theta = w[0].toDouble(&ok);
+            bool ok2 = false;
+            const double total = w[4].toDouble(&ok2);
+            if (ok && ok2 && theta >= -360.0 && theta <= 360.0) {
+                f.maxGain = std::max(f.maxGain, total);
+            }
+        }
+    }
+    if (!lines.isEmpty()) {
+        f.tail =
+            QString::fromLatin1(lines.mid(std::max<qsizetype>(0, lines.size() - 3)).join('\n'));
+    }
+    return f;
+}
+
+class DeckCorpus : public ::testing::TestWithParam<Case> {
+protected:
+    void SetUp() override {
+        if (!QFileInfo(QStringLiteral("/usr/bin/nec2c")).isExecutable()) {
+            GTEST_SKIP() << "nec2c is not installed";
+        }
+        ASSERT_TRUE(m_dir.isValid());
+        setProgramFolder(testsupport::buildDir());
+        m_shell = &installProgramPorts();
+        m_answers = std::make_unique<ScriptedDialogPort>();
+        setOutputWaitSleeper([](int) {});
+        ASSERT_TRUE(StartMain(QString())) << m_answers->messages().join('\n').toStdString();
+        m_answers->clear();
+    }
+    void TearDown() override {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            w->close();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        setOutputWaitSleeper({});
+        m_answers.reset();
+        removeProgramPorts();
+        setProgramFolder(QString());
+        const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        QDir(docs + QStringLiteral("/Tarvo 7.0")).removeRecursively();
+        QDir(data + QStringLiteral("/Tarvo")).removeRecursively();
+    }
+
+    QAction* menuItem(const char* name) const {
+        return m_shell->controlCenter()->findChild<QAction*>(QString::fromLatin1(name));
+    }
+
+    // The text of the import report, when the list window shows one.
+    static QString importReport() {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* l = qobject_cast<frmShowList*>(w);
+            if (l && l->isVisible() && l->list().title.contains(QLatin1String("NEC File Input"))) {
+                return l->savedLines().join('\n');
+            }
+        }
+        return QString();
+    }
+
+    // Presses a Control Center button; true when its window or a message came up, or when the
+    // button cannot be pressed (as Src Dat under a plane wave).
+    bool press(int button, const std::function<bool()>& windowShown, QString& what) {
+        const qsizetype before = m_answers->asked().size();
+        QPushButton* b = m_shell->controlCenter()->cmdMMAction(button);
+        if (!b->isEnabled()) {
+            what.clear();
+            return true;
+        }
+        QTest::mouseClick(b, Qt::LeftButton);
+        QApplication::processEvents();
+        if (m_answers->asked().size() > before) {
+            what = m_answers->asked().back().prompt;
+            return true;
+        }
+        what.clear();
+        return windowShown();
+    }
+
+    static bool resultShown(int32_t kind) {
+        frmEditor* w = ResultWin(kind);
+        return w && w->isVisible();
+    }
+
+    static double programMaxGain() {
+        const VArray<float, 3>& ff = calcResults().FarFieldPattern;
+        double best = -999;
+        if (!ff.isAllocated()) {
+            return best;
+        }
+        for (int k = ff.LBound(3); k <= ff.UBound(3); ++k) {
+            for (int l = std::max(1, ff.LBound(1)); l <= ff.UBound(1); ++l) {
+                best = std::max(best, double(ff(l, 1, k)));
+            }
+        }
+        return best;
+    }
+
+    QTemporaryDir m_dir{QDir::tempPath() + QStringLiteral("/tarvo-decks-XXXXXX")};
+    AppShell* m_shell = nullptr;
+    std::unique_ptr<ScriptedDialogPort> m_answers;
+};
+
+TEST_P(DeckCorpus, OpensRunsAndGivesNec2csFigures) {
+    const Case c = GetParam();
+    const QString name = QString::fromLatin1(c.deck.name);
+    const unsigned known = knownEffect(c.deck.name);
+    if (known & SkipDeck) {
+        GTEST_SKIP() << "known fault";
+    }
+    Watchdog dog(c.deck.name, std::chrono::seconds(180));
+
+    // Options > Calculating Engine, then File > Open with the deck.
+    QAction* engine = menuItem(c.engine == 1 ? "mnuOptionsCalcEng_1" : "mnuOptionsCalcEng_2");
+    ASSERT_NE(engine, nullptr);
+    engine->trigger();
+    ASSERT_EQ(engineState().CurCEType, c.engine == 1 ? cetype::NEC2 : cetype::NEC2D)
+        << m_answers->messages().join('\n').toStdString();
+    m_answers->clear();
+    const QString deck = m_dir.filePath(name + QStringLiteral(".nec"));
+    ASSERT_TRUE(QFile::copy(testsupport::dataFile(QStringLiteral("decks/") + name + ".nec"), deck));
+    dog.step("File > Open");
+    m_answers->answerFile({deck});
+    menuItem("mnuFileOpen")->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(workFileNames().descFilePath, deck) << m_answers->messages().join('\n').toStdString();
+    const QString report = importReport();
+    ASSERT_FALSE(report.isEmpty()) << "no import report";
+    std::printf("[deck %s] import report:\n%s\n", c.deck.name, qPrintable(report));
+
+    // The four buttons.
+    struct Press {
+        const char* caption;
+        int button;
+        std::function<bool()> shown;
+    };
+    const Press presses[] = {
+        {"FF Plot", 11, [] { return Plot2DOpen() || Plot3DOpen(); }},
+        {"Src Dat", 5, [] { return resultShown(reportkind::SourceData); }},
+        {"FF Tab", 7, [] { return resultShown(107); }},
+        {"Currents", 4, [] { return resultShown(104); }},
+    };
+    QStringList told;
+    for (const Press& p : presses) {
+        if (p.button == 7 && (known & SkipFFTab)) {
+            continue;
+        }
+        dog.step(p.caption);
+        QString what;
+        EXPECT_TRUE(press(p.button, p.shown, what))
+            << p.caption << " showed neither its window nor a message";
+        if (!what.isEmpty()) {
+            told << QString::fromLatin1(p.caption) + QStringLiteral(": ") + what;
+        }
+    }
+    const bool ran = calcResults().DataStatus == 0;
+    std::printf("[deck %s] ran %s%s\n", c.deck.name, ran ? "yes" : "no",
+                told.isEmpty() ? "" : qPrintable(QStringLiteral("; told: ") + told.join("; ")));
+    ASSERT_TRUE(told.isEmpty()) << told.join('\n').toStdString();
+    ASSERT_TRUE(ran);
+
+    // The program's figures against nec2c's on the exported deck and on the deck itself.
+    dog.step("nec2c");
+    const QString exported = m_dir.filePath(QStringLiteral("exported.nec"));
+    int32_t written = -1;
+    WriteNecFile(exported, deckmode::ExportFar, false, QString(), false, written);
+    ASSERT_EQ(written, 0);
+    const Nec2cFigures viaExport = runNec2c(exported, m_dir.filePath(QStringLiteral("exp.out")));
+    ASSERT_TRUE(viaExport.ran) << viaExport.tail.toStdString();
+    const Nec2cFigures direct = runNec2c(deck, m_dir.filePath(QStringLiteral("deck.out")));
+    ASSERT_TRUE(direct.ran) << direct.tail.toStdString();
+    const double gain = programMaxGain();
+    QString line = QStringLiteral("gain %1 (exported %2, deck %3)")
+                       .arg(gain, 0, 'f', 3)
+                       .arg(viaExport.maxGain, 0, 'f', 3)
+                       .arg(direct.maxGain, 0, 'f', 3);
+    if (!(c.deck.flags & PlaneWave)) {
+        PolarSng v;
+        PolarSng i;
+        float r = 0;
+        float x = 0;
+        double p = 0;
+        GetSourceLoadData(1, reportkind::SourceData, v, i, r, x, p);
+        const std::complex<double> z(r, x);
+        line += QStringLiteral("; Z %1%2j%3 (exported %4%5j%6, deck %7%8j%9)")
+                    .arg(z.real(), 0, 'f', 3)
+                    .arg(z.imag() < 0 ? "-" : "+")
+                    .arg(std::abs(z.imag()), 0, 'f', 3)
+                    .arg(viaExport.z.real(), 0, 'f', 3)
+                    .arg(viaExport.z.imag() < 0 ? "-" : "+")
+                    .arg(std::abs(viaExport.z.imag()), 0, 'f', 3)
+                    .arg(direct.z.real(), 0, 'f', 3)
+                    .arg(direct.z.imag() < 0 ? "-" : "+")
+                    .arg(std::abs(direct.z.imag()), 0, 'f', 3);
+        ASSERT_TRUE(viaExport.hasZ);
+        if (!(known & SkipExportedZ)) {
+            EXPECT_LE(std::abs(z - viaExport.z), 1e-4 * std::abs(viaExport.z)) << "exported deck";
+        }
+        if (c.deck.flags & Exact) {
+            ASSERT_TRUE(direct.hasZ);
+            EXPECT_LE(std::abs(z - direct.z), 1e-4 * std::abs(direct.z)) << "the deck itself";
+        }
+    }
+    std::printf("[deck %s] %s\n", c.deck.name, qPrintable(line));
+    EXPECT_NEAR(gain, viaExport.maxGain, 0.01) << "exported deck";
+    if ((c.deck.flags & ExactGain) && !(c.deck.flags & PlaneWave)) {
+        EXPECT_NEAR(gain, direct.maxGain, 0.01) << "the deck itself";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Decks, DeckCorpus, ::testing::ValuesIn(allCases()), caseName);
+
+class DeckImport : public DeckCorpus {
+protected:
+    // File > Open of a deck written here; the report the import showed.
+    QString open(const QString& name, const QByteArray& text) {
+        const QString path = m_dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        f.close();
+        m_answers->answerFile({path});
+        menuItem("mnuFileOpen")->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(workFileNames().descFilePath, path);
+        return importReport();
+    }
+};
+
+// What the import changes in the antenna is in its report, under the imported deck's own name.
+TEST_F(DeckImport, TheReportTellsWhatTheImportChanged) {
+    Watchdog dog("import report", std::chrono::seconds(180));
+    // The heading names the deck's title, not the description it replaced.
+    QString report = open(QStringLiteral("beam.nec"),
+                          "CM Beam for twenty metres\r\nCE\r\n"
+                          "GW 1 11 0 -5 10 0 5 10 .001\r\nGE 0\r\nEX 0 1 6 0 1 0\r\n"
+                          "EX 0 7 1 0 1 0\r\nFR 0 1 0 0 14.2 0\r\nEN\r\n");
+    const QStringList lines = report.split('\n');
+    ASSERT_GT(lines.size(), 3);
+    EXPECT_TRUE(lines[2].startsWith(QLatin1String("Beam for twenty metres")))
+        << lines[2].toStdString();
+    // A source on a tag that no wire carries is refused and said so, not put on no wire.
+    EXPECT_TRUE(
+        report.contains(QLatin1String("Invalid object placement specification.\n"
+                                      "Not Translated: EX 0 7 1 0 1 0")))
+        << report.toStdString();
+    EXPECT_EQ(curDesc().DescRecord.NSources, 1);
+    EXPECT_EQ(curDesc().ObjPos(objtype::Source, objfield::Wire, 1, 1), 1.0f);
+
+    // NEC solves a mirrored structure from its first half: a load there loads the mirror too.
+    QFile k9ay(testsupport::dataFile(QStringLiteral("decks/gx_k9ay_load.nec")));
+    ASSERT_TRUE(k9ay.open(QIODevice::ReadOnly));
+    report = open(QStringLiteral("k9ay.nec"), k9ay.readAll());
+    ASSERT_EQ(curDesc().DescRecord.NLoads, 2) << report.toStdString();
+    EXPECT_EQ(curDesc().ObjPos(objtype::Load, objfield::Wire, 1, 1), 4.0f);
+    EXPECT_EQ(curDesc().ObjPos(objtype::Load, objfield::Wire, 1, 2), 8.0f);
+    EXPECT_TRUE(report.contains(QLatin1String(
+        "LD: Structure is symmetric (GX, GR): loads and wire loss applied to every copy.")));
+}
+
+}  // namespace

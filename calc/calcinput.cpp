@@ -5,6 +5,7 @@
 #include "model/descops.h"
 #include "model/descqueries.h"
 #include "model/hostwires.h"
+#include "model/itemtexts.h"
 #include "model/runchecks.h"
 #include "nec/resulttables.h"
 #include "nec/twoport.h"
@@ -266,7 +267,9 @@ void BuildCalcInputData(const Description& run, const RunChannels& channels,
     d.WireCount = rec.NWires;
     d.SourceCount = rec.NSources;
     d.LoadCount = rec.NLoads;
-    d.RadialCount = rec.NRadials;
+    // Radials kept in a description whose ground or options do not use the screen are ignored,
+    // as the deck writer ignores them.
+    d.RadialCount = NECRadialGndInUse() ? rec.NRadials : 0;
     d.RadialDia = rec.RadialDia;
     d.GroundWaveDist = rec.GndWaveDist;
     d.LossRho = rec.LossRho;

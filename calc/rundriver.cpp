@@ -350,9 +350,10 @@ QString ownEngineStopText(int32_t stopNr) {
                 "holds its message.");
         case 203:
             return QStringLiteral(
-                "The description asks for something the calculating engine cannot compute: a "
-                "radial ground screen, near fields along a line, ground wave over MININEC-type "
-                "ground or a real ground without a dielectric constant.");
+                "The description asks for something the calculating engine cannot compute: "
+                "near fields along a line, ground wave over MININEC-type ground, a real ground "
+                "without a dielectric constant, or a radial ground screen without its radius "
+                "and wire diameter.");
         case 204:
             return QStringLiteral(
                 "A wire has no length, no segments or no diameter, so the calculating engine "

@@ -332,7 +332,33 @@ bool buildNecDeck(const CalcInputData& in, DeckPlan& plan) {
             return fail(plan, enginestatus::Unsupported,
                         QStringLiteral("the real ground has no dielectric constant"));
         }
-        if (analysis == QLatin1Char('M')) {
+        const bool radials = in.RadialCount > 0;
+        if (radials && analysis != QLatin1Char('M')) {
+            return fail(plan, enginestatus::Unsupported,
+                        QStringLiteral("nec2c has no radial ground screen over the "
+                                       "Sommerfeld ground"));
+        }
+        if (radials && !secondMedium) {
+            return fail(plan, enginestatus::Unsupported,
+                        QStringLiteral("a radial ground screen needs the second medium that "
+                                       "gives its radius"));
+        }
+        if (radials && !(in.RadialDia > 0 && at1(in.MedCoord, 2) > 0)) {
+            return fail(plan, enginestatus::Unsupported,
+                        QStringLiteral("the radial ground screen has no radius or no wire "
+                                       "diameter"));
+        }
+        if (radials) {
+            // NEC-2 models the screen only with its reflection-coefficient ground: the screen's
+            // surface impedance enters the currents (a wire at its centre sees perfect ground)
+            // and the far field.
+            lines.push_back(Card("GN", {0, in.RadialCount, 0, 0})
+                                .f(eps1)
+                                .f(sig1)
+                                .f(at1(in.MedCoord, 2))
+                                .f(in.RadialDia / 2.0)
+                                .line);
+        } else if (analysis == QLatin1Char('M')) {
             // Currents over a perfect ground, the far field over the real one.
             lines.push_back("GN 1");
             if (!secondMedium) {
@@ -351,9 +377,8 @@ bool buildNecDeck(const CalcInputData& in, DeckPlan& plan) {
                                 .line);
             rpGround = boundary == QLatin1Char('R') ? 3 : 2;
         }
-        if (in.RadialCount != 0) {
-            return fail(plan, enginestatus::Unsupported,
-                        QStringLiteral("a radial ground screen is not computed by NEC-2 here"));
+        if (radials) {
+            rpGround += 3;  // the screen's own far-field ground
         }
     }
 

@@ -7,6 +7,7 @@
 #include "app/ui/programports.h"
 #include "calc/outputreader.h"
 #include "calc/rundriver.h"
+#include "calcrun/nec2cdirect.h"
 #include "common/dialogport.h"
 #include "common/scripteddialogport.h"
 #include "files/undo.h"
@@ -18,10 +19,12 @@
 #include "state/resultstate.h"
 #include "testsupport.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <complex>
 
 namespace {
 
@@ -79,6 +82,80 @@ TEST_F(CalcWiring, SourceDataCommandRunsTheOwnEngine) {
     EXPECT_GT(r, 75.0f);
     EXPECT_LT(r, 90.0f);
     EXPECT_NEAR(p, r, 1e-3 * r);
+}
+
+// A horizontal dipole over a radial ground screen (MININEC-type ground with the NEC radials
+// of the Media window) runs through the own engine and gives nec2c's numbers for the screen on a
+// hand-made deck: the reflection-coefficient ground with the radials, the soil beyond the screen
+// as the second medium.
+TEST_F(CalcWiring, RadialGroundScreenGivesNec2csNumbers) {
+    if (!haveNec2c() ||
+        !QFileInfo(startValues().engineFolder + QStringLiteral("QXCalc_70_x64")).isExecutable()) {
+        GTEST_SKIP() << "nec2c or the own engine is missing";
+    }
+    startValues().IniFilePath = dir.filePath(QStringLiteral("TARVO.INI"));
+    QFile ini(startValues().IniFilePath);
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Special Options]\r\nNECRadials=ON\r\n");
+    ini.close();
+    makeStraightWire(21, 20.0f, 11, 7.1f);
+    Description& d = curDesc();
+    for (int e = 1; e <= 2; ++e) {
+        d.WireEnds(1, e, 1) = e == 1 ? -10.0f : 10.0f;
+        d.WireEnds(3, e, 1) = 5.0f;
+    }
+    d.ObjPos(objtype::Source, objfield::PosPct, 1, 1) = 50.0f;
+    DescRec& rec = d.DescRecord;
+    rec.GroundLetter = "R";
+    rec.AnalysisLetter = "M";
+    rec.BoundaryLetter = "R";
+    rec.PlotAngle = 0.0f;
+    DescArrayTools().ResizeMedia(d, 2, true);
+    d.MedDielC(1) = 13.0f;
+    d.MedCond(1) = 0.005f;
+    d.MedDielC(2) = 5.0f;
+    d.MedCond(2) = 0.001f;
+    d.MedCoord(2) = 10.0f;
+    d.MedHeight(2) = 0.0f;
+    rec.NRadials = 16;
+    rec.RadialDia = 0.002f;
+    NormalizeDescription(QString(), false, 0);
+    calcState().CurFreqMHz = 7.1f;
+    MarkDescChanged(5, false);
+    MMOut out;
+    RunMM(reportkind::FarFieldTable, 0, out, false, VVariant(), false, 0);
+    ASSERT_EQ(calcResults().DataStatus, 0) << dialogs->messages().join('|').toStdString();
+
+    const CalcSettingsRecord& s = calcResults().CalcSettings;
+    const auto n = [](double v) { return QByteArray::number(v, 'g', 9); };
+    const QByteArray rp = "RP 6 " + QByteArray::number(s.ThetaCount) + ' ' +
+                          QByteArray::number(s.PhiCount) + " 1000 " + n(s.PatternAngles[0]) + ' ' +
+                          n(s.PatternAngles[1]) + ' ' + n(s.PatternAngles[2]) + ' ' +
+                          n(s.PatternAngles[3]) + '\n';
+    const Nec2cResult direct =
+        runNec2c(dir.path(),
+                 "CE\nGW 1 21 -10 0 5 10 0 5 0.001\nGE 1\nGN 0 16 0 0 13 0.005 10 0.001\n"
+                 "GD 0 0 0 0 5 0.001 10 0\nFR 0 1 0 0 7.1 0\nEX 0 1 11 0 1 0\n" +
+                     rp + "EN\n");
+    ASSERT_TRUE(direct.ok);
+    PolarSng v;
+    PolarSng c;
+    float r = 0;
+    float x = 0;
+    double p = 0;
+    GetSourceLoadData(1, reportkind::SourceData, v, c, r, x, p);
+    const std::complex<double> z(r, x);
+    EXPECT_LT(std::abs(z - direct.z) / std::abs(direct.z), 1e-4)
+        << r << " + j" << x << " against " << direct.z.real() << " + j" << direct.z.imag();
+    const VArray<float, 3>& ff = calcResults().FarFieldPattern;
+    ASSERT_TRUE(ff.isAllocated());
+    double best = -999;
+    for (int k = ff.LBound(3); k <= ff.UBound(3); ++k) {
+        for (int l = 1; l <= ff.UBound(1); ++l) {
+            best = std::max(best, double(ff(l, 1, k)));
+        }
+    }
+    EXPECT_NEAR(best, direct.maxGain, 0.01);
 }
 
 // A load of negative resistance at the feed makes the total power negative: the run's results

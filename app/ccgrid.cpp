@@ -1,5 +1,6 @@
 #include "app/ccgrid.h"
 
+#include "app/commanddispatch.h"
 #include "app/dispatcher.h"
 #include "app/shellglobals.h"
 #include "common/enginecaps.h"
@@ -451,7 +452,26 @@ QString PadMenuCaption(QString& text, bool withMarker) {
     return text + QString(blanks, QLatin1Char(' ')) + marker;
 }
 
+void SetNoPrimaryTraceText() {
+    for (int32_t code = kCCFirstRow; code <= kCCLastRow; ++code) {
+        CCGridText(3, code).clear();
+    }
+    QString text = QStringLiteral("* No Primary Trace Selected *");
+    CCGridText(3, 1) = PadMenuCaption(text, false);
+}
+
+void FillCCRowTipsAndCaptions() {
+    for (int32_t code = kCCFirstRow; code <= kCCLastRow; ++code) {
+        FillCCRowTip(code);
+        FillCCRowCaption(code);
+    }
+}
+
 QString RefreshCCGridTexts() {
+    if (traceView() && !dispatchState().TraceViewHasData) {
+        SetNoPrimaryTraceText();
+        return DoubleAmpersands(CCGridText(3, 1));
+    }
     Description& d = curDesc();
     QString title = d.DescRecord.Title.trimmed();
     const QString caption = PadMenuCaption(title, !traceView());

@@ -34,6 +34,10 @@ QString PadMenuCaption(QString& text, bool withMarker);
 // Caption bar and every value anew; the trimmed title is stored back. Returns the caption bar
 // text as shown (ampersands doubled).
 QString RefreshCCGridTexts();
+// Trace View before its primary trace: every value empty and the title row saying so.
+void SetNoPrimaryTraceText();
+// The tooltips, markers and captions of every row, after the allowed commands changed.
+void FillCCRowTipsAndCaptions();
 // Button 11: "FF Plot" for 111, "Freq Swp" for 115, empty otherwise; its tip goes to
 // ButtonTips(111). Returns the caption.
 QString PlotButtonCaption(int32_t code);

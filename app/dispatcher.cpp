@@ -1,5 +1,6 @@
 #include "app/dispatcher.h"
 
+#include "app/commanddispatch.h"
 #include "app/shellglobals.h"
 #include "common/sessionlog.h"
 
@@ -57,7 +58,7 @@ bool TraceViewAllows(int32_t code) {
         case 21:
         case 24:
         case 25:
-            return !appGlobals().PrimaryTraceFile.isEmpty();
+            return dispatchState().TraceViewHasData;
         default:
             return false;
     }

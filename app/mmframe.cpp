@@ -1,3 +1,4 @@
+#include "app/dispatcher.h"
 #include "app/dispatchservices.h"
 #include "app/mmwork.h"
 #include "calc/rundriver.h"
@@ -118,32 +119,6 @@ void exitLine(const MMWork& w) {
             boolNum(w.failed) + QLatin1Char(' ') + num(changeState().DescChangeLevel));
 }
 
-// Trace View runs only the commands that make sense for recalled traces.
-bool TraceViewAllowsCode(int32_t code) {
-    switch (code) {
-        case 101:
-        case 107:
-        case 111:
-        case 113:
-        case 114:
-        case 120:
-        case 121:
-        case 202:
-        case 207:
-        case 208:
-        case 213:
-        case 214:
-            return true;
-        case 19:
-        case 21:
-        case 24:
-        case 25:
-            return g_state.TraceViewHasData;
-        default:
-            return false;
-    }
-}
-
 void setCurCode(int32_t code) {
     g_state.CurMMCode = code;
     runDriverState().CurMMCode = code;
@@ -230,7 +205,7 @@ void RunMM(int32_t code, int32_t option, MMOut& out, bool replay, const VVariant
     if (code == 114 && (patternView().Is3D || !st.AnalyzeOn)) {
         skipToRunState = true;
         focus = false;
-    } else if (traceView && !TraceViewAllowsCode(code)) {
+    } else if (traceView && !TraceViewAllows(code)) {
         skipToRunState = true;
     }
 

@@ -2,11 +2,13 @@
 
 #include "app/commanddispatch.h"
 #include "calc/enginechoice.h"
+#include "calc/steppeddia.h"
 #include "common/enginecaps.h"
 #include "common/programend.h"
 #include "common/tarvoini.h"
 #include "model/qualdescdata.h"
 #include "nec/necdeckwriter.h"
+#include "plot/plotlayout.h"
 #include "state/calcstate.h"
 #include "state/filestate.h"
 
@@ -89,6 +91,11 @@ void ReadFirstOptionBatch() {
     o.MaxGLCLines = optLong("MaxGLCLines");
     o.ForceGndCalc = is("ForceGndCalc", "Yes");
     o.FFPhase = !is("FFPhase", "Off");
+    PlotOptions& plot = plotOptions();
+    plot.PlotTextSizePct = o.PlotTextSizePct;
+    plot.VAObjTextSizePct = o.VAObjTextSizePct;
+    // The stepped-diameter correction takes its options now unless it asks at every run.
+    LoadSDCStartOptions();
 }
 
 void ReadAltFontOption() {
@@ -102,6 +109,10 @@ void ReadSecondOptionBatch() {
     o.PolLinesSolid2D = is("2DPolLines", "Solid");
     o.MaxSLTRows = optLong("MaxSLTRows");
     o.CursorBorderNone = is("CursorBorder", "None");
+    PlotOptions& plot = plotOptions();
+    plot.DataBoxFontSize2D = o.DataBoxFontSize2D;
+    plot.PolLinesSolid2D = o.PolLinesSolid2D;
+    plot.CursorNoBorder = o.CursorBorderNone;
     o.NecCommentWidth = std::max(optLong("MaxCMWidth"), int32_t(33)) - 3;
     necDeckState().CMTextWidth = o.NecCommentWidth;
     o.QXETWK = 0;

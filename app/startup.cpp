@@ -8,6 +8,7 @@
 #include "app/startdesc.h"
 #include "app/startoptions.h"
 #include "app/startupnotices.h"
+#include "app/traceviewcmds.h"
 #include "calc/componentcheck.h"
 #include "common/dialogport.h"
 #include "common/enginecaps.h"
@@ -325,6 +326,9 @@ bool StartMain(const QString& commandLine) {
     }
     LogLine(QStringLiteral("Initialization complete"));
     startupPort().ShowControlCenter();
+    if (shellState().TraceViewMode) {
+        BeginTraceViewAtStartup();
+    }
     return true;
 }
 

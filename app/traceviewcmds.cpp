@@ -1,5 +1,6 @@
 #include "app/traceviewcmds.h"
 
+#include "app/ccgrid.h"
 #include "app/commanddispatch.h"
 #include "app/dispatchservices.h"
 #include "app/shellglobals.h"
@@ -33,6 +34,7 @@ QString messageWith(int32_t msgNo, const QString& value) {
 
 void updateTraceViewControls() {
     dispatchState().TraceViewHasData = false;
+    FillCCRowTipsAndCaptions();
     startupPort().UpdateMenuVisibility();
     shell().RefreshCCGrid();
 }
@@ -65,6 +67,22 @@ int32_t readPrimary(const QString& path, bool& is3D, bool& old) {
         status = tracestatus::Invalid;
     }
     return status;
+}
+
+// With the mode on: the results are stale, the Control Center shows the mode and the primary
+// trace is opened (asked for when no file is named). Returns the open command's item status.
+int32_t beginTraceView(const QString& traceFile) {
+    CalcState& c = calcState();
+    if (c.SweepOptions & 1) {
+        c.SweepOptions &= ~1;
+        dispatchServices().SetPlotButton(111);
+    }
+    MarkDescChanged(5, true);
+    updateTraceViewControls();
+    MMOut opened;
+    RunMM(101, 0, opened, false, traceFile.isEmpty() ? VVariant::null() : VVariant(traceFile),
+          false, 0);
+    return opened.itemStatus;
 }
 
 }  // namespace
@@ -160,8 +178,10 @@ void OpenPrimaryTrace(const QString& traceFile, bool& failed) {
     const bool hadData = st.TraceViewHasData;
     st.TraceViewHasData = true;
     if (!hadData) {
-        shell().RefreshCCGrid();
+        // Rows whose commands need a primary trace become allowed.
+        FillCCRowTipsAndCaptions();
     }
+    shell().RefreshCCGrid();
     RecalcZAtFrequency();
     calcResults().CalcSettings.FFResultsValid = true;
     failed = false;
@@ -186,19 +206,14 @@ void EnterTraceView(const QString& traceFile, bool automated, bool& failed, int3
     UnloadAllForms(0);
     LogLine(QStringLiteral("Starting TraceViewMode"));
     shellState().TraceViewMode = true;
-    CalcState& c = calcState();
-    if (c.SweepOptions & 1) {
-        c.SweepOptions &= ~1;
-        dispatchServices().SetPlotButton(111);
-    }
-    MarkDescChanged(5, true);
-    updateTraceViewControls();
-    MMOut opened;
-    RunMM(101, 0, opened, false, traceFile.isEmpty() ? VVariant::null() : VVariant(traceFile),
-          false, 0);
+    const int32_t opened = beginTraceView(traceFile);
     if (!traceFile.isEmpty()) {
-        status = opened.itemStatus;
+        status = opened;
     }
+}
+
+void BeginTraceViewAtStartup() {
+    beginTraceView(QString());
 }
 
 void LeaveTraceView() {

@@ -11,6 +11,9 @@
 // command's item status for a named trace file.
 void EnterTraceView(const QString& traceFile, bool automated, bool& failed, int32_t& status);
 void LeaveTraceView();
+// The command line asked for Trace View: once the Control Center is shown it is set up for the
+// mode and the primary trace is asked for.
+void BeginTraceViewAtStartup();
 // Loads the primary trace: the named file, or one chosen in the "Select Primary Trace" dialog.
 // failed when nothing was loaded (a named file that cannot be read, or Cancel).
 void OpenPrimaryTrace(const QString& traceFile, bool& failed);

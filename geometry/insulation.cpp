@@ -2,6 +2,7 @@
 
 #include "common/numformat.h"
 #include "common/programend.h"
+#include "common/shellport.h"
 #include "common/vbconv.h"
 #include "geometry/createports.h"
 #include "geometry/geomports.h"
@@ -186,6 +187,7 @@ void GetWireLoss(bool multiple, const std::vector<int>& selection, bool& rebindi
     // The material of the whole description follows the wires also when only other wires than
     // the current one changed.
     FindWireLossMaterial(d, false);
+    shell().UpdateCCRow(14);
     GeomChange c;
     c.caption = QStringLiteral("change wire loss");
     c.callerPath = QStringLiteral("GetWireLoss");

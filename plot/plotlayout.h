@@ -18,6 +18,7 @@ struct PlotOptions {
     bool PolLinesSolid2D = false;    // "2DPolLines" = "Solid"
     bool CursorNoBorder = false;     // "CursorBorder" = "None"
     float DataBoxFontSize2D = 0.0f;  // "2DDataBoxDispFontSize"; 0 keeps the window's size
+    float VAObjTextSizePct = 5.0f;   // the antenna view's object labels
     int32_t LinearMajorDivisions = 7;
     int32_t LinearMinorDivisions = 40;
     int32_t RadialLineSpacing = 45;

@@ -6,6 +6,7 @@
 #include "common/plotsettings.h"
 #include "common/sessionlog.h"
 #include "common/settingsstore.h"
+#include "common/vbconv.h"
 #include "common/vberror.h"
 #include "files/tracefile.h"
 #include "plot/plot2dpanel.h"
@@ -149,6 +150,14 @@ int32_t AddRecalledTrace(const PlotTrace& trace) {
         d.traces.emplace_back();
     }
     d.traces.push_back(trace);
+    // Once it is the active trace, its analysis runs over the angles it holds.
+    PlotTrace& added = d.traces.back();
+    const TraceArray& a = added.data;
+    const int32_t n = a.isAllocated() ? std::min(CLng(a(0, 0)), a.UBound(1)) : 0;
+    if (n >= 1) {
+        added.info.StartAngle = a(1, 0);
+        added.info.StopAngle = a(n, 0);
+    }
     ApplyMultTraceField();
     return static_cast<int32_t>(d.traces.size()) - 1;
 }

@@ -538,6 +538,7 @@ void frmMainMenu::UpdateMenuVisibility() {
     } else {
         UpdateEngineMenu();
     }
+    SyncTraceViewControls();
 }
 
 void frmMainMenu::UpdateEngineMenu() {

@@ -1,6 +1,7 @@
 #include "app/ui/frmmainmenu.h"
 
 #include "app/ccgrid.h"
+#include "app/commanddispatch.h"
 #include "app/dispatcher.h"
 #include "app/enginetable.h"
 #include "app/shellglobals.h"
@@ -206,6 +207,27 @@ void frmMainMenu::fillGrid() {
 void frmMainMenu::RefreshCCGrid() {
     RefreshCCGridTexts();
     fillGrid();
+    SyncTraceViewControls();
+}
+
+void frmMainMenu::SyncTraceViewControls() {
+    const bool traceView = shellState().TraceViewMode;
+    for (int i = 1; i <= 11; ++i) {
+        m_buttons[static_cast<size_t>(i)]->setVisible(!traceView || TraceViewAllows(100 + i));
+    }
+    // Without a primary trace there is nothing to plot or tabulate yet.
+    const bool farField = !traceView || dispatchState().TraceViewHasData;
+    m_buttons[7]->setEnabled(farField);
+    m_buttons[11]->setEnabled(farField);
+    if (QAction* open = menuItem(QStringLiteral("mnuFileOpen"))) {
+        open->setText(traceView ? QStringLiteral("&Open Primary Trace")
+                                : QStringLiteral("&Open Description. . ."));
+    }
+    if (traceView) {
+        m_lblCalcEng->clear();
+    } else if (appGlobals().MultipleEngines) {
+        m_lblCalcEng->setText(CurrentEngineLabel());
+    }
 }
 
 void frmMainMenu::RefreshCCRow(int code) {

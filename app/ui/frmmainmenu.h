@@ -28,6 +28,9 @@ public:
     void ShowEngineLabel();
 
     void RefreshCCGrid();
+    // The action buttons, Open item and engine label as Trace View (with or without its primary
+    // trace) or normal work wants them.
+    void SyncTraceViewControls();
     void RefreshCCRow(int code);
     void SetPlotButton(int code);
     void EnableSourceActions(int sourceKind);

@@ -426,6 +426,16 @@ void frmMenus::buildWireItems(QMenu* item) {
     add(item, "mnuItemSplitWires", "S&plit Wires. . .", 29);
     add(item, "mnuItemStack", "Stac&k. . .", itemop::Stack);
     add(item, "mnuItemTaperSegs", "&Taper Segs. . .", 22);
+    // Rows made by tapering keep their colour until the user clears the marks.
+    QAction* resetTapered = item->addAction(QStringLiteral("&Reset Tapered Color"));
+    resetTapered->setObjectName(QStringLiteral("mnuItemResetTaperedColor"));
+    connect(resetTapered, &QAction::triggered, this, [this] {
+        Description& d = curDesc();
+        for (int w = 1; w <= d.DescRecord.NWires; ++w) {
+            d.WireStatus(w) &= ~wirestatus::Mark;
+        }
+        m_model->refreshAll();
+    });
     item->addSeparator();
     add(item, "mnuItemMakeMultCopies", "Make M&ultiple Copies. . .", 25);
     add(item, "mnuItemReflect", "Re&flect Wires. . .", 27);

@@ -214,7 +214,14 @@ void frmMenus::EnableItemMenus() {
         const QModelIndex cur = m_view->currentIndex();
         const bool itemRow = cur.isValid() && !m_editor.isAddRow(m_model->itemRow(cur.row()));
         const std::vector<int> sel = m_view->selectedItemRows();
-        enable("mnuItemTaperSegs", !group && (sel.size() == 1 || (sel.empty() && itemRow)));
+        const bool taper = !group && (sel.size() == 1 || (sel.empty() && itemRow));
+        enable("mnuItemTaperSegs", taper);
+        bool marked = false;
+        const Description& d = curDesc();
+        for (int w = 1; w <= d.DescRecord.NWires && !marked; ++w) {
+            marked = (d.WireStatus(w) & wirestatus::Mark) != 0;
+        }
+        enable("mnuItemResetTaperedColor", taper && marked);
         if (QMenu* other = findChild<QMenu*>(QStringLiteral("mnuOther"))) {
             other->menuAction()->setEnabled(free);
         }

@@ -68,3 +68,11 @@ void RunWireOp(const VAMoveEnd& move) {
     writeSnapshot(34);
     ApplyVAWireEdit(move);
 }
+
+void RunWireDelete(std::vector<int>& wires) {
+    // An open Wires window takes the deletion on its rows, with its own undo step.
+    if (!shownWiresWindow()) {
+        writeSnapshot(34);
+    }
+    ApplyVAWireDelete(wires);
+}

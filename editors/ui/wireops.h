@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct VAAddWire;
 struct VAMoveEnd;
@@ -17,3 +18,5 @@ bool RunWireOp(int32_t op, bool flag);
 // pre-change snapshot, then the change, which ends in one undo step.
 void RunWireOp(const VAAddWire& add);
 void RunWireOp(const VAMoveEnd& move);
+// Its Delete key (operation 34, 2): the wires selected in the view go, as one undo step.
+void RunWireDelete(std::vector<int>& wires);

@@ -113,6 +113,10 @@ void ShowWireInfo(int32_t wireEnd, bool brief) {
     const QPoint topLeft = brief ? at : at - QPoint(size.width(), size.height());
     window->setGeometry(QRect(topLeft, size));
     window->show();
+    // The pop-up takes the keys while it is shown: they act on the antenna view through it.
+    window->setFocusPolicy(Qt::StrongFocus);
+    window->activateWindow();
+    window->setFocus();
     if (brief) {
         window->grabMouse();
     }

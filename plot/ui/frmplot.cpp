@@ -225,6 +225,10 @@ PlotPanes BuildPlotPanes(QMainWindow& window, QWidget* controls, PlotView& view)
     panes.data = new PlotPicture(&view.dataImage, central);
     panes.data->setObjectName(QStringLiteral("picData"));
     panes.data->setFocusPolicy(Qt::NoFocus);
+    // The plot keeps a square as wide as the role's controls frame: shrinking the window stops
+    // there instead of losing the plot.
+    const int smallest = std::max(controls->sizeHint().width(), controls->minimumWidth());
+    panes.plot->setMinimumSize(smallest, smallest);
     column->addWidget(panes.plot, 1);
     column->addWidget(panes.data, 0);
     row->addLayout(column, 1);
@@ -265,6 +269,8 @@ FrmPlot::FrmPlot(const QString& tag, QWidget* parent) : QMainWindow(parent) {
     m_picData = panes.data;
     m_picPlot->installEventFilter(this);
     connect(m_picPlot, &PlotPicture::resized, this, [this] { relayoutAndRedraw(); });
+    // The layout sizes the data panel after the plot: its own resize lays it out again.
+    connect(m_picData, &PlotPicture::resized, this, [this] { relayoutAndRedraw(); });
     buildEditMenu();
     if (tag == QLatin1String("2")) {
         InitTraceLineStyles();
@@ -364,12 +370,8 @@ QMenu* FrmPlot::addFileMenuFirst(const QByteArray& prefix) {
 }
 
 void FrmPlot::addPrinterSetup(QMenu* file, const QByteArray& prefix) {
-    add(file, (prefix + "FilePrinterSetup").constData(), "Printer Se&tup. . .", [] {
-        PrinterChoice c = plotPrinter();
-        if (dialogs().choosePrinter(c)) {
-            plotPrinter() = c;
-        }
-    });
+    add(file, (prefix + "FilePrinterSetup").constData(), "Printer Se&tup. . .",
+        [] { ChoosePlotPrinter(); });
 }
 
 QAction* FrmPlot::addControlsItem(QMenu* view, const QByteArray& prefix) {
@@ -1315,11 +1317,10 @@ void ChoosePlotColor(int32_t& colour, FrmPlot& window, bool background) {
     }
 }
 
-void ChoosePlotSize(FrmPlot& window, int32_t slot) {
-    const QString role = window.strTag();
+bool ChooseRoleSize(const QString& role, int32_t slot) {
     VArray<int32_t, 1>* table = sizeTable(role);
     if (!table || !table->isAllocated() || slot < table->LBound(1) || slot > table->UBound(1)) {
-        return;
+        return false;
     }
     const QString name = PlotSizeName(role, slot);
     int selected = (*table)(slot);
@@ -1329,9 +1330,17 @@ void ChoosePlotSize(FrmPlot& window, int32_t slot) {
     GetChoice(3, QStringLiteral("Size or Width Selection"), QStringLiteral("Choose ") + name,
               selected, changed, cancelled, false, PlotSizeCaptions(role, slot));
     if (cancelled || !changed || selected == before) {
-        return;
+        return false;
     }
     (*table)(slot) = selected;
+    return true;
+}
+
+void ChoosePlotSize(FrmPlot& window, int32_t slot) {
+    const QString role = window.strTag();
+    if (!ChooseRoleSize(role, slot)) {
+        return;
+    }
     if (role == QLatin1String("2")) {
         Redraw2DView(window.view(), false, true, true, false, true);
     } else if (role == QLatin1String("3")) {

@@ -170,6 +170,8 @@ void LayoutPlotRole(FrmPlot& window);
 // Colour and size choices and the clipboard copy of a plot window.
 void ChoosePlotColor(int32_t& colour, FrmPlot& window, bool background);
 void ChoosePlotSize(FrmPlot& window, int32_t slot);
+// Asks for the size of the role's slot; true when the table changed (the caller redraws).
+bool ChooseRoleSize(const QString& role, int32_t slot);
 void CopyPlotToClipboard(FrmPlot& window, bool withData);
 void ClearClipboard(bool& failed);
 void PutBitmapOnClipboard(const QImage& picture, bool& failed);
@@ -192,6 +194,8 @@ void RestorePlotFolder();
 
 // Printing: the printer chosen by "Printer Setup" (a PDF file when no printer is set up).
 PrinterChoice& plotPrinter();
+// "Printer Setup" of every plot window: the printer or PDF file the next print goes to.
+void ChoosePlotPrinter();
 void PrintPlot(FrmPlot& window, bool withData);
 // Lays out and draws one page of the window's plot on a paint device (a printer or an image).
 void PrintPlotPage(FrmPlot& window, QPaintDevice& page, bool withData);

@@ -75,6 +75,8 @@ FrmSWRPlot::FrmSWRPlot(QWidget* parent) : QMainWindow(parent) {
     m_picData = panes.data;
     m_picPlot->installEventFilter(this);
     connect(m_picPlot, &PlotPicture::resized, this, [this] { relayoutAndRedraw(); });
+    // The layout sizes the data panel after the plot: its own resize lays it out again.
+    connect(m_picData, &PlotPicture::resized, this, [this] { relayoutAndRedraw(); });
     buildMenus();
     resize(640, 560);
 
@@ -125,12 +127,7 @@ void FrmSWRPlot::buildMenus() {
     add(file, "mnuSWRFilePrint", "&Print Plot", [this] { PrintSWRPlot(false); });
     QAction* printData =
         add(file, "mnuSWRFilePrintData", "Print Plot and &Data", [this] { PrintSWRPlot(true); });
-    add(file, "mnuSWRFilePrinterSetup", "Printer Se&tup. . .", [] {
-        PrinterChoice c = plotPrinter();
-        if (dialogs().choosePrinter(c)) {
-            plotPrinter() = c;
-        }
-    });
+    add(file, "mnuSWRFilePrinterSetup", "Printer Se&tup. . .", [] { ChoosePlotPrinter(); });
     connect(file, &QMenu::aboutToShow, this,
             [this, printData] { printData->setEnabled(m_view.pblnDataOn); });
 
@@ -206,22 +203,9 @@ void FrmSWRPlot::buildMenus() {
     for (int32_t slot = 1; slot <= 3; ++slot) {
         const QByteArray name = "mnuSWROptionsSizesSel" + QByteArray::number(slot);
         add(sizeMenu, name.constData(), sizeCaptions[slot - 1], [this, slot] {
-            if (!sizes().isAllocated() || slot > sizes().UBound(1)) {
-                return;
+            if (ChooseRoleSize(QStringLiteral("S"), slot)) {
+                relayoutAndRedraw();
             }
-            const QString role = QStringLiteral("S");
-            int selected = sizes()(slot);
-            const int before = selected;
-            bool changed = false;
-            bool cancelled = false;
-            GetChoice(3, QStringLiteral("Size or Width Selection"),
-                      QStringLiteral("Choose ") + PlotSizeName(role, slot), selected, changed,
-                      cancelled, false, PlotSizeCaptions(role, slot));
-            if (cancelled || !changed || selected == before) {
-                return;
-            }
-            sizes()(slot) = selected;
-            relayoutAndRedraw();
         });
     }
     sizeMenu->addSeparator();

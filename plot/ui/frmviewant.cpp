@@ -19,6 +19,7 @@
 #include "model/wiregauge.h"
 #include "plot/plot3d.h"
 #include "plot/plotfeed.h"
+#include "plot/plotlayout.h"
 #include "plot/ui/plotprinter.h"
 #include "plot/ui/plotsurface.h"
 #include "plot/viewoverlay.h"
@@ -32,6 +33,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QElapsedTimer>
+#include <QFontInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -458,6 +460,7 @@ FrmViewAnt::FrmViewAnt(QWidget* parent) : QWidget(parent, Qt::Window) {
     left->addWidget(m_dataPanel);
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("fraControlsVA"));
+    m_controls = panel;
     auto* col = new QVBoxLayout(panel);
     for (int i = 0; i < 9; ++i) {
         m_show[i] = new QCheckBox(QString::fromLatin1(kOptionCaptions[i]), panel);
@@ -638,13 +641,14 @@ FrmViewAnt::FrmViewAnt(QWidget* parent) : QWidget(parent, Qt::Window) {
         if (key == Qt::Key_Delete) {
             std::vector<int> wires(g_window->selectedWires().begin(),
                                    g_window->selectedWires().end());
-            ApplyVAWireDelete(wires);
+            RunWireDelete(wires);
             return;
         }
         g_window->viewKey(key, mods);
     });
     installVirtSegList();
     UpdateViewDataPanel();
+    qApp->installEventFilter(this);
 }
 
 FrmViewAnt::~FrmViewAnt() {
@@ -655,19 +659,10 @@ FrmViewAnt::~FrmViewAnt() {
 }
 
 void FrmViewAnt::buildMenus(QMenuBar* bar) {
-    QMenu* file = bar->addMenu(tr("&File"));
-    file->setObjectName(QStringLiteral("mnuVAFile"));
-    QAction* print = file->addAction(tr("&Print Plot"));
-    print->setObjectName(QStringLiteral("mnuVAFilePrint"));
-    connect(print, &QAction::triggered, this, [this] { printView(false); });
-    QAction* printData = file->addAction(tr("Print Plot and &Data"));
-    printData->setObjectName(QStringLiteral("mnuVAFilePrintData"));
-    connect(printData, &QAction::triggered, this, [this] { printView(true); });
-    file->addSeparator();
-    QAction* close = file->addAction(tr("&Close"));
-    connect(close, &QAction::triggered, this, [] { UnloadViewAntenna(); });
+    buildFileEditMenus(bar);
     QMenu* view = bar->addMenu(tr("&View"));
     view->setObjectName(QStringLiteral("mnuVAView"));
+    addPanelItems(view);
     QAction* virt = view->addAction(tr("Show &Virtual Seg Conn"));
     virt->setObjectName(QStringLiteral("mnuVAViewVirtSeg"));
     connect(virt, &QAction::triggered, this, [] {
@@ -681,7 +676,9 @@ void FrmViewAnt::buildMenus(QMenuBar* bar) {
     QAction* objects = view->addAction(tr("&Objects. . . "));
     objects->setObjectName(QStringLiteral("mnuVAViewObjects"));
     connect(objects, &QAction::triggered, this, [this] { showObjectsDialog(true); });
+    buildOptionsMenu(bar);
     QMenu* reset = bar->addMenu(tr("&Reset"));
+    reset->setObjectName(QStringLiteral("mnuVAReset"));
     QAction* resetPos = reset->addAction(tr("Reset &Position"));
     resetPos->setObjectName(QStringLiteral("mnuVAResetPosition"));
     connect(resetPos, &QAction::triggered, this, [this] {
@@ -916,8 +913,12 @@ void FrmViewAnt::drawView(QPainter& p, const QSize& size) {
     const int width = penWidth(vaSize(3));
     const int dotHalf =
         std::max(1, static_cast<int>(std::lround(std::max(0.25 * unitPx, 1.0) * vaSize(1) / 2.0)));
+    // Object labels: a line is VAObjTextSizePct percent of the picture's half height, never
+    // smaller than the window's own text.
     QFont f = p.font();
-    f.setPointSizeF(8);
+    const double labelPx =
+        plotOptions().VAObjTextSizePct / 100.0 * static_cast<double>(CLng(s.VAExtent * s.VAScaleY));
+    f.setPixelSize(std::max(QFontInfo(font()).pixelSize(), static_cast<int>(std::lround(labelPx))));
     p.setFont(f);
     const int digitHalf = p.fontMetrics().height() / 2;
     const int digitWidth = p.fontMetrics().horizontalAdvance(QLatin1Char('8'));

@@ -16,6 +16,7 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QMenuBar;
 class QPainter;
 class QRadioButton;
@@ -119,6 +120,9 @@ public:
     void setZoomBar(float index);
     void SetPlotCaption();
     QCheckBox* option(int bit) const { return m_show[bit]; }
+    QCheckBox* chkCenter() const { return m_centre; }
+    QWidget* picData() const { return m_dataPanel; }
+    QWidget* fraControlsVA() const { return m_controls; }
     double drawMillis() const { return m_drawMillis; }
     const WirePicker& picker() const { return m_picker; }
     // The data panel's texts (row, column) as shown.
@@ -161,6 +165,14 @@ protected:
 
 private:
     void buildMenus(QMenuBar* bar);
+    // File (print, printer), Edit (undo, copy), the View menu's panel items and Options (colours,
+    // sizes, their defaults).
+    void buildFileEditMenus(QMenuBar* bar);
+    void addPanelItems(QMenu* view);
+    void buildOptionsMenu(QMenuBar* bar);
+    void colourItem(QMenu* menu, const char* name, const char* caption, int32_t slot);
+    // Delete and "c" act whichever control of the window has the focus.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void connectWiresGrid();
     void gridSelectionChanged();
     void drawCurrents(QPainter& p);
@@ -179,6 +191,9 @@ private:
     // The move bars show the move vector of the current centring mode.
     void syncMoveBars();
     ViewAntPicture* m_picture;
+    QWidget* m_controls = nullptr;
+    bool m_controlsOn = true;
+    bool m_dataOn = true;
     QCheckBox* m_show[9] = {};
     QCheckBox* m_centre = nullptr;
     QScrollBar* m_zoomBar = nullptr;

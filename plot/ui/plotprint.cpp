@@ -69,6 +69,13 @@ PrinterChoice& plotPrinter() {
     return choice;
 }
 
+void ChoosePlotPrinter() {
+    PrinterChoice c = plotPrinter();
+    if (dialogs().choosePrinter(c)) {
+        plotPrinter() = c;
+    }
+}
+
 void PrintPlotPage(FrmPlot& window, QPaintDevice& page, bool withData) {
     PlotView& v = window.view();
     const bool is2D = window.strTag() == QLatin1String("2");

@@ -3,12 +3,21 @@
 #include "app/appfolders.h"
 #include "app/shellglobals.h"
 #include "app/startdesc.h"
+#include "app/ui/appshell.h"
+#include "app/ui/frmmainmenu.h"
+#include "app/ui/programports.h"
 #include "common/filehelpers.h"
 #include "common/scripteddialogport.h"
 #include "common/versions.h"
+#include "plot/plotlayout.h"
+#include "state/sdcstate.h"
+#include "testsupport.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QTextStream>
 
 namespace {
@@ -138,8 +147,76 @@ TEST_F(StartupSequence, TraceViewFromTheCommandLineSkipsTheDescription) {
     ScriptedDialogPort dialogs;
     ASSERT_TRUE(StartMain(QStringLiteral("/tv")));
     EXPECT_TRUE(shellState().TraceViewMode);
-    EXPECT_FALSE(port.calls.contains(QStringLiteral("UpdateMenuVisibility")));
+    // Only the mode's own set-up shows its menus: the description's branch is not run.
+    EXPECT_EQ(port.calls.count(QStringLiteral("UpdateMenuVisibility")), 1);
     EXPECT_TRUE(readLog().contains(QStringLiteral("* TraceView mode")));
+}
+
+// "-tv" on the command line as the running program takes it: once the Control Center shows, the
+// primary trace is asked for, and while none is open the grid shows no description.
+TEST_F(StartupSequence, TraceViewFromTheCommandLineAsksForThePrimaryTrace) {
+    setProgramFolder(testsupport::buildDir());
+    AppShell& shell = installProgramPorts();
+    {
+        ScriptedDialogPort dialogs;
+        dialogs.cancelFile();
+        ASSERT_TRUE(StartMain(QStringLiteral("-tv"))) << dialogs.messages().join('|').toStdString();
+        ASSERT_TRUE(shellState().TraceViewMode);
+        QStringList titles;
+        for (const auto& r : dialogs.asked()) {
+            titles << r.file.title;
+        }
+        EXPECT_TRUE(titles.contains(QStringLiteral("Select Primary Trace")))
+            << titles.join('|').toStdString();
+        frmMainMenu* cc = shell.controlCenter();
+        ASSERT_NE(cc, nullptr);
+        EXPECT_TRUE(
+            cc->gridCaption()->text().startsWith(QStringLiteral("* No Primary Trace Selected *")))
+            << cc->gridCaption()->text().toStdString();
+        EXPECT_FALSE(cc->cmdMMAction(2)->isVisibleTo(cc));
+        cc->hide();
+    }
+    removeProgramPorts();
+    setProgramFolder(QString());
+}
+
+// The special options that the plots and the stepped-diameter correction read reach them when
+// the running program starts: each key of the INI file changes its reader's value.
+TEST_F(StartupSequence, SpecialOptionsReachThePlotsAndTheSteppedDiameterCorrection) {
+    setProgramFolder(testsupport::buildDir());
+    const QString folder = documents() + QStringLiteral("/Tarvo 7.0");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    {
+        QFile ini(folder + QStringLiteral("/TARVO.INI"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(
+            "[Special Options]\r\nPlotTextSizePct=20\r\nVAObjTextSizePct=12.5\r\n"
+            "2DDataBoxDispFontSize=14\r\n2DPolLines=solid\r\nCursorBorder=None\r\n"
+            "SDCLog=On\r\nSDC0LenTolPct=7\r\nQXSDCC=off\r\nSDCSLPosCk=OFF\r\n");
+    }
+    installProgramPorts();
+    {
+        ScriptedDialogPort dialogs;
+        ASSERT_TRUE(StartMain(QString())) << dialogs.messages().join('|').toStdString();
+    }
+    const PlotOptions& p = plotOptions();
+    EXPECT_FLOAT_EQ(p.PlotTextSizePct, 20.0f);
+    EXPECT_FLOAT_EQ(p.VAObjTextSizePct, 12.5f);
+    EXPECT_FLOAT_EQ(p.DataBoxFontSize2D, 14.0f);
+    EXPECT_TRUE(p.PolLinesSolid2D);
+    EXPECT_TRUE(p.CursorNoBorder);
+    const SDCState& sdc = sdcState();
+    EXPECT_TRUE(sdc.SDCLogOn);
+    EXPECT_FLOAT_EQ(sdc.SDCLenTolPct, 7.0f);
+    EXPECT_TRUE(sdc.SDCCollinearOff);
+    EXPECT_TRUE(sdc.SDCPosCheckOff);
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        w->close();
+    }
+    removeProgramPorts();
+    plotOptions() = PlotOptions{};
+    sdcState() = SDCState{};
+    setProgramFolder(QString());
 }
 
 TEST(CommandLine, TraceViewAndFileName) {

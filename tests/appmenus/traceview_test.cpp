@@ -6,6 +6,8 @@
 #include "app/commanddispatch.h"
 #include "app/shellglobals.h"
 #include "app/traceviewcmds.h"
+#include "app/ui/appshell.h"
+#include "app/ui/frmmainmenu.h"
 #include "app/ui/programports.h"
 #include "calc/outputreader.h"
 #include "calc/rundriver.h"
@@ -26,6 +28,9 @@
 #include <QAction>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -47,7 +52,7 @@ protected:
         resetRunDriverState();
         resetDispatchState();
         resetPlot2DData();
-        installProgramPorts();
+        shell = &installProgramPorts();
         dialogs = std::make_unique<ScriptedDialogPort>();
         const QString work = dir.path() + QLatin1Char('/');
         WorkFileNames& n = workFileNames();
@@ -86,6 +91,7 @@ protected:
 
     QTemporaryDir dir;
     std::unique_ptr<ScriptedDialogPort> dialogs;
+    AppShell* shell = nullptr;
 };
 
 // In and out without a trace: LAST.QX holds the description while the mode is on, and the
@@ -237,6 +243,58 @@ TEST_F(TraceViewWiring, OlderTraceFileIsRecalledAndCanBeSavedAgain) {
     run(121, 0);
     EXPECT_FALSE(shellState().TraceViewMode);
     setLibraryFolder(QString());
+}
+
+// Without a primary trace the Control Center offers only what Trace View allows: Open, and FF Tab
+// and FF Plot disabled; the grid shows no description and no row markers, and File > Open asks
+// for the primary trace. Once one is open FF Tab and FF Plot work; leaving brings all back.
+TEST_F(TraceViewWiring, ControlCenterBeforeAndAfterThePrimaryTrace) {
+    shell->ShowControlCenter();
+    frmMainMenu* cc = shell->controlCenter();
+    ASSERT_NE(cc, nullptr);
+    dialogs->answerMsgBox(mb::OK);
+    dialogs->cancelFile();
+    run(121, -1);
+    ASSERT_TRUE(shellState().TraceViewMode);
+    for (int i = 1; i <= 11; ++i) {
+        EXPECT_EQ(cc->cmdMMAction(i)->isVisibleTo(cc), i == 1 || i == 7 || i == 11) << i;
+    }
+    EXPECT_FALSE(cc->cmdMMAction(7)->isEnabled());
+    EXPECT_FALSE(cc->cmdMMAction(11)->isEnabled());
+    EXPECT_TRUE(
+        cc->gridCaption()->text().startsWith(QStringLiteral("* No Primary Trace Selected *")))
+        << cc->gridCaption()->text().toStdString();
+    for (int r = 0; r < cc->Grid1()->rowCount(); ++r) {
+        EXPECT_TRUE(cc->Grid1()->item(r, 0)->text().isEmpty()) << r;
+        EXPECT_TRUE(cc->Grid1()->item(r, 2)->text().isEmpty()) << r;
+    }
+    EXPECT_EQ(cc->menuItem(QStringLiteral("mnuFileOpen"))->text(),
+              QStringLiteral("&Open Primary Trace"));
+    EXPECT_TRUE(cc->lblCalcEng()->text().isEmpty());
+
+    setLibraryFolder(testsupport::buildDir());
+    const QString old = dir.filePath(QStringLiteral("DIPOLE.F2"));
+    {
+        QFile f(old);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(OldFile{}.bytes());
+    }
+    dialogs->answerFile({old});
+    cc->menuItem(QStringLiteral("mnuFileOpen"))->trigger();
+    ASSERT_TRUE(dispatchState().TraceViewHasData) << dialogs->messages().join('|').toStdString();
+    EXPECT_TRUE(cc->cmdMMAction(7)->isEnabled());
+    EXPECT_TRUE(cc->cmdMMAction(11)->isEnabled());
+    EXPECT_FALSE(cc->gridCaption()->text().startsWith(QStringLiteral("* No Primary")));
+
+    run(121, 0);
+    EXPECT_FALSE(shellState().TraceViewMode);
+    for (int i = 1; i <= 11; ++i) {
+        EXPECT_TRUE(cc->cmdMMAction(i)->isVisibleTo(cc)) << i;
+    }
+    EXPECT_EQ(cc->menuItem(QStringLiteral("mnuFileOpen"))->text(),
+              QStringLiteral("&Open Description. . ."));
+    setLibraryFolder(QString());
+    cc->hide();
 }
 
 TEST(TraceFiles, ReaderByExtension) {

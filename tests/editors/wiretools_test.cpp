@@ -1,8 +1,11 @@
 #include "editorfixture.h"
 
+#include "app/ccgrid.h"
 #include "app/ccmenus.h"
 #include "app/dispatcher.h"
 #include "app/dispatchservices.h"
+#include "app/ui/appshell.h"
+#include "app/ui/frmmainmenu.h"
 #include "app/ui/programports.h"
 #include "common/filehelpers.h"
 #include "common/numformat.h"
@@ -24,7 +27,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -53,7 +58,7 @@ protected:
         n.undoFolder = dir.filePath(QStringLiteral("Undo"));
         n.undoFolderSlash = n.undoFolder + QLatin1Char('/');
         n.clusterSize = 4096;
-        installProgramPorts();
+        shell = &installProgramPorts();
         dialogs = std::make_unique<ScriptedDialogPort>();
         MM(5);
         win = editorWindows()->window(QStringLiteral("G"));
@@ -152,6 +157,7 @@ protected:
     QTemporaryDir dir;
     std::unique_ptr<ScriptedDialogPort> dialogs;
     frmMenus* win = nullptr;
+    AppShell* shell = nullptr;
 };
 
 TEST_F(WireTools, RotateAndStackFromTheItemMenu) {
@@ -495,8 +501,14 @@ TEST_F(WireTools, InsulationFromTheWiresGrid) {
 }
 
 // The right button on the wire-loss columns opens the Wire Loss dialog for the wire: Mixed is
-// not offered, and a material reaches the wire as one undo step.
+// not offered, and a material reaches the wire as one undo step and the Control Center's Wire
+// Loss row.
 TEST_F(WireTools, WireLossFromTheWiresGrid) {
+    shell->ShowControlCenter();
+    frmMainMenu* cc = shell->controlCenter();
+    ASSERT_NE(cc, nullptr);
+    const QTableWidgetItem* lossRow = cc->Grid1()->item(14 - 2, 2);
+    const QString lossBefore = lossRow->text();
     win->chkWireLoss()->setChecked(true);
     win = editorWindows()->window(QStringLiteral("G"));
     const int col = win->editor().layout().LossCol;
@@ -522,6 +534,43 @@ TEST_F(WireTools, WireLossFromTheWiresGrid) {
     EXPECT_EQ(d.WireLossData(1, 1), 0.0f);
     ASSERT_EQ(steps(), 1);
     EXPECT_EQ(lastCaption(), QStringLiteral("change wire loss"));
+    EXPECT_NE(lossRow->text(), lossBefore);
+    EXPECT_EQ(lossRow->text(), CCGridText(3, 14));
+    EXPECT_EQ(wireLossState().CurWireLossRow, 0);
+    cc->hide();
+}
+
+// Wires made by tapering keep their colour until the item menu's "Reset Tapered Color" clears
+// their marks; the item is offered only while marks exist.
+TEST_F(WireTools, ResetTaperedColorClearsTheMarks) {
+    QAction* reset = win->findChild<QAction*>(QStringLiteral("mnuItemResetTaperedColor"));
+    ASSERT_NE(reset, nullptr);
+    win->grid().setCurrentIndex(win->model().indexOf(0, 1));
+    QMenu* menu = qobject_cast<QMenu*>(reset->parent());
+    ASSERT_NE(menu, nullptr);
+    emit menu->aboutToShow();
+    EXPECT_FALSE(reset->isEnabled());
+    run("mnuItemTaperSegs", [](QWidget& f) {
+        set(f, "txtWireNr", QStringLiteral("1"));
+        check(f, "optMinUnits", true);
+        check(f, "optMaxUnits", true);
+        set(f, "txtMinLen", QStringLiteral("0.1"));
+        set(f, "txtMaxLen", QStringLiteral("1"));
+        click(f, "cmdOk");
+    });
+    const Description& d = curDesc();
+    ASSERT_EQ(d.DescRecord.NWires, 5);
+    ASSERT_EQ(d.WireStatus(1) & 1, 1);
+    win->grid().setCurrentIndex(win->model().indexOf(0, 1));
+    emit menu->aboutToShow();
+    ASSERT_TRUE(reset->isEnabled());
+    reset->trigger();
+    for (int w = 1; w <= d.DescRecord.NWires; ++w) {
+        EXPECT_EQ(d.WireStatus(w) & 1, 0) << w;
+    }
+    EXPECT_FALSE(win->model().data(win->model().indexOf(0, 1), Qt::BackgroundRole).isValid());
+    emit menu->aboutToShow();
+    EXPECT_FALSE(reset->isEnabled());
 }
 
 TEST_F(WireTools, CopyAndMoveWiresXYZ) {

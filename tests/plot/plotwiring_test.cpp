@@ -314,6 +314,59 @@ TEST_F(PlotWiring, RecalledTraceAppearsInItsColourAndCanBeRemoved) {
     EXPECT_NEAR(plot2DGeometry().OuterRingInUse, 2.15f - 6, 0.01f);
 }
 
+// Shrunk as far as the user can, the 2-D window keeps a plot as wide as its controls frame and a
+// data panel as wide as its table, drawn to the panel's own width.
+TEST_F(PlotWiring, TwoDWindowKeepsItsPlotAndPanelWhenShrunk) {
+    FrmPlot* w = open2D();
+    ASSERT_NE(w, nullptr);
+    w->show();
+    w->resize(401, 166);
+    QApplication::processEvents();
+    const int smallest = w->fraControls2D3D()->sizeHint().width();
+    EXPECT_GE(w->picPlot()->width(), smallest);
+    EXPECT_GE(w->picPlot()->height(), smallest);
+    ASSERT_TRUE(w->picData()->isVisible());
+    EXPECT_GE(w->picData()->width(), w->view().table.tableWidth());
+    EXPECT_EQ(w->view().dataImage.width(), w->picData()->width());
+    EXPECT_EQ(w->view().plotImage.size(), w->picPlot()->size());
+}
+
+// A recalled copy of the primary trace, made the active trace by its legend row, gets the same
+// analysis in the data panel as the primary trace: its own angles bound the analysis.
+TEST_F(PlotWiring, RecalledTraceMadeActiveIsAnalysedOverItsAngles) {
+    FrmPlot* w = open2D();
+    ASSERT_NE(w, nullptr);
+    const QString path = dir.filePath("same.PF");
+    port->answerFile({path});
+    w->action("mnu2DFileSaveTrc")->trigger();
+    ASSERT_TRUE(QFile::exists(path));
+    const auto analysisRows = [w] {
+        QStringList rows;
+        for (int r = 4; r <= 9; ++r) {
+            rows << w->view().table.cellText(0, r) + QLatin1Char('=') +
+                        w->view().table.cellText(1, r);
+        }
+        return rows;
+    };
+    const QStringList primary = analysisRows();
+    ASSERT_TRUE(primary.join('|').contains("Beamwidth=")) << primary.join('|').toStdString();
+    port->answerFile({path});
+    w->action("mnu2DFileAddTrc")->trigger();
+    ASSERT_EQ(RecalledTraceCount(), 1);
+    const LegendLayout& l = legendLayout();
+    ASSERT_EQ(l.rowTrace.size(), 2u);
+    const int row = l.rowTrace[0] == 1 ? 0 : 1;
+    const int y = l.top + row * l.textHeight + l.textHeight / 2;
+    QTest::mouseClick(w->picPlot(), Qt::LeftButton, Qt::NoModifier, QPoint(l.left + 2, y));
+    ASSERT_EQ(plot2DData().ActiveTrace, 1);
+    const QStringList recalled = analysisRows();
+    // The primary trace's own figures: nothing is missing.
+    EXPECT_FALSE(recalled.join('|').contains("?")) << recalled.join('|').toStdString();
+    EXPECT_FALSE(recalled.join('|').contains("-100")) << recalled.join('|').toStdString();
+    EXPECT_EQ(recalled.join(QLatin1Char('|')).toStdString(),
+              primary.join(QLatin1Char('|')).toStdString());
+}
+
 // After a frequency sweep the 2D plot shows the earlier steps' pattern files beside the last
 // step, once per set of results; new results take the recalled traces away.
 TEST_F(PlotWiring, SweepStepsAppearAsTracesOncePerResults) {

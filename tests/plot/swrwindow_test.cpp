@@ -169,6 +169,20 @@ TEST_F(SWRWindow, KeysMouseZ0AndSource) {
     EXPECT_EQ(swrGraph().SWRCursor, 3);
 }
 
+// Shrunk as far as the user can, the SWR window keeps a graph as wide as its controls frame and
+// its data panel drawn to the panel's own width.
+TEST_F(SWRWindow, KeepsItsGraphAndPanelWhenShrunk) {
+    FrmSWRPlot* w = open();
+    ASSERT_NE(w, nullptr);
+    w->show();
+    w->resize(401, 166);
+    QApplication::processEvents();
+    EXPECT_GE(w->picPlot()->height(), 100);
+    EXPECT_GE(w->picPlot()->width(), 100);
+    EXPECT_EQ(w->view().dataImage.width(), w->picData()->width());
+    EXPECT_EQ(w->view().plotImage.size(), w->picPlot()->size());
+}
+
 // Display types and markers from the menu; both kept through a close and the next opening.
 TEST_F(SWRWindow, DisplayTypesAndMarkersAreKept) {
     FrmSWRPlot* w = open();

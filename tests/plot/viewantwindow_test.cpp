@@ -32,9 +32,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -591,6 +596,130 @@ TEST_F(ViewAntWindow, VirtualSegmentListFromTheViewMenu) {
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(geomHost().VirtSegListOpen());
+}
+
+// The view's menus as the user meets them: Printer Setup picks the PDF file a print then goes to
+// (the data item stays hidden), Edit undoes a wire deletion and copies the picture, Options
+// change a colour and a size that the picture shows, restore them and save them, and View hides
+// the controls and the data panel.
+TEST_F(ViewAntWindow, FileEditOptionsAndViewMenus) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    FrmViewAnt* w = open();
+    ASSERT_NE(w, nullptr);
+    const auto item = [w](const char* name) {
+        return w->findChild<QAction*>(QString::fromLatin1(name));
+    };
+    for (const char* name :
+         {"mnuVAFilePrinterSetup", "mnuEditUndo", "mnuEditRedo", "mnuEditCopyPlot",
+          "mnuVAViewControls", "mnuVAViewData", "mnuVAOptionsColorsWires",
+          "mnuVAOptionsColorsRestore", "mnuVAOptionsSizesSel3", "mnuVAOptionsSizesRestore",
+          "mnuVAOptionsSaveDefault"}) {
+        ASSERT_NE(item(name), nullptr) << name;
+    }
+    EXPECT_FALSE(item("mnuVAFilePrintData")->isVisible());
+    EXPECT_FALSE(item("mnuEditCopyPlotAndData")->isVisible());
+
+    PrinterChoice pdf;
+    pdf.outputFile = dir.filePath("chosen.pdf");
+    port->answerPrinter(pdf);
+    item("mnuVAFilePrinterSetup")->trigger();
+    item("mnuVAFilePrint")->trigger();
+    plotPrinter() = PrinterChoice{};
+    EXPECT_TRUE(port->messages().isEmpty()) << port->messages().join("|").toStdString();
+    EXPECT_TRUE(QFileInfo(dir.filePath("chosen.pdf")).size() > 1000);
+
+    // The wires in a colour of their own, then wide; Restore brings the factory values back.
+    const int32_t factoryWires = plotTables().ViewAntennaColors(2);
+    port->answerColor(0x00FF8000);
+    item("mnuVAOptionsColorsWires")->trigger();
+    EXPECT_EQ(plotTables().ViewAntennaColors(2), 0x00FF8000);
+    const int thin = countSlot(w->picture().image, 2);
+    EXPECT_GT(thin, 0);
+    port->answerChoice(3);
+    item("mnuVAOptionsSizesSel3")->trigger();
+    EXPECT_EQ(plotTables().ViewAntennaSizes(3), 3);
+    EXPECT_GT(countSlot(w->picture().image, 2), 2 * thin);
+    item("mnuVAOptionsColorsRestore")->trigger();
+    item("mnuVAOptionsSizesRestore")->trigger();
+    EXPECT_EQ(plotTables().ViewAntennaColors(2), factoryWires);
+    EXPECT_EQ(plotTables().ViewAntennaSizes(3), 1);
+    // Saved as default, a changed colour is what Restore gives back.
+    port->answerColor(0x00FF8000);
+    item("mnuVAOptionsColorsWires")->trigger();
+    item("mnuVAOptionsSaveDefault")->trigger();
+    plotTables().ViewAntennaColors(2) = factoryWires;
+    item("mnuVAOptionsColorsRestore")->trigger();
+    EXPECT_EQ(plotTables().ViewAntennaColors(2), 0x00FF8000);
+
+    item("mnuVAViewControls")->trigger();
+    EXPECT_FALSE(w->fraControlsVA()->isVisible());
+    item("mnuVAViewData")->trigger();
+    EXPECT_FALSE(w->picData()->isVisible());
+    item("mnuVAViewControls")->trigger();
+    item("mnuVAViewData")->trigger();
+    EXPECT_TRUE(w->fraControlsVA()->isVisible());
+    EXPECT_TRUE(w->picData()->isVisible());
+
+    item("mnuEditCopyPlot")->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->image().size(), w->picture().image.size());
+}
+
+// Delete acts on the wires selected in the view whichever control has the focus, a new-wire
+// entry included, and Undo in the view's Edit menu brings them back; "c" switches the centring.
+TEST_F(ViewAntWindow, DeleteAndCentreKeysAndUndo) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    FrmViewAnt* w = open();
+    ASSERT_NE(w, nullptr);
+    QTest::keyClick(w, Qt::Key_Z);
+    QTest::mouseClick(&w->picture(), Qt::LeftButton, Qt::NoModifier, middleOf(5));
+    ASSERT_EQ(w->selectedWires(), QSet<int32_t>({5}));
+    port->answerMsgBox(mb::OK);
+    QTest::keyClick(&w->picture(), Qt::Key_Delete);
+    EXPECT_EQ(curDesc().DescRecord.NWires, 4) << port->messages().join("|").toStdString();
+    auto* undo = w->findChild<QAction*>(QStringLiteral("mnuEditUndo"));
+    ASSERT_NE(undo, nullptr);
+    emit w->findChild<QMenu*>(QStringLiteral("mnuEdit"))->aboutToShow();
+    ASSERT_TRUE(undo->isEnabled());
+    undo->trigger();
+    EXPECT_EQ(curDesc().DescRecord.NWires, 5);
+
+    // In the new-wire segment entry: the view's selection goes all the same.
+    w->setMouseOp(1);
+    w->RedrawViewAntenna();
+    QTest::mouseClick(&w->picture(), Qt::LeftButton, Qt::ControlModifier, middleOf(5));
+    ASSERT_EQ(w->selectedWires(), QSet<int32_t>({5}));
+    w->findChild<QCheckBox*>(QStringLiteral("chkCopyConnWire"))->setChecked(false);
+    auto* segs = w->findChild<QLineEdit*>(QStringLiteral("txtNewWiresSegs"));
+    ASSERT_NE(segs, nullptr);
+    w->activateWindow();
+    segs->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([segs] { return segs->hasFocus(); }, 30000));
+    port->answerMsgBox(mb::OK);
+    QTest::keyClick(segs, Qt::Key_Delete);
+    EXPECT_EQ(curDesc().DescRecord.NWires, 4);
+
+    const bool centred = w->chkCenter()->isChecked();
+    w->picture().setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([w] { return w->picture().hasFocus(); }, 30000));
+    QTest::keyClick(&w->picture(), Qt::Key_C);
+    EXPECT_EQ(w->chkCenter()->isChecked(), !centred);
+    EXPECT_EQ(viewAntState().VACentreImage, !centred);
+    QTest::keyClick(&w->picture(), Qt::Key_C, Qt::ShiftModifier);
+    EXPECT_EQ(w->chkCenter()->isChecked(), centred);
+}
+
+// The wire-information pop-up takes the keyboard when it shows, so its keys reach it.
+TEST_F(ViewAntWindow, TheWireInformationPopUpTakesTheKeyboard) {
+    FrmViewAnt* w = open();
+    ASSERT_NE(w, nullptr);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w, 30000));
+    QTest::mouseClick(&w->picture(), Qt::RightButton, Qt::ControlModifier, middleOf(2));
+    frmWireInfo* info = shownWireInfo();
+    ASSERT_NE(info, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([info] { return QApplication::focusWidget() == info; }, 30000));
 }
 
 TEST_F(ViewAntWindow, PrintsThePictureAndItsData) {

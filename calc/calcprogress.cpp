@@ -431,10 +431,56 @@ void CalcProgress::onWatchEvent() {
             pollTick();
         }
     } catch (const VBError& e) {
-        LogLine(QStringLiteral("*** Error %1 in the calculation progress: ").arg(e.number()) +
-                e.description());
+        m_inWatchEvent = false;
+        failRun(e.number(), e.description());
+    } catch (const std::exception& e) {
+        m_inWatchEvent = false;
+        failRun(0, QString::fromUtf8(e.what()));
     }
     m_inWatchEvent = false;
+}
+
+void CalcProgress::failRun(int32_t number, const QString& text) {
+    if (m_failing) {
+        return;
+    }
+    m_failing = true;
+    const QString what = text.isEmpty() ? vbErrorText(number) : text;
+    ReportError(number, what, QStringLiteral("frmCalcProgress"), QString(), QString(), fileop::None,
+                m_sweep, QString(), false);
+    CalcResults& r = calcResults();
+    r.DataStatus = 2;
+    m_engineError = true;
+    try {
+        // The tables may be half rebuilt: none of them counts as a result any more.
+        MarkDescChanged(5, false);
+        if (m_sweep && runDriverState().RunPhase != 3) {
+            // A failed step ends the sweep; the files of the steps done are still written.
+            runDriverState().RunPhase = 3;
+            runDriverPort().FinishSweepStep();
+        }
+    } catch (const VBError& e) {
+        LogLine(QStringLiteral("*** Error %1 while ending the failed run: ").arg(e.number()) +
+                e.description());
+    }
+    leave();
+    MsgBox(QStringLiteral("The calculation was stopped by an error: ") + what +
+               QStringLiteral(" (error ") + QString::number(number) + QStringLiteral(").\r\n") +
+               QStringLiteral("No results are available."),
+           mb::Exclamation, QStringLiteral("Calculation Error"));
+    m_failing = false;
+}
+
+void CalcProgress::endNow() {
+    if (m_left) {
+        return;
+    }
+    m_cancelled = true;
+    LogLine(QStringLiteral("Calculation ended by the end of the session"));
+    if (m_handle != 0) {
+        calcResults().DataStatus = 2;
+    }
+    leave();
 }
 
 void CalcProgress::afterEngineEnded() {
@@ -525,6 +571,17 @@ void CalcProgress::cancelClicked(bool byMouse) {
     }
     const bool mouse = m_mouseCancel;
     m_mouseCancel = false;
+    if (m_left) {
+        return;
+    }
+    if (m_activated && m_handle == 0 && !m_view.pollTimerActive()) {
+        // No engine left to wait for: nothing else would ever close the window.
+        m_cancelled = true;
+        LogLine(QStringLiteral("*** Calculation cancelled with no engine running"));
+        calcResults().DataStatus = 2;
+        leave();
+        return;
+    }
     if (m_external) {
         m_cancelled = true;
         if (m_cancelHandle != 0) {

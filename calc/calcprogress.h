@@ -59,6 +59,11 @@ public:
     void dataText(const QString& text);
     // Leaves the window: channels and pipe closed, a running engine ended.
     void unload();
+    // Ends the run on an error met while the window works (starting a step, reading or arranging
+    // the results): logged, the engine ended, the window gone, the results stale, the user told.
+    void failRun(int32_t number, const QString& text);
+    // Ends the run at once, as when the session ends: no question, the engine ended.
+    void endNow();
 
     // For the run driver. While a step is prepared ahead, nothing of it shows.
     CalcProgressView& view() { return m_preparing != nullptr ? *m_quietView : m_view; }
@@ -152,6 +157,7 @@ private:
     std::unique_ptr<CalcProgressView> m_quietView;
     // The folder of the taken engine whose results are still to be read.
     QString m_takenFolder;
+    bool m_failing = false;
 };
 
 // Program-wide marker read by the plot windows' mouse handlers while a calculation runs.

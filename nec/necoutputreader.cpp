@@ -619,7 +619,9 @@ void ReadNecOutputFile(int32_t& result, QString& errText) {
             r.pattern3D = true;
         } else {
             r.cutCount = 1;
-            r.pointsPerCut = patternLayout().NPoints;
+            // The points the run asked for, which the listing holds whatever the plot shows.
+            const int32_t asked = calcResults().CalcSettings.FFPointsPerCut;
+            r.pointsPerCut = asked > 0 ? asked : patternLayout().NPoints;
             r.pattern3D = false;
         }
 

@@ -10,6 +10,7 @@
 #include "state/patternlayout.h"
 #include "state/resultstate.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -59,6 +60,40 @@ Polar polarOf(const PortRecord& r, std::size_t re) {
         return {};
     }
     return RectToPolar(r[re], r[re + 1]);
+}
+
+// The pattern this run asked the engine for, as its settings record holds it. The layout of the
+// result is made from it, so that it reads the table the engine filled even when the plot
+// settings of the description say otherwise by now (a plot type changed to 3-D keeps its 2-D
+// azimuth letter; an imported range may differ from the one shown).
+void followRunPattern(const CalcSettingsRecord& s) {
+    PatternView& v = patternView();
+    v.Is3D = s.Run3D;
+    if (s.Run3D) {
+        if (s.PatternAngles[3] > 0.0f) {
+            v.ActiveStep = s.PatternAngles[3];
+        }
+        return;
+    }
+    // A 2-D azimuth cut runs phi (theta fixed); an elevation cut runs theta downwards.
+    const bool azimuth = s.PatternAngles[2] == 0.0f;
+    const float step = azimuth ? s.PatternAngles[3] : -s.PatternAngles[2];
+    if (!(step > 0.0f) || s.FFPointsPerCut < 1) {
+        return;
+    }
+    const float start = azimuth ? s.PatternAngles[1] : 90.0f - s.PatternAngles[0];
+    v.ActiveStep = step;
+    v.PlotStart = start;
+    v.PlotStop = start + step * static_cast<float>(s.FFPointsPerCut - 1);
+    patternLayout().PlotTypeLetter = azimuth ? QStringLiteral("A") : QStringLiteral("E");
+}
+
+[[noreturn]] void tableMismatch(int32_t want, int32_t have) {
+    throw VBError(vberr::SubscriptOutOfRange,
+                  QStringLiteral("the engine's far-field table has %1 points where the pattern "
+                                 "needs %2")
+                      .arg(have)
+                      .arg(want));
 }
 
 }  // namespace
@@ -130,15 +165,32 @@ void BuildPatternArrays(bool eraseRaw) {
     const int32_t P = r.CalcSettings.FFPointsPerCut;
     const int32_t g = d.DescRecord.GndWaveDist > 0 ? 1 : 0;
     const int32_t C = g == 1 ? 9 : 20;
+    followRunPattern(r.CalcSettings);
     SetPatternDims();
     const PatternLayout& layout = patternLayout();
-    const int32_t L = layout.NPoints;
-    const int32_t K = layout.CountB;
+    const bool is3D = patternView().Is3D;
+    // Points per cut of the arranged pattern: a 3-D cut is the great circle of its azimuth (over
+    // ground its upper half), whatever the slice letter makes of the 2-D trace length.
+    const int32_t L = is3D ? layout.CountC : layout.NPoints;
+    const int32_t K = is3D ? layout.CountB : 1;
     const int32_t f = layout.UpTo90;
     const int32_t h = layout.UpTo270;
+    if (!r.RawFarField.isAllocated()) {
+        tableMismatch(L, 0);
+    }
+    const int32_t rawPoints = r.RawFarField.UBound(1);
+    if (is3D) {
+        // Raw cut K + j must exist, and each cut must reach the farthest point read below.
+        const int32_t reach = std::max(f, std::min(L, h) - f + 1);
+        if (r.RawFarField.UBound(3) < 2 * K || rawPoints < reach || P < reach) {
+            tableMismatch(reach, std::min(P, rawPoints));
+        }
+    } else if (rawPoints < L) {
+        tableMismatch(L, rawPoints);
+    }
 
     r.FarFieldPattern.ReDim(0, L, 0, C, 1, K);
-    if (patternView().Is3D) {
+    if (is3D) {
         std::vector<float> a(static_cast<std::size_t>(P) + 1);
         std::vector<float> b(static_cast<std::size_t>(P) + 1);
         for (int j = 1; j <= K; ++j) {
@@ -177,7 +229,7 @@ void BuildPatternArrays(bool eraseRaw) {
         r.FarFieldPattern(0, i, 1) = 1;
     }
     patternBuilder().FindPatternMaxima(L, K, g, d.DescRecord.GroundLetter.text());
-    if (!patternView().Is3D) {
+    if (!is3D) {
         patternBuilder().BuildCurrentTrace();
     }
 }

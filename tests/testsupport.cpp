@@ -11,6 +11,10 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
 namespace testsupport {
 
 QString buildDir() {
@@ -74,6 +78,29 @@ bool noProcessWorkingIn(const QString& folder, int waitMs) {
         QThread::msleep(20);
     }
     return true;
+}
+
+Watchdog::Watchdog(const QString& what, int limitMs) {
+    const std::string name = what.toStdString();
+    m_thread = std::thread([this, name, limitMs] {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (!m_ended.wait_for(lock, std::chrono::milliseconds(limitMs),
+                              [this] { return m_done; })) {
+            std::fprintf(stderr, "HANG: %s did not end within %d s\n", name.c_str(),
+                         limitMs / 1000);
+            std::fflush(stderr);
+            std::_Exit(3);
+        }
+    });
+}
+
+Watchdog::~Watchdog() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_done = true;
+    }
+    m_ended.notify_all();
+    m_thread.join();
 }
 
 }  // namespace testsupport

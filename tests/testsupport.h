@@ -3,6 +3,10 @@
 #include <QList>
 #include <QString>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 // Helpers shared by the test programs.
 namespace testsupport {
 
@@ -22,5 +26,21 @@ QList<int> processesWorkingIn(const QString& folder);
 // True once no process works in folder (a killed one may take a moment to end); false when one
 // still does after waitMs.
 bool noProcessWorkingIn(const QString& folder, int waitMs = 30000);
+
+// Guards a span that must end (a run, a request): when it has not ended within limitMs the test
+// program stops with a message naming it, so that a hang fails the test instead of the suite.
+class Watchdog {
+public:
+    explicit Watchdog(const QString& what, int limitMs = 300000);
+    ~Watchdog();
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_ended;
+    bool m_done = false;
+    std::thread m_thread;
+};
 
 }  // namespace testsupport

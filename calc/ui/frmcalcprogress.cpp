@@ -53,11 +53,8 @@ void frmCalcProgress::guarded(const std::function<void()>& work) {
 }
 
 void frmCalcProgress::failRun(int32_t number, const QString& text) {
-    ReportError(number, text, QStringLiteral("frmCalcProgress"), QString(), QString(), fileop::None,
-                false, QString(), false);
     qWarning("calculation stopped by error %d: %s", number, qPrintable(text));
-    calcResults().DataStatus = 2;
-    m_progress.unload();
+    m_progress.failRun(number, text);
 }
 
 frmCalcProgress::frmCalcProgress(QWidget* parent) : QDialog(parent), m_progress(*this) {
@@ -201,12 +198,18 @@ void frmCalcProgress::showEvent(QShowEvent* event) {
 }
 
 void frmCalcProgress::closeEvent(QCloseEvent* event) {
-    // The window has no Close command; it leaves when the work is done.
+    // The window leaves when the work is done; a close asked from outside (the window manager)
+    // cancels the run as the Cancel button pressed with the mouse does, without a question.
     if (!m_closing) {
         event->ignore();
+        guarded([this] { m_progress.cancelClicked(true); });
         return;
     }
     QDialog::closeEvent(event);
+}
+
+void frmCalcProgress::endNow() {
+    guarded([this] { m_progress.endNow(); });
 }
 
 bool frmCalcProgress::eventFilter(QObject* watched, QEvent* event) {

@@ -43,6 +43,9 @@ public:
     bool pollTimerActive() const override;
     void closeWindow() override;
 
+    // Ends the run at once (the session ends).
+    void endNow();
+
 public slots:
     void reject() override;
 

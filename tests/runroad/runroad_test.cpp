@@ -1,0 +1,251 @@
+// Runs as the user starts them from the Control Center, through the program's own ports: each
+// ends (a watchdog fails the test on a hang), and gives nec2c's numbers or a message.
+#include "app/apptestfixture.h"
+
+#include "app/commanddispatch.h"
+#include "app/dispatchservices.h"
+#include "app/exampledescs.h"
+#include "app/mmwork.h"
+#include "app/shellglobals.h"
+#include "app/ui/programports.h"
+#include "calc/outputreader.h"
+#include "calc/rundriver.h"
+#include "calcrun/nec2cdirect.h"
+#include "common/scripteddialogport.h"
+#include "common/sessionlog.h"
+#include "common/vberror.h"
+#include "files/undo.h"
+#include "model/descarraytools.h"
+#include "model/descops.h"
+#include "model/segtable.h"
+#include "model/sourcedata.h"
+#include "model/upkeep.h"
+#include "model/wireloss.h"
+#include "nec/necdeckwriter.h"
+#include "plot/ui/frmplot.h"
+#include "state/patternbuildport.h"
+#include "state/resultstate.h"
+#include "testsupport.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <cmath>
+#include <complex>
+#include <memory>
+
+namespace {
+
+class RunRoad : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        if (!haveNec2c()) {
+            GTEST_SKIP() << "nec2c is missing";
+        }
+        descFolder = dir.filePath(QStringLiteral("Ant")) + QLatin1Char('/');
+        QDir().mkpath(descFolder);
+        SetCfgValue(QStringLiteral("EN7Path"), VVariant(descFolder), settype::Text);
+        appGlobals().ProgramDataFolder = testsupport::buildDir() + QLatin1Char('/');
+        resetCalcResults();
+        resetRunDriverState();
+        resetDispatchState();
+        resetUndoState();
+        resetWireLossState();
+        installProgramPorts();
+        dialogs = std::make_unique<ScriptedDialogPort>();
+        setOutputWaitSleeper([](int) {});
+        testsupport::runOwnEngineIn(dir.filePath(QStringLiteral("work")));
+        QDir().mkpath(dir.filePath(QStringLiteral("work")));
+        QDir().mkpath(dir.filePath(QStringLiteral("direct")));
+        ASSERT_TRUE(
+            QFileInfo(startValues().engineFolder + QStringLiteral("QXCalc_70_x64")).isExecutable());
+    }
+    void TearDown() override {
+        UnloadAllForms(0);
+        QApplication::processEvents();
+        setOutputWaitSleeper({});
+        dialogs.reset();
+        removeProgramPorts();
+        resetUndoState();
+        resetWireLossState();
+        ShellTest::TearDown();
+    }
+
+    // A Control Center command as its button sends it; a hang fails the test.
+    // The far-field table's own range windows are accepted as shown.
+    void press(int32_t code) {
+        testsupport::Watchdog guard(QStringLiteral("command %1").arg(code));
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (w->isVisible() && (w->objectName() == QLatin1String("frm3DTableRange") ||
+                                       w->objectName() == QLatin1String("frmTableUnits1"))) {
+                    QTest::keyClick(w, Qt::Key_Return);
+                }
+            }
+        });
+        answer.start(50);
+        MMOut out;
+        RunMM(code, 0, out, false, VVariant::null(), false, 0);
+    }
+    // File > Open of a file, answered in the open dialog.
+    void open(const QString& path) {
+        if (CanUndoRedo(false) && workFileNames().descModified) {
+            dialogs->answerMsgBox(mb::No);  // not saved
+        }
+        dialogs->answerFile({path});
+        press(101);
+        ASSERT_EQ(workFileNames().descFilePath, path)
+            << dialogs->messages().join('|').toStdString();
+    }
+    QString writeDeck(const QString& name, const QByteArray& text) {
+        const QString path = descFolder + name;
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+        return path;
+    }
+    // nec2c on the deck the program exports from the description as it stands now.
+    Nec2cResult nec2cOnExportedDeck() {
+        const QString deck = dir.filePath(QStringLiteral("direct/direct.nec"));
+        int32_t written = -1;
+        WriteNecFile(deck, deckmode::ExportFar, false, QString(), false, written);
+        EXPECT_EQ(written, 0);
+        QFile f(deck);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return runNec2c(dir.filePath(QStringLiteral("direct")), f.readAll());
+    }
+    static std::complex<double> programImpedance() {
+        PolarSng v;
+        PolarSng c;
+        float r = 0;
+        float x = 0;
+        double p = 0;
+        GetSourceLoadData(1, reportkind::SourceData, v, c, r, x, p);
+        return {r, x};
+    }
+    static double programMaxGain() {
+        const VArray<float, 3>& ff = calcResults().FarFieldPattern;
+        double best = -999;
+        if (!ff.isAllocated()) {
+            return best;
+        }
+        for (int k = ff.LBound(3); k <= ff.UBound(3); ++k) {
+            for (int l = 1; l <= ff.UBound(1); ++l) {
+                best = std::max(best, double(ff(l, 1, k)));
+            }
+        }
+        return best;
+    }
+    static void expectClose(std::complex<double> got, std::complex<double> want) {
+        EXPECT_LT(std::abs(got - want) / std::abs(want), 1e-4)
+            << "got " << got.real() << " + j" << got.imag() << ", nec2c " << want.real() << " + j"
+            << want.imag();
+    }
+
+    QTemporaryDir dir;
+    QString descFolder;
+    std::unique_ptr<ScriptedDialogPort> dialogs;
+};
+
+// A pattern run arranges the table the engine filled for this run, whatever the plot settings
+// kept from before: a shipped example turned to 3-D from the Plot Type row (its layout letter
+// still says azimuth), and NEC decks asking for an elevation cut or a part of a circle.
+TEST_F(RunRoad, PatternRunsArrangeWhatTheEngineComputed) {
+    ASSERT_EQ(UnzipExampleDescs(), 0);
+    const QString elevation = writeDeck(QStringLiteral("elevation.NEC"),
+                                        "CM dipole over ground, elevation cut\n"
+                                        "CE\n"
+                                        "GW 1 21 0 -2.5 10 0 2.5 10 0.001\n"
+                                        "GE 1\n"
+                                        "GN 1\n"
+                                        "FR 0 1 0 0 28.5 0\n"
+                                        "EX 0 1 11 0 1 0\n"
+                                        "RP 0,37,1,1000,0,0,5,0\n"
+                                        "EN\n");
+    const QString partial = writeDeck(QStringLiteral("partial.NEC"),
+                                      "CM dipole, a quarter of the circle\n"
+                                      "CE\n"
+                                      "GW 1 21 0 -2.5 0 0 2.5 0 0.001\n"
+                                      "GE 0\n"
+                                      "FR 0 1 0 0 28.5 0\n"
+                                      "EX 0 1 11 0 1 0\n"
+                                      "RP 0 46 1 1000 0 0 2 1\n"
+                                      "EN\n");
+    struct Case {
+        QString file;
+        bool to3D;
+        int32_t command;
+    };
+    const Case cases[] = {{descFolder + QStringLiteral("Dipole over ground.QX"), true, 111},
+                          {descFolder + QStringLiteral("Dipole over ground.QX"), true, 107},
+                          {elevation, false, 111},
+                          {partial, false, 111}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1, command %2").arg(c.file).arg(c.command).toStdString());
+        dialogs->clear();
+        open(c.file);
+        if (c.to3D) {
+            dialogs->answerChoice(3);
+            press(16);
+            ASSERT_TRUE(patternView().Is3D);
+        }
+        resetCalcResults();
+        MarkDescChanged(5, false);
+        press(c.command);
+        EXPECT_EQ(calcResults().DataStatus, 0) << dialogs->messages().join('|').toStdString();
+        const Nec2cResult direct = nec2cOnExportedDeck();
+        ASSERT_TRUE(direct.ok);
+        expectClose(programImpedance(), direct.z);
+        EXPECT_NEAR(programMaxGain(), direct.maxGain, 0.01);
+        UnloadPlotWindow("2");
+        UnloadPlotWindow("3");
+    }
+}
+
+// An error while the results are arranged ends the run: the progress window goes, the user is
+// told, the description stays and the results count as stale; the next run works.
+TEST_F(RunRoad, AnErrorWhileArrangingResultsEndsTheRunWithAMessage) {
+    class Failing : public PatternBuildPort {
+    public:
+        void FindPatternMaxima(int32_t, int32_t, int32_t, const QString&) override {
+            raiseError(vberr::SubscriptOutOfRange);
+        }
+        void BuildCurrentTrace() override {}
+    } failing;
+    NewDescription(QString(), true);
+    NormalizeDescription(QString(), false, 0);
+    calcState().CurFreqMHz = curDesc().DescRecord.FreqMHz;
+    const Description before = curDesc();
+    MarkDescChanged(5, false);
+    PatternBuildPort* const program = &patternBuilder();
+    setPatternBuildPort(&failing);
+    press(111);
+    EXPECT_EQ(calcResults().DataStatus, 2);
+    ASSERT_FALSE(dialogs->messages().isEmpty());
+    EXPECT_TRUE(dialogs->messages().last().startsWith(
+        QStringLiteral("The calculation was stopped by an error: Subscript out of range")))
+        << dialogs->messages().join('|').toStdString();
+    EXPECT_GE(changeState().DescChangeLevel, 3);
+    EXPECT_EQ(curDesc().DescRecord.NWires, before.DescRecord.NWires);
+    EXPECT_EQ(curDesc().WireEnds.size(), before.WireEnds.size());
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        EXPECT_FALSE(w->isVisible() && w->objectName() == QLatin1String("frmCalcProgress"));
+    }
+    EXPECT_TRUE(
+        sessionLog().pendingLines.contains(QStringLiteral("*** Error 9 at frmCalcProgress")))
+        << sessionLog().pendingLines.toStdString();
+
+    setPatternBuildPort(program);
+    dialogs->clear();
+    press(111);
+    EXPECT_EQ(calcResults().DataStatus, 0) << dialogs->messages().join('|').toStdString();
+}
+
+}  // namespace

@@ -151,9 +151,12 @@ void frmMainMenu::buildFileMenu() {
         UndoRedo(QStringLiteral("U"), QStringLiteral("frmMainMenu.mnuEditUndo_Click"));
     });
     undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    add(edit, "mnuEditRedo", "&Redo",
-        [] { UndoRedo(QStringLiteral("R"), QStringLiteral("frmMainMenu.mnuEditRedo_Click")); });
+    QAction* redo = add(edit, "mnuEditRedo", "&Redo", [] {
+        UndoRedo(QStringLiteral("R"), QStringLiteral("frmMainMenu.mnuEditRedo_Click"));
+    });
+    redo->setShortcuts(QKeySequence::Redo);
     SetUndoMenus(this);
+    KeepUndoKeysCurrent(this);
 }
 
 void frmMainMenu::buildOptionsMenu() {

@@ -284,6 +284,7 @@ void frmMenus::buildEditMenu() {
     undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     QAction* redo = edit->addAction(QStringLiteral("&Redo"));
     redo->setObjectName(QStringLiteral("mnuEditRedo"));
+    redo->setShortcuts(QKeySequence::Redo);
     // An invalid pending row blocks Redo as well as Undo: either would replace the description
     // under the row the user is still editing.
     connect(edit, &QMenu::aboutToShow, this, [this] {
@@ -292,6 +293,7 @@ void frmMenus::buildEditMenu() {
             SetUndoMenus(this);
         }
     });
+    KeepUndoKeysCurrent(this);
     connect(undo, &QAction::triggered, this, [this] { undoRedo(true); });
     connect(redo, &QAction::triggered, this, [this] { undoRedo(false); });
 }

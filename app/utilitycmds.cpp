@@ -182,17 +182,11 @@ InfoList GroundInfo() {
     }
     addLine(list, QString());
     addLine(list, QString());
+    // The engines' nec2c works its ground tables out inside each run and keeps no ground file,
+    // so none is named as read or written.
     if (analysis != QLatin1String("M") && !CEHasCapability(capExternal)) {
-        float errorPct = 0;
-        FindGroundFile(errorPct);
-        const CalcSettingsRecord& s = calcResults().CalcSettings;
-        const bool reading = s.GroundFileMode == QLatin1String("R");
-        addLine(list, (reading ? QStringLiteral("  Reading") : QStringLiteral("  Writing")) +
-                          QStringLiteral(" ground file ") + s.GroundFileName.left(12).trimmed());
-        if (reading) {
-            addLine(list, QStringLiteral("  Complex relative epsilon error = ") + plain(errorPct) +
-                              QStringLiteral(" %"));
-        }
+        addLine(list, QStringLiteral("  Ground tables are computed in each run; no ground file is "
+                                     "kept"));
     }
     return list;
 }

@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
@@ -333,6 +334,31 @@ TEST_F(UtilitiesWiring, EachItemShowsItsDisplay) {
     ASSERT_EQ(dialogs->messages().size(), 1);
     EXPECT_EQ(dialogs->messages()[0], "No calculations done.");
     setLibraryFolder(QString());
+}
+
+// Over real ground with the high-accuracy method the list claims no ground file: nec2c works its
+// ground tables out inside each run and keeps none.
+TEST_F(UtilitiesWiring, GroundInfoNamesNoGroundFile) {
+    Description& d = curDesc();
+    d.DescRecord.GroundLetter = QStringLiteral("R");
+    d.DescRecord.AnalysisLetter = QStringLiteral("S");
+    DescArrayTools().ResizeMedia(d, 1, false);
+    d.MedCond(1) = 0.005f;
+    d.MedDielC(1) = 13.0f;
+    calcState().CurFreqMHz = 14.0f;
+    cc->menuItem(QStringLiteral("mnuUtilGroundInfo"))->trigger();
+    frmShowList* w = listTitled(QStringLiteral("Ground Characteristics"));
+    ASSERT_NE(w, nullptr);
+    QStringList lines;
+    for (int r = 0; r < w->grid()->rowCount(); ++r) {
+        lines << w->grid()->item(r, 0)->text();
+    }
+    EXPECT_FALSE(lines.join('|').contains(
+        QRegularExpression(QStringLiteral("(Reading|Writing) ground file"))))
+        << lines.join('|').toStdString();
+    EXPECT_TRUE(lines.contains(
+        QStringLiteral("  Ground tables are computed in each run; no ground file is kept")));
+    EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('|').toStdString();
 }
 
 }  // namespace

@@ -41,16 +41,6 @@ void blank(VArray<T, 1>& a) {
     }
 }
 
-void blank(VArray<float, 2>& a) {
-    if (a.isAllocated()) {
-        for (int j = a.LBound(2); j <= a.UBound(2); ++j) {
-            for (int i = a.LBound(1); i <= a.UBound(1); ++i) {
-                a(i, j) = 0.0f;
-            }
-        }
-    }
-}
-
 }  // namespace
 
 void setSweepEngineCountOverride(int32_t engines) {
@@ -92,13 +82,17 @@ QByteArray comparableInput(const CalcInputData& data) {
     d.DataChannel = NoChannelFd;
     d.AbortReadHandle = NoChannelFd;
     d.RunCheck[3] = 0;
-    // The engine writes these afresh; the input carries whatever the step before left in them.
+    // What a successful engine writes afresh; the input carries whatever the step before left
+    // in it. (A failed step's results are not used.)
     blank(d.SegmentCurrents);
     blank(d.SourceResults);
-    if (d.Settings.PatternRequest == 2) {
-        blank(d.NearFieldData);
+    if (d.Settings.PatternRequest == 1 && d.Settings.Run3D) {
+        d.Settings.AvgGain = 0;
     }
-    d.Settings.AvgGain = 0;
+    if (d.Settings.PatternRequest == 2) {
+        d.Settings.NFMaxField = 0;
+        d.Settings.NFMaxPoint = 0;
+    }
     d.Settings.EngineStatus = 0;
     d.Settings.EngineVersionText = QString();
     QByteArray bytes;

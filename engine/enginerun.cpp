@@ -633,9 +633,12 @@ bool fillCalcOutput(const CalcInputData& in, const DeckPlan& plan, const NecList
             }
         }
         ff(0, 0, 1) = static_cast<float>(P);
-        if (plan.is3D && listing.hasAverageGain) {
-            s.AvgGain =
-                static_cast<float>(plan.overGround ? listing.averageGain / 2 : listing.averageGain);
+        if (plan.is3D) {
+            // 0: none, rather than what an earlier run left in the record.
+            s.AvgGain = listing.hasAverageGain
+                            ? static_cast<float>(plan.overGround ? listing.averageGain / 2
+                                                                 : listing.averageGain)
+                            : 0.0f;
         }
         s.FFResultsValid = true;
     }

@@ -17,6 +17,8 @@
 #include "model/descarraytools.h"
 #include "model/descops.h"
 #include "model/upkeep.h"
+#include "state/nearfieldsetup.h"
+#include "state/patternlayout.h"
 #include "state/resultstate.h"
 #include "testsupport.h"
 
@@ -60,6 +62,8 @@ struct SweepCase {
     float slowMHz;  // the step at this frequency hangs until it is stopped (0: none)
     float failMHz;  // nec2c fails at this frequency (0: none)
     int32_t cancelAtStep;
+    bool nearField;  // a near-field grid at every step
+    bool threeD;     // a 3-D pattern at every step
 };
 
 class ParallelSweep : public ShellTest {
@@ -106,6 +110,7 @@ protected:
         resetDispatchState();
         resetUndoState();
         resetSweepResults();
+        resetNearFieldState();
         installProgramPorts();
         auto dialogs = std::make_unique<ScriptedDialogPort>();
         setOutputWaitSleeper([](int) {});
@@ -135,6 +140,20 @@ protected:
         d.ObjPos(objtype::Load, objfield::Wire, 1, 1) = 1.0f;
         d.ObjPos(objtype::Load, objfield::PosPct, 1, 1) = 25.0f;
         NormalizeDescription(QString(), false, 0);
+        if (c.nearField) {
+            NearFieldState& nf = nearFieldState();
+            nf.setup.GridCoordLetter = QStringLiteral("R");
+            const float range[3][3] = {
+                {0.5f, 1.0f, 0.25f}, {0.0f, 0.0f, 1.0f}, {0.0f, 0.5f, 0.25f}};
+            for (int axis = 1; axis <= 3; ++axis) {
+                for (int k = 1; k <= 3; ++k) {
+                    nf.NFRange(axis, k) = range[axis - 1][k - 1];
+                }
+            }
+        }
+        patternView().Is3D = c.threeD;
+        // Coarse patterns: the steps' outputs are compared, not the pattern's detail.
+        patternView().ActiveStep = 10.0f;
         CalcState& cs = calcState();
         cs.SweepOptions = c.options;
         cs.SweepStartMHz = 280.0f;
@@ -238,11 +257,18 @@ constexpr int32_t kAllOutputs = sweepbit::On | sweepbit::PatternPlots | sweepbit
 
 TEST_F(ParallelSweep, StepsSideBySideGiveTheOutputsOfOneStepAtATime) {
     const SweepCase cases[] = {
-        {"frequency sweep with every output", false, kAllOutputs, 0, 0, 0},
-        {"SWR sweep", true, sweepbit::On, 0, 0, 0},
-        {"cancelled at step 4", false, kAllOutputs, 310.0f, 0, 4},
-        {"nec2c failing at step 5", false, kAllOutputs, 0, 320.0f, 0},
-        {"SWR sweep failing at step 3", true, sweepbit::On, 0, 300.0f, 0},
+        {"frequency sweep with every output", false, kAllOutputs, 0, 0, 0, false, false},
+        {"SWR sweep", true, sweepbit::On, 0, 0, 0, false, false},
+        {"cancelled at step 4", false, kAllOutputs, 310.0f, 0, 4, false, false},
+        {"nec2c failing at step 5", false, kAllOutputs, 0, 320.0f, 0, false, false},
+        {"SWR sweep failing at step 3", true, sweepbit::On, 0, 300.0f, 0, false, false},
+        {"near-field table at every step", false,
+         sweepbit::On | sweepbit::FieldTable | sweepbit::NearField | sweepbit::SourceData |
+             sweepbit::DataFile,
+         0, 0, 0, true, false},
+        {"3-D pattern files", false,
+         sweepbit::On | sweepbit::PatternPlots | sweepbit::DataFile | sweepbit::SourceData, 0, 0, 0,
+         false, true},
     };
     for (const SweepCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -270,7 +296,7 @@ TEST_F(ParallelSweep, StepsSideBySideGiveTheOutputsOfOneStepAtATime) {
         }
         const bool whole = c.cancelAtStep == 0 && c.failMHz == 0;
         EXPECT_EQ(one.dataStatus == 0, whole) << one.messages.join('|').toStdString();
-        if (!c.swr) {
+        if (!c.swr && !c.nearField) {
             // A pattern file per step done, the last steps' none when the sweep stopped early.
             const int stepsDone = c.cancelAtStep > 0 ? c.cancelAtStep - 1
                                   : c.failMHz > 0    ? int((c.failMHz - 280.0f) / 10.0f)

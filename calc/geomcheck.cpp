@@ -144,7 +144,8 @@ void CheckGeometry(int32_t wireCount, bool& problemsFound, VArray<QString, 1>& l
     int32_t count = 0;
 
     bool zeroLength = false;
-    if (wireCount > 1) {
+    // A lone wire is measured too: its own length is a finding even with nothing to meet.
+    if (wireCount >= 1) {
         for (int w = 1; w <= wireCount; ++w) {
             radius(w) = SngToDbl(d.WireDia(w)) / 2.0;
             double diff[3];
@@ -205,7 +206,6 @@ void CheckGeometry(int32_t wireCount, bool& problemsFound, VArray<QString, 1>& l
             firstSeg += d.WireSegs(w);
         }
     } else if (wireCount <= 1) {
-        count = 0;
         showValue(progressMode, 100);
     }
 

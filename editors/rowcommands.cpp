@@ -4,6 +4,7 @@
 #include "common/messages.h"
 #include "common/numformat.h"
 #include "common/sessionlog.h"
+#include "common/shellport.h"
 #include "common/vvariant.h"
 #include "model/itemtexts.h"
 #include "model/rowops.h"
@@ -307,6 +308,10 @@ bool DeleteCopyMoveRows(int itemOp, GridEditor& editor, RowOpParams& p) {
     }
     complete(editor, RowCommandCaption(itemOp, editor.texts()),
              QStringLiteral("DeleteCopyMoveRows"));
+    if (changed != 0) {
+        // Items went with their wires (or were copied along): their rows count them anew.
+        shell().RefreshCCGrid();
+    }
     return true;
 }
 

@@ -250,6 +250,15 @@ void frmShowList::keyPressEvent(QKeyEvent* event) {
     QMainWindow::keyPressEvent(event);
 }
 
+void frmShowList::closeEvent(QCloseEvent* event) {
+    // A closed window is deleted later: a check run before that must get a new window, not
+    // this one, which would vanish right after showing the new results.
+    if (checkWindow() == this) {
+        checkWindow() = nullptr;
+    }
+    QMainWindow::closeEvent(event);
+}
+
 frmShowList* checkListWindow() {
     return checkWindow().data();
 }

@@ -179,8 +179,13 @@ TEST_F(GeomCheck, ZeroLengthWiresSuppressPairTests) {
                       0, rows, junctions);
         EXPECT_EQ(problems, c.zero) << c.dx;
     }
-    // A single wire, even of no length, is never tested.
+    // A single wire has nothing to meet, but its own length is still measured.
     makeCurrent({{1, 1, 1, 1, 1, 1, 1}});
+    r = checkList();
+    EXPECT_EQ(r.lines, (QStringList{kErrors, QString(),
+                                    QStringLiteral("Wire 1 has zero or near-zero length.")}));
+    EXPECT_TRUE(r.problems);
+    makeCurrent({{1, 1, 1, 1, 1, 2, 1}});
     r = checkList();
     EXPECT_EQ(r.lines, QStringList{kAllOk});
     EXPECT_FALSE(r.problems);

@@ -13,6 +13,8 @@
 #include "common/programend.h"
 #include "common/scripteddialogport.h"
 #include "common/sessionlog.h"
+#include "editors/ui/editorwindows.h"
+#include "editors/ui/frmmenus.h"
 #include "model/description.h"
 #include "model/sourcedata.h"
 #include "model/upkeep.h"
@@ -20,6 +22,7 @@
 #include "plot/ui/frmplot.h"
 #include "results/ui/frmeditor.h"
 #include "results/ui/frmshowlist.h"
+#include "state/editorport.h"
 #include "state/resultstate.h"
 #include "testsupport.h"
 
@@ -33,6 +36,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -481,6 +485,12 @@ protected:
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(text);
         f.close();
+        // The report of an earlier deck is closed, as a user closes it after reading.
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (qobject_cast<frmShowList*>(w) && w != checkListWindow()) {
+                w->close();
+            }
+        }
         m_answers->answerFile({path});
         menuItem("mnuFileOpen")->trigger();
         QApplication::processEvents();
@@ -518,6 +528,64 @@ TEST_F(DeckImport, TheReportTellsWhatTheImportChanged) {
     EXPECT_EQ(curDesc().ObjPos(objtype::Load, objfield::Wire, 1, 2), 8.0f);
     EXPECT_TRUE(report.contains(QLatin1String(
         "LD: Structure is symmetric (GX, GR): loads and wire loss applied to every copy.")));
+}
+
+// Faults met on the road around the runs.
+TEST_F(DeckImport, CheckListsAndRowsFollowTheDescription) {
+    Watchdog dog("check lists and rows", std::chrono::seconds(180));
+    // A lone wire of no length is a geometry finding like any other.
+    QString report = open(QStringLiteral("point.nec"),
+                          "CM Point\r\nCE\r\nGW 1 5 0 0 1 0 0 2 .001\r\nGE 0\r\n"
+                          "EX 0 1 3 0 1 0\r\nFR 0 1 0 0 100 0\r\nEN\r\n");
+    for (int c = 1; c <= 3; ++c) {
+        curDesc().WireEnds(c, 2, 1) = curDesc().WireEnds(c, 1, 1);
+    }
+    QAction* geometryCheck = menuItem("mnuOutputsGeomCk");
+    ASSERT_NE(geometryCheck, nullptr);
+    geometryCheck->trigger();
+    frmShowList* list = checkListWindow();
+    ASSERT_NE(list, nullptr) << m_answers->messages().join('\n').toStdString();
+    EXPECT_TRUE(list->savedLines().join('\n').contains(
+        QLatin1String("Wire 1 has zero or near-zero length.")))
+        << list->savedLines().join('\n').toStdString();
+
+    // Each request of a check list shows its window, the second as the first.
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        menuItem(i == 1 ? "mnuOutputsSegCk" : "mnuOutputsGeomCk")->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        ASSERT_NE(checkListWindow(), nullptr);
+        EXPECT_TRUE(checkListWindow()->isVisible());
+    }
+
+    // The Sources row counts the sources left after the wire of one was deleted.
+    report = open(QStringLiteral("feed.nec"),
+                  "CM Feed\r\nCE\r\nGW 1 11 0 -0.5 0 0 0.5 0 .001\r\n"
+                  "GW 2 11 0.4 -0.5 0 0.4 0.5 0 .001\r\nGE 0\r\nEX 0 2 6 0 1 0\r\n"
+                  "FR 0 1 0 0 140 0\r\nEN\r\n");
+    ASSERT_EQ(curDesc().DescRecord.NSources, 1) << report.toStdString();
+    editors().show(QStringLiteral("G"), WiresGridPos{});
+    frmMenus* wires = editorWindows()->window(QStringLiteral("G"));
+    ASSERT_NE(wires, nullptr);
+    m_answers->answerInput(QStringLiteral("2"));
+    m_answers->answerInput(QStringLiteral("2"));
+    m_answers->answerMsgBox(mb::OK);
+    wires->findChild<QAction*>(QStringLiteral("mnuItemDelete"))->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(curDesc().DescRecord.NWires, 1) << m_answers->messages().join('\n').toStdString();
+    QStringList rows;
+    QTableWidget* grid = m_shell->controlCenter()->Grid1();
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        for (int c = 0; c < grid->columnCount(); ++c) {
+            if (grid->item(r, c)) {
+                rows << grid->item(r, c)->text();
+            }
+        }
+    }
+    const QString shown = rows.join('|');
+    EXPECT_EQ(curDesc().DescRecord.NSources, 0);
+    EXPECT_FALSE(shown.contains(QLatin1String("1 Source"))) << shown.toStdString();
 }
 
 }  // namespace

@@ -122,6 +122,21 @@ void raiseChangeLevel(int32_t level) {
     s.DescChangeLevel = std::max(s.DescChangeLevel, level);
 }
 
+// The rows the run adds to its copy's loads (one on every virtual segment, one on every segment
+// of a wire with its own loss) are series loads. Only their values are grown with them, so the
+// connection table is brought to the same length, for everything that counts the loads by it.
+void coverAddedLoadRows(Description& run) {
+    const int n = run.DescRecord.NLoads;
+    const int had = run.LoadConn.isAllocated() ? run.LoadConn.UBound(1) : 0;
+    if (n <= had) {
+        return;
+    }
+    run.LoadConn.ReDimPreserve(0, n);
+    for (int i = std::max(had + 1, 1); i <= n; ++i) {
+        run.LoadConn(i) = QStringLiteral("S");
+    }
+}
+
 // The wire-loss rows of the run copy at the run frequency.
 void fillWireLossRows(Description& run) {
     const Description& d = curDesc();
@@ -750,6 +765,7 @@ void RunQXCalc(CalcProgress& window, const QString& exePath, int32_t reentry) {
             if (added == 0) {
                 g_lossFirstRow = 0;
             }
+            coverAddedLoadRows(g_runDesc);
             BuildSegTable(g_runDesc.DescRecord.NWires, g_runDesc.WireSegs, g_runDesc.WireSegRange);
             s.RunItemCount += g_runDesc.DescRecord.NVirtSegs + added;
         } else {
@@ -766,6 +782,7 @@ void RunQXCalc(CalcProgress& window, const QString& exePath, int32_t reentry) {
                 }
                 g_runDesc.ObjPos = placements;
             }
+            coverAddedLoadRows(g_runDesc);
             BuildSegTable(g_runDesc.DescRecord.NWires, g_runDesc.WireSegs, g_runDesc.WireSegRange);
         }
     }

@@ -561,6 +561,9 @@ TEST(ResultTables, ThreeDCutsBecomeGreatCircles) {
     s.FFPointsPerCut = 37;  // zenith to nadir
     s.FFColumnCount = 20;
     s.FFCutCount = 72;  // two half-planes of 36 cuts
+    // The run asked for a 3-D pattern in steps of 5 degrees.
+    s.Run3D = true;
+    s.PatternAngles = {0.0f, 0.0f, 5.0f, 5.0f};
     VArray<float, 3>& raw = calcResults().RawFarField;
     raw.ReDim(0, 37, 0, 20, 1, 72);
     for (int cut = 1; cut <= 72; ++cut) {

@@ -36,6 +36,7 @@
 
 #include <cmath>
 #include <complex>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -246,6 +247,96 @@ TEST_F(RunRoad, AnErrorWhileArrangingResultsEndsTheRunWithAMessage) {
     dialogs->clear();
     press(111);
     EXPECT_EQ(calcResults().DataStatus, 0) << dialogs->messages().join('|').toStdString();
+}
+
+// The run adds load rows of its own (a load on every virtual segment, a loss load on every
+// segment of a wire with its own loss): Src Dat, Currents and FF Plot run on such descriptions
+// and give nec2c's numbers.
+TEST_F(RunRoad, RunsWithVirtualSegmentsAndOwnWireLossGiveNec2csNumbers) {
+    ASSERT_EQ(UnzipExampleDescs(), 0);
+    // A dipole fed at its centre, with a 10 m line of 50 ohms from the feed to virtual segment
+    // 1, where two parallel loads of 100 and 200 ohms sit. The virtual segment becomes a far
+    // segment whose own load leaves it open: the line ends in the two loads, 66.7 ohms.
+    auto virtualSegment = [this] {
+        NewDescription(QString(), true);
+        makeStraightWire(21, 5.0f, 11, 28.5f);
+        Description& d = curDesc();
+        d.ObjPos(objtype::Source, objfield::PosPct, 1, 1) = 50.0f;
+        DescArrayTools t;
+        t.ResizeTLines(d, 1, true);
+        d.TLData(1, 1) = 50.0f;
+        d.TLData(2, 1) = 10.0f;
+        d.TLData(3, 1) = 1.0f;
+        d.ObjPos(objtype::TLine, objfield::Wire, 1, 1) = 1.0f;
+        d.ObjPos(objtype::TLine, objfield::PosPct, 1, 1) = 50.0f;
+        d.ObjPos(objtype::TLine, objfield::Wire, 2, 1) = -1.0f;
+        t.ResizeLoads(d, 2, true);
+        d.DescRecord.LoadTypeLetter = "Z";
+        d.LoadZ(1) = ZVal{100.0f, 0.0f};
+        d.LoadConn(1) = QStringLiteral("P");
+        d.LoadZ(2) = ZVal{200.0f, 0.0f};
+        d.LoadConn(2) = QStringLiteral("P");
+        for (int i = 1; i <= 2; ++i) {
+            d.ObjPos(objtype::Load, objfield::Wire, 1, i) = -1.0f;
+        }
+        NormalizeDescription(QString(), false, 0);
+        return QByteArray(
+            "CM the same by hand: the line ends on a far open segment in 66.7 ohms\n"
+            "CE\n"
+            "GW 1 21 0 0 -2.5 0 0 2.5 0.001\n"
+            "GW 2 1 500 500 500 500 500.1 500 0.0001\n"
+            "GE 0\n"
+            "LD 0 2 1 1 1E10 0 0\n"
+            "FR 0 1 0 0 28.5 0\n"
+            "TL 1 11 2 1 50 10 0 0 0.015 0\n"
+            "EX 0 1 11 0 1 0\n"
+            "RP 0 1 361 1000 90 0 0 1\n"
+            "EN\n");
+    };
+    // The shipped Yagi with its first wire set to copper from its loss cell, the others lossless.
+    auto mixedLoss = [this] {
+        open(descFolder + QStringLiteral("Yagi 3 el.QX"));
+        Description& d = curDesc();
+        const WireLossMaterial& cu = wireLossState().WireLossMaterials[2];
+        d.WireLossData(1, 1) = cu.resistivity;
+        d.WireLossData(2, 1) = cu.permeability;
+        FindWireLossMaterial(d, false);
+        EXPECT_EQ(wireLossState().CurWireLossRow, 0);
+        EXPECT_EQ(wireLossState().OwnLossWires, std::vector<int>{1});
+        const QString deck = dir.filePath(QStringLiteral("direct/direct.nec"));
+        int32_t written = -1;
+        WriteNecFile(deck, deckmode::ExportFar, false, QString(), false, written);
+        EXPECT_EQ(written, 0);
+        QFile f(deck);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray text = f.readAll();
+        EXPECT_TRUE(text.contains("LD 5")) << text.toStdString();
+        return text;
+    };
+    struct Case {
+        const char* name;
+        std::function<QByteArray()> make;
+    };
+    const Case cases[] = {{"virtual segment", virtualSegment}, {"own wire loss", mixedLoss}};
+    for (const Case& c : cases) {
+        for (int32_t command : {reportkind::SourceData, reportkind::Currents, int32_t(111)}) {
+            SCOPED_TRACE(QStringLiteral("%1, command %2").arg(c.name).arg(command).toStdString());
+            dialogs->clear();
+            const QByteArray deck = c.make();
+            calcState().CurFreqMHz = curDesc().DescRecord.FreqMHz;
+            resetCalcResults();
+            MarkDescChanged(5, false);
+            press(command);
+            ASSERT_EQ(calcResults().DataStatus, 0) << dialogs->messages().join('|').toStdString();
+            const Nec2cResult direct = runNec2c(dir.filePath(QStringLiteral("direct")), deck);
+            ASSERT_TRUE(direct.ok);
+            expectClose(programImpedance(), direct.z);
+            if (command == 111) {
+                EXPECT_NEAR(programMaxGain(), direct.maxGain, 0.01);
+            }
+            UnloadAllForms(0);
+        }
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "app/ccmenus.h"
 #include "app/commanddispatch.h"
+#include "app/dispatchservices.h"
 #include "app/enginetable.h"
 #include "app/shellglobals.h"
 #include "app/startdesc.h"
@@ -108,6 +109,14 @@ protected:
         ShellTest::TearDown();
     }
 
+    // A half-wave dipole of 21 segments along z, fed by 1 V at its centre, in free space, placed
+    // as the program places it.
+    static void dipole() {
+        makeStraightWire(21, 0.5f, 11, 299.7925f);
+        curDesc().ObjPos(objtype::Source, objfield::PosPct, 1, 1) = 50.0f;
+        NormalizeDescription(QString(), false, 0);
+        calcState().CurFreqMHz = curDesc().DescRecord.FreqMHz;
+    }
     void chooseEngine(int32_t engine) {
         QAction* a =
             cc->menuItem(QStringLiteral("mnuOptionsCalcEng_%1").arg(flngCETypeEnumToIndex(engine)));
@@ -165,7 +174,7 @@ protected:
 // FF Plot with External NEC-4.2 chosen: the deck goes to the stand-in program, whose printed
 // output is read back, and the impedance and gain are nec2c's on a hand-made deck.
 TEST_F(ExternalEngine, FFPlotGivesNec2csImpedanceAndGain) {
-    makeStraightWire(21, 0.5f, 11, 299.7925f);
+    dipole();
     MarkDescChanged(5, true);
     chooseEngine(cetype::ExtNEC42);
     ASSERT_EQ(engineState().CurCEType, cetype::ExtNEC42);
@@ -189,10 +198,58 @@ TEST_F(ExternalEngine, FFPlotGivesNec2csImpedanceAndGain) {
     EXPECT_NEAR(programMaxGain(), direct.maxGain, 0.01);
 }
 
+// A frequency sweep with the external engine: a deck and a run for every step, and LastZ
+// holds nec2c's impedance of each step's frequency.
+TEST_F(ExternalEngine, SweepRunsTheExternalEngineAtEveryStep) {
+    dipole();
+    chooseEngine(cetype::ExtNEC42);
+    WorkFileNames& n = workFileNames();
+    n.lastZPath = dir.filePath(QStringLiteral("LastZ.txt"));
+    n.lastZSortedPath = dir.filePath(QStringLiteral("LastZ_sorted.txt"));
+    n.lastZBase = dir.filePath(QStringLiteral("LastZ"));
+    CalcState& cs = calcState();
+    cs.SweepOptions = 1;
+    cs.SweepStartMHz = 280.0f;
+    cs.SweepStopMHz = 320.0f;
+    cs.SweepStepMHz = 20.0f;
+    cs.SweepStepCount = 3;
+    MarkDescChanged(5, true);
+    hung = false;
+    watchdog.start(240000);
+    dispatchServices().RunCalculation(true);
+    watchdog.stop();
+    ASSERT_FALSE(hung);
+    ASSERT_EQ(dispatchState().CalcRunState, 0) << dialogs->messages().join('|').toStdString();
+
+    QFile lastZ(n.lastZPath);
+    ASSERT_TRUE(lastZ.open(QIODevice::ReadOnly));
+    QStringList rows;
+    for (const QString& line : QString::fromLatin1(lastZ.readAll()).split(QStringLiteral("\r\n"))) {
+        if (!line.isEmpty() && line.at(0).isDigit()) {
+            rows << line;
+        }
+    }
+    ASSERT_EQ(rows.size(), 3) << rows.join('|').toStdString();
+    for (int i = 0; i < 3; ++i) {
+        const QStringList f = rows[i].split(QLatin1Char(','));
+        ASSERT_GE(f.size(), 4);
+        const double mhz = 280.0 + 20.0 * i;
+        const Nec2cResult direct =
+            runNec2c(dir.path(), "CE\nGW 1 21 0 0 -0.25 0 0 0.25 0.001\nGE 0\nFR 0 1 0 0 " +
+                                     num(mhz) + " 0\nEX 0 1 11 0 1 0\nXQ\nEN\n");
+        ASSERT_TRUE(direct.ok);
+        EXPECT_NEAR(f[0].toDouble(), mhz, 1e-3);
+        const std::complex<double> z(f[2].toDouble(), f[3].toDouble());
+        EXPECT_LT(std::abs(z - direct.z) / std::abs(direct.z), 1e-4)
+            << mhz << " MHz: " << rows[i].toStdString() << " against " << direct.z.real() << " + j"
+            << direct.z.imag();
+    }
+}
+
 // Another engine's results are not this engine's: after a change the results are stale, the
 // plot of the old ones closes and the Control Center names the new engine.
 TEST_F(ExternalEngine, EngineChangeLeavesNoResultOfTheOldEngine) {
-    makeStraightWire(21, 0.5f, 11, 299.7925f);
+    dipole();
     MarkDescChanged(5, true);
     press(11);
     ASSERT_EQ(calcResults().DataStatus, 0) << dialogs->messages().join('|').toStdString();

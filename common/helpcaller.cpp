@@ -1,7 +1,21 @@
 #include "common/helpcaller.h"
 
+#include "common/dialogport.h"
 #include "common/sessionlog.h"
 #include "platform/helpviewer.h"
+
+#include <QFileInfo>
+
+namespace {
+
+VVariant g_boxTopic;
+
+bool isPlainPageName(const QString& page) {
+    return !page.isEmpty() && !page.contains(QLatin1Char('/')) &&
+           !page.contains(QLatin1Char('\\')) && page != QStringLiteral("..");
+}
+
+}  // namespace
 
 void HelpCaller::ShowHelp(const QString& helpFile, const VVariant& topic) {
     int kind = 0;
@@ -14,8 +28,33 @@ void HelpCaller::ShowHelp(const QString& helpFile, const VVariant& topic) {
         kind = 2;
         name = topic.toText();
     }
-    const QString page = helpPagePath(helpFile, kind, context, name);
-    if (!helpViewer().showPage(page)) {
-        LogLine(QStringLiteral("Help requested (no help viewer or page): ") + page);
+    const QString folder = helpFolderOf(helpFile);
+    HelpPlace place = helpPlaceOf(kind, context, name);
+    // A topic without a page of its own opens the contents rather than nothing.
+    if (!isPlainPageName(place.page) || !QFileInfo::exists(folder + place.page)) {
+        place = {QString::fromLatin1(kHelpContentsPage), QString()};
     }
+    const QString path = folder + place.page;
+    if (!QFileInfo::exists(path)) {
+        LogLine(QStringLiteral("Help requested, manual missing: ") + path);
+        MsgBox(QStringLiteral("The user manual was not found. It is expected in the folder ") +
+                   folder + QStringLiteral(" beside the program."),
+               mb::OKOnly | mb::Exclamation, QStringLiteral("Help"));
+        return;
+    }
+    if (!helpViewer().showPage(path, place.anchor)) {
+        LogLine(QStringLiteral("Help requested (no help viewer): ") + path);
+    }
+}
+
+BoxHelpTopic::BoxHelpTopic(const VVariant& topic) : m_previous(g_boxTopic) {
+    g_boxTopic = topic;
+}
+
+BoxHelpTopic::~BoxHelpTopic() {
+    g_boxTopic = m_previous;
+}
+
+VVariant currentBoxHelpTopic() {
+    return g_boxTopic;
 }

@@ -2,6 +2,7 @@
 
 #include "common/cp1252.h"
 #include "common/dialogport.h"
+#include "common/helpcaller.h"
 #include "common/sessionlog.h"
 
 #include <QFile>
@@ -146,5 +147,9 @@ void LoadMsgParts(int32_t msgNo, VArray<QString, 1>& parts, int32_t& count) {
 void ShowMessage(int32_t msgNo, const QString& title) {
     int32_t count = 0;
     LoadMessage(msgNo, count);
+    // Messages that send the user to the manual open it at their own explanation.
+    const BoxHelpTopic help(msgNo == 123   ? VVariant(QStringLiteral("ground.html#msg123"))
+                            : msgNo == 134 ? VVariant(QStringLiteral("ground.html#msg134"))
+                                           : VVariant());
     MsgBox(MsgParts[0], mb::OKOnly | mb::Exclamation, title);
 }

@@ -463,7 +463,9 @@ void CaptionUnitColumns(GridLayout& l, const Description& d) {
 
 MenuTypeTexts MenuTypeInfo(const QString& m, const Description& d) {
     MenuTypeTexts t;
-    auto set = [&](const char* window, const QString& caption, const char* item, int32_t row) {
+    auto set = [&](const char* window, const QString& caption, const char* item, int32_t row,
+                   int32_t helpId) {
+        t.helpId = helpId;
         t.windowName = QLatin1String(window);
         t.caption = caption;
         t.itemName = QLatin1String(item);
@@ -472,34 +474,37 @@ MenuTypeTexts MenuTypeInfo(const QString& m, const Description& d) {
         t.ccRow = row;
     };
     if (m == QLatin1String("G")) {
-        set("frmWiresMenu", QStringLiteral("Wires"), "Wire", 5);
+        set("frmWiresMenu", QStringLiteral("Wires"), "Wire", 5, 182);
     } else if (m == QLatin1String("C")) {
-        set("frmWiresMenu", QStringLiteral("Stepped Diameter Correction"), "", 5);
+        set("frmWiresMenu", QStringLiteral("Stepped Diameter Correction"), "", 5, 177);
         t.nouns.clear();
     } else if (m == QLatin1String("S")) {
-        set("frmSourcesMenu", QStringLiteral("Sources"), "Source", 6);
+        set("frmSourcesMenu", QStringLiteral("Sources"), "Source", 6, 176);
     } else if (m == QLatin1String("L")) {
         const QString f = letterOf(d.DescRecord.LoadTypeLetter);
         const QString kind = f == QLatin1String("R")   ? QStringLiteral("RLC)")
                              : f == QLatin1String("L") ? QStringLiteral("Laplace)")
                                                        : QStringLiteral("R + j X)");
-        set("frmLoadsMenu", QStringLiteral("Loads (") + kind, "Load", 7);
+        set("frmLoadsMenu", QStringLiteral("Loads (") + kind, "Load", 7,
+            f == QLatin1String("R")   ? 158
+            : f == QLatin1String("L") ? 155
+                                      : 157);
     } else if (m == QLatin1String("M")) {
-        set("frmMediaMenu", QStringLiteral("Media"), "Medium", 13);
+        set("frmMediaMenu", QStringLiteral("Media"), "Medium", 13, 175);
         t.nouns = QStringLiteral("medium(media)");
     } else if (m == QLatin1String("T")) {
-        set("frmTLMenu", QStringLiteral("Transmission Lines"), "Trans Line", 8);
+        set("frmTLMenu", QStringLiteral("Transmission Lines"), "Trans Line", 8, 180);
     } else if (m == QLatin1String("X")) {
-        set("frmXfmrMenu", QStringLiteral("Transformers"), "Xfmr", 9);
+        set("frmXfmrMenu", QStringLiteral("Transformers"), "Xfmr", 9, 179);
     } else if (m == QLatin1String("LN")) {
         const QString kind = letterOf(d.DescRecord.LNetTypeLetter) == QLatin1String("R")
                                  ? QStringLiteral("RLC)")
                                  : QStringLiteral("R + j X)");
-        set("frmLNetMenu", QStringLiteral("L Networks (") + kind, "L Ntwk", 10);
+        set("frmLNetMenu", QStringLiteral("L Networks (") + kind, "L Ntwk", 10, 174);
         t.noun = QStringLiteral("L ntwk");
         t.nouns = t.noun + QStringLiteral("(s)");
     } else if (m == QLatin1String("N")) {
-        set("frmNtwkMenu", QStringLiteral("Networks"), "Ntwk", 11);
+        set("frmNtwkMenu", QStringLiteral("Networks"), "Ntwk", 11, 183);
     }
     return t;
 }

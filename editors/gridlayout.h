@@ -104,6 +104,7 @@ struct MenuTypeTexts {
     QString noun;       // lower case: "wire", "L ntwk"
     QString nouns;      // "wire(s)", "medium(media)"
     int32_t ccRow = 0;  // command code of the Control Center row
+    int32_t helpId = 0;  // the window's place in the manual
 };
 MenuTypeTexts MenuTypeInfo(const QString& menuType, const Description& d);
 

@@ -9,6 +9,7 @@
 #include "app/startup.h"
 #include "calc/enginechoice.h"
 #include "common/dialogport.h"
+#include "common/helpcaller.h"
 #include "common/shellstate.h"
 #include "common/startvalues.h"
 #include "common/tarvoini.h"
@@ -43,11 +44,12 @@ constexpr int px(int twips) {
 struct ButtonDef {
     const char* caption;
     int top;
+    int helpId;  // the report buttons lead to their report's page of the manual
 };
-constexpr ButtonDef kButtons[] = {{"Open", 240},      {"Save As", 480},  {"Ant Notes", 720},
-                                  {"Currents", 1080}, {"Src Dat", 1320}, {"Load Dat", 1560},
-                                  {"FF Tab", 1800},   {"NF Tab", 2040},  {"SWR", 2280},
-                                  {"View Ant", 2520}, {"FF Plot", 3720}};
+constexpr ButtonDef kButtons[] = {
+    {"Open", 240, 0},       {"Save As", 480, 0},    {"Ant Notes", 720, 0}, {"Currents", 1080, 37},
+    {"Src Dat", 1320, 141}, {"Load Dat", 1560, 87}, {"FF Tab", 1800, 51},  {"NF Tab", 2040, 102},
+    {"SWR", 2280, 0},       {"View Ant", 2520, 0},  {"FF Plot", 3720, 0}};
 
 constexpr int kGridRows = 21;
 
@@ -55,6 +57,7 @@ constexpr int kGridRows = 21;
 
 frmMainMenu::frmMainMenu(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("frmMainMenu"));
+    setProperty("helpContextId", 31);
     auto* central = new QWidget(this);
     setCentralWidget(central);
 
@@ -67,6 +70,9 @@ frmMainMenu::frmMainMenu(QWidget* parent) : QMainWindow(parent) {
         b->setObjectName(QStringLiteral("cmdMMAction_%1").arg(i));
         b->setGeometry(px(120), px(kButtons[i - 1].top), px(855), px(255) + 2);
         connect(b, &QPushButton::clicked, this, [this, i] { actionClicked(i); });
+        if (kButtons[i - 1].helpId != 0) {
+            b->setProperty("helpContextId", kButtons[i - 1].helpId);
+        }
         m_buttons[static_cast<size_t>(i)] = b;
     }
     m_lblCalcEng = new QLabel(m_fraActions);
@@ -89,6 +95,7 @@ frmMainMenu::frmMainMenu(QWidget* parent) : QMainWindow(parent) {
 
     m_grid = new QTableWidget(kGridRows, 3, central);
     m_grid->setObjectName(QStringLiteral("Grid1"));
+    m_grid->setProperty("helpContextId", 33);
     buildGrid();
 
     m_lblAvgGain = new QLabel(central);
@@ -241,6 +248,7 @@ void frmMainMenu::RefreshCCRow(int code) {
 void frmMainMenu::SetPlotButton(int code) {
     const QString caption = PlotButtonCaption(code);
     m_buttons[11]->setText(caption);
+    m_buttons[11]->setProperty("helpContextId", code == 115 ? 55 : 0);
     m_buttons[11]->setToolTip(appGlobals().ShowTooltips ? ButtonTips(111) : QString());
 }
 
@@ -369,6 +377,7 @@ void frmMainMenu::chooseRow(int row) {
 }
 
 void frmMainMenu::showNFDisabledNotice() {
+    const BoxHelpTopic help(VVariant(int32_t(128)));
     MsgBox(QStringLiteral("Near field analysis is disabled when MININEC-type ground is selected "
                           "and external NEC-4 engine is being used for calculation. For more "
                           "information, press Help and read the section on 'MININEC-type' "

@@ -8,6 +8,7 @@
 #include "app/startup.h"
 #include "app/ui/appshell.h"
 #include "app/ui/frmmainmenu.h"
+#include "app/ui/helpkey.h"
 #include "app/ui/programccmenu.h"
 #include "app/ui/programdispatch.h"
 #include "app/ui/programenginechoice.h"
@@ -43,7 +44,7 @@
 #include "geometry/ui/qtgeomdialogs.h"
 #include "nec/necdeckwriter.h"
 #include "platform/helpviewer.h"
-#include "platform/ui/desktophelpviewer.h"
+#include "platform/ui/frmhelp.h"
 #include "plot/ui/frmplot.h"
 #include "results/patterntraces.h"
 #include "results/programtracepattern.h"
@@ -63,7 +64,9 @@ namespace {
 struct ProgramPorts {
     QtDialogPort dialogPort;
     QtScreenPort screen;
-    DesktopHelpViewer viewer;
+    // The manual opens in its own window; F1 anywhere opens it at what is in front.
+    HelpWindowViewer viewer;
+    HelpKeyFilter helpKey;
     // One file port for the record and the block format (the crash restore reads the latter).
     DescFilePort filePort{&recordFilePort()};
     AppShell shell;

@@ -59,6 +59,7 @@ void frmCalcProgress::failRun(int32_t number, const QString& text) {
 
 frmCalcProgress::frmCalcProgress(QWidget* parent) : QDialog(parent), m_progress(*this) {
     setObjectName(QStringLiteral("frmCalcProgress"));
+    setProperty("helpContextId", 154);
     setModal(true);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setCursor(Qt::WaitCursor);

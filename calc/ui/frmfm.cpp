@@ -42,6 +42,7 @@ QLabel* nameField(QWidget* parent, const QString& name) {
 frmFM::frmFM(bool swrMode, bool is3D, QWidget* parent)
     : QDialog(parent), m_swrMode(swrMode), m_is3D(is3D) {
     setObjectName(QStringLiteral("frmFM"));
+    setProperty("helpContextId", 55);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                    Qt::WindowTitleHint);
     setModal(true);
@@ -65,6 +66,10 @@ frmFM::frmFM(bool swrMode, bool is3D, QWidget* parent)
     lblFreqFileNameLabel = new QLabel(QStringLiteral("File Name"), fraFSLimits);
     lblFreqFileName = nameField(fraFSLimits, QStringLiteral("lblFreqFileName"));
     cmdEditFSFile = new QPushButton(QStringLiteral("Edit File"), fraFSLimits);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{chkReadFromFile, cmdFreqFileSelect, cmdEditFSFile}) {
+        w->setProperty("helpContextId", 56);
+    }
     fraField = new QGroupBox(QStringLiteral("Field"), this);
     lblField = new QLabel(QStringLiteral("Field To Calculate"), fraField);
     optFarField = new QRadioButton(QStringLiteral("Far Field"), fraField);

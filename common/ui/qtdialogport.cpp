@@ -1,5 +1,7 @@
 #include "common/ui/qtdialogport.h"
 
+#include "app/shellglobals.h"
+#include "common/helpcaller.h"
 #include "common/ui/formhelpers.h"
 #include "common/ui/frmchoice.h"
 #include "common/ui/frminput.h"
@@ -22,6 +24,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -109,7 +112,22 @@ int QtDialogPort::msgBox(const QString& prompt, int style, const QString& title)
     if (answers.contains(mb::Cancel)) {
         box.setEscapeButton(standardButton(mb::Cancel));
     }
+    // A box that points to the manual offers it; the box stays until it is answered.
+    const VVariant helpTopic = currentBoxHelpTopic();
+    QAbstractButton* help = nullptr;
+    if (!helpTopic.isEmpty()) {
+        help = box.addButton(QMessageBox::Help);
+        box.setProperty(helpTopic.isInteger() ? "helpContextId" : "helpTopic",
+                        helpTopic.isInteger() ? QVariant(int(helpTopic.toDouble()))
+                                              : QVariant(helpTopic.toText()));
+    }
     box.exec();
+    while (help && box.clickedButton() == help) {
+        // Shown once the box is up again, so that the manual stands above it and takes input.
+        QTimer::singleShot(
+            0, &box, [helpTopic] { HelpCaller().ShowHelp(appGlobals().HelpFilePath, helpTopic); });
+        box.exec();
+    }
     const auto clicked = box.standardButton(box.clickedButton());
     for (int a : answers) {
         if (standardButton(a) == clicked) {

@@ -392,15 +392,17 @@ void frmMenus::buildMenus() {
             const char* name;
             const char* caption;
             int op;
-        } tools[] = {{"mnuCreateCatenary", "&Catenary. . .", 40},
-                     {"mnuCreateHelix", "&Helix. . .", 36},
-                     {"mnuCreateLoop", "&Loop. . .", 37},
-                     {"mnuCreateRadials", "&Radials. . .", 35},
-                     {"mnuCreateWireGrid", "&Wire Grid. . .", 38},
-                     {"mnuCreateMeander", "&Meander Line. . .", 39}};
+            int helpId;
+        } tools[] = {{"mnuCreateCatenary", "&Catenary. . .", 40, 25},
+                     {"mnuCreateHelix", "&Helix. . .", 36, 69},
+                     {"mnuCreateLoop", "&Loop. . .", 37, 93},
+                     {"mnuCreateRadials", "&Radials. . .", 35, 127},
+                     {"mnuCreateWireGrid", "&Wire Grid. . .", 38, 197},
+                     {"mnuCreateMeander", "&Meander Line. . .", 39, 96}};
         for (const auto& t : tools) {
             QAction* a = create->addAction(QLatin1String(t.caption));
             a->setObjectName(QLatin1String(t.name));
+            a->setProperty("helpContextId", t.helpId);
             const int op = t.op;
             connect(a, &QAction::triggered, this, [this, op] { ItemChange(op); });
         }
@@ -417,6 +419,7 @@ void frmMenus::buildWireItems(QMenu* item) {
     item->addSeparator();
     QMenu* seg = item->addMenu(QStringLiteral("Auto &Seg"));
     seg->setObjectName(QStringLiteral("mnuItemAutoSeg"));
+    seg->menuAction()->setProperty("helpContextId", 21);
     add(seg, "mnuItemAutoSegConservative", "&Conservative", kAutoSegConservative);
     add(seg, "mnuItemAutoSegMinimum", "&Minimum Recommended", kAutoSegMinimum);
     add(item, "mnuItemChangeHeightBy", "Change &Height by. . .", itemop::ChangeHeightBy);
@@ -569,6 +572,7 @@ void frmMenus::ShowForm() {
     const MenuTypeTexts& t = m_editor.texts();
     setWindowTitle(AddInstanceSuffix(t.caption));
     setObjectName(t.windowName);
+    setProperty("helpContextId", t.helpId);
     if (m_chkCoordEntryMode) {
         m_chkCoordEntryMode->setChecked(false);
     }

@@ -495,6 +495,7 @@ void frmMenus::buildOtherMenus(QMenu* other) {
     // The wire-end pop-up of the coordinate cells (never in the menu bar).
     auto* end = new QMenu(QStringLiteral("&End"), this);
     end->setObjectName(QStringLiteral("mnuEnd"));
+    end->setProperty("helpContextId", 196);
     const struct {
         const char* name;
         const char* caption;

@@ -31,6 +31,7 @@ QString plainNumber(float v) {
 
 frmTLZ0VF::frmTLZ0VF(QWidget* parent) : GeomDialogBase(parent) {
     setObjectName(QStringLiteral("frmTLZ0VF"));
+    setProperty("helpContextId", 180);
     setWindowTitle(AddInstanceSuffix(QStringLiteral("Transmission Line Z0, VF")));
     m_loading = true;
     auto* ways = new QButtonGroup(this);
@@ -208,6 +209,7 @@ void ShowTLZ0VFDialog(float z0, float vf, float& newZ0, float& newVF, bool focus
 
 frmTLLength::frmTLLength(QWidget* parent) : GeomDialogBase(parent) {
     setObjectName(QStringLiteral("frmTLLength"));
+    setProperty("helpContextId", 180);
     setWindowTitle(AddInstanceSuffix(QStringLiteral("Transmission Line Length")));
     m_txtLength = makeEntry(QStringLiteral("txtLength"));
     m_optUnits = new QRadioButton(QStringLiteral("(&Units)"), this);

@@ -55,6 +55,7 @@ double endDistance(const CatenaryDialogValues& v, bool horizontalOnly) {
 
 frmCreateCatenary::frmCreateCatenary(QWidget* parent) : GeomDialogBase(parent) {
     setObjectName(QStringLiteral("frmCreateCatenary"));
+    setProperty("helpContextId", 25);
     setWindowTitle(AddInstanceSuffix(QStringLiteral("Create Catenary")));
     const Description& d = curDesc();
     auto* top = new QVBoxLayout(this);

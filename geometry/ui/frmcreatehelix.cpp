@@ -34,6 +34,7 @@ QRadioButton* radio(QWidget* parent, QLayout* layout, const QString& name, const
 
 frmCreateHelix::frmCreateHelix(QWidget* parent) : GeomDialogBase(parent) {
     setObjectName(QStringLiteral("frmCreateHelix"));
+    setProperty("helpContextId", 69);
     setWindowTitle(AddInstanceSuffix(QStringLiteral("Create Helix")));
     const Description& d = curDesc();
     auto* top = new QVBoxLayout(this);

@@ -21,6 +21,7 @@
 
 frmCreateLoop::frmCreateLoop(QWidget* parent) : GeomDialogBase(parent) {
     setObjectName(QStringLiteral("frmCreateLoop"));
+    setProperty("helpContextId", 93);
     setWindowTitle(AddInstanceSuffix(QStringLiteral("Create Loop")));
     const Description& d = curDesc();
     auto* top = new QVBoxLayout(this);

@@ -41,6 +41,7 @@ int32_t positiveWhole(const QString& text, QualDataResult& r) {
 
 frmCreateMeander::frmCreateMeander(QWidget* parent) : GeomDialogBase(parent) {
     setObjectName(QStringLiteral("frmCreateMeander"));
+    setProperty("helpContextId", 96);
     setWindowTitle(AddInstanceSuffix(QStringLiteral("Create Meander Line")));
     const Description& d = curDesc();
     auto* top = new QVBoxLayout(this);

@@ -67,6 +67,7 @@ float vecLen(const Vec3& v) {
 
 frmCreateWireGrid::frmCreateWireGrid(QWidget* parent) : GeomDialogBase(parent) {
     setObjectName(QStringLiteral("frmCreateWireGrid"));
+    setProperty("helpContextId", 197);
     setWindowTitle(AddInstanceSuffix(QStringLiteral("Create Wire Grid")));
     const QString unitName = UnitsName();
     auto* top = new QVBoxLayout(this);

@@ -16,6 +16,7 @@
 
 frmInsul::frmInsul(QWidget* parent) : GeomDialogBase(parent) {
     setObjectName(QStringLiteral("frmInsul"));
+    setProperty("helpContextId", 199);
     setWindowTitle(AddInstanceSuffix(QStringLiteral("Wire Insulation Characteristics")));
     auto* top = new QVBoxLayout(this);
     auto* grid = new QGridLayout;

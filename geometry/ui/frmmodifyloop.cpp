@@ -29,6 +29,7 @@ const char* const kOpCaptions[3] = {"Multiply By", "Change By", "Change To"};
 
 frmModifyLoop::frmModifyLoop(QWidget* parent) : GeomDialogBase(parent) {
     setObjectName(QStringLiteral("frmModifyLoop"));
+    setProperty("helpContextId", 94);
     setWindowTitle(AddInstanceSuffix(QStringLiteral("Change Loop Size")));
     auto* top = new QVBoxLayout(this);
     auto* sizes = new QGridLayout;

@@ -14,6 +14,7 @@
 
 frmMoveWiresXYZ::frmMoveWiresXYZ(QWidget* parent) : GeomDialogBase(parent) {
     setObjectName(QStringLiteral("frmMoveWiresXYZ"));
+    setProperty("helpContextId", 182);
     setWindowTitle(QStringLiteral("Copy Wires"));
     auto* top = new QVBoxLayout(this);
     auto* rows = new QGridLayout;

@@ -14,6 +14,7 @@
 
 frmReflectWires::frmReflectWires(QWidget* parent) : GeomDialogBase(parent) {
     setObjectName(QStringLiteral("frmReflectWires"));
+    setProperty("helpContextId", 182);
     setWindowTitle(QStringLiteral("Reflect Wires in Coordinate Planes"));
     auto* top = new QVBoxLayout(this);
     auto* rows = new QGridLayout;

@@ -18,6 +18,7 @@
 
 frmReplicateWires::frmReplicateWires(QWidget* parent) : GeomDialogBase(parent) {
     setObjectName(QStringLiteral("frmReplicateWires"));
+    setProperty("helpContextId", 182);
     setWindowTitle(QStringLiteral("Make Multiple Copies"));
     const char* captions[10] = {"First wire to copy",
                                 "Last wire to copy",

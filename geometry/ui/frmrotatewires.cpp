@@ -34,6 +34,7 @@ std::array<QRadioButton*, N> optionGroup(QWidget* parent, QLayout* layout, const
 
 frmRotateWires::frmRotateWires(QWidget* parent) : GeomDialogBase(parent) {
     setObjectName(QStringLiteral("frmRotateWires"));
+    setProperty("helpContextId", 182);
     setWindowTitle(QStringLiteral("Rotate Wires"));
     auto* top = new QVBoxLayout(this);
     auto* entries = new QGridLayout;

@@ -17,6 +17,7 @@
 
 frmScaleGeom::frmScaleGeom(QWidget* parent) : GeomDialogBase(parent) {
     setObjectName(QStringLiteral("frmScaleGeom"));
+    setProperty("helpContextId", 182);
     setWindowTitle(QStringLiteral("Scale Wires"));
     auto* top = new QVBoxLayout(this);
     auto* entries = new QGridLayout;

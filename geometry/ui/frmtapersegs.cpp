@@ -44,6 +44,7 @@ QGroupBox* unitFrame(QWidget* parent, const QString& name, QRadioButton*& units,
 
 frmTaperSegs::frmTaperSegs(QWidget* parent) : GeomDialogBase(parent) {
     setObjectName(QStringLiteral("frmTaperSegs"));
+    setProperty("helpContextId", 134);
     setWindowTitle(AddInstanceSuffix(QStringLiteral("Segment Length Tapering")));
     auto* top = new QVBoxLayout(this);
     auto* lblCaution = new QLabel(QStringLiteral("This process will replace the selected wire ") +

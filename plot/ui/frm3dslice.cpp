@@ -35,6 +35,7 @@ void SliceBarRange(bool azimuth, float step, bool freeSpace, int32_t& min, int32
 Frm3DSlice::Frm3DSlice(float step, bool freeSpace, QWidget* parent)
     : QDialog(parent), m_step(step > 0 ? step : 5.0f), m_freeSpace(freeSpace) {
     setObjectName(QStringLiteral("frm3DSlice"));
+    setProperty("helpContextId", 173);
     setWindowTitle(QStringLiteral("3D Slice Selection"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     auto* layout = new QVBoxLayout(this);

@@ -261,6 +261,10 @@ QMenu* AddNamedMenu(QMainWindow& window, QMenu* parent, const char* name, const 
 FrmPlot::FrmPlot(const QString& tag, QWidget* parent) : QMainWindow(parent) {
     m_view.strTag = tag;
     setObjectName(windowName(tag));
+    setProperty("helpContextId", tag == QLatin1String("2")   ? 172
+                                 : tag == QLatin1String("3") ? 173
+                                 : tag == QLatin1String("S") ? 178
+                                                             : 181);
     m_view.windowFontSize = font().pointSizeF() > 0 ? font().pointSizeF() : 9.0;
     setAttribute(Qt::WA_DeleteOnClose);
     buildControls();

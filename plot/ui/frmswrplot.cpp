@@ -67,6 +67,7 @@ bool SWRPlotOpen() {
 FrmSWRPlot::FrmSWRPlot(QWidget* parent) : QMainWindow(parent) {
     m_view.strTag = QStringLiteral("S");
     setObjectName(QStringLiteral("frmSWRPlot"));
+    setProperty("helpContextId", 178);
     setAttribute(Qt::WA_DeleteOnClose);
     m_view.windowFontSize = font().pointSizeF() > 0 ? font().pointSizeF() : 9.0;
     buildControls();

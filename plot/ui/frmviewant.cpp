@@ -347,6 +347,7 @@ int ViewAntPicture::screenHeight() const {
 
 frmVAView::frmVAView(FrmViewAnt* owner) : QDialog(owner), m_owner(owner) {
     setObjectName(QStringLiteral("frmVAView"));
+    setProperty("helpContextId", 181);
     setWindowTitle(AddInstanceSuffix(QStringLiteral("View Antenna")));
     auto* col = new QVBoxLayout(this);
     for (int i = 0; i < 9; ++i) {
@@ -434,6 +435,7 @@ void frmVAView::keyPressEvent(QKeyEvent* e) {
 
 FrmViewAnt::FrmViewAnt(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("frmVAPlot"));
+    setProperty("helpContextId", 181);
     setAttribute(Qt::WA_DeleteOnClose, false);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(4, 4, 4, 4);
@@ -1472,6 +1474,7 @@ void installVirtSegList() {
             }
             list.title = title;
             list.formId = QStringLiteral("V");
+            list.helpContextId = 189;
             frmShowList* w = ShowList(list);
             w->setObjectName(windowName);
             w->setAttribute(Qt::WA_DeleteOnClose);
@@ -1483,6 +1486,7 @@ void installVirtSegList() {
 
 void FrmViewAnt::setMouseOp(int32_t op) {
     m_mouseOp = op;
+    setProperty("helpContextId", op == 0 ? 181 : 59);
     if (op == 0) {
         clearWireEdit(true);
     } else if (op == 2) {

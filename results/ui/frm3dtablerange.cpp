@@ -33,6 +33,7 @@ float angleOf(int value) {
 
 frm3DTableRange::frm3DTableRange(bool hideIONCAP, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frm3DTableRange"));
+    setProperty("helpContextId", 51);
     setWindowTitle(AddInstanceSuffix(QStringLiteral("3D Far Field Table")));
     auto* top = new QVBoxLayout(this);
     auto* prompt =

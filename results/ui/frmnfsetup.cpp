@@ -27,6 +27,7 @@ int px(int twips) {
 
 frmNFSetup::frmNFSetup(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmNFSetup"));
+    setProperty("helpContextId", 101);
     setFixedSize(px(6705), px(3675));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                    Qt::WindowTitleHint);

@@ -75,6 +75,7 @@ frmShowList::frmShowList(QWidget* parent) : QMainWindow(parent) {
         redo->setEnabled(CanUndoRedo(true));
     });
     m_segMenu = menuBar()->addMenu(QStringLiteral("&Segmentation"));
+    m_segMenu->menuAction()->setProperty("helpContextId", 136);
     for (bool fixOnly : {true, false}) {
         QMenu* sub =
             m_segMenu->addMenu(fixOnly ? QStringLiteral("&Fix Segs") : QStringLiteral("&Auto Seg"));
@@ -96,6 +97,7 @@ void frmShowList::ShowList(const ListShow& list) {
     m_list = list;
     const QString title = list.title.isEmpty() ? QStringLiteral("Tarvo") : list.title;
     setWindowTitle(AddInstanceSuffix(title));
+    setProperty("helpContextId", list.helpContextId);
     const bool checkMenus = list.mode == 4 || list.mode == 5;
     m_editMenu->menuAction()->setVisible(checkMenus);
     m_segMenu->menuAction()->setVisible(checkMenus);

@@ -24,6 +24,7 @@ struct ListShow {
     bool modal = false;
     QString formId;  // "G" the check results, empty any other list
     int32_t checkKind = 0;
+    int32_t helpContextId = 0;  // the window's place in the manual; 0 for none
 };
 
 // The program's general list window: a titled table of text lines with their colours, which the

@@ -15,6 +15,7 @@
 
 frmTableUnits1::frmTableUnits1(bool groundWaveAllowed, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmTableUnits1"));
+    setProperty("helpContextId", 51);
     setWindowTitle(AddInstanceSuffix(QStringLiteral("Far Field Table Units")));
     m_last = groundWaveAllowed ? 3 : 2;
     auto* top = new QVBoxLayout(this);

@@ -85,6 +85,7 @@ void QtResultsPort::ShowCheckList(const CheckListShow& list) {
     show.colors.assign(list.colors.begin(), list.colors.end());
     show.title = list.title;
     show.formId = QStringLiteral("G");
+    show.helpContextId = 136;
     show.mode = list.displayMode;
     show.checkKind = list.kind;
     ::ShowList(show);

@@ -1,12 +1,16 @@
 #include "common/axisstep.h"
 #include "common/helpcaller.h"
+#include "common/scripteddialogport.h"
 #include "common/sorter.h"
 #include "common/stringsplitter.h"
 #include "platform/helpviewer.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QStringList>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -133,27 +137,63 @@ TEST(AxisStep, GridSteps) {
 
 class RecordingViewer : public HelpViewer {
 public:
-    bool showPage(const QString& path) override {
-        pages << path;
+    bool showPage(const QString& path, const QString& anchor) override {
+        pages << path + QLatin1Char('#') + anchor;
         return true;
     }
     QStringList pages;
 };
 
+// A request always lands on a page that exists: its own, or the contents page.
 TEST(HelpCaller, TopicKinds) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("help")));
+    const QString help = dir.path() + QStringLiteral("/help/");
+    for (const char* page : {"index.html", "wires.html"}) {
+        QFile f(help + QLatin1String(page));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QString helpFile = dir.path() + QStringLiteral("/QXW70.chm");
+    struct Case {
+        VVariant topic;
+        QString page;
+    };
+    const Case cases[] = {
+        {VVariant(int32_t(182)), QStringLiteral("wires.html#")},
+        {VVariant(int16_t(136)), QStringLiteral("wires.html#segment-check")},
+        {VVariant(int32_t(176)), QStringLiteral("index.html#")},   // its page is missing
+        {VVariant(int32_t(1234)), QStringLiteral("index.html#")},  // no such context
+        {VVariant(QStringLiteral("wires.html")), QStringLiteral("wires.html#")},
+        {VVariant(QStringLiteral("wires.html#insulation")),
+         QStringLiteral("wires.html#insulation")},
+        {VVariant(QStringLiteral("../help/wires.html")), QStringLiteral("index.html#")},
+        {VVariant(QStringLiteral("nothere.html#x")), QStringLiteral("index.html#")},
+        {VVariant(), QStringLiteral("index.html#")},
+        {VVariant(2.5), QStringLiteral("index.html#")},
+    };
     RecordingViewer viewer;
     setHelpViewer(&viewer);
-    HelpCaller help;
-    help.ShowHelp(QStringLiteral("/opt/tarvo/QXW70.chm"), VVariant(int32_t(1234)));
-    help.ShowHelp(QStringLiteral("/opt/tarvo/QXW70.chm"), VVariant(int16_t(7)));
-    help.ShowHelp(QStringLiteral("/opt/tarvo/QXW70.chm"), VVariant("wires.html"));
-    help.ShowHelp(QStringLiteral("/opt/tarvo/QXW70.chm"), VVariant());
-    help.ShowHelp(QStringLiteral("/opt/tarvo/QXW70.chm"), VVariant(2.5));
+    for (const Case& c : cases) {
+        viewer.pages.clear();
+        HelpCaller().ShowHelp(helpFile, c.topic);
+        EXPECT_EQ(viewer.pages, QStringList{help + c.page}) << c.page.toStdString();
+    }
     setHelpViewer(nullptr);
-    EXPECT_EQ(viewer.pages,
-              (QStringList{"/opt/tarvo/QXW70/1234.html", "/opt/tarvo/QXW70/7.html",
-                           "/opt/tarvo/QXW70/wires.html", "/opt/tarvo/QXW70/index.html",
-                           "/opt/tarvo/QXW70/index.html"}));
+}
+
+// Without the manual the user is told where it was looked for, and nothing opens.
+TEST(HelpCaller, MissingManualIsTold) {
+    QTemporaryDir dir;
+    ScriptedDialogPort dialogs;
+    setDialogPort(&dialogs);
+    RecordingViewer viewer;
+    setHelpViewer(&viewer);
+    HelpCaller().ShowHelp(dir.path() + QStringLiteral("/QXW70.chm"), VVariant(int32_t(182)));
+    setHelpViewer(nullptr);
+    setDialogPort(nullptr);
+    EXPECT_TRUE(viewer.pages.isEmpty());
+    ASSERT_EQ(dialogs.asked().size(), 1u);
+    EXPECT_TRUE(dialogs.asked()[0].prompt.contains(dir.path() + QStringLiteral("/help/")));
 }
 
 }  // namespace

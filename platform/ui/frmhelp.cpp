@@ -1,0 +1,103 @@
+#include "platform/ui/frmhelp.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QTextBrowser>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+frmHelp::frmHelp(QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      m_browser(new QTextBrowser(this)),
+      m_back(new QToolButton(this)),
+      m_forward(new QToolButton(this)) {
+    setObjectName(QStringLiteral("frmHelp"));
+    setWindowTitle(QStringLiteral("Velmora Help"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* contents = new QToolButton(this);
+    contents->setObjectName(QStringLiteral("cmdContents"));
+    contents->setText(QStringLiteral("&Contents"));
+    m_back->setObjectName(QStringLiteral("cmdBack"));
+    m_back->setText(QStringLiteral("&Back"));
+    m_forward->setObjectName(QStringLiteral("cmdForward"));
+    m_forward->setText(QStringLiteral("&Forward"));
+    m_back->setEnabled(false);
+    m_forward->setEnabled(false);
+    m_browser->setObjectName(QStringLiteral("txtPage"));
+    // Pages of the manual open here; anything on the web goes to the user's browser.
+    m_browser->setOpenLinks(false);
+    connect(m_browser, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
+        const QUrl target = url.isRelative() ? m_browser->source().resolved(url) : url;
+        if (target.isLocalFile()) {
+            m_browser->setSource(target);
+        } else {
+            QDesktopServices::openUrl(target);
+        }
+    });
+    connect(contents, &QToolButton::clicked, this, &frmHelp::goContents);
+    connect(m_back, &QToolButton::clicked, m_browser, &QTextBrowser::backward);
+    connect(m_forward, &QToolButton::clicked, m_browser, &QTextBrowser::forward);
+    connect(m_browser, &QTextBrowser::backwardAvailable, m_back, &QToolButton::setEnabled);
+    connect(m_browser, &QTextBrowser::forwardAvailable, m_forward, &QToolButton::setEnabled);
+    connect(m_browser, &QTextBrowser::sourceChanged, this, [this] {
+        const QString title = m_browser->documentTitle();
+        setWindowTitle(title.isEmpty() ? QStringLiteral("Velmora Help")
+                                       : title + QStringLiteral(" - Velmora Help"));
+    });
+
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(contents);
+    bar->addWidget(m_back);
+    bar->addWidget(m_forward);
+    bar->addStretch(1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(bar);
+    layout->addWidget(m_browser, 1);
+    resize(820, 640);
+}
+
+void frmHelp::showPlace(const QString& path, const QString& anchor) {
+    m_contents = QUrl::fromLocalFile(QFileInfo(path).path() + QLatin1Char('/') +
+                                     QString::fromLatin1(kHelpContentsPage));
+    QUrl url = QUrl::fromLocalFile(path);
+    if (!anchor.isEmpty()) {
+        url.setFragment(anchor);
+    }
+    m_browser->setSource(url);
+}
+
+QUrl frmHelp::currentSource() const {
+    return m_browser->source();
+}
+
+void frmHelp::goContents() {
+    if (m_contents.isValid()) {
+        m_browser->setSource(m_contents);
+    }
+}
+
+HelpWindowViewer::~HelpWindowViewer() {
+    delete m_window;
+}
+
+bool HelpWindowViewer::showPage(const QString& path, const QString& anchor) {
+    if (!m_window) {
+        m_window = new frmHelp;
+    }
+    // Over a modal box the manual must take input itself, or it could not be scrolled until the
+    // box is answered; otherwise it stands beside the program's windows.
+    QWidget* modal = QApplication::activeModalWidget();
+    const Qt::WindowModality wanted =
+        modal && modal != m_window ? Qt::ApplicationModal : Qt::NonModal;
+    if (m_window->windowModality() != wanted) {
+        m_window->hide();
+        m_window->setWindowModality(wanted);
+    }
+    m_window->showPlace(path, anchor);
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+    return true;
+}

@@ -39,8 +39,6 @@
 
 #include <cmath>
 
-namespace {
-
 void installSessionLogSources() {
     setSessionLogHeaderSource([] {
         SessionLogHeader h = defaultSessionLogHeader();
@@ -60,6 +58,8 @@ void installSessionLogSources() {
                              c.SweepStepCount};
     });
 }
+
+namespace {
 
 CoreStartup g_defaultPort;
 StartupPort* g_port = nullptr;

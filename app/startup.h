@@ -60,5 +60,9 @@ bool StartMain(const QString& commandLine);
 // dispatcher agreed and the program ended normally.
 bool RunExitCommand(int32_t code);
 
+// Gives the session log the program's name and version for its header and the sweep's state
+// for its error reports.
+void installSessionLogSources();
+
 // Forgets every value the start-up set (tests).
 void resetStartupState();

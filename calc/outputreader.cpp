@@ -86,8 +86,14 @@ void ReadOutputFile(int32_t& warningFlags, int32_t& portRows, bool& hasParallelL
             bytes = file.readAll();
             file.close();
         } else {
-            ReportError(vberr::PathFileAccess, file.errorString(), QStringLiteral("ReadOutputFile"),
-                        QString(), path, fileop::Open, false, QString(), false);
+            try {
+                ReportError(vberr::PathFileAccess, file.errorString(),
+                            QStringLiteral("ReadOutputFile"), QString(), path, fileop::Open, true,
+                            QString(), true);
+            } catch (const VBError&) {
+                // Reported with the sweep's step; the run check below finds nothing read and
+                // the run ends in its message.
+            }
         }
     }
 

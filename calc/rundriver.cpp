@@ -844,8 +844,12 @@ void RunQXCalc(CalcProgress& window, const QString& exePath, int32_t reentry) {
         return;
     }
     if (!written) {
-        ReportError(vberr::PathFileAccess, error, QStringLiteral("RunQXCalc"), QString(), inputPath,
-                    fileop::Open, false, QString(), false);
+        try {
+            ReportError(vberr::PathFileAccess, error, QStringLiteral("RunQXCalc"), QString(),
+                        inputPath, fileop::Open, true, QString(), true);
+        } catch (const VBError&) {
+            // Reported with the sweep's step; the message below tells the user.
+        }
         // Without its input the engine could only fail or read an old file.
         MsgBox(QStringLiteral("Unable to write the calculating engine input file ") + inputPath +
                    QStringLiteral(" due to '") + error + QStringLiteral("'."),

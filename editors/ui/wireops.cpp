@@ -22,7 +22,7 @@ void writeSnapshot(int32_t op) {
 
 }  // namespace
 
-bool RunWireOp(int32_t op, bool flag) {
+bool RunWireOp(int32_t op, bool flag, bool fixOnly, bool fromList) {
     const bool creation = op >= structcode::Radials && op <= structcode::Catenary;
     if (!creation && !onChosenWires(op) && op != 18 && op != 30) {
         return false;
@@ -51,7 +51,7 @@ bool RunWireOp(int32_t op, bool flag) {
         RunImportWires(flag, cancel);
     } else if (op == 18) {
         bool nothingChanged = true;
-        RunAutoSeg(flag, false, false, nothingChanged, QStringLiteral("RunWireOp"));
+        RunAutoSeg(flag, fixOnly, fromList, nothingChanged, QStringLiteral("RunWireOp"));
     } else {
         RunCreateStructure(op, cancel);
     }

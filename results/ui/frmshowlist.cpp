@@ -3,8 +3,8 @@
 #include "common/dialogport.h"
 #include "common/sessionlog.h"
 #include "common/settingsstore.h"
+#include "editors/ui/wireops.h"
 #include "files/undo.h"
-#include "geometry/geomframe.h"
 #include "model/reporttexts.h"
 
 #include <QAction>
@@ -83,9 +83,9 @@ frmShowList::frmShowList(QWidget* parent) : QMainWindow(parent) {
             sub->addAction(conservative ? QStringLiteral("&Conservative")
                                         : QStringLiteral("&Minimum Recommended"),
                            this, [fixOnly, conservative] {
-                               bool nothingChanged = false;
-                               RunAutoSeg(conservative, fixOnly, true, nothingChanged,
-                                          QStringLiteral("frmShowList.mnuSeg_Click"));
+                               // Through the wire command, which takes the snapshot the undo
+                               // step is made from.
+                               RunWireOp(18, conservative, fixOnly, true);
                            });
         }
     }

@@ -19,8 +19,10 @@
 #include "state/resultstate.h"
 #include "testsupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -235,6 +237,70 @@ TEST_F(CalcWiring, GroundChangeAsksOnlyAboutWhatTheDescriptionHas) {
 }  // namespace
 
 namespace {
+
+// A work file of the run that cannot be opened during a frequency sweep: the log reports the
+// error with the sweep's step and closes its entry, the user gets a message, and the sweep ends
+// as failed.
+TEST_F(CalcWiring, AnUnopenableWorkFileIsReportedWithTheSweepStep) {
+    if (!QFileInfo(QStringLiteral("/usr/bin/nec2c")).isExecutable() ||
+        !QFileInfo(startValues().engineFolder + QStringLiteral("QXCalc_70_x64")).isExecutable()) {
+        GTEST_SKIP() << "nec2c or the own engine is missing";
+    }
+    struct Case {
+        const char* name;
+        QString file;
+        QString procedure;
+        QString message;
+    };
+    const Case cases[] = {
+        {"engine input", calcInputPath(), QStringLiteral("RunQXCalc"),
+         QStringLiteral("Unable to write the calculating engine input file ")},
+        {"engine output", calcOutputPath(), QStringLiteral("ReadOutputFile"),
+         QStringLiteral("Unknown error occurred in the calculating engine.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetSessionLog();
+        installSessionLogSources();
+        sessionLog().folder = dir.path() + QLatin1Char('/');
+        OpenSessionLog(false);
+        sessionLog().reopenPerLine = true;
+        dialogs->clear();
+        NewDescription(QString(), true);
+        NormalizeDescription(QString(), false, 0);
+        workFileNames().lastZPath = dir.filePath(QStringLiteral("LastZ.txt"));
+        CalcState& cs = calcState();
+        cs.SweepOptions = 1;
+        cs.SweepStartMHz = 290.0f;
+        cs.SweepStopMHz = 300.0f;
+        cs.SweepStepMHz = 10.0f;
+        cs.SweepStepCount = 2;
+        // A folder in the file's place cannot be opened, as a locked or unreadable file could
+        // not.
+        ASSERT_TRUE(QDir().mkpath(c.file));
+        MarkDescChanged(5, true);
+        dispatchServices().RunCalculation(true);
+        QDir(c.file).removeRecursively();
+        EXPECT_NE(dispatchState().CalcRunState, 0);
+        EXPECT_TRUE(dialogs->messages().join('|').contains(c.message))
+            << dialogs->messages().join('|').toStdString();
+
+        QFile log(dir.filePath(QStringLiteral("LastRun.log")));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(log.readAll()).split(QStringLiteral("\r\n"));
+        const qsizetype at = lines.indexOf(QRegularExpression(
+            QStringLiteral("^\\*\\*\\* Error \\d+ at ") + c.procedure + QStringLiteral(": .+")));
+        ASSERT_GE(at, 0) << lines.join('|').toStdString();
+        ASSERT_GT(lines.size(), at + 7);
+        EXPECT_EQ(lines[at + 1], QStringLiteral("    File: ") + c.file);
+        EXPECT_EQ(lines[at + 2], QStringLiteral("    Attempted operation: Open"));
+        const qsizetype sweep = lines.indexOf(QStringLiteral("    Running frequency sweep"), at);
+        ASSERT_GT(sweep, at) << lines.join('|').toStdString();
+        EXPECT_EQ(lines[sweep + 1], QStringLiteral("      Frequency sweep step number = 1"));
+        EXPECT_EQ(lines[sweep + 2], QStringLiteral("      Frequency sweep steps = 2"));
+        EXPECT_EQ(lines[sweep + 3], QStringLiteral("Closing:"));
+    }
+}
 
 // A frequency sweep as the SWR command runs it after its dialog: the own engine at each step,
 // then LastZ and the Touchstone file of the source, one row a step.

@@ -11,13 +11,16 @@
 #include "common/numformat.h"
 #include "common/programend.h"
 #include "common/scripteddialogport.h"
+#include "common/sessionlog.h"
 #include "common/settingsstore.h"
 #include "editors/ui/editorwindows.h"
 #include "editors/ui/frmmenus.h"
 #include "files/undo.h"
 #include "geometry/loops.h"
 #include "model/itemtexts.h"
+#include "model/upkeep.h"
 #include "model/wireloss.h"
+#include "results/ui/frmshowlist.h"
 #include "state/editorport.h"
 
 #include <QAbstractButton>
@@ -734,6 +737,40 @@ TEST_F(WireTools, AutoSegFromTheItemMenu) {
                   .data(win->model().indexOf(0, win->editor().layout().SegsCol), Qt::DisplayRole)
                   .toString(),
               QString::number(curDesc().WireSegs(1)));
+}
+
+// The check list's Segmentation menu, with the Wires window closed and open: one undo step each,
+// made from the snapshot taken before the change, that brings the old segment counts back.
+TEST_F(WireTools, AutoSegFromTheCheckList) {
+    for (const bool wiresOpen : {false, true}) {
+        SCOPED_TRACE(wiresOpen ? "Wires window open" : "Wires window closed");
+        makeWiresDesc(3);
+        resetUndoState();
+        resetSessionLog();
+        if (!wiresOpen) {
+            editors().unload(QStringLiteral("G"));
+        }
+        int32_t result = 0;
+        RunAutoGeomCheck(1, false, true, result, false);
+        frmShowList* list = checkListWindow();
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(list->mnuSegmentation()->menuAction()->isEnabled());
+        QAction* conservative = nullptr;
+        for (QAction* sub : list->mnuSegmentation()->actions()) {
+            if (sub->text() == QStringLiteral("&Auto Seg")) {
+                conservative = sub->menu()->actions().value(0);
+            }
+        }
+        ASSERT_NE(conservative, nullptr);
+        conservative->trigger();
+        ASSERT_NE(curDesc().WireSegs(1), 4) << "nothing to segment";
+        ASSERT_EQ(steps(), 1);
+        EXPECT_EQ(lastCaption(), QStringLiteral("auto seg"));
+        EXPECT_FALSE(sessionLog().pendingLines.contains(QStringLiteral("TMP.TMP missing")));
+        UndoRedo(QStringLiteral("U"), QStringLiteral("test"));
+        EXPECT_EQ(curDesc().WireSegs(1), 4);
+        editors().show(QStringLiteral("G"), WiresGridPos{});
+    }
 }
 
 TEST_F(WireTools, HelixFromTheCreateMenu) {

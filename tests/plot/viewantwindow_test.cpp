@@ -7,10 +7,12 @@
 #include "common/plotport.h"
 #include "common/programend.h"
 #include "common/scripteddialogport.h"
+#include "common/sessionlog.h"
 #include "editors/itemwindowfixture.h"
 #include "editors/ui/editorwindows.h"
 #include "editors/ui/frmmenus.h"
 #include "editors/ui/itemgrid.h"
+#include "files/undo.h"
 #include "geometry/geomports.h"
 #include "model/descarraytools.h"
 #include "model/description.h"
@@ -534,11 +536,19 @@ TEST_F(ViewAntWindow, RestingPointerShowsTheWireAndThePopUpDeletesTheSelection) 
     EXPECT_EQ(curDesc().DescRecord.NWires, 5);
     EXPECT_TRUE(port->asked().isEmpty());
     port->answerMsgBox(mb::OK);
+    resetUndoState();
+    resetSessionLog();
     QTest::keyClick(shownWireInfo(), Qt::Key_Delete);
     ASSERT_EQ(port->asked().size(), 1);
     EXPECT_EQ(port->asked()[0].title, "Delete Wires");
     EXPECT_EQ(curDesc().DescRecord.NWires, 4);
     EXPECT_TRUE(w->selectedWires().isEmpty());
+    // One undo step, made from the snapshot taken before the deletion, brings the wire back.
+    ASSERT_EQ(undoState().UndoList.size(), 1);
+    EXPECT_EQ(undoState().UndoList.back().caption, QStringLiteral("VA delete wires"));
+    EXPECT_FALSE(sessionLog().pendingLines.contains(QStringLiteral("TMP.TMP missing")));
+    UndoRedo(QStringLiteral("U"), QStringLiteral("test"));
+    EXPECT_EQ(curDesc().DescRecord.NWires, 5);
 }
 
 TEST_F(ViewAntWindow, RightPressOnAWiresRowSelectorShowsItsBriefData) {

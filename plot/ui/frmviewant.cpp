@@ -654,6 +654,9 @@ FrmViewAnt::FrmViewAnt(QWidget* parent) : QWidget(parent, Qt::Window) {
 }
 
 FrmViewAnt::~FrmViewAnt() {
+    // The children still go after this body: a focus change among them must not reach this
+    // window any more.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     if (g_window == this) {
         g_window = nullptr;
         setWireInfoKeyHandler(nullptr);

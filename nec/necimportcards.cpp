@@ -841,6 +841,8 @@ void NecImportRun::CardNENH() {
 
 void NecImportRun::CardEK() {
     if (engineState().CurCEIsNEC4or5) {
+        // Said, as the engine may then solve with another kernel than the deck asked for.
+        report.AddReportLine(QStringLiteral("EK: Ignored. NEC-4 and NEC-5 choose the kernel."));
         return;
     }
     const bool on = f(1) != -1.0f;

@@ -3,6 +3,7 @@
 // press ends in its window or in a message the user sees; the impedance and the largest gain are
 // those nec2c gives for the deck the program exports, and for the deck itself where the import
 // keeps the antenna as it is.
+#include "app/ccmenus.h"
 #include "app/startup.h"
 #include "app/ui/appshell.h"
 #include "app/ui/frmmainmenu.h"
@@ -13,6 +14,7 @@
 #include "common/programend.h"
 #include "common/scripteddialogport.h"
 #include "common/sessionlog.h"
+#include "common/settingsstore.h"
 #include "editors/ui/editorwindows.h"
 #include "editors/ui/frmmenus.h"
 #include "model/description.h"
@@ -20,6 +22,7 @@
 #include "model/upkeep.h"
 #include "nec/necdeckwriter.h"
 #include "plot/ui/frmplot.h"
+#include "results/ui/frm3dtablerange.h"
 #include "results/ui/frmeditor.h"
 #include "results/ui/frmshowlist.h"
 #include "state/editorport.h"
@@ -35,10 +38,12 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <atomic>
 #include <chrono>
@@ -61,6 +66,9 @@ enum DeckFlag : unsigned {
     ExactGain = 2,
     // Excited by a plane wave: no feed impedance to compare.
     PlaneWave = 4,
+    // Asks for the extended thin-wire kernel, which only the NEC-2 kind engines take from the
+    // deck: NEC-4 chooses its kernel itself.
+    KernelCard = 8,
 };
 
 struct Deck {
@@ -111,7 +119,7 @@ const Deck kDecks[] = {
     {"nt_network", Exact | ExactGain},
     {"ne_nearfield", Exact | ExactGain},
     {"nh_spherical", Exact | ExactGain},
-    {"ek_thick", Exact | ExactGain},
+    {"ek_thick", Exact | ExactGain | KernelCard},
     {"pq_charges", Exact | ExactGain},
     {"xq_only", Exact},
     {"fr_sweep", Exact},
@@ -126,8 +134,6 @@ const Deck kDecks[] = {
 enum KnownFaultEffect : unsigned {
     // The deck cannot run at all.
     SkipDeck = 1,
-    // FF Tab hangs the program.
-    SkipFFTab = 2,
     // The exported deck does not hold the program's antenna.
     SkipExportedZ = 4,
 };
@@ -139,13 +145,7 @@ struct KnownFault {
 };
 
 const KnownFault kKnownFaults[] = {
-    {"fs_dipole_3d", SkipFFTab, "a 3D pattern's far-field table hangs the program"},
-    {"perf_dipole_3d", SkipFFTab, "a 3D pattern's far-field table hangs the program"},
-    {"somm_dipole_3d", SkipFFTab, "a 3D pattern's far-field table hangs the program"},
-    {"mini_dipole_3d", SkipFFTab, "a 3D pattern's far-field table hangs the program"},
-    {"gw_gm_rotated_3d", SkipFFTab, "a 3D pattern's far-field table hangs the program"},
-    {"ld1_trap", SkipFFTab, "a 3D pattern's far-field table hangs the program"},
-    {"ld5_mixed_wires", SkipDeck, "runs with loss on some wires only fail in silence"},
+    {"ld5_mixed_wires", SkipDeck, "runs with loss on some wires only fail with error 9"},
     {"ek_thick", SkipExportedZ, "the exported deck does not carry the extended kernel (EK)"},
 };
 
@@ -162,19 +162,43 @@ unsigned knownEffect(const char* deck) {
 
 struct Case {
     Deck deck;
-    int engine;  // index in Options > Calculating Engine
+    int engine;  // engine type, chosen in Options > Calculating Engine
 };
 
+const int kEngines[] = {cetype::NEC2, cetype::NEC2D, cetype::ExtNEC42};
+
 std::string caseName(const ::testing::TestParamInfo<Case>& info) {
-    return std::string(info.param.deck.name) + (info.param.engine == 1 ? "_NEC2" : "_NEC2D");
+    const int e = info.param.engine;
+    return std::string(info.param.deck.name) +
+           (e == cetype::NEC2 ? "_NEC2" : (e == cetype::NEC2D ? "_NEC2D" : "_ExtNEC42"));
 }
 
 std::vector<Case> allCases() {
     std::vector<Case> out;
     for (const Deck& d : kDecks) {
-        out.push_back({d, 1});
-        out.push_back({d, 2});
+        for (int e : kEngines) {
+            out.push_back({d, e});
+        }
     }
+    return out;
+}
+
+// A deck for nec2c as the external engine's stand-in hands it on: a NEC-4 GE card's second
+// field, which nec2c cannot take, dropped.
+QString asStandInDeck(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        return QString();
+    }
+    QString text = QString::fromLatin1(f.readAll());
+    text.replace(QRegularExpression(QStringLiteral("(?m)^([Gg][Ee][ ,]*-?[0-9]+)[^\\r\\n]*")),
+                 QStringLiteral("\\1"));
+    const QString out = path + QStringLiteral(".nec2c");
+    QFile o(out);
+    if (!o.open(QIODevice::WriteOnly)) {
+        return QString();
+    }
+    o.write(text.toLatin1());
     return out;
 }
 
@@ -333,6 +357,16 @@ protected:
             what.clear();
             return true;
         }
+        // The table of a 3D pattern first asks how to slice it: the user takes what it offers.
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (auto* d = qobject_cast<frm3DTableRange*>(w); d && d->isVisible()) {
+                    d->cmdOk()->click();
+                }
+            }
+        });
+        answer.start(100);
         QTest::mouseClick(b, Qt::LeftButton);
         QApplication::processEvents();
         if (m_answers->asked().size() > before) {
@@ -376,12 +410,23 @@ TEST_P(DeckCorpus, OpensRunsAndGivesNec2csFigures) {
     }
     Watchdog dog(c.deck.name, std::chrono::seconds(180));
 
-    // Options > Calculating Engine, then File > Open with the deck.
-    QAction* engine = menuItem(c.engine == 1 ? "mnuOptionsCalcEng_1" : "mnuOptionsCalcEng_2");
+    // Options > Calculating Engine, then File > Open with the deck. The external NEC-4.2 is
+    // nec2c behind a stand-in script in a folder of its own, where the program writes its deck.
+    const bool external = c.engine == cetype::ExtNEC42;
+    if (external) {
+        const QString ext = m_dir.filePath(QStringLiteral("ext"));
+        ASSERT_TRUE(QDir().mkpath(ext));
+        const QString program = ext + QStringLiteral("/nec42-by-nec2c");
+        ASSERT_TRUE(QFile::copy(
+            testsupport::dataFile(QStringLiteral("../extengine/nec42-by-nec2c")), program));
+        QFile::setPermissions(program, QFile::permissions(program) | QFile::ExeOwner);
+        cfg().ExtNEC4FileSpec = program;
+    }
+    QAction* engine = m_shell->controlCenter()->findChild<QAction*>(
+        QStringLiteral("mnuOptionsCalcEng_%1").arg(flngCETypeEnumToIndex(c.engine)));
     ASSERT_NE(engine, nullptr);
     engine->trigger();
-    ASSERT_EQ(engineState().CurCEType, c.engine == 1 ? cetype::NEC2 : cetype::NEC2D)
-        << m_answers->messages().join('\n').toStdString();
+    ASSERT_EQ(engineState().CurCEType, c.engine) << m_answers->messages().join('\n').toStdString();
     m_answers->clear();
     const QString deck = m_dir.filePath(name + QStringLiteral(".nec"));
     ASSERT_TRUE(QFile::copy(testsupport::dataFile(QStringLiteral("decks/") + name + ".nec"), deck));
@@ -408,9 +453,6 @@ TEST_P(DeckCorpus, OpensRunsAndGivesNec2csFigures) {
     };
     QStringList told;
     for (const Press& p : presses) {
-        if (p.button == 7 && (known & SkipFFTab)) {
-            continue;
-        }
         dog.step(p.caption);
         QString what;
         EXPECT_TRUE(press(p.button, p.shown, what))
@@ -418,6 +460,10 @@ TEST_P(DeckCorpus, OpensRunsAndGivesNec2csFigures) {
         if (!what.isEmpty()) {
             told << QString::fromLatin1(p.caption) + QStringLiteral(": ") + what;
         }
+    }
+    unsigned flags = c.deck.flags;
+    if (external && (flags & KernelCard)) {
+        flags &= ~unsigned(Exact);
     }
     const bool ran = calcResults().DataStatus == 0;
     std::printf("[deck %s] ran %s%s\n", c.deck.name, ran ? "yes" : "no",
@@ -431,7 +477,8 @@ TEST_P(DeckCorpus, OpensRunsAndGivesNec2csFigures) {
     int32_t written = -1;
     WriteNecFile(exported, deckmode::ExportFar, false, QString(), false, written);
     ASSERT_EQ(written, 0);
-    const Nec2cFigures viaExport = runNec2c(exported, m_dir.filePath(QStringLiteral("exp.out")));
+    const Nec2cFigures viaExport =
+        runNec2c(external ? asStandInDeck(exported) : exported, m_dir.filePath("exp.out"));
     ASSERT_TRUE(viaExport.ran) << viaExport.tail.toStdString();
     const Nec2cFigures direct = runNec2c(deck, m_dir.filePath(QStringLiteral("deck.out")));
     ASSERT_TRUE(direct.ran) << direct.tail.toStdString();
@@ -462,7 +509,7 @@ TEST_P(DeckCorpus, OpensRunsAndGivesNec2csFigures) {
         if (!(known & SkipExportedZ)) {
             EXPECT_LE(std::abs(z - viaExport.z), 1e-4 * std::abs(viaExport.z)) << "exported deck";
         }
-        if (c.deck.flags & Exact) {
+        if (flags & Exact) {
             ASSERT_TRUE(direct.hasZ);
             EXPECT_LE(std::abs(z - direct.z), 1e-4 * std::abs(direct.z)) << "the deck itself";
         }

@@ -25,6 +25,7 @@
 #include "model/upkeep.h"
 #include "model/wireconn.h"
 #include "results/sourceloadreport.h"
+#include "state/patternlayout.h"
 #include "state/resultstate.h"
 #include "testsupport.h"
 
@@ -172,30 +173,62 @@ protected:
 };
 
 // FF Plot with External NEC-4.2 chosen: the deck goes to the stand-in program, whose printed
-// output is read back, and the impedance and gain are nec2c's on a hand-made deck.
+// output is read back, and the impedance and gain are nec2c's on a hand-made deck, in free space,
+// over perfect and over Sommerfeld ground, as a cut and as a whole 3-D pattern.
 TEST_F(ExternalEngine, FFPlotGivesNec2csImpedanceAndGain) {
-    dipole();
-    MarkDescChanged(5, true);
-    chooseEngine(cetype::ExtNEC42);
-    ASSERT_EQ(engineState().CurCEType, cetype::ExtNEC42);
-    press(11);
-    ASSERT_EQ(calcResults().DataStatus, 0) << dialogs->messages().join('|').toStdString();
-    EXPECT_TRUE(dialogs->asked().isEmpty()) << dialogs->messages().join('|').toStdString();
-    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("ext/QX.NEC"))));
-    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("ext/NEC.OUT"))));
+    struct Case {
+        const char* ground;
+        bool threeD;
+        QByteArray groundCards;  // of the hand-made deck
+    };
+    const Case cases[] = {
+        {"F", false, "GE 0\n"},
+        {"F", true, "GE 0\n"},
+        {"P", false, "GE 1\nGN 1\n"},
+        {"R", false, "GE 1\nGN 2 0 0 0 13 0.005\n"},
+        {"R", true, "GE 1\nGN 2 0 0 0 13 0.005\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.ground) + (c.threeD ? " 3-D" : " cut"));
+        dialogs->clear();
+        dipole();
+        Description& d = curDesc();
+        const float lift = c.ground[0] == 'F' ? 0.0f : 1.0f;
+        d.WireEnds(3, 1, 1) += lift;
+        d.WireEnds(3, 2, 1) += lift;
+        d.DescRecord.GroundLetter = c.ground;
+        DescArrayTools().ResizeMedia(d, 1, true);
+        d.MedDielC(1) = 13.0f;
+        d.MedCond(1) = 0.005f;
+        d.DescRecord.PlotTypeLetter = c.threeD ? "3" : "E";
+        patternView().Is3D = c.threeD;
+        patternView().ActiveStep = c.threeD ? 10.0f : 1.0f;
+        NormalizeDescription(QString(), false, 0);
+        MarkDescChanged(5, true);
+        if (engineState().CurCEType != cetype::ExtNEC42) {
+            chooseEngine(cetype::ExtNEC42);
+        }
+        ASSERT_EQ(engineState().CurCEType, cetype::ExtNEC42);
+        press(11);
+        ASSERT_EQ(calcResults().DataStatus, 0) << dialogs->messages().join('|').toStdString();
+        EXPECT_TRUE(dialogs->asked().isEmpty()) << dialogs->messages().join('|').toStdString();
+        EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("ext/QX.NEC"))));
+        EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("ext/NEC.OUT"))));
 
-    const Nec2cResult direct =
-        runNec2c(dir.path(),
-                 "CE\nGW 1 21 0 0 -0.25 0 0 0.25 0.001\nGE 0\nFR 0 1 0 0 299.7925 0\n"
-                 "EX 0 1 11 0 1 0\n" +
-                     patternCard() + "EN\n");
-    ASSERT_TRUE(direct.ok);
-    const std::complex<double> z = programImpedance();
-    EXPECT_LT(std::abs(z - direct.z) / std::abs(direct.z), 1e-4)
-        << z.real() << " + j" << z.imag() << " against " << direct.z.real() << " + j"
-        << direct.z.imag();
-    EXPECT_TRUE(calcResults().CalcSettings.FFResultsValid);
-    EXPECT_NEAR(programMaxGain(), direct.maxGain, 0.01);
+        const QByteArray z1 = num(-0.25 + lift);
+        const QByteArray z2 = num(0.25 + lift);
+        const Nec2cResult direct = runNec2c(
+            dir.path(), "CE\nGW 1 21 0 0 " + z1 + " 0 0 " + z2 + " 0.001\n" + c.groundCards +
+                            "FR 0 1 0 0 299.7925 0\nEX 0 1 11 0 1 0\n" + patternCard() + "EN\n");
+        ASSERT_TRUE(direct.ok);
+        const std::complex<double> z = programImpedance();
+        EXPECT_LT(std::abs(z - direct.z) / std::abs(direct.z), 1e-4)
+            << z.real() << " + j" << z.imag() << " against " << direct.z.real() << " + j"
+            << direct.z.imag();
+        EXPECT_TRUE(calcResults().CalcSettings.FFResultsValid);
+        EXPECT_EQ(calcResults().CalcSettings.Run3D, c.threeD);
+        EXPECT_NEAR(programMaxGain(), direct.maxGain, 0.01);
+    }
 }
 
 // A frequency sweep with the external engine: a deck and a run for every step, and LastZ

@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -59,8 +61,13 @@ frmHelp::frmHelp(QWidget* parent)
 }
 
 void frmHelp::showPlace(const QString& path, const QString& anchor) {
-    m_contents = QUrl::fromLocalFile(QFileInfo(path).path() + QLatin1Char('/') +
-                                     QString::fromLatin1(kHelpContentsPage));
+    const QString folder = QFileInfo(path).path() + QLatin1Char('/');
+    m_contents = QUrl::fromLocalFile(folder + QString::fromLatin1(kHelpContentsPage));
+    // The rich-text view does not follow the pages' stylesheet link: it gets the sheet itself.
+    QFile css(folder + QStringLiteral("manual.css"));
+    if (css.open(QIODevice::ReadOnly)) {
+        m_browser->document()->setDefaultStyleSheet(QString::fromUtf8(css.readAll()));
+    }
     QUrl url = QUrl::fromLocalFile(path);
     if (!anchor.isEmpty()) {
         url.setFragment(anchor);

@@ -61,7 +61,9 @@ shoot() {
     echo "wrote help/$2"
 }
 
-click() {  # window, x, y (inside the window)
+click() {  # window, x, y (inside the window); the window is raised first
+    xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowraise "$1"
+    sleep 0.5
     xdotool mousemove --window "$1" "$2" "$3" click 1
 }
 
@@ -96,9 +98,6 @@ shoot "$(window '^Source Data')" srcdat.png
 click "$cc" 45 281  # View Ant
 shoot "$(window '^View Antenna')" viewant.png
 
-click "$cc" 210 161  # Wires row
-shoot "$(window '^Wires')" wires.png
-
 click "$cc" 45 257  # SWR: 13 to 15.5 MHz in 0.1 MHz steps
 swr=$(window 'SWR Sweep Parameters')
 xdotool windowactivate --sync "$swr"
@@ -109,3 +108,6 @@ xdotool key Tab
 xdotool type --delay 50 "0.1"
 xdotool key Return
 shoot "$(window '^SWR Plot')" swrplot.png
+
+click "$cc" 210 161  # Wires row
+shoot "$(window '^Wires')" wires.png

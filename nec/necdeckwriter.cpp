@@ -327,7 +327,9 @@ void NecDeckTranslator::PrepareNecDeck(NecDeckJob& job) {
 
     job.hostCount =
         CountHostWires(job.nI, job.nJ, rec.NLoads, rec.NTLines, d.SourceKind, d.ObjPos, d.LoadConn);
-    job.virtCount = rec.NVirtSegs;
+    // The virtual segments the items stand on now: the record's count is only what the last
+    // file held, and an item put on a new one since would land on a real segment.
+    job.virtCount = job.virtualSegListCount;
     const int32_t nWires = rec.NWires;
     job.virtTag = job.virtCount > 0 ? nWires + 1 : 0;
     job.hostTag = job.hostCount > 0 ? nWires + (job.virtCount > 0 ? 2 : 1) : 0;

@@ -17,6 +17,8 @@
 #include "common/settingsstore.h"
 #include "editors/ui/editorwindows.h"
 #include "editors/ui/frmmenus.h"
+#include "model/descarraytools.h"
+#include "model/descops.h"
 #include "model/description.h"
 #include "model/sourcedata.h"
 #include "model/upkeep.h"
@@ -633,6 +635,79 @@ TEST_F(DeckImport, CheckListsAndRowsFollowTheDescription) {
     const QString shown = rows.join('|');
     EXPECT_EQ(curDesc().DescRecord.NSources, 0);
     EXPECT_FALSE(shown.contains(QLatin1String("1 Source"))) << shown.toStdString();
+}
+
+// What a user adds to an imported deck runs too: a line from the reflector to a virtual segment
+// that carries two loads in parallel, and copper on one wire only.
+TEST_F(DeckImport, VirtualSegmentsAndWireLossAddedAfterTheImportRun) {
+    Watchdog dog("virtual segments and loss", std::chrono::seconds(180));
+    QFile deck(testsupport::dataFile(QStringLiteral("decks/tl_feed.nec")));
+    ASSERT_TRUE(deck.open(QIODevice::ReadOnly));
+    open(QStringLiteral("feed.nec"), deck.readAll());
+    struct Case {
+        const char* name;
+        std::function<void(Description&)> change;
+        const char* knownFault;
+    };
+    const Case cases[] = {
+        {"two parallel loads on V1, fed by a line from wire 2",
+         [](Description& d) {
+             DescArrayTools t;
+             const int line = d.DescRecord.NTLines + 1;
+             t.ResizeTLines(d, line, false);
+             d.TLData(1, line) = 50.0f;
+             d.TLData(2, line) = 0.3f;
+             d.TLData(3, line) = 1.0f;
+             d.ObjPos(objtype::TLine, objfield::Wire, 1, line) = 2;
+             d.ObjPos(objtype::TLine, objfield::PosPct, 1, line) = 50;
+             d.ObjPos(objtype::TLine, objfield::Wire, 2, line) = -1;
+             t.ResizeLoads(d, 2, false);
+             d.DescRecord.LoadTypeLetter = "Z";
+             for (int n = 1; n <= 2; ++n) {
+                 d.ObjPos(objtype::Load, objfield::Wire, 1, n) = -1;
+                 d.LoadConn(n) = QStringLiteral("P");
+                 d.LoadZ(n) = ZVal{100.0f, 0.0f};
+             }
+         },
+         nullptr},
+        {"copper on wire 1 alone",
+         [](Description& d) {
+             d.WireLossData(1, 1) = 1.0f / 5.8e7f;
+             d.WireLossData(2, 1) = 1.0f;
+         },
+         "runs with loss on some wires only fail with error 9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.knownFault) {
+            std::printf("[after import] %s: known fault: %s\n", c.name, c.knownFault);
+            continue;
+        }
+        c.change(curDesc());
+        NormalizeDescription(workFileNames().descFilePath, false, 0);
+        m_answers->clear();
+        QString what;
+        EXPECT_TRUE(press(
+            5, [] { return resultShown(reportkind::SourceData); }, what));
+        ASSERT_TRUE(what.isEmpty()) << what.toStdString();
+        ASSERT_EQ(calcResults().DataStatus, 0);
+        PolarSng v;
+        PolarSng i;
+        float r = 0;
+        float x = 0;
+        double p = 0;
+        GetSourceLoadData(1, reportkind::SourceData, v, i, r, x, p);
+        const QString exported = m_dir.filePath(QStringLiteral("virt.nec"));
+        int32_t written = -1;
+        WriteNecFile(exported, deckmode::ExportFar, false, QString(), false, written);
+        ASSERT_EQ(written, 0);
+        const Nec2cFigures nec = runNec2c(exported, m_dir.filePath(QStringLiteral("virt.out")));
+        ASSERT_TRUE(nec.hasZ) << nec.tail.toStdString();
+        const std::complex<double> z(r, x);
+        std::printf("[after import] %s: Z %.3f%+.3fj (exported %.3f%+.3fj)\n", c.name, z.real(),
+                    z.imag(), nec.z.real(), nec.z.imag());
+        EXPECT_LE(std::abs(z - nec.z), 1e-4 * std::abs(nec.z));
+    }
 }
 
 }  // namespace

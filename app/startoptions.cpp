@@ -101,6 +101,7 @@ void ReadFirstOptionBatch() {
 void ReadAltFontOption() {
     const QString face = optText("AltFont").trimmed();
     startOptions().AltFont = face.isEmpty() ? QStringLiteral("Arial") : face;
+    plotOptions().FontName = startOptions().AltFont;
 }
 
 void ReadSecondOptionBatch() {

@@ -19,6 +19,7 @@ struct PlotOptions {
     bool CursorNoBorder = false;     // "CursorBorder" = "None"
     float DataBoxFontSize2D = 0.0f;  // "2DDataBoxDispFontSize"; 0 keeps the window's size
     float VAObjTextSizePct = 5.0f;   // the antenna view's object labels
+    QString FontName;                // "AltFont" ("Arial" when empty); none in tests
     int32_t LinearMajorDivisions = 7;
     int32_t LinearMinorDivisions = 40;
     int32_t RadialLineSpacing = 45;

@@ -327,9 +327,9 @@ void frmMainMenu::layoutWindow() {
     const int clientWidth = gridLeft + m_grid->width() + m_buttons[1]->x();
     m_fraActions->setFixedHeight(std::max(m_fraActions->height(), clientHeight));
     centralWidget()->setFixedSize(clientWidth, clientHeight);
-    setFixedSize(
-        clientWidth,
-        clientHeight + (menuBar() && menuBar()->isVisible() ? menuBar()->sizeHint().height() : 0));
+    // The menu bar counts also before the window is first shown (it is not "visible" then).
+    const int menuHeight = menuBar() && !menuBar()->isHidden() ? menuBar()->sizeHint().height() : 0;
+    setFixedSize(clientWidth, clientHeight + menuHeight);
 }
 
 void frmMainMenu::ShowControlCenter() {

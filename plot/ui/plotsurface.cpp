@@ -2,6 +2,7 @@
 
 #include "common/fonttext.h"
 #include "common/settingsstore.h"
+#include "plot/plotlayout.h"
 
 #include <QFontMetricsF>
 #include <QPaintDevice>
@@ -23,6 +24,10 @@ PlotSurface::PlotSurface(QPaintDevice* device) : m_device(device), m_painter(dev
     m_painter.setRenderHint(QPainter::Antialiasing, false);
     m_painter.setRenderHint(QPainter::TextAntialiasing, false);
     m_font = m_painter.font();
+    // The plots' text face from the start-up options; none keeps the platform's face.
+    if (!plotOptions().FontName.isEmpty()) {
+        m_font.setFamily(plotOptions().FontName);
+    }
     m_font.setStyleStrategy(QFont::NoAntialias);
     m_painter.setFont(m_font);
 }

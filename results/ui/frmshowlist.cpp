@@ -1,14 +1,17 @@
 #include "results/ui/frmshowlist.h"
 
 #include "common/dialogport.h"
+#include "common/formplacement.h"
 #include "common/sessionlog.h"
 #include "common/settingsstore.h"
+#include "common/ui/formposition.h"
 #include "editors/ui/wireops.h"
 #include "files/undo.h"
 #include "model/reporttexts.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -19,6 +22,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QSaveFile>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTextDocument>
@@ -49,6 +53,8 @@ QString outputDirNoSlash() {
 frmShowList::frmShowList(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("frmShowList"));
     setAttribute(Qt::WA_DeleteOnClose);
+    // The lists fit their lines; only some keep a place, under a name of their own.
+    KeepOwnPlacement(this);
     m_grid = new QTableWidget(this);
     m_grid->horizontalHeader()->hide();
     m_grid->verticalHeader()->hide();
@@ -123,23 +129,60 @@ void frmShowList::ShowList(const ListShow& list) {
     }
     m_grid->resizeColumnsToContents();
     m_grid->resizeRowsToContents();
-    // 15 rows without scrolling at most; the width of the columns, at least that of the title.
-    const int rowH = m_grid->rowCount() > 0 ? m_grid->rowHeight(0) : fontMetrics().height();
-    const int shown = std::min(15, std::max(1, m_grid->rowCount()));
-    int width = 30;
-    for (int c = 0; c < cols; ++c) {
-        width += m_grid->columnWidth(c);
-    }
-    if (m_grid->rowCount() > 15) {
-        width += m_grid->verticalScrollBar()->sizeHint().width();
-    }
-    width = std::max(width, static_cast<int>(1.34 * fontMetrics().horizontalAdvance(title)) + 55);
-    resize(width, rowH * shown + menuBar()->sizeHint().height() + 8);
+    fitToRows();
     if (list.modal) {
         setWindowModality(Qt::ApplicationModal);
     }
+    // The check results and the virtual-segment list come back where the user left them; their
+    // size always follows their lines. Other lists keep no place.
+    const QString key = placementKey();
+    if (!isVisible() && !key.isEmpty() &&
+        UnpackLongs(GetSettingsValue(key + QStringLiteral("_Pos"))).size() >= 5) {
+        RestoreFormPos(this, key, false, 2);
+    }
     show();
     raise();
+}
+
+QString frmShowList::placementKey() const {
+    if (m_list.formId == QLatin1String("G")) {
+        return QStringLiteral("GLC_form");
+    }
+    if (m_list.formId == QLatin1String("V")) {
+        return QStringLiteral("VS Info form");
+    }
+    return QString();
+}
+
+void frmShowList::fitToRows() {
+    // 15 rows without scrolling at most, every column whole; at least as wide as the title.
+    const int rows = m_grid->rowCount();
+    const int rowH = rows > 0 ? m_grid->rowHeight(0) : fontMetrics().height();
+    const int shown = std::min(15, std::max(1, rows));
+    const int frame = 2 * m_grid->frameWidth();
+    int width = frame + fontMetrics().horizontalAdvance(QLatin1Char('W'));
+    for (int c = 0; c < m_grid->columnCount(); ++c) {
+        width += m_grid->columnWidth(c);
+    }
+    if (rows > 15) {
+        width += m_grid->verticalScrollBar()->sizeHint().width();
+    }
+    // The caption whole beside the window system's icon and buttons.
+    const QString title = windowTitle();
+    constexpr int kCaptionButtons = 110;
+    width = std::max(width, static_cast<int>(1.34 * fontMetrics().horizontalAdvance(title)) + 55 +
+                                kCaptionButtons);
+    const int menuH = menuBar()->heightForWidth(width) > 0 ? menuBar()->heightForWidth(width)
+                                                           : menuBar()->sizeHint().height();
+    int height = menuH + rowH * shown + frame + 2;
+    // Within the screen: a longer list scrolls instead.
+    if (const QScreen* screen = this->screen()) {
+        const QRect avail = screen->availableGeometry();
+        width = std::min(width, avail.width() - 40);
+        height = std::min(height, avail.height() - 80);
+    }
+    m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    resize(width, height);
 }
 
 QStringList frmShowList::savedLines() const {
@@ -253,6 +296,10 @@ void frmShowList::keyPressEvent(QKeyEvent* event) {
 }
 
 void frmShowList::closeEvent(QCloseEvent* event) {
+    const QString key = placementKey();
+    if (!key.isEmpty()) {
+        SaveFormPos(this, std::nullopt, key);
+    }
     // A closed window is deleted later: a check run before that must get a new window, not
     // this one, which would vanish right after showing the new results.
     if (checkWindow() == this) {

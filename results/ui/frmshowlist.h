@@ -52,6 +52,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The window sized to the grid's rows and columns, within the screen.
+    void fitToRows();
+    // "GLC_form" for the check results, "VS Info form" for the virtual-segment list, else empty.
+    QString placementKey() const;
     QTableWidget* m_grid = nullptr;
     QMenu* m_editMenu = nullptr;
     QMenu* m_segMenu = nullptr;

@@ -9,6 +9,8 @@
 #include "app/ui/programports.h"
 #include "common/scripteddialogport.h"
 #include "model/newdesc.h"
+#include "model/reporttexts.h"
+#include "state/resultstate.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -174,6 +176,27 @@ TEST_F(ControlCenter, ButtonsShowTheirCaptionsAndWindowsStayOnTheScreen) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return avail.contains(report.frameGeometry()); }, 30000));
     report.close();
     cc->hide();
+    removeProgramPorts();
+}
+
+// After a run the average gain line shows whole inside the Control Center, its loss note beside.
+TEST_F(ControlCenter, AverageGainShowsWhole) {
+    AppShell& shell = installProgramPorts();
+    shell.ShowControlCenter();
+    frmMainMenu* cc = shell.controlCenter();
+    ASSERT_NE(cc, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(cc));
+    resetCalcResults();
+    calcResults().AvgGain = 0.987f;
+    ShowAvgGain();
+    const QLabel* gain = cc->lblAvgGain();
+    ASSERT_TRUE(gain->text().startsWith(QStringLiteral("Average Gain = ")));
+    EXPECT_LE(gain->fontMetrics().horizontalAdvance(gain->text()), gain->contentsRect().width());
+    EXPECT_LE(gain->fontMetrics().height(), gain->contentsRect().height());
+    const QRect inWindow(gain->mapTo(cc, QPoint(0, 0)), gain->size());
+    EXPECT_TRUE(cc->rect().contains(inWindow)) << inWindow.bottom() << " " << cc->rect().bottom();
+    cc->hide();
+    resetCalcResults();
     removeProgramPorts();
 }
 

@@ -192,7 +192,8 @@ TEST_F(StartupSequence, SpecialOptionsReachThePlotsAndTheSteppedDiameterCorrecti
         ini.write(
             "[Special Options]\r\nPlotTextSizePct=20\r\nVAObjTextSizePct=12.5\r\n"
             "2DDataBoxDispFontSize=14\r\n2DPolLines=solid\r\nCursorBorder=None\r\n"
-            "SDCLog=On\r\nSDC0LenTolPct=7\r\nQXSDCC=off\r\nSDCSLPosCk=OFF\r\n");
+            "SDCLog=On\r\nSDC0LenTolPct=7\r\nQXSDCC=off\r\nSDCSLPosCk=OFF\r\n"
+            "AltFont=Courier New\r\n");
     }
     installProgramPorts();
     {
@@ -205,6 +206,7 @@ TEST_F(StartupSequence, SpecialOptionsReachThePlotsAndTheSteppedDiameterCorrecti
     EXPECT_FLOAT_EQ(p.DataBoxFontSize2D, 14.0f);
     EXPECT_TRUE(p.PolLinesSolid2D);
     EXPECT_TRUE(p.CursorNoBorder);
+    EXPECT_EQ(p.FontName, QStringLiteral("Courier New"));
     const SDCState& sdc = sdcState();
     EXPECT_TRUE(sdc.SDCLogOn);
     EXPECT_FLOAT_EQ(sdc.SDCLenTolPct, 7.0f);

@@ -1,4 +1,5 @@
 #include "app/ui/programports.h"
+#include "common/formplacement.h"
 #include "common/programend.h"
 #include "model/descops.h"
 #include "model/description.h"
@@ -196,8 +197,13 @@ TEST(Velmora, ControlCenterKeepsItsPlaceFromStartToStart) {
         places << storedPlace();
         EXPECT_FALSE(places.last().isEmpty());
     }
-    EXPECT_EQ(places[0].toStdString(), left.toStdString());
-    EXPECT_EQ(places[1].toStdString(), left.toStdString());
+    // The place (state, left, top) is the user's; the fixed window's size is its content's.
+    const auto place = [](const QString& packed) {
+        const QList<int32_t> v = UnpackLongs(packed);
+        return v.size() >= 4 ? QList<int32_t>{v[0], v[2], v[3]} : QList<int32_t>{};
+    };
+    EXPECT_EQ(place(places[0]), place(left)) << places[0].toStdString();
+    EXPECT_EQ(place(places[1]), place(left)) << places[1].toStdString();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "calc/rundriver.h"
 #include "common/numformat.h"
 #include "common/scripteddialogport.h"
+#include "common/ui/formposition.h"
 #include "files/undo.h"
 #include "model/descarraytools.h"
 #include "model/descops.h"
@@ -359,6 +360,61 @@ TEST_F(UtilitiesWiring, GroundInfoNamesNoGroundFile) {
     EXPECT_TRUE(lines.contains(
         QStringLiteral("  Ground tables are computed in each run; no ground file is kept")));
     EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('|').toStdString();
+}
+
+// Every list fits its lines whatever size a list window had before: all columns and rows show,
+// and so does the caption.
+TEST_F(UtilitiesWiring, ListsFitTheirLines) {
+    setLibraryFolder(testsupport::buildDir());
+    {
+        // A small place stored for the lists by an earlier version must not shrink them.
+        QWidget earlier;
+        earlier.setObjectName(QStringLiteral("frmShowList"));
+        earlier.setGeometry(50, 50, 131, 89);
+        SaveFormPos(&earlier);
+    }
+    for (const char* item : {"mnuUtilInstances", "mnuUtilMemoryInfo", "mnuUtilCompVer"}) {
+        SCOPED_TRACE(item);
+        cc->menuItem(QString::fromLatin1(item))->trigger();
+        frmShowList* w = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* l = qobject_cast<frmShowList*>(top); l && l->isVisible()) {
+                w = l;
+            }
+        }
+        ASSERT_NE(w, nullptr);
+        QTableWidget* g = w->grid();
+        int columns = 0;
+        for (int c = 0; c < g->columnCount(); ++c) {
+            columns += g->columnWidth(c);
+        }
+        EXPECT_LE(columns, g->viewport()->width());
+        EXPECT_LE(g->rowCount() * g->rowHeight(0), g->viewport()->height());
+        EXPECT_GE(w->width(), w->fontMetrics().horizontalAdvance(w->windowTitle()) + 100);
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    setLibraryFolder(QString());
+}
+
+// The check results come back where the user left them, the same place every time.
+TEST_F(UtilitiesWiring, CheckResultsKeepTheirPlace) {
+    cc->menuItem(QStringLiteral("mnuOutputsGeomCk"))->trigger();
+    frmShowList* w = checkListWindow();
+    ASSERT_NE(w, nullptr);
+    const QPoint place(200, 150);
+    w->move(place);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(checkListWindow(), nullptr);
+        cc->menuItem(QStringLiteral("mnuOutputsGeomCk"))->trigger();
+        w = checkListWindow();
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->pos(), place);
+        EXPECT_LE(w->grid()->rowCount() * w->grid()->rowHeight(0), w->grid()->viewport()->height());
+    }
 }
 
 }  // namespace

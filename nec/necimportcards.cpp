@@ -682,6 +682,10 @@ void NecImportRun::EnterSecondMedium() {
         d.MedHeight(2) = -f(k + 3);
     } else if (r.GroundLetter == "P") {
         if (f(k) >= 1.0f && f(k + 1) > 0.0f) {
+            // nec2c keeps a perfect ground here; the description then differs in its pattern.
+            report.AddReportLine(
+                QStringLiteral("GN, GD: Perfect ground with ground constants: "
+                               "pattern computed over real (MININEC type) ground."));
             r.GroundLetter = "R";
             r.AnalysisLetter = "M";
             const int m = r.NMedia == 1 ? 2 : 1;

@@ -90,6 +90,8 @@ const Deck kDecks[] = {
     {"somm_dipole_3d", Exact},
     // Reflection-coefficient ground becomes Sommerfeld ground.
     {"refl_dipole_el", 0},
+    // Perfect ground with ground constants: the currents over perfect ground as in nec2c, the
+    // pattern over real ground.
     {"mini_dipole_az", Exact},
     {"mini_vertical_el", Exact},
     {"mini_dipole_3d", Exact},
@@ -577,6 +579,16 @@ TEST_F(DeckImport, TheReportTellsWhatTheImportChanged) {
     EXPECT_EQ(curDesc().ObjPos(objtype::Load, objfield::Wire, 1, 2), 8.0f);
     EXPECT_TRUE(report.contains(QLatin1String(
         "LD: Structure is symmetric (GX, GR): loads and wire loss applied to every copy.")));
+
+    // A perfect ground given ground constants gets a real-ground pattern, which nec2c does not.
+    QFile mini(testsupport::dataFile(QStringLiteral("decks/mini_vertical_el.nec")));
+    ASSERT_TRUE(mini.open(QIODevice::ReadOnly));
+    report = open(QStringLiteral("mini.nec"), mini.readAll());
+    EXPECT_EQ(curDesc().DescRecord.AnalysisLetter.text(), QStringLiteral("M"));
+    EXPECT_TRUE(
+        report.contains(QLatin1String("GN, GD: Perfect ground with ground constants: "
+                                      "pattern computed over real (MININEC type) ground.")))
+        << report.toStdString();
 }
 
 // Faults met on the road around the runs.

@@ -6,6 +6,7 @@
 #include "common/filehelpers.h"
 #include "common/mathhelpers.h"
 #include "common/numformat.h"
+#include "common/plotport.h"
 #include "common/programend.h"
 #include "common/sessionlog.h"
 #include "common/settingsstore.h"
@@ -13,7 +14,9 @@
 #include "common/vberror.h"
 #include "common/versions.h"
 #include "files/tracefile.h"
+#include "state/calcstate.h"
 #include "state/patternlayout.h"
+#include "state/reportstate.h"
 
 #include <QFileInfo>
 #include <QStringList>
@@ -67,13 +70,16 @@ QString openDescription(const QStringList& args) {
     int32_t status = 0;
     QString errText;
     CheckAutoFileArg(args[0], path, status, errText, true, shellState().TraceViewMode);
-    if (status == 0) {
-        return num(MM(101, 0, VVariant(path), false, false, a.AutoFlags).out2);
+    if (status != 0 && status != -2) {
+        return num(status);
     }
-    if (status == -2) {
-        return num(MM(101, 0, VVariant::null(), false, false, a.AutoFlags).out2);
+    const int32_t opened =
+        MM(101, 0, status == 0 ? VVariant(path) : VVariant::null(), false, false, a.AutoFlags).out2;
+    // A view kept open through the request would otherwise go on showing the previous antenna.
+    if ((a.AutoFlags & 1) != 0 && plots().isPlotShown(QStringLiteral("V"))) {
+        plots().ShowViewAntenna(true, false);
     }
-    return num(status);
+    return num(opened);
 }
 
 QString writeTrace(const QStringList& args) {
@@ -242,6 +248,13 @@ void HandleAutoRequest(const QString& request, QString& reply) {
             if (!args.isEmpty() && numericField(args[0], flags)) {
                 a.AutoFlags = flags;
             }
+            if (!args.isEmpty() && (calcState().SweepOptions & 1) != 0) {
+                AutoReportOptions() = 0;
+                int32_t reportFlags = 0;
+                if (args.size() >= 2 && numericField(args[1], reportFlags)) {
+                    AutoReportOptions() = reportFlags;
+                }
+            }
             reply = num(MM(111, 0, VVariant::null(), false, false, a.AutoFlags).status);
             break;
         }
@@ -290,7 +303,10 @@ void HandleAutoRequest(const QString& request, QString& reply) {
         case 11:
             if (args.isEmpty()) {
                 reply = QStringLiteral("9998");
-            } else if (args[0] == QLatin1String("0") || args[0] == QLatin1String("1")) {
+            } else if (args[0] == QLatin1String("0")) {
+                AutoReportOptions() = -1;
+                reply = QStringLiteral("0");
+            } else if (args[0] == QLatin1String("1")) {
                 reply = QStringLiteral("0");
             } else {
                 reply = QStringLiteral("9997");

@@ -13,8 +13,6 @@ struct AutoLinkState {
     float StopwatchA = 0.0f;
     float StopwatchB = 0.0f;
     float StopwatchDiff = 0.0f;
-    // True while a request runs: windows then do not take the keyboard focus.
-    bool AutoRequestActive = false;
 };
 AutoLinkState& autoLinkState();
 void resetAutoLinkState();

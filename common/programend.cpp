@@ -88,9 +88,12 @@ void UnloadAllForms(int16_t flags) {
         if (it->name.compare(QLatin1String("frmMainMenu"), Qt::CaseInsensitive) == 0) {
             continue;
         }
-        if ((flags & 1) != 0 &&
-            it->name.compare(QLatin1String("frmPlot"), Qt::CaseInsensitive) == 0 &&
-            it->tag == QLatin1String("V")) {
+        // The antenna view has a window class of its own.
+        const bool antennaView =
+            it->name.compare(QLatin1String("frmVAPlot"), Qt::CaseInsensitive) == 0 ||
+            (it->name.compare(QLatin1String("frmPlot"), Qt::CaseInsensitive) == 0 &&
+             it->tag == QLatin1String("V"));
+        if ((flags & 1) != 0 && antennaView) {
             continue;
         }
         shell().unloadWindow(it->id);

@@ -2,6 +2,7 @@
 
 #include "app/autolink.h"
 #include "common/sessionlog.h"
+#include "common/shellstate.h"
 
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -67,9 +68,10 @@ void AutoLinkServer::runNext() {
     m_running = true;
     const Pending p = m_queue.takeFirst();
     QString reply;
-    autoLinkState().AutoRequestActive = true;
+    // While it runs, no window takes the keyboard focus.
+    shellState().AutomationBusy = true;
     HandleAutoRequest(p.request, reply);
-    autoLinkState().AutoRequestActive = false;
+    shellState().AutomationBusy = false;
     // An empty reply leaves the box as it was.
     if (!reply.isEmpty()) {
         m_lastReply = reply;

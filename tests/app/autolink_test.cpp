@@ -1,11 +1,20 @@
+#include "apptestfixture.h"
+
 #include "app/autolink.h"
+#include "app/startdesc.h"
+#include "app/ui/autolinkserver.h"
 #include "app/ui/programports.h"
+#include "common/plotport.h"
+#include "common/scripteddialogport.h"
 #include "common/versions.h"
 #include "files/crashinfo.h"
 #include "files/tracefile.h"
+#include "model/descarraytools.h"
 #include "model/descops.h"
 #include "model/description.h"
 #include "privatedisplay.h"
+#include "state/calcstate.h"
+#include "state/reportstate.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +30,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 
@@ -146,6 +156,133 @@ protected:
     QString antFolder;
     QProcess p;
 };
+
+// The link as the running program serves it, in this process with the program's own ports, so
+// that the state a request leaves behind can be read.
+class AutoLinkWiring : public ShellTest {
+protected:
+    // Notes whether a request was being handled whenever it asked something.
+    class WatchingDialogs : public ScriptedDialogPort {
+    public:
+        QList<bool> busyWhenAsked;
+        bool fileDialog(const FileDialogRequest& request, FileDialogResult& result) override {
+            busyWhenAsked.append(shellState().AutomationBusy);
+            return ScriptedDialogPort::fileDialog(request, result);
+        }
+    };
+
+    void SetUp() override {
+        ShellTest::SetUp();
+        resetAutoLinkState();
+        AutoReportOptions() = -1;
+        installProgramPorts();
+        dialogs = std::make_unique<WatchingDialogs>();
+        ASSERT_TRUE(dir.isValid());
+        cfg().EN7Path = dir.path() + QLatin1Char('/');
+        LoadDefaultDesc();
+        ASSERT_TRUE(server.start());
+        socket.connectToServer(server.fullServerName());
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return socket.state() == QLocalSocket::ConnectedState; }, 30000));
+    }
+    void TearDown() override {
+        socket.abort();
+        plots().unloadPlot(QStringLiteral("V"));
+        dialogs.reset();
+        removeProgramPorts();
+        resetAutoLinkState();
+        AutoReportOptions() = -1;
+        ShellTest::TearDown();
+    }
+
+    QString ask(const QString& request) {
+        socket.write(request.toUtf8() + '\n');
+        socket.flush();
+        if (!QTest::qWaitFor([&] { return socket.canReadLine(); }, 120000)) {
+            return QStringLiteral("<no reply>");
+        }
+        return QString::fromUtf8(socket.readLine()).trimmed();
+    }
+
+    // The wire count the antenna view last drew, from the session log.
+    int viewWires() const {
+        const QString log = sessionLog().pendingLines;
+        const qsizetype at = log.lastIndexOf(QStringLiteral("ShowViewAntenna: "));
+        if (at < 0) {
+            return -1;
+        }
+        return log.mid(at + 17).section(QLatin1Char(' '), 0, 0).toInt();
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<WatchingDialogs> dialogs;
+    AutoLinkServer server;
+    QLocalSocket socket;
+};
+
+// Request 1 with flag bit 0 keeps the antenna view open and shows the new antenna in it.
+TEST_F(AutoLinkWiring, OpeningWithTheViewKeptRedrawsIt) {
+    Description& d = curDesc();
+    const int32_t wires = d.DescRecord.NWires;
+    ASSERT_GE(wires, 1);
+    // A copy of wire 1 beside it.
+    DescArrayTools().ResizeWires(d, wires + 1, true);
+    for (int e = 1; e <= 2; ++e) {
+        for (int x = 1; x <= 3; ++x) {
+            d.WireEnds(x, e, wires + 1) = d.WireEnds(x, e, 1) + (x == 2 ? 1.0f : 0.0f);
+        }
+    }
+    d.WireSegs(wires + 1) = d.WireSegs(1);
+    d.WireDia(wires + 1) = d.WireDia(1);
+    d.WireGauge(wires + 1) = d.WireGauge(1);
+    int32_t result = -1;
+    NormalizeDescription(QString(), false, 0);
+    ASSERT_EQ(curDesc().DescRecord.NWires, wires + 1);
+    SaveDescRecordFile(dir.filePath(QStringLiteral("More.QX")), 0, result, QString(), QString());
+    ASSERT_EQ(result, 0);
+    LoadDefaultDesc();
+    ASSERT_EQ(ask(QStringLiteral("2")), QStringLiteral("0"));
+    ASSERT_TRUE(plots().isPlotShown(QStringLiteral("V")));
+    ASSERT_EQ(viewWires(), wires);
+    EXPECT_EQ(ask(QStringLiteral("1|More.QX|1")), QStringLiteral("0"));
+    EXPECT_EQ(curDesc().DescRecord.NWires, wires + 1);
+    EXPECT_TRUE(plots().isPlotShown(QStringLiteral("V")));
+    EXPECT_EQ(viewWires(), wires + 1);
+}
+
+// The sweep report word follows requests 3 and 11; request 3 sets it only while a sweep is on.
+// The sweep's data file cannot be written here, so request 3 stops before any run.
+TEST_F(AutoLinkWiring, SweepReportWordFollowsRequestsThreeAndEleven) {
+    CalcState& c = calcState();
+    c.SweepDataFileName = dir.filePath(QStringLiteral("no such folder/sweep.txt"));
+    struct Case {
+        bool sweepOn;
+        int32_t before;
+        const char* request;
+        int32_t after;
+    };
+    const Case cases[] = {
+        {true, -1, "3|1|0", 0}, {true, -1, "3|1|5", 5}, {true, -1, "3|1", 0},
+        {true, -1, "3|1|x", 0}, {true, 7, "3", 7},      {false, 7, "11|0", -1},
+        {false, 0, "11|1", 0},  {false, 0, "11|2", 0},
+    };
+    for (const Case& k : cases) {
+        c.SweepOptions = k.sweepOn ? (1 | (1 << 13)) : 0;
+        AutoReportOptions() = k.before;
+        ask(QString::fromLatin1(k.request));
+        EXPECT_EQ(AutoReportOptions(), k.after) << k.request;
+    }
+}
+
+// A dialog a request raises sees the request in progress, so no helper moves the focus; after
+// the request the focus is free again.
+TEST_F(AutoLinkWiring, RequestsInProgressHoldTheFocus) {
+    dialogs->cancelFile();
+    ask(QStringLiteral("1"));
+    ASSERT_EQ(dialogs->busyWhenAsked.size(), 1);
+    EXPECT_TRUE(dialogs->busyWhenAsked[0]);
+    EXPECT_FALSE(shellState().AutomationBusy);
+}
 
 TEST_F(AutoLinkProgram, RequestsRunThroughTheSocketAndTheExitClearsTheValues) {
     p.setProcessEnvironment(env);

@@ -1053,8 +1053,11 @@ QXRecordFile::ReadResult QXRecordFile::ReadQXFile(const ReadArgs& args) {
             if (r.RadialGauge >= 0) {
                 r.RadialDia = GaugeToDia(r.RadialGauge);
             }
-            SetPlotAngleRange(r.RangeLetter.text(), g, st.patternPlotType, r.StartAngle, r.EndAngle,
-                              st.plotStart, st.plotStop);
+            // The range follows the opened description's own plot type: the pattern on screen may
+            // be another description's azimuth cut, and a full elevation range over ground ends
+            // at the horizon behind, not below the ground.
+            SetPlotAngleRange(r.RangeLetter.text(), g, r.PlotTypeLetter.text(), r.StartAngle,
+                              r.EndAngle, st.plotStart, st.plotStop);
             st.sweep.options &= ~1;
             if (st.sweep.stop == 0.0f && st.sweep.step == 0.0f) {
                 st.sweep.start = 0.0f;

@@ -222,7 +222,9 @@ void RecalcZAtFrequency() {
 void ResetPlotAngles() {
     DescRec& r = curDesc().DescRecord;
     PatternView& view = patternView();
-    SetPlotAngleRange(r.RangeLetter.text(), r.GroundLetter.text(), patternLayout().PlotTypeLetter,
+    // The description's plot type, which its next pattern and exported deck take: the pattern of
+    // the last run may be of the type it had before a change.
+    SetPlotAngleRange(r.RangeLetter.text(), r.GroundLetter.text(), r.PlotTypeLetter.text(),
                       r.StartAngle, r.EndAngle, view.PlotStart, view.PlotStop);
 }
 

@@ -22,9 +22,12 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include <algorithm>
+#include <cmath>
 #include <complex>
 #include <memory>
 
@@ -153,6 +156,24 @@ TEST_F(ExampleDescs, EachOpensAndRunsAsNec2cDoes) {
         WriteNecFile(work.filePath(QStringLiteral("direct.nec")), deckmode::ExportFar, false,
                      QString(), false, written);
         ASSERT_EQ(written, 0);
+        {
+            // Over ground the pattern asks for no direction below the horizon, whatever pattern
+            // the example before it left on the screen.
+            QFile deck(work.filePath(QStringLiteral("direct.nec")));
+            ASSERT_TRUE(deck.open(QIODevice::ReadOnly));
+            const QStringList rp = QString::fromLatin1(deck.readAll())
+                                       .split(QLatin1Char('\n'))
+                                       .filter(QRegularExpression(QStringLiteral("^RP ")));
+            ASSERT_EQ(rp.size(), 1);
+            const QStringList f = rp[0].mid(3).split(QLatin1Char(','));
+            ASSERT_GE(f.size(), 8) << rp[0].toStdString();
+            const int thetaCount = f[1].toInt();
+            const double first = f[4].toDouble();
+            const double last = first + (thetaCount - 1) * f[6].toDouble();
+            if (curDesc().DescRecord.GroundLetter != QStringLiteral("F") && f[0].toInt() != 1) {
+                EXPECT_LE(std::max(std::fabs(first), std::fabs(last)), 90.0) << rp[0].toStdString();
+            }
+        }
         std::complex<double> direct;
         ASSERT_TRUE(runNec2cOnDirectDeck(work.path(), 120000));
         ASSERT_TRUE(readDirectImpedance(work.path(), direct));

@@ -80,6 +80,10 @@ struct PrinterChoice {
     int copies = 1;
     bool landscape = false;
     QString outputFile;  // a PDF file when no printer is set up
+    // Asked: the file offered when the pages go to a file; whether a selection may be printed.
+    QString suggestedFile;
+    bool selectionAvailable = false;
+    bool selectionOnly = false;  // answered: only the selection is to be printed
 };
 
 // The one-of-N choice window: up to five options, an optional secondary group of up to four.

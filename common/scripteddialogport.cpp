@@ -71,6 +71,7 @@ QStringList ScriptedDialogPort::messages() const {
 
 void ScriptedDialogPort::clear() {
     m_asked.clear();
+    m_printerRequests.clear();
 }
 
 int ScriptedDialogPort::msgBox(const QString& prompt, int style, const QString& title) {
@@ -137,11 +138,17 @@ bool ScriptedDialogPort::chooseFont(FontChoice& font) {
 
 bool ScriptedDialogPort::choosePrinter(PrinterChoice& printer) {
     m_asked.append({Kind::Printer, {}, {}, 0, {}, {}, {}, {}});
+    m_printerRequests.append(printer);
     if (m_printerAnswers.empty()) {
         return false;
     }
-    printer = m_printerAnswers.front();
+    PrinterChoice answer = m_printerAnswers.front();
     m_printerAnswers.pop_front();
+    // The questions stay the caller's; a selection cannot be chosen where none was offered.
+    answer.suggestedFile = printer.suggestedFile;
+    answer.selectionAvailable = printer.selectionAvailable;
+    answer.selectionOnly = answer.selectionOnly && printer.selectionAvailable;
+    printer = answer;
     return true;
 }
 

@@ -55,6 +55,8 @@ public:
     void answerColor(uint32_t color);
     void answerFont(const FontChoice& font);
     void answerPrinter(const PrinterChoice& printer);
+    // What each printer question offered.
+    const QList<PrinterChoice>& printerRequests() const { return m_printerRequests; }
     // The user picks option selected (1-based) in the choice window.
     void answerChoice(int selected, int secondarySelected = 1);
     void cancelChoice();
@@ -98,6 +100,7 @@ private:
     std::deque<uint32_t> m_colorAnswers;
     std::deque<FontChoice> m_fontAnswers;
     std::deque<PrinterChoice> m_printerAnswers;
+    QList<PrinterChoice> m_printerRequests;
     std::deque<std::optional<ChoiceResult>> m_choiceAnswers;
     std::deque<InputsAnswer> m_inputsAnswers;
     std::deque<YesNoAllAnswer> m_yesNoAllAnswers;

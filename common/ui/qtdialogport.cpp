@@ -21,6 +21,7 @@
 #include <QPageLayout>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -243,7 +244,13 @@ bool QtDialogPort::choosePrinter(PrinterChoice& printer) {
     }
     p.setCopyCount(printer.copies);
     p.setPageOrientation(printer.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    // Without a printer the pages can only go to a file: offer the caller's file, not the
+    // dialog's own "print.pdf" in the home folder.
+    if (!printer.suggestedFile.isEmpty() && QPrinterInfo::availablePrinterNames().isEmpty()) {
+        p.setOutputFileName(printer.suggestedFile);
+    }
     QPrintDialog dlg(&p, parentWindow());
+    dlg.setOption(QAbstractPrintDialog::PrintSelection, printer.selectionAvailable);
     if (dlg.exec() != QDialog::Accepted) {
         return false;
     }
@@ -251,6 +258,7 @@ bool QtDialogPort::choosePrinter(PrinterChoice& printer) {
     printer.copies = p.copyCount();
     printer.landscape = p.pageLayout().orientation() == QPageLayout::Landscape;
     printer.outputFile = p.outputFileName();
+    printer.selectionOnly = printer.selectionAvailable && p.printRange() == QPrinter::Selection;
     return true;
 }
 

@@ -9,12 +9,14 @@
 #include "common/fonttext.h"
 #include "common/helpcaller.h"
 #include "common/messages.h"
+#include "common/msgwindow.h"
 #include "common/sessionlog.h"
 #include "common/settingsstore.h"
 #include "common/shellstate.h"
 #include "common/tarvoini.h"
 #include "common/ui/formhelpers.h"
 #include "common/ui/formposition.h"
+#include "common/ui/textprint.h"
 #include "model/description.h"
 #include "model/upkeep.h"
 #include "results/ioncapfile.h"
@@ -473,20 +475,34 @@ bool frmEditor::SaveAs() {
     return SaveToPath(result.files.first());
 }
 
+QString frmEditor::printFileName() const {
+    QString name = windowTitle().trimmed();
+    name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_ -]")), QStringLiteral("_"));
+    return outputDirNoSlash() + QLatin1Char('/') +
+           (name.isEmpty() ? QStringLiteral("Untitled") : name) + QStringLiteral(".pdf");
+}
+
 void frmEditor::Print() {
     PrinterChoice choice;
+    choice.suggestedFile = printFileName();
+    choice.selectionAvailable = m_wrap.GetSelLength() != 0;
     if (!dialogs().choosePrinter(choice)) {
         return;
     }
+    const QString text = choice.selectionOnly ? m_wrap.GetSelText() : m_wrap.GetText();
+    if (text.isEmpty()) {
+        MsgBox(QStringLiteral("Unable to print. Reported error is 'No text to print'."),
+               mb::Exclamation, windowTitle());
+        return;
+    }
+    ShowMsg(QStringLiteral("Preparing to print. . . Please wait. . ."), QString(), true, -1, -1,
+            true, 0);
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(windowTitle());
     QString pdf = choice.outputFile;
     if (pdf.isEmpty() && QPrinterInfo::availablePrinterNames().isEmpty()) {
         // No printer is set up: the pages go to a PDF file in the output folder.
-        QString name = windowTitle().trimmed();
-        name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_ -]")), QStringLiteral("_"));
-        pdf = outputDirNoSlash() + QLatin1Char('/') +
-              (name.isEmpty() ? QStringLiteral("Untitled") : name) + QStringLiteral(".pdf");
+        pdf = printFileName();
     }
     if (!pdf.isEmpty()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
@@ -499,21 +515,29 @@ void frmEditor::Print() {
     const double margin = m_printerMarginIn >= 0.0f ? m_printerMarginIn : 0.75;
     printer.setPageMargins(QMarginsF(margin, margin, margin, margin), QPageLayout::Inch);
     if (!printer.isValid()) {
+        UnloadMsg();
         MsgBox(QStringLiteral("Unable to locate printer."), mb::Exclamation, windowTitle());
         return;
     }
-    QTextDocument doc;
     QFont font = m_fixedFont && m_wrap.editor() ? m_wrap.editor()->font() : QFont();
     if (m_fixedFont) {
         font.setStyleHint(QFont::TypeWriter);
         font.setFixedPitch(true);
     }
+    QTextDocument doc;
     doc.setDefaultFont(font);
     QTextOption option = doc.defaultTextOption();
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     doc.setDefaultTextOption(option);
-    doc.setPlainText(m_wrap.GetText());
-    doc.print(&printer);
+    doc.setPlainText(text);
+    const bool printed = PrintDocumentPages(printer, doc);
+    UnloadMsg();
+    if (!printed && pdf.isEmpty()) {
+        MsgBox(QStringLiteral("Unable to print. Reported error is 'The printer could not be "
+                              "opened'."),
+               mb::Exclamation, windowTitle());
+        return;
+    }
     if (!pdf.isEmpty()) {
         const bool written = QFileInfo::exists(pdf);
         LogLine(

@@ -96,6 +96,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The PDF file of this window in the output folder, for printing without a printer.
+    QString printFileName() const;
     void buildMenus();
     void updateCaption();
     void updateFormatChecks();

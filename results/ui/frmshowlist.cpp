@@ -5,6 +5,7 @@
 #include "common/sessionlog.h"
 #include "common/settingsstore.h"
 #include "common/ui/formposition.h"
+#include "common/ui/textprint.h"
 #include "editors/ui/wireops.h"
 #include "files/undo.h"
 #include "model/reporttexts.h"
@@ -277,9 +278,15 @@ void frmShowList::Print() {
                 .arg(colourOf(c).name(), b ? QStringLiteral(";font-weight:bold") : QString(), line);
     }
     html += QStringLiteral("</pre>");
+    printer.setPageMargins(QMarginsF(0.75, 0.75, 0.75, 0.75), QPageLayout::Inch);
     QTextDocument doc;
     doc.setHtml(html);
-    doc.print(&printer);
+    if (!PrintDocumentPages(printer, doc)) {
+        MsgBox(QStringLiteral("Unable to print. Reported error is 'The printer could not be "
+                              "opened'."),
+               mb::Exclamation, windowTitle());
+        return;
+    }
     if (!pdf.isEmpty() && choice.outputFile.isEmpty()) {
         MsgBox(QStringLiteral("No printer is set up. The list was printed to the file ") + pdf +
                    QLatin1Char('.'),

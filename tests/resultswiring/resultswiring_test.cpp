@@ -7,6 +7,7 @@
 #include "calc/rundriver.h"
 #include "common/filehelpers.h"
 #include "common/scripteddialogport.h"
+#include "files/descfilekinds.h"
 #include "model/description.h"
 #include "nec/necdeckwriter.h"
 #include "plot/plot2dpanel.h"
@@ -390,6 +391,113 @@ TEST_F(ResultsWiring, PlotButtonFollowsTheSweepSwitch) {
     EXPECT_EQ(cc->cmdMMAction(11)->text(), "Freq Swp");
     MM(115, 0, VVariant(int32_t(0)));
     EXPECT_EQ(cc->cmdMMAction(11)->text(), "FF Plot");
+}
+
+// The words of a PDF with their boxes, as pdftotext -bbox gives them (points from the page's
+// top left).
+struct PdfWord {
+    QString text;
+    double xMin = 0;
+    double yMin = 0;
+};
+std::vector<PdfWord> pdfWords(const QString& pdf) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    std::vector<PdfWord> words;
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished(10000);
+        return words;
+    }
+    const QRegularExpression word(
+        QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" "
+                       "yMax=\"[0-9.]+\">([^<]*)</word>"));
+    auto it = word.globalMatch(QString::fromUtf8(p.readAllStandardOutput()));
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        words.push_back({m.captured(3), m.captured(1).toDouble(), m.captured(2).toDouble()});
+    }
+    return words;
+}
+
+// Printing a report window: 0.75 inch margins (not the text layer's own 2 cm on top of them), so
+// the report's lines keep whole; the selection alone when the dialog says so; a message instead
+// of an empty page; and the output folder offered for the PDF file.
+TEST_F(ResultsWiring, ReportWindowPrintsItsTextInsideTheMargins) {
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
+        GTEST_SKIP() << "pdftotext is missing";
+    }
+    const QString report = press(5, 105);  // Src Dat
+    ASSERT_FALSE(report.isEmpty()) << m_answers->messages().join('\n').toStdString();
+    frmEditor* w = ResultWin(105);
+    ASSERT_NE(w, nullptr);
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+
+    // The whole report.
+    PrinterChoice whole;
+    whole.outputFile = out.filePath(QStringLiteral("whole.pdf"));
+    m_answers->answerPrinter(whole);
+    w->mnuPrint()->trigger();
+    ASSERT_EQ(m_answers->printerRequests().size(), 1);
+    EXPECT_TRUE(m_answers->printerRequests()[0].suggestedFile.startsWith(OutputFolder()))
+        << m_answers->printerRequests()[0].suggestedFile.toStdString();
+    EXPECT_FALSE(m_answers->printerRequests()[0].selectionAvailable);
+    const std::vector<PdfWord> words = pdfWords(whole.outputFile);
+    ASSERT_FALSE(words.empty());
+    double left = 1e9;
+    double top = 1e9;
+    for (const PdfWord& pw : words) {
+        left = std::min(left, pw.xMin);
+        top = std::min(top, pw.yMin);
+    }
+    EXPECT_NEAR(left, 54.0, 3.0) << "left margin in points";
+    EXPECT_NEAR(top, 54.0, 6.0) << "top margin in points";
+    // Every line of the report holding "Impedance" is printed on one line, none broken in two.
+    const QString impedanceLine =
+        report.split(QStringLiteral("\r\n")).filter(QStringLiteral("Impedance =")).value(0);
+    ASSERT_FALSE(impedanceLine.isEmpty());
+    const QString lastWord = impedanceLine.split(' ', Qt::SkipEmptyParts).last();
+    double impedanceY = -1;
+    double lastY = -2;
+    for (const PdfWord& pw : words) {
+        if (pw.text == QStringLiteral("Impedance") && impedanceY < 0) {
+            impedanceY = pw.yMin;
+        }
+        if (impedanceY >= 0 && pw.text == lastWord && lastY < -1) {
+            lastY = pw.yMin;
+        }
+    }
+    EXPECT_NEAR(lastY, impedanceY, 1.0) << impedanceLine.toStdString();
+
+    // Only the selection.
+    w->scinWrap().SetSelStart(0);
+    w->scinWrap().SetSelLength(int32_t(report.indexOf(QStringLiteral("\r\n"))));
+    const QString selected = w->scinWrap().GetSelText().trimmed();
+    ASSERT_FALSE(selected.isEmpty());
+    PrinterChoice part;
+    part.outputFile = out.filePath(QStringLiteral("part.pdf"));
+    part.selectionOnly = true;
+    m_answers->answerPrinter(part);
+    w->mnuPrint()->trigger();
+    EXPECT_TRUE(m_answers->printerRequests().last().selectionAvailable);
+    QStringList printed;
+    for (const PdfWord& pw : pdfWords(part.outputFile)) {
+        printed << pw.text;
+    }
+    EXPECT_EQ(printed.join(' '), selected.simplified());
+
+    // Nothing to print.
+    w->scinWrap().SetText(QString());
+    PrinterChoice none;
+    none.outputFile = out.filePath(QStringLiteral("none.pdf"));
+    m_answers->answerPrinter(none);
+    m_answers->clear();
+    w->mnuPrint()->trigger();
+    EXPECT_EQ(
+        m_answers->messages(),
+        QStringList{QStringLiteral("Unable to print. Reported error is 'No text to print'.")});
+    EXPECT_FALSE(QFile::exists(none.outputFile));
 }
 
 }  // namespace

@@ -1,0 +1,32 @@
+#include "common/ui/textprint.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPainter>
+#include <QPrinter>
+#include <QTextDocument>
+
+#include <algorithm>
+
+bool PrintDocumentPages(QPrinter& printer, QTextDocument& doc) {
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        return false;
+    }
+    // Laid out for the printer's resolution, the page being the area inside the margins.
+    doc.documentLayout()->setPaintDevice(&printer);
+    doc.setDocumentMargin(0);
+    const QRectF page = printer.pageRect(QPrinter::DevicePixel);
+    doc.setPageSize(page.size());
+    const int pages = std::max(1, doc.pageCount());
+    for (int i = 0; i < pages; ++i) {
+        if (i > 0) {
+            printer.newPage();
+        }
+        painter.save();
+        const QRectF clip(0, i * page.height(), page.width(), page.height());
+        painter.translate(0, -clip.top());
+        doc.drawContents(&painter, clip);
+        painter.restore();
+    }
+    return painter.end();
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+class QPrinter;
+class QTextDocument;
+
+// Prints the document page by page inside the printer's own page margins and nothing more:
+// QTextDocument::print adds a margin of 2 cm of its own around them. False when the printer
+// could not be opened.
+bool PrintDocumentPages(QPrinter& printer, QTextDocument& doc);

@@ -325,6 +325,13 @@ void SetSweepStepFrequency() {
     RecalcZAtFrequency();
 }
 
+QString SweepPlotBase(const QString& chosen) {
+    static const QRegularExpression stepExt(QStringLiteral("\\.[Pp][0-9]+$"));
+    QString base = chosen;
+    base.remove(stepExt);
+    return base;
+}
+
 namespace {
 
 void writeSweepPatternFile() {
@@ -333,7 +340,8 @@ void writeSweepPatternFile() {
         !bitSet(s.SweepOptions, 1)) {
         return;
     }
-    const QString path = s.SweepPlotFileName + QStringLiteral(".P") + QString::number(s.SweepStep);
+    const QString path =
+        SweepPlotBase(s.SweepPlotFileName) + QStringLiteral(".P") + QString::number(s.SweepStep);
     if (patternView().Is3D) {
         sweepPort().writeTraceFile(path, QStringLiteral("3"), true, true);
     } else {

@@ -84,6 +84,10 @@ bool SweepStepCountFor(float start, float stop, float step, int32_t& count, QStr
 // ---- Stepping ----------------------------------------------------------------------------------
 
 // Before the first step.
+// The base of the per-step pattern files from the file a user chose: a chosen "yswp.P1" (the
+// dialog's own extension) is the base "yswp", whose steps are "yswp.P1", "yswp.P2", ...
+QString SweepPlotBase(const QString& chosen);
+
 void BeginSweep();
 // Before the run of every step, the first included: CurFreqMHz follows the step.
 void SetSweepStepFrequency();

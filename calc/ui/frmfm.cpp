@@ -438,7 +438,7 @@ void frmFM::choosePlotFile() {
     request.filter = QStringLiteral("Freq swp plot files (*.P#)|*.p1");
     FileDialogResult result;
     if (dialogs().fileDialog(request, result) && !result.files.isEmpty()) {
-        m_entries.plotFileName = result.files.first();
+        m_entries.plotFileName = SweepPlotBase(result.files.first());
         showName(lblPatternPlotFileName, m_entries.plotFileName, cfg().EN7Path);
     } else if (lblPatternPlotFileName->text().isEmpty()) {
         chkPatternPlot->setChecked(false);

@@ -161,6 +161,14 @@ TEST_F(FrmFMTest, SelectButtonsAnswerTheLeftMouseButtonOnly) {
     EXPECT_EQ(dialogs_.asked().size(), 1);
     EXPECT_TRUE(child<QCheckBox>(form, "chkPatternPlot")->isChecked());
     EXPECT_EQ(form.entries().plotFileName, base);
+    // The dialog's own extension (".p1" is its default) is not part of the base: the steps are
+    // "Beam.P1", "Beam.P2", ..., never "Beam.P1.P1".
+    for (const char* chosen : {"Beam.P1", "Beam.p1", "Beam.P12"}) {
+        dialogs_.answerFile({dir.filePath(QString::fromLatin1(chosen))});
+        QTest::mousePress(select, Qt::LeftButton);
+        QTest::mouseRelease(select, Qt::LeftButton);
+        EXPECT_EQ(form.entries().plotFileName, base) << chosen;
+    }
 
     // A cancelled choice with no name unticks the row.
     dialogs_.cancelFile();

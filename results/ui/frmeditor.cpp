@@ -301,12 +301,15 @@ void frmEditor::Undo() {
     }
 }
 
-void frmEditor::ShowHelpTopic() {
-    int32_t topic = reportWindowInfo(m_lngTag).helpTopic;
+int32_t frmEditor::helpTopic() const {
     if (!IsReportWindow(m_lngTag) && m_helpContextID != 0) {
-        topic = m_helpContextID;
+        return m_helpContextID;
     }
-    HelpCaller().ShowHelp(appGlobals().HelpFilePath, VVariant(topic));
+    return reportWindowInfo(m_lngTag).helpTopic;
+}
+
+void frmEditor::ShowHelpTopic() {
+    HelpCaller().ShowHelp(appGlobals().HelpFilePath, VVariant(helpTopic()));
 }
 
 QString frmEditor::windowName() const {
@@ -401,6 +404,8 @@ void frmEditor::OpenFile(const EditorOpenOptions& o, int32_t* initStatus) {
         a->setVisible(o.editOk);
     }
     m_helpContextID = o.helpContextID;
+    // F1 where the editing control takes the key itself reaches the same page as Help > Topical.
+    setProperty("helpContextId", helpTopic());
     m_mnuSave->setVisible(o.saveOk);
     m_mnuSaveAs->setVisible(o.saveAsOk);
     m_mnuFormat->menuAction()->setVisible(o.enableCommaDelim || o.enabledBuVm);

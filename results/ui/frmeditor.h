@@ -63,6 +63,8 @@ public:
     void InsertTimeDate();
     void Undo();
     void ShowHelpTopic();
+    // The context of Help > Topical: the report kind's, or the one the window was opened with.
+    int32_t helpTopic() const;
     void Save();
     // False when cancelled or failed.
     bool SaveAs();

@@ -11,14 +11,17 @@
 #include "common/messages.h"
 #include "files/undo.h"
 #include "platform/ui/frmhelp.h"
+#include "results/ui/frmeditor.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -120,6 +123,42 @@ TEST_F(HelpWiring, F1InAMenuOpensTheMenusPage) {
     file->setActiveAction(open);
     QTest::keyClick(file, Qt::Key_F1);
     EXPECT_EQ(shown(), QStringLiteral("controlcenter.html#file-menu"));
+}
+
+// A report window opens its report's section; a text window opened with a context, that one.
+TEST_F(HelpWiring, F1InATextWindowOpensItsPage) {
+    ShowReportWindow(105, false, QStringLiteral("Source 1"), 8);
+    frmEditor* report = ResultWin(105);
+    ASSERT_NE(report, nullptr);
+    QTemporaryDir dir;
+    const QString notes = dir.filePath(QStringLiteral("Dipole.TXT"));
+    QFile f(notes);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    ASSERT_FALSE(OpenFileInEditor(notes, true, true, true, false, false, 19));
+    frmEditor* notesWindow = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* e = qobject_cast<frmEditor*>(w); e && e != report && e->isVisible()) {
+            notesWindow = e;
+        }
+    }
+    ASSERT_NE(notesWindow, nullptr);
+    const struct {
+        frmEditor* window;
+        const char* page;
+    } cases[] = {{report, "reports.html#source-data"}, {notesWindow, "files.html#notes"}};
+    for (const auto& c : cases) {
+        QWidget* text = c.window->focusWidget() ? c.window->focusWidget() : c.window;
+        QTest::keyClick(text, Qt::Key_F1);
+        EXPECT_EQ(shown(), QLatin1String(c.page));
+    }
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (qobject_cast<frmEditor*>(w)) {
+            w->hide();
+            w->deleteLater();
+        }
+    }
+    QApplication::processEvents();
 }
 
 // Message 123 says "See manual": its box offers Help, which opens the explanation in a window

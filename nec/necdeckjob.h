@@ -28,6 +28,8 @@ struct NecDeckJob {
     bool nec4 = false;  // engine of the NEC-4 kind
     bool nec5 = false;  // engine of the NEC-5 kind
     bool external = false;
+    // A NEC-2 kind engine solves with the extended thin-wire kernel: an export says so (EK).
+    bool extendedKernel = false;
 
     float freqMHz = 0;
     float wavelength = 1;

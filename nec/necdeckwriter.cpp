@@ -192,6 +192,8 @@ void WriteNecFile(const QString& fileName, int mode, bool sdcFirst, const QStrin
     job.nec4 = es.CurCEIsNEC4;
     job.nec5 = es.CurCEIsNEC5;
     job.external = CEHasCapability(capExternal, -1);
+    const int32_t kernel = calcState().ExtKernelFlag;
+    job.extendedKernel = !job.nec4 && !job.nec5 && (kernel == 1 || kernel == -1);
     job.freqMHz = calcState().CurFreqMHz;
     job.wavelength = d.Wavelength;
     job.runStamp = st.RunStamp;
@@ -392,6 +394,9 @@ void NecDeckTranslator::BuildNecDeckLines(NecDeckJob& job) {
     WriteFarWire(job, job.virtTag, job.virtCount, 1.0f);  // 13
     WriteFarWire(job, job.hostTag, job.hostCount, 0.0f);
     job.lines << job.geFlag;  // 14
+    if (job.extendedKernel && job.mode != deckmode::Engine) {
+        job.lines << QStringLiteral("EK");
+    }
     if (job.nec4) {
         WriteInsulationCards(job);  // 15
     }

@@ -138,8 +138,6 @@ const Deck kDecks[] = {
 enum KnownFaultEffect : unsigned {
     // The deck cannot run at all.
     SkipDeck = 1,
-    // The exported deck does not hold the program's antenna.
-    SkipExportedZ = 4,
 };
 
 struct KnownFault {
@@ -150,7 +148,6 @@ struct KnownFault {
 
 const KnownFault kKnownFaults[] = {
     {"ld5_mixed_wires", SkipDeck, "runs with loss on some wires only fail with error 9"},
-    {"ek_thick", SkipExportedZ, "the exported deck does not carry the extended kernel (EK)"},
 };
 
 unsigned knownEffect(const char* deck) {
@@ -510,9 +507,7 @@ TEST_P(DeckCorpus, OpensRunsAndGivesNec2csFigures) {
                     .arg(direct.z.imag() < 0 ? "-" : "+")
                     .arg(std::abs(direct.z.imag()), 0, 'f', 3);
         ASSERT_TRUE(viaExport.hasZ);
-        if (!(known & SkipExportedZ)) {
-            EXPECT_LE(std::abs(z - viaExport.z), 1e-4 * std::abs(viaExport.z)) << "exported deck";
-        }
+        EXPECT_LE(std::abs(z - viaExport.z), 1e-4 * std::abs(viaExport.z)) << "exported deck";
         if (flags & Exact) {
             ASSERT_TRUE(direct.hasZ);
             EXPECT_LE(std::abs(z - direct.z), 1e-4 * std::abs(direct.z)) << "the deck itself";

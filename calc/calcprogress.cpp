@@ -477,9 +477,7 @@ void CalcProgress::endNow() {
     }
     m_cancelled = true;
     LogLine(QStringLiteral("Calculation ended by the end of the session"));
-    if (m_handle != 0) {
-        calcResults().DataStatus = 2;
-    }
+    calcResults().DataStatus = 2;
     leave();
 }
 

@@ -43,6 +43,11 @@ DialogPort* g_port = nullptr;
 
 }  // namespace
 
+BoxWait& boxWait() {
+    static BoxWait mode = BoxWait::User;
+    return mode;
+}
+
 DialogPort& dialogs() {
     return g_port ? *g_port : silentPort();
 }

@@ -175,6 +175,14 @@ public:
     virtual YesNoAllAnswer askYesNoAll(const QString& prompt, const QString& title, int mode) = 0;
 };
 
+// Whether a message box may wait for its answer. While an automation request runs no one may be
+// at the screen, and the client waits for its reply; once the session ends no one will answer.
+// Then the program's port does not wait: the box is logged and answered with its default button
+// (during a request it is still shown, without taking the focus); at the session end every other
+// dialog is cancelled too.
+enum class BoxWait { User, Automation, SessionEnd };
+BoxWait& boxWait();
+
 // The port in use (never null).
 DialogPort& dialogs();
 // Installs a port; the caller keeps ownership. nullptr restores the silent port.

@@ -1,6 +1,7 @@
 #include "app/ui/autolinkserver.h"
 
 #include "app/autolink.h"
+#include "common/dialogport.h"
 #include "common/sessionlog.h"
 #include "common/shellstate.h"
 
@@ -70,7 +71,15 @@ void AutoLinkServer::runNext() {
     QString reply;
     // While it runs, no window takes the keyboard focus.
     shellState().AutomationBusy = true;
+    // The client waits for its reply: a message box the request raises must not wait for a user.
+    const BoxWait before = boxWait();
+    if (before == BoxWait::User) {
+        boxWait() = BoxWait::Automation;
+    }
     HandleAutoRequest(p.request, reply);
+    if (boxWait() == BoxWait::Automation) {
+        boxWait() = before;
+    }
     shellState().AutomationBusy = false;
     // An empty reply leaves the box as it was.
     if (!reply.isEmpty()) {

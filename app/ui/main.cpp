@@ -3,6 +3,7 @@
 #include "app/ui/appshell.h"
 #include "app/ui/frmmainmenu.h"
 #include "app/ui/programports.h"
+#include "app/ui/sessionend.h"
 #include "platform/display.h"
 
 #include <QApplication>
@@ -20,8 +21,8 @@ namespace {
 
 int g_termPipe[2] = {-1, -1};
 
-// The end of the desktop session (or a plain kill) reaches the program as SIGTERM: it is answered
-// as a close of the Control Center, so the program ends in order.
+// The end of the desktop session (or a plain kill) reaches the program as SIGTERM: the program
+// ends in order, as a close of the Control Center ends it.
 void onTerm(int) {
     const char c = 1;
     [[maybe_unused]] const ssize_t n = ::write(g_termPipe[0], &c, 1);
@@ -49,11 +50,7 @@ int main(int argc, char** argv) {
         QObject::connect(notifier, &QSocketNotifier::activated, &app, [&shellImpl] {
             char c = 0;
             [[maybe_unused]] const ssize_t n = ::read(g_termPipe[1], &c, 1);
-            if (frmMainMenu* cc = shellImpl.controlCenter()) {
-                cc->close();
-            } else {
-                QApplication::quit();
-            }
+            EndSessionOnSignal(shellImpl);
         });
         std::signal(SIGTERM, onTerm);
     }

@@ -2,6 +2,7 @@
 
 #include "app/shellglobals.h"
 #include "common/helpcaller.h"
+#include "common/sessionlog.h"
 #include "common/ui/formhelpers.h"
 #include "common/ui/frmchoice.h"
 #include "common/ui/frminput.h"
@@ -30,6 +31,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -85,8 +87,34 @@ QWidget* QtDialogPort::parentWindow() {
     return QApplication::activeWindow();
 }
 
+namespace {
+
+// A box no one waits for: logged, and during an automation request left on the screen for
+// whoever looks later.
+int unattendedBox(QMessageBox* box, const QString& prompt, int style, const QString& title) {
+    const int answer = mb::defaultAnswerOf(style);
+    LogLine(QStringLiteral("Message not waited for (") +
+            (boxWait() == BoxWait::SessionEnd ? QStringLiteral("session end")
+                                              : QStringLiteral("automation request")) +
+            QStringLiteral("), answered %1: ").arg(answer) + titleOr(title) + QStringLiteral(": ") +
+            QString(prompt).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    if (boxWait() == BoxWait::Automation) {
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setAttribute(Qt::WA_ShowWithoutActivating);
+        box->setWindowModality(Qt::NonModal);
+        box->show();
+    } else {
+        delete box;
+    }
+    return answer;
+}
+
+}  // namespace
+
 int QtDialogPort::msgBox(const QString& prompt, int style, const QString& title) {
-    QMessageBox box(parentWindow());
+    auto owned =
+        std::make_unique<QMessageBox>(boxWait() == BoxWait::User ? parentWindow() : nullptr);
+    QMessageBox& box = *owned;
     box.setWindowTitle(titleOr(title));
     box.setText(prompt);
     switch (style & 0x70) {
@@ -122,6 +150,9 @@ int QtDialogPort::msgBox(const QString& prompt, int style, const QString& title)
                         helpTopic.isInteger() ? QVariant(int(helpTopic.toDouble()))
                                               : QVariant(helpTopic.toText()));
     }
+    if (boxWait() != BoxWait::User) {
+        return unattendedBox(owned.release(), prompt, style, title);
+    }
     box.exec();
     while (help && box.clickedButton() == help) {
         // Shown once the box is up again, so that the manual stands above it and takes input.
@@ -140,6 +171,9 @@ int QtDialogPort::msgBox(const QString& prompt, int style, const QString& title)
 
 bool QtDialogPort::inputBox(const QString& prompt, const QString& title, const QString& defaultText,
                             QString& answer) {
+    if (boxWait() == BoxWait::SessionEnd) {
+        return SilentDialogPort().inputBox(prompt, title, defaultText, answer);
+    }
     bool ok = false;
     answer = QInputDialog::getText(parentWindow(), titleOr(title), prompt, QLineEdit::Normal,
                                    defaultText, &ok);
@@ -150,6 +184,9 @@ bool QtDialogPort::inputBox(const QString& prompt, const QString& title, const Q
 }
 
 bool QtDialogPort::fileDialog(const FileDialogRequest& request, FileDialogResult& result) {
+    if (boxWait() == BoxWait::SessionEnd) {
+        return SilentDialogPort().fileDialog(request, result);
+    }
     QFileDialog dlg(parentWindow(), request.title, request.folder);
     dlg.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     if (request.save) {
@@ -208,6 +245,9 @@ bool QtDialogPort::fileDialog(const FileDialogRequest& request, FileDialogResult
 }
 
 bool QtDialogPort::chooseColor(uint32_t& color) {
+    if (boxWait() == BoxWait::SessionEnd) {
+        return SilentDialogPort().chooseColor(color);
+    }
     const QColor c = QColorDialog::getColor(fromColorRef(color), parentWindow());
     if (!c.isValid()) {
         return false;
@@ -217,6 +257,9 @@ bool QtDialogPort::chooseColor(uint32_t& color) {
 }
 
 bool QtDialogPort::chooseFont(FontChoice& font) {
+    if (boxWait() == BoxWait::SessionEnd) {
+        return SilentDialogPort().chooseFont(font);
+    }
     QFont initial(font.name);
     initial.setPointSizeF(font.size > 0 ? font.size : 8.25);
     initial.setBold(font.bold);
@@ -238,6 +281,9 @@ bool QtDialogPort::chooseFont(FontChoice& font) {
 }
 
 bool QtDialogPort::choosePrinter(PrinterChoice& printer) {
+    if (boxWait() == BoxWait::SessionEnd) {
+        return SilentDialogPort().choosePrinter(printer);
+    }
     QPrinter p;
     if (!printer.printerName.isEmpty()) {
         p.setPrinterName(printer.printerName);
@@ -263,6 +309,9 @@ bool QtDialogPort::choosePrinter(PrinterChoice& printer) {
 }
 
 bool QtDialogPort::getChoice(const ChoiceRequest& request, ChoiceResult& result) {
+    if (boxWait() == BoxWait::SessionEnd) {
+        return SilentDialogPort().getChoice(request, result);
+    }
     frmChoice dlg(request, parentWindow());
     result.selected = request.selected;
     result.secondarySelected = request.secondarySelected;
@@ -273,6 +322,9 @@ bool QtDialogPort::getChoice(const ChoiceRequest& request, ChoiceResult& result)
 }
 
 bool QtDialogPort::getInputs(const InputsDialogRequest& request, InputsDialogResult& result) {
+    if (boxWait() == BoxWait::SessionEnd) {
+        return SilentDialogPort().getInputs(request, result);
+    }
     frmInput dlg(request, parentWindow());
     RestoreFocus(nullptr);
     dlg.exec();
@@ -280,6 +332,9 @@ bool QtDialogPort::getInputs(const InputsDialogRequest& request, InputsDialogRes
 }
 
 YesNoAllAnswer QtDialogPort::askYesNoAll(const QString& prompt, const QString& title, int mode) {
+    if (boxWait() == BoxWait::SessionEnd) {
+        return SilentDialogPort().askYesNoAll(prompt, title, mode);
+    }
     frmMsgBoxSub1 box(prompt, title, mode, parentWindow());
     RestoreFocus(nullptr);
     box.exec();

@@ -1,0 +1,73 @@
+#include "app/ui/sessionend.h"
+
+#include "app/commanddispatch.h"
+#include "app/dispatchservices.h"
+#include "app/ui/appshell.h"
+#include "app/ui/frmmainmenu.h"
+#include "calc/ui/frmcalcprogress.h"
+#include "common/dialogport.h"
+#include "common/programend.h"
+#include "common/sessionlog.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QPointer>
+#include <QTimer>
+
+#include <cstdlib>
+
+namespace {
+
+// How long the commands of dismissed dialogs may take to unwind before the program ends without
+// them (checks every 50 ms).
+constexpr int kUnwindChecks = 400;
+
+void dismissOpenDialogs() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* run = qobject_cast<frmCalcProgress*>(w)) {
+            run->endNow();
+        } else if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible()) {
+            dialog->done(QDialog::Rejected);
+        }
+    }
+}
+
+void endWhenIdle(QPointer<frmMainMenu> cc, int checksLeft) {
+    const bool busy = dispatchState().MMBusy || QApplication::activeModalWidget() != nullptr;
+    if (busy && checksLeft > 0) {
+        dismissOpenDialogs();
+        QTimer::singleShot(50, qApp, [cc, checksLeft] { endWhenIdle(cc, checksLeft - 1); });
+        return;
+    }
+    if (!busy && cc) {
+        // As the user's close of the Control Center: the exit command writes LAST.QX.
+        cc->close();
+    }
+    if (!endPgmDone()) {
+        // The exit was refused or could not run: the session ends all the same.
+        LogLine(QStringLiteral("Session end: ending without the exit command"));
+        if (busy) {
+            bool failed = true;
+            dispatchServices().SaveLastDescription(failed);
+        }
+        EndPgm(true);
+        if (busy) {
+            // Commands still sit in their own loops below us; nothing else can end them.
+            std::exit(0);
+        }
+    }
+    QApplication::quit();
+}
+
+}  // namespace
+
+void EndSessionOnSignal(AppShell& shell) {
+    if (boxWait() == BoxWait::SessionEnd) {
+        return;
+    }
+    LogLine(QStringLiteral("Session end requested"));
+    boxWait() = BoxWait::SessionEnd;
+    dismissOpenDialogs();
+    QPointer<frmMainMenu> cc = shell.controlCenter();
+    QTimer::singleShot(0, qApp, [cc] { endWhenIdle(cc, kUnwindChecks); });
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+class AppShell;
+
+// The desktop session ends (SIGTERM): the program ends as File > Exit ends it, with the
+// description written as LAST.QX, also while a box, a dialog or a calculation is open. Open
+// dialogs are dismissed, a running calculation is ended, and the exit runs once the commands
+// they belonged to have unwound.
+void EndSessionOnSignal(AppShell& shell);

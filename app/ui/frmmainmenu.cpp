@@ -188,7 +188,7 @@ void frmMainMenu::styleRow(int row) {
     if (code == 3) {
         notBold = CCGridText(1, 3).isEmpty();
     } else if (code == 22) {
-        notBold = NoGroundWaveAllowed();
+        notBold = notBold || NoGroundWaveAllowed();
     }
     QTableWidgetItem* item = m_grid->item(row, 1);
     QFont f = m_grid->font();

@@ -267,6 +267,7 @@ TEST_F(TraceViewWiring, ControlCenterBeforeAndAfterThePrimaryTrace) {
     for (int r = 0; r < cc->Grid1()->rowCount(); ++r) {
         EXPECT_TRUE(cc->Grid1()->item(r, 0)->text().isEmpty()) << r;
         EXPECT_TRUE(cc->Grid1()->item(r, 2)->text().isEmpty()) << r;
+        EXPECT_FALSE(cc->Grid1()->item(r, 1)->font().bold()) << r;
     }
     EXPECT_EQ(cc->menuItem(QStringLiteral("mnuFileOpen"))->text(),
               QStringLiteral("&Open Primary Trace"));

@@ -5,6 +5,7 @@
 #include "calc/steppeddia.h"
 #include "common/sessionlog.h"
 #include "common/shellport.h"
+#include "editors/rowcommands.h"
 #include "editors/ui/frmmenus.h"
 #include "files/undo.h"
 #include "geometry/radials.h"
@@ -260,25 +261,19 @@ bool EditorWindows::InhibitAutoCoordMatch() {
 }
 
 void EditorWindows::RebindFromArray(const std::vector<int>& rows, int& failed) {
-    // The Wires window has no delete of its own yet: it stores its pending row, steps aside for
-    // the model's deletion (with its confirmation and undo step) and comes back.
+    // The window's own delete, on the rows chosen for it: its confirmation, its undo step.
     failed = -1;
-    bool ok = true;
-    CommitPendingEdit(QStringLiteral("G"), ok);
-    if (!ok) {
+    frmMenus* win = window(QStringLiteral("G"));
+    if (!win || !isShown(QStringLiteral("G"))) {
         return;
     }
-    const bool open = isShown(QStringLiteral("G"));
-    unload(QStringLiteral("G"));
-    std::vector<int> wires;
-    for (int r : rows) {
-        wires.push_back(r + 1);
+    const int32_t before = curDesc().DescRecord.NWires;
+    win->SelectRows(rows);
+    win->ItemChange(itemop::Delete);
+    // A cancelled confirmation, or a wire kept because every wire was listed, is no deletion.
+    if (before - curDesc().DescRecord.NWires == static_cast<int32_t>(rows.size())) {
+        failed = 0;
     }
-    DeleteWiresInList(wires, false);
-    if (open) {
-        show(QStringLiteral("G"), WiresGridPos{});
-    }
-    failed = 0;
 }
 
 void installEditorWindows() {

@@ -1,6 +1,8 @@
 #include "app/dispatcher.h"
 #include "app/ui/programports.h"
+#include "common/sessionlog.h"
 #include "itemwindowfixture.h"
+#include "model/runchecks.h"
 
 #include <QCheckBox>
 #include <QMenu>
@@ -223,3 +225,49 @@ TEST(ItemOpsWiring, ValueFormsAndExcitationFromTheOtherMenus) {
 }
 
 }  // namespace
+
+// The zero-length wires found when the description is saved or the program ends, deleted through
+// the open Wires window: a cancelled confirmation leaves the check failed and the wire there; a
+// confirmed one deletes it as one undo step of the window's own delete.
+TEST(ItemOpsWiring, BadWiresDeletedThroughTheWiresWindow) {
+    struct Case {
+        int confirm;
+        bool failed;
+        int32_t wires;
+    };
+    const Case cases[] = {{mb::Cancel, true, 3}, {mb::OK, false, 2}};
+    for (const Case& c : cases) {
+        makeWiresDesc(3);
+        QTemporaryDir dir;
+        useUndoFolderIn(dir);
+        resetUndoState();
+        resetSessionLog();
+        installProgramPorts();
+        {
+            ScriptedDialogPort dialogs;
+            Description& d = curDesc();
+            for (int x = 1; x <= 3; ++x) {
+                d.WireEnds(x, 2, 2) = d.WireEnds(x, 1, 2);
+            }
+            d.WireLength(2) = 0.0f;
+            d.WireStatus(2) |= wirestatus::ZeroLength;
+            MM(5);
+            ASSERT_NE(editorWindows()->window(QStringLiteral("G")), nullptr);
+            dialogs.answerMsgBox(mb::Yes);
+            dialogs.answerMsgBox(c.confirm);
+            bool failed = false;
+            bool tolerate = true;
+            // A description without sources passes the checks after the wires.
+            CheckDescBeforeRun(true, failed, true, tolerate);
+            EXPECT_EQ(failed, c.failed) << dialogs.messages().join("|").toStdString();
+            EXPECT_EQ(curDesc().DescRecord.NWires, c.wires) << c.confirm;
+            EXPECT_EQ(dialogs.messages().size(), 2) << dialogs.messages().join('|').toStdString();
+            EXPECT_EQ(steps(), c.failed ? 0 : 1) << c.confirm;
+            EXPECT_FALSE(sessionLog().pendingLines.contains(QStringLiteral("TMP.TMP missing")))
+                << c.confirm;
+            editorWindows()->unload(QStringLiteral("G"));
+        }
+        removeProgramPorts();
+        resetUndoState();
+    }
+}

@@ -208,6 +208,23 @@ TEST_F(RunRoad, PatternRunsArrangeWhatTheEngineComputed) {
         UnloadPlotWindow("2");
         UnloadPlotWindow("3");
     }
+
+    // A frequency sweep with its pattern plots, on the deck of the part range: every step runs.
+    SCOPED_TRACE("sweep");
+    dialogs->clear();
+    open(partial);
+    CalcState& cs = calcState();
+    cs.SweepOptions = 1;
+    cs.SweepStartMHz = 27.5f;
+    cs.SweepStopMHz = 29.5f;
+    cs.SweepStepMHz = 1.0f;
+    cs.SweepStepCount = 3;
+    press(111);
+    EXPECT_EQ(calcResults().DataStatus, 0) << dialogs->messages().join('|').toStdString();
+    for (const QString& m : dialogs->messages()) {
+        EXPECT_FALSE(m.contains(QStringLiteral("error"), Qt::CaseInsensitive)) << m.toStdString();
+    }
+    cs.SweepOptions = 0;
 }
 
 // An error while the results are arranged ends the run: the progress window goes, the user is

@@ -297,6 +297,10 @@ bool EditPowerLevel() {
     const float old = pwr;
     InputRequest r;
     r.title = QStringLiteral("Power Level");
+    r.prompt = QStringLiteral(
+        "Results are scaled to this power fed to the antenna. With "
+        "\"Absolute V, I sources\" ticked, the sources' voltages and "
+        "currents are taken as they are entered.");
     r.label = QStringLiteral("Power level (watts)");
     r.value = pwr == 0.0f ? QString() : GeneralFormSng(pwr);
     r.dataType = QualDataType::Single;

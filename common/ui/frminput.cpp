@@ -18,8 +18,9 @@
 
 namespace {
 
-// Rows of the value boxes, in twips from the top of the client area.
-constexpr int kRowTop[5] = {1680, 2040, 2400, 2760, 3120};
+// The first row of value boxes and the row pitch, in twips from the top of the client area.
+constexpr int kFirstRowTop = 1680;
+constexpr int kRowPitch = 360;
 constexpr int kBoxHeight = 285;
 
 QString sampleOf(int32_t dataType) {
@@ -68,24 +69,38 @@ frmInput::frmInput(const InputsDialogRequest& request, QWidget* parent)
         const QString sample = QStringLiteral("  ") + sampleOf(request.dataTypes[size_t(i)]);
         boxWidth = std::max(boxWidth, static_cast<int>(std::ceil(ScaledTextWidth(sample, this))));
     }
+    // Labels of two lines get rows tall enough to show them whole, centred on their boxes.
+    const int labelWidth = px(2055);
+    const int boxHeight = px(kBoxHeight);
+    int labelHeight = boxHeight;
     for (int i = 0; i < 4; ++i) {
         auto* label = new QLabel(this);
         label->setObjectName(QStringLiteral("lblInput%1").arg(i + 1));
         label->setWordWrap(true);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        label->setGeometry(px(120), px(kRowTop[i]) + extra, px(2055), px(kBoxHeight));
+        if (i < m_count) {
+            label->setText(request.labels[size_t(i)]);
+            labelHeight = std::max(labelHeight, label->heightForWidth(labelWidth));
+        }
+        m_labels[size_t(i)] = label;
+    }
+    const int rowPitch = std::max(px(kRowPitch), labelHeight + px(60));
+    const int labelRise = (labelHeight - boxHeight + 1) / 2;
+    const int firstRow = px(kFirstRowTop) + extra + labelRise;
+    for (int i = 0; i < 4; ++i) {
+        const int top = firstRow + i * rowPitch;
+        QLabel* label = m_labels[size_t(i)];
+        label->setGeometry(px(120), top - labelRise, labelWidth, labelHeight);
         auto* box = new QLineEdit(this);
         box->setObjectName(QStringLiteral("txtInput%1").arg(i + 1));
-        box->setGeometry(px(2280), px(kRowTop[i]) + extra, boxWidth, px(kBoxHeight));
+        box->setGeometry(px(2280), top, boxWidth, boxHeight);
         box->installEventFilter(this);
         const bool used = i < m_count;
         label->setVisible(used);
         box->setVisible(used);
         if (used) {
-            label->setText(request.labels[size_t(i)]);
             box->setText(request.texts[size_t(i)]);
         }
-        m_labels[size_t(i)] = label;
         m_boxes[size_t(i)] = box;
         connect(box, &QLineEdit::textChanged, this, [this, i] { textEdited(i); });
     }
@@ -118,7 +133,14 @@ frmInput::frmInput(const InputsDialogRequest& request, QWidget* parent)
 
     // The client area ends 0.3 box heights below the first row not in use.
     const int width = std::max(px(5670), px(2280) + boxWidth + px(240));
-    setFixedSize(width, px(kRowTop[m_count] + 0.3 * kBoxHeight) + extra);
+    setFixedSize(width, firstRow + m_count * rowPitch + px(0.3 * kBoxHeight));
+    // Tab goes from the check box to the values it governs, then to the buttons.
+    QWidget::setTabOrder(m_check, m_boxes[0]);
+    for (int i = 1; i < 4; ++i) {
+        QWidget::setTabOrder(m_boxes[size_t(i - 1)], m_boxes[size_t(i)]);
+    }
+    QWidget::setTabOrder(m_boxes[3], m_ok);
+    QWidget::setTabOrder(m_ok, m_cancel);
     setWindowTitle(
         AddInstanceSuffix(request.title.isEmpty() ? startValues().PgmName : request.title));
     SelectAllText(m_boxes[0]);

@@ -5,6 +5,7 @@
 
 #include "app/commanddispatch.h"
 #include "app/inputdialog.h"
+#include "app/ui/programccmenu.h"
 #include "app/ui/programports.h"
 #include "common/numformat.h"
 #include "common/qualdata.h"
@@ -12,6 +13,7 @@
 #include "common/ui/frminput.h"
 #include "files/undo.h"
 #include "geometry/geomports.h"
+#include "geometry/radials.h"
 #include "model/descops.h"
 #include "model/qualdescdata.h"
 
@@ -299,6 +301,72 @@ TEST_F(InputDialogWiring, FrequencyDialogKeys) {
         EXPECT_TRUE(closedByKeys);
         EXPECT_FLOAT_EQ(curDesc().DescRecord.FreqMHz, c.applied ? 21.2f : 14.15f);
     }
+}
+
+// What the window shows of its texts: every label whole within its row, clear of the next one,
+// and the prompt not empty.
+void expectWholeTexts(frmInput* w, int count) {
+    EXPECT_FALSE(w->lblPrompt()->text().trimmed().isEmpty()) << w->windowTitle().toStdString();
+    for (int i = 1; i <= count; ++i) {
+        QLabel* l = w->lblInput(i);
+        SCOPED_TRACE(l->text().toStdString());
+        EXPECT_GE(l->height(), l->heightForWidth(l->width()));
+        if (i < count) {
+            EXPECT_LE(l->geometry().bottom(), w->lblInput(i + 1)->geometry().top());
+            EXPECT_LE(w->txtInput(i)->geometry().bottom(), w->txtInput(i + 1)->geometry().top());
+        }
+        EXPECT_LE(l->geometry().bottom(), w->height());
+    }
+}
+
+// Create Radials' labels of two lines show whole.
+TEST_F(InputDialogWiring, RadialsLabelsShowWhole) {
+    bool seen = false;
+    QTimer::singleShot(0, [&seen] {
+        auto* w = qobject_cast<frmInput*>(QApplication::activeModalWidget());
+        ASSERT_NE(w, nullptr);
+        seen = true;
+        expectWholeTexts(w, 3);
+        w->cmdCancel()->click();
+    });
+    int32_t newCount = 0;
+    int32_t firstNew = 0;
+    bool cancel = false;
+    CreateRadials(VVariant(), newCount, firstNew, cancel);
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(cancel);
+}
+
+// Power Level says what it asks, and once "Absolute V, I sources" is unticked Tab reaches the
+// watts, which Ok then stores.
+TEST_F(InputDialogWiring, PowerLevelPromptAndTabToTheWatts) {
+    cfg().Pwr = 0.0f;
+    bool reached = false;
+    QTimer::singleShot(0, [&reached] {
+        auto* w = qobject_cast<frmInput*>(QApplication::activeModalWidget());
+        ASSERT_NE(w, nullptr);
+        QApplication::setActiveWindow(w);
+        expectWholeTexts(w, 1);
+        ASSERT_TRUE(w->chkChk()->isChecked());
+        EXPECT_FALSE(w->txtInput(1)->isEnabled());
+        w->chkChk()->setFocus();
+        QTest::keyClick(w->chkChk(), Qt::Key_Space);
+        ASSERT_FALSE(w->chkChk()->isChecked());
+        w->chkChk()->setFocus();
+        for (int i = 0; i < 4 && !reached; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            reached = QApplication::focusWidget() == w->txtInput(1);
+        }
+        if (reached) {
+            w->txtInput(1)->setText(QStringLiteral("150"));
+            w->cmdOk()->click();
+        } else {
+            w->cmdCancel()->click();
+        }
+    });
+    EditPowerLevel();
+    EXPECT_TRUE(reached);
+    EXPECT_FLOAT_EQ(cfg().Pwr, reached ? 150.0f : 0.0f);
 }
 
 }  // namespace

@@ -32,6 +32,7 @@
 #include "editors/ui/programwiresquery.h"
 #include "editors/ui/programwireswindow.h"
 #include "files/blockfileport.h"
+#include "files/descfilekinds.h"
 #include "files/fileservices.h"
 #include "files/qxblockfile.h"
 #include "files/recordfileport.h"
@@ -122,6 +123,8 @@ AppShell& installProgramPorts() {
     installMsgWindow();
     setFilePort(&p.filePort);
     setFatalEndHandler([] { EndPgm(false); });
+    // A .QX1 or undo file is a record file unless its hidden switch says block.
+    setDescFileKindFunction(&DescFileKind);
     setShellPort(&p.shell);
     setDispatcherPort(&p.commands);
     setUndoPort(&p.replay);
@@ -188,5 +191,6 @@ void removeProgramPorts() {
     setScreenPort(nullptr);
     setDialogPort(nullptr);
     setUtilityListPort(nullptr);
+    setDescFileKindFunction({});
     g_ports.reset();
 }

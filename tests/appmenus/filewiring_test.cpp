@@ -7,6 +7,7 @@
 #include "calc/outputreader.h"
 #include "calc/rundriver.h"
 #include "common/scripteddialogport.h"
+#include "files/descfilekinds.h"
 #include "files/undo.h"
 #include "model/descops.h"
 #include "model/sourcedata.h"
@@ -98,8 +99,11 @@ TEST_F(FileWiring, SaveAsAndOpenRoundTrip) {
         const char* name;
         bool blockSwitch;
         float tol;
+        int32_t kind;  // what the program then takes the current file for
     };
-    const Case cases[] = {{"rt.QX", false, 0.0f}, {"rt.QX1", true, 0.0f}, {"rt.NEC", false, 1e-4f}};
+    const Case cases[] = {{"rt.QX", false, 0.0f, descfilekind::Record},
+                          {"rt.QX1", true, 0.0f, descfilekind::Block},
+                          {"rt.NEC", false, 1e-4f, descfilekind::Nec}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fileState().SpecialSwitches[2] = c.blockSwitch;
@@ -119,9 +123,14 @@ TEST_F(FileWiring, SaveAsAndOpenRoundTrip) {
         dialogs->answerFile({path});
         run(101);
         EXPECT_EQ(workFileNames().descFilePath, path);
+        EXPECT_EQ(workFileNames().descFileKind, c.kind);
         expectSameGeometry(saved, curDesc(), c.tol);
         dialogs->clear();
     }
+    // Without the block switch a .QX1 file is taken for a record file, as its reader takes it.
+    fileState().SpecialSwitches[2] = false;
+    SetDescFileName(dir.filePath(QStringLiteral("legacy.QX1")));
+    EXPECT_EQ(workFileNames().descFileKind, descfilekind::Record);
 }
 
 // Add puts the file's wires after the current ones and keeps the current file name.

@@ -70,6 +70,16 @@ public:
         }
         return run(args).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
+    // Whether the window manager has taken the window in (it then publishes the frame's extents).
+    // Without xprop that cannot be seen: the answer is then yes.
+    bool isFramed(const QString& id) const {
+        if (QStandardPaths::findExecutable(QStringLiteral("xprop")).isEmpty()) {
+            return true;
+        }
+        return run({QStringLiteral("-id"), id.trimmed(), QStringLiteral("_NET_FRAME_EXTENTS")},
+                   QStringLiteral("xprop"))
+            .contains(QLatin1Char('='));
+    }
     // Presses a key in every visible window of the process.
     void pressIn(qint64 pid, const QString& key) const {
         const QStringList ids = run({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
@@ -82,13 +92,13 @@ public:
     }
 
 private:
-    QString run(const QStringList& args) const {
+    QString run(const QStringList& args, const QString& tool = QStringLiteral("xdotool")) const {
         QProcess x;
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
         e.insert(QStringLiteral("DISPLAY"), m_name);
         x.setProcessEnvironment(e);
-        x.start(QStringLiteral("xdotool"), args);
-        if (!x.waitForFinished(5000)) {
+        x.start(tool, args);
+        if (!x.waitForFinished(30000)) {
             x.kill();
             x.waitForFinished(2000);
         }

@@ -190,7 +190,11 @@ TEST(Velmora, ControlCenterKeepsItsPlaceFromStartToStart) {
         ASSERT_FALSE(display.windowsOf(p.processId(), title).isEmpty())
             << p.readAllStandardError().toStdString();
         // The window manager frames the window after mapping it; the end stores the place.
-        p.waitForFinished(1000);
+        const QString id = display.windowsOf(p.processId(), title).first();
+        while (!display.isFramed(id) && !deadline.hasExpired() && p.state() == QProcess::Running) {
+            p.waitForFinished(200);
+        }
+        ASSERT_TRUE(display.isFramed(id));
         p.terminate();
         ASSERT_TRUE(p.waitForFinished(60000));
         EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();

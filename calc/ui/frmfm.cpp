@@ -196,6 +196,7 @@ frmFM::frmFM(bool swrMode, bool is3D, QWidget* parent)
     place(cmdOk, 3960, 4440, 1215, 495);
     place(cmdClear, 600, 4560, 1215, 255);
     place(cmdCancel, 7320, 4560, 1215, 255);
+    fitCaptions();
     const double tpp = twipsPerPixel(this);
     setFixedSize(static_cast<int>(9270 / tpp), static_cast<int>(5055 / tpp));
 
@@ -242,6 +243,36 @@ frmFM::frmFM(bool swrMode, bool is3D, QWidget* parent)
         applySwrLayout();
     }
     m_changedByUser = false;
+}
+
+// Captions wider in this font than their places: the data file contents take the room of their
+// frame, and the field choice puts its label above the two options when one row cannot hold all.
+void frmFM::fitCaptions() {
+    const double tpp = twipsPerPixel(this);
+    const auto px = [tpp](int twips) { return static_cast<int>(twips / tpp); };
+    place(fraDataFileContents, 120, 1560, 4575, 2175);
+    for (QCheckBox* c :
+         {chkFieldStrengthTable, chkSourceData, chkLoadData, chkCurrents, chkPatternAnalysis}) {
+        c->resize(std::max(c->width(), c->sizeHint().width()), c->height());
+    }
+    const int gap = px(120);
+    const int labelWidth = lblField->fontMetrics().horizontalAdvance(lblField->text()) + gap;
+    const int farWidth = optFarField->sizeHint().width();
+    const int nearWidth = optNearField->sizeHint().width();
+    const int inner = fraField->width() - px(120);
+    const int left = px(120);
+    const int oneRow = left + labelWidth + gap + farWidth + gap + nearWidth;
+    if (oneRow <= inner) {
+        lblField->setGeometry(left, px(360), labelWidth, px(255));
+        optFarField->setGeometry(left + labelWidth + gap, px(360), farWidth, px(255));
+        optNearField->setGeometry(optFarField->geometry().right() + 1 + gap, px(360), nearWidth,
+                                  px(255));
+        return;
+    }
+    place(fraField, 240, 3300, 3975, 1095);
+    lblField->setGeometry(left, px(300), labelWidth, px(255));
+    optFarField->setGeometry(left, px(660), farWidth, px(255));
+    optNearField->setGeometry(left + farWidth + 2 * gap, px(660), nearWidth, px(255));
 }
 
 void frmFM::place(QWidget* w, int left, int top, int width, int height) {

@@ -51,6 +51,7 @@ private:
     void applySwrLayout();
     void showName(QLabel* field, const QString& name, const QString& folder);
     void place(QWidget* w, int left, int top, int width, int height);
+    void fitCaptions();
 
     bool m_swrMode = false;
     bool m_is3D = false;

@@ -28,7 +28,7 @@ int px(int twips) {
 frmNFSetup::frmNFSetup(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmNFSetup"));
     setProperty("helpContextId", 101);
-    setFixedSize(px(6705), px(3675));
+    setFixedSize(px(6945), px(3675));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                    Qt::WindowTitleHint);
     const int colLeft[4] = {0, 960, 2280, 3600};
@@ -62,7 +62,8 @@ frmNFSetup::frmNFSetup(QWidget* parent) : QDialog(parent) {
     connect(m_optE, &QRadioButton::clicked, this, [this] { markChanged(); });
     connect(m_optH, &QRadioButton::clicked, this, [this] { markChanged(); });
     m_coordFrame = new QGroupBox(QStringLiteral("Coordinate System"), this);
-    m_coordFrame->setGeometry(px(4920), px(1440), px(1575), px(1095));
+    // Wide enough for its title in this font.
+    m_coordFrame->setGeometry(px(4620), px(1440), px(2115), px(1095));
     auto* cl = new QVBoxLayout(m_coordFrame);
     m_cartesian = new QRadioButton(QStringLiteral("C&artesian"), m_coordFrame);
     m_spherical = new QRadioButton(QStringLiteral("&Spherical"), m_coordFrame);

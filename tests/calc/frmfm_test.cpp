@@ -7,6 +7,7 @@
 #include "model/description.h"
 #include "state/calcstate.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -187,6 +189,28 @@ TEST_F(FrmFMTest, AnUnusableNewFrequencyFileIsRemovedAgain) {
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_FALSE(child<QCheckBox>(form, "chkReadFromFile")->isChecked());
     EXPECT_TRUE(child<QLabel>(form, "lblFreqFileName")->text().isEmpty());
+}
+
+// Every option caption shows whole in the window's font, within its frame.
+TEST_F(FrmFMTest, OptionCaptionsShowWhole) {
+    frmFM form(false, false);
+    for (QAbstractButton* b : form.findChildren<QAbstractButton*>()) {
+        if (!b->isVisibleTo(&form) || qobject_cast<QPushButton*>(b)) {
+            continue;
+        }
+        SCOPED_TRACE(b->text().toStdString());
+        const int needed = b->style()->pixelMetric(QStyle::PM_IndicatorWidth) +
+                           b->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing) +
+                           b->fontMetrics().horizontalAdvance(QString(b->text()).remove('&'));
+        EXPECT_GE(b->width(), needed);
+        EXPECT_LE(b->geometry().right(), b->parentWidget()->width());
+    }
+    for (QGroupBox* g : form.findChildren<QGroupBox*>()) {
+        if (g->isVisibleTo(&form) && g->parentWidget() != &form) {
+            EXPECT_LE(g->geometry().right(), g->parentWidget()->width())
+                << g->title().toStdString();
+        }
+    }
 }
 
 }  // namespace

@@ -483,4 +483,14 @@ TEST_F(ResultsWindows, TableUnitsChangeTheUnitCode) {
     }
 }
 
+// The near-field set-up's frame titles show whole in the window's font.
+TEST(NearFieldSetupWindow, FrameTitlesShowWhole) {
+    frmNFSetup dlg;
+    for (QGroupBox* g : dlg.findChildren<QGroupBox*>()) {
+        const int needed = g->fontMetrics().horizontalAdvance(g->title()) + 16;
+        EXPECT_GE(g->width(), needed) << g->title().toStdString();
+        EXPECT_LE(g->geometry().right(), dlg.width()) << g->title().toStdString();
+    }
+}
+
 }  // namespace

@@ -56,6 +56,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -146,9 +147,7 @@ struct KnownFault {
     const char* fault;
 };
 
-const KnownFault kKnownFaults[] = {
-    {"ld5_mixed_wires", SkipDeck, "runs with loss on some wires only fail with error 9"},
-};
+const std::vector<KnownFault> kKnownFaults = {};
 
 unsigned knownEffect(const char* deck) {
     unsigned effect = 0;
@@ -682,7 +681,7 @@ TEST_F(DeckImport, VirtualSegmentsAndWireLossAddedAfterTheImportRun) {
              d.WireLossData(1, 1) = 1.0f / 5.8e7f;
              d.WireLossData(2, 1) = 1.0f;
          },
-         "runs with loss on some wires only fail with error 9"},
+         nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

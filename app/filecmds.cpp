@@ -14,6 +14,7 @@
 #include "nec/necimport.h"
 #include "state/nearfieldsetup.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -68,6 +69,53 @@ struct DescName {
         n.descModified = modified;
     }
 };
+
+QString readNotes(const QString& path, bool& exists) {
+    QFile f(path);
+    exists = f.open(QIODevice::ReadOnly);
+    return exists ? QString::fromLocal8Bit(f.readAll()) : QString();
+}
+
+// The notes of the current description follow it to a new name; where that name already has
+// notes of its own the user decides. Cancel sets cancelled and changes no file.
+void CarryNotesFile(const QString& sourceNotes, const QString& newDescPath, bool& cancelled,
+                    bool replaceWithoutAsking) {
+    cancelled = false;
+    QString target;
+    QString targetName;
+    GetNotesFileName(newDescPath, workFileNames().tempFilePath, target, targetName);
+    if (target.compare(sourceNotes, Qt::CaseInsensitive) == 0) {
+        return;
+    }
+    bool sourceExists = false;
+    bool targetExists = false;
+    const QString current = readNotes(sourceNotes, sourceExists);
+    const QString existing = readNotes(target, targetExists);
+    if ((!sourceExists && !targetExists) || current.compare(existing, Qt::CaseInsensitive) == 0) {
+        return;
+    }
+    if (!replaceWithoutAsking) {
+        int32_t action = mb::Cancel;
+        AskNotesAction(action, GetFileName(newDescPath), current, existing);
+        if (action == mb::Cancel) {
+            cancelled = true;
+        }
+        if (action != mb::Yes) {
+            return;
+        }
+    }
+    if (targetExists) {
+        bool deleted = false;
+        int32_t errNo = 0;
+        QString errText;
+        DeleteFileLogged(target, deleted, errNo, errText);
+    }
+    if (sourceExists && !QFile::copy(sourceNotes, target)) {
+        MsgBox(
+            QStringLiteral("Unable to copy the antenna notes to ") + target + QStringLiteral("."),
+            mb::OKOnly | mb::Exclamation);
+    }
+}
 
 }  // namespace
 
@@ -160,6 +208,18 @@ void SaveDescriptionFileAs(bool& cancelled, bool& failed) {
         MsgBox(messageWith(329, text), mb::OKOnly | mb::Exclamation);
         failed = true;
         return;
+    }
+    if (IsDescQXOrNec()) {
+        QString notes;
+        QString notesName;
+        GetNotesFileName(workFileNames().descFilePath, workFileNames().tempFilePath, notes,
+                         notesName);
+        bool notesCancelled = false;
+        CarryNotesFile(notes, fileName, notesCancelled, false);
+        if (notesCancelled) {
+            cancelled = true;
+            return;
+        }
     }
     const DescName nameBefore = DescName::current();
     SetDescFileName(fileName);

@@ -99,6 +99,34 @@ YesNoAllAnswer SilentDialogPort::askYesNoAll(const QString&, const QString&, int
     return {};
 }
 
+// Nobody to ask: the save is abandoned and the notes of both names stay as they are.
+int SilentDialogPort::askNotesAction(const QString&, const QString&, const QString&) {
+    return mb::Cancel;
+}
+
+void AskNotesAction(int32_t& action, const QString& targetName, const QString& currentNotes,
+                    const QString& existingNotes) {
+    action = dialogs().askNotesAction(targetName, currentNotes, existingNotes);
+}
+
+QString NotesActionPrompt(const QString& targetName, const QString& currentNotes,
+                          const QString& existingNotes, bool& existingOnly) {
+    existingOnly = currentNotes.isEmpty() && !existingNotes.isEmpty();
+    if (existingOnly) {
+        return QStringLiteral("There is no current Antenna Notes file, but one exists for ") +
+               targetName + QStringLiteral(". Please choose the desired action.");
+    }
+    if (!currentNotes.isEmpty() && !existingNotes.isEmpty()) {
+        return QStringLiteral("Would you like to replace the existing Antenna Notes for ") +
+               targetName + QStringLiteral(" with the current one?");
+    }
+    if (!currentNotes.isEmpty()) {
+        return QStringLiteral("Would you like to save the current Antenna Notes with ") +
+               targetName + QStringLiteral("?");
+    }
+    return QString();
+}
+
 void AskYesNoAll(const QString& prompt, const QString& title, QString& answer, int mode,
                  bool& dontShow) {
     const YesNoAllAnswer a = dialogs().askYesNoAll(prompt, title, mode);

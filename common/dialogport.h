@@ -173,6 +173,10 @@ public:
     virtual bool getInputs(const InputsDialogRequest& request, InputsDialogResult& result) = 0;
     // The Yes/No-to-all box.
     virtual YesNoAllAnswer askYesNoAll(const QString& prompt, const QString& title, int mode) = 0;
+    // The Antenna Notes window: what to do with the notes of a description saved under
+    // targetName, which differ from the current ones. Answers mb::Yes, mb::No or mb::Cancel.
+    virtual int askNotesAction(const QString& targetName, const QString& currentNotes,
+                               const QString& existingNotes) = 0;
 };
 
 // Whether a message box may wait for its answer. While an automation request runs no one may be
@@ -201,6 +205,8 @@ public:
     bool getChoice(const ChoiceRequest& request, ChoiceResult& result) override;
     bool getInputs(const InputsDialogRequest& request, InputsDialogResult& result) override;
     YesNoAllAnswer askYesNoAll(const QString& prompt, const QString& title, int mode) override;
+    int askNotesAction(const QString& targetName, const QString& currentNotes,
+                       const QString& existingNotes) override;
 };
 
 // Shorthand for the common case.
@@ -220,3 +226,11 @@ void GetChoice(int numOptions, const QString& title, const QString& prompt, int&
 // was closed without a button) and the state of "Don't show this again".
 void AskYesNoAll(const QString& prompt, const QString& title, QString& answer, int mode,
                  bool& dontShow);
+
+// The Antenna Notes question as the saving asks it: action is the answer (6, 7 or 2).
+void AskNotesAction(int32_t& action, const QString& targetName, const QString& currentNotes,
+                    const QString& existingNotes);
+// The question the Antenna Notes window puts, by which of the two texts are empty; with
+// existingOnly set the Yes and No buttons read "Delete Existing File" and "Retain Existing File".
+QString NotesActionPrompt(const QString& targetName, const QString& currentNotes,
+                          const QString& existingNotes, bool& existingOnly);

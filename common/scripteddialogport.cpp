@@ -59,6 +59,10 @@ void ScriptedDialogPort::answerYesNoAll(const QString& answer, bool dontShow) {
     m_yesNoAllAnswers.push_back({answer, dontShow});
 }
 
+void ScriptedDialogPort::answerNotesAction(int answer) {
+    m_notesAnswers.push_back(answer);
+}
+
 QStringList ScriptedDialogPort::messages() const {
     QStringList out;
     for (const Request& r : m_asked) {
@@ -250,5 +254,16 @@ YesNoAllAnswer ScriptedDialogPort::askYesNoAll(const QString& prompt, const QStr
     if (mode != 1) {
         a.dontShow = false;
     }
+    return a;
+}
+
+int ScriptedDialogPort::askNotesAction(const QString& targetName, const QString& currentNotes,
+                                       const QString& existingNotes) {
+    m_asked.append({Kind::NotesAction, currentNotes, targetName, 0, existingNotes, {}, {}, {}});
+    if (m_notesAnswers.empty()) {
+        return mb::Cancel;
+    }
+    const int a = m_notesAnswers.front();
+    m_notesAnswers.pop_front();
     return a;
 }

@@ -27,7 +27,9 @@ public:
         Printer,
         Choice,
         Inputs,
-        YesNoAll
+        YesNoAll,
+        NotesAction  // title: the target name; prompt: the current notes; defaultText: the
+                     // existing notes
     };
 
     struct Request {
@@ -70,6 +72,9 @@ public:
     // The answer to the Yes/No-to-all box ("Y", "N", "YA", "NA").
     void answerYesNoAll(const QString& answer, bool dontShow = false);
 
+    // The answer to the Antenna Notes window (mb::Yes, mb::No, mb::Cancel).
+    void answerNotesAction(int answer);
+
     const QList<Request>& asked() const { return m_asked; }
     // Prompts of the message boxes shown, in order.
     QStringList messages() const;
@@ -85,6 +90,8 @@ public:
     bool getChoice(const ChoiceRequest& request, ChoiceResult& result) override;
     bool getInputs(const InputsDialogRequest& request, InputsDialogResult& result) override;
     YesNoAllAnswer askYesNoAll(const QString& prompt, const QString& title, int mode) override;
+    int askNotesAction(const QString& targetName, const QString& currentNotes,
+                       const QString& existingNotes) override;
 
 private:
     struct InputsAnswer {
@@ -104,4 +111,5 @@ private:
     std::deque<std::optional<ChoiceResult>> m_choiceAnswers;
     std::deque<InputsAnswer> m_inputsAnswers;
     std::deque<YesNoAllAnswer> m_yesNoAllAnswers;
+    std::deque<int> m_notesAnswers;
 };

@@ -4,6 +4,7 @@
 #include "common/helpcaller.h"
 #include "common/sessionlog.h"
 #include "common/ui/formhelpers.h"
+#include "common/ui/frmantnotesaction.h"
 #include "common/ui/frmchoice.h"
 #include "common/ui/frminput.h"
 #include "common/ui/frmmsgboxsub1.h"
@@ -339,4 +340,15 @@ YesNoAllAnswer QtDialogPort::askYesNoAll(const QString& prompt, const QString& t
     RestoreFocus(nullptr);
     box.exec();
     return box.answer();
+}
+
+int QtDialogPort::askNotesAction(const QString& targetName, const QString& currentNotes,
+                                 const QString& existingNotes) {
+    if (boxWait() == BoxWait::SessionEnd) {
+        return SilentDialogPort().askNotesAction(targetName, currentNotes, existingNotes);
+    }
+    frmAntNotesAction form(targetName, currentNotes, existingNotes, parentWindow());
+    RestoreFocus(nullptr);
+    form.exec();
+    return form.answer();
 }

@@ -17,6 +17,8 @@ public:
     bool getChoice(const ChoiceRequest& request, ChoiceResult& result) override;
     bool getInputs(const InputsDialogRequest& request, InputsDialogResult& result) override;
     YesNoAllAnswer askYesNoAll(const QString& prompt, const QString& title, int mode) override;
+    int askNotesAction(const QString& targetName, const QString& currentNotes,
+                       const QString& existingNotes) override;
 
 private:
     static QWidget* parentWindow();

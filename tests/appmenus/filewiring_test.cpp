@@ -192,6 +192,72 @@ TEST_F(FileWiring, FailedOpenKeepsTheDescription) {
     EXPECT_EQ(dialogs->messages().size(), 0);
 }
 
+// Save As to a name whose notes differ from the current ones asks once; Yes puts the current
+// notes there, No keeps the name's own, Cancel saves nothing. Equal notes (whatever their case)
+// or no notes on either side ask nothing.
+TEST_F(FileWiring, SaveAsCarriesTheNotesAsAnswered) {
+    struct Case {
+        const char* name;
+        const char* currentNotes;  // nullptr: no notes file
+        const char* targetNotes;
+        int answer;              // 0: no question expected
+        const char* notesAfter;  // nullptr: no notes file
+        bool saved;
+    };
+    const Case cases[] = {
+        {"yes", "current", "old", mb::Yes, "current", true},
+        {"no", "current", "old", mb::No, "old", true},
+        {"cancel", "current", "old", mb::Cancel, "old", false},
+        {"only the target's, deleted", nullptr, "old", mb::Yes, nullptr, true},
+        {"only the current, copied", "current", nullptr, mb::Yes, "current", true},
+        {"equal", "Same", "same", 0, "same", true},
+        {"neither", nullptr, nullptr, 0, nullptr, true},
+    };
+    const auto write = [](const QString& path, const char* text) {
+        QFile::remove(path);
+        if (text != nullptr) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(text);
+        }
+    };
+    const QString current = dir.filePath(QStringLiteral("cur.QX"));
+    const QString target = dir.filePath(QStringLiteral("new.QX"));
+    const QString targetNotes = dir.filePath(QStringLiteral("new.txt"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(target);
+        write(dir.filePath(QStringLiteral("cur.txt")), c.currentNotes);
+        write(targetNotes, c.targetNotes);
+        SetDescFileName(current);
+        dialogs->clear();
+        dialogs->answerFile({target});
+        if (c.answer != 0) {
+            dialogs->answerNotesAction(c.answer);
+        }
+        run(102);
+        int asked = 0;
+        for (const ScriptedDialogPort::Request& r : dialogs->asked()) {
+            if (r.kind == ScriptedDialogPort::Kind::NotesAction) {
+                ++asked;
+                EXPECT_EQ(r.title, QStringLiteral("new.QX"));
+                EXPECT_EQ(r.prompt, QString::fromLatin1(c.currentNotes));
+                EXPECT_EQ(r.defaultText, QString::fromLatin1(c.targetNotes));
+            }
+        }
+        EXPECT_EQ(asked, c.answer != 0 ? 1 : 0);
+        EXPECT_EQ(QFileInfo::exists(target), c.saved);
+        EXPECT_EQ(workFileNames().descFilePath, c.saved ? target : current);
+        if (c.notesAfter == nullptr) {
+            EXPECT_FALSE(QFileInfo::exists(targetNotes));
+        } else {
+            QFile f(targetNotes);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), QByteArray(c.notesAfter));
+        }
+    }
+}
+
 TEST_F(FileWiring, SaveAsOverReadOnlyFileIsRefused) {
     const QString path = dir.filePath(QStringLiteral("ro.QX"));
     {

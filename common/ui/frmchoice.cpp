@@ -8,6 +8,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 frmChoice::frmChoice(const ChoiceRequest& request, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmChoice"));
     setWindowTitle(request.title);
@@ -19,6 +21,9 @@ frmChoice::frmChoice(const ChoiceRequest& request, QWidget* parent) : QDialog(pa
     auto* prompt = new QLabel(request.prompt, this);
     prompt->setObjectName(QStringLiteral("lblPrompt"));
     prompt->setWordWrap(true);
+    // Room for the title beside the window manager's buttons, and for the prompt's lines.
+    prompt->setMinimumWidth(
+        std::max(260, fontMetrics().horizontalAdvance(request.title) * 5 / 4 + 100));
     layout->addWidget(prompt);
     for (const QString& caption : request.captions.mid(0, 5)) {
         m_first.push_back(makeOption(this, caption));

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -127,6 +128,28 @@ TEST(ChoiceWindow, EscapeKeys) {
         EXPECT_FALSE(w.cmdCancel()->isVisible());
         w.close();
     }
+}
+
+// The stepped-diameter option's prompt of two sentences shows whole above its options, and the
+// window leaves room for its title.
+TEST(ChoiceWindow, PromptShowsWhole) {
+    ChoiceRequest r;
+    r.title = QStringLiteral("Stepped Diameter Correction");
+    r.prompt = QStringLiteral(
+        "Choose operation of stepped diameter correction. The first Choice "
+        "is recommended.");
+    r.captions = {QStringLiteral("NEC-2: On, NEC-4, -5: Off (rec.)"), QStringLiteral("Always off"),
+                  QStringLiteral("Always on")};
+    frmChoice w(r);
+    w.show();
+    QApplication::processEvents();
+    auto* prompt = w.findChild<QLabel*>(QStringLiteral("lblPrompt"));
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_GE(prompt->height(), prompt->heightForWidth(prompt->width()));
+    auto* first = w.findChildren<QRadioButton*>().value(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_LE(prompt->geometry().bottom(), first->geometry().top());
+    EXPECT_GE(w.width(), w.fontMetrics().horizontalAdvance(r.title) + 100);
 }
 
 }  // namespace

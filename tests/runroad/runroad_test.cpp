@@ -356,4 +356,79 @@ TEST_F(RunRoad, RunsWithVirtualSegmentsAndOwnWireLossGiveNec2csNumbers) {
     }
 }
 
+// An L network given as RLC circuits whose resistances have an R frequency: every run takes each
+// branch's resistance at the run frequency (a series one grows with the square root of the
+// frequency, a parallel one falls in inverse proportion), and so does the exported deck. Runs at
+// two frequencies, neither the R frequency, are held against nec2c on a deck made by hand.
+TEST_F(RunRoad, LNetworkResistanceFollowsTheRunFrequency) {
+    NewDescription(QString(), true);
+    makeStraightWire(21, 5.0f, 11, 28.5f);
+    Description& d = curDesc();
+    d.ObjPos(objtype::Source, objfield::PosPct, 1, 1) = 50.0f;
+    DescArrayTools t;
+    t.ResizeLNets(d, 1, true);
+    d.DescRecord.LNetTypeLetter = "R";
+    const float rf = 10.0f;
+    // Series branch: 100 ohms at 10 MHz and 1 uH; shunt branch: 1000 ohms at 10 MHz parallel
+    // with 2 uH.
+    d.LNetRLCType(1, 1) = QStringLiteral("S");
+    d.LNetRLC(1, 1, 1) = 100.0f;
+    d.LNetRLC(1, 2, 1) = 1e-6f;
+    d.LNetRLC(1, 4, 1) = rf;
+    d.LNetRLCType(2, 1) = QStringLiteral("P");
+    d.LNetRLC(2, 1, 1) = 1000.0f;
+    d.LNetRLC(2, 2, 1) = 2e-6f;
+    d.LNetRLC(2, 4, 1) = rf;
+    const int segs[] = {6, 16};
+    for (int end = 1; end <= 2; ++end) {
+        d.ObjPos(objtype::LNet, objfield::Wire, end, 1) = 1.0f;
+        d.ObjPos(objtype::LNet, objfield::PosPct, end, 1) = (segs[end - 1] - 0.5f) / 21 * 100;
+        d.ObjPos(objtype::LNet, objfield::AbsSeg, end, 1) = static_cast<float>(segs[end - 1]);
+    }
+    NormalizeDescription(QString(), false, 0);
+
+    for (float f : {28.5f, 14.0f}) {
+        SCOPED_TRACE(QStringLiteral("%1 MHz").arg(f).toStdString());
+        dialogs->clear();
+        curDesc().DescRecord.FreqMHz = f;
+        calcState().CurFreqMHz = f;
+        resetCalcResults();
+        MarkDescChanged(5, false);
+        press(reportkind::SourceData);
+        ASSERT_EQ(calcResults().DataStatus, 0) << dialogs->messages().join('|').toStdString();
+
+        const double w = 2 * M_PI * f * 1e6;
+        const std::complex<double> z1(100.0 * std::sqrt(f / rf), w * 1e-6);
+        const std::complex<double> z2 =
+            1.0 / std::complex<double>(1.0 / (1000.0 * rf / f), -1.0 / (w * 2e-6));
+        const std::complex<double> y11 = 1.0 / z1;
+        const std::complex<double> y22 = y11 + 1.0 / z2;
+        const QByteArray deck = QStringLiteral(
+                                    "CM dipole with an L network between segments 6 and 16\n"
+                                    "CE\n"
+                                    "GW 1 21 0 0 -2.5 0 0 2.5 0.001\n"
+                                    "GE 0\n"
+                                    "FR 0 1 0 0 %1 0\n"
+                                    "NT 1 6 1 16 %2 %3 %4 %5 %6 %7\n"
+                                    "EX 0 1 11 0 1 0\n"
+                                    "RP 0 1 361 1000 90 0 0 1\n"
+                                    "EN\n")
+                                    .arg(double(f))
+                                    .arg(y11.real(), 0, 'E', 9)
+                                    .arg(y11.imag(), 0, 'E', 9)
+                                    .arg(-y11.real(), 0, 'E', 9)
+                                    .arg(-y11.imag(), 0, 'E', 9)
+                                    .arg(y22.real(), 0, 'E', 9)
+                                    .arg(y22.imag(), 0, 'E', 9)
+                                    .toLatin1();
+        const Nec2cResult direct = runNec2c(dir.filePath(QStringLiteral("direct")), deck);
+        ASSERT_TRUE(direct.ok) << deck.toStdString();
+        expectClose(programImpedance(), direct.z);
+        const Nec2cResult exported = nec2cOnExportedDeck();
+        ASSERT_TRUE(exported.ok);
+        expectClose(exported.z, direct.z);
+        UnloadAllForms(0);
+    }
+}
+
 }  // namespace

@@ -148,10 +148,11 @@ void OpenDescriptionFile(const VVariant& name, bool addMode, int32_t auxFlags, i
     }
     LogLine(QStringLiteral("Opening ") + GetFileName(fileName));
     bool failed = false;
+    QString unreadWireCard;
     if (isNec) {
         int32_t refreshStatus = 0;
         int32_t prepareStatus = 0;
-        ImportNecFile(fileName, failed, refreshStatus, prepareStatus);
+        ImportNecFile(fileName, failed, refreshStatus, prepareStatus, &unreadWireCard);
         status = failed ? -1 : 0;
     } else if (isBlock) {
         OpenDescBlockFile(fileName, addMode, 0, status, 0, failed, 0, 0, QString());
@@ -172,7 +173,11 @@ void OpenDescriptionFile(const VVariant& name, bool addMode, int32_t auxFlags, i
         // Every failed open of a file the user chose says so, with the file's name: a damaged
         // file must not look as if nothing had been asked.
         if (!name.isText()) {
-            MsgBox(messageWith(131, fileName), mb::OKOnly | mb::Exclamation);
+            QString text = messageWith(131, fileName);
+            if (!unreadWireCard.isEmpty()) {
+                text += QStringLiteral("\n\n") + unreadWireCard;
+            }
+            MsgBox(text, mb::OKOnly | mb::Exclamation);
         }
         return;
     }

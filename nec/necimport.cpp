@@ -29,7 +29,9 @@
 #include "state/patternlayout.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -130,6 +132,9 @@ bool isOneOf(const QString& m, std::initializer_list<const char*> names) {
     }
     return false;
 }
+
+const QRegularExpression kWholeNumber(
+    QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([EeDd][+-]?\\d+)?$"));
 
 // The first valid wire card of pass 1.
 bool validWireCard(const QString& m, const VArray<float, 1>& v, int32_t fields) {
@@ -251,13 +256,22 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
     // Pass 1: a valid wire card before the first XQ, NX or EN card.
     bool valid = false;
     while (!file.atEnd()) {
-        reader.ReadCard(file, line, mn, values, texts, fields, lineCounter, false, QString());
+        reader.ReadCardLine(file, mn, line, lineCounter);
+        const QString asWritten = line;
+        reader.SplitCardFields(line, mn, values, texts, fields);
         if (isOneOf(mn, {"XQ", "NX", "EN"})) {
             break;
         }
         if (validWireCard(mn, values, fields)) {
             valid = true;
             break;
+        }
+        // A deck refused for want of a wire names the first wire card it could not use, so a
+        // typing error is told from a file that is no deck at all.
+        if (staged.unreadWireCard.isEmpty() && isOneOf(mn, {"GW", "GA", "GH", "CW"})) {
+            staged.unreadWireCard = QStringLiteral("Line ") + QString::number(lineCounter) +
+                                    QStringLiteral(" could not be read as a wire: ") +
+                                    asWritten.trimmed();
         }
     }
     // Pass 2: the GE card.
@@ -413,8 +427,21 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
 
     // Pass 5: the translation.
     file.seek(firstCardPos);
+    // The comment reader counted the first card, which is read again here.
+    lineCounter = std::max(0, lineCounter - 1);
     while (!file.atEnd() && !run.terminated) {
         reader.ReadCard(file, line, mn, values, texts, fields, lineCounter, false, QString());
+        // The card is read anyway, but a mistyped number is named so the user can find it.
+        for (int i = 1; i <= fields; ++i) {
+            if (!texts(i).isEmpty() && !kWholeNumber.match(texts(i)).hasMatch()) {
+                run.report.AddReportLine(QStringLiteral("Line ") + QString::number(lineCounter) +
+                                         QStringLiteral(": \"") + texts(i) +
+                                         QStringLiteral("\" is not a number and reads as ") +
+                                         QString::number(double(values(i))) + QStringLiteral(": ") +
+                                         mn + QLatin1Char(' ') + line.left(60));
+                break;
+            }
+        }
         run.mnemonic = mn;
         run.fieldText = line;
         run.values = values;
@@ -480,7 +507,7 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
 // ---- Front end ------------------------------------------------------------------------------
 
 void ImportNecFile(const QString& fileSpec, bool& failed, int32_t& refreshStatus,
-                   int32_t& prepareStatus) {
+                   int32_t& prepareStatus, QString* unreadWireCard) {
     NecImportOptions options;
     options.skipUnixCheck =
         GetSpecialOptionOf(QStringLiteral("NoUnixCk")).toText().trimmed().toUpper() ==
@@ -525,6 +552,9 @@ void ImportNecFile(const QString& fileSpec, bool& failed, int32_t& refreshStatus
         fileState().StartupReportKind = reportKindBefore == 1 ? 0 : reportKindBefore;
         LogLine(QStringLiteral("Unable to read ") + fileSpec +
                 QStringLiteral(". File is missing or defective."));
+        if (unreadWireCard) {
+            *unreadWireCard = staged.unreadWireCard;
+        }
         return;
     }
 

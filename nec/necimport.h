@@ -74,10 +74,13 @@ struct NecImportStaged {
     QString notesPath;  // the notes file written, "" when none
     QStringList report;
     bool startupReport = false;
+    QString unreadWireCard;  // on a refused deck: the first wire card that was not valid
 };
 
 // Imports the deck fileSpec as the current description. failed: the deck holds no valid wire
 // card or cannot be read; the current description is then unchanged and the failure is logged.
 // refreshStatus: 0 after the windows took the new description (FinishDescLoad); prepareStatus 0.
+// unreadWireCard, when given, receives on a refused deck the line naming the first wire card
+// that could not be used ("" when there was none).
 void ImportNecFile(const QString& fileSpec, bool& failed, int32_t& refreshStatus,
-                   int32_t& prepareStatus);
+                   int32_t& prepareStatus, QString* unreadWireCard = nullptr);

@@ -585,6 +585,78 @@ TEST_F(DeckImport, TheReportTellsWhatTheImportChanged) {
         << report.toStdString();
 }
 
+// A typing error in a deck is named with its line, where a file of noise only hears it is
+// defective; a refused file leaves the description as it was.
+TEST_F(DeckImport, ATypingErrorIsNamedWithItsLine) {
+    Watchdog dog("typing errors", std::chrono::seconds(180));
+    struct TypingCase {
+        const char* name;
+        QByteArray text;
+        bool refused;
+        const char* told;  // what the message or the report says; "" when the message stays bare
+    };
+    const TypingCase cases[] = {
+        {"gw_letter_o.nec",
+         "CM Dipole\r\nCE\r\nGW 1 21 0 0 -5 0 0 5 O.001\r\nGE 0\r\nEX 0 1 11 0 1 0\r\n"
+         "FR 0 1 0 0 14.2 0\r\nEN\r\n",
+         true, "Line 3 could not be read as a wire: GW 1 21 0 0 -5 0 0 5 O.001"},
+        // A wire still valid as read is imported, the mistyped field named in the report.
+        {"gw_2x1.nec",
+         "CM Dipole\r\nCE\r\nGW 1 2x1 0 0 -5 0 0 5 .001\r\nGE 0\r\nEX 0 1 1 0 1 0\r\n"
+         "FR 0 1 0 0 14.2 0\r\nEN\r\n",
+         false, "Line 3: \"2x1\" is not a number and reads as 2: GW 1 2x1 0 0 -5 0 0 5 .001"},
+        // Of two faulty wires the first is named.
+        {"gw_short.nec",
+         "CM Two wires\r\nCE\r\nGW 1 21 0 0 -5 0 0 .001\r\nGW 2 x 0 0 5 0 0 9 .001\r\n"
+         "GE 0\r\nEN\r\n",
+         true, "Line 3 could not be read as a wire: GW 1 21 0 0 -5 0 0 .001"},
+        {"ex_letter_l.nec",
+         "CM Dipole\r\nCE\r\nGW 1 21 0 0 -5 0 0 5 .001\r\nGE 0\r\nEX 0 l 11 0 1 0\r\n"
+         "FR 0 1 0 0 14.2 0\r\nEN\r\n",
+         false, "Line 5: \"l\" is not a number and reads as 0: EX 0 l 11 0 1 0"},
+        {"noise.nec", QByteArray("\x07\x9f\x11 qz#\x01\xfe\r\n%%%%\x02\r\n\xc3\xa9\x80", 20), true,
+         ""},
+    };
+    for (const TypingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = m_dir.filePath(QString::fromLatin1(c.name));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.text);
+        f.close();
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (qobject_cast<frmShowList*>(w) && w != checkListWindow()) {
+                w->close();
+            }
+        }
+        const QString nameBefore = workFileNames().descFilePath;
+        const int32_t wiresBefore = curDesc().DescRecord.NWires;
+        const float endBefore = curDesc().WireEnds(3, 2, 1);
+        m_answers->clear();
+        m_answers->answerFile({path});
+        menuItem("mnuFileOpen")->trigger();
+        QApplication::processEvents();
+        if (!c.refused) {
+            EXPECT_EQ(workFileNames().descFilePath, path);
+            EXPECT_TRUE(importReport().contains(QLatin1String(c.told)))
+                << importReport().toStdString();
+            continue;
+        }
+        const QStringList shown = m_answers->messages();
+        ASSERT_EQ(shown.size(), 1) << shown.join('\n').toStdString();
+        const QString bare = QStringLiteral("Unable to read description file ") + path +
+                             QStringLiteral(". File is apparently defective.");
+        if (*c.told) {
+            EXPECT_EQ(shown[0], bare + QStringLiteral("\n\n") + QLatin1String(c.told));
+        } else {
+            EXPECT_EQ(shown[0], bare);
+        }
+        EXPECT_EQ(workFileNames().descFilePath, nameBefore);
+        EXPECT_EQ(curDesc().DescRecord.NWires, wiresBefore);
+        EXPECT_EQ(curDesc().WireEnds(3, 2, 1), endBefore);
+    }
+}
+
 // Faults met on the road around the runs.
 TEST_F(DeckImport, CheckListsAndRowsFollowTheDescription) {
     Watchdog dog("check lists and rows", std::chrono::seconds(180));

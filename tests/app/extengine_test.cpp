@@ -140,28 +140,6 @@ protected:
                num(s.PatternAngles[1]) + ' ' + num(s.PatternAngles[2]) + ' ' +
                num(s.PatternAngles[3]) + '\n';
     }
-    static std::complex<double> programImpedance() {
-        PolarSng v;
-        PolarSng c;
-        float r = 0;
-        float x = 0;
-        double p = 0;
-        GetSourceLoadData(1, reportkind::SourceData, v, c, r, x, p);
-        return {r, x};
-    }
-    static double programMaxGain() {
-        const VArray<float, 3>& ff = calcResults().FarFieldPattern;
-        double best = -999;
-        if (!ff.isAllocated()) {
-            return best;
-        }
-        for (int k = ff.LBound(3); k <= ff.UBound(3); ++k) {
-            for (int l = 1; l <= ff.UBound(1); ++l) {
-                best = std::max(best, double(ff(l, 1, k)));
-            }
-        }
-        return best;
-    }
 
     QTemporaryDir dir;
     QString program;

@@ -7,6 +7,9 @@
 #include "model/descarraytools.h"
 #include "model/description.h"
 #include "model/segtable.h"
+#include "model/sourcedata.h"
+#include "model/upkeep.h"
+#include "state/resultstate.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -132,4 +135,30 @@ inline Nec2cResult runNec2c(const QString& dir, const QByteArray& deck, int time
     r.ok = readDirectImpedance(dir, r.z);
     r.maxGain = readDirectMaxGain(dir);
     return r;
+}
+
+// The first source's impedance as the source data report gives it.
+inline std::complex<double> programImpedance() {
+    PolarSng v;
+    PolarSng c;
+    float r = 0;
+    float x = 0;
+    double p = 0;
+    GetSourceLoadData(1, reportkind::SourceData, v, c, r, x, p);
+    return {r, x};
+}
+
+// The largest total gain of the far-field table the last run filled; -999 without one.
+inline double programMaxGain() {
+    const VArray<float, 3>& ff = calcResults().FarFieldPattern;
+    double best = -999;
+    if (!ff.isAllocated()) {
+        return best;
+    }
+    for (int k = ff.LBound(3); k <= ff.UBound(3); ++k) {
+        for (int l = std::max(1, ff.LBound(1)); l <= ff.UBound(1); ++l) {
+            best = std::max(best, double(ff(l, 1, k)));
+        }
+    }
+    return best;
 }

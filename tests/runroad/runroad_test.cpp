@@ -122,28 +122,6 @@ protected:
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         return runNec2c(dir.filePath(QStringLiteral("direct")), f.readAll());
     }
-    static std::complex<double> programImpedance() {
-        PolarSng v;
-        PolarSng c;
-        float r = 0;
-        float x = 0;
-        double p = 0;
-        GetSourceLoadData(1, reportkind::SourceData, v, c, r, x, p);
-        return {r, x};
-    }
-    static double programMaxGain() {
-        const VArray<float, 3>& ff = calcResults().FarFieldPattern;
-        double best = -999;
-        if (!ff.isAllocated()) {
-            return best;
-        }
-        for (int k = ff.LBound(3); k <= ff.UBound(3); ++k) {
-            for (int l = 1; l <= ff.UBound(1); ++l) {
-                best = std::max(best, double(ff(l, 1, k)));
-            }
-        }
-        return best;
-    }
     static void expectClose(std::complex<double> got, std::complex<double> want) {
         EXPECT_LT(std::abs(got - want) / std::abs(want), 1e-4)
             << "got " << got.real() << " + j" << got.imag() << ", nec2c " << want.real() << " + j"

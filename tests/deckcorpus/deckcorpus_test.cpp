@@ -9,6 +9,7 @@
 #include "app/ui/frmmainmenu.h"
 #include "app/ui/programports.h"
 #include "calc/outputreader.h"
+#include "calcrun/nec2cdirect.h"
 #include "common/enginecaps.h"
 #include "common/filehelpers.h"
 #include "common/programend.h"
@@ -380,20 +381,6 @@ protected:
     static bool resultShown(int32_t kind) {
         frmEditor* w = ResultWin(kind);
         return w && w->isVisible();
-    }
-
-    static double programMaxGain() {
-        const VArray<float, 3>& ff = calcResults().FarFieldPattern;
-        double best = -999;
-        if (!ff.isAllocated()) {
-            return best;
-        }
-        for (int k = ff.LBound(3); k <= ff.UBound(3); ++k) {
-            for (int l = std::max(1, ff.LBound(1)); l <= ff.UBound(1); ++l) {
-                best = std::max(best, double(ff(l, 1, k)));
-            }
-        }
-        return best;
     }
 
     QTemporaryDir m_dir{QDir::tempPath() + QStringLiteral("/tarvo-decks-XXXXXX")};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QProcessEnvironment>
 #include <QString>
 
 #include <condition_variable>
@@ -12,6 +13,10 @@ namespace testsupport {
 
 // Folder of the build (program folder: Velmora, its libraries, x64/ engines).
 QString buildDir();
+
+// The environment for starting the real program offscreen in a home folder of its own, so that
+// its settings, documents and data stay inside that folder.
+QProcessEnvironment privateHomeEnvironment(const QString& home);
 // Folder of the fixtures.
 QString dataDir();
 // A fixture's full path.

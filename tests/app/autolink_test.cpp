@@ -81,13 +81,7 @@ class AutoLinkProgram : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(home.isValid());
-        env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("HOME"), home.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/data"));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), home.path() + QStringLiteral("/cache"));
-        env.remove(QStringLiteral("XDG_DOCUMENTS_DIR"));
+        env = testsupport::privateHomeEnvironment(home.path());
         antFolder = home.path() + QStringLiteral("/Documents/Tarvo 7.0/Ant");
         ASSERT_TRUE(QDir().mkpath(antFolder));
         // The program's own default description, written by its own writer, as LAST.QX and as

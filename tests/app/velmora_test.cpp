@@ -76,13 +76,7 @@ TEST(Velmora, StartsOffscreenAndEndsInOrder) {
         SCOPED_TRACE(c.name);
         QTemporaryDir home;
         ASSERT_TRUE(home.isValid());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("HOME"), home.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/data"));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), home.path() + QStringLiteral("/cache"));
-        env.remove(QStringLiteral("XDG_DOCUMENTS_DIR"));
+        QProcessEnvironment env = testsupport::privateHomeEnvironment(home.path());
         const QString ant = home.path() + QStringLiteral("/Documents/Tarvo 7.0/Ant");
         if (c.lastWritten) {
             writeLastDescription(ant);
@@ -139,14 +133,9 @@ TEST(Velmora, ControlCenterKeepsItsPlaceFromStartToStart) {
     ASSERT_TRUE(display.startWindowManager());
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = testsupport::privateHomeEnvironment(home.path());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("DISPLAY"), display.name());
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/data"));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.path() + QStringLiteral("/cache"));
-    env.remove(QStringLiteral("XDG_DOCUMENTS_DIR"));
     // libxkbcommon-x11 hands strndup a buffer without a terminating zero, which is within its
     // rights; the sanitizer's strict string check would stop the program at start on X.
     env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) +

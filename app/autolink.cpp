@@ -1,5 +1,6 @@
 #include "app/autolink.h"
 
+#include "app/commanddispatch.h"
 #include "app/dispatcher.h"
 #include "app/shellglobals.h"
 #include "common/enginecaps.h"
@@ -217,7 +218,7 @@ void CheckAutoFileArg(const QString& fileText, QString& fullPath, int32_t& statu
     }
 }
 
-void HandleAutoRequest(const QString& request, QString& reply) {
+void HandleAutoRequest(const QString& request, QString& reply, bool userDialogOpen) {
     reply.clear();
     const QString text = request.trimmed().left(1024);
     if (text.isEmpty()) {
@@ -228,10 +229,24 @@ void HandleAutoRequest(const QString& request, QString& reply) {
     int32_t code = 0;
     if (!numericField(fields[0], code)) {
         LogLine(QStringLiteral("**Non-numeric AutoQX request"));
+        // The client waits for an answer: the previous reply would pass for this one's.
+        reply = QStringLiteral("9999");
+        LogLine(QStringLiteral("AutoQX response: ") + reply);
         return;
     }
     const QStringList args = fields.mid(1);
     AutoLinkState& a = g_auto;
+    // The dispatcher would ignore the command and leave a reply of success; opening a file
+    // would also close the windows a run or a dialog is working in.
+    if (code >= 1 && code <= 7 && (dispatchState().MMBusy || userDialogOpen)) {
+        reply = QString::fromLatin1(kAutoReplyBusy);
+        LogLine(QStringLiteral("AutoQX request not run: ") +
+                (userDialogOpen && !dispatchState().MMBusy
+                     ? QStringLiteral("a dialog waits for the user")
+                     : QStringLiteral("a command is running")));
+        LogLine(QStringLiteral("AutoQX response: ") + reply);
+        return;
+    }
     switch (code) {
         case 0:
             break;

@@ -5,15 +5,19 @@
 #include "common/sessionlog.h"
 #include "common/shellstate.h"
 
+#include <QApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTimer>
 
 #include <unistd.h>
 
+#include <algorithm>
+
 namespace {
 
-// Requests longer than this are no requests; the client is dropped rather than buffered.
+// Only the start of a request is used; the rest of a longer line is read and dropped, so that
+// one line is always one request with one reply.
 constexpr qsizetype kMaxLine = 64 * 1024;
 
 }  // namespace
@@ -46,17 +50,32 @@ void AutoLinkServer::accept() {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrom(socket); });
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QObject::destroyed, this, [this, socket] { m_lines.remove(socket); });
     }
 }
 
 void AutoLinkServer::readFrom(QLocalSocket* socket) {
-    while (socket->canReadLine()) {
-        const QByteArray line = socket->readLine(kMaxLine);
-        m_queue.append({socket, QString::fromUtf8(line).trimmed()});
-    }
-    if (socket->bytesAvailable() > kMaxLine) {
-        socket->abort();
-        return;
+    LineBuffer& buffer = m_lines[socket];
+    const QByteArray data = socket->readAll();
+    qsizetype from = 0;
+    while (from < data.size()) {
+        const qsizetype end = data.indexOf('\n', from);
+        const qsizetype stop = end < 0 ? data.size() : end;
+        const qsizetype room = kMaxLine - buffer.line.size();
+        if (stop - from > room) {
+            buffer.overlong = true;
+        }
+        buffer.line.append(data.constData() + from, std::min(stop - from, room));
+        if (end < 0) {
+            break;
+        }
+        if (buffer.overlong) {
+            LogLine(QStringLiteral("AutoQX request longer than %1 bytes: its start is used")
+                        .arg(kMaxLine));
+        }
+        m_queue.append({socket, QString::fromUtf8(buffer.line).trimmed()});
+        buffer = LineBuffer{};
+        from = end + 1;
     }
     // Later, so that a request never runs inside another one's event loop.
     QTimer::singleShot(0, this, &AutoLinkServer::runNext);
@@ -76,7 +95,8 @@ void AutoLinkServer::runNext() {
     if (before == BoxWait::User) {
         boxWait() = BoxWait::Automation;
     }
-    HandleAutoRequest(p.request, reply);
+    // A dialog that waits for the user is his: nothing may change beneath it.
+    HandleAutoRequest(p.request, reply, QApplication::activeModalWidget() != nullptr);
     if (boxWait() == BoxWait::Automation) {
         boxWait() = before;
     }

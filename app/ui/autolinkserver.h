@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -32,6 +33,12 @@ private:
     void runNext();
 
     QLocalServer* m_server;
+    // What a client has sent of its current line; past the limit only its end is looked for.
+    struct LineBuffer {
+        QByteArray line;
+        bool overlong = false;
+    };
+    QHash<QLocalSocket*, LineBuffer> m_lines;
     QList<Pending> m_queue;
     QString m_lastReply;
     bool m_running = false;

@@ -92,7 +92,8 @@ namespace {
 
 // A box no one waits for: logged, and during an automation request left on the screen for
 // whoever looks later.
-int unattendedBox(QMessageBox* box, const QString& prompt, int style, const QString& title) {
+int unattendedBox(QMessageBox* box, const QString& prompt, int style, const QString& title,
+                  QAbstractButton* help, const VVariant& helpTopic) {
     const int answer = mb::defaultAnswerOf(style);
     LogLine(QStringLiteral("Message not waited for (") +
             (boxWait() == BoxWait::SessionEnd ? QStringLiteral("session end")
@@ -103,6 +104,14 @@ int unattendedBox(QMessageBox* box, const QString& prompt, int style, const QStr
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setAttribute(Qt::WA_ShowWithoutActivating);
         box->setWindowModality(Qt::NonModal);
+        if (help) {
+            // Whoever reads the box later may want its explanation; the box itself stays until
+            // it is closed, as a box waited for does.
+            QObject::disconnect(help, &QAbstractButton::clicked, nullptr, nullptr);
+            QObject::connect(help, &QAbstractButton::clicked, box, [helpTopic] {
+                HelpCaller().ShowHelp(appGlobals().HelpFilePath, helpTopic);
+            });
+        }
         box->show();
     } else {
         delete box;
@@ -152,7 +161,7 @@ int QtDialogPort::msgBox(const QString& prompt, int style, const QString& title)
                                               : QVariant(helpTopic.toText()));
     }
     if (boxWait() != BoxWait::User) {
-        return unattendedBox(owned.release(), prompt, style, title);
+        return unattendedBox(owned.release(), prompt, style, title, help, helpTopic);
     }
     box.exec();
     while (help && box.clickedButton() == help) {

@@ -1,9 +1,12 @@
 #include "apptestfixture.h"
 
 #include "app/autolink.h"
+#include "app/dispatcher.h"
+#include "app/shellglobals.h"
 #include "app/startdesc.h"
 #include "app/ui/autolinkserver.h"
 #include "app/ui/programports.h"
+#include "app/ui/smalldialogs.h"
 #include "common/plotport.h"
 #include "common/scripteddialogport.h"
 #include "common/versions.h"
@@ -12,6 +15,7 @@
 #include "model/descarraytools.h"
 #include "model/descops.h"
 #include "model/description.h"
+#include "platform/ui/frmhelp.h"
 #include "privatedisplay.h"
 #include "state/calcstate.h"
 #include "state/reportstate.h"
@@ -19,18 +23,25 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
+#include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+#include <functional>
 
 namespace {
 
@@ -276,6 +287,122 @@ TEST_F(AutoLinkWiring, RequestsInProgressHoldTheFocus) {
     ASSERT_EQ(dialogs->busyWhenAsked.size(), 1);
     EXPECT_TRUE(dialogs->busyWhenAsked[0]);
     EXPECT_FALSE(shellState().AutomationBusy);
+}
+
+// Every line a client writes is one request with one reply of its own: a request that cannot be
+// read is answered as unknown, not with the previous reply, and a line longer than the link reads
+// at once is still one request.
+TEST_F(AutoLinkWiring, EveryLineGetsOneReplyOfItsOwn) {
+    const QString version = QStringLiteral("%1").arg(GetVersionCode(), 9, 10, QLatin1Char('0'));
+    const QString engine = QString::number(engineState().CurCEType);
+    struct Case {
+        QString request;
+        QString reply;
+    };
+    const Case cases[] = {
+        {QStringLiteral("9"), version},
+        {QStringLiteral("abc"), QStringLiteral("9999")},
+        {QStringLiteral("|9"), QStringLiteral("9999")},
+        {QStringLiteral("  10  "), engine},
+        {QStringLiteral("9|") + QString(200000, QLatin1Char('x')), version},
+        {QStringLiteral("10"), engine},
+        {QString::fromUtf8("\xc3\x28"), QStringLiteral("9999")},
+        {QStringLiteral("13"), QStringLiteral("9999")},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ask(c.request).toStdString(), c.reply.toStdString())
+            << c.request.left(20).toStdString();
+    }
+}
+
+// While a command waits in its dialog, or a dialog of the program waits for the user, a request
+// that would act gets the busy reply and changes nothing; questions that only read still get
+// their answers, and the same request succeeds once the dialog is gone.
+TEST_F(AutoLinkWiring, RequestsThatWouldActWaitForNoDialog) {
+    NewDescription(QStringLiteral("Other"), true);
+    NormalizeDescription(QString(), false, 0);
+    int32_t result = -1;
+    SaveDescRecordFile(dir.filePath(QStringLiteral("Other.QX")), 0, result, QString(), QString());
+    ASSERT_EQ(result, 0);
+    LoadDefaultDesc();
+    const QString title = curDesc().DescRecord.Title.text();
+    const QString version = QStringLiteral("%1").arg(GetVersionCode(), 9, 10, QLatin1Char('0'));
+    struct Case {
+        const char* what;
+        std::function<void()> open;
+    };
+    const Case cases[] = {
+        {"Setups > Near Field", [] { MM(116); }},
+        {"Help > About", [] { ShowAboutBox(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList replies;
+        bool stillOpen = false;
+        QTimer::singleShot(0, [&] {
+            if (!QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; },
+                                 30000)) {
+                return;
+            }
+            QWidget* modal = QApplication::activeModalWidget();
+            for (const char* r : {"1|Other.QX", "2", "3", "9"}) {
+                replies << ask(QString::fromLatin1(r));
+            }
+            stillOpen = modal->isVisible();
+            modal->close();
+        });
+        c.open();
+        EXPECT_EQ(replies.join(QLatin1Char(' ')).toStdString(),
+                  (QStringLiteral("9996 9996 9996 ") + version).toStdString());
+        EXPECT_TRUE(stillOpen);
+        EXPECT_EQ(curDesc().DescRecord.Title.text(), title);
+        EXPECT_FALSE(plots().isPlotShown(QStringLiteral("V")));
+    }
+    EXPECT_EQ(ask(QStringLiteral("1|Other.QX")), QStringLiteral("0"));
+    EXPECT_EQ(curDesc().DescRecord.Title.text().trimmed(), QStringLiteral("Other"));
+}
+
+// A message box a request raises is answered for the waiting client and left on the screen;
+// its Help button still opens the explanation, and the box stays up for whoever reads it.
+TEST_F(AutoLinkWiring, UnattendedBoxKeepsItsHelp) {
+    dialogs.reset();  // the program's own boxes
+    appGlobals().HelpFilePath = QStringLiteral(TARVO_BUILD_DIR "/QXW70.chm");
+    DescRec& r = curDesc().DescRecord;
+    r.GroundLetter = QStringLiteral("R");
+    r.PlotTypeLetter = QStringLiteral("A");
+    r.PlotAngle = 0.0f;
+    r.GndWaveDist = 0.0f;
+    patternView().Is3D = false;
+    EXPECT_NE(ask(QStringLiteral("3")), QStringLiteral("0"));
+    QMessageBox* box = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) {
+            box = b;
+        }
+    }
+    ASSERT_NE(box, nullptr);
+    QPointer<QMessageBox> guard(box);
+    ASSERT_NE(box->button(QMessageBox::Help), nullptr);
+    box->button(QMessageBox::Help)->click();
+    frmHelp* help = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (auto* h = qobject_cast<frmHelp*>(w); h && h->isVisible()) {
+                    help = h;
+                }
+            }
+            return help != nullptr;
+        },
+        30000));
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->currentSource().fragment(), QStringLiteral("msg123"));
+    EXPECT_TRUE(guard && guard->isVisible());
+    help->close();
+    if (guard) {
+        guard->close();
+    }
+    QApplication::processEvents();
 }
 
 TEST_F(AutoLinkProgram, RequestsRunThroughTheSocketAndTheExitClearsTheValues) {

@@ -3,9 +3,11 @@
 #include "common/dialogport.h"
 #include "common/messages.h"
 #include "common/numformat.h"
+#include "common/qualdata.h"
 #include "common/sessionlog.h"
 #include "common/shellport.h"
 #include "common/vvariant.h"
+#include "model/inputs.h"
 #include "model/itemtexts.h"
 #include "model/rowops.h"
 #include "model/wirerefs.h"
@@ -19,77 +21,80 @@ bool isWires(const GridEditor& e) {
     return e.menuType() == QLatin1String("G");
 }
 
-// One whole-number entry, above 0; asked again after a bad entry. False when cancelled.
-bool askWhole(const QString& label, const QString& title, const QString& defaultText, int32_t& out,
-              const QString& note = QString()) {
-    const QString prompt = note.isEmpty() ? label : label + QLatin1Char('\n') + note;
+InputItem wholeItem(const QString& label, const VVariant& value,
+                    int32_t rule = QualBoundCode::Positive) {
+    InputItem item;
+    item.label = label;
+    item.value = value;
+    item.dataType = QualDataType::Int32;
+    item.rule = rule;
+    return item;
+}
+
+InputItem lengthItem(const QString& label, const VVariant& value) {
+    InputItem item;
+    item.label = label;
+    item.value = value;
+    item.dataType = QualDataType::Single;
+    item.rule = QualBoundCode::NonZero;
+    return item;
+}
+
+int32_t wholeOf(const VVariant& v) {
+    return static_cast<int32_t>(v.toDouble());
+}
+
+// One dialog for the First/Last range (when withRange) and the operation's own values, shown
+// again with the user's entries while the range does not fit the list. values receives the
+// entries after the range, converted. False when cancelled.
+bool askRowValues(InputsSpec spec, const QString& noun, const QString& verb, int32_t count,
+                  bool withRange, RowOpParams& p, std::vector<VVariant>& values) {
+    if (withRange) {
+        spec.items.insert(
+            spec.items.begin(),
+            {wholeItem(QStringLiteral("First ") + noun + QStringLiteral(" to ") + verb,
+                       VVariant(1)),
+             wholeItem(QStringLiteral("Last ") + noun + QStringLiteral(" to ") + verb,
+                       VVariant(count))});
+    }
+    const size_t lead = withRange ? 2 : 0;
     for (;;) {
-        QString answer;
-        if (!dialogs().inputBox(prompt, title, defaultText, answer)) {
+        InputsDialogResult result;
+        if (!dialogs().getInputs(InputsDialogFor(spec), result)) {
             return false;
         }
-        bool ok = false;
-        const int v = answer.trimmed().toInt(&ok);
-        if (ok && v > 0) {
-            out = v;
-            return true;
+        for (size_t i = 0; i < spec.items.size() && i < 4; ++i) {
+            spec.items[i].value = result.values[i];
         }
-        MsgBox(QStringLiteral("\"") + label + QStringLiteral("\" must be a whole number above 0."),
-               mb::OKOnly | mb::Exclamation, QStringLiteral("Input Error"));
+        if (withRange) {
+            VVariant f = spec.items[0].value;
+            VVariant l = spec.items[1].value;
+            bool ok = false;
+            CheckFirstLast(f, l, count, ok, true);
+            if (!ok) {
+                continue;
+            }
+            p.first = wholeOf(f);
+            p.last = wholeOf(l);
+        }
+        values.clear();
+        for (size_t i = lead; i < spec.items.size(); ++i) {
+            values.push_back(spec.items[i].value);
+        }
+        return true;
     }
 }
 
-// One number entry, not zero; asked again after a bad entry. False when cancelled.
-bool askNonZero(const QString& label, const QString& title, const QString& defaultText,
-                float& out) {
-    for (;;) {
-        QString answer;
-        if (!dialogs().inputBox(label, title, defaultText, answer)) {
-            return false;
-        }
-        double v = 0;
-        if (ParseLocalNumber(answer.trimmed(), v) && v != 0 && std::isfinite(v) &&
-            std::fabs(v) <= 3.0e38) {
-            out = static_cast<float>(v);
-            return true;
-        }
-        MsgBox(QStringLiteral("\"") + label + QStringLiteral("\" must be a number other than 0."),
-               mb::OKOnly | mb::Exclamation, QStringLiteral("Input Error"));
+int32_t rowOpHelpId(const QString& menuType) {
+    if (menuType == QLatin1String("G")) {
+        return 182;
     }
-}
-
-bool askRange(const QString& noun, const QString& verb, const QString& title, int32_t count,
-              RowOpParams& p, const QString& prompt = QString()) {
-    const QString lead = prompt.isEmpty() ? QString() : prompt + QStringLiteral("\n\n");
-    for (;;) {
-        int32_t first = 1;
-        int32_t last = count;
-        if (!askWhole(lead + QStringLiteral("First ") + noun + QStringLiteral(" to ") + verb, title,
-                      QString::number(first), first) ||
-            !askWhole(lead + QStringLiteral("Last ") + noun + QStringLiteral(" to ") + verb, title,
-                      QString::number(last), last)) {
-            return false;
-        }
-        VVariant f(first);
-        VVariant l(last);
-        bool ok = false;
-        CheckFirstLast(f, l, count, ok, true);
-        if (ok) {
-            p.first = static_cast<int32_t>(f.toDouble());
-            p.last = static_cast<int32_t>(l.toDouble());
-            return true;
-        }
+    if (menuType == QLatin1String("M")) {
+        return 175;
     }
-}
-
-bool askPosition(const QString& noun, const QString& title, int32_t count, RowOpParams& p) {
-    int32_t pos = count + 1;
-    if (!askWhole(QStringLiteral("Place in list above ") + noun, title, QString::number(pos),
-                  pos)) {
-        return false;
-    }
-    p.position = std::min(pos, count + 1);
-    return true;
+    static const QStringList others{QStringLiteral("S"), QStringLiteral("L"),  QStringLiteral("T"),
+                                    QStringLiteral("X"), QStringLiteral("LN"), QStringLiteral("N")};
+    return others.contains(menuType) ? 170 : 0;
 }
 
 // Wire numbers follow the rows (items on deleted wires go with them), then the completion.
@@ -139,86 +144,100 @@ bool GetRowOpParams(int itemOp, const GridEditor& editor, RowOpParams& p,
     }
     std::sort(rows.begin(), rows.end());
     const bool useChosen = !rows.empty() && !media && itemOp != itemop::Add;
-    auto range = [&](const QString& verb, const QString& title) {
-        return useChosen || askRange(t.noun, verb, title, count, p);
-    };
+    const InputItem placeItem =
+        wholeItem(QStringLiteral("Place in list above ") + t.noun, VVariant(count + 1));
+    InputsSpec spec;
+    spec.helpId = rowOpHelpId(editor.menuType());
+    QString verb;
     switch (itemOp) {
         case itemop::Add: {
-            const QString title = QStringLiteral("Add ") + t.nouns;
+            spec.title = QStringLiteral("Add ") + t.nouns;
             if (media) {
                 if (MsgBox(QStringLiteral("Add second ground medium?"), mb::OKCancel | mb::Question,
-                           title) != mb::OK) {
+                           spec.title) != mb::OK) {
                     return false;
                 }
                 p.count = 1;
                 return true;
             }
-            int32_t n = 1;
-            if (!askWhole(QStringLiteral("Number of ") + t.noun + QStringLiteral("s to add"), title,
-                          QString(), n) ||
-                !askPosition(t.noun, title, count, p)) {
+            spec.items = {
+                wholeItem(QStringLiteral("Number of ") + t.noun + QStringLiteral("s to add"),
+                          VVariant()),
+                placeItem};
+            std::vector<VVariant> v;
+            if (!askRowValues(spec, t.noun, QString(), count, false, p, v)) {
                 return false;
             }
-            p.count = n;
+            p.count = wholeOf(v[0]);
+            p.position = std::min(wholeOf(v[1]), count + 1);
             return true;
         }
         case itemop::Delete:
             if (media) {
                 // Only the second medium can go.
                 p.first = p.last = 2;
-            } else if (!range(QStringLiteral("delete"), QStringLiteral("Delete ") + t.nouns)) {
-                return false;
+                break;
             }
+            spec.title = QStringLiteral("Delete ") + t.nouns;
+            verb = QStringLiteral("delete");
             break;
-        case itemop::Copy: {
-            const QString title = QStringLiteral("Copy ") + t.nouns;
-            if (!range(QStringLiteral("copy"), title) || !askPosition(t.noun, title, count, p)) {
-                return false;
-            }
+        case itemop::Copy:
+            spec.title = QStringLiteral("Copy ") + t.nouns;
+            verb = QStringLiteral("copy");
+            spec.items = {placeItem};
             break;
-        }
-        case itemop::MoveInList: {
-            const QString title = QStringLiteral("Move ") + t.noun + QStringLiteral(" in list");
-            if (!range(QStringLiteral("move in list"), title) ||
-                !askPosition(t.noun, title, count, p)) {
-                return false;
-            }
+        case itemop::MoveInList:
+            spec.title = QStringLiteral("Move ") + t.noun + QStringLiteral(" in list");
+            verb = QStringLiteral("move in list");
+            spec.items = {placeItem};
             break;
-        }
         case itemop::Stack: {
-            const QString title = QStringLiteral("Stack");
             const Description& d = curDesc();
-            if (!range(QStringLiteral("stack"), title) || !askPosition(t.noun, title, count, p) ||
-                !askNonZero(
-                    QStringLiteral("Stacking distance (") + d.LenUnitText + QLatin1Char(')'), title,
-                    FormatSigDigits(d.Wavelength * d.LenFactor, 6), p.value)) {
-                return false;
-            }
+            spec.title = QStringLiteral("Stack");
+            verb = QStringLiteral("stack");
+            spec.items = {
+                placeItem,
+                lengthItem(QStringLiteral("Stacking distance (") + d.LenUnitText + QLatin1Char(')'),
+                           VVariant(FormatSigDigits(d.Wavelength * d.LenFactor, 6)))};
             break;
         }
-        case itemop::Split: {
-            const QString title = QStringLiteral("Split");
-            int32_t pieces = 1;
-            if (!range(QStringLiteral("split"), title) ||
-                !askWhole(QStringLiteral("*Number to split each into"), title, QString(), pieces,
-                          QStringLiteral("*Enter 1 to split all into one-segment wires."))) {
-                return false;
-            }
-            p.value = static_cast<float>(pieces);
+        case itemop::Split:
+            spec.title = QStringLiteral("Split");
+            spec.prompt = QStringLiteral("*Enter 1 to split all into one-segment wires.");
+            verb = QStringLiteral("split");
+            spec.items = {wholeItem(QStringLiteral("*Number to split each into"), VVariant(1),
+                                    QualBoundCode::AtLeastOne)};
             break;
-        }
-        case itemop::ChangeHeightBy: {
-            const QString title = QStringLiteral("Change height (by)");
-            if (!range(QStringLiteral("raise/lower"), title) ||
-                !askNonZero(
-                    QStringLiteral("Height change (") + curDesc().LenUnitText + QLatin1Char(')'),
-                    title, QString(), p.value)) {
-                return false;
-            }
+        case itemop::ChangeHeightBy:
+            spec.title = QStringLiteral("Change height (by)");
+            verb = QStringLiteral("raise/lower");
+            spec.items = {lengthItem(
+                QStringLiteral("Height change (") + curDesc().LenUnitText + QLatin1Char(')'),
+                VVariant())};
             break;
-        }
         default:
             return false;
+    }
+    if (!verb.isEmpty() && (!useChosen || !spec.items.empty())) {
+        const bool withRange = !useChosen;
+        // Split and change height start in the value they ask for.
+        if (itemOp == itemop::Split || itemOp == itemop::ChangeHeightBy) {
+            spec.focusIndex = withRange ? 2 : 0;
+        }
+        std::vector<VVariant> v;
+        if (!askRowValues(spec, t.noun, verb, count, withRange, p, v)) {
+            return false;
+        }
+        if (itemOp == itemop::Stack) {
+            p.position = std::min(wholeOf(v[0]), count + 1);
+            p.value = static_cast<float>(v[1].toDouble());
+        } else if (itemOp == itemop::Copy || itemOp == itemop::MoveInList) {
+            p.position = std::min(wholeOf(v[0]), count + 1);
+        } else if (itemOp == itemop::Split) {
+            p.value = static_cast<float>(wholeOf(v[0]));
+        } else if (itemOp == itemop::ChangeHeightBy) {
+            p.value = static_cast<float>(v[0].toDouble());
+        }
     }
     p.workRows.clear();
     if (useChosen) {
@@ -318,15 +337,17 @@ bool DeleteCopyMoveRows(int itemOp, GridEditor& editor, RowOpParams& p) {
 bool AskGroupRange(const GridEditor& editor, int32_t& first, int32_t& last) {
     const MenuTypeTexts& t = editor.texts();
     const QString nouns = t.noun + QLatin1Char('s');
-    const QString prompt =
-        QStringLiteral("Select ") + nouns + QStringLiteral(" to modify. To select non-") +
-        QStringLiteral("sequential ") + nouns + QStringLiteral(", first make selection ") +
-        QStringLiteral("with buttons at left of grid, then select '") + t.itemName +
-        QStringLiteral(":Group Modify' from the menu.");
+    InputsSpec spec;
+    spec.title = QStringLiteral("Group Modify ") + t.itemName + QLatin1Char('s');
+    spec.prompt = QStringLiteral("Select ") + nouns + QStringLiteral(" to modify. To select non-") +
+                  QStringLiteral("sequential ") + nouns +
+                  QStringLiteral(", first make selection ") +
+                  QStringLiteral("with buttons at left of grid, then select '") + t.itemName +
+                  QStringLiteral(":Group Modify' from the menu.");
+    spec.helpId = 67;
     RowOpParams p;
-    if (!askRange(t.noun, QStringLiteral("modify"),
-                  QStringLiteral("Group Modify ") + t.itemName + QLatin1Char('s'),
-                  editor.itemCount(), p, prompt)) {
+    std::vector<VVariant> none;
+    if (!askRowValues(spec, t.noun, QStringLiteral("modify"), editor.itemCount(), true, p, none)) {
         return false;
     }
     first = p.first;

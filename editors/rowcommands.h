@@ -32,11 +32,11 @@ struct RowOpParams {
     std::vector<int> workRows;
 };
 
-// Asks what an operation needs: for add the number and the place in the list ("Add second ground
-// medium?" in the Media window); otherwise the First/Last range, asked again until it fits, and
-// for copy, move and stack the place in the list; stack and change height then ask their
-// distance (user length units, not zero), split the number of pieces (value; 1: one wire per
-// segment). False when the user cancelled.
+// Asks what an operation needs, all in one input dialog: for add the number and the place in the
+// list ("Add second ground medium?" in the Media window); otherwise the First/Last range (shown
+// again until it fits the list), for copy, move and stack the place in the list, for stack and
+// change height their distance (user length units, not zero), for split the number of pieces
+// (value; 1: one wire per segment). False when the user cancelled.
 // With rows chosen (the selection, or the group in Group Modify) no range is asked: the operation
 // works on those rows and asks only its other values.
 bool GetRowOpParams(int itemOp, const GridEditor& editor, RowOpParams& p,
@@ -48,7 +48,7 @@ bool GetRowOpParams(int itemOp, const GridEditor& editor, RowOpParams& p,
 bool RunRowCommand(int itemOp, GridEditor& editor, GridEnvironment& env,
                    const std::vector<int>& chosen = {});
 
-// The rows of Group Modify when none are selected: First and Last asked under the prompt until
+// The rows of Group Modify when none are selected: First and Last asked in one dialog until
 // they make a range of the list. False when the user cancelled.
 bool AskGroupRange(const GridEditor& editor, int32_t& first, int32_t& last);
 

@@ -104,6 +104,15 @@ TEST_F(GroupModify, TheRangeIsAskedWhenNothingIsSelectedAndCancelLeavesTheModeOf
     EXPECT_EQ(dialogs.asked()[0].title, QStringLiteral("Group Modify Wires"));
     EXPECT_TRUE(dialogs.asked()[0].prompt.contains(
         QStringLiteral("first make selection with buttons at left of grid")));
+    // First and Last in one dialog, offered as the whole list, with the manual's page on the range.
+    const InputsDialogRequest& range = dialogs.asked()[0].inputs;
+    ASSERT_EQ(dialogs.asked()[0].kind, ScriptedDialogPort::Kind::Inputs);
+    ASSERT_EQ(range.count, 2);
+    EXPECT_EQ(range.labels[0], QStringLiteral("First wire to modify"));
+    EXPECT_EQ(range.labels[1], QStringLiteral("Last wire to modify"));
+    EXPECT_EQ(range.texts[0], QStringLiteral("1"));
+    EXPECT_EQ(range.texts[1], QStringLiteral("4"));
+    EXPECT_EQ(range.helpContext, 67);
 
     // Last beyond the list is clamped by the range check.
     dialogs.clear();

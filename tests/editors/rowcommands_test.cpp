@@ -99,6 +99,7 @@ TEST_F(RowCommands, AddDeleteAndMoveWiresFromTheMenusAndKeys) {
     int expectedSteps = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption);
+        dialogs.clear();
         inputs(c.answers);
         if (c.confirm != 0) {
             dialogs.answerMsgBox(c.confirm);
@@ -111,6 +112,10 @@ TEST_F(RowCommands, AddDeleteAndMoveWiresFromTheMenusAndKeys) {
             QTest::keyClick(&win->grid(), Qt::Key_Delete);
         }
         EXPECT_EQ(starts(), c.after);
+        // All of a command's values are asked in one dialog.
+        ASSERT_FALSE(dialogs.asked().isEmpty());
+        EXPECT_EQ(dialogs.asked()[0].kind, ScriptedDialogPort::Kind::Inputs);
+        EXPECT_EQ(dialogs.asked()[0].inputs.count, c.answers.size());
         ASSERT_EQ(steps(), ++expectedSteps);
         EXPECT_EQ(lastCaption(), QLatin1String(c.caption));
         // The grid shows the new list with its add-new row.
@@ -146,15 +151,17 @@ TEST_F(RowCommands, ItemsOnWiresFollowTheirWires) {
 }
 
 TEST_F(RowCommands, BadEntriesAreAskedAgainAndCancelChangesNothing) {
-    // Each bad entry is refused with a message and asked again; Cancel then ends the command.
-    for (const char* bad : {"0", "-2", "x", "1.5", ""}) {
+    // Each bad entry is refused with a message naming its box and asked again; Cancel then ends
+    // the command.
+    for (const char* bad : {"0", "-2", "x", ""}) {
         SCOPED_TRACE(bad);
         dialogs.clear();
-        dialogs.answerInput(QLatin1String(bad));
+        dialogs.answerInputs({QLatin1String(bad), QStringLiteral("4")});
         dialogs.cancelInput();
         action("mnuItemAdd")->trigger();
         EXPECT_EQ(dialogs.messages().size(), 1);
-        EXPECT_TRUE(dialogs.messages().value(0).contains(QStringLiteral("whole number")));
+        EXPECT_TRUE(
+            dialogs.messages().value(0).startsWith(QStringLiteral("'Number of wires to add': ")));
         EXPECT_EQ(curDesc().DescRecord.NWires, 3);
         EXPECT_EQ(steps(), 0);
     }

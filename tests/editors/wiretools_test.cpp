@@ -41,6 +41,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -202,13 +203,107 @@ TEST_F(WireTools, RotateAndStackFromTheItemMenu) {
     EXPECT_EQ(lastCaption(), QStringLiteral("stack wires"));
     EXPECT_EQ(win->model().rowCount(), 5);
     // The stacking distance is asked in the user's units and offered as one wavelength.
-    EXPECT_TRUE(dialogs->asked().back().prompt.startsWith(QStringLiteral("Stacking distance (")));
-    EXPECT_FALSE(dialogs->asked().back().defaultText.isEmpty());
+    EXPECT_TRUE(
+        dialogs->asked().back().inputs.labels[3].startsWith(QStringLiteral("Stacking distance (")));
+    EXPECT_FALSE(dialogs->asked().back().inputs.texts[3].isEmpty());
 
     // Cancel leaves no step.
     dialogs->cancelInput();
     run("mnuItemChangeHeightBy");
     EXPECT_EQ(steps(), 3);
+}
+
+// Stack, Split and Change Height each ask their range and values in one dialog, with the count
+// of pieces offered as 1, and the wires come out as asked; chosen rows leave only the values.
+TEST_F(WireTools, RowToolsAskEverythingInOneDialog) {
+    const Description& d0 = curDesc();
+    const QString len = QStringLiteral(" (") + d0.LenUnitText + QLatin1Char(')');
+    const QString wavelength = FormatSigDigits(d0.Wavelength * d0.LenFactor, 6);
+    struct Case {
+        const char* item;
+        std::vector<int> chosen;
+        QStringList answers;
+        QStringList labels;
+        QStringList offered;
+        int focus;
+        int wires;
+        // wire, end, axis (1..3), coordinate after the tool
+        std::vector<std::tuple<int, int, int, float>> ends;
+    };
+    const Case cases[] = {
+        {"mnuItemStack",
+         {},
+         {QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("2.5")},
+         {QStringLiteral("First wire to stack"), QStringLiteral("Last wire to stack"),
+          QStringLiteral("Place in list above wire"), QStringLiteral("Stacking distance") + len},
+         {QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("4"), wavelength},
+         0,
+         5,
+         {{4, 1, 1, 4.0f}, {4, 1, 3, 3.5f}, {5, 2, 1, 7.0f}, {5, 2, 3, 3.5f}, {3, 1, 3, 1.0f}}},
+        {"mnuItemSplitWires",
+         {},
+         {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("2")},
+         {QStringLiteral("First wire to split"), QStringLiteral("Last wire to split"),
+          QStringLiteral("*Number to split each into")},
+         {QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("1")},
+         2,
+         5,
+         {{1, 2, 1, 2.5f}, {2, 1, 1, 2.5f}, {3, 2, 1, 4.5f}, {4, 2, 1, 5.0f}, {5, 1, 1, 6.0f}}},
+        {"mnuItemChangeHeightBy",
+         {},
+         {QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("-0.75")},
+         {QStringLiteral("First wire to raise/lower"), QStringLiteral("Last wire to raise/lower"),
+          QStringLiteral("Height change") + len},
+         {QStringLiteral("1"), QStringLiteral("3"), QString()},
+         2,
+         3,
+         {{1, 1, 3, 1.0f}, {2, 1, 3, 0.25f}, {3, 2, 3, 0.25f}}},
+        {"mnuItemSplitWires",
+         {2},
+         {QStringLiteral("1")},
+         {QStringLiteral("*Number to split each into")},
+         {QStringLiteral("1")},
+         0,
+         6,
+         {{3, 2, 1, 6.25f}, {6, 1, 1, 6.75f}, {6, 2, 1, 7.0f}}},
+        {"mnuItemStack",
+         {0},
+         {QStringLiteral("1"), QStringLiteral("-1")},
+         {QStringLiteral("Place in list above wire"), QStringLiteral("Stacking distance") + len},
+         {QStringLiteral("4"), wavelength},
+         0,
+         4,
+         {{1, 1, 3, 0.0f}, {2, 1, 3, 1.0f}, {2, 1, 1, 2.0f}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        editors().unload(QStringLiteral("G"));
+        makeWiresDesc(3);
+        MM(5);
+        win = editorWindows()->window(QStringLiteral("G"));
+        ASSERT_NE(win, nullptr);
+        if (!c.chosen.empty()) {
+            win->SelectRows(c.chosen);
+        }
+        dialogs->clear();
+        dialogs->answerInputs(c.answers);
+        run(c.item);
+        ASSERT_EQ(dialogs->asked().size(), 1);
+        const ScriptedDialogPort::Request& r = dialogs->asked()[0];
+        ASSERT_EQ(r.kind, ScriptedDialogPort::Kind::Inputs);
+        ASSERT_EQ(r.inputs.count, c.labels.size());
+        for (int i = 0; i < r.inputs.count; ++i) {
+            EXPECT_EQ(r.inputs.labels[size_t(i)], c.labels[i]) << i;
+            EXPECT_EQ(r.inputs.texts[size_t(i)], c.offered[i]) << i;
+        }
+        EXPECT_EQ(r.inputs.focusIndex, c.focus);
+        EXPECT_EQ(r.inputs.helpContext, 182);
+        const Description& d = curDesc();
+        ASSERT_EQ(d.DescRecord.NWires, c.wires);
+        for (const auto& [w, e, axis, v] : c.ends) {
+            EXPECT_NEAR(d.WireEnds(axis, e, w), v, 1e-5) << "wire " << w << " end " << e;
+        }
+    }
 }
 
 // a of the level catenary of span s and length L: 2a sinh(s / 2a) = L.

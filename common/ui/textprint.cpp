@@ -7,6 +7,11 @@
 
 #include <algorithm>
 
+void SetTextPageMargins(QPrinter& printer, double inches) {
+    const double m = inches >= 0.0 ? inches : 0.75;
+    printer.setPageMargins(QMarginsF(m, m, m, m), QPageLayout::Inch);
+}
+
 bool PrintDocumentPages(QPrinter& printer, QTextDocument& doc) {
     QPainter painter;
     if (!painter.begin(&printer)) {

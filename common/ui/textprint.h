@@ -7,3 +7,6 @@ class QTextDocument;
 // QTextDocument::print adds a margin of 2 cm of its own around them. False when the printer
 // could not be opened.
 bool PrintDocumentPages(QPrinter& printer, QTextDocument& doc);
+
+// One margin on all four sides of a printed text; a negative margin (none chosen) is 0.75 inch.
+void SetTextPageMargins(QPrinter& printer, double inches);

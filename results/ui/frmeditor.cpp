@@ -24,6 +24,7 @@
 #include "results/ui/frmfindtext.h"
 #include "state/calcstate.h"
 #include "state/patternlayout.h"
+#include "state/startoptions.h"
 
 #include <Qsci/qsciscintilla.h>
 #include <QApplication>
@@ -517,8 +518,7 @@ void frmEditor::Print() {
     }
     printer.setCopyCount(std::max(choice.copies, 1));
     printer.setPageOrientation(choice.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-    const double margin = m_printerMarginIn >= 0.0f ? m_printerMarginIn : 0.75;
-    printer.setPageMargins(QMarginsF(margin, margin, margin, margin), QPageLayout::Inch);
+    SetTextPageMargins(printer, m_printerMarginIn);
     if (!printer.isValid()) {
         UnloadMsg();
         MsgBox(QStringLiteral("Unable to locate printer."), mb::Exclamation, windowTitle());
@@ -725,6 +725,7 @@ void ShowReportWindow(int32_t kind, bool commaDelim, const QString& text,
     o.showFileName = false;
     o.enableCommaDelim = info.commaDelimOffered;
     o.localDirNoSlash = outputDirNoSlash();
+    o.printerMarginIn = startOptions().PrinterMargin;
     if (kind == reportkind::FarFieldTable) {
         const VVariant opt = GetSpecialOptionOf(QStringLiteral("dBuVperM"));
         const bool dBuVOption =
@@ -784,6 +785,7 @@ bool OpenFileInEditor(const QString& path, bool readOnly, bool mustExist, bool w
         o.saveOk = false;
         o.editOk = false;
         o.helpContextID = helpContextID;
+        o.printerMarginIn = startOptions().PrinterMargin;
         win->OpenFile(o);
         return false;
     }
@@ -791,6 +793,7 @@ bool OpenFileInEditor(const QString& path, bool readOnly, bool mustExist, bool w
     o.helpContextID = helpContextID;
     o.saveAsOk = true;
     o.localDirNoSlash = outputDirNoSlash();
+    o.printerMarginIn = startOptions().PrinterMargin;
     win->setLngTag(0);
     o.fixedFont = fixedFont;
     o.wordWrap = wordWrap;

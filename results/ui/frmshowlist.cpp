@@ -9,6 +9,7 @@
 #include "editors/ui/wireops.h"
 #include "files/undo.h"
 #include "model/reporttexts.h"
+#include "state/startoptions.h"
 
 #include <QAction>
 #include <QApplication>
@@ -278,7 +279,7 @@ void frmShowList::Print() {
                 .arg(colourOf(c).name(), b ? QStringLiteral(";font-weight:bold") : QString(), line);
     }
     html += QStringLiteral("</pre>");
-    printer.setPageMargins(QMarginsF(0.75, 0.75, 0.75, 0.75), QPageLayout::Inch);
+    SetTextPageMargins(printer, startOptions().PrinterMargin);
     QTextDocument doc;
     doc.setHtml(html);
     if (!PrintDocumentPages(printer, doc)) {

@@ -25,6 +25,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -125,6 +126,8 @@ std::vector<QStringList> numericRows(const QString& text) {
 // The program as a user starts it, with its own ports; the test answers the dialogs.
 class ResultsWiring : public ::testing::Test {
 protected:
+    // The lines of the user's TARVO.INI below [Special Options].
+    virtual QByteArray specialOptions() const { return "Analyze=On\r\n"; }
     void SetUp() override {
         // The engines and libraries are built beside the program.
         setProgramFolder(testsupport::buildDir());
@@ -134,7 +137,7 @@ protected:
         QDir().mkpath(docs);
         QFile ini(docs + QStringLiteral("/TARVO.INI"));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[Special Options]\r\nAnalyze=On\r\n");
+        ini.write("[Special Options]\r\n" + specialOptions());
         ini.close();
         m_shell = &installProgramPorts();
         m_answers = std::make_unique<ScriptedDialogPort>();
@@ -394,11 +397,16 @@ TEST_F(ResultsWiring, PlotButtonFollowsTheSweepSwitch) {
 }
 
 // The words of a PDF with their boxes, as pdftotext -bbox gives them (points from the page's
-// top left).
+// top left), and the size of their page.
 struct PdfWord {
     QString text;
     double xMin = 0;
     double yMin = 0;
+    double xMax = 0;
+    double yMax = 0;
+    int page = 0;
+    double pageWidth = 0;
+    double pageHeight = 0;
 };
 std::vector<PdfWord> pdfWords(const QString& pdf) {
     QProcess p;
@@ -409,13 +417,24 @@ std::vector<PdfWord> pdfWords(const QString& pdf) {
         p.waitForFinished(10000);
         return words;
     }
+    const QRegularExpression page(
+        QStringLiteral("<page width=\"([0-9.]+)\" height=\"([0-9.]+)\">"));
     const QRegularExpression word(
-        QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" "
-                       "yMax=\"[0-9.]+\">([^<]*)</word>"));
-    auto it = word.globalMatch(QString::fromUtf8(p.readAllStandardOutput()));
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        words.push_back({m.captured(3), m.captured(1).toDouble(), m.captured(2).toDouble()});
+        QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" "
+                       "yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    int pages = 0;
+    double width = 0;
+    double height = 0;
+    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split('\n')) {
+        if (const QRegularExpressionMatch m = page.match(line); m.hasMatch()) {
+            ++pages;
+            width = m.captured(1).toDouble();
+            height = m.captured(2).toDouble();
+        } else if (const QRegularExpressionMatch w = word.match(line); w.hasMatch()) {
+            words.push_back({w.captured(5), w.captured(1).toDouble(), w.captured(2).toDouble(),
+                             w.captured(3).toDouble(), w.captured(4).toDouble(), pages, width,
+                             height});
+        }
     }
     return words;
 }
@@ -499,5 +518,122 @@ TEST_F(ResultsWiring, ReportWindowPrintsItsTextInsideTheMargins) {
         QStringList{QStringLiteral("Unable to print. Reported error is 'No text to print'.")});
     EXPECT_FALSE(QFile::exists(none.outputFile));
 }
+
+// The inked area of the first page of a PDF, in points from the page's top left, and the page's
+// size; rendered, since the text of a line continued on the next page is also in the page, clipped.
+struct PageInk {
+    QRectF ink;
+    QSizeF page;
+};
+PageInk firstPageInk(const QString& pdf) {
+    QTemporaryDir dir;
+    QProcess p;
+    constexpr int dpi = 144;
+    p.start(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), QStringLiteral("1"),
+             QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile"),
+             QStringLiteral("-gray"), pdf, dir.filePath(QStringLiteral("page"))});
+    PageInk result;
+    if (!dir.isValid() || !p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished(10000);
+        return result;
+    }
+    const QImage image(dir.filePath(QStringLiteral("page.pgm")));
+    int left = image.width();
+    int top = image.height();
+    int right = -1;
+    int bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) < 128) {
+                left = std::min(left, x);
+                right = std::max(right, x + 1);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y + 1);
+            }
+        }
+    }
+    const double pt = 72.0 / dpi;
+    result.page = QSizeF(image.width() * pt, image.height() * pt);
+    if (right > left && bottom > top) {
+        result.ink = QRectF(left * pt, top * pt, (right - left) * pt, (bottom - top) * pt);
+    }
+    return result;
+}
+
+// The special option PrinterMargin sets the margin on all four sides of a printed text window
+// and list window; without it the margin is 0.75 inch.
+struct MarginCase {
+    const char* option;  // the line in [Special Options]
+    double inches;
+};
+
+class PrintMargin : public ResultsWiring, public ::testing::WithParamInterface<MarginCase> {
+protected:
+    QByteArray specialOptions() const override { return GetParam().option; }
+};
+
+TEST_P(PrintMargin, TextAndListWindowsPrintInsideIt) {
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty()) {
+        GTEST_SKIP() << "pdftoppm is missing";
+    }
+    const double margin = GetParam().inches * 72.0;
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+
+    // A report window holding a line longer than the page is wide, wrapped at the right margin,
+    // and more lines than a page holds, so that the first page ends at the bottom margin.
+    ASSERT_FALSE(press(5, 105).isEmpty()) << m_answers->messages().join('\n').toStdString();
+    frmEditor* w = ResultWin(105);
+    ASSERT_NE(w, nullptr);
+    QStringList lines{QStringList(200, QStringLiteral("ab")).join(' ')};
+    for (int i = 1; i <= 150; ++i) {
+        lines << QStringLiteral("line%1").arg(i);
+    }
+    w->scinWrap().SetText(lines.join(QStringLiteral("\r\n")));
+    PrinterChoice report;
+    report.outputFile = out.filePath(QStringLiteral("report.pdf"));
+    m_answers->answerPrinter(report);
+    w->mnuPrint()->trigger();
+    const PageInk page = firstPageInk(report.outputFile);
+    ASSERT_FALSE(page.ink.isEmpty()) << m_answers->messages().join('\n').toStdString();
+    // Glyphs ink a little inside their boxes; a wrapped line ends within a word ("ab ") of the
+    // right margin, and the page's last line within two lines of the bottom margin.
+    const QRectF inside(margin, margin, page.page.width() - 2 * margin,
+                        page.page.height() - 2 * margin);
+    const QRectF& ink = page.ink;
+    EXPECT_NEAR(ink.left(), inside.left() + 1.5, 2.0) << "left";
+    EXPECT_NEAR(ink.top(), inside.top() + 3.0, 3.5) << "top";
+    EXPECT_LE(ink.right(), inside.right() + 0.5) << "right";
+    EXPECT_GE(ink.right(), inside.right() - 24.0) << "right";
+    EXPECT_LE(ink.bottom(), inside.bottom() + 0.5) << "bottom";
+    EXPECT_GE(ink.bottom(), inside.bottom() - 30.0) << "bottom";
+
+    // The geometry check's list window.
+    MM(117, 2);
+    frmShowList* list = checkListWindow();
+    ASSERT_NE(list, nullptr) << m_answers->messages().join('\n').toStdString();
+    QAction* print = nullptr;
+    for (QAction* a : list->findChildren<QAction*>()) {
+        if (a->text() == QStringLiteral("&Print")) {
+            print = a;
+        }
+    }
+    ASSERT_NE(print, nullptr);
+    PrinterChoice listed;
+    listed.outputFile = out.filePath(QStringLiteral("list.pdf"));
+    m_answers->answerPrinter(listed);
+    print->trigger();
+    const QRectF listInk = firstPageInk(listed.outputFile).ink;
+    ASSERT_FALSE(listInk.isEmpty()) << m_answers->messages().join('\n').toStdString();
+    EXPECT_NEAR(listInk.left(), inside.left() + 1.5, 2.0) << "list left";
+    EXPECT_NEAR(listInk.top(), inside.top() + 3.0, 3.5) << "list top";
+}
+
+INSTANTIATE_TEST_SUITE_P(SpecialOption, PrintMargin,
+                         ::testing::Values(MarginCase{"", 0.75},
+                                           MarginCase{"PrinterMargin=2.54C\r\n", 1.0},
+                                           MarginCase{"PrinterMargin=0.5\r\n", 0.5}));
 
 }  // namespace

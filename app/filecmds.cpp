@@ -1,5 +1,6 @@
 #include "app/filecmds.h"
 
+#include "common/cp1252.h"
 #include "common/dialogport.h"
 #include "common/filehelpers.h"
 #include "common/helperlib.h"
@@ -70,14 +71,30 @@ struct DescName {
     }
 };
 
-QString readNotes(const QString& path, bool& exists) {
+// The notes as the text window shows them. unreadable: a file (or something else) is there but
+// cannot be read, with the reason.
+QString readNotes(const QString& path, bool& exists, QString& unreadable) {
+    exists = false;
+    unreadable.clear();
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        return QString();
+    }
     QFile f(path);
-    exists = f.open(QIODevice::ReadOnly);
-    return exists ? QString::fromLocal8Bit(f.readAll()) : QString();
+    if (!info.isFile()) {
+        unreadable = QStringLiteral("not a file");
+        return QString();
+    }
+    if (!f.open(QIODevice::ReadOnly)) {
+        unreadable = f.errorString();
+        return QString();
+    }
+    exists = true;
+    return fromCp1252(f.readAll());
 }
 
-// The notes of the current description follow it to a new name; where that name already has
-// notes of its own the user decides. Cancel sets cancelled and changes no file.
+}  // namespace
+
 void CarryNotesFile(const QString& sourceNotes, const QString& newDescPath, bool& cancelled,
                     bool replaceWithoutAsking) {
     cancelled = false;
@@ -89,8 +106,20 @@ void CarryNotesFile(const QString& sourceNotes, const QString& newDescPath, bool
     }
     bool sourceExists = false;
     bool targetExists = false;
-    const QString current = readNotes(sourceNotes, sourceExists);
-    const QString existing = readNotes(target, targetExists);
+    QString sourceError;
+    QString targetError;
+    const QString current = readNotes(sourceNotes, sourceExists, sourceError);
+    const QString existing = readNotes(target, targetExists, targetError);
+    // Notes that cannot be read can be neither compared nor carried: a question or a copy would
+    // lose the other side's notes on the strength of a text never seen.
+    if (!sourceError.isEmpty() || !targetError.isEmpty()) {
+        const bool source = !sourceError.isEmpty();
+        MsgBox(QStringLiteral("The antenna notes file ") + (source ? sourceNotes : target) +
+                   QStringLiteral(" cannot be read ('") + (source ? sourceError : targetError) +
+                   QStringLiteral("'). The antenna notes files are left as they are."),
+               mb::OKOnly | mb::Exclamation, QStringLiteral("Antenna Notes"));
+        return;
+    }
     if ((!sourceExists && !targetExists) || current.compare(existing, Qt::CaseInsensitive) == 0) {
         return;
     }
@@ -116,8 +145,6 @@ void CarryNotesFile(const QString& sourceNotes, const QString& newDescPath, bool
             mb::OKOnly | mb::Exclamation);
     }
 }
-
-}  // namespace
 
 void OpenDescriptionFile(const VVariant& name, bool addMode, int32_t auxFlags, int32_t& status,
                          bool& cancelled, bool& reportFailure) {

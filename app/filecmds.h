@@ -17,3 +17,8 @@ void OpenDescriptionFile(const VVariant& name, bool addMode, int32_t auxFlags, i
 // block format for ".QX1" where allowed, else the record format. failed: nothing written (the
 // user was told why); the current file name is then unchanged.
 void SaveDescriptionFileAs(bool& cancelled, bool& failed);
+// The notes of the current description (sourceNotes) follow it to newDescPath; where that name
+// has other notes the user decides unless replaceWithoutAsking. Cancel sets cancelled and
+// changes no file; notes that cannot be read are reported and left alone.
+void CarryNotesFile(const QString& sourceNotes, const QString& newDescPath, bool& cancelled,
+                    bool replaceWithoutAsking);

@@ -9,10 +9,12 @@
 #include "model/runchecks.h"
 
 #include "app/commanddispatch.h"
+#include "app/filecmds.h"
 #include "calc/sweep.h"
 #include "common/dialogport.h"
 #include "common/filehelpers.h"
 #include "common/messages.h"
+#include "common/programend.h"
 #include "files/descfilekinds.h"
 #include "model/descops.h"
 #include "state/calcstate.h"
@@ -114,6 +116,15 @@ void AppDispatchServices::SaveLastDescription(bool& failed) {
     int32_t result = 0;
     SaveDescRecordFile(path, 1, result, QString(), QString());
     failed = result != 0;
+    // The next start opens LAST.QX: its notes are the ones of the description it now holds.
+    if (!failed && IsDescQXOrNec()) {
+        QString notes;
+        QString notesName;
+        GetNotesFileName(workFileNames().descFilePath, workFileNames().tempFilePath, notes,
+                         notesName);
+        bool cancelled = false;
+        CarryNotesFile(notes, path, cancelled, true);
+    }
 }
 
 void AppDispatchServices::CheckFreqSweepFile(bool swr, bool storeRange, bool offerEdit, bool& ok) {

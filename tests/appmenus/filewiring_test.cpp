@@ -16,6 +16,7 @@
 #include "state/resultstate.h"
 #include "testsupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -255,6 +256,129 @@ TEST_F(FileWiring, SaveAsCarriesTheNotesAsAnswered) {
             ASSERT_TRUE(f.open(QIODevice::ReadOnly));
             EXPECT_EQ(f.readAll(), QByteArray(c.notesAfter));
         }
+    }
+}
+
+// Notes that cannot be read (here a folder where the notes file belongs) are neither compared,
+// asked about nor replaced: the user is told and both sides stay; the description is saved. Notes
+// are shown in the question as the notes window reads them.
+TEST_F(FileWiring, SaveAsLeavesNotesItCannotReadAlone) {
+    struct Case {
+        const char* name;
+        const char* currentNotes;  // nullptr: a folder in its place
+        const char* targetNotes;
+        const char* message;  // the file named as unreadable; nullptr: the question is asked
+        QString asked;
+    };
+    const Case cases[] = {
+        {"current notes unreadable", nullptr, "old", "cur.txt", QString()},
+        {"target notes unreadable", "current", nullptr, "new.txt", QString()},
+        {"text of the notes window",
+         "50 \xb0"
+         "C",
+         "x", nullptr, QString::fromUtf8("50 \u00b0C")},
+    };
+    const auto place = [](const QString& path, const char* text) {
+        QDir(path).removeRecursively();
+        QFile::remove(path);
+        if (text == nullptr) {
+            ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/inside")));
+            return;
+        }
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    const QString current = dir.filePath(QStringLiteral("cur.QX"));
+    const QString target = dir.filePath(QStringLiteral("new.QX"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(target);
+        place(dir.filePath(QStringLiteral("cur.txt")), c.currentNotes);
+        place(dir.filePath(QStringLiteral("new.txt")), c.targetNotes);
+        SetDescFileName(current);
+        dialogs->clear();
+        dialogs->answerFile({target});
+        if (c.message == nullptr) {
+            dialogs->answerNotesAction(mb::No);
+        }
+        run(102);
+        QStringList questions;
+        for (const ScriptedDialogPort::Request& r : dialogs->asked()) {
+            if (r.kind == ScriptedDialogPort::Kind::NotesAction) {
+                questions << r.prompt;
+            }
+        }
+        EXPECT_TRUE(QFileInfo::exists(target));
+        if (c.message != nullptr) {
+            EXPECT_TRUE(questions.isEmpty());
+            ASSERT_EQ(dialogs->messages().size(), 1);
+            EXPECT_TRUE(dialogs->messages()[0].startsWith(
+                QStringLiteral("The antenna notes file ") + dir.filePath(c.message) +
+                QStringLiteral(" cannot be read")))
+                << dialogs->messages()[0].toStdString();
+            for (const char* side : {"cur.txt", "new.txt"}) {
+                const QString path = dir.filePath(QString::fromLatin1(side));
+                const char* text = QLatin1String(side) == QLatin1String("cur.txt") ? c.currentNotes
+                                                                                   : c.targetNotes;
+                if (text == nullptr) {
+                    EXPECT_TRUE(QFileInfo(path).isDir()) << side;
+                } else {
+                    QFile f(path);
+                    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << side;
+                    EXPECT_EQ(f.readAll(), QByteArray(text)) << side;
+                }
+            }
+        } else {
+            EXPECT_EQ(questions, QStringList({c.asked}));
+        }
+    }
+}
+
+// Ending the program leaves in LAST.QX the description it had, and beside it that description's
+// notes, which the next start opens as its current notes; a description without notes leaves no
+// earlier notes there.
+TEST_F(FileWiring, ExitLeavesTheNotesWithTheLastDescription) {
+    struct Case {
+        const char* name;
+        const char* notes;  // nullptr: the description has none
+        const char* lastNotesBefore;
+        const char* lastNotesAfter;  // nullptr: none
+    };
+    const Case cases[] = {
+        {"notes go along", "mine", "stale", "mine"},
+        {"no notes, none stay", nullptr, "stale", nullptr},
+    };
+    const QString lastNotes = dir.filePath(QStringLiteral("LAST.txt"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString notes = dir.filePath(QStringLiteral("ant.txt"));
+        QFile::remove(notes);
+        if (c.notes != nullptr) {
+            QFile f(notes);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.notes);
+        }
+        {
+            QFile::remove(lastNotes);
+            QFile f(lastNotes);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.lastNotesBefore);
+        }
+        SetDescFileName(dir.filePath(QStringLiteral("ant.QX")));
+        dialogs->clear();
+        EXPECT_EQ(run(120).result, 1);
+        EXPECT_TRUE(dialogs->asked().isEmpty());
+        ASSERT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("LAST.QX"))));
+        if (c.lastNotesAfter == nullptr) {
+            EXPECT_FALSE(QFileInfo::exists(lastNotes));
+        } else {
+            QFile f(lastNotes);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), QByteArray(c.lastNotesAfter));
+        }
+        // The notes stay with their own description too.
+        EXPECT_EQ(QFileInfo::exists(notes), c.notes != nullptr);
     }
 }
 

@@ -256,9 +256,11 @@ void ProgramCCMenuPort::DoOptionCommand(int32_t code, int32_t value) {
 void EditGroundFileTolerance() {
     InputRequest r;
     r.title = QStringLiteral("Ground File Tolerance");
+    // The value is kept for the settings file, but nec2c keeps no ground file to re-use.
     r.prompt = QStringLiteral("Enter ground file tolerance. This determines how ") +
                QStringLiteral("closely matched a ground file must be in order ") +
-               QStringLiteral("to be re-used.");
+               QStringLiteral("to be re-used. The engine computes its ground tables in each run ") +
+               QStringLiteral("and keeps no ground file, so the tolerance has no effect here.");
     r.label = QStringLiteral("Tolerance (%)");
     r.value = GeneralFormSng(cfg().GndFileTol);
     r.dataType = QualDataType::Single;

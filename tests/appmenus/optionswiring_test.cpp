@@ -99,6 +99,16 @@ TEST_F(OptionsWiring, SingleValueDialogsStoreOnlyCheckedEntries) {
     }
 }
 
+// The tolerance dialog does not promise a re-use that never happens: no ground file is kept.
+TEST_F(OptionsWiring, GroundFileToleranceSaysItChangesNothing) {
+    dialogs->cancelInput();
+    trigger("mnuOptionsGndFileTol");
+    ASSERT_EQ(dialogs->asked().size(), 1);
+    EXPECT_TRUE(dialogs->asked()[0].prompt.endsWith(
+        QStringLiteral("keeps no ground file, so the tolerance has no effect here.")))
+        << dialogs->asked()[0].prompt.toStdString();
+}
+
 // A step that does not divide 90 degrees is lowered to one that does, with a warning.
 TEST_F(OptionsWiring, Default3DStepIsFittedToNinetyDegrees) {
     dialogs->answerInput(QStringLiteral("7"));

@@ -16,6 +16,8 @@ frmAntNotesAction::frmAntNotesAction(const QString& targetName, const QString& c
     setObjectName(QStringLiteral("frmAntNotesAction"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setWindowTitle(AddInstanceSuffix(QStringLiteral("Antenna Notes")));
+    // F1 explains the notes, not the window the question stands over.
+    setProperty("helpContextId", 19);
     auto* layout = new QVBoxLayout(this);
     const auto addText = [this, layout](const QString& caption, const QString& name,
                                         const QString& text) {

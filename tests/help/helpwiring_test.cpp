@@ -8,6 +8,7 @@
 #include "app/ui/frmmainmenu.h"
 #include "app/ui/helpkey.h"
 #include "app/ui/programports.h"
+#include "common/dialogport.h"
 #include "common/messages.h"
 #include "files/undo.h"
 #include "platform/ui/frmhelp.h"
@@ -25,6 +26,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -159,6 +161,37 @@ TEST_F(HelpWiring, F1InATextWindowOpensItsPage) {
         }
     }
     QApplication::processEvents();
+}
+
+// The Antenna Notes question of Save As explains the notes, not the window it stands over; its
+// answer is still the user's once the manual is closed.
+TEST_F(HelpWiring, F1InTheNotesQuestionOpensTheNotesPage) {
+    QString helpShown;
+    int waits = 0;
+    std::function<void()> press = [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal->objectName() == QLatin1String("frmAntNotesAction")) {
+            if (helpShown.isEmpty()) {
+                QTest::keyClick(modal->focusWidget() ? modal->focusWidget() : modal, Qt::Key_F1);
+                helpShown = shown();
+                if (frmHelp* h = helpWindow()) {
+                    h->close();
+                }
+            } else {
+                QTest::keyClick(modal, Qt::Key_N);
+                return;
+            }
+        }
+        if (++waits < 3000) {
+            QTimer::singleShot(10, press);
+        }
+    };
+    QTimer::singleShot(0, press);
+    const int answer = dialogs().askNotesAction(QStringLiteral("Yagi.QX"), QStringLiteral("new"),
+                                                QStringLiteral("old"));
+    waits = 3000;
+    EXPECT_EQ(helpShown, QStringLiteral("files.html#notes"));
+    EXPECT_EQ(answer, mb::No);
 }
 
 // Message 123 says "See manual": its box offers Help, which opens the explanation in a window

@@ -5,6 +5,7 @@
 #include "common/programend.h"
 #include "common/qualdata.h"
 #include "common/startvalues.h"
+#include "common/ui/dialogkeys.h"
 #include "common/ui/formhelpers.h"
 #include "model/description.h"
 #include "model/reporttexts.h"
@@ -165,14 +166,15 @@ bool frmWireLoss::apply() {
 }
 
 void frmWireLoss::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (apply()) {
-            accept();
-        }
-        return;
-    }
-    if (event->key() == Qt::Key_Escape) {
-        reject();
+    // Nothing counts as a pending edit here: Escape always cancels.
+    if (DialogKeyPress(
+            event, false, findChild<QPushButton*>(QStringLiteral("cmdCancel")),
+            [this] {
+                if (apply()) {
+                    accept();
+                }
+            },
+            [this] { reject(); })) {
         return;
     }
     // Letter keys pick a material while no value box has the focus.

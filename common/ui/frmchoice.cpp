@@ -1,5 +1,7 @@
 #include "common/ui/frmchoice.h"
 
+#include "common/ui/dialogkeys.h"
+
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -141,21 +143,15 @@ QRadioButton* frmChoice::optSecChoice(int i) const {
 
 void frmChoice::keyPressEvent(QKeyEvent* event) {
     const int key = event->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        accept();
+    if (key == Qt::Key_Escape && m_noCancel) {
         return;
     }
-    if (key == Qt::Key_Escape) {
-        if (m_noCancel) {
-            return;
-        }
-        if (m_changed) {
-            // After a change Esc only points at Cancel; the user decides with a button.
-            m_cancel->setFocus();
-            return;
-        }
-        m_cancelled = true;
-        reject();
+    if (DialogKeyPress(
+            event, m_changed, m_cancel, [this] { accept(); },
+            [this] {
+                m_cancelled = true;
+                reject();
+            })) {
         return;
     }
     const QString text = event->text();

@@ -2,6 +2,7 @@
 
 #include "common/dialogport.h"
 #include "common/qualdata.h"
+#include "common/ui/dialogkeys.h"
 #include "common/ui/formhelpers.h"
 
 #include <QEvent>
@@ -101,16 +102,9 @@ void GeomDialogBase::cancelAndClose() {
 }
 
 void GeomDialogBase::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        tryClose();
-        return;
-    }
-    if (event->key() == Qt::Key_Escape) {
-        if (m_editPending) {
-            SafeSetFocus(m_cmdCancel);
-        } else {
-            cancelAndClose();
-        }
+    if (DialogKeyPress(
+            event, m_editPending, m_cmdCancel, [this] { tryClose(); },
+            [this] { cancelAndClose(); })) {
         return;
     }
     QDialog::keyPressEvent(event);

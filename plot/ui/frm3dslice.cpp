@@ -4,12 +4,14 @@
 #include "common/messages.h"
 #include "common/numformat.h"
 #include "common/settingsstore.h"
+#include "common/ui/dialogkeys.h"
 #include "common/vbconv.h"
 #include "model/plotangles.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -79,6 +81,7 @@ Frm3DSlice::Frm3DSlice(float step, bool freeSpace, QWidget* parent)
     ok->setDefault(true);
     auto* cancel = new QPushButton(QStringLiteral("&Cancel"), this);
     cancel->setObjectName(QStringLiteral("cmdCancel"));
+    m_cancel = cancel;
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
@@ -105,6 +108,22 @@ Frm3DSlice::Frm3DSlice(float step, bool freeSpace, QWidget* parent)
     typeChanged();
     m_bar->setValue(m_bar->minimum());
     angleChanged();
+    m_loading = false;
+}
+
+void Frm3DSlice::keyPressEvent(QKeyEvent* event) {
+    if (!DialogKeyPress(
+            event, m_changed, m_cancel,
+            [this] {
+                m_cancelled = false;
+                accept();
+            },
+            [this] {
+                m_cancelled = true;
+                reject();
+            })) {
+        QDialog::keyPressEvent(event);
+    }
 }
 
 void Frm3DSlice::typeChanged() {
@@ -128,6 +147,7 @@ float Frm3DSlice::displayedAngle() const {
 
 void Frm3DSlice::angleChanged() {
     m_value->setText(FormatSigDigits(displayedAngle(), 7));
+    m_changed = m_changed || !m_loading;
 }
 
 SliceChoice Frm3DSlice::choice() const {

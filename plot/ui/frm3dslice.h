@@ -5,7 +5,9 @@
 
 #include <cstdint>
 
+class QKeyEvent;
 class QLabel;
+class QPushButton;
 class QRadioButton;
 class QScrollBar;
 
@@ -34,6 +36,9 @@ public:
     QScrollBar* hsbAngle() const { return m_bar; }
     QLabel* lblAzElBearAng() const { return m_value; }
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void typeChanged();
     void angleChanged();
@@ -42,6 +47,9 @@ private:
     float m_step;
     bool m_freeSpace;
     bool m_cancelled = true;
+    bool m_loading = true;
+    bool m_changed = false;  // a type or angle the user chose (decides what Escape does)
+    QPushButton* m_cancel = nullptr;
     QRadioButton* m_optEl;
     QRadioButton* m_optAz;
     QScrollBar* m_bar;

@@ -2,6 +2,7 @@
 
 #include "common/numformat.h"
 #include "common/settingsstore.h"
+#include "common/ui/dialogkeys.h"
 #include "common/vvariant.h"
 #include "model/description.h"
 #include "model/plotangles.h"
@@ -172,20 +173,9 @@ void frm3DTableRange::finish(bool cancelled) {
 }
 
 void frm3DTableRange::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            finish(false);
-            return;
-        case Qt::Key_Escape:
-            if (m_edited) {
-                m_cancel->setFocus();
-            } else {
-                finish(true);
-            }
-            return;
-        default:
-            QDialog::keyPressEvent(event);
+    if (!DialogKeyPress(
+            event, m_edited, m_cancel, [this] { finish(false); }, [this] { finish(true); })) {
+        QDialog::keyPressEvent(event);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "results/ui/frmtableunits.h"
 
 #include "common/settingsstore.h"
+#include "common/ui/dialogkeys.h"
 #include "common/vvariant.h"
 #include "model/reporttexts.h"
 #include "results/farfieldtable.h"
@@ -92,21 +93,13 @@ frmTableUnits1::frmTableUnits1(bool groundWaveAllowed, QWidget* parent) : QDialo
 }
 
 void frmTableUnits1::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            accept();
-            return;
-        case Qt::Key_Escape:
-            if (m_changed) {
-                m_cancel->setFocus();
-            } else {
+    if (DialogKeyPress(
+            event, m_changed, m_cancel, [this] { accept(); },
+            [this] {
                 m_cancelled = true;
                 reject();
-            }
-            return;
-        default:
-            break;
+            })) {
+        return;
     }
     const QString key = event->text().toUpper();
     for (int i = 0; i <= m_last && !key.isEmpty(); ++i) {

@@ -101,18 +101,18 @@ TEST(ChoiceWindow, EscapeKeys) {
         EXPECT_FALSE(w.finish(r));
         EXPECT_EQ(w.result(), QDialog::Rejected);
     }
-    // After a change Esc only moves the focus to Cancel, however often.
+    // After a change the first Esc only moves the focus to Cancel; a second one cancels, as in
+    // the program's other small dialogs.
     {
         frmChoice w(units());
         w.show();
         QApplication::setActiveWindow(&w);
         QTest::keyClick(&w, Qt::Key_I);
-        for (int i = 0; i < 3; ++i) {
-            QTest::keyClick(&w, Qt::Key_Escape);
-        }
+        QTest::keyClick(&w, Qt::Key_Escape);
         EXPECT_TRUE(w.isVisible());
         EXPECT_EQ(QApplication::focusWidget(), w.cmdCancel());
-        w.cmdCancel()->click();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_FALSE(w.isVisible());
         ChoiceResult r;
         EXPECT_FALSE(w.finish(r));
         EXPECT_FALSE(r.changed);

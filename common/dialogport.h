@@ -72,7 +72,8 @@ struct FontChoice {
     bool italic = false;
     bool underline = false;
     bool strikeout = false;
-    uint32_t color = 0;  // colour reference: red + 256 green + 65536 blue
+    uint32_t color = 0;           // colour reference: red + 256 green + 65536 blue
+    bool fixedPitchOnly = false;  // the dialog offers fixed-pitch faces only
 };
 
 struct PrinterChoice {

@@ -76,6 +76,7 @@ QStringList ScriptedDialogPort::messages() const {
 void ScriptedDialogPort::clear() {
     m_asked.clear();
     m_printerRequests.clear();
+    m_fontRequests.clear();
 }
 
 int ScriptedDialogPort::msgBox(const QString& prompt, int style, const QString& title) {
@@ -132,6 +133,7 @@ bool ScriptedDialogPort::chooseColor(uint32_t& color) {
 
 bool ScriptedDialogPort::chooseFont(FontChoice& font) {
     m_asked.append({Kind::Font, {}, {}, 0, {}, {}, {}, {}});
+    m_fontRequests.append(font);
     if (m_fontAnswers.empty()) {
         return false;
     }

@@ -59,6 +59,8 @@ public:
     void answerPrinter(const PrinterChoice& printer);
     // What each printer question offered.
     const QList<PrinterChoice>& printerRequests() const { return m_printerRequests; }
+    // What each font question offered.
+    const QList<FontChoice>& fontRequests() const { return m_fontRequests; }
     // The user picks option selected (1-based) in the choice window.
     void answerChoice(int selected, int secondarySelected = 1);
     void cancelChoice();
@@ -108,6 +110,7 @@ private:
     std::deque<FontChoice> m_fontAnswers;
     std::deque<PrinterChoice> m_printerAnswers;
     QList<PrinterChoice> m_printerRequests;
+    QList<FontChoice> m_fontRequests;
     std::deque<std::optional<ChoiceResult>> m_choiceAnswers;
     std::deque<InputsAnswer> m_inputsAnswers;
     std::deque<YesNoAllAnswer> m_yesNoAllAnswers;

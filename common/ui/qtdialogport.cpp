@@ -277,7 +277,9 @@ bool QtDialogPort::chooseFont(FontChoice& font) {
     initial.setUnderline(font.underline);
     initial.setStrikeOut(font.strikeout);
     bool ok = false;
-    const QFont f = QFontDialog::getFont(&ok, initial, parentWindow());
+    const QFont f = QFontDialog::getFont(
+        &ok, initial, parentWindow(), QString(),
+        font.fixedPitchOnly ? QFontDialog::MonospacedFonts : QFontDialog::FontDialogOptions());
     if (!ok) {
         return false;
     }

@@ -524,7 +524,8 @@ void frmEditor::Print() {
         MsgBox(QStringLiteral("Unable to locate printer."), mb::Exclamation, windowTitle());
         return;
     }
-    QFont font = m_fixedFont && m_wrap.editor() ? m_wrap.editor()->font() : QFont();
+    // The text prints in the font the window shows it in.
+    QFont font = m_wrap.Font;
     if (m_fixedFont) {
         font.setStyleHint(QFont::TypeWriter);
         font.setFixedPitch(true);
@@ -599,6 +600,8 @@ void frmEditor::SetFontFromDialog() {
     choice.size = m_wrap.Font.pointSizeF();
     choice.bold = m_wrap.Font.bold();
     choice.italic = m_wrap.Font.italic();
+    // A proportional face would break the columns of a fixed-font window's text.
+    choice.fixedPitchOnly = m_fixedFont;
     if (!dialogs().chooseFont(choice)) {
         return;
     }

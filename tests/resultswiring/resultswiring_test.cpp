@@ -636,4 +636,92 @@ INSTANTIATE_TEST_SUITE_P(SpecialOption, PrintMargin,
                                            MarginCase{"PrinterMargin=2.54C\r\n", 1.0},
                                            MarginCase{"PrinterMargin=0.5\r\n", 0.5}));
 
+// The fonts a PDF embeds, as pdffonts names them (subset prefixes taken off).
+QStringList pdfFonts(const QString& pdf) {
+    QProcess p;
+    p.start(QStringLiteral("pdffonts"), {pdf});
+    QStringList fonts;
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished(10000);
+        return fonts;
+    }
+    const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n');
+    for (qsizetype i = 2; i < lines.size(); ++i) {
+        const QString name = lines[i].section(' ', 0, 0);
+        if (!name.isEmpty()) {
+            fonts << name.section('+', -1);
+        }
+    }
+    return fonts;
+}
+
+// Edit > Set Font of a text window offers fixed-pitch faces only where the window shows its text
+// in a fixed font (the reports' columns), and File > Print prints in the font the window shows.
+TEST_F(ResultsWiring, TextWindowsPrintInTheFontChosenForThem) {
+    if (QStandardPaths::findExecutable(QStringLiteral("pdffonts")).isEmpty()) {
+        GTEST_SKIP() << "pdffonts is missing";
+    }
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    const QString textFile = out.filePath(QStringLiteral("notes.txt"));
+    QFile f(textFile);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Folded dipole for 2 m\r\n");
+    f.close();
+
+    struct Case {
+        const char* window;
+        const char* face;
+        bool fixedPitchOnly;
+        const char* printedFont;  // as the PDF names it
+    };
+    const Case cases[] = {
+        {"report window", "Nimbus Mono PS", true, "NimbusMonoPS-Bold"},
+        {"File > View File", "DejaVu Serif", false, "DejaVuSerif-Bold"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        frmEditor* w = nullptr;
+        if (QString::fromLatin1(c.window) == QStringLiteral("report window")) {
+            ASSERT_FALSE(press(5, 105).isEmpty());
+            w = ResultWin(105);
+        } else {
+            m_answers->answerFile({textFile});
+            MM(113);
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (auto* e = qobject_cast<frmEditor*>(top);
+                    e && e->isVisible() && e->fileSpec() == textFile) {
+                    w = e;
+                }
+            }
+        }
+        ASSERT_NE(w, nullptr) << m_answers->messages().join('\n').toStdString();
+        QAction* setFont = nullptr;
+        for (QAction* a : w->findChildren<QAction*>()) {
+            if (a->text() == QStringLiteral("Set &Font. . .")) {
+                setFont = a;
+            }
+        }
+        ASSERT_NE(setFont, nullptr);
+        FontChoice chosen;
+        chosen.name = QString::fromLatin1(c.face);
+        chosen.size = 14;
+        chosen.bold = true;
+        m_answers->answerFont(chosen);
+        setFont->trigger();
+        ASSERT_FALSE(m_answers->fontRequests().isEmpty());
+        EXPECT_EQ(m_answers->fontRequests().last().fixedPitchOnly, c.fixedPitchOnly);
+
+        PrinterChoice printer;
+        printer.outputFile = out.filePath(QStringLiteral("print.pdf"));
+        QFile::remove(printer.outputFile);
+        m_answers->answerPrinter(printer);
+        w->mnuPrint()->trigger();
+        EXPECT_EQ(pdfFonts(printer.outputFile).join(' ').toStdString(), c.printedFont)
+            << m_answers->messages().join('\n').toStdString();
+        w->close();
+    }
+}
+
 }  // namespace

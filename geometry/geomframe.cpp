@@ -64,11 +64,11 @@ void moveWireBlock(Description& d, int from, int n, int to) {
 class GeometryWireTools : public WireToolsPort {
 public:
     void ChangeCompleteSub(const QString& window, const QString& caption, int renumberMode,
-                           const std::vector<int>& rows) override {
+                           const std::vector<int>& rows, bool addUndo) override {
         const int shift = renumberMode == wireref::Inserted ? static_cast<int>(rows.size()) : 0;
         const int first = renumberMode == wireref::Inserted && !rows.empty() ? rows.front() + 1 : 0;
         ::ChangeCompleteSub(window, caption, renumberMode, rows, shift, first, true, true, true,
-                            false, true, 0, true);
+                            false, addUndo, 0, true);
     }
 };
 

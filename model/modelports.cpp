@@ -12,7 +12,8 @@ namespace {
 class UnsetWireTools : public WireToolsPort {
 public:
     void ChangeCompleteSub(const QString& window, const QString& caption, int renumberMode,
-                           const std::vector<int>& rows) override {
+                           const std::vector<int>& rows, bool addUndo) override {
+        (void)addUndo;
         LogLine(
             QStringLiteral("*** Error: the wire tools port is not installed (ChangeCompleteSub ") +
             window + QStringLiteral(", ") + caption + QStringLiteral(")"));

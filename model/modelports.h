@@ -13,10 +13,10 @@ public:
 
     // The completion chain after wires were deleted (renumberMode 0, rows = the deleted rows) or
     // inserted (1): the item references, wire lengths, connections and placement
-    // (CompleteWireChange), the refresh of the Control Center and the antenna view, and the undo
-    // step under caption.
+    // (CompleteWireChange), the refresh of the Control Center and the antenna view, and, with
+    // addUndo, the undo step under caption.
     virtual void ChangeCompleteSub(const QString& window, const QString& caption, int renumberMode,
-                                   const std::vector<int>& rows) = 0;
+                                   const std::vector<int>& rows, bool addUndo) = 0;
 };
 
 WireToolsPort& wireTools();

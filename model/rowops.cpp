@@ -335,7 +335,10 @@ void DeleteWiresInList(std::vector<int>& wires, bool noConfirm) {
     }
     int newCount = 0;
     DeleteKindRows(d, QStringLiteral("G"), count, &rows, 0, 0, newCount);
-    wireTools().ChangeCompleteSub(QStringLiteral("G"), QStringLiteral("VA delete wires"), 0, rows);
+    // Unasked, the deletion is part of the change that called for it (an engine change, a file
+    // opened), whose own undo step holds it; no snapshot was taken for a step of its own.
+    wireTools().ChangeCompleteSub(QStringLiteral("G"), QStringLiteral("VA delete wires"), 0, rows,
+                                  !noConfirm);
 }
 
 void CheckBadWires(bool askDelete, bool checkShort, int32_t& bits, bool show) {
@@ -419,6 +422,7 @@ void DeleteBadWires(int bit, int& failed) {
     }
     int newCount = 0;
     DeleteKindRows(d, QStringLiteral("G"), count, &rows, 0, 0, newCount);
-    wireTools().ChangeCompleteSub(QStringLiteral("G"), QStringLiteral("delete wires"), 0, rows);
+    wireTools().ChangeCompleteSub(QStringLiteral("G"), QStringLiteral("delete wires"), 0, rows,
+                                  true);
     failed = all ? -1 : 0;
 }

@@ -19,6 +19,8 @@
 #include "calcrun/nec2cdirect.h"
 #include "common/plotport.h"
 #include "common/scripteddialogport.h"
+#include "common/sessionlog.h"
+#include "files/ui/undomenus.h"
 #include "files/undo.h"
 #include "model/descarraytools.h"
 #include "model/descops.h"
@@ -315,6 +317,62 @@ TEST_F(ExternalEngine, SplitSourcesFollowTheEngineKindBothWays) {
         QStringLiteral("The following source number will be changed from conventional to "
                        "split type: 1.")))
         << dialogs->messages().join('|').toStdString();
+}
+
+// A NEC-5 kind engine takes a free one-segment wire's source as a virtual segment and deletes the
+// wire. That is part of the engine change: its one undo step gives back the wire and the engine,
+// and Redo the change, without a deletion step of its own looking for a snapshot that is gone.
+TEST_F(ExternalEngine, EngineChangeDeletingAWireIsUndoneWithIt) {
+    Description& d = curDesc();
+    DescArrayTools t;
+    t.ResizeWires(d, 2, true);
+    const float ends[2][2] = {{-0.25f, 0.25f}, {1.0f, 1.01f}};
+    for (int w = 1; w <= 2; ++w) {
+        d.WireEnds(3, 1, w) = ends[w - 1][0];
+        d.WireEnds(3, 2, w) = ends[w - 1][1];
+        d.WireDia(w) = 0.002f;
+        d.WireSegs(w) = w == 1 ? 21 : 1;
+    }
+    t.ResizeSources(d, 2, true);
+    for (int i = 1; i <= 2; ++i) {
+        d.SrcType(i) = QStringLiteral("V");
+        d.SrcValue(i) = {1.0f, 0.0f};
+        d.ObjPos(objtype::Source, objfield::Wire, 1, i) = static_cast<float>(i);
+        d.ObjPos(objtype::Source, objfield::PosPct, 1, i) = 50;
+    }
+    NormalizeDescription(QString(), false, 0);
+    ASSERT_EQ(curDesc().DescRecord.NWires, 2);
+    cfg().ExtNEC5FileSpec = program;
+    WorkFileNames& names = workFileNames();
+    names.undoFolder = dir.filePath(QStringLiteral("Undo"));
+    names.undoFolderSlash = names.undoFolder + QLatin1Char('/');
+    sessionLog().pendingLines.clear();
+
+    chooseEngine(cetype::ExtNEC5);
+    ASSERT_EQ(engineState().CurCEType, cetype::ExtNEC5);
+    const auto sourceWire = [] { return curDesc().ObjPos(objtype::Source, objfield::Wire, 1, 2); };
+    EXPECT_EQ(curDesc().DescRecord.NWires, 1);
+    EXPECT_LT(sourceWire(), 0.0f) << "source 2 on a virtual segment";
+    EXPECT_TRUE(dialogs->messages().join('|').contains(
+        QStringLiteral("Wire 2 converted to virtual segment")))
+        << dialogs->messages().join('|').toStdString();
+    EXPECT_FALSE(sessionLog().pendingLines.contains(QStringLiteral("TMP.TMP missing")))
+        << sessionLog().pendingLines.toStdString();
+
+    dialogs->clear();
+    SetUndoMenus(cc);  // as the Edit menu does when it opens
+    cc->menuItem(QStringLiteral("mnuEditUndo"))->trigger();
+    EXPECT_EQ(engineState().CurCEType, cetype::NEC2);
+    EXPECT_EQ(curDesc().DescRecord.NWires, 2);
+    EXPECT_EQ(sourceWire(), 2.0f);
+
+    SetUndoMenus(cc);
+    cc->menuItem(QStringLiteral("mnuEditRedo"))->trigger();
+    EXPECT_EQ(engineState().CurCEType, cetype::ExtNEC5);
+    EXPECT_EQ(curDesc().DescRecord.NWires, 1);
+    EXPECT_LT(sourceWire(), 0.0f);
+    EXPECT_FALSE(sessionLog().pendingLines.contains(QStringLiteral("TMP.TMP missing")))
+        << sessionLog().pendingLines.toStdString();
 }
 
 }  // namespace

@@ -82,8 +82,13 @@ TEST_F(Frame, ModelDeletionsCompleteThroughTheGeometryChain) {
     setWires({{0, 0, 0, 1, 0, 0}, {0, 0, 1, 0, 0, 2}, {0, 0, 3, 0, 0, 4}});
     addLoad(3, 50);
     wireTools().ChangeCompleteSub(QStringLiteral("G"), QStringLiteral("delete wires"),
-                                  wireref::Deleted, {0});
+                                  wireref::Deleted, {0}, true);
     EXPECT_EQ(loadWire(1), 2.0f);
+    EXPECT_EQ(host.undoCaptions, QStringList{QStringLiteral("delete wires")});
+    // A deletion held by its caller's undo step adds none.
+    wireTools().ChangeCompleteSub(QStringLiteral("G"), QStringLiteral("VA delete wires"),
+                                  wireref::Deleted, {0}, false);
+    EXPECT_EQ(loadWire(1), 1.0f);
     EXPECT_EQ(host.undoCaptions, QStringList{QStringLiteral("delete wires")});
     setWireToolsPort(nullptr);
 }

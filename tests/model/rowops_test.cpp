@@ -260,10 +260,12 @@ public:
 class RecordingWireTools : public WireToolsPort {
 public:
     QStringList captions;
+    std::vector<bool> undoSteps;
     void ChangeCompleteSub(const QString& window, const QString& caption, int renumberMode,
-                           const std::vector<int>& rows) override {
+                           const std::vector<int>& rows, bool addUndo) override {
         (void)window;
         captions << caption;
+        undoSteps.push_back(addUndo);
         CompleteWireChange(renumberMode, rows);
     }
 };
@@ -309,6 +311,8 @@ TEST_F(RowOps, DeleteWiresInListFinishesTheChange) {
     DeleteWiresInList(wires, true);
     EXPECT_TRUE(port.asked().isEmpty());
     EXPECT_EQ(wireDias(d), (std::vector<float>{dia(1)}));
+    // Only the asked deletion is an undo step of its own.
+    EXPECT_EQ(tools.undoSteps, (std::vector<bool>{true, false}));
 }
 
 TEST_F(RowOps, DeleteWiresThroughTheOpenWiresWindow) {

@@ -35,6 +35,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -399,10 +400,11 @@ TEST_F(AutoLinkWiring, UnattendedBoxKeepsItsHelp) {
     EXPECT_EQ(help->currentSource().fragment(), QStringLiteral("msg123"));
     EXPECT_TRUE(guard && guard->isVisible());
     help->close();
-    if (guard) {
-        guard->close();
-    }
-    QApplication::processEvents();
+    ASSERT_NE(box->defaultButton(), nullptr);
+    box->defaultButton()->click();
+    // The box deletes itself once read, but only when deferred deletions run.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull());
 }
 
 TEST_F(AutoLinkProgram, RequestsRunThroughTheSocketAndTheExitClearsTheValues) {

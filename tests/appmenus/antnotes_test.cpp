@@ -10,6 +10,7 @@
 #include "results/ui/frmeditor.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -114,6 +115,26 @@ TEST_F(AntNotesWiring, MissingNotesAreCreatedOnYes) {
     ASSERT_FALSE(dialogs->asked().isEmpty());
     EXPECT_TRUE(dialogs->asked()[0].file.title.startsWith(QStringLiteral("Edit Antenna Notes")));
     EXPECT_TRUE(editedFiles().contains(other));
+}
+
+// Notes that cannot be read (a folder where the file belongs) are named with the reason, by the
+// button and by the file picked in "Edit Antenna Notes..."; no window opens and nothing is made.
+TEST_F(AntNotesWiring, UnreadableNotesAreReported) {
+    const QString notes = dir.filePath(QStringLiteral("ant.txt"));
+    ASSERT_TRUE(QDir().mkpath(notes + QStringLiteral("/inside")));
+    SetDescFileName(dir.filePath(QStringLiteral("ant.QX")));
+    antNotesButton();
+    dialogs->answerFile({notes});
+    ccMenuPort().EditAntNotes(false);
+    const QStringList messages = dialogs->messages();
+    ASSERT_EQ(messages.size(), 2) << messages.join('|').toStdString();
+    EXPECT_TRUE(
+        messages[0].startsWith(QStringLiteral("Cannot read or create Antenna Notes file due to '")))
+        << messages[0].toStdString();
+    EXPECT_FALSE(messages[0].endsWith(QStringLiteral("''.")));
+    EXPECT_TRUE(messages[1].contains(notes)) << messages[1].toStdString();
+    EXPECT_TRUE(editedFiles().isEmpty());
+    EXPECT_TRUE(QFileInfo(notes).isDir());
 }
 
 }  // namespace

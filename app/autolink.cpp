@@ -287,8 +287,8 @@ void HandleAutoRequest(const QString& request, QString& reply, bool userDialogOp
             break;
         }
         case 5:
-            MM(108);
-            reply = QStringLiteral("0");
+            // "0" only for a table made: a refused or failed run is no success.
+            reply = num(MM(108).status);
             break;
         case 6:
             reply = writeTrace(args);

@@ -363,6 +363,18 @@ TEST_F(AutoLinkWiring, RequestsThatWouldActWaitForNoDialog) {
     EXPECT_EQ(curDesc().DescRecord.Title.text().trimmed(), QStringLiteral("Other"));
 }
 
+// The near-field table's request tells whether the table was made: a description the run
+// refuses answers with the run's status, not with success.
+TEST_F(AutoLinkWiring, NearFieldTableRequestAnswersTheRunsStatus) {
+    Description& d = curDesc();
+    DescArrayTools().ResizeSources(d, 0, true);
+    NormalizeDescription(QString(), false, 0);
+    ASSERT_EQ(d.DescRecord.NSources, 0);
+    const QString reply = ask(QStringLiteral("5"));
+    EXPECT_NE(reply, QStringLiteral("0"));
+    EXPECT_NE(reply, QStringLiteral("<no reply>"));
+}
+
 // A message box a request raises is answered for the waiting client and left on the screen;
 // its Help button still opens the explanation, and the box stays up for whoever reads it.
 TEST_F(AutoLinkWiring, UnattendedBoxKeepsItsHelp) {

@@ -3,8 +3,11 @@
 #include "app/commanddispatch.h"
 #include "calc/enginechoice.h"
 #include "calc/steppeddia.h"
+#include "common/dialogport.h"
 #include "common/enginecaps.h"
 #include "common/programend.h"
+#include "common/screenport.h"
+#include "common/sessionlog.h"
 #include "common/tarvoini.h"
 #include "model/qualdescdata.h"
 #include "nec/necdeckwriter.h"
@@ -99,7 +102,16 @@ void ReadFirstOptionBatch() {
 }
 
 void ReadAltFontOption() {
-    const QString face = optText("AltFont").trimmed();
+    QString face = optText("AltFont").trimmed();
+    if (!face.isEmpty() && !screenPort().fontOnScreen(face)) {
+        // A face the display cannot show would silently become its general fallback face.
+        LogLine(QStringLiteral("** AltFont ") + face + QStringLiteral(" not available"));
+        MsgBox(QStringLiteral("The font \"") + face +
+                   QStringLiteral("\" named by AltFont in TARVO.INI is not available. Arial is "
+                                  "used instead."),
+               mb::OKOnly | mb::Exclamation);
+        face.clear();
+    }
     startOptions().AltFont = face.isEmpty() ? QStringLiteral("Arial") : face;
     plotOptions().FontName = startOptions().AltFont;
 }

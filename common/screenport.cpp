@@ -34,6 +34,10 @@ int HeadlessScreenPort::scrollBarWidth() const {
     return 17;
 }
 
+bool HeadlessScreenPort::fontOnScreen(const QString& face) const {
+    return !face.trimmed().isEmpty();
+}
+
 ScreenPort& screenPort() {
     return currentPort() ? *currentPort() : headlessPort();
 }

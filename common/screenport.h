@@ -3,6 +3,7 @@
 #include <QList>
 #include <QRect>
 #include <QSize>
+#include <QString>
 
 // What the logic asks of the display, answered by the GUI library in the program
 // (common/ui/qtscreenport.h) and by a headless default everywhere else: 96 dpi and one monitor
@@ -27,6 +28,8 @@ public:
     virtual QList<QSize> displayModes() const = 0;
     // Width of a vertical scroll bar in pixels.
     virtual int scrollBarWidth() const = 0;
+    // Whether texts can be shown in the face (any case); false for an empty name.
+    virtual bool fontOnScreen(const QString& face) const = 0;
 };
 
 // The headless answers.
@@ -37,6 +40,7 @@ public:
     QList<ScreenMonitor> monitors() const override;
     QList<QSize> displayModes() const override;
     int scrollBarWidth() const override;
+    bool fontOnScreen(const QString& face) const override;
 };
 
 // The port in use (never null).

@@ -1,6 +1,9 @@
 #include "common/ui/qtscreenport.h"
 
 #include <QApplication>
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStyle>
@@ -52,4 +55,19 @@ int QtScreenPort::scrollBarWidth() const {
         return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     }
     return fallback().scrollBarWidth();
+}
+
+bool QtScreenPort::fontOnScreen(const QString& face) const {
+    const QString name = face.trimmed();
+    if (name.isEmpty() || !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        return fallback().fontOnScreen(face);
+    }
+    for (const QString& family : QFontDatabase::families()) {
+        if (family.compare(name, Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    // What the font system shows for a name it knows nothing of.
+    const QString general = QFontInfo(QFont(QStringLiteral("Tarvo-no-such-face-0"))).family();
+    return QFontInfo(QFont(name)).family().compare(general, Qt::CaseInsensitive) != 0;
 }

@@ -11,4 +11,7 @@ public:
     // The toolkit lists no display modes; the primary screen's current one stands for the list.
     QList<QSize> displayModes() const override;
     int scrollBarWidth() const override;
+    // An installed face, or one the font system stands a like face in for (as it does for the
+    // common Windows faces); not a face it replaces by its general fallback.
+    bool fontOnScreen(const QString& face) const override;
 };

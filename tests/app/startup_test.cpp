@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QPushButton>
 #include <QTextStream>
 
@@ -218,6 +219,54 @@ TEST_F(StartupSequence, SpecialOptionsReachThePlotsAndTheSteppedDiameterCorrecti
     removeProgramPorts();
     plotOptions() = PlotOptions{};
     sdcState() = SDCState{};
+    setProgramFolder(QString());
+}
+
+// An AltFont face that the display cannot show is reported at start-up and Arial is used; a face
+// it has, in whatever case, is kept without a word.
+TEST_F(StartupSequence, AltFontThatCannotBeShownIsReportedAndArialUsed) {
+    setProgramFolder(testsupport::buildDir());
+    const QString folder = documents() + QStringLiteral("/Tarvo 7.0");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString installed =
+        QFontDatabase::systemFont(QFontDatabase::FixedFont).family().toUpper();
+    struct Case {
+        QString face;
+        bool reported;
+        QString used;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Qwzx Nonexistent Grotesk"), true, QStringLiteral("Arial")},
+        {installed, false, installed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.face.toStdString());
+        {
+            QFile ini(folder + QStringLiteral("/TARVO.INI"));
+            ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+            ini.write("[Special Options]\r\nAltFont=" + c.face.toUtf8() + "\r\n");
+        }
+        installProgramPorts();
+        QStringList said;
+        {
+            ScriptedDialogPort dialogs;
+            ASSERT_TRUE(StartMain(QString())) << dialogs.messages().join('|').toStdString();
+            said = dialogs.messages().filter(QStringLiteral("AltFont"));
+        }
+        if (c.reported) {
+            EXPECT_EQ(said, QStringList{QStringLiteral("The font \"") + c.face +
+                                        QStringLiteral("\" named by AltFont in TARVO.INI is not "
+                                                       "available. Arial is used instead.")});
+        } else {
+            EXPECT_TRUE(said.isEmpty()) << said.join('|').toStdString();
+        }
+        EXPECT_EQ(plotOptions().FontName.toStdString(), c.used.toStdString());
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            w->close();
+        }
+        removeProgramPorts();
+        plotOptions() = PlotOptions{};
+    }
     setProgramFolder(QString());
 }
 

@@ -22,6 +22,7 @@ public:
     QList<ScreenMonitor> monitors() const override { return screens; }
     QList<QSize> displayModes() const override { return modes; }
     int scrollBarWidth() const override { return 20; }
+    bool fontOnScreen(const QString&) const override { return true; }
 
     double dpiX = 96;
     double dpiY = 96;

@@ -150,6 +150,9 @@ int QtDialogPort::msgBox(const QString& prompt, int style, const QString& title)
     box.setDefaultButton(standardButton(mb::defaultAnswerOf(style)));
     if (answers.contains(mb::Cancel)) {
         box.setEscapeButton(standardButton(mb::Cancel));
+    } else if (answers.size() == 1) {
+        // A Help button beside it would otherwise leave Escape and the close box without effect.
+        box.setEscapeButton(standardButton(answers.first()));
     }
     // A box that points to the manual offers it; the box stays until it is answered.
     const VVariant helpTopic = currentBoxHelpTopic();

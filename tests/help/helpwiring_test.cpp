@@ -163,6 +163,33 @@ TEST_F(HelpWiring, F1InATextWindowOpensItsPage) {
     QApplication::processEvents();
 }
 
+// A box with OK and Help is closed by Escape as any box with one answer is.
+TEST_F(HelpWiring, EscapeClosesABoxThatOffersHelp) {
+    bool pressed = false;
+    bool stayed = false;
+    int waits = 0;
+    std::function<void()> press = [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            pressed = true;
+            QTest::keyClick(box, Qt::Key_Escape);
+            stayed = box->isVisible();
+            if (stayed) {
+                // Answer, so that the test ends.
+                box->button(QMessageBox::Ok)->click();
+            }
+            return;
+        }
+        if (++waits < 3000) {
+            QTimer::singleShot(10, press);
+        }
+    };
+    QTimer::singleShot(0, press);
+    ShowMessage(123);
+    waits = 3000;
+    EXPECT_TRUE(pressed);
+    EXPECT_FALSE(stayed);
+}
+
 // The Antenna Notes question of Save As explains the notes, not the window it stands over; its
 // answer is still the user's once the manual is closed.
 TEST_F(HelpWiring, F1InTheNotesQuestionOpensTheNotesPage) {

@@ -3,6 +3,7 @@
 #include "calc/segcheck.h"
 #include "common/dialogport.h"
 #include "common/filehelpers.h"
+#include "common/getfilespec.h"
 #include "common/mathhelpers.h"
 #include "common/messages.h"
 #include "common/numformat.h"
@@ -116,12 +117,11 @@ void ImportAsciiWires(bool replace, bool& reportReady, QStringList& report, bool
     Report rep;
 
     QString path = g_lastFile;
-    bool cancel = false;
-    int filterIndex = 2;
-    AskFileSpec(path, true, OutputFolder(), cancel,
-                QStringLiteral("Text files (*.txt)|*.txt|All files (*.*)|*.*"), filterIndex,
-                AddInstanceSuffix(QStringLiteral("Import Wires")), QString());
-    if (cancel) {
+    FileSpecArgs args;
+    args.defaultFolder = OutputFolder();
+    args.mustExist = true;
+    args.title = AddInstanceSuffix(QStringLiteral("Import Wires"));
+    if (!GetFileSpec(path, args)) {
         nothingImported = true;
         return;
     }

@@ -8,6 +8,7 @@
 #include "app/startup.h"
 #include "common/dialogport.h"
 #include "common/filehelpers.h"
+#include "common/getfilespec.h"
 #include "common/messages.h"
 #include "common/programend.h"
 #include "common/sessionlog.h"
@@ -25,7 +26,6 @@
 namespace {
 
 const QString kTraceFilterKey = QStringLiteral("DefTrcFilesToShow");
-QString g_traceFolder;
 
 QString messageWith(int32_t msgNo, const QString& value) {
     const QStringList parts = SplitAtPlaceholders(ExpandCharEscapes(MessageText(msgNo)));
@@ -99,48 +99,49 @@ QString TraceRefusalText(int32_t status, const QString& path) {
 
 void GetTraceFileSpec(QString& spec, const QString& mode, bool& cancel, bool only3D, bool primary) {
     const bool isOpen = mode.compare(QLatin1String("R"), Qt::CaseInsensitive) == 0;
-    const QString folder = g_traceFolder.isEmpty() ? DescFolder() : g_traceFolder;
-    int filterIndex = 1;
-    QString filter;
-    QString allowed;
+    FileSpecArgs args;
+    args.save = !isOpen;
+    args.defaultFolder =
+        appGlobals().TraceFolder.isEmpty() ? DescFolder() : appGlobals().TraceFolder;
+    args.mustExist = true;
+    args.filterIndex = 1;
     if (only3D) {
-        filter = QStringLiteral("3D trace files (*.PF3)|*.PF3");
-        allowed = QStringLiteral("PF3");
+        args.filter = QStringLiteral("3D trace files (*.PF3)|*.PF3");
+        args.allowedExts = QStringLiteral("PF3");
     } else if (!isOpen) {
-        filter = QStringLiteral("Trace files (*.PF, *.PF3)|*.PF;*.PF3");
-        allowed = QStringLiteral("PF, PF3");
+        args.filter = QStringLiteral("Trace files (*.PF, *.PF3)|*.PF;*.PF3");
+        args.allowedExts = QStringLiteral("PF, PF3");
     } else {
-        filter = QStringLiteral(
+        args.filter = QStringLiteral(
             "V. 2+ trace files (*.PF, *.PF3, *.P#)|*.PF;*.PF3;*.P1*;*.P2*;*.P3*;*.P4*;*.P5*;*.P6*;"
             "*.P7*;*.P8*;*.P9*|V. 1+ trace files (*.PF,.PF3,.ENT,.F#,.P#)|*.PF;*.PF3;*.ENT;*.P1*;"
             "*.P2*;*.P3*;*.P4*;*.P5*;*.P6*;*.P7*;*.P8*;*.P9*;*.F1*;*.F2*;*.F3*;*.F4*;*.F5*;*.F6*;"
             "*.F7*;*.F8*;*.F9*");
-        allowed = QStringLiteral("PF,PF3,ENT,P#,F#");
+        args.allowedExts = QStringLiteral("PF,PF3,ENT,P#,F#");
         bool ok = false;
-        filterIndex = GetSettingsValue(kTraceFilterKey, VVariant(int32_t{1})).toInt(&ok);
+        args.filterIndex = GetSettingsValue(kTraceFilterKey, VVariant(int32_t{1})).toInt(&ok);
         if (!ok) {
-            filterIndex = 1;
+            args.filterIndex = 1;
         }
     }
-    QString title;
     if (primary) {
-        title = QStringLiteral("Select Primary Trace");
+        args.title = QStringLiteral("Select Primary Trace");
         spec = appGlobals().PrimaryTraceFile;
     } else {
-        title = isOpen ? QStringLiteral("Add Trace") : QStringLiteral("Save Trace");
+        args.title = isOpen ? QStringLiteral("Add Trace") : QStringLiteral("Save Trace");
         spec.clear();
     }
-    AskFileSpec(spec, isOpen, folder, cancel, filter, filterIndex, title, allowed);
+    cancel = !GetFileSpec(spec, args);
     if (cancel) {
         return;
     }
     if (isOpen && !only3D) {
-        SetSettingsValue(kTraceFilterKey, VVariant(static_cast<int32_t>(filterIndex)),
+        SetSettingsValue(kTraceFilterKey, VVariant(static_cast<int32_t>(args.filterIndex)),
                          settype::Long);
     }
     QString base;
     QString ext;
-    SplitPath(spec, g_traceFolder, base, ext, true, true);
+    SplitPath(spec, appGlobals().TraceFolder, base, ext, true, true);
 }
 
 void OpenPrimaryTrace(const QString& traceFile, bool& failed) {

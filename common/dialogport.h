@@ -56,6 +56,7 @@ struct FileDialogRequest {
     int filterIndex = 1;  // 1-based
     QString defaultExt;
     bool mustExist = false;
+    bool createPrompt = false;  // open dialog: a name that does not exist is confirmed first
     bool overwritePrompt = false;
     bool multiSelect = false;
 };
@@ -63,6 +64,9 @@ struct FileDialogRequest {
 struct FileDialogResult {
     QStringList files;    // full paths; empty when cancelled
     int filterIndex = 1;  // filter chosen
+    // Set when the dialog could not be shown (as against a cancel): its error and why.
+    int32_t errorNumber = 0;
+    QString errorMessage;
 };
 
 struct FontChoice {
@@ -160,7 +164,8 @@ public:
     // An input box. Returns false when cancelled; answer then is left empty.
     virtual bool inputBox(const QString& prompt, const QString& title, const QString& defaultText,
                           QString& answer) = 0;
-    // Open or save dialog. Returns false when cancelled.
+    // Open or save dialog. Returns false when cancelled, or when the dialog could not be shown:
+    // then result.errorNumber is not 0.
     virtual bool fileDialog(const FileDialogRequest& request, FileDialogResult& result) = 0;
     // Colour dialog; color is the initial and the chosen colour reference. False when cancelled.
     virtual bool chooseColor(uint32_t& color) = 0;

@@ -1,5 +1,7 @@
 #include "common/scripteddialogport.h"
 
+#include <QDir>
+
 #include <algorithm>
 
 ScriptedDialogPort::ScriptedDialogPort() : m_previous(&dialogs()) {
@@ -29,6 +31,12 @@ void ScriptedDialogPort::answerFile(const QStringList& files, int filterIndex) {
 }
 void ScriptedDialogPort::cancelFile() {
     m_fileAnswers.emplace_back(std::nullopt);
+}
+void ScriptedDialogPort::failFile(int32_t errorNumber, const QString& errorMessage) {
+    FileDialogResult r;
+    r.errorNumber = errorNumber;
+    r.errorMessage = errorMessage;
+    m_fileAnswers.emplace_back(r);
 }
 void ScriptedDialogPort::answerColor(uint32_t color) {
     m_colorAnswers.push_back(color);
@@ -107,6 +115,9 @@ bool ScriptedDialogPort::inputBox(const QString& prompt, const QString& title,
 
 bool ScriptedDialogPort::fileDialog(const FileDialogRequest& request, FileDialogResult& result) {
     m_asked.append({Kind::FileDialog, {}, request.title, 0, {}, request, {}, {}});
+    if (!m_browseTo.isEmpty()) {
+        QDir::setCurrent(m_browseTo);
+    }
     result = FileDialogResult{};
     result.filterIndex = request.filterIndex;
     if (m_fileAnswers.empty()) {
@@ -116,6 +127,11 @@ bool ScriptedDialogPort::fileDialog(const FileDialogRequest& request, FileDialog
     m_fileAnswers.pop_front();
     if (a) {
         result = *a;
+        if (result.errorNumber != 0) {
+            result.files.clear();
+            result.filterIndex = request.filterIndex;
+            return false;
+        }
         return !result.files.isEmpty();
     }
     return false;

@@ -54,6 +54,10 @@ public:
     void cancelInput();
     void answerFile(const QStringList& files, int filterIndex = 1);
     void cancelFile();
+    // The next file dialog cannot be shown and reports this error.
+    void failFile(int32_t errorNumber, const QString& errorMessage);
+    // Each file dialog moves the process's working folder there, as a platform dialog may.
+    void browseWorkingFolderTo(const QString& folder) { m_browseTo = folder; }
     void answerColor(uint32_t color);
     void answerFont(const FontChoice& font);
     void answerPrinter(const PrinterChoice& printer);
@@ -102,6 +106,7 @@ private:
     };
 
     DialogPort* m_previous;
+    QString m_browseTo;
     QList<Request> m_asked;
     std::deque<int> m_msgAnswers;
     std::deque<std::optional<QString>> m_inputAnswers;  // nullopt: cancel

@@ -27,17 +27,6 @@ bool GetSpecialSwitch(int32_t n);
 // comma-separated extensions it allows.
 void BuildDescFilter(bool isOpen, std::array<QString, 2>& extLists, bool addMode, QString& filter);
 
-// Whether an extension is in a comma-separated list, any case; "P#" stands for "P" and a number
-// above 0 ("P12", "P3a"; not "P0", "PX" or "P"). An empty extension is in no list.
-bool ExtensionAllowed(const QString& ext, const QString& list);
-// The program's open or save dialog: a name whose extension is not allowed (allowed2 when the
-// second filter was chosen and it is not empty) is refused with "Extension Not Allowed" and the
-// dialog comes back; a read-only file is not saved over. fileSpec is the initial name and the
-// chosen path; filterIndex in and out.
-void AskFileSpec(QString& fileSpec, bool isOpen, const QString& folder, bool& cancel,
-                 const QString& filter, int& filterIndex, const QString& title,
-                 const QString& allowed1, const QString& allowed2 = QString());
-
 // The open (mode "R", any case) or save dialog for a description file. Without cancel, fileSpec is
 // the chosen path and isNec / isBlock tell its kind; with cancel both are left as they were.
 void GetDescFileSpec(QString& fileSpec, const QString& mode, bool& isNec, bool& cancel,

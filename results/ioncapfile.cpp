@@ -2,6 +2,7 @@
 
 #include "common/cp1252.h"
 #include "common/dialogport.h"
+#include "common/getfilespec.h"
 #include "common/mathhelpers.h"
 #include "common/numformat.h"
 #include "common/sessionlog.h"
@@ -150,25 +151,23 @@ void WriteIONCAPFile() {
                mb::Exclamation);
         return;
     }
-    FileDialogRequest request;
-    request.save = true;
-    request.title = QStringLiteral("Write IONCAP/VOACAP File");
-    request.folder = cfg().IV7Path;
-    request.filter = QStringLiteral("IONCAP/VOACAP files (*.13)|*.13|All files (*.*)|*.*");
-    request.filterIndex = g_filterIndex;
-    request.defaultExt = QStringLiteral("13");
-    request.overwritePrompt = true;
-    FileDialogResult result;
-    if (!dialogs().fileDialog(request, result) || result.files.isEmpty()) {
+    FileSpecArgs args;
+    args.save = true;
+    args.title = QStringLiteral("Write IONCAP/VOACAP File");
+    args.defaultFolder = cfg().IV7Path;
+    args.filter = QStringLiteral("IONCAP/VOACAP files (*.13)|*.13|All files (*.*)|*.*");
+    args.filterIndex = g_filterIndex;
+    args.defaultExt = QStringLiteral("13");
+    QString path;
+    if (!GetFileSpec(path, args)) {
         return;
     }
-    g_filterIndex = result.filterIndex == 2 ? 2 : 1;
+    g_filterIndex = args.filterIndex == 2 ? 2 : 1;
     QString error;
-    if (!WriteIONCAPBody(result.files.first(), curDesc().DescRecord.Title.text(),
-                         calcState().CurFreqMHz, error)) {
-        LogLine(QStringLiteral("*** Error in WriteIONCAPFile writing ") + result.files.first() +
+    if (!WriteIONCAPBody(path, curDesc().DescRecord.Title.text(), calcState().CurFreqMHz, error)) {
+        LogLine(QStringLiteral("*** Error in WriteIONCAPFile writing ") + path +
                 QStringLiteral(": ") + error);
-        MsgBox(QStringLiteral("Unable to write file ") + result.files.first() +
+        MsgBox(QStringLiteral("Unable to write file ") + path +
                    QStringLiteral(". Reported error is '") + error + QStringLiteral("'."),
                mb::Exclamation);
     }

@@ -2,6 +2,7 @@
 
 #include "common/dialogport.h"
 #include "common/filehelpers.h"
+#include "common/getfilespec.h"
 #include "common/messages.h"
 #include "common/programend.h"
 #include "common/settingsstore.h"
@@ -50,12 +51,13 @@ void EditAntNotes(bool withCurrent) {
             return;
         }
     } else {
-        bool cancel = false;
-        int filterIndex = 1;
-        AskFileSpec(path, true, MakeAbsoluteFolder(cfg().EN7Path), cancel,
-                    QStringLiteral("Text files (*.txt)|*.txt"), filterIndex,
-                    AddInstanceSuffix(QStringLiteral("Edit Antenna Notes")), QStringLiteral("TXT"));
-        if (cancel) {
+        FileSpecArgs args;
+        args.defaultFolder = MakeAbsoluteFolder(cfg().EN7Path);
+        args.mustExist = true;
+        args.filter = QStringLiteral("Text files (*.txt)|*.txt");
+        args.title = AddInstanceSuffix(QStringLiteral("Edit Antenna Notes"));
+        args.allowedExts = QStringLiteral("TXT");
+        if (!GetFileSpec(path, args)) {
             return;
         }
     }

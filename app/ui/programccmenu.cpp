@@ -15,6 +15,7 @@
 #include "common/enginecaps.h"
 #include "common/filehelpers.h"
 #include "common/fonttext.h"
+#include "common/getfilespec.h"
 #include "common/notavailable.h"
 #include "common/numformat.h"
 #include "common/programend.h"
@@ -344,20 +345,18 @@ void ChooseExternalEngineFile(int32_t engine, bool onlyIfMissing, bool& cancelle
         return;
     }
     const QString old = path;
-    FileDialogRequest req;
-    req.title =
+    FileSpecArgs args;
+    args.title =
         AddInstanceSuffix(QStringLiteral("Select External ") + label + QStringLiteral(" Program"));
-    req.folder = workFileNames().outputFolder;
-    req.fileName = path;
-    // Linux programs carry no extension: any file may be the program.
-    req.filter = label + QStringLiteral(" files (*)|*");
-    req.mustExist = true;
-    FileDialogResult res;
-    if (!dialogs().fileDialog(req, res) || res.files.isEmpty()) {
+    args.defaultFolder = workFileNames().outputFolder;
+    args.mustExist = true;
+    // Linux programs carry no extension: any file may be the program, so no extension is
+    // required either.
+    args.filter = label + QStringLiteral(" files (*)|*");
+    if (!GetFileSpec(path, args)) {
         cancelled = true;
         return;
     }
-    path = res.files.first();
     if (ConfirmEngineChange(engine)) {
         cancelled = true;
         return;

@@ -3,6 +3,7 @@
 #include "calc/sweep.h"
 #include "common/dialogport.h"
 #include "common/filehelpers.h"
+#include "common/getfilespec.h"
 #include "common/mathhelpers.h"
 #include "common/programend.h"
 #include "common/settingsstore.h"
@@ -415,12 +416,10 @@ void frmFM::chooseFreqFile() {
     m_loading = true;
     chkReadFromFile->setChecked(true);
     m_loading = false;
-    FileDialogRequest request;
-    request.folder = workFileNames().outputFolder;
-    request.fileName = m_entries.freqFileName;
-    FileDialogResult result;
-    const bool chosen = dialogs().fileDialog(request, result) && !result.files.isEmpty();
-    const QString name = chosen ? result.files.first() : QString();
+    FileSpecArgs args;
+    args.defaultFolder = workFileNames().outputFolder;
+    QString chosen = m_entries.freqFileName;
+    const QString name = GetFileSpec(chosen, args) ? chosen : QString();
     if (name.isEmpty()) {
         if (lblFreqFileName->text().isEmpty()) {
             chkReadFromFile->setChecked(false);
@@ -463,13 +462,14 @@ void frmFM::choosePlotFile() {
     m_loading = true;
     chkPatternPlot->setChecked(true);
     m_loading = false;
-    FileDialogRequest request;
-    request.save = true;
-    request.folder = cfg().EN7Path;
-    request.filter = QStringLiteral("Freq swp plot files (*.P#)|*.p1");
-    FileDialogResult result;
-    if (dialogs().fileDialog(request, result) && !result.files.isEmpty()) {
-        m_entries.plotFileName = SweepPlotBase(result.files.first());
+    FileSpecArgs args;
+    args.save = true;
+    args.defaultFolder = cfg().EN7Path;
+    args.filter = QStringLiteral("Freq swp plot files (*.P#)|*.p1");
+    args.withoutExtension = true;
+    QString chosen;
+    if (GetFileSpec(chosen, args)) {
+        m_entries.plotFileName = SweepPlotBase(chosen);
         showName(lblPatternPlotFileName, m_entries.plotFileName, cfg().EN7Path);
     } else if (lblPatternPlotFileName->text().isEmpty()) {
         chkPatternPlot->setChecked(false);
@@ -479,12 +479,12 @@ void frmFM::choosePlotFile() {
 
 void frmFM::chooseDataFile() {
     m_changedByUser = true;
-    FileDialogRequest request;
-    request.save = true;
-    request.folder = cfg().OF7Path;
-    FileDialogResult result;
-    if (dialogs().fileDialog(request, result) && !result.files.isEmpty()) {
-        m_entries.dataFileName = result.files.first();
+    FileSpecArgs args;
+    args.save = true;
+    args.defaultFolder = cfg().OF7Path;
+    QString chosen;
+    if (GetFileSpec(chosen, args)) {
+        m_entries.dataFileName = chosen;
         showName(lblDataFileName, m_entries.dataFileName, cfg().OF7Path);
     } else if (lblDataFileName->text().isEmpty()) {
         chkDataFile->setChecked(false);

@@ -13,7 +13,9 @@
 #include <QButtonGroup>
 #include <QColorDialog>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -59,6 +61,29 @@ QMessageBox::StandardButton standardButton(int answer) {
         default:
             return QMessageBox::NoButton;
     }
+}
+
+// Why a file dialog cannot be shown for a request, with the classic dialog's error numbers;
+// false when it can.
+bool fileDialogRefused(const FileDialogRequest& request, FileDialogResult& result) {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()) ||
+        QGuiApplication::screens().isEmpty()) {
+        result.errorNumber = -32768;
+        result.errorMessage = QStringLiteral("No screen to show the file dialog on");
+        return true;
+    }
+    // A proposed name the file system could never take (NUL, a name or path beyond its limits).
+    const QByteArray name = QFile::encodeName(request.fileName);
+    const QList<QByteArray> parts = name.split('/');
+    const bool tooLong = name.size() >= 4096 ||
+                         std::any_of(parts.cbegin(), parts.cend(),
+                                     [](const QByteArray& part) { return part.size() > 255; });
+    if (request.fileName.contains(QChar(0)) || tooLong) {
+        result.errorNumber = 20477;
+        result.errorMessage = QStringLiteral("Invalid file name");
+        return true;
+    }
+    return false;
 }
 
 // "Text (*.a)|*.a|All (*.*)|*.*" -> Qt's ";;"-separated name filters.
@@ -200,6 +225,12 @@ bool QtDialogPort::fileDialog(const FileDialogRequest& request, FileDialogResult
     if (boxWait() == BoxWait::SessionEnd) {
         return SilentDialogPort().fileDialog(request, result);
     }
+    result = FileDialogResult{};
+    result.filterIndex = request.filterIndex;
+    if (fileDialogRefused(request, result)) {
+        LogLine(QStringLiteral("** File dialog not shown: ") + result.errorMessage);
+        return false;
+    }
     QFileDialog dlg(parentWindow(), request.title, request.folder);
     dlg.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     if (request.save) {
@@ -244,12 +275,22 @@ bool QtDialogPort::fileDialog(const FileDialogRequest& request, FileDialogResult
         header->resizeSection(0, std::max(header->sectionSize(0),
                                           dlg.width() * 3 / 4 - sizeWidth - typeWidth - dateWidth));
     }
-    result = FileDialogResult{};
-    result.filterIndex = request.filterIndex;
-    if (dlg.exec() != QDialog::Accepted) {
-        return false;
+    for (;;) {
+        if (dlg.exec() != QDialog::Accepted) {
+            return false;
+        }
+        result.files = dlg.selectedFiles();
+        if (!request.createPrompt || result.files.isEmpty() ||
+            QFileInfo::exists(result.files.first())) {
+            break;
+        }
+        // A new name for a file to open is confirmed, else the dialog comes back.
+        if (msgBox(result.files.first() +
+                       QStringLiteral("\nThis file does not exist.\nDo you want to create it?"),
+                   mb::YesNo | mb::Exclamation, dlg.windowTitle()) == mb::Yes) {
+            break;
+        }
     }
-    result.files = dlg.selectedFiles();
     result.filterIndex = static_cast<int>(filters.indexOf(dlg.selectedNameFilter())) + 1;
     if (result.filterIndex < 1) {
         result.filterIndex = request.filterIndex;

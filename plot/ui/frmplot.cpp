@@ -1,4 +1,5 @@
 #include "plot/ui/frmplot.h"
+#include "app/traceviewcmds.h"
 #include "common/dialogport.h"
 #include "common/mathhelpers.h"
 #include "common/notavailable.h"
@@ -175,21 +176,12 @@ void syncHighlightButtons() {
     g_highlightSync = false;
 }
 
-// The Save dialog of a trace file; false when no path was chosen.
-bool askTraceSavePath(const QString& title, const QString& filter, const QString& ext,
-                      QString& path) {
-    FileDialogRequest req;
-    req.save = true;
-    req.title = title;
-    req.filter = filter;
-    req.defaultExt = ext;
-    req.overwritePrompt = true;
-    FileDialogResult res;
-    if (!dialogs().fileDialog(req, res) || res.files.isEmpty()) {
-        return false;
-    }
-    path = res.files.front();
-    return true;
+// The trace file dialog in save mode (3-D trace files only for the whole 3-D pattern); false
+// when no path was chosen.
+bool askTraceSavePath(bool whole3D, QString& path) {
+    bool cancel = false;
+    GetTraceFileSpec(path, QStringLiteral("S"), cancel, whole3D, false);
+    return !cancel;
 }
 
 void savePlacement(FrmPlot& w, int32_t flags) {
@@ -428,9 +420,7 @@ void FrmPlot::buildMenus2D() {
         add(file, "mnu2DFileRemoveTrc", "&Remove Trace. . .", [] { ShowCurrentTraces(true); });
     QAction* save = add(file, "mnu2DFileSaveTrc", "&Save Trace As. . .", [] {
         QString path;
-        if (!askTraceSavePath(QStringLiteral("Save Trace As"),
-                              QStringLiteral("Trace files (*.PF)|*.PF|All files (*.*)|*.*"),
-                              QStringLiteral("PF"), path)) {
+        if (!askTraceSavePath(false, path)) {
             return;
         }
         try {
@@ -545,9 +535,7 @@ void FrmPlot::buildMenus3D() {
     QMenu* file = addFileMenuFirst("mnu3D");
     QAction* save = add(file, "mnu3DFileSave", "&Save 3D Plot. . .", [] {
         QString path;
-        if (!askTraceSavePath(QStringLiteral("Save 3D Plot"),
-                              QStringLiteral("3D trace files (*.PF3)|*.PF3|All files (*.*)|*.*"),
-                              QStringLiteral("PF3"), path)) {
+        if (!askTraceSavePath(true, path)) {
             return;
         }
         try {

@@ -7,6 +7,7 @@
 #include "common/dialogport.h"
 #include "common/filehelpers.h"
 #include "common/fonttext.h"
+#include "common/getfilespec.h"
 #include "common/helpcaller.h"
 #include "common/messages.h"
 #include "common/msgwindow.h"
@@ -216,15 +217,15 @@ void frmEditor::Open() {
     if (AskSaveChanges(false) == mb::Cancel) {
         return;
     }
-    FileDialogRequest req;
-    req.title = EditorCaption(QStringLiteral("Open File"), false, QString(), QString());
-    req.folder = m_fileSpec.isEmpty() ? programFolder() : QFileInfo(m_fileSpec).absolutePath();
-    req.filter = textFilter();
-    FileDialogResult result;
-    if (!dialogs().fileDialog(req, result) || result.files.isEmpty()) {
+    FileSpecArgs args;
+    args.title = EditorCaption(QStringLiteral("Open File"), false, QString(), QString());
+    args.defaultFolder =
+        m_fileSpec.isEmpty() ? programFolder() : QFileInfo(m_fileSpec).absolutePath();
+    QString path;
+    if (!GetFileSpec(path, args)) {
         return;
     }
-    m_fileSpec = result.files.first();
+    m_fileSpec = path;
     m_wrap.SetText(readWholeFile(m_fileSpec));
     m_changed = false;
     updateCaption();
@@ -462,23 +463,22 @@ void frmEditor::Save() {
 }
 
 bool frmEditor::SaveAs() {
-    FileDialogRequest req;
-    req.save = true;
-    req.title = EditorCaption(QStringLiteral("Save As"), false, QString(), QString());
-    req.filter = textFilter();
-    req.filterIndex = 1;
-    req.overwritePrompt = true;
+    FileSpecArgs args;
+    args.save = true;
+    args.title = EditorCaption(QStringLiteral("Save As"), false, QString(), QString());
+    args.filter = textFilter();
+    args.filterIndex = 1;
+    QString path;
     if (!m_showFileName || m_fileSpec.isEmpty()) {
-        req.folder = m_localDir.isEmpty() ? outputDirNoSlash() : m_localDir;
+        args.defaultFolder = m_localDir.isEmpty() ? outputDirNoSlash() : m_localDir;
     } else {
-        req.folder = QFileInfo(m_fileSpec).absolutePath();
-        req.fileName = QFileInfo(m_fileSpec).fileName();
+        // The current file in its own folder.
+        path = QFileInfo(m_fileSpec).absoluteFilePath();
     }
-    FileDialogResult result;
-    if (!dialogs().fileDialog(req, result) || result.files.isEmpty()) {
+    if (!GetFileSpec(path, args)) {
         return false;
     }
-    return SaveToPath(result.files.first());
+    return SaveToPath(path);
 }
 
 QString frmEditor::printFileName() const {
@@ -753,16 +753,13 @@ bool OpenFileInEditor(const QString& path, bool readOnly, bool mustExist, bool w
                       bool fixedFont, bool modal, int32_t helpContextID) {
     QString file = path;
     if (file.isEmpty()) {
-        FileDialogRequest req;
-        req.title = QStringLiteral("Open File");
-        req.folder = outputDirNoSlash();
-        req.filter = textFilter();
-        req.mustExist = mustExist;
-        FileDialogResult result;
-        if (!dialogs().fileDialog(req, result) || result.files.isEmpty()) {
+        FileSpecArgs args;
+        args.title = QStringLiteral("Open File");
+        args.defaultFolder = outputDirNoSlash();
+        args.mustExist = mustExist;
+        if (!GetFileSpec(file, args)) {
             return true;
         }
-        file = result.files.first();
     } else {
         int code = 0;
         QString errText;

@@ -2,6 +2,7 @@
 
 #include "common/dialogport.h"
 #include "common/formplacement.h"
+#include "common/getfilespec.h"
 #include "common/sessionlog.h"
 #include "common/settingsstore.h"
 #include "common/ui/formposition.h"
@@ -229,19 +230,18 @@ bool frmShowList::SaveToPath(const QString& path, QString& error) const {
 }
 
 void frmShowList::SaveAs() {
-    FileDialogRequest req;
-    req.save = true;
-    req.title = AddInstanceSuffix(QStringLiteral("Save As"));
-    req.folder = outputDirNoSlash();
-    req.filter = QStringLiteral("Text files (*.txt)|*.txt|All files (*.*)|*.*");
-    req.overwritePrompt = true;
-    FileDialogResult result;
-    if (!dialogs().fileDialog(req, result) || result.files.isEmpty()) {
+    FileSpecArgs args;
+    args.save = true;
+    args.title = AddInstanceSuffix(QStringLiteral("Save As"));
+    args.defaultFolder = outputDirNoSlash();
+    args.filter = QStringLiteral("Text files (*.txt)|*.txt|All files (*.*)|*.*");
+    QString path;
+    if (!GetFileSpec(path, args)) {
         return;
     }
     QString error;
-    if (!SaveToPath(result.files.first(), error)) {
-        LogLine(QStringLiteral("*** Error in frmShowList.SaveAs writing ") + result.files.first() +
+    if (!SaveToPath(path, error)) {
+        LogLine(QStringLiteral("*** Error in frmShowList.SaveAs writing ") + path +
                 QStringLiteral(": ") + error);
         MsgBox(QStringLiteral("Unable to save file. Reported error is '") + error +
                    QStringLiteral("'."),

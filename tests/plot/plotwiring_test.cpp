@@ -4,6 +4,7 @@
 #include "pattern3dfixture.h"
 #include "plotfixture.h"
 
+#include "app/shellglobals.h"
 #include "app/ui/programports.h"
 #include "common/fonttext.h"
 #include "common/plotport.h"
@@ -314,6 +315,66 @@ TEST_F(PlotWiring, RecalledTraceAppearsInItsColourAndCanBeRemoved) {
     EXPECT_NEAR(plot2DGeometry().OuterRingInUse, 2.15f - 6, 0.01f);
 }
 
+// Save Trace As is the trace file dialog in save mode: trace names only, starting where the last
+// trace file was chosen (the description folder at first). Add Trace then starts in the folder
+// the trace went to, offers both filters with the one last chosen, and reads the trace back. The
+// working folder stays where it was, wherever the dialog browsed.
+TEST_F(PlotWiring, SaveTraceAsAndAddTraceShareTheTraceDialog) {
+    FrmPlot* w = open2D();
+    ASSERT_NE(w, nullptr);
+    cfg().EN7Path = dir.filePath("Ant/");
+    appGlobals().TraceFolder.clear();
+    QDir().mkpath(dir.filePath("traces"));
+    QDir().mkpath(dir.filePath("browsed"));
+    const QString workingFolder = QDir::currentPath();
+    port->browseWorkingFolderTo(dir.filePath("browsed"));
+    const QString refused = dir.filePath("traces/dipole.txt");
+    const QString saved = dir.filePath("traces/dipole.PF");
+    port->answerFile({refused});
+    port->answerFile({saved});
+    w->action("mnu2DFileSaveTrc")->trigger();
+    ASSERT_EQ(port->asked().size(), 3);
+    const FileDialogRequest save = port->asked()[0].file;
+    EXPECT_TRUE(save.save);
+    EXPECT_EQ(save.title, "Save Trace");
+    EXPECT_EQ(save.filter, "Trace files (*.PF, *.PF3)|*.PF;*.PF3");
+    EXPECT_EQ(save.folder, cfg().EN7Path);
+    EXPECT_EQ(port->asked()[1].title, "Extension Not Allowed");
+    EXPECT_EQ(port->asked()[1].prompt, "File extension must be  one of the following: PF, PF3.");
+    EXPECT_EQ(port->asked()[2].file.fileName, refused);
+    EXPECT_FALSE(QFile::exists(refused));
+    ASSERT_TRUE(QFile::exists(saved));
+    EXPECT_EQ(QDir::currentPath(), workingFolder);
+
+    // A result 6 dB weaker; the trace read back is the saved one.
+    fill2DDipole(-6);
+    RedrawPlotWindow("2");
+    port->clear();
+    port->answerFile({saved}, 2);
+    w->action("mnu2DFileAddTrc")->trigger();
+    ASSERT_EQ(port->asked().size(), 1);
+    const FileDialogRequest add = port->asked()[0].file;
+    EXPECT_FALSE(add.save);
+    EXPECT_EQ(add.title, "Add Trace");
+    EXPECT_EQ(add.folder, dir.filePath("traces/"));
+    EXPECT_TRUE(add.filter.startsWith("V. 2+ trace files (*.PF, *.PF3, *.P#)|*.PF;*.PF3;*.P1*;"));
+    EXPECT_TRUE(
+        add.filter.contains("|V. 1+ trace files (*.PF,.PF3,.ENT,.F#,.P#)|*.PF;*.PF3;*.ENT;"));
+    EXPECT_EQ(add.filterIndex, 1);
+    ASSERT_EQ(RecalledTraceCount(), 1);
+    EXPECT_NEAR(plot2DData().traces[1].data(0, 1), 2.15f, 0.01f);
+    EXPECT_EQ(GetSettingsValue("DefTrcFilesToShow"), "2");
+    EXPECT_EQ(QDir::currentPath(), workingFolder);
+
+    port->clear();
+    port->cancelFile();
+    w->action("mnu2DFileAddTrc")->trigger();
+    ASSERT_EQ(port->asked().size(), 1);
+    EXPECT_EQ(port->asked()[0].file.filterIndex, 2);
+    EXPECT_EQ(RecalledTraceCount(), 1);
+    appGlobals().TraceFolder.clear();
+}
+
 // Shrunk as far as the user can, the 2-D window keeps a plot as wide as its controls frame and a
 // data panel as wide as its table, drawn to the panel's own width.
 TEST_F(PlotWiring, TwoDWindowKeepsItsPlotAndPanelWhenShrunk) {
@@ -376,8 +437,9 @@ TEST_F(PlotWiring, SweepStepsAppearAsTracesOncePerResults) {
     for (int i = 1; i <= 2; ++i) {
         fill2DDipole(-3.0f * static_cast<float>(3 - i));
         calcState().CurFreqMHz = 290.0f + 5.0f * static_cast<float>(i);
-        port->answerFile({base + QStringLiteral(".P%1").arg(i)});
-        w->action("mnu2DFileSaveTrc")->trigger();
+        // Written as the sweep writes its steps (the plot's own save takes trace names only).
+        WriteTraceFile(base + QStringLiteral(".P%1").arg(i), plot2DData().CutLetter,
+                       plot2DData().PlotIs3D, false);
     }
     fill2DDipole();
     calcState().CurFreqMHz = 305.0f;

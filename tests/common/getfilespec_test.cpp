@@ -1,0 +1,339 @@
+// The program's file dialog: the extension rule, the remembered filter, the retries and the
+// error log of a dialog that cannot be shown, and the working folder, answered by a scripted
+// port; and the program's own port refusing a name no file system takes.
+#include "settingsfixture.h"
+
+#include "common/filehelpers.h"
+#include "common/getfilespec.h"
+#include "common/scripteddialogport.h"
+#include "common/ui/qtdialogport.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QRegularExpression>
+#include <QTimer>
+
+namespace {
+
+class GetFileSpecTest : public SettingsFixture {
+protected:
+    void SetUp() override {
+        SettingsFixture::SetUp();
+        workingFolder = QDir::currentPath();
+        sessionLog().folder = root();
+    }
+    void TearDown() override {
+        QDir::setCurrent(workingFolder);
+        SettingsFixture::TearDown();
+    }
+    QString readLog() {
+        QFile f(root() + "ErrorLog.txt");
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+    QString workingFolder;
+};
+
+TEST_F(GetFileSpecTest, ExtensionRuleRefusesAndTheDialogComesBack) {
+    const QString traces = QStringLiteral("PF,PF3,ENT,P#,F#");
+    const QString many = QStringLiteral(
+        "File extension must be  one of the following: PF, PF3, "
+        "ENT, P#, F#.");
+    struct Case {
+        const char* name;
+        QString allowed;
+        QString allowed2;
+        int filterChosen;
+        QString refusal;  // empty: accepted
+    };
+    const Case cases[] = {
+        {"x.P3", traces, {}, 1, {}},
+        {"x.F12", traces, {}, 1, {}},
+        {"x.pf3", traces, {}, 1, {}},
+        {"x.P12a", traces, {}, 1, {}},
+        {"x.P0", traces, {}, 1, many},
+        {"x.PX", traces, {}, 1, many},
+        {"x.P", traces, {}, 1, many},
+        {"x", traces, {}, 1, many},
+        {"notes.doc", "TXT", {}, 1, "File extension must be TXT"},
+        {"notes.txt", "txt", {}, 1, {}},
+        {"anything.xyz", {}, {}, 1, {}},
+        // The second filter entry checks against its own list only.
+        {"old.EN", "QX,NEC", "EN", 2, {}},
+        {"d.QX", "QX,NEC", "EN", 2, "File extension must be EN"},
+        {"old.EN", "QX,NEC", "EN", 1, "File extension must be  one of the following: QX, NEC."},
+        {"d.QX", "QX,NEC", {}, 2, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedDialogPort port;
+        const QString chosen = root() + c.name;
+        port.answerFile({chosen}, c.filterChosen);
+        FileSpecArgs args;
+        args.defaultFolder = root();
+        args.filter = QStringLiteral("One (*.*)|*.*|Two (*.*)|*.*");
+        args.allowedExts = c.allowed;
+        args.allowedExts2 = c.allowed2;
+        QString spec = QStringLiteral("start.txt");
+        const bool picked = GetFileSpec(spec, args);
+        if (c.refusal.isEmpty()) {
+            EXPECT_TRUE(picked);
+            EXPECT_EQ(spec, chosen);
+            EXPECT_EQ(args.fileTitle, QString::fromLatin1(c.name));
+            EXPECT_EQ(args.filterIndex, c.filterChosen);
+            EXPECT_TRUE(port.messages().isEmpty());
+            continue;
+        }
+        // Refused, shown again with the refused name and filter, then cancelled there.
+        EXPECT_FALSE(picked);
+        EXPECT_TRUE(args.cancelled);
+        EXPECT_EQ(spec, "start.txt");
+        ASSERT_EQ(port.asked().size(), 3);
+        EXPECT_EQ(port.asked()[1].title, "Extension Not Allowed");
+        EXPECT_EQ(port.asked()[1].prompt, c.refusal);
+        EXPECT_EQ(port.asked()[1].style, mb::OKOnly | mb::Exclamation);
+        EXPECT_EQ(port.asked()[2].file.fileName, chosen);
+        EXPECT_EQ(port.asked()[2].file.filterIndex, c.filterChosen);
+    }
+}
+
+// With the default filter the entry last chosen is preselected (at first "All files"); a
+// caller's own filter preselects its own index and leaves the remembered one alone.
+TEST_F(GetFileSpecTest, DefaultFilterRemembersTheEntryChosen) {
+    ScriptedDialogPort port;
+    const QString file = root() + "a.txt";
+    FileSpecArgs args;
+    QString spec;
+    port.answerFile({file}, 1);
+    ASSERT_TRUE(GetFileSpec(spec, args));
+    ASSERT_EQ(port.asked().size(), 1);
+    EXPECT_EQ(port.asked()[0].file.filter, "Text files (*.txt)|*.txt|All files (*.*)|*.*");
+    EXPECT_EQ(port.asked()[0].file.filterIndex, 2);
+    EXPECT_EQ(GetSettingsValue("GetFileSpec_FilterIndex"), "1");
+
+    port.answerFile({file}, 2);
+    FileSpecArgs again;
+    again.filterIndex = 1;  // not used with the default filter
+    ASSERT_TRUE(GetFileSpec(spec, again));
+    EXPECT_EQ(port.asked()[1].file.filterIndex, 1);
+    EXPECT_EQ(again.filterIndex, 2);
+    EXPECT_EQ(GetSettingsValue("GetFileSpec_FilterIndex"), "2");
+
+    port.answerFile({file}, 1);
+    FileSpecArgs own;
+    own.filter = QStringLiteral("Data (*.dat)|*.dat|All files (*.*)|*.*");
+    own.filterIndex = 2;
+    ASSERT_TRUE(GetFileSpec(spec, own));
+    EXPECT_EQ(port.asked()[2].file.filterIndex, 2);
+    EXPECT_EQ(own.filterIndex, 1);
+    EXPECT_EQ(GetSettingsValue("GetFileSpec_FilterIndex"), "2");
+
+    // A cancel stores nothing either.
+    port.cancelFile();
+    FileSpecArgs cancelled;
+    EXPECT_FALSE(GetFileSpec(spec, cancelled));
+    EXPECT_EQ(cancelled.errorNumber, kFileDialogCancelled);
+    EXPECT_TRUE(port.messages().isEmpty());
+    EXPECT_EQ(GetSettingsValue("GetFileSpec_FilterIndex"), "2");
+}
+
+// Where the dialog starts, what comes back without extension, and the flags of each mode.
+TEST_F(GetFileSpecTest, StartingFolderAndReturnedName) {
+    struct Case {
+        const char* what;
+        QString spec;
+        QString defaultFolder;
+        QString wantFolder;
+    };
+    const Case cases[] = {
+        {"a name with a folder opens there", "/elsewhere/x.P1", root(), "/elsewhere"},
+        {"a bare name opens in the default folder", "x.P1", root(), root()},
+        {"no default folder is the program folder", "", "", programFolder()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedDialogPort port;
+        port.answerFile({root() + "yswp.p1"});
+        FileSpecArgs args;
+        args.save = true;
+        args.defaultFolder = c.defaultFolder;
+        args.withoutExtension = true;
+        QString spec = c.spec;
+        ASSERT_TRUE(GetFileSpec(spec, args));
+        EXPECT_EQ(port.asked()[0].file.folder, c.wantFolder);
+        EXPECT_EQ(port.asked()[0].file.fileName, c.spec);
+        EXPECT_TRUE(port.asked()[0].file.save);
+        EXPECT_TRUE(port.asked()[0].file.overwritePrompt);
+        EXPECT_EQ(spec, root() + "yswp");
+        EXPECT_EQ(args.fileTitle, "yswp");
+    }
+    ScriptedDialogPort port;
+    port.cancelFile();
+    port.cancelFile();
+    QString spec;
+    FileSpecArgs mustExist;
+    mustExist.mustExist = true;
+    GetFileSpec(spec, mustExist);
+    FileSpecArgs mayCreate;
+    GetFileSpec(spec, mayCreate);
+    EXPECT_TRUE(port.asked()[0].file.mustExist);
+    EXPECT_FALSE(port.asked()[0].file.createPrompt);
+    EXPECT_FALSE(port.asked()[1].file.mustExist);
+    EXPECT_TRUE(port.asked()[1].file.createPrompt);
+}
+
+// A dialog that cannot be shown is tried four times, first without the name, then without the
+// folder, then without either; then a warning and one entry in ErrorLog.txt.
+TEST_F(GetFileSpecTest, DialogThatCannotBeShownIsTriedFourTimesThenReportedAndLogged) {
+    ScriptedDialogPort port;
+    for (int i = 0; i < 4; ++i) {
+        port.failFile(20477, QStringLiteral("Invalid file name"));
+    }
+    FileSpecArgs args;
+    args.save = true;
+    args.defaultFolder = root() + "Out";
+    QString spec = QStringLiteral("bad.txt");
+    EXPECT_FALSE(GetFileSpec(spec, args));
+    EXPECT_TRUE(args.cancelled);
+    EXPECT_EQ(args.errorNumber, 20477);
+    EXPECT_EQ(spec, "bad.txt");
+    ASSERT_EQ(port.asked().size(), 5);
+    const QString out = root() + "Out";
+    const std::pair<QString, QString> tried[] = {
+        {"bad.txt", out}, {"", out}, {"bad.txt", ""}, {"", ""}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(port.asked()[i].kind, ScriptedDialogPort::Kind::FileDialog) << i;
+        EXPECT_EQ(port.asked()[i].file.fileName, tried[i].first) << i;
+        EXPECT_EQ(port.asked()[i].file.folder, tried[i].second) << i;
+    }
+    EXPECT_EQ(port.asked()[4].prompt,
+              "Unexpected error while opening file selection box. Reported error is 'Invalid "
+              "file name'. Please report this to the developer.");
+    EXPECT_EQ(port.asked()[4].style, mb::OKOnly | mb::Exclamation);
+    const QRegularExpression entry(
+        QStringLiteral("^\\d\\d-\\d\\d-\\d{4}   \\d\\d:\\d\\d:\\d\\d\\r\\n"
+                       "   GetFileSpec\\r\\n"
+                       "   Filespec = bad\\.txt\\r\\n"
+                       "   Default Dir = %1\\r\\n"
+                       "   Error number = 20477\\r\\n"
+                       "   Error message = Invalid file name\\r\\n"
+                       "   \\.FileName = \\r\\n"
+                       "   \\.InitDir = \\r\\n"
+                       "\\r\\n$")
+            .arg(QRegularExpression::escape(out)));
+    const QString log = readLog();
+    EXPECT_TRUE(entry.match(log).hasMatch()) << log.toStdString();
+    const QDate today = QDate::currentDate();
+    EXPECT_TRUE(log.startsWith(today.toString("MM-dd-yyyy")) ||
+                log.startsWith(today.addDays(-1).toString("MM-dd-yyyy")));
+
+    // An empty message is reported by its number; the log only grows.
+    port.clear();
+    for (int i = 0; i < 4; ++i) {
+        port.failFile(-32768, QString());
+    }
+    FileSpecArgs again;
+    GetFileSpec(spec, again);
+    ASSERT_EQ(port.messages().size(), 1);
+    EXPECT_TRUE(port.messages()[0].contains("Reported error is '-32768'."));
+    EXPECT_TRUE(readLog().startsWith(log));
+    EXPECT_EQ(readLog().count("GetFileSpec\r\n"), 2);
+
+    // Shown at the second attempt: no warning, no entry, the name left out of that attempt.
+    port.clear();
+    port.failFile(20477, QStringLiteral("Invalid file name"));
+    port.answerFile({root() + "good.txt"});
+    FileSpecArgs second;
+    QString name = QStringLiteral("bad.txt");
+    EXPECT_TRUE(GetFileSpec(name, second));
+    EXPECT_EQ(name, root() + "good.txt");
+    EXPECT_EQ(second.errorNumber, 0);
+    ASSERT_EQ(port.asked().size(), 2);
+    EXPECT_EQ(port.asked()[1].file.fileName, "");
+    EXPECT_EQ(readLog().count("GetFileSpec\r\n"), 2);
+}
+
+// The log that cannot be written does not keep the dialog from returning.
+TEST_F(GetFileSpecTest, UnwritableErrorLogStillEndsTheCall) {
+    sessionLog().folder = root() + "no/such/folder/";
+    ScriptedDialogPort port;
+    for (int i = 0; i < 4; ++i) {
+        port.failFile(20477, QStringLiteral("Invalid file name"));
+    }
+    FileSpecArgs args;
+    QString spec;
+    EXPECT_FALSE(GetFileSpec(spec, args));
+    EXPECT_EQ(port.messages().size(), 1);
+    EXPECT_FALSE(QFile::exists(root() + "no/such/folder/ErrorLog.txt"));
+}
+
+// Whatever folder the dialog leaves the process in, the call ends where it began.
+TEST_F(GetFileSpecTest, WorkingFolderIsTheSameAfterTheCall) {
+    QDir().mkpath(root() + "browsed");
+    QDir().mkpath(root() + "start");
+    enum Outcome { Chosen, Cancelled, Failed, Refused };
+    for (Outcome o : {Chosen, Cancelled, Failed, Refused}) {
+        SCOPED_TRACE(o);
+        ASSERT_TRUE(QDir::setCurrent(root() + "start"));
+        const QString before = QDir::currentPath();
+        ScriptedDialogPort port;
+        port.browseWorkingFolderTo(root() + "browsed");
+        switch (o) {
+            case Chosen:
+                port.answerFile({root() + "browsed/saved.txt"});
+                break;
+            case Cancelled:
+                port.cancelFile();
+                break;
+            case Failed:
+                for (int i = 0; i < 4; ++i) {
+                    port.failFile(20477, QStringLiteral("x"));
+                }
+                break;
+            case Refused:
+                port.answerFile({root() + "browsed/saved.doc"});
+                port.cancelFile();
+                break;
+        }
+        FileSpecArgs args;
+        args.save = true;
+        args.allowedExts = QStringLiteral("TXT");
+        QString spec;
+        GetFileSpec(spec, args);
+        EXPECT_EQ(QDir::currentPath(), before);
+    }
+}
+
+// The program's own port: a proposed name that no file system takes is reported as a dialog that
+// cannot be shown, so the next attempt comes up without it.
+TEST_F(GetFileSpecTest, ProgramPortReportsANameItCannotTake) {
+    QtDialogPort qt;
+    FileDialogRequest request;
+    request.fileName = root() + QString(300, QLatin1Char('n')) + QStringLiteral(".txt");
+    FileDialogResult result;
+    EXPECT_FALSE(qt.fileDialog(request, result));
+    EXPECT_EQ(result.errorNumber, 20477);
+    EXPECT_FALSE(result.errorMessage.isEmpty());
+
+    setDialogPort(&qt);
+    QStringList shownNames;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&shownNames] {
+        if (auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            shownNames << dlg->windowTitle();
+            dlg->reject();
+        }
+    });
+    closer.start(20);
+    FileSpecArgs args;
+    args.title = QStringLiteral("Pick");
+    args.defaultFolder = root();
+    QString spec = request.fileName;
+    EXPECT_FALSE(GetFileSpec(spec, args));
+    setDialogPort(nullptr);
+    EXPECT_EQ(args.errorNumber, kFileDialogCancelled);
+    EXPECT_EQ(shownNames, QStringList{"Pick"});
+    EXPECT_FALSE(QFile::exists(root() + "ErrorLog.txt"));
+}
+
+}  // namespace

@@ -258,10 +258,12 @@ void SaveDescriptionFileAs(bool& cancelled, bool& failed) {
     // The stored R + jX of the loads follow their value forms at the current frequency.
     RecalcZAtFrequency();
     if (isNec) {
+        // The deck's comments are the notes its name has now: the current ones when the user let
+        // them go along, its own when he kept those.
         QString notesPath;
         QString notesName;
-        GetNotesFileName(nameBefore.path, QString(), notesPath, notesName);
-        if (!QFileInfo::exists(notesPath)) {
+        GetNotesFileName(fileName, workFileNames().tempFilePath, notesPath, notesName);
+        if (!QFileInfo(notesPath).isFile()) {
             notesPath.clear();
         }
         int32_t status = 0;

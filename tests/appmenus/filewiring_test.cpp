@@ -335,6 +335,35 @@ TEST_F(FileWiring, SaveAsLeavesNotesItCannotReadAlone) {
     }
 }
 
+// A NEC deck saved under a new name carries the current notes as comment cards only when the
+// user let them go along.
+TEST_F(FileWiring, SaveAsNecDeckCarriesTheNotesAsAnswered) {
+    struct Case {
+        int answer;
+        bool notesInDeck;
+    };
+    const Case cases[] = {{mb::Yes, true}, {mb::No, false}};
+    const QString deck = dir.filePath(QStringLiteral("deck.NEC"));
+    {
+        QFile f(dir.filePath(QStringLiteral("cur.txt")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Measured 1.2 SWR");
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        QFile::remove(deck);
+        QFile::remove(dir.filePath(QStringLiteral("$NTEMP_deck.txt")));
+        SetDescFileName(dir.filePath(QStringLiteral("cur.QX")));
+        dialogs->clear();
+        dialogs->answerFile({deck});
+        dialogs->answerNotesAction(c.answer);
+        run(102);
+        QFile f(deck);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << dialogs->messages().join('|').toStdString();
+        EXPECT_EQ(f.readAll().contains("Measured 1.2 SWR"), c.notesInDeck);
+    }
+}
+
 // Ending the program leaves in LAST.QX the description it had, and beside it that description's
 // notes, which the next start opens as its current notes; a description without notes leaves no
 // earlier notes there.

@@ -244,6 +244,8 @@ bool QtDialogPort::fileDialog(const FileDialogRequest& request, FileDialogResult
         dlg.setOption(QFileDialog::DontConfirmOverwrite);
     }
     const QStringList filters = qtFilters(request.filter);
+    // The descriptions already show their patterns ("Text files (*.txt)").
+    dlg.setOption(QFileDialog::HideNameFilterDetails);
     if (!filters.isEmpty()) {
         dlg.setNameFilters(filters);
         const int index = qBound(1, request.filterIndex, static_cast<int>(filters.size()));

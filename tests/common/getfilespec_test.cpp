@@ -9,6 +9,7 @@
 #include "common/ui/qtdialogport.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QRegularExpression>
 #include <QTimer>
@@ -317,10 +318,14 @@ TEST_F(GetFileSpecTest, ProgramPortReportsANameItCannotTake) {
 
     setDialogPort(&qt);
     QStringList shownNames;
+    QString shownFilter;
     QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&shownNames] {
+    QObject::connect(&closer, &QTimer::timeout, [&] {
         if (auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
             shownNames << dlg->windowTitle();
+            if (auto* types = dlg->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
+                shownFilter = types->currentText();
+            }
             dlg->reject();
         }
     });
@@ -333,6 +338,8 @@ TEST_F(GetFileSpecTest, ProgramPortReportsANameItCannotTake) {
     setDialogPort(nullptr);
     EXPECT_EQ(args.errorNumber, kFileDialogCancelled);
     EXPECT_EQ(shownNames, QStringList{"Pick"});
+    // The entry as the caller describes it, its patterns not repeated.
+    EXPECT_EQ(shownFilter, "All files (*.*)");
     EXPECT_FALSE(QFile::exists(root() + "ErrorLog.txt"));
 }
 

@@ -1,8 +1,10 @@
 #include "plot/ui/frmplot.h"
 
+#include "app/shellglobals.h"
 #include "app/traceviewcmds.h"
 #include "common/dialogport.h"
 #include "common/plotsettings.h"
+#include "common/programend.h"
 #include "common/sessionlog.h"
 #include "common/shellstate.h"
 #include "common/vbconv.h"
@@ -173,7 +175,7 @@ void AddTraceFile(const QString& path) {
 }
 
 void RestorePlotFolder() {
-    // The description file dialogs remember no folder of their own here: the next one starts
-    // in the dialog's default folder.
-    LogLine(QStringLiteral("Restore Default Folder from a plot window"));
+    // Both the trace and the description dialogs fall back to the description folder.
+    appGlobals().TraceFolder.clear();
+    workFileNames().descFolder.clear();
 }

@@ -366,11 +366,14 @@ TEST_F(PlotWiring, SaveTraceAsAndAddTraceShareTheTraceDialog) {
     EXPECT_EQ(GetSettingsValue("DefTrcFilesToShow"), "2");
     EXPECT_EQ(QDir::currentPath(), workingFolder);
 
+    // Restore Default Folder: the next trace dialog starts in the description folder again.
+    w->action("mnu2DFileRestoreFolder")->trigger();
     port->clear();
     port->cancelFile();
     w->action("mnu2DFileAddTrc")->trigger();
     ASSERT_EQ(port->asked().size(), 1);
     EXPECT_EQ(port->asked()[0].file.filterIndex, 2);
+    EXPECT_EQ(port->asked()[0].file.folder, cfg().EN7Path);
     EXPECT_EQ(RecalledTraceCount(), 1);
     appGlobals().TraceFolder.clear();
 }

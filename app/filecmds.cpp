@@ -120,7 +120,11 @@ void CarryNotesFile(const QString& sourceNotes, const QString& newDescPath, bool
                mb::OKOnly | mb::Exclamation, QStringLiteral("Antenna Notes"));
         return;
     }
-    if ((!sourceExists && !targetExists) || current.compare(existing, Qt::CaseInsensitive) == 0) {
+    // Notes of nothing but blank lines (an imported deck without comments leaves such) are no
+    // notes to ask about.
+    const bool noText = current.trimmed().isEmpty() && existing.trimmed().isEmpty();
+    if ((!sourceExists && !targetExists) || noText ||
+        current.compare(existing, Qt::CaseInsensitive) == 0) {
         return;
     }
     if (!replaceWithoutAsking) {

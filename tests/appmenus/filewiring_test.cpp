@@ -195,7 +195,7 @@ TEST_F(FileWiring, FailedOpenKeepsTheDescription) {
 
 // Save As to a name whose notes differ from the current ones asks once; Yes puts the current
 // notes there, No keeps the name's own, Cancel saves nothing. Equal notes (whatever their case)
-// or no notes on either side ask nothing.
+// or no notes (nothing but blank lines) on either side ask nothing.
 TEST_F(FileWiring, SaveAsCarriesTheNotesAsAnswered) {
     struct Case {
         const char* name;
@@ -213,6 +213,8 @@ TEST_F(FileWiring, SaveAsCarriesTheNotesAsAnswered) {
         {"only the current, copied", "current", nullptr, mb::Yes, "current", true},
         {"equal", "Same", "same", 0, "same", true},
         {"neither", nullptr, nullptr, 0, nullptr, true},
+        {"blank lines only, as an imported deck leaves them", "\r\n\r\n\r\n\r\n", nullptr, 0,
+         nullptr, true},
     };
     const auto write = [](const QString& path, const char* text) {
         QFile::remove(path);

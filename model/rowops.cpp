@@ -315,6 +315,7 @@ void DeleteWiresInList(std::vector<int>& wires, bool noConfirm) {
     }
     if (editors.WiresWinOpen()) {
         int failed = 0;
+        const UnaskedRowDeletion unasked(noConfirm);
         editors.RebindFromArray(rows, failed);
         return;
     }

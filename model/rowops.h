@@ -41,9 +41,9 @@ void CopyKindRows(Description& d, const QString& kind, int count, int pos,
 // The commands below work on the current description and speak through the dialog port.
 
 // Deletes the wires whose numbers (one-based, any order) are in wires, which is emptied. Through
-// the Wires window when it is open; else after ConfirmDeleteRows (unless noConfirm), followed by
-// the change completion, with an undo step of its own unless noConfirm (then the caller's step
-// holds the deletion).
+// the Wires window when it is open (asking nothing when noConfirm); else after ConfirmDeleteRows
+// (unless noConfirm), followed by the change completion, with an undo step of its own unless
+// noConfirm (then the caller's step holds the deletion).
 void DeleteWiresInList(std::vector<int>& wires, bool noConfirm);
 // ORs the geometry-error bits of all wires into bits (ground bits as the ground allows) and, with
 // show, reports the first kind of error; with askDelete offers to delete zero-length or

@@ -252,11 +252,43 @@ void CopyIndexList(const std::vector<int>& list, std::vector<int>& copy) {
     copy = list;
 }
 
+namespace {
+bool g_unaskedDeletion = false;
+
+// Every row selected: all but the first are kept for deletion. True when that lowered them.
+bool keepOneRowOf(int rowCount, std::vector<int>& rows, int& numSelected) {
+    std::vector<int> kept;
+    bool changed = false;
+    KeepOneRow(rowCount, rows, kept, changed);
+    if (changed) {
+        rows = kept;
+        numSelected -= 1;
+    }
+    return changed;
+}
+}  // namespace
+
+UnaskedRowDeletion::UnaskedRowDeletion(bool on) : m_previous(g_unaskedDeletion) {
+    g_unaskedDeletion = g_unaskedDeletion || on;
+}
+
+UnaskedRowDeletion::~UnaskedRowDeletion() {
+    g_unaskedDeletion = m_previous;
+}
+
 void ConfirmDeleteRows(const QString& kind, int rowCount, const QString& kindName,
                        std::vector<int>& rows, int& numSelected, int32_t& kindsOnWires,
                        bool& cancel) {
     cancel = false;
     kindsOnWires = 0;
+    if (g_unaskedDeletion) {
+        if (kind == QLatin1String("G")) {
+            keepOneRowOf(rowCount, rows, numSelected);
+            cancel = rowCount == 1 || rows.empty();
+            kindsOnWires = cancel ? 0 : ObjKindsOnWires(curDesc(), rows);
+        }
+        return;
+    }
     const QString title = QStringLiteral("Delete ") + kindName + QLatin1Char('s');
     const QString lower = kindName.toLower();
     const Description& d = curDesc();
@@ -275,12 +307,7 @@ void ConfirmDeleteRows(const QString& kind, int rowCount, const QString& kindNam
         }
     }
     if (wires) {
-        std::vector<int> kept;
-        bool changed = false;
-        KeepOneRow(rowCount, rows, kept, changed);
-        if (changed) {
-            rows = kept;
-            numSelected -= 1;
+        if (keepOneRowOf(rowCount, rows, numSelected)) {
             const QStringList p = partsOf(313);
             MsgBox(part(p, 0) + lower + part(p, 1), mb::OKOnly | mb::Exclamation, title);
         }

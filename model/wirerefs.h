@@ -49,6 +49,18 @@ void CopyIndexList(const std::vector<int>& list, std::vector<int>& copy);
 void ConfirmDeleteRows(const QString& kind, int rowCount, const QString& kindName,
                        std::vector<int>& rows, int& numSelected, int32_t& kindsOnWires,
                        bool& cancel);
+// While one lives (with on true), ConfirmDeleteRows asks and tells nothing and cancels only the
+// deletion of the last row: the program decided the deletion, the user did not choose it.
+class UnaskedRowDeletion {
+public:
+    explicit UnaskedRowDeletion(bool on);
+    ~UnaskedRowDeletion();
+    UnaskedRowDeletion(const UnaskedRowDeletion&) = delete;
+    UnaskedRowDeletion& operator=(const UnaskedRowDeletion&) = delete;
+
+private:
+    bool m_previous;
+};
 
 // Analysis letter, ground letter, conductivity and dielectric constant of medium 1, run together,
 // for a real ground; "" otherwise or when they cannot be read.

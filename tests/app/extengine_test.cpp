@@ -27,6 +27,7 @@
 #include "model/upkeep.h"
 #include "model/wireconn.h"
 #include "results/sourceloadreport.h"
+#include "state/editorport.h"
 #include "state/patternlayout.h"
 #include "state/resultstate.h"
 #include "testsupport.h"
@@ -319,10 +320,9 @@ TEST_F(ExternalEngine, SplitSourcesFollowTheEngineKindBothWays) {
         << dialogs->messages().join('|').toStdString();
 }
 
-// A NEC-5 kind engine takes a free one-segment wire's source as a virtual segment and deletes the
-// wire. That is part of the engine change: its one undo step gives back the wire and the engine,
-// and Redo the change, without a deletion step of its own looking for a snapshot that is gone.
-TEST_F(ExternalEngine, EngineChangeDeletingAWireIsUndoneWithIt) {
+// A dipole and, away from it, a free one-segment wire with a source of its own; External NEC-5
+// is the stand-in program, undo snapshots go to the test's folder.
+void dipoleAndLoneFedSegment(const QTemporaryDir& dir, const QString& program) {
     Description& d = curDesc();
     DescArrayTools t;
     t.ResizeWires(d, 2, true);
@@ -341,11 +341,18 @@ TEST_F(ExternalEngine, EngineChangeDeletingAWireIsUndoneWithIt) {
         d.ObjPos(objtype::Source, objfield::PosPct, 1, i) = 50;
     }
     NormalizeDescription(QString(), false, 0);
-    ASSERT_EQ(curDesc().DescRecord.NWires, 2);
     cfg().ExtNEC5FileSpec = program;
     WorkFileNames& names = workFileNames();
     names.undoFolder = dir.filePath(QStringLiteral("Undo"));
     names.undoFolderSlash = names.undoFolder + QLatin1Char('/');
+}
+
+// A NEC-5 kind engine takes a free one-segment wire's source as a virtual segment and deletes the
+// wire. That is part of the engine change: its one undo step gives back the wire and the engine,
+// and Redo the change, without a deletion step of its own looking for a snapshot that is gone.
+TEST_F(ExternalEngine, EngineChangeDeletingAWireIsUndoneWithIt) {
+    dipoleAndLoneFedSegment(dir, program);
+    ASSERT_EQ(curDesc().DescRecord.NWires, 2);
     sessionLog().pendingLines.clear();
 
     chooseEngine(cetype::ExtNEC5);
@@ -373,6 +380,29 @@ TEST_F(ExternalEngine, EngineChangeDeletingAWireIsUndoneWithIt) {
     EXPECT_LT(sourceWire(), 0.0f);
     EXPECT_FALSE(sessionLog().pendingLines.contains(QStringLiteral("TMP.TMP missing")))
         << sessionLog().pendingLines.toStdString();
+}
+
+// With the Wires window open the deletion goes through the window, still without a question:
+// the user chose an engine, not the deletion of a wire (a Cancel here kept the wire while its
+// source had already gone to the virtual segment, and the report said it was converted).
+TEST_F(ExternalEngine, EngineChangeWithTheWiresWindowOpenAsksNothing) {
+    dipoleAndLoneFedSegment(dir, program);
+    ASSERT_EQ(curDesc().DescRecord.NWires, 2);
+    editors().show(QStringLiteral("G"), WiresGridPos());
+    ASSERT_TRUE(editors().WiresWinOpen());
+    dialogs->answerMsgBox(mb::Cancel);  // what a user would answer a question never expected
+
+    chooseEngine(cetype::ExtNEC5);
+    ASSERT_EQ(engineState().CurCEType, cetype::ExtNEC5);
+    for (const ScriptedDialogPort::Request& r : dialogs->asked()) {
+        EXPECT_FALSE((r.style & 0xF) == mb::OKCancel) << r.prompt.toStdString();
+    }
+    EXPECT_EQ(curDesc().DescRecord.NWires, 1);
+    EXPECT_LT(curDesc().ObjPos(objtype::Source, objfield::Wire, 1, 2), 0.0f);
+    EXPECT_TRUE(dialogs->messages().join('|').contains(
+        QStringLiteral("Wire 2 converted to virtual segment")))
+        << dialogs->messages().join('|').toStdString();
+    editors().unload(QStringLiteral("G"));
 }
 
 }  // namespace

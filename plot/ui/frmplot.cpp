@@ -856,11 +856,17 @@ void FrmPlot::SetPlotCaption() {
 }
 
 void FrmPlot::syncDataPanel() {
-    QFont f = font();
     const double size = plotOptions().DataBoxFontSize2D > 0 ? plotOptions().DataBoxFontSize2D
                                                             : m_view.windowFontSize;
-    f.setPointSizeF(size);
-    const int lineH = QFontMetrics(f).height();
+    // Measured in the plots' face on the kind of picture the table is drawn on: the window's own
+    // face can be shorter and then the last line is cut off.
+    QImage probe = makePlotImage(1, 1);
+    int lineH = 0;
+    {
+        PlotSurface s(&probe);
+        s.setFontSize(size);
+        lineH = static_cast<int>(std::lround(s.textHeight(QStringLiteral("W"))));
+    }
     const int rows = strTag() == QLatin1String("2") ? kPanelRows : 0;
     m_picData->setFixedHeight(static_cast<int>(std::lround((rows + 0.5) * lineH)));
     m_picData->setVisible(m_view.pblnDataOn && rows > 0);

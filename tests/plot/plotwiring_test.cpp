@@ -12,6 +12,7 @@
 #include "common/startvalues.h"
 #include "files/tracefile.h"
 #include "model/description.h"
+#include "plot/plot2dpanel.h"
 #include "plot/plot3d.h"
 #include "plot/plotfeed.h"
 #include "plot/recalledtraces.h"
@@ -393,6 +394,48 @@ TEST_F(PlotWiring, TwoDWindowKeepsItsPlotAndPanelWhenShrunk) {
     EXPECT_GE(w->picData()->width(), w->view().table.tableWidth());
     EXPECT_EQ(w->view().dataImage.width(), w->picData()->width());
     EXPECT_EQ(w->view().plotImage.size(), w->picPlot()->size());
+}
+
+// The data panel is tall enough for every line its table draws: the azimuth cut's last line
+// ("Front/Sidelobe") was cut off because the panel was measured in the window's face while the
+// table is drawn in the plots' face.
+TEST_F(PlotWiring, TwoDDataPanelShowsItsLastLineWhole) {
+    const auto lowestInk = [](const QImage& image) {
+        for (int y = image.height() - 1; y >= 0; --y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (qGray(image.pixel(x, y)) < 128) {
+                    return y;
+                }
+            }
+        }
+        return -1;
+    };
+    const QString before = plotOptions().FontName;
+    for (const char* face : {"Arial", "DejaVu Serif", "Nimbus Mono PS"}) {
+        SCOPED_TRACE(face);
+        plotOptions().FontName = QString::fromLatin1(face);
+        FrmPlot* w = open2D();
+        ASSERT_NE(w, nullptr);
+        w->show();
+        QApplication::processEvents();
+        ASSERT_TRUE(w->picData()->isVisible());
+        ASSERT_EQ(dataPanelCells()(9, 1), QStringLiteral("Front/Sidelobe"));
+        // The same table drawn on a picture with room to spare shows where its last line ends.
+        QImage tall = makePlotImage(w->picData()->width(), 4 * w->picData()->height());
+        {
+            PlotSurface s(&tall);
+            s.backColor = qRgb(255, 255, 255);
+            Draw2DDataPanel(w->view(), 0, &s, false, false);
+        }
+        const int needed = lowestInk(tall);
+        ASSERT_GT(needed, 0);
+        EXPECT_GT(w->picData()->height(), needed);
+        w->relayoutAndRedraw();
+        EXPECT_EQ(lowestInk(w->view().dataImage), needed);
+        UnloadPlotWindow("2");
+        QApplication::processEvents();
+    }
+    plotOptions().FontName = before;
 }
 
 // A recalled copy of the primary trace, made the active trace by its legend row, gets the same

@@ -33,7 +33,6 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
-#include <QFontMetrics>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -858,15 +857,8 @@ void FrmPlot::SetPlotCaption() {
 void FrmPlot::syncDataPanel() {
     const double size = plotOptions().DataBoxFontSize2D > 0 ? plotOptions().DataBoxFontSize2D
                                                             : m_view.windowFontSize;
-    // Measured in the plots' face on the kind of picture the table is drawn on: the window's own
-    // face can be shorter and then the last line is cut off.
-    QImage probe = makePlotImage(1, 1);
-    int lineH = 0;
-    {
-        PlotSurface s(&probe);
-        s.setFontSize(size);
-        lineH = static_cast<int>(std::lround(s.textHeight(QStringLiteral("W"))));
-    }
+    // The plots' face, not the window's: a shorter window face cut off the last line.
+    const int lineH = PlotDataLineHeight(size);
     const int rows = strTag() == QLatin1String("2") ? kPanelRows : 0;
     m_picData->setFixedHeight(static_cast<int>(std::lround((rows + 0.5) * lineH)));
     m_picData->setVisible(m_view.pblnDataOn && rows > 0);

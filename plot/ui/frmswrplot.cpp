@@ -17,7 +17,6 @@
 
 #include <QActionGroup>
 #include <QCloseEvent>
-#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -297,7 +296,8 @@ void FrmSWRPlot::SetPlotCaption() {
 }
 
 void FrmSWRPlot::syncDataPanel() {
-    const int lineH = QFontMetrics(font()).height();
+    // The plots' face, in which the panel is drawn, not the window's.
+    const int lineH = PlotDataLineHeight(m_view.windowFontSize);
     m_picData->setFixedHeight(static_cast<int>(std::lround((kSWRPanelRows + 0.5) * lineH)));
     m_picData->setVisible(m_view.pblnDataOn);
 }

@@ -120,6 +120,13 @@ QImage makePlotImage(int width, int height) {
     return image;
 }
 
+int PlotDataLineHeight(double points) {
+    QImage probe = makePlotImage(1, 1);
+    PlotSurface s(&probe);
+    s.setFontSize(points);
+    return static_cast<int>(std::lround(s.textHeight(QStringLiteral("W"))));
+}
+
 void Layout2DPlot(PlotSurface& surface, bool printing, double heightFrac, double windowFontSize) {
     Plot2DGeometry& g = plot2DGeometry();
     g.HalfPlot = Plot2DElevationOverGround(2);

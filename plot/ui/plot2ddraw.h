@@ -56,6 +56,9 @@ double PrintDataLineSpacing();
 
 // A persistent plot image of the given size (RGB32, which the XOR cursor needs).
 QImage makePlotImage(int width, int height);
+// The pitch of a data table's lines in the plots' face at the given size (none: the face's own
+// size), measured on a plot image as the table is drawn.
+int PlotDataLineHeight(double points);
 
 void Layout2DPlot(PlotSurface& surface, bool printing, double heightFrac, double windowFontSize);
 void DrawPolarGrid(PlotSurface& surface, bool printing, bool viaPrintControl);

@@ -115,6 +115,18 @@ inline int countColour(const QImage& image, QRgb colour) {
     return n;
 }
 
+// The lowest row holding a dark (text) pixel, -1 for none.
+inline int lowestDarkRow(const QImage& image) {
+    for (int y = image.height() - 1; y >= 0; --y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) < 128) {
+                return y;
+            }
+        }
+    }
+    return -1;
+}
+
 // A drawing against its stored picture under tests/data/plot: fewer than 1% of the pixels may
 // differ. With TARVO_WRITE_REFERENCE set the drawing is stored instead.
 inline void expectMatchesReference(const QImage& image, const QString& name) {

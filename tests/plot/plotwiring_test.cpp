@@ -400,18 +400,8 @@ TEST_F(PlotWiring, TwoDWindowKeepsItsPlotAndPanelWhenShrunk) {
 // ("Front/Sidelobe") was cut off because the panel was measured in the window's face while the
 // table is drawn in the plots' face.
 TEST_F(PlotWiring, TwoDDataPanelShowsItsLastLineWhole) {
-    const auto lowestInk = [](const QImage& image) {
-        for (int y = image.height() - 1; y >= 0; --y) {
-            for (int x = 0; x < image.width(); ++x) {
-                if (qGray(image.pixel(x, y)) < 128) {
-                    return y;
-                }
-            }
-        }
-        return -1;
-    };
     const QString before = plotOptions().FontName;
-    for (const char* face : {"Arial", "DejaVu Serif", "Nimbus Mono PS"}) {
+    for (const char* face : {"Arial", "DejaVu Serif", "Nimbus Mono PS", "URW Bookman"}) {
         SCOPED_TRACE(face);
         plotOptions().FontName = QString::fromLatin1(face);
         FrmPlot* w = open2D();
@@ -427,11 +417,11 @@ TEST_F(PlotWiring, TwoDDataPanelShowsItsLastLineWhole) {
             s.backColor = qRgb(255, 255, 255);
             Draw2DDataPanel(w->view(), 0, &s, false, false);
         }
-        const int needed = lowestInk(tall);
+        const int needed = lowestDarkRow(tall);
         ASSERT_GT(needed, 0);
         EXPECT_GT(w->picData()->height(), needed);
         w->relayoutAndRedraw();
-        EXPECT_EQ(lowestInk(w->view().dataImage), needed);
+        EXPECT_EQ(lowestDarkRow(w->view().dataImage), needed);
         UnloadPlotWindow("2");
         QApplication::processEvents();
     }

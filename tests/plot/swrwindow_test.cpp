@@ -184,6 +184,35 @@ TEST_F(SWRWindow, KeepsItsGraphAndPanelWhenShrunk) {
 }
 
 // Display types and markers from the menu; both kept through a close and the next opening.
+// The data panel holds every line its table draws, whatever face the plots use.
+TEST_F(SWRWindow, DataPanelShowsItsLastLineWhole) {
+    const QString before = plotOptions().FontName;
+    for (const char* face : {"Arial", "DejaVu Serif", "Nimbus Mono PS", "URW Bookman"}) {
+        SCOPED_TRACE(face);
+        plotOptions().FontName = QString::fromLatin1(face);
+        FrmSWRPlot* w = open();
+        ASSERT_NE(w, nullptr);
+        w->show();
+        QApplication::processEvents();
+        ASSERT_TRUE(w->picData()->isVisible());
+        // The same table drawn on a picture with room to spare shows where its last line ends.
+        QImage tall = makePlotImage(w->picData()->width(), 4 * w->picData()->height());
+        {
+            PlotSurface s(&tall);
+            s.backColor = qRgb(255, 255, 255);
+            DrawSWRData(w->view(), 0, &s, false, false);
+        }
+        const int needed = lowestDarkRow(tall);
+        ASSERT_GT(needed, 0);
+        EXPECT_GT(w->picData()->height(), needed);
+        w->relayoutAndRedraw();
+        EXPECT_EQ(lowestDarkRow(w->view().dataImage), needed);
+        UnloadSWRPlot();
+        QApplication::processEvents();
+    }
+    plotOptions().FontName = before;
+}
+
 TEST_F(SWRWindow, DisplayTypesAndMarkersAreKept) {
     FrmSWRPlot* w = open();
     ASSERT_NE(w, nullptr);

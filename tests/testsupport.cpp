@@ -11,6 +11,19 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
+#include <QTabBar>
+#include <QWidget>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -112,6 +125,188 @@ QProcessEnvironment privateHomeEnvironment(const QString& home) {
     env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/cache"));
     env.remove(QStringLiteral("XDG_DOCUMENTS_DIR"));
     return env;
+}
+
+}  // namespace testsupport
+
+namespace testsupport {
+
+namespace {
+
+QString nameOf(const QWidget* w) {
+    if (!w->objectName().isEmpty()) {
+        return w->objectName();
+    }
+    return QString::fromLatin1(w->metaObject()->className());
+}
+
+QString shownText(const QWidget* w) {
+    if (const auto* l = qobject_cast<const QLabel*>(w)) {
+        return l->text();
+    }
+    if (const auto* b = qobject_cast<const QAbstractButton*>(w)) {
+        return b->text();
+    }
+    if (const auto* g = qobject_cast<const QGroupBox*>(w)) {
+        return g->title();
+    }
+    return {};
+}
+
+// The width and height the text needs in the widget's own font, mnemonic marks left out.
+QSize textNeeds(const QWidget* w, QString text) {
+    const QFontMetrics fm = w->fontMetrics();
+    text.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+    int width = 0;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
+        width = std::max(width, fm.horizontalAdvance(line));
+    }
+    return {width, static_cast<int>(lines.size()) * fm.height()};
+}
+
+void checkText(const QWidget* w, QStringList& faults) {
+    const QString text = shownText(w);
+    if (text.trimmed().isEmpty()) {
+        return;
+    }
+    const QString what = QStringLiteral("%1 \"%2\"").arg(nameOf(w), text);
+    if (const auto* l = qobject_cast<const QLabel*>(w)) {
+        if (l->wordWrap() || l->textFormat() == Qt::RichText ||
+            (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(text))) {
+            if (l->heightForWidth(l->contentsRect().width()) > l->height()) {
+                faults << what + QStringLiteral(" is cut at its foot");
+            }
+            return;
+        }
+        const QRect room = l->contentsRect().adjusted(l->indent() > 0 ? l->indent() : 0, 0, 0, 0);
+        const QSize need = textNeeds(l, text);
+        if (need.width() > room.width()) {
+            faults
+                << what +
+                       QStringLiteral(" needs %1 px, has %2").arg(need.width()).arg(room.width());
+        }
+        if (need.height() > room.height()) {
+            faults << what + QStringLiteral(" needs %1 px high, has %2")
+                                 .arg(need.height())
+                                 .arg(room.height());
+        }
+        return;
+    }
+    if (const auto* b = qobject_cast<const QAbstractButton*>(w)) {
+        QSize need = textNeeds(b, text);
+        if (qobject_cast<const QPushButton*>(w) != nullptr) {
+            need += QSize(4, 0);
+        } else {
+            need.rwidth() += b->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, b) +
+                             b->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, b);
+        }
+        if (need.width() > b->width()) {
+            faults << what +
+                          QStringLiteral(" needs %1 px, has %2").arg(need.width()).arg(b->width());
+        }
+        // A descender may touch the edge; a text taller than its line is cut.
+        if (b->fontMetrics().ascent() > b->height()) {
+            faults << what + QStringLiteral(" is cut at its foot (%1 px high)").arg(b->height());
+        }
+        return;
+    }
+    if (const auto* g = qobject_cast<const QGroupBox*>(w)) {
+        const QSize need = textNeeds(g, text);
+        if (need.width() > g->width()) {
+            faults << what + QStringLiteral(" title needs %1 px, has %2")
+                                 .arg(need.width())
+                                 .arg(g->width());
+        }
+    }
+}
+
+// Where a widget shows something in its parent: a bare label only where its text stands.
+QRect occupied(const QWidget* w) {
+    const auto* l = qobject_cast<const QLabel*>(w);
+    if (l == nullptr || l->text().isEmpty() || l->wordWrap() ||
+        l->frameShape() != QFrame::NoFrame || l->autoFillBackground()) {
+        return w->geometry();
+    }
+    const QRect text = QStyle::alignedRect(l->layoutDirection(), l->alignment(),
+                                           textNeeds(l, l->text()), l->contentsRect());
+    return text.translated(l->pos()) & l->geometry();
+}
+
+bool shown(const QWidget* w, const QWidget* window) {
+    return w->isVisibleTo(window) && w->width() > 0 && w->height() > 0;
+}
+
+}  // namespace
+
+QStringList layoutFaults(QWidget* window) {
+    QStringList faults;
+    QList<QWidget*> all = window->findChildren<QWidget*>();
+    for (QWidget* w : all) {
+        if (!shown(w, window) || w->isWindow()) {
+            continue;
+        }
+        QWidget* parent = w->parentWidget();
+        // Inner parts of compound controls (scroll areas, spin boxes, tables) lay themselves out.
+        if (parent != window &&
+            qobject_cast<QAbstractScrollArea*>(parent->parentWidget()) != nullptr) {
+            continue;
+        }
+        if (qobject_cast<QAbstractScrollArea*>(parent) != nullptr ||
+            qobject_cast<QAbstractSpinBox*>(parent) != nullptr ||
+            qobject_cast<QComboBox*>(parent) != nullptr ||
+            qobject_cast<QTabBar*>(parent) != nullptr) {
+            continue;
+        }
+        checkText(w, faults);
+        const QRect g = w->geometry();
+        if (g.right() >= parent->width() || g.bottom() >= parent->height() || g.left() < 0 ||
+            g.top() < 0) {
+            faults
+                << QStringLiteral("%1 reaches past the edge of %2").arg(nameOf(w), nameOf(parent));
+        }
+        if (auto* box = qobject_cast<QGroupBox*>(parent);
+            box != nullptr && !box->title().isEmpty()) {
+            QStyleOptionGroupBox opt;
+            opt.initFrom(box);
+            opt.text = box->title();
+            opt.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+            opt.lineWidth = 1;
+            const QRect title = box->style()->subControlRect(QStyle::CC_GroupBox, &opt,
+                                                             QStyle::SC_GroupBoxLabel, box);
+            const QRect contents = box->style()->subControlRect(QStyle::CC_GroupBox, &opt,
+                                                                QStyle::SC_GroupBoxContents, box);
+            if (g.top() < contents.top() || g.intersects(title)) {
+                faults << QStringLiteral("%1 \"%2\" sits on the title line of %3")
+                              .arg(nameOf(w), shownText(w), nameOf(parent));
+            }
+        }
+    }
+    for (QWidget* parent : all << window) {
+        QList<QWidget*> kids;
+        for (QObject* o : parent->children()) {
+            auto* w = qobject_cast<QWidget*>(o);
+            if (w != nullptr && !w->isWindow() && shown(w, window)) {
+                kids << w;
+            }
+        }
+        if (qobject_cast<QAbstractScrollArea*>(parent) != nullptr ||
+            qobject_cast<QAbstractSpinBox*>(parent) != nullptr ||
+            qobject_cast<QComboBox*>(parent) != nullptr) {
+            continue;
+        }
+        for (int i = 0; i < kids.size(); ++i) {
+            for (int j = i + 1; j < kids.size(); ++j) {
+                // Rounding may let two places share a pixel's edge; more is a visible overlap.
+                const QRect both = occupied(kids[i]) & occupied(kids[j]);
+                if (both.width() > 2 && both.height() > 2) {
+                    faults << QStringLiteral("%1 and %2 overlap")
+                                  .arg(nameOf(kids[i]), nameOf(kids[j]));
+                }
+            }
+        }
+    }
+    return faults;
 }
 
 }  // namespace testsupport

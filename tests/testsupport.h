@@ -3,6 +3,9 @@
 #include <QList>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
+
+class QWidget;
 
 #include <condition_variable>
 #include <mutex>
@@ -31,6 +34,12 @@ QList<int> processesWorkingIn(const QString& folder);
 // True once no process works in folder (a killed one may take a moment to end); false when one
 // still does after waitMs.
 bool noProcessWorkingIn(const QString& folder, int waitMs = 30000);
+
+// What a user would see cut or covered in window as it is laid out now, one line per fault: a
+// label, button or frame title wider or taller than its place, a control reaching into its
+// frame's title or past its parent's edge, two visible controls of one parent overlapping.
+// Empty when the window shows every text whole.
+QStringList layoutFaults(QWidget* window);
 
 // Guards a span that must end (a run, a request): when it has not ended within limitMs the test
 // program stops with a message naming it, so that a hang fails the test instead of the suite.

@@ -198,8 +198,12 @@ frmFM::frmFM(bool swrMode, bool is3D, QWidget* parent)
     place(cmdClear, 600, 4560, 1215, 255);
     place(cmdCancel, 7320, 4560, 1215, 255);
     fitCaptions();
+    const int grown = keepHeadsBelowTitle();
+    for (QPushButton* b : {cmdOk, cmdClear, cmdCancel}) {
+        b->move(b->x(), b->y() + grown);
+    }
     const double tpp = twipsPerPixel(this);
-    setFixedSize(static_cast<int>(9270 / tpp), static_cast<int>(5055 / tpp));
+    setFixedSize(static_cast<int>(9270 / tpp), static_cast<int>(5055 / tpp) + grown);
 
     for (QLineEdit* t : {txtFStart, txtFStop, txtFStep}) {
         t->installEventFilter(this);
@@ -274,6 +278,28 @@ void frmFM::fitCaptions() {
     lblField->setGeometry(left, px(300), labelWidth, px(255));
     optFarField->setGeometry(left, px(660), farWidth, px(255));
     optNearField->setGeometry(left + farWidth + 2 * gap, px(660), nearWidth, px(255));
+}
+
+// The output frame's column heads and its file rows start below the frame's title in this font;
+// when they then reach the data file contents, that frame, the output frame and the window grow.
+int frmFM::keepHeadsBelowTitle() {
+    const int down = fraOutput->contentsRect().top() - lblFileNames->y();
+    if (down <= 0) {
+        return 0;
+    }
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             lblFileNames, lblOutputSelect, chkPatternPlot, lblPatternPlotFileName,
+             cmdPlotFileSelect, chkDataFile, lblDataFileName, cmdDataFileSelect}) {
+        w->move(w->x(), w->y() + down);
+    }
+    const int gap = static_cast<int>(120 / twipsPerPixel(this));
+    const int spill = chkDataFile->geometry().bottom() + 1 + 2 * gap - fraDataFileContents->y();
+    if (spill > 0) {
+        fraDataFileContents->move(fraDataFileContents->x(), fraDataFileContents->y() + spill);
+        fraOutput->resize(fraOutput->width(), fraOutput->height() + spill);
+        return spill;
+    }
+    return 0;
 }
 
 void frmFM::place(QWidget* w, int left, int top, int width, int height) {

@@ -52,6 +52,7 @@ private:
     void showName(QLabel* field, const QString& name, const QString& folder);
     void place(QWidget* w, int left, int top, int width, int height);
     void fitCaptions();
+    int keepHeadsBelowTitle();
 
     bool m_swrMode = false;
     bool m_is3D = false;

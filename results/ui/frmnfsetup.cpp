@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 // Twips to pixels at 96 dpi.
@@ -53,7 +55,6 @@ frmNFSetup::frmNFSetup(QWidget* parent) : QDialog(parent) {
         m_rowHead[r]->setGeometry(px(60), px(rowTop[r] + 60), px(880), px(255));
     }
     auto* field = new QGroupBox(QStringLiteral("Field"), this);
-    field->setGeometry(px(5040), px(120), px(1455), px(1095));
     auto* fl = new QVBoxLayout(field);
     m_optE = new QRadioButton(QStringLiteral("&E"), field);
     m_optH = new QRadioButton(QStringLiteral("&H"), field);
@@ -62,8 +63,6 @@ frmNFSetup::frmNFSetup(QWidget* parent) : QDialog(parent) {
     connect(m_optE, &QRadioButton::clicked, this, [this] { markChanged(); });
     connect(m_optH, &QRadioButton::clicked, this, [this] { markChanged(); });
     m_coordFrame = new QGroupBox(QStringLiteral("Coordinate System"), this);
-    // Wide enough for its title in this font.
-    m_coordFrame->setGeometry(px(4620), px(1440), px(2115), px(1095));
     auto* cl = new QVBoxLayout(m_coordFrame);
     m_cartesian = new QRadioButton(QStringLiteral("C&artesian"), m_coordFrame);
     m_spherical = new QRadioButton(QStringLiteral("&Spherical"), m_coordFrame);
@@ -98,6 +97,8 @@ frmNFSetup::frmNFSetup(QWidget* parent) : QDialog(parent) {
     connect(m_ok, &QPushButton::clicked, this, &frmNFSetup::Ok);
     connect(m_cancel, &QPushButton::clicked, this, &frmNFSetup::Cancel);
 
+    placeFrames();
+
     m_state = NFEditFromSetup();
     layoutForm();
     writeBoxes();
@@ -113,6 +114,23 @@ frmNFSetup::~frmNFSetup() {
             disconnect(box, nullptr, this, nullptr);
         }
     }
+}
+
+// The two option frames stand right of the value columns, as wide as the wider of them needs in
+// this font (title and options), and the window widens to hold them.
+void frmNFSetup::placeFrames() {
+    const int left = m_val[7]->geometry().right() + 1 + px(240);
+    QWidget* const frames[] = {m_optE->parentWidget(), m_coordFrame};
+    int width = px(1455);
+    for (const QWidget* f : frames) {
+        width = std::max(width, f->minimumSizeHint().width());
+    }
+    const int tops[] = {px(120), px(1440)};
+    for (int i = 0; i < 2; ++i) {
+        QWidget* f = frames[i];
+        f->setGeometry(left, tops[i], width, std::max(px(1095), f->minimumSizeHint().height()));
+    }
+    setFixedSize(std::max(px(6945), left + width + px(210)), px(3675));
 }
 
 void frmNFSetup::layoutForm() {

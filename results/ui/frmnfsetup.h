@@ -43,6 +43,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void placeFrames();
     void layoutForm();
     void writeBoxes();
     void coordsChanged();

@@ -14,14 +14,19 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
+#include <QSizeGrip>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
 #include <QTabBar>
+#include <QTimer>
 #include <QWidget>
 
 #include <chrono>
@@ -286,7 +291,8 @@ QStringList layoutFaults(QWidget* window) {
         QList<QWidget*> kids;
         for (QObject* o : parent->children()) {
             auto* w = qobject_cast<QWidget*>(o);
-            if (w != nullptr && !w->isWindow() && shown(w, window)) {
+            if (w != nullptr && !w->isWindow() && shown(w, window) &&
+                qobject_cast<QSizeGrip*>(w) == nullptr) {
                 kids << w;
             }
         }
@@ -305,6 +311,44 @@ QStringList layoutFaults(QWidget* window) {
                 }
             }
         }
+    }
+    return faults;
+}
+
+QStringList layoutFaultsOfWindowsFrom(const std::function<void()>& open) {
+    QSet<QWidget*> before;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible()) {
+            before.insert(w);
+        }
+    }
+    QStringList faults;
+    int opened = 0;
+    const auto look = [&faults, &opened](QWidget* w) {
+        ++opened;
+        for (const QString& f : layoutFaults(w)) {
+            faults << w->windowTitle() + QStringLiteral(": ") + f;
+        }
+    };
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [&look] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            look(d);
+            d->reject();
+        }
+    });
+    timer.start();
+    open();
+    timer.stop();
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && !before.contains(w)) {
+            look(w);
+            w->close();
+        }
+    }
+    if (opened == 0) {
+        faults << QStringLiteral("no window opened");
     }
     return faults;
 }

@@ -8,6 +8,7 @@
 class QWidget;
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -40,6 +41,10 @@ bool noProcessWorkingIn(const QString& folder, int waitMs = 30000);
 // frame's title or past its parent's edge, two visible controls of one parent overlapping.
 // Empty when the window shows every text whole.
 QStringList layoutFaults(QWidget* window);
+// Runs open (a menu item, a button) and returns the layout faults of every window it shows, each
+// line led by the window's title: the modal ones are looked at and cancelled while they wait, the
+// others once open has returned, then closed. "no window opened" when none showed.
+QStringList layoutFaultsOfWindowsFrom(const std::function<void()>& open);
 
 // Guards a span that must end (a run, a request): when it has not ended within limitMs the test
 // program stops with a message naming it, so that a hang fails the test instead of the suite.

@@ -22,6 +22,7 @@
 #include "model/wireloss.h"
 #include "results/ui/frmshowlist.h"
 #include "state/editorport.h"
+#include "testsupport.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -882,6 +883,35 @@ TEST_F(WireTools, HelixFromTheCreateMenu) {
     EXPECT_GT(added, 0);
     EXPECT_TRUE(shown.contains(QString::number(added))) << shown.toStdString();
     EXPECT_EQ(win->model().rowCount(), curDesc().DescRecord.NWires + 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Every dialog the item windows' menus open shows its captions, titles and prompts whole, with no
+// control on a frame's title or on another control.
+TEST_F(WireTools, EveryMenuDialogShowsItsTextsWhole) {
+    dialogs.reset();  // the program's own message boxes and value dialogs
+    const std::pair<int, const char*> windows[] = {{5, "G"}, {6, "S"},   {7, "L"}, {8, "T"},
+                                                   {9, "X"}, {10, "LN"}, {11, "N"}};
+    int opened = 0;
+    for (const auto& [row, kind] : windows) {
+        MM(row);
+        frmMenus* w = editorWindows()->window(QString::fromLatin1(kind));
+        ASSERT_NE(w, nullptr) << kind;
+        for (QAction* a : w->findChildren<QAction*>()) {
+            if (!a->text().endsWith(QLatin1String(". . .")) || !a->isEnabled()) {
+                continue;
+            }
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(kind, a->text()).toStdString());
+            QStringList faults = testsupport::layoutFaultsOfWindowsFrom([a] { a->trigger(); });
+            // (Group Modify of an empty list opens nothing.)
+            opened += faults.removeAll(QStringLiteral("no window opened")) == 0 ? 1 : 0;
+            EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+        }
+    }
+    EXPECT_GE(opened, 40);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "plot/ui/plot3ddraw.h"
 #include "plot/ui/plotsurface.h"
 #include "state/calcstate.h"
+#include "testsupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -898,6 +899,43 @@ TEST(PlotPrinting, DataLineSpacingIsLimited) {
         EXPECT_DOUBLE_EQ(PrintDataLineSpacing(), c.spacing) << c.value;
     }
     startValues().IniFilePath.clear();
+}
+
+}  // namespace
+
+namespace {
+
+// The 2-D and 3-D plot windows and the dialogs of their menus, with the program's own dialogs,
+// show every caption and title whole, no control on another.
+TEST_F(PlotWiring, WindowsAndMenuDialogsShowTheirTextsWhole) {
+    port.reset();
+    FrmPlot* w2 = open2D();
+    ASSERT_NE(w2, nullptr);
+    fill3DPattern(5, true, lobe(200, 30));
+    ShowPlotWindow("3", true);
+    FrmPlot* w3 = frm3DPlot();
+    ASSERT_NE(w3, nullptr);
+    int opened = 0;
+    for (FrmPlot* w : {w2, w3}) {
+        QApplication::processEvents();
+        SCOPED_TRACE(w->windowTitle().toStdString());
+        QStringList faults = testsupport::layoutFaults(w);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+        for (QAction* a : w->findChildren<QAction*>()) {
+            // (The trace and printer dialogs are the file and print dialogs of the system.)
+            const QString text = a->text();
+            if (!text.endsWith(QLatin1String(". . .")) || !a->isEnabled() ||
+                text.contains(QLatin1String("Trace")) || text.contains(QLatin1String("Save")) ||
+                text.contains(QLatin1String("Printer")) || text.contains(QLatin1String("IONCAP"))) {
+                continue;
+            }
+            SCOPED_TRACE(text.toStdString());
+            faults = testsupport::layoutFaultsOfWindowsFrom([a] { a->trigger(); });
+            opened += faults.removeAll(QStringLiteral("no window opened")) == 0 ? 1 : 0;
+            EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+        }
+    }
+    EXPECT_GE(opened, 10);
 }
 
 }  // namespace

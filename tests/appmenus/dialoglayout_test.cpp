@@ -71,3 +71,19 @@ TEST_F(DialogLayout, MenuDialogsShowTheirTextsWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// The Control Center's rows open their value and choice windows as whole as its menus do.
+TEST_F(DialogLayout, RowDialogsShowTheirTextsWhole) {
+    for (int32_t row : {3, 12, 14, 15, 16, 17, 18, 19, 20, 21, 22}) {
+        SCOPED_TRACE(row);
+        const QStringList faults = testsupport::layoutFaultsOfWindowsFrom([row] {
+            MMOut out;
+            RunMM(row, 0, out, false, VVariant::null(), false, 0);
+        });
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+}  // namespace

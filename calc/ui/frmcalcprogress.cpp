@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 // Twips of the form designer at 96 dpi.
@@ -115,6 +117,8 @@ frmCalcProgress::frmCalcProgress(QWidget* parent) : QDialog(parent), m_progress(
     connect(m_tmrPoll, &QTimer::timeout, this,
             [this] { guarded([this] { m_progress.pollTick(); }); });
 
+    fitNotices();
+
     const int engine = engineState().CurCEType;
     setWindowTitle(AddInstanceSuffix(captionFor(engine)));
     if (CEHasCapability(capExternal)) {
@@ -124,6 +128,32 @@ frmCalcProgress::frmCalcProgress(QWidget* parent) : QDialog(parent), m_progress(
 }
 
 frmCalcProgress::~frmCalcProgress() = default;
+
+// The notices span the window, which widens when one of them needs more in this font; the bars
+// follow and Cancel keeps to the right edge.
+void frmCalcProgress::fitNotices() {
+    const int margin = px(120);
+    int need = width();
+    for (const QLabel* l : {m_lblSDC, m_lblOOC}) {
+        need = std::max(need, l->fontMetrics().horizontalAdvance(l->text()) + 2 * margin + 2);
+    }
+    const int grow = need - width();
+    setFixedWidth(need);
+    for (QLabel* l : {m_lblSDC, m_lblOOC}) {
+        l->setGeometry(margin, l->y(), width() - 2 * margin, l->height());
+    }
+    if (grow <= 0) {
+        return;
+    }
+    for (int t = 1; t <= 5; ++t) {
+        QWidget* bar = m_prgProgress[static_cast<std::size_t>(t)];
+        bar->resize(bar->width() + grow, bar->height());
+        QWidget* label = m_lblOperation[static_cast<std::size_t>(t)];
+        label->resize(label->width() + grow, label->height());
+    }
+    m_lblFreq->move(m_lblFreq->x() + grow / 2, m_lblFreq->y());
+    m_cmdCancel->move(m_cmdCancel->x() + grow, m_cmdCancel->y());
+}
 
 void frmCalcProgress::prepare(bool sweep, bool optimise) {
     m_progress.prepare(sweep, optimise);

@@ -55,6 +55,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void fitNotices();
     void guarded(const std::function<void()>& work);
     void failRun(int32_t number, const QString& text);
 

@@ -571,3 +571,24 @@ TEST(GroundFileNames, EncodeAndDecodeThePermittivity) {
 }
 
 }  // namespace
+
+namespace {
+
+// The run window shows its notices and every stage of a run whole, in bold, on any line.
+TEST(CalcProgressWindow, NoticesAndStagesShowWhole) {
+    resetEngineState();  // the built-in engine's window, with all five lines
+    frmCalcProgress w;
+    w.setSDCVisible(true);
+    w.setOOCVisible(true);
+    w.setFrequencyText(QStringLiteral("Frequency = 299.7925 MHz"));
+    for (const QString& text : CalcProgress::stageTexts()) {
+        for (int line = 1; line <= 5; ++line) {
+            w.setOperation(line, text, true, true);
+            w.setProgress(line, 50, true);
+        }
+        const QStringList faults = testsupport::layoutFaults(&w);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+}  // namespace

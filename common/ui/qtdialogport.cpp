@@ -109,8 +109,19 @@ uint32_t toColorRef(const QColor& c) {
 
 }  // namespace
 
+// Before the window system has activated any window of the program (or while another program
+// has the focus) there is no active window; a dialog without a parent is placed by the window
+// system, away from the window that asked. The modal window in front, else the Control Center,
+// then stands in for it.
 QWidget* QtDialogPort::parentWindow() {
-    return QApplication::activeWindow();
+    if (QWidget* active = QApplication::activeWindow()) {
+        return active;
+    }
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        return modal;
+    }
+    QWidget* cc = controlCenterWindow();
+    return cc && cc->isVisible() ? cc : nullptr;
 }
 
 namespace {

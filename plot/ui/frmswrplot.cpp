@@ -82,6 +82,11 @@ FrmSWRPlot::FrmSWRPlot(QWidget* parent) : QMainWindow(parent) {
 
     // The stored view flags: controls, data panel, display type and markers.
     const FormPlacement placement = RestoreFormPos(this, QString(), false, 3);
+    if (!placement.found) {
+        // The program's default place and square size, not wherever the window system puts a
+        // window it knows nothing of; a stored place is applied when the window shows.
+        RestoreFormPos(this, QString(), true, 0);
+    }
     const int32_t flags = placement.found && placement.extra ? *placement.extra : kDefaultViewFlags;
     bool data = true;
     bool unused = false;

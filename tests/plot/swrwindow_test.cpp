@@ -16,8 +16,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -132,6 +134,22 @@ TEST_F(SWRWindow, OpensWithTheSweepAndItsPanel) {
     EXPECT_TRUE(w->action("mnuSWRViewDisplayTypeChoice0")->isChecked());
     // The arrow keys go to the graph, not to the source number.
     EXPECT_EQ(w->focusWidget(), w->picPlot());
+}
+
+// With no stored place the window opens at the program's default place: a square of half the
+// screen height, centred across and a quarter of the screen down, each give or take a tenth of
+// the height; not where the window system puts a window it knows nothing of.
+TEST_F(SWRWindow, FirstOpeningIsAtTheDefaultPlace) {
+    ShowPlotWindow("S");
+    FrmSWRPlot* w = frmSWRPlot();
+    ASSERT_NE(w, nullptr);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QRect g = w->geometry();
+    const int tenth = screen.height() / 10 + 1;
+    EXPECT_NEAR(g.height(), screen.height() / 2, 2);
+    EXPECT_NEAR(g.width(), g.height(), 2);
+    EXPECT_NEAR(g.center().x(), screen.center().x(), tenth);
+    EXPECT_NEAR(g.top(), screen.height() / 4, tenth);
 }
 
 TEST_F(SWRWindow, KeysMouseZ0AndSource) {

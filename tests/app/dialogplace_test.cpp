@@ -1,0 +1,95 @@
+// Where the program's own file dialogs open: on the window that asked, also before the window
+// system has made any window of the program active (then a dialog without a parent is placed by
+// the window system alone, at the screen's edge).
+#include "apptestfixture.h"
+
+#include "app/startdesc.h"
+#include "app/ui/appshell.h"
+#include "app/ui/frmmainmenu.h"
+#include "app/ui/programports.h"
+#include "files/undo.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+namespace {
+
+class DialogPlace : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        resetUndoState();
+        WorkFileNames& n = workFileNames();
+        n.undoFolder = dir.filePath(QStringLiteral("Undo"));
+        n.undoFolderSlash = n.undoFolder + QLatin1Char('/');
+        shell = &installProgramPorts();
+        LoadDefaultDesc();
+        shell->ShowControlCenter();
+        cc = shell->controlCenter();
+        ASSERT_NE(cc, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(cc, 30000));
+    }
+    void TearDown() override {
+        removeProgramPorts();
+        resetUndoState();
+        ShellTest::TearDown();
+    }
+
+    QTemporaryDir dir;
+    AppShell* shell = nullptr;
+    QWidget* cc = nullptr;
+};
+
+TEST_F(DialogPlace, FileDialogsBelongToTheControlCenterWithOrWithoutAnActiveWindow) {
+    struct Case {
+        const char* button;
+        int index;
+        bool active;
+    };
+    const Case cases[] = {
+        {"Save As", 2, false},
+        {"Open", 1, false},
+        {"Save As", 2, true},
+    };
+    auto* main = static_cast<frmMainMenu*>(cc);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.button) + (c.active ? ", active" : ", nothing active"));
+        ASSERT_EQ(main->cmdMMAction(c.index)->text(), QString::fromLatin1(c.button));
+        QApplication::setActiveWindow(c.active ? cc : nullptr);
+        ASSERT_EQ(QApplication::activeWindow(), c.active ? cc : nullptr);
+        QPointer<QWidget> parent;
+        QWindow* transientParent = nullptr;
+        bool seen = false;
+        // The dialog is looked at while it shows, then cancelled; anything else is closed too.
+        QTimer watch;
+        watch.setInterval(20);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* d = qobject_cast<QFileDialog*>(modal)) {
+                seen = true;
+                parent = d->parentWidget();
+                transientParent =
+                    d->windowHandle() ? d->windowHandle()->transientParent() : nullptr;
+                d->reject();
+            } else if (auto* other = qobject_cast<QDialog*>(modal)) {
+                other->reject();
+            }
+        });
+        watch.start();
+        QTest::mouseClick(main->cmdMMAction(c.index), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return seen; }, 30000));
+        watch.stop();
+        EXPECT_EQ(parent.data(), cc);
+        EXPECT_EQ(transientParent, cc->windowHandle());
+        QTest::qWait(50);
+    }
+}
+
+}  // namespace

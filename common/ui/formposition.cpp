@@ -193,8 +193,11 @@ bool FormPlacementKeeper::eventFilter(QObject* watched, QEvent* event) {
         w->setProperty(kRestoredProp, true);
         // Only a stored placement moves the window; a first show keeps the window's own layout,
         // and so does a window that keeps its place in a text of another form.
+        // A dialog takes only its place: its size follows its content, and dialogs of one kind
+        // (every choice or value window) share a name but not a content.
         if (UnpackLongs(GetSettingsValue(keyOf(w, QString()))).size() >= 5) {
-            const FormPlacement p = RestoreFormPos(w);
+            const FormPlacement p =
+                RestoreFormPos(w, QString(), false, qobject_cast<QDialog*>(w) != nullptr ? 2 : 0);
             if (p.state == 2) {
                 w->setWindowState(w->windowState() | Qt::WindowMaximized);
             }

@@ -9,6 +9,9 @@
 #include "testsupport.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
 
 #include <memory>
 
@@ -83,6 +86,37 @@ TEST_F(DialogLayout, RowDialogsShowTheirTextsWhole) {
             RunMM(row, 0, out, false, VVariant::null(), false, 0);
         });
         EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A choice window opens at the size of its own content, not at the size a larger choice window
+// (Units, with its diameter frame) had when it was closed.
+TEST_F(DialogLayout, ChoiceWindowsOpenAtTheirOwnSize) {
+    QList<QSize> seen;
+    QList<QSize> wanted;
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [&seen, &wanted] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            seen << d->size();
+            wanted << d->sizeHint().expandedTo(d->minimumSizeHint());
+            d->close();
+        }
+    });
+    timer.start();
+    for (int32_t row : {15, 16, 15}) {
+        MMOut out;
+        RunMM(row, 0, out, false, VVariant::null(), false, 0);
+    }
+    timer.stop();
+    ASSERT_EQ(seen.size(), 3);
+    EXPECT_GT(seen[0].height(), wanted[1].height()) << "Units is the taller window";
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(seen[i], wanted[i]) << i;
     }
 }
 

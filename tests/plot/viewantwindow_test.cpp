@@ -30,6 +30,7 @@
 #include "state/editorport.h"
 #include "state/patternlayout.h"
 #include "state/resultstate.h"
+#include "testsupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -746,6 +747,35 @@ TEST_F(ViewAntWindow, PrintsThePictureAndItsData) {
     EXPECT_TRUE(pdf.read(5) == "%PDF-");
     EXPECT_GT(pdf.size(), 1000);
     EXPECT_EQ(w->picture().image.size(), QSize(240, 240));
+}
+
+}  // namespace
+
+namespace {
+
+// The view's panel and the dialogs of its menus, with the program's own dialogs, show every
+// caption whole, no control on another.
+TEST_F(ViewAntWindow, PanelAndMenuDialogsShowTheirTextsWhole) {
+    port.reset();
+    plots().ShowViewAntenna(false, true);
+    FrmViewAnt* w = frmVAPlot();
+    ASSERT_NE(w, nullptr);
+    QApplication::processEvents();
+    QStringList faults = testsupport::layoutFaults(w);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    int opened = 0;
+    for (QAction* a : w->findChildren<QAction*>()) {
+        // (The printer set-up is the system's print dialog.)
+        if (!a->text().endsWith(QLatin1String(". . .")) || !a->isEnabled() ||
+            a->text().contains(QLatin1String("Printer"))) {
+            continue;
+        }
+        SCOPED_TRACE(a->text().toStdString());
+        faults = testsupport::layoutFaultsOfWindowsFrom([a] { a->trigger(); });
+        opened += faults.removeAll(QStringLiteral("no window opened")) == 0 ? 1 : 0;
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    }
+    EXPECT_GE(opened, 10);
 }
 
 }  // namespace

@@ -63,6 +63,8 @@ int maxShownRows() {
 frmMenus::frmMenus(const QString& menuType, GridEnvironment& env, QWidget* parent)
     : QWidget(parent, Qt::Window), m_editor(menuType, env), m_env(env) {
     setAttribute(Qt::WA_DeleteOnClose, false);
+    // The window restores its own place and sizes itself in whole rows.
+    KeepOwnPlacement(this);
     m_editor.rebuild(layoutOptions(), measure());
     m_model = std::make_unique<ItemGridModel>(m_editor);
     auto* box = new QVBoxLayout(this);
@@ -558,7 +560,8 @@ void frmMenus::sizeWindow(int rows) {
     }
     m_shownRows = std::max(1, rows);
     const int top = topHeight();
-    const int all = gridHeightForRows(m_editor.rowCount());
+    // Rows the user gave the window stay when the list is shorter (another description).
+    const int all = gridHeightForRows(std::max(m_editor.rowCount(), m_shownRows));
     const int maxH = std::min(top + all, screen.height() - 40);
     const int minH = top + gridHeightForRows(1);
     setFixedWidth(width);
@@ -590,13 +593,27 @@ void frmMenus::ShowForm() {
     }
 }
 
-// The window comes back where the user left it, kept on the monitors and offset per instance;
-// without a stored place it opens at the program's default place. Its size is its own.
+// The window comes back where the user left it and with as many rows as the user gave it, kept
+// on the monitors and offset per instance; without a stored place it opens at the program's
+// default place with the rows of its list. The height is always whole rows of this list's grid:
+// a stored height in pixels would cut rows when the grid's columns or scroll bars differ.
 void frmMenus::restorePlacement() {
-    const FormPlacement p = RestoreFormPos(this, m_editor.texts().windowName, false, 2);
+    const QString name = m_editor.texts().windowName;
+    const FormPlacement stored = RestoreFormPos(this, name, false, 3);
+    if (stored.found) {
+        sizeWindow(
+            rowsForHeight(static_cast<int>(std::lround(stored.height / twipsPerPixel(this)))));
+    }
+    const FormPlacement p = RestoreFormPos(this, name, false, 2);
     if (p.state == 2) {
         setWindowState(windowState() | Qt::WindowMaximized);
     }
+}
+
+int frmMenus::rowsForHeight(int windowHeight) const {
+    const int per = std::max(1, m_model->levels() * m_view->rowHeightPixels());
+    const int body = windowHeight - topHeight() - gridHeightForRows(0);
+    return std::max(1, (body + per / 2) / per);
 }
 
 int frmMenus::firstShownRow() const {
@@ -611,9 +628,7 @@ void frmMenus::resizeEvent(QResizeEvent* event) {
     }
     // A drag leaves a whole number of rows in view.
     QTimer::singleShot(0, this, [this] {
-        const int per = m_model->levels() * m_view->rowHeightPixels();
-        const int body = height() - topHeight() - gridHeightForRows(0);
-        const int rows = std::max(1, (body + per / 2) / std::max(per, 1));
+        const int rows = rowsForHeight(height());
         const int wanted = topHeight() + gridHeightForRows(rows);
         m_shownRows = rows;
         if (wanted != height() && wanted >= minimumHeight() && wanted <= maximumHeight()) {

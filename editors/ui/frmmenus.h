@@ -82,6 +82,8 @@ public:
 
     // Rows the window sized its grid for.
     int shownRows() const { return m_shownRows; }
+    // Whole item rows a window of this height shows.
+    int rowsForHeight(int windowHeight) const;
     // The first item row in view.
     int firstShownRow() const;
 

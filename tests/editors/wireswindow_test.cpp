@@ -14,6 +14,7 @@
 #include "files/blockfileport.h"
 #include "files/recordfileport.h"
 #include "files/undo.h"
+#include "model/descops.h"
 
 #include <QAction>
 #include <QApplication>
@@ -40,6 +41,8 @@ protected:
         makeWiresDesc(3);
         useUndoFolderIn(dir);
         setFilePort(&files);
+        // A place and size stored by an earlier test would decide the rows shown.
+        SaveSettingText(section::Settings, QStringLiteral("frmWiresMenu_Pos"), QStringLiteral("-"));
         installEditorWindows();
         editors().show(QStringLiteral("G"), WiresGridPos{});
         win = editorWindows()->window(QStringLiteral("G"));
@@ -233,6 +236,36 @@ TEST_F(WiresWindow, FirstOpeningIsAtTheDefaultPlace) {
     const int screenHeight = QGuiApplication::primaryScreen()->geometry().height();
     EXPECT_GE(w->pos().y(), int(0.15 * screenHeight) - 1);
     EXPECT_LE(w->pos().y(), int(0.35 * screenHeight) + 1);
+}
+
+// After File > Open the window comes back with the rows the user gave it, also when the new
+// list is shorter, and never with a row cut off; the size stored at its closing is the user's.
+TEST_F(WiresWindow, KeepsTheUsersSizeWhenAnotherDescriptionOpens) {
+    struct Case {
+        int userRows;
+        int nextWires;
+    };
+    const Case cases[] = {{3, 1}, {2, 5}, {4, 6}, {2, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.userRows << " rows, then " << c.nextWires << " wires");
+        // The user drags the window's edge; it settles on whole rows.
+        const int step = win->model().levels() * win->grid().rowHeightPixels();
+        win->resize(win->width(), win->height() + (c.userRows - win->shownRows()) * step);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return win->shownRows() == c.userRows; }, 30000));
+        const int height = win->height();
+
+        makeWiresDesc(c.nextWires);
+        bool failed = false;
+        FinishDescLoad(false, 0, failed);
+        ASSERT_FALSE(failed);
+        win = editorWindows()->window(QStringLiteral("G"));
+        ASSERT_NE(win, nullptr);
+        ASSERT_EQ(win->model().rowCount(), (c.nextWires + 1) * win->model().levels());
+        QApplication::processEvents();
+        EXPECT_EQ(win->shownRows(), c.userRows);
+        EXPECT_EQ(win->height(), height);
+        EXPECT_EQ(win->rowsForHeight(win->height()), c.userRows);
+    }
 }
 
 TEST_F(WiresWindow, TwoLineRecordsAreStoredWhenTheRecordIsLeft) {

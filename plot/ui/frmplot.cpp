@@ -188,15 +188,12 @@ void savePlacement(FrmPlot& w, int32_t flags) {
 }
 
 // The stored view flags (6 when none), and the stored placement applied to the window; without
-// one the window keeps its default size and the window system's place.
+// one the program's default place and square size, not wherever the window system puts it.
 int32_t restorePlacement(FrmPlot& w) {
     const QString name = windowName(w.strTag());
     const FormPlacement p = RestoreFormPos(&w, name, false, 3);
-    if (!p.found) {
-        return kDefaultViewFlags;
-    }
-    RestoreFormPos(&w, name, false, 0);
-    return p.extra ? *p.extra : kDefaultViewFlags;
+    RestoreFormPos(&w, name, !p.found, 0);
+    return p.found && p.extra ? *p.extra : kDefaultViewFlags;
 }
 
 }  // namespace

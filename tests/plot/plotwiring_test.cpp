@@ -27,6 +27,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -34,6 +35,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -663,6 +665,34 @@ TEST_F(PlotWiring, ThreeDPlotHighlightsTheMaximumAndDrivesTheTwoDPlot) {
     QApplication::processEvents();
     EXPECT_FALSE(w3->chkShow2D()->isChecked());
     EXPECT_TRUE(plot3DState().HighlightOn);
+}
+
+// With no stored place the 2-D and 3-D windows open at the program's default place, a square of
+// half the screen height centred across and a quarter of the screen down (give or take a tenth of
+// the height), not wherever the window system puts a window it knows nothing of.
+TEST_F(PlotWiring, FirstOpeningIsAtTheDefaultPlace) {
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const int tenth = screen.height() / 10 + 1;
+    const auto expectDefaultPlace = [&](FrmPlot* w) {
+        ASSERT_NE(w, nullptr);
+        const QRect g = w->geometry();
+        EXPECT_NEAR(g.height(), screen.height() / 2, 2);
+        EXPECT_NEAR(g.width(), g.height(), 2);
+        EXPECT_NEAR(g.center().x(), screen.center().x(), tenth);
+        EXPECT_NEAR(g.top(), screen.height() / 4, tenth);
+    };
+    fill2DDipole();
+    ShowPlotWindow("2");
+    {
+        SCOPED_TRACE("2-D");
+        expectDefaultPlace(frm2DPlot());
+    }
+    UnloadPlotWindow("2");
+    clearSettingsStore();
+    fill3DPattern(5, false, lobe(45, 20));
+    ShowPlotWindow("3", true);
+    SCOPED_TRACE("3-D");
+    expectDefaultPlace(frm3DPlot());
 }
 
 TEST_F(PlotWiring, ThreeDKeysDragAndResets) {

@@ -2,8 +2,8 @@
 
 #include "calc/segcheck.h"
 #include "common/dialogport.h"
+#include "common/filechoice.h"
 #include "common/filehelpers.h"
-#include "common/getfilespec.h"
 #include "common/mathhelpers.h"
 #include "common/messages.h"
 #include "common/numformat.h"

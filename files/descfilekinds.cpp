@@ -1,7 +1,7 @@
 #include "files/descfilekinds.h"
 
+#include "common/filechoice.h"
 #include "common/filehelpers.h"
-#include "common/getfilespec.h"
 #include "common/programend.h"
 #include "common/settingsstore.h"
 #include "state/filestate.h"

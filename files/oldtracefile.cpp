@@ -1,6 +1,6 @@
 #include "common/binaryio.h"
+#include "common/filechoice.h"
 #include "common/filehelpers.h"
-#include "common/getfilespec.h"
 #include "common/vberror.h"
 #include "files/descfilekinds.h"
 #include "files/tracefile.h"

@@ -2,7 +2,7 @@
 
 #include "common/cp1252.h"
 #include "common/dialogport.h"
-#include "common/getfilespec.h"
+#include "common/filechoice.h"
 #include "common/mathhelpers.h"
 #include "common/numformat.h"
 #include "common/sessionlog.h"

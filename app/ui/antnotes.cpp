@@ -1,8 +1,8 @@
 #include "app/ui/antnotes.h"
 
 #include "common/dialogport.h"
+#include "common/filechoice.h"
 #include "common/filehelpers.h"
-#include "common/getfilespec.h"
 #include "common/messages.h"
 #include "common/programend.h"
 #include "common/settingsstore.h"

@@ -1,8 +1,8 @@
 #include "results/ui/frmshowlist.h"
 
 #include "common/dialogport.h"
+#include "common/filechoice.h"
 #include "common/formplacement.h"
-#include "common/getfilespec.h"
 #include "common/sessionlog.h"
 #include "common/settingsstore.h"
 #include "common/ui/formposition.h"

@@ -1,6 +1,6 @@
 #include "files/qxheader.h"
 #include "common/binaryio.h"
-#include "common/getfilespec.h"
+#include "common/filechoice.h"
 #include "common/scripteddialogport.h"
 #include "files/descfilekinds.h"
 #include "filestestsupport.h"

@@ -3,8 +3,8 @@
 // port; and the program's own port refusing a name no file system takes.
 #include "settingsfixture.h"
 
+#include "common/filechoice.h"
 #include "common/filehelpers.h"
-#include "common/getfilespec.h"
 #include "common/scripteddialogport.h"
 #include "common/ui/qtdialogport.h"
 

@@ -1,4 +1,4 @@
-#include "common/getfilespec.h"
+#include "common/filechoice.h"
 
 #include "common/dialogport.h"
 #include "common/filehelpers.h"

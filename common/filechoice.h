@@ -9,8 +9,9 @@
 
 // What a caller asks of the dialog, and what the dialog reports back.
 struct FileSpecArgs {
-    bool save = false;       // the save dialog; else the open dialog
-    QString defaultFolder;   // the starting folder when the spec names none; "" = program folder
+    bool save = false;  // the save dialog; else the open dialog
+    QString
+        defaultFolder;  // where the dialog starts when the name has no folder; "" = program folder
     bool mustExist = false;  // open dialog: the file must exist (else creating one is confirmed)
     // Descriptions and patterns alternating, joined by "|"; "" gives text files or all files,
     // with the entry last chosen there preselected.

@@ -88,7 +88,8 @@ TEST_F(DialogPlace, FileDialogsBelongToTheControlCenterWithOrWithoutAnActiveWind
         watch.stop();
         EXPECT_EQ(parent.data(), cc);
         EXPECT_EQ(transientParent, cc->windowHandle());
-        QTest::qWait(50);
+        ASSERT_TRUE(
+            QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 30000));
     }
 }
 

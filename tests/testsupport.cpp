@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSettings>
 #include <QSizeGrip>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
@@ -119,6 +120,18 @@ Watchdog::~Watchdog() {
     }
     m_ended.notify_all();
     m_thread.join();
+}
+
+QString publishedAutoValue(const QString& home, const QString& key) {
+    QDirIterator it(home + QStringLiteral("/config"), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QSettings s(it.next(), QSettings::IniFormat);
+        const QString v = s.value(QStringLiteral("AutoQX/") + key).toString();
+        if (!v.isEmpty()) {
+            return v;
+        }
+    }
+    return QString();
 }
 
 QProcessEnvironment privateHomeEnvironment(const QString& home) {

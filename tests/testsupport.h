@@ -21,6 +21,9 @@ QString buildDir();
 // The environment for starting the real program offscreen in a home folder of its own, so that
 // its settings, documents and data stay inside that folder.
 QProcessEnvironment privateHomeEnvironment(const QString& home);
+// A value the program started in that home published in its settings' "AutoQX" section; empty
+// while none is there.
+QString publishedAutoValue(const QString& home, const QString& key);
 // Folder of the fixtures.
 QString dataDir();
 // A fixture's full path.

@@ -117,16 +117,7 @@ protected:
     }
 
     QString autoValue(const QString& key) const {
-        QDirIterator it(home.path() + QStringLiteral("/config"), QDir::Files,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            QSettings s(it.next(), QSettings::IniFormat);
-            const QString v = s.value(QStringLiteral("AutoQX/") + key).toString();
-            if (!v.isEmpty()) {
-                return v;
-            }
-        }
-        return QString();
+        return testsupport::publishedAutoValue(home.path(), key);
     }
 
     QString ask(QLocalSocket& socket, const QString& request) {

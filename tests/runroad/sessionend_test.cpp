@@ -11,11 +11,9 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QLocalSocket>
 #include <QProcess>
-#include <QSettings>
 #include <QTemporaryDir>
 
 namespace {
@@ -57,16 +55,7 @@ protected:
     }
 
     QString autoValue(const QString& key) const {
-        QDirIterator it(home.path() + QStringLiteral("/config"), QDir::Files,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            QSettings s(it.next(), QSettings::IniFormat);
-            const QString v = s.value(QStringLiteral("AutoQX/") + key).toString();
-            if (!v.isEmpty()) {
-                return v;
-            }
-        }
-        return QString();
+        return testsupport::publishedAutoValue(home.path(), key);
     }
     QString log() const {
         QFile f(home.path() + QStringLiteral("/Documents/Tarvo 7.0/LastRun.log"));

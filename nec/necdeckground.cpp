@@ -98,8 +98,11 @@ void NecDeckTranslator::WriteGroundCard(NecDeckJob& job) {
             line += QStringLiteral("0,0,0,0,") + num(eps1) + QLatin1Char(',') + num(sigma1(true)) +
                     QStringLiteral(",1.,0.") + WriteGNFileTail(job, true);
         } else if (SecondMediumUsable(job)) {
-            line += QStringLiteral("1,") + r + QStringLiteral(",0,0,") + num(eps1) +
-                    QLatin1Char(',') + num(sigma1(job.nec4)) + radialTail;
+            // NEC takes the screen only over its reflection-coefficient ground (over a perfect
+            // ground it ignores it), as the program's own engines compute it.
+            line += (job.radials != 0 ? QStringLiteral("0,") : QStringLiteral("1,")) + r +
+                    QStringLiteral(",0,0,") + num(eps1) + QLatin1Char(',') + num(sigma1(job.nec4)) +
+                    radialTail;
         } else {
             line += QStringLiteral("1,") + r + QStringLiteral(",0,0,0.,0.") + radialTail;
         }

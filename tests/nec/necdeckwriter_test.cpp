@@ -844,7 +844,8 @@ TEST_F(NecDeck, GnFileTailAndRadialScreen) {
     d.MedCoord(2) = 5;
     setEngine(cetype::NEC4S);
     QStringList deck = write(deckmode::ExportFar);
-    EXPECT_EQ(cards(deck, "GN"), QStringList{"GN 1,8,0,0,13.,.005,5.,.001"});
+    // NEC takes the screen only over the reflection-coefficient ground.
+    EXPECT_EQ(cards(deck, "GN"), QStringList{"GN 0,8,0,0,13.,.005,5.,.001"});
     // The external NEC-4 program takes no radial screen with this ground.
     setEngine(cetype::ExtNEC42);
     deck = write(deckmode::ExportFar);

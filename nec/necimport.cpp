@@ -478,7 +478,7 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
     if (!run.terminated) {
         run.report.AddReportMessage(226);
     }
-    run.CheckRadialScreen();
+    run.CheckGroundCards();
     KeepOneRange(r, staged.is3D);
 
     // Positions from the absolute segments.

@@ -2,8 +2,10 @@
 #include "common/helperlib.h"
 #include "common/messages.h"
 #include "common/numformat.h"
+#include "common/tarvoini.h"
 #include "geometry/catenarycalc.h"
 #include "model/descarraytools.h"
+#include "model/enginerestrictions.h"
 #include "model/geninsert.h"
 #include "model/plotangles.h"
 #include "model/segtable.h"
@@ -505,6 +507,12 @@ void NecImportRun::CardTL() {
     if (f(7) + f(8) != 0.0f || f(9) + f(10) != 0.0f) {
         report.AddReportMessage(222);
     }
+    if (f(5) == 0.0f) {
+        // Kept as given, but no engine computes it: said here, where its cause is plain.
+        report.AddReportLine(
+            QStringLiteral("TL: Line with Z0 = 0 cannot be computed. Change Z0 before a run:"));
+        report.AddReportLine(cardLine());
+    }
     int32_t wire = 0;
     NecDeckTranslator::PlaceObjectAtSegment(w(1), w(2), 0, seg.NecSegCount, seg.NecSegTable,
                                             d.ObjPos, objtype::TLine, n, 1, wire);
@@ -607,7 +615,6 @@ void NecImportRun::CardGN() {
         case 0:
             r.GroundLetter = "R";
             r.AnalysisLetter = "H";
-            report.AddReportMessage(246);
             break;
         case 1:
             r.GroundLetter = "P";
@@ -636,6 +643,16 @@ void NecImportRun::CardGN() {
         } else {
             r.NRadials = 0;
         }
+    }
+    screenGnType = type;
+    screenRadius = f(7);
+    gnMediumIgnoredType = 0;
+    // Over a reflection-coefficient ground with a screen the ground is settled at the end.
+    if (type == 0 && r.NRadials <= 0) {
+        report.AddReportMessage(246);
+    }
+    if ((type == 2 || type == 3) && r.NRadials == 0 && f(7) > 0.0f) {
+        gnMediumIgnoredType = type;
     }
     if (type == 0 || type == 2 || type == 3) {
         tools.ResizeMedia(d, 1, false);
@@ -680,6 +697,22 @@ void NecImportRun::EnterSecondMedium() {
         SetMedium(2, k);
         d.MedCoord(2) = f(k + 2);
         d.MedHeight(2) = -f(k + 3);
+        // The description holds a second medium beside or below the first only; the file reader
+        // would turn any other value into these.
+        if (d.MedCoord(2) < 0.0f) {
+            d.MedCoord(2) = 0.0f;
+            report.AddReportLine(mnemonic +
+                                 QStringLiteral(": 2nd medium bdry distance < 0 not possible. "
+                                                "Set to 0:"));
+            report.AddReportLine(cardLine());
+        }
+        if (d.MedHeight(2) > 0.0f) {
+            d.MedHeight(2) = 0.0f;
+            report.AddReportLine(mnemonic +
+                                 QStringLiteral(": 2nd medium above the 1st not possible. "
+                                                "Height set to 0:"));
+            report.AddReportLine(cardLine());
+        }
     } else if (r.GroundLetter == "P") {
         if (f(k) >= 1.0f && f(k + 1) > 0.0f) {
             // nec2c keeps a perfect ground here; the description then differs in its pattern.
@@ -739,6 +772,7 @@ void NecImportRun::CardRP() {
         default:
             break;
     }
+    rpMode = mode;
     if (mode != 1 && nTheta > 1 && nPhi > 1) {
         // Both angles stepped: the whole pattern is asked for, which is the 3D plot here. Left
         // as a 2D cut, a real-ground deck opens as an azimuth cut at the horizon, which has no
@@ -876,10 +910,81 @@ void NecImportRun::CheckRadialScreen() {
     if (r.NRadials <= 0) {
         return;
     }
-    if (r.BoundaryLetter != "R" || r.NMedia != 2) {
+    if (screenGnType != 0 || r.GroundLetter != "R") {
+        // NEC takes a screen only over its reflection-coefficient ground: over a perfect ground it
+        // does not enter, with the Sommerfeld ground the deck is refused.
+        report.AddReportLine(
+            r.GroundLetter == "P" || screenGnType == 1
+                ? QStringLiteral(
+                      "GN: Radial gnd scrn has no effect over perfect gnd: scrn ignored.")
+                : QStringLiteral("GN: Radial gnd scrn not possible with Sommerfeld gnd: scrn "
+                                 "ignored."));
+        r.NRadials = 0;
+        return;
+    }
+    // The description holds a reflection-coefficient ground with a screen as the MININEC-type
+    // ground with NEC radials, whose screen reaches to the second medium's boundary.
+    auto ignored = [&](const QString& why) {
+        report.AddReportMessage(246);
+        report.AddReportLine(why);
+        r.NRadials = 0;
+    };
+    if (r.GndWaveDist != 0.0f) {
+        ignored(QStringLiteral("RP: Ground wave analysis has no radial gnd scrn: scrn ignored."));
+        return;
+    }
+    const bool boundary =
+        r.NMedia == 2 ? r.BoundaryLetter == "R" : r.NMedia < 2 && screenRadius > 0.0f;
+    if (!boundary) {
+        report.AddReportMessage(246);
         report.AddReportMessage(227);
         r.NRadials = 0;
+        return;
+    }
+    const bool optionOn = OptionIs(QStringLiteral("NECRadials"), QStringLiteral("On"));
+    const bool secondMedium =
+        (GetEngineRestrictions(-1, QStringLiteral("R"),
+                               QStringLiteral("M"))& restrict ::SecondMedium) == 0;
+    if (!optionOn || !secondMedium) {
+        ignored(optionOn ? QStringLiteral("GN: Engine takes no 2nd medium, which NEC radials "
+                                          "need: radial gnd scrn ignored.")
+                         : QStringLiteral("GN: NEC radials option (NECRadials) off: radial gnd "
+                                          "scrn ignored."));
+        return;
+    }
+    r.AnalysisLetter = "M";
+    if (r.NMedia < 2) {
+        DescArrayTools().ResizeMedia(d, 2, false);
+        d.MedDielC(2) = d.MedDielC(1);
+        d.MedCond(2) = d.MedCond(1);
+        d.MedCoord(2) = screenRadius;
+        d.MedHeight(2) = 0.0f;
+        r.BoundaryLetter = "R";
+        report.AddReportLine(
+            QStringLiteral("GN: Refl coeff gnd with radial gnd scrn: MININEC type gnd with NEC "
+                           "radials, 2nd medium of the same constants from the scrn radius."));
     } else {
-        report.AddReportMessage(228);
+        report.AddReportLine(QStringLiteral(
+            "GN: Refl coeff gnd with radial gnd scrn: MININEC type gnd with NEC radials."));
+        if (d.MedCoord(2) != screenRadius) {
+            report.AddReportMessage(228);
+        }
+    }
+    if (rpMode < 4) {
+        // NEC's RP modes 0 to 3 leave the screen out of the far field.
+        report.AddReportLine(
+            QStringLiteral("RP: Pattern computed over the radial gnd scrn (as RP 4 to 6)."));
+    }
+}
+
+void NecImportRun::CheckGroundCards() {
+    CheckRadialScreen();
+    const DescRec& r = d.DescRecord;
+    // NEC uses such a medium in the far field of RP modes 2, 3, 5 and 6.
+    const bool used = rpMode == 2 || rpMode == 3 || rpMode == 5 || rpMode == 6;
+    if (gnMediumIgnoredType != 0 && r.NMedia < 2 && used) {
+        report.AddReportLine(QStringLiteral("GN: 2nd medium given on GN ") +
+                             QString::number(gnMediumIgnoredType) +
+                             QStringLiteral(" card ignored (taken from GN 0 or GD only)."));
     }
 }

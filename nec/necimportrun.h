@@ -60,6 +60,13 @@ struct NecImportRun {
     bool terminated = false;
     int32_t placementResult = 0;
     int32_t secondMediumField = 0;  // k of a pending second medium, 0 none
+    // The GN card that gave radials: its ground type and the screen's radius, checked once all
+    // cards are read.
+    int32_t screenGnType = 0;
+    float screenRadius = 0.0f;
+    // A second medium on a GN card of type 2 or 3, which the description does not take.
+    int32_t gnMediumIgnoredType = 0;
+    int32_t rpMode = -1;  // mode of the translated RP card
     bool sourcesStarted = false;
     bool gnSeen = false;
     bool rpRead = false;
@@ -110,6 +117,8 @@ struct NecImportRun {
     void SetMedium(int m, int k);
     void EnterSecondMedium();
     void CheckRadialScreen();
+    // Lines for ground cards whose values the description cannot take, once all cards are read.
+    void CheckGroundCards();
     // Notes the first copy of a symmetric structure before a GX or GR card adds the others.
     void NoteSymmetry(int32_t rowsBefore, int32_t wiresBefore);
     // The copies of segments (rows) or wires of the first copy of a symmetric structure,

@@ -16,6 +16,7 @@
 #include "common/scripteddialogport.h"
 #include "common/sessionlog.h"
 #include "common/settingsstore.h"
+#include "common/startvalues.h"
 #include "editors/ui/editorwindows.h"
 #include "editors/ui/frmmenus.h"
 #include "model/descarraytools.h"
@@ -73,6 +74,10 @@ enum DeckFlag : unsigned {
     // Asks for the extended thin-wire kernel, which only the NEC-2 kind engines take from the
     // deck: NEC-4 chooses its kernel itself.
     KernelCard = 8,
+    // A reflection-coefficient ground with a radial screen, which the description holds with the
+    // NEC radials option on and an engine that takes a second medium: the program's own engines,
+    // not the external NEC-4 over the MININEC-type ground.
+    ScreenGround = 16,
 };
 
 struct Deck {
@@ -133,6 +138,15 @@ const Deck kDecks[] = {
     {"gn_cliff", 0},
     {"gd_second_medium", Exact},
     {"gw_gm_rotated_3d", Exact},
+    {"gn_radials_vertical", Exact | ExactGain | ScreenGround},
+    {"gn_radials_inv_l", Exact | ExactGain | ScreenGround},
+    {"gn_radials_gd", Exact | ExactGain | ScreenGround},
+    // The screen reaches to the second medium's boundary, beyond the deck's screen.
+    {"gn_radials_gd_beyond", Exact | ScreenGround},
+    // The second medium of a GN 2 card is dropped.
+    {"gn2_cliff_rp2", Exact},
+    // The second medium above the first is set level with it.
+    {"gd_negative_height", Exact},
 };
 
 // Faults still open on the road, each named, with what of a deck's run it keeps from failing
@@ -182,6 +196,25 @@ std::vector<Case> allCases() {
         }
     }
     return out;
+}
+
+// Special Options > NECRadials=ON in the program's settings file, as a user sets it.
+void turnNecRadialsOn() {
+    QFile ini(startValues().IniFilePath);
+    QString text;
+    if (ini.open(QIODevice::ReadOnly)) {
+        text = QString::fromLatin1(ini.readAll());
+        ini.close();
+    }
+    const QString section = QStringLiteral("[Special Options]\r\n");
+    const qsizetype at = text.indexOf(QStringLiteral("[Special Options]"));
+    if (at < 0) {
+        text += QStringLiteral("\r\n") + section + QStringLiteral("NECRadials=ON\r\n");
+    } else {
+        text.insert(text.indexOf(QLatin1Char('\n'), at) + 1, QStringLiteral("NECRadials=ON\r\n"));
+    }
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(text.toLatin1());
 }
 
 // A deck for nec2c as the external engine's stand-in hands it on: a NEC-4 GE card's second
@@ -415,6 +448,9 @@ TEST_P(DeckCorpus, OpensRunsAndGivesNec2csFigures) {
     engine->trigger();
     ASSERT_EQ(engineState().CurCEType, c.engine) << m_answers->messages().join('\n').toStdString();
     m_answers->clear();
+    if (c.deck.flags & ScreenGround) {
+        turnNecRadialsOn();
+    }
     const QString deck = m_dir.filePath(name + QStringLiteral(".nec"));
     ASSERT_TRUE(QFile::copy(testsupport::dataFile(QStringLiteral("decks/") + name + ".nec"), deck));
     dog.step("File > Open");
@@ -451,6 +487,9 @@ TEST_P(DeckCorpus, OpensRunsAndGivesNec2csFigures) {
     unsigned flags = c.deck.flags;
     if (external && (flags & KernelCard)) {
         flags &= ~unsigned(Exact);
+    }
+    if (external && (flags & ScreenGround)) {
+        flags &= ~unsigned(Exact | ExactGain);
     }
     const bool ran = calcResults().DataStatus == 0;
     std::printf("[deck %s] ran %s%s\n", c.deck.name, ran ? "yes" : "no",
@@ -501,7 +540,7 @@ TEST_P(DeckCorpus, OpensRunsAndGivesNec2csFigures) {
     }
     std::printf("[deck %s] %s\n", c.deck.name, qPrintable(line));
     EXPECT_NEAR(gain, viaExport.maxGain, 0.01) << "exported deck";
-    if ((c.deck.flags & ExactGain) && !(c.deck.flags & PlaneWave)) {
+    if ((flags & ExactGain) && !(flags & PlaneWave)) {
         EXPECT_NEAR(gain, direct.maxGain, 0.01) << "the deck itself";
     }
 }
@@ -570,6 +609,145 @@ TEST_F(DeckImport, TheReportTellsWhatTheImportChanged) {
         report.contains(QLatin1String("GN, GD: Perfect ground with ground constants: "
                                       "pattern computed over real (MININEC type) ground.")))
         << report.toStdString();
+}
+
+// Ground cards the description takes only in part: each change is in the report, and a screen
+// that the report keeps is the screen the engine runs.
+TEST_F(DeckImport, GroundCardsTheDescriptionTakesInPartAreListed) {
+    Watchdog dog("ground cards", std::chrono::seconds(300));
+    const auto deckText = [](const char* name) {
+        QFile f(testsupport::dataFile(QStringLiteral("decks/") + QLatin1String(name) + ".nec"));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    };
+    const QByteArray vertical = deckText("gn_radials_vertical");
+    const QString kept = QStringLiteral(
+        "GN: Refl coeff gnd with radial gnd scrn: MININEC type gnd with NEC radials, 2nd "
+        "medium of the same constants from the scrn radius.");
+    const QString sommerfeld =
+        QStringLiteral("GN: Refl coeff gnd changed to 'High Accuracy' (Sommerfeld) ground.");
+
+    // Without the NEC radials option the description cannot hold the screen, and says so.
+    QString report = open(QStringLiteral("off.nec"), vertical);
+    EXPECT_EQ(curDesc().DescRecord.NRadials, 0);
+    EXPECT_EQ(curDesc().DescRecord.AnalysisLetter.text(), QStringLiteral("H"));
+    EXPECT_TRUE(report.contains(sommerfeld + QStringLiteral("\nGN: NEC radials option "
+                                                            "(NECRadials) off: radial gnd scrn "
+                                                            "ignored.")))
+        << report.toStdString();
+    EXPECT_FALSE(report.contains(kept));
+
+    turnNecRadialsOn();
+    struct Case {
+        const char* name;
+        QByteArray text;
+        QStringList lines;  // in the report, in this order
+        int32_t radials;
+        const char* absent;  // a line the report must not hold
+    };
+    QByteArray rp0 = vertical;
+    rp0.replace("RP 4 ", "RP 0 ");
+    QByteArray linear = deckText("gn_radials_gd");
+    linear.replace("RP 6 ", "RP 5 ");
+    QByteArray sommRadials = vertical;
+    sommRadials.replace("GN 0 32", "GN 2 32");
+    const Case cases[] = {
+        {"screen on one medium", vertical, {kept}, 32, "RP: Pattern computed over"},
+        {"pattern without the screen in the deck",
+         rp0,
+         {kept, QStringLiteral("RP: Pattern computed over the radial gnd scrn (as RP 4 to 6).")},
+         32,
+         nullptr},
+        {"screen at the second medium's boundary",
+         deckText("gn_radials_gd"),
+         {QStringLiteral(
+             "GN: Refl coeff gnd with radial gnd scrn: MININEC type gnd with NEC radials.")},
+         32,
+         "GN: Radial gnd scrn size set equal"},
+        {"linear boundary",
+         linear,
+         {sommerfeld, QStringLiteral("GN, GD, RP: Two media, radial bdry req'd for radial gnd "
+                                     "scrn: scrn ignored.")},
+         0,
+         nullptr},
+        {"Sommerfeld ground",
+         sommRadials,
+         {QStringLiteral("GN: Radial gnd scrn not possible with Sommerfeld gnd: scrn ignored.")},
+         0,
+         nullptr},
+        {"second medium on GN 2",
+         deckText("gn2_cliff_rp2"),
+         {QStringLiteral(
+             "GN: 2nd medium given on GN 2 card ignored (taken from GN 0 or GD only).")},
+         0,
+         nullptr},
+        {"second medium above the first",
+         deckText("gd_negative_height"),
+         {QStringLiteral("GD: 2nd medium above the 1st not possible. Height set to 0:"),
+          QStringLiteral("GD 0 0 0 0 5 0.001 20 -1")},
+         0,
+         nullptr},
+        {"line of Z0 = 0",
+         "CM Line\r\nCE\r\nGW 1 1 0 0 1 0 0 1.1 .001\r\nGW 2 11 1 0 0 1 0 1 .001\r\nGE 0\r\n"
+         "EX 0 1 1 0 1 0\r\nTL 1 1 2 6 0 0.3\r\nFR 0 1 0 0 140 0\r\nEN\r\n",
+         {QStringLiteral("TL: Line with Z0 = 0 cannot be computed. Change Z0 before a run:"),
+          QStringLiteral("TL 1 1 2 6 0 0.3")},
+         0,
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        report =
+            open(QString::fromLatin1(c.name).replace(' ', '_') + QStringLiteral(".nec"), c.text);
+        qsizetype at = 0;
+        for (const QString& line : c.lines) {
+            const qsizetype found = report.indexOf(line, at);
+            EXPECT_GE(found, 0) << line.toStdString() << "\n" << report.toStdString();
+            at = std::max<qsizetype>(at, found);
+        }
+        if (c.absent) {
+            EXPECT_FALSE(report.contains(QLatin1String(c.absent))) << report.toStdString();
+        }
+        EXPECT_EQ(curDesc().DescRecord.NRadials, c.radials);
+    }
+    EXPECT_EQ(curDesc().DescRecord.NTLines, 1);
+    EXPECT_EQ(curDesc().TLData(1, 1), 0.0f);
+
+    // The second medium above the first is held as the file reader reads it back.
+    open(QStringLiteral("above.nec"), deckText("gd_negative_height"));
+    ASSERT_EQ(curDesc().DescRecord.NMedia, 2);
+    EXPECT_EQ(curDesc().MedHeight(2), 0.0f);
+    EXPECT_EQ(curDesc().MedCoord(2), 20.0f);
+
+    // A screen whose second medium lies beyond it reaches to the boundary, as the report says,
+    // and the engine runs that screen: nec2c's gain on the deck with the screen's radius set to
+    // the boundary, which differs from the deck's own.
+    QByteArray beyond = deckText("gn_radials_gd_beyond");
+    report = open(QStringLiteral("beyond.nec"), beyond);
+    EXPECT_TRUE(report.contains(QStringLiteral(
+        "GN: Refl coeff gnd with radial gnd scrn: MININEC type gnd with NEC radials.\n"
+        "GN: Radial gnd scrn size set equal to 2nd medium bdry, not specified radius.")))
+        << report.toStdString();
+    ASSERT_EQ(curDesc().DescRecord.NRadials, 32);
+    EXPECT_EQ(curDesc().MedCoord(2), 12.0f);
+    QString what;
+    ASSERT_TRUE(press(
+        11, [] { return Plot2DOpen() || Plot3DOpen(); }, what));
+    ASSERT_TRUE(what.isEmpty()) << what.toStdString();
+    ASSERT_EQ(calcResults().DataStatus, 0);
+    const QString screenAtBoundary = m_dir.filePath(QStringLiteral("screen12.nec"));
+    QFile f(screenAtBoundary);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(beyond.replace("7.0 0.003", "12.0 0.003"));
+    f.close();
+    const Nec2cFigures atBoundary = runNec2c(screenAtBoundary, m_dir.filePath("s12.out"));
+    const Nec2cFigures asGiven =
+        runNec2c(m_dir.filePath(QStringLiteral("beyond.nec")), m_dir.filePath("s7.out"));
+    ASSERT_TRUE(atBoundary.ran && asGiven.ran);
+    std::printf("[beyond] gain %.3f (screen at the boundary %.3f, as given %.3f)\n",
+                programMaxGain(), atBoundary.maxGain, asGiven.maxGain);
+    EXPECT_NEAR(programMaxGain(), atBoundary.maxGain, 0.01);
+    EXPECT_GT(std::abs(atBoundary.maxGain - asGiven.maxGain), 0.1);
 }
 
 // A typing error in a deck is named with its line, where a file of noise only hears it is

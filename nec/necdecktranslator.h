@@ -186,10 +186,10 @@ public:
 
     // ---- Deck import: loads and wire loss ----
 
-    // 1 wires first..last, 2 the whole structure, 3 not whole wires.
+    // 1 whole wires (listed), 2 the whole structure, 3 not whole wires.
     static int32_t FindLoadWireRange(const VArray<float, 1>& values, int32_t totalSegments,
-                                     int32_t wireCount, const VArray<int32_t, 2>& wireSegRange,
-                                     int32_t& first, int32_t& last);
+                                     const NecSegTables& seg, const VArray<int32_t, 1>& wireSegs,
+                                     std::vector<int32_t>& wires);
     // Series impedance of one segment of wire from its conductor loss (outside library FORZint).
     static void WireLossImpedance(int32_t wire, float conductivity, float permeability,
                                   int32_t wireCount, float freqMHz, double c,

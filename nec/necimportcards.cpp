@@ -355,19 +355,30 @@ void NecImportRun::NoteSymmetry(int32_t rowsBefore, int32_t wiresBefore) {
     }
 }
 
-void NecImportRun::AddSymmetricImages(std::vector<int32_t>& items, bool wires) {
+void NecImportRun::AddSymmetricImages(std::vector<int32_t>& items, bool wires,
+                                      const std::vector<char>& addressed) {
     const int32_t cell = wires ? symCellWires : symCellRows;
     const int32_t total = wires ? d.DescRecord.NWires : seg.NecSegCount;
     if (symBroken || cell < 1 || total % cell != 0) {
         return;
     }
-    const std::vector<int32_t> own = items;
-    for (int32_t item : own) {
+    std::vector<char> own(static_cast<size_t>(total) + 1, 0);
+    for (int32_t row = 1; row <= seg.NecSegCount && row < static_cast<int32_t>(addressed.size());
+         ++row) {
+        if (addressed[row]) {
+            const int32_t at = wires ? seg.NecSegTable(2, row) : row;
+            if (at >= 1 && at <= total) {
+                own[at] = 1;
+            }
+        }
+    }
+    const std::vector<int32_t> cards = items;
+    for (int32_t item : cards) {
         if (item < 1 || item > cell) {
             continue;
         }
         for (int32_t image = item + cell; image <= total; image += cell) {
-            if (std::find(items.begin(), items.end(), image) == items.end()) {
+            if (!own[image] && std::find(items.begin(), items.end(), image) == items.end()) {
                 items.push_back(image);
                 loadsMirrored = true;
             }

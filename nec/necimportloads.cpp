@@ -10,41 +10,72 @@
 #include <cmath>
 
 int32_t NecDeckTranslator::FindLoadWireRange(const VArray<float, 1>& values, int32_t totalSegments,
-                                             int32_t wireCount,
-                                             const VArray<int32_t, 2>& wireSegRange, int32_t& first,
-                                             int32_t& last) {
+                                             const NecSegTables& seg,
+                                             const VArray<int32_t, 1>& wireSegs,
+                                             std::vector<int32_t>& wires) {
+    wires.clear();
     const int32_t tag = necWhole(values(2));
     const float f3 = values(3);
-    const float f4 = values(4);
-    if (tag == 0) {
-        if (f3 == 0.0f) {
-            return 2;
-        }
-        if (f3 == 1.0f && f4 >= static_cast<float>(totalSegments)) {
-            first = 1;
-            last = wireCount;
-            return 2;
-        }
-        first = 0;
-        for (int w = 1; w <= wireCount; ++w) {
-            if (first == 0 && static_cast<float>(wireSegRange(1, w)) == f3) {
-                first = w;
-            }
-            if (first != 0 && static_cast<float>(wireSegRange(2, w)) == f4) {
-                last = w;
-                return 1;
-            }
-        }
-        first = 0;
+    if (tag == 0 &&
+        (f3 == 0.0f || (f3 == 1.0f && values(4) >= static_cast<float>(totalSegments)))) {
+        return 2;
+    }
+    // A tag names the segments that carry it, wherever GX, GR or GM put them; the card holds
+    // whole wires when it takes every segment of each wire it touches.
+    std::vector<int32_t> segs;
+    bool valid = false;
+    bool partial = false;
+    ResolveSegmentRange(tag, necWhole(f3), necWhole(values(4)), seg.NecSegCount, seg.NecSegTable,
+                        wires, segs, valid, partial);
+    if (!valid) {
+        wires.clear();
         return 3;
     }
-    // A tag names the wire of that number; one the description lacks goes through the segments.
-    if (f4 == 0.0f && tag >= 1 && tag <= wireCount) {
-        first = tag;
-        last = tag;
-        return 1;
+    std::vector<int32_t> whole;
+    size_t i = 0;
+    while (i < segs.size()) {
+        const int32_t wire = seg.NecSegTable(2, segs[i]);
+        size_t j = i;
+        while (j < segs.size() && seg.NecSegTable(2, segs[j]) == wire) {
+            ++j;
+        }
+        if (!wireSegs.inBounds(wire) || static_cast<int32_t>(j - i) != wireSegs(wire)) {
+            wires.clear();
+            return 3;
+        }
+        whole.push_back(wire);
+        i = j;
     }
-    return 3;
+    wires = whole;
+    return 1;
+}
+
+std::vector<char> NecImportRun::AddressedRows(const std::vector<NecLoadCard>& cards,
+                                              bool loss) const {
+    std::vector<char> rows(static_cast<size_t>(seg.NecSegCount) + 1, 0);
+    const bool nec5 = engineState().CurCEIsNEC5;
+    for (const NecLoadCard& card : cards) {
+        const int32_t type = necWhole(card.values(1));
+        if ((type == 5) != loss) {
+            continue;
+        }
+        // The single-segment form of NEC-5 names one segment and an end.
+        const bool single = nec5 && (type == 0 || type == 1 || type == 4);
+        std::vector<int32_t> wires;
+        std::vector<int32_t> segs;
+        bool valid = false;
+        bool partial = false;
+        NecDeckTranslator::ResolveSegmentRange(necWhole(card.values(2)), necWhole(card.values(3)),
+                                               single ? 0 : necWhole(card.values(4)),
+                                               seg.NecSegCount, seg.NecSegTable, wires, segs, valid,
+                                               partial);
+        for (int32_t s : segs) {
+            if (s >= 1 && s <= seg.NecSegCount) {
+                rows[s] = 1;
+            }
+        }
+    }
+    return rows;
 }
 
 void NecDeckTranslator::WireLossImpedance(int32_t wire, float conductivity, float permeability,
@@ -77,12 +108,11 @@ void NecImportRun::TranslateWireLossCards() {
     }
     DescRec& r = d.DescRecord;
     const int32_t total = SumWireSegs(r.NWires, d.WireSegs);
+    lossRows = AddressedRows(lossCards, true);
     bool global = false;
+    std::vector<int32_t> wires;
     for (const NecLoadCard& card : lossCards) {
-        int32_t first = 0;
-        int32_t last = 0;
-        if (NecDeckTranslator::FindLoadWireRange(card.values, total, r.NWires, d.WireSegRange,
-                                                 first, last) == 2) {
+        if (NecDeckTranslator::FindLoadWireRange(card.values, total, seg, d.WireSegs, wires) == 2) {
             global = true;
             if (card.values(5) != 0.0f) {
                 for (int wire = 1; wire <= r.NWires; ++wire) {
@@ -95,16 +125,10 @@ void NecImportRun::TranslateWireLossCards() {
         }
     }
     for (const NecLoadCard& card : lossCards) {
-        int32_t first = 0;
-        int32_t last = 0;
-        const int32_t kind = NecDeckTranslator::FindLoadWireRange(card.values, total, r.NWires,
-                                                                  d.WireSegRange, first, last);
+        const int32_t kind =
+            NecDeckTranslator::FindLoadWireRange(card.values, total, seg, d.WireSegs, wires);
         if (kind == 1 && !global) {
-            std::vector<int32_t> wires;
-            for (int wire = first; wire <= last; ++wire) {
-                wires.push_back(wire);
-            }
-            AddSymmetricImages(wires, true);
+            AddSymmetricImages(wires, true, lossRows);
             for (int32_t wire : wires) {
                 NecDeckTranslator::CondToWireLoss(card.values(5), card.values(6),
                                                   d.WireLossData(1, wire), d.WireLossData(2, wire));
@@ -140,6 +164,10 @@ void NecImportRun::TranslateLumpedLoads() {
     }
     const bool nec5 = engineState().CurCEIsNEC5;
     const float curFreq = st.curFreqMHz;
+    lumpedRows = AddressedRows(lumpedCards, false);
+    if (lossRows.empty()) {
+        lossRows = AddressedRows(lossCards, true);
+    }
     auto zToSeriesRLC = [&](int n) {
         ConvertZType(QStringLiteral("Z"), QStringLiteral("R"), r.NLoads, c.TwoPi, curFreq,
                      ZTables::loads(d), n, n, QStringLiteral("S"));
@@ -183,7 +211,7 @@ void NecImportRun::TranslateLumpedLoads() {
             if (!valid) {
                 placementResult = -1;
             } else {
-                AddSymmetricImages(segs, false);
+                AddSymmetricImages(segs, false, type == 5 ? lossRows : lumpedRows);
                 int n = r.NLoads;
                 tools.ResizeLoads(d, n + static_cast<int>(segs.size()), false);
                 int32_t prevWire = 0;

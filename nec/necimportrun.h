@@ -80,6 +80,10 @@ struct NecImportRun {
     int32_t symCellWires = 0;
     bool symBroken = false;
     bool loadsMirrored = false;
+    // The rows that the deck's wire-loss cards and its other LD cards address: a copy the deck
+    // loads itself keeps its own cards and is not given the first copy's load on top.
+    std::vector<char> lossRows;
+    std::vector<char> lumpedRows;
 
     float f(int k) const { return k >= 1 && k <= 12 ? values(k) : 0.0f; }
     int32_t w(int k) const { return necWhole(f(k)); }
@@ -122,8 +126,11 @@ struct NecImportRun {
     // Notes the first copy of a symmetric structure before a GX or GR card adds the others.
     void NoteSymmetry(int32_t rowsBefore, int32_t wiresBefore);
     // The copies of segments (rows) or wires of the first copy of a symmetric structure,
-    // appended to the list.
-    void AddSymmetricImages(std::vector<int32_t>& items, bool wires);
+    // appended to the list, except those the deck loads itself (addressed, by row).
+    void AddSymmetricImages(std::vector<int32_t>& items, bool wires,
+                            const std::vector<char>& addressed);
+    // The rows that the deck's LD cards of one kind address.
+    std::vector<char> AddressedRows(const std::vector<NecLoadCard>& cards, bool loss) const;
     // Loads, after the other cards.
     void TranslateWireLossCards();
     void TranslateLumpedLoads();

@@ -98,6 +98,37 @@ bool joined(const Tables& t, int a, int ea, int b, int eb) {
     return false;
 }
 
+int32_t segsOf(const Tables& t, int w) {
+    return t.wireSegs[static_cast<std::size_t>(w - 1)];
+}
+
+// Whether end eb of wire b is joined to end ea of wire a through one segment: the two ends of a
+// one-segment wire, or the ends joined to them. Such ends are as close as that segment is long,
+// which says nothing of an improper contact.
+bool joinedThroughSegment(const Tables& t, int a, int ea, int b, int eb) {
+    if (segsOf(t, a) == 1 && joined(t, a, 3 - ea, b, eb)) {
+        return true;
+    }
+    if (segsOf(t, b) == 1 && joined(t, b, 3 - eb, a, ea)) {
+        return true;
+    }
+    int w = a;
+    int e = ea;
+    for (int step = 0; step <= 2 * t.nWires; ++step) {
+        const int32_t nw = connSlot(t.conn, 1, e, w);
+        const int32_t ne = connSlot(t.conn, 2, e, w);
+        if (nw <= 0 || nw == w || nw > t.nWires || ne < 1 || ne > 2 || (nw == a && ne == ea)) {
+            return false;
+        }
+        if (segsOf(t, nw) == 1 && joined(t, nw, 3 - ne, b, eb)) {
+            return true;
+        }
+        w = nw;
+        e = ne;
+    }
+    return false;
+}
+
 // Distance along a wire from t to its nearest segment junction (inner junctions only).
 double offJunction(const Wire& w, double t) {
     const double k = std::round(t / w.seg);
@@ -177,7 +208,7 @@ void checkPair(const Tables& t, const Wire& a, const Wire& b, double tol, Record
     bool endsClose = false;
     for (int ea = 1; ea <= 2; ++ea) {
         for (int eb = 1; eb <= 2; ++eb) {
-            if (joined(t, a.n, ea, b.n, eb)) {
+            if (joined(t, a.n, ea, b.n, eb) || joinedThroughSegment(t, a.n, ea, b.n, eb)) {
                 continue;
             }
             const double d = norm(a.end(ea) - b.end(eb));

@@ -90,9 +90,13 @@ TEST_F(GeomCheck, PairFindingsOfSmallDescriptions) {
 }
 
 TEST_F(GeomCheck, SoundModelsPass) {
-    // A bent dipole joined at its corner, a T joined at a wire end, parallel wires well apart.
+    // A bent dipole joined at its corner, a T joined at a wire end, parallel wires well apart, a
+    // dipole fed through one segment shorter than its wire's diameter.
     const std::initializer_list<WireSpec> models[] = {
         {{0, 0, 0, 1, 0, 0, 5}, {1, 0, 0, 1, 1, 0, 5}},
+        {{-0.001f, 0, 0, 0.001f, 0, 0, 1, 0.00226f},
+         {0.001f, 0, 0, 0.5f, 0, 0, 5, 0.00226f},
+         {-0.5f, 0, 0, -0.001f, 0, 0, 5, 0.00226f}},
         {{-1, 0, 0, 0, 0, 0, 5}, {0, 0, 0, 1, 0, 0, 5}, {0, 0, 0, 0, 0, 1, 5}},
         {{0, 0, 0, 2, 0, 0, 4}, {0, 1, 0, 2, 1, 0, 4}},
     };

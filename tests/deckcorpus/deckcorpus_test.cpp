@@ -108,6 +108,10 @@ const Deck kDecks[] = {
     {"gr_groundplane", Exact | ExactGain},
     {"gx_pair", Exact | ExactGain},
     {"gx_k9ay_load", Exact | ExactGain},
+    // The copies of a symmetric structure carry their own load cards.
+    {"gx_copies_loss", Exact | ExactGain},
+    {"gx_tag1_loads", Exact | ExactGain},
+    {"gr_copies_loads", Exact | ExactGain},
     {"gs_scaled_mm", Exact | ExactGain},
     {"ex_two_sources", Exact | ExactGain},
     // The current-slope source becomes a plain voltage source.
@@ -131,6 +135,9 @@ const Deck kDecks[] = {
     {"ne_nearfield", Exact | ExactGain},
     {"nh_spherical", Exact | ExactGain},
     {"ek_thick", Exact | ExactGain | KernelCard},
+    // Fed through one short fat segment whose ends are joined to the other wires.
+    {"loop_short_feed", Exact | ExactGain | KernelCard},
+    {"crossed_fat_feed", Exact | ExactGain | KernelCard},
     {"pq_charges", Exact | ExactGain},
     {"xq_only", Exact},
     {"fr_sweep", Exact},
@@ -276,11 +283,14 @@ struct Nec2cFigures {
     bool ran = false;
     bool hasZ = false;
     std::complex<double> z;
+    // Every source's impedance, in the order of the deck's EX cards.
+    std::vector<std::complex<double>> zs;
     double maxGain = -999;
     QString tail;
 };
 
-// nec2c's figures for a deck: the first input impedance and the largest total gain.
+// nec2c's figures for a deck: the input impedances of the first frequency and the largest total
+// gain.
 Nec2cFigures runNec2c(const QString& deckPath, const QString& outPath) {
     Nec2cFigures f;
     QProcess p;
@@ -317,10 +327,14 @@ Nec2cFigures runNec2c(const QString& deckPath, const QString& outPath) {
             w[0].toInt(&ok);
             const std::complex<double> z(w[6].toDouble(&re), w[7].toDouble(&im));
             if (ok && re && im) {
-                f.z = z;
+                if (!f.hasZ) {
+                    f.z = z;
+                }
+                f.zs.push_back(z);
                 f.hasZ = true;
-                inputs = false;
             }
+        } else if (inputs && f.hasZ) {
+            inputs = false;
         }
         if (pattern && w.size() >= 5) {
             const double theta = w[0].toDouble(&ok);
@@ -486,7 +500,7 @@ TEST_P(DeckCorpus, OpensRunsAndGivesNec2csFigures) {
     }
     unsigned flags = c.deck.flags;
     if (external && (flags & KernelCard)) {
-        flags &= ~unsigned(Exact);
+        flags &= ~unsigned(Exact | ExactGain);
     }
     if (external && (flags & ScreenGround)) {
         flags &= ~unsigned(Exact | ExactGain);
@@ -536,6 +550,25 @@ TEST_P(DeckCorpus, OpensRunsAndGivesNec2csFigures) {
         if (flags & Exact) {
             ASSERT_TRUE(direct.hasZ);
             EXPECT_LE(std::abs(z - direct.z), 1e-4 * std::abs(direct.z)) << "the deck itself";
+            // A deck of several feeds has each of them as nec2c has it.
+            const int32_t sources = curDesc().DescRecord.NSources;
+            if (sources > 1 && static_cast<size_t>(sources) == direct.zs.size()) {
+                for (int32_t n = 2; n <= sources; ++n) {
+                    GetSourceLoadData(n, reportkind::SourceData, v, i, r, x, p);
+                    const std::complex<double> zn(r, x);
+                    const std::complex<double> dn = direct.zs[static_cast<size_t>(n - 1)];
+                    line += QStringLiteral("; Z%1 %2%3j%4 (deck %5%6j%7)")
+                                .arg(n)
+                                .arg(zn.real(), 0, 'f', 3)
+                                .arg(zn.imag() < 0 ? "-" : "+")
+                                .arg(std::abs(zn.imag()), 0, 'f', 3)
+                                .arg(dn.real(), 0, 'f', 3)
+                                .arg(dn.imag() < 0 ? "-" : "+")
+                                .arg(std::abs(dn.imag()), 0, 'f', 3);
+                    EXPECT_LE(std::abs(zn - dn), 1e-4 * std::abs(dn))
+                        << "source " << n << " of the deck itself";
+                }
+            }
         }
     }
     std::printf("[deck %s] %s\n", c.deck.name, qPrintable(line));
@@ -590,15 +623,43 @@ TEST_F(DeckImport, TheReportTellsWhatTheImportChanged) {
     EXPECT_EQ(curDesc().DescRecord.NSources, 1);
     EXPECT_EQ(curDesc().ObjPos(objtype::Source, objfield::Wire, 1, 1), 1.0f);
 
-    // NEC solves a mirrored structure from its first half: a load there loads the mirror too.
+    // A tag names every wire that carries it: the mirror keeps the tag of the loaded wire.
     QFile k9ay(testsupport::dataFile(QStringLiteral("decks/gx_k9ay_load.nec")));
     ASSERT_TRUE(k9ay.open(QIODevice::ReadOnly));
     report = open(QStringLiteral("k9ay.nec"), k9ay.readAll());
     ASSERT_EQ(curDesc().DescRecord.NLoads, 2) << report.toStdString();
     EXPECT_EQ(curDesc().ObjPos(objtype::Load, objfield::Wire, 1, 1), 4.0f);
     EXPECT_EQ(curDesc().ObjPos(objtype::Load, objfield::Wire, 1, 2), 8.0f);
-    EXPECT_TRUE(report.contains(QLatin1String(
-        "LD: Structure is symmetric (GX, GR): loads and wire loss applied to every copy.")));
+
+    // NEC solves a mirrored structure from its first copy: a load there loads the copies too,
+    // unless the deck loads a copy itself, which then keeps its own card alone.
+    const QString mirrored = QStringLiteral(
+        "LD: Structure is symmetric (GX, GR): loads and wire loss applied to every copy.");
+    report = open(QStringLiteral("mirror.nec"),
+                  "CM Mirrored pair, the first loaded\r\nCE\r\n"
+                  "GW 1 11 0 0.3 -0.5 0 0.3 0.5 0.002\r\nGX 10 010\r\nGE 0\r\n"
+                  "LD 4 1 3 3 100 0\r\nEX 0 1 6 0 1 0\r\nFR 0 1 0 0 146 0\r\nEN\r\n");
+    ASSERT_EQ(curDesc().DescRecord.NLoads, 2) << report.toStdString();
+    EXPECT_EQ(curDesc().ObjPos(objtype::Load, objfield::AbsSeg, 1, 2), 14.0f);
+    EXPECT_TRUE(report.contains(mirrored)) << report.toStdString();
+    QFile tag1(testsupport::dataFile(QStringLiteral("decks/gx_tag1_loads.nec")));
+    ASSERT_TRUE(tag1.open(QIODevice::ReadOnly));
+    report = open(QStringLiteral("tag1.nec"), tag1.readAll());
+    ASSERT_EQ(curDesc().DescRecord.NLoads, 2) << report.toStdString();
+    for (int n = 1; n <= 2; ++n) {
+        EXPECT_EQ(curDesc().LoadZ(n), (ZVal{100.0f, 0.0f})) << n;
+        EXPECT_EQ(curDesc().ObjPos(objtype::Load, objfield::AbsSeg, 1, n), n == 1 ? 6.0f : 17.0f);
+    }
+    EXPECT_FALSE(report.contains(mirrored)) << report.toStdString();
+    // Wire loss by tag, the copies' tags included: every wire gets it once, and no load.
+    QFile loss(testsupport::dataFile(QStringLiteral("decks/gx_copies_loss.nec")));
+    ASSERT_TRUE(loss.open(QIODevice::ReadOnly));
+    report = open(QStringLiteral("loss.nec"), loss.readAll());
+    ASSERT_EQ(curDesc().DescRecord.NWires, 24) << report.toStdString();
+    EXPECT_EQ(curDesc().DescRecord.NLoads, 0) << report.toStdString();
+    for (int w = 1; w <= 24; ++w) {
+        EXPECT_NEAR(curDesc().WireLossData(1, w), 1.0 / 2.5e6, 1e-12) << w;
+    }
 
     // A perfect ground given ground constants gets a real-ground pattern, which nec2c does not.
     QFile mini(testsupport::dataFile(QStringLiteral("decks/mini_vertical_el.nec")));

@@ -371,6 +371,7 @@ bool GridEditor::setCell(int32_t row, int32_t col, const VVariant& v) {
     }
     m_pendingRow = row;
     m_pending[col] = v;
+    m_exactCoords.erase(col);  // a typed value replaces what a shortcut computed
     return true;
 }
 

@@ -639,22 +639,58 @@ void frmMenus::resizeEvent(QResizeEvent* event) {
     });
 }
 
+// While a message of this window is up (a box takes the focus from the window), and while an
+// entry is checked or carried out (which may show one), the window neither stores its row nor
+// lets the cursor move.
+frmMenus::MessageScope::MessageScope(frmMenus& w) : m_w(w), m_was(w.m_inMessage) {
+    w.m_inMessage = true;
+}
+
+frmMenus::MessageScope::~MessageScope() {
+    m_w.m_inMessage = m_was;
+}
+
+int frmMenus::tell(const QString& text, int style, const QString& title) {
+    const MessageScope scope(*this);
+    return MsgBox(text, style, title);
+}
+
 void frmMenus::showInvalid(const QString& reason) {
-    m_inMessage = true;
-    MsgBox(InvalidRowMessage(reason), mb::OKOnly | mb::Exclamation);
-    m_inMessage = false;
+    tell(InvalidRowMessage(reason), mb::OKOnly | mb::Exclamation);
     m_view->setFocus();
+}
+
+// The entry of a cell of the pending row checked and, for a shortcut, carried out in the row. A
+// refusal is told and leaves the row as it was; the entry stays in the cell to be corrected.
+bool frmMenus::enterCell(int32_t col) {
+    const MessageScope scope(*this);
+    const CellVerdict v = m_editor.checkCell(col);
+    if (!v.ok) {
+        showInvalid(v.reason);
+        return false;
+    }
+    if (v.shortcut != 0) {
+        QString message;
+        if (!m_editor.applyShortcut(col, v, message)) {
+            if (!message.isEmpty()) {
+                tell(message, mb::OKOnly | mb::Exclamation);
+            }
+            return false;
+        }
+    }
+    return true;
 }
 
 bool frmMenus::commitRow() {
     if (!m_editor.hasPending()) {
         return true;
     }
-    int32_t badCol = -1;
-    QString reason;
-    if (!m_editor.validateRow(badCol, reason)) {
-        showInvalid(reason);
-        return false;
+    // Every edited cell as if it were left, leftmost first: a shortcut still standing as typed
+    // is carried out or refused, never stored as a number.
+    for (const int32_t col : m_editor.editedColumns()) {
+        if (m_editor.isEdited(m_editor.pendingRow(), col) && !enterCell(col)) {
+            return false;
+        }
     }
     const int before = m_editor.rowCount();
     const int row = m_editor.pendingRow();
@@ -667,12 +703,10 @@ bool frmMenus::commitRow() {
         LogLine(QStringLiteral("*** Error in frmMenus(") + menuType() +
                 QStringLiteral(").commitRow: storing the edited row failed, error ") +
                 QString::number(e.number()) + QStringLiteral(" ") + e.description());
-        m_inMessage = true;
-        MsgBox(QStringLiteral("The edited row could not be stored completely (error ") +
-                   QString::number(e.number()) +
-                   QStringLiteral("). Use Undo to return to the description as it was."),
-               mb::OKOnly | mb::Exclamation);
-        m_inMessage = false;
+        tell(QStringLiteral("The edited row could not be stored completely (error ") +
+                 QString::number(e.number()) +
+                 QStringLiteral("). Use Undo to return to the description as it was."),
+             mb::OKOnly | mb::Exclamation);
     }
     m_inCommit = false;
     applyLocks();
@@ -698,21 +732,11 @@ bool frmMenus::canLeave(const QModelIndex& from, const QModelIndex& to) {
     const int fromRow = m_model->itemRow(from.row());
     const int abs = m_model->absColumn(from);
     if (abs >= 0 && m_editor.isEdited(fromRow, abs)) {
-        const CellVerdict v = m_editor.checkCell(abs);
-        if (!v.ok) {
-            showInvalid(v.reason);
+        const bool shortcut = m_editor.checkCell(abs).shortcut != 0;
+        if (!enterCell(abs)) {
             return false;
         }
-        if (v.shortcut != 0) {
-            QString message;
-            if (!m_editor.applyShortcut(abs, v, message)) {
-                if (!message.isEmpty()) {
-                    m_inMessage = true;
-                    MsgBox(message, mb::OKOnly | mb::Exclamation);
-                    m_inMessage = false;
-                }
-                return false;
-            }
+        if (shortcut) {
             // A shortcut is stored at once, as its own undo step.
             return commitRow();
         }
@@ -731,22 +755,9 @@ void frmMenus::enterPressed() {
     }
     const int row = m_model->itemRow(cur.row());
     const int abs = m_model->absColumn(cur);
-    if (abs >= 0 && m_editor.isEdited(row, abs)) {
-        const CellVerdict v = m_editor.checkCell(abs);
-        if (!v.ok) {
-            showInvalid(v.reason);
-            m_view->edit(cur);
-            return;
-        }
-        if (v.shortcut != 0) {
-            QString message;
-            if (!m_editor.applyShortcut(abs, v, message)) {
-                if (!message.isEmpty()) {
-                    MsgBox(message, mb::OKOnly | mb::Exclamation);
-                }
-                return;
-            }
-        }
+    if (abs >= 0 && m_editor.isEdited(row, abs) && !enterCell(abs)) {
+        m_view->edit(cur);
+        return;
     }
     commitRow();
     m_view->setCurrentIndex(

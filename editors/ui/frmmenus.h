@@ -108,7 +108,21 @@ private:
     int topHeight() const;
     bool canLeave(const QModelIndex& from, const QModelIndex& to);
     bool commitRow();
+    // Marks a message of the window (or an entry that may show one) as up while it lives.
+    class MessageScope {
+    public:
+        explicit MessageScope(frmMenus& w);
+        ~MessageScope();
+        MessageScope(const MessageScope&) = delete;
+        MessageScope& operator=(const MessageScope&) = delete;
+
+    private:
+        frmMenus& m_w;
+        bool m_was;
+    };
+    int tell(const QString& text, int style, const QString& title = QString());
     void showInvalid(const QString& reason);
+    bool enterCell(int32_t col);
     void enterPressed();
     void escapePressed(bool inEditor);
     void toggleWireColumns(QCheckBox* box, int bit);

@@ -160,21 +160,18 @@ bool frmMenus::allowEditOf(int row) {
     if (!m_editor.groupModify() || m_editor.inGroup(row)) {
         return true;
     }
-    m_inMessage = true;
     bool allowed = false;
     if (m_editor.isAddRow(row)) {
-        MsgBox(QStringLiteral("No ") + m_editor.texts().noun +
-                   QStringLiteral(" can be added while Group Modify is on."),
-               mb::OKOnly | mb::Exclamation, QStringLiteral("Edit Not Allowed"));
-    } else if (MsgBox(QStringLiteral("Editing of non-selected rows isn't permitted. Click ") +
-                          QStringLiteral("Ok to add this row to the selection, or Cancel."),
-                      mb::OKCancel | mb::Exclamation,
-                      QStringLiteral("Edit Not Allowed")) == mb::OK) {
+        tell(QStringLiteral("No ") + m_editor.texts().noun +
+                 QStringLiteral(" can be added while Group Modify is on."),
+             mb::OKOnly | mb::Exclamation, QStringLiteral("Edit Not Allowed"));
+    } else if (tell(QStringLiteral("Editing of non-selected rows isn't permitted. Click ") +
+                        QStringLiteral("Ok to add this row to the selection, or Cancel."),
+                    mb::OKCancel | mb::Exclamation, QStringLiteral("Edit Not Allowed")) == mb::OK) {
         m_editor.addRowToGroup(row);
         m_model->rowChanged(row);
         allowed = true;
     }
-    m_inMessage = false;
     return allowed;
 }
 
@@ -299,9 +296,14 @@ void frmMenus::EnterShortcutValues(int column, const VVariant& value1, const VVa
     v.value1 = value1;
     v.value2 = value2;
     QString message;
-    if (!m_editor.enterShortcut(m_model->itemRow(cur.row()), column, v, message)) {
+    bool entered = false;
+    {
+        const MessageScope scope(*this);
+        entered = m_editor.enterShortcut(m_model->itemRow(cur.row()), column, v, message);
+    }
+    if (!entered) {
         if (!message.isEmpty()) {
-            MsgBox(message, mb::OKOnly | mb::Exclamation);
+            tell(message, mb::OKOnly | mb::Exclamation);
         }
         return;
     }

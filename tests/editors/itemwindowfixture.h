@@ -51,6 +51,30 @@ inline void typeAndEnter(frmMenus* win, const QString& text) {
     QApplication::processEvents();
 }
 
+// Puts the cursor of a window's grid on an item row and an absolute column.
+inline void goToCell(frmMenus* win, int row, int col) {
+    const QModelIndex i = win->model().indexOf(row, col);
+    ASSERT_TRUE(i.isValid());
+    win->grid().setCurrentIndex(i);
+    win->grid().setFocus();
+}
+
+// Types into a window's grid key by key: the first key opens the cell editor, the rest go to it.
+inline void typeKeys(frmMenus* win, const QString& text) {
+    for (QChar c : text) {
+        QWidget* editor = win->grid().delegate().openEditor();
+        QTest::keyClicks(editor ? editor : &win->grid(), QString(c));
+        QApplication::processEvents();
+    }
+}
+
+// A key to the open cell editor, else to the grid.
+inline void pressKey(frmMenus* win, Qt::Key k) {
+    QWidget* editor = win->grid().delegate().openEditor();
+    QTest::keyClick(editor ? editor : &win->grid(), k);
+    QApplication::processEvents();  // the delegate closes its editor by a queued call
+}
+
 class ItemWindowTest : public ::testing::Test {
 protected:
     // The description is set up by the test before open().

@@ -55,27 +55,9 @@ protected:
         clearOwnFolders();
     }
 
-    // Puts the cursor on an item row and an absolute column.
-    void go(int row, int col) {
-        const QModelIndex i = win->model().indexOf(row, col);
-        ASSERT_TRUE(i.isValid());
-        win->grid().setCurrentIndex(i);
-        win->grid().setFocus();
-    }
-    // The first key opens the cell editor; the rest go to it.
-    void type(const QString& text) {
-        for (QChar c : text) {
-            QWidget* editor = win->grid().delegate().openEditor();
-            QTest::keyClicks(editor ? editor : &win->grid(), QString(c));
-            QApplication::processEvents();
-        }
-    }
-    // Keys go to the open cell editor, else to the grid.
-    void key(Qt::Key k) {
-        QWidget* editor = win->grid().delegate().openEditor();
-        QTest::keyClick(editor ? editor : &win->grid(), k);
-        QApplication::processEvents();  // the delegate closes its editor by a queued call
-    }
+    void go(int row, int col) { goToCell(win, row, col); }
+    void type(const QString& text) { typeKeys(win, text); }
+    void key(Qt::Key k) { pressKey(win, k); }
     int steps() const { return static_cast<int>(undoState().UndoList.size()); }
 
     QTemporaryDir dir;

@@ -3,6 +3,7 @@
 #include "app/shellglobals.h"
 #include "common/dialogport.h"
 #include "common/filehelpers.h"
+#include "common/filewrite.h"
 #include "common/foldersettings.h"
 #include "common/programend.h"
 #include "common/screeninfo.h"
@@ -16,7 +17,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -189,11 +189,8 @@ void EnsureIniFile() {
 void WriteDefaultIni(const QString& path, int32_t& errNo, QString& errText) {
     errNo = 0;
     errText.clear();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write("[Special Options]\r\n") < 0 ||
-        !file.commit()) {
+    if (!SaveWholeFile(path, QByteArrayLiteral("[Special Options]\r\n"), &errText)) {
         errNo = vberr::PathFileAccess;
-        errText = file.errorString();
     }
 }
 

@@ -1,6 +1,7 @@
 #include "calc/calcinput.h"
 
 #include "common/enginecaps.h"
+#include "common/filewrite.h"
 #include "common/vbconv.h"
 #include "model/descops.h"
 #include "model/descqueries.h"
@@ -332,23 +333,5 @@ bool WriteCalcInputFile(const QString& path, const CalcInputData& data, QString&
     if (!encodeCalcInput(data, bytes, error)) {
         return false;
     }
-    // The file lives for one run and is read on this machine: written whole under another name
-    // and renamed, without waiting for the disk, which would hold up every run.
-    const QString temp = path + QStringLiteral(".part");
-    QFile file(temp);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(bytes) != bytes.size() || !file.flush()) {
-        error = file.errorString();
-        file.close();
-        QFile::remove(temp);
-        return false;
-    }
-    file.close();
-    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) !=
-        0) {
-        error = QString::fromLocal8Bit(std::strerror(errno));
-        QFile::remove(temp);
-        return false;
-    }
-    return true;
+    return ReplaceFileUnsynced(path, bytes, &error);
 }

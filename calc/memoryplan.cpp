@@ -6,6 +6,7 @@
 #include "common/binaryio.h"
 #include "common/diskinfo.h"
 #include "common/enginecaps.h"
+#include "common/filewrite.h"
 #include "common/sessionlog.h"
 #include "common/startvalues.h"
 #include "common/tarvoini.h"
@@ -182,7 +183,7 @@ void ProbeMatrixAlloc(int32_t segments, int32_t& allocResult, bool& allocated) {
         putMatrixAllocRecord(out, rec);
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-            file.write(out.bytes()) != out.bytes().size()) {
+            !WriteAndFlush(file, out.bytes())) {
             return;
         }
     }

@@ -4,6 +4,7 @@
 #include "calc/rundriver.h"
 #include "common/dialogport.h"
 #include "common/filehelpers.h"
+#include "common/filewrite.h"
 #include "common/helperlib.h"
 #include "common/mathhelpers.h"
 #include "common/numformat.h"
@@ -32,7 +33,6 @@
 #include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -108,17 +108,14 @@ int32_t writeLines(const QString& path, const QStringList& lines) {
         bool failed = false;
         ClearReadOnly(path, failed);
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return vberr::PathFileAccess;
-    }
     QByteArray bytes;
     for (const QString& line : lines) {
         bytes += line.toUtf8();
         bytes += "\r\n";
     }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        return vberr::DeviceIO;
+    bool openFailed = false;
+    if (!SaveWholeFile(path, bytes, nullptr, &openFailed)) {
+        return openFailed ? vberr::PathFileAccess : vberr::DeviceIO;
     }
     return 0;
 }

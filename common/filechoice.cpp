@@ -2,6 +2,7 @@
 
 #include "common/dialogport.h"
 #include "common/filehelpers.h"
+#include "common/filewrite.h"
 #include "common/foldersettings.h"
 #include "common/sessionlog.h"
 #include "common/settingsstore.h"
@@ -126,9 +127,10 @@ bool AppendErrorLog(const QString& text, const QString& logPath) {
     entry += QStringLiteral("\r\n");
     QFile file(path);
     const QByteArray bytes = entry.toUtf8();
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(bytes) != bytes.size()) {
+    QString err;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || !WriteAndFlush(file, bytes, &err)) {
         LogLine(QStringLiteral("** Unable to write ") + path + QStringLiteral(": ") +
-                file.errorString());
+                (file.isOpen() ? err : file.errorString()));
         return false;
     }
     return true;

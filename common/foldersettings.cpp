@@ -1,14 +1,13 @@
 #include "common/foldersettings.h"
 
 #include "common/filehelpers.h"
+#include "common/filewrite.h"
 #include "common/numformat.h"
 #include "common/registryaccess.h"
 #include "common/sessionlog.h"
 #include "common/settingsstore.h"
 #include "common/startvalues.h"
 #include "common/versions.h"
-
-#include <QSaveFile>
 
 namespace {
 
@@ -222,10 +221,8 @@ void ExportCfgRegFile(const QString& path) {
         return;
     }
     // Replaced as a whole: the old export stays until the new one is complete.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return;
+    QString err;
+    if (!SaveWholeFile(path, text.toUtf8(), &err)) {
+        LogLine(QStringLiteral("** Unable to write ") + path + QStringLiteral(": ") + err);
     }
-    file.write(text.toUtf8());
-    file.commit();
 }

@@ -1,4 +1,5 @@
 #include "common/unzipfile.h"
+#include "common/filewrite.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -52,7 +53,10 @@ int32_t extractMember(zip_t* za, zip_uint64_t index, const QString& target) {
                 break;
             }
         }
-        if (result == 0 && !out.commit()) {
+        if (result != 0) {
+            out.cancelWriting();
+            out.commit();
+        } else if (!CommitSaveFile(out)) {
             result = ZIP_ER_WRITE;
         }
     }

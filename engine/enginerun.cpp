@@ -3,6 +3,7 @@
 #include "calc/calcengines.h"
 #include "calc/processrunner.h"
 #include "common/binaryio.h"
+#include "common/filewrite.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -169,7 +170,7 @@ bool writeOutput(const CalcOutputData& out) {
         say(QStringLiteral("the output does not encode: ") + error);
         return false;
     }
-    if (!writeFileAtomically(QString::fromLatin1(CalcOutputFileName), bytes)) {
+    if (!ReplaceFileUnsynced(QString::fromLatin1(CalcOutputFileName), bytes)) {
         say(QStringLiteral("cannot write ") + QString::fromLatin1(CalcOutputFileName));
         return false;
     }
@@ -188,7 +189,7 @@ int versionQuery(const EngineOptions& o) {
     w.putInt32(mb);
     w.putInt32(mb);
     w.putInt32(0);
-    return writeFileAtomically(QString::fromLatin1(EngineQueryFileName), w.bytes()) ? 0 : 1;
+    return ReplaceFileUnsynced(QString::fromLatin1(EngineQueryFileName), w.bytes()) ? 0 : 1;
 }
 
 int matrixProbe() {
@@ -212,7 +213,7 @@ int matrixProbe() {
     rec.BlockCount = 0;
     BinaryWriter w;
     putMatrixAllocRecord(w, rec);
-    return writeFileAtomically(path, w.bytes()) ? 0 : 1;
+    return ReplaceFileUnsynced(path, w.bytes()) ? 0 : 1;
 }
 
 struct SolverResult {
@@ -239,7 +240,7 @@ SolverResult runSolver(const QByteArray& deck, const QString& nec2c, StopWatch& 
     auto cleanup = [&] { QDir(dir).removeRecursively(); };
     {
         QFile f(deckPath);
-        if (!f.open(QIODevice::WriteOnly) || f.write(deck) != deck.size()) {
+        if (!f.open(QIODevice::WriteOnly) || !WriteAndFlush(f, deck)) {
             cleanup();
             return res;
         }
@@ -418,24 +419,6 @@ int runCalculation(const EngineOptions& o) {
 }
 
 }  // namespace
-
-bool writeFileAtomically(const QString& path, const QByteArray& bytes) {
-    const QString temp = path + QStringLiteral(".tmp");
-    QFile f(temp);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() ||
-        !f.flush()) {
-        f.remove();
-        return false;
-    }
-    // No fsync: the program reads the file after this process has ended, from the same cache.
-    f.close();
-    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) !=
-        0) {
-        QFile::remove(temp);
-        return false;
-    }
-    return true;
-}
 
 void emptyCalcOutput(const CalcInputData& in, int32_t status, CalcOutputData& out) {
     out = CalcOutputData{};

@@ -27,6 +27,3 @@ bool fillCalcOutput(const CalcInputData& in, const DeckPlan& plan, const NecList
 
 // The output of a run that produced no results: the run's id and arrays back, with the status.
 void emptyCalcOutput(const CalcInputData& in, int32_t status, CalcOutputData& out);
-
-// Writes bytes to path through a temporary file and a rename.
-bool writeFileAtomically(const QString& path, const QByteArray& bytes);

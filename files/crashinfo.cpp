@@ -3,12 +3,12 @@
 #include "common/binaryio.h"
 #include "common/cp1252.h"
 #include "common/filehelpers.h"
+#include "common/filewrite.h"
 #include "common/vberror.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <zip.h>
 
@@ -161,12 +161,9 @@ void CrashInfo::WriteCRInfo(const QString& fileName, const QString& folder, cons
         }
         // Written whole and renamed, so a crash while writing leaves no half file that could
         // pass the fingerprint.
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly)) {
-            raiseError(vberr::PathFileAccess);
-        }
-        if (file.write(w.bytes()) != w.size() || !file.commit()) {
-            raiseError(vberr::DeviceIO);
+        bool openFailed = false;
+        if (!SaveWholeFile(path, w.bytes(), nullptr, &openFailed)) {
+            raiseError(openFailed ? vberr::PathFileAccess : vberr::DeviceIO);
         }
         bytesWritten = static_cast<int32_t>(w.size());
     } catch (const VBError& e) {

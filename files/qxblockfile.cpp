@@ -4,6 +4,7 @@
 #include "common/cp1252.h"
 #include "common/enginecaps.h"
 #include "common/filehelpers.h"
+#include "common/filewrite.h"
 #include "common/programend.h"
 #include "common/sessionlog.h"
 #include "common/settingsstore.h"
@@ -739,9 +740,14 @@ int32_t QXBlockFile::WriteBlockFile(const QString& path, int32_t mode,
                                                                            : vberr::PathNotFound);
             },
             true, 3);
-        if (out.write(bytes) != bytes.size() || !out.commit()) {
-            const QString err = out.errorString();
+        QString err;
+        if (out.write(bytes) != bytes.size()) {
+            err = out.errorString();
             out.cancelWriting();
+            out.commit();
+            throw VBError(vberr::DeviceIO, err);
+        }
+        if (!CommitSaveFile(out, &err)) {
             throw VBError(vberr::DeviceIO, err);
         }
     } catch (const VBError& e) {

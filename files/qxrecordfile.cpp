@@ -5,6 +5,7 @@
 #include "common/dialogport.h"
 #include "common/enginecaps.h"
 #include "common/filehelpers.h"
+#include "common/filewrite.h"
 #include "common/programend.h"
 #include "common/sessionlog.h"
 #include "common/settingsstore.h"
@@ -31,7 +32,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -1452,14 +1452,8 @@ int32_t QXRecordFile::WriteQXFile(const QString& path, bool lastFile, bool& canc
         return -1;
     }
     // The old file stays until the new one is complete.
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) {
-        showSaveError(path, lastFile, out.errorString(), cancelled);
-        return -1;
-    }
-    if (out.write(bytes) != bytes.size() || !out.commit()) {
-        const QString err = out.errorString();
-        out.cancelWriting();
+    QString err;
+    if (!SaveWholeFile(path, bytes, &err)) {
         showSaveError(path, lastFile, err, cancelled);
         return -1;
     }

@@ -3,6 +3,7 @@
 #include "common/binaryio.h"
 #include "common/cp1252.h"
 #include "common/dialogport.h"
+#include "common/filewrite.h"
 #include "common/helperlib.h"
 #include "common/mathhelpers.h"
 #include "common/messages.h"
@@ -24,7 +25,6 @@
 #include "state/resultstate.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -178,12 +178,9 @@ QByteArray packTraceFile(const TraceFileContent& c) {
 
 void saveTraceFile(const QString& path, const TraceFileContent& content) {
     const QByteArray bytes = packTraceFile(content);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        raiseError(vberr::PathFileAccess);
-    }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        raiseError(vberr::DeviceIO);
+    bool openFailed = false;
+    if (!SaveWholeFile(path, bytes, nullptr, &openFailed)) {
+        raiseError(openFailed ? vberr::PathFileAccess : vberr::DeviceIO);
     }
 }
 

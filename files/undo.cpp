@@ -4,6 +4,7 @@
 #include "common/diskinfo.h"
 #include "common/enginecaps.h"
 #include "common/filehelpers.h"
+#include "common/filewrite.h"
 #include "common/programend.h"
 #include "common/sessionlog.h"
 #include "common/shellport.h"
@@ -84,16 +85,7 @@ bool copyOver(const QString& from, const QString& to) {
         return false;
     }
     const QByteArray bytes = src.readAll();
-    const QString tmp = to + QStringLiteral(".new");
-    QFile::remove(tmp);
-    QFile out(tmp);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.flush()) {
-        out.remove();
-        return false;
-    }
-    out.close();
-    QFile::remove(to);
-    return QFile::rename(tmp, to);
+    return src.error() == QFileDevice::NoError && SaveWholeFile(to, bytes);
 }
 
 }  // namespace

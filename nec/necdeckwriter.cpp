@@ -4,6 +4,7 @@
 #include "common/dialogport.h"
 #include "common/enginecaps.h"
 #include "common/filehelpers.h"
+#include "common/filewrite.h"
 #include "common/helperlib.h"
 #include "common/numformat.h"
 #include "common/sessionlog.h"
@@ -281,10 +282,13 @@ void NecDeckTranslator::WriteNecDeck(NecDeckJob& job) {
         bytes += toCp1252(line);
         bytes += "\r\n";
     }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        // The old deck, if any, is still there: QSaveFile replaces it only on success.
-        const QString why = file.errorString();
-        file.cancelWriting();
+    QString why;
+    if (!WriteAndFlush(file, bytes, &why) || !CommitSaveFile(file, &why)) {
+        // The old deck, if any, is still there: it is replaced only on success.
+        if (file.isOpen()) {
+            file.cancelWriting();
+            file.commit();
+        }
         int n = deckOpenErrorNumber(job.fileName);
         const bool atOpen = n != vberr::PathFileAccess;
         if (!atOpen) {

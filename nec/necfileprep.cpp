@@ -1,3 +1,4 @@
+#include "common/filewrite.h"
 #include "common/sessionlog.h"
 #include "common/vberror.h"
 #include "nec/neccardreader.h"
@@ -6,7 +7,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -28,9 +28,9 @@ QByteArray readSource(const QString& path) {
 
 // Writes the whole copy before it replaces an older one.
 void writeCopy(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        raiseError(vberr::PathFileAccess, file.errorString(), path);
+    QString err;
+    if (!SaveWholeFile(path, bytes, &err)) {
+        raiseError(vberr::PathFileAccess, err, path);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/cp1252.h"
 #include "common/enginecaps.h"
+#include "common/filewrite.h"
 #include "common/helperlib.h"
 #include "common/messages.h"
 #include "common/numformat.h"
@@ -378,12 +379,13 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
         QString notesName;
         GetNotesFileName(options.fileSpec, options.tempPath, notesPath, notesName);
         QFile nf(notesPath);
-        if (nf.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            nf.write(toCp1252(notes + QStringLiteral("\r\n")));
+        QString err;
+        if (nf.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+            WriteAndFlush(nf, toCp1252(notes + QStringLiteral("\r\n")), &err)) {
             staged.notesPath = notesPath;
         } else {
             LogLine(QStringLiteral("** Unable to write the notes file ") + notesPath +
-                    QStringLiteral(": ") + nf.errorString());
+                    QStringLiteral(": ") + (nf.isOpen() ? err : nf.errorString()));
         }
     }
 

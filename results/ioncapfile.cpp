@@ -3,6 +3,7 @@
 #include "common/cp1252.h"
 #include "common/dialogport.h"
 #include "common/filechoice.h"
+#include "common/filewrite.h"
 #include "common/mathhelpers.h"
 #include "common/numformat.h"
 #include "common/sessionlog.h"
@@ -15,8 +16,6 @@
 #include "state/fieldtypes.h"
 #include "state/patternlayout.h"
 #include "state/resultstate.h"
-
-#include <QSaveFile>
 
 namespace {
 
@@ -124,17 +123,7 @@ bool WriteIONCAPBody(const QString& path, const QString& title, float frequencyM
             text += gainLine(trace, 1 + 10 * l, count, l == 0 ? t - z : -1) + kCrLf;
         }
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        errorText = file.errorString();
-        return false;
-    }
-    const QByteArray bytes = toCp1252(text);
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        errorText = file.errorString();
-        return false;
-    }
-    return true;
+    return SaveWholeFile(path, toCp1252(text), &errorText);
 }
 
 void WriteIONCAPFile() {

@@ -1,6 +1,7 @@
 #include "results/reportwriter.h"
 
 #include "common/cp1252.h"
+#include "common/filewrite.h"
 #include "common/mathhelpers.h"
 #include "common/msgwindow.h"
 #include "common/numformat.h"
@@ -335,8 +336,9 @@ void openSweepFile(QFile& file, const QString& path, bool append) {
 // in Windows-1252: it is written in that code page too.
 void writeRecord(QFile& file, const QString& text) {
     const QByteArray bytes = toCp1252(text + kCrLf);
-    if (file.write(bytes) != bytes.size()) {
-        raiseError(vberr::DeviceIO, file.errorString(), QStringLiteral("WriteResultReport"));
+    QString err;
+    if (!WriteAndFlush(file, bytes, &err)) {
+        raiseError(vberr::DeviceIO, err, QStringLiteral("WriteResultReport"));
     }
 }
 

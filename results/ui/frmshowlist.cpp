@@ -2,6 +2,7 @@
 
 #include "common/dialogport.h"
 #include "common/filechoice.h"
+#include "common/filewrite.h"
 #include "common/formplacement.h"
 #include "common/sessionlog.h"
 #include "common/settingsstore.h"
@@ -24,7 +25,6 @@
 #include <QPointer>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QSaveFile>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -212,21 +212,11 @@ QStringList frmShowList::savedLines() const {
 }
 
 bool frmShowList::SaveToPath(const QString& path, QString& error) const {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        error = f.errorString();
-        return false;
-    }
     QString text;
     for (const QString& l : savedLines()) {
         text += l + QStringLiteral("\r\n");
     }
-    const QByteArray bytes = text.toUtf8();
-    if (f.write(bytes) != bytes.size() || !f.commit()) {
-        error = f.errorString();
-        return false;
-    }
-    return true;
+    return SaveWholeFile(path, text.toUtf8(), &error);
 }
 
 void frmShowList::SaveAs() {

@@ -1,10 +1,10 @@
 #include "results/ui/scinwrap.h"
 
 #include "common/cp1252.h"
+#include "common/filewrite.h"
 #include "results/reportwindowinfo.h"
 
 #include <Qsci/qsciscintilla.h>
-#include <QSaveFile>
 #include <QWidget>
 
 #include <algorithm>
@@ -193,18 +193,7 @@ int32_t ScinWrap::FindText(const QString& what, int32_t start, int32_t end, int3
 }
 
 bool ScinWrap::SaveToFile(const QString& path, QString& errorText) const {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        errorText = file.errorString();
-        return false;
-    }
-    const QByteArray bytes = toCp1252(GetText() + QStringLiteral("\r\n"));
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        errorText = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    return SaveWholeFile(path, toCp1252(GetText() + QStringLiteral("\r\n")), &errorText);
 }
 
 void ScinWrap::SetScrollBars(int32_t mode) {

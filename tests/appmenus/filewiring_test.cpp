@@ -6,6 +6,7 @@
 #include "app/ui/programports.h"
 #include "calc/outputreader.h"
 #include "calc/rundriver.h"
+#include "common/filewrite.h"
 #include "common/scripteddialogport.h"
 #include "files/descfilekinds.h"
 #include "files/undo.h"
@@ -19,11 +20,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <sys/mount.h>
+
 #include <cmath>
+#include <iostream>
 #include <memory>
 
 namespace {
@@ -435,6 +440,121 @@ TEST_F(FileWiring, SaveAsOverReadOnlyFileIsRefused) {
     EXPECT_EQ(workFileNames().descFilePath, dir.filePath(QStringLiteral("current.QX")));
     ASSERT_FALSE(dialogs->messages().isEmpty());
     EXPECT_TRUE(dialogs->messages().last().contains(QStringLiteral("read-only")));
+}
+
+// A folder where every write fails as on a full disk: a small file system mounted there and
+// filled up where this machine allows the mount, else the file layer's injected failure. The
+// files given are there, whole, before the disk fills.
+class FullFolder {
+public:
+    FullFolder(const QString& path, bool mounted, const QMap<QString, QByteArray>& files)
+        : m_path(path) {
+        QDir().mkpath(path);
+        if (mounted) {
+            if (::mount("tmpfs", QFile::encodeName(path).constData(), "tmpfs", 0, "size=64k") !=
+                0) {
+                return;
+            }
+            m_mounted = true;
+        }
+        for (auto it = files.begin(); it != files.end(); ++it) {
+            QFile f(path + QLatin1Char('/') + it.key());
+            if (!f.open(QIODevice::WriteOnly) || f.write(it.value()) != it.value().size()) {
+                return;
+            }
+        }
+        if (mounted) {
+            QFile filler(path + QStringLiteral("/filler"));
+            if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+                return;
+            }
+            const QByteArray block(4096, 'x');
+            while (filler.write(block) == block.size()) {
+            }
+        } else {
+            setWriteFailurePrefix(path + QLatin1Char('/'));
+        }
+        m_ready = true;
+    }
+    ~FullFolder() {
+        setWriteFailurePrefix(QString());
+        if (m_mounted) {
+            ::umount2(QFile::encodeName(m_path).constData(), MNT_DETACH);
+        }
+    }
+    bool ready() const { return m_ready; }
+    QByteArray read(const QString& name) const {
+        QFile f(m_path + QLatin1Char('/') + name);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+
+private:
+    QString m_path;
+    bool m_mounted = false;
+    bool m_ready = false;
+};
+
+// On a full disk no save empties or leaves a file, the user is told, the description keeps its
+// name, Exit is called off with LAST.QX as it was, and no undo step rests on an empty snapshot.
+TEST_F(FileWiring, FullDiskKeepsTheFilesAndTellsTheUser) {
+    const QByteArray good("good old file");
+    for (const bool mounted : {true, false}) {
+        SCOPED_TRACE(mounted ? "small full file system" : "injected write failure");
+        const QString full =
+            dir.filePath(mounted ? QStringLiteral("fullfs") : QStringLiteral("injected"));
+        FullFolder folder(full, mounted,
+                          {{QStringLiteral("good.QX"), good},
+                           {QStringLiteral("good.NEC"), good},
+                           {QStringLiteral("LAST.QX"), good}});
+        if (!folder.ready()) {
+            ASSERT_TRUE(mounted) << "the injected failure needs no rights";
+            std::cout << "[   NOTE   ] this machine mounts no file system for the test; the "
+                         "full disk is met through the injected write failure only\n";
+            continue;
+        }
+        shapeDescription();
+        const QString current = dir.filePath(QStringLiteral("current.QX"));
+        for (const char* name : {"new.QX", "new.NEC", "good.QX", "good.NEC"}) {
+            SCOPED_TRACE(name);
+            SetDescFileName(current);
+            dialogs->clear();
+            const QString target = full + QLatin1Char('/') + QString::fromLatin1(name);
+            const bool existed = QFileInfo::exists(target);
+            dialogs->answerFile({target});
+            run(102);
+            EXPECT_EQ(workFileNames().descFilePath.toStdString(), current.toStdString());
+            EXPECT_FALSE(dialogs->messages().isEmpty());
+            if (existed) {
+                EXPECT_EQ(folder.read(QString::fromLatin1(name)), good);
+            } else {
+                EXPECT_FALSE(QFileInfo::exists(target)) << QFileInfo(target).size();
+            }
+        }
+
+        // Exit with the description folder full.
+        cfg().EN7Path = full + QLatin1Char('/');
+        SetDescFileName(current);
+        dialogs->clear();
+        EXPECT_EQ(run(120).result, 0);
+        EXPECT_EQ(folder.read(QStringLiteral("LAST.QX")), good);
+        ASSERT_FALSE(dialogs->messages().isEmpty());
+        EXPECT_TRUE(dialogs->messages().last().contains(QStringLiteral("Last.qx")));
+        cfg().EN7Path = dir.path() + QLatin1Char('/');
+
+        // A change recorded for undo with the temporary folder full.
+        WorkFileNames& n = workFileNames();
+        const QString undoBefore = n.undoFolder;
+        n.undoFolder = full;
+        n.undoFolderSlash = full + QLatin1Char('/');
+        resetUndoState();
+        SnapshotTag tag{1, 0, 0, 0, 0, 0};
+        WriteUndoTmp(tag);
+        AddUndo(QStringLiteral("change"), true, 1, 0, QStringLiteral("test"));
+        EXPECT_TRUE(undoState().UndoList.isEmpty());
+        n.undoFolder = undoBefore;
+        n.undoFolderSlash = undoBefore + QLatin1Char('/');
+        resetUndoState();
+    }
 }
 
 // The NEC deck saved from a description is one nec2c runs, and its feed impedance is the one our

@@ -2,6 +2,7 @@
 // engine, so that a run the real engine would refuse is refused here too.
 
 #include "calc/calcengines.h"
+#include "common/filewrite.h"
 #include "engine/enginerun.h"
 
 #include <QFile>
@@ -39,7 +40,7 @@ int checkEngineInput() {
     emptyCalcOutput(in, plan.status, out);
     QByteArray bytes;
     if (!encodeCalcOutput(out, bytes, error) ||
-        !writeFileAtomically(QString::fromLatin1(CalcOutputFileName), bytes)) {
+        !ReplaceFileUnsynced(QString::fromLatin1(CalcOutputFileName), bytes)) {
         return 1;
     }
     return 10;

@@ -1,0 +1,140 @@
+#include "common/filewrite.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+QString g_failurePrefix;
+
+bool injectedFailure(const QFileDevice& file, QString* errText) {
+    if (g_failurePrefix.isEmpty() || !file.fileName().startsWith(g_failurePrefix)) {
+        return false;
+    }
+    if (errText) {
+        *errText = QString::fromLocal8Bit(std::strerror(ENOSPC));
+    }
+    return true;
+}
+
+QString reason(const QFileDevice& file) {
+    const QString text = file.errorString();
+    return text.isEmpty() || file.error() == QFileDevice::NoError
+               ? QString::fromLocal8Bit(std::strerror(EIO))
+               : text;
+}
+
+bool flushOut(QFileDevice& file, QString* errText) {
+    if (injectedFailure(file, errText)) {
+        return false;
+    }
+    if (!file.flush() || file.error() != QFileDevice::NoError) {
+        if (errText) {
+            *errText = reason(file);
+        }
+        return false;
+    }
+    return true;
+}
+
+// A full disk can show only when the data is pushed out: flush and fsync must both succeed.
+bool pushOut(QFileDevice& file, QString* errText) {
+    if (!flushOut(file, errText)) {
+        return false;
+    }
+    const int fd = file.handle();
+    if (fd >= 0 && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) {
+        if (errText) {
+            *errText = QString::fromLocal8Bit(std::strerror(errno));
+        }
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool WriteAndFlush(QFileDevice& file, const QByteArray& bytes, QString* errText) {
+    if (file.write(bytes) != bytes.size()) {
+        if (errText) {
+            *errText = reason(file);
+        }
+        return false;
+    }
+    return flushOut(file, errText);
+}
+
+bool CommitSaveFile(QSaveFile& file, QString* errText) {
+    if (!pushOut(file, errText)) {
+        file.cancelWriting();
+        file.commit();  // drops the temporary file; the old file stays
+        return false;
+    }
+    if (!file.commit()) {
+        if (errText) {
+            *errText = reason(file);
+        }
+        return false;
+    }
+    return true;
+}
+
+bool SaveWholeFile(const QString& path, const QByteArray& bytes, QString* errText,
+                   bool* openFailed) {
+    if (openFailed) {
+        *openFailed = false;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (errText) {
+            *errText = reason(file);
+        }
+        if (openFailed) {
+            *openFailed = true;
+        }
+        return false;
+    }
+    if (file.write(bytes) != bytes.size()) {
+        if (errText) {
+            *errText = reason(file);
+        }
+        file.cancelWriting();
+        file.commit();
+        return false;
+    }
+    return CommitSaveFile(file, errText);
+}
+
+bool ReplaceFileUnsynced(const QString& path, const QByteArray& bytes, QString* errText) {
+    const QString temp = path + QStringLiteral(".part");
+    QFile file(temp);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(bytes) != bytes.size() || !flushOut(file, errText)) {
+        if (errText && file.error() != QFileDevice::NoError) {
+            *errText = reason(file);
+        }
+        file.close();
+        QFile::remove(temp);
+        return false;
+    }
+    file.close();
+    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) !=
+        0) {
+        if (errText) {
+            *errText = QString::fromLocal8Bit(std::strerror(errno));
+        }
+        QFile::remove(temp);
+        return false;
+    }
+    return true;
+}
+
+void setWriteFailurePrefix(const QString& pathPrefix) {
+    g_failurePrefix = pathPrefix;
+}

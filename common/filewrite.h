@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class QFileDevice;
+class QSaveFile;
+
+// The one way the program writes files that users or the program rely on. Every write, the
+// flush and the sync are checked: QSaveFile::commit() of the installed Qt reports success when
+// the buffered data did not fit on the disk, and an unchecked flush leaves an empty file behind.
+
+// Writes bytes as the whole new content of path; the old file stays until the new one is
+// complete. On failure errText (when given) holds the system's reason and openFailed (when
+// given) tells whether the file could not even be created.
+bool SaveWholeFile(const QString& path, const QByteArray& bytes, QString* errText = nullptr,
+                   bool* openFailed = nullptr);
+
+// The same for exchange files read back on this machine right after: written whole under another
+// name and renamed, without waiting for the disk, which would hold up every run.
+bool ReplaceFileUnsynced(const QString& path, const QByteArray& bytes, QString* errText = nullptr);
+
+// Finishes a QSaveFile its writer opened and filled itself: flush, sync, commit. On failure the
+// new data is dropped, the old file stays, and errText (when given) holds the reason.
+bool CommitSaveFile(QSaveFile& file, QString* errText = nullptr);
+
+// Writes bytes to an open file (appending or not) and hands them to the file system, which
+// reports a full disk then; false when any of it did not get there. No sync: appended records
+// would wait for the disk each.
+bool WriteAndFlush(QFileDevice& file, const QByteArray& bytes, QString* errText = nullptr);
+
+// Writes under pathPrefix fail from now on as on a full disk; an empty prefix ends that. For
+// tests on machines that cannot mount a small file system.
+void setWriteFailurePrefix(const QString& pathPrefix);

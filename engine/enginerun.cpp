@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
@@ -22,6 +23,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -224,20 +226,59 @@ struct SolverResult {
     QByteArray errors;
 };
 
+constexpr char kSolverFolderPrefix[] = "QXCalc-nec2c-";
+constexpr char kSolverDeckName[] = "run.nec";
+
+// Each engine locks its solver folder for as long as it lives, before it writes the deck there;
+// the system drops the lock with the process. A folder with a deck whose lock can be taken is
+// therefore left by an engine that was killed. One without a deck may be one just being made.
+void removeOrphanedSolverFolders(const QString& parent) {
+    const QStringList names =
+        QDir(parent).entryList({QString::fromLatin1(kSolverFolderPrefix) + QLatin1Char('*')},
+                               QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QString& name : names) {
+        const QString path = parent + QLatin1Char('/') + name;
+        const int fd = ::open(QFile::encodeName(path).constData(),
+                              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            continue;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            QFileInfo::exists(path + QLatin1Char('/') + QLatin1String(kSolverDeckName))) {
+            QDir(path).removeRecursively();
+        }
+        ::close(fd);
+    }
+}
+
 // Runs nec2c on the deck in a private folder; a stop request kills it.
 SolverResult runSolver(const QByteArray& deck, const QString& nec2c, StopWatch& stop,
                        Channels& channels, int32_t segments) {
     SolverResult res;
-    QByteArray folder = QDir::currentPath().toLocal8Bit() + "/QXCalc-nec2c-XXXXXX";
+    removeOrphanedSolverFolders(QDir::currentPath());
+    QByteArray folder = QDir::currentPath().toLocal8Bit() + '/' + kSolverFolderPrefix + "XXXXXX";
     if (::mkdtemp(folder.data()) == nullptr) {
         say(QStringLiteral("cannot make a folder for nec2c"));
         return res;
     }
     const QString dir = QString::fromLocal8Bit(folder);
-    const QString deckPath = dir + QStringLiteral("/run.nec");
+    // Held until the folder is gone; closed on exec, so nec2c does not keep it.
+    const int lockFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (lockFd < 0 || ::flock(lockFd, LOCK_EX) != 0) {
+        say(QStringLiteral("cannot lock the folder for nec2c"));
+        if (lockFd >= 0) {
+            ::close(lockFd);
+        }
+        QDir(dir).removeRecursively();
+        return res;
+    }
+    const QString deckPath = dir + QLatin1Char('/') + QLatin1String(kSolverDeckName);
     const QString outPath = dir + QStringLiteral("/run.out");
     const QString errPath = dir + QStringLiteral("/run.err");
-    auto cleanup = [&] { QDir(dir).removeRecursively(); };
+    auto cleanup = [&] {
+        QDir(dir).removeRecursively();
+        ::close(lockFd);
+    };
     {
         QFile f(deckPath);
         if (!f.open(QIODevice::WriteOnly) || !WriteAndFlush(f, deck)) {
@@ -248,7 +289,7 @@ SolverResult runSolver(const QByteArray& deck, const QString& nec2c, StopWatch& 
     // nec2c refuses an input file name of more than 75 characters: it runs in the deck's folder
     // and is given short relative names.
     const QByteArray exe = nec2c.toLocal8Bit();
-    const QByteArray inArg = "-irun.nec";
+    const QByteArray inArg = QByteArray("-i") + kSolverDeckName;
     const QByteArray outArg = "-orun.out";
     const QByteArray errFile = "run.err";
     const QByteArray workDir = dir.toLocal8Bit();

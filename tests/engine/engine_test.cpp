@@ -21,6 +21,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <complex>
@@ -96,10 +101,31 @@ struct RunOutcome {
     std::vector<QString> data;
 };
 
+// Runs go to a solver that never ends (until TARVO_NEC2C is unset again).
+bool useSolverThatNeverEnds(const QString& folder) {
+    const QString solver = folder + QStringLiteral("/nec2c");
+    QFile f(solver);
+    if (!f.open(QIODevice::WriteOnly) || f.write("#!/bin/sh\nexec sleep 100000\n") < 0) {
+        return false;
+    }
+    f.close();
+    qputenv("TARVO_NEC2C", solver.toLocal8Bit());
+    return QFile::setPermissions(solver, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+bool solverAtWork(const QString& work) {
+    const QStringList folders =
+        QDir(work).entryList({QStringLiteral("QXCalc-nec2c-*")}, QDir::Dirs);
+    return std::any_of(folders.begin(), folders.end(), [&](const QString& name) {
+        return QFileInfo::exists(work + QLatin1Char('/') + name + QStringLiteral("/run.nec"));
+    });
+}
+
 // One run the way the program makes it: input file, channels, abort pipe, poll, output reader.
-// stopAfterStage: write the stop request once this stage code has arrived.
+// stopAfterStage: write the stop request once this stage code has arrived. killAtWork: kill the
+// engine, as a user or a crash would, once its solver folder holds the deck.
 RunOutcome runEngine(const QString& work, const QString& stopAfterStage = QString(),
-                     bool dbl = false) {
+                     bool dbl = false, bool killAtWork = false) {
     RunOutcome o;
     startValues().engineWorkFolder = work + QLatin1Char('/');
     calcResults().RunId = 0x5EED1234;
@@ -134,6 +160,12 @@ RunOutcome runEngine(const QString& work, const QString& stopAfterStage = QStrin
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (std::chrono::steady_clock::now() < deadline) {
         channels.drain();
+        if (killAtWork && solverAtWork(work)) {
+            int32_t r = 0;
+            ProcessRunner::TerminateChild(h, r);
+            AbortPipe::ClosePipeHandle(abortWrite);
+            return o;
+        }
         if (!stopAfterStage.isEmpty() && !stopSent &&
             std::find(o.progress.begin(), o.progress.end(), stopAfterStage) != o.progress.end()) {
             int32_t written = 0;
@@ -257,15 +289,7 @@ TEST_F(EngineRun, VerticalDipoleOverPerfectGroundAndItsElevationPattern) {
 // the stop was obeyed.
 TEST_F(EngineRun, StopRequestEndsTheEngineAndNec2c) {
     makeDipole(Dipole{});
-    const QString solver = dir.filePath(QStringLiteral("nec2c"));
-    {
-        QFile f(solver);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("#!/bin/sh\nexec sleep 100000\n");
-    }
-    ASSERT_TRUE(
-        QFile::setPermissions(solver, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    qputenv("TARVO_NEC2C", solver.toLocal8Bit());
+    ASSERT_TRUE(useSolverThatNeverEnds(dir.path()));
     const RunOutcome o = runEngine(dir.path(), QStringLiteral("-2"));
     qunsetenv("TARVO_NEC2C");
     ASSERT_TRUE(o.ended);
@@ -274,6 +298,42 @@ TEST_F(EngineRun, StopRequestEndsTheEngineAndNec2c) {
     // No solver is left working in the run's folder (it runs inside it, on relative names).
     EXPECT_TRUE(testsupport::noProcessWorkingIn(dir.path()));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+}
+
+// A killed engine leaves its solver folder behind; the next run removes it, and no folder of an
+// engine still at work (its lock held) nor one just being made (no deck yet).
+TEST_F(EngineRun, NextRunRemovesTheFoldersOfKilledEngines) {
+    makeDipole(Dipole{});
+    ASSERT_TRUE(useSolverThatNeverEnds(dir.path()));
+    const RunOutcome killed = runEngine(dir.path(), QString(), false, true);
+    qunsetenv("TARVO_NEC2C");
+    ASSERT_TRUE(killed.started);
+    const QStringList solverFolders{QStringLiteral("QXCalc-nec2c-*")};
+    ASSERT_TRUE(testsupport::noProcessWorkingIn(dir.path(), 120000));
+    const QStringList left = QDir(dir.path()).entryList(solverFolders, QDir::Dirs);
+    ASSERT_EQ(left.size(), 1);
+
+    // Another engine at work, and a folder an engine has only just made.
+    const QString live = dir.filePath(QStringLiteral("QXCalc-nec2c-live01"));
+    const QString fresh = dir.filePath(QStringLiteral("QXCalc-nec2c-new001"));
+    ASSERT_TRUE(QDir().mkpath(live));
+    ASSERT_TRUE(QDir().mkpath(fresh));
+    {
+        QFile deck(live + QStringLiteral("/run.nec"));
+        ASSERT_TRUE(deck.open(QIODevice::WriteOnly));
+    }
+    const int lockFd = ::open(QFile::encodeName(live).constData(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(lockFd, 0);
+    ASSERT_EQ(::flock(lockFd, LOCK_EX | LOCK_NB), 0);
+
+    const RunOutcome o = runEngine(dir.path());
+    ::close(lockFd);
+    ASSERT_TRUE(o.ended);
+    EXPECT_EQ(o.errNumber, 0);
+    const QStringList expected{QStringLiteral("QXCalc-nec2c-live01"),
+                               QStringLiteral("QXCalc-nec2c-new001")};
+    EXPECT_EQ(QDir(dir.path()).entryList(solverFolders, QDir::Dirs).join(u' ').toStdString(),
+              expected.join(u' ').toStdString());
 }
 
 // The feed impedance nec2c prints for a deck run directly in dir.

@@ -9,6 +9,7 @@
 #include "app/ui/programccmenu.h"
 #include "app/ui/programports.h"
 #include "common/scripteddialogport.h"
+#include "common/settingsstore.h"
 #include "files/undo.h"
 #include "model/descops.h"
 
@@ -165,6 +166,33 @@ TEST_F(OptionsWiring, SaveAsDefaultWritesTheSettingsAndTheEngine) {
     EXPECT_DOUBLE_EQ(stored.toDouble(), 7.5);
     EXPECT_EQ(cfg().CalcEng7, cetype::NEC2);
     EXPECT_FALSE(ccMenuState().FolderChangeUnsaved);
+}
+
+// Options hold for the session; the next start (which reads the stored settings) gets them back
+// only after Save As Default, as the manual tells the user.
+TEST_F(OptionsWiring, OptionsLastTheSessionUnlessSavedAsDefault) {
+    for (const bool saved : {false, true}) {
+        SCOPED_TRACE(saved ? "saved as default" : "not saved");
+        cfg().Pwr = 0;
+        cfg().FreqOn2DPlot = false;
+        SaveAllCfg();
+        dialogs.reset();
+        dialogs = std::make_unique<ScriptedDialogPort>();
+        dialogs->answerInput(QStringLiteral("100"));
+        trigger("mnuOptionsPowerLevel");
+        cc->menuItem(QStringLiteral("mnuOptionsShowFreq"))->setChecked(false);
+        trigger("mnuOptionsShowFreq");
+        ASSERT_FLOAT_EQ(cfg().Pwr, 100.0f);
+        ASSERT_TRUE(cfg().FreqOn2DPlot);
+        if (saved) {
+            trigger("mnuOptionsSaveAsDefault");
+        }
+        cfg().Pwr = 0;
+        cfg().FreqOn2DPlot = false;
+        ReadAllCfg();
+        EXPECT_FLOAT_EQ(cfg().Pwr, saved ? 100.0f : 0.0f);
+        EXPECT_EQ(cfg().FreqOn2DPlot, saved);
+    }
 }
 
 TEST_F(OptionsWiring, PrinterDataFontTakesTheFontDialogsChoice) {

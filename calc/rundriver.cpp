@@ -308,9 +308,15 @@ void MapVirtualSegPlacements() {
     VArray<int32_t, 1> list;
     int32_t n = 0;
     GetVirtualSegArray(d.ObjPos, d.DescRecord, list, n, d.SourceKind != 1);
+    // The results of the run are found by engine segment: a virtual segment's is the place of
+    // its number in this list after the wires' segments.
+    CalcState& cs = calcState();
+    cs.RunVirtSegCount = std::max(n, int32_t(0));
     if (n <= 0) {
+        cs.RunVirtSegs = VArray<int32_t, 1>();
         return;
     }
+    cs.RunVirtSegs = list;
     const int32_t total = SumWireSegs(d.DescRecord.NWires, d.WireSegs);
     for (int t = 1; t <= 6; ++t) {
         const int count = ObjectCount(t, d.DescRecord);

@@ -15,12 +15,14 @@
 #include "common/programend.h"
 #include "common/scripteddialogport.h"
 #include "common/sessionlog.h"
+#include "common/vbconv.h"
 #include "common/settingsstore.h"
 #include "common/startvalues.h"
 #include "editors/ui/editorwindows.h"
 #include "editors/ui/frmmenus.h"
 #include "model/descarraytools.h"
 #include "model/descops.h"
+#include "model/descqueries.h"
 #include "model/description.h"
 #include "model/sourcedata.h"
 #include "model/upkeep.h"
@@ -56,6 +58,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -385,6 +388,29 @@ protected:
         return m_shell->controlCenter()->findChild<QAction*>(QString::fromLatin1(name));
     }
 
+    // Options > Calculating Engine. The external NEC-4.2 is nec2c behind a stand-in script in a
+    // folder of its own, where the program writes its deck.
+    void chooseEngine(int type) {
+        if (type == cetype::ExtNEC42) {
+            const QString ext = m_dir.filePath(QStringLiteral("ext"));
+            ASSERT_TRUE(QDir().mkpath(ext));
+            const QString program = ext + QStringLiteral("/nec42-by-nec2c");
+            if (!QFileInfo::exists(program)) {
+                ASSERT_TRUE(QFile::copy(
+                    testsupport::dataFile(QStringLiteral("../extengine/nec42-by-nec2c")),
+                    program));
+            }
+            QFile::setPermissions(program, QFile::permissions(program) | QFile::ExeOwner);
+            cfg().ExtNEC4FileSpec = program;
+        }
+        QAction* engine = m_shell->controlCenter()->findChild<QAction*>(
+            QStringLiteral("mnuOptionsCalcEng_%1").arg(flngCETypeEnumToIndex(type)));
+        ASSERT_NE(engine, nullptr);
+        engine->trigger();
+        ASSERT_EQ(engineState().CurCEType, type) << m_answers->messages().join('\n').toStdString();
+        m_answers->clear();
+    }
+
     // The text of the import report, when the list window shows one.
     static QString importReport() {
         for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -444,24 +470,12 @@ TEST_P(DeckCorpus, OpensRunsAndGivesNec2csFigures) {
     }
     Watchdog dog(c.deck.name, std::chrono::seconds(180));
 
-    // Options > Calculating Engine, then File > Open with the deck. The external NEC-4.2 is
-    // nec2c behind a stand-in script in a folder of its own, where the program writes its deck.
+    // Options > Calculating Engine, then File > Open with the deck.
     const bool external = c.engine == cetype::ExtNEC42;
-    if (external) {
-        const QString ext = m_dir.filePath(QStringLiteral("ext"));
-        ASSERT_TRUE(QDir().mkpath(ext));
-        const QString program = ext + QStringLiteral("/nec42-by-nec2c");
-        ASSERT_TRUE(QFile::copy(
-            testsupport::dataFile(QStringLiteral("../extengine/nec42-by-nec2c")), program));
-        QFile::setPermissions(program, QFile::permissions(program) | QFile::ExeOwner);
-        cfg().ExtNEC4FileSpec = program;
+    chooseEngine(c.engine);
+    if (HasFailure()) {
+        return;
     }
-    QAction* engine = m_shell->controlCenter()->findChild<QAction*>(
-        QStringLiteral("mnuOptionsCalcEng_%1").arg(flngCETypeEnumToIndex(c.engine)));
-    ASSERT_NE(engine, nullptr);
-    engine->trigger();
-    ASSERT_EQ(engineState().CurCEType, c.engine) << m_answers->messages().join('\n').toStdString();
-    m_answers->clear();
     if (c.deck.flags & ScreenGround) {
         turnNecRadialsOn();
     }
@@ -1011,6 +1025,146 @@ TEST_F(DeckImport, VirtualSegmentsAndWireLossAddedAfterTheImportRun) {
         std::printf("[after import] %s: Z %.3f%+.3fj (exported %.3f%+.3fj)\n", c.name, z.real(),
                     z.imag(), nec.z.real(), nec.z.imag());
         EXPECT_LE(std::abs(z - nec.z), 1e-4 * std::abs(nec.z));
+    }
+}
+
+// nec2c's voltages (peak) at its network connection points, by absolute segment, and the
+// source's voltage and power.
+struct Nec2cPorts {
+    std::map<int, std::complex<double>> ports;
+    std::complex<double> sourceV;
+    double sourcePower = 0;
+};
+
+Nec2cPorts runNec2cPorts(const QString& deckPath, const QString& outPath) {
+    Nec2cPorts n;
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/nec2c"),
+            {QStringLiteral("-i") + deckPath, QStringLiteral("-o") + outPath});
+    if (!p.waitForFinished(120000)) {
+        return n;
+    }
+    QFile out(outPath);
+    if (!out.open(QIODevice::ReadOnly)) {
+        return n;
+    }
+    int table = 0;  // 1 inputs, 2 network points
+    for (const QByteArray& line : out.readAll().split('\n')) {
+        if (line.contains("ANTENNA INPUT PARAMETERS")) {
+            table = n.sourcePower == 0 ? 1 : 0;
+            continue;
+        }
+        if (line.contains("NETWORK CONNECTION POINTS")) {
+            table = n.ports.empty() ? 2 : 0;
+            continue;
+        }
+        const QList<QByteArray> w = line.simplified().split(' ');
+        bool tag = false;
+        bool seg = false;
+        if (w.size() < 11) {
+            if (table != 0 && line.trimmed().isEmpty() &&
+                (n.sourcePower != 0 || !n.ports.empty())) {
+                table = 0;
+            }
+            continue;
+        }
+        w[0].toInt(&tag);
+        const int s = w[1].toInt(&seg);
+        if (!tag || !seg || table == 0) {
+            continue;
+        }
+        const std::complex<double> v(w[2].toDouble(), w[3].toDouble());
+        if (table == 1) {
+            n.sourceV = v;
+            n.sourcePower = w[10].toDouble();
+        } else {
+            n.ports[s] = v;
+        }
+    }
+    return n;
+}
+
+// Load Dat of parallel loads, one on a wire and one on a virtual segment that a line feeds: each
+// load's voltage and power are those nec2c has at the load's network port, with either engine.
+TEST_F(DeckImport, LoadDataOfParallelLoadsOnWiresAndVirtualSegments) {
+    Watchdog dog("load data on a virtual segment", std::chrono::seconds(300));
+    for (int type : {cetype::NEC2, cetype::ExtNEC42}) {
+        SCOPED_TRACE(type);
+        chooseEngine(type);
+        ASSERT_EQ(engineState().CurCEType, type);
+        open(QStringLiteral("dipole.nec"),
+             "CM Dipole\r\nCE\r\nGW 1 21 0 -5.1 10 0 5.1 10 .0016\r\nGE 0\r\n"
+             "EX 0 1 11 0 1 0\r\nFR 0 1 0 0 14.15 0\r\nEN\r\n");
+        Description& d = curDesc();
+        DescArrayTools t;
+        t.ResizeTLines(d, 1, false);
+        d.TLData(1, 1) = 50.0f;
+        d.TLData(2, 1) = 5.0f;
+        d.TLData(3, 1) = 1.0f;
+        d.ObjPos(objtype::TLine, objfield::Wire, 1, 1) = 1;
+        d.ObjPos(objtype::TLine, objfield::PosPct, 1, 1) = 50;
+        d.ObjPos(objtype::TLine, objfield::Wire, 2, 1) = -1;
+        t.ResizeLoads(d, 2, false);
+        d.DescRecord.LoadTypeLetter = "Z";
+        d.ObjPos(objtype::Load, objfield::Wire, 1, 1) = 1;
+        d.ObjPos(objtype::Load, objfield::PosPct, 1, 1) = 25;
+        d.LoadZ(1) = ZVal{100.0f, 0.0f};
+        d.ObjPos(objtype::Load, objfield::Wire, 1, 2) = -1;
+        d.LoadZ(2) = ZVal{100.0f, 50.0f};
+        for (int n = 1; n <= 2; ++n) {
+            d.LoadConn(n) = QStringLiteral("P");
+        }
+        NormalizeDescription(workFileNames().descFilePath, false, 0);
+        m_answers->clear();
+        QString what;
+        EXPECT_TRUE(press(6, [] { return resultShown(reportkind::LoadData); }, what));
+        ASSERT_TRUE(what.isEmpty()) << what.toStdString();
+        ASSERT_EQ(calcResults().DataStatus, 0);
+
+        // The program's deck, with the loads of 1E10 ohms that a run puts on the wire of the
+        // virtual segments and on the wire the parallel loads' second ports stand on.
+        const QString exported = m_dir.filePath(QStringLiteral("loads.nec"));
+        int32_t written = -1;
+        WriteNecFile(exported, deckmode::ExportFar, false, QString(), false, written);
+        ASSERT_EQ(written, 0);
+        QFile deck(exported);
+        ASSERT_TRUE(deck.open(QIODevice::ReadOnly));
+        QByteArray text = deck.readAll();
+        deck.close();
+        ASSERT_TRUE(text.contains("\nGE 0\r\n"));
+        text.replace("\nGE 0\r\n", "\nGE 0\r\nLD 4,2,0,0,1.E+10,0.\r\nLD 4,3,0,0,1.E+10,0.\r\n");
+        ASSERT_TRUE(deck.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        deck.write(text);
+        deck.close();
+        const Nec2cPorts nec = runNec2cPorts(exported, m_dir.filePath(QStringLiteral("loads.out")));
+        ASSERT_GT(nec.sourcePower, 0.0);
+        PolarSng v;
+        PolarSng i;
+        float r = 0;
+        float x = 0;
+        double applied = 0;
+        GetSourceLoadData(1, reportkind::SourceData, v, i, r, x, applied);
+        const double sourceV = v.mag;
+        // The load on wire 1 at its own segment; the one on V1 at the segment after the wires.
+        const int segs[] = {CLng(curDesc().ObjPos(objtype::Load, objfield::AbsSeg, 1, 1)),
+                            SumWireSegs(curDesc().DescRecord.NWires, curDesc().WireSegs) + 1};
+        for (int n = 1; n <= 2; ++n) {
+            SCOPED_TRACE(n);
+            double p = 0;
+            GetSourceLoadData(n, reportkind::LoadData, v, i, r, x, p);
+            ASSERT_TRUE(nec.ports.count(segs[n - 1])) << segs[n - 1];
+            const std::complex<double> portV = nec.ports.at(segs[n - 1]);
+            const double portP = 0.5 * std::norm(portV) *
+                                 (1.0 / std::complex<double>(d.LoadZ(n).R, d.LoadZ(n).X)).real();
+            std::printf("[load data] engine %d, load %d: %.4f V, %.4f mA, %.4f mW of %.4f mW "
+                        "(nec2c: %.4f V, %.4f mW of %.4f mW, scaled to the source)\n",
+                        type, n, v.mag, i.mag * 1e3, p * 1e3, applied * 1e3,
+                        std::abs(portV) / std::abs(nec.sourceV) * sourceV,
+                        portP / nec.sourcePower * applied * 1e3, applied * 1e3);
+            EXPECT_NEAR(v.mag / sourceV, std::abs(portV) / std::abs(nec.sourceV),
+                        1e-4 * std::abs(portV) / std::abs(nec.sourceV));
+            EXPECT_NEAR(p / applied, portP / nec.sourcePower, 1e-4 * portP / nec.sourcePower);
+        }
     }
 }
 

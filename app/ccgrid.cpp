@@ -436,6 +436,18 @@ void FillCCRowValue(int32_t code) {
     FillCCRowTip(22);
 }
 
+void RefreshCCRowValue(int32_t code) {
+    FillCCRowValue(code);
+    // Items go and come with their wires (deleted, copied, reflected) and a source type change
+    // rewrites the sources row: whatever a change was about, the counts are shown as they are.
+    constexpr int32_t kWiresRow = 5, kNetworksRow = 11;
+    for (int32_t row = kWiresRow; row <= kNetworksRow; ++row) {
+        if (row != code) {
+            FillCCRowValue(row);
+        }
+    }
+}
+
 QString PadMenuCaption(QString& text, bool withMarker) {
     const double m = widthOf(kCCMarker, true);
     const QString marker = withMarker ? kCCMarker : QString();

@@ -27,6 +27,9 @@ void setCCTextWidth(CCTextWidth measure);
 // Every row's tooltip, marker and caption, the button tooltips and the plot button.
 void InitCCGridTexts();
 void FillCCRowValue(int32_t code);
+// A row's value brought up to date after a change, and with it the counts of the wires and of
+// every item list: a change of one list can add or remove items of another.
+void RefreshCCRowValue(int32_t code);
 void FillCCRowTip(int32_t code);
 void FillCCRowCaption(int32_t code);
 // The caption-bar text of a title (text comes back trimmed).

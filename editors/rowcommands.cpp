@@ -327,10 +327,6 @@ bool DeleteCopyMoveRows(int itemOp, GridEditor& editor, RowOpParams& p) {
     }
     complete(editor, RowCommandCaption(itemOp, editor.texts()),
              QStringLiteral("DeleteCopyMoveRows"));
-    if (changed != 0) {
-        // Items went with their wires (or were copied along): their rows count them anew.
-        shell().RefreshCCGrid();
-    }
     return true;
 }
 

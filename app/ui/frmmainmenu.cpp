@@ -241,7 +241,7 @@ void frmMainMenu::RefreshCCRow(int code) {
     if (code < 1 || code > kCCLastRow) {
         return;
     }
-    FillCCRowValue(code);
+    RefreshCCRowValue(code);
     fillGrid();
 }
 

@@ -15,6 +15,7 @@
 #include "common/settingsstore.h"
 #include "editors/ui/editorwindows.h"
 #include "editors/ui/frmmenus.h"
+#include "editors/ui/wireops.h"
 #include "files/undo.h"
 #include "geometry/loops.h"
 #include "model/itemtexts.h"
@@ -912,6 +913,86 @@ TEST_F(WireTools, EveryMenuDialogShowsItsTextsWhole) {
         }
     }
     EXPECT_GE(opened, 40);
+}
+
+}  // namespace
+
+namespace {
+
+// The Control Center's item rows count what the lists hold after every change that adds or
+// removes items along the way: copies and reflections that carry their sources, a deletion that
+// takes a wire's source with it, a change of the source type.
+TEST_F(WireTools, TheControlCenterCountsTheItemsAfterEveryChange) {
+    Description& d = curDesc();
+    DescArrayTools().ResizeSources(d, 1, false);
+    d.SrcType(1) = QStringLiteral("V");
+    d.SrcValue(1) = SrcVal{1.0f, 0.0f};
+    d.ObjPos(objtype::Source, objfield::Wire, 1, 1) = 1;
+    d.ObjPos(objtype::Source, objfield::PosPct, 1, 1) = 50;
+    int32_t unmatched = 0;
+    CalcWireConnections(unmatched, false);
+    shell->ShowControlCenter();
+    frmMainMenu* cc = shell->controlCenter();
+    ASSERT_NE(cc, nullptr);
+    shell->RefreshCCGrid();
+    const QTableWidgetItem* sources = cc->Grid1()->item(6 - 2, 2);
+    ASSERT_EQ(sources->text(), QStringLiteral("1 Source"));
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        int32_t count;
+        const char* row;
+    };
+    const Step steps[] = {
+        {"two copies of wire 1 with its source",
+         [this] {
+             run("mnuItemMakeMultCopies", [](QWidget& f) {
+                 set(f, "txtInput1", QStringLiteral("1"));
+                 set(f, "txtInput2", QStringLiteral("1"));
+                 set(f, "txtInput3", QStringLiteral("2"));
+                 set(f, "txtInput6", QStringLiteral("1"));
+                 check(f, "chkCopySLT", true);
+                 click(f, "cmdOk");
+             });
+         },
+         3, "3 Sources"},
+        {"wire 1 reflected with its source",
+         [this] {
+             run("mnuItemReflect", [](QWidget& f) {
+                 set(f, "txtInput1", QStringLiteral("1"));
+                 set(f, "txtInput2", QStringLiteral("1"));
+                 f.findChild<QCheckBox*>(QStringLiteral("chkPlane1"))->setChecked(true);
+                 check(f, "chkCopySLT", true);
+                 click(f, "cmdOk");
+             });
+         },
+         4, "4 Sources"},
+        {"wire 1 deleted with its source, the Wires window closed",
+         [this] {
+             editors().unload(QStringLiteral("G"));
+             dialogs->answerMsgBox(mb::OK);
+             std::vector<int> wires{1};
+             RunWireDelete(wires);
+         },
+         3, "3 Sources"},
+        {"the source type changed",
+         [] {
+             MM(6);
+             frmMenus* src = editorWindows()->window(QStringLiteral("S"));
+             ASSERT_NE(src, nullptr);
+             src->findChild<QAction*>(QStringLiteral("mnuSourcesOtherSourceType"))->trigger();
+         },
+         3, "1 Plane wave source"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.change();
+        QApplication::processEvents();
+        EXPECT_EQ(d.DescRecord.NSources, s.count) << dialogs->messages().join("|").toStdString();
+        EXPECT_EQ(sources->text().toStdString(), s.row);
+        EXPECT_EQ(CCGridText(3, 6).toStdString(), s.row);
+    }
+    cc->hide();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "model/rowops.h"
 #include "model/segtable.h"
 #include "model/wireconn.h"
+#include "state/plotstate.h"
 
 #include <QStringList>
 
@@ -151,25 +152,28 @@ void replicatedRefs(Description& d, int t, const VArray<int32_t, 1>& list, int c
     }
 }
 
+// Where wire w stands after a move of the listed rows to before old wire firstWire.
+int32_t movedWire(const VArray<int32_t, 1>& list, int nMoved, int firstWire, int32_t w) {
+    int32_t e0 = 0;  // moved rows below row firstWire - 1
+    lookUp(list, firstWire - 1, e0);
+    int32_t p = 0;
+    if (lookUp(list, w - 1, p)) {
+        return firstWire + p - e0;
+    }
+    return w - p + (w >= firstWire ? nMoved : 0);
+}
+
 void movedRefs(Description& d, int t, const VArray<int32_t, 1>& list, int nMoved, int firstWire,
                int32_t& changedKinds) {
     const int count = ObjectCount(t, d.DescRecord);
     const int ends = ObjectEndCount(t, false);
-    int32_t e0 = 0;  // moved rows below row firstWire - 1
-    lookUp(list, firstWire - 1, e0);
     for (int i = 1; i <= count; ++i) {
         for (int e = 1; e <= ends; ++e) {
             const int32_t w = wireOf(d, t, e, i);
             if (w <= 0) {
                 continue;
             }
-            int32_t p = 0;
-            int32_t neu = 0;
-            if (lookUp(list, w - 1, p)) {
-                neu = firstWire + p - e0;
-            } else {
-                neu = w - p + (w >= firstWire ? nMoved : 0);
-            }
+            const int32_t neu = movedWire(list, nMoved, firstWire, w);
             if (neu != w) {
                 d.ObjPos(t, objfield::Wire, e, i) = static_cast<float>(neu);
                 changedKinds |= kindBit(t);
@@ -213,6 +217,28 @@ void UpdateObjWireRefs(Description& d, int mode, int32_t& changedKinds,
             default:
                 break;
         }
+    }
+    if (&d == &curDesc()) {
+        // The antenna view's selection names wires as well: it follows them, a deleted one
+        // leaves it.
+        std::vector<int> kept;
+        for (const int w : plotState().VASelectedWires) {
+            int32_t below = 0;
+            int32_t neu = w;
+            if (mode == wireref::Deleted) {
+                neu = lookUp(list, w - 1, below) ? 0 : w - below;
+            } else if (mode == wireref::Inserted && w >= firstWire) {
+                neu = w + count;
+            } else if (mode == wireref::Replicated && w >= firstWire) {
+                neu = w + count * copies;
+            } else if (mode == wireref::Moved) {
+                neu = movedWire(list, static_cast<int>(rows.size()), firstWire, w);
+            }
+            if (neu > 0) {
+                kept.push_back(neu);
+            }
+        }
+        plotState().VASelectedWires = kept;
     }
     BuildSegTable(d.DescRecord.NWires, d.WireSegs, d.WireSegRange);
     placeAll(d);

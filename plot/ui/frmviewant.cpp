@@ -26,6 +26,7 @@
 #include "results/ui/frmshowlist.h"
 #include "state/editorport.h"
 #include "state/patternlayout.h"
+#include "state/plotstate.h"
 #include "state/resultstate.h"
 #include "state/startoptions.h"
 
@@ -52,6 +53,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -278,34 +280,20 @@ void ViewAntPicture::mouseReleaseEvent(QMouseEvent* e) {
     // In a wire edit a plain click picks an end; Ctrl still selects.
     if (m_button == Qt::LeftButton && !m_dragged &&
         (m_owner->mouseOp() == 0 || (e->modifiers() & Qt::ControlModifier))) {
-        // A click picks the nearest wire; Ctrl adds it to (or takes it from) the selection.
-        const int32_t w = m_owner->pickWire(e->position().toPoint());
+        // A click picks the wire under the pointer; Ctrl adds the nearest one however far (or
+        // takes it from the selection).
+        const int32_t w = (e->modifiers() & Qt::ControlModifier)
+                              ? std::abs(m_owner->pickWireEnd(e->position().toPoint(), 10000))
+                              : m_owner->pickWire(e->position().toPoint());
         if (!m_owner->selectionChangeAllowed()) {
             m_button = Qt::NoButton;
             return;
         }
-        const bool toggle = e->modifiers() & Qt::ControlModifier;
-        QSet<int32_t> sel = toggle ? m_owner->selectedWires() : QSet<int32_t>{};
-        int32_t last = m_owner->lastSelectedWire();
-        if (w > 0) {
-            if (sel.contains(w)) {
-                // The only selected wire stays while the Wires window shows it.
-                const bool wiresOpen = editorWindows() && editorWindows()->isShown("G");
-                if (sel.size() > 1 || !wiresOpen) {
-                    sel.remove(w);
-                }
-                if (last == w) {
-                    last = sel.isEmpty() ? 0 : *sel.begin();
-                }
-            } else {
-                sel.insert(w);
-                last = w;
-            }
-        } else if (toggle) {
-            m_button = Qt::NoButton;
-            return;
+        if (e->modifiers() & Qt::ControlModifier) {
+            m_owner->toggleWire(w);
+        } else {
+            m_owner->selectWires(w > 0 ? QSet<int32_t>{w} : QSet<int32_t>{}, false, w);
         }
-        m_owner->selectWires(sel, false, sel.isEmpty() ? 0 : last);
     }
     m_button = Qt::NoButton;
 }
@@ -641,8 +629,7 @@ FrmViewAnt::FrmViewAnt(QWidget* parent) : QWidget(parent, Qt::Window) {
             return;
         }
         if (key == Qt::Key_Delete) {
-            std::vector<int> wires(g_window->selectedWires().begin(),
-                                   g_window->selectedWires().end());
+            std::vector<int> wires = g_window->selectedWireList();
             RunWireDelete(wires);
             return;
         }
@@ -853,13 +840,12 @@ void FrmViewAnt::updateCurrentZoomControls() {
 
 void FrmViewAnt::RedrawViewAntenna() {
     const Description& d = curDesc();
-    // Wires deleted since the last pass leave the selection.
-    for (auto it = m_selected.begin(); it != m_selected.end();) {
-        it = *it > d.DescRecord.NWires ? m_selected.erase(it) : std::next(it);
-    }
-    if (m_lastSelected > d.DescRecord.NWires) {
-        m_lastSelected = m_selected.isEmpty() ? 0 : *m_selected.begin();
-    }
+    // The selection follows the wires through every change of the list; a wire number past the
+    // list can only come from a list read anew.
+    std::vector<int>& sel = plotState().VASelectedWires;
+    sel.erase(std::remove_if(sel.begin(), sel.end(),
+                             [&d](int w) { return w < 1 || w > d.DescRecord.NWires; }),
+              sel.end());
     MeasureViewWires(d);
     ComputeViewExtent();
     ApplyViewOffset(false);
@@ -896,6 +882,7 @@ void FrmViewAnt::drawView(QPainter& p, const QSize& size) {
     const ViewAntState& s = viewAntState();
     const double unitPx = s.VAUnit * s.VAScaleX;
     const int n = d.DescRecord.NWires;
+    const QSet<int32_t> selected = selectedWires();
     if (shown(0)) {
         // Axes about the picture centre, showing the orientation only; dotted once moved.
         std::array<AxisStroke, 11> strokes;
@@ -934,7 +921,7 @@ void FrmViewAnt::drawView(QPainter& p, const QSize& size) {
     const int cellCols = size.width() / cellW + 1, cellRows = size.height() / cellH + 1;
     std::vector<bool> numberCells(static_cast<size_t>(cellCols) * cellRows, false);
     for (int w = 1; w <= n; ++w) {
-        const bool hi = m_selected.contains(w);
+        const bool hi = selected.contains(w);
         const QColor c = vaColour(hi ? 9 : 2);
         const QPoint a = qp(ProjectPoint(WireEndPoint(d, 1, w), false));
         const QPoint b = qp(ProjectPoint(WireEndPoint(d, 2, w), false));
@@ -1169,9 +1156,60 @@ int32_t FrmViewAnt::pickWireEnd(const QPoint& p, double maxDist) const {
     return db < da ? -w : w;
 }
 
+QSet<int32_t> FrmViewAnt::selectedWires() const {
+    const std::vector<int>& sel = plotState().VASelectedWires;
+    return QSet<int32_t>(sel.begin(), sel.end());
+}
+
+std::vector<int> FrmViewAnt::selectedWireList() const {
+    return plotState().VASelectedWires;
+}
+
+int32_t FrmViewAnt::lastSelectedWire() const {
+    const std::vector<int>& sel = plotState().VASelectedWires;
+    return sel.empty() ? 0 : sel.back();
+}
+
 void FrmViewAnt::selectWires(const QSet<int32_t>& wires, bool fromGrid, int32_t last) {
-    m_selected = wires;
-    m_lastSelected = wires.contains(last) ? last : (wires.isEmpty() ? 0 : *wires.begin());
+    std::vector<int> order;
+    for (int w : plotState().VASelectedWires) {
+        if (wires.contains(w) && w != last) {
+            order.push_back(w);
+        }
+    }
+    std::vector<int> added;
+    for (int32_t w : wires) {
+        if (w != last && std::find(order.begin(), order.end(), w) == order.end()) {
+            added.push_back(w);
+        }
+    }
+    std::sort(added.begin(), added.end());
+    order.insert(order.end(), added.begin(), added.end());
+    if (wires.contains(last)) {
+        order.push_back(last);
+    }
+    applySelection(order, fromGrid);
+}
+
+void FrmViewAnt::toggleWire(int32_t wire) {
+    std::vector<int> sel = plotState().VASelectedWires;
+    const auto at = std::find(sel.begin(), sel.end(), wire);
+    if (wire < 1) {
+        return;
+    }
+    if (at == sel.end()) {
+        sel.push_back(wire);
+    } else if (sel.size() > 1 || !(editorWindows() && editorWindows()->isShown("G"))) {
+        // The only selected wire stays while the Wires window shows it.
+        sel.erase(at);
+    }
+    applySelection(sel, false);
+}
+
+void FrmViewAnt::applySelection(const std::vector<int>& wires, bool fromGrid) {
+    plotState().VASelectedWires = wires;
+    const QSet<int32_t> selected = selectedWires();
+    const int32_t lastWire = lastSelectedWire();
     if (!fromGrid) {
         connectWiresGrid();
         if (m_grid) {
@@ -1182,17 +1220,17 @@ void FrmViewAnt::selectWires(const QSet<int32_t>& wires, bool fromGrid, int32_t 
             if (model && sm) {
                 QItemSelection sel;
                 const int levels = std::max(1, model->levels());
-                for (int32_t w : wires) {
+                for (int32_t w : selected) {
                     const int first = (w - 1) * levels;
                     if (first < model->rowCount()) {
                         sel.select(model->index(first, 0),
                                    model->index(first + levels - 1, model->columnCount() - 1));
                     }
                 }
-                if (m_lastSelected > 0) {
+                if (lastWire > 0) {
                     const QModelIndex cur = m_grid->currentIndex();
-                    const int row = (m_lastSelected - 1) * levels;
-                    if (!cur.isValid() || model->itemRow(cur.row()) != m_lastSelected - 1) {
+                    const int row = (lastWire - 1) * levels;
+                    if (!cur.isValid() || model->itemRow(cur.row()) != lastWire - 1) {
                         // The row under edit is stored first; one that cannot be keeps the
                         // cursor.
                         bool ok = true;
@@ -1238,8 +1276,8 @@ void FrmViewAnt::gridSelectionChanged() {
 
 void FrmViewAnt::wiresWindowShown() {
     connectWiresGrid();
-    if (!m_selected.isEmpty()) {
-        selectWires(m_selected, false, m_lastSelected);
+    if (!plotState().VASelectedWires.empty()) {
+        applySelection(plotState().VASelectedWires, false);
     }
 }
 
@@ -1295,7 +1333,7 @@ QString FrmViewAnt::dataPanelText(int row, int column) const {
 }
 
 void FrmViewAnt::UpdateViewDataPanel() {
-    const auto cells = ViewDataPanelCells(curDesc(), m_lastSelected);
+    const auto cells = ViewDataPanelCells(curDesc(), lastSelectedWire());
     for (int r = 0; r < 5; ++r) {
         for (int c = 0; c < 2; ++c) {
             m_data[r][c]->setText(cells[static_cast<size_t>(r)][static_cast<size_t>(c)]);
@@ -1416,8 +1454,7 @@ void FrmViewAnt::keyPressEvent(QKeyEvent* e) {
 void FrmViewAnt::closeEvent(QCloseEvent* e) {
     closeWireInfo();
     // The selection goes with the window; the view's angles, zoom and move stay.
-    m_selected.clear();
-    m_lastSelected = 0;
+    plotState().VASelectedWires.clear();
     e->accept();
 }
 
@@ -1452,6 +1489,8 @@ void UnloadViewAntenna() {
     if (g_window) {
         FrmViewAnt* w = g_window;
         g_window = nullptr;
+        // The selection goes with the window.
+        plotState().VASelectedWires.clear();
         setWireInfoKeyHandler(nullptr);
         w->closeWireInfo();
         w->hide();

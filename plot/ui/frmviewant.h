@@ -99,11 +99,17 @@ public:
     // Draws the whole view on painter over a surface of size (the picture, a printed page).
     void drawView(QPainter& p, const QSize& size);
     ViewAntPicture& picture() { return *m_picture; }
-    const QSet<int32_t>& selectedWires() const { return m_selected; }
+    QSet<int32_t> selectedWires() const;
+    // The selected wires in the order they were picked.
+    std::vector<int> selectedWireList() const;
     // The wire shown in the data panel: the last one selected, 0 none.
-    int32_t lastSelectedWire() const { return m_lastSelected; }
+    int32_t lastSelectedWire() const;
     // Selects the wires in the view and, unless they came from there, in the Wires window's rows.
+    // Wires already selected keep their place in the order of picking; last becomes the latest.
     void selectWires(const QSet<int32_t>& wires, bool fromGrid = false, int32_t last = 0);
+    // Ctrl + click: the wire joins the selection or leaves it; leaving, the panel goes back to
+    // the wire picked before it.
+    void toggleWire(int32_t wire);
     // Takes the selection from the Wires window's selected rows (or its current row), its group
     // in Group Modify.
     void selectFromGrid();
@@ -190,6 +196,7 @@ private:
     void clearNewWires();
     // The move bars show the move vector of the current centring mode.
     void syncMoveBars();
+    void applySelection(const std::vector<int>& wires, bool fromGrid);
     ViewAntPicture* m_picture;
     QWidget* m_controls = nullptr;
     bool m_controlsOn = true;
@@ -204,8 +211,8 @@ private:
     QLabel* m_data[5][2] = {};
     QWidget* m_dataPanel = nullptr;
     QPointer<frmVAView> m_optionsDialog;
-    QSet<int32_t> m_selected;
-    int32_t m_lastSelected = 0;
+    // Set while a Delete key is carried to its control: the filter lets it pass.
+    bool m_carryingKey = false;
     QPointer<QTableView> m_grid;
     WirePicker m_picker;
     bool m_quiet = false;

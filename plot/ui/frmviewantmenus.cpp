@@ -14,7 +14,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -175,7 +177,7 @@ void FrmViewAnt::buildOptionsMenu(QMenuBar* bar) {
 }
 
 bool FrmViewAnt::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress || !isVisible()) {
+    if (event->type() != QEvent::KeyPress || !isVisible() || m_carryingKey) {
         return false;
     }
     auto* widget = qobject_cast<QWidget*>(watched);
@@ -195,12 +197,21 @@ bool FrmViewAnt::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     if (key->key() == Qt::Key_Delete) {
-        std::vector<int> wires(m_selected.begin(), m_selected.end());
+        // The question box takes the focus while it is up, so a key left to travel on afterwards
+        // would start here once more: it is carried to its control from here, once.
+        const QPointer<QWidget> target = widget;
+        const std::unique_ptr<QEvent> copy(key->clone());
+        std::vector<int> wires = selectedWireList();
         if (!wires.empty()) {
             RunWireDelete(wires);
         }
-        // The key goes on to its control (a new-wire entry deletes its character too).
-        return false;
+        // A new-wire entry deletes its character too.
+        if (target && target != this && target != m_picture) {
+            m_carryingKey = true;
+            QCoreApplication::sendEvent(target, copy.get());
+            m_carryingKey = false;
+        }
+        return true;
     }
     if (key->text() == QLatin1String("c") || key->text() == QLatin1String("C")) {
         m_centre->setChecked(!m_centre->isChecked());

@@ -12,9 +12,11 @@
 #include "editors/ui/editorwindows.h"
 #include "editors/ui/frmmenus.h"
 #include "editors/ui/itemgrid.h"
+#include "editors/ui/wireops.h"
 #include "files/undo.h"
 #include "geometry/geomports.h"
 #include "model/descarraytools.h"
+#include "model/descops.h"
 #include "model/description.h"
 #include "model/fieldtypes.h"
 #include "model/ui/frmwireinfo.h"
@@ -29,6 +31,7 @@
 #include "results/ui/frmshowlist.h"
 #include "state/editorport.h"
 #include "state/patternlayout.h"
+#include "state/plotstate.h"
 #include "state/resultstate.h"
 #include "testsupport.h"
 
@@ -43,6 +46,7 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -51,6 +55,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <numbers>
 
@@ -776,6 +781,171 @@ TEST_F(ViewAntWindow, PanelAndMenuDialogsShowTheirTextsWhole) {
         EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
     }
     EXPECT_GE(opened, 10);
+}
+
+}  // namespace
+
+namespace {
+
+// Answers every message box of the program's own dialog port as a user does, with one button,
+// and keeps the boxes' texts.
+class BoxAnswers {
+public:
+    explicit BoxAnswers(QMessageBox::StandardButton answer) {
+        m_poll.setInterval(20);
+        QObject::connect(&m_poll, &QTimer::timeout, [this, answer] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box && box->isVisible() && box->button(answer)) {
+                texts << box->text();
+                box->button(answer)->click();
+            }
+        });
+        m_poll.start();
+    }
+    QStringList texts;
+
+private:
+    QTimer m_poll;
+};
+
+// One Delete press deletes the wire picked and asks once, whether it is the first, a middle or
+// the last wire and whether the picture or a new-wire entry has the focus; Cancel keeps them all.
+TEST_F(ViewAntWindow, OneDeletePressAsksOnceAndDeletesOnlyThePickedWire) {
+    port.reset();
+    struct Case {
+        int wire;
+        bool inEntry;
+        QMessageBox::StandardButton answer;
+    };
+    const Case cases[] = {{1, false, QMessageBox::Ok},     {3, false, QMessageBox::Ok},
+                          {5, false, QMessageBox::Ok},     {1, true, QMessageBox::Ok},
+                          {3, true, QMessageBox::Ok},      {5, true, QMessageBox::Ok},
+                          {1, false, QMessageBox::Cancel}, {3, true, QMessageBox::Cancel}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "wire " << c.wire << (c.inEntry ? " entry" : " picture")
+                                        << (c.answer == QMessageBox::Ok ? " OK" : " Cancel"));
+        makeLoopAndDipole();
+        const Description before = curDesc();
+        FrmViewAnt* w = open();
+        ASSERT_NE(w, nullptr);
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w, 30000));
+        QWidget* target = &w->picture();
+        auto* segs = w->findChild<QLineEdit*>(QStringLiteral("txtNewWiresSegs"));
+        ASSERT_NE(segs, nullptr);
+        if (c.inEntry) {
+            w->setMouseOp(1);
+            w->findChild<QCheckBox*>(QStringLiteral("chkCopyConnWire"))->setChecked(false);
+            segs->setText(QStringLiteral("12"));
+            target = segs;
+        }
+        QTest::mouseClick(&w->picture(), Qt::LeftButton, Qt::ControlModifier, middleOf(c.wire));
+        ASSERT_EQ(w->selectedWires(), QSet<int32_t>({c.wire}));
+        target->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([target] { return target->hasFocus(); }, 30000));
+        // The entry selects its text when it takes the focus; the key goes in before it here.
+        QApplication::processEvents();
+        segs->setCursorPosition(0);
+        {
+            BoxAnswers answers(c.answer);
+            QTest::keyClick(target, Qt::Key_Delete);
+            QApplication::processEvents();
+            EXPECT_EQ(answers.texts.size(), 1) << answers.texts.join("|").toStdString();
+        }
+        const Description& d = curDesc();
+        if (c.answer == QMessageBox::Ok) {
+            ASSERT_EQ(d.DescRecord.NWires, 4);
+            for (int k = 1; k <= 4; ++k) {
+                const int old = k < c.wire ? k : k + 1;
+                for (int e = 1; e <= 2; ++e) {
+                    for (int a = 1; a <= 3; ++a) {
+                        EXPECT_EQ(d.WireEnds(a, e, k), before.WireEnds(a, e, old)) << "wire " << k;
+                    }
+                }
+            }
+            // The deleted wire leaves the selection; no other takes its number's place.
+            EXPECT_TRUE(w->selectedWires().isEmpty());
+            EXPECT_EQ(w->dataPanelText(0, 0), "No wires selected");
+        } else {
+            EXPECT_EQ(d.DescRecord.NWires, 5);
+            EXPECT_EQ(w->selectedWires(), QSet<int32_t>({c.wire}));
+        }
+        // The entry took the key once as well.
+        if (c.inEntry) {
+            EXPECT_EQ(segs->text(), "2");
+        }
+        UnloadPlotWindow("V");
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The selection follows its wires through the changes of the wire list made outside the view,
+// and a list read anew (Undo) clears it: the next Delete acts on no wire the user did not pick.
+TEST_F(ViewAntWindow, TheSelectionFollowsItsWiresThroughChangesOfTheList) {
+    FrmViewAnt* w = open();
+    ASSERT_NE(w, nullptr);
+    const QRgb highlight = colorFromValue(plotTables().ViewAntennaColors(9)).rgb();
+    // Between the segment dots of the second segment.
+    const auto lit = [&](int wire) {
+        w->drawPicture();
+        const PixelPoint p = ProjectPoint(PointAlongWire(curDesc(), wire, 0.375), false);
+        const QPoint m(p.x, p.y);
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                if (w->picture().image.pixel(m + QPoint(dx, dy)) == highlight) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    // From above, where no wire covers another.
+    QTest::keyClick(w, Qt::Key_Z);
+    QTest::mouseClick(&w->picture(), Qt::LeftButton, Qt::NoModifier, middleOf(4));
+    QTest::mouseClick(&w->picture(), Qt::LeftButton, Qt::ControlModifier, middleOf(2));
+    ASSERT_EQ(w->selectedWireList(), (std::vector<int>{4, 2}));
+    EXPECT_TRUE(lit(4));
+    EXPECT_TRUE(lit(2));
+    // Wire 1 goes (a wire command on a list of its own): 4 and 2 are now 3 and 1.
+    port->answerMsgBox(mb::OK);
+    std::vector<int> first{1};
+    RunWireDelete(first);
+    ASSERT_EQ(curDesc().DescRecord.NWires, 4);
+    EXPECT_EQ(w->selectedWireList(), (std::vector<int>{3, 1}));
+    EXPECT_EQ(w->dataPanelText(0, 1), "1");
+    EXPECT_TRUE(lit(1));
+    EXPECT_TRUE(lit(3));
+    EXPECT_FALSE(lit(2));
+    // A selected wire deleted so leaves the selection, the other one follows.
+    port->answerMsgBox(mb::OK);
+    std::vector<int> selectedOne{1};
+    RunWireDelete(selectedOne);
+    EXPECT_EQ(w->selectedWireList(), (std::vector<int>{2}));
+    // Undo reads a description anew: nothing stays selected.
+    UndoRedo(QStringLiteral("U"), QStringLiteral("test"));
+    QApplication::processEvents();
+    ASSERT_EQ(frmVAPlot(), w);
+    EXPECT_EQ(curDesc().DescRecord.NWires, 4);
+    EXPECT_TRUE(w->selectedWires().isEmpty());
+}
+
+// Ctrl + click picks the nearest wire however far, and taking the last pick away shows the one
+// picked before it in the panel.
+TEST_F(ViewAntWindow, CtrlClickPicksTheNearestWireAndUnpickingShowsThePreviousPick) {
+    FrmViewAnt* w = open();
+    ASSERT_NE(w, nullptr);
+    QTest::mouseClick(&w->picture(), Qt::LeftButton, Qt::ControlModifier, middleOf(1));
+    QTest::mouseClick(&w->picture(), Qt::LeftButton, Qt::ControlModifier, middleOf(3));
+    QTest::mouseClick(&w->picture(), Qt::LeftButton, Qt::ControlModifier, middleOf(2));
+    EXPECT_EQ(w->dataPanelText(0, 1), "2");
+    QTest::mouseClick(&w->picture(), Qt::LeftButton, Qt::ControlModifier, middleOf(2));
+    EXPECT_EQ(w->selectedWires(), QSet<int32_t>({1, 3}));
+    EXPECT_EQ(w->dataPanelText(0, 1), "3");
+    // A corner far from every wire: the nearest one joins all the same.
+    w->selectWires({});
+    QTest::mouseClick(&w->picture(), Qt::LeftButton, Qt::ControlModifier, QPoint(2, 2));
+    EXPECT_EQ(w->selectedWires().size(), 1);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "plot/plot3d.h"
 #include "plot/plotfeed.h"
 #include "plot/plotlayout.h"
+#include "plot/ui/frmplot.h"
 #include "plot/ui/plotprinter.h"
 #include "plot/ui/plotsurface.h"
 #include "plot/viewoverlay.h"
@@ -324,6 +325,42 @@ void ViewAntPicture::wheelEvent(QWheelEvent* e) {
     ApplyDisplayZoom();
     m_owner->setZoomBar(s.VAZoomIndex);
     m_owner->drawPicture();
+}
+
+void ViewAntPicture::keyPressEvent(QKeyEvent* e) {
+    // An arrow turns the view about 5 degrees, as a mouse drag of that length from the corner.
+    const int32_t d = CLng(5.0 * screenHeight() / 720.0);
+    std::array<int32_t, 2> to{0, 0};
+    switch (e->key()) {
+        case Qt::Key_Up:
+            to[1] = -d;
+            break;
+        case Qt::Key_Down:
+            to[1] = d;
+            break;
+        case Qt::Key_Right:
+            to[0] = d;
+            break;
+        case Qt::Key_Left:
+            to[0] = -d;
+            break;
+        default:
+            QWidget::keyPressEvent(e);
+            return;
+    }
+    RecordDragStart(0, 0, m_dragStart, m_startAngles);
+    RotateViewByDrag(m_startAngles, m_dragStart, to, screenHeight());
+    m_keyRotated = true;
+    m_owner->drawPicture();
+}
+
+void ViewAntPicture::keyReleaseEvent(QKeyEvent* e) {
+    // The 3-D plot shares the angles; it follows once the key is let go.
+    if (m_keyRotated && !e->isAutoRepeat()) {
+        m_keyRotated = false;
+        Redraw3DWindow();
+    }
+    QWidget::keyReleaseEvent(e);
 }
 
 int ViewAntPicture::screenHeight() const {
@@ -778,7 +815,8 @@ void FrmViewAnt::ApplyWireNumberPos(int option) {
 }
 
 void FrmViewAnt::SetPlotCaption() {
-    setWindowTitle(QStringLiteral("View Antenna: ") + curDesc().DescRecord.Title.trimmed());
+    setWindowTitle(AddInstanceSuffix(QStringLiteral("View Antenna: ") +
+                                     curDesc().DescRecord.Title.text().trimmed()));
 }
 
 void FrmViewAnt::setZoomBar(float index) {
@@ -1476,6 +1514,23 @@ void ShowViewAntennaWindow() {
         UnloadViewAntenna();
         return;
     }
+    // A description read anew is shown whole: zoom, move and the current scale start afresh, and
+    // the angles too unless the 3-D plot, which shares them, is open.
+    if (plotState().VAResetFlag) {
+        plotState().VAResetFlag = false;
+        const ViewAngles kept = viewAngles();
+        const bool centred = viewAntState().VACentreImage;
+        ResetView(true, false);
+        viewAntState().VACentreImage = centred;
+        ApplyViewOffset(true);
+        if (frm3DPlot()) {
+            viewAngles() = kept;
+            UpdateViewTrig();
+        }
+        if (g_window) {
+            g_window->viewReset();
+        }
+    }
     if (!g_window) {
         g_window = new FrmViewAnt();
     }
@@ -1553,7 +1608,14 @@ void FrmViewAnt::clearNewWires() {
     setMouseOp(0);
 }
 
+void FrmViewAnt::viewReset() {
+    clearNewWires();
+    setZoomBar(viewAntState().VAZoomIndex);
+}
+
 void FrmViewAnt::updateWireOpsUnits() {
+    // The panel's lengths are shown in the units too.
+    UpdateViewDataPanel();
     updateWireEditControls();
     if (!m_newDia->text().isEmpty() && !m_copyConn->isChecked()) {
         m_newDia->setText(FormatDiaOrGauge(m_newWireDia, false));

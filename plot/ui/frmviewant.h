@@ -44,6 +44,8 @@ protected:
     void leaveEvent(QEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void wheelEvent(QWheelEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
 
 private:
     int screenHeight() const;
@@ -59,6 +61,8 @@ private:
     std::array<float, 2> m_startAngles{};
     Qt::MouseButton m_button = Qt::NoButton;
     bool m_dragged = false;
+    // An arrow key turned the view since the last key release.
+    bool m_keyRotated = false;
 };
 
 // The "View Antenna" options dialog: every click takes effect at once on the open view.
@@ -162,6 +166,9 @@ public:
     // The target under the pointer, previewed.
     void wireEditMove(const QPoint& p);
     void clearWireEdit(bool redraw);
+    // After the view state was reset for a description read anew: Normal Viewing, empty new-wire
+    // entries, the bars on the new zoom.
+    void viewReset();
     // The new-wire diameter caption, and a typed diameter shown again, in the current units.
     void updateWireOpsUnits();
 

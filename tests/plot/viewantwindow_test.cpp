@@ -948,4 +948,70 @@ TEST_F(ViewAntWindow, CtrlClickPicksTheNearestWireAndUnpickingShowsThePreviousPi
     EXPECT_EQ(w->selectedWires().size(), 1);
 }
 
+// The arrow keys turn the view about 5 degrees each (the 3-D plot shares the angles).
+TEST_F(ViewAntWindow, ArrowKeysTurnTheView) {
+    FrmViewAnt* w = open();
+    ASSERT_NE(w, nullptr);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w, 30000));
+    w->picture().setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([w] { return w->picture().hasFocus(); }, 30000));
+    const int h = w->picture().screen()->geometry().height();
+    const float step = static_cast<float>(std::lround(5.0 * h / 720.0) / (h / 720.0)) *
+                       std::numbers::pi_v<float> / 180;
+    struct Case {
+        Qt::Key key;
+        float dEl, dAz;
+    };
+    const Case cases[] = {{Qt::Key_Up, -step, 0},
+                          {Qt::Key_Down, step, 0},
+                          {Qt::Key_Left, 0, step},
+                          {Qt::Key_Right, 0, -step},
+                          {Qt::Key_PageUp, 0, 0}};
+    for (const Case& c : cases) {
+        const float el = viewAngles().ViewElevation, az = viewAngles().ViewAzimuth;
+        const QImage was = w->picture().image;
+        QTest::keyClick(&w->picture(), c.key);
+        EXPECT_NEAR(viewAngles().ViewElevation, el + c.dEl, 1e-5) << c.key;
+        EXPECT_NEAR(viewAngles().ViewAzimuth, az + c.dAz, 1e-5) << c.key;
+        EXPECT_EQ(w->picture().image == was, c.dEl == 0 && c.dAz == 0) << c.key;
+    }
+}
+
+// The panel and the picture follow the description: its units, a description opened anew, its
+// title.
+TEST_F(ViewAntWindow, PanelAndPictureFollowTheDescription) {
+    FrmViewAnt* w = open();
+    ASSERT_NE(w, nullptr);
+    QTest::mouseClick(&w->picture(), Qt::LeftButton, Qt::NoModifier, middleOf(5));
+    ASSERT_EQ(w->dataPanelText(1, 1), "2 m");
+    // Units: the panel shows the new ones at once.
+    curDesc().DescRecord.UnitsLetter = "F";
+    ApplyUnitsChange(false, true);
+    EXPECT_EQ(w->dataPanelText(1, 1), "6.56168 ft");
+    // A description read anew starts from the whole picture, not the old zoom, move and angles.
+    QTest::keyClick(w, Qt::Key_Plus);
+    QTest::keyClick(w, Qt::Key_Plus);
+    w->findChild<QScrollBar*>(QStringLiteral("hsbVAMove1"))->setValue(1280);
+    QTest::keyClick(w, Qt::Key_X);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("again.QX1"));
+    ASSERT_TRUE(SaveDescBlockFile(path, 0, std::nullopt, QString()));
+    int32_t status = -1;
+    bool failed = true;
+    OpenDescBlockFile(path, false, 0, status, 0, failed, 0, 0, QString());
+    ASSERT_FALSE(failed);
+    ASSERT_EQ(frmVAPlot(), w);
+    EXPECT_FLOAT_EQ(viewAntState().VAZoomIndex, 0);
+    EXPECT_EQ(w->findChild<QScrollBar*>(QStringLiteral("vsbVAZoom"))->value(), 0);
+    EXPECT_FLOAT_EQ(viewAntState().VAOffset.x, 0);
+    EXPECT_FLOAT_EQ(viewAngles().ViewElevation, 0.5235988f);
+    EXPECT_FLOAT_EQ(viewAngles().ViewAzimuth, 0.5235988f);
+    // A title typed with leading blanks.
+    curDesc().DescRecord.Title = QStringLiteral("   Beam");
+    plots().ShowViewAntenna(true, false);
+    EXPECT_EQ(w->windowTitle(), "View Antenna: Beam");
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include "editors/gridedit.h"
 
+#include "common/numformat.h"
 #include "common/plotport.h"
 #include "common/programend.h"
 #include "common/sessionlog.h"
@@ -128,6 +129,14 @@ void ApplyWireEndShortcut(const Description& d, GridEnvironment& env, double val
                 l += l0;
             } else if (code == 6) {
                 l = value1 * l0;
+            }
+            // Through zero the end would come out on the far side: a reversed wire.
+            if (!(l > 0) || !std::isfinite(l)) {
+                message = QStringLiteral("Can't change the wire length to ") +
+                          GeneralFormSng(static_cast<float>(l * d.LenFactor)) + QLatin1Char(' ') +
+                          d.LenUnitText + QStringLiteral(". The length must be greater than 0.");
+                refused = true;
+                return;
             }
             const double f = l / l0;
             x = static_cast<float>(other[0] + dx * f);

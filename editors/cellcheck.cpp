@@ -6,6 +6,8 @@
 #include "editors/celltexts.h"
 #include "model/qualdescdata.h"
 
+#include <cmath>
+
 namespace {
 
 QString letterOf(const FixedText<1>& t) {
@@ -101,8 +103,16 @@ CellVerdict checkWires(const GridLayout& l, const Description& d, bool addRow, i
         return fromQual(QualDescData(value, DescFieldKind::WireDia, 0));
     }
     if (col == l.SegsCol) {
-        return fromQual(
+        CellVerdict v = fromQual(
             QualData(value, QualDataType::Int32, QualBoundCode::OneToLimit, kMaxSegments));
+        // The validator rounds a fraction; a segment count the user did not type is no count.
+        double typed = 0;
+        if (v.ok && CellNumber(value, typed) && typed != std::round(typed)) {
+            v.ok = false;
+            v.reason = QStringLiteral("Value must be a whole number between 1 and ") +
+                       QString::number(kMaxSegments) + QStringLiteral(" inclusive.");
+        }
+        return v;
     }
     if (l.InsulCol >= 0 && col == l.InsulCol) {
         return rule(value, QualBoundCode::AtLeastOne);

@@ -26,23 +26,27 @@ public:
     }
 };
 
-using Ends = std::vector<std::array<float, 6>>;
+// Each wire's ends and segment count.
+using Ends = std::vector<std::array<float, 7>>;
 
 Ends wireEnds() {
     const Description& d = curDesc();
     Ends ends;
     for (int w = 1; w <= d.DescRecord.NWires; ++w) {
         ends.push_back({d.WireEnds(1, 1, w), d.WireEnds(2, 1, w), d.WireEnds(3, 1, w),
-                        d.WireEnds(1, 2, w), d.WireEnds(2, 2, w), d.WireEnds(3, 2, w)});
+                        d.WireEnds(1, 2, w), d.WireEnds(2, 2, w), d.WireEnds(3, 2, w),
+                        static_cast<float>(d.WireSegs(w))});
     }
     return ends;
 }
+
+constexpr int kSegs = -1;
 
 struct Refusal {
     const char* name;
     bool group;          // wires 1 and 2 in Group Modify
     int row;             // item row typed into
-    int axis;            // 0 X, 1 Y, 2 Z of end 1
+    int axis;            // 0 X, 1 Y, 2 Z of end 1; kSegs the segment count
     const char* before;  // typed into end 1's X cell first and left with Tab ("" none)
     const char* entry;
     Qt::Key key;
@@ -112,7 +116,8 @@ TEST_P(RefusedEntry, LeavesTheWireAsItWas) {
         type(QLatin1String(c.before));
         key(Qt::Key_Tab);
     }
-    go(c.row, x + c.axis);
+    const int col = c.axis == kSegs ? win->editor().layout().SegsCol : x + c.axis;
+    go(c.row, col);
     type(QLatin1String(c.entry));
     key(c.key);
     ASSERT_EQ(dialogs->messages().size(), 1);
@@ -121,7 +126,7 @@ TEST_P(RefusedEntry, LeavesTheWireAsItWas) {
     EXPECT_EQ(wireEnds(), ends);
     EXPECT_EQ(steps(), 1);
     EXPECT_TRUE(win->fblnDataChanged());
-    EXPECT_TRUE(win->editor().isEdited(c.row, x + c.axis));
+    EXPECT_TRUE(win->editor().isEdited(c.row, col));
     EXPECT_EQ(win->model().itemRow(win->grid().currentIndex().row()), c.row);
 
     // A command stores the pending row first: the entry is refused again and nothing is stored.
@@ -145,7 +150,13 @@ const Refusal kRefusals[] = {
      "Can't connect to wire selected for Group Edit."},
     {"LengthWithAnotherCoordinateEdited", false, 2, 1, "7", "L2", Qt::Key_Return,
      "Can't apply this shortcut to wire having edited coordinate."},
+    {"LengthThroughZero", false, 2, 0, "", "L-100", Qt::Key_Return,
+     "Can't change the wire length to -99 m. The length must be greater than 0."},
+    {"LengthTimesNegative", false, 0, 2, "", "L*-2", Qt::Key_Tab,
+     "Can't change the wire length to -2 m."},
     {"NotANumber", false, 2, 1, "", "abc", Qt::Key_Return, "Invalid data in edited row. "},
+    {"SegmentCountWithAFraction", false, 0, kSegs, "", "2.5", Qt::Key_Return,
+     "Invalid data in edited row. Value must be a whole number between 1 and 45000 inclusive."},
 };
 
 INSTANTIATE_TEST_SUITE_P(WiresWindow, RefusedEntry, ::testing::ValuesIn(kRefusals),

@@ -1,6 +1,7 @@
 #include "platform/ui/frmhelp.h"
 
-#include <QApplication>
+#include "platform/ui/besidemodal.h"
+
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
@@ -93,15 +94,8 @@ bool HelpWindowViewer::showPage(const QString& path, const QString& anchor) {
     if (!m_window) {
         m_window = new frmHelp;
     }
-    // Over a modal box the manual must take input itself, or it could not be scrolled until the
-    // box is answered; otherwise it stands beside the program's windows.
-    QWidget* modal = QApplication::activeModalWidget();
-    const Qt::WindowModality wanted =
-        modal && modal != m_window ? Qt::ApplicationModal : Qt::NonModal;
-    if (m_window->windowModality() != wanted) {
-        m_window->hide();
-        m_window->setWindowModality(wanted);
-    }
+    // Read beside the box it explains, which must still answer.
+    standBesideModal(m_window);
     m_window->showPlace(path, anchor);
     m_window->show();
     m_window->raise();

@@ -11,6 +11,7 @@
 #include "editors/ui/wireops.h"
 #include "files/undo.h"
 #include "model/reporttexts.h"
+#include "platform/ui/besidemodal.h"
 #include "state/startoptions.h"
 
 #include <QAction>
@@ -135,6 +136,8 @@ void frmShowList::ShowList(const ListShow& list) {
     fitToRows();
     if (list.modal) {
         setWindowModality(Qt::ApplicationModal);
+    } else {
+        standBesideModal(this);
     }
     // The check results and the virtual-segment list come back where the user left them; their
     // size always follows their lines. Other lists keep no place.
@@ -145,6 +148,7 @@ void frmShowList::ShowList(const ListShow& list) {
     }
     show();
     raise();
+    activateWindow();
 }
 
 QString frmShowList::placementKey() const {

@@ -2,6 +2,8 @@
 
 #include "results/ui/frmshowlist.h"
 
+#include <QPointer>
+
 void ProgramFileServices::ShowList(const QStringList& lines, const QString& title) {
     ListShow show;
     show.title = title;
@@ -23,5 +25,11 @@ void ProgramSweepErrorList::showErrorList(const QStringList& lines,
         show.rows.push_back(QStringList{line});
     }
     show.colors = marks;
-    ::ShowList(show);
+    // Each refused Run shows its errors in the one list, not in one more window.
+    static QPointer<frmShowList> open;
+    if (open) {
+        open->ShowList(show);
+    } else {
+        open = ::ShowList(show);
+    }
 }

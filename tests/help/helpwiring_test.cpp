@@ -3,23 +3,29 @@
 #include "app/apptestfixture.h"
 
 #include "app/ccgrid.h"
+#include "app/commanddispatch.h"
 #include "app/shellglobals.h"
 #include "app/startdesc.h"
 #include "app/ui/frmmainmenu.h"
 #include "app/ui/helpkey.h"
 #include "app/ui/programports.h"
+#include "calc/ui/frmfm.h"
 #include "common/dialogport.h"
 #include "common/messages.h"
+#include "common/ui/frminput.h"
 #include "files/undo.h"
 #include "platform/ui/frmhelp.h"
 #include "results/ui/frmeditor.h"
+#include "results/ui/frmshowlist.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -221,39 +227,137 @@ TEST_F(HelpWiring, F1InTheNotesQuestionOpensTheNotesPage) {
     EXPECT_EQ(answer, mb::No);
 }
 
-// Message 123 says "See manual": its box offers Help, which opens the explanation in a window
-// that takes input over the box, and leaves the box up until it is answered.
-TEST_F(HelpWiring, MessageBoxHelpOpensItsExplanation) {
-    int waits = 0;
-    bool helpClicked = false;
-    bool answered = false;
-    QString helpShown;
-    // Each step waits for the window it expects (up to 30 s) rather than for a time.
-    std::function<void()> press = [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* help = qobject_cast<frmHelp*>(modal)) {
-            helpShown = shown();
-            help->close();
-        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            if (!helpClicked) {
-                helpClicked = true;
-                box->button(QMessageBox::Help)->click();
-            } else if (!helpShown.isEmpty()) {
-                answered = true;
-                box->button(QMessageBox::Ok)->click();
+// Clicks a button as the window system delivers a click, which a window blocked by a modal one
+// never gets.
+void clickThroughWindow(QAbstractButton* button) {
+    QWidget* top = button->window();
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {},
+                      button->mapTo(top, button->rect().center()));
+}
+
+// The manual opened over a waiting box (F1 in the Frequency dialog, Help of message 123, which
+// says "See manual") is read beside the box: both take input, and the box answers while the
+// manual stays open.
+TEST_F(HelpWiring, HelpOverAWaitingBoxLeavesTheBoxAnswering) {
+    struct Case {
+        const char* name;
+        std::function<void()> openBox;
+        std::function<bool(QWidget*)> isBox;
+        std::function<void(QWidget*)> askHelp;
+        std::function<QAbstractButton*(QWidget*)> answer;
+        const char* page;
+    };
+    const Case cases[] = {
+        {"F1 in the Frequency dialog",
+         [] {
+             MMOut out;
+             RunMM(3, 0, out, false, VVariant::null(), false, 0);
+         },
+         [](QWidget* w) { return qobject_cast<frmInput*>(w) != nullptr; },
+         [](QWidget* w) { QTest::keyClick(w->focusWidget() ? w->focusWidget() : w, Qt::Key_F1); },
+         [](QWidget* w) -> QAbstractButton* { return qobject_cast<frmInput*>(w)->cmdCancel(); },
+         "controlcenter.html#rows"},
+        {"Help of message 123", [] { ShowMessage(123); },
+         [](QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; },
+         [](QWidget* w) { qobject_cast<QMessageBox*>(w)->button(QMessageBox::Help)->click(); },
+         [](QWidget* w) { return qobject_cast<QMessageBox*>(w)->button(QMessageBox::Ok); },
+         "ground.html#msg123"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QPointer<QWidget> box;
+        QString helpShown;
+        bool helpTookInput = false;
+        bool boxAnswered = false;
+        int waits = 0;
+        // Each step waits for the window it expects (up to 30 s) rather than for a time.
+        std::function<void()> step = [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!box && modal && c.isBox(modal)) {
+                box = modal;
+                c.askHelp(box);
+            } else if (box && box->isVisible() && helpWindow() && helpShown.isEmpty()) {
+                helpShown = shown();
+                auto* contents = helpWindow()->findChild<QAbstractButton*>("cmdContents");
+                clickThroughWindow(contents);
+                helpTookInput = shown() == QLatin1String("index.html");
+                clickThroughWindow(c.answer(box));
+                boxAnswered = !box->isVisible();
+                if (!boxAnswered) {
+                    if (QWidget* m = QApplication::activeModalWidget(); m && m != box) {
+                        m->close();
+                    }
+                    c.answer(box)->click();
+                }
                 return;
             }
+            if (++waits < 3000) {
+                QTimer::singleShot(10, step);
+            }
+        };
+        QTimer::singleShot(0, step);
+        c.openBox();
+        waits = 3000;  // no step after the box has gone
+        QApplication::processEvents();
+        EXPECT_EQ(helpShown, QLatin1String(c.page));
+        EXPECT_TRUE(helpTookInput);
+        EXPECT_TRUE(boxAnswered);
+        if (frmHelp* h = helpWindow()) {
+            h->close();
+        }
+    }
+}
+
+// Each Run refused in the SWR Sweep Parameters dialog shows its errors in one list, which can be
+// closed while the dialog waits.
+TEST_F(HelpWiring, SweepErrorsShowInOneListThatClosesBesideTheDialog) {
+    const auto lists = [] {
+        QList<frmShowList*> open;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* l = qobject_cast<frmShowList*>(w);
+                l && l->isVisible() && l->list().title == QLatin1String("Frequency Sweep")) {
+                open << l;
+            }
+        }
+        return open;
+    };
+    qsizetype listsAfterRuns = 0;
+    bool listClosed = false;
+    bool seen = false;
+    int waits = 0;
+    std::function<void()> step = [&] {
+        if (auto* fm = qobject_cast<frmFM*>(QApplication::activeModalWidget())) {
+            seen = true;
+            auto* stop = fm->findChild<QLineEdit*>(QStringLiteral("txtFStop"));
+            auto* run = fm->findChild<QAbstractButton*>(QStringLiteral("cmdOk"));
+            // A stop below the start is refused.
+            stop->setText(QStringLiteral("1"));
+            run->click();
+            run->click();
+            listsAfterRuns = lists().size();
+            if (!lists().isEmpty()) {
+                QTest::keyClick(lists().first()->windowHandle(), Qt::Key_Escape);
+                QApplication::processEvents();
+                listClosed = lists().isEmpty();
+            }
+            for (frmShowList* l : lists()) {
+                l->setWindowModality(Qt::NonModal);
+                delete l;
+            }
+            fm->findChild<QAbstractButton*>(QStringLiteral("cmdCancel"))->click();
+            return;
         }
         if (++waits < 3000) {
-            QTimer::singleShot(10, press);
+            QTimer::singleShot(10, step);
         }
     };
-    QTimer::singleShot(0, press);
-    ShowMessage(123);
-    waits = 3000;  // no press after the box has gone
-    QApplication::processEvents();
-    EXPECT_TRUE(answered);
-    EXPECT_EQ(helpShown, QStringLiteral("ground.html#msg123"));
+    QTimer::singleShot(0, step);
+    MMOut out;
+    RunMM(109, 0, out, false, VVariant::null(), false, 0);
+    waits = 3000;
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(listsAfterRuns, 1);
+    EXPECT_TRUE(listClosed);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include "common/filewrite.h"
 #include "results/reportwindowinfo.h"
 
+#include <Qsci/qscicommand.h>
+#include <Qsci/qscicommandset.h>
 #include <Qsci/qsciscintilla.h>
 #include <QWidget>
 
@@ -28,10 +30,22 @@ int32_t ScinWrap::Create(QWidget* host) {
     m_sci->setMarginWidth(1, 0);
     m_sci->SendScintilla(QsciScintillaBase::SCI_SETHSCROLLBAR, 0L);
     m_sci->SendScintilla(QsciScintillaBase::SCI_SETVSCROLLBAR, 0L);
-    for (int key : {'A', 'C', 'V', 'X', 'Z'}) {
-        m_sci->SendScintilla(
-            QsciScintillaBase::SCI_CLEARCMDKEY,
-            static_cast<unsigned long>(key + (QsciScintillaBase::SCMOD_CTRL << 16)));
+    // The window's Edit menu owns these keys. Unbound only in Scintilla's key map they would
+    // still be claimed by the editor's command set before the menu sees them, and do nothing.
+    const int menuKeys[] = {
+        (Qt::CTRL | Qt::Key_A).toCombined(), (Qt::CTRL | Qt::Key_C).toCombined(),
+        (Qt::CTRL | Qt::Key_V).toCombined(), (Qt::CTRL | Qt::Key_X).toCombined(),
+        (Qt::CTRL | Qt::Key_Z).toCombined()};
+    const auto isMenuKey = [&menuKeys](int key) {
+        return std::find(std::begin(menuKeys), std::end(menuKeys), key) != std::end(menuKeys);
+    };
+    for (QsciCommand* command : m_sci->standardCommands()->commands()) {
+        if (isMenuKey(command->key())) {
+            command->setKey(0);
+        }
+        if (isMenuKey(command->alternateKey())) {
+            command->setAlternateKey(0);
+        }
     }
     SetFont();
     return 0;

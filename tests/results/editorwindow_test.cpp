@@ -666,3 +666,67 @@ TEST_F(EditorWindowTest, ReportCommandReachesItsWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// The editing keys of a free text window (antenna notes, the INI file) reach the window's Edit
+// menu, as the menu lists them.
+TEST_F(EditorWindowTest, EditingKeysActInAFreeTextWindow) {
+    QTemporaryDir dir;
+    const QString notes = dir.filePath(QStringLiteral("Dipole.TXT"));
+    QFile f(notes);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("alpha beta");
+    f.close();
+    ASSERT_FALSE(OpenFileInEditor(notes, false, true, true, false, false, 19));
+    frmEditor* win = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* e = qobject_cast<frmEditor*>(w); e && e->isVisible()) {
+            win = e;
+        }
+    }
+    ASSERT_NE(win, nullptr);
+    win->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(win));
+    ScinWrap& w = win->scinWrap();
+    QsciScintilla* editor = w.editor();
+    editor->setFocus();
+    QGuiApplication::clipboard()->clear();
+
+    struct Step {
+        const char* name;
+        int selStart;  // -1: keep the selection
+        int selEnd;
+        Qt::Key key;
+        const char* text;
+        const char* clipboard;
+        int selectedFrom;  // -1: not checked
+        int selectedTo;
+    };
+    const Step steps[] = {
+        {"Ctrl+A selects all", 3, 3, Qt::Key_A, "alpha beta", "", 0, 10},
+        {"Ctrl+C copies", 6, 10, Qt::Key_C, "alpha beta", "beta", -1, -1},
+        {"Ctrl+X cuts", 0, 6, Qt::Key_X, "beta", "alpha ", -1, -1},
+        {"Ctrl+Z undoes the cut", -1, -1, Qt::Key_Z, "alpha beta", "alpha ", -1, -1},
+        {"Ctrl+V pastes", 10, 10, Qt::Key_V, "alpha betaalpha ", "alpha ", -1, -1},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        if (s.selStart >= 0) {
+            w.SetSelStart(s.selStart);
+            w.SetSelEnd(s.selEnd);
+        }
+        QTest::keyClick(editor, s.key, Qt::ControlModifier);
+        EXPECT_EQ(w.GetText(), QLatin1String(s.text));
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QLatin1String(s.clipboard));
+        if (s.selectedFrom >= 0) {
+            EXPECT_EQ(w.GetSelStart(), s.selectedFrom);
+            EXPECT_EQ(w.GetSelEnd(), s.selectedTo);
+        }
+    }
+    dialogsPort.answerMsgBox(mb::No);
+    win->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+}  // namespace

@@ -131,6 +131,7 @@ void GetTraceFileSpec(QString& spec, const QString& mode, bool& cancel, bool onl
         args.title = isOpen ? QStringLiteral("Add Trace") : QStringLiteral("Save Trace");
         spec.clear();
     }
+    args.helpTopic = QStringLiteral("files.html#traces");
     cancel = !GetFileSpec(spec, args);
     if (cancel) {
         return;

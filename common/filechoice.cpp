@@ -4,6 +4,7 @@
 #include "common/filehelpers.h"
 #include "common/filewrite.h"
 #include "common/foldersettings.h"
+#include "common/helpcaller.h"
 #include "common/sessionlog.h"
 #include "common/settingsstore.h"
 
@@ -169,6 +170,10 @@ bool GetFileSpec(QString& fileSpec, FileSpecArgs& a) {
     req.createPrompt = !a.save && !a.mustExist;
     req.overwritePrompt = a.save;
     req.defaultExt = a.defaultExt;
+    // F1 in the dialog, and in the questions asked over it, explains the file being chosen.
+    const BoxHelpTopic help(VVariant(a.helpTopic.isEmpty() ? QStringLiteral("files.html")
+                                                           : a.helpTopic),
+                            false);
 
     QString chosen;
     for (;;) {

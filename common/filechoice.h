@@ -24,6 +24,7 @@ struct FileSpecArgs {
     // Replaces allowedExts when the second filter entry was chosen and this is not empty.
     QString allowedExts2;
     QString defaultExt;  // added by the dialog to a typed name without extension
+    QString helpTopic;   // the dialog's place in the manual ("" = the files page)
 
     // Out.
     bool cancelled = false;

@@ -9,6 +9,7 @@
 namespace {
 
 VVariant g_boxTopic;
+bool g_boxButton = true;
 
 bool isPlainPageName(const QString& page) {
     return !page.isEmpty() && !page.contains(QLatin1Char('/')) &&
@@ -47,14 +48,21 @@ void HelpCaller::ShowHelp(const QString& helpFile, const VVariant& topic) {
     }
 }
 
-BoxHelpTopic::BoxHelpTopic(const VVariant& topic) : m_previous(g_boxTopic) {
+BoxHelpTopic::BoxHelpTopic(const VVariant& topic, bool button)
+    : m_previous(g_boxTopic), m_previousButton(g_boxButton) {
     g_boxTopic = topic;
+    g_boxButton = button;
 }
 
 BoxHelpTopic::~BoxHelpTopic() {
     g_boxTopic = m_previous;
+    g_boxButton = m_previousButton;
 }
 
 VVariant currentBoxHelpTopic() {
     return g_boxTopic;
+}
+
+bool currentBoxHelpButton() {
+    return g_boxButton;
 }

@@ -84,6 +84,7 @@ void CreateRadials(const VVariant& defaultWire, int32_t& newCount, int32_t& firs
     }
     InputsRequest req;
     req.title = QStringLiteral("Create Radials");
+    req.helpContext = 127;
     req.prompt = QStringLiteral(
                      "Radials will be copies of the prototype wire or group of wires. If a group "
                      "is specified, wires must be connected, end 2 of each wire connected to end 1 "

@@ -1,8 +1,8 @@
 #include "model/upkeep.h"
 
-#include "state/calcport.h"
 #include "common/dialogport.h"
 #include "common/enginecaps.h"
+#include "common/helpcaller.h"
 #include "common/messages.h"
 #include "common/plotport.h"
 #include "common/settingsstore.h"
@@ -12,8 +12,9 @@
 #include "model/description.h"
 #include "model/virtsegusers.h"
 #include "model/wireconn.h"
-#include "state/plotcursor.h"
+#include "state/calcport.h"
 #include "state/patternlayout.h"
+#include "state/plotcursor.h"
 #include "state/resultsport.h"
 
 #include <array>
@@ -373,5 +374,7 @@ void CkRealGndContact(bool warn, bool& found) {
     const QString text =
         MsgParts[0] + (mayPass ? QStringLiteral("just touching") : QStringLiteral("connected to")) +
         MsgParts[1];
+    // "See manual": the box offers the section.
+    const BoxHelpTopic help(VVariant(QStringLiteral("ground.html#ground-contact")));
     MsgBox(text, mb::Exclamation | mb::OKOnly);
 }

@@ -147,6 +147,7 @@ void WriteIONCAPFile() {
     args.filter = QStringLiteral("IONCAP/VOACAP files (*.13)|*.13|All files (*.*)|*.*");
     args.filterIndex = g_filterIndex;
     args.defaultExt = QStringLiteral("13");
+    args.helpTopic = QStringLiteral("files.html#ioncap");
     QString path;
     if (!GetFileSpec(path, args)) {
         return;

@@ -3,6 +3,7 @@
 #include "common/dialogport.h"
 #include "common/filechoice.h"
 #include "common/filehelpers.h"
+#include "common/helpcaller.h"
 #include "common/messages.h"
 #include "common/programend.h"
 #include "common/settingsstore.h"
@@ -32,6 +33,7 @@ void EditAntNotes(bool withCurrent) {
         QString text;
         CkDir(path, CkReadable, code, text);
         if (code == CkNotFound) {
+            const BoxHelpTopic help(VVariant(kNotesHelpId), false);
             if (MsgBox(QStringLiteral("Antenna notes file ") + name +
                            QStringLiteral(" doesn't exist. Would you like to create it?"),
                        mb::YesNo, kTitle) != mb::Yes) {
@@ -57,6 +59,7 @@ void EditAntNotes(bool withCurrent) {
         args.filter = QStringLiteral("Text files (*.txt)|*.txt");
         args.title = AddInstanceSuffix(QStringLiteral("Edit Antenna Notes"));
         args.allowedExts = QStringLiteral("TXT");
+        args.helpTopic = QStringLiteral("files.html#notes");
         if (!GetFileSpec(path, args)) {
             return;
         }

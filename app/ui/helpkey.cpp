@@ -27,7 +27,9 @@ VVariant topicOf(const QObject* o) {
     return VVariant();
 }
 
-// An item of an open menu, else the menus it hangs from.
+VVariant topicOfWidget(const QWidget* w);
+
+// An item of an open menu, else the menus it hangs from, else the window the menu belongs to.
 VVariant topicOfMenu(const QMenu* menu) {
     if (QAction* a = menu->activeAction()) {
         const VVariant t = topicOf(a);
@@ -35,6 +37,7 @@ VVariant topicOfMenu(const QMenu* menu) {
             return t;
         }
     }
+    const QMenu* top = menu;
     for (const QMenu* m = menu; m; m = qobject_cast<const QMenu*>(m->parentWidget())) {
         const VVariant t = topicOf(m->menuAction());
         if (!t.isEmpty()) {
@@ -44,8 +47,9 @@ VVariant topicOfMenu(const QMenu* menu) {
         if (!own.isEmpty()) {
             return own;
         }
+        top = m;
     }
-    return VVariant();
+    return topicOfWidget(top->parentWidget());
 }
 
 // The control, then its parents up to the window, then the window a dialog stands over.

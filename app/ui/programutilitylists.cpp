@@ -8,5 +8,6 @@ void ProgramUtilityLists::ShowInfoList(const std::vector<QStringList>& rows,
     show.title = title;
     show.rows = rows;
     show.colors = colors;
+    show.helpContextId = 185;
     ::ShowList(show);
 }

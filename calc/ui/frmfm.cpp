@@ -444,6 +444,7 @@ void frmFM::chooseFreqFile() {
     m_loading = false;
     FileSpecArgs args;
     args.defaultFolder = workFileNames().outputFolder;
+    args.helpTopic = QStringLiteral("sweeps.html#frequency-file");
     QString chosen = m_entries.freqFileName;
     const QString name = GetFileSpec(chosen, args) ? chosen : QString();
     if (name.isEmpty()) {
@@ -493,6 +494,7 @@ void frmFM::choosePlotFile() {
     args.defaultFolder = cfg().EN7Path;
     args.filter = QStringLiteral("Freq swp plot files (*.P#)|*.p1");
     args.withoutExtension = true;
+    args.helpTopic = QStringLiteral("sweeps.html#frequency-sweep");
     QString chosen;
     if (GetFileSpec(chosen, args)) {
         m_entries.plotFileName = SweepPlotBase(chosen);
@@ -508,6 +510,7 @@ void frmFM::chooseDataFile() {
     FileSpecArgs args;
     args.save = true;
     args.defaultFolder = cfg().OF7Path;
+    args.helpTopic = QStringLiteral("sweeps.html#frequency-sweep");
     QString chosen;
     if (GetFileSpec(chosen, args)) {
         m_entries.dataFileName = chosen;

@@ -194,7 +194,9 @@ int QtDialogPort::msgBox(const QString& prompt, int style, const QString& title)
     const VVariant helpTopic = currentBoxHelpTopic();
     QAbstractButton* help = nullptr;
     if (!helpTopic.isEmpty()) {
-        help = box.addButton(QMessageBox::Help);
+        if (currentBoxHelpButton()) {
+            help = box.addButton(QMessageBox::Help);
+        }
         box.setProperty(helpTopic.isInteger() ? "helpContextId" : "helpTopic",
                         helpTopic.isInteger() ? QVariant(int(helpTopic.toDouble()))
                                               : QVariant(helpTopic.toText()));
@@ -244,6 +246,10 @@ bool QtDialogPort::fileDialog(const FileDialogRequest& request, FileDialogResult
     }
     QFileDialog dlg(parentWindow(), request.title, request.folder);
     dlg.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    // F1 here, and in the questions asked over it, explains the file rather than the window.
+    if (const VVariant topic = currentBoxHelpTopic(); topic.isText()) {
+        dlg.setProperty("helpTopic", topic.toText());
+    }
     if (request.save) {
         dlg.setFileMode(QFileDialog::AnyFile);
     } else {

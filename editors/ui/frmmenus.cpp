@@ -96,6 +96,19 @@ frmMenus::frmMenus(const QString& menuType, GridEnvironment& env, QWidget* paren
     m_view->setHooks(hooks);
     m_model->setEditGate([this](int row) { return allowEditOf(row); });
     buildMenus();
+    // A menu whose item has no place of its own opens the section on that kind of menu.
+    for (QAction* a : m_menuBar->actions()) {
+        if (!a->menu() || a->property("helpContextId").isValid()) {
+            continue;
+        }
+        const QString title = a->text().remove(QLatin1Char('&'));
+        a->setProperty("helpTopic",
+                       title == QLatin1String("Create") ? QStringLiteral("wiretools.html#create")
+                       : title == QLatin1String("Edit") ? QStringLiteral("editing.html#rows")
+                       : title == QLatin1String("Other")
+                           ? QStringLiteral("editing.html#other-menu")
+                           : QStringLiteral("editing.html#item-menu"));
+    }
 }
 
 frmMenus::~frmMenus() = default;
@@ -413,26 +426,30 @@ void frmMenus::buildMenus() {
 
 // The Wires window's own commands on its wires.
 void frmMenus::buildWireItems(QMenu* item) {
-    auto add = [&](QMenu* menu, const char* name, const char* caption, int op) {
+    auto add = [&](QMenu* menu, const char* name, const char* caption, int op,
+                   const char* topic = "wiretools.html#transform") {
         QAction* a = menu->addAction(QLatin1String(caption));
         a->setObjectName(QLatin1String(name));
+        a->setProperty("helpTopic", QLatin1String(topic));
         connect(a, &QAction::triggered, this, [this, op] { ItemChange(op); });
     };
     item->addSeparator();
     QMenu* seg = item->addMenu(QStringLiteral("Auto &Seg"));
     seg->setObjectName(QStringLiteral("mnuItemAutoSeg"));
     seg->menuAction()->setProperty("helpContextId", 21);
-    add(seg, "mnuItemAutoSegConservative", "&Conservative", kAutoSegConservative);
-    add(seg, "mnuItemAutoSegMinimum", "&Minimum Recommended", kAutoSegMinimum);
+    add(seg, "mnuItemAutoSegConservative", "&Conservative", kAutoSegConservative,
+        "wires.html#autoseg");
+    add(seg, "mnuItemAutoSegMinimum", "&Minimum Recommended", kAutoSegMinimum,
+        "wires.html#autoseg");
     add(item, "mnuItemChangeHeightBy", "Change &Height by. . .", itemop::ChangeHeightBy);
-    add(item, "mnuItemChangeLoopSize", "Change &Loop Size. . .", 20);
+    add(item, "mnuItemChangeLoopSize", "Change &Loop Size. . .", 20, "wiretools.html#loop-size");
     add(item, "mnuItemCopyWires", "&Copy Wires. . .", 19);
     add(item, "mnuItemMoveWiresXYZ", "Move Wires &XYZ. . .", 23);
     add(item, "mnuItemRotateWires", "R&otate Wires. . .", 24);
     add(item, "mnuItemScale", "Scale W&ires. . .", 28);
     add(item, "mnuItemSplitWires", "S&plit Wires. . .", 29);
     add(item, "mnuItemStack", "Stac&k. . .", itemop::Stack);
-    add(item, "mnuItemTaperSegs", "&Taper Segs. . .", 22);
+    add(item, "mnuItemTaperSegs", "&Taper Segs. . .", 22, "wiretools.html#taper");
     // Rows made by tapering keep their colour until the user clears the marks.
     QAction* resetTapered = item->addAction(QStringLiteral("&Reset Tapered Color"));
     resetTapered->setObjectName(QStringLiteral("mnuItemResetTaperedColor"));

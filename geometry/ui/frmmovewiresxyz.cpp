@@ -14,7 +14,8 @@
 
 frmMoveWiresXYZ::frmMoveWiresXYZ(QWidget* parent) : GeomDialogBase(parent) {
     setObjectName(QStringLiteral("frmMoveWiresXYZ"));
-    setProperty("helpContextId", 182);
+    // The tools' own section rather than the Wires window's page.
+    setProperty("helpTopic", QStringLiteral("wiretools.html#transform"));
     setWindowTitle(QStringLiteral("Copy Wires"));
     auto* top = new QVBoxLayout(this);
     auto* rows = new QGridLayout;

@@ -14,7 +14,8 @@
 
 frmReflectWires::frmReflectWires(QWidget* parent) : GeomDialogBase(parent) {
     setObjectName(QStringLiteral("frmReflectWires"));
-    setProperty("helpContextId", 182);
+    // The tools' own section rather than the Wires window's page.
+    setProperty("helpTopic", QStringLiteral("wiretools.html#transform"));
     setWindowTitle(QStringLiteral("Reflect Wires in Coordinate Planes"));
     auto* top = new QVBoxLayout(this);
     auto* rows = new QGridLayout;

@@ -18,7 +18,8 @@
 
 frmReplicateWires::frmReplicateWires(QWidget* parent) : GeomDialogBase(parent) {
     setObjectName(QStringLiteral("frmReplicateWires"));
-    setProperty("helpContextId", 182);
+    // The tools' own section rather than the Wires window's page.
+    setProperty("helpTopic", QStringLiteral("wiretools.html#transform"));
     setWindowTitle(QStringLiteral("Make Multiple Copies"));
     const char* captions[10] = {"First wire to copy",
                                 "Last wire to copy",

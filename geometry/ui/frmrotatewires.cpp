@@ -34,7 +34,8 @@ std::array<QRadioButton*, N> optionGroup(QWidget* parent, QLayout* layout, const
 
 frmRotateWires::frmRotateWires(QWidget* parent) : GeomDialogBase(parent) {
     setObjectName(QStringLiteral("frmRotateWires"));
-    setProperty("helpContextId", 182);
+    // The tools' own section rather than the Wires window's page.
+    setProperty("helpTopic", QStringLiteral("wiretools.html#transform"));
     setWindowTitle(QStringLiteral("Rotate Wires"));
     auto* top = new QVBoxLayout(this);
     auto* entries = new QGridLayout;

@@ -17,7 +17,8 @@
 
 frmScaleGeom::frmScaleGeom(QWidget* parent) : GeomDialogBase(parent) {
     setObjectName(QStringLiteral("frmScaleGeom"));
-    setProperty("helpContextId", 182);
+    // The tools' own section rather than the Wires window's page.
+    setProperty("helpTopic", QStringLiteral("wiretools.html#transform"));
     setWindowTitle(QStringLiteral("Scale Wires"));
     auto* top = new QVBoxLayout(this);
     auto* entries = new QGridLayout;

@@ -6,10 +6,19 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextFrame>
 #include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtMath>
+
+#include <algorithm>
+#include <vector>
 
 frmHelp::frmHelp(QWidget* parent)
     : QWidget(parent, Qt::Window),
@@ -44,7 +53,9 @@ frmHelp::frmHelp(QWidget* parent)
     connect(m_forward, &QToolButton::clicked, m_browser, &QTextBrowser::forward);
     connect(m_browser, &QTextBrowser::backwardAvailable, m_back, &QToolButton::setEnabled);
     connect(m_browser, &QTextBrowser::forwardAvailable, m_forward, &QToolButton::setEnabled);
+    m_browser->viewport()->installEventFilter(this);
     connect(m_browser, &QTextBrowser::sourceChanged, this, [this] {
+        fitPictures();
         const QString title = m_browser->documentTitle();
         setWindowTitle(title.isEmpty() ? QStringLiteral("Velmora Help")
                                        : title + QStringLiteral(" - Velmora Help"));
@@ -78,6 +89,67 @@ void frmHelp::showPlace(const QString& path, const QString& anchor) {
 
 QUrl frmHelp::currentSource() const {
     return m_browser->source();
+}
+
+void frmHelp::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool frmHelp::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_browser->viewport() && event->type() == QEvent::Resize) {
+        fitPictures();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmHelp::fitPictures() {
+    QTextDocument* doc = m_browser->document();
+    // The page's own margins (the body's, from the stylesheet) take room beside the picture.
+    const QTextFrameFormat page = doc->rootFrame()->frameFormat();
+    const int pageRoom = m_browser->viewport()->width() - 2 * qCeil(doc->documentMargin()) -
+                         qCeil(page.leftMargin() + page.rightMargin()) - 8;
+    struct Picture {
+        int position;
+        int length;
+        QTextImageFormat format;
+    };
+    std::vector<Picture> fits;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        const int room = pageRoom - qCeil(block.blockFormat().leftMargin() +
+                                          block.blockFormat().rightMargin());
+        if (room <= 0) {
+            continue;
+        }
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            if (!f.charFormat().isImageFormat()) {
+                continue;
+            }
+            QTextImageFormat image = f.charFormat().toImageFormat();
+            const QUrl url = m_browser->source().resolved(QUrl(image.name()));
+            const QSize natural = QImageReader(url.toLocalFile()).size();
+            if (natural.isEmpty()) {
+                continue;
+            }
+            const int width = std::min(natural.width(), room);
+            if (qRound(image.width()) == width) {
+                continue;
+            }
+            image.setWidth(width);
+            image.setHeight(double(natural.height()) * width / natural.width());
+            fits.push_back({f.position(), f.length(), image});
+        }
+    }
+    for (const Picture& p : fits) {
+        QTextCursor cursor(doc);
+        cursor.setPosition(p.position);
+        cursor.setPosition(p.position + p.length, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(p.format);
+    }
 }
 
 void frmHelp::goContents() {

@@ -18,8 +18,14 @@ public:
     // The page and anchor shown.
     QUrl currentSource() const;
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void goContents();
+    // Pictures wider than the page's room are shown smaller, keeping their proportions.
+    void fitPictures();
     QTextBrowser* m_browser;
     QToolButton* m_back;
     QToolButton* m_forward;

@@ -9,12 +9,17 @@
 #include "app/ui/frmmainmenu.h"
 #include "app/ui/helpkey.h"
 #include "app/ui/programports.h"
+#include "calc/sweep.h"
 #include "calc/ui/frmfm.h"
 #include "common/dialogport.h"
 #include "common/messages.h"
 #include "common/ui/frminput.h"
+#include "editors/ui/editorwindows.h"
+#include "editors/ui/frmmenus.h"
 #include "files/undo.h"
 #include "platform/ui/frmhelp.h"
+#include "plot/ui/frmplot.h"
+#include "plot/ui/frmswrplot.h"
 #include "results/ui/frmeditor.h"
 #include "results/ui/frmshowlist.h"
 
@@ -27,9 +32,12 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
 #include <QTimer>
 
 #include <functional>
@@ -225,6 +233,189 @@ TEST_F(HelpWiring, F1InTheNotesQuestionOpensTheNotesPage) {
     waits = 3000;
     EXPECT_EQ(helpShown, QStringLiteral("files.html#notes"));
     EXPECT_EQ(answer, mb::No);
+}
+
+// F1 pressed in whatever modal window the command opens first; the page and section shown. Every
+// window the command opens is then closed unanswered (No, Cancel, Escape).
+QString f1InModal(const std::function<void()>& command, QString (*shown)()) {
+    QString seen = QStringLiteral("(no modal window)");
+    bool pressed = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* m = QApplication::activeModalWidget();
+        if (!m || qobject_cast<frmHelp*>(m)) {
+            return;
+        }
+        if (!pressed) {
+            pressed = true;
+            QTest::keyClick(m->focusWidget() ? m->focusWidget() : m, Qt::Key_F1);
+            seen = shown();
+        }
+        if (auto* box = qobject_cast<QMessageBox*>(m)) {
+            QAbstractButton* b = box->button(QMessageBox::No) ? box->button(QMessageBox::No)
+                                 : box->escapeButton()        ? box->escapeButton()
+                                                              : box->buttons().first();
+            b->click();
+        } else if (auto* d = qobject_cast<QDialog*>(m)) {
+            d->reject();
+        } else {
+            m->close();
+        }
+    });
+    poll.start();
+    command();
+    poll.stop();
+    return seen;
+}
+
+QMenu* menuTitled(QWidget* window, const char* title) {
+    for (QMenu* m : window->findChildren<QMenu*>()) {
+        if (QString(m->title()).remove(QLatin1Char('&')) == QLatin1String(title)) {
+            return m;
+        }
+    }
+    return nullptr;
+}
+
+// F1 in each window, dialog, box and open menu lands on the page and section about it.
+TEST_F(HelpWiring, F1LandsOnThePlaceOfEachWindowDialogBoxAndMenu) {
+    const auto mm = [](int code) {
+        MMOut out;
+        RunMM(code, 0, out, false, VVariant::null(), false, 0);
+    };
+    const auto trigger = [](QWidget* window, const char* name) {
+        QAction* a = window ? window->findChild<QAction*>(QLatin1String(name)) : nullptr;
+        ASSERT_NE(a, nullptr) << name;
+        a->trigger();
+    };
+    // A small sweep, so that the SWR plot can open.
+    VArray<float, 3>& sweep = SweepResults();
+    sweep.ReDim(1, 2, 1, 1, 1, 3);
+    for (int i = 1; i <= 2; ++i) {
+        sweep(i, 1, 1) = 14.0f + 0.1f * float(i);
+        sweep(i, 1, 2) = 50.0f;
+        sweep(i, 1, 3) = 0.0f;
+    }
+    mm(5);
+    frmMenus* wires = editorWindows()->window(QStringLiteral("G"));
+    ASSERT_NE(wires, nullptr);
+    mm(6);
+    frmMenus* sources = editorWindows()->window(QStringLiteral("S"));
+    ASSERT_NE(sources, nullptr);
+    ShowPlotWindow(QStringLiteral("S"));
+    ASSERT_NE(frmSWRPlot(), nullptr);
+    QWidget* swr = frmSWRPlot();
+
+    struct Shown {
+        const char* name;
+        std::function<QWidget*()> target;  // a window's control, or a menu opened
+        const char* place;
+    };
+    const Shown windows[] = {
+        {"Wires window", [&] { return wires; }, "wires.html"},
+        {"Wires: Wire menu", [&] { return menuTitled(wires, "Wire"); }, "editing.html#item-menu"},
+        {"Wires: Create menu", [&] { return menuTitled(wires, "Create"); },
+         "wiretools.html#create"},
+        {"Wires: Other menu", [&] { return menuTitled(wires, "Other"); },
+         "editing.html#other-menu"},
+        {"Wires: Edit menu", [&] { return menuTitled(wires, "Edit"); }, "editing.html#rows"},
+        {"Sources: Source menu", [&] { return menuTitled(sources, "Source"); },
+         "editing.html#item-menu"},
+        {"Sources: Other menu", [&] { return menuTitled(sources, "Other"); },
+         "editing.html#other-menu"},
+        {"SWR plot", [&] { return swr; }, "plots.html#swr-plot"},
+        {"SWR plot: View menu", [&] { return menuTitled(swr, "View"); }, "plots.html#swr-plot"},
+        {"Control Center: Utilities menu", [&] { return menuTitled(cc.get(), "Utilities"); },
+         "controlcenter.html#utilities-menu"},
+    };
+    for (const Shown& c : windows) {
+        SCOPED_TRACE(c.name);
+        QWidget* target = c.target();
+        ASSERT_NE(target, nullptr);
+        auto* menu = qobject_cast<QMenu*>(target);
+        if (menu) {
+            menu->popup(target->parentWidget()->mapToGlobal(QPoint(0, 0)));
+        }
+        QTest::keyClick(target, Qt::Key_F1);
+        EXPECT_EQ(shown(), QLatin1String(c.place));
+        if (menu) {
+            menu->hide();
+        }
+    }
+
+    struct Modal {
+        const char* name;
+        std::function<void()> command;
+        const char* place;
+    };
+    const Modal modals[] = {
+        {"Frequency dialog", [&] { mm(3); }, "controlcenter.html#rows"},
+        {"Copy Wires dialog", [&] { trigger(wires, "mnuItemCopyWires"); },
+         "wiretools.html#transform"},
+        {"Create Radials dialog", [&] { trigger(wires, "mnuCreateRadials"); },
+         "wiretools.html#radials"},
+        {"File Open dialog", [&] { mm(101); }, "files.html#descriptions"},
+        {"Save As dialog", [&] { mm(102); }, "files.html#descriptions"},
+        {"Add Description dialog", [&] { trigger(cc.get(), "mnuFileAddDesc"); },
+         "files.html#add-description"},
+        {"Help > About", [&] { trigger(cc.get(), "mnuHelpAbout"); },
+         "controlcenter.html#help-menu"},
+    };
+    for (const Modal& c : modals) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(f1InModal(c.command, &HelpWiring::shown), QLatin1String(c.place));
+    }
+
+    // A list window of the Utilities menu.
+    trigger(cc.get(), "mnuUtilCompVer");
+    frmShowList* versions = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* l = qobject_cast<frmShowList*>(w); l && l->isVisible()) {
+            versions = l;
+        }
+    }
+    ASSERT_NE(versions, nullptr);
+    QTest::keyClick(versions->grid(), Qt::Key_F1);
+    EXPECT_EQ(shown(), QStringLiteral("controlcenter.html#utilities-menu"));
+    delete versions;
+
+    UnloadSWRPlot();
+    resetSweepResults();
+    wires->close();
+    sources->close();
+    QApplication::processEvents();
+}
+
+// The pictures of a page fit the help window without a sideways scroll; Esc closes the window.
+TEST_F(HelpWiring, PicturesFitTheHelpWindowAndEscapeClosesIt) {
+    cc->show();
+    QTest::keyClick(cc->findChild<QTableWidget*>(QStringLiteral("Grid1")), Qt::Key_F1);
+    frmHelp* help = helpWindow();
+    ASSERT_NE(help, nullptr);
+    auto* page = help->findChild<QTextBrowser*>(QStringLiteral("txtPage"));
+    ASSERT_NE(page, nullptr);
+    for (const char* name : {"wires.html", "controlcenter.html", "plots.html"}) {
+        SCOPED_TRACE(name);
+        page->setSource(
+            QUrl::fromLocalFile(QStringLiteral(TARVO_BUILD_DIR "/help/") + QLatin1String(name)));
+        QApplication::processEvents();
+        int pictures = 0;
+        for (QTextBlock b = page->document()->begin(); b.isValid(); b = b.next()) {
+            for (auto it = b.begin(); !it.atEnd(); ++it) {
+                if (it.fragment().charFormat().isImageFormat()) {
+                    ++pictures;
+                    const QTextImageFormat f = it.fragment().charFormat().toImageFormat();
+                    EXPECT_GT(f.width(), 0);
+                    EXPECT_LE(f.width(), page->viewport()->width());
+                }
+            }
+        }
+        EXPECT_GT(pictures, 0);
+        EXPECT_EQ(page->horizontalScrollBar()->maximum(), 0);
+    }
+    QTest::keyClick(page, Qt::Key_Escape);
+    EXPECT_EQ(helpWindow(), nullptr);
 }
 
 // Clicks a button as the window system delivers a click, which a window blocked by a modal one

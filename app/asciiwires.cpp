@@ -314,7 +314,8 @@ void ImportAsciiWires(bool replace, bool& reportReady, QStringList& report, bool
             const int wire = existing + i + 1;
             bool unmet = false;
             bool changed = false;
-            AutoSegmentWires(-wire, s.coarse, unmet, changed, false);
+            // The finer guideline is the conservative one; "M" asks for the coarser.
+            AutoSegmentWires(-wire, !s.coarse, unmet, changed, false);
             if (unmet) {
                 rep.add(filled(304, QString::number(wire)));
                 d.WireSegs(wire) = 1;

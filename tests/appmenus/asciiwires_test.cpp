@@ -5,10 +5,17 @@
 #include "app/asciiwires.h"
 #include "app/ui/programports.h"
 #include "common/scripteddialogport.h"
+#include "editors/ui/editorwindows.h"
+#include "editors/ui/frmmenus.h"
 #include "model/descops.h"
+#include "model/descqueries.h"
+#include "state/editorport.h"
 
+#include <QAction>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <cmath>
 
 #include <memory>
 
@@ -107,6 +114,39 @@ TEST_F(AsciiWires, NothingUsableChangesNothing) {
     EXPECT_TRUE(nothingImported);
     EXPECT_FALSE(reportReady);
     EXPECT_EQ(curDesc().DescRecord.NWires, before);
+}
+
+// Wires > Other > Import Wires From ASCII File > Add: a wire line without a segment count is
+// segmented by the finer guideline (0.05 wavelength), one marked "M" by the coarser one.
+TEST_F(AsciiWires, WiresWithoutACountFollowTheGuidelineTheirMarkChooses) {
+    Description& d = curDesc();
+    d.DescRecord.FreqMHz = 10.0f;  // a wavelength of 29.98 m
+    RefreshFreqValues(d, 299792458.0, 2.0 * M_PI, d.DescRecord.FreqMHz, d.Wavelength, false);
+    ASSERT_NEAR(d.Wavelength, 29.98f, 0.01f);
+    const int before = d.DescRecord.NWires;
+    const QString path = dir.filePath(QStringLiteral("marks.txt"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("; 2 m and 10 m wires\r\n"
+            "0,0,0, 0,0,2, 0.002\r\n"
+            "0,1,0, 0,1,2, 0.002, M\r\n"
+            "0,2,0, 0,2,10, 0.002, m\r\n"
+            "0,3,0, 0,3,10, 0.002, 0\r\n"
+            "0,4,0, 0,4,10, 0.002\r\n");
+    f.close();
+    editors().show(QStringLiteral("G"), WiresGridPos{});
+    frmMenus* wires = editorWindows()->window(QStringLiteral("G"));
+    ASSERT_NE(wires, nullptr);
+    QAction* add = wires->findChild<QAction*>(QStringLiteral("mnuOtherImportAdd"));
+    ASSERT_NE(add, nullptr);
+    dialogs->answerFile({path});
+    add->trigger();
+    ASSERT_EQ(d.DescRecord.NWires, before + 5) << dialogs->messages().join('\n').toStdString();
+    const int expected[] = {2, 1, 3, 7, 7};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(d.WireSegs(before + 1 + i), expected[i]) << "line " << i + 2;
+    }
+    wires->close();
 }
 
 }  // namespace

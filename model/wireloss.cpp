@@ -1,5 +1,7 @@
 #include "model/wireloss.h"
 
+#include "common/helperlib.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -137,6 +139,13 @@ void FindWireLossMaterial(Description& d, bool fromHeader) {
         d.DescRecord.LossRho = r;
         d.DescRecord.LossPerm = m;
     }
+}
+
+float WireConductivity(float resistivity) {
+    if (IsAtOrBelow(resistivity, kWireLossZero)) {
+        return 0.0f;
+    }
+    return static_cast<float>(1.0 / SngToDbl(resistivity));
 }
 
 int32_t GetWireMaterialRow(const Description& d, int wire, double tol, double zero) {

@@ -45,6 +45,8 @@ bool CheckUniformWireLoss(const VArray<float, 2>& data, int n, float& r, float& 
 // Sets CurWireLossRow and CurWireLossName from the record's common values (fromHeader) or from
 // the wires; from the wires it also writes the common values into the record.
 void FindWireLossMaterial(Description& d, bool fromHeader);
+// The conductivity (S/m) of a stored resistivity (ohm-m); 0 for a wire without loss.
+float WireConductivity(float resistivity);
 // Material row 1..6 of one wire.
 int32_t GetWireMaterialRow(const Description& d, int wire, double tol, double zero);
 // Every wire gets the same values (the table re-created for n wires).

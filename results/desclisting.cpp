@@ -257,7 +257,9 @@ QString MakeDescriptionListing(bool wiresOnly) {
             row += R(d.WireInsul(1, i), 6) + b(2) + R(d.DiaFactor * d.WireInsul(2, i), 7) + b(2) +
                    R(d.WireInsul(3, i), 7) + b(2);
         }
-        row += R(d.WireLossData(1, i), 7) + b(2) + R(d.WireLossData(2, i), 6) + b(2);
+        // The wire keeps a resistivity; the column is the conductivity.
+        row += R(WireConductivity(d.WireLossData(1, i)), 7) + b(2) + R(d.WireLossData(2, i), 6) +
+               b(2);
         line(row);
     }
     if (wiresOnly) {

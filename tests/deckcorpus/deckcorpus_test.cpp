@@ -1168,4 +1168,29 @@ TEST_F(DeckImport, LoadDataOfParallelLoadsOnWiresAndVirtualSegments) {
     }
 }
 
+// Outputs > Show Description lists each wire's conductivity under "Cond(S/m)", as the deck gave
+// it, where the description keeps the resistivity.
+TEST_F(DeckImport, ShowDescriptionListsTheWiresConductivity) {
+    Watchdog dog("description listing", std::chrono::seconds(180));
+    QFile deck(testsupport::dataFile(QStringLiteral("decks/ld5_mixed_wires.nec")));
+    ASSERT_TRUE(deck.open(QIODevice::ReadOnly));
+    open(QStringLiteral("beam.nec"), deck.readAll());
+    menuItem("mnuOutputsShowDescrip")->trigger();
+    QApplication::processEvents();
+    frmEditor* listing = ResultWin(118);
+    ASSERT_NE(listing, nullptr) << m_answers->messages().join('\n').toStdString();
+    const QStringList lines = listing->scinWrap().GetText().split(QRegularExpression("\r?\n"));
+    const qsizetype head = lines.indexOf(QRegularExpression(".*Cond\\(S/m\\)  Perm\\s*"));
+    ASSERT_GE(head, 0) << lines.join('\n').toStdString();
+    ASSERT_GT(lines.size(), head + 2);
+    // Aluminium on wire 1, steel on wire 2.
+    const char* conductivity[] = {"3.5E+07", "1E+07"};
+    for (int w = 1; w <= 2; ++w) {
+        const QString row = lines[head + w];
+        EXPECT_TRUE(row.startsWith(QString::number(w))) << row.toStdString();
+        EXPECT_TRUE(row.contains(QLatin1String(conductivity[w - 1]))) << row.toStdString();
+        EXPECT_FALSE(row.contains(QLatin1String("E-08"))) << row.toStdString();
+    }
+}
+
 }  // namespace

@@ -16,7 +16,7 @@ protected:
         Description& d = curDesc();
         d.DescRecord.FreqMHz = 14.1f;
         d.WireGauge(2) = 14;
-        d.WireLossData(1, 1) = 5.8e7f;
+        d.WireLossData(1, 1) = 1.0f / 5.8e7f;  // resistivity of copper
         d.WireSegRange.ReDim(1, 2, 0, 2);
         d.WireSegRange(1, 1) = 1;
         d.WireSegRange(2, 1) = 3;

@@ -133,17 +133,22 @@ frmCalcProgress::~frmCalcProgress() = default;
 // follow and Cancel keeps to the right edge.
 void frmCalcProgress::fitNotices() {
     const int margin = px(120);
-    int need = width();
     for (const QLabel* l : {m_lblSDC, m_lblOOC}) {
-        need = std::max(need, l->fontMetrics().horizontalAdvance(l->text()) + 2 * margin + 2);
+        widenTo(l->fontMetrics().horizontalAdvance(l->text()) + 2 * margin + 2);
     }
-    const int grow = need - width();
-    setFixedWidth(need);
     for (QLabel* l : {m_lblSDC, m_lblOOC}) {
         l->setGeometry(margin, l->y(), width() - 2 * margin, l->height());
     }
+}
+
+void frmCalcProgress::widenTo(int need) {
+    const int grow = need - width();
     if (grow <= 0) {
         return;
+    }
+    setFixedWidth(need);
+    for (QLabel* l : {m_lblSDC, m_lblOOC}) {
+        l->resize(l->width() + grow, l->height());
     }
     for (int t = 1; t <= 5; ++t) {
         QWidget* bar = m_prgProgress[static_cast<std::size_t>(t)];
@@ -178,6 +183,8 @@ void frmCalcProgress::setOperation(int line, const QString& text, bool visible, 
         f.setBold(true);
         l->setFont(f);
     }
+    // A line longer than the window (the sweep's step count) widens it rather than losing its ends.
+    widenTo(l->fontMetrics().horizontalAdvance(text) + 2 * l->x() + 2);
     l->setVisible(visible);
 }
 

@@ -56,6 +56,7 @@ protected:
 
 private:
     void fitNotices();
+    void widenTo(int need);
     void guarded(const std::function<void()>& work);
     void failRun(int32_t number, const QString& text);
 

@@ -27,6 +27,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -52,6 +54,8 @@ struct SweepOutcome {
     int32_t sweepOptions = 0;
     bool finished = false;
     QString log;
+    int sweepBarMost = 0;  // the most the sweep's bar showed
+    QStringList linesCut;  // sweep lines the window could not show whole
 };
 
 // How the sweep is set up and what happens during it.
@@ -184,6 +188,15 @@ protected:
             if (w == nullptr) {
                 return;
             }
+            const QLabel* line = w->lblOperation(1);
+            if (line->isVisible() && line->text().contains(QStringLiteral("Sweep Progress"))) {
+                out.sweepBarMost = std::max(out.sweepBarMost, w->prgProgress(1)->value());
+                const QRect shown = line->geometry().intersected(w->rect());
+                if (line->fontMetrics().horizontalAdvance(line->text()) > shown.width() &&
+                    !out.linesCut.contains(line->text())) {
+                    out.linesCut.append(line->text());
+                }
+            }
             if (since.elapsed() > 180000) {
                 timedOut = true;
                 w->closeWindow();
@@ -295,6 +308,11 @@ TEST_F(ParallelSweep, StepsSideBySideGiveTheOutputsOfOneStepAtATime) {
             EXPECT_EQ(it->second, bytes) << name.toStdString();
         }
         const bool whole = c.cancelAtStep == 0 && c.failMHz == 0;
+        // The steps done show whole on the sweep's line, and its bar advances with them.
+        EXPECT_TRUE(four.linesCut.isEmpty()) << four.linesCut.join('|').toStdString();
+        if (whole) {
+            EXPECT_GT(four.sweepBarMost, 0);
+        }
         EXPECT_EQ(one.dataStatus == 0, whole) << one.messages.join('|').toStdString();
         if (!c.swr && !c.nearField) {
             // A pattern file per step done, the last steps' none when the sweep stopped early.

@@ -181,3 +181,23 @@ QRect FitFrameOnScreen(const QRect& inner, const QMargins& frame, const QRect& a
     }
     return QRect(left + frame.left(), top + frame.top(), width, height);
 }
+
+QRect FrameBesideArea(const QRect& frame, const QRect& available, const QRect& keepClear) {
+    if (!keepClear.isValid() || !frame.intersects(keepClear)) {
+        return frame;
+    }
+    constexpr int gap = 4;
+    const int rightRoom = available.right() - keepClear.right() - gap;
+    const int leftRoom = keepClear.left() - available.left() - gap;
+    QRect moved = frame;
+    if (rightRoom >= frame.width()) {
+        moved.moveLeft(keepClear.right() + 1 + gap);
+    } else if (leftRoom >= frame.width()) {
+        moved.moveRight(keepClear.left() - 1 - gap);
+    } else if (rightRoom >= leftRoom) {
+        moved.moveRight(available.right());
+    } else {
+        moved.moveLeft(available.left());
+    }
+    return moved;
+}

@@ -54,3 +54,8 @@ QString PackFormPlacement(const FormPlacement& p, const ScreenTwips& screen, int
 // far as the screen allows. Returns the new inside rectangle.
 QRect FitFrameOnScreen(const QRect& inner, const QMargins& frame, const QRect& available,
                        const QSize& minimum, const QRect& keepClear = QRect());
+
+// Where a window's frame `frame` goes so that it leaves `keepClear` free: beside it on the side
+// with room for the whole frame within `available` (right first), else against the screen edge
+// of the roomier side. Returns the moved frame.
+QRect FrameBesideArea(const QRect& frame, const QRect& available, const QRect& keepClear);

@@ -92,6 +92,19 @@ QRect mainMenuStrip(const QWidget* except) {
     return QRect(frame.left(), frame.top(), frame.width(), std::max(0, bottom - frame.top()));
 }
 
+// The main window's column of action buttons, in screen pixels.
+QRect mainButtonColumn(const QWidget* except) {
+    QWidget* main = mainWindow();
+    if (main == nullptr || main == except) {
+        return QRect();
+    }
+    const auto* column = main->findChild<QWidget*>(QStringLiteral("fraActions"));
+    if (column == nullptr || !column->isVisible()) {
+        return QRect();
+    }
+    return QRect(column->mapToGlobal(QPoint(0, 0)), column->size());
+}
+
 // Moves and shrinks the window so that it lies wholly on its screen, frame included; a window
 // the window system placed on its own also leaves the main window's menus free.
 void fitOnScreen(QWidget* w, bool before) {
@@ -175,6 +188,27 @@ FormPlacement RestoreFormPos(QWidget* form, const QString& name, bool squareDefa
         form->setGeometry(QRect(QPoint(toPixels(p.left), toPixels(p.top)), form->size()));
     }
     return p;
+}
+
+void PlaceFirstTime(QWidget* form) {
+    const QScreen* s = form->screen() ? form->screen() : QGuiApplication::primaryScreen();
+    if (s == nullptr) {
+        return;
+    }
+    const QRect screen = s->geometry();
+    const QRect available = s->availableGeometry();
+    QRandomGenerator& rnd = *QRandomGenerator::global();
+    const double jitter = 0.1 * screen.height();
+    const QMargins frame = expectedFrameOf(form);
+    QRect outer(0, 0, form->width() + frame.left() + frame.right(),
+                form->height() + frame.top() + frame.bottom());
+    outer.moveTo(
+        screen.left() + static_cast<int>(std::lround((screen.width() - outer.width()) / 2.0 +
+                                                     (2 * rnd.generateDouble() - 1) * jitter)),
+        screen.top() + static_cast<int>(std::lround(0.25 * screen.height() +
+                                                    (2 * rnd.generateDouble() - 1) * jitter)));
+    outer = FrameBesideArea(outer, available, mainButtonColumn(form));
+    form->move(outer.left(), outer.top());
 }
 
 void KeepOwnPlacement(QWidget* form) {

@@ -17,6 +17,10 @@ FormPlacement RestoreFormPos(QWidget* form, const QString& name = QString(),
                              bool squareDefault = false, int32_t mode = 0);
 ScreenTwips currentScreenTwips();
 
+// The first place of a window that has none stored: the default place for its size, beside
+// the main window's action buttons when that place would cover them.
+void PlaceFirstTime(QWidget* form);
+
 // A window that keeps its placement under a name of its own (one window class serving several
 // roles) is left alone by the keeper below.
 void KeepOwnPlacement(QWidget* form);

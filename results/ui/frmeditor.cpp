@@ -399,6 +399,7 @@ void frmEditor::OpenFile(const EditorOpenOptions& o, int32_t* initStatus) {
             }
             resize(std::min(textWidth, static_cast<int>(std::lround(0.9 * screenWidth))), height());
         }
+        PlaceFirstTime(this);
     }
 
     for (QAction* a :

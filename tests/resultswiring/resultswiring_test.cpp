@@ -228,6 +228,30 @@ TEST_F(ResultsWiring, SourceDataOfTheDefaultDipoleHoldsNec2csImpedance) {
     EXPECT_NEAR(x, nec.x, std::max(0.05, std::fabs(nec.x) * 0.002));
 }
 
+// A report opening for the first time leaves the Control Center's buttons free to click.
+TEST_F(ResultsWiring, ReportsFirstOpenBesideTheControlCentersButtons) {
+    frmMainMenu* cc = m_shell->controlCenter();
+    ASSERT_NE(cc, nullptr);
+    const QWidget* column = cc->findChild<QWidget*>(QStringLiteral("fraActions"));
+    ASSERT_NE(column, nullptr);
+    const QRect buttons(column->mapToGlobal(QPoint(0, 0)), column->size());
+    const struct {
+        int button;
+        int32_t kind;
+        const char* name;
+    } reports[] = {{5, 105, "Src Dat"}, {4, 104, "Currents"}, {7, 107, "FF Tab"}};
+    for (const auto& r : reports) {
+        SCOPED_TRACE(r.name);
+        ASSERT_FALSE(press(r.button, r.kind).isEmpty())
+            << m_answers->messages().join('\n').toStdString();
+        const frmEditor* w = ResultWin(r.kind);
+        ASSERT_NE(w, nullptr);
+        EXPECT_FALSE(w->frameGeometry().intersects(buttons))
+            << w->frameGeometry().x() << "," << w->frameGeometry().width() << " over "
+            << buttons.x() << "," << buttons.width();
+    }
+}
+
 // FF Plot: the 2-D plot's data panel gives the slice analysis of the run, the maximum as nec2c
 // has it and the beamwidth of a half-wave dipole (the 3 dB points where cos(90 cos a)/sin a
 // falls to 0.707: 78 degrees).

@@ -225,11 +225,18 @@ void FrmSWRPlot::buildMenus() {
     });
 }
 
+namespace {
+
+QString altZ0Caption() {
+    return QStringLiteral("Alt (") + FormatSigDigits(curDesc().DescRecord.AltZ0, 6) +
+           QStringLiteral(" ohms)");
+}
+
+}  // namespace
+
 void FrmSWRPlot::buildControls() {
     m_controls = new QWidget(this);
     m_controls->setObjectName(QStringLiteral("fraControlsSWR"));
-    // Wide enough for the alternative Z0 caption, which is set at run time.
-    m_controls->setMinimumWidth(125);
     auto* v = new QVBoxLayout(m_controls);
     v->setContentsMargins(6, 6, 4, 4);
     auto* frame = new QGroupBox(QStringLiteral("Z0"), m_controls);
@@ -237,7 +244,8 @@ void FrmSWRPlot::buildControls() {
     auto* g = new QVBoxLayout(frame);
     m_optZ0[0] = new QRadioButton(QStringLiteral("50 ohms"), frame);
     m_optZ0[0]->setObjectName(QStringLiteral("optZ0_1"));
-    m_optZ0[1] = new QRadioButton(frame);
+    // The caption is there before the frame's width is taken; the layout keeps it whole after.
+    m_optZ0[1] = new QRadioButton(altZ0Caption(), frame);
     m_optZ0[1]->setObjectName(QStringLiteral("optZ0_2"));
     g->addWidget(m_optZ0[0]);
     g->addWidget(m_optZ0[1]);
@@ -286,8 +294,7 @@ void FrmSWRPlot::SyncControls() {
             ->setChecked(m == g.SWRDataMarkers);
     }
     menu(QStringLiteral("mnuSWRViewDataMarkers"))->setEnabled(g.SWRDisplayType == swrtype::Smith);
-    m_optZ0[1]->setText(QStringLiteral("Alt (") + FormatSigDigits(curDesc().DescRecord.AltZ0, 6) +
-                        QStringLiteral(" ohms)"));
+    m_optZ0[1]->setText(altZ0Caption());
     m_optZ0[plotState().SWRZ0Choice == 2 ? 1 : 0]->setChecked(true);
     m_updSource->setMaximum(std::max(SWRSourceCount(), 1));
     m_updSource->setValue(plotState().SWRSource);

@@ -201,6 +201,34 @@ TEST_F(SWRWindow, KeepsItsGraphAndPanelWhenShrunk) {
     EXPECT_EQ(w->view().plotImage.size(), w->picPlot()->size());
 }
 
+// At its smallest, with its controls shown, the window shows both Z0 choices whole, also an
+// alternative Z0 with six digits.
+TEST_F(SWRWindow, ShrunkItShowsTheZ0ChoicesWhole) {
+    for (const float z0 : {75.0f, 123.456f}) {
+        SCOPED_TRACE(z0);
+        curDesc().DescRecord.AltZ0 = z0;
+        FrmSWRPlot* w = open();
+        ASSERT_NE(w, nullptr);
+        w->show();
+        if (!w->action("mnuSWRViewControls")->isChecked()) {
+            w->action("mnuSWRViewControls")->trigger();
+        }
+        w->resize(1, 1);
+        QApplication::processEvents();
+        for (int i = 1; i <= 2; ++i) {
+            const QRadioButton* b = w->optZ0(i);
+            ASSERT_TRUE(b->isVisible());
+            EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
+            const QRect shown = QRect(b->mapTo(w, QPoint(0, 0)), b->size());
+            EXPECT_TRUE(w->rect().contains(shown)) << b->text().toStdString();
+            EXPECT_TRUE(b->parentWidget()->rect().contains(b->geometry()))
+                << b->text().toStdString();
+        }
+        UnloadSWRPlot();
+        QApplication::processEvents();
+    }
+}
+
 // Display types and markers from the menu; both kept through a close and the next opening.
 // The data panel holds every line its table draws, whatever face the plots use.
 TEST_F(SWRWindow, DataPanelShowsItsLastLineWhole) {

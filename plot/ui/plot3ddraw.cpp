@@ -67,7 +67,15 @@ bool drawSlices(PlotView& view, PlotSurface& surface, bool rotating, bool printi
         return true;
     }
     const int32_t colour = s.HighlightOn ? colour3D(3) : colour3D(2);
-    const int32_t width = LineWidthPixels(size3D(2), true);
+    int32_t width = LineWidthPixels(size3D(2), true);
+    int32_t sliceWidth = LineWidthPixels(size3D(3), false);
+    if (printing) {
+        // A printer's dot is far finer than a screen pixel: the printer pen width stands for one
+        // pixel, so the slice keeps its weight over the frame on paper.
+        const int32_t unit = std::max(plotOptions().PrinterLineWidth, 1);
+        width = unit * std::max(width, 1);
+        sliceWidth = unit * std::max(sliceWidth, 1);
+    }
     std::vector<Point3> points;
     std::vector<Point2> projected;
     const WireFrameProjector fast(p);
@@ -95,8 +103,7 @@ bool drawSlices(PlotView& view, PlotSurface& surface, bool rotating, bool printi
         const TraceArray t = PatternSliceTrace(p, s.SliceLetter, s.SliceIndex);
         Slice3DPoints(p, s.SliceLetter, s.SliceIndex, t, p.column, points);
         projectAll(points, plot3DGeometry().highlight);
-        drawSlice(surface, plot3DGeometry().highlight, colour3D(4),
-                  LineWidthPixels(size3D(3), false));
+        drawSlice(surface, plot3DGeometry().highlight, colour3D(4), sliceWidth);
         Draw3DCursor(view, surface, true, printing);
     }
     return true;

@@ -8,13 +8,16 @@
 #include "app/ui/programports.h"
 #include "common/fonttext.h"
 #include "common/plotport.h"
+#include "common/plotsettings.h"
 #include "common/scripteddialogport.h"
 #include "common/startvalues.h"
+#include "common/vbconv.h"
 #include "files/tracefile.h"
 #include "model/description.h"
 #include "plot/plot2dpanel.h"
 #include "plot/plot3d.h"
 #include "plot/plotfeed.h"
+#include "plot/plotlayout.h"
 #include "plot/recalledtraces.h"
 #include "plot/ui/frm3dslice.h"
 #include "plot/ui/frmplot.h"
@@ -642,6 +645,38 @@ TEST_F(PlotWiring, ThreeDPlotHighlightsTheMaximumAndDrivesTheTwoDPlot) {
         }
     }
     EXPECT_EQ(untitled, 0);
+
+    // Printed, the pattern's lines take the printer's pen width and the highlighted slice lies
+    // over the dim frame, as on screen.
+    const QColor dim = colorFromValue(plotTables().Plot3DColors(3));
+    const QColor slice = colorFromValue(plotTables().Plot3DColors(4));
+    const auto printedWith = [&](int32_t penWidth) {
+        plotOptions().PrinterLineWidth = penWidth;
+        page.fill(Qt::white);
+        PrintPlotPage(*w3, page, false);
+        std::pair<int, int> count{0, 0};
+        for (int y = 0; y < page.height(); ++y) {
+            for (int x = 0; x < page.width(); ++x) {
+                const QRgb c = page.pixel(x, y);
+                count.first += c == dim.rgb() ? 1 : 0;
+                count.second += c == slice.rgb() ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    const int32_t savedPen = plotOptions().PrinterLineWidth;
+    const auto thin = printedWith(1);
+    const auto wide = printedWith(6);
+    EXPECT_GT(wide.first, thin.first * 3 / 2);
+    EXPECT_GT(wide.second, thin.second * 3 / 2);
+    int onTop = 0;
+    const std::vector<Point2>& along = plot3DGeometry().highlight;
+    for (const Point2& q : along) {
+        const QPoint px(CLng(Plot3DX(q.x)), CLng(Plot3DY(q.y)));
+        onTop += page.rect().contains(px) && page.pixel(px) == slice.rgb() ? 1 : 0;
+    }
+    EXPECT_GE(onTop, static_cast<int>(along.size()) * 9 / 10);
+    plotOptions().PrinterLineWidth = savedPen;
     w3->relayoutAndRedraw();
 
     // Off closes the 2D window.

@@ -147,10 +147,26 @@ void DrawSWRAxes(PlotSurface& surface, bool via) {
     const int32_t fore = surface.foreColor;
     surface.foreColor = colour(5);
     const std::vector<SWRGridLabel> labels = SWRGridLabels(g.SWRDisplayType);
-    for (const SWRGridLabel& l : labels) {
-        const double y = SWRPlotY(l.rho);
-        text(surface, l.text, g.t.x0r - surface.textWidth(QStringLiteral("X") + l.text),
-             y - surface.textHeight(l.text) / 2, via);
+    // The captions and end labels first; a grid label that would run into a label already drawn
+    // is left out (its line still shows), as close values crowd a small graph.
+    std::vector<std::pair<double, double>> taken;
+    for (const bool gridLabels : {false, true}) {
+        for (const SWRGridLabel& l : labels) {
+            if (l.line != gridLabels) {
+                continue;
+            }
+            const double h = surface.textHeight(l.text);
+            const double top = SWRPlotY(l.rho) - h / 2;
+            const bool crowded = std::any_of(taken.begin(), taken.end(), [&](const auto& t) {
+                return top < t.second && t.first < top + h;
+            });
+            if (gridLabels && crowded) {
+                continue;
+            }
+            taken.emplace_back(top, top + h);
+            text(surface, l.text, g.t.x0r - surface.textWidth(QStringLiteral("X") + l.text), top,
+                 via);
+        }
     }
     const double th = surface.textHeight(QStringLiteral("X"));
     const double top = g.t.y0r + th / 2;

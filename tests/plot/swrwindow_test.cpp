@@ -112,6 +112,51 @@ TEST_F(SWRWindow, DrawingsMatchTheReferences) {
     expectReference(swrtype::Smith, "swr_smith.png");
 }
 
+// The SWR scale labels left of the graph: each stands clear of the others, however low the
+// graph; with room, every one of them shows.
+TEST_F(SWRWindow, ScaleLabelsStandClearOfEachOther) {
+    PrepareSWRData(SweepResults(), 75.0f);
+    swrGraph().SWRDisplayType = swrtype::SWR;
+    for (const int height : {480, 200, 160}) {
+        SCOPED_TRACE(height);
+        PlotView view;
+        view.strTag = "S";
+        view.windowFontSize = 8;
+        view.plotImage = makePlotImage(320, height);
+        {
+            PlotSurface s(&view.plotImage);
+            LayoutSWRPlot(s, false, 1.0, 8);
+            RedrawSWRPlot(view, s, nullptr, true, false, false, false, false, false);
+        }
+        // Bands of inked rows in the label column, above the frequency labels.
+        const QImage& im = view.plotImage;
+        const int right = swrGraph().t.x0r - 3;
+        const int bottom = SWRPlotY(0) + 2;
+        std::vector<int> bands;
+        int run = 0;
+        for (int y = 0; y <= bottom + 1; ++y) {
+            bool ink = false;
+            for (int x = 0; x < right && y <= bottom && !ink; ++x) {
+                ink = qGray(im.pixel(x, y)) < 128;
+            }
+            if (ink) {
+                ++run;
+            } else if (run > 0) {
+                bands.push_back(run);
+                run = 0;
+            }
+        }
+        ASSERT_FALSE(bands.empty());
+        // The first band is "INF" alone; two labels run together make a taller one.
+        for (const int b : bands) {
+            EXPECT_LE(b, bands.front() + 2);
+        }
+        if (height == 480) {
+            EXPECT_EQ(bands.size(), 9u);  // INF, 10, 5, SWR, 3, 2, 1.5, 1.1, 1
+        }
+    }
+}
+
 TEST_F(SWRWindow, OpensWithTheSweepAndItsPanel) {
     FrmSWRPlot* w = open();
     ASSERT_NE(w, nullptr);

@@ -23,6 +23,7 @@
 #include "state/calcstate.h"
 #include "state/nearfieldsetup.h"
 #include "state/patternlayout.h"
+#include "state/resultstate.h"
 #include "state/sdcstate.h"
 
 #include <QFileInfo>
@@ -213,7 +214,8 @@ void WriteNecFile(const QString& fileName, int mode, bool sdcFirst, const QStrin
     job.gnFile = gn.isEmpty() || gn.isNull() ? QString() : gn.toText();
     const VVariant maxNF = GetSpecialOptionOf(QStringLiteral("MaxNFSteps"));
     job.maxNFSteps = maxNF.isNumeric() ? static_cast<int32_t>(maxNF.toDouble()) : 100000;
-    job.runFieldType = st.RunFieldType;
+    // The field the pending run asks for, as the run driver set it for this run.
+    job.runFieldType = calcResults().CalcSettings.PatternRequest;
     job.nfSetup = nf.setup;
     job.nfRange = nf.NFRange;
     job.nfLineRange = nf.NFLineRange;

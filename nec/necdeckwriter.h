@@ -41,9 +41,7 @@ struct NecDeckState {
     // The menu item "Show Charge Density".
     bool ShowChargeDensityOn = false;
 
-    // Of the pending run's calculation settings: the field type (0 none, 1 far, 2 near) and the
-    // near-field point counts c1, c2, c3 and their product, which the deck writer stores.
-    int32_t RunFieldType = 1;
+    // The near-field point counts c1, c2, c3 and their product, which the deck writer stores.
     std::array<int32_t, 4> NFPointCounts{0, 0, 0, 0};
 
     // Stepped-diameter working copies of the wire ends and diameters.

@@ -605,7 +605,7 @@ void ReadNecOutputFile(int32_t& result, QString& errText) {
         // Cuts and points per cut of the far-field section.
         SetPatternDims();
         const DescRec& rec = d.DescRecord;
-        if (patternView().Is3D && necDeckState().RunFieldType != 2) {
+        if (patternView().Is3D && r.runFieldType != 2) {
             QString plotType = rec.PlotTypeLetter.text();
             QString layoutType;
             int32_t nTheta = 0, nPhi = 0, nPoints = 0, nCuts = 0;

@@ -15,6 +15,7 @@
 #include "state/calcstate.h"
 #include "state/nearfieldsetup.h"
 #include "state/patternlayout.h"
+#include "state/resultstate.h"
 #include "testsupport.h"
 
 #include <QFile>
@@ -149,8 +150,10 @@ protected:
         resetNearFieldState();
         resetPatternState();
         resetCalcState();
+        resetCalcResults();
         resetCurDesc();
         ASSERT_TRUE(m_dir.isValid());
+        calcResults().CalcSettings.PatternRequest = 1;
         necDeckState().RunStamp = QStringLiteral("Tarvo v. 7.0  2024-01-02 10:11:12");
         calcState().CurFreqMHz = kFreq;
         patternView().Is3D = true;
@@ -249,7 +252,7 @@ TEST_F(NecDeck, EngineDeckOfANec4EngineOverPerfectGround) {
     setEngine(cetype::NEC4S);
     curDesc().DescRecord.GroundLetter = "P";
     makeDipole(2.0f);
-    necDeckState().RunFieldType = 0;
+    calcResults().CalcSettings.PatternRequest = 0;
     const QStringList deck = write(deckmode::Engine);
     const QStringList expected = {
         "CM Dipole",
@@ -973,7 +976,7 @@ TEST_F(NecDeck, OutputRequestsByModeAndNearFieldCards) {
     EXPECT_EQ(cards(deck, "LH"), QStringList{"LH 0, 7 ,0,0,1.,0.,0.,0.,0.,2.5"});
 
     // An engine deck for the currents alone; the charge densities when shown.
-    necDeckState().RunFieldType = 0;
+    calcResults().CalcSettings.PatternRequest = 0;
     deck = write(deckmode::Engine);
     EXPECT_EQ(deck.mid(deck.size() - 3), (QStringList{"PQ 0", "XQ 0", "EN"}));
     necDeckState().ShowChargeDensityOn = true;

@@ -262,16 +262,18 @@ void cmdGround(MMWork& w) {
     }
     const int32_t newBelow =
         BelowGroundAllowed(rec.GroundLetter.trimmed(), rec.AnalysisLetter.trimmed(), -1);
-    if (newBelow != oldBelow) {
+    // Into or out of free space every wire's ground contact and status change, also where no
+    // end is faulty (a wire lying on the ground, a grounded end): all are computed again.
+    if (typeChanged && (newType == QLatin1String("F") || prevType == QLatin1String("F"))) {
+        int32_t unmatched = 0;
+        CalcWireConnections(unmatched, false);
+        bits |= 1;
+    } else if (newBelow != oldBelow) {
         bool changed = false;
         RecheckGndConnections(changed);
         if (changed) {
             bits |= 1;
         }
-    } else if (typeChanged && (newType == QLatin1String("F") || prevType == QLatin1String("F"))) {
-        int32_t unmatched = 0;
-        CalcWireConnections(unmatched, false);
-        bits |= 1;
     }
     FoldAzPlotElevation(rec.GndWaveDist, rec.PlotTypeLetter.trimmed(), newType, rec.PlotAngle);
     ResetPlotAngles();

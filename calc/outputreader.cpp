@@ -2,6 +2,7 @@
 
 #include "calc/calcengines.h"
 #include "calc/calcexchange.h"
+#include "calc/rundriver.h"
 #include "calc/sweepahead.h"
 #include "common/enginecaps.h"
 #include "common/sessionlog.h"
@@ -147,21 +148,25 @@ void ReadOutputFile(int32_t& warningFlags, int32_t& portRows, bool& hasParallelL
         }
     }
 
-    // Why the engine stopped, when it said so: the user is pointed to the session log for it.
+    // Why the engine stopped, when it said so: logged, and kept for the user's message.
     const QString messagePath = engineRunFolder() + QLatin1String(EngineMessageFileName);
     QFile messages(messagePath);
+    QStringList said;
     if (messages.open(QIODevice::ReadOnly)) {
         const QList<QByteArray> lines = messages.readAll().split('\n');
         messages.close();
         for (const QByteArray& line : lines) {
             if (!line.trimmed().isEmpty()) {
-                LogLine(QStringLiteral("  Engine: ") + QString::fromUtf8(line.trimmed()));
+                said << QString::fromUtf8(line.trimmed());
+                LogLine(QStringLiteral("  Engine: ") + said.last());
             }
         }
         if (!saveExchangeFiles()) {
             QFile::remove(messagePath);
         }
     }
+
+    runDriverState().EngineMessage = said.join(QStringLiteral("\r\n"));
 
     if (errNumber == 0 && fileRunId != r.RunId) {
         errNumber = -1;

@@ -359,6 +359,21 @@ void CopyNFSpecToSettings() {
 
 namespace {
 
+QString lastNonBlankLine(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        return QString();
+    }
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+        const QByteArray t = lines[i].trimmed();
+        if (!t.isEmpty() && !t.startsWith("TOTAL RUN TIME")) {
+            return QString::fromLatin1(t);
+        }
+    }
+    return QString();
+}
+
 QString ownEngineStopText(int32_t stopNr) {
     switch (stopNr) {
         case 201:
@@ -366,9 +381,7 @@ QString ownEngineStopText(int32_t stopNr) {
                 "The calculating engine could not find its solver nec2c (Debian package "
                 "\"nec2c\", /usr/bin/nec2c). Install it and run again.");
         case 202:
-            return QStringLiteral(
-                "The solver nec2c refused the calculation or ended abnormally. The session log "
-                "holds its message.");
+            return QStringLiteral("The solver nec2c refused the calculation or ended abnormally.");
         case 203:
             return QStringLiteral(
                 "The description asks for something the calculating engine cannot compute: "
@@ -428,8 +441,13 @@ void ShowQXCalcError(int32_t engineCode, const QString& message, int32_t stopNr,
             } else if (stopNr == 299 || stopNr == 499) {
                 text = QStringLiteral("Allocation error in the calculating engine.") + cannot;
             } else if (stopNr >= 201 && stopNr <= 206) {
-                // Our engines solve through nec2c; say what stopped them in words.
-                text = ownEngineStopText(stopNr) + cannot;
+                // Our engines solve through nec2c; say what stopped them in words, and in the
+                // engine's own words (nec2c's reason for refusing a deck) when it gave them.
+                text = ownEngineStopText(stopNr);
+                if (!g_state.EngineMessage.isEmpty()) {
+                    text += kCrLf + kCrLf + g_state.EngineMessage + kCrLf;
+                }
+                text += cannot;
             } else if (stopNr == 458 || stopNr == 459 || stopNr == 461) {
                 OfferEngineOutputFile(nullptr,
                                       QStringLiteral("NEC-4 geometry test (SEGCHK) reported "
@@ -972,10 +990,15 @@ void ReturnFromQXCalc(CalcProgress& window, bool channelFailed, int32_t sweepSte
                 MsgBox(messageWith(147, {}), mb::Exclamation, QString());
             } else if (readStatus == 0) {
                 raiseChangeLevel(5);
-                ShowQXCalcError(-10,
-                                QStringLiteral("Unable to read NEC output file due to NEC "
-                                               "program error."),
-                                0, false, 0);
+                // A NEC program that refuses a deck says why in the last line it prints.
+                const QString why =
+                    lastNonBlankLine(GetNecFileFolder() + r.CalcSettings.OutputFileName.trimmed());
+                ShowQXCalcError(
+                    -10,
+                    QStringLiteral("Unable to read NEC output file due to NEC "
+                                   "program error") +
+                        (why.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + why),
+                    0, false, 0);
             }
             if (readStatus != 1) {
                 r.DataStatus = 2;

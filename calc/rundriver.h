@@ -31,6 +31,8 @@ struct RunDriverState {
     float LastRunSeconds = 0;
     int32_t LastRunChangeLevel = 0;
     int32_t MaxNFSteps = 100000;
+    // What the own engine said of why it stopped (its message file), for the user's message.
+    QString EngineMessage;
 };
 RunDriverState& runDriverState();
 void resetRunDriverState();

@@ -437,7 +437,7 @@ int runCalculation(const EngineOptions& o) {
     if (solved.exitCode != 0) {
         QString why = QString::fromLocal8Bit(solved.errors);
         if (why.isEmpty()) {
-            why = listing.lastLines;
+            why = listing.lastLine;
         }
         return finish(
             solved.exitCode == 127 ? enginestatus::SolverMissing : enginestatus::SolverFailed,

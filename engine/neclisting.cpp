@@ -158,13 +158,12 @@ void parseNecListing(const QByteArray& text, NecListing& out) {
             });
         }
     }
-    // The tail carries nec2c's message when it refused the deck.
-    QList<QByteArray> tail;
-    for (qsizetype i = n - 1; i >= 0 && tail.size() < 4; --i) {
+    // nec2c's reason for refusing a deck is the last line it prints.
+    for (qsizetype i = n - 1; i >= 0; --i) {
         const QByteArray t = lines[i].trimmed();
         if (!t.isEmpty() && !t.startsWith("TOTAL RUN TIME")) {
-            tail.prepend(t);
+            out.lastLine = QString::fromLatin1(t);
+            break;
         }
     }
-    out.lastLines = QString::fromLatin1(tail.join(" / "));
 }

@@ -42,7 +42,7 @@ struct NecListing {
     double inputPower = 0;
     bool hasAverageGain = false;
     double averageGain = 0;
-    QString lastLines;  // the tail of the listing, for error messages
+    QString lastLine;  // the listing's last line: nec2c's message when it refused the deck
 };
 
 // Reads the listing text; tables that are not there stay empty.

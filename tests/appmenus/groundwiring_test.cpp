@@ -5,8 +5,10 @@
 #include "app/commanddispatch.h"
 #include "app/ui/programports.h"
 #include "common/scripteddialogport.h"
+#include "editors/celltexts.h"
 #include "files/undo.h"
 #include "model/descops.h"
+#include "state/resultstate.h"
 
 #include <QTemporaryDir>
 
@@ -64,6 +66,58 @@ TEST_F(GroundWiring, RealGroundGetsItsConstantsBack) {
     ASSERT_EQ(d.DescRecord.NMedia, 1);
     EXPECT_FLOAT_EQ(d.MedCond(1), 0.0123f);
     EXPECT_FLOAT_EQ(d.MedDielC(1), 7.0f);
+}
+
+// A description made in free space, its ground then made perfect or real: a wire lying on the
+// ground is caught (its Conn cells, and the refusal of a run with the message that says why),
+// and a wire standing on the ground is grounded.
+TEST_F(GroundWiring, WiresOnTheGroundAreCheckedWhenTheGroundComes) {
+    struct Case {
+        const char* name;
+        float z1, z2;  // of the wire's two ends; x runs from -5 to 5 when they are equal
+        int ground;    // choice: 2 perfect, 3 real
+        QString conn;  // of end 1
+        bool refused;
+    };
+    const Case cases[] = {
+        {"lying, perfect", 0.0f, 0.0f, 2, QStringLiteral("In Gnd Pl"), true},
+        {"lying, real", 0.0f, 0.0f, 3, QStringLiteral("In Gnd Pl"), true},
+        {"standing, perfect", 0.0f, 5.0f, 2, QStringLiteral("Ground"), false},
+        {"above, perfect", 5.0f, 5.0f, 2, QString(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs->clear();
+        NewDescription(QString(), true);
+        Description& d = curDesc();
+        const bool lying = c.z1 == c.z2;
+        d.WireEnds(1, 1, 1) = lying ? -5.0f : 0.0f;
+        d.WireEnds(1, 2, 1) = lying ? 5.0f : 0.0f;
+        for (int e = 1; e <= 2; ++e) {
+            d.WireEnds(2, e, 1) = 0.0f;
+        }
+        d.WireEnds(3, 1, 1) = c.z1;
+        d.WireEnds(3, 2, 1) = c.z2;
+        d.WireSegs(1) = 21;
+        d.DescRecord.FreqMHz = 14.15f;
+        NormalizeDescription(QString(), false, 0);
+        ASSERT_EQ(d.DescRecord.GroundLetter.text().trimmed(), QStringLiteral("F"));
+        ASSERT_EQ(WireConnText(d, 1, 1), QString());
+
+        chooseGround(c.ground);
+        ASSERT_NE(d.DescRecord.GroundLetter.text().trimmed(), QStringLiteral("F"));
+        EXPECT_EQ(WireConnText(d, 1, 1), c.conn);
+        EXPECT_EQ(WireConnText(d, 1, 2), lying ? c.conn : QString());
+        if (c.refused) {
+            dialogs->clear();
+            MMOut out;
+            RunMM(105, 0, out, false, VVariant::null(), false, 0);  // Src Dat
+            const QString said = dialogs->messages().join('|');
+            EXPECT_TRUE(said.contains(
+                QStringLiteral("One or more wires extend into or are lying on the ground.")))
+                << said.toStdString();
+        }
+    }
 }
 
 }  // namespace

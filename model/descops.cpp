@@ -18,6 +18,7 @@
 #include "model/loadvalueforms.h"
 #include "model/newdesc.h"
 #include "model/plotangles.h"
+#include "model/runchecks.h"
 #include "model/splitsources.h"
 #include "model/upkeep.h"
 #include "model/wireconn.h"
@@ -63,6 +64,7 @@ void logUnreadable(const QString& fileName) {
 
 void NewDescription(const QString& title, bool withDipole) {
     SetNewDescDefaults(title, curDesc(), cfg().Def3DStep, withDipole);
+    EndDescKernelOverride();
 }
 
 void NormalizeDescription(const QString& fileName, bool addMode, int32_t loadMode) {
@@ -120,6 +122,9 @@ void OpenDescRecordFile(const QString& fileName, int32_t& status, bool addMode,
                      plotType);
     patternLayout().PlotTypeLetter = plotType;
     if (status == 0) {
+        if (!addMode) {
+            EndDescKernelOverride();
+        }
         FinishDescLoad(false, refreshFlags, failed);
         calcDriver().ApplyEngineRestrictions(1);
         return;
@@ -152,6 +157,10 @@ void OpenDescBlockFile(const QString& fileName, bool addMode, int32_t loadMode, 
         plotType);
     patternLayout().PlotTypeLetter = plotType;
     if (status == 0) {
+        // Undo (load mode 1) brings back a state of the same description.
+        if (!addMode && loadMode != 1) {
+            EndDescKernelOverride();
+        }
         FinishDescLoad(loadMode == 1, refreshFlags, failed);
         calcDriver().ApplyEngineRestrictions(1);
         return;

@@ -14,6 +14,7 @@
 #include "model/wireconn.h"
 #include "state/calcstate.h"
 #include "state/patternlayout.h"
+#include "state/startoptions.h"
 
 #include <cmath>
 
@@ -231,6 +232,10 @@ void CheckSegLenToDia(bool useCorrected) {
         }
     }
     cs.ExtKernelFlag = 0;
+}
+
+void EndDescKernelOverride() {
+    calcState().ExtKernelFlag = startOptions().QXETWK;
 }
 
 int32_t CountCalcSegments() {

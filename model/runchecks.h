@@ -35,6 +35,9 @@ QString CapitaliseFirst(const QString& text);
 // (the corrected diameter of stepped-diameter groups with useCorrected), else 0; left alone while
 // forced by QXETWK.
 void CheckSegLenToDia(bool useCorrected);
+// An EK card's override of that choice belongs to the description it came with: another
+// description starts from what the start-up set (QXETWK).
+void EndDescKernelOverride();
 // Segments the engine handles: the wires', the host wires' and the virtual segments.
 int32_t CountCalcSegments();
 int32_t CountInsulatedWires();

@@ -19,6 +19,7 @@
 #include "model/geninsert.h"
 #include "model/newdesc.h"
 #include "model/plotangles.h"
+#include "model/runchecks.h"
 #include "model/segtable.h"
 #include "model/wireconn.h"
 #include "nec/neccardreader.h"
@@ -565,6 +566,7 @@ void ImportNecFile(const QString& fileSpec, bool& failed, int32_t& refreshStatus
     nearFieldState() = staged.nearField;
     CalcState& cs = calcState();
     cs.CurFreqMHz = staged.curFreqMHz;
+    EndDescKernelOverride();
     if (staged.extKernelSet) {
         cs.ExtKernelFlag = staged.extKernelFlag;
     }

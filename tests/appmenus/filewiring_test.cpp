@@ -6,6 +6,7 @@
 #include "app/ui/programports.h"
 #include "calc/outputreader.h"
 #include "calc/rundriver.h"
+#include "calcrun/nec2cdirect.h"
 #include "common/filewrite.h"
 #include "common/scripteddialogport.h"
 #include "files/descfilekinds.h"
@@ -685,6 +686,66 @@ TEST_F(FileWiring, OpenStartsAnEmptyUndoHistoryAndAddKeepsIt) {
             << dialogs->messages().join('|').toStdString();
         EXPECT_EQ(CanUndoRedo(false), add);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// An EK card forces the extended kernel for the deck it came in only: a deck opened after it,
+// without one, is computed and saved as nec2c computes it, with the ordinary kernel.
+TEST_F(FileWiring, AnEKCardHoldsOnlyForTheDescriptionItCameWith) {
+    const QString engine = testsupport::buildDir() + QStringLiteral("/x64/QXCalc_70_x64");
+    if (!haveNec2c() || !QFileInfo(engine).isExecutable()) {
+        GTEST_SKIP() << "nec2c or the own engine is missing";
+    }
+    // A thick dipole, where the two kernels differ.
+    const QByteArray plain =
+        "CM thick dipole\nCE\nGW 1 21 0 0 -2.5 0 0 2.5 0.02\nGE 0\nFR 0 1 0 0 28 0\n"
+        "EX 0 1 11 0 1 0\nXQ\nEN\n";
+    QByteArray withEK = plain;
+    withEK.replace("EX 0", "EK 0\nEX 0");
+    const auto write = [&](const QString& name, const QByteArray& deck) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(deck);
+        return f.fileName();
+    };
+    const QString first = write(QStringLiteral("ek.nec"), withEK);
+    const QString second = write(QStringLiteral("plain.nec"), plain);
+    dialogs->answerFile({first});
+    run(101);
+    ASSERT_EQ(workFileNames().descFilePath, first) << dialogs->messages().join('|').toStdString();
+    dialogs->clear();
+    dialogs->answerFile({second});
+    run(101);
+    ASSERT_EQ(workFileNames().descFilePath, second) << dialogs->messages().join('|').toStdString();
+
+    startValues().engineFolder = testsupport::buildDir() + QStringLiteral("/x64/");
+    startValues().engineWorkFolder = dir.path() + QLatin1Char('/');
+    engineState().CurCEType = cetype::NEC2;
+    startValues().EngineTable(cetype::NEC2, enginecol::ProgramFile) =
+        VVariant(QStringLiteral("QXCalc_70_x64"));
+    setOutputWaitSleeper([](int) {});
+    MarkDescChanged(5, false);
+    dialogs->clear();
+    run(reportkind::SourceData);
+    setOutputWaitSleeper({});
+    ASSERT_EQ(calcResults().DataStatus, 0) << dialogs->messages().join('|').toStdString();
+    QDir().mkpath(dir.filePath(QStringLiteral("direct")));
+    const Nec2cResult direct = runNec2c(dir.filePath(QStringLiteral("direct")), plain);
+    ASSERT_TRUE(direct.ok);
+    const std::complex<double> z = programImpedance();
+    EXPECT_LT(std::abs(z - direct.z) / std::abs(direct.z), 1e-4)
+        << z.real() << " + j" << z.imag() << " against nec2c " << direct.z.real() << " + j"
+        << direct.z.imag();
+
+    const QString saved = dir.filePath(QStringLiteral("saved.NEC"));
+    dialogs->answerFile({saved});
+    run(102);
+    QFile f(saved);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << dialogs->messages().join('|').toStdString();
+    EXPECT_FALSE(f.readAll().contains("\nEK")) << "the saved deck forces the kernel";
 }
 
 }  // namespace

@@ -357,10 +357,7 @@ void ChooseExternalEngineFile(int32_t engine, bool onlyIfMissing, bool& cancelle
         cancelled = true;
         return;
     }
-    if (ConfirmEngineChange(engine)) {
-        cancelled = true;
-        return;
-    }
+    // Choosing the program changes no engine: the engine change asks its own question.
     changed = path.compare(old, Qt::CaseInsensitive) != 0;
     setting = path;
     if (!changed) {

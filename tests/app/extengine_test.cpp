@@ -16,6 +16,7 @@
 #include "calc/enginechoice.h"
 #include "calc/outputreader.h"
 #include "calc/rundriver.h"
+#include "calc/sweep.h"
 #include "calcrun/nec2cdirect.h"
 #include "common/plotport.h"
 #include "common/scripteddialogport.h"
@@ -28,6 +29,7 @@
 #include "model/wireconn.h"
 #include "results/sourceloadreport.h"
 #include "state/editorport.h"
+#include "state/nearfieldsetup.h"
 #include "state/patternlayout.h"
 #include "state/resultstate.h"
 #include "testsupport.h"
@@ -45,6 +47,7 @@
 #include <cmath>
 #include <complex>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -209,6 +212,167 @@ TEST_F(ExternalEngine, FFPlotGivesNec2csImpedanceAndGain) {
         EXPECT_TRUE(calcResults().CalcSettings.FFResultsValid);
         EXPECT_EQ(calcResults().CalcSettings.Run3D, c.threeD);
         EXPECT_NEAR(programMaxGain(), direct.maxGain, 0.01);
+    }
+}
+
+// What a run left that the outputs show, to hold one engine's run against another's.
+struct RunNumbers {
+    int32_t dataStatus = -1;
+    std::complex<double> z;
+    double maxGain = -999;
+    std::vector<std::complex<double>> currents;
+    std::vector<double> nearField;
+};
+
+RunNumbers runNumbers() {
+    const CalcResults& r = calcResults();
+    RunNumbers n;
+    n.dataStatus = r.DataStatus;
+    if (n.dataStatus != 0) {
+        return n;
+    }
+    n.z = programImpedance();
+    n.maxGain = programMaxGain();
+    if (r.SegmentCurrents.isAllocated()) {
+        for (int i = r.SegmentCurrents.LBound(1); i <= r.SegmentCurrents.UBound(1); ++i) {
+            n.currents.emplace_back(r.SegmentCurrents(i).re, r.SegmentCurrents(i).im);
+        }
+    }
+    if (r.CalcSettings.NFResultsValid && r.NearFieldData.isAllocated()) {
+        for (int p = r.NearFieldData.LBound(2); p <= r.NearFieldData.UBound(2); ++p) {
+            for (int k = r.NearFieldData.LBound(1); k <= r.NearFieldData.UBound(1); ++k) {
+                n.nearField.push_back(r.NearFieldData(k, p));
+            }
+        }
+    }
+    return n;
+}
+
+template <typename T>
+void expectClose(const std::vector<T>& own, const std::vector<T>& ext, const char* what) {
+    ASSERT_EQ(own.size(), ext.size()) << what;
+    double scale = 0;
+    for (const T& v : own) {
+        scale = std::max(scale, double(std::abs(v)));
+    }
+    for (std::size_t i = 0; i < own.size(); ++i) {
+        EXPECT_LE(std::abs(own[i] - ext[i]), 1e-3 * scale + 1e-9) << what << " " << i;
+    }
+}
+
+// The last output-request card of the deck the program handed to the external program.
+QByteArray lastRequestCard(const QString& deckPath) {
+    QFile f(deckPath);
+    if (!f.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    QByteArray card;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const QByteArray t = line.trimmed();
+        if (t.startsWith("XQ") || t.startsWith("RP") || t.startsWith("NE") || t.startsWith("NH")) {
+            card = t.left(2);
+        }
+    }
+    return card;
+}
+
+// Every output of the Control Center, alone and in a sweep, through the external engine gives
+// the numbers the own engine gives, and its deck asks nec2c for what the output shows.
+TEST_F(ExternalEngine, EveryOutputGivesTheOwnEnginesNumbers) {
+    struct Case {
+        const char* name;
+        int button;  // of the Control Center
+        int32_t sweep;
+        bool threeD;
+        QByteArray card;  // the deck's output request
+    };
+    const Case cases[] = {
+        {"Src Dat", 5, 0, false, "XQ"},
+        {"Load Dat", 6, 0, false, "XQ"},
+        {"FF Tab", 7, 0, false, "RP"},
+        {"NF Tab", 8, 0, false, "NE"},
+        {"FF Plot", 11, 0, false, "RP"},
+        {"3-D", 11, 0, true, "RP"},
+        {"sweep of patterns", 11, sweepbit::On | sweepbit::PatternPlots | sweepbit::DataFile, false,
+         "RP"},
+        {"sweep of near fields", 11,
+         sweepbit::On | sweepbit::FieldTable | sweepbit::NearField | sweepbit::DataFile, false,
+         "NE"},
+        {"sweep of source data", 11, sweepbit::On | sweepbit::SourceData | sweepbit::DataFile,
+         false, "XQ"},
+    };
+    WorkFileNames& names = workFileNames();
+    names.lastZPath = dir.filePath(QStringLiteral("LastZ.txt"));
+    names.lastZSortedPath = dir.filePath(QStringLiteral("LastZ_sorted.txt"));
+    names.lastZBase = dir.filePath(QStringLiteral("LastZ"));
+    const QString deck = dir.filePath(QStringLiteral("ext/QX.NEC"));
+    constexpr std::size_t n = std::size(cases);
+    RunNumbers numbers[2][n];
+    QByteArray cards[n];
+    // All runs of one engine, then all of the other.
+    for (int engine : {cetype::NEC2, cetype::ExtNEC42}) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const Case& c = cases[i];
+            SCOPED_TRACE(std::string(c.name) + (engine == cetype::NEC2 ? " own" : " external"));
+            dialogs->clear();
+            QFile::remove(deck);
+            dipole();
+            Description& d = curDesc();
+            DescArrayTools().ResizeLoads(d, 1, true);
+            d.DescRecord.LoadTypeLetter = "Z";
+            d.LoadZ(1) = ZVal{10.0f, 20.0f};
+            d.LoadConn(1) = QStringLiteral("S");
+            d.ObjPos(objtype::Load, objfield::Wire, 1, 1) = 1.0f;
+            d.ObjPos(objtype::Load, objfield::PosPct, 1, 1) = 25.0f;
+            d.DescRecord.PlotTypeLetter = c.threeD ? "3" : "E";
+            NormalizeDescription(QString(), false, 0);
+            NearFieldState& nf = nearFieldState();
+            nf.setup.GridCoordLetter = QStringLiteral("R");
+            const float range[3][3] = {
+                {0.5f, 1.0f, 0.25f}, {0.0f, 0.0f, 1.0f}, {0.0f, 0.5f, 0.25f}};
+            for (int axis = 1; axis <= 3; ++axis) {
+                for (int k = 1; k <= 3; ++k) {
+                    nf.NFRange(axis, k) = range[axis - 1][k - 1];
+                }
+            }
+            patternView().Is3D = c.threeD;
+            patternView().ActiveStep = c.threeD ? 10.0f : 1.0f;
+            CalcState& cs = calcState();
+            cs.SweepOptions = c.sweep;
+            cs.SweepStartMHz = 280.0f;
+            cs.SweepStopMHz = 300.0f;
+            cs.SweepStepMHz = 20.0f;
+            cs.SweepStepCount = 2;
+            cs.SweepPlotFileName = dir.filePath(QStringLiteral("yswp"));
+            cs.SweepDataFileName = dir.filePath(QStringLiteral("sweep.txt"));
+            if (engineState().CurCEType != engine) {
+                chooseEngine(engine);
+            }
+            ASSERT_EQ(engineState().CurCEType, engine);
+            MarkDescChanged(5, true);
+            press(c.button);
+            numbers[engine == cetype::NEC2 ? 0 : 1][i] = runNumbers();
+            EXPECT_EQ(calcResults().DataStatus, 0) << dialogs->messages().join('|').toStdString();
+            if (engine == cetype::ExtNEC42) {
+                cards[i] = lastRequestCard(deck);
+            }
+        }
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(cards[i], c.card);
+        const RunNumbers& own = numbers[0][i];
+        const RunNumbers& ext = numbers[1][i];
+        if (own.dataStatus != 0 || ext.dataStatus != 0) {
+            continue;
+        }
+        EXPECT_LT(std::abs(own.z - ext.z) / std::abs(own.z), 1e-4)
+            << own.z.real() << " + j" << own.z.imag() << " against " << ext.z.real() << " + j"
+            << ext.z.imag();
+        EXPECT_NEAR(own.maxGain, ext.maxGain, 0.01);
+        expectClose(own.currents, ext.currents, "currents");
+        expectClose(own.nearField, ext.nearField, "near field");
     }
 }
 
@@ -406,3 +570,98 @@ TEST_F(ExternalEngine, EngineChangeWithTheWiresWindowOpenAsksNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The questions about the description's values that the engine cannot take.
+int restrictionQuestions(const ScriptedDialogPort& dialogs) {
+    int n = 0;
+    for (const ScriptedDialogPort::Request& r : dialogs.asked()) {
+        n += r.prompt.contains(QStringLiteral("Second ground medium will be deleted.")) ? 1 : 0;
+    }
+    return n;
+}
+
+// Over real MININEC-type ground with two media: what no external engine takes.
+void twoMediaOverMininecGround() {
+    Description& d = curDesc();
+    d.DescRecord.GroundLetter = "R";
+    d.DescRecord.AnalysisLetter = "M";
+    DescArrayTools().ResizeMedia(d, 2, true);
+    for (int m = 1; m <= 2; ++m) {
+        d.MedDielC(m) = 13.0f;
+        d.MedCond(m) = 0.005f;
+    }
+    d.MedCoord(2) = 10.0f;
+}
+
+}  // namespace
+
+// Choosing an external engine whose program is not set asks for the program and then once
+// about the values the engine cannot take; choosing only the program of an engine not in use
+// changes no engine and asks nothing about the description.
+TEST_F(ExternalEngine, EngineChoiceAsksAboutTheDescriptionOnlyForAnEngineChange) {
+    dipole();
+    twoMediaOverMininecGround();
+    NormalizeDescription(QString(), false, 0);
+    cfg().ExtNEC5FileSpec.clear();
+    dialogs->answerFile({program});
+    for (int i = 0; i < 3; ++i) {
+        dialogs->answerMsgBox(mb::No);  // no save first, no default
+    }
+    chooseEngine(cetype::ExtNEC5);
+    EXPECT_EQ(engineState().CurCEType, cetype::ExtNEC5);
+    EXPECT_EQ(restrictionQuestions(*dialogs), 1) << dialogs->messages().join('|').toStdString();
+    EXPECT_EQ(curDesc().DescRecord.NMedia, 1);
+
+    dialogs->clear();
+    chooseEngine(cetype::NEC2D);
+    ASSERT_EQ(engineState().CurCEType, cetype::NEC2D);
+    twoMediaOverMininecGround();
+    cfg().ExtNEC4FileSpec.clear();
+    dialogs->answerFile({program});
+    for (int i = 0; i < 2; ++i) {
+        dialogs->answerMsgBox(mb::No);  // no save first, no default
+    }
+    QAction* file = cc->menuItem(QStringLiteral("mnuOptionsCalcEngFile4"));
+    ASSERT_NE(file, nullptr);
+    file->trigger();
+    EXPECT_EQ(restrictionQuestions(*dialogs), 0) << dialogs->messages().join('|').toStdString();
+    EXPECT_EQ(engineState().CurCEType, cetype::NEC2D);
+    EXPECT_EQ(curDesc().DescRecord.NMedia, 2);
+    EXPECT_EQ(cfg().ExtNEC4FileSpec, program);
+}
+
+// A deck nec2c refuses (here a wire lying in the perfect ground's plane, run without the
+// program's own checks before it): the user reads nec2c's reason, through the own engine and
+// through the external program alike.
+TEST_F(ExternalEngine, Nec2csReasonForRefusingADeckReachesTheUser) {
+    for (int engine : {cetype::NEC2, cetype::ExtNEC42}) {
+        SCOPED_TRACE(engine);
+        dialogs->clear();
+        dipole();
+        Description& d = curDesc();
+        d.WireEnds(3, 1, 1) = 0.0f;
+        d.WireEnds(3, 2, 1) = 0.0f;
+        d.WireEnds(1, 1, 1) = -0.25f;
+        d.WireEnds(1, 2, 1) = 0.25f;
+        d.DescRecord.GroundLetter = "P";
+        NormalizeDescription(QString(), false, 0);
+        if (engineState().CurCEType != engine) {
+            chooseEngine(engine);
+        }
+        ASSERT_EQ(engineState().CurCEType, engine);
+        MarkDescChanged(5, true);
+        runDriverState().CurMMCode = 105;
+        SetRunFieldType();
+        hung = false;
+        watchdog.start(240000);
+        dispatchServices().RunCalculation(false);
+        watchdog.stop();
+        ASSERT_FALSE(hung);
+        EXPECT_NE(calcResults().DataStatus, 0);
+        EXPECT_TRUE(dialogs->messages().join('|').contains(
+            QStringLiteral("SEGMENT 1 LIES IN GROUND PLANE")))
+            << dialogs->messages().join('|').toStdString();
+    }
+}

@@ -4,6 +4,8 @@
 #include "app/ui/frmmainmenu.h"
 #include "app/ui/programports.h"
 #include "app/ui/sessionend.h"
+#include "common/programend.h"
+#include "common/sessionlog.h"
 #include "platform/display.h"
 
 #include <QApplication>
@@ -60,6 +62,14 @@ int main(int argc, char** argv) {
     int rc = 1;
     if (StartMain(JoinArguments(args))) {
         rc = QApplication::exec();
+        if (!endPgmDone()) {
+            // Only the program end closes a session in order; a window loop that stopped on its
+            // own must not end it unrecorded. The undo files stay for the next start to offer.
+            LogLine(QStringLiteral("** The window loop ended before the program end, code ") +
+                    QString::number(rc));
+            std::fprintf(stderr, "Velmora: the window loop ended before the program end.\n");
+            EndPgm(false);
+        }
     }
 
     removeProgramPorts();

@@ -177,7 +177,13 @@ TEST(Velmora, ControlCenterKeepsItsPlaceFromStartToStart) {
             p.waitForFinished(200);
         }
         ASSERT_FALSE(display.windowsOf(p.processId(), title).isEmpty())
-            << p.readAllStandardError().toStdString();
+            << "state " << p.state() << " exit " << p.exitCode() << " status " << p.exitStatus()
+            << "\n"
+            << p.readAllStandardError().toStdString() << "\n--- log:\n"
+            << [&] {
+                   QFile f(home.path() + QStringLiteral("/Documents/Tarvo 7.0/LastRun.log"));
+                   return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
+               }();
         // The window manager frames the window after mapping it; the end stores the place.
         const QString id = display.windowsOf(p.processId(), title).first();
         while (!display.isFramed(id) && !deadline.hasExpired() && p.state() == QProcess::Running) {

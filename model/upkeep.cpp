@@ -8,6 +8,7 @@
 #include "common/settingsstore.h"
 #include "common/shellport.h"
 #include "common/shellstate.h"
+#include "editors/editorstate.h"
 #include "model/descops.h"
 #include "model/description.h"
 #include "model/virtsegusers.h"
@@ -125,7 +126,10 @@ void ReopenEditWindows(const WiresGridPos& gridPos, bool noFocus, const QString&
     EditorPort& ed = editors();
     if (ed.isShown(QStringLiteral("G"))) {
         const QString role = wiresRole();
+        // Closing the window clears its "Preserve Connections"; reopening it keeps the tick.
+        const bool preserve = editorState().PresConnWires;
         ed.unload(role);
+        editorState().PresConnWires = preserve;
         ed.releaseWiresRowCache();
         ed.show(role, gridPos);
     }

@@ -152,7 +152,7 @@ void frmMenus::ItemChange(int op) {
     }
     const int first = firstShownRow();
     const QModelIndex cur = m_view->currentIndex();
-    const int row = cur.isValid() ? m_model->itemRow(cur.row()) : 0;
+    int row = cur.isValid() ? m_model->itemRow(cur.row()) : 0;
     const int col = cur.isValid() ? cur.column() : 1;
     bool done = false;
     if (op >= itemop::Add && op <= itemop::MoveInList) {
@@ -163,6 +163,11 @@ void frmMenus::ItemChange(int op) {
     }
     if (!done) {
         return;
+    }
+    // The row the command left current (Taper Segs: the wire after the new ones).
+    const QModelIndex after = m_view->currentIndex();
+    if (after.isValid()) {
+        row = m_model->itemRow(after.row());
     }
     // A command that changed the list ends Group Modify.
     endGroupModify(false);

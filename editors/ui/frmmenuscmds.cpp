@@ -205,8 +205,8 @@ void frmMenus::EnableItemMenus() {
         for (const char* name : {"mnuItemAutoSegConservative", "mnuItemAutoSegMinimum"}) {
             enable(name, free);
         }
-        if (QAction* seg = action("mnuItemAutoSeg")) {
-            seg->setEnabled(free);
+        if (auto* seg = findChild<QMenu*>(QStringLiteral("mnuItemAutoSeg"))) {
+            seg->menuAction()->setEnabled(free);
         }
         const QModelIndex cur = m_view->currentIndex();
         const bool itemRow = cur.isValid() && !m_editor.isAddRow(m_model->itemRow(cur.row()));

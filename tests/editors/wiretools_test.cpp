@@ -13,6 +13,7 @@
 #include "common/scripteddialogport.h"
 #include "common/sessionlog.h"
 #include "common/settingsstore.h"
+#include "editors/editorstate.h"
 #include "editors/ui/editorwindows.h"
 #include "editors/ui/frmmenus.h"
 #include "editors/ui/wireops.h"
@@ -403,6 +404,8 @@ TEST_F(WireTools, TaperSplitAndRadialsFromTheWindow) {
         EXPECT_EQ(d.WireStatus(w) & 1, 1) << w;
     }
     EXPECT_EQ(wireEnd(3, 2), (std::array<float, 3>{3, 0, 1}));
+    // The cursor goes to the wire after the new ones.
+    EXPECT_EQ(win->model().itemRow(win->grid().currentIndex().row()), 3);
 
     // One piece per segment of a one-segment wire is refused and asked again.
     for (const char* answer : {"1", "1", "1"}) {
@@ -824,6 +827,16 @@ TEST_F(WireTools, MakeMultipleCopiesAndCylindricalStructure) {
 }
 
 TEST_F(WireTools, AutoSegFromTheItemMenu) {
+    // The submenu works on all wires: closed with rows selected and in Group Modify.
+    QAction* seg = win->findChild<QMenu*>(QStringLiteral("mnuItemAutoSeg"))->menuAction();
+    win->SelectRows({1});
+    EXPECT_FALSE(seg->isEnabled());
+    win->findChild<QAction*>(QStringLiteral("mnuItemGroupModify"))->trigger();
+    ASSERT_TRUE(win->pblnGroupModify());
+    EXPECT_FALSE(seg->isEnabled());
+    win->findChild<QAction*>(QStringLiteral("mnuItemGroupModify"))->trigger();
+    win->SelectRows({});
+    EXPECT_TRUE(seg->isEnabled());
     // Wires of 1 m at 14 MHz with four segments each: the conservative rule asks for more.
     run("mnuItemAutoSegConservative");
     EXPECT_TRUE(dialogs->messages().filter(QStringLiteral("not available")).isEmpty());
@@ -834,6 +847,22 @@ TEST_F(WireTools, AutoSegFromTheItemMenu) {
                   .data(win->model().indexOf(0, win->editor().layout().SegsCol), Qt::DisplayRole)
                   .toString(),
               QString::number(curDesc().WireSegs(1)));
+}
+
+// Undo reopens the Wires window as the description was: "Preserve Connections" stays ticked.
+TEST_F(WireTools, UndoKeepsPreserveConnections) {
+    win->chkPresCon()->setChecked(true);
+    run("mnuItemAutoSegConservative");
+    ASSERT_EQ(steps(), 1);
+    emit win->findChild<QMenu*>(QStringLiteral("mnuEdit"))->aboutToShow();
+    win->findChild<QAction*>(QStringLiteral("mnuEditUndo"))->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(curDesc().WireSegs(1), 4);
+    frmMenus* now = editorWindows()->window(QStringLiteral("G"));
+    ASSERT_NE(now, nullptr);
+    EXPECT_TRUE(now->chkPresCon()->isChecked());
+    EXPECT_TRUE(editorState().PresConnWires);
+    editorState().PresConnWires = false;
 }
 
 // The check list's Segmentation menu, with the Wires window closed and open: one undo step each,

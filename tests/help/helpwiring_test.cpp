@@ -20,6 +20,7 @@
 #include "platform/ui/frmhelp.h"
 #include "plot/ui/frmplot.h"
 #include "plot/ui/frmswrplot.h"
+#include "plot/ui/frmviewant.h"
 #include "results/ui/frmeditor.h"
 #include "results/ui/frmshowlist.h"
 
@@ -306,6 +307,18 @@ TEST_F(HelpWiring, F1LandsOnThePlaceOfEachWindowDialogBoxAndMenu) {
     ShowPlotWindow(QStringLiteral("S"));
     ASSERT_NE(frmSWRPlot(), nullptr);
     QWidget* swr = frmSWRPlot();
+    ShowPlotWindow(QStringLiteral("2"));
+    QWidget* plot2d = frm2DPlot();
+    ASSERT_NE(plot2d, nullptr);
+    mm(110);
+    QWidget* viewAnt = frmVAPlot();
+    ASSERT_NE(viewAnt, nullptr);
+    // The report windows as the Control Center's output commands show them.
+    const auto report = [](int32_t kind) -> QWidget* {
+        ShowReportWindow(kind, false, QStringLiteral("report"), 8);
+        frmEditor* w = ResultWin(kind);
+        return w && w->focusWidget() ? w->focusWidget() : w;
+    };
 
     struct Shown {
         const char* name;
@@ -326,6 +339,11 @@ TEST_F(HelpWiring, F1LandsOnThePlaceOfEachWindowDialogBoxAndMenu) {
          "editing.html#other-menu"},
         {"SWR plot", [&] { return swr; }, "plots.html#swr-plot"},
         {"SWR plot: View menu", [&] { return menuTitled(swr, "View"); }, "plots.html#swr-plot"},
+        {"2-D plot", [&] { return plot2d; }, "plots.html#plot-2d"},
+        {"View Antenna", [&] { return viewAnt; }, "viewant.html"},
+        {"Source Data", [&] { return report(105); }, "reports.html#source-data"},
+        {"Far Field table", [&] { return report(107); }, "reports.html#far-field-table"},
+        {"Currents", [&] { return report(104); }, "reports.html#currents"},
         {"Control Center: Utilities menu", [&] { return menuTitled(cc.get(), "Utilities"); },
          "controlcenter.html#utilities-menu"},
     };
@@ -381,6 +399,11 @@ TEST_F(HelpWiring, F1LandsOnThePlaceOfEachWindowDialogBoxAndMenu) {
     delete versions;
 
     UnloadSWRPlot();
+    Unload2DPlot();
+    UnloadViewAntenna();
+    for (int32_t kind : {104, 105, 107}) {
+        UnloadResultWin(kind);
+    }
     resetSweepResults();
     wires->close();
     sources->close();

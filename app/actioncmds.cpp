@@ -58,6 +58,7 @@ void cmdOpen(MMWork& w) {
                 MsgBox(QStringLiteral("Description has changed. Do you want to save it?"),
                        mb::YesNoCancel, QStringLiteral("Description Changed"));
             if (answer == mb::Cancel) {
+                w.out->itemStatus = kOpenCancelled;
                 leave(w, true);
                 return;
             }
@@ -70,6 +71,12 @@ void cmdOpen(MMWork& w) {
             s.SaveDescriptionAs(cancelled, failed);
             if (cancelled || failed) {
                 w.out->itemStatus = 0;
+                // A request's client waits meanwhile: the user's cancel ends the request.
+                if (shellState().AutomationBusy) {
+                    w.out->itemStatus = kOpenCancelled;
+                    leave(w, true);
+                    return;
+                }
                 continue;
             }
             // The copy is saved; the description keeps the name it had until the open is done.
@@ -87,6 +94,7 @@ void cmdOpen(MMWork& w) {
     bool reportFailure = false;
     s.OpenDescription(w.value, addMode, w.auxFlags, status, cancelled, reportFailure);
     if (cancelled) {
+        w.out->itemStatus = kOpenCancelled;
         leave(w, true);
         return;
     }
@@ -139,6 +147,12 @@ void cmdReport(MMWork& w) {
     const bool traceView = shellState().TraceViewMode;
     const bool current = changeState().DescChangeLevel <= 2 && (code != 108 || cs.NFResultsValid) &&
                          ((code != 107 && code != 114) || cs.FFResultsValid);
+    // Without a primary trace the pattern tables hold an earlier session's pattern.
+    if (traceView && !dispatchState().TraceViewHasData) {
+        w.out->status = mmstatus::NoTrace;
+        leave(w, true);
+        return;
+    }
     if (traceView || current) {
         if (IsResultWinOpen(code)) {
             dispatchServices().BringResultWinForward(code);

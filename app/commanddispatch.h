@@ -45,6 +45,10 @@ struct MMOut {
     int32_t status = 0;      // run and check status (mmstatus)
     int32_t setupOut = 0;    // 115: -1 when the sweep dialog was cancelled
 };
+// itemStatus of 101 when the user cancelled it (the save question, the save first, the open
+// dialog): nothing was opened. The automation link replies it as it is, the same number it
+// gives for a request it did not run.
+inline constexpr int32_t kOpenCancelled = 9996;
 
 namespace mmstatus {
 inline constexpr int32_t Ok = 0;

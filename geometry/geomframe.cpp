@@ -360,7 +360,7 @@ void RunImportWires(bool replace, bool& cancel) {
         }
     }
     if (hasMessages) {
-        geomHost().ShowList(lines, QStringLiteral("Import Wires"));
+        geomHost().ShowList(lines, {}, QStringLiteral("Import Wires"));
     }
     if (sdcOpen) {
         editors().show(QStringLiteral("G"), WiresGridPos{});

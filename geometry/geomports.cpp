@@ -37,7 +37,7 @@ public:
         notInstalled(QStringLiteral("GetInputs ") + request.title);
         return false;
     }
-    void ShowList(const QStringList&, const QString& title) override {
+    void ShowList(const QStringList&, const std::vector<int32_t>&, const QString& title) override {
         notInstalled(QStringLiteral("ShowList ") + title);
     }
     std::vector<GeomFinding> CheckGeometryFindings(int32_t) override {

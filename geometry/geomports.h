@@ -167,8 +167,9 @@ public:
     // The general input dialog: true when accepted; the fields' values are the entries,
     // validated and converted.
     virtual bool GetInputs(InputsRequest& request) = 0;
-    // Shows lines in the list window.
-    virtual void ShowList(const QStringList& lines, const QString& title) = 0;
+    // Shows lines in the list window, each in its colour value (lines past the colours black).
+    virtual void ShowList(const QStringList& lines, const std::vector<int32_t>& colors,
+                          const QString& title) = 0;
     // The geometry check over all wires, its segment-junction findings in the order found.
     virtual std::vector<GeomFinding> CheckGeometryFindings(int32_t limit) = 0;
     // Automatic segmentation (mode 0 all, 1 fix only).

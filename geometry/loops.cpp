@@ -461,7 +461,7 @@ void ResizeLoop(bool& cancel) {
                    mb::OKOnly | mb::Exclamation, QStringLiteral("Loop Resize Error"));
         }
         if (!lines.isEmpty()) {
-            geomHost().ShowList(lines, QStringLiteral("Loop Resize Errors"));
+            geomHost().ShowList(lines, {}, QStringLiteral("Loop Resize Errors"));
         }
     }
     std::vector<int> wires;

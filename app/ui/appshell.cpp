@@ -26,9 +26,12 @@ AppShell::AppShell() {
     });
     m_placements = std::make_unique<FormPlacementKeeper>();
     qApp->installEventFilter(m_placements.get());
+    m_quietShow = std::make_unique<QuietShowDuringRequests>();
+    qApp->installEventFilter(m_quietShow.get());
 }
 
 AppShell::~AppShell() {
+    qApp->removeEventFilter(m_quietShow.get());
     qApp->removeEventFilter(m_placements.get());
     setAvgGainLabelHandler(nullptr);
     delete m_splash;

@@ -9,6 +9,7 @@
 
 class AutoLinkServer;
 class FormPlacementKeeper;
+class QuietShowDuringRequests;
 class frmMainMenu;
 class frmStartup;
 
@@ -57,6 +58,7 @@ private:
     QPointer<frmStartup> m_splash;
     std::unique_ptr<AutoLinkServer> m_autoLink;
     std::unique_ptr<FormPlacementKeeper> m_placements;
+    std::unique_ptr<QuietShowDuringRequests> m_quietShow;
     // Only the instance that was alone at its start publishes, and only it clears at its end.
     bool m_autoPublished = false;
 };

@@ -95,7 +95,7 @@ void ProgramDispatchServices::BringResultWinForward(int32_t kind) {
     if (frmEditor* w = ResultWin(kind)) {
         w->showNormal();
         w->raise();
-        w->activateWindow();
+        activateUnlessRequest(w);
     }
 }
 

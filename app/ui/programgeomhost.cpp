@@ -77,8 +77,9 @@ bool ProgramGeomHost::GetInputs(InputsRequest& request) {
     return true;
 }
 
-void ProgramGeomHost::ShowList(const QStringList& lines, const QString& title) {
-    ProgramFileServices().ShowList(lines, title);
+void ProgramGeomHost::ShowList(const QStringList& lines, const std::vector<int32_t>& colors,
+                               const QString& title) {
+    ShowLinesInList(lines, colors, title);
 }
 
 std::vector<GeomFinding> ProgramGeomHost::CheckGeometryFindings(int32_t limit) {

@@ -17,7 +17,8 @@ public:
     void UpdateViewDataPanel(int mode) override;
     void SelectWiresByMouseFromGrid() override;
     bool GetInputs(InputsRequest& request) override;
-    void ShowList(const QStringList& lines, const QString& title) override;
+    void ShowList(const QStringList& lines, const std::vector<int32_t>& colors,
+                  const QString& title) override;
     std::vector<GeomFinding> CheckGeometryFindings(int32_t limit) override;
     void AutoSegmentWires(int32_t mode, bool conservative, bool& unable, bool& changed,
                           bool keepEven) override;

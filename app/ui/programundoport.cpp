@@ -6,6 +6,7 @@
 #include "common/programend.h"
 #include "common/sessionlog.h"
 #include "common/shellport.h"
+#include "common/ui/formhelpers.h"
 #include "editors/necradials.h"
 #include "editors/ui/editorwindows.h"
 #include "editors/ui/frmmenus.h"
@@ -100,7 +101,7 @@ void ProgramUndoPort::RefocusForm(const QString& name, const QString& tag) {
     }
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (w->isVisible() && w->objectName() == name && w->property("Tag").toString() == tag) {
-            w->activateWindow();
+            activateUnlessRequest(w);
             w->raise();
             return;
         }

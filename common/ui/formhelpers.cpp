@@ -22,6 +22,7 @@
 #include <QStyle>
 #include <QTabBar>
 #include <QToolBar>
+#include <QWindow>
 
 namespace {
 
@@ -116,6 +117,44 @@ void SafeSetFocus(QWidget* target) {
         target->activateWindow();
     }
     target->setFocus(Qt::OtherFocusReason);
+}
+
+void activateUnlessRequest(QWidget* window) {
+    if (window && !shellState().AutomationBusy) {
+        window->activateWindow();
+    }
+}
+
+namespace {
+constexpr const char* kQuietShowProp = "tarvoQuietShow";
+}
+
+bool QuietShowDuringRequests::eventFilter(QObject* watched, QEvent* event) {
+    // The show event comes before the window system is asked to map the window.
+    if (event->type() != QEvent::Show || !watched->isWidgetType()) {
+        return false;
+    }
+    auto* w = static_cast<QWidget*>(watched);
+    if (!w->isWindow()) {
+        return false;
+    }
+    bool quiet = false;
+    if (shellState().AutomationBusy) {
+        if (w->testAttribute(Qt::WA_ShowWithoutActivating)) {
+            return false;
+        }
+        quiet = true;
+    } else if (!w->property(kQuietShowProp).toBool()) {
+        return false;
+    }
+    w->setAttribute(Qt::WA_ShowWithoutActivating, quiet);
+    w->setProperty(kQuietShowProp, quiet);
+    // The attribute reaches the window system only when the native window is made; one made
+    // already carries it in this property of its own, which the platform reads on mapping.
+    if (QWindow* native = w->windowHandle()) {
+        native->setProperty("_q_showWithoutActivating", quiet);
+    }
+    return false;
 }
 
 void RestoreFocus(QWidget* target) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QObject>
 #include <QString>
 
 class QAbstractSlider;
@@ -27,6 +28,15 @@ void SelectAllText(QWidget* entry);
 // Gives the focus unless an automation request runs or the target is a minimised window; a hidden
 // or disabled target is skipped.
 void SafeSetFocus(QWidget* target);
+// Makes a window the active one unless an automation request runs (then it is only raised by
+// the caller).
+void activateUnlessRequest(QWidget* window);
+// Watches every window of the program as it shows: one shown while an automation request runs
+// shows without taking the focus; shown again later, it takes it as usual.
+class QuietShowDuringRequests : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
 // Before a modal dialog: moves the focus off a minimised active window, to target (null: the
 // Control Center) or, when the target is minimised, to the Control Center.
 void RestoreFocus(QWidget* target);

@@ -98,6 +98,22 @@ QStringList qtFilters(const QString& filter) {
     return out;
 }
 
+// The 1-based entry of a name filter the dialog reports, 0 when none. With the details hidden
+// some Qt versions report the entry as shown, without the patterns appended to it.
+int filterIndexOf(const QString& filter, const QString& selected) {
+    const QStringList full = qtFilters(filter);
+    if (const qsizetype at = full.indexOf(selected); at >= 0) {
+        return static_cast<int>(at) + 1;
+    }
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].simplified() == selected.simplified()) {
+            return static_cast<int>(i / 2) + 1;
+        }
+    }
+    return 0;
+}
+
 QColor fromColorRef(uint32_t ref) {
     return QColor(ref & 0xFF, (ref >> 8) & 0xFF, (ref >> 16) & 0xFF);
 }
@@ -158,8 +174,12 @@ int unattendedBox(QMessageBox* box, const QString& prompt, int style, const QStr
 }  // namespace
 
 int QtDialogPort::msgBox(const QString& prompt, int style, const QString& title) {
-    auto owned =
-        std::make_unique<QMessageBox>(boxWait() == BoxWait::User ? parentWindow() : nullptr);
+    const QList<int> answers = mb::buttonsOf(style);
+    // A notice need not hold up the waiting client; a question is the user's to answer, since
+    // a default answer given for him can go round without end (save first? yes; save cancelled).
+    const bool unattended = boxWait() == BoxWait::SessionEnd ||
+                            (boxWait() == BoxWait::Automation && answers.size() == 1);
+    auto owned = std::make_unique<QMessageBox>(unattended ? nullptr : parentWindow());
     QMessageBox& box = *owned;
     box.setWindowTitle(titleOr(title));
     box.setText(prompt);
@@ -179,7 +199,6 @@ int QtDialogPort::msgBox(const QString& prompt, int style, const QString& title)
         default:
             break;
     }
-    const QList<int> answers = mb::buttonsOf(style);
     for (int a : answers) {
         box.addButton(standardButton(a));
     }
@@ -201,7 +220,7 @@ int QtDialogPort::msgBox(const QString& prompt, int style, const QString& title)
                         helpTopic.isInteger() ? QVariant(int(helpTopic.toDouble()))
                                               : QVariant(helpTopic.toText()));
     }
-    if (boxWait() != BoxWait::User) {
+    if (unattended) {
         return unattendedBox(owned.release(), prompt, style, title, help, helpTopic);
     }
     box.exec();
@@ -310,7 +329,7 @@ bool QtDialogPort::fileDialog(const FileDialogRequest& request, FileDialogResult
             break;
         }
     }
-    result.filterIndex = static_cast<int>(filters.indexOf(dlg.selectedNameFilter())) + 1;
+    result.filterIndex = filterIndexOf(request.filter, dlg.selectedNameFilter());
     if (result.filterIndex < 1) {
         result.filterIndex = request.filterIndex;
     }

@@ -1,8 +1,12 @@
 #include "common/ui/textprint.h"
 
+#include "common/settingsstore.h"
+
 #include <QAbstractTextDocumentLayout>
+#include <QDir>
 #include <QPainter>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -34,4 +38,20 @@ bool PrintDocumentPages(QPrinter& printer, QTextDocument& doc) {
         painter.restore();
     }
     return painter.end();
+}
+
+QString OutputFolderNoSlash() {
+    // The program folder is read-only: files the user saves start in the output folder.
+    QString dir = cfg().OF7Path;
+    while (dir.size() > 1 && dir.endsWith(QLatin1Char('/'))) {
+        dir.chop(1);
+    }
+    return dir.isEmpty() ? QDir::homePath() : dir;
+}
+
+QString TextPrintFileName(const QString& windowTitle) {
+    QString name = windowTitle.trimmed();
+    name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_ -]")), QStringLiteral("_"));
+    return OutputFolderNoSlash() + QLatin1Char('/') +
+           (name.isEmpty() ? QStringLiteral("Untitled") : name) + QStringLiteral(".pdf");
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class QPrinter;
 class QTextDocument;
 
@@ -10,3 +12,10 @@ bool PrintDocumentPages(QPrinter& printer, QTextDocument& doc);
 
 // One margin on all four sides of a printed text; a negative margin (none chosen) is 0.75 inch.
 void SetTextPageMargins(QPrinter& printer, double inches);
+
+// The output folder without its closing "/" (the home folder while none is set): where the text
+// windows save and print to.
+QString OutputFolderNoSlash();
+// The file a text window prints to where no printer is set up, offered in the print dialog too:
+// its title, made a file name, in the output folder.
+QString TextPrintFileName(const QString& windowTitle);

@@ -5,6 +5,7 @@
 #include "calc/steppeddia.h"
 #include "common/sessionlog.h"
 #include "common/shellport.h"
+#include "common/ui/formhelpers.h"
 #include "editors/rowcommands.h"
 #include "editors/ui/frmmenus.h"
 #include "files/undo.h"
@@ -216,7 +217,7 @@ void EditorWindows::CommitPendingEdit(const QString& letter, bool& ok) {
 void EditorWindows::focus(const QString& letter) {
     if (frmMenus* w = window(letter)) {
         w->raise();
-        w->activateWindow();
+        activateUnlessRequest(w);
         w->grid().setFocus();
     }
 }

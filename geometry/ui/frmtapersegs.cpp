@@ -130,7 +130,8 @@ bool frmTaperSegs::checkEntries(bool showErrors) {
     if (ok) {
         m_v = v;
     } else if (showErrors) {
-        geomHost().ShowList(lines, QStringLiteral("Segment Tapering"));
+        // The third line, which introduces the errors, in red.
+        geomHost().ShowList(lines, {0, 0, 255}, QStringLiteral("Segment Tapering"));
     }
     return ok;
 }

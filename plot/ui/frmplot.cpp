@@ -8,6 +8,7 @@
 #include "common/sessionlog.h"
 #include "common/settingsstore.h"
 #include "common/shellstate.h"
+#include "common/ui/formhelpers.h"
 #include "common/ui/formposition.h"
 #include "common/vbconv.h"
 #include "common/vberror.h"
@@ -316,7 +317,7 @@ void FrmPlot::closeEvent(QCloseEvent* event) {
                 if (QAction* a = w3->action(QStringLiteral("mnu3DViewShow2D"))) {
                     a->setChecked(false);
                 }
-                w3->activateWindow();
+                activateUnlessRequest(w3);
             }
         }
     } else if (strTag() == QLatin1String("3")) {
@@ -326,7 +327,7 @@ void FrmPlot::closeEvent(QCloseEvent* event) {
                 w2->view().pblnCursorOn = false;
                 Redraw2DWindow();
             }
-            w2->activateWindow();
+            activateUnlessRequest(w2);
         }
     }
     QMainWindow::closeEvent(event);
@@ -1132,7 +1133,7 @@ void Show2DPlot() {
     if (FrmPlot* w = frm2DPlot()) {
         w->SyncPanelsAndViewMenu();
         w->raise();
-        w->activateWindow();
+        activateUnlessRequest(w);
         Redraw2DView(w->view(), false, true, true, true, false);
         return;
     }
@@ -1176,7 +1177,7 @@ void Show3DPlot(bool resetCursor) {
     }
     if (FrmPlot* w = frm3DPlot()) {
         w->raise();
-        w->activateWindow();
+        activateUnlessRequest(w);
         Redraw3DView(w->view(), false);
     } else {
         auto* created = new FrmPlot(QStringLiteral("3"));

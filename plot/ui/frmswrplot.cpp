@@ -4,6 +4,7 @@
 #include "common/dialogport.h"
 #include "common/numformat.h"
 #include "common/plotsettings.h"
+#include "common/ui/formhelpers.h"
 #include "common/ui/formposition.h"
 #include "model/description.h"
 #include "model/reporttexts.h"
@@ -473,7 +474,7 @@ void ShowSWRPlot(bool showCursor) {
         w->relayoutAndRedraw();
         w->showNormal();
         w->raise();
-        w->activateWindow();
+        activateUnlessRequest(w);
         w->picPlot()->setFocus();
         return;
     }

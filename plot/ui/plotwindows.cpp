@@ -1,3 +1,4 @@
+#include "common/ui/formhelpers.h"
 #include "plot/ui/frmplot.h"
 #include "plot/ui/frmswrplot.h"
 #include "plot/ui/frmviewant.h"
@@ -76,19 +77,19 @@ void BringPlotWindowForward(const QString& role) {
     if (role == QLatin1String("V") && frmVAPlot()) {
         frmVAPlot()->showNormal();
         frmVAPlot()->raise();
-        frmVAPlot()->activateWindow();
+        activateUnlessRequest(frmVAPlot());
         return;
     }
     if (role == QLatin1String("S") && frmSWRPlot()) {
         frmSWRPlot()->showNormal();
         frmSWRPlot()->raise();
-        frmSWRPlot()->activateWindow();
+        activateUnlessRequest(frmSWRPlot());
         return;
     }
     if (w) {
         w->showNormal();
         w->raise();
-        w->activateWindow();
+        activateUnlessRequest(w);
     }
 }
 

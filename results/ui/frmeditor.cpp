@@ -71,15 +71,6 @@ QString textFilter() {
     return QStringLiteral("Text files (*.txt)|*.txt|All files (*.*)|*.*");
 }
 
-// The program folder is read-only: files the user saves start in the output folder.
-QString outputDirNoSlash() {
-    QString dir = cfg().OF7Path;
-    while (dir.size() > 1 && dir.endsWith(QLatin1Char('/'))) {
-        dir.chop(1);
-    }
-    return dir.isEmpty() ? QDir::homePath() : dir;
-}
-
 QString defaultFixedFontName() {
     const QStringList families = QFontDatabase::families();
     for (const char* name : {"fixedsys", "courier new", "courier"}) {
@@ -471,7 +462,7 @@ bool frmEditor::SaveAs() {
     args.filterIndex = 1;
     QString path;
     if (!m_showFileName || m_fileSpec.isEmpty()) {
-        args.defaultFolder = m_localDir.isEmpty() ? outputDirNoSlash() : m_localDir;
+        args.defaultFolder = m_localDir.isEmpty() ? OutputFolderNoSlash() : m_localDir;
     } else {
         // The current file in its own folder.
         path = QFileInfo(m_fileSpec).absoluteFilePath();
@@ -482,16 +473,9 @@ bool frmEditor::SaveAs() {
     return SaveToPath(path);
 }
 
-QString frmEditor::printFileName() const {
-    QString name = windowTitle().trimmed();
-    name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_ -]")), QStringLiteral("_"));
-    return outputDirNoSlash() + QLatin1Char('/') +
-           (name.isEmpty() ? QStringLiteral("Untitled") : name) + QStringLiteral(".pdf");
-}
-
 void frmEditor::Print() {
     PrinterChoice choice;
-    choice.suggestedFile = printFileName();
+    choice.suggestedFile = TextPrintFileName(windowTitle());
     choice.selectionAvailable = m_wrap.GetSelLength() != 0;
     if (!dialogs().choosePrinter(choice)) {
         return;
@@ -509,7 +493,7 @@ void frmEditor::Print() {
     QString pdf = choice.outputFile;
     if (pdf.isEmpty() && QPrinterInfo::availablePrinterNames().isEmpty()) {
         // No printer is set up: the pages go to a PDF file in the output folder.
-        pdf = printFileName();
+        pdf = TextPrintFileName(windowTitle());
     }
     if (!pdf.isEmpty()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
@@ -728,7 +712,7 @@ void ShowReportWindow(int32_t kind, bool commaDelim, const QString& text,
     o.editOk = false;
     o.showFileName = false;
     o.enableCommaDelim = info.commaDelimOffered;
-    o.localDirNoSlash = outputDirNoSlash();
+    o.localDirNoSlash = OutputFolderNoSlash();
     o.printerMarginIn = startOptions().PrinterMargin;
     if (kind == reportkind::FarFieldTable) {
         const VVariant opt = GetSpecialOptionOf(QStringLiteral("dBuVperM"));
@@ -756,7 +740,7 @@ bool OpenFileInEditor(const QString& path, bool readOnly, bool mustExist, bool w
     if (file.isEmpty()) {
         FileSpecArgs args;
         args.title = QStringLiteral("Open File");
-        args.defaultFolder = outputDirNoSlash();
+        args.defaultFolder = OutputFolderNoSlash();
         args.mustExist = mustExist;
         if (!GetFileSpec(file, args)) {
             return true;
@@ -793,7 +777,7 @@ bool OpenFileInEditor(const QString& path, bool readOnly, bool mustExist, bool w
     o.initFileSpec = file;
     o.helpContextID = helpContextID;
     o.saveAsOk = true;
-    o.localDirNoSlash = outputDirNoSlash();
+    o.localDirNoSlash = OutputFolderNoSlash();
     o.printerMarginIn = startOptions().PrinterMargin;
     win->setLngTag(0);
     o.fixedFont = fixedFont;

@@ -99,7 +99,6 @@ protected:
 
 private:
     // The PDF file of this window in the output folder, for printing without a printer.
-    QString printFileName() const;
     void buildMenus();
     void updateCaption();
     void updateFormatChecks();

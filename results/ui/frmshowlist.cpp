@@ -44,14 +44,6 @@ QColor colourOf(int32_t c) {
     return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
 }
 
-QString outputDirNoSlash() {
-    QString dir = cfg().OF7Path;
-    while (dir.size() > 1 && dir.endsWith(QLatin1Char('/'))) {
-        dir.chop(1);
-    }
-    return dir.isEmpty() ? QDir::homePath() : dir;
-}
-
 }  // namespace
 
 frmShowList::frmShowList(QWidget* parent) : QMainWindow(parent) {
@@ -227,7 +219,7 @@ void frmShowList::SaveAs() {
     FileSpecArgs args;
     args.save = true;
     args.title = AddInstanceSuffix(QStringLiteral("Save As"));
-    args.defaultFolder = outputDirNoSlash();
+    args.defaultFolder = OutputFolderNoSlash();
     args.filter = QStringLiteral("Text files (*.txt)|*.txt|All files (*.*)|*.*");
     QString path;
     if (!GetFileSpec(path, args)) {
@@ -245,6 +237,7 @@ void frmShowList::SaveAs() {
 
 void frmShowList::Print() {
     PrinterChoice choice;
+    choice.suggestedFile = TextPrintFileName(windowTitle());
     if (!dialogs().choosePrinter(choice)) {
         return;
     }
@@ -252,8 +245,7 @@ void frmShowList::Print() {
     QString pdf = choice.outputFile;
     if (pdf.isEmpty() && QPrinterInfo::availablePrinterNames().isEmpty()) {
         // No printer is set up: the list goes to a PDF file in the output folder.
-        pdf = outputDirNoSlash() + QLatin1Char('/') + m_list.title.simplified().replace(' ', '_') +
-              QStringLiteral(".pdf");
+        pdf = choice.suggestedFile;
     }
     if (!pdf.isEmpty()) {
         printer.setOutputFormat(QPrinter::PdfFormat);

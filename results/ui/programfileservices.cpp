@@ -4,13 +4,19 @@
 
 #include <QPointer>
 
-void ProgramFileServices::ShowList(const QStringList& lines, const QString& title) {
+void ShowLinesInList(const QStringList& lines, const std::vector<int32_t>& colors,
+                     const QString& title) {
     ListShow show;
     show.title = title;
     for (const QString& line : lines) {
         show.rows.push_back(QStringList{line});
     }
+    show.colors = colors;
     ::ShowList(show);
+}
+
+void ProgramFileServices::ShowList(const QStringList& lines, const QString& title) {
+    ShowLinesInList(lines, {}, title);
 }
 
 QStringList ProgramFileServices::MakeListHeading() {

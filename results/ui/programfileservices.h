@@ -3,6 +3,10 @@
 #include "calc/sweepsetup.h"
 #include "files/fileservices.h"
 
+// Shows text lines in a list window of their own, each in its colour value (the rest black).
+void ShowLinesInList(const QStringList& lines, const std::vector<int32_t>& colors,
+                     const QString& title);
+
 // The file services of the running program: an import or conversion report opens in a list
 // window of its own.
 class ProgramFileServices : public FileServicesPort {

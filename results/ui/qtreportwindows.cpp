@@ -1,5 +1,6 @@
 #include "results/ui/qtreportwindows.h"
 
+#include "common/ui/formhelpers.h"
 #include "plot/ui/frmviewant.h"
 #include "results/reportwindowinfo.h"
 #include "results/ui/frm3dtablerange.h"
@@ -73,7 +74,7 @@ void QtResultsPort::unloadCheckList() {
 void QtResultsPort::focusCheckList() {
     if (frmShowList* w = checkListWindow()) {
         w->raise();
-        w->activateWindow();
+        activateUnlessRequest(w);
     }
 }
 

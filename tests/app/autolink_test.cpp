@@ -7,11 +7,13 @@
 #include "app/ui/autolinkserver.h"
 #include "app/ui/programports.h"
 #include "app/ui/smalldialogs.h"
+#include "calc/outputreader.h"
 #include "common/plotport.h"
 #include "common/scripteddialogport.h"
 #include "common/versions.h"
 #include "files/crashinfo.h"
 #include "files/tracefile.h"
+#include "files/undo.h"
 #include "model/descarraytools.h"
 #include "model/descops.h"
 #include "model/description.h"
@@ -29,6 +31,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QMessageBox>
@@ -41,6 +44,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <functional>
 
@@ -364,6 +368,126 @@ TEST_F(AutoLinkWiring, NearFieldTableRequestAnswersTheRunsStatus) {
     const QString reply = ask(QStringLiteral("5"));
     EXPECT_NE(reply, QStringLiteral("0"));
     EXPECT_NE(reply, QStringLiteral("<no reply>"));
+}
+
+// Windows a request opens show without taking the keyboard focus from whatever the user works
+// in; opened by the user later, they take it as usual.
+TEST_F(AutoLinkWiring, WindowsARequestOpensLeaveTheFocus) {
+    const auto viewWindow = [] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == QLatin1String("frmVAPlot") && w->isVisible()) {
+                return w;
+            }
+        }
+        return static_cast<QWidget*>(nullptr);
+    };
+    ASSERT_EQ(ask(QStringLiteral("2")), QStringLiteral("0"));
+    QWidget* view = viewWindow();
+    ASSERT_NE(view, nullptr);
+    // What the window system is told when it maps the window.
+    const auto quiet = [](QWidget* w) {
+        return w->windowHandle() &&
+               w->windowHandle()->property("_q_showWithoutActivating").toBool();
+    };
+    EXPECT_TRUE(quiet(view));
+    plots().unloadPlot(QStringLiteral("V"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    MM(110);
+    view = viewWindow();
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(quiet(view));
+}
+
+// In Trace View without a primary trace there is no pattern of this session: request 6 answers
+// that no trace is loaded and writes nothing, rather than an earlier session's pattern.
+TEST_F(AutoLinkWiring, TraceRequestWithoutAPrimaryTraceWritesNothing) {
+    if (!QFileInfo(QStringLiteral("/usr/bin/nec2c")).isExecutable()) {
+        GTEST_SKIP() << "nec2c is missing";
+    }
+    // The pattern of an earlier Trace View session, from a real run.
+    testsupport::runOwnEngineIn(dir.path());
+    setOutputWaitSleeper([](int) {});
+    ASSERT_EQ(ask(QStringLiteral("6|A|first.PF")), QStringLiteral("0"));
+    ASSERT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("first.PF"))));
+    ASSERT_EQ(ask(QStringLiteral("7|2|first.PF")), QStringLiteral("0"))
+        << sessionLog().pendingLines.right(3000).toStdString();
+    ASSERT_TRUE(shellState().TraceViewMode);
+    ask(QStringLiteral("7|1"));
+    ASSERT_FALSE(shellState().TraceViewMode);
+    dialogs->cancelFile();
+    ask(QStringLiteral("7|2"));
+    ASSERT_TRUE(shellState().TraceViewMode);
+    EXPECT_EQ(ask(QStringLiteral("6|A|z.PF")), QStringLiteral("4"));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("z.PF"))));
+    ask(QStringLiteral("7|1"));
+    setOutputWaitSleeper({});
+}
+
+// A question a request raises is the user's: it waits for him, modal but without taking the
+// focus, and offers No and Cancel. Cancelling the save it leads to ends the request with the
+// reply that nothing was done, instead of the question coming back answered for him.
+TEST_F(AutoLinkWiring, TheSaveQuestionOfAnOpenWaitsForTheUser) {
+    resetUndoState();
+    WorkFileNames& n = workFileNames();
+    n.undoFolder = dir.filePath(QStringLiteral("Undo"));
+    n.undoFolderSlash = n.undoFolder + QLatin1Char('/');
+    // The frequency row, changed by the user.
+    dialogs->answerInputs({QStringLiteral("14.5")});
+    MM(3);
+    ASSERT_FLOAT_EQ(curDesc().DescRecord.FreqMHz, 14.5f);
+    ASSERT_TRUE(CanUndoRedo(false));
+    ASSERT_TRUE(n.descModified);
+    dialogs.reset();  // the program's own boxes and file dialogs
+
+    int questions = 0;
+    int fileDialogs = 0;
+    bool questionWaited = true;
+    bool questionKeptFocus = true;
+    bool offeredNoAndCancel = true;
+    QList<QPointer<QWidget>> handled;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible() || handled.contains(QPointer<QWidget>(w))) {
+                continue;
+            }
+            if (auto* box = qobject_cast<QMessageBox*>(w);
+                box && box->text().contains(QStringLiteral("Description has changed"))) {
+                handled.append(w);
+                ++questions;
+                questionWaited = questionWaited && box->isModal();
+                questionKeptFocus =
+                    questionKeptFocus && box->testAttribute(Qt::WA_ShowWithoutActivating);
+                offeredNoAndCancel = offeredNoAndCancel && box->button(QMessageBox::No) &&
+                                     box->button(QMessageBox::Cancel);
+                box->button(QMessageBox::Yes)->click();
+            } else if (auto* fd = qobject_cast<QFileDialog*>(w)) {
+                handled.append(w);
+                // Past a few rounds only saving a copy got out of the loop.
+                if (++fileDialogs < 3) {
+                    fd->reject();
+                } else {
+                    fd->selectFile(dir.filePath(QStringLiteral("Copy%1.QX").arg(fileDialogs)));
+                    static_cast<QDialog*>(fd)->accept();
+                }
+            }
+        }
+    });
+    user.start(50);
+    EXPECT_EQ(ask(QStringLiteral("1")), QStringLiteral("9996"));
+    user.stop();
+    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(fileDialogs, 1);
+    EXPECT_TRUE(questionWaited);
+    EXPECT_TRUE(questionKeptFocus);
+    EXPECT_TRUE(offeredNoAndCancel);
+    EXPECT_FLOAT_EQ(curDesc().DescRecord.FreqMHz, 14.5f);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        EXPECT_FALSE(qobject_cast<QMessageBox*>(w) && w->isVisible())
+            << qobject_cast<QMessageBox*>(w)->text().toStdString();
+    }
+    resetUndoState();
 }
 
 // A message box a request raises is answered for the waiting client and left on the screen;

@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -341,6 +343,83 @@ TEST_F(GetFileSpecTest, ProgramPortReportsANameItCannotTake) {
     // The entry as the caller describes it, its patterns not repeated.
     EXPECT_EQ(shownFilter, "All files (*.*)");
     EXPECT_FALSE(QFile::exists(root() + "ErrorLog.txt"));
+}
+
+// The program's own dialog learns the file type the user picks: the next dialog of the default
+// filter preselects it, and the second entry's extensions are the ones allowed then.
+TEST_F(GetFileSpecTest, ProgramPortReportsTheFileTypeChosen) {
+    QtDialogPort qt;
+    setDialogPort(&qt);
+    for (const char* name : {"a.txt", "k.EN"}) {
+        QFile f(root() + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    // The user: picks entry `pick` (0-based, or -1 to leave it) and the file `name`, or cancels
+    // when no name is given; notes the entry shown first and any other window.
+    int pick = -1;
+    QString name;
+    QString shownFirst;
+    QStringList others;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* dlg = qobject_cast<QFileDialog*>(modal)) {
+            auto* types = dlg->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            ASSERT_NE(types, nullptr);
+            shownFirst = types->currentText();
+            if (pick >= 0) {
+                types->setCurrentIndex(pick);
+                emit types->activated(pick);
+            }
+            if (name.isEmpty()) {
+                dlg->reject();
+            } else {
+                dlg->selectFile(root() + name);
+                static_cast<QDialog*>(dlg)->accept();  // as the Open button does
+            }
+        } else if (auto* other = qobject_cast<QDialog*>(modal)) {
+            if (auto* box = qobject_cast<QMessageBox*>(other)) {
+                others << box->text();
+            }
+            other->reject();
+        }
+    });
+    user.start(20);
+
+    // View File: "All files" preselected, "Text files" chosen.
+    pick = 0;
+    name = QStringLiteral("a.txt");
+    FileSpecArgs args;
+    args.defaultFolder = root();
+    QString spec;
+    EXPECT_TRUE(GetFileSpec(spec, args));
+    EXPECT_EQ(shownFirst, "All files (*.*)");
+    EXPECT_EQ(args.filterIndex, 1);
+    EXPECT_EQ(GetSettingsValue("GetFileSpec_FilterIndex"), "1");
+    // The next one starts on it.
+    pick = -1;
+    name.clear();
+    FileSpecArgs again;
+    again.defaultFolder = root();
+    EXPECT_FALSE(GetFileSpec(spec, again));
+    EXPECT_EQ(shownFirst, "Text files (*.txt)");
+
+    // A caller's own filter whose second entry allows other extensions (the Kesta files).
+    pick = 1;
+    name = QStringLiteral("k.EN");
+    FileSpecArgs own;
+    own.defaultFolder = root();
+    own.mustExist = true;
+    own.filter = QStringLiteral("Descriptions (*.QX)|*.QX|Kesta (*.EN)|*.EN");
+    own.allowedExts = QStringLiteral("QX");
+    own.allowedExts2 = QStringLiteral("EN");
+    spec.clear();
+    EXPECT_TRUE(GetFileSpec(spec, own));
+    EXPECT_EQ(spec, root() + "k.EN");
+    EXPECT_EQ(own.filterIndex, 2);
+    user.stop();
+    setDialogPort(nullptr);
+    EXPECT_TRUE(others.isEmpty()) << others.join('|').toStdString();
 }
 
 }  // namespace

@@ -35,6 +35,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -438,6 +439,36 @@ TEST_F(WireTools, TaperSplitAndRadialsFromTheWindow) {
     EXPECT_EQ(wireEnd(8, 2), (std::array<float, 3>{5, 0, 1}));
     EXPECT_EQ(wireEnd(9, 1), (std::array<float, 3>{6, 0, 1}));
     EXPECT_EQ(win->model().rowCount(), 10);
+}
+
+// Bad taper entries are listed in the list window: the line that introduces the errors in red,
+// the others black, and the whole window on the screen.
+TEST_F(WireTools, TaperErrorListMarksItsHeadingAndShowsWhole) {
+    frmShowList* list = nullptr;
+    run("mnuItemTaperSegs", [&list](QWidget& f) {
+        set(f, "txtWireNr", QStringLiteral("1"));
+        set(f, "txtMinLen", QStringLiteral("x"));
+        click(f, "cmdOk");
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* l = qobject_cast<frmShowList*>(w);
+                l && l->isVisible() && l->windowTitle().startsWith(QLatin1String("Segment"))) {
+                list = l;
+            }
+        }
+        click(f, "cmdCancel");
+    });
+    ASSERT_NE(list, nullptr);
+    QTableWidget* grid = list->grid();
+    ASSERT_GE(grid->rowCount(), 5);
+    const auto colour = [grid](int row) { return grid->item(row, 0)->foreground().color(); };
+    EXPECT_EQ(colour(2), QColor(255, 0, 0)) << grid->item(2, 0)->text().toStdString();
+    EXPECT_EQ(colour(0), QColor(0, 0, 0));
+    EXPECT_EQ(colour(4), QColor(0, 0, 0));
+    const QRect screen = list->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(list->frameGeometry()))
+        << list->frameGeometry().y() << "+" << list->frameGeometry().height() << " of "
+        << screen.height();
+    list->close();
 }
 
 TEST_F(WireTools, MeanderAndLoopSizeFromTheWindow) {

@@ -56,8 +56,10 @@ public:
         }
         return true;
     }
-    void ShowList(const QStringList& lines, const QString& title) override {
+    void ShowList(const QStringList& lines, const std::vector<int32_t>& colors,
+                  const QString& title) override {
         m_log.add(QStringLiteral("ShowList %1 %2").arg(title).arg(lines.size()));
+        listColors = colors;
     }
     std::vector<GeomFinding> CheckGeometryFindings(int32_t) override { return findings; }
     void AutoSegmentWires(int32_t mode, bool, bool& unable, bool& changed, bool) override {
@@ -81,6 +83,7 @@ public:
     std::deque<std::vector<VVariant>> inputs;
     std::vector<InputsRequest> requests;
     std::vector<GeomFinding> findings;
+    std::vector<int32_t> listColors;  // of the last list shown
     bool autoUnable = false;
     bool autoChanged = true;
     QStringList importLines;

@@ -25,6 +25,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -314,6 +315,28 @@ TEST_F(ResultsWiring, GeometryCheckListsItsFindings) {
     EXPECT_TRUE(list->isVisible());
     EXPECT_TRUE(list->windowTitle().startsWith("Geometry Check"));
     EXPECT_GT(list->grid()->rowCount(), 0);
+}
+
+// The list window's File > Print offers the file a report window offers: the window's title in
+// the output folder.
+TEST_F(ResultsWiring, ListWindowOffersItsPrintFileInTheOutputFolder) {
+    MM(117, 2);  // Outputs > Geometry Check
+    frmShowList* list = checkListWindow();
+    ASSERT_NE(list, nullptr) << m_answers->messages().join('\n').toStdString();
+    QAction* print = nullptr;
+    for (QAction* a : list->findChildren<QAction*>()) {
+        if (a->text() == QStringLiteral("&Print")) {
+            print = a;
+        }
+    }
+    ASSERT_NE(print, nullptr);
+    print->trigger();  // the dialog is cancelled
+    ASSERT_EQ(m_answers->printerRequests().size(), 1);
+    const QFileInfo offered(m_answers->printerRequests()[0].suggestedFile);
+    EXPECT_EQ(QDir(offered.path()), QDir(OutputFolder())) << offered.filePath().toStdString();
+    EXPECT_TRUE(offered.fileName().startsWith(QStringLiteral("Geometry Check")))
+        << offered.filePath().toStdString();
+    EXPECT_EQ(offered.suffix(), QStringLiteral("pdf"));
 }
 
 // Currents and NF Tab of the same run: the currents along the wire and the near field 1 m along

@@ -110,7 +110,7 @@ void cmdFrequency(MMWork& w) {
     r.dataType = QualDataType::Single;
     r.rule = QualBoundCode::Between;
     r.limit1 = 0.0;
-    r.limit2 = double(kMaxFreqMHz);
+    r.limit2 = kMaxFreqMHz;
     r.checkCaption = QStringLiteral("Rescale");
     r.helpId = 33;
     InputAnswer a;
@@ -489,8 +489,8 @@ void cmdPlotStep(MMWork& w) {
     r.value = GeneralFormSng(pv.ActiveStep);
     r.dataType = QualDataType::Single;
     r.rule = QualBoundCode::Between;
-    r.limit1 = double(minimum);
-    r.limit2 = double(maximum);
+    r.limit1 = minimum;
+    r.limit2 = maximum;
     r.helpId = 33;
     InputAnswer a;
     if (!GetInput(r, a)) {

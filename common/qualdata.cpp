@@ -1,5 +1,6 @@
 #include "common/qualdata.h"
 
+#include "common/helperlib.h"
 #include "common/mathhelpers.h"
 #include "common/numformat.h"
 #include "common/vbconv.h"
@@ -16,6 +17,11 @@ double limitValue(const VVariant& limit) {
             return v;
         }
         return 0.0;
+    }
+    if (limit.kind() == VVariant::Kind::Single) {
+        // A single-precision bound stands for the number it shows (0.1, not 0.100000001490116),
+        // as the entry it is compared with is read from its text.
+        return SngToDbl(static_cast<float>(limit.toDouble()));
     }
     return limit.isNull() ? 0.0 : limit.toDouble();
 }

@@ -282,6 +282,21 @@ TEST(QualData, CaseTable) {
     }
 }
 
+// A bound kept in single precision means the number it shows: 0.1f is 0.100000001490116 as a
+// double, which an entry of 0.1 read at double precision would fall short of.
+TEST(QualData, SinglePrecisionBoundsMeanTheNumberTheyShow) {
+    DelimScope scope(QLatin1Char('.'));
+    QualDataResult r = QualData("0.1", QualDataType::Single, QualBoundCode::Between,
+                                VVariant(0.1f), VVariant(90.0f));
+    EXPECT_TRUE(r.ok) << r.message.toStdString();
+    r = QualData("0.3", QualDataType::Single, QualBoundCode::AtLeast, VVariant(0.3f));
+    EXPECT_TRUE(r.ok) << r.message.toStdString();
+    r = QualData("0.09", QualDataType::Single, QualBoundCode::Between, VVariant(0.1f),
+                 VVariant(90.0f));
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, QStringLiteral("Value must be between 0.1 and 90 inclusive."));
+}
+
 TEST(QualData, Flags) {
     DelimScope scope(QLatin1Char('.'));
     QualDataResult r = QualData("", 4, 0);

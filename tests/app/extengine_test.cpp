@@ -25,6 +25,7 @@
 #include "files/undo.h"
 #include "model/descarraytools.h"
 #include "model/descops.h"
+#include "model/sourcedata.h"
 #include "model/upkeep.h"
 #include "model/wireconn.h"
 #include "results/sourceloadreport.h"
@@ -71,6 +72,9 @@ protected:
         dialogs = std::make_unique<ScriptedDialogPort>();
         setOutputWaitSleeper([](int) {});
         testsupport::runOwnEngineIn(dir.path());
+        // As the program's start sets them, so choosing the own engine again finds its folders.
+        appGlobals().EngineBaseFolder = testsupport::buildDir();
+        startValues().folders.appData = dir.path() + QLatin1Char('/');
         cfg().AD7Path = dir.path() + QLatin1Char('/');
         // The program writes its deck beside the external program, so the stand-in gets a
         // folder of its own.
@@ -222,6 +226,7 @@ struct RunNumbers {
     double maxGain = -999;
     std::vector<std::complex<double>> currents;
     std::vector<double> nearField;
+    std::vector<std::complex<double>> loadCurrents;  // as Load Dat shows them
 };
 
 RunNumbers runNumbers() {
@@ -233,6 +238,15 @@ RunNumbers runNumbers() {
     }
     n.z = programImpedance();
     n.maxGain = programMaxGain();
+    for (int i = 1; i <= curDesc().DescRecord.NLoads; ++i) {
+        PolarSng v;
+        PolarSng c;
+        float rr = 0;
+        float xx = 0;
+        double power = 0;
+        GetSourceLoadData(i, reportkind::LoadData, v, c, rr, xx, power);
+        n.loadCurrents.push_back(std::polar<double>(c.mag, c.ang * 3.14159265358979323846 / 180));
+    }
     if (r.SegmentCurrents.isAllocated()) {
         for (int i = r.SegmentCurrents.LBound(1); i <= r.SegmentCurrents.UBound(1); ++i) {
             n.currents.emplace_back(r.SegmentCurrents(i).re, r.SegmentCurrents(i).im);
@@ -287,6 +301,7 @@ TEST_F(ExternalEngine, EveryOutputGivesTheOwnEnginesNumbers) {
         QByteArray card;  // the deck's output request
     };
     const Case cases[] = {
+        {"Currents", 4, 0, false, "XQ"},
         {"Src Dat", 5, 0, false, "XQ"},
         {"Load Dat", 6, 0, false, "XQ"},
         {"FF Tab", 7, 0, false, "RP"},
@@ -309,9 +324,10 @@ TEST_F(ExternalEngine, EveryOutputGivesTheOwnEnginesNumbers) {
     constexpr std::size_t n = std::size(cases);
     RunNumbers numbers[2][n];
     QByteArray cards[n];
-    // All runs of one engine, then all of the other.
-    for (int engine : {cetype::NEC2, cetype::ExtNEC42}) {
-        for (std::size_t i = 0; i < n; ++i) {
+    // Each output with one engine, then the other, so the own engine also runs after a switch
+    // back from the external one.
+    for (std::size_t i = 0; i < n; ++i) {
+        for (int engine : {cetype::NEC2, cetype::ExtNEC42}) {
             const Case& c = cases[i];
             SCOPED_TRACE(std::string(c.name) + (engine == cetype::NEC2 ? " own" : " external"));
             dialogs->clear();
@@ -373,6 +389,7 @@ TEST_F(ExternalEngine, EveryOutputGivesTheOwnEnginesNumbers) {
         EXPECT_NEAR(own.maxGain, ext.maxGain, 0.01);
         expectClose(own.currents, ext.currents, "currents");
         expectClose(own.nearField, ext.nearField, "near field");
+        expectClose(own.loadCurrents, ext.loadCurrents, "load currents");
     }
 }
 

@@ -32,7 +32,6 @@
 #include "model/descops.h"
 #include "model/descqueries.h"
 #include "model/plotangles.h"
-#include "model/qxwf17lib.h"
 #include "model/reporttexts.h"
 #include "model/runchecks.h"
 #include "model/segtable.h"
@@ -144,7 +143,6 @@ void fillWireLossRows(Description& run) {
     if (f <= 0 || g_lossFirstRow <= 0) {
         return;
     }
-    const float wavelength = static_cast<float>(299792458.0 / f / 1e6);
     int row = g_lossFirstRow;
     int32_t firstSeg = 1;
     std::vector<int32_t> firstSegOf(static_cast<std::size_t>(d.DescRecord.NWires) + 2, 0);
@@ -157,24 +155,18 @@ void fillWireLossRows(Description& run) {
         if (segs <= 0) {
             continue;
         }
-        const float segLen = d.WireLength(w) / static_cast<float>(segs);
         if (d.WireLossData(1, w) == 0.0f) {
             row += segs;
             continue;
         }
-        float sigmaLambda = wavelength / d.WireLossData(1, w);
-        float mu = d.WireLossData(2, w);
-        float aLambda = d.WireDia(w) / 2.0f / wavelength;
-        float r = 0;
-        float x = 0;
-        qxwf17Lib().FORZint(sigmaLambda, mu, aLambda, r, x);
+        const ZVal z = WireLossSegmentZ(d, w, f);
         DescArrayTools tools;
         int cap = 0;
         for (int s = 0; s < segs; ++s, ++row) {
             if (row > run.LoadZ.UBound(1)) {
                 return;
             }
-            run.LoadZ(row) = ZVal{r * (segLen / wavelength), x * (segLen / wavelength)};
+            run.LoadZ(row) = z;
             tools.EnsureObjPosCapacity(row, run.ObjPos, cap);
             run.ObjPos(objtype::Load, objfield::AbsSeg, 1, row) =
                 static_cast<float>(firstSegOf[static_cast<std::size_t>(w)] + s);

@@ -1,6 +1,7 @@
 #include "model/wireloss.h"
 
 #include "common/helperlib.h"
+#include "model/qxwf17lib.h"
 
 #include <algorithm>
 #include <cmath>
@@ -170,4 +171,20 @@ void SetAllWiresLoss(VArray<float, 2>& data, int n, float r, float m) {
         data(1, w) = r;
         data(2, w) = m;
     }
+}
+
+ZVal WireLossSegmentZ(const Description& d, int w, float freqMHz) {
+    const int segs = d.WireSegs(w);
+    if (freqMHz <= 0 || segs <= 0 || d.WireLossData(1, w) == 0.0f) {
+        return ZVal{};
+    }
+    const float wavelength = static_cast<float>(299792458.0 / freqMHz / 1e6);
+    const float segLen = d.WireLength(w) / static_cast<float>(segs);
+    float sigmaLambda = wavelength / d.WireLossData(1, w);
+    float mu = d.WireLossData(2, w);
+    float aLambda = d.WireDia(w) / 2.0f / wavelength;
+    float r = 0;
+    float x = 0;
+    qxwf17Lib().FORZint(sigmaLambda, mu, aLambda, r, x);
+    return ZVal{r * (segLen / wavelength), x * (segLen / wavelength)};
 }

@@ -49,5 +49,8 @@ void FindWireLossMaterial(Description& d, bool fromHeader);
 float WireConductivity(float resistivity);
 // Material row 1..6 of one wire.
 int32_t GetWireMaterialRow(const Description& d, int wire, double tol, double zero);
+// The series impedance of one segment of wire w from the wire's own loss at freqMHz: the load the
+// NEC-2 kind engines put on each of its segments.
+ZVal WireLossSegmentZ(const Description& d, int w, float freqMHz);
 // Every wire gets the same values (the table re-created for n wires).
 void SetAllWiresLoss(VArray<float, 2>& data, int n, float r, float m);

@@ -2,14 +2,28 @@
 #include "model/descqueries.h"
 #include "model/loadvalueforms.h"
 #include "model/segtable.h"
+#include "model/wireloss.h"
 #include "nec/necdeckjob.h"
 #include "nec/necdecktranslator.h"
 #include "nec/necdeckwriter.h"
 #include "nec/twoport.h"
 
+#include <charconv>
 #include <cmath>
 
 namespace {
+
+// A deck's peak value of an RMS amplitude. The product is taken to the 7 digits a single shows,
+// so an amplitude read from a deck as value / root 2 is written back as the deck's value, not
+// one float step below it (1 as .9999999).
+float peakOf(float rms, float sqrt2) {
+    char buf[32];
+    const auto end = std::to_chars(buf, buf + sizeof buf, double(sqrt2) * double(rms),
+                                   std::chars_format::general, 7);
+    float out = 0.0f;
+    std::from_chars(buf, end.ptr, out);
+    return out;
+}
 
 QString intText(int64_t n) {
     return QString::number(n);
@@ -181,6 +195,22 @@ void NecDeckTranslator::WriteWireLossLoads(NecDeckJob& job) {
         return;
     }
     const std::vector<int>& wires = job.ownLossWires;
+    if (job.wireLossRow == 0 && !job.nec4 && !job.nec5) {
+        // The NEC-2 kind engines load each segment of such a wire with its own series impedance;
+        // the deck carries those loads, so nec2c gives the program's numbers.
+        for (int w : wires) {
+            const ZVal z = WireLossSegmentZ(d, w, job.freqMHz);
+            if (z.R == 0.0f && z.X == 0.0f) {
+                continue;
+            }
+            for (int32_t s = d.WireSegRange(1, w); s <= d.WireSegRange(2, w); ++s) {
+                job.lines << QStringLiteral("LD 4,0,") + intText(s) + QLatin1Char(',') +
+                                 intText(s) + QLatin1Char(',') + num(z.R) + QLatin1Char(',') +
+                                 num(z.X);
+            }
+        }
+        return;
+    }
     size_t i = 0;
     while (i < wires.size()) {
         const int first = wires[i];
@@ -235,7 +265,7 @@ void NecDeckTranslator::WriteExcitation(NecDeckJob& job) {
         job.lines << QStringLiteral("EX ") + intText(type) + QStringLiteral(",1,1,0,") +
                          num(90.0f - d.PlaneWave(2)) + QLatin1Char(',') + num(d.PlaneWave(3)) +
                          QLatin1Char(',') + num(d.PlaneWave(4)) + QStringLiteral(",0.,0.,") +
-                         ratio + QLatin1Char(',') + num(sqrt2 * d.PlaneWave(6));
+                         ratio + QLatin1Char(',') + num(peakOf(d.PlaneWave(6), sqrt2));
         return;
     }
 
@@ -259,7 +289,7 @@ void NecDeckTranslator::WriteExcitation(NecDeckJob& job) {
             ++job.k;
             phase += 90.0f;
         }
-        const float m = MaxSng(sqrt2 * amp, 1e-15f);
+        const float m = MaxSng(peakOf(amp, sqrt2), 1e-15f);
         job.lines << line + amplitudePair(m, phase, degToRad);
         job.deckHasEXCards = true;
     }
@@ -277,16 +307,16 @@ void NecDeckTranslator::WriteExcitation(NecDeckJob& job) {
         float m = 0;
         if (t == QLatin1String("W")) {
             line += QStringLiteral("0,") + tagSeg(d, objtype::Source, 2, j) + QStringLiteral("0,");
-            m = MaxSng(0.5f * sqrt2 * amp, 1e-15f) * s;
+            m = MaxSng(peakOf(0.5f * amp, sqrt2), 1e-15f) * s;
         } else if (nec4or5) {
             line += currentType + QLatin1Char(',') + tagSeg(d, objtype::Source, 2, j) +
                     QStringLiteral("0,");
-            m = MaxSng(sqrt2 * amp, 1e-15f) * s;
+            m = MaxSng(peakOf(amp, sqrt2), 1e-15f) * s;
         } else {
             line += QStringLiteral("0,") + intText(job.hostTag) + QLatin1Char(',') +
                     intText(job.k) + QStringLiteral(",0,");
             ++job.k;
-            m = MaxSng(sqrt2 * amp, 1e-15f) * s;
+            m = MaxSng(peakOf(amp, sqrt2), 1e-15f) * s;
             phase += 90.0f;
         }
         job.lines << line + amplitudePair(m, phase, degToRad);

@@ -615,6 +615,21 @@ protected:
         EXPECT_EQ(workFileNames().descFilePath, path);
         return importReport();
     }
+    // Presses Src Dat; the impedance of the first source it shows.
+    void srcDatImpedance(std::complex<double>& z) {
+        QString what;
+        EXPECT_TRUE(press(
+            5, [] { return resultShown(reportkind::SourceData); }, what));
+        ASSERT_TRUE(what.isEmpty()) << what.toStdString();
+        ASSERT_EQ(calcResults().DataStatus, 0);
+        PolarSng v;
+        PolarSng i;
+        float r = 0;
+        float x = 0;
+        double p = 0;
+        GetSourceLoadData(1, reportkind::SourceData, v, i, r, x, p);
+        z = std::complex<double>(r, x);
+    }
 };
 
 // What the import changes in the antenna is in its report, under the imported deck's own name.
@@ -1004,24 +1019,17 @@ TEST_F(DeckImport, VirtualSegmentsAndWireLossAddedAfterTheImportRun) {
         c.change(curDesc());
         NormalizeDescription(workFileNames().descFilePath, false, 0);
         m_answers->clear();
-        QString what;
-        EXPECT_TRUE(press(
-            5, [] { return resultShown(reportkind::SourceData); }, what));
-        ASSERT_TRUE(what.isEmpty()) << what.toStdString();
-        ASSERT_EQ(calcResults().DataStatus, 0);
-        PolarSng v;
-        PolarSng i;
-        float r = 0;
-        float x = 0;
-        double p = 0;
-        GetSourceLoadData(1, reportkind::SourceData, v, i, r, x, p);
+        std::complex<double> z;
+        srcDatImpedance(z);
+        if (HasFatalFailure()) {
+            return;
+        }
         const QString exported = m_dir.filePath(QStringLiteral("virt.nec"));
         int32_t written = -1;
         WriteNecFile(exported, deckmode::ExportFar, false, QString(), false, written);
         ASSERT_EQ(written, 0);
         const Nec2cFigures nec = runNec2c(exported, m_dir.filePath(QStringLiteral("virt.out")));
         ASSERT_TRUE(nec.hasZ) << nec.tail.toStdString();
-        const std::complex<double> z(r, x);
         std::printf("[after import] %s: Z %.3f%+.3fj (exported %.3f%+.3fj)\n", c.name, z.real(),
                     z.imag(), nec.z.real(), nec.z.imag());
         EXPECT_LE(std::abs(z - nec.z), 1e-4 * std::abs(nec.z));
@@ -1191,6 +1199,53 @@ TEST_F(DeckImport, ShowDescriptionListsTheWiresConductivity) {
         EXPECT_TRUE(row.contains(QLatin1String(conductivity[w - 1]))) << row.toStdString();
         EXPECT_FALSE(row.contains(QLatin1String("E-08"))) << row.toStdString();
     }
+}
+
+// File > Save Description As with a .NEC name writes a deck that gives nec2c the program's own
+// numbers: loss on the fed wire only goes into the deck as the loads the program computes with, and
+// the deck's 1 V source is written back as 1.
+TEST_F(DeckImport, SaveAsNecGivesNec2cTheProgramsNumbers) {
+    Watchdog dog("save as NEC", std::chrono::seconds(180));
+    open(QStringLiteral("lossy.nec"),
+         "CE\r\n"
+         "GW 1 11 0 -0.48 0 0 0.48 0 0.003\r\n"
+         "GW 2 11 -0.3 -0.52 0 -0.3 0.52 0 0.003\r\n"
+         "GE 0\r\n"
+         "LD 5,1,0,0,1000\r\n"
+         "EX 0 1 6 0 1 0\r\n"
+         "FR 0 1 0 0 146 0\r\n"
+         "RP 0 1 73 1000 90 0 0 5\r\n"
+         "EN\r\n");
+    std::complex<double> z;
+    srcDatImpedance(z);
+    if (HasFatalFailure()) {
+        return;
+    }
+
+    const QString exported = m_dir.filePath(QStringLiteral("exported.NEC"));
+    m_answers->answerFile({exported});
+    menuItem("mnuFileSave")->trigger();
+    QApplication::processEvents();
+    QFile f(exported);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << m_answers->messages().join('\n').toStdString();
+    const QByteArray text = f.readAll();
+    f.close();
+    QByteArray ex;
+    for (const QByteArray& line : text.split('\n')) {
+        if (line.startsWith("EX")) {
+            ex = line.trimmed();
+        }
+    }
+    EXPECT_EQ(ex, "EX 0,1,6,0,1.,0.") << text.toStdString();
+
+    const Nec2cFigures nec = runNec2c(exported, m_dir.filePath(QStringLiteral("exported.out")));
+    ASSERT_TRUE(nec.ran && nec.hasZ) << nec.tail.toStdString();
+    std::printf("[save as NEC] program %.4f%+.4fj, nec2c on the export %.4f%+.4fj\n", z.real(),
+                z.imag(), nec.z.real(), nec.z.imag());
+    EXPECT_LE(std::abs(z - nec.z), 1e-4 * std::abs(nec.z))
+        << z.real() << " + j" << z.imag() << " against nec2c " << nec.z.real() << " + j"
+        << nec.z.imag() << "\n"
+        << text.toStdString();
 }
 
 }  // namespace

@@ -599,18 +599,31 @@ TEST_F(NecDeck, WireLossCards) {
     QStringList ld = cards(write(deckmode::ExportFar), "LD");
     EXPECT_EQ(ld, QStringList{"LD 5,0,1,18,5.8001E+7,1."});
 
-    // Per wire: 3 and 4 share a material, 6 has its own value.
+    // Per wire, for a NEC-4 engine, which computes the loss itself: 3 and 4 share a material,
+    // 6 has its own value.
     wireLossState().CurWireLossRow = 0;
     wireLossState().OwnLossWires = {3, 4, 6};
     for (int w : {3, 4, 6}) {
         d.WireLossData(1, w) = 2.5e-8f;
         d.WireLossData(2, w) = 1;
     }
+    engineState().CurCEIsNEC4 = true;
     ld = cards(write(deckmode::ExportFar), "LD");
     EXPECT_EQ(ld, (QStringList{"LD 5,0,7,12,4.E+07,1.", "LD 5,0,16,18,4.E+07,1."}));
     d.WireLossData(2, 4) = 2;
     ld = cards(write(deckmode::ExportFar), "LD");
     EXPECT_EQ(ld.size(), 3);
+    engineState().CurCEIsNEC4 = false;
+
+    // For NEC-2 the series load of each of their segments, as the run puts it there.
+    ld = cards(write(deckmode::ExportFar), "LD");
+    ASSERT_EQ(ld.size(), 9);
+    const ZVal z3 = WireLossSegmentZ(d, 3, calcState().CurFreqMHz);
+    EXPECT_GT(z3.R, 0.0f);
+    EXPECT_EQ(ld[0], "LD 4,0,7,7," + NecDeckTranslator::FormatDeckNumber(z3.R) + ',' +
+                         NecDeckTranslator::FormatDeckNumber(z3.X));
+    EXPECT_TRUE(ld[3].startsWith("LD 4,0,10,10,"));
+    EXPECT_TRUE(ld[8].startsWith("LD 4,0,18,18,"));
 
     wireLossState().OwnLossWires.clear();
     EXPECT_TRUE(cards(write(deckmode::ExportFar), "LD").isEmpty());

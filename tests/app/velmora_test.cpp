@@ -176,20 +176,21 @@ TEST(Velmora, ControlCenterKeepsItsPlaceFromStartToStart) {
                p.state() == QProcess::Running) {
             p.waitForFinished(200);
         }
-        ASSERT_FALSE(display.windowsOf(p.processId(), title).isEmpty())
-            << "state " << p.state() << " exit " << p.exitCode() << " status " << p.exitStatus()
-            << "\n"
-            << p.readAllStandardError().toStdString() << "\n--- log:\n"
-            << [&] {
-                   QFile f(home.path() + QStringLiteral("/Documents/Tarvo 7.0/LastRun.log"));
-                   return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
-               }();
+        // How the program ended (or that it still runs), for a start that did not get as far.
+        const auto howItEnded = [&] {
+            QFile f(home.path() + QStringLiteral("/Documents/Tarvo 7.0/LastRun.log"));
+            return "state " + std::to_string(p.state()) + " exit " +
+                   std::to_string(p.exitCode()) + " status " + std::to_string(p.exitStatus()) +
+                   "\n" + p.readAllStandardError().toStdString() + "\n--- log:\n" +
+                   (f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string());
+        };
+        ASSERT_FALSE(display.windowsOf(p.processId(), title).isEmpty()) << howItEnded();
         // The window manager frames the window after mapping it; the end stores the place.
         const QString id = display.windowsOf(p.processId(), title).first();
         while (!display.isFramed(id) && !deadline.hasExpired() && p.state() == QProcess::Running) {
             p.waitForFinished(200);
         }
-        ASSERT_TRUE(display.isFramed(id));
+        ASSERT_TRUE(display.isFramed(id)) << howItEnded();
         p.terminate();
         ASSERT_TRUE(p.waitForFinished(60000));
         EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();

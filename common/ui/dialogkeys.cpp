@@ -9,12 +9,11 @@ bool DialogKeyPress(QKeyEvent* event, bool changed, QWidget* cancelButton,
     const int key = event->key();
     QWidget* focus = cancelButton ? cancelButton->window()->focusWidget() : nullptr;
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        // Enter on a button presses that button: once Escape has moved the focus to Cancel,
-        // Enter cancels rather than applying the edit.
-        if (focus && focus == cancelButton) {
-            cancel();
-        } else if (auto* button = qobject_cast<QPushButton*>(focus);
-                   button && button->isEnabled()) {
+        // Enter closes the dialog as OK does, also when Escape has moved the focus to Cancel:
+        // Escape is there to keep an edit from being thrown away by one key, not to turn Enter
+        // into Cancel. Another focused button is pressed.
+        if (auto* button = qobject_cast<QPushButton*>(focus);
+            button && button != cancelButton && button->isEnabled()) {
             button->click();
         } else {
             ok();
@@ -24,8 +23,9 @@ bool DialogKeyPress(QKeyEvent* event, bool changed, QWidget* cancelButton,
     if (key != Qt::Key_Escape) {
         return false;
     }
-    // The first Escape after an edit only moves the focus to Cancel; the second one cancels.
-    if (changed && cancelButton && focus != cancelButton) {
+    // While the dialog counts a change, Escape only moves the focus to Cancel, however often it
+    // is pressed, so that an edit is never thrown away by a key.
+    if (changed && cancelButton) {
         cancelButton->setFocus();
     } else {
         cancel();

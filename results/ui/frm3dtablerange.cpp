@@ -77,6 +77,7 @@ frm3DTableRange::frm3DTableRange(bool hideIONCAP, QWidget* parent) : QDialog(par
     m_ioncap = new QPushButton(QStringLiteral("Write IONCAP/VOACAP File"), this);
     m_ok = new QPushButton(QStringLiteral("&Ok"), this);
     m_cancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    m_cancel->setObjectName(QStringLiteral("cmdCancel"));
     for (QPushButton* b : {m_ioncap, m_ok, m_cancel}) {
         b->setAutoDefault(false);
         buttons->addWidget(b);

@@ -72,6 +72,7 @@ frmTableUnits1::frmTableUnits1(bool groundWaveAllowed, QWidget* parent) : QDialo
     auto* buttons = new QHBoxLayout;
     m_ok = new QPushButton(QStringLiteral("&Ok"), this);
     m_cancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    m_cancel->setObjectName(QStringLiteral("cmdCancel"));
     m_ok->setAutoDefault(false);
     m_cancel->setAutoDefault(false);
     buttons->addWidget(m_ok);

@@ -179,9 +179,9 @@ TEST(Velmora, ControlCenterKeepsItsPlaceFromStartToStart) {
         // How the program ended (or that it still runs), for a start that did not get as far.
         const auto howItEnded = [&] {
             QFile f(home.path() + QStringLiteral("/Documents/Tarvo 7.0/LastRun.log"));
-            return "state " + std::to_string(p.state()) + " exit " +
-                   std::to_string(p.exitCode()) + " status " + std::to_string(p.exitStatus()) +
-                   "\n" + p.readAllStandardError().toStdString() + "\n--- log:\n" +
+            return "state " + std::to_string(p.state()) + " exit " + std::to_string(p.exitCode()) +
+                   " status " + std::to_string(p.exitStatus()) + "\n" +
+                   p.readAllStandardError().toStdString() + "\n--- log:\n" +
                    (f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string());
         };
         ASSERT_FALSE(display.windowsOf(p.processId(), title).isEmpty()) << howItEnded();

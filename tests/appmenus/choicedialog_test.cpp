@@ -101,21 +101,24 @@ TEST(ChoiceWindow, EscapeKeys) {
         EXPECT_FALSE(w.finish(r));
         EXPECT_EQ(w.result(), QDialog::Rejected);
     }
-    // After a change the first Esc only moves the focus to Cancel; a second one cancels, as in
-    // the program's other small dialogs.
+    // After a change Esc only moves the focus to Cancel, however often it is pressed; Enter then
+    // closes the window with the change, as Ok does.
     {
         frmChoice w(units());
         w.show();
         QApplication::setActiveWindow(&w);
         QTest::keyClick(&w, Qt::Key_I);
-        QTest::keyClick(&w, Qt::Key_Escape);
-        EXPECT_TRUE(w.isVisible());
-        EXPECT_EQ(QApplication::focusWidget(), w.cmdCancel());
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            EXPECT_TRUE(w.isVisible());
+            EXPECT_EQ(QApplication::focusWidget(), w.cmdCancel());
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         EXPECT_FALSE(w.isVisible());
         ChoiceResult r;
-        EXPECT_FALSE(w.finish(r));
-        EXPECT_FALSE(r.changed);
+        EXPECT_TRUE(w.finish(r));
+        EXPECT_TRUE(r.changed);
+        EXPECT_EQ(r.selected, 4);
     }
     // Without Cancel, Esc does nothing and no Cancel button shows.
     {

@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
@@ -36,13 +37,14 @@ void pickAnotherOption(QWidget& w, const QString& namePrefix) {
 }
 
 // Enter and Escape in the small dialogs, each through the entry the program calls: after a
-// change Enter applies it; Escape moves to Cancel (or cancels, where nothing counts as pending),
-// and Enter then cancels instead of applying; a second Escape cancels.
+// change Enter applies it, also once Escape has moved the focus to Cancel; Escape only moves the
+// focus to Cancel, however often it is pressed. Where nothing counts as a change, Escape cancels.
 TEST_F(WiredDescriptionTest, SmallDialogsShareTheirEnterAndEscapeKeys) {
     struct Dialog {
         const char* name;
         std::function<void(QWidget&)> edit;
         std::function<bool()> run;  // shows the dialog; true when the change was applied
+        bool countsChange;          // false: Escape always cancels
     };
     const Dialog windows[] = {
         {"choice window", [](QWidget& w) { pickAnotherOption(w, QString()); },
@@ -54,14 +56,16 @@ TEST_F(WiredDescriptionTest, SmallDialogsShareTheirEnterAndEscapeKeys) {
                            QStringLiteral("T&hree")};
              ChoiceResult result;
              return dialogs().getChoice(r, result) && result.selected != 1;
-         }},
+         },
+         true},
         {"far-field table units",
          [](QWidget& w) { pickAnotherOption(w, QStringLiteral("optChoice")); },
          [] {
              bool changed = false;
              ChooseTableUnits(changed, true);
              return changed;
-         }},
+         },
+         true},
         {"far-field table range", [](QWidget& w) { pickAnotherOption(w, QString()); },
          [] {
              QString slice;
@@ -70,18 +74,21 @@ TEST_F(WiredDescriptionTest, SmallDialogsShareTheirEnterAndEscapeKeys) {
              float hi = 0;
              GetTableRange(slice, cancelled, lo, hi, true);
              return !cancelled;
-         }},
+         },
+         true},
         {"slice chooser", [](QWidget& w) { pickAnotherOption(w, QStringLiteral("opt")); },
          [] {
              SliceChoice choice;
              return ChooseSlice(5.0f, false, choice);
-         }},
+         },
+         true},
         {"wire loss", [](QWidget& w) { pickAnotherOption(w, QStringLiteral("OptWL_")); },
          [] {
              bool ok = false;
              ShowWireLossDialog(ok);
              return ok;
-         }},
+         },
+         false},
         {"rotate wires",
          [](QWidget& w) {
              auto* e = w.findChild<QLineEdit*>(QStringLiteral("txtRotDeg"));
@@ -95,17 +102,23 @@ TEST_F(WiredDescriptionTest, SmallDialogsShareTheirEnterAndEscapeKeys) {
              bool cancel = true;
              geomDialogs().ShowRotateDialog(true, ok, cancel, v);
              return ok && !cancel;
-         }},
+         },
+         true},
     };
     struct Keys {
         const char* name;
         QList<Qt::Key> keys;
+        bool closes;  // the keys alone close a dialog that counts the change
         bool applied;
     };
     const Keys sequences[] = {
-        {"Enter", {Qt::Key_Return}, true},
-        {"Escape, then Enter", {Qt::Key_Escape, Qt::Key_Return}, false},
-        {"Escape twice", {Qt::Key_Escape, Qt::Key_Escape}, false},
+        {"Enter", {Qt::Key_Return}, true, true},
+        {"Escape, then Enter", {Qt::Key_Escape, Qt::Key_Return}, true, true},
+        {"Escape twice", {Qt::Key_Escape, Qt::Key_Escape}, false, false},
+        {"Escape three times, then Enter",
+         {Qt::Key_Escape, Qt::Key_Escape, Qt::Key_Escape, Qt::Key_Return},
+         true,
+         true},
     };
     for (const Dialog& d : windows) {
         for (const Keys& k : sequences) {
@@ -126,16 +139,18 @@ TEST_F(WiredDescriptionTest, SmallDialogsShareTheirEnterAndEscapeKeys) {
                 }
                 closedByKeys = !w->isVisible();
                 if (!closedByKeys) {
-                    if (auto* cancel =
-                            w->findChild<QAbstractButton*>(QStringLiteral("cmdCancel"))) {
+                    auto* cancel = w->findChild<QAbstractButton*>(QStringLiteral("cmdCancel"));
+                    if (cancel && cancel->isVisible()) {
                         cancel->click();
+                    } else if (auto* dialog = qobject_cast<QDialog*>(w)) {
+                        dialog->reject();
                     }
                 }
             });
             const bool applied = d.run();
             EXPECT_TRUE(seen);
-            EXPECT_TRUE(closedByKeys);
-            EXPECT_EQ(applied, k.applied);
+            EXPECT_EQ(closedByKeys, !d.countsChange || k.closes);
+            EXPECT_EQ(applied, d.countsChange ? k.applied : k.keys.first() == Qt::Key_Return);
         }
     }
 }

@@ -141,8 +141,11 @@ TEST(InputDialogWindow, EscapeCancelsUntilSomethingChanged) {
     QTest::keyClick(&w2, Qt::Key_Escape);
     EXPECT_TRUE(w2.isVisible());
     EXPECT_EQ(w2.focusWidget(), w2.cmdCancel());
-    // A second Escape cancels.
+    // Further Escapes keep the window open with the focus on Cancel; only Cancel cancels.
     QTest::keyClick(&w2, Qt::Key_Escape);
+    EXPECT_TRUE(w2.isVisible());
+    EXPECT_EQ(w2.focusWidget(), w2.cmdCancel());
+    w2.cmdCancel()->click();
     EXPECT_FALSE(w2.isVisible());
     EXPECT_FALSE(w2.finish(r));
 }
@@ -264,18 +267,19 @@ TEST_F(InputDialogWiring, TitleRowKeepsThirtyCharacters) {
     EXPECT_EQ(curDesc().DescRecord.Title.text(), QStringLiteral("Forty metre dipole with a very"));
 }
 
-// The keys of the Frequency row's dialog: an edit is applied by Enter in its box, never by Enter
-// once Escape has moved the focus to Cancel, and a second Escape cancels.
+// The keys of the Frequency row's dialog: an edit is applied by Enter, also once Escape has moved
+// the focus to Cancel; Escape never throws the edit away, however often it is pressed.
 TEST_F(InputDialogWiring, FrequencyDialogKeys) {
     struct Case {
         const char* name;
         QList<Qt::Key> keys;
         bool applied;
+        bool closedByKeys;
     };
     const Case cases[] = {
-        {"Enter in the box", {Qt::Key_Return}, true},
-        {"Escape, then Enter on Cancel", {Qt::Key_Escape, Qt::Key_Return}, false},
-        {"Escape twice", {Qt::Key_Escape, Qt::Key_Escape}, false},
+        {"Enter in the box", {Qt::Key_Return}, true, true},
+        {"Escape, then Enter on Cancel", {Qt::Key_Escape, Qt::Key_Return}, true, true},
+        {"Escape twice", {Qt::Key_Escape, Qt::Key_Escape}, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -298,7 +302,7 @@ TEST_F(InputDialogWiring, FrequencyDialogKeys) {
         MMOut out;
         RunMM(3, 0, out, false, VVariant::null(), false, 0);
         EXPECT_TRUE(seen);
-        EXPECT_TRUE(closedByKeys);
+        EXPECT_EQ(closedByKeys, c.closedByKeys);
         EXPECT_FLOAT_EQ(curDesc().DescRecord.FreqMHz, c.applied ? 21.2f : 14.15f);
     }
 }

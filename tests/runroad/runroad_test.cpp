@@ -305,7 +305,9 @@ TEST_F(RunRoad, RunsWithVirtualSegmentsAndOwnWireLossGiveNec2csNumbers) {
         QFile f(deck);
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         const QByteArray text = f.readAll();
-        EXPECT_TRUE(text.contains("LD 5")) << text.toStdString();
+        // The deck carries the loss as the run computes it: a series load on each copper segment.
+        EXPECT_FALSE(text.contains("LD 5")) << text.toStdString();
+        EXPECT_EQ(text.count("LD 4,0,"), 21) << text.toStdString();
         return text;
     };
     struct Case {

@@ -67,6 +67,19 @@ protected:
         RunMM(code, option, out, false, VVariant(), false, 0);
         return out;
     }
+    // Src Dat through the own engine, working in the test's folder.
+    void runSourceDataOnOwnEngine() {
+        startValues().engineFolder = testsupport::buildDir() + QStringLiteral("/x64/");
+        startValues().engineWorkFolder = dir.path() + QLatin1Char('/');
+        engineState().CurCEType = cetype::NEC2;
+        startValues().EngineTable(cetype::NEC2, enginecol::ProgramFile) =
+            VVariant(QStringLiteral("QXCalc_70_x64"));
+        setOutputWaitSleeper([](int) {});
+        MarkDescChanged(5, false);
+        dialogs->clear();
+        run(reportkind::SourceData);
+        setOutputWaitSleeper({});
+    }
     // A description unlike the default: two wires of their own lengths and a new frequency.
     static void shapeDescription() {
         Description& d = curDesc();
@@ -614,16 +627,7 @@ TEST_F(FileWiring, SavedNecDeckRunsInNec2c) {
     if (!QFileInfo(engine).isExecutable()) {
         GTEST_SKIP() << "the own engine is not built";
     }
-    startValues().engineFolder = testsupport::buildDir() + QStringLiteral("/x64/");
-    startValues().engineWorkFolder = dir.path() + QLatin1Char('/');
-    engineState().CurCEType = cetype::NEC2;
-    startValues().EngineTable(cetype::NEC2, enginecol::ProgramFile) =
-        VVariant(QStringLiteral("QXCalc_70_x64"));
-    setOutputWaitSleeper([](int) {});
-    MarkDescChanged(5, false);
-    dialogs->clear();
-    run(reportkind::SourceData);
-    setOutputWaitSleeper({});
+    runSourceDataOnOwnEngine();
     ASSERT_EQ(calcResults().DataStatus, 0) << dialogs->messages().join('|').toStdString();
     PolarSng v;
     PolarSng c;
@@ -721,16 +725,7 @@ TEST_F(FileWiring, AnEKCardHoldsOnlyForTheDescriptionItCameWith) {
     run(101);
     ASSERT_EQ(workFileNames().descFilePath, second) << dialogs->messages().join('|').toStdString();
 
-    startValues().engineFolder = testsupport::buildDir() + QStringLiteral("/x64/");
-    startValues().engineWorkFolder = dir.path() + QLatin1Char('/');
-    engineState().CurCEType = cetype::NEC2;
-    startValues().EngineTable(cetype::NEC2, enginecol::ProgramFile) =
-        VVariant(QStringLiteral("QXCalc_70_x64"));
-    setOutputWaitSleeper([](int) {});
-    MarkDescChanged(5, false);
-    dialogs->clear();
-    run(reportkind::SourceData);
-    setOutputWaitSleeper({});
+    runSourceDataOnOwnEngine();
     ASSERT_EQ(calcResults().DataStatus, 0) << dialogs->messages().join('|').toStdString();
     QDir().mkpath(dir.filePath(QStringLiteral("direct")));
     const Nec2cResult direct = runNec2c(dir.filePath(QStringLiteral("direct")), plain);

@@ -176,7 +176,9 @@ void frmMenus::ItemChange(int op) {
     applyLocks();
     m_model->rebuildColumns();
     m_view->applyColumns(twipsPerPixel(this) / m_widthScale);
-    sizeWindow(std::min(m_editor.itemCount() + 1, std::max(m_shownRows, 1)));
+    // Added rows grow the window up to the row limit, as when it opens.
+    const int grown = std::max(m_shownRows, std::min(m_editor.itemCount() + 1, maxShownRows()));
+    sizeWindow(std::min(m_editor.itemCount() + 1, grown));
     const int rows = m_editor.rowCount();
     if (rows > 0) {
         m_view->scrollTo(m_model->indexOf(std::clamp(first, 0, rows - 1), 0),

@@ -24,6 +24,7 @@
 #include "model/wireloss.h"
 #include "results/ui/frmshowlist.h"
 #include "state/editorport.h"
+#include "state/startoptions.h"
 #include "testsupport.h"
 
 #include <QAbstractButton>
@@ -763,6 +764,33 @@ TEST_F(WireTools, CopyAndMoveWiresXYZ) {
     EXPECT_EQ(d.WireEnds(1, 1, 5), 7.0f);
     ASSERT_EQ(steps(), 2);
     EXPECT_EQ(lastCaption(), QStringLiteral("move wires XYZ"));
+}
+
+// Copies grow the window with the list, as far as the row limit, so the add-new row stays in view.
+TEST_F(WireTools, CopyWiresGrowsTheWindowUpToTheRowLimit) {
+    ASSERT_LT(win->shownRows(), 7);
+    const int height = win->height();
+    const auto copyAll = [this] {
+        run("mnuItemCopyWires", [](QWidget& f) {
+            set(f, "txtInput1", QStringLiteral("1"));
+            set(f, "txtInput2", QStringLiteral("3"));
+            set(f, "txtInput5", QStringLiteral("2"));
+            set(f, "txtInput6", QStringLiteral("1"));
+            click(f, "cmdOk");
+        });
+    };
+    copyAll();
+    ASSERT_EQ(curDesc().DescRecord.NWires, 6);
+    EXPECT_EQ(win->shownRows(), 7);
+    EXPECT_GT(win->height(), height);
+    struct KeepLimit {
+        int rows = startOptions().MaxSLTRows;
+        ~KeepLimit() { startOptions().MaxSLTRows = rows; }
+    } keep;
+    startOptions().MaxSLTRows = 8;
+    copyAll();
+    ASSERT_EQ(curDesc().DescRecord.NWires, 9);
+    EXPECT_EQ(win->shownRows(), 8);
 }
 
 TEST_F(WireTools, ReflectWires) {

@@ -310,12 +310,17 @@ bool ItemGridModel::setData(const QModelIndex& index, const QVariant& value, int
     }
     const int abs = absColumn(index);
     const int row = itemRow(index.row());
-    if (abs < 0 || (m_editGate && !m_editor.isEdited(row, abs) && !m_editGate(row)) ||
-        !m_editor.setCell(row, abs, VVariant(value.toString()))) {
+    if (!mayEdit(index) || !m_editor.setCell(row, abs, VVariant(value.toString()))) {
         return false;
     }
     rowChanged(row);
     return true;
+}
+
+bool ItemGridModel::mayEdit(const QModelIndex& index) {
+    const int abs = absColumn(index);
+    const int row = itemRow(index.row());
+    return abs >= 0 && (!m_editGate || m_editor.isEdited(row, abs) || m_editGate(row));
 }
 
 QVariant ItemGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -672,6 +677,29 @@ void ItemGridView::setRowSelectorsShown(bool shown) {
     verticalHeader()->setVisible(shown);
 }
 
+// The window is asked when the user starts to edit a cell, so that a refusal comes before anything
+// is typed rather than when the row is stored.
+bool ItemGridView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    const bool byUser =
+        trigger == AnyKeyPressed || trigger == DoubleClicked || trigger == EditKeyPressed;
+    m_editRefused = false;
+    if (byUser && state() != EditingState && index.isValid() && (editTriggers() & trigger) &&
+        (m_model.flags(index) & Qt::ItemIsEditable) && !m_model.mayEdit(index)) {
+        m_editRefused = true;
+        return false;
+    }
+    return QTableView::edit(index, trigger, event);
+}
+
+// A refused key is dropped; it does not move the cursor to a cell that starts with it.
+void ItemGridView::keyboardSearch(const QString& search) {
+    if (m_editRefused) {
+        m_editRefused = false;
+        return;
+    }
+    QTableView::keyboardSearch(search);
+}
+
 void ItemGridView::keyPressEvent(QKeyEvent* event) {
     if (state() != EditingState) {
         if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
@@ -692,6 +720,7 @@ void ItemGridView::keyPressEvent(QKeyEvent* event) {
         }
     }
     QTableView::keyPressEvent(event);
+    m_editRefused = false;
 }
 
 void ItemGridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {

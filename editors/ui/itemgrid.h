@@ -65,6 +65,8 @@ public:
     void rowChanged(int row);
     // Asked before a typed value enters an item row; false refuses it.
     void setEditGate(std::function<bool(int row)> gate) { m_editGate = std::move(gate); }
+    // May the user edit this cell (a cell already edited in the row was allowed before)?
+    bool mayEdit(const QModelIndex& index);
 
 private:
     GridEditor& m_editor;
@@ -128,6 +130,7 @@ struct ItemGridHooks {
 class ItemGridView : public QTableView {
     Q_OBJECT
 public:
+    using QTableView::edit;
     ItemGridView(ItemGridModel& model, QWidget* parent = nullptr);
     void setHooks(ItemGridHooks hooks) { m_hooks = std::move(hooks); }
     ItemGridDelegate& delegate() { return *m_delegate; }
@@ -153,6 +156,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    void keyboardSearch(const QString& search) override;
 
 private:
     bool allowMove(const QModelIndex& to);
@@ -161,4 +166,5 @@ private:
     ItemGridDelegate* m_delegate;
     ItemGridHooks m_hooks;
     bool m_quiet = false;
+    bool m_editRefused = false;
 };

@@ -64,17 +64,26 @@ TEST_F(GroupModify, AnEditGoesIntoEveryRowOfTheSelectedGroup) {
     ASSERT_EQ(steps(), 1);
     EXPECT_TRUE(dialogs.asked().isEmpty());
 
-    // A row outside the group asks first: Cancel leaves it alone, OK takes it into the group.
+    // Typing in a row outside the group asks at once: Cancel drops the typing and leaves the
+    // row alone, OK takes the row into the group and the typing goes on.
     dialogs.answerMsgBox(mb::Cancel);
     go(1, l.SegsCol);
-    enter(QStringLiteral("9"));
+    typeKeys(win, QStringLiteral("9"));
     ASSERT_EQ(dialogs.asked().size(), 1);
     EXPECT_EQ(dialogs.asked()[0].title, QStringLiteral("Edit Not Allowed"));
+    EXPECT_EQ(win->grid().delegate().openEditor(), nullptr);
+    EXPECT_FALSE(win->fblnDataChanged());
+    pressKey(win, Qt::Key_Return);
+    EXPECT_EQ(dialogs.asked().size(), 1);
     EXPECT_EQ(d.WireSegs(2), 4);
     EXPECT_EQ(steps(), 1);
     dialogs.answerMsgBox(mb::OK);
     go(1, l.SegsCol);
-    enter(QStringLiteral("9"));
+    typeKeys(win, QStringLiteral("9"));
+    ASSERT_EQ(dialogs.asked().size(), 2);
+    EXPECT_NE(win->grid().delegate().openEditor(), nullptr);
+    pressKey(win, Qt::Key_Return);
+    EXPECT_EQ(dialogs.asked().size(), 2);
     for (int w : {1, 2, 3}) {
         EXPECT_EQ(d.WireSegs(w), 9) << w;
     }

@@ -69,7 +69,8 @@ constexpr std::array<int, 27> kActionOrder = {21, 18, 16, 19, 0,  1,  12, 22, 25
                                               26, 28, 20, 14, 15, 10, 3,  4,  5,
                                               23, 27, 7,  8,  9,  6,  13, 17, 24};
 
-void runAction(int n, bool keepSWR) {
+// recheckKind: the check kind bit 24 runs again, 0 for the description options' own kind.
+void runAction(int n, bool keepSWR, int32_t recheckKind) {
     PlotPort& p = plots();
     DispatchServices& s = dispatchServices();
     switch (n) {
@@ -176,7 +177,7 @@ void runAction(int n, bool keepSWR) {
             break;
         case 24: {
             int32_t result = 0;
-            RunAutoGeomCheck(0, false, false, result, false);
+            RunAutoGeomCheck(recheckKind, false, false, result, false);
             break;
         }
         default:
@@ -189,7 +190,8 @@ void runAction(int n, bool keepSWR) {
 uint32_t ChangeMaskFor(int32_t kind, int32_t subCode, bool prevValid) {
     switch (kind) {
         case 1:
-            return bit(7) | bit(13) | bit(20);
+            // The check list's heading carries the title too.
+            return bit(7) | bit(13) | bit(20) | (resultsWindows().checkListShown() ? bit(24) : 0);
         case 3: {
             const bool wavelengths = curDesc().DescRecord.UnitsLetter.trimmed().compare(
                                          QLatin1String("W"), Qt::CaseInsensitive) == 0;
@@ -272,9 +274,11 @@ void MMChangeComplete(int32_t kind, int32_t subCode, bool prevValid) {
         return;
     }
     const bool keepSWR = kind == 3 && subCode != 1;
+    // A new title only rewrites the list's heading, so the list keeps the kind it shows.
+    const int32_t recheckKind = kind == 1 ? resultsWindows().shownCheckKind() : 0;
     for (int n : kActionOrder) {
         if (mask & bit(n)) {
-            runAction(n, keepSWR);
+            runAction(n, keepSWR, recheckKind);
         }
     }
 }

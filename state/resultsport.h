@@ -44,6 +44,8 @@ public:
 
     // The geometry and segmentation check list.
     virtual bool checkListShown() = 0;
+    // The check kind (1-3) of the shown list, 0 when none is shown.
+    virtual int32_t shownCheckKind() = 0;
     virtual void unloadCheckList() = 0;
     virtual void focusCheckList() = 0;
     // Shows a new check list in place of any shown one.
@@ -72,6 +74,7 @@ public:
     void ReportDescription() override {}
     int32_t nearFieldOptions() override { return 0; }
     bool checkListShown() override { return false; }
+    int32_t shownCheckKind() override { return 0; }
     void unloadCheckList() override {}
     void focusCheckList() override {}
     void ShowCheckList(const CheckListShow&) override {}

@@ -145,6 +145,7 @@ public:
     }
     void ReportDescription() override { m_log.add(QStringLiteral("ReportDescription")); }
     bool checkListShown() override { return listShown; }
+    int32_t shownCheckKind() override { return listShown ? 1 : 0; }
     void unloadCheckList() override {
         m_log.add(QStringLiteral("unloadCheckList"));
         listShown = false;

@@ -65,6 +65,11 @@ bool QtResultsPort::checkListShown() {
     return w != nullptr && w->isVisible();
 }
 
+int32_t QtResultsPort::shownCheckKind() {
+    const frmShowList* w = checkListWindow();
+    return w != nullptr && w->isVisible() ? w->list().checkKind : 0;
+}
+
 void QtResultsPort::unloadCheckList() {
     if (frmShowList* w = checkListWindow()) {
         w->close();

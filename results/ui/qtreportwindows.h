@@ -23,6 +23,7 @@ private:
 class QtResultsPort : public ReportResultsPort {
 public:
     bool checkListShown() override;
+    int32_t shownCheckKind() override;
     void unloadCheckList() override;
     void focusCheckList() override;
     void ShowCheckList(const CheckListShow& list) override;

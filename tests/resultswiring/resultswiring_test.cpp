@@ -317,6 +317,23 @@ TEST_F(ResultsWiring, GeometryCheckListsItsFindings) {
     EXPECT_GT(list->grid()->rowCount(), 0);
 }
 
+// A check list left open follows a new description title in its heading.
+TEST_F(ResultsWiring, OpenCheckListFollowsTheTitle) {
+    MM(117, 1);  // Outputs > Segmentation Check
+    ASSERT_NE(checkListWindow(), nullptr) << m_answers->messages().join('\n').toStdString();
+    m_answers->answerInput(QStringLiteral("Renamed dipole"));
+    MM(1, 0);  // the Title row
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    frmShowList* list = checkListWindow();
+    ASSERT_NE(list, nullptr) << m_answers->messages().join('\n').toStdString();
+    EXPECT_TRUE(list->windowTitle().startsWith("Segmentation Check"));
+    QStringList heading;
+    for (int r = 0; r < std::min(4, list->grid()->rowCount()); ++r) {
+        heading << (list->grid()->item(r, 0) ? list->grid()->item(r, 0)->text() : QString());
+    }
+    EXPECT_TRUE(heading.join('\n').contains("Renamed dipole")) << heading.join('\n').toStdString();
+}
+
 // The list window's File > Print offers the file a report window offers: the window's title in
 // the output folder.
 TEST_F(ResultsWiring, ListWindowOffersItsPrintFileInTheOutputFolder) {

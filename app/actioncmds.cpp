@@ -135,10 +135,17 @@ void cmdSaveAs(MMWork& w) {
     w.out->itemStatus = 0;
 }
 
-void runAndCheck(MMWork& w, bool sweep) {
+// Runs the engine. False when the results cannot be used; the command's status then says why,
+// so that no caller passes a failed run (an engine that did not even start) for success.
+bool runAndCheck(MMWork& w, bool sweep) {
     dispatchServices().RunCalculation(sweep);
     RedrawViewAntennaIfOpen();
-    (void)w;
+    if (!RunFailed()) {
+        return true;
+    }
+    w.out->status =
+        dispatchState().CalcRunState == 3 ? mmstatus::GeometryErrors : mmstatus::RunFailed;
+    return false;
 }
 
 void cmdReport(MMWork& w) {
@@ -164,8 +171,7 @@ void cmdReport(MMWork& w) {
             leave(w, true);
             return;
         }
-        runAndCheck(w, false);
-        if (RunFailed()) {
+        if (!runAndCheck(w, false)) {
             toRunState(w, false);
             return;
         }
@@ -266,9 +272,7 @@ void cmdFarFieldPlot(MMWork& w) {
             return;
         }
         changeState().SweepFlags &= ~int32_t(2);
-        runAndCheck(w, true);
-        if (RunFailed()) {
-            w.out->status = st.CalcRunState == 3 ? mmstatus::GeometryErrors : mmstatus::RunFailed;
+        if (!runAndCheck(w, true)) {
             return;
         }
         if ((sweep & 2) && !patternView().Is3D) {
@@ -288,12 +292,10 @@ void cmdFarFieldPlot(MMWork& w) {
         showPatternPlot(true);
         return;
     }
-    runAndCheck(w, false);
-    if (!RunFailed()) {
+    if (runAndCheck(w, false)) {
         showPatternPlot(false);
         return;
     }
-    w.out->status = st.CalcRunState == 3 ? mmstatus::GeometryErrors : mmstatus::RunFailed;
     if (st.EngineOutputViewed) {
         st.EngineOutputViewed = false;
         w.noFocus = true;

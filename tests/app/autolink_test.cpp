@@ -9,7 +9,9 @@
 #include "app/ui/smalldialogs.h"
 #include "calc/outputreader.h"
 #include "common/plotport.h"
+#include "common/programend.h"
 #include "common/scripteddialogport.h"
+#include "common/startvalues.h"
 #include "common/versions.h"
 #include "files/crashinfo.h"
 #include "files/tracefile.h"
@@ -420,6 +422,43 @@ TEST_F(AutoLinkWiring, TraceRequestWithoutAPrimaryTraceWritesNothing) {
     EXPECT_EQ(ask(QStringLiteral("6|A|z.PF")), QStringLiteral("4"));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("z.PF"))));
     ask(QStringLiteral("7|1"));
+    setOutputWaitSleeper({});
+}
+
+// An engine that cannot be started computes nothing: the requests that need its results answer
+// with the run's failure, request 6 writes no trace (the earlier run's pattern is still in the
+// tables), and the user reads the same message as after a press of the button.
+TEST_F(AutoLinkWiring, RequestsNeedingARunAnswerAnEngineThatDoesNotStart) {
+    if (!QFileInfo(QStringLiteral("/usr/bin/nec2c")).isExecutable()) {
+        GTEST_SKIP() << "nec2c is missing";
+    }
+    testsupport::runOwnEngineIn(dir.path());
+    setOutputWaitSleeper([](int) {});
+    ASSERT_EQ(ask(QStringLiteral("6|A|first.PF")), QStringLiteral("0"));
+    ASSERT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("first.PF"))));
+    const QString missing = dir.filePath(QStringLiteral("no engines/"));
+    startValues().engineFolder = missing;
+    struct Case {
+        const char* request;
+        const char* written;
+    };
+    const Case cases[] = {{"6|A|second.PF", "second.PF"}, {"5", nullptr}, {"3", nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.request);
+        // The description changed since: the results of the first run are stale.
+        MarkDescChanged(5, true);
+        dialogs->clear();
+        const QString reply = ask(QString::fromLatin1(c.request));
+        EXPECT_NE(reply, QStringLiteral("0"));
+        EXPECT_NE(reply, QStringLiteral("<no reply>"));
+        if (c.written != nullptr) {
+            EXPECT_FALSE(QFileInfo::exists(dir.filePath(QString::fromLatin1(c.written))));
+        }
+        const QStringList shown = dialogs->messages();
+        EXPECT_EQ(
+            shown.filter(QStringLiteral("Unable to run calculating engine ") + missing).size(), 1)
+            << shown.join(QLatin1Char('\n')).toStdString();
+    }
     setOutputWaitSleeper({});
 }
 

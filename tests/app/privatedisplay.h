@@ -61,14 +61,16 @@ public:
         return !deadline.hasExpired() && m_manager.state() == QProcess::Running;
     }
     QString name() const { return m_name; }
-    // The ids of the visible windows of the process, or of those whose title holds the name.
+    // The ids of the visible windows of the process; with a name, only of those whose title holds
+    // it (xdotool's search takes any one condition unless told to take all).
     QStringList windowsOf(qint64 pid, const QString& name = QString()) const {
-        QStringList args = {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                            QStringLiteral("--pid"), QString::number(pid)};
+        QStringList args = {QStringLiteral("search"), QStringLiteral("--all"),
+                            QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                            QString::number(pid)};
         if (!name.isEmpty()) {
             args << QStringLiteral("--name") << name;
         }
-        return run(args).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return search(args);
     }
     // Whether the window manager has taken the window in (it then publishes the frame's extents).
     // Without xprop that cannot be seen: the answer is then yes.
@@ -82,9 +84,7 @@ public:
     }
     // Presses a key in every visible window of the process.
     void pressIn(qint64 pid, const QString& key) const {
-        const QStringList ids = run({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                     QStringLiteral("--pid"), QString::number(pid)})
-                                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QStringList ids = windowsOf(pid);
         for (const QString& id : ids) {
             run({QStringLiteral("windowfocus"), QStringLiteral("--sync"), id.trimmed(),
                  QStringLiteral("key"), key});
@@ -92,7 +92,22 @@ public:
     }
 
 private:
-    QString run(const QStringList& args, const QString& tool = QStringLiteral("xdotool")) const {
+    // A search stops on the X error of a window that went away while it looked (the splash as the
+    // Control Center takes its place, a frame the window manager drops) and then names no window
+    // at all, as when none is there: such a search is made again.
+    QStringList search(const QStringList& args) const {
+        QString errors;
+        QString found;
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            found = run(args, QStringLiteral("xdotool"), &errors);
+            if (!errors.contains(QStringLiteral("X Error"))) {
+                break;
+            }
+        }
+        return found.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    QString run(const QStringList& args, const QString& tool = QStringLiteral("xdotool"),
+                QString* errors = nullptr) const {
         QProcess x;
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
         e.insert(QStringLiteral("DISPLAY"), m_name);
@@ -101,6 +116,9 @@ private:
         if (!x.waitForFinished(30000)) {
             x.kill();
             x.waitForFinished(2000);
+        }
+        if (errors) {
+            *errors = QString::fromLocal8Bit(x.readAllStandardError());
         }
         return QString::fromLocal8Bit(x.readAllStandardOutput());
     }

@@ -172,8 +172,9 @@ TEST(Velmora, ControlCenterKeepsItsPlaceFromStartToStart) {
         // The Control Center's title carries the version ("Velmora  v. 7.0"); the splash has none.
         const QString title = QStringLiteral(" v\\. ");
         QDeadlineTimer deadline(120000);
-        while (display.windowsOf(p.processId(), title).isEmpty() && !deadline.hasExpired() &&
-               p.state() == QProcess::Running) {
+        QStringList found;
+        while ((found = display.windowsOf(p.processId(), title)).isEmpty() &&
+               !deadline.hasExpired() && p.state() == QProcess::Running) {
             p.waitForFinished(200);
         }
         // How the program ended (or that it still runs), for a start that did not get as far.
@@ -184,13 +185,16 @@ TEST(Velmora, ControlCenterKeepsItsPlaceFromStartToStart) {
                    p.readAllStandardError().toStdString() + "\n--- log:\n" +
                    (f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string());
         };
-        ASSERT_FALSE(display.windowsOf(p.processId(), title).isEmpty()) << howItEnded();
+        // What the wait saw is what counts: asking again could find the start-up in another step.
+        ASSERT_FALSE(found.isEmpty()) << howItEnded();
         // The window manager frames the window after mapping it; the end stores the place.
-        const QString id = display.windowsOf(p.processId(), title).first();
-        while (!display.isFramed(id) && !deadline.hasExpired() && p.state() == QProcess::Running) {
+        const QString id = found.first();
+        bool framed = false;
+        while (!(framed = display.isFramed(id)) && !deadline.hasExpired() &&
+               p.state() == QProcess::Running) {
             p.waitForFinished(200);
         }
-        ASSERT_TRUE(display.isFramed(id)) << howItEnded();
+        ASSERT_TRUE(framed) << howItEnded();
         p.terminate();
         ASSERT_TRUE(p.waitForFinished(60000));
         EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();

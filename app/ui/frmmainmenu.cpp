@@ -9,10 +9,13 @@
 #include "app/startup.h"
 #include "calc/enginechoice.h"
 #include "common/dialogport.h"
+#include "common/formplacement.h"
 #include "common/helpcaller.h"
+#include "common/settingsstore.h"
 #include "common/shellstate.h"
 #include "common/startvalues.h"
 #include "common/tarvoini.h"
+#include "common/ui/formposition.h"
 #include "common/winhelpers.h"
 #include "model/description.h"
 #include "model/reporttexts.h"
@@ -333,6 +336,13 @@ void frmMainMenu::layoutWindow() {
 }
 
 void frmMainMenu::ShowControlCenter() {
+    // With no place stored, the program's default place (shifted per instance), not wherever
+    // the window system puts the window once shown: a dialog opened at once (the primary trace
+    // of Trace View) is centred on the place known now. A stored place is applied on showing.
+    if (!isVisible() &&
+        UnpackLongs(GetSettingsValue(objectName() + QStringLiteral("_Pos"))).size() < 5) {
+        RestoreFormPos(this, QString(), false, 2);
+    }
     UpdateMenuVisibility();
     setWindowTitle(PgmTitle(true));
     SetActionButtonTips();

@@ -4,9 +4,11 @@
 #include "apptestfixture.h"
 
 #include "app/startdesc.h"
+#include "app/traceviewcmds.h"
 #include "app/ui/appshell.h"
 #include "app/ui/frmmainmenu.h"
 #include "app/ui/programports.h"
+#include "common/formplacement.h"
 #include "files/undo.h"
 
 #include <QApplication>
@@ -31,6 +33,8 @@ protected:
         n.undoFolderSlash = n.undoFolder + QLatin1Char('/');
         shell = &installProgramPorts();
         LoadDefaultDesc();
+    }
+    void showControlCenter() {
         shell->ShowControlCenter();
         cc = shell->controlCenter();
         ASSERT_NE(cc, nullptr);
@@ -48,6 +52,7 @@ protected:
 };
 
 TEST_F(DialogPlace, FileDialogsBelongToTheControlCenterWithOrWithoutAnActiveWindow) {
+    ASSERT_NO_FATAL_FAILURE(showControlCenter());
     struct Case {
         const char* button;
         int index;
@@ -91,6 +96,47 @@ TEST_F(DialogPlace, FileDialogsBelongToTheControlCenterWithOrWithoutAnActiveWind
         ASSERT_TRUE(
             QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 30000));
     }
+}
+
+// Trace View asked for on the command line of a later instance: the primary trace is chosen
+// at once, before the window system has shown the Control Center. With no place stored, the
+// Control Center takes the program's default place (shifted for the instance), so that the
+// dialog centred on it opens over it, not where the window system would later put it.
+TEST_F(DialogPlace, PrimaryTraceDialogAtStartOpensOverTheControlCenter) {
+    startValues().instanceNumber = 2;
+    shellState().TraceViewMode = true;
+    ASSERT_TRUE(UnpackLongs(GetSettingsValue(QStringLiteral("frmMainMenu_Pos"))).empty());
+    QRect dialog;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* d = qobject_cast<QFileDialog*>(modal);
+            d && d->windowTitle().startsWith(QStringLiteral("Select Primary Trace"))) {
+            dialog = d->frameGeometry();
+        }
+        if (auto* d = qobject_cast<QDialog*>(modal)) {
+            d->reject();
+        }
+    });
+    watch.start();
+    shell->ShowControlCenter();
+    cc = shell->controlCenter();
+    ASSERT_NE(cc, nullptr);
+    // A window system places on its own only a window the program has not put anywhere.
+    const bool put = cc->testAttribute(Qt::WA_Moved);
+    const QRect owner = cc->frameGeometry();
+    BeginTraceViewAtStartup();
+    watch.stop();
+    ASSERT_TRUE(dialog.isValid());
+    EXPECT_TRUE(put);
+    // The default place: in the upper quarter, shifted by 3% of the screen for instance 2.
+    const QRect screen = cc->screen()->geometry();
+    EXPECT_NEAR(owner.top(), screen.top() + 0.28 * screen.height(), 0.1 * screen.height() + 2);
+    EXPECT_TRUE(owner.contains(dialog.center()))
+        << "dialog " << dialog.x() << "," << dialog.y() << " " << dialog.width() << "x"
+        << dialog.height() << ", owner " << owner.x() << "," << owner.y() << " " << owner.width()
+        << "x" << owner.height();
 }
 
 }  // namespace

@@ -38,6 +38,7 @@ constexpr float kCollinearPortTol = 0.0152f;  // 1 - cos 10 degrees
 struct CheckList {
     std::vector<QString> lines{QString()};
     std::vector<int32_t> colors{0};
+    std::vector<QString> topics{QString()};
     int32_t next = 5;
     int32_t sectionStart = 0;
     bool segFindings = false;
@@ -51,11 +52,19 @@ struct CheckList {
         if (index >= static_cast<int32_t>(lines.size())) {
             lines.resize(static_cast<std::size_t>(index) + 1);
             colors.resize(static_cast<std::size_t>(index) + 1, 0);
+            topics.resize(static_cast<std::size_t>(index) + 1);
         }
         lines[static_cast<std::size_t>(index)] = text;
         colors[static_cast<std::size_t>(index)] = color;
+        topics[static_cast<std::size_t>(index)].clear();
     }
     void add(const QString& text, int32_t color) { put(next++, text, color); }
+    // A line of a message that sends the user to the manual keeps the message's section.
+    void addMessage(int32_t msgNo, const QString& text, int32_t color) {
+        const int32_t at = next;
+        add(text, color);
+        topics[static_cast<std::size_t>(at)] = MessageHelpTopic(msgNo);
+    }
 };
 CheckList g_list;
 SegCheckListView g_last;
@@ -120,10 +129,12 @@ void AddRealGndWarning() {
     const bool touching =
         BelowGroundAllowed(r.GroundLetter.text(), r.AnalysisLetter.text(), -1) == 1;
     messageParts(557);
-    g_list.add(MsgParts[0] +
-                   (touching ? QStringLiteral("just touching") : QStringLiteral("connected to")) +
-                   MsgParts[1],
-               listcolor::Teal);
+    g_list.addMessage(
+        557,
+        MsgParts[0] +
+            (touching ? QStringLiteral("just touching") : QStringLiteral("connected to")) +
+            MsgParts[1],
+        listcolor::Teal);
 }
 
 void SegGuidelineCheck(bool portOnly, int32_t& portFindingCount, bool minimumOnly,
@@ -611,6 +622,9 @@ void RunGeometrySegCheck(bool quietIfClean, int32_t kind, int32_t& result, bool 
             const int32_t c = g_list.colors[static_cast<std::size_t>(i)];
             show.colors.append(c);
             show.errorFlags.append(c == listcolor::Red);
+            show.helpTopics.append(i < static_cast<int32_t>(g_list.topics.size())
+                                       ? g_list.topics[static_cast<std::size_t>(i)]
+                                       : QString());
         }
         show.title = kind == 1   ? QStringLiteral("Segmentation Check")
                      : kind == 2 ? QStringLiteral("Geometry Check")
@@ -625,6 +639,7 @@ void RunGeometrySegCheck(bool quietIfClean, int32_t kind, int32_t& result, bool 
     }
     g_list.lines.assign(1, QString());
     g_list.colors.assign(1, 0);
+    g_list.topics.assign(1, QString());
 }
 
 SegCheckListView lastSegCheckList() {

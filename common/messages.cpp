@@ -144,12 +144,25 @@ void LoadMsgParts(int32_t msgNo, VArray<QString, 1>& parts, int32_t& count) {
     count = static_cast<int32_t>(found.size());
 }
 
+QString MessageHelpTopic(int32_t msgNo) {
+    switch (msgNo) {
+        case 108:  // the box of the run
+        case 557:  // the line of the segmentation check
+            return QStringLiteral("ground.html#ground-contact");
+        case 123:
+            return QStringLiteral("ground.html#msg123");
+        case 134:
+            return QStringLiteral("ground.html#msg134");
+        default:
+            return QString();
+    }
+}
+
 void ShowMessage(int32_t msgNo, const QString& title) {
     int32_t count = 0;
     LoadMessage(msgNo, count);
     // Messages that send the user to the manual open it at their own explanation.
-    const BoxHelpTopic help(msgNo == 123   ? VVariant(QStringLiteral("ground.html#msg123"))
-                            : msgNo == 134 ? VVariant(QStringLiteral("ground.html#msg134"))
-                                           : VVariant());
+    const QString topic = MessageHelpTopic(msgNo);
+    const BoxHelpTopic help(topic.isEmpty() ? VVariant() : VVariant(topic));
     MsgBox(MsgParts[0], mb::OKOnly | mb::Exclamation, title);
 }

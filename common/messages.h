@@ -28,6 +28,9 @@ void LoadMsgParts(int32_t msgNo, VArray<QString, 1>& parts, int32_t& count);
 // A modal warning box (exclamation, OK) with part 0 of text msgNo; an empty title gives the
 // application's own title.
 void ShowMessage(int32_t msgNo, const QString& title = QString());
+// The manual's page and section (page name, "#", anchor) that a message sending the user to the
+// manual stands for, wherever it is shown; empty for the others.
+QString MessageHelpTopic(int32_t msgNo);
 
 // The text of msgNo as the table holds it (escapes expanded, not split); empty when missing.
 QString MessageText(int32_t msgNo, bool* found = nullptr);

@@ -379,6 +379,6 @@ void CkRealGndContact(bool warn, bool& found) {
         MsgParts[0] + (mayPass ? QStringLiteral("just touching") : QStringLiteral("connected to")) +
         MsgParts[1];
     // "See manual": the box offers the section.
-    const BoxHelpTopic help(VVariant(QStringLiteral("ground.html#ground-contact")));
+    const BoxHelpTopic help(VVariant(MessageHelpTopic(108)));
     MsgBox(text, mb::Exclamation | mb::OKOnly);
 }

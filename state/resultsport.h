@@ -13,6 +13,8 @@ struct CheckListShow {
     QString title;
     QList<int32_t> colors;
     QList<bool> errorFlags;
+    // By line: the manual's section a line sends the user to; empty for the list's own.
+    QStringList helpTopics;
     int32_t displayMode = 0;
     QString windowName;
     float value1 = 0;

@@ -59,6 +59,9 @@ frmShowList::frmShowList(QWidget* parent) : QMainWindow(parent) {
     m_grid->setShowGrid(false);
     m_grid->setFocusPolicy(Qt::NoFocus);
     setCentralWidget(m_grid);
+    // A click (either button) on a line makes it the current row.
+    connect(m_grid, &QTableWidget::currentCellChanged, this,
+            [this](int row, int, int, int) { showHelpOfRow(row); });
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->addAction(QStringLiteral("&Print"), this, &frmShowList::Print);
     file->addAction(QStringLiteral("&Save As. . ."), this, &frmShowList::SaveAs);
@@ -99,7 +102,6 @@ void frmShowList::ShowList(const ListShow& list) {
     m_list = list;
     const QString title = list.title.isEmpty() ? QStringLiteral("Tarvo") : list.title;
     setWindowTitle(AddInstanceSuffix(title));
-    setProperty("helpContextId", list.helpContextId);
     const bool checkMenus = list.mode == 4 || list.mode == 5;
     m_editMenu->menuAction()->setVisible(checkMenus);
     m_segMenu->menuAction()->setVisible(checkMenus);
@@ -125,6 +127,7 @@ void frmShowList::ShowList(const ListShow& list) {
     }
     m_grid->resizeColumnsToContents();
     m_grid->resizeRowsToContents();
+    showHelpOfRow(m_grid->currentRow());
     fitToRows();
     if (list.modal) {
         setWindowModality(Qt::ApplicationModal);
@@ -141,6 +144,15 @@ void frmShowList::ShowList(const ListShow& list) {
     show();
     raise();
     activateWindow();
+}
+
+void frmShowList::showHelpOfRow(int row) {
+    const QString topic = row >= 0 && static_cast<std::size_t>(row) < m_list.rowHelpTopics.size()
+                              ? m_list.rowHelpTopics[static_cast<std::size_t>(row)]
+                              : QString();
+    // The key handling takes a context number before a page.
+    setProperty("helpContextId", topic.isEmpty() ? m_list.helpContextId : 0);
+    setProperty("helpTopic", topic);
 }
 
 QString frmShowList::placementKey() const {

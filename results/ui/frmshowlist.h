@@ -25,6 +25,9 @@ struct ListShow {
     QString formId;  // "G" the check results, empty any other list
     int32_t checkKind = 0;
     int32_t helpContextId = 0;  // the window's place in the manual; 0 for none
+    // By row: the manual's section (page name, "#", anchor) F1 opens while the row is the current
+    // one; missing or empty rows take the window's.
+    std::vector<QString> rowHelpTopics;
 };
 
 // The program's general list window: a titled table of text lines with their colours, which the
@@ -56,6 +59,8 @@ private:
     void fitToRows();
     // "GLC_form" for the check results, "VS Info form" for the virtual-segment list, else empty.
     QString placementKey() const;
+    // F1 finds the current row's own section, else the window's.
+    void showHelpOfRow(int row);
     QTableWidget* m_grid = nullptr;
     QMenu* m_editMenu = nullptr;
     QMenu* m_segMenu = nullptr;

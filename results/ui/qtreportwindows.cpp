@@ -89,6 +89,7 @@ void QtResultsPort::ShowCheckList(const CheckListShow& list) {
         show.rows.push_back(QStringList{line});
     }
     show.colors.assign(list.colors.begin(), list.colors.end());
+    show.rowHelpTopics.assign(list.helpTopics.begin(), list.helpTopics.end());
     show.title = list.title;
     show.formId = QStringLiteral("G");
     show.helpContextId = 136;

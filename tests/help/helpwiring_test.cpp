@@ -13,10 +13,12 @@
 #include "calc/ui/frmfm.h"
 #include "common/dialogport.h"
 #include "common/messages.h"
+#include "common/programend.h"
 #include "common/ui/frminput.h"
 #include "editors/ui/editorwindows.h"
 #include "editors/ui/frmmenus.h"
 #include "files/undo.h"
+#include "model/upkeep.h"
 #include "platform/ui/frmhelp.h"
 #include "plot/ui/frmplot.h"
 #include "plot/ui/frmswrplot.h"
@@ -290,6 +292,7 @@ TEST_F(HelpWiring, F1LandsOnThePlaceOfEachWindowDialogBoxAndMenu) {
         ASSERT_NE(a, nullptr) << name;
         a->trigger();
     };
+    QTemporaryDir work;
     // A small sweep, so that the SWR plot can open.
     VArray<float, 3>& sweep = SweepResults();
     sweep.ReDim(1, 2, 1, 1, 1, 3);
@@ -379,6 +382,12 @@ TEST_F(HelpWiring, F1LandsOnThePlaceOfEachWindowDialogBoxAndMenu) {
          "files.html#add-description"},
         {"Help > About", [&] { trigger(cc.get(), "mnuHelpAbout"); },
          "controlcenter.html#help-menu"},
+        {"Ant Notes: create it?",
+         [&] {
+             SetDescFileName(work.filePath(QStringLiteral("ant.QX")));
+             mm(103);
+         },
+         "files.html#notes"},
     };
     for (const Modal& c : modals) {
         SCOPED_TRACE(c.name);
@@ -408,6 +417,60 @@ TEST_F(HelpWiring, F1LandsOnThePlaceOfEachWindowDialogBoxAndMenu) {
     wires->close();
     sources->close();
     QApplication::processEvents();
+
+    // A vertical standing on real ground, and a wire with too long segments above it.
+    const QString deck = work.filePath(QStringLiteral("contact.NEC"));
+    QFile f(deck);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(
+        "CM ground contact\nCE\nGW 1 21 0 0 0 0 0 10 0.001\nGW 2 3 5 0 5 5 0 25 0.001\n"
+        "GE 1\nGN 2 0 0 0 13 0.005\nEX 0 1 1 0 1 0\nFR 0 1 0 0 14 0\nEN\n");
+    f.close();
+    ASSERT_TRUE(LoadStartDescription(deck));
+    // The box that says so when the ground becomes real.
+    EXPECT_EQ(f1InModal(
+                  [] {
+                      bool found = false;
+                      CkRealGndContact(true, found);
+                  },
+                  &HelpWiring::shown),
+              QStringLiteral("ground.html#ground-contact"));
+    // The check list: a line that sends the user to the manual has its own section, the
+    // others the list's.
+    trigger(cc.get(), "mnuOutputsSegCk");
+    frmShowList* check = checkListWindow();
+    ASSERT_NE(check, nullptr);
+    QTableWidget* lines = check->grid();
+    const auto rowOf = [lines](const QString& start) {
+        for (int r = 0; r < lines->rowCount(); ++r) {
+            if (lines->item(r, 0) && lines->item(r, 0)->text().startsWith(start)) {
+                return r;
+            }
+        }
+        return -1;
+    };
+    const int contact = rowOf(QStringLiteral("WARNING: Wire connected to real"));
+    const int tooLong = rowOf(QStringLiteral("Wire 2 segment length too long"));
+    ASSERT_GE(contact, 0);
+    ASSERT_GT(tooLong, contact);
+    const struct {
+        int row;
+        Qt::MouseButton button;
+        const char* place;
+    } rows[] = {
+        {contact, Qt::LeftButton, "ground.html#ground-contact"},
+        {tooLong, Qt::LeftButton, "wires.html#segment-check"},
+        {contact, Qt::RightButton, "ground.html#ground-contact"},
+        {0, Qt::LeftButton, "wires.html#segment-check"},
+    };
+    for (const auto& c : rows) {
+        SCOPED_TRACE(c.row);
+        QTest::mouseClick(lines->viewport(), c.button, {},
+                          lines->visualRect(lines->model()->index(c.row, 0)).center());
+        QTest::keyClick(check, Qt::Key_F1);
+        EXPECT_EQ(shown(), QLatin1String(c.place));
+    }
+    check->close();
 }
 
 // The pictures of a page fit the help window without a sideways scroll; Esc closes the window.

@@ -106,9 +106,10 @@ void PreInitialize(int32_t& status) {
     g.SoleInstance = RunningInstances(0).isEmpty();
     fileState().SpecialSwitches.fill(false);
     g.DefaultCEType = 2;
-    startupPort().ShowSplash();
+    // Set before the splash's first paint lets events in: what arrives then finds the start on.
     shellState().StartingUp = true;
     startValues().startingUp = true;
+    startupPort().ShowSplash();
     g.ProgramFolder = programFolder();
     g.ProgramFolderSlash = MakeAbsoluteFolder(g.ProgramFolder);
     // The program folder is read-only: nothing is written there, but relative paths of the

@@ -8,6 +8,7 @@
 #include "common/dialogport.h"
 #include "common/programend.h"
 #include "common/sessionlog.h"
+#include "common/shellstate.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -32,11 +33,19 @@ void dismissOpenDialogs() {
     }
 }
 
-void endWhenIdle(QPointer<frmMainMenu> cc, int checksLeft) {
+void endWhenIdle(AppShell* shell, int checksLeft) {
+    // A request that comes during the start (the splash's first paint, a start-up message) waits
+    // for the Control Center: an end run halfway through the start would be followed by the rest
+    // of the start and a window loop that nothing ends any more.
+    if (shellState().StartingUp) {
+        QTimer::singleShot(50, qApp, [shell, checksLeft] { endWhenIdle(shell, checksLeft); });
+        return;
+    }
+    const QPointer<frmMainMenu> cc = shell->controlCenter();
     const bool busy = dispatchState().MMBusy || QApplication::activeModalWidget() != nullptr;
     if (busy && checksLeft > 0) {
         dismissOpenDialogs();
-        QTimer::singleShot(50, qApp, [cc, checksLeft] { endWhenIdle(cc, checksLeft - 1); });
+        QTimer::singleShot(50, qApp, [shell, checksLeft] { endWhenIdle(shell, checksLeft - 1); });
         return;
     }
     if (!busy && cc) {
@@ -68,6 +77,5 @@ void EndSessionOnSignal(AppShell& shell) {
     LogLine(QStringLiteral("Session end requested"));
     boxWait() = BoxWait::SessionEnd;
     dismissOpenDialogs();
-    QPointer<frmMainMenu> cc = shell.controlCenter();
-    QTimer::singleShot(0, qApp, [cc] { endWhenIdle(cc, kUnwindChecks); });
+    QTimer::singleShot(0, qApp, [&shell] { endWhenIdle(&shell, kUnwindChecks); });
 }

@@ -6,6 +6,7 @@
 #include "app/ui/appshell.h"
 #include "app/ui/frmmainmenu.h"
 #include "app/ui/programports.h"
+#include "app/ui/sessionend.h"
 #include "common/filehelpers.h"
 #include "common/scripteddialogport.h"
 #include "common/versions.h"
@@ -20,6 +21,7 @@
 #include <QFontDatabase>
 #include <QPushButton>
 #include <QTextStream>
+#include <QTimer>
 
 namespace {
 
@@ -266,6 +268,77 @@ TEST_F(StartupSequence, AltFontThatCannotBeShownIsReportedAndArialUsed) {
         }
         removeProgramPorts();
         plotOptions() = PlotOptions{};
+    }
+    setProgramFolder(QString());
+}
+
+// The session's end (SIGTERM) can come while the start is still on its way: during the splash's
+// first paint, or while a start-up message waits for the user. The start then goes on to the
+// Control Center, and the program ends as File > Exit ends it, the description written as
+// LAST.QX, and its window loop ends.
+TEST_F(StartupSequence, ASessionEndDuringTheStartEndsTheProgramOnceTheControlCenterShows) {
+    // The end arrives as the signal's notifier delivers it: from the next event loop that turns,
+    // here the one of the missing file's message.
+    class EndAtMessage : public ScriptedDialogPort {
+    public:
+        explicit EndAtMessage(AppShell& shell) : m_shell(shell) {}
+        int msgBox(const QString& prompt, int style, const QString& title) override {
+            if (title == QStringLiteral("File Error")) {
+                QMetaObject::invokeMethod(
+                    qApp, [this] { EndSessionOnSignal(m_shell); }, Qt::QueuedConnection);
+                QCoreApplication::processEvents();
+            }
+            return ScriptedDialogPort::msgBox(prompt, style, title);
+        }
+
+    private:
+        AppShell& m_shell;
+    };
+    struct Case {
+        const char* name;
+        bool atSplash;
+    };
+    const Case cases[] = {{"during the splash's first paint", true},
+                          {"while a start-up message waits", false}};
+    setProgramFolder(testsupport::buildDir());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetAll();
+        AppShell& shell = installProgramPorts();
+        const QString last = documents() + QStringLiteral("/Tarvo 7.0/Ant/LAST.QX");
+        QFile::remove(last);
+        {
+            EndAtMessage dialogs(shell);
+            if (c.atSplash) {
+                QMetaObject::invokeMethod(
+                    qApp, [&shell] { EndSessionOnSignal(shell); }, Qt::QueuedConnection);
+            }
+            const QString missing = documents() + QStringLiteral("/missing.QX");
+            ASSERT_TRUE(StartMain(c.atSplash ? QString() : missing));
+            EXPECT_FALSE(endPgmDone()) << "the end ran in the middle of the start";
+            QTimer watchdog;
+            watchdog.setSingleShot(true);
+            QObject::connect(&watchdog, &QTimer::timeout, qApp, &QApplication::quit);
+            watchdog.start(120000);
+            if (!endPgmDone()) {
+                QApplication::exec();
+            }
+            EXPECT_TRUE(watchdog.isActive()) << "the window loop did not end";
+            watchdog.stop();
+        }
+        const QString log = readLog();
+        EXPECT_TRUE(endPgmDone());
+        EXPECT_GT(log.indexOf(QStringLiteral("EndPgm: Normal exit")),
+                  log.indexOf(QStringLiteral("Initialization complete")))
+            << log.toStdString();
+        EXPECT_FALSE(log.contains(QStringLiteral("ending without the exit command")))
+            << log.toStdString();
+        EXPECT_TRUE(QFile::exists(last));
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            w->close();
+        }
+        removeProgramPorts();
+        boxWait() = BoxWait::User;
     }
     setProgramFolder(QString());
 }

@@ -33,6 +33,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -233,6 +234,9 @@ TEST_F(ResultsWiring, SourceDataOfTheDefaultDipoleHoldsNec2csImpedance) {
 TEST_F(ResultsWiring, ReportsFirstOpenBesideTheControlCentersButtons) {
     frmMainMenu* cc = m_shell->controlCenter();
     ASSERT_NE(cc, nullptr);
+    // The test screen is small: a report fits beside the buttons only with the Control Center
+    // at its left edge, not at the default place.
+    cc->move(cc->screen()->availableGeometry().topLeft());
     const QWidget* column = cc->findChild<QWidget*>(QStringLiteral("fraActions"));
     ASSERT_NE(column, nullptr);
     const QRect buttons(column->mapToGlobal(QPoint(0, 0)), column->size());

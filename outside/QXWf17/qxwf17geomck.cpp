@@ -328,7 +328,26 @@ extern "C" QXWF17_EXPORT void FORGeomCk(
     if (!testable(a)) {
         return;
     }
+    // Every finding needs the two wires within their radii, or a fraction of a segment, of each
+    // other; a wire whose box lies farther off than the radii and a segment of each is passed
+    // over unread. Most pairs of a large model are far apart, and the pair tests walk junction
+    // rings: without this the check after each edit of thousands of wires took minutes.
+    const double lo[3] = {std::min(a.p1.x, a.p2.x), std::min(a.p1.y, a.p2.y),
+                          std::min(a.p1.z, a.p2.z)};
+    const double hi[3] = {std::max(a.p1.x, a.p2.x), std::max(a.p1.y, a.p2.y),
+                          std::max(a.p1.z, a.p2.z)};
     for (int v = *w + 1; v <= n; ++v) {
+        const auto i = static_cast<std::size_t>(v - 1);
+        const double* e = t.ends + 6 * i;
+        const double reach = a.r + t.radius[i] + a.seg + t.segLength[i];
+        bool apart = false;
+        for (int c = 0; c < 3 && !apart; ++c) {
+            apart = std::min(e[c], e[c + 3]) - hi[c] > reach ||
+                    lo[c] - std::max(e[c], e[c + 3]) > reach;
+        }
+        if (apart) {
+            continue;
+        }
         const Wire b = wireOf(t, v);
         if (testable(b)) {
             checkPair(t, a, b, tol, rec);

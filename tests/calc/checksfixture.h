@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <vector>
 
 namespace checks {
 
@@ -32,7 +33,7 @@ struct WireSpec {
 };
 
 // The description at freqMHz (299.792458 MHz: a wavelength of 1 m) over the given ground.
-inline Description& makeCurrent(std::initializer_list<WireSpec> wires, const char* ground = "F",
+inline Description& makeCurrent(const std::vector<WireSpec>& wires, const char* ground = "F",
                                 float freqMHz = 299.792458f) {
     Description d;
     DescArrayTools tools;

@@ -3,6 +3,7 @@
 #include "checksfixture.h"
 #include "common/helperlib.h"
 
+#include <QElapsedTimer>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -108,6 +109,29 @@ TEST_F(GeomCheck, SoundModelsPass) {
         EXPECT_EQ(r.lines, QStringList{kAllOk});
         EXPECT_EQ(r.colors, QList<int32_t>{listcolor::Black});
     }
+}
+
+TEST_F(GeomCheck, LargeModelIsCheckedWithoutDelay) {
+    // 20000 one-segment wires joined end to end in rows, and a last wire crossing the first: the
+    // pair that lies far apart in the list is still found, and the check (run after every edit of
+    // such a model) ends in seconds, not in the minutes that froze the program.
+    std::vector<WireSpec> wires;
+    for (int i = 0; i < 19999; ++i) {
+        const float x = static_cast<float>(i % 200) * 0.1f;
+        const float y = static_cast<float>(i / 200) * 0.1f;
+        wires.push_back({x, y, 0, x + 0.1f, y, 0, 1});
+    }
+    wires.push_back({0.05f, -0.05f, 0, 0.05f, 0.05f, 0, 1});
+    makeCurrent(wires);
+    connect();
+    QElapsedTimer clock;
+    clock.start();
+    const GeomResult r = checkList();
+    EXPECT_LT(clock.elapsed(), 60000);
+    EXPECT_EQ(r.lines,
+              (QStringList{kErrors, QString(),
+                           QStringLiteral("Wires 1 and 20000 intersect at other than a segment "
+                                          "junction or end.")}));
 }
 
 TEST_F(GeomCheck, CrossingsOnSegmentJunctionsAreJunctionFindings) {

@@ -35,6 +35,10 @@ inline constexpr int capNEC4Single = 111;
 inline constexpr int capDoublePrec = 112;
 inline constexpr int capX64Build = 113;
 
+// Ohms of the load that opens a segment of a wire far from the antenna (a virtual segment, or a
+// port with nothing else there), so that nec2c does not join what the program keeps apart.
+inline constexpr float kFarSegmentLoadR = 1e10f;
+
 // The engine in use and the derived flags that the engine choice sets.
 struct EngineState {
     int CurCEType = cetype::NEC2;

@@ -1,5 +1,7 @@
 #include "engine/necdeck.h"
 
+#include "common/enginecaps.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -436,6 +438,15 @@ bool buildNecDeck(const CalcInputData& in, DeckPlan& plan) {
             }
             first += n;
         }
+    }
+
+    // The host segments are open but for what a port connects there: an open stub end is open,
+    // as on the host wire of a deck the program saves.
+    if (plan.totalSegments > plan.wireSegments) {
+        lines.push_back(Card("LD", {4, 0, plan.wireSegments + 1, plan.totalSegments})
+                            .f(kFarSegmentLoadR)
+                            .f(0)
+                            .line);
     }
 
     // Excitation.

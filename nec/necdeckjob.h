@@ -33,6 +33,7 @@ struct NecDeckJob {
 
     float freqMHz = 0;
     float wavelength = 1;
+    float virtSegLoadR = 0;  // the run's load on every virtual segment
     QString runStamp;
     QString curDeckName;
     QString outputFolder;

@@ -197,6 +197,7 @@ void WriteNecFile(const QString& fileName, int mode, bool sdcFirst, const QStrin
     const int32_t kernel = calcState().ExtKernelFlag;
     job.extendedKernel = !job.nec4 && !job.nec5 && (kernel == 1 || kernel == -1);
     job.freqMHz = calcState().CurFreqMHz;
+    job.virtSegLoadR = calcState().VirtSegLoadR;
     job.wavelength = d.Wavelength;
     job.runStamp = st.RunStamp;
     job.curDeckName = st.CurDeckName;
@@ -406,12 +407,12 @@ void NecDeckTranslator::BuildNecDeckLines(NecDeckJob& job) {
     if (job.nec4) {
         WriteInsulationCards(job);  // 15
     }
-    WriteSeriesLoads(job);               // 16
-    WriteWireLossLoads(job);             // 17
-    if (job.mode == deckmode::Engine) {  // 18
-        WriteFarWireLoads(job, job.virtTag, 1e10f, job.nec5, job.virtCount);
-        WriteFarWireLoads(job, job.hostTag, 1e10f, job.nec5, job.hostCount);
-    }
+    WriteSeriesLoads(job);    // 16
+    WriteWireLossLoads(job);  // 17
+    // 18. A saved deck opens the far-away segments as the run does; without the loads nec2c
+    // joins the segments of each far-away wire into one conductor.
+    WriteFarWireLoads(job, job.virtTag, job.virtSegLoadR, job.nec5, job.virtCount);
+    WriteFarWireLoads(job, job.hostTag, kFarSegmentLoadR, job.nec5, job.hostCount);
     WriteFrequencyCard(job);  // 19
     WriteGroundCard(job);     // 20
     WriteExcitation(job);     // 21

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/enginecaps.h"
 #include "common/varray.h"
 
 #include <QString>
@@ -11,7 +12,7 @@
 // calculation frequency, the virtual-segment load and the frequency-sweep set-up.
 struct CalcState {
     float CurFreqMHz = 299.792458f;
-    float VirtSegLoadR = 1e10f;  // ohms, the load a run puts on every virtual segment
+    float VirtSegLoadR = kFarSegmentLoadR;  // ohms, the load a run puts on every virtual segment
 
     int32_t SweepOptions = 0;  // bit 0: a frequency sweep is on
     float SweepStartMHz = 0.0f;

@@ -1248,4 +1248,82 @@ TEST_F(DeckImport, SaveAsNecGivesNec2cTheProgramsNumbers) {
         << text.toStdString();
 }
 
+// The segments of the far-away wires stand apart as the run keeps them: File > Save As with a .NEC
+// name writes the loads that open those segments, so nec2c on the saved deck gives the program's
+// numbers for virtual segments, parallel loads and stubs beside the antenna's own loads.
+TEST_F(DeckImport, SaveAsNecKeepsTheFarWireSegmentsApart) {
+    Watchdog dog("far wires", std::chrono::seconds(300));
+    QFile deck(testsupport::dataFile(QStringLiteral("decks/tl_feed.nec")));
+    ASSERT_TRUE(deck.open(QIODevice::ReadOnly));
+    open(QStringLiteral("feed.nec"), deck.readAll());
+    // A line from pct percent along a wire to virtual segment v, or to a stub end (a stub code).
+    const auto addLine = [](Description& d, int wire, float pct, int32_t to, float z0) {
+        const int line = d.DescRecord.NTLines + 1;
+        DescArrayTools().ResizeTLines(d, line, false);
+        d.TLData(1, line) = z0;
+        d.TLData(2, line) = 0.2f;
+        d.TLData(3, line) = 1.0f;
+        d.ObjPos(objtype::TLine, objfield::Wire, 1, line) = static_cast<float>(wire);
+        d.ObjPos(objtype::TLine, objfield::PosPct, 1, line) = pct;
+        const bool stub = to == kStubOpen || to == kStubShorted;
+        d.ObjPos(objtype::TLine, objfield::Wire, 2, line) = stub ? 0.0f : static_cast<float>(-to);
+        d.ObjPos(objtype::TLine, objfield::Stub, 2, line) = stub ? static_cast<float>(to) : 0.0f;
+    };
+    // A load at pct percent along a wire, or on virtual segment -wire.
+    const auto addLoad = [](Description& d, int wire, float pct, const char* conn, ZVal z) {
+        const int n = d.DescRecord.NLoads + 1;
+        DescArrayTools().ResizeLoads(d, n, false);
+        d.DescRecord.LoadTypeLetter = "Z";
+        d.ObjPos(objtype::Load, objfield::Wire, 1, n) = static_cast<float>(wire);
+        d.ObjPos(objtype::Load, objfield::PosPct, 1, n) = pct;
+        d.LoadConn(n) = QString::fromLatin1(conn);
+        d.LoadZ(n) = z;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Description&)> change;
+    };
+    // Each case adds to the antenna of the one before.
+    const Case cases[] = {
+        {"two lines from the reflector meet on V1, a series load beside them",
+         [&](Description& d) {
+             addLine(d, 2, 30, 1, 75);
+             addLine(d, 2, 70, 1, 75);
+             addLoad(d, 2, 40, "S", ZVal{20, 30});
+         }},
+        {"a parallel load of 5 kohm on V2 at the end of a line from the driven element",
+         [&](Description& d) {
+             addLine(d, 1, 25, 2, 50);
+             addLoad(d, -2, 0, "P", ZVal{5000, 0});
+         }},
+        {"an open and a shorted stub on the reflector",
+         [&](Description& d) {
+             addLine(d, 2, 20, kStubOpen, 75);
+             addLine(d, 2, 80, kStubShorted, 75);
+         }},
+    };
+    int k = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change(curDesc());
+        NormalizeDescription(workFileNames().descFilePath, false, 0);
+        m_answers->clear();
+        std::complex<double> z;
+        srcDatImpedance(z);
+        if (HasFatalFailure()) {
+            return;
+        }
+        const QString saved = m_dir.filePath(QStringLiteral("far%1.NEC").arg(++k));
+        m_answers->answerFile({saved});
+        menuItem("mnuFileSave")->trigger();
+        QApplication::processEvents();
+        ASSERT_TRUE(QFileInfo::exists(saved)) << m_answers->messages().join('\n').toStdString();
+        const Nec2cFigures nec = runNec2c(saved, saved + QStringLiteral(".out"));
+        ASSERT_TRUE(nec.ran && nec.hasZ) << nec.tail.toStdString();
+        std::printf("[far wires] %s: program %.4f%+.4fj, nec2c on the saved deck %.4f%+.4fj\n",
+                    c.name, z.real(), z.imag(), nec.z.real(), nec.z.imag());
+        EXPECT_LE(std::abs(z - nec.z), 1e-4 * std::abs(nec.z));
+    }
+}
+
 }  // namespace

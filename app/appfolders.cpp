@@ -344,8 +344,8 @@ void MakeInstanceFileNames() {
     sessionLog().fileName = g.LogFileName;
     WorkFileNames& w = workFileNames();
     const QString out = AddTrailingBackslash(cfg().OF7Path);
-    w.lastZBase = AddInstSuffix(QStringLiteral("LastZ"), false);
-    w.lastZPath = out + w.lastZBase + QStringLiteral(".txt");
+    w.lastZBase = out + AddInstSuffix(QStringLiteral("LastZ"), false);
+    w.lastZPath = w.lastZBase + QStringLiteral(".txt");
     w.lastZSortedPath =
         out + AddInstSuffix(QStringLiteral("LastZ_sorted"), false) + QStringLiteral(".txt");
 }

@@ -29,7 +29,7 @@ struct WorkFileNames {
     QString outputFolderNoSlash;  // the same without it
     QString lastZPath;            // "LastZ" + instance suffix + ".txt"
     QString lastZSortedPath;      // "LastZ_sorted" + instance suffix + ".txt"
-    QString lastZBase;            // "LastZ" + instance suffix
+    QString lastZBase;            // output folder + "LastZ" + instance suffix
 
     QString descFilePath;
     int32_t descFileKind = 0;

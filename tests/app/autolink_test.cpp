@@ -182,6 +182,10 @@ protected:
         dialogs = std::make_unique<WatchingDialogs>();
         ASSERT_TRUE(dir.isValid());
         cfg().EN7Path = dir.path() + QLatin1Char('/');
+        // Requests record undo steps: they go to the test's folder, not the current one.
+        WorkFileNames& n = workFileNames();
+        n.undoFolder = dir.filePath(QStringLiteral("Undo"));
+        n.undoFolderSlash = n.undoFolder + QLatin1Char('/');
         LoadDefaultDesc();
         ASSERT_TRUE(server.start());
         socket.connectToServer(server.fullServerName());
@@ -467,9 +471,7 @@ TEST_F(AutoLinkWiring, RequestsNeedingARunAnswerAnEngineThatDoesNotStart) {
 // reply that nothing was done, instead of the question coming back answered for him.
 TEST_F(AutoLinkWiring, TheSaveQuestionOfAnOpenWaitsForTheUser) {
     resetUndoState();
-    WorkFileNames& n = workFileNames();
-    n.undoFolder = dir.filePath(QStringLiteral("Undo"));
-    n.undoFolderSlash = n.undoFolder + QLatin1Char('/');
+    const WorkFileNames& n = workFileNames();
     // The frequency row, changed by the user.
     dialogs->answerInputs({QStringLiteral("14.5")});
     MM(3);

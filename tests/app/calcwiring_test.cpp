@@ -269,6 +269,7 @@ TEST_F(CalcWiring, AnUnopenableWorkFileIsReportedWithTheSweepStep) {
         NewDescription(QString(), true);
         NormalizeDescription(QString(), false, 0);
         workFileNames().lastZPath = dir.filePath(QStringLiteral("LastZ.txt"));
+        workFileNames().lastZBase = dir.filePath(QStringLiteral("LastZ"));  // the sweep's .s1p files
         CalcState& cs = calcState();
         cs.SweepOptions = 1;
         cs.SweepStartMHz = 290.0f;

@@ -48,6 +48,7 @@ protected:
         setOutputWaitSleeper([](int) {});
         testsupport::runOwnEngineIn(dir.path());
         cfg().AD7Path = dir.path() + QLatin1Char('/');
+        cfg().EN7Path = cfg().AD7Path;  // File > Exit writes LAST.QX there
         LoadDefaultDesc();
         shell->ShowControlCenter();
         cc = shell->controlCenter();

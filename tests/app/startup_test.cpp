@@ -8,6 +8,7 @@
 #include "app/ui/programports.h"
 #include "app/ui/sessionend.h"
 #include "common/filehelpers.h"
+#include "common/programend.h"
 #include "common/scripteddialogport.h"
 #include "common/versions.h"
 #include "plot/plotlayout.h"
@@ -447,14 +448,19 @@ TEST_F(ProgramFolders, InstanceNamesCarryTheInstanceSuffix) {
         int32_t instance;
         const char* log;
         const char* appDataTail;
+        const char* touchstone;
     };
-    const Case cases[] = {{1, "LastRun.log", "AppData/"},
-                          {2, "LastRun_Inst2.log", "AppData/Instance_2/"}};
+    const Case cases[] = {{1, "LastRun.log", "AppData/", "LastZ_src1.s1p"},
+                          {2, "LastRun_Inst2.log", "AppData/Instance_2/", "LastZ_Inst2_src1.s1p"}};
+    cfg().OF7Path = documents() + QStringLiteral("/Out/");
     for (const Case& c : cases) {
         startValues().instanceNumber = c.instance;
         MakeInstanceFileNames();
         EXPECT_EQ(appGlobals().LogFileName, QString::fromLatin1(c.log));
         EXPECT_TRUE(AppDataInstanceFolder().endsWith(QString::fromLatin1(c.appDataTail)));
+        // A sweep's Touchstone file goes to the output folder, not wherever the program was started.
+        EXPECT_EQ((workFileNames().lastZBase + QStringLiteral("_src1.s1p")).toStdString(),
+                  (cfg().OF7Path + QString::fromLatin1(c.touchstone)).toStdString());
     }
 }
 

@@ -387,11 +387,14 @@ void ApplyEngineRestrictions(int32_t mode) {
             }
         }
     }
-    if (m == g_state.PrevEngineRestrictions) {
-        return;
-    }
-    port.RefreshCCRow(22);
+    const bool changed = m != g_state.PrevEngineRestrictions;
+    g_state.PrevEngineRestrictions = m;
+    // The button follows the mask in force, not only its changes: an opened description brings
+    // its own ground, and no caller records the mask before a load.
     port.EnableNFTabButton(!BitIsSet(m, 2));
+    if (changed) {
+        port.RefreshCCRow(22);
+    }
 }
 
 int32_t MininecGroundMode() {

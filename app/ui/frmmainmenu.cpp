@@ -18,6 +18,7 @@
 #include "common/ui/formposition.h"
 #include "common/winhelpers.h"
 #include "model/description.h"
+#include "model/enginerestrictions.h"
 #include "model/reporttexts.h"
 #include "model/upkeep.h"
 
@@ -78,6 +79,8 @@ frmMainMenu::frmMainMenu(QWidget* parent) : QMainWindow(parent) {
         }
         m_buttons[static_cast<size_t>(i)] = b;
     }
+    // A disabled button keeps its mouse presses from the frame; the near-field notice needs them.
+    m_buttons[8]->installEventFilter(this);
     m_lblCalcEng = new QLabel(m_fraActions);
     m_lblCalcEng->setObjectName(QStringLiteral("lblCalcEng"));
     m_lblCalcEng->setGeometry(px(240), px(3480), px(735), px(255));
@@ -349,6 +352,9 @@ void frmMainMenu::ShowControlCenter() {
     SetActionButtonFonts();
     SetPlotButton(111);
     EnableSourceActions(curDesc().SourceKind);
+    // The start-up description was loaded before this window existed.
+    m_buttons[8]->setEnabled(
+        (GetEngineRestrictions(-1, QString(), QString())& restrict ::NearField) == 0);
     startupPort().UnloadSplash();
     if (appGlobals().MultipleEngines) {
         ShowEngineLabel();
@@ -396,11 +402,12 @@ void frmMainMenu::showNFDisabledNotice() {
 }
 
 bool frmMainMenu::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_fraActions && event->type() == QEvent::MouseButtonPress) {
+    if ((watched == m_fraActions || watched == m_buttons[8]) &&
+        event->type() == QEvent::MouseButtonPress) {
         auto* me = static_cast<QMouseEvent*>(event);
         QPushButton* nf = m_buttons[8];
         if (me->button() == Qt::LeftButton && !nf->isEnabled() &&
-            nf->geometry().contains(me->position().toPoint())) {
+            (watched == nf || nf->geometry().contains(me->position().toPoint()))) {
             showNFDisabledNotice();
             return true;
         }

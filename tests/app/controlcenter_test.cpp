@@ -7,6 +7,8 @@
 #include "app/ui/appshell.h"
 #include "app/ui/frmmainmenu.h"
 #include "app/ui/programports.h"
+#include "calc/enginechoice.h"
+#include "common/enginecaps.h"
 #include "common/scripteddialogport.h"
 #include "model/newdesc.h"
 #include "model/reporttexts.h"
@@ -215,6 +217,34 @@ TEST_F(ControlCenter, ClosingRunsTheExitCommandAndStaysWhenRefused) {
     EXPECT_TRUE(endPgmDone());
 }
 
+TEST_F(ControlCenter, NearFieldButtonFollowsTheEngineAndGroundOfEachDescription) {
+    // An external NEC-4 engine over MININEC-type ground computes no near field: the description
+    // loaded at start-up, before the window exists, and each one opened later set the button.
+    AppShell& shell = installProgramPorts();
+    engineState().CurCEType = cetype::ExtNEC42;
+    DescRec& r = curDesc().DescRecord;
+    r.GroundLetter = "R";
+    r.AnalysisLetter = "M";
+    ApplyEngineRestrictions(1);
+    shell.ShowControlCenter();
+    frmMainMenu* cc = shell.controlCenter();
+    ASSERT_NE(cc, nullptr);
+    QPushButton* nf = cc->cmdMMAction(8);
+    EXPECT_FALSE(nf->isEnabled());
+    r.AnalysisLetter = "H";
+    ApplyEngineRestrictions(1);
+    EXPECT_TRUE(nf->isEnabled());
+    r.AnalysisLetter = "M";
+    ApplyEngineRestrictions(1);
+    EXPECT_FALSE(nf->isEnabled());
+    r.AnalysisLetter = "H";
+    ApplyEngineRestrictions(1);
+    EXPECT_TRUE(nf->isEnabled());
+    engineState().CurCEType = cetype::NEC2D;
+    cc->hide();
+    removeProgramPorts();
+}
+
 TEST_F(ControlCenter, ADisabledNearFieldButtonExplainsItself) {
     RecordingDispatcher dispatch;
     ScriptedDialogPort dialogs;
@@ -225,10 +255,15 @@ TEST_F(ControlCenter, ADisabledNearFieldButtonExplainsItself) {
     nf->setEnabled(false);
     QWidget* frame = nf->parentWidget();
     QTest::mouseClick(frame, Qt::RightButton, {}, nf->geometry().center());
+    QTest::mouseClick(nf, Qt::RightButton);
     EXPECT_TRUE(dialogs.asked().isEmpty());
-    QTest::mouseClick(frame, Qt::LeftButton, {}, nf->geometry().center());
-    ASSERT_EQ(dialogs.asked().size(), 1);
+    // The press lands on the button itself, which swallows it while disabled, and on the frame
+    // where the button's edge meets it.
+    QTest::mouseClick(nf, Qt::LeftButton);
+    QTest::mouseClick(frame, Qt::LeftButton, {}, nf->geometry().topLeft());
+    ASSERT_EQ(dialogs.asked().size(), 2);
     EXPECT_EQ(dialogs.asked()[0].title, QStringLiteral("Near Field Disabled"));
+    EXPECT_EQ(dialogs.asked()[1].title, QStringLiteral("Near Field Disabled"));
     EXPECT_TRUE(dispatch.codes.isEmpty());
 }
 

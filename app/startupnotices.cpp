@@ -82,9 +82,7 @@ void ShowStartupNotices() {
 void ShowHeldImportReport() {
     FileState& fs = fileState();
     if (fs.StartupReportKind != 0 && !fs.HeldImportReport.isEmpty()) {
-        fileServices().ShowList(fs.HeldImportReport, fs.StartupReportKind == 1
-                                                         ? QStringLiteral("NEC File Input")
-                                                         : QStringLiteral("KESTA File Conversion"));
+        fileServices().ShowList(fs.HeldImportReport, ImportReportTitle(fs.StartupReportKind));
     }
     fs.StartupReportKind = 0;
     fs.HeldImportReport.clear();

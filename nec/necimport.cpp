@@ -594,7 +594,7 @@ void ImportNecFile(const QString& fileSpec, bool& failed, int32_t& refreshStatus
         fs.HeldImportReport = staged.report;
     } else {
         fs.StartupReportKind = 0;
-        fileServices().ShowList(staged.report, QStringLiteral("NEC File Input"));
+        fileServices().ShowList(staged.report, ImportReportTitle(1));
     }
     bool refreshFailed = false;
     FinishDescLoad(false, 0, refreshFailed);

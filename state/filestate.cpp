@@ -8,3 +8,7 @@ FileState& fileState() {
 void resetFileState() {
     fileState() = FileState{};
 }
+
+QString ImportReportTitle(int32_t kind) {
+    return kind == 1 ? QStringLiteral("NEC File Input") : QStringLiteral("Kesta File Conversion");
+}

@@ -31,3 +31,6 @@ struct FileState {
 
 FileState& fileState();
 void resetFileState();
+
+// The list-window title of an import report of the given kind, shown at once or held back.
+QString ImportReportTitle(int32_t kind);

@@ -118,7 +118,7 @@ TEST_F(StartupFollowUps, TheHeldImportReportOpensWithTheControlCenter) {
         int32_t kind;
         const char* title;
     };
-    for (const Case& c : {Case{1, "NEC File Input"}, Case{2, "KESTA File Conversion"}}) {
+    for (const Case& c : {Case{1, "NEC File Input"}, Case{2, "Kesta File Conversion"}}) {
         SCOPED_TRACE(c.title);
         LoadDefaultDesc();
         fileState().StartupReportKind = c.kind;

@@ -36,19 +36,26 @@ void writeLastDescription(const QString& folder) {
 
 // Without any window system the program must say so and end with status 1, not abort.
 TEST(Velmora, WithoutADisplayItSaysSoAndEnds) {
+    // A display number no X server on this machine holds (other programs' servers may run).
+    int unused = 97;
+    while (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(unused)) ||
+           QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(unused))) {
+        ++unused;
+    }
+    const QString absent = QStringLiteral(":%1").arg(unused);
     struct Case {
-        const char* display;
-        const char* expected;
+        QString display;
+        QString expected;
     };
-    const Case cases[] = {{nullptr, "no display is available"},
-                          {":97", "the display :97 cannot be reached"}};
+    const Case cases[] = {{QString(), QStringLiteral("no display is available")},
+                          {absent, QStringLiteral("the display %1 cannot be reached").arg(absent)}};
     for (const Case& c : cases) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
         env.remove(QStringLiteral("DISPLAY"));
-        if (c.display) {
-            env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(c.display));
+        if (!c.display.isEmpty()) {
+            env.insert(QStringLiteral("DISPLAY"), c.display);
         }
         QProcess p;
         p.setProcessEnvironment(env);
@@ -57,7 +64,7 @@ TEST(Velmora, WithoutADisplayItSaysSoAndEnds) {
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p.exitCode(), 1);
         EXPECT_TRUE(QString::fromLocal8Bit(p.readAllStandardError()).contains(c.expected))
-            << c.expected;
+            << c.expected.toStdString();
     }
 }
 

@@ -69,8 +69,7 @@ constexpr std::array<int, 27> kActionOrder = {21, 18, 16, 19, 0,  1,  12, 22, 25
                                               26, 28, 20, 14, 15, 10, 3,  4,  5,
                                               23, 27, 7,  8,  9,  6,  13, 17, 24};
 
-// recheckKind: the check kind bit 24 runs again, 0 for the description options' own kind.
-void runAction(int n, bool keepSWR, int32_t recheckKind) {
+void runAction(int n, bool keepSWR) {
     PlotPort& p = plots();
     DispatchServices& s = dispatchServices();
     switch (n) {
@@ -177,7 +176,7 @@ void runAction(int n, bool keepSWR, int32_t recheckKind) {
             break;
         case 24: {
             int32_t result = 0;
-            RunAutoGeomCheck(recheckKind, false, false, result, false);
+            RunAutoGeomCheck(0, false, false, result, false);
             break;
         }
         default:
@@ -237,9 +236,8 @@ uint32_t ChangeMaskFor(int32_t kind, int32_t subCode, bool prevValid) {
             return bit(5) | bit(23);
         case 21: {
             // Only a shown geometry check (kind 2 or 3) depends on the description options.
-            const int32_t checkKind = editors().AutoCheckKind();
-            return resultsWindows().checkListShown() && (checkKind == 2 || checkKind == 3) ? bit(24)
-                                                                                           : 0;
+            const int32_t checkKind = resultsWindows().shownCheckKind();
+            return checkKind == 2 || checkKind == 3 ? bit(24) : 0;
         }
         case 24:
             return bit(3) | bit(4);
@@ -274,11 +272,9 @@ void MMChangeComplete(int32_t kind, int32_t subCode, bool prevValid) {
         return;
     }
     const bool keepSWR = kind == 3 && subCode != 1;
-    // A new title only rewrites the list's heading, so the list keeps the kind it shows.
-    const int32_t recheckKind = kind == 1 ? resultsWindows().shownCheckKind() : 0;
     for (int n : kActionOrder) {
         if (mask & bit(n)) {
-            runAction(n, keepSWR, recheckKind);
+            runAction(n, keepSWR);
         }
     }
 }

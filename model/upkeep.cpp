@@ -309,7 +309,8 @@ void RunAutoGeomCheck(int32_t kind, bool keepList, bool forced, int32_t& result,
                       bool closeIfClean) {
     result = 0;
     ResultsPort& r = resultsWindows();
-    const int32_t stored = editors().AutoCheckKind();
+    // A rerun keeps to the kind of check the list has been showing.
+    const int32_t stored = r.checkListKind();
     const bool shown = r.checkListShown();
     int32_t effective = kind;
     if (kind == 4) {

@@ -38,9 +38,6 @@ public:
     virtual void focus(const QString& letter) = 0;
     // Clears the two flags the edit windows keep for their next entry.
     virtual void clearEntryFlags() = 0;
-    // The automatic check kind chosen in the Description Options dialog: 0 none, 1 segmentation,
-    // 2 geometry, 3 both.
-    virtual int32_t AutoCheckKind() = 0;
 
     // What the row and wire operations ask of the Wires window.
     // The Wires window is open (in either role), and open in its stepped-diameter role.
@@ -73,7 +70,6 @@ public:
     void CommitPendingEdit(const QString&, bool& ok) override { ok = true; }
     void focus(const QString&) override {}
     void clearEntryFlags() override {}
-    int32_t AutoCheckKind() override { return 0; }
     bool WiresWinOpen() override { return false; }
     bool SDCWinOpen() override { return false; }
     void closeSDCWin() override {}

@@ -48,6 +48,9 @@ public:
     virtual bool checkListShown() = 0;
     // The check kind (1-3) of the shown list, 0 when none is shown.
     virtual int32_t shownCheckKind() = 0;
+    // The check kind (1-3) the list showed last, kept after it is closed: the kind the automatic
+    // checks rerun. 0 before any list was shown.
+    virtual int32_t checkListKind() = 0;
     virtual void unloadCheckList() = 0;
     virtual void focusCheckList() = 0;
     // Shows a new check list in place of any shown one.
@@ -77,6 +80,7 @@ public:
     int32_t nearFieldOptions() override { return 0; }
     bool checkListShown() override { return false; }
     int32_t shownCheckKind() override { return 0; }
+    int32_t checkListKind() override { return 0; }
     void unloadCheckList() override {}
     void focusCheckList() override {}
     void ShowCheckList(const CheckListShow&) override {}

@@ -116,11 +116,9 @@ public:
     }
     void focus(const QString& letter) override { m_log.add(QStringLiteral("focus ") + letter); }
     void clearEntryFlags() override { m_log.add(QStringLiteral("clearEntryFlags")); }
-    int32_t AutoCheckKind() override { return autoKind; }
 
     QSet<QString> shown;
     QSet<QString> refusing;
-    int32_t autoKind = 0;
 
 private:
     CallLog& m_log;
@@ -145,7 +143,8 @@ public:
     }
     void ReportDescription() override { m_log.add(QStringLiteral("ReportDescription")); }
     bool checkListShown() override { return listShown; }
-    int32_t shownCheckKind() override { return listShown ? 1 : 0; }
+    int32_t shownCheckKind() override { return listShown ? listKind : 0; }
+    int32_t checkListKind() override { return listKind; }
     void unloadCheckList() override {
         m_log.add(QStringLiteral("unloadCheckList"));
         listShown = false;
@@ -153,6 +152,7 @@ public:
     void focusCheckList() override { m_log.add(QStringLiteral("focusCheckList")); }
 
     bool listShown = false;
+    int32_t listKind = 0;
 
 private:
     CallLog& m_log;
@@ -173,8 +173,10 @@ public:
                       .arg(toggleOff)
                       .arg(forced));
         result = findings;
-        if (!toggleOff && (toggleOn || findings != 0 || !keepList)) {
+        // toggleOn asks for port findings only: none, no list.
+        if (!(toggleOn && findings == 0) && (findings != 0 || !keepList)) {
             m_results.listShown = true;
+            m_results.listKind = kind;
         }
     }
     void RefreshSDCView(bool& switched) override {

@@ -231,11 +231,6 @@ void EditorWindows::clearEntryFlags() {
     }
 }
 
-int32_t EditorWindows::AutoCheckKind() {
-    // The Description Options dialog that chooses it is not built yet: no automatic check.
-    return 0;
-}
-
 bool EditorWindows::WiresWinOpen() {
     return isShown(QStringLiteral("G")) || isShown(QStringLiteral("C"));
 }

@@ -45,7 +45,6 @@ public:
     void CommitPendingEdit(const QString& letter, bool& ok) override;
     void focus(const QString& letter) override;
     void clearEntryFlags() override;
-    int32_t AutoCheckKind() override;
     bool WiresWinOpen() override;
     bool SDCWinOpen() override;
     void closeSDCWin() override;

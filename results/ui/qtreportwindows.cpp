@@ -70,6 +70,10 @@ int32_t QtResultsPort::shownCheckKind() {
     return w != nullptr && w->isVisible() ? w->list().checkKind : 0;
 }
 
+int32_t QtResultsPort::checkListKind() {
+    return m_checkListKind;
+}
+
 void QtResultsPort::unloadCheckList() {
     if (frmShowList* w = checkListWindow()) {
         w->close();
@@ -95,6 +99,7 @@ void QtResultsPort::ShowCheckList(const CheckListShow& list) {
     show.helpContextId = 136;
     show.mode = list.displayMode;
     show.checkKind = list.kind;
+    m_checkListKind = list.kind;
     ::ShowList(show);
 }
 

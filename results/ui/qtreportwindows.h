@@ -24,6 +24,7 @@ class QtResultsPort : public ReportResultsPort {
 public:
     bool checkListShown() override;
     int32_t shownCheckKind() override;
+    int32_t checkListKind() override;
     void unloadCheckList() override;
     void focusCheckList() override;
     void ShowCheckList(const CheckListShow& list) override;
@@ -31,6 +32,9 @@ public:
     // The list of virtual-segment connections that the antenna view's menu opens.
     bool virtSegListShown() override;
     void closeVirtSegList() override;
+
+private:
+    int32_t m_checkListKind = 0;
 };
 
 // The run driver's services as the program has them: the engine's printed output offered after a

@@ -29,7 +29,7 @@ TEST_F(Upkeep, UnitsChangeFromWiresWindowTouchesWindowsInOrder) {
     r.GndWaveDist = 100.0f;
     r.GroundLetter = "R";
     f.editors.shown = {"G", "T", "M"};
-    f.editors.autoKind = 1;
+    f.results.listKind = 1;
     f.plots.shown = {"2", "V"};
     f.shell.openResults = {107, 108, 114, 118};
     f.shell.commaResults = {108};
@@ -69,14 +69,19 @@ TEST_F(Upkeep, LengthWindowsRestoreTheUpkeepFlag) {
     }
 }
 
-TEST_F(Upkeep, ToggleOpensAndThenClosesTheCheckList) {
+// After an item window's change: a hidden list comes up for port findings only; a shown list is
+// checked again in the kind it shows, its geometry lines reused.
+TEST_F(Upkeep, ItemChangeChecksPortsOrRefreshesTheShownList) {
     int32_t result = 0;
     RunAutoGeomCheck(4, false, false, result, false);
-    EXPECT_TRUE(f.results.listShown);
-    RunAutoGeomCheck(4, false, false, result, false);
     EXPECT_FALSE(f.results.listShown);
+    f.results.listShown = true;
+    f.results.listKind = 3;
+    RunAutoGeomCheck(4, false, false, result, false);
+    EXPECT_TRUE(f.results.listShown);
     EXPECT_EQ(f.log.calls, QStringList({"RunGeometrySegCheck keep=1 kind=1 on=1 off=0 forced=0",
-                                        "unloadCheckList"}));
+                                        "unloadCheckList",
+                                        "RunGeometrySegCheck keep=0 kind=3 on=0 off=1 forced=0"}));
 }
 
 TEST_F(Upkeep, ManualCheckModeRunsOnlyWhenForced) {
@@ -89,7 +94,7 @@ TEST_F(Upkeep, ManualCheckModeRunsOnlyWhenForced) {
 }
 
 TEST_F(Upkeep, CleanCheckClosesTheListWhenAsked) {
-    f.editors.autoKind = 3;
+    f.results.listKind = 3;
     f.results.listShown = true;
     int32_t result = -1;
     RunAutoGeomCheck(0, false, false, result, true);

@@ -958,6 +958,73 @@ TEST_F(WireTools, AutoSegFromTheCheckList) {
     }
 }
 
+// A segmentation that cannot meet the guidelines says so and leaves the open check list showing
+// what is still wrong, whichever road started it.
+TEST_F(WireTools, FailedAutoSegShowsTheCheckListAgain) {
+    enum class Road { WiresMenu, ListFixSegs, ListAutoSeg };
+    const struct {
+        Road road;
+        bool wiresOpen;
+        const char* name;
+    } cases[] = {
+        {Road::WiresMenu, true, "Wires > Wire > Auto Seg"},
+        {Road::ListFixSegs, true, "list Fix Segs, Wires window open"},
+        {Road::ListFixSegs, false, "list Fix Segs, Wires window closed"},
+        {Road::ListAutoSeg, false, "list Auto Seg, Wires window closed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        editors().unload(QStringLiteral("G"));
+        makeWiresDesc(3);
+        // Far too thick for its length: no segment count meets the length/diameter guideline.
+        curDesc().WireDia(2) = 10.0f;
+        resetUndoState();
+        if (c.wiresOpen) {
+            editors().show(QStringLiteral("G"), WiresGridPos{});
+            win = editorWindows()->window(QStringLiteral("G"));
+        }
+        dialogs.reset();
+        dialogs = std::make_unique<ScriptedDialogPort>();
+        MM(117, 1);  // Outputs > Segmentation Check
+        frmShowList* list = checkListWindow();
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(list->isVisible());
+        if (c.road == Road::WiresMenu) {
+            run("mnuItemAutoSegConservative");
+        } else {
+            const QString menu = c.road == Road::ListFixSegs ? QStringLiteral("&Fix Segs")
+                                                             : QStringLiteral("&Auto Seg");
+            QAction* conservative = nullptr;
+            for (QAction* sub : list->mnuSegmentation()->actions()) {
+                if (sub->text() == menu) {
+                    conservative = sub->menu()->actions().value(0);
+                }
+            }
+            ASSERT_NE(conservative, nullptr);
+            conservative->trigger();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(
+            dialogs->messages().filter(
+                QStringLiteral("Unable to adjust segments so all wires meet guidelines.")),
+            QStringList{QStringLiteral("Unable to adjust segments so all wires meet guidelines.")})
+            << dialogs->messages().join('\n').toStdString();
+        list = checkListWindow();
+        EXPECT_NE(list, nullptr) << "the check list was closed and not shown again";
+        if (list == nullptr) {
+            continue;
+        }
+        EXPECT_TRUE(list->isVisible());
+        QStringList lines;
+        for (int r = 0; r < list->grid()->rowCount(); ++r) {
+            lines << (list->grid()->item(r, 0) ? list->grid()->item(r, 0)->text() : QString());
+        }
+        EXPECT_FALSE(
+            lines.filter(QStringLiteral("Wire 2 segment len/dia ratio too small")).isEmpty())
+            << lines.join('\n').toStdString();
+    }
+}
+
 TEST_F(WireTools, HelixFromTheCreateMenu) {
     QString shown;
     run("mnuCreateHelix", [&shown](QWidget& f) {

@@ -192,6 +192,13 @@ protected:
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return socket.state() == QLocalSocket::ConnectedState; }, 30000));
     }
+    // Request 6 after a real run of the own engine writes first.PF.
+    void writeFirstTraceFromARealRun() {
+        testsupport::runOwnEngineIn(dir.path());
+        setOutputWaitSleeper([](int) {});
+        ASSERT_EQ(ask(QStringLiteral("6|A|first.PF")), QStringLiteral("0"));
+        ASSERT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("first.PF"))));
+    }
     void TearDown() override {
         socket.abort();
         plots().unloadPlot(QStringLiteral("V"));
@@ -411,10 +418,10 @@ TEST_F(AutoLinkWiring, TraceRequestWithoutAPrimaryTraceWritesNothing) {
         GTEST_SKIP() << "nec2c is missing";
     }
     // The pattern of an earlier Trace View session, from a real run.
-    testsupport::runOwnEngineIn(dir.path());
-    setOutputWaitSleeper([](int) {});
-    ASSERT_EQ(ask(QStringLiteral("6|A|first.PF")), QStringLiteral("0"));
-    ASSERT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("first.PF"))));
+    writeFirstTraceFromARealRun();
+    if (HasFatalFailure()) {
+        return;
+    }
     ASSERT_EQ(ask(QStringLiteral("7|2|first.PF")), QStringLiteral("0"))
         << sessionLog().pendingLines.right(3000).toStdString();
     ASSERT_TRUE(shellState().TraceViewMode);
@@ -436,10 +443,10 @@ TEST_F(AutoLinkWiring, RequestsNeedingARunAnswerAnEngineThatDoesNotStart) {
     if (!QFileInfo(QStringLiteral("/usr/bin/nec2c")).isExecutable()) {
         GTEST_SKIP() << "nec2c is missing";
     }
-    testsupport::runOwnEngineIn(dir.path());
-    setOutputWaitSleeper([](int) {});
-    ASSERT_EQ(ask(QStringLiteral("6|A|first.PF")), QStringLiteral("0"));
-    ASSERT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("first.PF"))));
+    writeFirstTraceFromARealRun();
+    if (HasFatalFailure()) {
+        return;
+    }
     const QString missing = dir.filePath(QStringLiteral("no engines/"));
     startValues().engineFolder = missing;
     struct Case {

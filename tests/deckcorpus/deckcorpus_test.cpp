@@ -630,6 +630,14 @@ protected:
         GetSourceLoadData(1, reportkind::SourceData, v, i, r, x, p);
         z = std::complex<double>(r, x);
     }
+    // Changes the open description as an edit would and presses Src Dat on the result.
+    void srcDatImpedanceAfter(const std::function<void(Description&)>& change,
+                              std::complex<double>& z) {
+        change(curDesc());
+        NormalizeDescription(workFileNames().descFilePath, false, 0);
+        m_answers->clear();
+        srcDatImpedance(z);
+    }
 };
 
 // What the import changes in the antenna is in its report, under the imported deck's own name.
@@ -1016,11 +1024,8 @@ TEST_F(DeckImport, VirtualSegmentsAndWireLossAddedAfterTheImportRun) {
             std::printf("[after import] %s: known fault: %s\n", c.name, c.knownFault);
             continue;
         }
-        c.change(curDesc());
-        NormalizeDescription(workFileNames().descFilePath, false, 0);
-        m_answers->clear();
         std::complex<double> z;
-        srcDatImpedance(z);
+        srcDatImpedanceAfter(c.change, z);
         if (HasFatalFailure()) {
             return;
         }
@@ -1305,11 +1310,8 @@ TEST_F(DeckImport, SaveAsNecKeepsTheFarWireSegmentsApart) {
     int k = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        c.change(curDesc());
-        NormalizeDescription(workFileNames().descFilePath, false, 0);
-        m_answers->clear();
         std::complex<double> z;
-        srcDatImpedance(z);
+        srcDatImpedanceAfter(c.change, z);
         if (HasFatalFailure()) {
             return;
         }

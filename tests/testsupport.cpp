@@ -4,6 +4,7 @@
 #include "common/programend.h"
 #include "common/settingsstore.h"
 #include "common/startvalues.h"
+#include "state/nearfieldsetup.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -63,6 +64,17 @@ void runOwnEngineIn(const QString& folder) {
     cfg().TF7Path = work;
     cfg().GF7Path = work;
     cfg().OF7Path = work;
+}
+
+void smallNearFieldGrid() {
+    NearFieldState& nf = nearFieldState();
+    nf.setup.GridCoordLetter = QStringLiteral("R");
+    const float range[3][3] = {{0.5f, 1.0f, 0.25f}, {0.0f, 0.0f, 1.0f}, {0.0f, 0.5f, 0.25f}};
+    for (int axis = 1; axis <= 3; ++axis) {
+        for (int k = 1; k <= 3; ++k) {
+            nf.NFRange(axis, k) = range[axis - 1][k - 1];
+        }
+    }
 }
 
 QList<int> processesWorkingIn(const QString& folder) {

@@ -31,6 +31,8 @@ QString dataFile(const QString& name);
 // Runs go to the build's own NEC-2 engine, with every work, undo, ground and output file in
 // folder.
 void runOwnEngineIn(const QString& folder);
+// A rectangular near-field grid of six points (x 0.5 to 1, y 0, z 0 to 0.5, a quarter apart).
+void smallNearFieldGrid();
 // Ids of the processes at work in folder or below it (their working folder); a process that has
 // ended and only waits to be collected does not count. Tells whether a child was left running
 // without the child having to record its own id first.

@@ -30,7 +30,6 @@
 #include "model/wireconn.h"
 #include "results/sourceloadreport.h"
 #include "state/editorport.h"
-#include "state/nearfieldsetup.h"
 #include "state/patternlayout.h"
 #include "state/resultstate.h"
 #include "testsupport.h"
@@ -342,15 +341,7 @@ TEST_F(ExternalEngine, EveryOutputGivesTheOwnEnginesNumbers) {
             d.ObjPos(objtype::Load, objfield::PosPct, 1, 1) = 25.0f;
             d.DescRecord.PlotTypeLetter = c.threeD ? "3" : "E";
             NormalizeDescription(QString(), false, 0);
-            NearFieldState& nf = nearFieldState();
-            nf.setup.GridCoordLetter = QStringLiteral("R");
-            const float range[3][3] = {
-                {0.5f, 1.0f, 0.25f}, {0.0f, 0.0f, 1.0f}, {0.0f, 0.5f, 0.25f}};
-            for (int axis = 1; axis <= 3; ++axis) {
-                for (int k = 1; k <= 3; ++k) {
-                    nf.NFRange(axis, k) = range[axis - 1][k - 1];
-                }
-            }
+            testsupport::smallNearFieldGrid();
             patternView().Is3D = c.threeD;
             patternView().ActiveStep = c.threeD ? 10.0f : 1.0f;
             CalcState& cs = calcState();

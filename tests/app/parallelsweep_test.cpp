@@ -145,15 +145,7 @@ protected:
         d.ObjPos(objtype::Load, objfield::PosPct, 1, 1) = 25.0f;
         NormalizeDescription(QString(), false, 0);
         if (c.nearField) {
-            NearFieldState& nf = nearFieldState();
-            nf.setup.GridCoordLetter = QStringLiteral("R");
-            const float range[3][3] = {
-                {0.5f, 1.0f, 0.25f}, {0.0f, 0.0f, 1.0f}, {0.0f, 0.5f, 0.25f}};
-            for (int axis = 1; axis <= 3; ++axis) {
-                for (int k = 1; k <= 3; ++k) {
-                    nf.NFRange(axis, k) = range[axis - 1][k - 1];
-                }
-            }
+            testsupport::smallNearFieldGrid();
         }
         patternView().Is3D = c.threeD;
         // Coarse patterns: the steps' outputs are compared, not the pattern's detail.

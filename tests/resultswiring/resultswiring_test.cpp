@@ -125,6 +125,17 @@ std::vector<QStringList> numericRows(const QString& text) {
     return rows;
 }
 
+// The File > Print item of a window's menus.
+QAction* printItem(QWidget* window) {
+    QAction* print = nullptr;
+    for (QAction* a : window->findChildren<QAction*>()) {
+        if (a->text() == QStringLiteral("&Print")) {
+            print = a;
+        }
+    }
+    return print;
+}
+
 // The program as a user starts it, with its own ports; the test answers the dialogs.
 class ResultsWiring : public ::testing::Test {
 protected:
@@ -344,12 +355,7 @@ TEST_F(ResultsWiring, ListWindowOffersItsPrintFileInTheOutputFolder) {
     MM(117, 2);  // Outputs > Geometry Check
     frmShowList* list = checkListWindow();
     ASSERT_NE(list, nullptr) << m_answers->messages().join('\n').toStdString();
-    QAction* print = nullptr;
-    for (QAction* a : list->findChildren<QAction*>()) {
-        if (a->text() == QStringLiteral("&Print")) {
-            print = a;
-        }
-    }
+    QAction* print = printItem(list);
     ASSERT_NE(print, nullptr);
     print->trigger();  // the dialog is cancelled
     ASSERT_EQ(m_answers->printerRequests().size(), 1);
@@ -682,12 +688,7 @@ TEST_P(PrintMargin, TextAndListWindowsPrintInsideIt) {
     MM(117, 2);
     frmShowList* list = checkListWindow();
     ASSERT_NE(list, nullptr) << m_answers->messages().join('\n').toStdString();
-    QAction* print = nullptr;
-    for (QAction* a : list->findChildren<QAction*>()) {
-        if (a->text() == QStringLiteral("&Print")) {
-            print = a;
-        }
-    }
+    QAction* print = printItem(list);
     ASSERT_NE(print, nullptr);
     PrinterChoice listed;
     listed.outputFile = out.filePath(QStringLiteral("list.pdf"));

@@ -216,6 +216,7 @@ PrepareLoadResult PrepareLoadedDesc(Description& d, const PrepareLoadArgs& args,
 
     if (!adding) {
         plot.VASelectedWires.clear();
+        ++plot.VAWireListChanges;
         plot.SWRSource = 1;
         plot.SWRZ0Choice = 1;
         RefreshFreqValues(d, c.LightSpeed, c.TwoPi, calcState().CurFreqMHz, d.Wavelength, false);

@@ -239,6 +239,7 @@ void UpdateObjWireRefs(Description& d, int mode, int32_t& changedKinds,
             }
         }
         plotState().VASelectedWires = kept;
+        ++plotState().VAWireListChanges;
     }
     BuildSegTable(d.DescRecord.NWires, d.WireSegs, d.WireSegRange);
     placeAll(d);

@@ -20,6 +20,9 @@ struct PlotState {
     bool CenterAntImage = false;
     bool VAResetFlag = false;  // the view resets itself when shown next
     std::vector<int> VASelectedWires;
+    // Counts the changes that renumbered or replaced the wire list: rows the Wires window shows
+    // from before the latest one name other wires than the view's selection.
+    int32_t VAWireListChanges = 0;
     // SWR graph: the source shown (1-based) and the reference impedance, 1 = 50 ohms, 2 = the
     // description's alternative Z0.
     int32_t SWRSource = 1;

@@ -460,6 +460,7 @@ void frmVAView::keyPressEvent(QKeyEvent* e) {
 
 FrmViewAnt::FrmViewAnt(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("frmVAPlot"));
+    m_gridListSeen = plotState().VAWireListChanges;
     setProperty("helpContextId", 181);
     setAttribute(Qt::WA_DeleteOnClose, false);
     auto* outer = new QVBoxLayout(this);
@@ -884,6 +885,9 @@ void FrmViewAnt::RedrawViewAntenna() {
     sel.erase(std::remove_if(sel.begin(), sel.end(),
                              [&d](int w) { return w < 1 || w > d.DescRecord.NWires; }),
               sel.end());
+    if (plotState().VAWireListChanges != m_gridListSeen) {
+        scheduleSelectionPush();
+    }
     MeasureViewWires(d);
     ComputeViewExtent();
     ApplyViewOffset(false);
@@ -1309,10 +1313,37 @@ void FrmViewAnt::gridSelectionChanged() {
     if (m_syncing || !m_grid) {
         return;
     }
+    if (plotState().VAWireListChanges != m_gridListSeen) {
+        // The window is laying out a changed list: its rows and cursor name wires by their old
+        // numbers. The selection already follows its wires; the rows take it once the command
+        // is over.
+        scheduleSelectionPush();
+        return;
+    }
     selectFromGrid();
 }
 
+void FrmViewAnt::scheduleSelectionPush() {
+    if (!m_pushPending) {
+        m_pushPending = true;
+        QTimer::singleShot(0, this, &FrmViewAnt::pushSelectionToGrid);
+    }
+}
+
+void FrmViewAnt::pushSelectionToGrid() {
+    m_pushPending = false;
+    if (QApplication::activeModalWidget()) {
+        // The command still waits for the user: its window may lay out its rows once more.
+        m_pushPending = true;
+        QTimer::singleShot(100, this, &FrmViewAnt::pushSelectionToGrid);
+        return;
+    }
+    m_gridListSeen = plotState().VAWireListChanges;
+    applySelection(plotState().VASelectedWires, false);
+}
+
 void FrmViewAnt::wiresWindowShown() {
+    m_gridListSeen = plotState().VAWireListChanges;
     connectWiresGrid();
     if (!plotState().VASelectedWires.empty()) {
         applySelection(plotState().VASelectedWires, false);

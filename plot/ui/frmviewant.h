@@ -188,6 +188,10 @@ private:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void connectWiresGrid();
     void gridSelectionChanged();
+    // After a change of the wire list the Wires window's rows take the view's selection, once
+    // the command that changed it is over.
+    void scheduleSelectionPush();
+    void pushSelectionToGrid();
     void drawCurrents(QPainter& p);
     void drawPatternOverlay(QPainter& p);
     void drawTwoPorts(QPainter& p, int letterSize);
@@ -224,6 +228,9 @@ private:
     WirePicker m_picker;
     bool m_quiet = false;
     bool m_syncing = false;
+    // The count of wire-list changes the Wires window's rows were last brought in line with.
+    int32_t m_gridListSeen = 0;
+    bool m_pushPending = false;
     bool m_currentsShown = false;
     bool m_patternShown = false;
     double m_drawMillis = 0;

@@ -931,6 +931,106 @@ TEST_F(ViewAntWindow, TheSelectionFollowsItsWiresThroughChangesOfTheList) {
 }
 
 // Ctrl + click picks the nearest wire however far, and taking the last pick away shows the one
+// With the Wires window open beside the view, its Item commands renumber the wire picked in the
+// view: the pick stays on that wire (the window's cursor row does not take its place), and
+// Delete in the view then deletes that wire and no other.
+TEST_F(ViewAntWindow, AWireCommandInTheWiresWindowKeepsThePickOnItsWire) {
+    struct Case {
+        const char* menu;
+        int picked;
+        QStringList answers;  // the picked row is selected: move asks only the place
+        int after;            // the picked wire's number after the command
+    };
+    const Case cases[] = {
+        {"mnuItemAdd", 1, {"2", "1"}, 3},       {"mnuItemAdd", 3, {"2", "1"}, 5},
+        {"mnuItemAdd", 5, {"2", "1"}, 7},       {"mnuItemCopyWires", 1, {}, 2},
+        {"mnuItemCopyWires", 3, {}, 4},         {"mnuItemCopyWires", 5, {}, 6},
+        {"mnuItemMoveInList", 1, {"6"}, 5},     {"mnuItemMoveInList", 3, {"1"}, 1},
+        {"mnuItemMoveInList", 5, {"1"}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.menu << " with wire " << c.picked << " picked");
+        makeLoopAndDipole();
+        resetUndoState();
+        port->clear();
+        FrmViewAnt* w = open();
+        ASSERT_NE(w, nullptr);
+        editors().show(QStringLiteral("G"), WiresGridPos{});
+        frmMenus* wires = editorWindows()->window(QStringLiteral("G"));
+        ASSERT_NE(wires, nullptr);
+        QTest::mouseClick(&w->picture(), Qt::LeftButton, Qt::NoModifier, middleOf(c.picked));
+        ASSERT_EQ(w->selectedWireList(), std::vector<int>{c.picked});
+        const QLatin1String menu(c.menu);
+        if (menu != QLatin1String("mnuItemMoveInList")) {
+            // Add needs a grid without selected rows; the cursor stays on the picked wire.
+            wires->grid().clearSelection();
+            ASSERT_EQ(w->selectedWireList(), std::vector<int>{c.picked});
+        }
+        const Description before = curDesc();
+        for (const QString& a : c.answers) {
+            port->answerInput(a);
+        }
+        if (menu == QLatin1String("mnuItemCopyWires")) {
+            // The picked wire copied 2 m up, the copy placed above wire 1.
+            QTimer::singleShot(0, [&c] {
+                QWidget* form = QApplication::activeModalWidget();
+                ASSERT_NE(form, nullptr);
+                const QString first = QString::number(c.picked);
+                for (const auto& [name, text] : {std::pair{"txtInput1", first},
+                                                 {"txtInput2", first},
+                                                 {"txtInput5", QStringLiteral("2")},
+                                                 {"txtInput6", QStringLiteral("1")}}) {
+                    auto* e = form->findChild<QLineEdit*>(QLatin1String(name));
+                    ASSERT_NE(e, nullptr) << name;
+                    e->setText(text);
+                }
+                form->findChild<QAbstractButton*>(QStringLiteral("cmdOk"))->click();
+            });
+        }
+        emit wires->findChild<QMenu*>(QStringLiteral("mnuItem"))->aboutToShow();
+        QAction* command = wires->findChild<QAction*>(QLatin1String(c.menu));
+        ASSERT_NE(command, nullptr);
+        ASSERT_TRUE(command->isEnabled());
+        command->trigger();
+        QApplication::processEvents();
+        const Description changed = curDesc();
+        ASSERT_EQ(changed.DescRecord.NWires, menu == QLatin1String("mnuItemAdd")         ? 7
+                                             : menu == QLatin1String("mnuItemCopyWires") ? 6
+                                                                                         : 5);
+        for (int e = 1; e <= 2; ++e) {
+            for (int a = 1; a <= 3; ++a) {
+                ASSERT_EQ(changed.WireEnds(a, e, c.after), before.WireEnds(a, e, c.picked));
+            }
+        }
+        EXPECT_EQ(w->selectedWireList(), std::vector<int>{c.after});
+        EXPECT_EQ(w->dataPanelText(0, 1), QString::number(c.after));
+        // The Wires window shows the pick on its row.
+        EXPECT_EQ(wires->model().itemRow(wires->grid().currentIndex().row()), c.after - 1);
+        // Delete in the view asks once and deletes the picked wire only.
+        port->clear();
+        port->answerMsgBox(mb::OK);
+        w->picture().setFocus();
+        QTest::keyClick(&w->picture(), Qt::Key_Delete);
+        QApplication::processEvents();
+        EXPECT_EQ(port->asked().size(), 1);
+        const Description& d = curDesc();
+        ASSERT_EQ(d.DescRecord.NWires, changed.DescRecord.NWires - 1);
+        for (int k = 1; k <= d.DescRecord.NWires; ++k) {
+            const int old = k < c.after ? k : k + 1;
+            for (int e = 1; e <= 2; ++e) {
+                for (int a = 1; a <= 3; ++a) {
+                    EXPECT_EQ(d.WireEnds(a, e, k), changed.WireEnds(a, e, old)) << "wire " << k;
+                }
+            }
+        }
+        EXPECT_TRUE(w->selectedWires().isEmpty());
+        editors().unload(QStringLiteral("G"));
+        UnloadPlotWindow("V");
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 // picked before it in the panel.
 TEST_F(ViewAntWindow, CtrlClickPicksTheNearestWireAndUnpickingShowsThePreviousPick) {
     FrmViewAnt* w = open();

@@ -113,8 +113,16 @@ public:
         if (r > 0 && m_fd >= 0 && (p[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
             unsigned char b[64];
             const ssize_t n = ::read(m_fd, b, sizeof b);
+            if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
+                return m_stop || g_terminate != 0;
+            }
             if (n <= 0) {
-                m_fd = -1;  // the program closed its end: nobody can ask for a stop any more
+                // Only the program holds the write end, and it keeps it until the run is over:
+                // the end of the pipe means the program is gone (killed, crashed) and nobody
+                // waits for the results.
+                m_fd = -1;
+                m_stop = true;
+                say(QStringLiteral("the program is gone; the run stops"));
             } else {
                 for (ssize_t i = 0; i < n; ++i) {
                     m_word[m_have++] = b[i];

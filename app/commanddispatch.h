@@ -32,6 +32,10 @@ struct DispatchState {
     std::array<int32_t, 2> FieldTypeMemory{1, 1};
     // Open flags of the result text windows by kind (104..108, 114, 115, 118).
     QList<int32_t> OpenResultWins;
+    // Whether the last attempt wrote LAST.QX, and if not why (for the log of an end that then
+    // keeps the undo files instead).
+    bool LastDescWritten = false;
+    QString LastDescProblem;
 };
 DispatchState& dispatchState();
 void resetDispatchState();

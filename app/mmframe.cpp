@@ -267,6 +267,8 @@ void RunMM(int32_t code, int32_t option, MMOut& out, bool replay, const VVariant
         s.CheckDescBeforeRun(true, failed, curDesc().SourceKind == 1, tolerate);
         if (failed) {
             if (code == 120) {
+                g_state.LastDescProblem =
+                    QStringLiteral("the description failed its check before saving");
                 AskQuitWithoutSave(out.result);
             }
             skipToRunState = true;

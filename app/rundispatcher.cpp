@@ -102,6 +102,9 @@ void AppDispatchServices::SaveLastDescription(bool& failed) {
     if (QFileInfo::exists(path) && IsReadOnly(path, attributes, readError)) {
         const int answer =
             MsgBox(ExpandCharEscapes(MessageText(291)), mb::YesNoCancel | mb::Exclamation);
+        if (answer == mb::Cancel || answer == mb::No) {
+            dispatchState().LastDescProblem = QStringLiteral("it is read-only");
+        }
         if (answer == mb::Cancel) {
             failed = true;
             return;
@@ -116,6 +119,9 @@ void AppDispatchServices::SaveLastDescription(bool& failed) {
     int32_t result = 0;
     SaveDescRecordFile(path, 1, result, QString(), QString());
     failed = result != 0;
+    dispatchState().LastDescWritten = !failed;
+    dispatchState().LastDescProblem =
+        failed ? QStringLiteral("writing it failed, status %1").arg(result) : QString();
     // The next start opens LAST.QX: its notes are the ones of the description it now holds.
     if (!failed && IsDescQXOrNec()) {
         QString notes;

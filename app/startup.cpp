@@ -2,6 +2,7 @@
 
 #include "app/appfolders.h"
 #include "app/ccgrid.h"
+#include "app/commanddispatch.h"
 #include "app/dispatcher.h"
 #include "app/instances.h"
 #include "app/shellglobals.h"
@@ -334,10 +335,32 @@ bool StartMain(const QString& commandLine) {
 }
 
 bool RunExitCommand(int32_t code) {
+    dispatchState().LastDescWritten = false;
+    dispatchState().LastDescProblem.clear();
     const MMResult r = MM(code, 0, VVariant::null(), false);
     if (r.exitOk != 1) {
         return false;
     }
-    EndPgm(true);
+    if (code == 120 && boxWait() == BoxWait::SessionEnd) {
+        EndSessionKeepingWork();
+    } else {
+        EndPgm(true);
+    }
     return true;
+}
+
+void EndSessionKeepingWork() {
+    const DispatchState& d = dispatchState();
+    // In Trace View mode the description went to LAST.QX when the mode was entered.
+    if (d.LastDescWritten || shellState().TraceViewMode) {
+        EndPgm(true);
+        return;
+    }
+    // Nobody chose to drop the work: it stays in the instance's undo and recovery files, which
+    // only an abnormal end keeps for the next start to offer.
+    LogLine(
+        QStringLiteral("Session end: LAST.QX was not written (") +
+        (d.LastDescProblem.isEmpty() ? QStringLiteral("the exit did not run") : d.LastDescProblem) +
+        QStringLiteral("); the undo files stay for the next start to restore"));
+    EndPgm(false);
 }

@@ -59,6 +59,9 @@ bool StartMain(const QString& commandLine);
 // The exit commands of the Control Center (120 Exit, 119 Exit Without Saving): true when the
 // dispatcher agreed and the program ended normally.
 bool RunExitCommand(int32_t code);
+// The end of a session nobody attends: normal when LAST.QX was written by the last attempt (or
+// in Trace View mode), else abnormal, keeping the instance's files, with the reason logged.
+void EndSessionKeepingWork();
 
 // Gives the session log the program's name and version for its header and the sweep's state
 // for its error reports.

@@ -142,8 +142,8 @@ void frmMainMenu::buildFileMenu() {
     add(file, "mnuFileEdit", "&Edit File. . .",
         [] { ccMenuPort().OpenFileInEditor(QString(), true, true); });
     divider(file, "mnuFileDivider3");
-    add(file, "mnuFileExitNoSave", "Exit &Without Saving. . .", [] { RunExitCommand(119); });
-    add(file, "mnuFileExit", "E&xit", [] { RunExitCommand(120); });
+    add(file, "mnuFileExitNoSave", "Exit &Without Saving. . .", [] { ExitFromWindows(119); });
+    add(file, "mnuFileExit", "E&xit", [] { ExitFromWindows(120); });
 
     QMenu* edit = namedMenu(menuBar()->addMenu(QStringLiteral("&Edit")), "mnuEdit");
     connect(edit, &QMenu::aboutToShow, this, [this] { SetUndoMenus(this); });

@@ -21,6 +21,7 @@
 #include "model/enginerestrictions.h"
 #include "model/reporttexts.h"
 #include "model/upkeep.h"
+#include "results/ui/frmeditor.h"
 
 #include <QCloseEvent>
 #include <QFontMetricsF>
@@ -456,11 +457,22 @@ void frmMainMenu::closeEvent(QCloseEvent* event) {
         return;
     }
     m_closing = true;
-    const bool ended = RunExitCommand(120);
+    const bool ended = ExitFromWindows(120);
     m_closing = false;
     if (ended || m_programUnload) {
         event->accept();
     } else {
         event->ignore();
     }
+}
+
+bool ExitFromWindows(int32_t code) {
+    if (!AskTextWindowsBeforeExit()) {
+        return false;
+    }
+    const bool ended = RunExitCommand(code);
+    if (!ended) {
+        ForgetTextWindowsExitAnswers();
+    }
+    return ended;
 }

@@ -3,6 +3,7 @@
 #include <QMainWindow>
 
 #include <array>
+#include <cstdint>
 
 class QFrame;
 class QAction;
@@ -96,3 +97,8 @@ private:
     bool m_programUnload = false;
     bool m_closing = false;
 };
+
+// The exit commands as the user gives them (120 Exit, 119 Exit Without Saving): the text windows
+// are asked first, so that Cancel there calls the exit off and saved notes go with LAST.QX.
+// True when the program ended.
+bool ExitFromWindows(int32_t code);

@@ -23,8 +23,8 @@ namespace {
 
 int g_termPipe[2] = {-1, -1};
 
-// The end of the desktop session (or a plain kill) reaches the program as SIGTERM: the program
-// ends in order, as a close of the Control Center ends it.
+// The end of the desktop session (or a plain kill) reaches the program as SIGTERM or SIGHUP: the
+// program ends in order, as a close of the Control Center ends it.
 void onTerm(int) {
     const char c = 1;
     [[maybe_unused]] const ssize_t n = ::write(g_termPipe[0], &c, 1);
@@ -55,6 +55,12 @@ int main(int argc, char** argv) {
             EndSessionOnSignal(shellImpl);
         });
         std::signal(SIGTERM, onTerm);
+        // A hang-up (the terminal or the session going away) ends the program the same way,
+        // unless it was started to ignore it (nohup).
+        struct sigaction hup {};
+        if (::sigaction(SIGHUP, nullptr, &hup) == 0 && hup.sa_handler != SIG_IGN) {
+            std::signal(SIGHUP, onTerm);
+        }
     }
 
     QStringList args = QApplication::arguments();

@@ -2,6 +2,7 @@
 
 #include "app/commanddispatch.h"
 #include "app/dispatchservices.h"
+#include "app/startup.h"
 #include "app/ui/appshell.h"
 #include "app/ui/frmmainmenu.h"
 #include "calc/ui/frmcalcprogress.h"
@@ -9,6 +10,7 @@
 #include "common/programend.h"
 #include "common/sessionlog.h"
 #include "common/shellstate.h"
+#include "results/ui/frmeditor.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -53,13 +55,16 @@ void endWhenIdle(AppShell* shell, int checksLeft) {
         cc->close();
     }
     if (!endPgmDone()) {
-        // The exit was refused or could not run: the session ends all the same.
+        // The exit was refused or could not run: the session ends all the same, with the work
+        // in LAST.QX or, failing that, in the undo files kept for the next start.
         LogLine(QStringLiteral("Session end: ending without the exit command"));
-        if (busy) {
+        DispatchState& d = dispatchState();
+        if (busy || (!d.LastDescWritten && d.LastDescProblem.isEmpty())) {
+            AskTextWindowsBeforeExit();
             bool failed = true;
             dispatchServices().SaveLastDescription(failed);
         }
-        EndPgm(true);
+        EndSessionKeepingWork();
         if (busy) {
             // Commands still sit in their own loops below us; nothing else can end them.
             std::exit(0);
@@ -76,6 +81,8 @@ void EndSessionOnSignal(AppShell& shell) {
     }
     LogLine(QStringLiteral("Session end requested"));
     boxWait() = BoxWait::SessionEnd;
+    dispatchState().LastDescWritten = false;
+    dispatchState().LastDescProblem.clear();
     dismissOpenDialogs();
     QTimer::singleShot(0, qApp, [&shell] { endWhenIdle(&shell, kUnwindChecks); });
 }

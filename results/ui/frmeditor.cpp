@@ -627,7 +627,12 @@ void frmEditor::FormatDBuVm() {
 }
 
 int frmEditor::AskSaveChanges(bool noCancel) {
-    if (!m_editOk || !m_changed) {
+    if (!m_editOk || !m_changed || m_exitAnswered) {
+        return mb::No;
+    }
+    if (boxWait() == BoxWait::SessionEnd) {
+        // The unattended Yes would go round without end when the save cannot be made.
+        keepAtSessionEnd();
         return mb::No;
     }
     for (;;) {
@@ -640,6 +645,55 @@ int frmEditor::AskSaveChanges(bool noCancel) {
         const bool saved = m_fileSpec.isEmpty() ? SaveAs() : SaveToPath(m_fileSpec);
         if (saved) {
             return answer;
+        }
+    }
+}
+
+void frmEditor::keepAtSessionEnd() {
+    const QString title = QLatin1Char('"') + windowTitle() + QLatin1Char('"');
+    QString error;
+    if (!m_fileSpec.isEmpty() && m_wrap.SaveToFile(m_fileSpec, error)) {
+        LogLine(QStringLiteral("Session end: the text of ") + title +
+                QStringLiteral(" was saved in ") + m_fileSpec);
+        m_changed = false;
+        return;
+    }
+    const QString logPath = sessionLog().path;
+    QString folder = logPath.isEmpty() ? OutputFolderNoSlash() : QFileInfo(logPath).path();
+    QString path;
+    for (int n = 1; path.isEmpty() || QFileInfo::exists(path); ++n) {
+        path = folder + QStringLiteral("/UnsavedText_%1.txt").arg(n);
+    }
+    if (m_wrap.SaveToFile(path, error)) {
+        LogLine(QStringLiteral("Session end: the unsaved text of ") + title +
+                QStringLiteral(" is kept in ") + path);
+    } else {
+        LogLine(QStringLiteral("** Session end: the unsaved text of ") + title +
+                QStringLiteral(" could not be kept in ") + path + QStringLiteral(": ") + error);
+    }
+    m_changed = false;
+}
+
+bool AskTextWindowsBeforeExit() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* editor = qobject_cast<frmEditor*>(w);
+        if (editor == nullptr || !editor->isVisible()) {
+            continue;
+        }
+        const int answer = editor->AskSaveChanges(false);
+        if (answer == mb::Cancel) {
+            ForgetTextWindowsExitAnswers();
+            return false;
+        }
+        editor->setExitAnswered(answer == mb::No);
+    }
+    return true;
+}
+
+void ForgetTextWindowsExitAnswers() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* editor = qobject_cast<frmEditor*>(w)) {
+            editor->setExitAnswered(false);
         }
     }
 }

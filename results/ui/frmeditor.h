@@ -79,7 +79,10 @@ public:
     void FormatCommaDelim();
     void FormatDBuVm();
     // Yes, No or Cancel (mb:: answers); saving on Yes until a save went through or was declined.
+    // At a session end nobody answers: the text is kept (keepAtSessionEnd) and No returned.
     int AskSaveChanges(bool noCancel);
+    // The No given to the program's exit holds until the exit is done or called off.
+    void setExitAnswered(bool answered) { m_exitAnswered = answered; }
 
     QAction* mnuWordWrap() const { return m_mnuWordWrap; }
     QAction* mnuUndo() const { return m_mnuUndo; }
@@ -107,6 +110,9 @@ private:
     void insertWithUndo(const QString& text);
     QString windowName() const;
     QString fontKey() const;
+    // Saves the text in its file, or where that fails or there is none, in a file of its own
+    // beside the session log; the log names it.
+    void keepAtSessionEnd();
 
     ScinWrap m_wrap;
     QPointer<frmFindText> m_find;
@@ -114,6 +120,7 @@ private:
     bool m_commaDelim = false;
     bool m_dBuVm = false;
     bool m_changed = false;
+    bool m_exitAnswered = false;
     bool m_editOk = true;
     bool m_fixedFont = false;
     bool m_ready = false;
@@ -165,3 +172,9 @@ void ShowReportWindow(int32_t kind, bool commaDelim, const QString& text, int32_
 bool OpenFileInEditor(const QString& path, bool readOnly, bool mustExist, bool wordWrap,
                       bool fixedFont, bool modal = false, int32_t helpContextID = 0);
 void ShowEditorInitError(int32_t status);
+
+// Asks every changed text window, as the program's exit does before it writes anything, whether
+// to save it (Yes, No, Cancel); false when the user cancelled, and the exit is called off.
+bool AskTextWindowsBeforeExit();
+// The exit did not happen: each window asks again when it is closed.
+void ForgetTextWindowsExitAnswers();

@@ -91,6 +91,21 @@ public:
         }
     }
 
+    // Gives the window the focus, then presses keys (xdotool names: "alt+f", "ctrl+n") in it.
+    void keyIn(const QString& id, const QString& keys) const {
+        run({QStringLiteral("windowactivate"), QStringLiteral("--sync"), id.trimmed(),
+             QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
+    }
+    // Presses keys in whatever window has the focus (a menu that has just opened).
+    void keyToFocus(const QString& keys) const {
+        run({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
+    }
+    // Gives the window the focus, then types text in it as a user would.
+    void typeIn(const QString& id, const QString& text) const {
+        run({QStringLiteral("windowactivate"), QStringLiteral("--sync"), id.trimmed(),
+             QStringLiteral("type"), text});
+    }
+
 private:
     // A search stops on the X error of a window that went away while it looked (the splash as the
     // Control Center takes its place, a frame the window manager drops) and then names no window

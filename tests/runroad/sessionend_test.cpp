@@ -1,6 +1,8 @@
 // The running program, alone in a home of its own: an automation client always gets its reply,
 // also when its request raises a message box, and the end of the session (SIGTERM) ends the
-// program in order while a dialog is open.
+// program in order while a dialog is open. Every way of ending keeps the user's work somewhere
+// the next start or the user finds it, and leaves no engine running.
+#include "app/privatedisplay.h"
 #include "app/ui/programports.h"
 #include "model/descarraytools.h"
 #include "model/descops.h"
@@ -12,9 +14,15 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <csignal>
+#include <functional>
 
 namespace {
 
@@ -82,6 +90,44 @@ protected:
         return log().contains(text);
     }
 
+    // Starts the program and connects to its automation link.
+    void startLinked(QLocalSocket& socket) {
+        // What an earlier session left must not pass for this one's.
+        QFile::remove(home.path() + QStringLiteral("/Documents/Tarvo 7.0/LastRun.log"));
+        p.setProcessEnvironment(env);
+        p.start(testsupport::buildDir() + QStringLiteral("/Velmora"), {});
+        ASSERT_TRUE(p.waitForStarted(30000));
+        ASSERT_TRUE(waitForLog(QStringLiteral("Initialization complete")))
+            << log().toStdString() << p.readAllStandardError().toStdString();
+        QString path;
+        QDeadlineTimer published(120000);
+        // An ended session leaves "0" in its place.
+        while (((path = autoValue(QStringLiteral("Response"))).isEmpty() ||
+                path == QLatin1String("0")) &&
+               !published.hasExpired()) {
+            p.waitForFinished(100);
+        }
+        ASSERT_FALSE(path.isEmpty());
+        socket.connectToServer(path);
+        ASSERT_TRUE(socket.waitForConnected(30000));
+    }
+    QString instanceFolder() const {
+        return home.path() + QStringLiteral("/data/Tarvo/Tarvo 7.0/Temp/Instance_1");
+    }
+    // A description saved by the program's own writer after change has shaped it.
+    void saveDescription(const QString& name, const std::function<void(Description&)>& change) {
+        installProgramPorts();
+        NewDescription(name, true);
+        change(curDesc());
+        NormalizeDescription(QString(), false, 0);
+        int32_t result = -1;
+        SaveDescRecordFile(antFolder + QLatin1Char('/') + name + QStringLiteral(".QX"), 0, result,
+                           QString(), QString());
+        removeProgramPorts();
+        resetCurDesc();
+        ASSERT_EQ(result, 0);
+    }
+
     QTemporaryDir home;
     QProcessEnvironment env;
     QString antFolder;
@@ -90,20 +136,8 @@ protected:
 
 TEST_F(SessionEnd, BoxesNeverKeepTheLinkOrTheSessionEndWaiting) {
     testsupport::Watchdog guard(QStringLiteral("the program's session"));
-    p.setProcessEnvironment(env);
-    p.start(testsupport::buildDir() + QStringLiteral("/Velmora"), {});
-    ASSERT_TRUE(p.waitForStarted(30000));
-    ASSERT_TRUE(waitForLog(QStringLiteral("Initialization complete")))
-        << log().toStdString() << p.readAllStandardError().toStdString();
-    QString path;
-    QDeadlineTimer published(120000);
-    while ((path = autoValue(QStringLiteral("Response"))).isEmpty() && !published.hasExpired()) {
-        p.waitForFinished(100);
-    }
-    ASSERT_FALSE(path.isEmpty());
     QLocalSocket socket;
-    socket.connectToServer(path);
-    ASSERT_TRUE(socket.waitForConnected(30000));
+    ASSERT_NO_FATAL_FAILURE(startLinked(socket));
 
     send(socket, QStringLiteral("1|Sourceless.QX"));
     EXPECT_EQ(reply(socket), QStringLiteral("0")) << log().toStdString();
@@ -132,6 +166,240 @@ TEST_F(SessionEnd, BoxesNeverKeepTheLinkOrTheSessionEndWaiting) {
     QFile last(antFolder + QStringLiteral("/LAST.QX"));
     ASSERT_TRUE(last.open(QIODevice::ReadOnly));
     EXPECT_TRUE(last.readAll().contains("Second")) << log().toStdString();
+}
+
+// A session end that cannot write LAST.QX, or may not, ends as an abnormal end: the undo files and
+// the crash-recovery record stay for the next start to offer, and the log says why.
+TEST_F(SessionEnd, WithoutLastQxTheUndoFilesStayForTheNextStart) {
+    testsupport::Watchdog guard(QStringLiteral("the sessions that cannot save"));
+    saveDescription(QStringLiteral("ZeroWire"), [](Description& d) {
+        for (int axis = 1; axis <= 3; ++axis) {
+            d.WireEnds(axis, 2, 1) = d.WireEnds(axis, 1, 1);
+        }
+    });
+    struct Case {
+        const char* name;
+        QString open;
+        bool lastBlocked;  // LAST.QX cannot be written (a folder stands in its place)
+        QString why;
+    };
+    const Case cases[] = {
+        {"the description folder cannot take LAST.QX", QStringLiteral("Second.QX"), true,
+         QStringLiteral("writing it failed")},
+        {"the description fails its check before saving", QStringLiteral("ZeroWire.QX"), false,
+         QStringLiteral("the description failed its check before saving")},
+    };
+    const QString last = antFolder + QStringLiteral("/LAST.QX");
+    QFile::copy(antFolder + QStringLiteral("/Second.QX"), antFolder + QStringLiteral("/Kept.QX"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(last).removeRecursively();
+        QFile::remove(last);
+        ASSERT_TRUE(QFile::copy(antFolder + QStringLiteral("/Kept.QX"), last));
+        QDir(instanceFolder()).removeRecursively();
+        QLocalSocket socket;
+        ASSERT_NO_FATAL_FAILURE(startLinked(socket));
+        send(socket, QStringLiteral("1|") + c.open);
+        EXPECT_EQ(reply(socket), QStringLiteral("0")) << log().toStdString();
+        // An edit: an undo step and the record the next start restores from.
+        send(socket, QStringLiteral("4|1"));
+        EXPECT_EQ(reply(socket), QStringLiteral("0")) << log().toStdString();
+        const QString record = instanceFolder() + QStringLiteral("/Undo/CRInfo.TMP");
+        ASSERT_TRUE(QFileInfo::exists(record)) << log().toStdString();
+        if (c.lastBlocked) {
+            ASSERT_TRUE(QFile::remove(last));
+            ASSERT_TRUE(QDir().mkdir(last));
+        }
+        p.terminate();
+        ASSERT_TRUE(p.waitForFinished(120000)) << log().toStdString();
+        const QString text = log();
+        EXPECT_TRUE(text.contains(QStringLiteral("Session end: LAST.QX was not written (") + c.why))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("EndPgm: Not normal exit"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("EndPgm: Normal exit"))) << text.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(record)) << text.toStdString();
+    }
+    QDir(last).removeRecursively();
+}
+
+// Killing the program in the middle of a long run ends its engine and the engine's nec2c with it:
+// nobody is left to read what they compute.
+TEST_F(SessionEnd, AKilledProgramLeavesNoEngineRunning) {
+    if (!QFileInfo(QStringLiteral("/usr/bin/nec2c")).isExecutable()) {
+        GTEST_SKIP() << "nec2c is missing";
+    }
+    testsupport::Watchdog guard(QStringLiteral("the killed run"));
+    // nec2c needs minutes for this many segments, far longer than the engine may outlive the
+    // program.
+    saveDescription(QStringLiteral("Long"), [](Description& d) {
+        d.WireEnds(3, 1, 1) = -250.0f;
+        d.WireEnds(3, 2, 1) = 250.0f;
+        d.WireSegs(1) = 5000;
+    });
+    QLocalSocket socket;
+    ASSERT_NO_FATAL_FAILURE(startLinked(socket));
+    send(socket, QStringLiteral("1|Long.QX"));
+    ASSERT_EQ(reply(socket), QStringLiteral("0")) << log().toStdString();
+    send(socket, QStringLiteral("3"));
+    auto solverAtWork = [this] {
+        for (int pid : testsupport::processesWorkingIn(home.path())) {
+            QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+            if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "nec2c") {
+                return true;
+            }
+        }
+        return false;
+    };
+    QDeadlineTimer deadline(120000);
+    while (!solverAtWork() && !deadline.hasExpired() && p.state() == QProcess::Running) {
+        p.waitForFinished(100);
+    }
+    ASSERT_TRUE(solverAtWork()) << log().toStdString();
+    p.kill();
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const bool ended = testsupport::noProcessWorkingIn(home.path(), 60000);
+    const QList<int> left = testsupport::processesWorkingIn(home.path());
+    for (int pid : left) {
+        ::kill(pid, SIGKILL);
+    }
+    EXPECT_TRUE(ended) << left.size() << " processes still at work";
+}
+
+// The program as a user drives it, on a display of the test's own with a window manager.
+class SessionEndOnDisplay : public SessionEnd {
+protected:
+    void SetUp() override {
+        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
+            QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() ||
+            QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty()) {
+            GTEST_SKIP() << "Xvfb, xdotool or openbox is missing";
+        }
+        SessionEnd::SetUp();
+        ASSERT_TRUE(display.start());
+        ASSERT_TRUE(display.startWindowManager());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("DISPLAY"), display.name());
+        // libxkbcommon-x11 hands strndup a buffer without a terminating zero; the sanitizer's
+        // strict string check would stop the program at start on X.
+        env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) +
+                                                       QStringLiteral(":strict_string_checks=0"));
+    }
+    // The program's visible windows; waits until their number is count.
+    QStringList windowsWhen(int count) {
+        QDeadlineTimer deadline(120000);
+        QStringList found;
+        while ((found = display.windowsOf(p.processId())).size() != count &&
+               !deadline.hasExpired() && p.state() == QProcess::Running) {
+            p.waitForFinished(200);
+        }
+        return found;
+    }
+    // Starts the program and waits for the Control Center.
+    void startShown(const QStringList& args) {
+        p.setProcessEnvironment(env);
+        p.start(testsupport::buildDir() + QStringLiteral("/Velmora"), args);
+        ASSERT_TRUE(p.waitForStarted(30000));
+        QDeadlineTimer deadline(120000);
+        QStringList found;
+        while ((found = display.windowsOf(p.processId(), QStringLiteral(" v\\. "))).isEmpty() &&
+               !deadline.hasExpired() && p.state() == QProcess::Running) {
+            p.waitForFinished(200);
+        }
+        ASSERT_FALSE(found.isEmpty()) << log().toStdString();
+        cc = found.first();
+        ASSERT_EQ(windowsWhen(1).size(), 1);
+    }
+    // A window that has come beside those seen before; empty when none came.
+    QString newWindow(const QStringList& before) {
+        QDeadlineTimer deadline(120000);
+        while (!deadline.hasExpired() && p.state() == QProcess::Running) {
+            for (const QString& id : display.windowsOf(p.processId())) {
+                if (!before.contains(id)) {
+                    return id;
+                }
+            }
+            p.waitForFinished(200);
+        }
+        return QString();
+    }
+    // File > Edit Current Ant Notes; the notes window.
+    QString openNotes() {
+        display.keyIn(cc, QStringLiteral("alt+f"));
+        const QString menu = newWindow({cc});
+        if (menu.isEmpty()) {
+            return QString();
+        }
+        display.keyToFocus(QStringLiteral("c"));
+        return newWindow({cc, menu});
+    }
+    // The close box of the Control Center (the window manager's close), waiting for the question
+    // of the text window.
+    QString closeAndWaitForQuestion(const QStringList& open) {
+        display.keyIn(cc, QStringLiteral("alt+F4"));
+        return newWindow(open);
+    }
+    bool fileHolds(const QString& path, const QByteArray& text) const {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) && f.readAll().contains(text);
+    }
+
+    PrivateDisplay display;
+    QString cc;
+};
+
+// A session end with an unsaved text in a window without a file ends, and keeps the text in a
+// file beside the session log that the log names.
+TEST_F(SessionEndOnDisplay, AnUnnamedTextIsKeptBesideTheLog) {
+    testsupport::Watchdog guard(QStringLiteral("the session with an unnamed text"));
+    QFile notes(antFolder + QStringLiteral("/LAST.txt"));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.close();
+    ASSERT_NO_FATAL_FAILURE(startShown({}));
+    const QString editor = openNotes();
+    ASSERT_FALSE(editor.isEmpty()) << log().toStdString();
+    display.keyIn(editor, QStringLiteral("ctrl+n"));
+    display.typeIn(editor, QStringLiteral("words nobody saved"));
+    p.terminate();
+    ASSERT_TRUE(p.waitForFinished(120000)) << "the session end did not end";
+    const QString text = log();
+    const QRegularExpressionMatch kept =
+        QRegularExpression(QStringLiteral("is kept in (.*UnsavedText_1\\.txt)")).match(text);
+    ASSERT_TRUE(kept.hasMatch()) << text.toStdString();
+    EXPECT_EQ(QFileInfo(kept.captured(1)).path(),
+              home.path() + QStringLiteral("/Documents/Tarvo 7.0"));
+    EXPECT_TRUE(fileHolds(kept.captured(1), "words nobody saved"));
+    EXPECT_TRUE(text.contains(QStringLiteral("EndPgm: Normal exit"))) << text.toStdString();
+}
+
+// Cancel on a text window's question at the exit returns to the program as it was; Yes there
+// saves the notes before LAST.QX is written, so LAST.QX carries them.
+TEST_F(SessionEndOnDisplay, TheTextWindowsQuestionComesBeforeTheExit) {
+    testsupport::Watchdog guard(QStringLiteral("the exit with edited notes"));
+    const QString notesPath = antFolder + QStringLiteral("/Second.txt");
+    QFile notes(notesPath);
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("old notes\r\n");
+    notes.close();
+    ASSERT_NO_FATAL_FAILURE(startShown({antFolder + QStringLiteral("/Second.QX")}));
+    const QString editor = openNotes();
+    ASSERT_FALSE(editor.isEmpty()) << log().toStdString();
+    display.typeIn(editor, QStringLiteral("new notes "));
+
+    QString question = closeAndWaitForQuestion({cc, editor});
+    ASSERT_FALSE(question.isEmpty()) << log().toStdString();
+    EXPECT_FALSE(log().contains(QStringLiteral("EndPgm"))) << "the exit ran before the question";
+    display.keyIn(question, QStringLiteral("Escape"));
+    const QStringList left = windowsWhen(2);
+    EXPECT_TRUE(left.contains(cc) && left.contains(editor)) << log().toStdString();
+
+    question = closeAndWaitForQuestion({cc, editor});
+    ASSERT_FALSE(question.isEmpty()) << log().toStdString();
+    display.keyIn(question, QStringLiteral("y"));
+    ASSERT_TRUE(p.waitForFinished(120000)) << log().toStdString();
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_TRUE(log().contains(QStringLiteral("EndPgm: Normal exit"))) << log().toStdString();
+    EXPECT_TRUE(fileHolds(notesPath, "new notes"));
+    EXPECT_TRUE(fileHolds(antFolder + QStringLiteral("/LAST.txt"), "new notes"));
 }
 
 }  // namespace

@@ -222,6 +222,23 @@ TEST_F(SessionEnd, WithoutLastQxTheUndoFilesStayForTheNextStart) {
     QDir(last).removeRecursively();
 }
 
+// A hang-up (the terminal or the session going away) ends the program as the session end does,
+// with the description written as LAST.QX, instead of killing it on the spot.
+TEST_F(SessionEnd, AHangUpEndsInOrder) {
+    testsupport::Watchdog guard(QStringLiteral("the session that hangs up"));
+    QLocalSocket socket;
+    ASSERT_NO_FATAL_FAILURE(startLinked(socket));
+    send(socket, QStringLiteral("1|Second.QX"));
+    EXPECT_EQ(reply(socket), QStringLiteral("0")) << log().toStdString();
+    ::kill(static_cast<pid_t>(p.processId()), SIGHUP);
+    ASSERT_TRUE(p.waitForFinished(120000)) << log().toStdString();
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_TRUE(log().contains(QStringLiteral("EndPgm: Normal exit"))) << log().toStdString();
+    QFile last(antFolder + QStringLiteral("/LAST.QX"));
+    ASSERT_TRUE(last.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(last.readAll().contains("Second")) << log().toStdString();
+}
+
 // Killing the program in the middle of a long run ends its engine and the engine's nec2c with it:
 // nobody is left to read what they compute.
 TEST_F(SessionEnd, AKilledProgramLeavesNoEngineRunning) {

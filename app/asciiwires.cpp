@@ -4,6 +4,7 @@
 #include "common/dialogport.h"
 #include "common/filechoice.h"
 #include "common/filehelpers.h"
+#include "common/fileread.h"
 #include "common/mathhelpers.h"
 #include "common/messages.h"
 #include "common/numformat.h"
@@ -18,7 +19,6 @@
 #include "model/wireconn.h"
 #include "model/wiregauge.h"
 
-#include <QFile>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -126,13 +126,15 @@ void ImportAsciiWires(bool replace, bool& reportReady, QStringList& report, bool
         return;
     }
     g_lastFile = path;
-    QFile file(path);
-    QStringList physical;
-    if (file.open(QIODevice::ReadOnly)) {
-        physical = QString::fromLatin1(file.readAll())
-                       .split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
-        file.close();
+    QByteArray bytes;
+    const UserFileCheck read = ReadUserFile(path, UserFileKind::WireList, bytes);
+    if (read.refused()) {
+        MsgBox(UserFileMessage(path, read), mb::OKOnly | mb::Exclamation);
+        nothingImported = true;
+        return;
     }
+    const QStringList physical =
+        QString::fromLatin1(bytes).split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
     int candidates = 0;
     bool gwMode = false;
     for (const QString& raw : physical) {

@@ -3,6 +3,7 @@
 #include "common/cp1252.h"
 #include "common/dialogport.h"
 #include "common/filehelpers.h"
+#include "common/fileread.h"
 #include "common/helperlib.h"
 #include "common/messages.h"
 #include "common/programend.h"
@@ -72,25 +73,21 @@ struct DescName {
 };
 
 // The notes as the text window shows them. unreadable: a file (or something else) is there but
-// cannot be read, with the reason.
+// cannot be read; the sentence that says why.
 QString readNotes(const QString& path, bool& exists, QString& unreadable) {
     exists = false;
     unreadable.clear();
-    const QFileInfo info(path);
-    if (!info.exists()) {
+    QByteArray bytes;
+    const UserFileCheck read = ReadUserFile(path, UserFileKind::Text, bytes);
+    if (read.error == UserFileError::Missing) {
         return QString();
     }
-    QFile f(path);
-    if (!info.isFile()) {
-        unreadable = QStringLiteral("not a file");
-        return QString();
-    }
-    if (!f.open(QIODevice::ReadOnly)) {
-        unreadable = f.errorString();
+    if (!read.ok()) {
+        unreadable = UserFileMessage(path, read);
         return QString();
     }
     exists = true;
-    return fromCp1252(f.readAll());
+    return fromCp1252(bytes);
 }
 
 }  // namespace
@@ -113,10 +110,9 @@ void CarryNotesFile(const QString& sourceNotes, const QString& newDescPath, bool
     // Notes that cannot be read can be neither compared nor carried: a question or a copy would
     // lose the other side's notes on the strength of a text never seen.
     if (!sourceError.isEmpty() || !targetError.isEmpty()) {
-        const bool source = !sourceError.isEmpty();
-        MsgBox(QStringLiteral("The antenna notes file ") + (source ? sourceNotes : target) +
-                   QStringLiteral(" cannot be read ('") + (source ? sourceError : targetError) +
-                   QStringLiteral("'). The antenna notes files are left as they are."),
+        MsgBox(QStringLiteral("Antenna notes file ") +
+                   (sourceError.isEmpty() ? targetError : sourceError) +
+                   QStringLiteral(" The antenna notes files are left as they are."),
                mb::OKOnly | mb::Exclamation, QStringLiteral("Antenna Notes"));
         return;
     }
@@ -170,6 +166,18 @@ void OpenDescriptionFile(const VVariant& name, bool addMode, int32_t auxFlags, i
             cancelled = true;
             return;
         }
+    }
+    // A FIFO or a device would hold the program in the reader, and a huge file fill the memory:
+    // such a name is refused before any reader sees it.
+    const UserFileCheck check = CheckUserFile(fileName, UserFileKind::Description);
+    if (check.refused()) {
+        const QString text = UserFileMessage(fileName, check);
+        LogLine(QStringLiteral("** Not opened: ") + text);
+        if (!name.isText()) {
+            MsgBox(text, mb::OKOnly | mb::Exclamation);
+        }
+        status = -1;
+        return;
     }
     // The readers replace the description only when the whole file was read; the file name
     // follows the description, so a failure puts it back too.

@@ -3,6 +3,7 @@
 #include "app/shellglobals.h"
 #include "common/dialogport.h"
 #include "common/filehelpers.h"
+#include "common/fileread.h"
 #include "common/messages.h"
 #include "common/programend.h"
 #include "common/sessionlog.h"
@@ -74,7 +75,13 @@ bool LoadStartDescription(const QString& fileName) {
     bool failed = true;
     bool refused = false;
     int32_t status = 0;
-    if (isNec) {
+    // A FIFO or a device named at start would hold the start-up for ever.
+    const UserFileCheck check =
+        named ? CheckUserFile(path, UserFileKind::Description) : UserFileCheck{};
+    if (check.refused()) {
+        LogLine(QStringLiteral("** Not opened: ") + UserFileMessage(path, check));
+        status = -1;
+    } else if (isNec) {
         fs.StartupReportKind = 1;
         int32_t refresh = 0;
         int32_t prepare = 0;
@@ -100,10 +107,13 @@ bool LoadStartDescription(const QString& fileName) {
     fs.HeldImportReport.clear();
     if (!refused) {
         if (named) {
-            MsgBox(QStringLiteral("Command line specified file ") + path +
-                       QStringLiteral(" defective or not found. Internal default description") +
-                       QStringLiteral(" will be loaded instead."),
-                   mb::OKOnly | mb::Exclamation, QStringLiteral("File Error"));
+            QString text = QStringLiteral("Command line specified file ") + path +
+                           QStringLiteral(" defective or not found. Internal default description") +
+                           QStringLiteral(" will be loaded instead.");
+            if (check.refused()) {
+                text += QStringLiteral("\n\n") + UserFileMessage(path, check);
+            }
+            MsgBox(text, mb::OKOnly | mb::Exclamation, QStringLiteral("File Error"));
         } else {
             ShowMessage(264);
         }

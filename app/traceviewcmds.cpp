@@ -9,6 +9,7 @@
 #include "common/dialogport.h"
 #include "common/filechoice.h"
 #include "common/filehelpers.h"
+#include "common/fileread.h"
 #include "common/messages.h"
 #include "common/programend.h"
 #include "common/sessionlog.h"
@@ -159,14 +160,17 @@ void OpenPrimaryTrace(const QString& traceFile, bool& failed) {
                 return;
             }
         }
-        const int32_t status = readPrimary(path, is3D, old);
+        const UserFileCheck check = CheckUserFile(path, UserFileKind::Trace);
+        const int32_t status =
+            check.refused() ? tracestatus::Invalid : readPrimary(path, is3D, old);
         if (status == tracestatus::Read) {
             break;
         }
         if (named) {
             return;
         }
-        const QString refusal = TraceRefusalText(status, path);
+        const QString refusal =
+            check.refused() ? UserFileMessage(path, check) : TraceRefusalText(status, path);
         if (!refusal.isEmpty()) {
             MsgBox(refusal, mb::OKOnly | mb::Exclamation);
         }

@@ -1,6 +1,7 @@
 #include "common/helperlib.h"
 
 #include "common/cp1252.h"
+#include "common/fileread.h"
 #include "common/sessionlog.h"
 
 #include <QFile>
@@ -321,14 +322,8 @@ QString ReadWholeFile(const QString& path, bool deleteIfEmpty) {
     if (path.isEmpty()) {
         return QString();
     }
-    QFile file(path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly)) {
-        return QString();
-    }
-    const QByteArray bytes = file.readAll();
-    const bool failed = file.error() != QFileDevice::NoError;
-    file.close();
-    if (failed) {
+    QByteArray bytes;
+    if (!ReadUserFile(path, UserFileKind::Text, bytes).ok()) {
         return QString();
     }
     if (bytes.isEmpty() && deleteIfEmpty) {

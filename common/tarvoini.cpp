@@ -1,13 +1,12 @@
 #include "common/tarvoini.h"
 
 #include "common/cp1252.h"
+#include "common/fileread.h"
 #include "common/numformat.h"
 #include "common/qualdata.h"
 #include "common/settingsstore.h"
 #include "common/startvalues.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QStringDecoder>
 
 namespace {
@@ -97,18 +96,13 @@ QList<SpecialOptionSpec> buildTable() {
 
 bool IniLineReader::readFile(const QString& path, QStringList& lines, int32_t& errNo) {
     lines.clear();
-    QFile file(path);
-    if (!QFileInfo(path).isFile()) {
-        errNo = 53;
-        return false;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        errNo = 75;
-        return false;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        errNo = 75;
+    QByteArray bytes;
+    const UserFileCheck read = ReadUserFile(path, UserFileKind::Settings, bytes);
+    if (!read.ok()) {
+        // What is no file at all counts as no file.
+        errNo = read.error == UserFileError::Missing || read.error == UserFileError::NotRegular
+                    ? 53
+                    : 75;
         return false;
     }
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);

@@ -4,6 +4,7 @@
 #include "common/cp1252.h"
 #include "common/enginecaps.h"
 #include "common/filehelpers.h"
+#include "common/fileread.h"
 #include "common/filewrite.h"
 #include "common/programend.h"
 #include "common/sessionlog.h"
@@ -764,13 +765,12 @@ void QXBlockFile::ReadBlockFileHead(const QString& path, bool scanForBlock20, De
                                     VArray<int32_t, 1>& wireStatus, int32_t& status,
                                     QByteArray* bytesOut, qsizetype* positionOut) {
     status = 0;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        status = openErrorOf(f);
+    QByteArray bytes;
+    const UserFileCheck read = ReadUserFile(path, UserFileKind::Description, bytes);
+    if (!read.ok()) {
+        status = read.vbErrorNumber();
         return;
     }
-    const QByteArray bytes = f.readAll();
-    f.close();
     if (bytes.size() < kMinFileBytes) {
         status = -1;
         return;

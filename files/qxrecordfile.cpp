@@ -5,6 +5,7 @@
 #include "common/dialogport.h"
 #include "common/enginecaps.h"
 #include "common/filehelpers.h"
+#include "common/fileread.h"
 #include "common/filewrite.h"
 #include "common/programend.h"
 #include "common/sessionlog.h"
@@ -160,12 +161,7 @@ bool hasHeaderDefect(const QByteArray& bytes) {
 }
 
 bool loadBytes(const QString& path, QByteArray& bytes) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        return false;
-    }
-    bytes = f.readAll();
-    return f.error() == QFileDevice::NoError;
+    return ReadUserFile(path, UserFileKind::Description, bytes).ok();
 }
 
 // The file's bytes with the header defect repaired (on disk when it can be written).

@@ -1,6 +1,7 @@
 #include "common/binaryio.h"
 #include "common/cp1252.h"
 #include "common/dialogport.h"
+#include "common/fileread.h"
 #include "common/helperlib.h"
 #include "common/messages.h"
 #include "common/sessionlog.h"
@@ -19,7 +20,6 @@
 #include "state/patternlayout.h"
 #include "state/resultstate.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -561,14 +561,12 @@ TraceArray allColumnsTrace(const VArray<float, 3>& p, int32_t pointCount) {
 
 // The whole file; a missing file is not created.
 QByteArray readTraceBytes(const QString& path) {
-    QFile file(path);
-    if (!QFileInfo::exists(path)) {
-        raiseError(vberr::FileNotFound);
+    QByteArray bytes;
+    const UserFileCheck read = ReadUserFile(path, UserFileKind::Trace, bytes);
+    if (!read.ok()) {
+        raiseError(read.vbErrorNumber(), read.refused() ? UserFileMessage(path, read) : QString());
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        raiseError(vberr::PathFileAccess);
-    }
-    return file.readAll();
+    return bytes;
 }
 
 // Trace View: the description becomes the file's summary (one wire, load and medium carrying

@@ -1,3 +1,4 @@
+#include "common/fileread.h"
 #include "common/filewrite.h"
 #include "common/sessionlog.h"
 #include "common/vberror.h"
@@ -5,7 +6,6 @@
 #include "nec/necdecktranslator.h"
 #include "nec/nectextfile.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -14,14 +14,11 @@ inline constexpr int kTitleWidth = 30;
 
 // The bytes of a file; raises the file error when it cannot be read.
 QByteArray readSource(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        raiseError(QFileInfo::exists(path) ? vberr::PathFileAccess : vberr::FileNotFound, QString(),
+    QByteArray bytes;
+    const UserFileCheck read = ReadUserFile(path, UserFileKind::Description, bytes);
+    if (!read.ok()) {
+        raiseError(read.vbErrorNumber(), read.refused() ? UserFileMessage(path, read) : QString(),
                    path);
-    }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        raiseError(vberr::DeviceIO, QString(), path);
     }
     return bytes;
 }

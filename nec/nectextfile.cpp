@@ -1,25 +1,18 @@
 #include "nec/nectextfile.h"
 
 #include "common/cp1252.h"
+#include "common/fileread.h"
 #include "common/vberror.h"
-
-#include <QFile>
-#include <QFileInfo>
 
 bool NecTextFile::open(const QString& path, int32_t& errNo, QString& errText) {
     close();
     errNo = 0;
     errText.clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        errNo = QFileInfo::exists(path) ? vberr::PathFileAccess : vberr::FileNotFound;
-        errText = vbErrorText(errNo);
-        return false;
-    }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        errNo = vberr::DeviceIO;
-        errText = vbErrorText(errNo);
+    QByteArray bytes;
+    const UserFileCheck read = ReadUserFile(path, UserFileKind::Description, bytes);
+    if (!read.ok()) {
+        errNo = read.vbErrorNumber();
+        errText = read.refused() ? UserFileMessage(path, read) : vbErrorText(errNo);
         return false;
     }
     openBytes(bytes);

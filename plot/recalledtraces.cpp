@@ -1,6 +1,7 @@
 #include "plot/recalledtraces.h"
 
 #include "common/dialogport.h"
+#include "common/fileread.h"
 #include "common/mathhelpers.h"
 #include "common/numformat.h"
 #include "common/plotsettings.h"
@@ -13,7 +14,6 @@
 #include "state/calcstate.h"
 #include "state/patternlayout.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -259,12 +259,11 @@ int32_t ReadRecalledTrace(const QString& path, PlotTrace& t, bool& is3D, float& 
     t.info.Step = step;
     t.info.GroundWave = shape == 1;
     // The title and frequency of the header, read again without asking the user twice.
-    QFile f(path);
-    if (f.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    if (ReadUserFile(path, UserFileKind::Trace, bytes).ok()) {
         SilentDialogPort silent;
         DialogPort* previous = &dialogs();
         setDialogPort(&silent);
-        const QByteArray bytes = f.readAll();
         const TraceReadResult r = reader == 2 ? ParseOldTraceFile(bytes) : ParseTraceFile(bytes);
         setDialogPort(previous);
         t.info.Title = r.record1.title.text().trimmed();

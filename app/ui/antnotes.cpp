@@ -3,6 +3,7 @@
 #include "common/dialogport.h"
 #include "common/filechoice.h"
 #include "common/filehelpers.h"
+#include "common/fileread.h"
 #include "common/helpcaller.h"
 #include "common/messages.h"
 #include "common/programend.h"
@@ -29,6 +30,10 @@ void EditAntNotes(bool withCurrent) {
     if (withCurrent) {
         QString name;
         GetNotesFileName(workFileNames().descFilePath, workFileNames().tempFilePath, path, name);
+        if (const UserFileCheck check = CheckUserFile(path, UserFileKind::Text); check.refused()) {
+            MsgBox(UserFileMessage(path, check), mb::OKOnly | mb::Exclamation, kTitle);
+            return;
+        }
         int code = 0;
         QString text;
         CkDir(path, CkReadable, code, text);

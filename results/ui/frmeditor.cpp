@@ -7,6 +7,7 @@
 #include "common/dialogport.h"
 #include "common/filechoice.h"
 #include "common/filehelpers.h"
+#include "common/fileread.h"
 #include "common/fonttext.h"
 #include "common/helpcaller.h"
 #include "common/messages.h"
@@ -35,7 +36,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QEventLoop>
-#include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -60,11 +60,20 @@ std::map<int32_t, QPointer<frmEditor>>& resultWins() {
 }
 
 QString readWholeFile(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        return QString();
+    QByteArray bytes;
+    ReadUserFile(path, UserFileKind::Text, bytes);
+    return fromCp1252(bytes);
+}
+
+// False, with the message shown, for a name that is no text to show: a FIFO or a device would
+// hold the window in its reading for ever, a huge file fill the memory.
+bool textFileReadable(const QString& path) {
+    const UserFileCheck check = CheckUserFile(path, UserFileKind::Text);
+    if (check.refused()) {
+        MsgBox(UserFileMessage(path, check), mb::Exclamation);
+        return false;
     }
-    return fromCp1252(f.readAll());
+    return true;
 }
 
 QString textFilter() {
@@ -213,7 +222,7 @@ void frmEditor::Open() {
     args.defaultFolder =
         m_fileSpec.isEmpty() ? programFolder() : QFileInfo(m_fileSpec).absolutePath();
     QString path;
-    if (!GetFileSpec(path, args)) {
+    if (!GetFileSpec(path, args) || !textFileReadable(path)) {
         return;
     }
     m_fileSpec = path;
@@ -799,7 +808,11 @@ bool OpenFileInEditor(const QString& path, bool readOnly, bool mustExist, bool w
         if (!GetFileSpec(file, args)) {
             return true;
         }
-    } else {
+    }
+    if (!textFileReadable(file)) {
+        return true;
+    }
+    if (!path.isEmpty()) {
         int code = 0;
         QString errText;
         CkDir(file, 1, code, errText);

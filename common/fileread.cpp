@@ -1,0 +1,171 @@
+#include "common/fileread.h"
+
+#include "common/vberror.h"
+
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+inline constexpr int64_t kMiB = 1024 * 1024;
+
+QString systemText(int err) {
+    return QString::fromLocal8Bit(std::strerror(err));
+}
+
+UserFileCheck failure(UserFileError error, const QString& reason) {
+    return {error, reason};
+}
+
+UserFileCheck openError(int err) {
+    if (err == ENOENT || err == ENOTDIR) {
+        return failure(UserFileError::Missing, QStringLiteral("does not exist"));
+    }
+    const UserFileError kind =
+        err == EACCES || err == EPERM ? UserFileError::NoAccess : UserFileError::ReadFailed;
+    return failure(kind, QStringLiteral("cannot be read (") + systemText(err) + QLatin1Char(')'));
+}
+
+QString tooLargeReason(UserFileKind kind) {
+    switch (kind) {
+        case UserFileKind::Description:
+            return QStringLiteral("is too large to be a description");
+        case UserFileKind::WireList:
+            return QStringLiteral("is too large to be a wire list");
+        case UserFileKind::Trace:
+            return QStringLiteral("is too large to be a trace file");
+        case UserFileKind::Settings:
+            return QStringLiteral("is too large to be a settings file");
+        case UserFileKind::Text:
+            break;
+    }
+    return QStringLiteral("is too large to be shown as text");
+}
+
+// An open descriptor of a regular file within the limit, or the reason there is none.
+UserFileCheck openChecked(const QString& path, UserFileKind kind, int& fd, int64_t& size) {
+    fd = -1;
+    size = 0;
+    if (path.isEmpty()) {
+        return failure(UserFileError::Missing, QStringLiteral("does not exist"));
+    }
+    // Without O_NONBLOCK the open of a FIFO waits for a writer that never comes.
+    const int opened =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (opened < 0) {
+        return openError(errno);
+    }
+    struct stat st {};
+    if (::fstat(opened, &st) != 0) {
+        const int err = errno;
+        ::close(opened);
+        return openError(err);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(opened);
+        return failure(UserFileError::NotRegular, S_ISDIR(st.st_mode)
+                                                      ? QStringLiteral("is a folder, not a file")
+                                                      : QStringLiteral("is not a regular file"));
+    }
+    if (st.st_size > UserFileLimit(kind)) {
+        ::close(opened);
+        return failure(UserFileError::TooLarge, tooLargeReason(kind));
+    }
+    fd = opened;
+    size = st.st_size;
+    return {};
+}
+
+}  // namespace
+
+int32_t UserFileCheck::vbErrorNumber() const {
+    switch (error) {
+        case UserFileError::None:
+            return 0;
+        case UserFileError::Missing:
+            return vberr::FileNotFound;
+        case UserFileError::TooLarge:
+            return vberr::OutOfMemory;
+        case UserFileError::ReadFailed:
+            return vberr::DeviceIO;
+        case UserFileError::NoAccess:
+        case UserFileError::NotRegular:
+            break;
+    }
+    return vberr::PathFileAccess;
+}
+
+int64_t UserFileLimit(UserFileKind kind) {
+    switch (kind) {
+        case UserFileKind::Settings:
+            return 1 * kMiB;
+        case UserFileKind::Text:
+            return 256 * kMiB;
+        case UserFileKind::Description:
+        case UserFileKind::WireList:
+        case UserFileKind::Trace:
+            break;
+    }
+    return 64 * kMiB;
+}
+
+UserFileCheck CheckUserFile(const QString& path, UserFileKind kind) {
+    int fd = -1;
+    int64_t size = 0;
+    const UserFileCheck check = openChecked(path, kind, fd, size);
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return check;
+}
+
+UserFileCheck ReadUserFile(const QString& path, UserFileKind kind, QByteArray& bytes) {
+    bytes.clear();
+    int fd = -1;
+    int64_t size = 0;
+    const UserFileCheck check = openChecked(path, kind, fd, size);
+    if (!check.ok()) {
+        return check;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    const int64_t limit = UserFileLimit(kind);
+    QByteArray data;
+    data.reserve(static_cast<qsizetype>(size));
+    char buffer[65536];
+    UserFileCheck result;
+    while (true) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            result = failure(UserFileError::ReadFailed, QStringLiteral("cannot be read (") +
+                                                            systemText(errno) + QLatin1Char(')'));
+            break;
+        }
+        if (n == 0) {
+            break;
+        }
+        // A file that grows while it is read is held to the same limit.
+        if (data.size() + n > limit) {
+            result = failure(UserFileError::TooLarge, tooLargeReason(kind));
+            break;
+        }
+        data.append(buffer, static_cast<qsizetype>(n));
+    }
+    ::close(fd);
+    if (result.ok()) {
+        bytes = std::move(data);
+    }
+    return result;
+}
+
+QString UserFileMessage(const QString& path, const UserFileCheck& check) {
+    return check.ok() ? QString() : path + QLatin1Char(' ') + check.reason + QLatin1Char('.');
+}

@@ -4,6 +4,7 @@
 #include "calc/rundriver.h"
 #include "common/dialogport.h"
 #include "common/filehelpers.h"
+#include "common/fileread.h"
 #include "common/filewrite.h"
 #include "common/helperlib.h"
 #include "common/mathhelpers.h"
@@ -168,10 +169,13 @@ void ReadFreqSweepFile(const QString& path, int32_t& status, QString& errorText,
     int code = 0;
     QString text;
     CkDir(path, CkReadable, code, text);
-    QFile file(path);
-    if (code == CkPassed && !file.open(QIODevice::ReadOnly)) {
-        code = vberr::PathFileAccess;
-        text = file.errorString();
+    QByteArray bytes;
+    if (code == CkPassed) {
+        const UserFileCheck read = ReadUserFile(path, UserFileKind::Text, bytes);
+        if (!read.ok()) {
+            code = vberr::PathFileAccess;
+            text = UserFileMessage(path, read);
+        }
     }
     if (code != CkPassed) {
         status = freqfile::CannotOpen;
@@ -180,8 +184,7 @@ void ReadFreqSweepFile(const QString& path, int32_t& status, QString& errorText,
     }
     const QChar sep = DecimalDelim() != QLatin1Char(',') ? QLatin1Char(',') : QLatin1Char(' ');
     const QStringList lines =
-        QString::fromUtf8(file.readAll()).split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
-    file.close();
+        QString::fromUtf8(bytes).split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
     float minFreq = 1e10f;
     float maxFreq = 0.0f;
     StringSplitter splitter;

@@ -2,6 +2,7 @@
 #include "calc/enginechoice.h"
 #include "calc/rundriver.h"
 #include "common/dialogport.h"
+#include "common/fileread.h"
 #include "common/numformat.h"
 #include "common/programend.h"
 #include "common/scripteddialogport.h"
@@ -13,12 +14,15 @@
 #include "state/calcstate.h"
 #include "state/patternlayout.h"
 #include "state/resultstate.h"
+#include "testsupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -180,6 +184,34 @@ TEST_F(SweepTest, FrequencyFileMissingOrUnnamed) {
     ReadFreqSweepFile(QString(), status, err, count);
     EXPECT_EQ(status, freqfile::NoName);
     EXPECT_EQ(count, 0);
+}
+
+// A name that is not a plain file of frequencies is refused before anything is read: a FIFO would
+// block the program, a device or a huge file would fill its memory.
+TEST_F(SweepTest, FrequencyFileRefusesWhatIsNoPlainFile) {
+    const QString fifo = dir.filePath(QStringLiteral("fifo.txt"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zero = dir.filePath(QStringLiteral("zero.txt"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    const QString huge = dir.filePath(QStringLiteral("huge.txt"));
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(UserFileLimit(UserFileKind::Text) + 1));
+    }
+    for (const QString& path : {fifo, zero, huge}) {
+        SCOPED_TRACE(path.toStdString());
+        testsupport::Watchdog watchdog(QStringLiteral("reading ") + path, 120000);
+        calcState().SweepFreqList = {1.0f};
+        int32_t status = -1;
+        int32_t count = -1;
+        QString err;
+        ReadFreqSweepFile(path, status, err, count);
+        EXPECT_EQ(status, freqfile::CannotOpen);
+        EXPECT_FALSE(err.isEmpty());
+        EXPECT_EQ(count, 0);
+        EXPECT_TRUE(calcState().SweepFreqList.empty());
+    }
 }
 
 TEST_F(SweepTest, FrequencyFileFollowsDecimalComma) {

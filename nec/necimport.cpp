@@ -260,11 +260,12 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
     while (!file.atEnd()) {
         reader.ReadCardLine(file, mn, line, lineCounter);
         const QString asWritten = line;
-        reader.SplitCardFields(line, mn, values, texts, fields);
+        int32_t rangeField = 0;
+        reader.SplitCardFields(line, mn, values, texts, fields, &rangeField);
         if (isOneOf(mn, {"XQ", "NX", "EN"})) {
             break;
         }
-        if (validWireCard(mn, values, fields)) {
+        if (rangeField == 0 && validWireCard(mn, values, fields)) {
             valid = true;
             break;
         }
@@ -302,6 +303,15 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
             reader.SplitCardFields(t, mn, values, texts, fields);
             return t;
         };
+        // A card refused for a number out of range adds nothing here; the translation names it.
+        if (isOneOf(mn, {"LD", "FR", "GD", "EX"})) {
+            QString t = raw;
+            int32_t rangeField = 0;
+            reader.SplitCardFields(t, mn, values, texts, fields, &rangeField);
+            if (rangeField != 0) {
+                continue;
+            }
+        }
         if (mn == QLatin1String("LD")) {
             const QString t = split();
             const float type = values(1);
@@ -433,7 +443,21 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
     // The comment reader counted the first card, which is read again here.
     lineCounter = std::max(0, lineCounter - 1);
     while (!file.atEnd() && !run.terminated) {
-        reader.ReadCard(file, line, mn, values, texts, fields, lineCounter, false, QString());
+        int32_t rangeField = 0;
+        reader.ReadCard(file, line, mn, values, texts, fields, lineCounter, false, QString(),
+                        &rangeField);
+        run.mnemonic = mn;
+        run.fieldText = line;
+        // A number no 32-bit float holds would come in as the largest one and wreck the run: the
+        // card is not read. The numbers of the cards that end the deck are not used.
+        if (rangeField != 0 && !isOneOf(mn, {"XQ", "NX", "EN"})) {
+            run.report.AddReportLine(QStringLiteral("Line ") + QString::number(lineCounter) +
+                                     QStringLiteral(": \"") + texts(rangeField) +
+                                     QStringLiteral("\" is beyond the largest number a card may "
+                                                    "hold (3.4E+38):"));
+            run.notTranslated();
+            continue;
+        }
         // The card is read anyway, but a mistyped number is named so the user can find it.
         for (int i = 1; i <= fields; ++i) {
             if (!texts(i).isEmpty() && !kWholeNumber.match(texts(i)).hasMatch()) {
@@ -445,8 +469,6 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
                 break;
             }
         }
-        run.mnemonic = mn;
-        run.fieldText = line;
         run.values = values;
         run.texts = texts;
         run.fields = fields;

@@ -53,6 +53,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <complex>
 #include <condition_variable>
 #include <cstdio>
@@ -877,6 +878,23 @@ TEST_F(DeckImport, ATypingErrorIsNamedWithItsLine) {
          "CM Dipole\r\nCE\r\nGW 1 21 0 0 -5 0 0 5 .001\r\nGE 0\r\nEX 0 l 11 0 1 0\r\n"
          "FR 0 1 0 0 14.2 0\r\nEN\r\n",
          false, "Line 5: \"l\" is not a number and reads as 0: EX 0 l 11 0 1 0"},
+        // A number beyond the float range would come in as 3.4E+38: the card is refused.
+        {"gw_1e400.nec",
+         "CM Two wires\r\nCE\r\nGW 1 21 0 0 -5 0 0 5 .001\r\nGW 2 21 1 0 -5 1 0 1e400 .001\r\n"
+         "GE 0\r\nEX 0 1 11 0 1 0\r\nFR 0 1 0 0 14.2 0\r\nEN\r\n",
+         false,
+         "Line 4: \"1e400\" is beyond the largest number a card may hold (3.4E+38):\n"
+         "Not Translated: GW 2 21 1 0 -5 1 0 1e400 .001"},
+        {"fr_1e39.nec",
+         "CM Dipole\r\nCE\r\nGW 1 21 0 0 -5 0 0 5 .001\r\nGE 0\r\nEX 0 1 11 0 1 0\r\n"
+         "FR 0 1 0 0 -1E39 0\r\nEN\r\n",
+         false,
+         "Line 6: \"-1E39\" is beyond the largest number a card may hold (3.4E+38):\n"
+         "Not Translated: FR 0 1 0 0 -1E39 0"},
+        {"gw_only_1e308.nec",
+         "CM Dipole\r\nCE\r\nGW 1 21 0 0 -5 0 0 1e308 .001\r\nGE 0\r\nEX 0 1 11 0 1 0\r\n"
+         "FR 0 1 0 0 14.2 0\r\nEN\r\n",
+         true, "Line 3 could not be read as a wire: GW 1 21 0 0 -5 0 0 1e308 .001"},
         {"noise.nec", QByteArray("\x07\x9f\x11 qz#\x01\xfe\r\n%%%%\x02\r\n\xc3\xa9\x80", 20), true,
          ""},
     };
@@ -903,6 +921,8 @@ TEST_F(DeckImport, ATypingErrorIsNamedWithItsLine) {
             EXPECT_EQ(workFileNames().descFilePath, path);
             EXPECT_TRUE(importReport().contains(QLatin1String(c.told)))
                 << importReport().toStdString();
+            EXPECT_EQ(curDesc().DescRecord.NWires, 1);
+            EXPECT_LT(std::abs(curDesc().WireEnds(3, 2, 1)), 100.0f);
             continue;
         }
         const QStringList shown = m_answers->messages();

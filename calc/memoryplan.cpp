@@ -228,10 +228,36 @@ void ProbeMatrixAlloc(int32_t segments, int32_t& allocResult, bool& allocated) {
     }
 }
 
+bool EngineMatrixFits(int32_t& neededMB, int32_t& availableMB) {
+    neededMB = 0;
+    availableMB = 0;
+    if (!CEHasCapability(capOwnNEC2) || CEHasCapability(capExternal)) {
+        return true;
+    }
+    const double s = CountCalcSegments();
+    neededMB = nearest(std::min(s * s * kSolverComplexBytes / 1048576.0, double(INT32_MAX)));
+    int32_t availPhys = 0;
+    int32_t totalPhys = 0;
+    int32_t memLoad = 0;
+    int32_t totalVirt = 0;
+    int32_t availVirt = 0;
+    int32_t totalPage = 0;
+    int32_t availPage = 0;
+    int32_t availExt = 0;
+    GetEngineMemoryInfo(availPhys, totalPhys, memLoad, totalVirt, availVirt, totalPage, availPage,
+                        availExt);
+    // The engine itself leaves a quarter of the free memory to nec2c's other tables and to the
+    // rest of the machine.
+    availableMB = std::max(0, nearest(0.75 * std::min(availPhys, availVirt)));
+    return neededMB <= availableMB;
+}
+
 int32_t PlanRunMemory(bool& askEngine) {
     const int32_t s = CountCalcSegments();
     askEngine = false;
-    if (CEHasCapability(capExternal)) {
+    int32_t neededMB = 0;
+    int32_t availableMB = 0;
+    if (CEHasCapability(capExternal) || !EngineMatrixFits(neededMB, availableMB)) {
         runDriverState().OutOfCore = false;
         return s;
     }

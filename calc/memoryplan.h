@@ -23,7 +23,17 @@ void PlanMatrixMemory(int32_t segments, bool& askEngine, int32_t& code, int32_t&
 // Asks the engine (argument "/31 /I3", "QXCalcIO.dat") how many segments it can hold.
 void ProbeMatrixAlloc(int32_t segments, int32_t& allocResult, bool& allocated);
 
-// The in-core segment count of the run; sets OutOfCore.
+// nec2c keeps the whole matrix in memory, in complex doubles, whatever precision the engine
+// reports.
+inline constexpr double kSolverComplexBytes = 16.0;
+
+// Whether the run's matrix fits in the memory an own NEC-2 engine may take: three quarters of
+// what the engine figures leave (MaxRamMB included). neededMB is the matrix as nec2c holds it.
+// Any other engine fits (0 and 0).
+bool EngineMatrixFits(int32_t& neededMB, int32_t& availableMB);
+
+// The in-core segment count of the run; sets OutOfCore. A matrix that does not fit is not
+// probed: the run driver refuses the run.
 int32_t PlanRunMemory(bool& askEngine);
 
 // The ground-range figure of the run.

@@ -524,6 +524,26 @@ void StartRun(CalcProgress& window, int32_t reentry, bool sweepOrOpt) {
         return;
     }
 
+    if (first) {
+        // Before the geometry check, which takes long on the largest descriptions: nec2c holds
+        // the whole matrix in memory, so a run whose matrix does not fit cannot be done at all.
+        int32_t neededMB = 0;
+        int32_t availableMB = 0;
+        if (!EngineMatrixFits(neededMB, availableMB)) {
+            LogLine(QStringLiteral("*** Matrix of %1 MB does not fit in the %2 MB available")
+                        .arg(neededMB)
+                        .arg(availableMB));
+            MsgBox(QStringLiteral("Insufficient memory for the calculating engine. Required "
+                                  "amount = %1MB. Available amount = %2MB. Reducing the number "
+                                  "of segments will reduce the required amount.")
+                       .arg(neededMB)
+                       .arg(availableMB),
+                   mb::Exclamation, QString());
+            stop(4);
+            return;
+        }
+    }
+
     if (!g_state.ExtSweepBar) {
         window.resetProgressLines();
     }

@@ -27,8 +27,6 @@ namespace {
 QString g_runFolder;
 int32_t g_engineOverride = 0;
 
-// nec2c keeps the whole matrix in complex doubles, whatever precision the engine reports.
-constexpr double kSolverComplexBytes = 16.0;
 // What an engine and its nec2c need besides the matrix (MB).
 constexpr double kEngineBaseMB = 75.0;
 

@@ -160,6 +160,34 @@ TEST_F(CalcWiring, RadialGroundScreenGivesNec2csNumbers) {
     EXPECT_NEAR(best, direct.maxGain, 0.01);
 }
 
+// A matrix larger than the memory an engine may take (here limited by MaxRamMB) is refused with
+// the amounts before any engine starts, instead of an allocation error from the engine.
+TEST_F(CalcWiring, AMatrixBeyondTheMemoryIsRefusedWithTheAmounts) {
+    if (!QFileInfo(startValues().engineFolder + QStringLiteral("QXCalc_70_x64")).isExecutable()) {
+        GTEST_SKIP() << "the own engine is missing";
+    }
+    testsupport::Watchdog dog(QStringLiteral("memory refusal"));
+    startValues().IniFilePath = dir.filePath(QStringLiteral("TARVO.INI"));
+    QFile ini(startValues().IniFilePath);
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Special Options]\r\nMaxRamMB=100\r\n");
+    ini.close();
+    makeStraightWire(2000, 100.0f, 1001, 149.896f);
+    NormalizeDescription(QString(), false, 0);
+    calcState().CurFreqMHz = 149.896f;
+    MarkDescChanged(5, false);
+    MMOut out;
+    RunMM(reportkind::SourceData, 0, out, false, VVariant(), false, 0);
+    // 2000 x 2000 complex doubles are 61 MB; three quarters of 100 MB less 75 MB are left.
+    EXPECT_EQ(dialogs->messages(),
+              QStringList({"Insufficient memory for the calculating engine. Required amount = "
+                           "61MB. Available amount = 19MB. Reducing the number of segments will "
+                           "reduce the required amount."}));
+    EXPECT_EQ(calcResults().DataStatus, 4);
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("QXCalcIN.dat"))));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("QXCalcOT.dat"))));
+}
+
 // A load of negative resistance at the feed makes the total power negative: the run's results
 // are flagged not valid and "Load Dat" says why (message 162) instead of showing the report.
 TEST_F(CalcWiring, NegativePowerStopsTheLoadReportWithMessage162) {

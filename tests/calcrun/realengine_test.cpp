@@ -321,3 +321,33 @@ TEST_F(RealEngineRun, NineThousandSegmentsArePlannedInMemory) {
     EXPECT_EQ(CalcIRNGF(), 9000);
     EXPECT_FALSE(QFile::exists(m_dir.filePath(QStringLiteral("QXCalcIO.dat"))));
 }
+
+// With the memory an engine may take held at three quarters of 100 MB less 75 MB (MaxRamMB), a
+// wire whose matrix of complex doubles fits still goes to the engine's probe and stays in
+// memory; a larger one is neither probed nor planned on disk, for nec2c cannot solve it so.
+TEST_F(RealEngineRun, AMatrixBeyondTheMemoryIsNotPlanned) {
+    startValues().IniFilePath = m_dir.filePath(QStringLiteral("TARVO.INI"));
+    QFile ini(startValues().IniFilePath);
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Special Options]\r\nMaxRamMB=100\r\n");
+    ini.close();
+    struct Case {
+        int segments;
+        bool fits;
+        int32_t neededMB;
+    };
+    const Case cases[] = {{1100, true, 18}, {1200, false, 22}, {45000, false, 30899}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.segments);
+        makeStraightWire(c.segments, 0.05f * c.segments, c.segments / 2, 149.896f);
+        int32_t needed = 0;
+        int32_t available = 0;
+        EXPECT_EQ(EngineMatrixFits(needed, available), c.fits);
+        EXPECT_EQ(needed, c.neededMB);
+        EXPECT_EQ(available, 19);
+        bool asked = false;
+        EXPECT_EQ(PlanRunMemory(asked), c.segments);
+        EXPECT_EQ(asked, c.fits);
+        EXPECT_FALSE(runDriverState().OutOfCore);
+    }
+}

@@ -3,6 +3,8 @@
 // the engine gives it, and a 21-step frequency sweep of a 400-segment wire against one nec2c run
 // with a 21-step FR card. Prints the medians and their ratios, side by side.
 // Usage: bench_enginerun [repeats (default 5)] [further segment counts ...]
+//        bench_enginerun --sweep [repeats]: only the sweep, against its 21 solves as bare nec2c
+//        processes as many at a time as the program runs engines.
 // (bench_enginerun 1 9000 also runs a 9000-segment wire: nec2c alone needs minutes for it.)
 
 #include "calc/enginechoice.h"
@@ -29,8 +31,13 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -50,6 +57,15 @@ double median(std::vector<double> v) {
 
 double msSince(const QElapsedTimer& t) {
     return static_cast<double>(t.nsecsElapsed()) / 1e6;
+}
+
+QString loadAverage() {
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly)) {
+        return QString();
+    }
+    const QList<QByteArray> w = f.readAll().split(' ');
+    return w.size() >= 3 ? QString::fromLatin1(w[0] + ' ' + w[1] + ' ' + w[2]) : QString();
 }
 
 // A fresh program state whose own engine works in `folder`.
@@ -151,6 +167,102 @@ bool benchSweep(const QString& folder, int n, int repeats, int engines, Scripted
     return true;
 }
 
+// The 21 steps' solves as bare nec2c processes, `engines` at a time, each on a deck of one
+// frequency in a folder of its own; false when one failed.
+bool runBareSteps(const QString& folder, int n, int engines, double& ms) {
+    std::vector<QByteArray> dirs;
+    for (int k = 0; k < 21; ++k) {
+        const QString dir = folder + QStringLiteral("/bare%1").arg(k);
+        if (!QDir().mkpath(dir) ||
+            !writeDirectDeck(dir, wireCards(n) + "FR 0 1 0 0 " + QByteArray::number(140 + k) +
+                                      " 0\n" + feedCard(n) + "XQ 0\nEN\n")) {
+            return false;
+        }
+        dirs.push_back(QFile::encodeName(dir));
+    }
+    const QByteArray exe = QFile::encodeName(nec2cProgram());
+    QElapsedTimer t;
+    t.start();
+    std::vector<pid_t> running;
+    bool ok = true;
+    std::size_t next = 0;
+    while (next < dirs.size() || !running.empty()) {
+        while (next < dirs.size() && static_cast<int>(running.size()) < engines) {
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                if (::chdir(dirs[next].constData()) != 0) {
+                    ::_exit(126);
+                }
+                const int null = ::open("/dev/null", O_WRONLY);
+                ::dup2(null, 1);
+                ::dup2(null, 2);
+                char* const args[] = {const_cast<char*>("nec2c"), const_cast<char*>("-idirect.nec"),
+                                      const_cast<char*>("-odirect.out"), nullptr};
+                ::execv(exe.constData(), args);
+                ::_exit(127);
+            }
+            if (pid < 0) {
+                return false;
+            }
+            running.push_back(pid);
+            ++next;
+        }
+        int status = 0;
+        const pid_t done = ::waitpid(-1, &status, 0);
+        const auto it = std::find(running.begin(), running.end(), done);
+        if (it != running.end()) {
+            running.erase(it);
+            ok = ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        }
+    }
+    ms = msSince(t);
+    return ok;
+}
+
+// The sweep through the program against its 21 solves as bare nec2c processes as many at a time
+// as the program runs engines, repeated in turns so that both see the same load.
+int benchSweepAgainstBareSolves(const QString& folder, int repeats, ScriptedDialogPort& port) {
+    constexpr int kSegs = 400;
+    freshRunState(folder);
+    makeWire(kSegs);
+    const int engines = SweepEngineCount(21);
+    std::printf(
+        "21-step frequency sweep, N = %d, %d engines at once, against the same 21 solves "
+        "as bare nec2c processes, %d at a time (medians of %d)\n",
+        kSegs, engines, engines, repeats);
+    std::printf("load average before: %s\n", qPrintable(loadAverage()));
+    std::vector<double> ours;
+    std::vector<double> bare;
+    std::vector<double> oneRun;
+    for (int k = 0; k < repeats; ++k) {
+        double a = 0;
+        double fr = 0;
+        if (!benchSweep(folder, kSegs, 1, 0, port, a, fr)) {
+            return 1;
+        }
+        ours.push_back(a);
+        oneRun.push_back(fr);
+        double c = 0;
+        if (!runBareSteps(folder, kSegs, engines, c)) {
+            std::fprintf(stderr, "a bare nec2c run failed\n");
+            return 1;
+        }
+        bare.push_back(c);
+        std::printf(
+            "  repeat %d: Velmora %.1f ms, bare nec2c %.1f ms (one nec2c, 21-step FR "
+            "card: %.1f ms)\n",
+            k + 1, a, c, fr);
+        std::fflush(stdout);
+    }
+    const double a = median(ours);
+    const double b = median(bare);
+    std::printf("%-12s %12s %12s %8s %22s\n", "", "Velmora ms", "bare ms", "ratio",
+                "one nec2c, FR 21 ms");
+    std::printf("%-12s %12.1f %12.1f %8.3f %22.1f\n", "21 steps", a, b, a / b, median(oneRun));
+    std::printf("load average after: %s\n", qPrintable(loadAverage()));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -158,6 +270,11 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
+    const bool sweepOnly = argc > 1 && std::strcmp(argv[1], "--sweep") == 0;
+    if (sweepOnly) {
+        --argc;
+        ++argv;
+    }
     const int repeats = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/tarvo-bench-XXXXXX"));
     if (!dir.isValid()) {
@@ -167,6 +284,11 @@ int main(int argc, char** argv) {
     ScriptedDialogPort port;
     setDialogPort(&port);
     setOutputWaitSleeper([](int) {});
+    if (sweepOnly) {
+        const int result = benchSweepAgainstBareSolves(dir.path(), repeats, port);
+        setDialogPort(nullptr);
+        return result;
+    }
 
     std::printf("One run of a straight wire of N segments (medians of %d)\n", repeats);
     std::printf("%6s %12s %12s %8s %10s %14s\n", "N", "Velmora ms", "nec2c ms", "ratio", "over ms",

@@ -635,6 +635,7 @@ void RunGeometrySegCheck(bool quietIfClean, int32_t kind, int32_t& result, bool 
         show.value2 = 136;
         show.kind = kind;
         show.placementKey = QStringLiteral("G");
+        show.takeFocus = fullDisplay;
         r.ShowCheckList(show);
     }
     g_list.lines.assign(1, QString());

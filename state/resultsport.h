@@ -21,6 +21,9 @@ struct CheckListShow {
     int32_t value2 = 0;
     int32_t kind = 0;
     QString placementKey;
+    // The user asked for the list. One the program shows after a change leaves the keyboard to
+    // the window the user is typing in.
+    bool takeFocus = false;
 };
 
 // What the upkeep after description changes asks of the results and reports: the report

@@ -30,6 +30,7 @@
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTextDocument>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -141,9 +142,16 @@ void frmShowList::ShowList(const ListShow& list) {
         UnpackLongs(GetSettingsValue(key + QStringLiteral("_Pos"))).size() >= 5) {
         RestoreFormPos(this, key, false, 2);
     }
+    // The window system would give a newly mapped window the focus unless told otherwise.
+    setAttribute(Qt::WA_ShowWithoutActivating, !list.takeFocus);
+    if (QWindow* native = windowHandle()) {
+        native->setProperty("_q_showWithoutActivating", !list.takeFocus);
+    }
     show();
-    raise();
-    activateWindow();
+    if (list.takeFocus) {
+        raise();
+        activateWindow();
+    }
 }
 
 void frmShowList::showHelpOfRow(int row) {

@@ -28,6 +28,8 @@ struct ListShow {
     // By row: the manual's section (page name, "#", anchor) F1 opens while the row is the current
     // one; missing or empty rows take the window's.
     std::vector<QString> rowHelpTopics;
+    // False: shown or refreshed without taking the keyboard from the window the user works in.
+    bool takeFocus = true;
 };
 
 // The program's general list window: a titled table of text lines with their colours, which the

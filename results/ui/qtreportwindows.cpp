@@ -99,6 +99,7 @@ void QtResultsPort::ShowCheckList(const CheckListShow& list) {
     show.helpContextId = 136;
     show.mode = list.displayMode;
     show.checkKind = list.kind;
+    show.takeFocus = list.takeFocus;
     m_checkListKind = list.kind;
     ::ShowList(show);
 }

@@ -82,6 +82,8 @@ public:
                    QStringLiteral("xprop"))
             .contains(QLatin1Char('='));
     }
+    // Runs xdotool with args on the display; its output.
+    QString xdotool(const QStringList& args) const { return run(args); }
     // Presses a key in every visible window of the process.
     void pressIn(qint64 pid, const QString& key) const {
         const QStringList ids = windowsOf(pid);

@@ -1,6 +1,7 @@
 #include "app/ui/programports.h"
 #include "common/formplacement.h"
 #include "common/programend.h"
+#include "model/descarraytools.h"
 #include "model/descops.h"
 #include "model/description.h"
 #include "privatedisplay.h"
@@ -215,6 +216,110 @@ TEST(Velmora, ControlCenterKeepsItsPlaceFromStartToStart) {
     };
     EXPECT_EQ(place(places[0]), place(left)) << places[0].toStdString();
     EXPECT_EQ(place(places[1]), place(left)) << places[1].toStdString();
+}
+
+// Typing in the Wires window while the check list comes up after each committed row: the list
+// shows beside it and every typed number reaches its cell.
+TEST(Velmora, TheCheckListComingUpLeavesTheKeyboardToTheWiresWindow) {
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty()) {
+        GTEST_SKIP() << "Xvfb, xdotool or openbox is missing";
+    }
+    PrivateDisplay display;
+    ASSERT_TRUE(display.start());
+    ASSERT_TRUE(display.startWindowManager());
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QProcessEnvironment env = testsupport::privateHomeEnvironment(home.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), display.name());
+    env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) +
+                                                   QStringLiteral(":strict_string_checks=0"));
+    // Two wires of one segment each: too long a segment for the frequency, a warning in the
+    // check after every change.
+    const QString folder = home.path() + QStringLiteral("/Documents/Tarvo 7.0/Ant");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    installProgramPorts();
+    NewDescription(QStringLiteral("Start"), true);
+    {
+        Description& d = curDesc();
+        DescArrayTools tools;
+        tools.ResizeWires(d, 2, false);
+        for (int e = 1; e <= 2; ++e) {
+            for (int a = 1; a <= 3; ++a) {
+                d.WireEnds(a, e, 2) = d.WireEnds(a, e, 1);
+            }
+        }
+        d.WireEnds(1, 1, 2) = d.WireEnds(1, 2, 2) = 1;
+        d.WireDia(2) = d.WireDia(1);
+        d.WireGauge(2) = d.WireGauge(1);
+        d.WireSegs(1) = d.WireSegs(2) = 1;
+    }
+    NormalizeDescription(QString(), false, 0);
+    int32_t result = -1;
+    SaveDescRecordFile(folder + QStringLiteral("/LAST.QX"), 0, result, QString(), QString());
+    removeProgramPorts();
+    resetCurDesc();
+    ASSERT_EQ(result, 0);
+
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(testsupport::buildDir() + QStringLiteral("/Velmora"), {});
+    ASSERT_TRUE(p.waitForStarted(30000));
+    // A framed window of the title, other than the one given.
+    const auto waitForWindow = [&](const QString& title, const QString& other = QString()) {
+        QDeadlineTimer deadline(120000);
+        QString id;
+        while (!deadline.hasExpired() && p.state() == QProcess::Running) {
+            for (const QString& found : display.windowsOf(p.processId(), title)) {
+                if (found.trimmed() != other && display.isFramed(found)) {
+                    id = found.trimmed();
+                }
+            }
+            if (!id.isEmpty()) {
+                break;
+            }
+            p.waitForFinished(200);
+        }
+        return id;
+    };
+    const QString cc = waitForWindow(QStringLiteral(" v\\. "));
+    ASSERT_FALSE(cc.isEmpty());
+    // The start's check list, then a click on the Control Center's Wires row.
+    const QString startCheck = waitForWindow(QStringLiteral("Check$"));
+    ASSERT_FALSE(startCheck.isEmpty());
+    display.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), cc,
+                     QStringLiteral("200"), QStringLiteral("161"), QStringLiteral("click"),
+                     QStringLiteral("1")});
+    const QString wires = waitForWindow(QStringLiteral("^Wires$"));
+    ASSERT_FALSE(wires.isEmpty());
+    display.xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), wires});
+    // Wire 1's first x, then down to wire 2: the row goes in and the check list comes anew.
+    const auto typeRow = [&](const QString& value) {
+        display.xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("50"),
+                         value});
+        display.xdotool({QStringLiteral("key"), QStringLiteral("Down")});
+    };
+    typeRow(QStringLiteral("0.125"));
+    const QString firstCheck = waitForWindow(QStringLiteral("Check$"), startCheck);
+    ASSERT_FALSE(firstCheck.isEmpty());
+    // Wire 2's, typed as the list is up.
+    typeRow(QStringLiteral("0.375"));
+    EXPECT_FALSE(waitForWindow(QStringLiteral("Check$"), firstCheck).isEmpty());
+    EXPECT_EQ(display.xdotool({QStringLiteral("getactivewindow")}).trimmed(), wires);
+    // An orderly end keeps the description as LAST.QX.
+    p.terminate();
+    ASSERT_TRUE(p.waitForFinished(60000));
+    installProgramPorts();
+    int32_t status = -1;
+    bool failed = true;
+    OpenDescRecordFile(folder + QStringLiteral("/LAST.QX"), status, false, 0, failed, 0);
+    removeProgramPorts();
+    ASSERT_FALSE(failed);
+    EXPECT_FLOAT_EQ(curDesc().WireEnds(1, 1, 1), 0.125f);
+    EXPECT_FLOAT_EQ(curDesc().WireEnds(1, 1, 2), 0.375f);
+    resetCurDesc();
 }
 
 }  // namespace

@@ -245,7 +245,7 @@ QString rowValue(int32_t code) {
     const Description& d = curDesc();
     switch (code) {
         case 2:
-            return GetFileName(traceView() ? appGlobals().PrimaryTraceFile
+            return GetFileName(traceView() ? shellState().PrimaryTraceFile
                                            : workFileNames().descFilePath);
         case 3:
             return sweepOn() ? QStringLiteral("(Sweep On)")

@@ -36,8 +36,7 @@ struct AppGlobals {
 
     bool ShowTooltips = true;
     bool ShowChargeDensity = false;
-    QString PrimaryTraceFile;  // Trace View's primary trace
-    QString TraceFolder;       // where the last trace file was chosen, with its "/"
+    QString TraceFolder;  // where the last trace file was chosen, with its "/"
     bool RestoreWanted = false;
     QString CommandLine;  // the whole argument text
 };

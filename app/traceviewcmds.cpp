@@ -127,7 +127,7 @@ void GetTraceFileSpec(QString& spec, const QString& mode, bool& cancel, bool onl
     }
     if (primary) {
         args.title = QStringLiteral("Select Primary Trace");
-        spec = appGlobals().PrimaryTraceFile;
+        spec = shellState().PrimaryTraceFile;
     } else {
         args.title = isOpen ? QStringLiteral("Add Trace") : QStringLiteral("Save Trace");
         spec.clear();
@@ -175,7 +175,7 @@ void OpenPrimaryTrace(const QString& traceFile, bool& failed) {
             MsgBox(refusal, mb::OKOnly | mb::Exclamation);
         }
     }
-    appGlobals().PrimaryTraceFile = path;
+    shellState().PrimaryTraceFile = path;
     shellState().PrimaryTraceIsOld = old;
     if (!is3D) {
         patternBuilder().BuildCurrentTrace();

@@ -16,6 +16,8 @@ struct ShellState {
     // The primary trace of Trace View came from an older trace file; only such a trace may be
     // saved again (in the current layout) from the 2-D plot.
     bool PrimaryTraceIsOld = false;
+    // The file of Trace View's primary trace; the 2-D legend names that trace by it.
+    QString PrimaryTraceFile;
     // The Control Center is handling one request of the automation link; nothing may move the
     // keyboard focus meanwhile.
     bool AutomationBusy = false;

@@ -55,6 +55,11 @@ float columnMaximum(int32_t column) {
     return m;
 }
 
+// In Trace View the primary trace is a file, and the legend names it by that file.
+QString primaryTraceFile() {
+    return shellState().TraceViewMode ? shellState().PrimaryTraceFile : QString();
+}
+
 }  // namespace
 
 bool ResultPatternPresent() {
@@ -89,6 +94,7 @@ void BuildHighlightSliceTrace() {
     t.info.FixedAngle = p.step * static_cast<float>(s.SliceIndex - 1);
     t.info.Frequency = d.CurFreqMHz;
     t.info.Title = d.Title;
+    t.info.FileName = primaryTraceFile();
     if (d.traces.empty()) {
         d.traces.push_back(t);
     } else {
@@ -171,6 +177,7 @@ void LoadPlotDataFromResults() {
     t.info.Frequency = d.CurFreqMHz;
     t.info.Title = d.Title;
     t.info.GroundWave = d.GroundWaveDist != 0;
+    t.info.FileName = primaryTraceFile();
     if (d.traces.empty()) {
         d.traces.push_back(t);
     } else {

@@ -21,6 +21,7 @@
 #include "model/wireconn.h"
 #include "platform/outsidelib.h"
 #include "plot/plot2d.h"
+#include "plot/plot2dpanel.h"
 #include "plot/ui/frmplot.h"
 #include "state/resultstate.h"
 #include "testsupport.h"
@@ -32,6 +33,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <memory>
 
@@ -192,7 +194,7 @@ TEST_F(TraceViewWiring, SavedTraceIsRecalledAsPrimaryTrace) {
     EXPECT_TRUE(dialogs->messages()[1].startsWith(QStringLiteral("File ") + junk +
                                                   QStringLiteral(" does not contain")))
         << dialogs->messages()[1].toStdString();
-    EXPECT_EQ(appGlobals().PrimaryTraceFile, trace);
+    EXPECT_EQ(shellState().PrimaryTraceFile, trace);
     EXPECT_TRUE(calcResults().CalcSettings.FFResultsValid);
 
     run(111);
@@ -242,6 +244,44 @@ TEST_F(TraceViewWiring, OlderTraceFileIsRecalledAndCanBeSavedAgain) {
     EXPECT_FALSE(shellState().PrimaryTraceIsOld);
     run(121, 0);
     EXPECT_FALSE(shellState().TraceViewMode);
+    setLibraryFolder(QString());
+}
+
+// With a trace added in Trace View the legend names the primary trace by its file, and a click on
+// either row makes that trace the active one, back and forth.
+TEST_F(TraceViewWiring, PrimaryTraceIsNamedInTheLegendAndCanBeChosenAgain) {
+    setLibraryFolder(testsupport::buildDir());
+    const QString primary = dir.filePath(QStringLiteral("DIPOLE.F2"));
+    const QString added = dir.filePath(QStringLiteral("BEAM.F2"));
+    for (const QString& path : {primary, added}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(OldFile{}.bytes());
+    }
+    dialogs->answerMsgBox(mb::OK);
+    dialogs->answerFile({primary});
+    run(121, -1);
+    ASSERT_TRUE(dispatchState().TraceViewHasData) << dialogs->messages().join('|').toStdString();
+    run(111);
+    FrmPlot* w = frm2DPlot();
+    ASSERT_NE(w, nullptr);
+    dialogs->answerFile({added});
+    w->action("mnu2DFileAddTrc")->trigger();
+    ASSERT_EQ(plot2DData().traces.size(), 2u) << dialogs->messages().join('|').toStdString();
+    const LegendLayout& l = legendLayout();
+    ASSERT_EQ(l.kind, 2);
+    ASSERT_EQ(l.widths.size(), 2u);
+    EXPECT_EQ(BuildLegendModel().rows[0].text, QStringLiteral("* DIPOLE.F2"));
+    EXPECT_EQ(BuildLegendModel().rows[1].text, QStringLiteral("BEAM.F2"));
+    for (const int32_t trace : {1, 0}) {
+        SCOPED_TRACE(trace);
+        const int row = l.rowTrace[0] == trace ? 0 : 1;
+        const int y = l.top + row * l.textHeight + l.textHeight / 2;
+        QTest::mouseClick(w->picPlot(), Qt::LeftButton, Qt::NoModifier, QPoint(l.left + 2, y));
+        EXPECT_EQ(plot2DData().ActiveTrace, trace);
+    }
+    EXPECT_EQ(BuildLegendModel().rows[0].text, QStringLiteral("* DIPOLE.F2"));
+    run(121, 0);
     setLibraryFolder(QString());
 }
 

@@ -125,6 +125,11 @@ bool CheckLineLimit() {
 
 void AddRealGndWarning() {
     AddSegWarnHeading();
+    const QString lying = GroundPlaneWiresText();
+    if (!lying.isEmpty()) {
+        g_list.addMessage(557, lying, listcolor::Red);
+        return;
+    }
     const DescRec& r = curDesc().DescRecord;
     const bool touching =
         BelowGroundAllowed(r.GroundLetter.text(), r.AnalysisLetter.text(), -1) == 1;

@@ -11,12 +11,15 @@
 #include "editors/editorstate.h"
 #include "model/descops.h"
 #include "model/description.h"
+#include "model/itemtexts.h"
 #include "model/virtsegusers.h"
 #include "model/wireconn.h"
 #include "state/calcport.h"
 #include "state/patternlayout.h"
 #include "state/plotcursor.h"
 #include "state/resultsport.h"
+
+#include <QStringList>
 
 #include <array>
 
@@ -362,6 +365,32 @@ void ResetPlotCursor() {
     p.SyncDisplayedPatternLayout();
 }
 
+QString GroundPlaneWiresText() {
+    const Description& d = curDesc();
+    QStringList wires;
+    for (int32_t w = 1; w <= d.DescRecord.NWires; ++w) {
+        if (WireStatusCode(d, w) == 2) {
+            wires << QString::number(w);
+        }
+    }
+    if (wires.isEmpty()) {
+        return {};
+    }
+    constexpr qsizetype kNamed = 10;
+    const bool one = wires.size() == 1;
+    const QString named =
+        wires.size() > kNamed
+            ? QStringList(wires.mid(0, kNamed)).join(QStringLiteral(", ")) + QStringLiteral(", ...")
+            : wires.join(QStringLiteral(", "));
+    return (one ? QStringLiteral("Wire ") : QStringLiteral("Wires ")) + named +
+           (one ? QStringLiteral(" lies") : QStringLiteral(" lie")) +
+           QStringLiteral(" on (or in) the ground. ") +
+           (one ? QStringLiteral("Its Z coordinate") : QStringLiteral("Their Z coordinates")) +
+           QStringLiteral(
+               " must be changed or free space analysis selected before a "
+               "calculation. See manual.");
+}
+
 void CkRealGndContact(bool warn, bool& found) {
     const Description& d = curDesc();
     int32_t count = 0;
@@ -376,9 +405,13 @@ void CkRealGndContact(bool warn, bool& found) {
         BelowGroundAllowed(r.GroundLetter.text(), r.AnalysisLetter.text(), -1) == 1;
     int32_t parts = 0;
     LoadMessage(108, parts);
-    const QString text =
-        MsgParts[0] + (mayPass ? QStringLiteral("just touching") : QStringLiteral("connected to")) +
-        MsgParts[1];
+    // A wire lying on the ground is no contact: it is named, as the run will refuse it.
+    QString text = GroundPlaneWiresText();
+    if (text.isEmpty()) {
+        text = MsgParts[0] +
+               (mayPass ? QStringLiteral("just touching") : QStringLiteral("connected to")) +
+               MsgParts[1];
+    }
     // "See manual": the box offers the section.
     const BoxHelpTopic help(VVariant(MessageHelpTopic(108)));
     MsgBox(text, mb::Exclamation | mb::OKOnly);

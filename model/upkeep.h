@@ -71,3 +71,6 @@ void ResetPlotCursor();
 
 // Whether a wire touches or connects to a real ground; with warn, message 108 tells the user.
 void CkRealGndContact(bool warn, bool& found);
+// Empty when no wire lies on (or in) the ground plane (the Wires window's "In Gnd Pl"); else the
+// notice that names those wires, which keep the calculation from starting.
+QString GroundPlaneWiresText();

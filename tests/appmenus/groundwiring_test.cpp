@@ -8,8 +8,10 @@
 #include "editors/celltexts.h"
 #include "files/undo.h"
 #include "model/descops.h"
+#include "results/ui/frmshowlist.h"
 #include "state/resultstate.h"
 
+#include <QTableWidget>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -69,8 +71,9 @@ TEST_F(GroundWiring, RealGroundGetsItsConstantsBack) {
 }
 
 // A description made in free space, its ground then made perfect or real: a wire lying on the
-// ground is caught (its Conn cells, and the refusal of a run with the message that says why),
-// and a wire standing on the ground is grounded.
+// ground is caught (its Conn cells, the box of the real ground's change and the check list that
+// name it, and the refusal of a run with the message that says why), and a wire standing on the
+// ground is grounded.
 TEST_F(GroundWiring, WiresOnTheGroundAreCheckedWhenTheGroundComes) {
     struct Case {
         const char* name;
@@ -78,12 +81,16 @@ TEST_F(GroundWiring, WiresOnTheGroundAreCheckedWhenTheGroundComes) {
         int ground;    // choice: 2 perfect, 3 real
         QString conn;  // of end 1
         bool refused;
+        QString said;  // the start of what the ground change's box and the check list say
     };
+    const QString lies = QStringLiteral("Wire 1 lies on (or in) the ground.");
+    const QString connected = QStringLiteral("One or more wires are connected to real");
     const Case cases[] = {
-        {"lying, perfect", 0.0f, 0.0f, 2, QStringLiteral("In Gnd Pl"), true},
-        {"lying, real", 0.0f, 0.0f, 3, QStringLiteral("In Gnd Pl"), true},
-        {"standing, perfect", 0.0f, 5.0f, 2, QStringLiteral("Ground"), false},
-        {"above, perfect", 5.0f, 5.0f, 2, QString(), false},
+        {"lying, perfect", 0.0f, 0.0f, 2, QStringLiteral("In Gnd Pl"), true, QString()},
+        {"lying, real", 0.0f, 0.0f, 3, QStringLiteral("In Gnd Pl"), true, lies},
+        {"standing, perfect", 0.0f, 5.0f, 2, QStringLiteral("Ground"), false, QString()},
+        {"standing, real", 0.0f, 5.0f, 3, QStringLiteral("Ground"), false, connected},
+        {"above, perfect", 5.0f, 5.0f, 2, QString(), false, QString()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -108,6 +115,24 @@ TEST_F(GroundWiring, WiresOnTheGroundAreCheckedWhenTheGroundComes) {
         ASSERT_NE(d.DescRecord.GroundLetter.text().trimmed(), QStringLiteral("F"));
         EXPECT_EQ(WireConnText(d, 1, 1), c.conn);
         EXPECT_EQ(WireConnText(d, 1, 2), lying ? c.conn : QString());
+        const QString box = dialogs->messages().value(0);
+        EXPECT_TRUE(c.said.isEmpty() ? box.isEmpty() : box.startsWith(c.said)) << box.toStdString();
+        if (!c.said.isEmpty()) {
+            // The segmentation check list says the same.
+            dialogs->clear();
+            MMOut out;
+            RunMM(117, 1, out, false, VVariant::null(), false, 0);
+            frmShowList* list = checkListWindow();
+            ASSERT_NE(list, nullptr) << dialogs->messages().join('|').toStdString();
+            QStringList lines;
+            for (int r = 0; r < list->grid()->rowCount(); ++r) {
+                lines << (list->grid()->item(r, 0) ? list->grid()->item(r, 0)->text() : QString());
+            }
+            const QString expected =
+                c.said == lies ? lies : QStringLiteral("WARNING: Wire connected to");
+            EXPECT_FALSE(lines.filter(expected).isEmpty()) << lines.join('|').toStdString();
+            list->close();
+        }
         if (c.refused) {
             dialogs->clear();
             MMOut out;

@@ -83,7 +83,8 @@ public:
     // The grid dialog builds its wires itself when accepted.
     virtual void CreateWireGrid(bool& cancelled, int32_t& newCount) = 0;
     virtual void ShowTaperDialog(int32_t wire, TaperDialogValues& v, bool& cancelled) = 0;
-    // values: dielectric constant, thickness (metres), loss tangent.
+    // values: dielectric constant, thickness (metres), loss tangent; in: the current wire's
+    // (NaN without one), out: the chosen row's.
     virtual void ShowInsulDialog(std::array<float, 3>& values, bool& applyThickness,
                                  bool& cancelled) = 0;
     // rowMode: for one wire, values (resistivity, permeability) in and out; otherwise the

@@ -10,6 +10,7 @@
 #include "model/wireloss.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -63,6 +64,27 @@ InsulChoices LoadInsulValues() {
     return r;
 }
 
+int32_t InsulChoiceOfWire(const InsulChoices& c, const std::array<float, 3>& wire) {
+    auto gives = [&](int32_t row) {
+        const auto& v = c.rows[static_cast<std::size_t>(row)];
+        for (std::size_t k = 0; k < 3; ++k) {
+            if ((k != 1 || InsulAppliesThickness(row)) && cellNeedsUpdate(v[k], wire[k])) {
+                return false;
+            }
+        }
+        return true;
+    };
+    if (c.chosen >= 0 && c.chosen <= 6 && gives(c.chosen)) {
+        return c.chosen;
+    }
+    for (int32_t row = 0; row <= 6; ++row) {
+        if (gives(row)) {
+            return row;
+        }
+    }
+    return -1;
+}
+
 void SaveInsulValues(const InsulChoices& c) {
     QStringList items;
     items << dialogNumberText(c.chosen);
@@ -84,7 +106,12 @@ void GetInsul(bool groupModify, const std::vector<int>& groupRows, bool& rebindi
             old[static_cast<std::size_t>(k - 1)] = d.WireInsul(k, w);
         }
     }
+    // The dialog opens on the wire's own values; without a current wire on the remembered row.
     std::array<float, 3> values{};
+    values.fill(current ? 0.0f : std::numeric_limits<float>::quiet_NaN());
+    if (current) {
+        values = old;
+    }
     bool thickness = false;
     createDialogs().ShowInsulDialog(values, thickness, cancel);
     if (cancel) {

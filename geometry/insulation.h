@@ -19,6 +19,10 @@ QString InsulChoiceCaption(int32_t choice);
 // The presets and the remembered custom sets and chosen row ("InsulVals"), or the defaults.
 InsulChoices LoadInsulValues();
 void SaveInsulValues(const InsulChoices& c);
+// The row that gives a wire's values (dielectric constant, thickness in metres, loss tangent):
+// the remembered row when it does, else the first that does; -1 when none does. A preset gives
+// any thickness.
+int32_t InsulChoiceOfWire(const InsulChoices& c, const std::array<float, 3>& wire);
 // Presets and None apply the thickness only from row 3 on.
 inline bool InsulAppliesThickness(int32_t chosen) {
     return chosen >= 3;

@@ -408,6 +408,8 @@ void frmCreateWireGrid::fill() {
     }
     m_loading = false;
     RequestGridRefresh();
+    // The values just shown are no edit: Escape closes the window at once.
+    m_editPending = false;
 }
 
 void frmCreateWireGrid::RequestGridRefresh() {

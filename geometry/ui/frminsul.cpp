@@ -14,6 +14,9 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 frmInsul::frmInsul(QWidget* parent) : GeomDialogBase(parent) {
     setObjectName(QStringLiteral("frmInsul"));
     setProperty("helpContextId", 199);
@@ -37,6 +40,7 @@ frmInsul::frmInsul(QWidget* parent) : GeomDialogBase(parent) {
         connect(optChoice[k], &QRadioButton::toggled, this, [this, i](bool on) {
             if (on && !m_loading) {
                 m_c.chosen = i;
+                m_noRowChosen = false;
                 setEdited();
             }
         });
@@ -67,9 +71,10 @@ frmInsul::frmInsul(QWidget* parent) : GeomDialogBase(parent) {
     addOkCancelRow(top);
 }
 
-void frmInsul::fill() {
+void frmInsul::fill(const std::array<float, 3>& wire) {
     m_loading = true;
     m_c = LoadInsulValues();
+    const bool hasWire = std::isfinite(wire[0]);
     for (std::size_t i = 0; i < 4; ++i) {
         lblEps[i]->setText(FormatSigDigits(m_c.rows[i][0], 6));
         lblLT[i]->setText(FormatSigDigits(m_c.rows[i][2], 6));
@@ -81,7 +86,12 @@ void frmInsul::fill() {
         txtThk[k]->setText(FormatSmallLength(row[1]));
         txtLT[k]->setText(FormatSigDigits(row[2], 6));
     }
-    optChoice[static_cast<std::size_t>(std::clamp(m_c.chosen, 0, 6))]->setChecked(true);
+    const int32_t shown = hasWire ? InsulChoiceOfWire(m_c, wire) : std::clamp(m_c.chosen, 0, 6);
+    m_noRowChosen = shown < 0;
+    if (shown >= 0) {
+        m_c.chosen = shown;
+        optChoice[static_cast<std::size_t>(shown)]->setChecked(true);
+    }
     m_loading = false;
     m_editPending = false;
     m_cancelled = false;
@@ -122,9 +132,9 @@ bool frmInsul::validateEntries() {
 void frmInsul::ShowInsulDialog(std::array<float, 3>& values, bool& applyThickness, bool& cancelled,
                                QWidget* parent) {
     frmInsul form(parent);
-    form.fill();
+    form.fill(values);
     form.exec();
-    cancelled = form.cancelled();
+    cancelled = form.cancelled() || form.m_noRowChosen;
     if (!cancelled) {
         const InsulChoices& c = form.choices();
         values = c.rows[static_cast<std::size_t>(c.chosen)];

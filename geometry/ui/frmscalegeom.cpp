@@ -70,14 +70,19 @@ frmScaleGeom::frmScaleGeom(QWidget* parent) : GeomDialogBase(parent) {
     }
     optCtrWireEnd[0]->setChecked(true);
     cg->addWidget(ends, 1, 3);
+    // The coordinate row in a row of its own, so that the three entries are spaced alike
+    // whatever the wire row above them needs.
+    auto* coordRow = new QHBoxLayout;
     for (int i = 0; i < 3; ++i) {
         lblCtrCoord[i] = new QLabel(QString::fromLatin1(letters[i]), centre);
         txtCtrCoord[i] = makeEntry(QStringLiteral("txtCtrCoord%1").arg(i + 1));
-        cg->addWidget(lblCtrCoord[i], 3, 1 + 2 * i);
-        cg->addWidget(txtCtrCoord[i], 3, 2 + 2 * i);
+        coordRow->addWidget(lblCtrCoord[i]);
+        coordRow->addWidget(txtCtrCoord[i]);
     }
     lblCtrCoordUnits = new QLabel(curDesc().LenUnitText, centre);
-    cg->addWidget(lblCtrCoordUnits, 3, 7);
+    coordRow->addWidget(lblCtrCoordUnits);
+    coordRow->addStretch();
+    cg->addLayout(coordRow, 3, 1, 1, 3);
     top->addWidget(centre);
 
     chkScaleDia = new QCheckBox(QStringLiteral("Scale wire diameters"), this);
@@ -143,7 +148,7 @@ void frmScaleGeom::centreUpdate() {
         txtCtrCoord[i]->setEnabled(coord);
     }
     lblCtrCoordUnits->setEnabled(coord);
-    m_editPending = true;
+    setEdited();
 }
 
 void frmScaleGeom::axisUpdate() {
@@ -181,6 +186,8 @@ void frmScaleGeom::fill(bool showRange, const ScaleDialogValues& v) {
     }
     m_loading = false;
     m_cancelled = false;
+    // What the window set up while it was built is no edit: Escape closes it at once.
+    m_editPending = false;
 }
 
 void frmScaleGeom::read(ScaleDialogValues& v) const {

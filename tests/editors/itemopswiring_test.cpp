@@ -3,15 +3,20 @@
 #include "common/sessionlog.h"
 #include "itemwindowfixture.h"
 #include "model/runchecks.h"
+#include "testsupport.h"
 
 #include <QCheckBox>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
 
 namespace {
 
@@ -270,4 +275,106 @@ TEST(ItemOpsWiring, BadWiresDeletedThroughTheWiresWindow) {
         removeProgramPorts();
         resetUndoState();
     }
+}
+
+// The small dialogs of the Wires window and the Title row, as the program opens them: each
+// closes on Escape when nothing was edited, and Wire Insulation Characteristics opens on the
+// wire's own row, so that OK without a change leaves the wire as it was.
+TEST(ItemOpsWiring, SmallDialogsOpenOnTheWireAndCloseOnEscape) {
+    testsupport::Watchdog watchdog(QStringLiteral("small dialogs"));
+    settingsGlobals().Flags1 = 2 | 4;  // the insulation and loss columns shown
+    editorState().PresConnWires = false;
+    makeWiresDesc(3);
+    Description& d = curDesc();
+    const std::array<float, 3> pvc{3.5f, 0.0005f, 0.05f};
+    const std::array<float, 3> odd{4.0f, 0.001f, 0.01f};
+    for (int k = 1; k <= 3; ++k) {
+        d.WireInsul(k, 2) = pvc[static_cast<size_t>(k - 1)];
+        d.WireInsul(k, 3) = odd[static_cast<size_t>(k - 1)];
+    }
+    QTemporaryDir dir;
+    useUndoFolderIn(dir);
+    installProgramPorts();
+    MM(5);
+    frmMenus* win = editorWindows()->window(QStringLiteral("G"));
+    ASSERT_NE(win, nullptr);
+
+    // Runs open and, inside the dialog it opened, inside; gives back the dialog's name.
+    const auto inDialog = [](const std::function<void()>& open,
+                             const std::function<void(QWidget*)>& inside) {
+        QString name;
+        QTimer::singleShot(0, [&] {
+            if (QWidget* form = QApplication::activeModalWidget()) {
+                name = form->objectName();
+                inside(form);
+            }
+        });
+        open();
+        QApplication::processEvents();
+        return name;
+    };
+    const auto closesOnEscape = [](QWidget* form, bool& closed) {
+        QTest::keyClick(form, Qt::Key_Escape);
+        QApplication::processEvents();
+        closed = !form->isVisible();
+        if (!closed) {
+            QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("cmdCancel")),
+                              Qt::LeftButton);
+        }
+    };
+    const struct {
+        const char* dialog;
+        std::function<void()> open;
+    } escapes[] = {
+        {"frmInput", [] { MM(1); }},  // the Title row
+        {"frmScaleGeom", [win] { actionOf(win, "mnuItemScale")->trigger(); }},
+        {"frmCreateWireGrid", [win] { actionOf(win, "mnuCreateWireGrid")->trigger(); }},
+    };
+    for (const auto& c : escapes) {
+        SCOPED_TRACE(c.dialog);
+        bool closed = false;
+        EXPECT_EQ(inDialog(c.open, [&](QWidget* form) { closesOnEscape(form, closed); }),
+                  QLatin1String(c.dialog));
+        EXPECT_TRUE(closed);
+    }
+    EXPECT_EQ(steps(), 0);
+
+    // The insulation dialog on each wire: the row it opens on, then OK.
+    const struct {
+        int wire;
+        const char* chosen;  // nullptr: no row gives the wire's values
+    } insulation[] = {{1, "optChoice3"}, {2, "optChoice0"}, {3, nullptr}};
+    for (const auto& c : insulation) {
+        SCOPED_TRACE(c.wire);
+        win = editorWindows()->window(QStringLiteral("G"));
+        ASSERT_NE(win, nullptr);
+        const std::array<float, 3> before{d.WireInsul(1, c.wire), d.WireInsul(2, c.wire),
+                                          d.WireInsul(3, c.wire)};
+        QString checked;
+        const QModelIndex i = win->model().indexOf(c.wire - 1, win->editor().layout().InsulCol);
+        win->grid().scrollTo(i);
+        const QString name = inDialog(
+            [&] {
+                QTest::mouseClick(win->grid().viewport(), Qt::RightButton, {},
+                                  win->grid().visualRect(i).center());
+            },
+            [&](QWidget* form) {
+                for (QRadioButton* b : form->findChildren<QRadioButton*>()) {
+                    if (b->isChecked()) {
+                        checked = b->objectName();
+                    }
+                }
+                QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("cmdOk")),
+                                  Qt::LeftButton);
+            });
+        EXPECT_EQ(name, QStringLiteral("frmInsul"));
+        EXPECT_EQ(checked, c.chosen ? QLatin1String(c.chosen) : QString());
+        for (int k = 1; k <= 3; ++k) {
+            EXPECT_FLOAT_EQ(d.WireInsul(k, c.wire), before[static_cast<size_t>(k - 1)]) << k;
+        }
+    }
+    EXPECT_EQ(steps(), 0);
+    editorWindows()->unload(QStringLiteral("G"));
+    removeProgramPorts();
+    resetUndoState();
 }

@@ -8,6 +8,7 @@
 #include "files/blockfileport.h"
 #include "files/recordfileport.h"
 #include "model/descops.h"
+#include "model/description.h"
 #include "nec/necimport.h"
 #include "platform/outsidelib.h"
 #include "state/fileport.h"
@@ -27,6 +28,8 @@ namespace {
 struct Example {
     const char* file;
     const char* deck;
+    // The second SWR reference of the Control Center; 0 keeps the import's.
+    float altZ0 = 0;
 };
 
 // Over real ground there is no sky wave at zero elevation, so an antenna over ground opens with
@@ -64,7 +67,9 @@ constexpr Example kExamples[] = {
      "GW 2 9 0 2.78 -2.78 0 2.78 2.78 0.001\n"
      "GW 3 9 0 2.78 2.78 0 -2.78 2.78 0.001\n"
      "GW 4 9 0 -2.78 2.78 0 -2.78 -2.78 0.001\n"
-     "GE 0\nEX 0 1 5 0 1 0\nFR 0 1 0 0 14.2 0\nEN\n"},
+     "GE 0\nEX 0 1 5 0 1 0\nFR 0 1 0 0 14.2 0\nEN\n",
+     // A one-wavelength loop is fed at about 125 ohms.
+     125.0f},
 };
 
 constexpr Example kLegacy[] = {
@@ -106,6 +111,9 @@ bool makeDescription(const QString& folder, const Example& e) {
         std::fprintf(stderr, "mkexamples: the deck of %s was not read\n%s", e.file,
                      sessionLog().pendingLines.toLocal8Bit().constData());
         return false;
+    }
+    if (e.altZ0 > 0) {
+        curDesc().DescRecord.AltZ0 = e.altZ0;
     }
     int32_t result = -1;
     SaveDescRecordFile(folder + QLatin1Char('/') + QString::fromLatin1(e.file), 0, result,

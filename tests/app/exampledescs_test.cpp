@@ -10,6 +10,7 @@
 #include "calc/outputreader.h"
 #include "calc/rundriver.h"
 #include "calcrun/nec2cdirect.h"
+#include "common/mathhelpers.h"
 #include "common/scripteddialogport.h"
 #include "files/undo.h"
 #include "model/descops.h"
@@ -193,6 +194,12 @@ TEST_F(ExampleDescs, EachOpensAndRunsAsNec2cDoes) {
         GetSourceLoadData(1, reportkind::SourceData, v, c, r, x, p);
         EXPECT_NEAR(r, direct.real(), 1e-3 * std::abs(direct) + 0.01);
         EXPECT_NEAR(x, direct.imag(), 1e-3 * std::abs(direct) + 0.01);
+        // The second SWR reference suits an antenna fed far from 50 ohms: against it the SWR is
+        // near 1.
+        if (r > 100.0f) {
+            EXPECT_LT(SwrFromZ(r, x, curDesc().DescRecord.AltZ0), 1.2f)
+                << "R " << r << " X " << x << " Alt SWR Z0 " << curDesc().DescRecord.AltZ0;
+        }
 
         // The Control Center's far-field plot runs as shipped (over real ground an azimuth cut
         // at zero elevation would be refused).

@@ -7,6 +7,10 @@
 
 namespace {
 
+QString amplitudeCaption(bool powerSet) {
+    return powerSet ? QStringLiteral("Rel Amplitude") : QStringLiteral("Amplitude");
+}
+
 const QString kLocked = QStringLiteral("Locked");
 
 // Builds one layout group by group; columns are numbered in the order they are added.
@@ -182,7 +186,7 @@ void buildSources(GridLayout& l, LayoutBuilder& b, const Widths& w, const Descri
     l.nrItems = d.DescRecord.NSources;
     l.gridCaption = QStringLiteral("Sources");
     placementGroups(b, w);
-    b.group(o.powerSet ? QStringLiteral("Rel Amplitude") : QStringLiteral("Amplitude"), w.Value);
+    b.group(amplitudeCaption(o.powerSet), w.Value);
     b.column(QStringLiteral("(V, A)"));
     b.group(QStringLiteral("Phase"), w.SrcType);
     b.column(QStringLiteral("(deg.)"));
@@ -430,6 +434,13 @@ GridLayout BuildGridLayout(const QString& menuType, const Description& d,
     l.NoCol = 0;
     CaptionUnitColumns(l, d);
     return l;
+}
+
+void CaptionAmplitudeGroup(GridLayout& l, bool powerSet) {
+    const int32_t g = l.menuType == QLatin1String("S") ? l.groupOf(l.AmplCol) : -1;
+    if (g >= 0) {
+        l.groups[static_cast<size_t>(g)].caption = amplitudeCaption(powerSet);
+    }
 }
 
 void CaptionUnitColumns(GridLayout& l, const Description& d) {

@@ -95,15 +95,17 @@ GridLayout BuildGridLayout(const QString& menuType, const Description& d,
 
 // Re-captions the columns whose header carries a unit (lengths, diameters, line loss).
 void CaptionUnitColumns(GridLayout& layout, const Description& d);
+// Re-captions the sources' amplitude group: relative while a power level is set.
+void CaptionAmplitudeGroup(GridLayout& layout, bool powerSet);
 
 // The window texts of a letter: window name (placement key), caption, item noun and plurals.
 struct MenuTypeTexts {
     QString windowName;
     QString caption;
-    QString itemName;   // the item menu's noun: "Wire", "Trans Line", "L Ntwk"
-    QString noun;       // lower case: "wire", "L ntwk"
-    QString nouns;      // "wire(s)", "medium(media)"
-    int32_t ccRow = 0;  // command code of the Control Center row
+    QString itemName;    // the item menu's noun: "Wire", "Trans Line", "L Ntwk"
+    QString noun;        // lower case: "wire", "L ntwk"
+    QString nouns;       // "wire(s)", "medium(media)"
+    int32_t ccRow = 0;   // command code of the Control Center row
     int32_t helpId = 0;  // the window's place in the manual
 };
 MenuTypeTexts MenuTypeInfo(const QString& menuType, const Description& d);

@@ -142,7 +142,9 @@ std::vector<RingLabel> RingLabels(const PolarRings& rings, const QString& gainUn
         std::min<int32_t>(rings.lastLabelled, static_cast<int32_t>(rings.labelR.size()) - 1);
     for (int32_t k = 0; k <= top; ++k) {
         const float rk = rings.labelR[static_cast<size_t>(k)];
-        if (0.8f * g.PlotTextHeight > last - rk || rk < 0.15f) {
+        // A label whose text would run into the one above it is left out (its ring still
+        // shows): the rings crowd towards the centre of a small plot.
+        if (g.PlotTextHeight > last - rk || rk < 0.15f) {
             continue;
         }
         QString text = FormatRingLabel(v + rings.labelDb[static_cast<size_t>(k)]);

@@ -249,7 +249,8 @@ QString MakeDescriptionListing(bool wiresOnly) {
                    R(d.LenFactor * d.WireEnds(3, e, i), 7) + (e == 1 ? b(2) : b(3));
         }
         const int32_t gauge = d.WireGauge.inBounds(i) ? d.WireGauge(i) : -1;
-        row += gauge < 0 ? R(d.DiaFactor * d.WireDia(i), 7)
+        // The diameter keeps a blank before the left-aligned segment count.
+        row += gauge < 0 ? R(d.DiaFactor * d.WireDia(i), 6) + b(1)
                          : (QLatin1Char('#') + QString::number(gauge)).leftJustified(7);
         row += I(d.WireSegs(i), 5) + b(3);
         totalSegs += d.WireSegs(i);
@@ -258,8 +259,8 @@ QString MakeDescriptionListing(bool wiresOnly) {
                    R(d.WireInsul(3, i), 7) + b(2);
         }
         // The wire keeps a resistivity; the column is the conductivity.
-        row += R(WireConductivity(d.WireLossData(1, i)), 7) + b(2) + R(d.WireLossData(2, i), 6) +
-               b(2);
+        row +=
+            R(WireConductivity(d.WireLossData(1, i)), 7) + b(2) + R(d.WireLossData(2, i), 6) + b(2);
         line(row);
     }
     if (wiresOnly) {

@@ -291,6 +291,18 @@ void frmMainMenu::SetActionButtonFonts() {
 void frmMainMenu::setAvgGainTexts(const QString& avgGain, const QString& loss) {
     m_lblAvgGain->setText(avgGain);
     m_lblLoss->setText(loss);
+    placeGainLabels();
+}
+
+void frmMainMenu::placeGainLabels() {
+    // The gain text may be wider than its place in a larger font: the loss text keeps a blank
+    // after it.
+    const QFontMetrics fm(m_lblAvgGain->font());
+    const int gainWidth =
+        std::max(px(3135), fm.horizontalAdvance(m_lblAvgGain->text() + QLatin1Char(' ')));
+    m_lblAvgGain->resize(gainWidth, m_lblAvgGain->height());
+    m_lblLoss->setGeometry(m_lblAvgGain->x() + gainWidth, m_lblAvgGain->y(),
+                           std::max(px(2175), m_grid->width() - gainWidth), m_lblAvgGain->height());
 }
 
 void frmMainMenu::layoutWindow() {
@@ -325,9 +337,7 @@ void frmMainMenu::layoutWindow() {
     const int gridBottom = m_grid->y() + m_grid->height();
     const int labelHeight = std::max(px(255), QFontMetrics(m_lblLoss->font()).height() + 2);
     m_lblAvgGain->setGeometry(gridLeft, gridBottom, px(3135), labelHeight);
-    m_lblLoss->setGeometry(gridLeft + m_lblAvgGain->width(), gridBottom,
-                           std::max(px(2175), m_grid->width() - m_lblAvgGain->width()),
-                           labelHeight);
+    placeGainLabels();
     m_prg1->setGeometry(gridLeft, gridBottom + labelHeight, m_grid->width(), px(200));
     const int clientHeight = m_prg1->height() + std::max(m_fraActions->y() + m_fraActions->height(),
                                                          gridBottom + labelHeight);
@@ -387,6 +397,13 @@ void frmMainMenu::chooseRow(int row) {
     if (row < 0) {
         return;
     }
+    // As the action buttons do: an entry refused in an edit window is told again, and the row's
+    // command waits until it is corrected or undone.
+    bool ok = true;
+    CommitEditWindows(ok);
+    if (!ok) {
+        return;
+    }
     const int code = row + 2;
     if (!shellState().TraceViewMode || TraceViewAllows(code)) {
         MM(code);
@@ -419,7 +436,7 @@ bool frmMainMenu::eventFilter(QObject* watched, QEvent* event) {
         if ((ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter ||
              ke->key() == Qt::Key_Space) &&
             row >= 0) {
-            MM(row + 2);
+            chooseRow(row);
             return true;
         }
         if (ke->key() == Qt::Key_Escape) {

@@ -69,6 +69,7 @@ private:
     void chooseRow(int row);
     void actionClicked(int index);
     void layoutWindow();
+    void placeGainLabels();
     void measureColumns();
     void showNFDisabledNotice();
     void buildMenus();

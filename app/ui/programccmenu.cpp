@@ -39,6 +39,7 @@
 #include "results/farfieldtable.h"
 #include "results/ui/frmeditor.h"
 #include "results/ui/frmtableunits.h"
+#include "state/editorport.h"
 #include "state/filestate.h"
 #include "state/sdcstate.h"
 
@@ -116,6 +117,8 @@ void changePowerLevel() {
     if (FarFieldTableUnitCode() == QLatin1String("V")) {
         UpdateResultWindow(reportkind::FarFieldTable);
     }
+    // The sources' amplitudes become relative to the power level, or absolute again.
+    editors().RefreshListWindow(QStringLiteral("S"), 1);
 }
 
 void chooseSDC() {

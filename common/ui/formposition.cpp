@@ -211,6 +211,15 @@ void PlaceFirstTime(QWidget* form) {
     form->move(outer.left(), outer.top());
 }
 
+void MaximiseOnceShown(QWidget* form) {
+    QPointer<QWidget> guard(form);
+    QTimer::singleShot(0, form, [guard] {
+        if (guard) {
+            guard->setWindowState(guard->windowState() | Qt::WindowMaximized);
+        }
+    });
+}
+
 void KeepOwnPlacement(QWidget* form) {
     form->setProperty(kOwnPlacementProp, true);
 }
@@ -233,7 +242,7 @@ bool FormPlacementKeeper::eventFilter(QObject* watched, QEvent* event) {
             const FormPlacement p =
                 RestoreFormPos(w, QString(), false, qobject_cast<QDialog*>(w) != nullptr ? 2 : 0);
             if (p.state == 2) {
-                w->setWindowState(w->windowState() | Qt::WindowMaximized);
+                MaximiseOnceShown(w);
             }
         }
     } else if (event->type() == QEvent::Close && keepsPlacement(w)) {

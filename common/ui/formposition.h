@@ -21,6 +21,11 @@ ScreenTwips currentScreenTwips();
 // the main window's action buttons when that place would cover them.
 void PlaceFirstTime(QWidget* form);
 
+// A window restored as stored maximised: it is mapped normal, with the rectangle just restored,
+// and maximised once shown, so that the window system has a normal size to give back when the
+// user restores it (a window mapped maximised has none).
+void MaximiseOnceShown(QWidget* form);
+
 // A window that keeps its placement under a name of its own (one window class serving several
 // roles) is left alone by the keeper below.
 void KeepOwnPlacement(QWidget* form);

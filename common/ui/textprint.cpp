@@ -1,9 +1,12 @@
 #include "common/ui/textprint.h"
 
+#include "common/dialogport.h"
+#include "common/sessionlog.h"
 #include "common/settingsstore.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -54,4 +57,19 @@ QString TextPrintFileName(const QString& windowTitle) {
     name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_ -]")), QStringLiteral("_"));
     return OutputFolderNoSlash() + QLatin1Char('/') +
            (name.isEmpty() ? QStringLiteral("Untitled") : name) + QStringLiteral(".pdf");
+}
+
+void TellPrintedFile(const QString& pdf, bool noPrinter, const QString& what,
+                     const QString& windowTitle) {
+    const bool written = QFileInfo::exists(pdf);
+    LogLine((written ? QStringLiteral("Printed to ") : QStringLiteral("*** Error printing to ")) +
+            pdf);
+    if (!written) {
+        MsgBox(QStringLiteral("Unable to print to the file ") + pdf + QLatin1Char('.'),
+               mb::Exclamation, windowTitle);
+        return;
+    }
+    MsgBox((noPrinter ? QStringLiteral("No printer is set up. The ") : QStringLiteral("The ")) +
+               what + QStringLiteral(" was printed to the file ") + pdf + QLatin1Char('.'),
+           mb::Information, windowTitle);
 }

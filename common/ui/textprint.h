@@ -19,3 +19,7 @@ QString OutputFolderNoSlash();
 // The file a text window prints to where no printer is set up, offered in the print dialog too:
 // its title, made a file name, in the output folder.
 QString TextPrintFileName(const QString& windowTitle);
+// After a print into a PDF file: tells which file it went to (what: "text", "list", "plot"), or
+// that it could not be written. noPrinter: the file was chosen because no printer is set up.
+void TellPrintedFile(const QString& pdf, bool noPrinter, const QString& what,
+                     const QString& windowTitle);

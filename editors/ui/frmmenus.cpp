@@ -45,6 +45,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -618,19 +619,22 @@ void frmMenus::ShowForm() {
 }
 
 // The window comes back where the user left it and with as many rows as the user gave it, kept
-// on the monitors and offset per instance; without a stored place it opens at the program's
-// default place with the rows of its list. The height is always whole rows of this list's grid:
-// a stored height in pixels would cut rows when the grid's columns or scroll bars differ.
+// on the monitors and offset per instance; without a stored place, or with a height that only
+// followed an earlier list, it has the rows of its list. The height is always whole rows of this
+// list's grid: a stored height in pixels would cut rows when the grid's columns or scroll bars
+// differ.
 void frmMenus::restorePlacement() {
     const QString name = m_editor.texts().windowName;
     const FormPlacement stored = RestoreFormPos(this, name, false, 3);
-    if (stored.found) {
+    m_userRows = 0;
+    if (stored.found && stored.extra && *stored.extra > 0) {
         sizeWindow(
             rowsForHeight(static_cast<int>(std::lround(stored.height / twipsPerPixel(this)))));
+        m_userRows = m_shownRows;
     }
     const FormPlacement p = RestoreFormPos(this, name, false, 2);
     if (p.state == 2) {
-        setWindowState(windowState() | Qt::WindowMaximized);
+        MaximiseOnceShown(this);
     }
 }
 
@@ -655,6 +659,9 @@ void frmMenus::resizeEvent(QResizeEvent* event) {
         const int rows = rowsForHeight(height());
         const int wanted = topHeight() + gridHeightForRows(rows);
         m_shownRows = rows;
+        if (!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+            m_userRows = rows;
+        }
         if (wanted != height() && wanted >= minimumHeight() && wanted <= maximumHeight()) {
             m_sizing = true;
             resize(width(), wanted);
@@ -818,6 +825,7 @@ void frmMenus::RefreshListWindow(bool recaption) {
     m_editor.recount();
     if (recaption) {
         CaptionUnitColumns(m_editor.layout(), curDesc());
+        CaptionAmplitudeGroup(m_editor.layout(), layoutOptions().powerSet);
     }
     applyLocks();
     m_model->refreshAll();
@@ -868,7 +876,10 @@ void frmMenus::closeEvent(QCloseEvent* event) {
         m_view->dropOpenEditor();
     }
     m_editor.cancelRow();
-    SaveFormPos(this, std::nullopt, m_editor.texts().windowName);
+    // The rows the user gave the window travel with its place; a height that only followed the
+    // list does not.
+    SaveFormPos(this, m_userRows > 0 ? std::optional<int32_t>(m_userRows) : std::nullopt,
+                m_editor.texts().windowName);
     if (menuType() == QLatin1String("G")) {
         m_editor.FinishWiresOnUnload();
         editorState().PresConnWires = false;

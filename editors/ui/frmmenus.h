@@ -155,6 +155,7 @@ private:
     QCheckBox* m_chkWireLoss = nullptr;
     double m_widthScale = 1.0;
     int m_shownRows = 0;
+    int m_userRows = 0;  // rows the user gave the window by its edge; 0 = the list's own
     bool m_sizing = false;
     bool m_inMessage = false;
     bool m_inCommit = false;

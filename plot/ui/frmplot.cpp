@@ -193,7 +193,11 @@ void savePlacement(FrmPlot& w, int32_t flags) {
 int32_t restorePlacement(FrmPlot& w) {
     const QString name = windowName(w.strTag());
     const FormPlacement p = RestoreFormPos(&w, name, false, 3);
-    RestoreFormPos(&w, name, !p.found, 0);
+    const FormPlacement placed = RestoreFormPos(&w, name, !p.found, 0);
+    // Saved maximised: the normal rectangle is set above, for when the user restores it.
+    if (placed.state == 2) {
+        MaximiseOnceShown(&w);
+    }
     return p.found && p.extra ? *p.extra : kDefaultViewFlags;
 }
 
@@ -364,7 +368,7 @@ QMenu* FrmPlot::addFileMenuFirst(const QByteArray& prefix) {
 
 void FrmPlot::addPrinterSetup(QMenu* file, const QByteArray& prefix) {
     add(file, (prefix + "FilePrinterSetup").constData(), "Printer Se&tup. . .",
-        [] { ChoosePlotPrinter(); });
+        [this] { ChoosePlotPrinter(windowTitle()); });
 }
 
 QAction* FrmPlot::addControlsItem(QMenu* view, const QByteArray& prefix) {

@@ -194,8 +194,9 @@ void RestorePlotFolder();
 
 // Printing: the printer chosen by "Printer Setup" (a PDF file when no printer is set up).
 PrinterChoice& plotPrinter();
-// "Printer Setup" of every plot window: the printer or PDF file the next print goes to.
-void ChoosePlotPrinter();
+// "Printer Setup" of every plot window: the printer or PDF file the next print goes to; a PDF
+// file is offered in the output folder, named by the window's title.
+void ChoosePlotPrinter(const QString& windowTitle);
 void PrintPlot(FrmPlot& window, bool withData);
 // Lays out and draws one page of the window's plot on a paint device (a printer or an image).
 void PrintPlotPage(FrmPlot& window, QPaintDevice& page, bool withData);

@@ -133,7 +133,8 @@ void FrmSWRPlot::buildMenus() {
     add(file, "mnuSWRFilePrint", "&Print Plot", [this] { PrintSWRPlot(false); });
     QAction* printData =
         add(file, "mnuSWRFilePrintData", "Print Plot and &Data", [this] { PrintSWRPlot(true); });
-    add(file, "mnuSWRFilePrinterSetup", "Printer Se&tup. . .", [] { ChoosePlotPrinter(); });
+    add(file, "mnuSWRFilePrinterSetup", "Printer Se&tup. . .",
+        [this] { ChoosePlotPrinter(windowTitle()); });
     connect(file, &QMenu::aboutToShow, this,
             [this, printData] { printData->setEnabled(m_view.pblnDataOn); });
 
@@ -429,7 +430,8 @@ void FrmSWRPlot::CopySWRPlot(bool withData) {
 
 void FrmSWRPlot::PrintSWRPlot(bool withData) {
     QPrinter printer(QPrinter::HighResolution);
-    if (!OpenPlotPrinter(printer)) {
+    QString pdf;
+    if (!OpenPlotPrinter(printer, windowTitle(), pdf)) {
         return;
     }
     withData = withData && m_view.pblnDataOn;
@@ -458,6 +460,7 @@ void FrmSWRPlot::PrintSWRPlot(bool withData) {
     }
     // The page's layout is not the screen's.
     relayoutAndRedraw();
+    EndPlotPrint(pdf, windowTitle());
 }
 
 void ShowSWRPlot(bool showCursor) {

@@ -1412,7 +1412,8 @@ void FrmViewAnt::UpdateViewDataPanel() {
 
 void FrmViewAnt::printView(bool withData) {
     QPrinter printer(QPrinter::HighResolution);
-    if (!OpenPlotPrinter(printer)) {
+    QString pdf;
+    if (!OpenPlotPrinter(printer, windowTitle(), pdf)) {
         return;
     }
     QPainter p;
@@ -1446,6 +1447,7 @@ void FrmViewAnt::printView(bool withData) {
     p.end();
     // Drawing for the page moved the layout; the screen picture gets its own back.
     drawPicture();
+    EndPlotPrint(pdf, windowTitle());
 }
 
 void FrmViewAnt::closeWireInfo() {

@@ -47,7 +47,7 @@ void FrmViewAnt::buildFileEditMenus(QMenuBar* bar) {
     printData->setVisible(false);
     connect(printData, &QAction::triggered, this, [this] { printView(true); });
     connect(addItem(file, "mnuVAFilePrinterSetup", "Printer Se&tup. . ."), &QAction::triggered,
-            this, [] { ChoosePlotPrinter(); });
+            this, [this] { ChoosePlotPrinter(windowTitle()); });
     connect(file, &QMenu::aboutToShow, this,
             [this, printData] { printData->setEnabled(m_dataOn); });
     file->addSeparator();

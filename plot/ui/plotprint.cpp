@@ -2,6 +2,7 @@
 
 #include "common/dialogport.h"
 #include "common/plotsettings.h"
+#include "common/ui/textprint.h"
 #include "plot/plot2dpanel.h"
 #include "plot/plotchoices.h"
 #include "plot/ui/plot3ddraw.h"
@@ -69,8 +70,9 @@ PrinterChoice& plotPrinter() {
     return choice;
 }
 
-void ChoosePlotPrinter() {
+void ChoosePlotPrinter(const QString& windowTitle) {
     PrinterChoice c = plotPrinter();
+    c.suggestedFile = c.outputFile.isEmpty() ? TextPrintFileName(windowTitle) : c.outputFile;
     if (dialogs().choosePrinter(c)) {
         plotPrinter() = c;
     }
@@ -114,16 +116,17 @@ void PrintPlotPage(FrmPlot& window, QPaintDevice& page, bool withData) {
     }
 }
 
-bool OpenPlotPrinter(QPrinter& printer) {
+bool OpenPlotPrinter(QPrinter& printer, const QString& windowTitle, QString& pdf) {
     PrinterChoice& c = plotPrinter();
-    if (c.outputFile.isEmpty() && QPrinterInfo::availablePrinterNames().isEmpty()) {
-        MsgBox(QStringLiteral("Unable to locate printer."), mb::Exclamation);
-        return false;
+    pdf = c.outputFile;
+    if (pdf.isEmpty() && QPrinterInfo::availablePrinterNames().isEmpty()) {
+        // No printer is set up: the page goes to a PDF file in the output folder.
+        pdf = TextPrintFileName(windowTitle);
     }
     printer.setDocName(QStringLiteral("Tarvo document"));
-    if (!c.outputFile.isEmpty()) {
+    if (!pdf.isEmpty()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(c.outputFile);
+        printer.setOutputFileName(pdf);
     } else if (!c.printerName.isEmpty()) {
         printer.setPrinterName(c.printerName);
     }
@@ -137,11 +140,20 @@ bool OpenPlotPrinter(QPrinter& printer) {
     return true;
 }
 
+void EndPlotPrint(const QString& pdf, const QString& windowTitle) {
+    if (!pdf.isEmpty()) {
+        TellPrintedFile(pdf, plotPrinter().outputFile.isEmpty(), QStringLiteral("plot"),
+                        windowTitle);
+    }
+}
+
 void PrintPlot(FrmPlot& window, bool withData) {
     QPrinter printer(QPrinter::HighResolution);
-    if (!OpenPlotPrinter(printer)) {
+    QString pdf;
+    if (!OpenPlotPrinter(printer, window.windowTitle(), pdf)) {
         return;
     }
     PrintPlotPage(window, printer, withData);
     window.relayoutAndRedraw();
+    EndPlotPrint(pdf, window.windowTitle());
 }

@@ -2,6 +2,11 @@
 
 class QPrinter;
 
-// Sets printer up from the plot windows' printer choice (a PDF file where one is named). False,
-// after telling the user, when there is no printer to print on.
-bool OpenPlotPrinter(QPrinter& printer);
+#include <QString>
+
+// Sets printer up from the plot windows' printer choice: a PDF file where one is named, or, when
+// no printer is set up, one in the output folder named by the window's title; pdf tells which.
+// False, after telling the user, when the printer cannot be used.
+bool OpenPlotPrinter(QPrinter& printer, const QString& windowTitle, QString& pdf);
+// After the page is drawn: says which PDF file the plot went to (nothing for a printer).
+void EndPlotPrint(const QString& pdf, const QString& windowTitle);

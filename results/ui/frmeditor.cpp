@@ -377,7 +377,7 @@ void frmEditor::OpenFile(const EditorOpenOptions& o, int32_t* initStatus) {
         if (p.found) {
             RestoreFormPos(this, windowName(), false, 0);
             if (p.state == 2) {
-                setWindowState(windowState() | Qt::WindowMaximized);
+                MaximiseOnceShown(this);
             }
             placed = true;
         }
@@ -539,18 +539,7 @@ void frmEditor::Print() {
         return;
     }
     if (!pdf.isEmpty()) {
-        const bool written = QFileInfo::exists(pdf);
-        LogLine(
-            (written ? QStringLiteral("Printed to ") : QStringLiteral("*** Error printing to ")) +
-            pdf);
-        if (!written) {
-            MsgBox(QStringLiteral("Unable to print to the file ") + pdf + QLatin1Char('.'),
-                   mb::Exclamation, windowTitle());
-        } else if (choice.outputFile.isEmpty()) {
-            MsgBox(QStringLiteral("No printer is set up. The text was printed to the file ") + pdf +
-                       QLatin1Char('.'),
-                   mb::Information, windowTitle());
-        }
+        TellPrintedFile(pdf, choice.outputFile.isEmpty(), QStringLiteral("text"), windowTitle());
     }
 }
 

@@ -294,10 +294,8 @@ void frmShowList::Print() {
                mb::Exclamation, windowTitle());
         return;
     }
-    if (!pdf.isEmpty() && choice.outputFile.isEmpty()) {
-        MsgBox(QStringLiteral("No printer is set up. The list was printed to the file ") + pdf +
-                   QLatin1Char('.'),
-               mb::Information, windowTitle());
+    if (!pdf.isEmpty()) {
+        TellPrintedFile(pdf, choice.outputFile.isEmpty(), QStringLiteral("list"), windowTitle());
     }
 }
 

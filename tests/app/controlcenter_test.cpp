@@ -181,22 +181,39 @@ TEST_F(ControlCenter, ButtonsShowTheirCaptionsAndWindowsStayOnTheScreen) {
     removeProgramPorts();
 }
 
-// After a run the average gain line shows whole inside the Control Center, its loss note beside.
+// After a run the average gain line shows whole inside the Control Center, its loss note beside
+// with a blank between them, also for the widest gain text.
 TEST_F(ControlCenter, AverageGainShowsWhole) {
     AppShell& shell = installProgramPorts();
     shell.ShowControlCenter();
     frmMainMenu* cc = shell.controlCenter();
     ASSERT_NE(cc, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(cc));
-    resetCalcResults();
-    calcResults().AvgGain = 0.987f;
-    ShowAvgGain();
-    const QLabel* gain = cc->lblAvgGain();
-    ASSERT_TRUE(gain->text().startsWith(QStringLiteral("Average Gain = ")));
-    EXPECT_LE(gain->fontMetrics().horizontalAdvance(gain->text()), gain->contentsRect().width());
-    EXPECT_LE(gain->fontMetrics().height(), gain->contentsRect().height());
-    const QRect inWindow(gain->mapTo(cc, QPoint(0, 0)), gain->size());
-    EXPECT_TRUE(cc->rect().contains(inWindow)) << inWindow.bottom() << " " << cc->rect().bottom();
+    const QString ground = curDesc().DescRecord.GroundLetter.text();
+    for (const float avg : {0.987f, 0.078f}) {
+        SCOPED_TRACE(avg);
+        resetCalcResults();
+        calcResults().AvgGain = avg;
+        curDesc().DescRecord.GroundLetter = avg < 0.5f ? "R" : "F";  // real ground: loss
+        ShowAvgGain();
+        const QLabel* gain = cc->lblAvgGain();
+        ASSERT_TRUE(gain->text().startsWith(QStringLiteral("Average Gain = ")));
+        EXPECT_LE(gain->fontMetrics().horizontalAdvance(gain->text()),
+                  gain->contentsRect().width());
+        EXPECT_LE(gain->fontMetrics().height(), gain->contentsRect().height());
+        const QRect inWindow(gain->mapTo(cc, QPoint(0, 0)), gain->size());
+        EXPECT_TRUE(cc->rect().contains(inWindow))
+            << inWindow.bottom() << " " << cc->rect().bottom();
+        const QLabel* loss = cc->findChild<QLabel*>(QStringLiteral("lblLossInModel"));
+        ASSERT_NE(loss, nullptr);
+        EXPECT_EQ(loss->text().isEmpty(), avg > 0.5f);
+        if (!loss->text().isEmpty()) {
+            const QFontMetrics fm = gain->fontMetrics();
+            EXPECT_GE(loss->x(), gain->x() + fm.horizontalAdvance(gain->text() + QLatin1Char(' ')))
+                << gain->text().toStdString();
+        }
+    }
+    curDesc().DescRecord.GroundLetter = ground;
     cc->hide();
     resetCalcResults();
     removeProgramPorts();

@@ -3,6 +3,7 @@
 #include "app/apptestfixture.h"
 
 #include "app/ccmenus.h"
+#include "app/dispatcher.h"
 #include "app/folderchoice.h"
 #include "app/ui/frmchoosepath.h"
 #include "app/ui/frmmainmenu.h"
@@ -10,6 +11,9 @@
 #include "app/ui/programports.h"
 #include "common/scripteddialogport.h"
 #include "common/settingsstore.h"
+#include "editors/gridlayout.h"
+#include "editors/ui/editorwindows.h"
+#include "editors/ui/frmmenus.h"
 #include "files/undo.h"
 #include "model/descops.h"
 
@@ -98,6 +102,31 @@ TEST_F(OptionsWiring, SingleValueDialogsStoreOnlyCheckedEntries) {
         EXPECT_EQ(dialogs->messages().size(), c.refusals)
             << dialogs->messages().join('|').toStdString();
     }
+}
+
+// An open Sources window heads its amplitudes as relative as soon as a power level is set, and
+// as absolute again when it is cleared.
+TEST_F(OptionsWiring, PowerLevelRecaptionsTheOpenSourcesWindow) {
+    cfg().Pwr = 0;
+    MM(6);
+    frmMenus* win = editorWindows()->window(QStringLiteral("S"));
+    ASSERT_NE(win, nullptr);
+    const auto heading = [win] {
+        const GridLayout& l = win->editor().layout();
+        return l.groups[static_cast<size_t>(l.groupOf(l.AmplCol))].caption;
+    };
+    ASSERT_EQ(heading(), QStringLiteral("Amplitude"));
+    const struct {
+        QString entry;
+        QString heading;
+    } steps[] = {{QStringLiteral("100"), QStringLiteral("Rel Amplitude")},
+                 {QString(), QStringLiteral("Amplitude")}};
+    for (const auto& step : steps) {
+        dialogs->answerInput(step.entry);
+        trigger("mnuOptionsPowerLevel");
+        EXPECT_EQ(heading(), step.heading) << step.entry.toStdString();
+    }
+    win->close();
 }
 
 // The tolerance dialog does not promise a re-use that never happens: no ground file is kept.

@@ -1,8 +1,11 @@
 #include "app/dispatcher.h"
+#include "app/ui/appshell.h"
+#include "app/ui/frmmainmenu.h"
 #include "app/ui/programports.h"
 #include "itemwindowfixture.h"
 
 #include <QPointer>
+#include <QTableWidget>
 
 #include <array>
 #include <vector>
@@ -70,7 +73,7 @@ protected:
         d.WireEnds(2, 1, 2) = 0.5f;
         d.WireEnds(2, 2, 2) = 0.5f;
         useUndoFolderIn(dir);
-        installProgramPorts();
+        app = &installProgramPorts();
         dialogs = std::make_unique<FocusTakingDialogPort>();
         MM(5);
         win = editorWindows()->window(QStringLiteral("G"));
@@ -92,7 +95,38 @@ protected:
     QTemporaryDir dir;
     std::unique_ptr<FocusTakingDialogPort> dialogs;
     frmMenus* win = nullptr;
+    AppShell* app = nullptr;
 };
+
+// A Control Center row clicked (or chosen with Enter) while a refused entry waits in a Wires
+// cell tells the refusal again, and its own window does not open meanwhile.
+using RefusedEntryAndControlCenter = RefusedEntry;
+TEST_F(RefusedEntryAndControlCenter, RowSaysTheRefusalAgain) {
+    go(0, win->editor().layout().SegsCol);
+    type(QStringLiteral("0"));
+    key(Qt::Key_Return);
+    ASSERT_EQ(dialogs->messages().size(), 1);
+    const QString refusal = dialogs->messages()[0];
+    app->ShowControlCenter();
+    frmMainMenu* cc = app->controlCenter();
+    ASSERT_NE(cc, nullptr);
+    QTableWidget* grid = cc->Grid1();
+    const int sources = 4;  // the row of command 6
+    for (const bool byKey : {false, true}) {
+        SCOPED_TRACE(byKey);
+        dialogs->clear();
+        const QRect cell = grid->visualRect(grid->model()->index(sources, 1));
+        if (byKey) {
+            grid->setCurrentCell(sources, 1);
+            QTest::keyClick(grid, Qt::Key_Return);
+        } else {
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        }
+        EXPECT_EQ(dialogs->messages(), QStringList{refusal});
+        EXPECT_FALSE(editors().isShown(QStringLiteral("S")));
+    }
+    cc->hide();
+}
 
 TEST_P(RefusedEntry, LeavesTheWireAsItWas) {
     const Refusal& c = GetParam();

@@ -207,6 +207,24 @@ TEST_F(WiresWindow, PreserveConnectionsEndsWithTheWindowAndItsPlaceIsKept) {
     EXPECT_EQ(again->geometry().topLeft(), inside);
 }
 
+// A window whose height only followed a longer list opens with the rows of the shorter one,
+// and grows no taller than that list.
+TEST_F(WiresWindow, OpensWithTheRowsOfItsOwnList) {
+    editors().unload(QStringLiteral("G"));
+    makeWiresDesc(8);
+    editors().show(QStringLiteral("G"), WiresGridPos{});
+    win = editorWindows()->window(QStringLiteral("G"));
+    ASSERT_NE(win, nullptr);
+    ASSERT_EQ(win->shownRows(), 9);
+    editors().unload(QStringLiteral("G"));
+    makeWiresDesc(3);
+    editors().show(QStringLiteral("G"), WiresGridPos{});
+    win = editorWindows()->window(QStringLiteral("G"));
+    ASSERT_NE(win, nullptr);
+    EXPECT_EQ(win->shownRows(), 4);
+    EXPECT_EQ(win->rowsForHeight(win->maximumHeight()), 4);
+}
+
 // With no stored place the window opens at the program's default place, a quarter of the screen
 // height down (give or take a tenth), never at the screen's bottom edge.
 TEST_F(WiresWindow, FirstOpeningIsAtTheDefaultPlace) {

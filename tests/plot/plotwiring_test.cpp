@@ -30,6 +30,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
@@ -244,6 +245,49 @@ TEST_F(PlotWiring, KeysAndMouseMoveTheCursorAndTheLegendPicksAComponent) {
     QTest::mouseClick(w->picPlot(), Qt::LeftButton, Qt::NoModifier, QPoint(l.left + 2, y));
     EXPECT_EQ(d.SelectedComponent, 2);
     EXPECT_EQ(d.CursorIndex, 19);  // a legend pick does not move the cursor
+}
+
+// On a small plot the ring labels crowd towards the centre: none runs into the one above it,
+// whatever the size.
+TEST_F(PlotWiring, RingLabelsOfASmallPlotKeepClearOfEachOther) {
+    FrmPlot* w = open2D();
+    ASSERT_NE(w, nullptr);
+    for (int side = 250; side <= 600; side += 25) {
+        SCOPED_TRACE(side);
+        w->picPlot()->setFixedSize(side, side);
+        QApplication::processEvents();
+        w->relayoutAndRedraw();
+        const Plot2DGeometry& g = plot2DGeometry();
+        const double textHeight = g.PlotTextHeight * g.PlotRadiusY;
+        ASSERT_GT(textHeight, 5.0);
+        const std::vector<RingLabel> labels = RingLabels(BuildPolarRings(), CurrentGainUnitText());
+        ASSERT_GE(labels.size(), 3u);
+        for (size_t i = 1; i < labels.size(); ++i) {
+            const double gap = (labels[i - 1].radius - labels[i].radius) * g.PlotRadiusY;
+            EXPECT_GE(gap, textHeight)
+                << labels[i - 1].text.toStdString() << " and " << labels[i].text.toStdString();
+        }
+    }
+    w->picPlot()->setMinimumSize(0, 0);
+    w->picPlot()->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+}
+
+// A plot window closed maximised comes back maximised, with its normal size kept for when the
+// user restores it.
+TEST_F(PlotWiring, MaximisedPlotComesBackMaximised) {
+    FrmPlot* w = open2D();
+    ASSERT_NE(w, nullptr);
+    const QSize normal = w->size();
+    w->showMaximized();
+    ASSERT_TRUE(QTest::qWaitFor([w] { return w->isMaximized(); }, 30000));
+    plots().unloadPlot("2");
+    QApplication::processEvents();
+    ASSERT_EQ(frm2DPlot(), nullptr);
+    ShowPlotWindow("2");
+    w = frm2DPlot();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([w] { return w->isMaximized(); }, 30000));
+    EXPECT_EQ(w->normalGeometry().size(), normal);
 }
 
 TEST_F(PlotWiring, RecalledTraceAppearsInItsColourAndCanBeRemoved) {
@@ -548,12 +592,38 @@ TEST_F(PlotWiring, PrintingGivesOnePageWithTheTitle) {
     }
     EXPECT_EQ(blank, 0);
 
-    // No printer and no file chosen: the message, nothing printed.
+    // Printer Setup offers a PDF file in the output folder, named by the window. A print goes
+    // to the file chosen there or, with none chosen and no printer set up, to that offered one;
+    // either way the user is told which file.
+    cfg().OF7Path = dir.path() + QLatin1Char('/');
     plotPrinter() = PrinterChoice{};
-    if (QPrinterInfo::availablePrinterNames().isEmpty()) {
-        w->action("mnu2DFilePrint")->trigger();
-        EXPECT_TRUE(port->messages().contains("Unable to locate printer."));
+    port->clear();
+    w->action("mnu2DFilePrinterSetup")->trigger();
+    ASSERT_EQ(port->printerRequests().size(), 1);
+    const QString offered = port->printerRequests()[0].suggestedFile;
+    EXPECT_EQ(QFileInfo(offered).absolutePath(), QFileInfo(dir.path()).absoluteFilePath());
+    EXPECT_TRUE(offered.endsWith(QStringLiteral(".pdf"))) << offered.toStdString();
+    const struct {
+        QString chosen;  // empty: none chosen in Printer Setup
+        QString file;
+    } prints[] = {
+        {dir.filePath(QStringLiteral("mine.pdf")), dir.filePath(QStringLiteral("mine.pdf"))},
+        {QString(), offered}};
+    for (const auto& c : prints) {
+        SCOPED_TRACE(c.file.toStdString());
+        if (!c.chosen.isEmpty() || QPrinterInfo::availablePrinterNames().isEmpty()) {
+            plotPrinter() = PrinterChoice{};
+            plotPrinter().outputFile = c.chosen;
+            port->clear();
+            w->action("mnu2DFilePrint")->trigger();
+            EXPECT_TRUE(QFileInfo::exists(c.file));
+            ASSERT_EQ(port->messages().size(), 1);
+            EXPECT_TRUE(port->messages()[0].endsWith(QStringLiteral(" was printed to the file ") +
+                                                     c.file + QLatin1Char('.')))
+                << port->messages()[0].toStdString();
+        }
     }
+    plotPrinter() = PrinterChoice{};
 }
 
 // The 3D plot of a result: the highlighted slice's cursor sits on the far-field table's

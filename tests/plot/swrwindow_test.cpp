@@ -386,7 +386,8 @@ TEST_F(SWRWindow, CopyAndPrint) {
     c.outputFile = dir.filePath("swr.pdf");
     plotPrinter() = c;
     w->action("mnuSWRFilePrintData")->trigger();
-    EXPECT_TRUE(port->messages().isEmpty()) << port->messages().join('|').toStdString();
+    EXPECT_EQ(port->messages(), QStringList{QStringLiteral("The plot was printed to the file ") +
+                                            c.outputFile + QLatin1Char('.')});
     EXPECT_GT(QFileInfo(c.outputFile).size(), 1000);
     // The window's own layout is back afterwards.
     EXPECT_EQ(w->view().plotImage.width(), w->picPlot()->width());

@@ -642,7 +642,9 @@ TEST_F(ViewAntWindow, FileEditOptionsAndViewMenus) {
     item("mnuVAFilePrinterSetup")->trigger();
     item("mnuVAFilePrint")->trigger();
     plotPrinter() = PrinterChoice{};
-    EXPECT_TRUE(port->messages().isEmpty()) << port->messages().join("|").toStdString();
+    // The only word is which file the print went to.
+    EXPECT_EQ(port->messages(), QStringList{QStringLiteral("The plot was printed to the file ") +
+                                            dir.filePath("chosen.pdf") + QLatin1Char('.')});
     EXPECT_TRUE(QFileInfo(dir.filePath("chosen.pdf")).size() > 1000);
 
     // The wires in a colour of their own, then wide; Restore brings the factory values back.
@@ -746,7 +748,8 @@ TEST_F(ViewAntWindow, PrintsThePictureAndItsData) {
     plotPrinter().outputFile = dir.filePath("view.pdf");
     w->findChild<QAction*>(QStringLiteral("mnuVAFilePrintData"))->trigger();
     plotPrinter().outputFile.clear();
-    EXPECT_TRUE(port->messages().isEmpty()) << port->messages().join("|").toStdString();
+    EXPECT_EQ(port->messages(), QStringList{QStringLiteral("The plot was printed to the file ") +
+                                            dir.filePath("view.pdf") + QLatin1Char('.')});
     QFile pdf(dir.filePath("view.pdf"));
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdf.read(5) == "%PDF-");

@@ -47,10 +47,10 @@ TEST_F(DescListing, WiresOnlyVariant) {
         EXPECT_EQ(l[3],
                   "          Conn.      X       Y       Z       Conn.      X       Y       Z      "
                   "                   Diel C  Thk(mm) Loss Tan  Cond(S/m)  Perm");
-        // The diameter ends where the left-aligned segment count begins.
+        // A blank between the diameter and the left-aligned segment count.
         EXPECT_EQ(l[4],
                   d("1                      1,      0,     10  W2E1            6,      0,     "
-                    "10         23            1        0        0  5.8E+07       1  "));
+                    "10        2 3            1        0        0  5.8E+07       1  "));
         EXPECT_EQ(l[5],
                   d("2      W1E2            2,      0,     10  GND             7,      0,     "
                     "10   #14    1            1        0        0        0       1  "));

@@ -516,6 +516,26 @@ std::vector<PdfWord> pdfWords(const QString& pdf) {
 // Printing a report window: 0.75 inch margins (not the text layer's own 2 cm on top of them), so
 // the report's lines keep whole; the selection alone when the dialog says so; a message instead
 // of an empty page; and the output folder offered for the PDF file.
+// Show Description lists the default dipole's 1 mm wire with its 11 segments apart, under their
+// headings.
+TEST_F(ResultsWiring, DescriptionListingKeepsDiameterAndSegmentsApart) {
+    frmMainMenu* cc = m_shell->controlCenter();
+    ASSERT_NE(cc, nullptr);
+    cc->menuItem(QStringLiteral("mnuOutputsShowDescrip"))->trigger();
+    frmEditor* w = ResultWin(118);
+    ASSERT_NE(w, nullptr) << m_answers->messages().join('\n').toStdString();
+    const QStringList lines = w->scinWrap().GetText().split(QStringLiteral("\r\n"));
+    const qsizetype head = lines.indexOf(QRegularExpression(QStringLiteral("No\\. .*Segs.*")));
+    ASSERT_GE(head, 0);
+    const QString row = lines.value(head + 2);
+    ASSERT_TRUE(row.startsWith(QStringLiteral("1 "))) << row.toStdString();
+    const qsizetype dia = lines[head].indexOf(QStringLiteral("Dia ("));
+    const QStringList fields = row.mid(dia).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    ASSERT_GE(fields.size(), 2) << row.toStdString();
+    EXPECT_EQ(fields[0], QStringLiteral("1")) << row.toStdString();
+    EXPECT_EQ(fields[1], QStringLiteral("11")) << row.toStdString();
+}
+
 TEST_F(ResultsWiring, ReportWindowPrintsItsTextInsideTheMargins) {
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
         GTEST_SKIP() << "pdftotext is missing";

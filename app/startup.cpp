@@ -11,6 +11,7 @@
 #include "app/startupnotices.h"
 #include "app/traceviewcmds.h"
 #include "calc/componentcheck.h"
+#include "calc/sweepahead.h"
 #include "common/dialogport.h"
 #include "common/enginecaps.h"
 #include "common/filehelpers.h"
@@ -242,6 +243,9 @@ void MainInitialize(int32_t& status) {
         }
     }
     g.AppDataInstance = AppDataInstanceFolder();
+    // No engine of this instance runs yet: what engines left here belongs to a session that
+    // ended abruptly.
+    removeLeftEngineFolders(g.AppDataInstance);
     // 25 - 27.
     auto check = [&port](int32_t index, bool fatal, const QString& folder, const QString& work,
                          int32_t libNo, bool store) {

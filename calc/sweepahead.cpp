@@ -17,7 +17,12 @@
 #include "state/sdcstate.h"
 
 #include <QDir>
+#include <QFile>
 #include <QThread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -144,9 +149,47 @@ void removeSweepSlotFolders(int32_t count) {
     if (keep.toText().trimmed().compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) {
         return;
     }
-    for (int32_t n = 1; n <= count; ++n) {
-        // The program made these folders; an engine ended by force leaves its solver folder.
-        QDir(sweepSlotFolder(n)).removeRecursively();
+    (void)count;
+    // The program made these folders; an engine ended by force leaves its solver folder. Slots
+    // beyond this sweep's engines may be left from a session that ended abruptly.
+    const QDir work(startValues().engineWorkFolder);
+    for (const QString& slot :
+         work.entryList({QStringLiteral("Step engine *")}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QDir(work.absoluteFilePath(slot)).removeRecursively();
+    }
+}
+
+void removeLeftEngineFolders(const QString& workFolder) {
+    const QDir work(workFolder);
+    const QStringList slotNames =
+        work.entryList({QStringLiteral("Step engine *")}, QDir::Dirs | QDir::NoDotAndDotDot);
+    QStringList folders{work.absolutePath()};
+    for (const QString& slot : slotNames) {
+        folders << work.absoluteFilePath(slot);
+    }
+    bool held = false;
+    for (const QString& folder : folders) {
+        // An engine holds a lock on its solver folder for as long as it lives.
+        for (const QString& name : QDir(folder).entryList({QStringLiteral("QXCalc-nec2c-*")},
+                                                          QDir::Dirs | QDir::NoDotAndDotDot)) {
+            const QString path = folder + QLatin1Char('/') + name;
+            const int fd = ::open(QFile::encodeName(path).constData(),
+                                  O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd < 0) {
+                continue;
+            }
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+                QDir(path).removeRecursively();
+            } else {
+                held = true;
+            }
+            ::close(fd);
+        }
+    }
+    if (!held) {
+        for (const QString& slot : slotNames) {
+            QDir(work.absoluteFilePath(slot)).removeRecursively();
+        }
     }
 }
 

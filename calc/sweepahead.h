@@ -56,8 +56,12 @@ private:
 
 // Working folder of engine slot n (1-based) under the engine work folder.
 QString sweepSlotFolder(int32_t slot);
-// Removes the folders of slots 1..count with what the engines left in them.
+// Removes the slot folders with what the engines left in them: those of this sweep's count
+// engines and any an earlier session left.
 void removeSweepSlotFolders(int32_t count);
+// Removes what engines of an ended session left in workFolder: the slot folders and the solver
+// folders no live engine holds.
+void removeLeftEngineFolders(const QString& workFolder);
 
 // The folder the current run's engine files are in: the engine work folder unless a step run
 // ahead is being prepared or taken.

@@ -448,10 +448,11 @@ QByteArray QXBlockFile::BuildBlockFileBytes(int32_t mode,
     putLetter(w, nf.setup.ModeLetter);
     check(blocktype::NearField);
 
-    // Block 5: the sweep set-up, saved switched off.
+    // Block 5: the sweep set-up, saved switched off in a description file; a snapshot keeps it
+    // as it is, so that an undo and the restore after a crash bring back a sweep that was on.
     const CalcState& cs = calcState();
     putHead(w, blocktype::Sweep, m_expected[5], 0);
-    w.putInt32(cs.SweepOptions & ~1);
+    w.putInt32(mode == kBlockSnapshot ? cs.SweepOptions : cs.SweepOptions & ~1);
     w.putFloat(cs.SweepStartMHz);
     w.putFloat(cs.SweepStopMHz);
     w.putFloat(cs.SweepStepMHz);

@@ -22,6 +22,7 @@
 #include "model/reporttexts.h"
 #include "model/upkeep.h"
 #include "results/ui/frmeditor.h"
+#include "state/calcstate.h"
 
 #include <QCloseEvent>
 #include <QFontMetricsF>
@@ -361,7 +362,8 @@ void frmMainMenu::ShowControlCenter() {
     setWindowTitle(PgmTitle(true));
     SetActionButtonTips();
     SetActionButtonFonts();
-    SetPlotButton(111);
+    // A description restored after a crash may come with its sweep on.
+    SetPlotButton((calcState().SweepOptions & 1) != 0 ? 115 : 111);
     EnableSourceActions(curDesc().SourceKind);
     // The start-up description was loaded before this window existed.
     m_buttons[8]->setEnabled(

@@ -154,6 +154,35 @@ protected:
         return false;
     }
 
+    // The session log of the program started in this home.
+    QString sessionLogText() const {
+        QFile f(home.path() + QStringLiteral("/Documents/Tarvo 7.0/LastRun.log"));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+    // Starts the program on display after a session that ended abruptly and answers "Yes" to
+    // its restore question, until the log tells the restore or two minutes pass.
+    void startAnsweringTheRestore(PrivateDisplay& display) {
+        QProcessEnvironment onX = env;
+        onX.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        onX.insert(QStringLiteral("DISPLAY"), display.name());
+        // libxkbcommon-x11 hands strndup a buffer without a terminating zero, which is within
+        // its rights; the sanitizer's strict string check would stop the program at start on X.
+        onX.insert(QStringLiteral("ASAN_OPTIONS"), onX.value(QStringLiteral("ASAN_OPTIONS")) +
+                                                       QStringLiteral(":strict_string_checks=0"));
+        p.setProcessEnvironment(onX);
+        p.start(testsupport::buildDir() + QStringLiteral("/Velmora"), {});
+        if (!p.waitForStarted(30000)) {
+            return;
+        }
+        QDeadlineTimer deadline(120000);
+        while (!sessionLogText().contains(QStringLiteral("after crash")) &&
+               !deadline.hasExpired() && p.state() == QProcess::Running) {
+            display.pressIn(p.processId(), QStringLiteral("y"));
+            p.waitForFinished(500);
+        }
+    }
+
     QTemporaryDir home;
     QProcessEnvironment env;
     QString antFolder;
@@ -696,27 +725,8 @@ TEST_F(AutoLinkProgram, AKilledSessionComesBackWithItsNameAndBothUndoSteps) {
     // Second start, on a display: "Yes" to the restore question.
     PrivateDisplay display;
     ASSERT_TRUE(display.start());
-    QProcessEnvironment onX = env;
-    onX.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    onX.insert(QStringLiteral("DISPLAY"), display.name());
-    // libxkbcommon-x11 hands strndup a buffer without a terminating zero, which is within its
-    // rights; the sanitizer's strict string check would stop the program at start on X.
-    onX.insert(QStringLiteral("ASAN_OPTIONS"), onX.value(QStringLiteral("ASAN_OPTIONS")) +
-                                                   QStringLiteral(":strict_string_checks=0"));
-    p.setProcessEnvironment(onX);
-    p.start(testsupport::buildDir() + QStringLiteral("/Velmora"), {});
-    ASSERT_TRUE(p.waitForStarted(30000));
-    const QString logPath = home.path() + QStringLiteral("/Documents/Tarvo 7.0/LastRun.log");
-    auto log = [&logPath] {
-        QFile f(logPath);
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    };
-    QDeadlineTimer deadline(120000);
-    while (!log().contains(QStringLiteral("after crash")) && !deadline.hasExpired() &&
-           p.state() == QProcess::Running) {
-        display.pressIn(p.processId(), QStringLiteral("y"));
-        p.waitForFinished(500);
-    }
+    startAnsweringTheRestore(display);
+    auto log = [this] { return sessionLogText(); };
     EXPECT_TRUE(log().contains(QStringLiteral("Restored after crash"))) << log().toStdString();
     {
         QLocalSocket socket;
@@ -743,6 +753,84 @@ TEST_F(AutoLinkProgram, AKilledSessionComesBackWithItsNameAndBothUndoSteps) {
     EXPECT_FALSE(failed);
     EXPECT_EQ(curDesc().DescRecord.Title.text().trimmed(), QStringLiteral("Opened"));
     resetCurDesc();
+}
+
+}  // namespace
+
+namespace {
+
+// A session killed in the middle of a sweep comes back with the sweep on (the next FF Plot request
+// runs the sweep, as it would have before the crash), and the folders its engines worked in are
+// gone at the restart; a sweep that ends leaves none either.
+TEST_F(AutoLinkProgram, ASessionKilledInASweepComesBackWithTheSweepOn) {
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() ||
+        !QFileInfo(QStringLiteral("/usr/bin/nec2c")).isExecutable()) {
+        GTEST_SKIP() << "Xvfb, xdotool or nec2c is missing";
+    }
+    installProgramPorts();
+    NewDescription(QStringLiteral("Swept"), true);
+    NormalizeDescription(QString(), false, 0);
+    CalcState& cs = calcState();
+    cs.SweepStartMHz = 290.0f;
+    cs.SweepStopMHz = 310.0f;
+    cs.SweepStepMHz = 0.5f;
+    int32_t result = -1;
+    SaveDescRecordFile(antFolder + QStringLiteral("/Swept.QX"), 0, result, QString(), QString());
+    removeProgramPorts();
+    resetCurDesc();
+    resetCalcState();
+    ASSERT_EQ(result, 0);
+    auto engineFolders = [this] {
+        QStringList found;
+        QDirIterator it(home.path(),
+                        {QStringLiteral("Step engine*"), QStringLiteral("QXCalc-nec2c-*")},
+                        QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            found << it.next();
+        }
+        return found;
+    };
+
+    p.setProcessEnvironment(env);
+    p.start(testsupport::buildDir() + QStringLiteral("/Velmora"), {});
+    ASSERT_TRUE(p.waitForStarted(30000));
+    {
+        QLocalSocket socket;
+        ASSERT_TRUE(connectToLink(socket)) << p.readAllStandardError().toStdString();
+        EXPECT_EQ(ask(socket, QStringLiteral("1|Swept.QX")), QStringLiteral("0"));
+        EXPECT_EQ(ask(socket, QStringLiteral("4|1")), QStringLiteral("0"));
+        // The sweep's request is not waited for: the program is killed while its engines work.
+        socket.write("3\n");
+        socket.flush();
+        QDeadlineTimer deadline(120000);
+        while (engineFolders().isEmpty() && !deadline.hasExpired() &&
+               p.state() == QProcess::Running) {
+            p.waitForFinished(20);
+        }
+        ASSERT_FALSE(engineFolders().isEmpty());
+    }
+    p.kill();
+    ASSERT_TRUE(p.waitForFinished(60000));
+    // Engines the killed program left may still end their steps.
+    EXPECT_TRUE(testsupport::noProcessWorkingIn(home.path(), 120000));
+
+    PrivateDisplay display;
+    ASSERT_TRUE(display.start());
+    startAnsweringTheRestore(display);
+    auto log = [this] { return sessionLogText(); };
+    ASSERT_TRUE(log().contains(QStringLiteral("Restored after crash"))) << log().toStdString();
+    {
+        QLocalSocket socket;
+        ASSERT_TRUE(connectToLink(socket)) << p.readAllStandardError().toStdString();
+        EXPECT_TRUE(engineFolders().isEmpty()) << engineFolders().join('|').toStdString();
+        EXPECT_EQ(ask(socket, QStringLiteral("3")), QStringLiteral("0"));
+    }
+    EXPECT_TRUE(log().contains(QStringLiteral("Frequency sweep calculations complete")))
+        << log().toStdString();
+    EXPECT_TRUE(engineFolders().isEmpty()) << engineFolders().join('|').toStdString();
+    p.terminate();
+    ASSERT_TRUE(p.waitForFinished(60000));
 }
 
 }  // namespace

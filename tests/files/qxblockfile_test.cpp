@@ -358,7 +358,8 @@ TEST_F(BlockFile, BlockLengthsFollowCountsAndValueForms) {
         EXPECT_EQ(get32(file, startOf(file, 13) + 4), 16 + 44 * 2);
         // The sweep data file lies in the output folder: its bare name is kept.
         EXPECT_EQ(get32(file, startOf(file, 5) + 4), 40 + 9);
-        EXPECT_EQ(get32(file, startOf(file, 5) + 12), 2);  // stored switched off
+        // A snapshot keeps the sweep on (a description file stores it switched off).
+        EXPECT_EQ(get32(file, startOf(file, 5) + 12), 3);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "app/dispatchservices.h"
 #include "app/mmwork.h"
 #include "app/utilitycmds.h"
+#include "calc/sweep.h"
 #include "common/dialogport.h"
 #include "common/messages.h"
 #include "common/plotport.h"
@@ -205,7 +206,9 @@ void runSWRSweep(MMWork& w) {
     calcState().CurFreqMHz = curDesc().DescRecord.FreqMHz;
     RecalcZAtFrequency();
     sweepState &= ~int32_t(2);
-    if (dispatchState().CalcRunState != 0) {
+    // A cancelled sweep shows the steps it calculated, when there are enough for a graph.
+    const SweepEnd& end = lastSweepEnd();
+    if (end.cancelled ? end.stepsDone < 2 : dispatchState().CalcRunState != 0) {
         return;
     }
     s.ShowSWRPlot();

@@ -3,6 +3,7 @@
 #include "calc/memoryplan.h"
 #include "calc/processrunner.h"
 #include "calc/rundriver.h"
+#include "calc/sweep.h"
 #include "common/dialogport.h"
 #include "common/enginecaps.h"
 #include "common/helperlib.h"
@@ -499,7 +500,13 @@ void CalcProgress::afterEngineEnded() {
         if (st.ExtSweepBar && cs.SweepStepCount > 0) {
             m_view.setProgress(1, std::min(100, cs.SweepStep * 100 / cs.SweepStepCount), true);
         }
-        runDriverPort().FinishSweepStep();
+        // A step the cancel stopped has nothing to record.
+        if (!m_cancelled || calcResults().DataStatus == 0) {
+            runDriverPort().FinishSweepStep();
+        }
+        if (m_cancelled && cs.SweepStep <= cs.SweepStepCount) {
+            CancelSweep();
+        }
         if (!m_cancelled && cs.SweepStep <= cs.SweepStepCount) {
             showStepsDone();
             launchAhead();
@@ -519,7 +526,12 @@ void CalcProgress::afterEngineEnded() {
             if (sweepIsSWR()) {
                 MarkDescChanged(5, false);
             }
-            LogLine(sweepKind() + QStringLiteral(" sweep calculations complete"));
+            const SweepEnd& end = lastSweepEnd();
+            LogLine(end.cancelled
+                        ? sweepKind() + QStringLiteral(" sweep cancelled at step %1 of %2")
+                                            .arg(end.stepsDone)
+                                            .arg(end.stepCount)
+                        : sweepKind() + QStringLiteral(" sweep calculations complete"));
         }
     } else {
         LogLine(QStringLiteral("Calculations complete"));

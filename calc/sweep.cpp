@@ -32,6 +32,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -40,6 +41,7 @@
 namespace {
 
 VArray<float, 3> g_sweepResults;
+SweepEnd g_end;
 // Until the program installs its port, the stepping says so in the session log and writes nothing.
 class UnsetSweepPort : public SweepPort {
 public:
@@ -132,9 +134,13 @@ float altZ0() {
     return curDesc().DescRecord.AltZ0;
 }
 
-// The step count the result files cover.
 int32_t stepCount() {
     return std::max(calcState().SweepStepCount, 0);
+}
+
+// The steps the result files list: every step, or those done of a cancelled sweep.
+int32_t resultRows() {
+    return g_end.cancelled ? g_end.stepsDone : stepCount();
 }
 
 }  // namespace
@@ -145,6 +151,11 @@ VArray<float, 3>& SweepResults() {
 
 void resetSweepResults() {
     g_sweepResults.Erase();
+    g_end = SweepEnd{};
+}
+
+const SweepEnd& lastSweepEnd() {
+    return g_end;
 }
 
 SweepPort& sweepPort() {
@@ -300,6 +311,7 @@ void BeginSweep() {
     SetPatternDims();
     plots().clearSweepTraceBlock();
     s.SweepStep = 1;
+    g_end = SweepEnd{0, stepCount(), false};
     if (!planeWave()) {
         g_sweepResults.ReDim(1, stepCount() + 1, 1, std::max(sourceCount(), 1), 1, 3);
     }
@@ -380,61 +392,8 @@ void writeStepReports() {
     }
 }
 
-}  // namespace
-
-void FinishSweepStep() {
-    CalcState& s = calcState();
-    if (calcResults().DataStatus != 0) {
-        if (runDriverState().CurMMCode == 109) {
-            s.SweepOptions &= ~sweepbit::On;
-        }
-        s.SweepStep = s.SweepStepCount + 1;
-    } else {
-        const bool swr = bitSet(changeState().SweepFlags, 1);
-        // A failing pattern file or report ends the sweep like a failed run; the result files of
-        // the steps done so far are still written.
-        bool stepFailed = false;
-        try {
-            if (!swr) {
-                writeSweepPatternFile();
-            }
-            if (!planeWave()) {
-                for (int32_t src = 1; src <= sourceCount(); ++src) {
-                    float r = 0;
-                    float x = 0;
-                    sweepPort().sourceImpedance(src, r, x);
-                    if (hasResult(s.SweepStep, src)) {
-                        g_sweepResults(s.SweepStep, src, 1) = s.CurFreqMHz;
-                        g_sweepResults(s.SweepStep, src, 2) = r;
-                        g_sweepResults(s.SweepStep, src, 3) = x;
-                    }
-                }
-            }
-            if (!swr && bitSet(s.SweepOptions, 13)) {
-                writeStepReports();
-            }
-        } catch (const VBError& e) {
-            LogLine(QStringLiteral("**Error number ") + QString::number(e.number()) +
-                    QStringLiteral(" in sweep step ") + QString::number(s.SweepStep) +
-                    QStringLiteral(": ") + e.description());
-            MsgBox(QStringLiteral("The frequency sweep was stopped at step ") +
-                       QString::number(s.SweepStep) + QStringLiteral(": ") + e.description(),
-                   mb::Exclamation);
-            stepFailed = true;
-        }
-        if (stepFailed) {
-            s.SweepStep = s.SweepStepCount + 1;
-        } else {
-            s.SweepStep += 1;
-            if (s.SweepStep <= s.SweepStepCount) {
-                return;
-            }
-            if (s.SweepStepCount > 1) {
-                changeState().SweepFlags |= 1;
-            }
-            AutoReportOptions() = -1;
-        }
-    }
+// LastZ, LastZ_sorted and a Touchstone file per source.
+void writeResultFiles() {
     WriteLastZFile();
     WriteLastZSortedFile();
     if (!planeWave()) {
@@ -454,6 +413,98 @@ void FinishSweepStep() {
             WriteTouchstoneFile(paramType, format, z0, src, true);
         }
     }
+}
+
+}  // namespace
+
+void FinishSweepStep() {
+    CalcState& s = calcState();
+    if (calcResults().DataStatus != 0) {
+        if (runDriverState().CurMMCode == 109) {
+            s.SweepOptions &= ~sweepbit::On;
+        }
+        s.SweepStep = s.SweepStepCount + 1;
+    } else {
+        const bool swr = bitSet(changeState().SweepFlags, 1);
+        // A failing pattern file or report ends the sweep like a failed run; the result files of
+        // the steps done so far are still written.
+        bool stepFailed = false;
+        // A step whose reports do not all get into the data file is taken out of it again, so
+        // that the file ends with the last whole step.
+        const bool toDataFile = !swr && bitSet(s.SweepOptions, 13);
+        const QFileInfo dataFile(s.SweepDataFileName);
+        const qint64 dataBefore =
+            toDataFile && s.SweepStep > 1 && dataFile.exists() ? dataFile.size() : -1;
+        try {
+            if (!swr) {
+                writeSweepPatternFile();
+            }
+            if (!planeWave()) {
+                for (int32_t src = 1; src <= sourceCount(); ++src) {
+                    float r = 0;
+                    float x = 0;
+                    sweepPort().sourceImpedance(src, r, x);
+                    if (hasResult(s.SweepStep, src)) {
+                        g_sweepResults(s.SweepStep, src, 1) = s.CurFreqMHz;
+                        g_sweepResults(s.SweepStep, src, 2) = r;
+                        g_sweepResults(s.SweepStep, src, 3) = x;
+                    }
+                }
+            }
+            if (toDataFile) {
+                writeStepReports();
+            }
+        } catch (const VBError& e) {
+            LogLine(QStringLiteral("**Error number ") + QString::number(e.number()) +
+                    QStringLiteral(" in sweep step ") + QString::number(s.SweepStep) +
+                    QStringLiteral(": ") + e.description());
+            MsgBox(QStringLiteral("The frequency sweep was stopped at step ") +
+                       QString::number(s.SweepStep) + QStringLiteral(": ") + e.description(),
+                   mb::Exclamation);
+            stepFailed = true;
+            if (dataBefore >= 0 && QFileInfo(s.SweepDataFileName).size() > dataBefore) {
+                QFile::resize(s.SweepDataFileName, dataBefore);
+            }
+        }
+        if (stepFailed) {
+            s.SweepStep = s.SweepStepCount + 1;
+        } else {
+            g_end.stepsDone = s.SweepStep;
+            s.SweepStep += 1;
+            if (s.SweepStep <= s.SweepStepCount) {
+                return;
+            }
+            if (s.SweepStepCount > 1) {
+                changeState().SweepFlags |= 1;
+            }
+            AutoReportOptions() = -1;
+        }
+    }
+    writeResultFiles();
+    AutoReportOptions() = -1;
+}
+
+void CancelSweep() {
+    CalcState& s = calcState();
+    g_end.cancelled = true;
+    s.SweepStep = s.SweepStepCount + 1;
+    // The graph and the files show the steps done, not rows of zeros for the steps never run.
+    if (g_sweepResults.isAllocated()) {
+        const int32_t sources = g_sweepResults.UBound(2);
+        VArray<float, 3> done;
+        done.ReDim(1, g_end.stepsDone + 1, 1, sources, 1, 3);
+        for (int32_t k = 1; k <= g_end.stepsDone; ++k) {
+            for (int32_t src = 1; src <= sources; ++src) {
+                for (int32_t v = 1; v <= 3; ++v) {
+                    done(k, src, v) = result(k, src, v);
+                }
+            }
+        }
+        g_sweepResults = std::move(done);
+    }
+    // What the tables hold is one step of an unfinished sweep, not a result.
+    calcResults().DataStatus = 2;
+    writeResultFiles();
     AutoReportOptions() = -1;
 }
 
@@ -471,7 +522,7 @@ void WriteLastZFile() {
         lines << quoted(QStringLiteral("Alt Z0: ")) + QLatin1Char(',') + num(z0);
         lines << QString::fromLatin1(
             R"x("Freq MHz","Src #","R","X","SWR (50 ohms)","SWR (alt. Z0)")x");
-        for (int32_t k = 1; k <= stepCount(); ++k) {
+        for (int32_t k = 1; k <= resultRows(); ++k) {
             for (int32_t s = 1; s <= sourceCount(); ++s) {
                 const float r = result(k, s, 2);
                 const float x = result(k, s, 3);
@@ -502,7 +553,7 @@ void WriteLastZSortedFile() {
         lines << QString::fromLatin1(
             R"x("Src #","Freq MHz","R","X","SWR (50 ohms)","Ret. loss dB")x");
         for (int32_t s = 1; s <= sourceCount(); ++s) {
-            for (int32_t k = 1; k <= stepCount(); ++k) {
+            for (int32_t k = 1; k <= resultRows(); ++k) {
                 const float r = result(k, s, 2);
                 const float x = result(k, s, 3);
                 lines << QStringList{QString::number(s),
@@ -559,7 +610,7 @@ void WriteTouchstoneFile(const QString& paramTypeIn, const QString& formatIn, fl
     lines << QStringLiteral("!");
     lines << QStringLiteral("# MHZ ") + paramType + QLatin1Char(' ') + format +
                  QStringLiteral(" R ") + reference;
-    for (int32_t k = 1; k <= stepCount(); ++k) {
+    for (int32_t k = 1; k <= resultRows(); ++k) {
         const float r = result(k, source, 2);
         const float x = result(k, source, 3);
         float a = r;

@@ -43,6 +43,15 @@ inline constexpr int32_t NoName = 4;
 VArray<float, 3>& SweepResults();
 void resetSweepResults();
 
+// How the last sweep ended: the steps whose results were recorded, of how many, and whether the
+// user cancelled it. A cancelled sweep's results and files hold only the steps done.
+struct SweepEnd {
+    int32_t stepsDone = 0;
+    int32_t stepCount = 0;
+    bool cancelled = false;
+};
+const SweepEnd& lastSweepEnd();
+
 // What the stepping asks of other parts of the program: the report writer, the trace file writer,
 // the source data and the text editor. The program installs its own; tests a recording fake.
 class SweepPort {
@@ -94,6 +103,9 @@ void SetSweepStepFrequency();
 // After every step's run (also a failed one): records the step, writes its outputs, and after the
 // last step the result files.
 void FinishSweepStep();
+// The user stopped the sweep after the steps done: it ends there, the rows of the steps that never
+// ran are dropped and the result files list the steps done alone.
+void CancelSweep();
 
 // ---- Result files ------------------------------------------------------------------------------
 

@@ -35,6 +35,9 @@ bool flushOut(QFileDevice& file, QString* errText) {
         return false;
     }
     if (!file.flush() || file.error() != QFileDevice::NoError) {
+        // A disk that fills in the middle of the buffer takes part of it and gives no reason;
+        // the rest tried again fails with the system's own ("No space left on device").
+        file.flush();
         if (errText) {
             *errText = reason(file);
         }
@@ -61,7 +64,12 @@ bool pushOut(QFileDevice& file, QString* errText) {
 }  // namespace
 
 bool WriteAndFlush(QFileDevice& file, const QByteArray& bytes, QString* errText) {
-    if (file.write(bytes) != bytes.size()) {
+    const qint64 done = file.write(bytes);
+    if (done != bytes.size()) {
+        if (done >= 0) {
+            // As above: only the rest tried again tells why the disk took part of it.
+            file.write(bytes.constData() + done, bytes.size() - done);
+        }
         if (errText) {
             *errText = reason(file);
         }

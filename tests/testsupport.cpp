@@ -66,6 +66,25 @@ void runOwnEngineIn(const QString& folder) {
     cfg().OF7Path = work;
 }
 
+QString writeStepSolver(const QString& folder) {
+    const QString path = folder + QStringLiteral("/nec2c-steps.sh");
+    QFile script(path);
+    if (!script.open(QIODevice::WriteOnly)) {
+        return QString();
+    }
+    script.write(
+        "#!/bin/sh\n"
+        "f=$(awk '/^FR/ {print $6; exit}' \"${1#-i}\")\n"
+        "if [ -n \"$SWEEP_SLOW_MHZ\" ] && awk -v a=\"$f\" -v b=\"$SWEEP_SLOW_MHZ\" "
+        "'BEGIN {exit !(a == b)}'; then exec sleep 600; fi\n"
+        "if [ -n \"$SWEEP_FAIL_MHZ\" ] && awk -v a=\"$f\" -v b=\"$SWEEP_FAIL_MHZ\" "
+        "'BEGIN {exit !(a == b)}'; then echo 'SEGMENT DATA ERROR' >&2; exit 1; fi\n"
+        "exec /usr/bin/nec2c \"$@\"\n");
+    script.close();
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
 void smallNearFieldGrid() {
     NearFieldState& nf = nearFieldState();
     nf.setup.GridCoordLetter = QStringLiteral("R");

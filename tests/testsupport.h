@@ -31,6 +31,10 @@ QString dataFile(const QString& name);
 // Runs go to the build's own NEC-2 engine, with every work, undo, ground and output file in
 // folder.
 void runOwnEngineIn(const QString& folder);
+// Writes into folder a stand-in for nec2c and returns its path: it runs nec2c itself, except at
+// the frequency (MHz) named by the environment's SWEEP_SLOW_MHZ, where it waits until it is
+// stopped, and SWEEP_FAIL_MHZ, where it fails as nec2c does on a bad deck.
+QString writeStepSolver(const QString& folder);
 // A rectangular near-field grid of six points (x 0.5 to 1, y 0, z 0 to 0.5, a quarter apart).
 void smallNearFieldGrid();
 // Ids of the processes at work in folder or below it (their working folder); a process that has

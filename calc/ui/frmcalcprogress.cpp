@@ -189,8 +189,12 @@ void frmCalcProgress::setOperation(int line, const QString& text, bool visible, 
 }
 
 void frmCalcProgress::setProgress(int line, int value, bool visible) {
-    prgProgress(line)->setValue(value);
-    prgProgress(line)->setVisible(visible);
+    QProgressBar* bar = prgProgress(line);
+    bar->setValue(value);
+    bar->setVisible(visible);
+    // The bar leaves out a repaint for a step it counts too small to show; a sweep of many steps
+    // then keeps showing an old value until something else paints the window.
+    bar->repaint();
 }
 
 void frmCalcProgress::setFrequencyText(const QString& text) {

@@ -305,8 +305,14 @@ void FrmSWRPlot::SyncControls() {
 }
 
 void FrmSWRPlot::SetPlotCaption() {
-    setWindowTitle(AddInstanceSuffix(QStringLiteral("SWR Plot: ") +
-                                     curDesc().DescRecord.Title.text().trimmed()));
+    QString title = QStringLiteral("SWR Plot: ") + curDesc().DescRecord.Title.text().trimmed();
+    const SweepEnd& end = lastSweepEnd();
+    if (end.cancelled) {
+        title += QStringLiteral(" (sweep cancelled at step %1 of %2)")
+                     .arg(end.stepsDone)
+                     .arg(end.stepCount);
+    }
+    setWindowTitle(AddInstanceSuffix(title));
 }
 
 void FrmSWRPlot::syncDataPanel() {

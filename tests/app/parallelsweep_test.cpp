@@ -36,6 +36,9 @@
 #include <QTimer>
 
 #include <map>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -56,6 +59,25 @@ struct SweepOutcome {
     QString log;
     int sweepBarMost = 0;  // the most the sweep's bar showed
     QStringList linesCut;  // sweep lines the window could not show whole
+    // Steps done and the value the sweep's bar was last painted with, as the line showed them.
+    std::vector<std::pair<int, int>> barShown;
+    int stepCount = 0;
+};
+
+// The value a bar was last painted with: what the user sees of it.
+class PaintedValue : public QObject {
+public:
+    explicit PaintedValue(QProgressBar* bar) : m_bar(bar) { bar->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_bar && event->type() == QEvent::Paint) {
+            value = m_bar->value();
+        }
+        return false;
+    }
+    int value = -1;
+
+private:
+    QProgressBar* m_bar;
 };
 
 // How the sweep is set up and what happens during it.
@@ -68,6 +90,7 @@ struct SweepCase {
     int32_t cancelAtStep;
     bool nearField;  // a near-field grid at every step
     bool threeD;     // a 3-D pattern at every step
+    int32_t steps = 7;  // from 280 to 340 MHz
 };
 
 class ParallelSweep : public ShellTest {
@@ -81,19 +104,8 @@ protected:
         }
         ASSERT_TRUE(m_dir.isValid());
         // The solver the engine starts: nec2c itself, except at the frequencies a case names.
-        m_solver = m_dir.filePath(QStringLiteral("nec2c-steps.sh"));
-        QFile script(m_solver);
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write(
-            "#!/bin/sh\n"
-            "f=$(awk '/^FR/ {print $6; exit}' \"${1#-i}\")\n"
-            "if [ -n \"$SWEEP_SLOW_MHZ\" ] && awk -v a=\"$f\" -v b=\"$SWEEP_SLOW_MHZ\" "
-            "'BEGIN {exit !(a == b)}'; then exec sleep 600; fi\n"
-            "if [ -n \"$SWEEP_FAIL_MHZ\" ] && awk -v a=\"$f\" -v b=\"$SWEEP_FAIL_MHZ\" "
-            "'BEGIN {exit !(a == b)}'; then echo 'SEGMENT DATA ERROR' >&2; exit 1; fi\n"
-            "exec /usr/bin/nec2c \"$@\"\n");
-        script.close();
-        QFile::setPermissions(m_solver, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        m_solver = testsupport::writeStepSolver(m_dir.path());
+        ASSERT_FALSE(m_solver.isEmpty());
         qputenv("TARVO_NEC2C", m_solver.toLocal8Bit());
     }
     void TearDown() override {
@@ -154,8 +166,8 @@ protected:
         cs.SweepOptions = c.options;
         cs.SweepStartMHz = 280.0f;
         cs.SweepStopMHz = 340.0f;
-        cs.SweepStepMHz = 10.0f;
-        cs.SweepStepCount = 7;
+        cs.SweepStepMHz = 60.0f / float(c.steps - 1);
+        cs.SweepStepCount = c.steps;
         cs.SweepPlotFileName = outFolder + QStringLiteral("yswp");
         cs.SweepDataFileName = outFolder + QStringLiteral("sweep.txt");
         MarkDescChanged(5, true);
@@ -175,14 +187,24 @@ protected:
         since.start();
         bool cancelSent = false;
         bool timedOut = false;
+        std::unique_ptr<PaintedValue> painted;
+        static const QRegularExpression stepOf(QStringLiteral("step (\\d+) of (\\d+)"));
         QObject::connect(&watch, &QTimer::timeout, [&] {
             auto* w = qobject_cast<frmCalcProgress*>(QApplication::activeModalWidget());
             if (w == nullptr) {
                 return;
             }
+            if (!painted) {
+                painted = std::make_unique<PaintedValue>(w->prgProgress(1));
+            }
             const QLabel* line = w->lblOperation(1);
             if (line->isVisible() && line->text().contains(QStringLiteral("Sweep Progress"))) {
                 out.sweepBarMost = std::max(out.sweepBarMost, w->prgProgress(1)->value());
+                const QRegularExpressionMatch m = stepOf.match(line->text());
+                if (m.hasMatch() && w->prgProgress(1)->isVisible()) {
+                    out.barShown.emplace_back(m.captured(1).toInt(), painted->value);
+                    out.stepCount = m.captured(2).toInt();
+                }
                 const QRect shown = line->geometry().intersected(w->rect());
                 if (line->fontMetrics().horizontalAdvance(line->text()) > shown.width() &&
                     !out.linesCut.contains(line->text())) {
@@ -315,6 +337,36 @@ TEST_F(ParallelSweep, StepsSideBySideGiveTheOutputsOfOneStepAtATime) {
                 EXPECT_EQ(one.files.count(QStringLiteral("yswp.P%1").arg(k)),
                           k <= stepsDone ? 1u : 0u)
                     << k;
+            }
+        }
+    }
+}
+
+// The sweep's bar follows the steps done to the end, as the user sees it painted, in sweeps of
+// many steps whose every step is a small part of the bar.
+TEST_F(ParallelSweep, TheBarShowsTheStepsDoneAllTheWay) {
+    const SweepCase cases[] = {
+        {"frequency sweep", false, sweepbit::On, 0, 0, 0, false, false, 61},
+        {"SWR sweep", true, sweepbit::On, 0, 0, 0, false, false, 61},
+    };
+    for (const SweepCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SweepOutcome out = runSweep(c, 4);
+        ASSERT_TRUE(out.finished);
+        EXPECT_EQ(out.dataStatus, 0) << out.messages.join('|').toStdString();
+        EXPECT_EQ(out.stepCount, 61);
+        // Samples from all along the sweep.
+        ASSERT_FALSE(out.barShown.empty());
+        EXPECT_LT(out.barShown.front().first, 20);
+        EXPECT_GT(out.barShown.back().first, 40);
+        int wrong = 0;
+        for (const auto& [done, shown] : out.barShown) {
+            if (shown != done * 100 / 61) {
+                ++wrong;
+                ADD_FAILURE() << "step " << done << " of 61 shows " << shown << " %";
+            }
+            if (wrong > 5) {
+                break;
             }
         }
     }

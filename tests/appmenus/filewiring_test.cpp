@@ -3,9 +3,11 @@
 #include "app/apptestfixture.h"
 
 #include "app/commanddispatch.h"
+#include "app/dispatchservices.h"
 #include "app/ui/programports.h"
 #include "calc/outputreader.h"
 #include "calc/rundriver.h"
+#include "calc/sweep.h"
 #include "calcrun/nec2cdirect.h"
 #include "common/filewrite.h"
 #include "common/scripteddialogport.h"
@@ -25,10 +27,12 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <sys/mount.h>
 
 #include <cmath>
+#include <functional>
 #include <iostream>
 #include <memory>
 
@@ -67,13 +71,17 @@ protected:
         RunMM(code, option, out, false, VVariant(), false, 0);
         return out;
     }
-    // Src Dat through the own engine, working in the test's folder.
-    void runSourceDataOnOwnEngine() {
+    // Runs go to the own engine, working in the test's folder.
+    void useOwnEngine() {
         startValues().engineFolder = testsupport::buildDir() + QStringLiteral("/x64/");
         startValues().engineWorkFolder = dir.path() + QLatin1Char('/');
         engineState().CurCEType = cetype::NEC2;
         startValues().EngineTable(cetype::NEC2, enginecol::ProgramFile) =
             VVariant(QStringLiteral("QXCalc_70_x64"));
+    }
+    // Src Dat through the own engine, working in the test's folder.
+    void runSourceDataOnOwnEngine() {
+        useOwnEngine();
         setOutputWaitSleeper([](int) {});
         MarkDescChanged(5, false);
         dialogs->clear();
@@ -569,6 +577,97 @@ TEST_F(FileWiring, FullDiskKeepsTheFilesAndTellsTheUser) {
         n.undoFolderSlash = undoBefore + QLatin1Char('/');
         resetUndoState();
     }
+}
+
+// A disk that fills in the middle of a frequency sweep: the user is told the cause at the step it
+// happened, and the data file keeps the steps written before it, each whole: it is the file a
+// sweep of just those steps writes.
+TEST_F(FileWiring, FullDiskLaterInASweepNamesTheCauseAndKeepsTheWholeSteps) {
+    if (!QFileInfo(QStringLiteral("/usr/bin/nec2c")).isExecutable() ||
+        !QFileInfo(testsupport::buildDir() + QStringLiteral("/x64/QXCalc_70_x64")).isExecutable()) {
+        GTEST_SKIP() << "nec2c or the own engine is missing";
+    }
+    useOwnEngine();
+    setOutputWaitSleeper([](int) {});
+    WorkFileNames& n = workFileNames();
+    n.lastZPath = dir.filePath(QStringLiteral("LastZ.txt"));
+    n.lastZSortedPath = dir.filePath(QStringLiteral("LastZ_sorted.txt"));
+    n.lastZBase = dir.filePath(QStringLiteral("LastZ"));
+    // A sweep of the given steps from 280 MHz by 2; onTick is called while it runs.
+    auto sweep = [&](const QString& dataFile, int steps, const std::function<void()>& onTick) {
+        testsupport::Watchdog watchdog(QStringLiteral("sweep"));
+        CalcState& cs = calcState();
+        cs.SweepOptions =
+            sweepbit::On | sweepbit::DataFile | sweepbit::SourceData | sweepbit::Currents;
+        cs.SweepStartMHz = 280.0f;
+        cs.SweepStepMHz = 2.0f;
+        cs.SweepStopMHz = 280.0f + 2.0f * float(steps - 1);
+        cs.SweepStepCount = steps;
+        cs.SweepDataFileName = dataFile;
+        MarkDescChanged(5, true);
+        dialogs->clear();
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, onTick);
+        tick.start(5);
+        dispatchServices().RunCalculation(true);
+    };
+    // The report heads carry the time of the run.
+    auto withoutClock = [](const QString& path) {
+        QFile f(path);
+        static const QRegularExpression clock(QStringLiteral(
+            R"(\d{1,4}[/.-]\d{1,2}[/.-]\d{1,4}|\d{1,2}:\d{2}(:\d{2})?(\s?[AaPp][Mm])?)"));
+        return f.open(QIODevice::ReadOnly)
+                   ? QString::fromLatin1(f.readAll()).replace(clock, QStringLiteral("<clock>"))
+                   : QStringLiteral("<missing>");
+    };
+    const QString roomy = dir.filePath(QStringLiteral("roomy.txt"));
+    sweep(roomy, 30, [] {});
+    const qint64 wholeSweep = QFileInfo(roomy).size();
+    ASSERT_GT(wholeSweep, 0) << dialogs->messages().join('|').toStdString();
+
+    for (const bool mounted : {true, false}) {
+        SCOPED_TRACE(mounted ? "small file system that fills" : "injected write failure");
+        const QString full =
+            dir.filePath(mounted ? QStringLiteral("fillsfs") : QStringLiteral("fillsinj"));
+        FullFolder folder(full, mounted, {});
+        if (!folder.ready()) {
+            ASSERT_TRUE(mounted) << "the injected failure needs no rights";
+            continue;
+        }
+        std::function<void()> onTick = [] {};
+        if (mounted) {
+            // Room for about a third of the sweep, in whole pages.
+            const QString filler = full + QStringLiteral("/filler");
+            const qint64 room = std::max<qint64>(4096, wholeSweep / 3 / 4096 * 4096);
+            ASSERT_TRUE(
+                QFile::resize(filler, std::max<qint64>(0, QFileInfo(filler).size() - room)));
+        } else {
+            setWriteFailurePrefix(QString());
+            onTick = [&full] {
+                if (calcState().SweepStep >= 5) {
+                    setWriteFailurePrefix(full + QLatin1Char('/'));
+                }
+            };
+        }
+        const QString data = full + QStringLiteral("/sweep.txt");
+        sweep(data, 30, onTick);
+        setWriteFailurePrefix(QString());
+        const QString said = dialogs->messages().join('|');
+        static const QRegularExpression stopped(
+            QStringLiteral("The frequency sweep was stopped at step (\\d+): (.*)"));
+        const QRegularExpressionMatch m = stopped.match(said);
+        ASSERT_TRUE(m.hasMatch()) << said.toStdString();
+        const int step = m.captured(1).toInt();
+        EXPECT_GT(step, 1);
+        EXPECT_TRUE(m.captured(2).startsWith(QStringLiteral("No space left on device")))
+            << said.toStdString();
+        // The steps before it, as a sweep of those steps alone writes them.
+        const QString before = dir.filePath(QStringLiteral("before.txt"));
+        QFile::remove(before);
+        sweep(before, step - 1, [] {});
+        EXPECT_EQ(withoutClock(data).toStdString(), withoutClock(before).toStdString());
+    }
+    setOutputWaitSleeper({});
 }
 
 // The NEC deck saved from a description is one nec2c runs, and its feed impedance is the one our

@@ -7,11 +7,14 @@
 #include "app/ui/programports.h"
 #include "calc/outputreader.h"
 #include "calc/rundriver.h"
+#include "calc/sweep.h"
+#include "calc/ui/frmcalcprogress.h"
 #include "calc/ui/frmfm.h"
 #include "calcrun/nec2cdirect.h"
 #include "common/mathhelpers.h"
 #include "common/plotsettings.h"
 #include "common/scripteddialogport.h"
+#include "common/sessionlog.h"
 #include "files/undo.h"
 #include "model/descops.h"
 #include "model/upkeep.h"
@@ -22,16 +25,29 @@
 #include "testsupport.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <complex>
+#include <memory>
 
 namespace {
+
+// The SWR sweep's dialog filled in and run as a user does.
+void runSweepDialog(frmFM* dlg, const char* start, const char* stop, const char* step) {
+    dlg->findChild<QLineEdit*>(QStringLiteral("txtFStart"))->setText(QString::fromLatin1(start));
+    dlg->findChild<QLineEdit*>(QStringLiteral("txtFStop"))->setText(QString::fromLatin1(stop));
+    dlg->findChild<QLineEdit*>(QStringLiteral("txtFStep"))->setText(QString::fromLatin1(step));
+    dlg->tryOk();
+}
 
 class SWRRun : public ShellTest {
 protected:
@@ -49,6 +65,10 @@ protected:
         dialogs = std::make_unique<ScriptedDialogPort>();
         setOutputWaitSleeper([](int) {});
         testsupport::runOwnEngineIn(dir.path());
+        WorkFileNames& n = workFileNames();
+        n.lastZPath = dir.filePath(QStringLiteral("LastZ.txt"));
+        n.lastZSortedPath = dir.filePath(QStringLiteral("LastZ_sorted.txt"));
+        n.lastZBase = dir.filePath(QStringLiteral("LastZ"));
     }
     void TearDown() override {
         UnloadSWRPlot();
@@ -73,10 +93,6 @@ TEST_F(SWRRun, SweepOpensTheGraphWithNec2csSWR) {
     }
     NewDescription(QString(), true);
     NormalizeDescription(QString(), false, 0);
-    WorkFileNames& n = workFileNames();
-    n.lastZPath = dir.filePath(QStringLiteral("LastZ.txt"));
-    n.lastZSortedPath = dir.filePath(QStringLiteral("LastZ_sorted.txt"));
-    n.lastZBase = dir.filePath(QStringLiteral("LastZ"));
 
     // The sweep dialog is answered as a user fills it: 290 to 310 MHz in steps of 10.
     bool answered = false;
@@ -88,10 +104,7 @@ TEST_F(SWRRun, SweepOpensTheGraphWithNec2csSWR) {
             return;
         }
         answered = true;
-        dlg->findChild<QLineEdit*>(QStringLiteral("txtFStart"))->setText(QStringLiteral("290"));
-        dlg->findChild<QLineEdit*>(QStringLiteral("txtFStop"))->setText(QStringLiteral("310"));
-        dlg->findChild<QLineEdit*>(QStringLiteral("txtFStep"))->setText(QStringLiteral("10"));
-        dlg->tryOk();
+        runSweepDialog(dlg, "290", "310", "10");
     });
     timer.start();
     MMOut out;
@@ -142,6 +155,137 @@ TEST_F(SWRRun, SweepOpensTheGraphWithNec2csSWR) {
     ASSERT_TRUE(SWRPlotOpen());
     EXPECT_EQ(swrGraph().n, 3);
     EXPECT_NEAR(swrGraph().SWRData(2, 1, swrq::Swr50), want, 2e-3 * want);
+}
+
+// The questions of the keyboard's Cancel are answered once the step's engine has finished its
+// work: the cancel then meets a step that ended well.
+class AnswerWhenEngineDone : public ScriptedDialogPort {
+public:
+    int msgBox(const QString& prompt, int style, const QString& title) override {
+        if (auto* w = qobject_cast<frmCalcProgress*>(QApplication::activeModalWidget())) {
+            // No events meanwhile: the window must not see the engine end before the answer.
+            const int32_t pid = w->progress().engineHandle();
+            QDeadlineTimer deadline(120000);
+            while (!deadline.hasExpired()) {
+                QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+                if (!stat.open(QIODevice::ReadOnly) ||
+                    stat.readAll().split(')').last().trimmed().startsWith('Z')) {
+                    break;
+                }
+                QThread::msleep(10);
+            }
+        }
+        return ScriptedDialogPort::msgBox(prompt, style, title);
+    }
+};
+
+// An SWR sweep cancelled in its course shows and writes only the steps it calculated, says so
+// in the log and the graph's caption, and leaves no engine folder behind, whether the cancel
+// stopped the step (a solver that hangs at that frequency) or met it already done.
+TEST_F(SWRRun, ACancelledSweepShowsOnlyTheStepsItCalculated) {
+    if (!QFileInfo(QStringLiteral("/usr/bin/nec2c")).isExecutable() ||
+        !QFileInfo(startValues().engineFolder + QStringLiteral("QXCalc_70_x64")).isExecutable()) {
+        GTEST_SKIP() << "nec2c or the own engine is missing";
+    }
+    const QString solver = testsupport::writeStepSolver(dir.path());
+    ASSERT_FALSE(solver.isEmpty());
+    qputenv("TARVO_NEC2C", solver.toLocal8Bit());
+    struct Case {
+        const char* name;
+        bool stopsTheStep;  // the step at 283 MHz hangs until the cancel stops it
+    };
+    const Case cases[] = {{"cancel stops the running step", true},
+                          {"cancel meets the step done", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.stopsTheStep ? qputenv("SWEEP_SLOW_MHZ", "283") : qunsetenv("SWEEP_SLOW_MHZ");
+        testsupport::Watchdog watchdog(QString::fromLatin1(c.name));
+        UnloadSWRPlot();
+        QApplication::processEvents();
+        NewDescription(QString(), true);
+        NormalizeDescription(QString(), false, 0);
+        const WorkFileNames& n = workFileNames();
+        sessionLog().pendingLines.clear();
+        dialogs.reset();
+        dialogs = std::make_unique<AnswerWhenEngineDone>();
+        if (!c.stopsTheStep) {
+            dialogs->answerMsgBox(mb::Yes);
+        }
+
+        // 280 to 340 MHz in steps of 1: 61 steps, the cancel at the fourth or soon after.
+        bool answered = false;
+        bool cancelSent = false;
+        int32_t cancelAt = 0;
+        QTimer timer;
+        timer.setInterval(20);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* dlg = qobject_cast<frmFM*>(modal); dlg && !answered) {
+                answered = true;
+                runSweepDialog(dlg, "280", "340", "1");
+            }
+            auto* w = qobject_cast<frmCalcProgress*>(modal);
+            if (w && !cancelSent && calcState().SweepStep >= 4 &&
+                w->progress().engineHandle() != 0) {
+                cancelSent = true;
+                cancelAt = calcState().SweepStep;
+                if (c.stopsTheStep) {
+                    QTest::mouseClick(w->cmdCancel(), Qt::LeftButton);
+                } else {
+                    QTest::keyClick(w, Qt::Key_Escape);
+                }
+            }
+        });
+        timer.start();
+        MMOut out;
+        RunMM(109, 0, out, false, VVariant(), false, 0);
+        timer.stop();
+        ASSERT_TRUE(cancelSent);
+        // The step the cancel stopped is not among those done; one it met done is.
+        const int32_t stepsDone = c.stopsTheStep ? cancelAt - 1 : cancelAt;
+        ASSERT_LT(stepsDone, 61);
+
+        EXPECT_TRUE(sessionLog().pendingLines.contains(
+            QStringLiteral("SWR sweep cancelled at step %1 of 61").arg(stepsDone)))
+            << sessionLog().pendingLines.toStdString();
+        FrmSWRPlot* w = frmSWRPlot();
+        ASSERT_NE(w, nullptr) << dialogs->messages().join('|').toStdString();
+        EXPECT_TRUE(w->windowTitle().contains(
+            QStringLiteral("(sweep cancelled at step %1 of 61)").arg(stepsDone)))
+            << w->windowTitle().toStdString();
+        const SWRGraph& g = swrGraph();
+        ASSERT_EQ(g.n, stepsDone);
+        EXPECT_NEAR(g.SWRFreqMin, 280.0f, 1e-3);
+        EXPECT_NEAR(g.SWRFreqMax, 280.0f + float(stepsDone - 1), 1e-3);
+        // Stepping through the points never meets one that was not calculated.
+        for (int k = 0; k < stepsDone + 1; ++k) {
+            QTest::keyClick(w->picPlot(), Qt::Key_Right);
+            EXPECT_NE(w->view().table.cellText(1, 0), "0 MHz") << k;
+        }
+        auto dataLines = [](const QString& path, QChar sep) {
+            QFile f(path);
+            EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+            int lines = 0;
+            for (const QString& line : QString::fromLatin1(f.readAll()).split(sep)) {
+                const QString t = line.trimmed();
+                lines += !t.isEmpty() && t.at(0).isDigit() ? 1 : 0;
+            }
+            return lines;
+        };
+        EXPECT_EQ(dataLines(n.lastZPath, QLatin1Char('\n')), stepsDone);
+        EXPECT_EQ(dataLines(n.lastZSortedPath, QLatin1Char('\n')), stepsDone);
+        EXPECT_EQ(dataLines(n.lastZBase + QStringLiteral("_src1.s1p"), QLatin1Char('\n')),
+                  stepsDone);
+        // The engines are gone, and so are the folders they worked in.
+        EXPECT_TRUE(testsupport::noProcessWorkingIn(dir.path()));
+        EXPECT_TRUE(
+            QDir(dir.path())
+                .entryList({QStringLiteral("Step engine*"), QStringLiteral("QXCalc-nec2c-*")},
+                           QDir::Dirs | QDir::NoDotAndDotDot)
+                .isEmpty());
+    }
+    qunsetenv("SWEEP_SLOW_MHZ");
+    qunsetenv("TARVO_NEC2C");
 }
 
 }  // namespace

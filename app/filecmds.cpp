@@ -73,7 +73,7 @@ struct DescName {
 };
 
 // The notes as the text window shows them. unreadable: a file (or something else) is there but
-// cannot be read; the sentence that says why.
+// cannot be read, with the reason.
 QString readNotes(const QString& path, bool& exists, QString& unreadable) {
     exists = false;
     unreadable.clear();
@@ -83,7 +83,7 @@ QString readNotes(const QString& path, bool& exists, QString& unreadable) {
         return QString();
     }
     if (!read.ok()) {
-        unreadable = UserFileMessage(path, read);
+        unreadable = read.reason;
         return QString();
     }
     exists = true;
@@ -110,9 +110,10 @@ void CarryNotesFile(const QString& sourceNotes, const QString& newDescPath, bool
     // Notes that cannot be read can be neither compared nor carried: a question or a copy would
     // lose the other side's notes on the strength of a text never seen.
     if (!sourceError.isEmpty() || !targetError.isEmpty()) {
-        MsgBox(QStringLiteral("Antenna notes file ") +
-                   (sourceError.isEmpty() ? targetError : sourceError) +
-                   QStringLiteral(" The antenna notes files are left as they are."),
+        const bool source = !sourceError.isEmpty();
+        MsgBox(QStringLiteral("The antenna notes file ") + (source ? sourceNotes : target) +
+                   QStringLiteral(" cannot be read ('") + (source ? sourceError : targetError) +
+                   QStringLiteral("'). The antenna notes files are left as they are."),
                mb::OKOnly | mb::Exclamation, QStringLiteral("Antenna Notes"));
         return;
     }

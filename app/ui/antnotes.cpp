@@ -13,6 +13,7 @@
 #include "results/ui/frmeditor.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -30,7 +31,9 @@ void EditAntNotes(bool withCurrent) {
     if (withCurrent) {
         QString name;
         GetNotesFileName(workFileNames().descFilePath, workFileNames().tempFilePath, path, name);
-        if (const UserFileCheck check = CheckUserFile(path, UserFileKind::Text); check.refused()) {
+        // A folder in the file's place keeps the notes' own message below.
+        if (const UserFileCheck check = CheckUserFile(path, UserFileKind::Text);
+            check.refused() && !QFileInfo(path).isDir()) {
             MsgBox(UserFileMessage(path, check), mb::OKOnly | mb::Exclamation, kTitle);
             return;
         }

@@ -223,11 +223,20 @@ int QtDialogPort::msgBox(const QString& prompt, int style, const QString& title)
     if (unattended) {
         return unattendedBox(owned.release(), prompt, style, title, help, helpTopic);
     }
+    if (help) {
+        // Enter answers the box, never asks for the manual again.
+        if (auto* helpButton = qobject_cast<QPushButton*>(help)) {
+            helpButton->setAutoDefault(false);
+        }
+    }
     box.exec();
     while (help && box.clickedButton() == help) {
         // Shown once the box is up again, so that the manual stands above it and takes input.
         QTimer::singleShot(
             0, &box, [helpTopic] { HelpCaller().ShowHelp(appGlobals().HelpFilePath, helpTopic); });
+        if (QPushButton* answer = box.defaultButton()) {
+            answer->setFocus();
+        }
         box.exec();
     }
     const auto clicked = box.standardButton(box.clickedButton());

@@ -3,6 +3,7 @@
 #include "app/utilitycmds.h"
 #include "calc/sweep.h"
 #include "common/dialogport.h"
+#include "common/helpcaller.h"
 #include "common/messages.h"
 #include "common/plotport.h"
 #include "common/programend.h"
@@ -54,6 +55,7 @@ void cmdOpen(MMWork& w) {
     }
     if (CanUndoRedo(false) && workFileNames().descModified && w.value.isNull() && w.option == 0 &&
         (cfg().MiscFlags & (1 << 5)) == 0) {
+        const BoxHelpTopic help(VVariant(QStringLiteral("files.html#session")), false);
         for (;;) {
             const int answer =
                 MsgBox(QStringLiteral("Description has changed. Do you want to save it?"),
@@ -222,6 +224,7 @@ void cmdSWR(MMWork& w) {
         runSWRSweep(w);
         return;
     }
+    const BoxHelpTopic help(VVariant(QStringLiteral("sweeps.html#swr-sweep")), false);
     const int answer = MsgBox(ExpandCharEscapes(MessageText(278)), mb::YesNoCancel | mb::Question,
                               QStringLiteral("SWR Frequencies"));
     if (answer == mb::Yes) {
@@ -358,6 +361,7 @@ void cmdSweepSetup(MMWork& w) {
 }
 
 void cmdExitNoSave(MMWork& w) {
+    const BoxHelpTopic help(VVariant(QStringLiteral("files.html#session")), false);
     const int answer =
         MsgBox(ExpandCharEscapes(MessageText(262)), mb::YesNo | mb::Question | mb::DefaultButton2);
     if (answer == mb::Yes) {

@@ -10,6 +10,7 @@
 #include "common/filechoice.h"
 #include "common/filehelpers.h"
 #include "common/fileread.h"
+#include "common/helpcaller.h"
 #include "common/messages.h"
 #include "common/programend.h"
 #include "common/sessionlog.h"
@@ -195,6 +196,7 @@ void OpenPrimaryTrace(const QString& traceFile, bool& failed) {
 
 void EnterTraceView(const QString& traceFile, bool automated, bool& failed, int32_t& status) {
     failed = false;
+    const BoxHelpTopic help(VVariant(QStringLiteral("traceview.html#entering")), false);
     if (!automated &&
         MsgBox(QStringLiteral("This will end normal program operation. The description will be "
                               "saved in the Last.QX file."),

@@ -5,6 +5,7 @@
 #include "common/dialogport.h"
 #include "common/enginecaps.h"
 #include "common/filehelpers.h"
+#include "common/helpcaller.h"
 #include "common/helperlib.h"
 #include "common/mathhelpers.h"
 #include "common/messages.h"
@@ -82,6 +83,7 @@ void CheckBeforeRun(int32_t kind, int16_t& result) {
         }
     }
     if (runDriverState().CurMMCode == 106 && d.DescRecord.NLoads <= 0) {
+        const BoxHelpTopic help(VVariant(QStringLiteral("reports.html#load-data")), false);
         ShowMessage(511, QString());
         return;
     }

@@ -3,6 +3,7 @@
 #include "calc/sweep.h"
 #include "common/dialogport.h"
 #include "common/filehelpers.h"
+#include "common/helpcaller.h"
 #include "common/messages.h"
 #include "common/numformat.h"
 #include "common/programend.h"
@@ -255,6 +256,10 @@ SweepSetupOutcome ValidateAndStoreSweepSetup(SweepSetupEntries& e) {
         out.lineMarks.assign(static_cast<size_t>(lines.size()), 0);
         out.lineMarks[2] = 255;
         out.lineMarks[3] = 255;
+        const BoxHelpTopic help(
+            VVariant(QString::fromLatin1(e.swrMode ? "sweeps.html#swr-sweep"
+                                                   : "sweeps.html#frequency-sweep")),
+            false);
         sweepSetupPort().showErrorList(lines, out.lineMarks, QStringLiteral("Frequency Sweep"));
         return out;
     }

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 
 std::array<QString, 10> MsgParts;
 
@@ -161,8 +162,12 @@ QString MessageHelpTopic(int32_t msgNo) {
 void ShowMessage(int32_t msgNo, const QString& title) {
     int32_t count = 0;
     LoadMessage(msgNo, count);
-    // Messages that send the user to the manual open it at their own explanation.
+    // Messages that send the user to the manual open it at their own explanation; the others
+    // keep the place they are shown from.
     const QString topic = MessageHelpTopic(msgNo);
-    const BoxHelpTopic help(topic.isEmpty() ? VVariant() : VVariant(topic));
+    std::optional<BoxHelpTopic> help;
+    if (!topic.isEmpty()) {
+        help.emplace(VVariant(topic));
+    }
     MsgBox(MsgParts[0], mb::OKOnly | mb::Exclamation, title);
 }

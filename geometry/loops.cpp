@@ -1,6 +1,7 @@
 #include "geometry/loops.h"
 
 #include "common/dialogport.h"
+#include "common/helpcaller.h"
 #include "common/helperlib.h"
 #include "common/messages.h"
 #include "common/numformat.h"
@@ -57,6 +58,7 @@ void getLoopRows(bool alwaysAsk, std::vector<int>& rows, bool& cancel) {
     InputsRequest req;
     req.title = QStringLiteral("Select Loop Wires");
     req.prompt = QStringLiteral("Select wires comprising the loop to modify.");
+    req.helpContext = 94;
     req.fields = {
         {QStringLiteral("First  wire"),
          defaults ? VVariant(range[0]) : VVariant(),
@@ -461,6 +463,7 @@ void ResizeLoop(bool& cancel) {
                    mb::OKOnly | mb::Exclamation, QStringLiteral("Loop Resize Error"));
         }
         if (!lines.isEmpty()) {
+            const BoxHelpTopic help(VVariant(QStringLiteral("wiretools.html#loop-size")), false);
             geomHost().ShowList(lines, {}, QStringLiteral("Loop Resize Errors"));
         }
     }

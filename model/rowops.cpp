@@ -2,6 +2,7 @@
 
 #include "common/dialogport.h"
 #include "common/enginecaps.h"
+#include "common/helpcaller.h"
 #include "common/messages.h"
 #include "common/settingsstore.h"
 #include "common/sorter.h"
@@ -358,6 +359,7 @@ void CheckBadWires(bool askDelete, bool checkShort, int32_t& bits, bool show) {
         return;
     }
     const QString title = QStringLiteral("Wire Error");
+    const BoxHelpTopic help(VVariant(QStringLiteral("wires.html#segment-check")), false);
     if (bits & (wirestatus::ZeroLength | wirestatus::Duplicate)) {
         const bool zero = (bits & wirestatus::ZeroLength) != 0;
         const QString sentence =

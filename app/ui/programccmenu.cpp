@@ -132,7 +132,8 @@ void chooseSDC() {
                   QStringLiteral("The first Choice is recommended."),
               choice, changed, cancelled, false,
               {QStringLiteral("NEC-2: On, NEC-4, -5: Off (rec.)"), QStringLiteral("Always off"),
-               QStringLiteral("Always on")});
+               QStringLiteral("Always on")},
+              0, QString(), nullptr, {}, false, 150);
     if (!cancelled && changed) {
         flag = choice == 1 ? 0 : choice == 2 ? -1 : 1;
     }

@@ -43,7 +43,11 @@ QLabel* nameField(QWidget* parent, const QString& name) {
 frmFM::frmFM(bool swrMode, bool is3D, QWidget* parent)
     : QDialog(parent), m_swrMode(swrMode), m_is3D(is3D) {
     setObjectName(QStringLiteral("frmFM"));
-    setProperty("helpContextId", 55);
+    // The SWR sweep's dialog is explained with the SWR sweep, not with the frequency sweep.
+    setProperty("helpContextId", swrMode ? 0 : 55);
+    if (swrMode) {
+        setProperty("helpTopic", QStringLiteral("sweeps.html#swr-sweep"));
+    }
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                    Qt::WindowTitleHint);
     setModal(true);

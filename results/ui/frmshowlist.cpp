@@ -160,7 +160,7 @@ void frmShowList::showHelpOfRow(int row) {
                               : QString();
     // The key handling takes a context number before a page.
     setProperty("helpContextId", topic.isEmpty() ? m_list.helpContextId : 0);
-    setProperty("helpTopic", topic);
+    setProperty("helpTopic", topic.isEmpty() ? m_list.helpTopic : topic);
 }
 
 QString frmShowList::placementKey() const {

@@ -25,6 +25,7 @@ struct ListShow {
     QString formId;  // "G" the check results, empty any other list
     int32_t checkKind = 0;
     int32_t helpContextId = 0;  // the window's place in the manual; 0 for none
+    QString helpTopic;          // else its place as a page name with "#" and anchor
     // By row: the manual's section (page name, "#", anchor) F1 opens while the row is the current
     // one; missing or empty rows take the window's.
     std::vector<QString> rowHelpTopics;

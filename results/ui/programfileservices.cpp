@@ -1,8 +1,19 @@
 #include "results/ui/programfileservices.h"
 
+#include "common/helpcaller.h"
 #include "results/ui/frmshowlist.h"
 
 #include <QPointer>
+
+namespace {
+
+// A list shown for a box's subject (the errors of a refused dialog) explains what that box does.
+QString boxTopicText() {
+    const VVariant topic = currentBoxHelpTopic();
+    return topic.isText() ? topic.toText() : QString();
+}
+
+}  // namespace
 
 void ShowLinesInList(const QStringList& lines, const std::vector<int32_t>& colors,
                      const QString& title) {
@@ -12,6 +23,7 @@ void ShowLinesInList(const QStringList& lines, const std::vector<int32_t>& color
         show.rows.push_back(QStringList{line});
     }
     show.colors = colors;
+    show.helpTopic = boxTopicText();
     ::ShowList(show);
 }
 
@@ -31,6 +43,7 @@ void ProgramSweepErrorList::showErrorList(const QStringList& lines,
         show.rows.push_back(QStringList{line});
     }
     show.colors = marks;
+    show.helpTopic = boxTopicText();
     // Each refused Run shows its errors in the one list, not in one more window.
     static QPointer<frmShowList> open;
     if (open) {

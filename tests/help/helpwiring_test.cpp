@@ -18,6 +18,7 @@
 #include "editors/ui/editorwindows.h"
 #include "editors/ui/frmmenus.h"
 #include "files/undo.h"
+#include "model/descops.h"
 #include "model/upkeep.h"
 #include "platform/ui/frmhelp.h"
 #include "plot/ui/frmplot.h"
@@ -388,6 +389,38 @@ TEST_F(HelpWiring, F1LandsOnThePlaceOfEachWindowDialogBoxAndMenu) {
              mm(103);
          },
          "files.html#notes"},
+        {"Stepped Diameter Correction dialog", [&] { trigger(cc.get(), "mnuOptionsSDC"); },
+         "wires.html#stepped-diameter"},
+        {"Load Data without loads", [&] { mm(106); }, "reports.html#load-data"},
+        {"Trace View: end normal operation?",
+         [] {
+             MMOut out;
+             RunMM(121, -1, out, false, VVariant::null(), false, 0);
+         },
+         "traceview.html#entering"},
+        {"Exit Without Saving: sure?", [&] { mm(119); }, "files.html#session"},
+        {"Open: save the changed description?",
+         [&] {
+             SnapshotTag tag{1, 0, 0, 0, 0, 0};
+             WriteUndoTmp(tag);
+             AddUndo(QStringLiteral("change"), true, 1, 0, QStringLiteral("test"));
+             workFileNames().descModified = true;
+             mm(101);
+         },
+         "files.html#session"},
+        {"SWR Sweep Parameters dialog",
+         [&] {
+             changeState().SweepFlags &= ~1;
+             mm(109);
+         },
+         "sweeps.html#swr-sweep"},
+        {"SWR: view the last sweep's data?",
+         [&] {
+             UnloadSWRPlot();
+             changeState().SweepFlags |= 1;
+             mm(109);
+         },
+         "sweeps.html#swr-sweep"},
     };
     for (const Modal& c : modals) {
         SCOPED_TRACE(c.name);
@@ -471,6 +504,67 @@ TEST_F(HelpWiring, F1LandsOnThePlaceOfEachWindowDialogBoxAndMenu) {
         EXPECT_EQ(shown(), QLatin1String(c.place));
     }
     check->close();
+
+    // A wire of no length stops a run, and says so.
+    Description& d = curDesc();
+    for (int a = 1; a <= 3; ++a) {
+        d.WireEnds(a, 2, 2) = d.WireEnds(a, 1, 2);
+    }
+    d.WireLength(2) = 0.0f;
+    int32_t unmatched = 0;
+    CalcWireConnections(unmatched, false);
+    EXPECT_EQ(f1InModal([&] { mm(105); }, &HelpWiring::shown),
+              QStringLiteral("wires.html#segment-check"));
+}
+
+// Change Loop Size asks for the loop's wires, and lists why wires that make no loop are refused.
+TEST_F(HelpWiring, F1InChangeLoopSizesQuestionAndErrorsLandsOnTheLoopSize) {
+    MMOut out;
+    RunMM(5, 0, out, false, VVariant::null(), false, 0);
+    frmMenus* wires = editorWindows()->window(QStringLiteral("G"));
+    ASSERT_NE(wires, nullptr);
+    const auto errorList = [] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* l = qobject_cast<frmShowList*>(w);
+                l && l->isVisible() && l->list().title == QLatin1String("Loop Resize Errors")) {
+                return l;
+            }
+        }
+        return static_cast<frmShowList*>(nullptr);
+    };
+    QString inQuestion;
+    QString inList;
+    int waits = 0;
+    std::function<void()> step = [&] {
+        auto* ask = qobject_cast<frmInput*>(QApplication::activeModalWidget());
+        if (ask && ask->windowTitle().startsWith(QLatin1String("Select Loop Wires"))) {
+            if (frmShowList* list = errorList()) {
+                QTest::keyClick(list->grid(), Qt::Key_F1);
+                inList = shown();
+                QTest::keyClick(ask->focusWidget() ? ask->focusWidget() : ask, Qt::Key_F1);
+                inQuestion = shown();
+                ask->cmdCancel()->click();
+                return;
+            }
+            // The one wire of the dipole is no loop.
+            ask->txtInput(1)->setText(QStringLiteral("1"));
+            ask->txtInput(2)->setText(QStringLiteral("1"));
+            ask->cmdOk()->click();
+        }
+        if (++waits < 3000) {
+            QTimer::singleShot(10, step);
+        }
+    };
+    QTimer::singleShot(0, step);
+    QAction* change = wires->findChild<QAction*>(QStringLiteral("mnuItemChangeLoopSize"));
+    ASSERT_NE(change, nullptr);
+    change->trigger();
+    waits = 3000;
+    EXPECT_EQ(inQuestion, QStringLiteral("wiretools.html#loop-size"));
+    EXPECT_EQ(inList, QStringLiteral("wiretools.html#loop-size"));
+    delete errorList();
+    wires->close();
+    QApplication::processEvents();
 }
 
 // The pictures of a page fit the help window without a sideways scroll; Esc closes the window.
@@ -585,8 +679,44 @@ TEST_F(HelpWiring, HelpOverAWaitingBoxLeavesTheBoxAnswering) {
     }
 }
 
+// After the Help button the box is still the user's to answer: Enter answers it with its default
+// button instead of opening the manual again.
+TEST_F(HelpWiring, EnterAfterTheHelpButtonAnswersTheBox) {
+    for (const int32_t msgNo : {123, 134}) {
+        SCOPED_TRACE(msgNo);
+        QPointer<QMessageBox> box;
+        int helpsShown = 0;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* modal = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box && modal) {
+                box = modal;
+                QTest::mouseClick(box->button(QMessageBox::Help), Qt::LeftButton);
+            } else if (box && box->isVisible() && helpWindow()) {
+                if (++helpsShown == 1) {
+                    helpWindow()->close();
+                    QTest::keyClick(box->focusWidget() ? box->focusWidget() : box.data(),
+                                    Qt::Key_Return);
+                } else {
+                    box->button(QMessageBox::Ok)->click();  // so that the test ends
+                }
+            }
+        });
+        // No window closed before (the manual of an earlier case) may take the box with it.
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        poll.start();
+        ShowMessage(msgNo);
+        poll.stop();
+        EXPECT_EQ(helpsShown, 1);
+        if (frmHelp* h = helpWindow()) {
+            h->close();
+        }
+    }
+}
+
 // Each Run refused in the SWR Sweep Parameters dialog shows its errors in one list, which can be
-// closed while the dialog waits.
+// closed while the dialog waits; F1 there explains the SWR sweep.
 TEST_F(HelpWiring, SweepErrorsShowInOneListThatClosesBesideTheDialog) {
     const auto lists = [] {
         QList<frmShowList*> open;
@@ -599,6 +729,7 @@ TEST_F(HelpWiring, SweepErrorsShowInOneListThatClosesBesideTheDialog) {
         return open;
     };
     qsizetype listsAfterRuns = 0;
+    QString listHelp;
     bool listClosed = false;
     bool seen = false;
     int waits = 0;
@@ -613,6 +744,8 @@ TEST_F(HelpWiring, SweepErrorsShowInOneListThatClosesBesideTheDialog) {
             run->click();
             listsAfterRuns = lists().size();
             if (!lists().isEmpty()) {
+                QTest::keyClick(lists().first()->grid(), Qt::Key_F1);
+                listHelp = shown();
                 QTest::keyClick(lists().first()->windowHandle(), Qt::Key_Escape);
                 QApplication::processEvents();
                 listClosed = lists().isEmpty();
@@ -634,6 +767,7 @@ TEST_F(HelpWiring, SweepErrorsShowInOneListThatClosesBesideTheDialog) {
     waits = 3000;
     EXPECT_TRUE(seen);
     EXPECT_EQ(listsAfterRuns, 1);
+    EXPECT_EQ(listHelp, QStringLiteral("sweeps.html#swr-sweep"));
     EXPECT_TRUE(listClosed);
 }
 

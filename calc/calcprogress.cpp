@@ -485,6 +485,11 @@ void CalcProgress::endNow() {
 void CalcProgress::afterEngineEnded() {
     RunDriverState& st = runDriverState();
     CalcState& cs = calcState();
+    struct Stepping {
+        bool& on;
+        explicit Stepping(bool& flag) : on(flag) { on = true; }
+        ~Stepping() { on = false; }
+    } stepping(m_stepping);
     if (m_sweep) {
         // A taken engine left its results in its own folder.
         setEngineRunFolder(m_takenFolder);
@@ -518,6 +523,8 @@ void CalcProgress::afterEngineEnded() {
             }
             if (m_handle != 0) {
                 SetPollInterval();
+                // Engines that ended while this step was being started are replaced now.
+                launchAhead();
                 return;
             }
         } else {
@@ -781,19 +788,22 @@ void CalcProgress::launchAhead() {
         return;
     }
     const CalcState& cs = calcState();
-    // The step whose engine runs now counts among the engines; so does its folder.
+    // The step whose engine runs now counts among the engines; so does its folder. A step done
+    // ahead keeps its folder until its turn, but its engine slot is free for the next step.
     const bool running = m_handle != 0;
+    int32_t busy = running ? 1 : 0;
+    for (const SweepAheadRun& r : m_ahead) {
+        busy += r.ended ? 0 : 1;
+    }
     const int32_t first = running ? cs.SweepStep + 1 : cs.SweepStep;
-    for (int32_t step = first; step <= cs.SweepStepCount; ++step) {
-        if (static_cast<int32_t>(m_ahead.size()) + (running ? 1 : 0) >= m_engines) {
-            break;
-        }
+    for (int32_t step = first; step <= cs.SweepStepCount && busy < m_engines; ++step) {
         if (std::any_of(m_ahead.begin(), m_ahead.end(),
                         [step](const SweepAheadRun& r) { return r.step == step; })) {
             continue;
         }
         QString folder;
-        for (int32_t slot = 1; slot <= m_engines && folder.isEmpty(); ++slot) {
+        const int32_t slotCount = m_engines + cs.SweepStepCount;
+        for (int32_t slot = 1; slot <= slotCount && folder.isEmpty(); ++slot) {
             const QString f = sweepSlotFolder(slot);
             const bool used = f == m_takenFolder ||
                               std::any_of(m_ahead.begin(), m_ahead.end(),
@@ -805,7 +815,45 @@ void CalcProgress::launchAhead() {
         if (folder.isEmpty()) {
             break;
         }
+        const std::size_t before = m_ahead.size();
         prepareAhead(step, folder);
+        busy += m_ahead.size() > before ? 1 : 0;
+    }
+}
+
+void CalcProgress::watchRunAhead(SweepAheadRun& run) {
+    run.exitFd = platform::openExitWatch(run.handle);
+    if (run.exitFd < 0) {
+        return;  // without a process descriptor the step's slot is refilled in its turn
+    }
+    run.exitWatch =
+        std::make_unique<QSocketNotifier>(static_cast<qintptr>(run.exitFd), QSocketNotifier::Read);
+    const int32_t step = run.step;
+    QObject::connect(run.exitWatch.get(), &QSocketNotifier::activated, run.exitWatch.get(),
+                     [this, step] { runAheadEnded(step); });
+}
+
+void CalcProgress::runAheadEnded(int32_t step) {
+    const auto it = std::find_if(m_ahead.begin(), m_ahead.end(),
+                                 [step](const SweepAheadRun& r) { return r.step == step; });
+    if (it == m_ahead.end() || it->ended) {
+        return;
+    }
+    it->ended = true;
+    dropWatch(it->exitWatch);
+    platform::closeFd(it->exitFd);
+    it->exitFd = -1;
+    // Its results are taken in its turn; its engine slot goes to the next step now, unless a
+    // step is being taken or started (this may be a dialog's event loop inside it).
+    if (m_stepping || m_preparing != nullptr || m_inWatchEvent || m_left || m_cancelled) {
+        return;
+    }
+    try {
+        launchAhead();
+    } catch (const VBError& e) {
+        failRun(e.number(), e.description());
+    } catch (const std::exception& e) {
+        failRun(0, QString::fromUtf8(e.what()));
     }
 }
 
@@ -835,6 +883,7 @@ void CalcProgress::prepareAhead(int32_t step, const QString& folder) {
     }
     if (run.handle != 0 && !run.input.isEmpty()) {
         m_ahead.push_back(std::move(run));
+        watchRunAhead(m_ahead.back());
     } else {
         endRunAhead(run);
     }
@@ -857,6 +906,12 @@ bool CalcProgress::takeRunAhead(const CalcInputData& data) {
     }
     SweepAheadRun run = std::move(*it);
     m_ahead.erase(it);
+    // From now on the window's own watch follows this engine.
+    dropWatch(run.exitWatch);
+    if (run.exitFd >= 0) {
+        platform::closeFd(run.exitFd);
+        run.exitFd = -1;
+    }
     if (run.input != comparableInput(data)) {
         LogLine(QStringLiteral("Sweep step %1 was started with another input; it runs again")
                     .arg(step));
@@ -887,6 +942,11 @@ bool CalcProgress::takeRunAhead(const CalcInputData& data) {
 }
 
 void CalcProgress::endRunAhead(SweepAheadRun& run) {
+    dropWatch(run.exitWatch);
+    if (run.exitFd >= 0) {
+        platform::closeFd(run.exitFd);
+        run.exitFd = -1;
+    }
     if (run.handle != 0) {
         int32_t result = 0;
         ProcessRunner::TerminateChild(run.handle, result);

@@ -119,6 +119,8 @@ private:
     void launchAhead();
     void prepareAhead(int32_t step, const QString& folder);
     void endRunAhead(SweepAheadRun& run);
+    void watchRunAhead(SweepAheadRun& run);
+    void runAheadEnded(int32_t step);
     void endRunsAhead();
     void showStepsDone();
 
@@ -153,6 +155,8 @@ private:
     bool m_inWatchEvent = false;
     int32_t m_engines = 1;
     std::vector<SweepAheadRun> m_ahead;
+    // A step's results are being taken or its engine started: no step is started ahead meanwhile.
+    bool m_stepping = false;
     SweepAheadRun* m_preparing = nullptr;
     std::unique_ptr<CalcProgressView> m_quietView;
     // The folder of the taken engine whose results are still to be read.

@@ -3,6 +3,7 @@
 #include "calc/calcexchange.h"
 
 #include <QByteArray>
+#include <QSocketNotifier>
 #include <QString>
 
 #include <cstdint>
@@ -37,6 +38,9 @@ struct SweepAheadRun {
     int32_t runId = 0;
     QString folder;  // the engine's working folder, with a trailing "/"
     QByteArray input;
+    bool ended = false;  // its engine is done: it holds its folder but no longer an engine slot
+    int exitFd = -1;
+    std::unique_ptr<QSocketNotifier> exitWatch;
 };
 
 // The program-wide state that preparing a step changes: saved before a step is prepared ahead

@@ -5,6 +5,7 @@
 #include "app/commanddispatch.h"
 #include "app/dispatchservices.h"
 #include "app/ui/programports.h"
+#include "calc/calcengines.h"
 #include "calc/calcprogress.h"
 #include "calc/outputreader.h"
 #include "calc/rundriver.h"
@@ -13,6 +14,7 @@
 #include "calc/ui/frmcalcprogress.h"
 #include "common/dialogport.h"
 #include "common/scripteddialogport.h"
+#include "common/startvalues.h"
 #include "files/undo.h"
 #include "model/descarraytools.h"
 #include "model/descops.h"
@@ -370,4 +372,47 @@ TEST_F(ParallelSweep, TheBarShowsTheStepsDoneAllTheWay) {
             }
         }
     }
+}
+
+// An engine that is done frees its slot for a later step at once, while an earlier step still
+// works: one slow step does not hold the engines that finished after it.
+TEST_F(ParallelSweep, AStepThatHangsDoesNotHoldTheEnginesOfTheStepsAfterIt) {
+    const SweepCase c{"first step hangs", false, kAllOutputs, 280.0f, 0, 0, false, false};
+    // Steps 2..7 each leave their output in a step folder of their own; the sweep is cancelled
+    // once all of them are done, or after a long wait without it.
+    bool allAhead = false;
+    int mostDone = 0;
+    QElapsedTimer since;
+    since.start();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* w = qobject_cast<frmCalcProgress*>(QApplication::activeModalWidget());
+        if (w == nullptr || allAhead) {
+            return;
+        }
+        int done = 0;
+        QDirIterator it(startValues().engineWorkFolder, {QString::fromLatin1(CalcOutputFileName)},
+                        QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            done += it.next().contains(QStringLiteral("/Step engine ")) ? 1 : 0;
+        }
+        mostDone = std::max(mostDone, done);
+        if (calcState().SweepStep == 1 && done == 6) {
+            allAhead = true;
+            QTest::mouseClick(w->cmdCancel(), Qt::LeftButton);
+        } else if (since.elapsed() > 90000) {
+            w->closeWindow();
+        }
+    });
+    poll.start(50);
+    const SweepOutcome out = runSweep(c, 2);
+    poll.stop();
+    EXPECT_TRUE(allAhead) << "steps done ahead of the hanging one: " << mostDone;
+    EXPECT_TRUE(out.finished);
+    EXPECT_NE(out.dataStatus, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return enginesLeft() == 0; }, 30000));
+    // The steps' folders go with the sweep, however many there were.
+    EXPECT_TRUE(QDir(startValues().engineWorkFolder)
+                    .entryList({QStringLiteral("Step engine *")}, QDir::Dirs)
+                    .isEmpty());
 }

@@ -8,6 +8,7 @@
 #include "common/ui/frmchoice.h"
 #include "common/ui/frminput.h"
 #include "common/ui/frmmsgboxsub1.h"
+#include "platform/ui/besidemodal.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -130,7 +131,10 @@ uint32_t toColorRef(const QColor& c) {
 // system, away from the window that asked. The modal window in front, else the Control Center,
 // then stands in for it.
 QWidget* QtDialogPort::parentWindow() {
-    if (QWidget* active = QApplication::activeWindow()) {
+    // The manual and the lists stand beside a waiting box and go when they are closed: a box they
+    // owned would go with them.
+    if (QWidget* active = QApplication::activeWindow();
+        active && !active->property(kStandsBesideModal).toBool()) {
         return active;
     }
     if (QWidget* modal = QApplication::activeModalWidget()) {

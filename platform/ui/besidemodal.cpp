@@ -5,6 +5,7 @@
 #include <QWindow>
 
 void standBesideModal(QWidget* window) {
+    window->setProperty(kStandsBesideModal, true);
     if (window->windowModality() != Qt::NonModal) {
         const bool shown = window->isVisible();
         window->hide();

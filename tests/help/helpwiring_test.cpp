@@ -12,6 +12,7 @@
 #include "calc/sweep.h"
 #include "calc/ui/frmfm.h"
 #include "common/dialogport.h"
+#include "common/helpcaller.h"
 #include "common/messages.h"
 #include "common/programend.h"
 #include "common/ui/frminput.h"
@@ -677,6 +678,39 @@ TEST_F(HelpWiring, HelpOverAWaitingBoxLeavesTheBoxAnswering) {
             h->close();
         }
     }
+}
+
+// The manual's window goes when it is closed; a box that comes up while the manual is the active
+// window must outlive it, since the manual takes input beside a waiting box.
+TEST_F(HelpWiring, ClosingTheManualLeavesABoxThatCameUpOverIt) {
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    HelpCaller().ShowHelp(appGlobals().HelpFilePath, VVariant(QStringLiteral("index.html")));
+    QPointer<frmHelp> help = helpWindow();
+    ASSERT_TRUE(help);
+    QApplication::setActiveWindow(help);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(help, 30000));
+    QPointer<QMessageBox> box;
+    bool outlivedTheManual = false;
+    int waits = 0;
+    std::function<void()> step = [&] {
+        if (auto* modal = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            box = modal;
+            help->close();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            outlivedTheManual = !help && box;
+            if (box) {
+                box->button(QMessageBox::Ok)->click();
+            }
+            return;
+        }
+        if (++waits < 3000) {
+            QTimer::singleShot(10, step);
+        }
+    };
+    QTimer::singleShot(0, step);
+    MsgBox(QStringLiteral("A box over the manual."), mb::OKOnly, QStringLiteral("Test"));
+    waits = 3000;
+    EXPECT_TRUE(outlivedTheManual);
 }
 
 // After the Help button the box is still the user's to answer: Enter answers it with its default

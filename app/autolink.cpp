@@ -3,6 +3,7 @@
 #include "app/commanddispatch.h"
 #include "app/dispatcher.h"
 #include "app/shellglobals.h"
+#include "common/dialogport.h"
 #include "common/enginecaps.h"
 #include "common/filehelpers.h"
 #include "common/mathhelpers.h"
@@ -25,6 +26,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -48,6 +50,22 @@ bool numericField(const QString& text, int32_t& value) {
     return true;
 }
 
+// The request as the log shows it: control characters a client sent (a NUL, a carriage return,
+// binary bytes) as \xNN, so that the log stays one text line per entry.
+QString printable(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7F && u <= 0x9F)) {
+            out += QStringLiteral("\\x%1").arg(static_cast<int>(u), 2, 16, QLatin1Char('0'));
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 QString num(int32_t v) {
     return QString::number(v);
 }
@@ -56,12 +74,37 @@ float secondsOfDay() {
     return static_cast<float>(QTime::currentTime().msecsSinceStartOfDay()) / 1000.0f;
 }
 
+// Request 1 without a file lets the user pick one: its questions (save the changed description
+// first?) are his to answer, and wait for him.
+class UserAnswersQuestions {
+public:
+    UserAnswersQuestions() : m_before(boxWait()) {
+        if (m_before == BoxWait::Automation) {
+            boxWait() = BoxWait::AutomationAsksUser;
+        }
+    }
+    ~UserAnswersQuestions() {
+        if (boxWait() == BoxWait::AutomationAsksUser) {
+            boxWait() = m_before;
+        }
+    }
+    UserAnswersQuestions(const UserAnswersQuestions&) = delete;
+    UserAnswersQuestions& operator=(const UserAnswersQuestions&) = delete;
+
+private:
+    BoxWait m_before;
+};
+
 QString openDescription(const QStringList& args) {
     AutoLinkState& a = g_auto;
     a.AutoFlags = 0;
     int32_t flags = 0;
     if (args.size() >= 2 && numericField(args[1], flags)) {
         a.AutoFlags = flags;
+    }
+    std::optional<UserAnswersQuestions> asking;
+    if (args.isEmpty() || args[0].isEmpty()) {
+        asking.emplace();
     }
     UnloadAllForms(static_cast<int16_t>(a.AutoFlags));
     if (args.isEmpty()) {
@@ -224,7 +267,7 @@ void HandleAutoRequest(const QString& request, QString& reply, bool userDialogOp
     if (text.isEmpty()) {
         return;
     }
-    LogLine(QStringLiteral("AutoQX request: ") + text);
+    LogLine(QStringLiteral("AutoQX request: ") + printable(text));
     const QStringList fields = text.split(QLatin1Char('|'));
     int32_t code = 0;
     if (!numericField(fields[0], code)) {

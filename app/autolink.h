@@ -21,7 +21,7 @@ void resetAutoLinkState();
 // userDialogOpen: a window waits for the user's answer, so nothing may change under it.
 void HandleAutoRequest(const QString& request, QString& reply, bool userDialogOpen = false);
 // The reply to a request that would act while a command runs or a dialog waits for the user:
-// nothing was done, the client may ask again later.
+// nothing was done, the client may ask again later. (A request the user cancelled answers 9995.)
 inline constexpr const char* kAutoReplyBusy = "9996";
 // status 0 and the full path when usable; -2 empty text, -1 wrong extension, -3 missing file
 // (with mustExist), else a run-time error number with its text.

@@ -50,9 +50,9 @@ struct MMOut {
     int32_t setupOut = 0;    // 115: -1 when the sweep dialog was cancelled
 };
 // itemStatus of 101 when the user cancelled it (the save question, the save first, the open
-// dialog): nothing was opened. The automation link replies it as it is, the same number it
-// gives for a request it did not run.
-inline constexpr int32_t kOpenCancelled = 9996;
+// dialog): nothing was opened. The automation link replies it as it is; it differs from the
+// link's busy reply, after which a client asks again, where a cancel is the user's answer.
+inline constexpr int32_t kOpenCancelled = 9995;
 
 namespace mmstatus {
 inline constexpr int32_t Ok = 0;

@@ -187,11 +187,12 @@ public:
 
 // Whether a message box may wait for its answer. While an automation request runs no one may be
 // at the screen, and the client waits for its reply; once the session ends no one will answer.
-// Then the program's port does not wait for a notice (one button): it is logged and answered, and
-// during a request still shown without taking the focus. A question asked for a request waits
-// for the user, without taking the focus; at the session end it and every other dialog is
-// answered or cancelled without waiting.
-enum class BoxWait { User, Automation, SessionEnd };
+// Then the program's port does not wait: the box is logged and answered with its default button,
+// and during a request still shown without taking the focus. A request that asks the user for
+// something (a description to open, with the question to save the changed one first) waits for
+// his answers to its questions, shown without taking the focus; at the session end every dialog
+// is answered or cancelled without waiting.
+enum class BoxWait { User, Automation, AutomationAsksUser, SessionEnd };
 BoxWait& boxWait();
 
 // The port in use (never null).

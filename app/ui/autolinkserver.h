@@ -5,9 +5,13 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
+#include <memory>
+
 class QLocalServer;
+class QTemporaryDir;
 class QLocalSocket;
 
 // The automation link on a per-user local socket: a client writes one request line
@@ -17,7 +21,8 @@ class AutoLinkServer : public QObject {
 public:
     AutoLinkServer();
     ~AutoLinkServer() override;
-    // Listens on a fresh socket of this process; false when the socket cannot be made.
+    // Listens on a fresh socket in a folder only this user can write; false, after telling the
+    // user, when the socket cannot be made.
     bool start();
     QString fullServerName() const;
     // The reply box's text.
@@ -26,6 +31,7 @@ public:
 private:
     struct Pending {
         QPointer<QLocalSocket> socket;
+        QLocalSocket* key;  // the connection, also once it is gone
         QString request;
     };
     void accept();
@@ -41,5 +47,9 @@ private:
     QHash<QLocalSocket*, LineBuffer> m_lines;
     QList<Pending> m_queue;
     QString m_lastReply;
-    bool m_running = false;
+    // Connections whose request is in progress: their later lines wait, so that replies keep the
+    // order of the requests.
+    QSet<QLocalSocket*> m_inProgress;
+    int m_depth = 0;
+    std::unique_ptr<QTemporaryDir> m_folder;
 };

@@ -156,7 +156,7 @@ int unattendedBox(QMessageBox* box, const QString& prompt, int style, const QStr
                                               : QStringLiteral("automation request")) +
             QStringLiteral("), answered %1: ").arg(answer) + titleOr(title) + QStringLiteral(": ") +
             QString(prompt).replace(QLatin1Char('\n'), QLatin1Char(' ')));
-    if (boxWait() == BoxWait::Automation) {
+    if (boxWait() != BoxWait::SessionEnd) {
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setAttribute(Qt::WA_ShowWithoutActivating);
         box->setWindowModality(Qt::NonModal);
@@ -179,10 +179,11 @@ int unattendedBox(QMessageBox* box, const QString& prompt, int style, const QStr
 
 int QtDialogPort::msgBox(const QString& prompt, int style, const QString& title) {
     const QList<int> answers = mb::buttonsOf(style);
-    // A notice need not hold up the waiting client; a question is the user's to answer, since
-    // a default answer given for him can go round without end (save first? yes; save cancelled).
-    const bool unattended = boxWait() == BoxWait::SessionEnd ||
-                            (boxWait() == BoxWait::Automation && answers.size() == 1);
+    // No box holds up the waiting client, except a question of a request that asks the user: it
+    // is his to answer, since a default answer given for him can go round without end (save
+    // first? yes; save cancelled).
+    const bool unattended = boxWait() == BoxWait::SessionEnd || boxWait() == BoxWait::Automation ||
+                            (boxWait() == BoxWait::AutomationAsksUser && answers.size() == 1);
     auto owned = std::make_unique<QMessageBox>(unattended ? nullptr : parentWindow());
     QMessageBox& box = *owned;
     box.setWindowTitle(titleOr(title));

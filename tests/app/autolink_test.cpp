@@ -41,6 +41,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -49,6 +50,9 @@
 #include <QWindow>
 
 #include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -551,7 +555,7 @@ TEST_F(AutoLinkWiring, TheSaveQuestionOfAnOpenWaitsForTheUser) {
         }
     });
     user.start(50);
-    EXPECT_EQ(ask(QStringLiteral("1")), QStringLiteral("9996"));
+    EXPECT_EQ(ask(QStringLiteral("1")), QStringLiteral("9995"));
     user.stop();
     EXPECT_EQ(questions, 1);
     EXPECT_EQ(fileDialogs, 1);
@@ -611,6 +615,173 @@ TEST_F(AutoLinkWiring, UnattendedBoxKeepsItsHelp) {
     EXPECT_TRUE(guard.isNull());
 }
 
+// A link that cannot start is told to the user, once, beside the log line.
+TEST_F(AutoLinkWiring, ALinkThatCannotStartIsToldToTheUser) {
+    const QByteArray tmp = qgetenv("TMPDIR");
+    const QByteArray run = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("TMPDIR", QFile::encodeName(dir.filePath(QStringLiteral("no such folder"))));
+    qunsetenv("XDG_RUNTIME_DIR");
+    dialogs->clear();
+    {
+        AutoLinkServer second;
+        EXPECT_FALSE(second.start());
+    }
+    tmp.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", tmp);
+    if (!run.isNull()) {
+        qputenv("XDG_RUNTIME_DIR", run);
+    }
+    const QStringList shown = dialogs->messages();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("The automation link could not be started")))
+        << shown[0].toStdString();
+    EXPECT_TRUE(sessionLog().pendingLines.contains(QStringLiteral("AutoQX link not started: ")));
+}
+
+// A message box any request raises is answered with its default button for the waiting client
+// and logged: none waits modal for a user who may not be there.
+TEST_F(AutoLinkWiring, EveryBoxOfARequestIsAnsweredForTheClient) {
+    const bool engine = QFileInfo(QStringLiteral("/usr/bin/nec2c")).isExecutable();
+    if (engine) {
+        writeFirstTraceFromARealRun();
+        if (HasFatalFailure()) {
+            return;
+        }
+        // The same trace as an older program would have written it.
+        QFile f(dir.filePath(QStringLiteral("first.PF")));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QByteArray b = f.readAll();
+        f.close();
+        const auto u8 = [&b](qsizetype at) { return static_cast<uint8_t>(b[at]); };
+        const qsizetype summary = u8(1) | (u8(2) << 8);
+        b[summary + 173 + 124] = 99;
+        b[summary + 173 + 125] = 0;
+        QFile old(dir.filePath(QStringLiteral("old.PF")));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write(b);
+    }
+    dialogs.reset();  // the program's own boxes
+    // A user who is not there: a box that waits for him is noted and answered, so that the test
+    // goes on.
+    QStringList waited;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            waited << box->windowTitle();
+            box->defaultButton()->click();
+        }
+    });
+    user.start(50);
+    struct Case {
+        const char* what;
+        std::function<void()> setUp;
+        const char* request;
+        const char* title;
+        bool needsEngine;
+    };
+    const Case cases[] = {
+        {"a zero-length wire",
+         [] {
+             Description& d = curDesc();
+             for (int x = 1; x <= 3; ++x) {
+                 d.WireEnds(x, 2, 1) = d.WireEnds(x, 1, 1);
+             }
+             NormalizeDescription(QString(), false, 0);
+         },
+         "3", "Wire Error", false},
+        {"a trace of an older program", [] {}, "7|2|old.PF", "Non-Tarvo File", true},
+        {"a description that cannot be saved before Trace View",
+         [this] {
+             ask(QStringLiteral("7|1"));
+             LoadDefaultDesc();
+             QDir(dir.path()).mkpath(QStringLiteral("LAST.QX/in the way"));
+         },
+         "7|2|first.PF", "Unable To Save Description", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsEngine && !engine) {
+            continue;
+        }
+        c.setUp();
+        waited.clear();
+        const QString reply = ask(QString::fromLatin1(c.request));
+        EXPECT_NE(reply, QStringLiteral("<no reply>"));
+        EXPECT_TRUE(waited.isEmpty()) << waited.join(QLatin1Char(',')).toStdString();
+        const QString log = sessionLog().pendingLines;
+        EXPECT_TRUE(log.contains(QRegularExpression(
+            QStringLiteral("Message not waited for \\(automation request\\), answered \\d+: ") +
+            QRegularExpression::escape(QString::fromLatin1(c.title)))))
+            << log.right(2000).toStdString();
+    }
+    user.stop();
+    ask(QStringLiteral("7|1"));
+    QDir(dir.filePath(QStringLiteral("LAST.QX"))).removeRecursively();
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMessageBox*>(w)) {
+            w->close();
+        }
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    setOutputWaitSleeper({});
+}
+
+// While request 1 waits in its open dialog for the user, other clients are still answered (those
+// that would act with the busy reply); the user's cancel is answered as such, not as busy.
+TEST_F(AutoLinkWiring, OtherClientsAreAnsweredWhileARequestWaitsForTheUser) {
+    dialogs.reset();  // the program's own file dialog
+    const QString version = QStringLiteral("%1").arg(GetVersionCode(), 9, 10, QLatin1Char('0'));
+    QStringList others;
+    bool dialogSeen = false;
+    // The other client, run from within the dialog's wait.
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        auto* fd = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!fd || dialogSeen) {
+            return;
+        }
+        dialogSeen = true;
+        QLocalSocket other;
+        other.connectToServer(server.fullServerName());
+        if (other.waitForConnected(30000)) {
+            for (const char* r : {"9", "1|Link.QX", "12|0"}) {
+                other.write(QByteArray(r) + '\n');
+                other.flush();
+                if (!QTest::qWaitFor([&] { return other.canReadLine(); }, 30000)) {
+                    break;
+                }
+                others << QString::fromUtf8(other.readLine()).trimmed();
+            }
+        }
+        fd->reject();
+    });
+    user.start(50);
+    EXPECT_EQ(ask(QStringLiteral("1")), QStringLiteral("9995"));
+    EXPECT_TRUE(dialogSeen);
+    ASSERT_EQ(others.size(), 3);
+    EXPECT_EQ(others[0], version);
+    EXPECT_EQ(others[1], QStringLiteral("9996"));
+    EXPECT_FALSE(others[2].isEmpty());
+    // The waiting client's own reply is its own, after the others'.
+    EXPECT_EQ(ask(QStringLiteral("9")), version);
+}
+
+// A request's control characters reach the log escaped: the log stays text, one line each.
+TEST_F(AutoLinkWiring, ControlCharactersOfARequestAreLoggedEscaped) {
+    ask(QString::fromLatin1("9|a\x01"
+                            "b",
+                            5) +
+        QChar(0) + QStringLiteral("c\rd\x7f"));
+    const QString log = sessionLog().pendingLines;
+    EXPECT_TRUE(log.contains(QStringLiteral("AutoQX request: 9|a\\x01b\\x00c\\x0dd\\x7f")))
+        << log.right(500).toStdString();
+    // Nothing raw on the way to the line after it.
+    const qsizetype at = log.indexOf(QStringLiteral("AutoQX request: 9|a"));
+    ASSERT_GE(at, 0);
+    const QString line = log.mid(at, log.indexOf(QStringLiteral("\r\n"), at) - at);
+    EXPECT_FALSE(line.contains(QRegularExpression(QStringLiteral("[\\x00-\\x1f\\x7f]"))))
+        << line.toStdString();
+}
+
 TEST_F(AutoLinkProgram, RequestsRunThroughTheSocketAndTheExitClearsTheValues) {
     p.setProcessEnvironment(env);
     p.start(testsupport::buildDir() + QStringLiteral("/Velmora"), {});
@@ -665,6 +836,64 @@ TEST_F(AutoLinkProgram, RequestsRunThroughTheSocketAndTheExitClearsTheValues) {
             }
         }
         EXPECT_TRUE(found) << key;
+    }
+}
+
+// Another user who made the link's old socket names in the shared temporary folder beforehand
+// (simulated here by folders in their place) no longer keeps the link from starting: the socket
+// lies in a folder only the user can use, his runtime folder where that is his alone, and names
+// the user does not own are left alone.
+TEST_F(AutoLinkProgram, TheSocketLiesInAFolderOfTheUsersOwn) {
+    enum class Runtime { None, Private, OpenToOthers };
+    const Runtime cases[] = {Runtime::None, Runtime::Private, Runtime::OpenToOthers};
+    int n = 0;
+    for (const Runtime runtime : cases) {
+        SCOPED_TRACE(static_cast<int>(runtime));
+        const QString tmp = home.path() + QStringLiteral("/tmp%1").arg(n);
+        const QString run = home.path() + QStringLiteral("/run%1").arg(n++);
+        ASSERT_TRUE(QDir().mkpath(tmp));
+        ASSERT_TRUE(QDir().mkpath(run));
+        ASSERT_EQ(::chmod(QFile::encodeName(run).constData(),
+                          runtime == Runtime::OpenToOthers ? 0777 : 0700),
+                  0);
+        // The names of the next few thousand processes.
+        QFile last(QStringLiteral("/proc/sys/kernel/ns_last_pid"));
+        ASSERT_TRUE(last.open(QIODevice::ReadOnly));
+        const qint64 from = last.readAll().trimmed().toLongLong();
+        QStringList squatted;
+        for (qint64 pid = from + 1; pid <= from + 3000; ++pid) {
+            squatted << tmp + QStringLiteral("/TarvoAutoQX-%1-%2").arg(::getuid()).arg(pid);
+            ASSERT_TRUE(QDir().mkdir(squatted.last()));
+        }
+        QProcessEnvironment e = env;
+        e.insert(QStringLiteral("TMPDIR"), tmp);
+        if (runtime == Runtime::None) {
+            e.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        } else {
+            e.insert(QStringLiteral("XDG_RUNTIME_DIR"), run);
+        }
+        p.setProcessEnvironment(e);
+        p.start(testsupport::buildDir() + QStringLiteral("/Velmora"), {});
+        ASSERT_TRUE(p.waitForStarted(30000));
+        QLocalSocket socket;
+        ASSERT_TRUE(connectToLink(socket)) << p.readAllStandardError().toStdString();
+        EXPECT_EQ(ask(socket, QStringLiteral("9")),
+                  QStringLiteral("%1").arg(GetVersionCode(), 9, 10, QLatin1Char('0')));
+        const QFileInfo path(autoValue(QStringLiteral("Request")));
+        const QString folder = path.absolutePath();
+        EXPECT_EQ(QFileInfo(folder).absolutePath(), runtime == Runtime::Private ? run : tmp);
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &st), 0);
+        EXPECT_EQ(st.st_uid, ::geteuid());
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        socket.disconnectFromServer();
+        p.terminate();
+        ASSERT_TRUE(p.waitForFinished(60000));
+        // The session's folder goes with it; what others made stays.
+        EXPECT_FALSE(QFileInfo::exists(folder));
+        for (const QString& name : squatted) {
+            EXPECT_TRUE(QFileInfo(name).isDir()) << name.toStdString();
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include "app/shellglobals.h"
 #include "common/helpcaller.h"
 #include "common/sessionlog.h"
+#include "common/shellstate.h"
 #include "common/ui/formhelpers.h"
 #include "common/ui/frmantnotesaction.h"
 #include "common/ui/frmchoice.h"
@@ -14,6 +15,7 @@
 #include <QButtonGroup>
 #include <QColorDialog>
 #include <QDialogButtonBox>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -30,6 +32,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSet>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -146,6 +149,73 @@ QWidget* QtDialogPort::parentWindow() {
 
 namespace {
 
+// Keeps the user's input from the program's other windows while a dialog of a request waits, as
+// a modal dialog would; windows that open meanwhile (the manual, a question over the dialog) are
+// free.
+class InputOnlyForNewWindows : public QObject {
+public:
+    explicit InputOnlyForNewWindows(QWidget* dialog) {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w != dialog && w->isVisible()) {
+                m_blocked.insert(w);
+            }
+        }
+        qApp->installEventFilter(this);
+    }
+    ~InputOnlyForNewWindows() override { qApp->removeEventFilter(this); }
+    InputOnlyForNewWindows(const InputOnlyForNewWindows&) = delete;
+    InputOnlyForNewWindows& operator=(const InputOnlyForNewWindows&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::Wheel:
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+            case QEvent::ShortcutOverride:
+            case QEvent::Shortcut:
+            case QEvent::Close:
+                break;
+            default:
+                return false;
+        }
+        if (!watched->isWidgetType() ||
+            !m_blocked.contains(static_cast<QWidget*>(watched)->window())) {
+            return false;
+        }
+        event->ignore();
+        return true;
+    }
+
+private:
+    QSet<QWidget*> m_blocked;
+};
+
+}  // namespace
+
+// A dialog asked for by a request waits for the user without taking the keyboard from the window
+// he is typing in: the window system is not told it is modal, since that hands it the focus.
+int QtDialogPort::execDialog(QDialog& dialog) {
+    if (!shellState().AutomationBusy) {
+        return dialog.exec();
+    }
+    dialog.setWindowModality(Qt::NonModal);
+    dialog.setAttribute(Qt::WA_ShowWithoutActivating);
+    const InputOnlyForNewWindows block(&dialog);
+    QEventLoop loop;
+    QObject::connect(&dialog, &QDialog::finished, &loop, &QEventLoop::quit);
+    dialog.show();
+    if (dialog.isVisible()) {
+        loop.exec(QEventLoop::DialogExec);
+    }
+    return dialog.result();
+}
+
+namespace {
+
 // A box no one waits for: logged, and during an automation request left on the screen for
 // whoever looks later.
 int unattendedBox(QMessageBox* box, const QString& prompt, int style, const QString& title,
@@ -234,7 +304,7 @@ int QtDialogPort::msgBox(const QString& prompt, int style, const QString& title)
             helpButton->setAutoDefault(false);
         }
     }
-    box.exec();
+    execDialog(box);
     while (help && box.clickedButton() == help) {
         // Shown once the box is up again, so that the manual stands above it and takes input.
         QTimer::singleShot(
@@ -242,7 +312,7 @@ int QtDialogPort::msgBox(const QString& prompt, int style, const QString& title)
         if (QPushButton* answer = box.defaultButton()) {
             answer->setFocus();
         }
-        box.exec();
+        execDialog(box);
     }
     const auto clicked = box.standardButton(box.clickedButton());
     for (int a : answers) {
@@ -328,7 +398,7 @@ bool QtDialogPort::fileDialog(const FileDialogRequest& request, FileDialogResult
                                           dlg.width() * 3 / 4 - sizeWidth - typeWidth - dateWidth));
     }
     for (;;) {
-        if (dlg.exec() != QDialog::Accepted) {
+        if (execDialog(dlg) != QDialog::Accepted) {
             return false;
         }
         result.files = dlg.selectedFiles();

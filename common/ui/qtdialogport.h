@@ -2,6 +2,7 @@
 
 #include "common/dialogport.h"
 
+class QDialog;
 class QWidget;
 
 // The dialog port of the running program: Qt's message, input and common dialogs.
@@ -22,4 +23,6 @@ public:
 
 private:
     static QWidget* parentWindow();
+    // Runs a dialog until it is answered; during an automation request without taking the focus.
+    static int execDialog(QDialog& dialog);
 };

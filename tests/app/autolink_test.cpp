@@ -506,8 +506,8 @@ TEST_F(AutoLinkWiring, RequestsNeedingARunAnswerAnEngineThatDoesNotStart) {
     setOutputWaitSleeper({});
 }
 
-// A question a request raises is the user's: it waits for him, modal but without taking the
-// focus, and offers No and Cancel. Cancelling the save it leads to ends the request with the
+// A question a request raises is the user's: it waits for him, without taking the focus, and
+// offers No and Cancel. Cancelling the save it leads to ends the request with the
 // reply that nothing was done, instead of the question coming back answered for him.
 TEST_F(AutoLinkWiring, TheSaveQuestionOfAnOpenWaitsForTheUser) {
     resetUndoState();
@@ -536,7 +536,8 @@ TEST_F(AutoLinkWiring, TheSaveQuestionOfAnOpenWaitsForTheUser) {
                 box && box->text().contains(QStringLiteral("Description has changed"))) {
                 handled.append(w);
                 ++questions;
-                questionWaited = questionWaited && box->isModal();
+                // No reply while it is up: the request waits for the answer.
+                questionWaited = questionWaited && !socket.canReadLine();
                 questionKeptFocus =
                     questionKeptFocus && box->testAttribute(Qt::WA_ShowWithoutActivating);
                 offeredNoAndCancel = offeredNoAndCancel && box->button(QMessageBox::No) &&
@@ -735,7 +736,12 @@ TEST_F(AutoLinkWiring, OtherClientsAreAnsweredWhileARequestWaitsForTheUser) {
     // The other client, run from within the dialog's wait.
     QTimer user;
     QObject::connect(&user, &QTimer::timeout, [&] {
-        auto* fd = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        QFileDialog* fd = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) {
+                fd = d;
+            }
+        }
         if (!fd || dialogSeen) {
             return;
         }
@@ -895,6 +901,95 @@ TEST_F(AutoLinkProgram, TheSocketLiesInAFolderOfTheUsersOwn) {
             EXPECT_TRUE(QFileInfo(name).isDir()) << name.toStdString();
         }
     }
+}
+
+// A user types in a text window of the program while request 1 (no file) closes it: the question
+// whether to save the text, and then the open dialog, come up without taking the keyboard, so his
+// typing answers neither; he answers them with the mouse, and his cancel is answered as such.
+TEST_F(AutoLinkProgram, RequestOnesQuestionsLeaveTheKeyboardToTheUser) {
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty()) {
+        GTEST_SKIP() << "Xvfb, xdotool or openbox is missing";
+    }
+    PrivateDisplay display;
+    ASSERT_TRUE(display.start());
+    ASSERT_TRUE(display.startWindowManager());
+    const QString notes = antFolder + QStringLiteral("/Link.txt");
+    {
+        QFile f(notes);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Notes as saved\n");
+    }
+    QProcessEnvironment onX = env;
+    onX.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    onX.insert(QStringLiteral("DISPLAY"), display.name());
+    // libxkbcommon-x11 hands strndup a buffer without a terminating zero, which is within its
+    // rights; the sanitizer's strict string check would stop the program at start on X.
+    onX.insert(QStringLiteral("ASAN_OPTIONS"), onX.value(QStringLiteral("ASAN_OPTIONS")) +
+                                                   QStringLiteral(":strict_string_checks=0"));
+    p.setProcessEnvironment(onX);
+    p.start(testsupport::buildDir() + QStringLiteral("/Velmora"), {});
+    ASSERT_TRUE(p.waitForStarted(30000));
+    QLocalSocket socket;
+    ASSERT_TRUE(connectToLink(socket)) << p.readAllStandardError().toStdString();
+    ASSERT_EQ(ask(socket, QStringLiteral("1|Link.QX")), QStringLiteral("0"));
+
+    // A window of the program that was not there before, once the window manager has taken it
+    // in (and so decided about the focus).
+    QStringList known;
+    const auto newWindow = [&](const QString& title = QString()) {
+        QDeadlineTimer deadline(120000);
+        while (!deadline.hasExpired() && p.state() == QProcess::Running) {
+            for (const QString& id : display.windowsOf(p.processId(), title)) {
+                if (!known.contains(id) && display.isFramed(id)) {
+                    known << id;
+                    return id;
+                }
+            }
+            p.waitForFinished(200);
+        }
+        return QString();
+    };
+    // The Control Center's title carries the version ("Velmora  v. 7.0").
+    const QString cc = newWindow(QStringLiteral(" v\\. "));
+    ASSERT_FALSE(cc.isEmpty());
+    known << display.windowsOf(p.processId());
+    display.activate(cc);
+    display.keyToFocus(QStringLiteral("alt+f"));
+    display.keyToFocus(QStringLiteral("c"));
+    const QString editor = newWindow();
+    ASSERT_FALSE(editor.isEmpty());
+    display.activate(editor);
+    display.type(QStringLiteral("abc"));
+    ASSERT_EQ(display.focusedWindow(), editor);
+
+    socket.write("1\n");
+    socket.flush();
+    const QString question = newWindow();
+    ASSERT_FALSE(question.isEmpty());
+    // A space first: a question that had the keyboard would take it as its default, Yes.
+    display.type(QStringLiteral(" def"));
+    EXPECT_NE(display.focusedWindow(), question);
+    EXPECT_TRUE(display.windowsOf(p.processId()).contains(question)) << "the typing answered it";
+    // The user turns to the question: No, the text is not saved.
+    display.activate(question);
+    display.keyToFocus(QStringLiteral("alt+n"));
+    const QString openDialog = newWindow();
+    ASSERT_FALSE(openDialog.isEmpty());
+    display.type(QStringLiteral("xyz"));
+    EXPECT_NE(display.focusedWindow(), openDialog);
+    // He cancels the dialog.
+    display.activate(openDialog);
+    display.keyToFocus(QStringLiteral("Escape"));
+    QDeadlineTimer deadline(120000);
+    while (!socket.canReadLine() && !deadline.hasExpired()) {
+        socket.waitForReadyRead(200);
+    }
+    EXPECT_EQ(QString::fromUtf8(socket.readLine()).trimmed(), QStringLiteral("9995"));
+    QFile f(notes);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("Notes as saved\n"));
 }
 
 // A session killed after two edits comes back at the next start: the description with its file

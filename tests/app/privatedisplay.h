@@ -107,6 +107,16 @@ public:
         run({QStringLiteral("windowactivate"), QStringLiteral("--sync"), id.trimmed(),
              QStringLiteral("type"), text});
     }
+    // The window that has the keyboard focus.
+    QString focusedWindow() const { return run({QStringLiteral("getwindowfocus")}).trimmed(); }
+    // Makes the window the active one, as a click on it would.
+    void activate(const QString& id) const {
+        run({QStringLiteral("windowactivate"), QStringLiteral("--sync"), id.trimmed()});
+    }
+    // Types text into whichever window has the focus, as a user would.
+    void type(const QString& text) const {
+        run({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text});
+    }
 
 private:
     // A search stops on the X error of a window that went away while it looked (the splash as the

@@ -55,11 +55,12 @@ struct DescName {
     QString base;
     QString ext;
     bool modified;
+    bool restored;
 
     static DescName current() {
         const WorkFileNames& n = workFileNames();
-        return {n.descFilePath, n.descFileKind, n.descFolder,
-                n.descBaseName, n.descExt,      n.descModified};
+        return {n.descFilePath, n.descFileKind, n.descFolder,  n.descBaseName,
+                n.descExt,      n.descModified, n.descRestored};
     }
     void restore() const {
         WorkFileNames& n = workFileNames();
@@ -69,6 +70,7 @@ struct DescName {
         n.descBaseName = base;
         n.descExt = ext;
         n.descModified = modified;
+        n.descRestored = restored;
     }
 };
 

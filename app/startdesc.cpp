@@ -171,6 +171,7 @@ bool RestoreAfterCrash() {
         }
     }
     workFileNames().descFileKind = descfilekind::None;
+    workFileNames().descRestored = true;
     shell().UpdateCCRow(2);
     return true;
 }

@@ -237,6 +237,7 @@ void SetDescFileName(const QString& path) {
     g_names.descFileKind = DescFileKindOf(path);
     SplitPath(path, g_names.descFolder, g_names.descBaseName, g_names.descExt, true, true);
     g_names.descModified = false;
+    g_names.descRestored = false;
 }
 
 bool IsDescQXOrNec() {

@@ -37,6 +37,9 @@ struct WorkFileNames {
     QString descBaseName;       // with its trailing "."
     QString descExt;            // without the dot, which stays on the base name
     bool descModified = false;  // set by each undo snapshot, cleared by SetDescFileName
+    // Restored after a crash: kept only in the undo folder, unsaved whatever its history says;
+    // cleared by SetDescFileName.
+    bool descRestored = false;
 };
 WorkFileNames& workFileNames();
 

@@ -1,6 +1,7 @@
 #include "apptestfixture.h"
 
 #include "app/appfolders.h"
+#include "app/commanddispatch.h"
 #include "app/shellglobals.h"
 #include "app/startdesc.h"
 #include "app/ui/programports.h"
@@ -42,7 +43,10 @@ protected:
         }
         ASSERT_EQ(undoState().UndoLevel, 2);
         undoFolder = workFileNames().undoFolderSlash;
-        // The abrupt end: the folder stays, its lock goes with the process, memory is lost.
+        crashAgain();
+    }
+    // The abrupt end: the folder stays, its lock goes with the process, memory is lost.
+    void crashAgain() {
         UnlockInstance();
         resetUndoState();
         resetCurDesc();
@@ -97,6 +101,28 @@ TEST_F(CrashRestore, AMissingSnapshotGivesTheDescriptionWithoutHistory) {
     EXPECT_EQ(workFileNames().descFilePath, QStringLiteral("<Restored from Undo file>"));
     EXPECT_EQ(undoState().UndoLevel, 0);
     EXPECT_FALSE(CanUndoRedo(false));
+}
+
+// The restored description exists only in the undo folder: File > Open asks to save it, as
+// after any edit, whether its history came back or not.
+TEST_F(CrashRestore, OpenAsksToSaveTheRestoredDescription) {
+    for (const bool withHistory : {true, false}) {
+        SCOPED_TRACE(withHistory ? "with history" : "without history");
+        if (!withHistory) {
+            crashAgain();
+            ASSERT_TRUE(QFile::remove(undoFolder + QStringLiteral("1.TMP")));
+        }
+        ASSERT_TRUE(restoreAtNextStart());
+        ScriptedDialogPort dialogs;
+        dialogs.answerMsgBox(mb::Cancel);
+        MMOut out;
+        RunMM(101, 0, out, false, VVariant::null(), false, 0);
+        ASSERT_FALSE(dialogs.asked().isEmpty());
+        EXPECT_EQ(dialogs.asked()[0].prompt,
+                  QStringLiteral("Description has changed. Do you want to save it?"));
+        EXPECT_EQ(dialogs.asked().size(), 1) << "Cancel leaves the restored description";
+        EXPECT_EQ(title(), QStringLiteral("Edit 2"));
+    }
 }
 
 }  // namespace

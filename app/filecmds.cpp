@@ -2,6 +2,7 @@
 
 #include "common/cp1252.h"
 #include "common/dialogport.h"
+#include "common/filechoice.h"
 #include "common/filehelpers.h"
 #include "common/fileread.h"
 #include "common/helperlib.h"
@@ -242,8 +243,7 @@ void SaveDescriptionFileAs(bool& cancelled, bool& failed) {
         cancelled = true;
         return;
     }
-    const QFileInfo info(fileName);
-    if (info.exists() && !info.isWritable()) {
+    if (RefusesSaving(fileName)) {
         MsgBox(MessageText(328), mb::OKOnly | mb::Exclamation);
         failed = true;
         return;

@@ -137,6 +137,12 @@ bool AppendErrorLog(const QString& text, const QString& logPath) {
     return true;
 }
 
+bool RefusesSaving(const QString& path) {
+    const QFileInfo info(path);
+    return info.exists() &&
+           (!info.permissions().testFlag(QFileDevice::WriteOwner) || !info.isWritable());
+}
+
 bool GetFileSpec(QString& fileSpec, FileSpecArgs& a) {
     const QString workingFolder = QDir::currentPath();
     a.cancelled = false;
@@ -232,9 +238,8 @@ bool GetFileSpec(QString& fileSpec, FileSpecArgs& a) {
         // The dialog comes back with the refused name in it.
         req.fileName = chosen;
     }
-    if (!a.cancelled && a.save) {
-        const QFileInfo info(chosen);
-        if (info.exists() && !info.isWritable()) {
+    if (!a.cancelled && a.save && !a.callerRefusesReadOnly) {
+        if (RefusesSaving(chosen)) {
             MsgBox(QStringLiteral("Specified file is read-only"), mb::OKOnly | mb::Exclamation);
             a.cancelled = true;
         }

@@ -25,6 +25,8 @@ struct FileSpecArgs {
     QString allowedExts2;
     QString defaultExt;  // added by the dialog to a typed name without extension
     QString helpTopic;   // the dialog's place in the manual ("" = the files page)
+    // Save dialog: the caller refuses a read-only file with a message of its own.
+    bool callerRefusesReadOnly = false;
 
     // Out.
     bool cancelled = false;
@@ -34,6 +36,10 @@ struct FileSpecArgs {
 };
 
 inline constexpr int32_t kFileDialogCancelled = 32755;
+
+// An existing file a save must not replace: its mode denies the owner writing (which root's
+// rights would pass over) or this user may not write it.
+bool RefusesSaving(const QString& path);
 
 // Shows the dialog: fileSpec is the proposed name (with or without a folder) and, unless
 // cancelled, the full path chosen. A failing dialog is tried four times, then reported in a

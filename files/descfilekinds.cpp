@@ -109,6 +109,8 @@ void GetDescFileSpec(QString& fileSpec, const QString& mode, bool& isNec, bool& 
     args.filterIndex = filterIndex;
     args.allowedExts = extLists[0];
     args.allowedExts2 = extLists[1];
+    // Save As says in its own words why a read-only file is not replaced.
+    args.callerRefusesReadOnly = !isOpen;
     args.helpTopic = addMode ? QStringLiteral("files.html#add-description")
                              : QStringLiteral("files.html#descriptions");
     cancel = !GetFileSpec(fileSpec, args);

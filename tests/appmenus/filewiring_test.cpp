@@ -10,6 +10,7 @@
 #include "calc/sweep.h"
 #include "calcrun/nec2cdirect.h"
 #include "common/filewrite.h"
+#include "common/messages.h"
 #include "common/scripteddialogport.h"
 #include "files/descfilekinds.h"
 #include "files/undo.h"
@@ -440,28 +441,32 @@ TEST_F(FileWiring, ExitLeavesTheNotesWithTheLastDescription) {
     }
 }
 
+// Save As over a read-only file in each format is refused with the save command's own message,
+// even for root, whose rights would pass over the mode: the file keeps its bytes and its mode.
 TEST_F(FileWiring, SaveAsOverReadOnlyFileIsRefused) {
-    const QString path = dir.filePath(QStringLiteral("ro.QX"));
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("keep");
-    }
-    QFile::setPermissions(path, QFile::ReadOwner);
-    if (QFileInfo(path).isWritable()) {
+    for (const char* name : {"ro.QX", "ro.QX1", "ro.NEC"}) {
+        SCOPED_TRACE(name);
+        fileState().SpecialSwitches[2] = QString::fromLatin1(name).endsWith(QLatin1String("1"));
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("keep");
+        }
+        const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ReadGroup;
+        ASSERT_TRUE(QFile::setPermissions(path, readOnly));
+        SetDescFileName(dir.filePath(QStringLiteral("current.QX")));
+        dialogs->clear();
+        dialogs->answerFile({path});
+        run(102);
+        EXPECT_FALSE(QFileInfo(path).permissions().testFlag(QFile::WriteOwner));
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-        GTEST_SKIP() << "running with rights that write read-only files";
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("keep"));
+        EXPECT_EQ(workFileNames().descFilePath, dir.filePath(QStringLiteral("current.QX")));
+        EXPECT_EQ(dialogs->messages(), QStringList{MessageText(328)});
     }
-    SetDescFileName(dir.filePath(QStringLiteral("current.QX")));
-    dialogs->answerFile({path});
-    run(102);
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("keep"));
-    EXPECT_EQ(workFileNames().descFilePath, dir.filePath(QStringLiteral("current.QX")));
-    ASSERT_FALSE(dialogs->messages().isEmpty());
-    EXPECT_TRUE(dialogs->messages().last().contains(QStringLiteral("read-only")));
 }
 
 // A folder where every write fails as on a full disk: a small file system mounted there and

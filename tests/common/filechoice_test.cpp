@@ -185,6 +185,30 @@ TEST_F(GetFileSpecTest, StartingFolderAndReturnedName) {
     EXPECT_TRUE(port.asked()[1].file.createPrompt);
 }
 
+// A read-only file chosen to save over is refused by its mode, even for root, whose rights
+// would let the save replace it; a caller with a message of its own gets the name back.
+TEST_F(GetFileSpecTest, SavingOverAReadOnlyFileIsRefused) {
+    const QString path = root() + "kept.txt";
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner));
+    for (const bool callerRefuses : {false, true}) {
+        SCOPED_TRACE(callerRefuses ? "caller refuses" : "dialog refuses");
+        ScriptedDialogPort port;
+        port.answerFile({path});
+        FileSpecArgs args;
+        args.save = true;
+        args.callerRefusesReadOnly = callerRefuses;
+        QString spec;
+        EXPECT_EQ(GetFileSpec(spec, args), callerRefuses);
+        EXPECT_EQ(port.messages(),
+                  callerRefuses ? QStringList() : QStringList{"Specified file is read-only"});
+    }
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+}
+
 // A dialog that cannot be shown is tried four times, first without the name, then without the
 // folder, then without either; then a warning and one entry in ErrorLog.txt.
 TEST_F(GetFileSpecTest, DialogThatCannotBeShownIsTriedFourTimesThenReportedAndLogged) {

@@ -378,7 +378,7 @@ void cmdExit(MMWork& w) {
         return;
     }
     bool failed = true;
-    dispatchServices().SaveLastDescription(failed);
+    dispatchServices().SaveLastDescription(failed, (w.auxFlags & mmaux::BeforeTraceView) != 0);
     w.out->result = failed ? 0 : 1;
     leave(w, failed);
 }

@@ -71,6 +71,8 @@ namespace mmaux {
 inline constexpr int32_t NoWindows = 1 << 1;  // automation: no result windows, no questions
 inline constexpr int32_t Plot3DArg = 1 << 2;
 inline constexpr int32_t NoGeomMessage = 1 << 3;
+// Exit's save of LAST.QX made before Trace View, which reloads that file when it ends.
+inline constexpr int32_t BeforeTraceView = 1 << 4;
 }  // namespace mmaux
 
 // One command. value is Null from the user interface; replayed and automated commands carry

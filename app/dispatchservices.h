@@ -75,8 +75,9 @@ public:
     virtual void OpenDescription(const VVariant& name, bool addMode, int32_t auxFlags,
                                  int32_t& status, bool& cancelled, bool& reportFailure) = 0;
     virtual void SaveDescriptionAs(bool& cancelled, bool& failed) = 0;
-    // Saves the last-description file; failed when it was not written.
-    virtual void SaveLastDescription(bool& failed) = 0;
+    // Saves the last-description file; failed when it was not written. Before Trace View the
+    // description must not be left unsaved: a read-only file is made writable or nothing is done.
+    virtual void SaveLastDescription(bool& failed, bool beforeTraceView) = 0;
 
     // Trace View.
     virtual void EnterTraceView(const QString& traceFile, bool automation, bool& failed,

@@ -269,7 +269,19 @@ void RunMM(int32_t code, int32_t option, MMOut& out, bool replay, const VVariant
             if (code == 120) {
                 g_state.LastDescProblem =
                     QStringLiteral("the description failed its check before saving");
+            }
+            if (code == 120 && (auxFlags & mmaux::BeforeTraceView)) {
+                // Trace View would reload an older LAST.QX when it ends: the mode stays off.
+                MsgBox(QStringLiteral("Description file contains errors, so cannot save as "
+                                      "LAST.QX.\r\nTrace View is not entered; the description "
+                                      "stays as it is."),
+                       mb::OKOnly | mb::Exclamation, QStringLiteral("Unable To Save Description"));
+            } else if (code == 120) {
                 AskQuitWithoutSave(out.result);
+            } else {
+                // The check said what is wrong; the user must not take the file for saved.
+                MsgBox(QStringLiteral("The description contains errors, so it was not saved."),
+                       mb::OKOnly | mb::Exclamation, QStringLiteral("Unable To Save Description"));
             }
             skipToRunState = true;
         }

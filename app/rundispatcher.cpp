@@ -95,23 +95,38 @@ void AppDispatchServices::AddUndo(const QString& caption, bool renameTmp, int32_
     ::AddUndo(caption, renameTmp, kind, subCode, callerPath);
 }
 
-void AppDispatchServices::SaveLastDescription(bool& failed) {
+void AppDispatchServices::SaveLastDescription(bool& failed, bool beforeTraceView) {
     const QString path = DescFolder() + QStringLiteral("LAST.QX");
     int32_t attributes = 0;
     bool readError = false;
     if (QFileInfo::exists(path) && IsReadOnly(path, attributes, readError)) {
-        const int answer =
-            MsgBox(ExpandCharEscapes(MessageText(291)), mb::YesNoCancel | mb::Exclamation);
-        if (answer == mb::Cancel || answer == mb::No) {
-            dispatchState().LastDescProblem = QStringLiteral("it is read-only");
-        }
-        if (answer == mb::Cancel) {
-            failed = true;
-            return;
-        }
-        if (answer == mb::No) {
-            failed = false;  // end without saving
-            return;
+        if (beforeTraceView) {
+            // Trace View reloads LAST.QX when it ends: going on without saving would lose the
+            // description.
+            const int answer = MsgBox(
+                QStringLiteral("The Last.qx file is read-only, so Tarvo can't save the current "
+                               "description. Do you want to remove the read-only attribute? (If "
+                               "you click 'No', Trace View is not entered.)"),
+                mb::YesNo | mb::Exclamation);
+            if (answer != mb::Yes) {
+                dispatchState().LastDescProblem = QStringLiteral("it is read-only");
+                failed = true;
+                return;
+            }
+        } else {
+            const int answer =
+                MsgBox(ExpandCharEscapes(MessageText(291)), mb::YesNoCancel | mb::Exclamation);
+            if (answer == mb::Cancel || answer == mb::No) {
+                dispatchState().LastDescProblem = QStringLiteral("it is read-only");
+            }
+            if (answer == mb::Cancel) {
+                failed = true;
+                return;
+            }
+            if (answer == mb::No) {
+                failed = false;  // end without saving
+                return;
+            }
         }
         bool clearFailed = false;
         ClearReadOnly(path, clearFailed);
@@ -122,6 +137,11 @@ void AppDispatchServices::SaveLastDescription(bool& failed) {
     dispatchState().LastDescWritten = !failed;
     dispatchState().LastDescProblem =
         failed ? QStringLiteral("writing it failed, status %1").arg(result) : QString();
+    if (failed && beforeTraceView) {
+        MsgBox(QStringLiteral("Trace View is not entered, because the description could not be "
+                              "saved in the Last.qx file."),
+               mb::OKOnly | mb::Exclamation);
+    }
     // The next start opens LAST.QX: its notes are the ones of the description it now holds.
     if (!failed && IsDescQXOrNec()) {
         QString notes;

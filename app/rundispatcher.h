@@ -36,7 +36,7 @@ public:
     void WriteUndoTmp(SnapshotTag& tag) override;
     void AddUndo(const QString& caption, bool renameTmp, int32_t kind, int32_t subCode,
                  const QString& callerPath) override;
-    void SaveLastDescription(bool& failed) override;
+    void SaveLastDescription(bool& failed, bool beforeTraceView) override;
     void CheckFreqSweepFile(bool swr, bool storeRange, bool offerEdit, bool& ok) override;
     void WriteLastZFile() override;
 };

@@ -205,7 +205,7 @@ void EnterTraceView(const QString& traceFile, bool automated, bool& failed, int3
         return;
     }
     MMOut saved;
-    RunMM(120, 0, saved, false, VVariant::null(), false, 0);
+    RunMM(120, 0, saved, false, VVariant::null(), false, mmaux::BeforeTraceView);
     dispatchState().CurMMCode = 121;
     if (saved.result == 0) {
         failed = true;

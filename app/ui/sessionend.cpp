@@ -62,7 +62,7 @@ void endWhenIdle(AppShell* shell, int checksLeft) {
         if (busy || (!d.LastDescWritten && d.LastDescProblem.isEmpty())) {
             AskTextWindowsBeforeExit();
             bool failed = true;
-            dispatchServices().SaveLastDescription(failed);
+            dispatchServices().SaveLastDescription(failed, false);
         }
         EndSessionKeepingWork();
         if (busy) {

@@ -572,6 +572,64 @@ TEST_F(AutoLinkWiring, TheSaveQuestionOfAnOpenWaitsForTheUser) {
     resetUndoState();
 }
 
+// Request 7 with a description that cannot be saved in LAST.QX (a zero-length wire the user
+// keeps): Trace View, which would reload an older LAST.QX when it ends, is not entered, the
+// reply says so, and the box left on the screen speaks of Trace View.
+TEST_F(AutoLinkWiring, TraceViewRequestWithADescriptionThatCannotBeSaved) {
+    Description& d = curDesc();
+    DescArrayTools().InsertDefaultWires(d, d.DescRecord.NWires, 1, d.DescRecord.NWires + 1);
+    const int32_t wires = d.DescRecord.NWires;
+    const QString last = dir.filePath(QStringLiteral("LAST.QX"));
+    {
+        QFile older(last);
+        ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+        older.write("older");
+    }
+    dialogs.reset();  // the program's own boxes and file dialogs
+    // The user keeps the wire; whatever else waits for him gets its default, so that a request
+    // gone wrong ends rather than hangs.
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible()) {
+                continue;
+            }
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isModal()) {
+                QAbstractButton* no = box->button(QMessageBox::No);
+                if (box->text().contains(QStringLiteral("zero-length")) && no) {
+                    no->click();
+                } else if (box->defaultButton()) {
+                    box->defaultButton()->click();
+                }
+            } else if (auto* fd = qobject_cast<QFileDialog*>(w)) {
+                fd->reject();
+            }
+        }
+    });
+    user.start(50);
+    const QString reply = ask(QStringLiteral("7|2"));
+    user.stop();
+    EXPECT_EQ(reply, QStringLiteral("-4"));
+    EXPECT_FALSE(shellState().TraceViewMode);
+    EXPECT_EQ(curDesc().DescRecord.NWires, wires);
+    QFile kept(last);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("older"));
+    bool told = false;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+            told = told || box->text().contains(QStringLiteral("Trace View is not entered"));
+            EXPECT_FALSE(box->text().contains(QStringLiteral("end program")))
+                << box->text().toStdString();
+            box->close();
+        }
+    }
+    EXPECT_TRUE(told);
+    if (shellState().TraceViewMode) {
+        MM(121, 0, VVariant::null(), false, false, 1);
+    }
+}
+
 // A message box a request raises is answered for the waiting client and left on the screen;
 // its Help button still opens the explanation, and the box stays up for whoever reads it.
 TEST_F(AutoLinkWiring, UnattendedBoxKeepsItsHelp) {

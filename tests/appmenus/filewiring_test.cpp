@@ -14,6 +14,7 @@
 #include "common/scripteddialogport.h"
 #include "files/descfilekinds.h"
 #include "files/undo.h"
+#include "model/descarraytools.h"
 #include "model/descops.h"
 #include "model/sourcedata.h"
 #include "model/upkeep.h"
@@ -466,6 +467,49 @@ TEST_F(FileWiring, SaveAsOverReadOnlyFileIsRefused) {
         EXPECT_EQ(f.readAll(), QByteArray("keep"));
         EXPECT_EQ(workFileNames().descFilePath, dir.filePath(QStringLiteral("current.QX")));
         EXPECT_EQ(dialogs->messages(), QStringList{MessageText(328)});
+    }
+}
+
+// Save As that the check before saving stops says that nothing was saved, after the check's own
+// word on what is wrong; no file dialog comes and no file is written.
+TEST_F(FileWiring, SaveAsStoppedByTheCheckSaysSo) {
+    struct Case {
+        const char* what;
+        std::function<void(Description&)> spoil;
+        QString why;  // the check's own message, shown first
+    };
+    const Case cases[] = {
+        {"zero-length wire kept",
+         [](Description& d) {
+             DescArrayTools().InsertDefaultWires(d, d.DescRecord.NWires, 1,
+                                                 d.DescRecord.NWires + 1);
+         },
+         QStringLiteral("One or more wires have zero length.\r\nWould you like to delete all the "
+                        "zero-length wires?")},
+        {"load on a missing wire",
+         [](Description& d) {
+             DescArrayTools().ResizeLoads(d, 1, false);
+             d.ObjPos(objtype::Load, objfield::Wire, 1, 1) = 5.0f;
+             d.ObjPos(objtype::Load, objfield::PosPct, 1, 1) = 50.0f;
+         },
+         QStringLiteral("One or more loads are incorrectly placed.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NewDescription(QString(), true);
+        NormalizeDescription(QString(), false, 0);
+        c.spoil(curDesc());
+        dialogs->clear();
+        dialogs->answerMsgBox(mb::No);
+        run(102);
+        EXPECT_EQ(
+            dialogs->messages(),
+            (QStringList{c.why, QStringLiteral("The description contains errors, so it was not "
+                                               "saved.")}));
+        for (const ScriptedDialogPort::Request& r : dialogs->asked()) {
+            EXPECT_NE(r.kind, ScriptedDialogPort::Kind::FileDialog);
+        }
+        EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.QX")}, QDir::Files).isEmpty());
     }
 }
 

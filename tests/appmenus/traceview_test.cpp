@@ -131,6 +131,64 @@ TEST_F(TraceViewWiring, CancelLeavesEverythingAlone) {
     EXPECT_EQ(dialogs->asked().size(), 1);
 }
 
+// Trace View reloads LAST.QX when it ends: when the description cannot be saved there first,
+// the mode stays off and the description stays open, as the user is told. Making a read-only
+// LAST.QX writable saves it and goes on.
+TEST_F(TraceViewWiring, ADescriptionThatCannotBeSavedKeepsTraceViewOff) {
+    struct Case {
+        const char* what;
+        bool zeroLengthWire;
+        bool readOnlyLast;
+        int answer;  // to the question after the first
+        bool entered;
+    };
+    const Case cases[] = {
+        {"zero-length wire kept", true, false, mb::No, false},
+        {"read-only LAST.QX kept", false, true, mb::No, false},
+        {"read-only LAST.QX made writable", false, true, mb::Yes, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NewDescription(QStringLiteral("Open one"), true);
+        NormalizeDescription(QString(), false, 0);
+        Description& d = curDesc();
+        if (c.zeroLengthWire) {
+            DescArrayTools().InsertDefaultWires(d, d.DescRecord.NWires, 1, d.DescRecord.NWires + 1);
+        }
+        const int wires = d.DescRecord.NWires;
+        {
+            QFile older(last());
+            ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+            older.write("older");
+        }
+        QFile::setPermissions(
+            last(), c.readOnlyLast ? QFile::ReadOwner : QFile::ReadOwner | QFile::WriteOwner);
+        dialogs->clear();
+        dialogs->answerMsgBox(mb::OK);
+        dialogs->answerMsgBox(c.answer);
+        dialogs->cancelFile();
+        run(121, -1);
+        EXPECT_EQ(shellState().TraceViewMode, c.entered);
+        const QStringList shown = dialogs->messages();
+        if (c.entered) {
+            EXPECT_NE(readAll(last()), QByteArray("older"));
+            EXPECT_TRUE(QFileInfo(last()).permissions().testFlag(QFile::WriteOwner));
+            run(121, 0);
+        } else {
+            EXPECT_EQ(readAll(last()), QByteArray("older"));
+            ASSERT_FALSE(shown.isEmpty());
+            EXPECT_TRUE(shown.last().contains(QStringLiteral("Trace View is not entered")))
+                << shown.join('|').toStdString();
+            for (const char* ending : {"end program", "end without"}) {
+                EXPECT_FALSE(shown.join('|').contains(QLatin1String(ending))) << ending;
+            }
+            EXPECT_EQ(curDesc().DescRecord.Title.text().trimmed(), QStringLiteral("Open one"));
+            EXPECT_EQ(curDesc().DescRecord.NWires, wires);
+        }
+        QFile::setPermissions(last(), QFile::ReadOwner | QFile::WriteOwner);
+    }
+}
+
 // A trace saved from a calculated pattern becomes the primary trace: the 2-D plot's data carry
 // the pattern with the maximum it had when saved. A file that holds no trace is refused with
 // message 159 and the dialog comes back.

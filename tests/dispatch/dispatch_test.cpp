@@ -80,7 +80,7 @@ public:
         cancelled = true;
         failed = false;
     }
-    void SaveLastDescription(bool& failed) override {
+    void SaveLastDescription(bool& failed, bool) override {
         m_log.add(QStringLiteral("SaveLastDescription"));
         failed = true;
     }

@@ -747,12 +747,18 @@ TEST_F(AutoLinkWiring, EveryBoxOfARequestIsAnsweredForTheClient) {
              NormalizeDescription(QString(), false, 0);
          },
          "3", "Wire Error", false},
-        {"a trace of an older program", [] {}, "7|2|old.PF", "Non-Tarvo File", true},
+        // A description that can be saved, so that Trace View is entered and reads the trace.
+        {"a trace of an older program", [] { LoadDefaultDesc(); }, "7|2|old.PF", "Non-Tarvo File",
+         true},
         {"a description that cannot be saved before Trace View",
          [this] {
              ask(QStringLiteral("7|1"));
              LoadDefaultDesc();
-             QDir(dir.path()).mkpath(QStringLiteral("LAST.QX/in the way"));
+             Description& d = curDesc();
+             for (int x = 1; x <= 3; ++x) {
+                 d.WireEnds(x, 2, 1) = d.WireEnds(x, 1, 1);
+             }
+             NormalizeDescription(QString(), false, 0);
          },
          "7|2|first.PF", "Unable To Save Description", true},
     };

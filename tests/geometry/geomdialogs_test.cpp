@@ -101,10 +101,18 @@ TEST_F(GeomDialogs, ScaleDialogReturnsItsValues) {
 }
 
 TEST_F(GeomDialogs, EscapeCancelsOnlyWithoutPendingEdits) {
+    {
+        frmScaleGeom form;
+        form.fill(true, ScaleDialogValues{});
+        form.show();
+        QTest::keyClick(&form, Qt::Key_Escape);  // filling leaves no edit pending
+        EXPECT_TRUE(form.cancelled());
+    }
     frmScaleGeom form;
     form.fill(true, ScaleDialogValues{});
     form.show();
-    QTest::keyClick(&form, Qt::Key_Escape);  // the centre update left an edit pending
+    setText(form, "txtCtrWireNr", QStringLiteral("3"));
+    QTest::keyClick(&form, Qt::Key_Escape);
     EXPECT_FALSE(form.cancelled());
     QTest::mouseClick(child<QPushButton>(form, "cmdOk"), Qt::LeftButton);  // factor 1: refused
     QTest::keyClick(&form, Qt::Key_Escape);

@@ -145,16 +145,7 @@ void ProbeMatrixAlloc(int32_t segments, int32_t& allocResult, bool& allocated) {
     allocResult = 0;
     allocated = false;
     const int32_t s = CountCalcSegments();
-    int32_t availPhys = 0;
-    int32_t totalPhys = 0;
-    int32_t memLoad = 0;
-    int32_t totalVirt = 0;
-    int32_t availVirt = 0;
-    int32_t totalPage = 0;
-    int32_t availPage = 0;
-    int32_t availExt = 0;
-    GetEngineMemoryInfo(availPhys, totalPhys, memLoad, totalVirt, availVirt, totalPage, availPage,
-                        availExt);
+    const auto [availPhys, totalPhys, availVirt] = engineMemory();
     const double x = std::max(0, std::min(availPhys, availVirt));
     const int32_t d = nearest(std::sqrt(x / EngineComplexBytes() * 1048576.0));
     int32_t n = segments;
@@ -236,20 +227,23 @@ bool EngineMatrixFits(int32_t& neededMB, int32_t& availableMB) {
     }
     const double s = CountCalcSegments();
     neededMB = nearest(std::min(s * s * kSolverComplexBytes / 1048576.0, double(INT32_MAX)));
-    int32_t availPhys = 0;
-    int32_t totalPhys = 0;
-    int32_t memLoad = 0;
-    int32_t totalVirt = 0;
-    int32_t availVirt = 0;
-    int32_t totalPage = 0;
-    int32_t availPage = 0;
-    int32_t availExt = 0;
-    GetEngineMemoryInfo(availPhys, totalPhys, memLoad, totalVirt, availVirt, totalPage, availPage,
-                        availExt);
+    const auto [availPhys, totalPhys, availVirt] = engineMemory();
     // The engine itself leaves a quarter of the free memory to nec2c's other tables and to the
     // rest of the machine.
     availableMB = std::max(0, nearest(0.75 * std::min(availPhys, availVirt)));
     return neededMB <= availableMB;
+}
+
+EngineMemory engineMemory() {
+    EngineMemory m;
+    int32_t memLoad = 0;
+    int32_t totalVirt = 0;
+    int32_t totalPage = 0;
+    int32_t availPage = 0;
+    int32_t availExt = 0;
+    GetEngineMemoryInfo(m.availPhys, m.totalPhys, memLoad, totalVirt, m.availVirt, totalPage,
+                        availPage, availExt);
+    return m;
 }
 
 int32_t PlanRunMemory(bool& askEngine) {

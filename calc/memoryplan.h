@@ -16,6 +16,14 @@ void GetEngineMemoryInfo(int32_t& availPhys, int32_t& totalPhys, int32_t& memLoa
                          int32_t& totalVirt, int32_t& availVirt, int32_t& totalPage,
                          int32_t& availPage, int32_t& availExtVirt);
 
+// The figures of GetEngineMemoryInfo that the memory checks weigh, in MB.
+struct EngineMemory {
+    int32_t availPhys = 0;
+    int32_t totalPhys = 0;
+    int32_t availVirt = 0;
+};
+EngineMemory engineMemory();
+
 // code: 0 fits comfortably, 1 fits within the upper limits, 2 does not fit, 3 exceeds physical
 // memory. askEngine: the engine is to be asked (matrix probe).
 void PlanMatrixMemory(int32_t segments, bool& askEngine, int32_t& code, int32_t& availPhys);

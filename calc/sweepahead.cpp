@@ -59,16 +59,7 @@ int32_t SweepEngineCount(int32_t steps) {
         return 1;
     }
     const int32_t cores = std::max(1, QThread::idealThreadCount());
-    int32_t availPhys = 0;
-    int32_t totalPhys = 0;
-    int32_t memLoad = 0;
-    int32_t totalVirt = 0;
-    int32_t availVirt = 0;
-    int32_t totalPage = 0;
-    int32_t availPage = 0;
-    int32_t availExtVirt = 0;
-    GetEngineMemoryInfo(availPhys, totalPhys, memLoad, totalVirt, availVirt, totalPage, availPage,
-                        availExtVirt);
+    const auto [availPhys, totalPhys, availVirt] = engineMemory();
     // The share the memory planning calls comfortable for one engine, spread over all of them.
     const double comfortable =
         std::min({double(totalPhys) - 2048.0, 0.5 * double(totalPhys), 0.75 * double(availPhys)});

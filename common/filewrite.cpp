@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -63,6 +64,24 @@ bool pushOut(QFileDevice& file, QString* errText) {
 
 }  // namespace
 
+QString SaveRefusal(const QString& path) {
+    struct stat st {};
+    // Through links: a link is saved through to what it names.
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0) {
+        return QString();
+    }
+    if (S_ISDIR(st.st_mode)) {
+        return QString::fromLocal8Bit(std::strerror(EISDIR));
+    }
+    if (!S_ISREG(st.st_mode)) {
+        return QStringLiteral("Not a regular file");
+    }
+    if ((st.st_mode & S_IWUSR) == 0) {
+        return QStringLiteral("The file is read-only");
+    }
+    return QString();
+}
+
 bool WriteAndFlush(QFileDevice& file, const QByteArray& bytes, QString* errText) {
     const qint64 done = file.write(bytes);
     if (done != bytes.size()) {
@@ -79,6 +98,15 @@ bool WriteAndFlush(QFileDevice& file, const QByteArray& bytes, QString* errText)
 }
 
 bool CommitSaveFile(QSaveFile& file, QString* errText) {
+    const QString refusal = SaveRefusal(file.fileName());
+    if (!refusal.isEmpty()) {
+        if (errText) {
+            *errText = refusal;
+        }
+        file.cancelWriting();
+        file.commit();
+        return false;
+    }
     if (!pushOut(file, errText)) {
         file.cancelWriting();
         file.commit();  // drops the temporary file; the old file stays
@@ -97,6 +125,15 @@ bool SaveWholeFile(const QString& path, const QByteArray& bytes, QString* errTex
                    bool* openFailed) {
     if (openFailed) {
         *openFailed = false;
+    }
+    if (const QString refusal = SaveRefusal(path); !refusal.isEmpty()) {
+        if (errText) {
+            *errText = refusal;
+        }
+        if (openFailed) {
+            *openFailed = true;
+        }
+        return false;
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {

@@ -10,9 +10,15 @@ class QSaveFile;
 // flush and the sync are checked: QSaveFile::commit() of the installed Qt reports success when
 // the buffered data did not fit on the disk, and an unchecked flush leaves an empty file behind.
 
+// Why what is at path must not be replaced by a save, or empty: a FIFO or a device would be
+// swapped for a plain file (as root even one under /dev), a folder cannot be, and a file whose
+// mode denies its owner writing is read-only also for root, whose rights would pass over it.
+QString SaveRefusal(const QString& path);
+
 // Writes bytes as the whole new content of path; the old file stays until the new one is
-// complete. On failure errText (when given) holds the system's reason and openFailed (when
-// given) tells whether the file could not even be created.
+// complete. What SaveRefusal names is left alone and counts as a file that could not be opened. On
+// failure errText (when given) holds the system's reason and openFailed (when given) tells whether
+// the file could not even be created.
 bool SaveWholeFile(const QString& path, const QByteArray& bytes, QString* errText = nullptr,
                    bool* openFailed = nullptr);
 
@@ -21,7 +27,8 @@ bool SaveWholeFile(const QString& path, const QByteArray& bytes, QString* errTex
 bool ReplaceFileUnsynced(const QString& path, const QByteArray& bytes, QString* errText = nullptr);
 
 // Finishes a QSaveFile its writer opened and filled itself: flush, sync, commit. On failure the
-// new data is dropped, the old file stays, and errText (when given) holds the reason.
+// new data is dropped, the old file stays, and errText (when given) holds the reason; what
+// SaveRefusal names is not replaced.
 bool CommitSaveFile(QSaveFile& file, QString* errText = nullptr);
 
 // Writes bytes to an open file (appending or not) and hands them to the file system, which

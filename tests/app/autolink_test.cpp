@@ -52,6 +52,7 @@
 #include <functional>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -466,6 +467,53 @@ TEST_F(AutoLinkWiring, TraceRequestWithoutAPrimaryTraceWritesNothing) {
     EXPECT_EQ(ask(QStringLiteral("6|A|z.PF")), QStringLiteral("4"));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("z.PF"))));
     ask(QStringLiteral("7|1"));
+    setOutputWaitSleeper({});
+}
+
+// Request 6 names its file without a save dialog: a read-only trace keeps its bytes and its mode
+// also for root, and a FIFO or a device (a copy of /dev/null's node, where the rights allow) is
+// not replaced by a plain file; the client reads 75, the path/file access error.
+TEST_F(AutoLinkWiring, TraceRequestLeavesAReadOnlyFileAFifoAndADeviceAlone) {
+    if (!QFileInfo(QStringLiteral("/usr/bin/nec2c")).isExecutable()) {
+        GTEST_SKIP() << "nec2c is missing";
+    }
+    writeFirstTraceFromARealRun();
+    if (HasFatalFailure()) {
+        return;
+    }
+    const QString kept = dir.filePath(QStringLiteral("kept.PF"));
+    ASSERT_TRUE(QFile::copy(dir.filePath(QStringLiteral("first.PF")), kept));
+    const QByteArray bytes = [&] {
+        QFile f(kept);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(kept, readOnly));
+    const QString fifo = dir.filePath(QStringLiteral("pipe.PF"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString device = dir.filePath(QStringLiteral("null.PF"));
+    const bool haveDevice =
+        ::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    for (const QString& name : {kept, fifo, device}) {
+        if (name == device && !haveDevice) {
+            continue;
+        }
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(ask(QStringLiteral("6|A|") + name), QStringLiteral("75"));
+    }
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(kept).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, mode_t{0440});
+    QFile::setPermissions(kept, readOnly | QFile::WriteOwner);
+    QFile f(kept);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), bytes);
+    ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    if (haveDevice) {
+        ASSERT_EQ(::lstat(QFile::encodeName(device).constData(), &st), 0);
+        EXPECT_TRUE(S_ISCHR(st.st_mode));
+    }
     setOutputWaitSleeper({});
 }
 

@@ -12,6 +12,7 @@
 #include "model/descarraytools.h"
 #include "plot/ui/frmplot.h"
 #include "results/ui/frmeditor.h"
+#include "state/filestate.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -24,6 +25,7 @@
 #include <QThread>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -262,3 +264,155 @@ TEST_F(UserFiles, AFifoOrADeviceNamedOnTheCommandLineIsRefusedAtStart) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a save must leave as it found it: a FIFO, a device (made here, where the rights allow)
+// and a read-only file, each named base_*.ext in folder.
+struct Untouchable {
+    QString path;
+    mode_t type;
+    QByteArray bytes;
+};
+
+QList<Untouchable> untouchables(const QString& folder, const QString& base, const QString& ext,
+                                bool readOnly) {
+    QList<Untouchable> list;
+    const QString stem = folder + QLatin1Char('/') + base;
+    const QString fifo = stem + QStringLiteral("_pipe.") + ext;
+    EXPECT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0) << fifo.toStdString();
+    list.append({fifo, S_IFIFO, {}});
+    // A copy of /dev/null's node: replacing it harms nothing but the test's folder.
+    const QString device = stem + QStringLiteral("_null.") + ext;
+    if (::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+        list.append({device, S_IFCHR, {}});
+    }
+    if (readOnly) {
+        const QString kept = stem + QStringLiteral("_kept.") + ext;
+        QFile f(kept);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("kept\r\n");
+        f.close();
+        EXPECT_TRUE(QFile::setPermissions(kept, QFile::ReadOwner | QFile::ReadGroup));
+        list.append({kept, S_IFREG, QByteArray("kept\r\n")});
+    }
+    return list;
+}
+
+void expectUntouched(const Untouchable& u) {
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(u.path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & S_IFMT, u.type);
+    if (u.type == S_IFREG) {
+        EXPECT_EQ(st.st_mode & 0777, mode_t{0440});
+        QFile f(u.path);
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), u.bytes);
+        f.setPermissions(QFile::ReadOwner | QFile::ReadGroup);
+    }
+}
+
+frmEditor* textWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* e = qobject_cast<frmEditor*>(w); e && e->isVisible()) {
+            return e;
+        }
+    }
+    return nullptr;
+}
+
+QAction* textWindowAction(const char* text) {
+    frmEditor* e = textWindow();
+    if (e == nullptr) {
+        return nullptr;
+    }
+    for (QAction* a : e->findChildren<QAction*>()) {
+        if (a->text() == QLatin1String(text)) {
+            return a;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+// A save never puts a plain file in the place of a FIFO or a device (as root it would replace
+// even /dev/null), and a file whose mode makes it read-only keeps its bytes and its mode also
+// for root, on the roads where no save dialog stands between: each says why nothing was saved.
+TEST_F(UserFiles, EveryRoadThatSavesLeavesAFifoADeviceAndAReadOnlyFileAlone) {
+    const QString text = path(QStringLiteral("Plain.txt"));
+    struct Road {
+        const char* name;
+        const char* ext;
+        bool dialog;     // the name comes through the save dialog, which refuses a read-only file
+        bool unchecked;  // nothing of the road's own stands before the writing
+        std::function<void(const QString&)> act;
+    };
+    const Road roads[] = {
+        {"File > Save Description As", "QX", true, false,
+         [&](const QString&) { triggerMenu(shell, "mnuFileSave"); }},
+        {"File > Save Description As a NEC deck", "NEC", true, false,
+         [&](const QString&) { triggerMenu(shell, "mnuFileSave"); }},
+        {"File > Save Description As with the block format", "QX1", true, false,
+         [&](const QString&) {
+             fileState().SpecialSwitches[2] = true;
+             triggerMenu(shell, "mnuFileSave");
+             fileState().SpecialSwitches[2] = false;
+         }},
+        {"the text window's Save As", "txt", true, true,
+         [&](const QString&) {
+             OpenFileInEditor(text, false, true, true, false, false, 0);
+             QAction* a = textWindowAction("Save &As. . .");
+             ASSERT_NE(a, nullptr);
+             a->trigger();
+             delete textWindow();
+         }},
+        {"the text window's Save of its own file", "txt", false, true,
+         [&](const QString& name) {
+             // The file was a plain one when the window read it.
+             const QString moved = name + QStringLiteral(".away");
+             ASSERT_TRUE(QFile::rename(name, moved));
+             {
+                 QFile f(name);
+                 ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             }
+             OpenFileInEditor(name, false, true, true, false, false, 0);
+             ASSERT_TRUE(QFile::remove(name));
+             ASSERT_TRUE(QFile::rename(moved, name));
+             QAction* a = textWindowAction("&Save");
+             ASSERT_NE(a, nullptr);
+             a->trigger();
+             delete textWindow();
+         }},
+    };
+    {
+        QFile f(text);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("text\r\n");
+    }
+    SetDescFileName(path(QStringLiteral("Before.QX")));
+    int n = 0;
+    for (const Road& road : roads) {
+        for (const Untouchable& u : untouchables(dir.path(), QStringLiteral("w%1").arg(++n),
+                                                 QString::fromLatin1(road.ext), !road.dialog)) {
+            SCOPED_TRACE(std::string(road.name) + " with " + u.path.toStdString());
+            dialogs->clear();
+            if (road.dialog) {
+                dialogs->answerFile({u.path});
+            }
+            {
+                testsupport::Watchdog guard(QString::fromLatin1(road.name), 60000);
+                road.act(u.path);
+            }
+            expectUntouched(u);
+            const QString said = dialogs->messages().join(QLatin1Char('|'));
+            // The description's own check refuses with its message before any writing.
+            const QString reason = !road.unchecked     ? QStringLiteral("'Path/File access error'")
+                                   : u.type == S_IFREG ? QStringLiteral("read-only")
+                                                       : QStringLiteral("Not a regular file");
+            EXPECT_TRUE(said.contains(reason)) << said.toStdString();
+            EXPECT_EQ(workFileNames().descFilePath, path(QStringLiteral("Before.QX")));
+        }
+    }
+}

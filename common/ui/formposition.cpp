@@ -20,6 +20,7 @@ namespace {
 
 const char* const kRestoredProp = "tarvoPlacementRestored";
 const char* const kOwnPlacementProp = "tarvoOwnPlacement";
+const char* const kMaximiseOnShowProp = "tarvoMaximiseOnShow";
 
 double twipsPerPixel() {
     const QScreen* s = QGuiApplication::primaryScreen();
@@ -247,6 +248,22 @@ bool FormPlacementKeeper::eventFilter(QObject* watched, QEvent* event) {
         }
     } else if (event->type() == QEvent::Close && keepsPlacement(w)) {
         SaveFormPos(w);
+    } else if (event->type() == QEvent::Hide && !event->spontaneous() && isProgramWindow(w) &&
+               (w->windowState() & Qt::WindowMaximized)) {
+        // Shown again maximised, the window would be mapped at the screen's size, and the window
+        // manager would keep that as the size to give back when the user restores it. Hidden, it
+        // takes its normal rectangle back and is maximised again once shown.
+        const QRect normal = w->normalGeometry();
+        w->setWindowState(w->windowState() & ~Qt::WindowMaximized);
+        if (normal.isValid()) {
+            w->setGeometry(normal);
+        }
+        w->setProperty(kMaximiseOnShowProp, true);
+    }
+    if (event->type() == QEvent::Show && !event->spontaneous() &&
+        w->property(kMaximiseOnShowProp).toBool()) {
+        w->setProperty(kMaximiseOnShowProp, false);
+        MaximiseOnceShown(w);
     }
     if (event->type() == QEvent::Show && !event->spontaneous() && isProgramWindow(w)) {
         fitPlacedWindow(w);

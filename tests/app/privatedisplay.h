@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRect>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
@@ -81,6 +82,27 @@ public:
         return run({QStringLiteral("-id"), id.trimmed(), QStringLiteral("_NET_FRAME_EXTENTS")},
                    QStringLiteral("xprop"))
             .contains(QLatin1Char('='));
+    }
+    // The window's property as xprop prints it ("_NET_WM_STATE(ATOM) = ..."); empty without xprop.
+    QString property(const QString& id, const QString& name) const {
+        return run({QStringLiteral("-id"), id.trimmed(), name}, QStringLiteral("xprop"));
+    }
+    // The inside of the window on the screen, as xwininfo tells it; empty when it cannot be told.
+    QRect placeOf(const QString& id) const {
+        const QString info = run({QStringLiteral("-id"), id.trimmed()}, QStringLiteral("xwininfo"));
+        const auto value = [&info](const char* label) {
+            const qsizetype at = info.indexOf(QLatin1String(label));
+            if (at < 0) {
+                return -1;
+            }
+            const qsizetype from = at + qsizetype(qstrlen(label));
+            return info.mid(from, info.indexOf(QLatin1Char('\n'), from) - from).trimmed().toInt();
+        };
+        const int left = value("Absolute upper-left X:");
+        const int top = value("Absolute upper-left Y:");
+        const int width = value("Width:");
+        const int height = value("Height:");
+        return width > 0 && height > 0 ? QRect(left, top, width, height) : QRect();
     }
     // Runs xdotool with args on the display; its output.
     QString xdotool(const QStringList& args) const { return run(args); }

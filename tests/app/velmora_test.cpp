@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <functional>
+
 namespace {
 
 // A LAST.QX written by the program's own writer, so that the start has a description to load
@@ -216,6 +218,120 @@ TEST(Velmora, ControlCenterKeepsItsPlaceFromStartToStart) {
     };
     EXPECT_EQ(place(places[0]), place(left)) << places[0].toStdString();
     EXPECT_EQ(place(places[1]), place(left)) << places[1].toStdString();
+}
+
+// Under a window manager, View Antenna stored maximised comes back maximised, and restoring it
+// gives back the normal rectangle it was stored with: at its first opening and when it is opened
+// again after it was closed maximised.
+TEST(Velmora, ViewAntennaMaximisedGivesBackItsNormalSizeEachTimeItOpens) {
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("xprop")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("xwininfo")).isEmpty()) {
+        GTEST_SKIP() << "Xvfb, xdotool, openbox, xprop or xwininfo is missing";
+    }
+    PrivateDisplay display;
+    ASSERT_TRUE(display.start());
+    ASSERT_TRUE(display.startWindowManager());
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QProcessEnvironment env = testsupport::privateHomeEnvironment(home.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), display.name());
+    env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) +
+                                                   QStringLiteral(":strict_string_checks=0"));
+    writeLastDescription(home.path() + QStringLiteral("/Documents/Tarvo 7.0/Ant"));
+    const QString ini = home.path() + QStringLiteral("/config/Tarvo/Tarvo.ini");
+    const QString key = QStringLiteral("frmVAPlot_Pos=");
+    // Maximised, normally 700 x 880 pixels at 200, 60.
+    const QString stored = QStringLiteral("B512513200430003900510500");
+    const QRect normal(200, 60, 700, 880);
+    {
+        QDir().mkpath(QFileInfo(ini).path());
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Settings]\n" + (key + stored).toLatin1() + "\n");
+    }
+    const auto storedPlace = [&ini, &key] {
+        QFile f(ini);
+        if (!f.open(QIODevice::ReadOnly)) {
+            return QString();
+        }
+        for (const QByteArray& line : f.readAll().split('\n')) {
+            if (line.startsWith(key.toLatin1())) {
+                return QString::fromLatin1(line.mid(key.size())).trimmed();
+            }
+        }
+        return QString();
+    };
+
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(testsupport::buildDir() + QStringLiteral("/Velmora"), {});
+    ASSERT_TRUE(p.waitForStarted(30000));
+    QDeadlineTimer deadline(240000);
+    // Waits for the condition while the program runs.
+    const auto waitFor = [&](const std::function<bool()>& done) {
+        while (!done() && !deadline.hasExpired() && p.state() == QProcess::Running) {
+            p.waitForFinished(200);
+        }
+        return done();
+    };
+    QString cc;
+    ASSERT_TRUE(waitFor([&] {
+        const QStringList found = display.windowsOf(p.processId(), QStringLiteral(" v\\. "));
+        cc = found.isEmpty() ? QString() : found.first().trimmed();
+        return !cc.isEmpty() && display.isFramed(cc);
+    }));
+    const auto maximised = [&display](const QString& id) {
+        return display.property(id, QStringLiteral("_NET_WM_STATE"))
+            .contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_VERT"));
+    };
+    // The View Ant button, then the framed and maximised window it shows.
+    const auto openViewAntenna = [&] {
+        display.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), cc,
+                         QStringLiteral("45"), QStringLiteral("281"), QStringLiteral("click"),
+                         QStringLiteral("1")});
+        QString id;
+        waitFor([&] {
+            const QStringList found =
+                display.windowsOf(p.processId(), QStringLiteral("^View Antenna"));
+            id = found.isEmpty() ? QString() : found.first().trimmed();
+            return !id.isEmpty() && display.isFramed(id) && maximised(id);
+        });
+        return id;
+    };
+    // A double click on the title bar toggles maximised under openbox.
+    const auto toggleOnTitle = [&](const QString& id) {
+        display.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), id,
+                         QStringLiteral("300"), QStringLiteral("-10"), QStringLiteral("click"),
+                         QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("--delay"),
+                         QStringLiteral("80"), QStringLiteral("1")});
+    };
+    for (const char* opening : {"first opening", "opened again after closing it maximised"}) {
+        SCOPED_TRACE(opening);
+        const QString view = openViewAntenna();
+        ASSERT_FALSE(view.isEmpty());
+        toggleOnTitle(view);
+        QRect place;
+        EXPECT_TRUE(waitFor([&] {
+            place = display.placeOf(view);
+            return !maximised(view) && place == normal;
+        })) << "placed at "
+            << place.x() << "," << place.y() << " " << place.width() << "x" << place.height();
+        // Maximised again, then closed (Alt+F4 under openbox): stored as it came.
+        toggleOnTitle(view);
+        ASSERT_TRUE(waitFor([&] { return maximised(view); }));
+        display.keyIn(view, QStringLiteral("alt+F4"));
+        ASSERT_TRUE(waitFor([&] {
+            return display.windowsOf(p.processId(), QStringLiteral("^View Antenna")).isEmpty();
+        }));
+        EXPECT_EQ(storedPlace().toStdString(), stored.toStdString());
+    }
+    p.terminate();
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
 }
 
 // Typing in the Wires window while the check list comes up after each committed row: the list

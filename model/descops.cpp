@@ -3,6 +3,7 @@
 #include "common/dialogport.h"
 #include "common/enginecaps.h"
 #include "common/filehelpers.h"
+#include "common/filewrite.h"
 #include "common/helperlib.h"
 #include "common/messages.h"
 #include "common/programend.h"
@@ -305,11 +306,16 @@ bool TestFileAccess(const QString& path, const QString& mode) {
     } else {
         return true;
     }
+    const bool writing = m != QLatin1String("I");
     try {
         for (;;) {
             const bool existed = QFileInfo::exists(path);
+            // Only a plain file: the open of a FIFO waits for a program at its other end. A file
+            // read-only by its mode is so also for root, whose rights would pass over it.
+            const bool refused =
+                writing ? !SaveRefusal(path).isEmpty() : existed && !QFileInfo(path).isFile();
             QFile file(path);
-            if (file.open(flags)) {
+            if (!refused && file.open(flags)) {
                 file.close();
                 if (!existed) {
                     file.remove();  // the test leaves no file behind

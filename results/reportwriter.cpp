@@ -327,6 +327,10 @@ void openSweepFile(QFile& file, const QString& path, bool append) {
     file.setFileName(path);
     const QIODevice::OpenMode mode =
         QIODevice::WriteOnly | (append ? QIODevice::Append : QIODevice::Truncate);
+    // A FIFO put in its place meanwhile would hold the open until a reader came.
+    if (const QString refusal = SaveRefusal(path); !refusal.isEmpty()) {
+        raiseError(vberr::PathFileAccess, refusal, QStringLiteral("WriteResultReport"));
+    }
     if (path.isEmpty() || !file.open(mode)) {
         raiseError(vberr::PathFileAccess, file.errorString(), QStringLiteral("WriteResultReport"));
     }

@@ -3,6 +3,7 @@
 // message and leaves the description as it was.
 #include "apptestfixture.h"
 
+#include "app/dispatcher.h"
 #include "app/startdesc.h"
 #include "app/ui/appshell.h"
 #include "app/ui/frmmainmenu.h"
@@ -12,6 +13,7 @@
 #include "model/descarraytools.h"
 #include "plot/ui/frmplot.h"
 #include "results/ui/frmeditor.h"
+#include "state/calcstate.h"
 #include "state/filestate.h"
 #include "testsupport.h"
 
@@ -345,22 +347,24 @@ TEST_F(UserFiles, EveryRoadThatSavesLeavesAFifoADeviceAndAReadOnlyFileAlone) {
     struct Road {
         const char* name;
         const char* ext;
-        bool dialog;     // the name comes through the save dialog, which refuses a read-only file
-        bool unchecked;  // nothing of the road's own stands before the writing
+        bool dialog;  // the name comes through the save dialog, which refuses a read-only file
+        // What the road's own check says before any writing; empty: the writing says why.
+        const char* refusal;
         std::function<void(const QString&)> act;
     };
     const Road roads[] = {
-        {"File > Save Description As", "QX", true, false,
+        {"File > Save Description As", "QX", true, "'Path/File access error'",
          [&](const QString&) { triggerMenu(shell, "mnuFileSave"); }},
-        {"File > Save Description As a NEC deck", "NEC", true, false,
+        {"File > Save Description As a NEC deck", "NEC", true, "'Path/File access error'",
          [&](const QString&) { triggerMenu(shell, "mnuFileSave"); }},
-        {"File > Save Description As with the block format", "QX1", true, false,
+        {"File > Save Description As with the block format", "QX1", true,
+         "'Path/File access error'",
          [&](const QString&) {
              fileState().SpecialSwitches[2] = true;
              triggerMenu(shell, "mnuFileSave");
              fileState().SpecialSwitches[2] = false;
          }},
-        {"the text window's Save As", "txt", true, true,
+        {"the text window's Save As", "txt", true, "",
          [&](const QString&) {
              OpenFileInEditor(text, false, true, true, false, false, 0);
              QAction* a = textWindowAction("Save &As. . .");
@@ -368,7 +372,7 @@ TEST_F(UserFiles, EveryRoadThatSavesLeavesAFifoADeviceAndAReadOnlyFileAlone) {
              a->trigger();
              delete textWindow();
          }},
-        {"the text window's Save of its own file", "txt", false, true,
+        {"the text window's Save of its own file", "txt", false, "",
          [&](const QString& name) {
              // The file was a plain one when the window read it.
              const QString moved = name + QStringLiteral(".away");
@@ -384,6 +388,17 @@ TEST_F(UserFiles, EveryRoadThatSavesLeavesAFifoADeviceAndAReadOnlyFileAlone) {
              ASSERT_NE(a, nullptr);
              a->trigger();
              delete textWindow();
+         }},
+        // A FIFO would hold the program in the open until some reader came.
+        {"FF Plot of a frequency sweep into its data file", "txt", false, "unable to write to the",
+         [&](const QString& name) {
+             CalcState& c = calcState();
+             const int32_t options = c.SweepOptions;
+             c.SweepOptions = 1 | (1 << 13);
+             c.SweepDataFileName = name;
+             MM(111);
+             c.SweepOptions = options;
+             c.SweepDataFileName.clear();
          }},
     };
     {
@@ -407,10 +422,9 @@ TEST_F(UserFiles, EveryRoadThatSavesLeavesAFifoADeviceAndAReadOnlyFileAlone) {
             }
             expectUntouched(u);
             const QString said = dialogs->messages().join(QLatin1Char('|'));
-            // The description's own check refuses with its message before any writing.
-            const QString reason = !road.unchecked     ? QStringLiteral("'Path/File access error'")
-                                   : u.type == S_IFREG ? QStringLiteral("read-only")
-                                                       : QStringLiteral("Not a regular file");
+            const QString reason = *road.refusal != '\0' ? QString::fromLatin1(road.refusal)
+                                   : u.type == S_IFREG   ? QStringLiteral("read-only")
+                                                         : QStringLiteral("Not a regular file");
             EXPECT_TRUE(said.contains(reason)) << said.toStdString();
             EXPECT_EQ(workFileNames().descFilePath, path(QStringLiteral("Before.QX")));
         }

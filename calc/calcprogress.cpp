@@ -253,20 +253,26 @@ bool CalcProgress::StartEngine(const QString& exe, const QString& args, int32_t 
     CalcResults& r = calcResults();
     const QString work = folder.isEmpty() ? startValues().engineWorkFolder : folder;
     if (m_preparing != nullptr) {
+        // Starting a process waits until it runs the engine program, which takes milliseconds
+        // on a busy machine: the steps ahead start side by side while the next one is prepared.
+        // A step that cannot start now is started in its turn, which tells the user.
         ChildChannels own;
         own.abortRead = m_preparing->abortRead != 0 ? m_preparing->abortRead : -1;
-        int32_t handle = 0;
-        int32_t lastError = 0;
-        int32_t timeoutCode = 0;
-        ProcessRunner::StartProcess(exe, args, handle, false, false, work, -1, -1, priority,
-                                    lastError, timeoutCode, show, own);
-        if (m_preparing->abortRead != 0) {
-            AbortPipe::ClosePipeHandle(m_preparing->abortRead);
-        }
-        m_preparing->handle = handle;
-        // A step that cannot start now is started in its turn, which tells the user.
-        r.DataStatus = handle != 0 ? 0 : 2;
-        return handle != 0;
+        const int32_t abortRead = m_preparing->abortRead;
+        m_preparing->starting =
+            std::async(std::launch::async, [exe, args, work, priority, show, own, abortRead] {
+                int32_t handle = 0;
+                int32_t lastError = 0;
+                int32_t timeoutCode = 0;
+                ProcessRunner::StartProcess(exe, args, handle, false, false, work, -1, -1, priority,
+                                            lastError, timeoutCode, show, own);
+                if (abortRead != 0) {
+                    AbortPipe::ClosePipeHandle(abortRead);
+                }
+                return handle;
+            });
+        r.DataStatus = 0;
+        return true;
     }
     ChildChannels channels;
     if (!m_external) {
@@ -491,6 +497,8 @@ void CalcProgress::afterEngineEnded() {
         ~Stepping() { on = false; }
     } stepping(m_stepping);
     if (m_sweep) {
+        // The engine slot this step held goes to a later step before its results are read.
+        launchAhead();
         // A taken engine left its results in its own folder.
         setEngineRunFolder(m_takenFolder);
         try {
@@ -514,7 +522,6 @@ void CalcProgress::afterEngineEnded() {
         }
         if (!m_cancelled && cs.SweepStep <= cs.SweepStepCount) {
             showStepsDone();
-            launchAhead();
             st.RunPhase = 2;
             runDriverPort().SetSweepStepFrequency();
             StartRun(*this, 1, true);
@@ -523,7 +530,8 @@ void CalcProgress::afterEngineEnded() {
             }
             if (m_handle != 0) {
                 SetPollInterval();
-                // Engines that ended while this step was being started are replaced now.
+                // Engines that ended while the last step's results were taken or this step was
+                // started are replaced now.
                 launchAhead();
                 return;
             }
@@ -790,12 +798,14 @@ void CalcProgress::launchAhead() {
     const CalcState& cs = calcState();
     // The step whose engine runs now counts among the engines; so does its folder. A step done
     // ahead keeps its folder until its turn, but its engine slot is free for the next step.
+    // A step whose results are being taken, or which is being started in its turn, is not
+    // started ahead.
     const bool running = m_handle != 0;
     int32_t busy = running ? 1 : 0;
     for (const SweepAheadRun& r : m_ahead) {
         busy += r.ended ? 0 : 1;
     }
-    const int32_t first = running ? cs.SweepStep + 1 : cs.SweepStep;
+    const int32_t first = running || m_stepping ? cs.SweepStep + 1 : cs.SweepStep;
     for (int32_t step = first; step <= cs.SweepStepCount && busy < m_engines; ++step) {
         if (std::any_of(m_ahead.begin(), m_ahead.end(),
                         [step](const SweepAheadRun& r) { return r.step == step; })) {
@@ -819,6 +829,7 @@ void CalcProgress::launchAhead() {
         prepareAhead(step, folder);
         busy += m_ahead.size() > before ? 1 : 0;
     }
+    settleStarts();
 }
 
 void CalcProgress::watchRunAhead(SweepAheadRun& run) {
@@ -881,11 +892,26 @@ void CalcProgress::prepareAhead(int32_t step, const QString& folder) {
         setEngineRunFolder(QString());
         saved.restore();
     }
-    if (run.handle != 0 && !run.input.isEmpty()) {
+    if (run.starting.valid() && !run.input.isEmpty()) {
+        // Watched once it has started (settleStarts).
         m_ahead.push_back(std::move(run));
-        watchRunAhead(m_ahead.back());
     } else {
         endRunAhead(run);
+    }
+}
+
+void CalcProgress::settleStarts() {
+    for (auto it = m_ahead.begin(); it != m_ahead.end();) {
+        if (it->starting.valid()) {
+            it->handle = it->starting.get();
+            if (it->handle == 0) {
+                endRunAhead(*it);
+                it = m_ahead.erase(it);
+                continue;
+            }
+            watchRunAhead(*it);
+        }
+        ++it;
     }
 }
 
@@ -898,6 +924,7 @@ bool CalcProgress::takeRunAhead(const CalcInputData& data) {
     if (!m_sweep || m_ahead.empty()) {
         return false;
     }
+    settleStarts();
     const int32_t step = calcState().SweepStep;
     const auto it = std::find_if(m_ahead.begin(), m_ahead.end(),
                                  [step](const SweepAheadRun& r) { return r.step == step; });
@@ -942,6 +969,9 @@ bool CalcProgress::takeRunAhead(const CalcInputData& data) {
 }
 
 void CalcProgress::endRunAhead(SweepAheadRun& run) {
+    if (run.starting.valid()) {
+        run.handle = run.starting.get();
+    }
     dropWatch(run.exitWatch);
     if (run.exitFd >= 0) {
         platform::closeFd(run.exitFd);

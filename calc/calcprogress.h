@@ -118,6 +118,8 @@ private:
     // Starts the engines of the steps after the current one, up to the sweep's engine count.
     void launchAhead();
     void prepareAhead(int32_t step, const QString& folder);
+    // Waits for the engines of the steps prepared ahead to have started, and watches them.
+    void settleStarts();
     void endRunAhead(SweepAheadRun& run);
     void watchRunAhead(SweepAheadRun& run);
     void runAheadEnded(int32_t step);

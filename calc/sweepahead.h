@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -39,6 +40,8 @@ struct SweepAheadRun {
     QString folder;  // the engine's working folder, with a trailing "/"
     QByteArray input;
     bool ended = false;  // its engine is done: it holds its folder but no longer an engine slot
+    // The engine's start while it is still under way; gives the process (0: it did not start).
+    std::future<int32_t> starting;
     int exitFd = -1;
     std::unique_ptr<QSocketNotifier> exitWatch;
 };

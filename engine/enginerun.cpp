@@ -3,12 +3,9 @@
 #include "calc/calcengines.h"
 #include "calc/processrunner.h"
 #include "common/binaryio.h"
-#include "common/filewrite.h"
 
 #include <QByteArray>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
@@ -20,7 +17,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <string>
+#include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -110,6 +110,10 @@ public:
             return g_terminate != 0;
         }
         const int r = ::poll(p, 2, ms);
+        if (r > 0 && (p[0].revents & POLLNVAL) != 0) {
+            m_fd = -1;  // no pipe was handed over: nothing to watch
+            return g_terminate != 0;
+        }
         if (r > 0 && m_fd >= 0 && (p[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
             unsigned char b[64];
             const ssize_t n = ::read(m_fd, b, sizeof b);
@@ -147,10 +151,84 @@ private:
     int m_have = 0;
 };
 
-QByteArray readWholeFile(const QString& path, bool& ok) {
-    QFile f(path);
-    ok = f.open(QIODevice::ReadOnly);
-    return ok ? f.readAll() : QByteArray();
+// Plain system calls: the engine's few files need none of the library's file machinery, whose
+// first use costs a start-up it would pay at every run.
+QByteArray readWholeFile(const char* path, bool& ok) {
+    QByteArray bytes;
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    ok = fd >= 0;
+    if (!ok) {
+        return bytes;
+    }
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            ok = false;
+            break;
+        }
+        if (n == 0) {
+            break;
+        }
+        bytes.append(buffer, n);
+    }
+    ::close(fd);
+    return ok ? bytes : QByteArray();
+}
+
+bool writeWholeFile(const char* path, const QByteArray& bytes) {
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return false;
+    }
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n =
+            ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        done += n;
+    }
+    return ::close(fd) == 0 && done == bytes.size();
+}
+
+// Every output is whole before it carries its name: written beside it, then renamed.
+bool replaceFile(const char* name, const QByteArray& bytes) {
+    const std::string part = std::string(name) + ".part";
+    if (!writeWholeFile(part.c_str(), bytes) || std::rename(part.c_str(), name) != 0) {
+        ::unlink(part.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Removes a folder the engine made, with what is in it.
+void removeFolder(const char* path) {
+    const int dfd = ::open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dfd >= 0) {
+        if (DIR* d = ::fdopendir(dfd)) {
+            while (const dirent* e = ::readdir(d)) {
+                const std::string name = e->d_name;
+                if (name == "." || name == "..") {
+                    continue;
+                }
+                if (::unlinkat(dfd, e->d_name, 0) != 0 && (errno == EISDIR || errno == EPERM)) {
+                    removeFolder((std::string(path) + '/' + name).c_str());
+                }
+            }
+            ::closedir(d);  // closes dfd too
+        } else {
+            ::close(dfd);
+        }
+    }
+    ::rmdir(path);
 }
 
 int64_t availableMemoryBytes() {
@@ -180,7 +258,7 @@ bool writeOutput(const CalcOutputData& out) {
         say(QStringLiteral("the output does not encode: ") + error);
         return false;
     }
-    if (!ReplaceFileUnsynced(QString::fromLatin1(CalcOutputFileName), bytes)) {
+    if (!replaceFile(CalcOutputFileName, bytes)) {
         say(QStringLiteral("cannot write ") + QString::fromLatin1(CalcOutputFileName));
         return false;
     }
@@ -199,13 +277,12 @@ int versionQuery(const EngineOptions& o) {
     w.putInt32(mb);
     w.putInt32(mb);
     w.putInt32(0);
-    return ReplaceFileUnsynced(QString::fromLatin1(EngineQueryFileName), w.bytes()) ? 0 : 1;
+    return replaceFile(EngineQueryFileName, w.bytes()) ? 0 : 1;
 }
 
 int matrixProbe() {
     bool ok = false;
-    const QString path = QString::fromLatin1(EngineQueryFileName);
-    const QByteArray bytes = readWholeFile(path, ok);
+    const QByteArray bytes = readWholeFile(EngineQueryFileName, ok);
     if (!ok || bytes.size() < 96) {
         say(QStringLiteral("the matrix probe request is missing or short"));
         return 1;
@@ -223,7 +300,7 @@ int matrixProbe() {
     rec.BlockCount = 0;
     BinaryWriter w;
     putMatrixAllocRecord(w, rec);
-    return ReplaceFileUnsynced(path, w.bytes()) ? 0 : 1;
+    return replaceFile(EngineQueryFileName, w.bytes()) ? 0 : 1;
 }
 
 struct SolverResult {
@@ -240,20 +317,25 @@ constexpr char kSolverDeckName[] = "run.nec";
 // Each engine locks its solver folder for as long as it lives, before it writes the deck there;
 // the system drops the lock with the process. A folder with a deck whose lock can be taken is
 // therefore left by an engine that was killed. One without a deck may be one just being made.
-void removeOrphanedSolverFolders(const QString& parent) {
-    const QStringList names =
-        QDir(parent).entryList({QString::fromLatin1(kSolverFolderPrefix) + QLatin1Char('*')},
-                               QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
-    for (const QString& name : names) {
-        const QString path = parent + QLatin1Char('/') + name;
-        const int fd = ::open(QFile::encodeName(path).constData(),
-                              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+void removeOrphanedSolverFolders() {
+    DIR* d = ::opendir(".");
+    if (d == nullptr) {
+        return;
+    }
+    std::vector<std::string> names;
+    while (const dirent* e = ::readdir(d)) {
+        if (std::strncmp(e->d_name, kSolverFolderPrefix, sizeof kSolverFolderPrefix - 1) == 0) {
+            names.emplace_back(e->d_name);
+        }
+    }
+    ::closedir(d);
+    for (const std::string& name : names) {
+        const int fd = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) {
             continue;
         }
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            QFileInfo::exists(path + QLatin1Char('/') + QLatin1String(kSolverDeckName))) {
-            QDir(path).removeRecursively();
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::faccessat(fd, kSolverDeckName, F_OK, 0) == 0) {
+            removeFolder(name.c_str());
         }
         ::close(fd);
     }
@@ -263,13 +345,13 @@ void removeOrphanedSolverFolders(const QString& parent) {
 SolverResult runSolver(const QByteArray& deck, const QString& nec2c, StopWatch& stop,
                        Channels& channels, int32_t segments) {
     SolverResult res;
-    removeOrphanedSolverFolders(QDir::currentPath());
-    QByteArray folder = QDir::currentPath().toLocal8Bit() + '/' + kSolverFolderPrefix + "XXXXXX";
+    // The folder lies in the engine's working folder, named relative to it.
+    removeOrphanedSolverFolders();
+    QByteArray folder = QByteArray(kSolverFolderPrefix) + "XXXXXX";
     if (::mkdtemp(folder.data()) == nullptr) {
         say(QStringLiteral("cannot make a folder for nec2c"));
         return res;
     }
-    const QString dir = QString::fromLocal8Bit(folder);
     // Held until the folder is gone; closed on exec, so nec2c does not keep it.
     const int lockFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (lockFd < 0 || ::flock(lockFd, LOCK_EX) != 0) {
@@ -277,22 +359,19 @@ SolverResult runSolver(const QByteArray& deck, const QString& nec2c, StopWatch& 
         if (lockFd >= 0) {
             ::close(lockFd);
         }
-        QDir(dir).removeRecursively();
+        removeFolder(folder.constData());
         return res;
     }
-    const QString deckPath = dir + QLatin1Char('/') + QLatin1String(kSolverDeckName);
-    const QString outPath = dir + QStringLiteral("/run.out");
-    const QString errPath = dir + QStringLiteral("/run.err");
+    const QByteArray deckPath = folder + '/' + kSolverDeckName;
+    const QByteArray outPath = folder + "/run.out";
+    const QByteArray errPath = folder + "/run.err";
     auto cleanup = [&] {
-        QDir(dir).removeRecursively();
+        removeFolder(folder.constData());
         ::close(lockFd);
     };
-    {
-        QFile f(deckPath);
-        if (!f.open(QIODevice::WriteOnly) || !WriteAndFlush(f, deck)) {
-            cleanup();
-            return res;
-        }
+    if (!writeWholeFile(deckPath.constData(), deck)) {
+        cleanup();
+        return res;
     }
     // nec2c refuses an input file name of more than 75 characters: it runs in the deck's folder
     // and is given short relative names.
@@ -300,9 +379,11 @@ SolverResult runSolver(const QByteArray& deck, const QString& nec2c, StopWatch& 
     const QByteArray inArg = QByteArray("-i") + kSolverDeckName;
     const QByteArray outArg = "-orun.out";
     const QByteArray errFile = "run.err";
-    const QByteArray workDir = dir.toLocal8Bit();
+    const QByteArray& workDir = folder;
     const pid_t parent = ::getpid();
-    const pid_t pid = ::fork();
+    // The child only sets itself up and starts nec2c: vfork spares it a copy of the engine's
+    // memory map, which would cost more than nec2c's own start on a busy machine.
+    const pid_t pid = ::vfork();
     if (pid < 0) {
         cleanup();
         return res;
@@ -354,8 +435,8 @@ SolverResult runSolver(const QByteArray& deck, const QString& nec2c, StopWatch& 
     if (!res.stopped) {
         res.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         bool ok = false;
-        res.listing = readWholeFile(outPath, ok);
-        res.errors = readWholeFile(errPath, ok).trimmed();
+        res.listing = readWholeFile(outPath.constData(), ok);
+        res.errors = readWholeFile(errPath.constData(), ok).trimmed();
     }
     cleanup();
     return res;
@@ -381,7 +462,7 @@ double phaseDeg(const std::complex<double>& c) {
 
 int runCalculation(const EngineOptions& o) {
     bool ok = false;
-    const QByteArray bytes = readWholeFile(QString::fromLatin1(CalcInputFileName), ok);
+    const QByteArray bytes = readWholeFile(CalcInputFileName, ok);
     CalcInputData in;
     QString error;
     if (!ok || !decodeCalcInput(bytes, in, error)) {
@@ -398,7 +479,7 @@ int runCalculation(const EngineOptions& o) {
     Channels channels(in.ProgressChannel, in.DataChannel);
     StopWatch stop(in.AbortReadHandle);
     CalcOutputData out;
-    QFile::remove(QString::fromLatin1(EngineMessageFileName));
+    ::unlink(EngineMessageFileName);
     auto finish = [&](int32_t status, const QString& message) {
         if (!message.isEmpty()) {
             say(message);

@@ -54,7 +54,8 @@ frmHelp::frmHelp(QWidget* parent)
     connect(m_browser, &QTextBrowser::backwardAvailable, m_back, &QToolButton::setEnabled);
     connect(m_browser, &QTextBrowser::forwardAvailable, m_forward, &QToolButton::setEnabled);
     m_browser->viewport()->installEventFilter(this);
-    connect(m_browser, &QTextBrowser::sourceChanged, this, [this] {
+    connect(m_browser, &QTextBrowser::sourceChanged, this, [this](const QUrl& url) {
+        m_page = url;
         fitPictures();
         const QString title = m_browser->documentTitle();
         setWindowTitle(title.isEmpty() ? QStringLiteral("Velmora Help")
@@ -130,8 +131,11 @@ void frmHelp::fitPictures() {
                 continue;
             }
             QTextImageFormat image = f.charFormat().toImageFormat();
-            const QUrl url = m_browser->source().resolved(QUrl(image.name()));
-            const QSize natural = QImageReader(url.toLocalFile()).size();
+            const QString file = m_page.resolved(QUrl(image.name())).toLocalFile();
+            if (file.isEmpty()) {
+                continue;
+            }
+            const QSize natural = QImageReader(file).size();
             if (natural.isEmpty()) {
                 continue;
             }

@@ -30,6 +30,8 @@ private:
     QToolButton* m_back;
     QToolButton* m_forward;
     QUrl m_contents;
+    // The page shown: the browser names it only once the page's change has been signalled.
+    QUrl m_page;
 };
 
 // Shows help pages in the manual's window.

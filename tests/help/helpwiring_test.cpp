@@ -568,8 +568,35 @@ TEST_F(HelpWiring, F1InChangeLoopSizesQuestionAndErrorsLandsOnTheLoopSize) {
     QApplication::processEvents();
 }
 
-// The pictures of a page fit the help window without a sideways scroll; Esc closes the window.
+// The warnings Qt prints on stderr while it lives, but for the offscreen platform's notices of
+// what it cannot do.
+class QtWarnings {
+public:
+    QtWarnings() { m_previous = qInstallMessageHandler(&QtWarnings::record); }
+    ~QtWarnings() {
+        qInstallMessageHandler(m_previous);
+        seen().clear();
+    }
+    QStringList said() const { return seen(); }
+
+private:
+    static QStringList& seen() {
+        static QStringList list;
+        return list;
+    }
+    static void record(QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type != QtDebugMsg && type != QtInfoMsg &&
+            !text.startsWith(QLatin1String("This plugin does not support"))) {
+            seen() << text;
+        }
+    }
+    QtMessageHandler m_previous = nullptr;
+};
+
+// The pictures of a page fit the help window without a sideways scroll, from the first page shown
+// (the Control Center's, by F1) on, and without a word on stderr; Esc closes the window.
 TEST_F(HelpWiring, PicturesFitTheHelpWindowAndEscapeClosesIt) {
+    const QtWarnings warnings;
     cc->show();
     QTest::keyClick(cc->findChild<QTableWidget*>(QStringLiteral("Grid1")), Qt::Key_F1);
     frmHelp* help = helpWindow();
@@ -597,6 +624,7 @@ TEST_F(HelpWiring, PicturesFitTheHelpWindowAndEscapeClosesIt) {
     }
     QTest::keyClick(page, Qt::Key_Escape);
     EXPECT_EQ(helpWindow(), nullptr);
+    EXPECT_EQ(warnings.said().join(QLatin1Char('\n')).toStdString(), "");
 }
 
 // Clicks a button as the window system delivers a click, which a window blocked by a modal one

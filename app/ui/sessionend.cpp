@@ -31,6 +31,11 @@ void dismissOpenDialogs() {
             run->endNow();
         } else if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible()) {
             dialog->done(QDialog::Rejected);
+        } else if (auto* text = qobject_cast<frmEditor*>(w);
+                   text && text->isVisible() && text->isModal()) {
+            // Its command waits for it as for a dialog; closing keeps its text (see
+            // AskSaveChanges at the session end).
+            text->close();
         }
     }
 }

@@ -7,13 +7,17 @@
 #include "app/ui/frmmainmenu.h"
 #include "app/ui/programports.h"
 #include "app/ui/sessionend.h"
+#include "calc/sweep.h"
 #include "common/filehelpers.h"
 #include "common/programend.h"
 #include "common/scripteddialogport.h"
 #include "common/versions.h"
 #include "plot/plotlayout.h"
+#include "results/ui/frmeditor.h"
 #include "state/sdcstate.h"
 #include "testsupport.h"
+
+#include <Qsci/qsciscintilla.h>
 
 #include <QApplication>
 #include <QDir>
@@ -21,6 +25,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QPushButton>
+#include <QTest>
 #include <QTextStream>
 #include <QTimer>
 
@@ -341,6 +346,61 @@ TEST_F(StartupSequence, ASessionEndDuringTheStartEndsTheProgramOnceTheControlCen
         removeProgramPorts();
         boxWait() = BoxWait::User;
     }
+    setProgramFolder(QString());
+}
+
+// The session's end while a modal text window (the sweep's frequency file, opened from the sweep
+// set-up) waits for its user: the window keeps its typed text in its file and closes, and the
+// program ends as File > Exit ends it, instead of waiting for the window's command to give up.
+TEST_F(StartupSequence, ASessionEndClosesAModalTextWindowAndEndsAsExit) {
+    setProgramFolder(testsupport::buildDir());
+    AppShell& shell = installProgramPorts();
+    ScriptedDialogPort dialogs;
+    ASSERT_TRUE(StartMain(QString()));
+    const QString last = documents() + QStringLiteral("/Tarvo 7.0/Ant/LAST.QX");
+    QFile::remove(last);
+    const QString freq = documents() + QStringLiteral("/freq.txt");
+    {
+        QFile f(freq);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    QTimer::singleShot(0, qApp, [&freq] { sweepPort().editFileModal(freq); });
+    // Waits for the window, types into it, then the session ends.
+    QTimer typing;
+    QObject::connect(&typing, &QTimer::timeout, qApp, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* editor = qobject_cast<frmEditor*>(w);
+            auto* text = editor ? editor->findChild<QsciScintilla*>() : nullptr;
+            if (text != nullptr && editor->isVisible()) {
+                typing.stop();
+                QTest::keyClicks(text, QStringLiteral("14.1 typed"));
+                EndSessionOnSignal(shell);
+                return;
+            }
+        }
+    });
+    typing.start(50);
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, qApp, &QApplication::quit);
+    watchdog.start(120000);
+    QApplication::exec();
+    EXPECT_TRUE(watchdog.isActive()) << "the window loop did not end";
+    watchdog.stop();
+    const QString log = readLog();
+    EXPECT_TRUE(endPgmDone());
+    EXPECT_TRUE(log.contains(QStringLiteral("EndPgm: Normal exit"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("ending without the exit command")))
+        << log.toStdString();
+    EXPECT_TRUE(QFile::exists(last));
+    QFile f(freq);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().startsWith("14.1 typed"));
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        w->close();
+    }
+    removeProgramPorts();
+    boxWait() = BoxWait::User;
     setProgramFolder(QString());
 }
 

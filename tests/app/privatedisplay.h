@@ -62,6 +62,16 @@ public:
         return !deadline.hasExpired() && m_manager.state() == QProcess::Running;
     }
     QString name() const { return m_name; }
+    // env for a program shown on this display.
+    QProcessEnvironment programEnvironment(QProcessEnvironment env) const {
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("DISPLAY"), m_name);
+        // libxkbcommon-x11 hands strndup a buffer without a terminating zero, which is within its
+        // rights; the sanitizer's strict string check would stop the program at start on X.
+        env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) +
+                                                       QStringLiteral(":strict_string_checks=0"));
+        return env;
+    }
     // The ids of the visible windows of the process; with a name, only of those whose title holds
     // it (xdotool's search takes any one condition unless told to take all).
     QStringList windowsOf(qint64 pid, const QString& name = QString()) const {

@@ -143,13 +143,8 @@ TEST(Velmora, ControlCenterKeepsItsPlaceFromStartToStart) {
     ASSERT_TRUE(display.startWindowManager());
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
-    QProcessEnvironment env = testsupport::privateHomeEnvironment(home.path());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("DISPLAY"), display.name());
-    // libxkbcommon-x11 hands strndup a buffer without a terminating zero, which is within its
-    // rights; the sanitizer's strict string check would stop the program at start on X.
-    env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) +
-                                                   QStringLiteral(":strict_string_checks=0"));
+    const QProcessEnvironment env =
+        display.programEnvironment(testsupport::privateHomeEnvironment(home.path()));
     writeLastDescription(home.path() + QStringLiteral("/Documents/Tarvo 7.0/Ant"));
     const QString ini = home.path() + QStringLiteral("/config/Tarvo/Tarvo.ini");
     auto storedPlace = [&ini] {
@@ -236,11 +231,8 @@ TEST(Velmora, ViewAntennaMaximisedGivesBackItsNormalSizeEachTimeItOpens) {
     ASSERT_TRUE(display.startWindowManager());
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
-    QProcessEnvironment env = testsupport::privateHomeEnvironment(home.path());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("DISPLAY"), display.name());
-    env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) +
-                                                   QStringLiteral(":strict_string_checks=0"));
+    const QProcessEnvironment env =
+        display.programEnvironment(testsupport::privateHomeEnvironment(home.path()));
     writeLastDescription(home.path() + QStringLiteral("/Documents/Tarvo 7.0/Ant"));
     const QString ini = home.path() + QStringLiteral("/config/Tarvo/Tarvo.ini");
     const QString key = QStringLiteral("frmVAPlot_Pos=");
@@ -347,11 +339,8 @@ TEST(Velmora, TheCheckListComingUpLeavesTheKeyboardToTheWiresWindow) {
     ASSERT_TRUE(display.startWindowManager());
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
-    QProcessEnvironment env = testsupport::privateHomeEnvironment(home.path());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("DISPLAY"), display.name());
-    env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) +
-                                                   QStringLiteral(":strict_string_checks=0"));
+    const QProcessEnvironment env =
+        display.programEnvironment(testsupport::privateHomeEnvironment(home.path()));
     // Two wires of one segment each: too long a segment for the frequency, a warning in the
     // check after every change.
     const QString folder = home.path() + QStringLiteral("/Documents/Tarvo 7.0/Ant");

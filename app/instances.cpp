@@ -8,6 +8,7 @@
 #include "common/programend.h"
 #include "common/sessionlog.h"
 #include "common/settingsstore.h"
+#include "common/shellstate.h"
 #include "common/startvalues.h"
 #include "files/crashinfo.h"
 
@@ -202,7 +203,11 @@ bool startMutexHeld() {
 }
 
 void ChooseInstance() {
-    const QList<int32_t> candidates = AbandonedInstances(true);
+    // A start in Trace View asks nothing and works on no description: what an ended session left
+    // to restore stays, under its own number, for a start that can bring it back.
+    const bool traceView = shellState().TraceViewMode;
+    const QList<int32_t> candidates = traceView ? QList<int32_t>() : AbandonedInstances(true);
+    const QList<int32_t> kept = traceView ? AbandonedInstances(true) : QList<int32_t>();
     qsizetype k = candidates.isEmpty() ? -1 : 0;
     bool yes = false;
     for (;;) {
@@ -216,6 +221,10 @@ void ChooseInstance() {
             }
         } else {
             n = LowestFreeInstance();
+            const QList<int32_t> running = RunningInstances(0);
+            while (kept.contains(n) || running.contains(n)) {
+                ++n;
+            }
         }
         startValues().instanceNumber = n;
         QString instFolder;

@@ -6,6 +6,7 @@
 #include "app/startdesc.h"
 #include "app/ui/programports.h"
 #include "common/scripteddialogport.h"
+#include "common/shellstate.h"
 #include "files/undo.h"
 #include "model/descops.h"
 
@@ -123,6 +124,29 @@ TEST_F(CrashRestore, OpenAsksToSaveTheRestoredDescription) {
         EXPECT_EQ(dialogs.asked().size(), 1) << "Cancel leaves the restored description";
         EXPECT_EQ(title(), QStringLiteral("Edit 2"));
     }
+}
+
+// A start in Trace View asks nothing and works on no description: the ended session is not
+// offered, and its folder stays under its own number, also through the Trace View session's normal
+// end, so that the next start brings the work back.
+TEST_F(CrashRestore, ATraceViewStartLeavesTheEndedSessionForTheNextStart) {
+    shellState().TraceViewMode = true;
+    {
+        ScriptedDialogPort dialogs;
+        dialogs.answerMsgBox(mb::Yes);
+        ChooseInstance();
+        EXPECT_TRUE(dialogs.asked().isEmpty());
+        EXPECT_FALSE(appGlobals().RestoreWanted);
+        const int32_t n = startValues().instanceNumber;
+        EXPECT_NE(n, 1);
+        ASSERT_TRUE(LockInstance(n));
+        // The Trace View session's normal end clears its own folder.
+        CleanInstanceFolder(n, 0, true);
+    }
+    shellState().TraceViewMode = false;
+    crashAgain();
+    ASSERT_TRUE(restoreAtNextStart());
+    EXPECT_EQ(title(), QStringLiteral("Edit 2"));
 }
 
 }  // namespace

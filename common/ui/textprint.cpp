@@ -1,6 +1,7 @@
 #include "common/ui/textprint.h"
 
 #include "common/dialogport.h"
+#include "common/filewrite.h"
 #include "common/sessionlog.h"
 #include "common/settingsstore.h"
 
@@ -57,6 +58,18 @@ QString TextPrintFileName(const QString& windowTitle) {
     name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_ -]")), QStringLiteral("_"));
     return OutputFolderNoSlash() + QLatin1Char('/') +
            (name.isEmpty() ? QStringLiteral("Untitled") : name) + QStringLiteral(".pdf");
+}
+
+bool PrintFileRefused(const QString& pdf, const QString& windowTitle) {
+    const QString refusal = SaveRefusal(pdf);
+    if (refusal.isEmpty()) {
+        return false;
+    }
+    const QString text = QStringLiteral("Unable to print to the file ") + pdf +
+                         QStringLiteral(". Reported error is '") + refusal + QStringLiteral("'.");
+    LogLine(QStringLiteral("*** ") + text);
+    MsgBox(text, mb::Exclamation, windowTitle);
+    return true;
 }
 
 void TellPrintedFile(const QString& pdf, bool noPrinter, const QString& what,

@@ -19,6 +19,10 @@ QString OutputFolderNoSlash();
 // The file a text window prints to where no printer is set up, offered in the print dialog too:
 // its title, made a file name, in the output folder.
 QString TextPrintFileName(const QString& windowTitle);
+// True, after telling the user why, when the pages may not go to the file pdf: a FIFO would hold
+// the program until some reader came, a device would lose them, and a read-only file keeps its
+// bytes also for root.
+bool PrintFileRefused(const QString& pdf, const QString& windowTitle);
 // After a print into a PDF file: tells which file it went to (what: "text", "list", "plot"), or
 // that it could not be written. noPrinter: the file was chosen because no printer is set up.
 void TellPrintedFile(const QString& pdf, bool noPrinter, const QString& what,

@@ -123,6 +123,9 @@ bool OpenPlotPrinter(QPrinter& printer, const QString& windowTitle, QString& pdf
         // No printer is set up: the page goes to a PDF file in the output folder.
         pdf = TextPrintFileName(windowTitle);
     }
+    if (!pdf.isEmpty() && PrintFileRefused(pdf, windowTitle)) {
+        return false;
+    }
     printer.setDocName(QStringLiteral("Tarvo document"));
     if (!pdf.isEmpty()) {
         printer.setOutputFormat(QPrinter::PdfFormat);

@@ -504,6 +504,10 @@ void frmEditor::Print() {
         // No printer is set up: the pages go to a PDF file in the output folder.
         pdf = TextPrintFileName(windowTitle());
     }
+    if (!pdf.isEmpty() && PrintFileRefused(pdf, windowTitle())) {
+        UnloadMsg();
+        return;
+    }
     if (!pdf.isEmpty()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);

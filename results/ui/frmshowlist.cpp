@@ -267,6 +267,9 @@ void frmShowList::Print() {
         // No printer is set up: the list goes to a PDF file in the output folder.
         pdf = choice.suggestedFile;
     }
+    if (!pdf.isEmpty() && PrintFileRefused(pdf, windowTitle())) {
+        return;
+    }
     if (!pdf.isEmpty()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);

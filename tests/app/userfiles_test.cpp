@@ -389,6 +389,18 @@ TEST_F(UserFiles, EveryRoadThatSavesLeavesAFifoADeviceAndAReadOnlyFileAlone) {
              a->trigger();
              delete textWindow();
          }},
+        // The print dialog takes any name; a FIFO would hold the program until some reader came.
+        {"the text window's Print into a file", "pdf", false, "",
+         [&](const QString& name) {
+             OpenFileInEditor(text, false, true, true, false, false, 0);
+             PrinterChoice choice;
+             choice.outputFile = name;
+             dialogs->answerPrinter(choice);
+             QAction* a = textWindowAction("&Print. . .");
+             ASSERT_NE(a, nullptr);
+             a->trigger();
+             delete textWindow();
+         }},
         // A FIFO would hold the program in the open until some reader came.
         {"FF Plot of a frequency sweep into its data file", "txt", false, "unable to write to the",
          [&](const QString& name) {

@@ -156,6 +156,9 @@ int32_t InstanceFolderState(int32_t instance) {
 }
 
 bool LockInstance(int32_t instance) {
+    if (g_instanceLock && g_lockedInstance == instance) {
+        return true;
+    }
     UnlockInstance();
     QDir().mkpath(InstanceFolderOf(instance, false, false));
     auto lock = makeLock(lockPathOf(instance));
@@ -238,6 +241,12 @@ void ChooseInstance() {
         if (!fromList) {
             break;
         }
+        // The number is held while its session is offered: a program started at the same
+        // moment then neither offers the same session nor works in its folder. One that holds
+        // it already is offering it itself.
+        if (!LockInstance(n) && InstanceRunning(n)) {
+            continue;
+        }
         // Settings beside the crash data tell how the session was set up.
         const QString cfgFile = AddTrailingBackslash(cfg().OF7Path) + QStringLiteral("$Cfg.dat");
         ExportCfgRegFile(cfgFile);
@@ -269,6 +278,7 @@ void ChooseInstance() {
             yes = true;
             break;
         }
+        UnlockInstance();
         CleanInstanceFolder(n, 0, false);
     }
     appGlobals().RestoreWanted = yes;

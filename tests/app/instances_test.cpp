@@ -20,6 +20,10 @@ protected:
         QDir().mkpath(cfg().TF7Path);
         QDir().mkpath(cfg().OF7Path);
     }
+    void TearDown() override {
+        UnlockInstance();
+        ShellTest::TearDown();
+    }
 
     static void putFile(const QString& path) {
         QDir().mkpath(QFileInfo(path).path());
@@ -82,6 +86,54 @@ TEST_F(Instances, AYesTakesOverTheAbandonedNumber) {
     EXPECT_EQ(startValues().instanceNumber, 4);
     EXPECT_TRUE(appGlobals().RestoreWanted);
     EXPECT_TRUE(QFileInfo::exists(InstanceFolderOf(4, true, true) + QStringLiteral("Last.TMP")));
+}
+
+// Two programs started at once after a crash: the one that offers an ended session holds its
+// number while the user thinks, so the other neither offers the same session (both would then work
+// in one undo folder, and a No in one would remove what a Yes in the other restores) nor takes it.
+TEST_F(Instances, AnEndedSessionIsOfferedByOneStartOnly) {
+    putFile(InstanceFolderOf(2, true, true) + QStringLiteral("Last.TMP"));
+    putFile(InstanceFolderOf(5, true, true) + QStringLiteral("Last.TMP"));
+    // Whether another program starting now could take the number asked about.
+    class Probe : public ScriptedDialogPort {
+    public:
+        int msgBox(const QString& prompt, int style, const QString& title) override {
+            const int32_t n = prompt.contains(QStringLiteral("Instance 5")) ? 5 : 2;
+            QLockFile other(InstanceFolderOf(n, false, true) + kInstanceLockName);
+            other.setStaleLockTime(0);
+            const bool taken = other.tryLock(0);
+            if (taken) {
+                other.unlock();
+            }
+            takenWhileAsked << taken;
+            return ScriptedDialogPort::msgBox(prompt, style, title);
+        }
+        QList<bool> takenWhileAsked;
+    } dialogs;
+    dialogs.answerMsgBox(mb::No);
+    dialogs.answerMsgBox(mb::Yes);
+    ChooseInstance();
+    ASSERT_EQ(dialogs.messages().size(), 2);
+    EXPECT_EQ(dialogs.takenWhileAsked, QList<bool>({false, false}));
+    EXPECT_FALSE(QFileInfo::exists(InstanceFolderOf(2, false, false)));
+    EXPECT_EQ(startValues().instanceNumber, 5);
+    EXPECT_TRUE(appGlobals().RestoreWanted);
+    // The number stays held from the question on; the start's own lock keeps it.
+    EXPECT_TRUE(instanceLocked());
+    EXPECT_TRUE(LockInstance(5));
+
+    // A program started meanwhile sees instance 5 as running: it asks nothing and takes 1.
+    const auto asking = runningInstance(2);
+    putFile(InstanceFolderOf(2, true, true) + QStringLiteral("Last.TMP"));
+    UnlockInstance();
+    const auto restoring = runningInstance(5);
+    ScriptedDialogPort second;
+    second.answerMsgBox(mb::No);
+    ChooseInstance();
+    EXPECT_TRUE(second.asked().isEmpty());
+    EXPECT_EQ(startValues().instanceNumber, 1);
+    EXPECT_TRUE(QFileInfo::exists(InstanceFolderOf(2, true, true) + QStringLiteral("Last.TMP")));
+    EXPECT_TRUE(QFileInfo::exists(InstanceFolderOf(5, true, true) + QStringLiteral("Last.TMP")));
 }
 
 TEST_F(Instances, TwoInstancesNeverShareANumberOrItsFolders) {

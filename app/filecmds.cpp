@@ -5,6 +5,7 @@
 #include "common/filechoice.h"
 #include "common/filehelpers.h"
 #include "common/fileread.h"
+#include "common/filewrite.h"
 #include "common/helperlib.h"
 #include "common/messages.h"
 #include "common/programend.h"
@@ -137,13 +138,20 @@ void CarryNotesFile(const QString& sourceNotes, const QString& newDescPath, bool
             return;
         }
     }
-    if (targetExists) {
+    if (!sourceExists) {
         bool deleted = false;
         int32_t errNo = 0;
         QString errText;
         DeleteFileLogged(target, deleted, errNo, errText);
+        return;
     }
-    if (sourceExists && !QFile::copy(sourceNotes, target)) {
+    // Replaced whole: the notes there stay until the copy is complete (a full disk, a kill).
+    QByteArray bytes;
+    QString why;
+    const UserFileCheck read = ReadUserFile(sourceNotes, UserFileKind::Text, bytes);
+    if (!read.ok() || !SaveWholeFile(target, bytes, &why)) {
+        LogLine(QStringLiteral("** Unable to copy the antenna notes to ") + target +
+                QStringLiteral(": ") + (read.ok() ? why : read.reason));
         MsgBox(
             QStringLiteral("Unable to copy the antenna notes to ") + target + QStringLiteral("."),
             mb::OKOnly | mb::Exclamation);

@@ -628,6 +628,34 @@ TEST_F(FileWiring, FullDiskKeepsTheFilesAndTellsTheUser) {
     }
 }
 
+// Notes carried by Save As replace the ones beside the new name only once the copy is whole: on
+// a disk that has no room for them the notes there stay, and the user is told.
+TEST_F(FileWiring, NotesThatDoNotFitLeaveTheNotesThereAsTheyWere) {
+    const QString full = dir.filePath(QStringLiteral("fullfs"));
+    FullFolder folder(full, true, {{QStringLiteral("new.txt"), QByteArray("old notes")}});
+    if (!folder.ready()) {
+        GTEST_SKIP() << "this machine mounts no file system for the test";
+    }
+    const QString current = dir.filePath(QStringLiteral("cur.QX"));
+    {
+        // More than the page the old notes free.
+        QFile f(dir.filePath(QStringLiteral("cur.txt")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(20000, 'n'));
+    }
+    SetDescFileName(current);
+    dialogs->clear();
+    dialogs->answerFile({full + QStringLiteral("/new.QX")});
+    dialogs->answerNotesAction(mb::Yes);
+    run(102);
+    EXPECT_EQ(folder.read(QStringLiteral("new.txt")), QByteArray("old notes"));
+    EXPECT_TRUE(dialogs->messages()
+                    .join(QLatin1Char('|'))
+                    .contains(QStringLiteral("Unable to copy the antenna notes to ") + full +
+                              QStringLiteral("/new.txt")))
+        << dialogs->messages().join(QLatin1Char('|')).toStdString();
+}
+
 // A disk that fills in the middle of a frequency sweep: the user is told the cause at the step it
 // happened, and the data file keeps the steps written before it, each whole: it is the file a
 // sweep of just those steps writes.

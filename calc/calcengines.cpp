@@ -26,6 +26,10 @@ QString matrixProbeArgs() {
     return QStringLiteral("/31") + QStringLiteral(" /I3");
 }
 
+QString engineLauncherArgs() {
+    return QStringLiteral("/31") + QStringLiteral(" /L");
+}
+
 QString externalEngineArgs(const QString& deckFile, const QString& outputFile) {
     return quoted(deckFile) + QLatin1Char(' ') + quoted(outputFile);
 }

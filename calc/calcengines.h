@@ -16,6 +16,12 @@ inline constexpr char EngineMessageFileName[] = "QXCalcMS.txt";
 QString ownEngineRunArgs();
 QString engineVersionQueryArgs();
 QString matrixProbeArgs();
+// An own engine as the launcher of a sweep's step runs: it starts each run as a copy of itself
+// (fork), so that a run does not load the program again. It talks on a socket at descriptor
+// LauncherSocketFd and says kLauncherHello (4 bytes) once it is ready.
+QString engineLauncherArgs();
+inline constexpr int LauncherSocketFd = 3;
+inline constexpr char kLauncherHello[] = "QXL1";
 
 // Arguments of an external engine: the deck and the output file names, each in double quotes,
 // separated by one blank. A name holding a double quote or ending in a backslash is escaped so

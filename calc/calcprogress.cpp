@@ -1,5 +1,6 @@
 #include "calc/calcprogress.h"
 
+#include "calc/calcengines.h"
 #include "calc/memoryplan.h"
 #include "calc/processrunner.h"
 #include "calc/rundriver.h"
@@ -18,11 +19,13 @@
 #include "model/descqueries.h"
 #include "model/description.h"
 #include "platform/childprocess.h"
+#include "platform/commandline.h"
 #include "platform/pipes.h"
 #include "state/calcstate.h"
 #include "state/resultstate.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSocketNotifier>
 
 #include <algorithm>
@@ -31,6 +34,8 @@
 namespace {
 
 bool g_busy = false;
+
+constexpr int kLauncherFirstWaitMs = 50;
 
 bool sweepIsSWR() {
     return BitIsSet(changeState().SweepFlags, 1);
@@ -78,6 +83,7 @@ CalcProgress::CalcProgress(CalcProgressView& view)
 CalcProgress::~CalcProgress() {
     stopWatches();
     endRunsAhead();
+    m_launcher.reset();
     if (m_handle != 0) {
         // A window never leaves an engine behind.
         int32_t result = 0;
@@ -259,6 +265,31 @@ bool CalcProgress::StartEngine(const QString& exe, const QString& args, int32_t 
         ChildChannels own;
         own.abortRead = m_preparing->abortRead != 0 ? m_preparing->abortRead : -1;
         const int32_t abortRead = m_preparing->abortRead;
+        // The first step ahead waits a little for the launcher, which is then mostly ready.
+        const int wait = m_launcherAsked ? 0 : kLauncherFirstWaitMs;
+        m_launcherAsked = true;
+        if (m_launcher && m_launcher->ready(kLauncherHello, wait)) {
+            std::vector<platform::FdMapping> fds;
+            if (own.abortRead >= 0) {
+                fds.push_back({own.abortRead, AbortPipeFd});
+            }
+            int error = 0;
+            const int32_t handle = m_launcher->launch(
+                QFile::encodeName(ProcessRunner::workingFolder(exe, work)).toStdString(), fds,
+                error);
+            if (handle != 0) {
+                AbortPipe::ClosePipeHandle(abortRead);
+                std::promise<int32_t> started;
+                started.set_value(handle);
+                m_preparing->starting = started.get_future();
+                r.DataStatus = 0;
+                return true;
+            }
+            LogLine(QStringLiteral("*** Sweep engine launcher failed, error %1").arg(error));
+        }
+        if (m_launcher && m_launcher->failed()) {
+            m_launcher.reset();
+        }
         m_preparing->starting =
             std::async(std::launch::async, [exe, args, work, priority, show, own, abortRead] {
                 int32_t handle = 0;
@@ -302,11 +333,35 @@ bool CalcProgress::StartEngine(const QString& exe, const QString& args, int32_t 
     m_cancelHandle = handle;
     m_stopSent = false;
     m_terminatedByUs = false;
+    if (m_sweep && !m_external && !m_launcherTried && calcState().SweepStepCount > 1) {
+        // Loads while the first steps are prepared; the steps it is not ready for yet start as
+        // programs. A program that is no launcher ends without saying so.
+        m_launcherTried = true;
+        startLauncher(exe, priority, show);
+    }
     startWatches();
     if (onEngineStarted) {
         onEngineStarted();
     }
     return true;
+}
+
+void CalcProgress::startLauncher(const QString& exe, int32_t priority, bool show) {
+    // Its own folder, which the sweep's slot folders' clean-up removes with them.
+    const QString folder = sweepSlotFolder(0);
+    platform::ChildSpec child;
+    const QByteArray line =
+        QFile::encodeName(ProcessRunner::commandLine(exe, engineLauncherArgs()));
+    child.program = QFile::encodeName(exe).toStdString();
+    child.argv = splitWindowsCommandLine(std::string_view(line.constData(), line.size()));
+    child.folder = QFile::encodeName(ProcessRunner::workingFolder(exe, folder)).toStdString();
+    child.quiet = !show;
+    child.niceDelta = ProcessRunner::niceForPriority(priority);
+    auto launcher = std::make_unique<platform::ChildLauncher>();
+    int error = 0;
+    if (QDir().mkpath(folder) && launcher->start(child, LauncherSocketFd, error)) {
+        m_launcher = std::move(launcher);
+    }
 }
 
 bool CalcProgress::StartExternal(const QString& exe, const QString& args) {
@@ -587,6 +642,7 @@ void CalcProgress::unload() {
     m_channels.close();
     closeAbortPipe();
     endRunsAhead();
+    m_launcher.reset();
     m_view.closeWindow();
 }
 

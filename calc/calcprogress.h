@@ -14,6 +14,10 @@
 
 class QSocketNotifier;
 
+namespace platform {
+class ChildLauncher;
+}
+
 // What the progress window shows; the window implements it. Lines are 1..5.
 class CalcProgressView {
 public:
@@ -120,6 +124,10 @@ private:
     void prepareAhead(int32_t step, const QString& folder);
     // Waits for the engines of the steps prepared ahead to have started, and watches them.
     void settleStarts();
+    // Starts the engine as the launcher of the steps ahead (they start as copies of it, which
+    // spares each the loading of the program); until it is ready, or when it does not serve,
+    // their engines start as programs.
+    void startLauncher(const QString& exe, int32_t priority, bool show);
     void endRunAhead(SweepAheadRun& run);
     void watchRunAhead(SweepAheadRun& run);
     void runAheadEnded(int32_t step);
@@ -157,6 +165,9 @@ private:
     bool m_inWatchEvent = false;
     int32_t m_engines = 1;
     std::vector<SweepAheadRun> m_ahead;
+    std::unique_ptr<platform::ChildLauncher> m_launcher;
+    bool m_launcherTried = false;
+    bool m_launcherAsked = false;
     // A step's results are being taken or its engine started: no step is started ahead meanwhile.
     bool m_stepping = false;
     SweepAheadRun* m_preparing = nullptr;

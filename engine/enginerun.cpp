@@ -25,6 +25,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -548,6 +549,122 @@ int runCalculation(const EngineOptions& o) {
     return writeOutput(out) ? 0 : 1;
 }
 
+// "/31 /L": the program keeps this process for the length of a sweep and has it start the runs
+// of the steps, each a copy of this process made by fork, which spares every run the loading of
+// the program and its libraries. Requests come on the socket at descriptor 3, one message each:
+// int32 count n (at most 3), n int32 descriptor numbers, the run's working folder; the message
+// carries the n descriptors the run is to find under those numbers. The answer is the run's
+// process id (int32, 0 when it did not start) with a process descriptor for it. The end of the
+// socket ends the launcher; its runs go on by themselves.
+int launcher(const EngineOptions& o) {
+    constexpr int socketFd = LauncherSocketFd;
+    // Its runs are collected by the system; the program watches them through their descriptors.
+    std::signal(SIGCHLD, SIG_IGN);
+    if (::send(socketFd, kLauncherHello, 4, MSG_NOSIGNAL) != 4) {
+        return 1;
+    }
+    for (;;) {
+        char payload[4 * 4 + 4096];
+        alignas(cmsghdr) char control[CMSG_SPACE(3 * sizeof(int))];
+        iovec io{payload, sizeof payload};
+        msghdr msg{};
+        msg.msg_iov = &io;
+        msg.msg_iovlen = 1;
+        msg.msg_control = control;
+        msg.msg_controllen = sizeof control;
+        const ssize_t n = ::recvmsg(socketFd, &msg, MSG_CMSG_CLOEXEC);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return 0;  // the program has gone or is done with the sweep
+        }
+        std::vector<int> fds;
+        for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c != nullptr; c = CMSG_NXTHDR(&msg, c)) {
+            if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS) {
+                const std::size_t count = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+                for (std::size_t i = 0; i < count; ++i) {
+                    int fd = -1;
+                    std::memcpy(&fd, CMSG_DATA(c) + i * sizeof(int), sizeof fd);
+                    fds.push_back(fd);
+                }
+            }
+        }
+        int32_t count = -1;
+        if (n >= 4) {
+            std::memcpy(&count, payload, 4);
+        }
+        std::vector<int> targets;
+        bool ok = count >= 0 && count <= 3 && static_cast<std::size_t>(count) == fds.size() &&
+                  (msg.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) == 0 && n > 4 + 4 * count;
+        for (int32_t i = 0; ok && i < count; ++i) {
+            int32_t t = 0;
+            std::memcpy(&t, payload + 4 + 4 * i, 4);
+            ok = t >= 3 && t < 64;
+            targets.push_back(t);
+        }
+        const std::string folder =
+            ok ? std::string(payload + 4 + 4 * count, static_cast<std::size_t>(n - 4 - 4 * count))
+               : std::string();
+        pid_t pid = ok ? ::fork() : -1;
+        if (pid == 0) {
+            std::signal(SIGCHLD, SIG_DFL);
+            ::setpgid(0, 0);
+            // The descriptors first go above every number they are to take.
+            std::vector<int> high;
+            for (int fd : fds) {
+                high.push_back(::fcntl(fd, F_DUPFD_CLOEXEC, 64));
+                ::close(fd);
+            }
+            ::close(socketFd);
+            for (std::size_t i = 0; i < high.size(); ++i) {
+                if (high[i] < 0 || ::dup2(high[i], targets[i]) < 0) {
+                    ::_exit(126);
+                }
+                ::close(high[i]);
+            }
+            if (::chdir(folder.c_str()) != 0) {
+                ::_exit(126);
+            }
+            ::_exit(runCalculation(o));
+        }
+        for (int fd : fds) {
+            ::close(fd);
+        }
+        int pidFd = -1;
+        if (pid > 0) {
+            ::setpgid(pid, pid);
+            pidFd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+            if (pidFd < 0) {
+                ::kill(pid, SIGKILL);  // a run the program could not watch is no run
+                pid = 0;
+            }
+        }
+        const int32_t answer = pid > 0 ? pid : 0;
+        iovec out{const_cast<int32_t*>(&answer), sizeof answer};
+        msghdr reply{};
+        reply.msg_iov = &out;
+        reply.msg_iovlen = 1;
+        alignas(cmsghdr) char replyControl[CMSG_SPACE(sizeof(int))];
+        if (pidFd >= 0) {
+            reply.msg_control = replyControl;
+            reply.msg_controllen = sizeof replyControl;
+            cmsghdr* c = CMSG_FIRSTHDR(&reply);
+            c->cmsg_level = SOL_SOCKET;
+            c->cmsg_type = SCM_RIGHTS;
+            c->cmsg_len = CMSG_LEN(sizeof(int));
+            std::memcpy(CMSG_DATA(c), &pidFd, sizeof pidFd);
+        }
+        const ssize_t sent = ::sendmsg(socketFd, &reply, MSG_NOSIGNAL);
+        if (pidFd >= 0) {
+            ::close(pidFd);
+        }
+        if (sent < 0) {
+            return 0;
+        }
+    }
+}
+
 }  // namespace
 
 void emptyCalcOutput(const CalcInputData& in, int32_t status, CalcOutputData& out) {
@@ -804,7 +921,8 @@ int engineMain(int argc, char** argv, const EngineOptions& options) {
     QString mode;
     for (int i = 1; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]).trimmed().toUpper();
-        if (a == QLatin1String("/P1") || a == QLatin1String("/I1") || a == QLatin1String("/I3")) {
+        if (a == QLatin1String("/P1") || a == QLatin1String("/I1") || a == QLatin1String("/I3") ||
+            a == QLatin1String("/L")) {
             mode = a;
         }
     }
@@ -816,6 +934,9 @@ int engineMain(int argc, char** argv, const EngineOptions& options) {
     }
     if (mode == QLatin1String("/P1")) {
         return runCalculation(options);
+    }
+    if (mode == QLatin1String("/L")) {
+        return launcher(options);
     }
     say(QStringLiteral("usage: /31 /P1 (run), /31 /I1 (version), /31 /I3 (matrix probe)"));
     return 2;

@@ -8,9 +8,13 @@
 #include <mutex>
 #include <thread>
 
+#include <cstring>
+
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,6 +30,7 @@ namespace {
 struct ChildEntry {
     bool collected = false;
     int status = 0;
+    int pidFd = -1;  // a launcher's child: watched through this descriptor, not waited for
 };
 
 std::mutex& registryMutex() {
@@ -119,6 +124,18 @@ bool collect(pid_t pid, int ms, int& status, int& error) {
     }
 }
 
+// Whether a process descriptor shows its process ended, waiting up to ms (negative: no limit).
+bool descriptorEnded(int pidFd, int ms) {
+    pollfd p{pidFd, POLLIN, 0};
+    for (;;) {
+        const int r = ::poll(&p, 1, ms < 0 ? -1 : ms);
+        if (r < 0 && errno == EINTR) {
+            continue;
+        }
+        return r > 0;
+    }
+}
+
 }  // namespace
 
 std::int32_t startChild(const ChildSpec& child, int& error) {
@@ -198,6 +215,7 @@ std::int32_t startChild(const ChildSpec& child, int& error) {
 }
 
 ChildState waitForChild(std::int32_t pid, int ms, int* exitStatus) {
+    int pidFd = -1;
     {
         std::lock_guard lock(registryMutex());
         const auto it = registry().find(pid);
@@ -211,6 +229,19 @@ ChildState waitForChild(std::int32_t pid, int ms, int* exitStatus) {
             registry().erase(it);
             return ChildState::Ended;
         }
+        pidFd = it->second.pidFd;
+    }
+    if (pidFd >= 0) {
+        if (!descriptorEnded(pidFd, ms)) {
+            return ChildState::Running;
+        }
+        std::lock_guard lock(registryMutex());
+        ::close(pidFd);
+        registry().erase(pid);
+        if (exitStatus != nullptr) {
+            *exitStatus = 0;
+        }
+        return ChildState::Ended;
     }
     int status = 0;
     int error = 0;
@@ -230,12 +261,28 @@ ChildState waitForChild(std::int32_t pid, int ms, int* exitStatus) {
 }
 
 void endChildGroup(std::int32_t pid) {
+    int pidFd = -1;
     {
         std::lock_guard lock(registryMutex());
         const auto it = registry().find(pid);
         if (pid <= 0 || it == registry().end() || it->second.collected) {
             return;
         }
+        pidFd = it->second.pidFd;
+    }
+    if (pidFd >= 0) {
+        // While its descriptor shows it running, its id still names it and its group.
+        if (!descriptorEnded(pidFd, 0)) {
+            ::kill(-pid, SIGKILL);
+            ::syscall(SYS_pidfd_send_signal, pidFd, SIGKILL, nullptr, 0);
+        }
+        const bool ended = descriptorEnded(pidFd, 5000);
+        std::lock_guard lock(registryMutex());
+        if (ended) {
+            ::close(pidFd);
+            registry()[pid] = ChildEntry{true, SIGKILL, -1};
+        }
+        return;
     }
     // The child is not collected yet, so its id still names its group and nobody else's.
     ::kill(-pid, SIGKILL);
@@ -258,12 +305,130 @@ int openExitWatch(std::int32_t pid) {
     if (pid <= 0) {
         return -1;
     }
+    {
+        std::lock_guard lock(registryMutex());
+        const auto it = registry().find(pid);
+        if (it != registry().end() && it->second.pidFd >= 0) {
+            return ::fcntl(it->second.pidFd, F_DUPFD_CLOEXEC, 0);
+        }
+    }
     // Process descriptors are close-on-exec from the start.
     return static_cast<int>(::syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0));
 #else
     (void)pid;
     return -1;
 #endif
+}
+
+ChildLauncher::~ChildLauncher() {
+    if (m_socket >= 0) {
+        ::close(m_socket);  // the launcher ends at the end of its socket
+    }
+    if (m_pid != 0 && waitForChild(m_pid, 2000) == ChildState::Running) {
+        endChildGroup(m_pid);
+        waitForChild(m_pid, 0);
+    }
+}
+
+bool ChildLauncher::start(ChildSpec child, int socketFd, int& error) {
+    int sv[2];
+    if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, sv) != 0) {
+        error = errno;
+        return false;
+    }
+    child.fds.push_back({sv[1], socketFd});
+    m_pid = startChild(child, error);
+    ::close(sv[1]);
+    if (m_pid == 0) {
+        ::close(sv[0]);
+        return false;
+    }
+    m_socket = sv[0];
+    return true;
+}
+
+bool ChildLauncher::ready(const char* hello, int ms) {
+    if (m_ready || m_socket < 0) {
+        return m_ready;
+    }
+    pollfd p{m_socket, POLLIN, 0};
+    if (::poll(&p, 1, ms) != 1) {
+        return false;
+    }
+    char word[4] = {};
+    if (::recv(m_socket, word, sizeof word, MSG_DONTWAIT) == 4 &&
+        std::memcmp(word, hello, 4) == 0) {
+        m_ready = true;
+    } else {
+        ::close(m_socket);  // not a launcher, or gone
+        m_socket = -1;
+    }
+    return m_ready;
+}
+
+std::int32_t ChildLauncher::launch(const std::string& folder, const std::vector<FdMapping>& fds,
+                                   int& error) {
+    error = EPIPE;
+    if (!m_ready || m_socket < 0 || fds.size() > 3) {
+        return 0;
+    }
+    std::string payload(4 + 4 * fds.size(), '\0');
+    const std::int32_t count = static_cast<std::int32_t>(fds.size());
+    std::memcpy(payload.data(), &count, 4);
+    std::vector<int> sent;
+    for (std::size_t i = 0; i < fds.size(); ++i) {
+        const std::int32_t target = fds[i].childFd;
+        std::memcpy(payload.data() + 4 + 4 * i, &target, 4);
+        sent.push_back(fds[i].parentFd);
+    }
+    payload += folder;
+    iovec io{payload.data(), payload.size()};
+    msghdr msg{};
+    msg.msg_iov = &io;
+    msg.msg_iovlen = 1;
+    alignas(cmsghdr) char control[CMSG_SPACE(3 * sizeof(int))] = {};
+    if (!sent.empty()) {
+        msg.msg_control = control;
+        msg.msg_controllen = CMSG_SPACE(sent.size() * sizeof(int));
+        cmsghdr* c = CMSG_FIRSTHDR(&msg);
+        c->cmsg_level = SOL_SOCKET;
+        c->cmsg_type = SCM_RIGHTS;
+        c->cmsg_len = CMSG_LEN(sent.size() * sizeof(int));
+        std::memcpy(CMSG_DATA(c), sent.data(), sent.size() * sizeof(int));
+    }
+    std::int32_t pid = 0;
+    int pidFd = -1;
+    pollfd p{m_socket, POLLIN, 0};
+    if (::sendmsg(m_socket, &msg, MSG_NOSIGNAL) >= 0 && ::poll(&p, 1, 10000) == 1) {
+        iovec in{&pid, sizeof pid};
+        msghdr reply{};
+        reply.msg_iov = &in;
+        reply.msg_iovlen = 1;
+        alignas(cmsghdr) char replyControl[CMSG_SPACE(sizeof(int))] = {};
+        reply.msg_control = replyControl;
+        reply.msg_controllen = sizeof replyControl;
+        if (::recvmsg(m_socket, &reply, MSG_CMSG_CLOEXEC) == static_cast<ssize_t>(sizeof pid)) {
+            for (cmsghdr* c = CMSG_FIRSTHDR(&reply); c != nullptr; c = CMSG_NXTHDR(&reply, c)) {
+                if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS) {
+                    std::memcpy(&pidFd, CMSG_DATA(c), sizeof pidFd);
+                }
+            }
+        } else {
+            pid = 0;
+        }
+    }
+    if (pid <= 0 || pidFd < 0) {
+        if (pidFd >= 0) {
+            ::close(pidFd);
+        }
+        ::close(m_socket);
+        m_socket = -1;
+        return 0;
+    }
+    error = 0;
+    std::lock_guard lock(registryMutex());
+    registry()[pid] = ChildEntry{false, 0, pidFd};
+    return pid;
 }
 
 }  // namespace platform

@@ -48,4 +48,32 @@ void endChildGroup(std::int32_t pid);
 // that its end can be waited for among other events; -1 where the system offers none.
 int openExitWatch(std::int32_t pid);
 
+// A child that starts further processes on request by copying itself (fork): they spare the
+// loading of a program. Those processes are children of the launcher, not of the caller; the
+// functions above know them by their process descriptor instead (they report an ended one with
+// the wait status 0). Ending the launcher leaves them running.
+class ChildLauncher {
+public:
+    ChildLauncher() = default;
+    ~ChildLauncher();
+    ChildLauncher(const ChildLauncher&) = delete;
+    ChildLauncher& operator=(const ChildLauncher&) = delete;
+
+    // Starts the launcher as `child` with a socket to it at descriptor socketFd; false with
+    // `error` set when it could not start.
+    bool start(ChildSpec child, int socketFd, int& error);
+    // Waits up to ms for the launcher to say `hello` (4 bytes); false while it has not (yet).
+    bool ready(const char* hello, int ms);
+    // It ended, said something else, or failed a request: of no further use.
+    bool failed() const { return m_socket < 0; }
+    // A new process working in `folder` with these descriptors: its process id, or 0 with
+    // `error` set (the launcher is of no further use then).
+    std::int32_t launch(const std::string& folder, const std::vector<FdMapping>& fds, int& error);
+
+private:
+    int m_socket = -1;
+    std::int32_t m_pid = 0;
+    bool m_ready = false;
+};
+
 }  // namespace platform

@@ -11,6 +11,7 @@
 #include "model/descarraytools.h"
 #include "model/description.h"
 #include "nec/resulttables.h"
+#include "platform/childprocess.h"
 #include "state/resultstate.h"
 #include "testsupport.h"
 
@@ -125,7 +126,8 @@ bool solverAtWork(const QString& work) {
 // stopAfterStage: write the stop request once this stage code has arrived. killAtWork: kill the
 // engine, as a user or a crash would, once its solver folder holds the deck.
 RunOutcome runEngine(const QString& work, const QString& stopAfterStage = QString(),
-                     bool dbl = false, bool killAtWork = false) {
+                     bool dbl = false, bool killAtWork = false,
+                     platform::ChildLauncher* launcher = nullptr) {
     RunOutcome o;
     startValues().engineWorkFolder = work + QLatin1Char('/');
     calcResults().RunId = 0x5EED1234;
@@ -147,9 +149,18 @@ RunOutcome runEngine(const QString& work, const QString& stopAfterStage = QStrin
     int32_t h = 0;
     int32_t lastError = 0;
     int32_t timeoutCode = 0;
-    ProcessRunner::StartProcess(enginePath(dbl), ownEngineRunArgs(), h, false, false, work, -1, -1,
-                                0, lastError, timeoutCode, false,
-                                channels.childChannels(abortRead));
+    if (launcher != nullptr) {
+        const ChildChannels c = channels.childChannels(abortRead);
+        int error = 0;
+        h = launcher->launch(
+            QFile::encodeName(work).toStdString(),
+            {{c.progress, ProgressChannelFd}, {c.data, DataChannelFd}, {c.abortRead, AbortPipeFd}},
+            error);
+    } else {
+        ProcessRunner::StartProcess(enginePath(dbl), ownEngineRunArgs(), h, false, false, work, -1,
+                                    -1, 0, lastError, timeoutCode, false,
+                                    channels.childChannels(abortRead));
+    }
     channels.releaseWriteEnds();
     AbortPipe::ClosePipeHandle(abortRead);
     o.started = h != 0;
@@ -334,6 +345,58 @@ TEST_F(EngineRun, NextRunRemovesTheFoldersOfKilledEngines) {
                                QStringLiteral("QXCalc-nec2c-new001")};
     EXPECT_EQ(QDir(dir.path()).entryList(solverFolders, QDir::Dirs).join(u' ').toStdString(),
               expected.join(u' ').toStdString());
+}
+
+// Starts the launcher of a sweep's step runs: the engine program with its launcher arguments.
+bool startLauncher(platform::ChildLauncher& launcher, const QString& program,
+                   const QString& folder) {
+    platform::ChildSpec child;
+    child.program = QFile::encodeName(program).toStdString();
+    child.argv = {child.program, "/31", "/L"};
+    child.folder = QFile::encodeName(folder).toStdString();
+    child.quiet = true;
+    int error = 0;
+    return launcher.start(child, LauncherSocketFd, error) && launcher.ready(kLauncherHello, 60000);
+}
+
+// The launcher a sweep keeps for its steps: a run it starts is a run of the engine (the same
+// results, its stages on the channels) that the program ends like any other; a program that is
+// no launcher is found out at once.
+TEST_F(EngineRun, RunsOfTheSweepLauncherAreRunsOfTheEngine) {
+    makeDipole(Dipole{});
+    const RunOutcome plain = runEngine(dir.path());
+    ASSERT_TRUE(plain.ended);
+    ASSERT_EQ(plain.errNumber, 0);
+    const std::complex<double> z = feedImpedance();
+    {
+        platform::ChildLauncher launcher;
+        ASSERT_TRUE(startLauncher(launcher, enginePath(false), dir.path()));
+        calcResults().SourceResults(1) = Cplx{0, 0};
+        const RunOutcome launched = runEngine(dir.path(), QString(), false, false, &launcher);
+        ASSERT_TRUE(launched.started);
+        ASSERT_TRUE(launched.ended);
+        ASSERT_EQ(launched.errNumber, 0);
+        EXPECT_EQ(feedImpedance(), z);
+        for (const char* stage : {"-21", "-2", "-3"}) {
+            EXPECT_TRUE(contains(launched.progress, QString::fromLatin1(stage))) << stage;
+        }
+    }
+    {
+        // Ended while its solver works: nothing of it stays at work.
+        ASSERT_TRUE(useSolverThatNeverEnds(dir.path()));
+        platform::ChildLauncher launcher;
+        const bool ready = startLauncher(launcher, enginePath(false), dir.path());
+        qunsetenv("TARVO_NEC2C");
+        ASSERT_TRUE(ready);
+        const RunOutcome killed = runEngine(dir.path(), QString(), false, true, &launcher);
+        ASSERT_TRUE(killed.started);
+    }
+    EXPECT_TRUE(testsupport::noProcessWorkingIn(dir.path(), 120000));
+
+    platform::ChildLauncher notOne;
+    EXPECT_FALSE(startLauncher(notOne, QStringLiteral("/bin/true"), dir.path()));
+    int error = 0;
+    EXPECT_EQ(notOne.launch(QFile::encodeName(dir.path()).toStdString(), {}, error), 0);
 }
 
 // The feed impedance nec2c prints for a deck run directly in dir.

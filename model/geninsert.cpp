@@ -2,10 +2,12 @@
 
 #include "common/vbconv.h"
 #include "model/descarraytools.h"
+#include "model/description.h"
 #include "model/newdesc.h"
 #include "model/rowops.h"
 #include "model/wireconn.h"
 #include "model/wiregauge.h"
+#include "state/plotstate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,6 +47,12 @@ bool InsertGeneratedWires(Description& d, const GeneratedWires& set, int existin
         DeleteItemsOnMissingWires(d, n, itemsDeleted);
         insertRow = 1;
         tools.ResizeWires(d, n, false);
+        if (&d == &curDesc()) {
+            // The new wires take the place of all the old ones: a wire picked in the antenna
+            // view is gone, and its number now names a wire nobody picked.
+            plotState().VASelectedWires.clear();
+            ++plotState().VAWireListChanges;
+        }
     }
     for (int c = 1; c <= n; ++c) {
         const int row = c + insertRow - 1;

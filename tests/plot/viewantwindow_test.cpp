@@ -933,6 +933,64 @@ TEST_F(ViewAntWindow, TheSelectionFollowsItsWiresThroughChangesOfTheList) {
     EXPECT_TRUE(w->selectedWires().isEmpty());
 }
 
+// Import Wires with Replace puts new wires in the place of all the old ones: the wire picked in
+// the view is gone, so no wire stays picked, whether the import comes from the Control Center's
+// menu or from the open Wires window's, and Delete in the view then asks nothing and deletes
+// nothing.
+TEST_F(ViewAntWindow, WiresReplacedByAnImportLeaveNoWirePicked) {
+    QTemporaryDir dir;
+    const QString list = dir.filePath(QStringLiteral("wires.txt"));
+    {
+        QFile f(list);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(
+            "0,0,3, 2,0,3, 0.002, 5\r\n"
+            "0,1,3, 2,1,3, 0.002, 5\r\n"
+            "0,2,3, 2,2,3, 0.002, 5\r\n"
+            "0,3,3, 2,3,3, 0.002, 5\r\n");
+    }
+    for (const bool wiresOpen : {false, true}) {
+        SCOPED_TRACE(wiresOpen ? "from the Wires window" : "from the Control Center");
+        makeLoopAndDipole();
+        resetUndoState();
+        port->clear();
+        FrmViewAnt* w = open();
+        ASSERT_NE(w, nullptr);
+        frmMenus* wires = nullptr;
+        if (wiresOpen) {
+            editors().show(QStringLiteral("G"), WiresGridPos{});
+            wires = editorWindows()->window(QStringLiteral("G"));
+            ASSERT_NE(wires, nullptr);
+        }
+        QTest::mouseClick(&w->picture(), Qt::LeftButton, Qt::NoModifier, middleOf(3));
+        ASSERT_EQ(w->selectedWireList(), std::vector<int>{3});
+        port->answerFile({list});
+        if (wiresOpen) {
+            QAction* replace = wires->findChild<QAction*>(QStringLiteral("mnuOtherImportReplace"));
+            ASSERT_NE(replace, nullptr);
+            replace->trigger();
+        } else {
+            ASSERT_TRUE(RunWireOp(30, true));
+        }
+        QApplication::processEvents();
+        QApplication::processEvents();
+        ASSERT_EQ(curDesc().DescRecord.NWires, 4);
+        ASSERT_EQ(curDesc().WireEnds(2, 1, 3), 2.0f) << "wire 3 is an imported wire";
+        EXPECT_TRUE(w->selectedWires().isEmpty());
+        EXPECT_NE(w->dataPanelText(0, 1), QStringLiteral("3"));
+        port->clear();
+        w->picture().setFocus();
+        QTest::keyClick(&w->picture(), Qt::Key_Delete);
+        QApplication::processEvents();
+        EXPECT_TRUE(port->asked().isEmpty());
+        EXPECT_EQ(curDesc().DescRecord.NWires, 4);
+        editors().unload(QStringLiteral("G"));
+        UnloadPlotWindow("V");
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 // Ctrl + click picks the nearest wire however far, and taking the last pick away shows the one
 // With the Wires window open beside the view, its Item commands renumber the wire picked in the
 // view: the pick stays on that wire (the window's cursor row does not take its place), and

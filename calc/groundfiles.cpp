@@ -1,16 +1,17 @@
 #include "calc/groundfiles.h"
 
-#include "state/calcstate.h"
-#include "state/resultstate.h"
 #include "calc/rundriver.h"
 #include "common/enginecaps.h"
+#include "common/fileread.h"
 #include "common/numformat.h"
 #include "common/sessionlog.h"
-#include "model/plotangles.h"
 #include "common/settingsstore.h"
 #include "common/tarvoini.h"
 #include "model/description.h"
+#include "model/plotangles.h"
+#include "state/calcstate.h"
 #include "state/nearfieldsetup.h"
+#include "state/resultstate.h"
 
 #include <QDir>
 #include <QFile>
@@ -183,6 +184,12 @@ void FindGroundFile(float& epsErrorPct) {
                 continue;
             }
             const QString path = folder.filePath(name);
+            // The list holds links to FIFOs and devices too: the open of a FIFO would hold the
+            // run. Such a name is passed over and left alone.
+            if (!CheckUserFile(path, UserFileKind::Description).ok()) {
+                rejected.insert(name);
+                continue;
+            }
             QFile file(path);
             if (!file.open(QIODevice::ReadOnly)) {
                 continue;

@@ -25,6 +25,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -35,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -164,6 +166,37 @@ TEST_F(CalcRunTest, RunReportsStagesAndResultsReachTheTables) {
     EXPECT_EQ(w.lblFreq()->text(), QStringLiteral("Frequency = 14.2 MHz"));
     EXPECT_FALSE(w.progress().cancelled());
     EXPECT_FALSE(QFile::exists(m_dir.filePath(QStringLiteral("QXCalcOT.dat"))));
+}
+
+// A ground data file the run would reuse that is a link to a FIFO is passed over: its open would
+// hold the run before the engine starts. The run writes a new file and the link stays.
+TEST_F(CalcRunTest, AGroundFileThatIsNoFileIsPassedOver) {
+    DescRec& r = curDesc().DescRecord;
+    r.GroundLetter = "R";
+    r.AnalysisLetter = "H";
+    r.PlotTypeLetter = "E";
+    Description& d = curDesc();
+    d.MedCond.ReDim(0, 2);
+    d.MedDielC.ReDim(0, 2);
+    d.MedCond(1) = 0.005f;
+    d.MedDielC(1) = 13.0f;
+    float pct = 0;
+    FindGroundFile(pct);
+    const QString name = calcResults().CalcSettings.GroundFileName;
+    ASSERT_EQ(name.size(), 12) << name.toStdString();
+    const QString fifo = m_dir.filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(fifo, m_dir.filePath(name)));
+    script({"wait-file result.bin 60000", "copy result.bin QXCalcOT.dat"});
+    frmCalcProgress w;
+    w.progress().onEngineStarted = [&] { writeResult(QStringLiteral("result.bin"), 2); };
+    {
+        testsupport::Watchdog guard(QStringLiteral("the run with a ground file linked to a FIFO"),
+                                    120000);
+        ASSERT_TRUE(runWindow(w));
+    }
+    EXPECT_EQ(calcResults().CalcSettings.GroundFileMode, QStringLiteral("W"));
+    EXPECT_TRUE(QFileInfo(m_dir.filePath(name)).isSymLink());
 }
 
 TEST_F(CalcRunTest, UserCancelByMouseStopsTheEngineWithoutAQuestion) {

@@ -193,6 +193,8 @@ void CalcProgress::activate() {
             m_engines = SweepEngineCount(calcState().SweepStepCount);
             if (m_engines > 1) {
                 LogLine(QStringLiteral("Sweep steps run %1 at a time").arg(m_engines));
+            } else {
+                m_launcher.reset();  // no step starts ahead
             }
             launchAhead();
         }

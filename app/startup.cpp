@@ -300,8 +300,17 @@ void MainInitialize(int32_t& status) {
                        mb::Exclamation);
             }
         }
+        const QString named = CommandLineFileName(g.CommandLine);
         if (!restored) {
-            LoadStartDescription(CommandLineFileName(g.CommandLine));
+            LoadStartDescription(named);
+        } else if (!named.isEmpty()) {
+            // The restored work comes first; the file the program was started with must not
+            // pass for it, nor be missed.
+            LogLine(QStringLiteral("Command line file ") + named +
+                    QStringLiteral(" not opened: description restored after crash"));
+            MsgBox(QStringLiteral("The description from the last session has been restored, so ") +
+                       named + QStringLiteral(" was not opened. Use File > Open to open it."),
+                   mb::OKOnly | mb::Information);
         }
         port.UpdateMenuVisibility();
     }

@@ -149,4 +149,31 @@ TEST_F(CrashRestore, ATraceViewStartLeavesTheEndedSessionForTheNextStart) {
     EXPECT_EQ(title(), QStringLiteral("Edit 2"));
 }
 
+// A file named on the command line of the start that restores (the program opened from a file
+// manager after a crash): the restored work comes first, and the user is told that the file was
+// not opened, so that he neither takes the restored description for his file nor misses it.
+TEST_F(CrashRestore, AFileNamedAtTheRestoringStartIsNamedAsNotOpened) {
+    class Components : public CoreStartup {
+    public:
+        Components() { setStartupPort(this); }
+        ~Components() override { setStartupPort(nullptr); }
+        bool CkComponent(int32_t, bool, const QString&, const QString&, int32_t, bool) override {
+            return true;
+        }
+    } port;
+    const QString named = cfg().OF7Path + QStringLiteral("Yagi.QX");
+    ScriptedDialogPort dialogs;
+    dialogs.answerMsgBox(mb::Yes);
+    ASSERT_TRUE(StartMain(QLatin1Char('"') + named + QLatin1Char('"')));
+    ASSERT_TRUE(appGlobals().RestoreWanted);
+    EXPECT_EQ(title(), QStringLiteral("Edit 2"));
+    const QStringList asked = dialogs.messages();
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_TRUE(asked[0].contains(QStringLiteral("terminated abruptly")));
+    EXPECT_TRUE(asked[1].contains(named)) << asked[1].toStdString();
+    QFile log(sessionLog().path);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(named));
+}
+
 }  // namespace

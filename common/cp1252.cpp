@@ -1,5 +1,8 @@
 #include "common/cp1252.h"
 
+#include <QStringDecoder>
+
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -51,4 +54,26 @@ QString fromCp1252(const char* bytes, qsizetype length) {
 
 QString fromCp1252(const QByteArray& bytes) {
     return fromCp1252(bytes.constData(), bytes.size());
+}
+
+QByteArray pathToCp1252(const QString& path) {
+    for (QChar c : path) {
+        if (charToCp1252(c) == '?' && c != QLatin1Char('?')) {
+            return path.toUtf8();
+        }
+    }
+    return toCp1252(path);
+}
+
+QString pathFromCp1252(const QByteArray& bytes) {
+    const bool plain =
+        std::all_of(bytes.begin(), bytes.end(), [](char b) { return (b & 0x80) == 0; });
+    if (!plain) {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString text = utf8(bytes);
+        if (!utf8.hasError()) {
+            return text;
+        }
+    }
+    return fromCp1252(bytes);
 }

@@ -12,3 +12,9 @@ QString fromCp1252(const QByteArray& bytes);
 QString fromCp1252(const char* bytes, qsizetype length);
 // One character as one byte ('?' when it has no 1252 form).
 char charToCp1252(QChar c);
+
+// A file path in a field of such a file. A path the code page cannot hold (a folder named in
+// another script) is written as UTF-8 rather than cut to '?'; the Windows-1252 text of a real path
+// is practically never valid UTF-8 with a byte above 0x7F, which tells the reader which it is.
+QByteArray pathToCp1252(const QString& path);
+QString pathFromCp1252(const QByteArray& bytes);

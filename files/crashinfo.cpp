@@ -44,6 +44,11 @@ public:
         m_pos += length;
         return t;
     }
+    QString path(int32_t length) {
+        const qsizetype at = m_pos;
+        const QString t = text(length);
+        return t.isEmpty() ? t : pathFromCp1252(m_bytes.mid(at, length));
+    }
 
     qsizetype remaining() const { return m_bytes.size() - m_pos; }
 
@@ -144,7 +149,7 @@ void CrashInfo::WriteCRInfo(const QString& fileName, const QString& folder, cons
         BinaryWriter w;
         w.putInt32(count);
         w.putInt32(total);
-        const QByteArray desc = toCp1252(descText);
+        const QByteArray desc = pathToCp1252(descText);
         w.putInt32(static_cast<int32_t>(desc.size()));
         w.putBytes(desc);
         w.putInt32(undoLevel);
@@ -190,7 +195,7 @@ void CrashInfo::ReadCRInfo(const QString& path, bool headerOnly, int32_t& fileCo
         LenientReader r(bytes);
         fileCount = r.int32();
         byteTotal = r.int32();
-        descText = r.text(r.int32());
+        descText = r.path(r.int32());
         if (headerOnly) {
             return;
         }

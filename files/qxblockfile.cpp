@@ -112,7 +112,7 @@ bool sameLetter(const QString& a, const char* b) {
 std::array<QByteArray, 3> sweepPathBytes() {
     const CalcState& cs = calcState();
     auto form = [](const QString& path, const QString& folder) {
-        return toCp1252(StripDefaultFolder(path.trimmed(), folder).trimmed());
+        return pathToCp1252(StripDefaultFolder(path.trimmed(), folder).trimmed());
     };
     return {form(cs.SweepFreqFileName, fileState().TextFileFolder),
             form(cs.SweepPlotFileName, DescFolder()), form(cs.SweepDataFileName, OutputFolder())};
@@ -137,17 +137,17 @@ void needRows(const BinaryReader& r, qsizetype rows, qsizetype bytesPerRow) {
     }
 }
 
-// A counted text, bounded by the block.
-QString getCountedText(BinaryReader& r) {
+// A counted path, bounded by the block.
+QString getCountedPath(BinaryReader& r) {
     const int32_t n = r.getInt32();
     if (n < 0 || n > r.remaining()) {
         damaged(QStringLiteral("Text length %1 does not fit in the block").arg(n));
     }
-    return n == 0 ? QString() : fromCp1252(r.getBytes(n));
+    return n == 0 ? QString() : pathFromCp1252(r.getBytes(n));
 }
 
 QString GetLenString(BinaryReader& r, const QString& folder) {
-    const QString text = getCountedText(r);
+    const QString text = getCountedPath(r);
     return text.isEmpty() ? text : ResolveStoredPath(text, folder);
 }
 

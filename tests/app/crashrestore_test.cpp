@@ -176,4 +176,22 @@ TEST_F(CrashRestore, AFileNamedAtTheRestoringStartIsNamedAsNotOpened) {
     EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(named));
 }
 
+// The description's name comes back also when its folders are named in a script Windows-1252
+// cannot hold: cut to '?' it would name a file that is not there.
+TEST_F(CrashRestore, ANameInAnotherScriptComesBack) {
+    ASSERT_TRUE(restoreAtNextStart());
+    ASSERT_TRUE(LockInstance(1));
+    const QString name = cfg().OF7Path + QStringLiteral("Антенны/Диполь.QX");
+    SetDescFileName(name);
+    SnapshotTag tag{1, 'G', 0, 2, 0, 0};
+    WriteUndoTmp(tag);
+    curDesc().DescRecord.Title = QStringLiteral("Edit 3");
+    AddUndo(QStringLiteral("edit 3"), true, 0, 0, QStringLiteral("test"));
+    crashAgain();
+    ASSERT_TRUE(restoreAtNextStart());
+    EXPECT_EQ(title(), QStringLiteral("Edit 3"));
+    EXPECT_EQ(workFileNames().descFilePath.toStdString(), name.toStdString());
+    ASSERT_EQ(undoState().UndoLevel, 3);
+}
+
 }  // namespace

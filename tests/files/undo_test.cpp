@@ -6,6 +6,7 @@
 #include "files/ui/undomenus.h"
 #include "filestestsupport.h"
 #include "portfakes.h"
+#include "state/calcstate.h"
 
 #include <QAction>
 #include <QDir>
@@ -151,6 +152,31 @@ TEST_F(Undo, UndoAndRedoWalkTheSnapshots) {
     EXPECT_EQ(title(), QStringLiteral("S0"));
     EXPECT_FALSE(CanUndoRedo(false));
     EXPECT_TRUE(dialogs.asked().isEmpty());
+}
+
+// The sweep's files travel in every snapshot: an undo leaves their names as they were, also
+// names in folders of another script, which Windows-1252 cannot hold (a name cut to '?' names a
+// folder that is not there, and the file went to the default folder).
+TEST_F(Undo, UndoKeepsTheSweepFileNames) {
+    CalcState& c = calcState();
+    c.SweepOptions = 1 | (1 << 13);
+    const QString names[] = {dir.filePath(QStringLiteral("Данные/sweep.txt")),
+                             dir.filePath(QStringLiteral("Données/sweep.txt")),
+                             dir.filePath(QStringLiteral("測量/sweep.txt"))};
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(name).path()));
+        c.SweepDataFileName = name;
+        c.SweepFreqFileName = name;
+        change(1);
+        change(2);
+        UndoRedo(QStringLiteral("U"), QStringLiteral("test"));
+        EXPECT_EQ(title(), QStringLiteral("S1"));
+        EXPECT_EQ(c.SweepDataFileName.toStdString(), name.toStdString());
+        EXPECT_EQ(c.SweepFreqFileName, name);
+        ClearUndo(false);
+    }
+    resetCalcState();
 }
 
 TEST_F(Undo, EmptyHistoryAndTheMenus) {

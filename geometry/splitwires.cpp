@@ -11,6 +11,7 @@
 #include "model/rowops.h"
 #include "model/wireconn.h"
 #include "state/editorport.h"
+#include "state/plotstate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -121,7 +122,7 @@ void WireSplitter::SplitOneWire(Description& d, int w, int b, bool& moved) {
     }
 }
 
-void SplitWires(std::vector<int>& rows, int count, int b, int newRows) {
+void SplitWires(std::vector<int>& rows, int count, int b, int newRows, bool fromSelection) {
     if (count < 1 || rows.empty() || b < 1) {
         return;
     }
@@ -136,7 +137,7 @@ void SplitWires(std::vector<int>& rows, int count, int b, int newRows) {
     bool wholeSelection = false;
     int currentRow = 0;
     if (open) {
-        wholeSelection = count == static_cast<int>(win.selectedRows().size());
+        wholeSelection = fromSelection && count == static_cast<int>(win.selectedRows().size());
         currentRow = std::max(win.currentRow(), 0);
     }
     win.MarkChangedByLetter(QStringLiteral("G"));
@@ -181,6 +182,18 @@ void SplitWires(std::vector<int>& rows, int count, int b, int newRows) {
     }
     bool changed = false;
     RenumberRefsByMap(d, map, changed);
+    // The wire picked in the antenna view and the Wires window's cursor stay on their wires (a
+    // split one on its first piece).
+    const auto renumbered = [&map, N](int w) {
+        return w >= 1 && w <= N && map[static_cast<std::size_t>(w)] != 0
+                   ? map[static_cast<std::size_t>(w)]
+                   : w;
+    };
+    for (int& w : plotState().VASelectedWires) {
+        w = renumbered(w);
+    }
+    ++plotState().VAWireListChanges;
+    currentRow = renumbered(currentRow + 1) - 1;
     WireSplitter splitter;
     for (int r : rows) {
         if (r < 0 || r >= N) {
@@ -278,5 +291,5 @@ void ConvertSegJctnIntersections() {
     if (n == 0 || sum - n <= 0) {
         return;
     }
-    SplitWires(rows, n, 1, sum - n);
+    SplitWires(rows, n, 1, sum - n, false);
 }

@@ -10,7 +10,9 @@
 
 // rows: zero-based, ascending, each once; rewritten to the rows of the first piece of each
 // split wire. b: pieces per wire (1: one wire per segment). newRows: the sum of (pieces - 1).
-void SplitWires(std::vector<int>& rows, int count, int b, int newRows);
+// fromSelection: the rows are the Wires window's selected rows, which then select the first
+// pieces; other rows (a conversion's findings) leave the window's selection to its wires.
+void SplitWires(std::vector<int>& rows, int count, int b, int newRows, bool fromSelection = true);
 
 // The Split Wires command after its dialog: refuses (false, with the message) a split into one
 // piece per segment when every listed wire has one segment; else computes the new-row count,

@@ -3,6 +3,7 @@
 // window share one wire selection.
 #include "plotfixture.h"
 
+#include "app/dispatchservices.h"
 #include "app/ui/programports.h"
 #include "common/plotport.h"
 #include "common/programend.h"
@@ -984,6 +985,82 @@ TEST_F(ViewAntWindow, WiresReplacedByAnImportLeaveNoWirePicked) {
         QApplication::processEvents();
         EXPECT_TRUE(port->asked().isEmpty());
         EXPECT_EQ(curDesc().DescRecord.NWires, 4);
+        editors().unload(QStringLiteral("G"));
+        UnloadPlotWindow("V");
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// A run that finds wires meeting at segment junctions offers to split them (Yes to the convert
+// question): the wires after a split one take new numbers. The wire picked in the view keeps its
+// pick, and the open Wires window's cursor its wire, so Delete in the view deletes that wire.
+TEST_F(ViewAntWindow, ConvertingSegmentJunctionsKeepsThePickOnItsWire) {
+    for (const bool wiresOpen : {false, true}) {
+        SCOPED_TRACE(wiresOpen ? "with the Wires window open" : "without the Wires window");
+        makeLoopAndDipole();
+        {
+            // A wire from the middle junction of wire 1's four segments: wire 1 is split.
+            Description& d = curDesc();
+            DescArrayTools tools;
+            tools.InsertDefaultWires(d, 5, 1, 6);
+            const float ends[6] = {0.5f, 0, 1, 0.5f, -1, 1};
+            for (int e = 1; e <= 2; ++e) {
+                for (int a = 1; a <= 3; ++a) {
+                    d.WireEnds(a, e, 6) = ends[(e - 1) * 3 + a - 1];
+                }
+            }
+            d.WireSegs(6) = 3;
+            d.WireDia(6) = 0.002f;
+            d.WireGauge(6) = -1;
+            d.WireInsul(1, 6) = 1;
+            d.WireLossData(2, 6) = 1;
+            int32_t unmatched = 0;
+            WireConnAndPlace(d, 0.001f, 1.005f, unmatched, false);
+        }
+        resetUndoState();
+        port->clear();
+        FrmViewAnt* w = open();
+        ASSERT_NE(w, nullptr);
+        frmMenus* wires = nullptr;
+        if (wiresOpen) {
+            editors().show(QStringLiteral("G"), WiresGridPos{});
+            wires = editorWindows()->window(QStringLiteral("G"));
+            ASSERT_NE(wires, nullptr);
+        }
+        // From above, where no wire covers another.
+        QTest::keyClick(w, Qt::Key_Z);
+        QTest::mouseClick(&w->picture(), Qt::LeftButton, Qt::NoModifier, middleOf(5));
+        ASSERT_EQ(w->selectedWireList(), std::vector<int>{5});
+        const Description before = curDesc();
+        dispatchServices().RunWireOp(45);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        const Description changed = curDesc();
+        ASSERT_GT(changed.DescRecord.NWires, 6) << "wire 1 is split";
+        int dipole = 0;
+        for (int k = 1; k <= changed.DescRecord.NWires; ++k) {
+            bool same = true;
+            for (int e = 1; e <= 2; ++e) {
+                for (int a = 1; a <= 3; ++a) {
+                    same = same && changed.WireEnds(a, e, k) == before.WireEnds(a, e, 5);
+                }
+            }
+            dipole = same ? k : dipole;
+        }
+        ASSERT_GT(dipole, 5);
+        EXPECT_EQ(w->selectedWireList(), std::vector<int>{dipole});
+        EXPECT_EQ(w->dataPanelText(0, 1), QString::number(dipole));
+        if (wiresOpen) {
+            EXPECT_EQ(wires->model().itemRow(wires->grid().currentIndex().row()), dipole - 1);
+        }
+        port->clear();
+        port->answerMsgBox(mb::OK);
+        w->picture().setFocus();
+        QTest::keyClick(&w->picture(), Qt::Key_Delete);
+        QApplication::processEvents();
+        EXPECT_EQ(curDesc().DescRecord.NWires, changed.DescRecord.NWires - 1);
+        EXPECT_EQ(curDesc().DescRecord.NSources, 0) << "the dipole with its source went";
         editors().unload(QStringLiteral("G"));
         UnloadPlotWindow("V");
         QApplication::processEvents();

@@ -16,6 +16,7 @@
 #include "model/rowops.h"
 #include "model/wireconn.h"
 #include "model/wiregauge.h"
+#include "state/plotstate.h"
 
 #include <QDateTime>
 
@@ -488,6 +489,14 @@ void CatenaryCalc::RunCreateCatenary(bool& changed, bool& cancel, int32_t& newCo
     int remaining = 0;
     DeleteKindRows(d, QStringLiteral("G"), d.DescRecord.NWires, nullptr, r, r, remaining);
     newCount = n - 1;
+    // A wire picked in the antenna view stays on its wire, the replaced one on the catenary's
+    // first wire.
+    for (int& picked : plotState().VASelectedWires) {
+        if (picked > r) {
+            picked += n - 1;
+        }
+    }
+    ++plotState().VAWireListChanges;
 }
 
 void SetCatenaryDefaults(CatenaryDialogValues& v, bool partial) {

@@ -15,6 +15,7 @@
 #include "editors/ui/itemgrid.h"
 #include "editors/ui/wireops.h"
 #include "files/undo.h"
+#include "geometry/geomframe.h"
 #include "geometry/geomports.h"
 #include "model/descarraytools.h"
 #include "model/descops.h"
@@ -1060,6 +1061,76 @@ TEST_F(ViewAntWindow, ConvertingSegmentJunctionsKeepsThePickOnItsWire) {
         QTest::keyClick(&w->picture(), Qt::Key_Delete);
         QApplication::processEvents();
         EXPECT_EQ(curDesc().DescRecord.NWires, changed.DescRecord.NWires - 1);
+        EXPECT_EQ(curDesc().DescRecord.NSources, 0) << "the dipole with its source went";
+        editors().unload(QStringLiteral("G"));
+        UnloadPlotWindow("V");
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// Create Catenary in the place of a wire puts its wires where that wire was: the wires after it
+// take new numbers, and the wire picked in the view keeps its pick, from the Control Center's
+// Create menu or from the open Wires window's, so Delete in the view deletes that wire.
+TEST_F(ViewAntWindow, ACatenaryInThePlaceOfAWireKeepsThePickOnItsWire) {
+    for (const bool wiresOpen : {false, true}) {
+        SCOPED_TRACE(wiresOpen ? "from the Wires window" : "from the Control Center");
+        makeLoopAndDipole();
+        resetUndoState();
+        port->clear();
+        FrmViewAnt* w = open();
+        ASSERT_NE(w, nullptr);
+        frmMenus* wires = nullptr;
+        if (wiresOpen) {
+            editors().show(QStringLiteral("G"), WiresGridPos{});
+            wires = editorWindows()->window(QStringLiteral("G"));
+            ASSERT_NE(wires, nullptr);
+        }
+        QTest::keyClick(w, Qt::Key_Z);
+        QTest::mouseClick(&w->picture(), Qt::LeftButton, Qt::NoModifier, middleOf(5));
+        ASSERT_EQ(w->selectedWireList(), std::vector<int>{5});
+        const Description before = curDesc();
+        // Wire 1, 1 m long, becomes 1.2 m of wire in four wires.
+        QTimer::singleShot(0, [] {
+            QWidget* form = QApplication::activeModalWidget();
+            ASSERT_NE(form, nullptr);
+            form->findChild<QAbstractButton*>(QStringLiteral("chkReplace"))->setChecked(true);
+            for (const auto& [name, text] : {std::pair{"txtWireNr", "1"}, {"txtTotSegs", "4"}}) {
+                auto* e = form->findChild<QLineEdit*>(QLatin1String(name));
+                ASSERT_NE(e, nullptr) << name;
+                e->setText(QLatin1String(text));
+            }
+            form->findChild<QAbstractButton*>(QStringLiteral("optCase3"))->setChecked(true);
+            form->findChild<QLineEdit*>(QStringLiteral("txtP1"))->setText(QStringLiteral("1.2"));
+            form->findChild<QAbstractButton*>(QStringLiteral("cmdOk"))->click();
+        });
+        if (wiresOpen) {
+            QAction* create = wires->findChild<QAction*>(QStringLiteral("mnuCreateCatenary"));
+            ASSERT_NE(create, nullptr);
+            create->trigger();
+        } else {
+            ASSERT_TRUE(RunWireOp(structcode::Catenary, false));
+        }
+        QApplication::processEvents();
+        QApplication::processEvents();
+        const Description changed = curDesc();
+        ASSERT_EQ(changed.DescRecord.NWires, 8) << "wire 1 became four wires";
+        for (int e = 1; e <= 2; ++e) {
+            for (int a = 1; a <= 3; ++a) {
+                ASSERT_EQ(changed.WireEnds(a, e, 8), before.WireEnds(a, e, 5));
+            }
+        }
+        EXPECT_EQ(w->selectedWireList(), std::vector<int>{8});
+        EXPECT_EQ(w->dataPanelText(0, 1), QStringLiteral("8"));
+        if (wiresOpen) {
+            EXPECT_EQ(wires->model().itemRow(wires->grid().currentIndex().row()), 7);
+        }
+        port->clear();
+        port->answerMsgBox(mb::OK);
+        w->picture().setFocus();
+        QTest::keyClick(&w->picture(), Qt::Key_Delete);
+        QApplication::processEvents();
+        EXPECT_EQ(curDesc().DescRecord.NWires, 7);
         EXPECT_EQ(curDesc().DescRecord.NSources, 0) << "the dipole with its source went";
         editors().unload(QStringLiteral("G"));
         UnloadPlotWindow("V");

@@ -7,13 +7,19 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QPainter>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTextDocument>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 void SetTextPageMargins(QPrinter& printer, double inches) {
     const double m = inches >= 0.0 ? inches : 0.75;
@@ -72,17 +78,81 @@ bool PrintFileRefused(const QString& pdf, const QString& windowTitle) {
     return true;
 }
 
-void TellPrintedFile(const QString& pdf, bool noPrinter, const QString& what,
-                     const QString& windowTitle) {
-    const bool written = QFileInfo::exists(pdf);
-    LogLine((written ? QStringLiteral("Printed to ") : QStringLiteral("*** Error printing to ")) +
-            pdf);
-    if (!written) {
-        MsgBox(QStringLiteral("Unable to print to the file ") + pdf + QLatin1Char('.'),
-               mb::Exclamation, windowTitle);
-        return;
+namespace {
+
+bool statFile(const QString& path, struct stat& st) {
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+qint64 nanoseconds(const timespec& t) {
+    return static_cast<qint64>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// Why the print could not open the file: the error of an open for writing that changes nothing.
+QString openFault(const QString& pdf) {
+    const int fd =
+        ::open(QFile::encodeName(pdf).constData(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return QString::fromLocal8Bit(std::strerror(errno));
     }
+    ::close(fd);
+    return QStringLiteral("The file could not be opened for printing");
+}
+
+// Empty when pdf holds a whole PDF written by this print; else why not. The printer's own report
+// is not enough: a PDF printer whose writes fail (a full disk) still ends without an error.
+QString printFault(const QString& pdf, const PrintFileMark& before, bool painted) {
+    struct stat st {};
+    if (!statFile(pdf, st)) {
+        return painted ? QString::fromLocal8Bit(std::strerror(errno)) : openFault(pdf);
+    }
+    const bool untouched = before.existed && st.st_size == before.size &&
+                           static_cast<qint64>(st.st_ino) == before.inode &&
+                           nanoseconds(st.st_mtim) == before.modifiedNs &&
+                           nanoseconds(st.st_ctim) == before.changedNs;
+    if (!painted || untouched) {
+        return openFault(pdf);
+    }
+    // A PDF ends with its end-of-file marker, written last.
+    QFile f(pdf);
+    if (!f.open(QIODevice::ReadOnly) || f.size() <= 0) {
+        return QStringLiteral("The file was not written");
+    }
+    f.seek(std::max<qint64>(0, f.size() - 64));
+    if (!f.read(64).contains("%%EOF")) {
+        return QStringLiteral("The file was not written whole");
+    }
+    return QString();
+}
+
+}  // namespace
+
+PrintFileMark MarkPrintFile(const QString& pdf) {
+    PrintFileMark mark;
+    struct stat st {};
+    if (statFile(pdf, st)) {
+        mark.existed = true;
+        mark.size = st.st_size;
+        mark.inode = static_cast<qint64>(st.st_ino);
+        mark.modifiedNs = nanoseconds(st.st_mtim);
+        mark.changedNs = nanoseconds(st.st_ctim);
+    }
+    return mark;
+}
+
+bool TellPrintedFile(const QString& pdf, const PrintFileMark& before, bool painted, bool noPrinter,
+                     const QString& what, const QString& windowTitle) {
+    const QString fault = printFault(pdf, before, painted);
+    if (!fault.isEmpty()) {
+        const QString text = QStringLiteral("Unable to print to the file ") + pdf +
+                             QStringLiteral(". Reported error is '") + fault + QStringLiteral("'.");
+        LogLine(QStringLiteral("*** Error printing: ") + text);
+        MsgBox(text, mb::Exclamation, windowTitle);
+        return false;
+    }
+    LogLine(QStringLiteral("Printed to ") + pdf);
     MsgBox((noPrinter ? QStringLiteral("No printer is set up. The ") : QStringLiteral("The ")) +
                what + QStringLiteral(" was printed to the file ") + pdf + QLatin1Char('.'),
            mb::Information, windowTitle);
+    return true;
 }

@@ -23,7 +23,18 @@ QString TextPrintFileName(const QString& windowTitle);
 // the program until some reader came, a device would lose them, and a read-only file keeps its
 // bytes also for root.
 bool PrintFileRefused(const QString& pdf, const QString& windowTitle);
+// What a file a print goes into was before the print: a file left as it was was not printed.
+struct PrintFileMark {
+    bool existed = false;
+    qint64 size = 0;
+    qint64 inode = 0;
+    qint64 modifiedNs = 0;
+    qint64 changedNs = 0;
+};
+PrintFileMark MarkPrintFile(const QString& pdf);
 // After a print into a PDF file: tells which file it went to (what: "text", "list", "plot"), or
-// that it could not be written. noPrinter: the file was chosen because no printer is set up.
-void TellPrintedFile(const QString& pdf, bool noPrinter, const QString& what,
-                     const QString& windowTitle);
+// that it could not be written and why. before: the file as MarkPrintFile found it just before
+// the print; painted: the painter began and ended on the printer. noPrinter: the file was chosen
+// because no printer is set up. True when the file holds this print whole.
+bool TellPrintedFile(const QString& pdf, const PrintFileMark& before, bool painted, bool noPrinter,
+                     const QString& what, const QString& windowTitle);

@@ -199,7 +199,8 @@ PrinterChoice& plotPrinter();
 void ChoosePlotPrinter(const QString& windowTitle);
 void PrintPlot(FrmPlot& window, bool withData);
 // Lays out and draws one page of the window's plot on a paint device (a printer or an image).
-void PrintPlotPage(FrmPlot& window, QPaintDevice& page, bool withData);
+// False when the painter could not begin or end on it.
+bool PrintPlotPage(FrmPlot& window, QPaintDevice& page, bool withData);
 
 // The entry points of the program's dispatcher, by role "2", "3", "S", "V": show (a 3D pattern
 // with resetCursor from the request), redraw, bring forward, shown, unload and captions.

@@ -437,10 +437,12 @@ void FrmSWRPlot::CopySWRPlot(bool withData) {
 void FrmSWRPlot::PrintSWRPlot(bool withData) {
     QPrinter printer(QPrinter::HighResolution);
     QString pdf;
-    if (!OpenPlotPrinter(printer, windowTitle(), pdf)) {
+    PrintFileMark before;
+    if (!OpenPlotPrinter(printer, windowTitle(), pdf, before)) {
         return;
     }
     withData = withData && m_view.pblnDataOn;
+    bool painted = false;
     {
         PlotSurface s(&printer);
         s.backColor = 16777215;
@@ -463,10 +465,11 @@ void FrmSWRPlot::PrintSWRPlot(bool withData) {
         LayoutSWRPlot(s, true, m_view.printPlotFrac, 0);
         RedrawSWRPlot(m_view, s, withData ? &s : nullptr, false, true, false, false, withData,
                       false);
+        painted = s.finish();
     }
     // The page's layout is not the screen's.
     relayoutAndRedraw();
-    EndPlotPrint(pdf, windowTitle());
+    EndPlotPrint(pdf, before, painted, windowTitle());
 }
 
 void ShowSWRPlot(bool showCursor) {

@@ -1413,13 +1413,13 @@ void FrmViewAnt::UpdateViewDataPanel() {
 void FrmViewAnt::printView(bool withData) {
     QPrinter printer(QPrinter::HighResolution);
     QString pdf;
-    if (!OpenPlotPrinter(printer, windowTitle(), pdf)) {
+    PrintFileMark before;
+    if (!OpenPlotPrinter(printer, windowTitle(), pdf, before)) {
         return;
     }
     QPainter p;
     if (!p.begin(&printer)) {
-        MsgBox(QStringLiteral("Unable to print. The printer could not be started."),
-               mb::Exclamation);
+        EndPlotPrint(pdf, before, false, windowTitle());
         return;
     }
     // The picture as on screen, scaled to the page's width, the data below it.
@@ -1444,10 +1444,10 @@ void FrmViewAnt::printView(bool withData) {
             y += p.fontMetrics().height();
         }
     }
-    p.end();
+    const bool painted = p.end();
     // Drawing for the page moved the layout; the screen picture gets its own back.
     drawPicture();
-    EndPlotPrint(pdf, windowTitle());
+    EndPlotPrint(pdf, before, painted, windowTitle());
 }
 
 void FrmViewAnt::closeWireInfo() {

@@ -78,7 +78,7 @@ void ChoosePlotPrinter(const QString& windowTitle) {
     }
 }
 
-void PrintPlotPage(FrmPlot& window, QPaintDevice& page, bool withData) {
+bool PrintPlotPage(FrmPlot& window, QPaintDevice& page, bool withData) {
     PlotView& v = window.view();
     const bool is2D = window.strTag() == QLatin1String("2");
     withData = withData && is2D;
@@ -114,9 +114,11 @@ void PrintPlotPage(FrmPlot& window, QPaintDevice& page, bool withData) {
         Layout3DPlot(s, true, v.printPlotFrac, 0);
         Redraw3DPlot(v, s, false, false, true, false);
     }
+    return s.finish();
 }
 
-bool OpenPlotPrinter(QPrinter& printer, const QString& windowTitle, QString& pdf) {
+bool OpenPlotPrinter(QPrinter& printer, const QString& windowTitle, QString& pdf,
+                     PrintFileMark& before) {
     PrinterChoice& c = plotPrinter();
     pdf = c.outputFile;
     if (pdf.isEmpty() && QPrinterInfo::availablePrinterNames().isEmpty()) {
@@ -140,23 +142,30 @@ bool OpenPlotPrinter(QPrinter& printer, const QString& windowTitle, QString& pdf
                mb::Exclamation);
         return false;
     }
+    before = MarkPrintFile(pdf);
     return true;
 }
 
-void EndPlotPrint(const QString& pdf, const QString& windowTitle) {
+void EndPlotPrint(const QString& pdf, const PrintFileMark& before, bool painted,
+                  const QString& windowTitle) {
     if (!pdf.isEmpty()) {
-        TellPrintedFile(pdf, plotPrinter().outputFile.isEmpty(), QStringLiteral("plot"),
-                        windowTitle);
+        TellPrintedFile(pdf, before, painted, plotPrinter().outputFile.isEmpty(),
+                        QStringLiteral("plot"), windowTitle);
+    } else if (!painted) {
+        MsgBox(QStringLiteral("Unable to print. Reported error is 'The printer could not be "
+                              "opened'."),
+               mb::Exclamation, windowTitle);
     }
 }
 
 void PrintPlot(FrmPlot& window, bool withData) {
     QPrinter printer(QPrinter::HighResolution);
     QString pdf;
-    if (!OpenPlotPrinter(printer, window.windowTitle(), pdf)) {
+    PrintFileMark before;
+    if (!OpenPlotPrinter(printer, window.windowTitle(), pdf, before)) {
         return;
     }
-    PrintPlotPage(window, printer, withData);
+    const bool painted = PrintPlotPage(window, printer, withData);
     window.relayoutAndRedraw();
-    EndPlotPrint(pdf, window.windowTitle());
+    EndPlotPrint(pdf, before, painted, window.windowTitle());
 }

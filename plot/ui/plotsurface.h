@@ -34,6 +34,8 @@ public:
     PlotSurface& operator=(const PlotSurface&) = delete;
 
     QPainter& painter() { return m_painter; }
+    // Ends the drawing; false when it never began or its end failed.
+    bool finish() { return m_painter.isActive() && m_painter.end(); }
     QPaintDevice* device() const { return m_device; }
 
     double scaleWidth() const override;

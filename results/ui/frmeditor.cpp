@@ -534,16 +534,16 @@ void frmEditor::Print() {
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     doc.setDefaultTextOption(option);
     doc.setPlainText(text);
+    const PrintFileMark before = MarkPrintFile(pdf);
     const bool printed = PrintDocumentPages(printer, doc);
     UnloadMsg();
-    if (!printed && pdf.isEmpty()) {
+    if (!pdf.isEmpty()) {
+        TellPrintedFile(pdf, before, printed, choice.outputFile.isEmpty(), QStringLiteral("text"),
+                        windowTitle());
+    } else if (!printed) {
         MsgBox(QStringLiteral("Unable to print. Reported error is 'The printer could not be "
                               "opened'."),
                mb::Exclamation, windowTitle());
-        return;
-    }
-    if (!pdf.isEmpty()) {
-        TellPrintedFile(pdf, choice.outputFile.isEmpty(), QStringLiteral("text"), windowTitle());
     }
 }
 

@@ -291,14 +291,15 @@ void frmShowList::Print() {
     SetTextPageMargins(printer, startOptions().PrinterMargin);
     QTextDocument doc;
     doc.setHtml(html);
-    if (!PrintDocumentPages(printer, doc)) {
+    const PrintFileMark before = MarkPrintFile(pdf);
+    const bool printed = PrintDocumentPages(printer, doc);
+    if (!pdf.isEmpty()) {
+        TellPrintedFile(pdf, before, printed, choice.outputFile.isEmpty(), QStringLiteral("list"),
+                        windowTitle());
+    } else if (!printed) {
         MsgBox(QStringLiteral("Unable to print. Reported error is 'The printer could not be "
                               "opened'."),
                mb::Exclamation, windowTitle());
-        return;
-    }
-    if (!pdf.isEmpty()) {
-        TellPrintedFile(pdf, choice.outputFile.isEmpty(), QStringLiteral("list"), windowTitle());
     }
 }
 

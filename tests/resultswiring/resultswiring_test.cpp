@@ -11,6 +11,8 @@
 #include "model/description.h"
 #include "nec/necdeckwriter.h"
 #include "plot/plot2dpanel.h"
+#include "plot/ui/frmplot.h"
+#include "plot/ui/frmviewant.h"
 #include "results/ui/frmeditor.h"
 #include "results/ui/frmnfsetup.h"
 #include "results/ui/frmshowlist.h"
@@ -40,8 +42,15 @@
 #include <QTest>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <csignal>
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -811,6 +820,148 @@ TEST_F(ResultsWiring, TextWindowsPrintInTheFontChosenForThem) {
             << m_answers->messages().join('\n').toStdString();
         w->close();
     }
+}
+
+// Every write into a file past a number of bytes fails while this lives, as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit cut{bytes, m_old.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &cut);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = SIG_DFL;
+};
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A print into an existing PDF file says it was printed only when this print wrote the file
+// whole: a file the print could not open (a running program's file) or could write only in part
+// (a full disk) is named with the reason, in the text, list and plot windows alike.
+TEST_F(ResultsWiring, PrintIntoAFileSaysSoOnlyWhenTheFileWasWrittenWhole) {
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    const QByteArray oldPdf = "%PDF-1.4\n% an older print\ntrailer\n<<>>\n%%EOF\n";
+    // A copy of a program, running: its file takes no writing, also not from root.
+    const QString busy = out.filePath(QStringLiteral("busy.pdf"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), busy));
+    ASSERT_TRUE(
+        QFile::setPermissions(busy, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QProcess running;
+    running.start(busy, {QStringLiteral("600")});
+    bool busyRefuses = false;
+    if (running.waitForStarted(60000)) {
+        const int fd = ::open(QFile::encodeName(busy).constData(), O_WRONLY | O_CLOEXEC);
+        busyRefuses = fd < 0;
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+    const QByteArray busyBytes = fileBytes(busy);
+
+    enum class Fault { None, NotOpened, CutShort };
+    struct Road {
+        const char* name;
+        std::function<void(const QString&)> print;
+    };
+    auto printerFor = [this](const QString& file) {
+        PrinterChoice c;
+        c.outputFile = file;
+        m_answers->answerPrinter(c);
+    };
+    const Road roads[] = {
+        {"report window",
+         [&](const QString& file) {
+             ASSERT_FALSE(press(5, 105).isEmpty());
+             printerFor(file);
+             ResultWin(105)->mnuPrint()->trigger();
+         }},
+        {"check list window",
+         [&](const QString& file) {
+             MM(117, 2);  // Outputs > Geometry Check
+             ASSERT_NE(checkListWindow(), nullptr);
+             QAction* print = printItem(checkListWindow());
+             ASSERT_NE(print, nullptr);
+             printerFor(file);
+             print->trigger();
+         }},
+        {"far-field plot",
+         [&](const QString& file) {
+             QTest::mouseClick(m_shell->controlCenter()->cmdMMAction(11), Qt::LeftButton);
+             ASSERT_NE(frm2DPlot(), nullptr);
+             plotPrinter() = PrinterChoice{};
+             plotPrinter().outputFile = file;
+             frm2DPlot()->action("mnu2DFilePrint")->trigger();
+         }},
+        {"antenna view",
+         [&](const QString& file) {
+             ShowViewAntennaWindow();
+             ASSERT_NE(frmVAPlot(), nullptr);
+             plotPrinter() = PrinterChoice{};
+             plotPrinter().outputFile = file;
+             QAction* print = frmVAPlot()->findChild<QAction*>(QStringLiteral("mnuVAFilePrint"));
+             ASSERT_NE(print, nullptr);
+             print->trigger();
+         }},
+    };
+    int n = 0;
+    for (const Road& road : roads) {
+        for (const Fault fault : {Fault::None, Fault::NotOpened, Fault::CutShort}) {
+            if (fault == Fault::NotOpened && !busyRefuses) {
+                continue;  // this system lets a running program's file be written
+            }
+            SCOPED_TRACE(std::string(road.name) + " fault " +
+                         std::to_string(static_cast<int>(fault)));
+            QString file = busy;
+            if (fault != Fault::NotOpened) {
+                file = out.filePath(QStringLiteral("old%1.pdf").arg(++n));
+                QFile f(file);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write(oldPdf);
+            }
+            m_answers->clear();
+            {
+                testsupport::Watchdog guard(QString::fromLatin1(road.name), 120000);
+                std::optional<FileSizeLimit> limit;
+                if (fault == Fault::CutShort) {
+                    limit.emplace(2000);
+                }
+                road.print(file);
+            }
+            plotPrinter() = PrinterChoice{};
+            const QString said = m_answers->messages().join(QLatin1Char('|'));
+            if (fault == Fault::None) {
+                EXPECT_TRUE(said.endsWith(QStringLiteral(" was printed to the file ") + file +
+                                          QLatin1Char('.')))
+                    << said.toStdString();
+                EXPECT_TRUE(fileBytes(file).trimmed().endsWith("%%EOF"));
+                EXPECT_NE(fileBytes(file), oldPdf);
+                continue;
+            }
+            EXPECT_FALSE(said.contains(QStringLiteral("was printed"))) << said.toStdString();
+            EXPECT_TRUE(said.startsWith(QStringLiteral("Unable to print to the file ") + file +
+                                        QStringLiteral(". Reported error is '")))
+                << said.toStdString();
+            if (fault == Fault::NotOpened) {
+                EXPECT_EQ(fileBytes(file), busyBytes);
+            }
+        }
+    }
+    running.kill();
+    running.waitForFinished(60000);
 }
 
 }  // namespace

@@ -1070,11 +1070,12 @@ TEST_F(ViewAntWindow, ConvertingSegmentJunctionsKeepsThePickOnItsWire) {
 }
 
 // Create Catenary in the place of a wire puts its wires where that wire was: the wires after it
-// take new numbers, and the wire picked in the view keeps its pick, from the Control Center's
-// Create menu or from the open Wires window's, so Delete in the view deletes that wire.
+// take new numbers, and the wire picked in the view keeps its pick, from the Wires window's
+// Create menu or through the wire commands without that window, so Delete in the view deletes
+// that wire.
 TEST_F(ViewAntWindow, ACatenaryInThePlaceOfAWireKeepsThePickOnItsWire) {
     for (const bool wiresOpen : {false, true}) {
-        SCOPED_TRACE(wiresOpen ? "from the Wires window" : "from the Control Center");
+        SCOPED_TRACE(wiresOpen ? "from the Wires window" : "without the Wires window");
         makeLoopAndDipole();
         resetUndoState();
         port->clear();

@@ -233,9 +233,10 @@ void OpenDescriptionFile(const VVariant& name, bool addMode, int32_t auxFlags, i
         return;
     }
     // The history belongs to the description that was replaced: an undo would bring it back
-    // under the new file's name. An added file is one step of the current history.
+    // under the new file's name, and a crash would offer it. An added file is one step of the
+    // current history.
     if (!addMode) {
-        ClearUndo(true);
+        RestartUndo();
     }
 }
 

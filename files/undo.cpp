@@ -434,6 +434,28 @@ void ClearUndo(bool keepLast) {
     g_undo.UndoTotalSize = 0;
 }
 
+void RestartUndo() {
+    ClearUndo(true);
+    const QString folder = UndoFolderPath();
+    if (folder.isEmpty()) {
+        return;
+    }
+    // Without this a crash before the first change would restore the description that was
+    // replaced. The copy is written whole before it replaces the old one; one that cannot be
+    // written must not stay to be offered in place of the new description.
+    LogLine(QStringLiteral("  Writing LAST.TMP"));
+    if (!saveSnapshot(folder + kLastName, std::nullopt)) {
+        LogLine(QStringLiteral("  ** LAST.TMP not written"));
+        bool deleted = false;
+        int32_t errNo = 0;
+        QString errText;
+        DeleteFileLogged(folder + kLastName, deleted, errNo, errText);
+        return;
+    }
+    LogLine(QStringLiteral("  Writing CrInfo.TMP"));
+    WriteUndoCRInfo();
+}
+
 void DeleteUndoFiles(bool keepLast) {
     const QString folder = UndoFolderPath();
     if (folder.isEmpty()) {

@@ -99,6 +99,9 @@ UndoMenuState GetUndoMenuState();
 
 bool CanUndoRedo(bool redo);
 void ClearUndo(bool keepLast);
+// Empties the history for a description that took the place of the current one (an open), and
+// makes the crash-recovery copy and record describe the new description.
+void RestartUndo();
 // 0 and 0 when the history is empty.
 void GetUndoLevels(int32_t& lastLevel, int32_t& firstLevel);
 // Removes one entry and its snapshot; index 0: computed from level; level 0: taken from the

@@ -7,11 +7,15 @@
 #include "app/ui/programports.h"
 #include "common/scripteddialogport.h"
 #include "common/shellstate.h"
+#include "editors/ui/wireops.h"
 #include "files/undo.h"
 #include "model/descops.h"
+#include "model/description.h"
 
 #include <QFile>
 #include <QFileInfo>
+
+#include <functional>
 
 namespace {
 
@@ -192,6 +196,87 @@ TEST_F(CrashRestore, ANameInAnotherScriptComesBack) {
     EXPECT_EQ(title(), QStringLiteral("Edit 3"));
     EXPECT_EQ(workFileNames().descFilePath.toStdString(), name.toStdString());
     ASSERT_EQ(undoState().UndoLevel, 3);
+}
+
+// A description that takes the place of the current one without an edit (File > Open of a
+// description or a NEC deck, Import Wires with Replace) is what a crash right after it brings
+// back, with its own name and no history, not the description before it.
+TEST_F(CrashRestore, ACrashRightAfterAnOpenOffersTheOpenedDescription) {
+    const QString qx = cfg().OF7Path + QStringLiteral("Opened.QX");
+    NewDescription(QStringLiteral("Opened"), true);
+    NormalizeDescription(QString(), false, 0);
+    int32_t result = 0;
+    SaveDescRecordFile(qx, 0, result, QString(), QString());
+    ASSERT_EQ(result, 0);
+    const QString nec = cfg().OF7Path + QStringLiteral("Three.nec");
+    const QString wires = cfg().OF7Path + QStringLiteral("Three.txt");
+    {
+        QFile f(nec);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(
+            "CM three wires\nCE\nGW 1 5 0 0 0 0 0 1 0.001\nGW 2 5 1 0 0 1 0 1 0.001\n"
+            "GW 3 5 2 0 0 2 0 1 0.001\nGE 0\nEX 0 2 3 0 1 0\nFR 0 1 0 0 100 0\nEN\n");
+        QFile w(wires);
+        ASSERT_TRUE(w.open(QIODevice::WriteOnly));
+        w.write("0,0,3, 2,0,3, 0.002, 5\r\n0,1,3, 2,1,3, 0.002, 5\r\n0,2,3, 2,2,3, 0.002, 5\r\n");
+    }
+    struct Road {
+        const char* name;
+        QString file;  // the name the restored description carries
+        QString title;
+        int32_t wires;
+        std::function<void(ScriptedDialogPort&)> act;
+    };
+    const Road roads[] = {
+        {"File > Open of a description", qx, QStringLiteral("Opened"), 1,
+         [&](ScriptedDialogPort&) {
+             MMOut out;
+             RunMM(101, 0, out, false, VVariant(qx), false, 0);
+         }},
+        {"File > Open of a NEC deck", nec, QString(), 3,
+         [&](ScriptedDialogPort& dialogs) {
+             dialogs.answerFile({nec});
+             MMOut out;
+             RunMM(101, 0, out, false, VVariant::null(), false, 0);
+         }},
+        {"Import Wires with Replace", QString(), QStringLiteral("Edit 2"), 3,
+         [&](ScriptedDialogPort& dialogs) {
+             dialogs.answerFile({wires});
+             RunWireOp(30, true);
+         }},
+    };
+    crashAgain();
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        ASSERT_TRUE(restoreAtNextStart());
+        ASSERT_TRUE(LockInstance(1));
+        const QString before = workFileNames().descFilePath;
+        {
+            ScriptedDialogPort dialogs;
+            // Whether to save the restored description first: no.
+            dialogs.answerMsgBox(mb::No);
+            road.act(dialogs);
+        }
+        ASSERT_EQ(curDesc().DescRecord.NWires, road.wires);
+        const QString opened = road.file.isEmpty() ? before : road.file;
+        ASSERT_EQ(workFileNames().descFilePath, opened);
+        crashAgain();
+        ASSERT_TRUE(restoreAtNextStart());
+        EXPECT_EQ(curDesc().DescRecord.NWires, road.wires);
+        if (!road.title.isEmpty()) {
+            EXPECT_EQ(title(), road.title);
+        }
+        EXPECT_EQ(workFileNames().descFilePath.toStdString(), opened.toStdString());
+        if (!road.file.isEmpty()) {
+            EXPECT_FALSE(CanUndoRedo(false)) << "the history of the replaced description";
+        }
+        // The next road starts from an edited description again.
+        SnapshotTag tag{1, 'G', 0, 2, 0, 0};
+        WriteUndoTmp(tag);
+        curDesc().DescRecord.Title = QStringLiteral("Edit 2");
+        AddUndo(QStringLiteral("edit 2"), true, 0, 0, QStringLiteral("test"));
+        crashAgain();
+    }
 }
 
 }  // namespace

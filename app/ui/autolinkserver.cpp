@@ -13,8 +13,16 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <algorithm>
 
@@ -32,6 +40,100 @@ bool isPrivateFolder(const QString& path) {
            st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
 }
 
+constexpr char kFolderPrefix[] = "TarvoAutoQX-";
+constexpr char kSocketName[] = "link";
+
+// True when nothing listens on the socket at path: a connection is refused. Anything else (a
+// listener, a full queue, a path too long to try) counts as alive.
+bool nobodyListens(const QByteArray& path) {
+    sockaddr_un addr{};
+    if (path.size() >= static_cast<qsizetype>(sizeof addr.sun_path)) {
+        return false;
+    }
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, path.constData(), static_cast<size_t>(path.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return false;
+    }
+    const bool refused =
+        ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 &&
+        errno == ECONNREFUSED;
+    ::close(fd);
+    return refused;
+}
+
+// Removes the link folder name in the folder parent (open as parentFd) when a session that was
+// killed left it: the user's own private folder, no link symlink, holding only its socket, no
+// session holding its lock and nobody listening on the socket. True when it went.
+bool removeEndedLinkFolder(int parentFd, const QString& parent, const char* name) {
+    struct stat st {};
+    if (::fstatat(parentFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode) ||
+        st.st_uid != ::geteuid() || (st.st_mode & 077) != 0) {
+        return false;
+    }
+    const int fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat opened {};
+    bool removed = false;
+    // The folder looked at is the one opened, and its session holds the lock while it lives.
+    if (::fstat(fd, &opened) == 0 && opened.st_dev == st.st_dev && opened.st_ino == st.st_ino &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        bool onlySocket = false;
+        if (DIR* d = ::fdopendir(::dup(fd))) {
+            int entries = 0;
+            bool socket = false;
+            while (const dirent* e = ::readdir(d)) {
+                if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) {
+                    continue;
+                }
+                ++entries;
+                struct stat s {};
+                socket = std::strcmp(e->d_name, kSocketName) == 0 &&
+                         ::fstatat(fd, kSocketName, &s, AT_SYMLINK_NOFOLLOW) == 0 &&
+                         S_ISSOCK(s.st_mode) && s.st_uid == ::geteuid();
+            }
+            ::closedir(d);
+            onlySocket = entries == 1 && socket;
+        }
+        const QByteArray socketPath =
+            QFile::encodeName(parent) + '/' + QByteArray(name) + '/' + kSocketName;
+        if (onlySocket && nobodyListens(socketPath) && ::unlinkat(fd, kSocketName, 0) == 0) {
+            removed = ::unlinkat(parentFd, name, AT_REMOVEDIR) == 0;
+        }
+    }
+    ::close(fd);
+    return removed;
+}
+
+// The link folders of sessions that were killed stay behind with their dead socket; the start
+// removes them, and nothing another user owns, a link points to or a session still uses.
+void removeEndedLinkFolders(const QString& parent) {
+    const int parentFd =
+        ::open(QFile::encodeName(parent).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parentFd < 0) {
+        return;
+    }
+    QList<QByteArray> names;
+    if (DIR* d = ::fdopendir(::dup(parentFd))) {
+        while (const dirent* e = ::readdir(d)) {
+            if (std::strncmp(e->d_name, kFolderPrefix, sizeof kFolderPrefix - 1) == 0) {
+                names.append(QByteArray(e->d_name));
+            }
+        }
+        ::closedir(d);
+    }
+    for (const QByteArray& name : names) {
+        if (removeEndedLinkFolder(parentFd, parent, name.constData())) {
+            LogLine(QStringLiteral("AutoQX link: removed ") + parent + QLatin1Char('/') +
+                    QFile::decodeName(name) + QStringLiteral(", left by a session that ended"));
+        }
+    }
+    ::close(parentFd);
+}
+
 }  // namespace
 
 AutoLinkServer::AutoLinkServer() : m_server(new QLocalServer(this)) {
@@ -42,6 +144,9 @@ AutoLinkServer::AutoLinkServer() : m_server(new QLocalServer(this)) {
 AutoLinkServer::~AutoLinkServer() {
     // The socket goes before its folder.
     m_server->close();
+    if (m_folderLock >= 0) {
+        ::close(m_folderLock);
+    }
 }
 
 bool AutoLinkServer::start() {
@@ -63,18 +168,34 @@ bool AutoLinkServer::start() {
         why = QStringLiteral("the temporary folder ") + qEnvironmentVariable("TMPDIR") +
               QStringLiteral(" does not exist");
     } else {
-        m_folder = std::make_unique<QTemporaryDir>(base + QStringLiteral("/TarvoAutoQX-XXXXXX"));
+        removeEndedLinkFolders(base);
+        m_folder = std::make_unique<QTemporaryDir>(
+            base + QLatin1Char('/') + QLatin1String(kFolderPrefix) + QStringLiteral("XXXXXX"));
         if (!m_folder->isValid()) {
             why = QStringLiteral("no folder for its socket in ") + base + QStringLiteral(": ") +
                   m_folder->errorString();
         } else if (!isPrivateFolder(m_folder->path())) {
             why = m_folder->path() + QStringLiteral(" is not private to the user");
-        } else if (!m_server->listen(m_folder->filePath(QStringLiteral("link")))) {
-            why = m_server->errorString();
+        } else {
+            // Held for as long as this session lives, before the socket is there: a later start
+            // takes a folder whose lock it can take for one a killed session left.
+            m_folderLock = ::open(QFile::encodeName(m_folder->path()).constData(),
+                                  O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (m_folderLock < 0 || ::flock(m_folderLock, LOCK_EX | LOCK_NB) != 0) {
+                LogLine(QStringLiteral("AutoQX link: no lock on ") + m_folder->path() +
+                        QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
+            }
+            if (!m_server->listen(m_folder->filePath(QLatin1String(kSocketName)))) {
+                why = m_server->errorString();
+            }
         }
     }
     if (why.isEmpty()) {
         return true;
+    }
+    if (m_folderLock >= 0) {
+        ::close(m_folderLock);
+        m_folderLock = -1;
     }
     m_folder.reset();
     LogLine(QStringLiteral("AutoQX link not started: ") + why);

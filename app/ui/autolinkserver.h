@@ -52,4 +52,6 @@ private:
     QSet<QLocalSocket*> m_inProgress;
     int m_depth = 0;
     std::unique_ptr<QTemporaryDir> m_folder;
+    // The folder's lock, held for the session's life.
+    int m_folderLock = -1;
 };

@@ -51,9 +51,13 @@
 
 #include <functional>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cstring>
 
 namespace {
 
@@ -1013,6 +1017,116 @@ TEST_F(AutoLinkProgram, TheSocketLiesInAFolderOfTheUsersOwn) {
             EXPECT_TRUE(QFileInfo(name).isDir()) << name.toStdString();
         }
     }
+}
+
+// A dead link folder as a session killed after its start leaves it: private, holding a socket
+// nobody listens on.
+void makeDeadLinkFolder(const QString& folder) {
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0700), 0);
+    const QByteArray path = QFile::encodeName(folder + QStringLiteral("/link"));
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), static_cast<qsizetype>(sizeof addr.sun_path));
+    std::memcpy(addr.sun_path, path.constData(), static_cast<size_t>(path.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
+    ::close(fd);
+}
+
+// The link folder of a session killed with SIGKILL, and one left so before, go at the next start;
+// the folder of a session still running (of another home), one another user owns and a link to a
+// dead folder stay, and so does what the link points to.
+TEST_F(AutoLinkProgram, TheStartRemovesTheLinkFoldersOfKilledSessions) {
+    const QString tmp = home.path() + QStringLiteral("/tmp");
+    ASSERT_TRUE(QDir().mkpath(tmp));
+    QProcessEnvironment e = env;
+    e.insert(QStringLiteral("TMPDIR"), tmp);
+    e.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    auto linkFolder = [](const QString& homePath) {
+        return QFileInfo(testsupport::publishedAutoValue(homePath, QStringLiteral("Request")))
+            .absolutePath();
+    };
+    // A session killed after its start.
+    p.setProcessEnvironment(e);
+    p.start(testsupport::buildDir() + QStringLiteral("/Velmora"), {});
+    ASSERT_TRUE(p.waitForStarted(30000));
+    {
+        QLocalSocket socket;
+        ASSERT_TRUE(connectToLink(socket)) << p.readAllStandardError().toStdString();
+    }
+    const QString killed = linkFolder(home.path());
+    ASSERT_EQ(QFileInfo(killed).absolutePath(), tmp);
+    p.kill();
+    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_TRUE(QFileInfo::exists(killed + QStringLiteral("/link")));
+
+    const QString earlier = tmp + QStringLiteral("/TarvoAutoQX-Ab12cD");
+    makeDeadLinkFolder(earlier);
+    const QString elsewhere = home.path() + QStringLiteral("/elsewhere/TarvoAutoQX-Zz99zz");
+    makeDeadLinkFolder(elsewhere);
+    const QString linked = tmp + QStringLiteral("/TarvoAutoQX-Lk00lk");
+    ASSERT_TRUE(QFile::link(elsewhere, linked));
+    QStringList staying{linked, elsewhere + QStringLiteral("/link")};
+    if (::geteuid() == 0) {
+        const QString foreign = tmp + QStringLiteral("/TarvoAutoQX-Ot44er");
+        makeDeadLinkFolder(foreign);
+        ASSERT_EQ(::chown(QFile::encodeName(foreign).constData(), 65534, 65534), 0);
+        staying << foreign + QStringLiteral("/link");
+    }
+
+    // A session of another home that runs on: its start removes what the killed ones left.
+    QTemporaryDir otherHome;
+    ASSERT_TRUE(otherHome.isValid());
+    QProcessEnvironment otherEnv = testsupport::privateHomeEnvironment(otherHome.path());
+    otherEnv.insert(QStringLiteral("TMPDIR"), tmp);
+    otherEnv.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    QProcess other;
+    other.setProcessEnvironment(otherEnv);
+    other.start(testsupport::buildDir() + QStringLiteral("/Velmora"), {});
+    ASSERT_TRUE(other.waitForStarted(30000));
+    QLocalSocket otherSocket;
+    {
+        QDeadlineTimer deadline(120000);
+        while (!deadline.hasExpired() && other.state() == QProcess::Running &&
+               otherSocket.state() != QLocalSocket::ConnectedState) {
+            if (testsupport::publishedAutoValue(otherHome.path(), QStringLiteral("MainForm"))
+                    .toLongLong() == other.processId()) {
+                otherSocket.connectToServer(
+                    testsupport::publishedAutoValue(otherHome.path(), QStringLiteral("Request")));
+                if (!otherSocket.waitForConnected(30000)) {
+                    otherSocket.abort();
+                }
+            }
+            other.waitForFinished(100);
+        }
+    }
+    ASSERT_EQ(otherSocket.state(), QLocalSocket::ConnectedState)
+        << other.readAllStandardError().toStdString();
+    const QString running = linkFolder(otherHome.path());
+    EXPECT_FALSE(QFileInfo::exists(killed)) << killed.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(earlier));
+
+    // The next start of the first home leaves the running session's folder to it.
+    p.start(testsupport::buildDir() + QStringLiteral("/Velmora"), {});
+    ASSERT_TRUE(p.waitForStarted(30000));
+    {
+        QLocalSocket socket;
+        ASSERT_TRUE(connectToLink(socket)) << p.readAllStandardError().toStdString();
+    }
+    EXPECT_TRUE(QFileInfo::exists(running + QStringLiteral("/link"))) << running.toStdString();
+    EXPECT_EQ(ask(otherSocket, QStringLiteral("9")),
+              QStringLiteral("%1").arg(GetVersionCode(), 9, 10, QLatin1Char('0')));
+    for (const QString& path : staying) {
+        EXPECT_TRUE(QFileInfo(path).exists() || QFileInfo(path).isSymLink()) << path.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(linked).isSymLink());
+    p.terminate();
+    otherSocket.disconnectFromServer();
+    other.terminate();
+    EXPECT_TRUE(p.waitForFinished(60000));
+    EXPECT_TRUE(other.waitForFinished(60000));
 }
 
 // A user types in a text window of the program while request 1 (no file) closes it: the question

@@ -18,39 +18,74 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
+namespace {
+
+// "/TV" is a switch, "/home/u/ant.QX" a file: a path holds a second "/".
+bool LooksLikeSwitch(const QString& p) {
+    return p.startsWith(QLatin1Char('-')) ||
+           (p.startsWith(QLatin1Char('/')) && p.indexOf(QLatin1Char('/'), 1) < 0);
+}
+
+bool IsTraceViewSwitch(const QString& p) {
+    return p.contains(QLatin1String("-TV"), Qt::CaseInsensitive) ||
+           p.contains(QLatin1String("/TV"), Qt::CaseInsensitive);
+}
+
+// The span of the quoted file name, or q1 < 0 when there is none.
+void QuotedName(const QString& args, qsizetype& q1, qsizetype& q2) {
+    q1 = args.indexOf(QLatin1Char('"'));
+    q2 = q1 >= 0 ? args.indexOf(QLatin1Char('"'), q1 + 1) : -1;
+    if (q2 <= q1 + 1) {
+        q1 = -1;
+    }
+}
+
+}  // namespace
+
 bool CommandLineAsksTraceView(const QString& args) {
     const QStringList pieces = args.split(QLatin1Char(' '));
-    for (const QString& p : pieces) {
-        if (p.contains(QLatin1String("-TV"), Qt::CaseInsensitive) ||
-            p.contains(QLatin1String("/TV"), Qt::CaseInsensitive)) {
-            return true;
-        }
-    }
-    return false;
+    return std::any_of(pieces.begin(), pieces.end(), IsTraceViewSwitch);
 }
 
 QString CommandLineFileName(const QString& args) {
-    const qsizetype q1 = args.indexOf(QLatin1Char('"'));
+    qsizetype q1 = 0;
+    qsizetype q2 = 0;
+    QuotedName(args, q1, q2);
     if (q1 >= 0) {
-        const qsizetype q2 = args.indexOf(QLatin1Char('"'), q1 + 1);
-        if (q2 > q1 + 1) {
-            return args.mid(q1 + 1, q2 - q1 - 1);
-        }
+        return args.mid(q1 + 1, q2 - q1 - 1);
     }
     for (const QString& p : args.split(QLatin1Char(' '))) {
-        // "/TV" is a switch, "/home/u/ant.QX" a file: a path holds a second "/".
-        const bool slashSwitch =
-            p.startsWith(QLatin1Char('/')) && p.indexOf(QLatin1Char('/'), 1) < 0;
-        if (!p.startsWith(QLatin1Char('-')) && !slashSwitch) {
+        if (!LooksLikeSwitch(p)) {
             return p;
         }
     }
     return QString();
 }
 
+QStringList CommandLineUnknownSwitches(const QString& args) {
+    qsizetype q1 = 0;
+    qsizetype q2 = 0;
+    QuotedName(args, q1, q2);
+    const QString rest = q1 >= 0 ? args.left(q1) + QLatin1Char(' ') + args.mid(q2 + 1) : args;
+    QStringList unknown;
+    for (const QString& p : rest.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (LooksLikeSwitch(p) && !IsTraceViewSwitch(p)) {
+            unknown << p;
+        }
+    }
+    return unknown;
+}
+
 QString JoinArguments(const QStringList& args) {
     QStringList parts;
-    for (const QString& a : args) {
+    for (QString a : args) {
+        // A file whose name begins like a switch ("-dip.QX") is meant as that file; "./" keeps
+        // it in its place among the arguments without adding to the name what could read as "-TV".
+        if (a.startsWith(QLatin1Char('-')) && !IsTraceViewSwitch(a) && QFileInfo(a).isFile()) {
+            a.prepend(QStringLiteral("./"));
+        }
         parts << (a.contains(QLatin1Char(' ')) ? QLatin1Char('"') + a + QLatin1Char('"') : a);
     }
     return parts.join(QLatin1Char(' '));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -11,7 +12,10 @@
 // begins with neither "-" nor "/".
 bool CommandLineAsksTraceView(const QString& args);
 QString CommandLineFileName(const QString& args);
-// The program's arguments joined by single blanks (an argument with a blank in double quotes).
+// The pieces outside the quoted file name that begin like a switch but are none the program knows.
+QStringList CommandLineUnknownSwitches(const QString& args);
+// The program's arguments joined by single blanks (an argument with a blank in double quotes); an
+// argument that begins with "-" but names an existing file is given as "./" and its name.
 QString JoinArguments(const QStringList& args);
 
 // Loads the named file (NEC card, block or record format by its extension) or, with an empty

@@ -289,6 +289,16 @@ void MainInitialize(int32_t& status) {
     // 31.
     port.ApplyUtilMenuLevel(startOptions().UtilLevel);
     // 32 - 35.
+    // A mistyped switch or a file name taken for one must not pass unnoticed.
+    const QStringList unknown = CommandLineUnknownSwitches(g.CommandLine);
+    if (!unknown.isEmpty()) {
+        const QString words = unknown.join(QLatin1Char(' '));
+        LogLine(QStringLiteral("Command line argument not understood, ignored: ") + words);
+        MsgBox(QStringLiteral("Command line argument not understood and ignored: ") + words +
+                   QStringLiteral("\n\nThe program's one switch is -TV (Trace View); any other "
+                                  "argument names a description file."),
+               mb::OKOnly | mb::Exclamation, QStringLiteral("Command Line"));
+    }
     bool restored = false;
     if (shellState().TraceViewMode) {
         port.EnterTraceViewAtStartup();

@@ -12,6 +12,7 @@
 #include "common/programend.h"
 #include "common/scripteddialogport.h"
 #include "common/versions.h"
+#include "model/descops.h"
 #include "plot/plotlayout.h"
 #include "results/ui/frmeditor.h"
 #include "state/sdcstate.h"
@@ -159,6 +160,61 @@ TEST_F(StartupSequence, TraceViewFromTheCommandLineSkipsTheDescription) {
     // Only the mode's own set-up shows its menus: the description's branch is not run.
     EXPECT_EQ(port.calls.count(QStringLiteral("UpdateMenuVisibility")), 1);
     EXPECT_TRUE(readLog().contains(QStringLiteral("* TraceView mode")));
+}
+
+// A word that begins like a switch but is none: when it names a file (a user's "-dip.QX") that
+// file opens, otherwise the user is told it was ignored; either way the start goes on. The
+// arguments take the road of the running program's: joined, then handed to the start.
+TEST_F(StartupSequence, AnArgumentThatIsNoSwitchOpensItsFileOrIsReported) {
+    QDir().mkpath(documents());
+    const QString folder = QDir(documents()).canonicalPath();
+    NewDescription(QStringLiteral("Named dipole"), true);
+    NormalizeDescription(QString(), false, 0);
+    installProgramPorts();
+    int32_t result = -1;
+    SaveDescRecordFile(folder + QStringLiteral("/-dip.QX"), 0, result, QString(), QString());
+    ASSERT_EQ(result, 0);
+    const QString cwd = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder));
+    struct Case {
+        QStringList args;
+        const char* title;    // the description started with
+        const char* ignored;  // what the user is told was not understood
+    };
+    const Case cases[] = {
+        {{QStringLiteral("-dip.QX")}, "Named dipole", ""},
+        {{QStringLiteral("-dipp.QX")}, "Default", "-dipp.QX"},
+        {{QStringLiteral("-x"), QStringLiteral("-dip.QX"), QStringLiteral("/y")},
+         "Named dipole",
+         "-x /y"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
+        resetAll();
+        RecordingStartup port;
+        ScriptedDialogPort dialogs;
+        ASSERT_TRUE(StartMain(JoinArguments(c.args)));
+        EXPECT_FALSE(shellState().TraceViewMode);
+        EXPECT_EQ(curDesc().DescRecord.Title.text().trimmed().toStdString(), c.title);
+        const QString ignored = QString::fromLatin1(c.ignored);
+        const QString log = readLog();
+        const QStringList told = dialogs.messages().filter(QStringLiteral("not understood"));
+        if (ignored.isEmpty()) {
+            EXPECT_TRUE(told.isEmpty()) << told.join('|').toStdString();
+            EXPECT_FALSE(log.contains(QStringLiteral("not understood")));
+        } else {
+            ASSERT_EQ(told.size(), 1) << dialogs.messages().join('|').toStdString();
+            EXPECT_TRUE(told[0].contains(ignored)) << told[0].toStdString();
+            EXPECT_TRUE(log.contains(QStringLiteral("not understood, ignored: ") + ignored))
+                << log.toStdString();
+        }
+        EXPECT_TRUE(log.contains(QStringLiteral("Initialization complete")));
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            w->close();
+        }
+    }
+    QDir::setCurrent(cwd);
+    removeProgramPorts();
 }
 
 // "-tv" on the command line as the running program takes it: once the Control Center shows, the

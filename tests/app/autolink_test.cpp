@@ -1133,10 +1133,10 @@ TEST_F(AutoLinkProgram, TheStartRemovesTheLinkFoldersOfKilledSessions) {
 // whether to save the text, and then the open dialog, come up without taking the keyboard, so his
 // typing answers neither; he answers them with the mouse, and his cancel is answered as such.
 TEST_F(AutoLinkProgram, RequestOnesQuestionsLeaveTheKeyboardToTheUser) {
-    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
-        QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() ||
-        QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty()) {
-        GTEST_SKIP() << "Xvfb, xdotool or openbox is missing";
+    if (const QString missing = missingPrograms(
+            {QStringLiteral("Xvfb"), QStringLiteral("xdotool"), QStringLiteral("openbox")});
+        !missing.isEmpty()) {
+        GTEST_SKIP() << missing.toStdString() << " missing";
     }
     PrivateDisplay display;
     ASSERT_TRUE(display.start());
@@ -1221,9 +1221,10 @@ TEST_F(AutoLinkProgram, RequestOnesQuestionsLeaveTheKeyboardToTheUser) {
 // A session killed after two edits comes back at the next start: the description with its file
 // name and both undo steps, the crashed session's files packed into a diagnostics archive.
 TEST_F(AutoLinkProgram, AKilledSessionComesBackWithItsNameAndBothUndoSteps) {
-    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
-        QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
-        GTEST_SKIP() << "Xvfb or xdotool is missing";
+    if (const QString missing =
+            missingPrograms({QStringLiteral("Xvfb"), QStringLiteral("xdotool")});
+        !missing.isEmpty()) {
+        GTEST_SKIP() << missing.toStdString() << " missing";
     }
     installProgramPorts();
     NewDescription(QStringLiteral("Opened"), true);

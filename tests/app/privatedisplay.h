@@ -9,6 +9,17 @@
 #include <QString>
 #include <QStringList>
 
+// The programs a display test needs that are not installed, as one line; empty when all are.
+inline QString missingPrograms(const QStringList& programs) {
+    QStringList missing;
+    for (const QString& program : programs) {
+        if (QStandardPaths::findExecutable(program).isEmpty()) {
+            missing << program;
+        }
+    }
+    return missing.join(QStringLiteral(", "));
+}
+
 // An X server of the test's own, for what only a real display shows: questions asked before the
 // automation link is up, answered at the keyboard as a user would, and window frames drawn by a
 // window manager.

@@ -133,10 +133,10 @@ TEST(Velmora, StartsOffscreenAndEndsInOrder) {
 // Under a window manager that frames its windows, the Control Center comes back at the next
 // start exactly where the user left it, start after start, instead of creeping towards the top.
 TEST(Velmora, ControlCenterKeepsItsPlaceFromStartToStart) {
-    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
-        QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() ||
-        QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty()) {
-        GTEST_SKIP() << "Xvfb, xdotool or openbox is missing";
+    if (const QString missing = missingPrograms(
+            {QStringLiteral("Xvfb"), QStringLiteral("xdotool"), QStringLiteral("openbox")});
+        !missing.isEmpty()) {
+        GTEST_SKIP() << missing.toStdString() << " missing";
     }
     PrivateDisplay display;
     ASSERT_TRUE(display.start());
@@ -219,12 +219,11 @@ TEST(Velmora, ControlCenterKeepsItsPlaceFromStartToStart) {
 // gives back the normal rectangle it was stored with: at its first opening and when it is opened
 // again after it was closed maximised.
 TEST(Velmora, ViewAntennaMaximisedGivesBackItsNormalSizeEachTimeItOpens) {
-    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
-        QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() ||
-        QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty() ||
-        QStandardPaths::findExecutable(QStringLiteral("xprop")).isEmpty() ||
-        QStandardPaths::findExecutable(QStringLiteral("xwininfo")).isEmpty()) {
-        GTEST_SKIP() << "Xvfb, xdotool, openbox, xprop or xwininfo is missing";
+    if (const QString missing = missingPrograms({QStringLiteral("Xvfb"), QStringLiteral("xdotool"),
+                                                 QStringLiteral("openbox"), QStringLiteral("xprop"),
+                                                 QStringLiteral("xwininfo")});
+        !missing.isEmpty()) {
+        GTEST_SKIP() << missing.toStdString() << " missing";
     }
     PrivateDisplay display;
     ASSERT_TRUE(display.start());
@@ -329,10 +328,10 @@ TEST(Velmora, ViewAntennaMaximisedGivesBackItsNormalSizeEachTimeItOpens) {
 // Typing in the Wires window while the check list comes up after each committed row: the list
 // shows beside it and every typed number reaches its cell.
 TEST(Velmora, TheCheckListComingUpLeavesTheKeyboardToTheWiresWindow) {
-    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
-        QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() ||
-        QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty()) {
-        GTEST_SKIP() << "Xvfb, xdotool or openbox is missing";
+    if (const QString missing = missingPrograms(
+            {QStringLiteral("Xvfb"), QStringLiteral("xdotool"), QStringLiteral("openbox")});
+        !missing.isEmpty()) {
+        GTEST_SKIP() << missing.toStdString() << " missing";
     }
     PrivateDisplay display;
     ASSERT_TRUE(display.start());

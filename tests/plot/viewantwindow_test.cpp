@@ -152,6 +152,17 @@ protected:
         }
         return w;
     }
+    // The view, and the Wires window beside it when asked for.
+    void openView(bool wiresOpen, FrmViewAnt*& w, frmMenus*& wires) {
+        w = open();
+        ASSERT_NE(w, nullptr);
+        wires = nullptr;
+        if (wiresOpen) {
+            editors().show(QStringLiteral("G"), WiresGridPos{});
+            wires = editorWindows()->window(QStringLiteral("G"));
+            ASSERT_NE(wires, nullptr);
+        }
+    }
     // The pixel of the middle of a wire as drawn now.
     QPoint middleOf(int wire) {
         const Description& d = curDesc();
@@ -956,14 +967,9 @@ TEST_F(ViewAntWindow, WiresReplacedByAnImportLeaveNoWirePicked) {
         makeLoopAndDipole();
         resetUndoState();
         port->clear();
-        FrmViewAnt* w = open();
-        ASSERT_NE(w, nullptr);
+        FrmViewAnt* w = nullptr;
         frmMenus* wires = nullptr;
-        if (wiresOpen) {
-            editors().show(QStringLiteral("G"), WiresGridPos{});
-            wires = editorWindows()->window(QStringLiteral("G"));
-            ASSERT_NE(wires, nullptr);
-        }
+        ASSERT_NO_FATAL_FAILURE(openView(wiresOpen, w, wires));
         QTest::mouseClick(&w->picture(), Qt::LeftButton, Qt::NoModifier, middleOf(3));
         ASSERT_EQ(w->selectedWireList(), std::vector<int>{3});
         port->answerFile({list});
@@ -1021,14 +1027,9 @@ TEST_F(ViewAntWindow, ConvertingSegmentJunctionsKeepsThePickOnItsWire) {
         }
         resetUndoState();
         port->clear();
-        FrmViewAnt* w = open();
-        ASSERT_NE(w, nullptr);
+        FrmViewAnt* w = nullptr;
         frmMenus* wires = nullptr;
-        if (wiresOpen) {
-            editors().show(QStringLiteral("G"), WiresGridPos{});
-            wires = editorWindows()->window(QStringLiteral("G"));
-            ASSERT_NE(wires, nullptr);
-        }
+        ASSERT_NO_FATAL_FAILURE(openView(wiresOpen, w, wires));
         // From above, where no wire covers another.
         QTest::keyClick(w, Qt::Key_Z);
         QTest::mouseClick(&w->picture(), Qt::LeftButton, Qt::NoModifier, middleOf(5));
@@ -1079,14 +1080,9 @@ TEST_F(ViewAntWindow, ACatenaryInThePlaceOfAWireKeepsThePickOnItsWire) {
         makeLoopAndDipole();
         resetUndoState();
         port->clear();
-        FrmViewAnt* w = open();
-        ASSERT_NE(w, nullptr);
+        FrmViewAnt* w = nullptr;
         frmMenus* wires = nullptr;
-        if (wiresOpen) {
-            editors().show(QStringLiteral("G"), WiresGridPos{});
-            wires = editorWindows()->window(QStringLiteral("G"));
-            ASSERT_NE(wires, nullptr);
-        }
+        ASSERT_NO_FATAL_FAILURE(openView(wiresOpen, w, wires));
         QTest::keyClick(w, Qt::Key_Z);
         QTest::mouseClick(&w->picture(), Qt::LeftButton, Qt::NoModifier, middleOf(5));
         ASSERT_EQ(w->selectedWireList(), std::vector<int>{5});

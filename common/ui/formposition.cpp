@@ -21,6 +21,7 @@ namespace {
 const char* const kRestoredProp = "tarvoPlacementRestored";
 const char* const kOwnPlacementProp = "tarvoOwnPlacement";
 const char* const kMaximiseOnShowProp = "tarvoMaximiseOnShow";
+const char* const kNormalOnShowProp = "tarvoNormalOnShow";
 
 double twipsPerPixel() {
     const QScreen* s = QGuiApplication::primaryScreen();
@@ -259,10 +260,18 @@ bool FormPlacementKeeper::eventFilter(QObject* watched, QEvent* event) {
             w->setGeometry(normal);
         }
         w->setProperty(kMaximiseOnShowProp, true);
+        w->setProperty(kNormalOnShowProp, normal);
     }
     if (event->type() == QEvent::Show && !event->spontaneous() &&
         w->property(kMaximiseOnShowProp).toBool()) {
         w->setProperty(kMaximiseOnShowProp, false);
+        // The window manager may answer the un-maximising only after the window was hidden, and
+        // give it the screen's size again: the normal rectangle is set once more before mapping.
+        const QRect normal = w->property(kNormalOnShowProp).toRect();
+        w->setWindowState(w->windowState() & ~Qt::WindowMaximized);
+        if (normal.isValid()) {
+            w->setGeometry(normal);
+        }
         MaximiseOnceShown(w);
     }
     if (event->type() == QEvent::Show && !event->spontaneous() && isProgramWindow(w)) {

@@ -130,21 +130,29 @@ TEST(Velmora, StartsOffscreenAndEndsInOrder) {
     }
 }
 
+// The program on a display of its own under a window manager, with a private home.
+class VelmoraOnDisplay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (const QString missing = missingPrograms(
+                {QStringLiteral("Xvfb"), QStringLiteral("xdotool"), QStringLiteral("openbox")});
+            !missing.isEmpty()) {
+            GTEST_SKIP() << missing.toStdString() << " missing";
+        }
+        ASSERT_TRUE(display.start());
+        ASSERT_TRUE(display.startWindowManager());
+        ASSERT_TRUE(home.isValid());
+        env = display.programEnvironment(testsupport::privateHomeEnvironment(home.path()));
+    }
+
+    PrivateDisplay display;
+    QTemporaryDir home;
+    QProcessEnvironment env;
+};
+
 // Under a window manager that frames its windows, the Control Center comes back at the next
 // start exactly where the user left it, start after start, instead of creeping towards the top.
-TEST(Velmora, ControlCenterKeepsItsPlaceFromStartToStart) {
-    if (const QString missing = missingPrograms(
-            {QStringLiteral("Xvfb"), QStringLiteral("xdotool"), QStringLiteral("openbox")});
-        !missing.isEmpty()) {
-        GTEST_SKIP() << missing.toStdString() << " missing";
-    }
-    PrivateDisplay display;
-    ASSERT_TRUE(display.start());
-    ASSERT_TRUE(display.startWindowManager());
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    const QProcessEnvironment env =
-        display.programEnvironment(testsupport::privateHomeEnvironment(home.path()));
+TEST_F(VelmoraOnDisplay, ControlCenterKeepsItsPlaceFromStartToStart) {
     writeLastDescription(home.path() + QStringLiteral("/Documents/Tarvo 7.0/Ant"));
     const QString ini = home.path() + QStringLiteral("/config/Tarvo/Tarvo.ini");
     auto storedPlace = [&ini] {
@@ -218,20 +226,12 @@ TEST(Velmora, ControlCenterKeepsItsPlaceFromStartToStart) {
 // Under a window manager, View Antenna stored maximised comes back maximised, and restoring it
 // gives back the normal rectangle it was stored with: at its first opening and when it is opened
 // again after it was closed maximised.
-TEST(Velmora, ViewAntennaMaximisedGivesBackItsNormalSizeEachTimeItOpens) {
-    if (const QString missing = missingPrograms({QStringLiteral("Xvfb"), QStringLiteral("xdotool"),
-                                                 QStringLiteral("openbox"), QStringLiteral("xprop"),
-                                                 QStringLiteral("xwininfo")});
+TEST_F(VelmoraOnDisplay, ViewAntennaMaximisedGivesBackItsNormalSizeEachTimeItOpens) {
+    if (const QString missing =
+            missingPrograms({QStringLiteral("xprop"), QStringLiteral("xwininfo")});
         !missing.isEmpty()) {
         GTEST_SKIP() << missing.toStdString() << " missing";
     }
-    PrivateDisplay display;
-    ASSERT_TRUE(display.start());
-    ASSERT_TRUE(display.startWindowManager());
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    const QProcessEnvironment env =
-        display.programEnvironment(testsupport::privateHomeEnvironment(home.path()));
     writeLastDescription(home.path() + QStringLiteral("/Documents/Tarvo 7.0/Ant"));
     const QString ini = home.path() + QStringLiteral("/config/Tarvo/Tarvo.ini");
     const QString key = QStringLiteral("frmVAPlot_Pos=");
@@ -275,7 +275,7 @@ TEST(Velmora, ViewAntennaMaximisedGivesBackItsNormalSizeEachTimeItOpens) {
         cc = found.isEmpty() ? QString() : found.first().trimmed();
         return !cc.isEmpty() && display.isFramed(cc);
     }));
-    const auto maximised = [&display](const QString& id) {
+    const auto maximised = [this](const QString& id) {
         return display.property(id, QStringLiteral("_NET_WM_STATE"))
             .contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_VERT"));
     };
@@ -327,19 +327,7 @@ TEST(Velmora, ViewAntennaMaximisedGivesBackItsNormalSizeEachTimeItOpens) {
 
 // Typing in the Wires window while the check list comes up after each committed row: the list
 // shows beside it and every typed number reaches its cell.
-TEST(Velmora, TheCheckListComingUpLeavesTheKeyboardToTheWiresWindow) {
-    if (const QString missing = missingPrograms(
-            {QStringLiteral("Xvfb"), QStringLiteral("xdotool"), QStringLiteral("openbox")});
-        !missing.isEmpty()) {
-        GTEST_SKIP() << missing.toStdString() << " missing";
-    }
-    PrivateDisplay display;
-    ASSERT_TRUE(display.start());
-    ASSERT_TRUE(display.startWindowManager());
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    const QProcessEnvironment env =
-        display.programEnvironment(testsupport::privateHomeEnvironment(home.path()));
+TEST_F(VelmoraOnDisplay, TheCheckListComingUpLeavesTheKeyboardToTheWiresWindow) {
     // Two wires of one segment each: too long a segment for the frequency, a warning in the
     // check after every change.
     const QString folder = home.path() + QStringLiteral("/Documents/Tarvo 7.0/Ant");
@@ -401,8 +389,8 @@ TEST(Velmora, TheCheckListComingUpLeavesTheKeyboardToTheWiresWindow) {
     display.xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), wires});
     // Wire 1's first x, then down to wire 2: the row goes in and the check list comes anew.
     const auto typeRow = [&](const QString& value) {
-        display.xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("50"),
-                         value});
+        display.xdotool(
+            {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("50"), value});
         display.xdotool({QStringLiteral("key"), QStringLiteral("Down")});
     };
     typeRow(QStringLiteral("0.125"));

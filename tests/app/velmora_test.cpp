@@ -281,6 +281,7 @@ TEST_F(VelmoraOnDisplay, ViewAntennaMaximisedGivesBackItsNormalSizeEachTimeItOpe
     };
     // The View Ant button, then the framed and maximised window it shows.
     const auto openViewAntenna = [&] {
+        display.activate(cc);
         display.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), cc,
                          QStringLiteral("45"), QStringLiteral("281"), QStringLiteral("click"),
                          QStringLiteral("1")});
@@ -378,9 +379,12 @@ TEST_F(VelmoraOnDisplay, TheCheckListComingUpLeavesTheKeyboardToTheWiresWindow) 
     };
     const QString cc = waitForWindow(QStringLiteral(" v\\. "));
     ASSERT_FALSE(cc.isEmpty());
-    // The start's check list, then a click on the Control Center's Wires row.
+    // The start's check list, then a click on the Control Center's Wires row. The list's first
+    // place is chosen at random and may cover that row: the Control Center is brought forward
+    // first, as a user would.
     const QString startCheck = waitForWindow(QStringLiteral("Check$"));
     ASSERT_FALSE(startCheck.isEmpty());
+    display.activate(cc);
     display.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), cc,
                      QStringLiteral("200"), QStringLiteral("161"), QStringLiteral("click"),
                      QStringLiteral("1")});

@@ -9,7 +9,7 @@ packages=(
   libgsl-dev liblapack-dev libzip-dev
   nec2c
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool openbox x11-utils
+  xvfb xauth xdotool openbox x11-utils poppler-utils
 )
 
 missing=()

@@ -1,4 +1,5 @@
 #include "app/dispatcher.h"
+#include "app/instances.h"
 #include "app/startup.h"
 #include "app/ui/appshell.h"
 #include "app/ui/frmmainmenu.h"
@@ -175,6 +176,8 @@ protected:
         m_answers.reset();
         removeProgramPorts();
         setProgramFolder(QString());
+        // The start took an instance; its lock goes with the test, not after the test's home.
+        UnlockInstance();
     }
     // Presses an action button of the Control Center and gives back the text of the report
     // window that the command opened.

@@ -42,11 +42,21 @@ void QuotedName(const QString& args, qsizetype& q1, qsizetype& q2) {
     }
 }
 
+// The command line without its quoted file name: where the switches are.
+QString OutsideQuotedName(const QString& args) {
+    qsizetype q1 = 0;
+    qsizetype q2 = 0;
+    QuotedName(args, q1, q2);
+    return q1 >= 0 ? args.left(q1) + QLatin1Char(' ') + args.mid(q2 + 1) : args;
+}
+
 }  // namespace
 
 bool CommandLineAsksTraceView(const QString& args) {
-    const QStringList pieces = args.split(QLatin1Char(' '));
-    return std::any_of(pieces.begin(), pieces.end(), IsTraceViewSwitch);
+    // Only a switch asks for it: a file named "my-tv.QX" or kept in ".../TV ants/" is opened.
+    const QStringList pieces = OutsideQuotedName(args).split(QLatin1Char(' '));
+    return std::any_of(pieces.begin(), pieces.end(),
+                       [](const QString& p) { return LooksLikeSwitch(p) && IsTraceViewSwitch(p); });
 }
 
 QString CommandLineFileName(const QString& args) {
@@ -65,12 +75,8 @@ QString CommandLineFileName(const QString& args) {
 }
 
 QStringList CommandLineUnknownSwitches(const QString& args) {
-    qsizetype q1 = 0;
-    qsizetype q2 = 0;
-    QuotedName(args, q1, q2);
-    const QString rest = q1 >= 0 ? args.left(q1) + QLatin1Char(' ') + args.mid(q2 + 1) : args;
     QStringList unknown;
-    for (const QString& p : rest.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    for (const QString& p : OutsideQuotedName(args).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         if (LooksLikeSwitch(p) && !IsTraceViewSwitch(p)) {
             unknown << p;
         }

@@ -49,6 +49,11 @@ public:
         bool ok = false;
         const int number = m_server.readLine().trimmed().toInt(&ok);
         m_name = ok ? QStringLiteral(":%1").arg(number) : QString();
+        // The pointer waits in the far corner: a window that came up under it would show a
+        // tooltip, one more window of the program's.
+        if (ok) {
+            run({QStringLiteral("mousemove"), QStringLiteral("1279"), QStringLiteral("1023")});
+        }
         return ok;
     }
     // A window manager on the display, so that windows get frames; false when none is at hand.

@@ -174,6 +174,11 @@ TEST_F(StartupSequence, AnArgumentThatIsNoSwitchOpensItsFileOrIsReported) {
     int32_t result = -1;
     SaveDescRecordFile(folder + QStringLiteral("/-dip.QX"), 0, result, QString(), QString());
     ASSERT_EQ(result, 0);
+    // A name that holds "-TV" and "/TV" without being the switch.
+    const QString tvNamed = folder + QStringLiteral("/TV ants/my-tv.QX");
+    QDir().mkpath(QFileInfo(tvNamed).path());
+    SaveDescRecordFile(tvNamed, 0, result, QString(), QString());
+    ASSERT_EQ(result, 0);
     const QString cwd = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(folder));
     struct Case {
@@ -187,6 +192,7 @@ TEST_F(StartupSequence, AnArgumentThatIsNoSwitchOpensItsFileOrIsReported) {
         {{QStringLiteral("-x"), QStringLiteral("-dip.QX"), QStringLiteral("/y")},
          "Named dipole",
          "-x /y"},
+        {{tvNamed}, "Named dipole", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
@@ -468,7 +474,10 @@ TEST(CommandLine, TraceViewAndFileName) {
     };
     const Case cases[] = {
         {"/tv", true, ""},
-        {"my-tvant.QX", true, "my-tvant.QX"},
+        {"-tv dipole.QX", true, "dipole.QX"},
+        {"my-tvant.QX", false, "my-tvant.QX"},
+        {"/home/u/tv/dipole.QX", false, "/home/u/tv/dipole.QX"},
+        {"\"/home/u/TV ants/my-tv.QX\"", false, "/home/u/TV ants/my-tv.QX"},
         {"\"/home/u/my ant.QX\" -TV", true, "/home/u/my ant.QX"},
         {"\"broken.QX -x", false, "\"broken.QX"},
         {"  dipole.QX", false, ""},
@@ -574,7 +583,8 @@ TEST_F(ProgramFolders, InstanceNamesCarryTheInstanceSuffix) {
         MakeInstanceFileNames();
         EXPECT_EQ(appGlobals().LogFileName, QString::fromLatin1(c.log));
         EXPECT_TRUE(AppDataInstanceFolder().endsWith(QString::fromLatin1(c.appDataTail)));
-        // A sweep's Touchstone file goes to the output folder, not wherever the program was started.
+        // A sweep's Touchstone file goes to the output folder, not wherever the program was
+        // started.
         EXPECT_EQ((workFileNames().lastZBase + QStringLiteral("_src1.s1p")).toStdString(),
                   (cfg().OF7Path + QString::fromLatin1(c.touchstone)).toStdString());
     }

@@ -324,7 +324,17 @@ protected:
         }
         ASSERT_FALSE(found.isEmpty()) << log().toStdString();
         cc = found.first();
-        ASSERT_EQ(windowsWhen(1).size(), 1);
+        const QStringList shown = windowsWhen(1);
+        ASSERT_EQ(shown.size(), 1) << titles(shown).toStdString() << "\n" << log().toStdString();
+    }
+    // The windows' titles, one per line, for a failure's message.
+    QString titles(const QStringList& ids) const {
+        QStringList names;
+        for (const QString& id : ids) {
+            names << id.trimmed() + QStringLiteral(": ") +
+                         display.xdotool({QStringLiteral("getwindowname"), id.trimmed()}).trimmed();
+        }
+        return names.join(QLatin1Char('\n'));
     }
     // A window that has come beside those seen before; empty when none came.
     QString newWindow(const QStringList& before) {

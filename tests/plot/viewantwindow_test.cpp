@@ -163,6 +163,30 @@ protected:
             ASSERT_NE(wires, nullptr);
         }
     }
+    // The pick is on the wire of that number: in the view, its panel, and the Wires window's
+    // cursor when that window is open.
+    void expectPickOn(FrmViewAnt* w, frmMenus* wires, int wire) {
+        EXPECT_EQ(w->selectedWireList(), std::vector<int>{wire});
+        EXPECT_EQ(w->dataPanelText(0, 1), QString::number(wire));
+        if (wires) {
+            EXPECT_EQ(wires->model().itemRow(wires->grid().currentIndex().row()), wire - 1);
+        }
+    }
+    // Delete pressed in the view, its question answered OK.
+    void deleteInView(FrmViewAnt* w) {
+        port->clear();
+        port->answerMsgBox(mb::OK);
+        w->picture().setFocus();
+        QTest::keyClick(&w->picture(), Qt::Key_Delete);
+        QApplication::processEvents();
+    }
+    // The Wires window and the view closed, before the next case.
+    void closeViewAndWires() {
+        editors().unload(QStringLiteral("G"));
+        UnloadPlotWindow("V");
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     // The pixel of the middle of a wire as drawn now.
     QPoint middleOf(int wire) {
         const Description& d = curDesc();
@@ -992,10 +1016,7 @@ TEST_F(ViewAntWindow, WiresReplacedByAnImportLeaveNoWirePicked) {
         QApplication::processEvents();
         EXPECT_TRUE(port->asked().isEmpty());
         EXPECT_EQ(curDesc().DescRecord.NWires, 4);
-        editors().unload(QStringLiteral("G"));
-        UnloadPlotWindow("V");
-        QApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        closeViewAndWires();
     }
 }
 
@@ -1051,22 +1072,11 @@ TEST_F(ViewAntWindow, ConvertingSegmentJunctionsKeepsThePickOnItsWire) {
             dipole = same ? k : dipole;
         }
         ASSERT_GT(dipole, 5);
-        EXPECT_EQ(w->selectedWireList(), std::vector<int>{dipole});
-        EXPECT_EQ(w->dataPanelText(0, 1), QString::number(dipole));
-        if (wiresOpen) {
-            EXPECT_EQ(wires->model().itemRow(wires->grid().currentIndex().row()), dipole - 1);
-        }
-        port->clear();
-        port->answerMsgBox(mb::OK);
-        w->picture().setFocus();
-        QTest::keyClick(&w->picture(), Qt::Key_Delete);
-        QApplication::processEvents();
+        expectPickOn(w, wires, dipole);
+        deleteInView(w);
         EXPECT_EQ(curDesc().DescRecord.NWires, changed.DescRecord.NWires - 1);
         EXPECT_EQ(curDesc().DescRecord.NSources, 0) << "the dipole with its source went";
-        editors().unload(QStringLiteral("G"));
-        UnloadPlotWindow("V");
-        QApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        closeViewAndWires();
     }
 }
 
@@ -1117,22 +1127,11 @@ TEST_F(ViewAntWindow, ACatenaryInThePlaceOfAWireKeepsThePickOnItsWire) {
                 ASSERT_EQ(changed.WireEnds(a, e, 8), before.WireEnds(a, e, 5));
             }
         }
-        EXPECT_EQ(w->selectedWireList(), std::vector<int>{8});
-        EXPECT_EQ(w->dataPanelText(0, 1), QStringLiteral("8"));
-        if (wiresOpen) {
-            EXPECT_EQ(wires->model().itemRow(wires->grid().currentIndex().row()), 7);
-        }
-        port->clear();
-        port->answerMsgBox(mb::OK);
-        w->picture().setFocus();
-        QTest::keyClick(&w->picture(), Qt::Key_Delete);
-        QApplication::processEvents();
+        expectPickOn(w, wires, 8);
+        deleteInView(w);
         EXPECT_EQ(curDesc().DescRecord.NWires, 7);
         EXPECT_EQ(curDesc().DescRecord.NSources, 0) << "the dipole with its source went";
-        editors().unload(QStringLiteral("G"));
-        UnloadPlotWindow("V");
-        QApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        closeViewAndWires();
     }
 }
 
@@ -1148,10 +1147,10 @@ TEST_F(ViewAntWindow, AWireCommandInTheWiresWindowKeepsThePickOnItsWire) {
         int after;            // the picked wire's number after the command
     };
     const Case cases[] = {
-        {"mnuItemAdd", 1, {"2", "1"}, 3},       {"mnuItemAdd", 3, {"2", "1"}, 5},
-        {"mnuItemAdd", 5, {"2", "1"}, 7},       {"mnuItemCopyWires", 1, {}, 2},
-        {"mnuItemCopyWires", 3, {}, 4},         {"mnuItemCopyWires", 5, {}, 6},
-        {"mnuItemMoveInList", 1, {"6"}, 5},     {"mnuItemMoveInList", 3, {"1"}, 1},
+        {"mnuItemAdd", 1, {"2", "1"}, 3},   {"mnuItemAdd", 3, {"2", "1"}, 5},
+        {"mnuItemAdd", 5, {"2", "1"}, 7},   {"mnuItemCopyWires", 1, {}, 2},
+        {"mnuItemCopyWires", 3, {}, 4},     {"mnuItemCopyWires", 5, {}, 6},
+        {"mnuItemMoveInList", 1, {"6"}, 5}, {"mnuItemMoveInList", 3, {"1"}, 1},
         {"mnuItemMoveInList", 5, {"1"}, 1},
     };
     for (const Case& c : cases) {
@@ -1208,16 +1207,10 @@ TEST_F(ViewAntWindow, AWireCommandInTheWiresWindowKeepsThePickOnItsWire) {
                 ASSERT_EQ(changed.WireEnds(a, e, c.after), before.WireEnds(a, e, c.picked));
             }
         }
-        EXPECT_EQ(w->selectedWireList(), std::vector<int>{c.after});
-        EXPECT_EQ(w->dataPanelText(0, 1), QString::number(c.after));
         // The Wires window shows the pick on its row.
-        EXPECT_EQ(wires->model().itemRow(wires->grid().currentIndex().row()), c.after - 1);
+        expectPickOn(w, wires, c.after);
         // Delete in the view asks once and deletes the picked wire only.
-        port->clear();
-        port->answerMsgBox(mb::OK);
-        w->picture().setFocus();
-        QTest::keyClick(&w->picture(), Qt::Key_Delete);
-        QApplication::processEvents();
+        deleteInView(w);
         EXPECT_EQ(port->asked().size(), 1);
         const Description& d = curDesc();
         ASSERT_EQ(d.DescRecord.NWires, changed.DescRecord.NWires - 1);
@@ -1230,10 +1223,7 @@ TEST_F(ViewAntWindow, AWireCommandInTheWiresWindowKeepsThePickOnItsWire) {
             }
         }
         EXPECT_TRUE(w->selectedWires().isEmpty());
-        editors().unload(QStringLiteral("G"));
-        UnloadPlotWindow("V");
-        QApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        closeViewAndWires();
     }
 }
 

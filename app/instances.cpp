@@ -274,7 +274,9 @@ void ChooseInstance() {
         question += QStringLiteral(
             " Tarvo session terminated abruptly.\r\nWould you like to "
             "begin with the last description from that session?");
-        if (MsgBox(question, mb::Exclamation | mb::YesNo) == mb::Yes) {
+        // No removes the crashed session's files: nobody may choose that for the user.
+        if (MsgBox(question, mb::Exclamation | mb::YesNo | mb::YesKeeps | mb::UserOnly) ==
+            mb::Yes) {
             yes = true;
             break;
         }

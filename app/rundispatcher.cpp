@@ -107,15 +107,15 @@ void AppDispatchServices::SaveLastDescription(bool& failed, bool beforeTraceView
                 QStringLiteral("The Last.qx file is read-only, so Tarvo can't save the current "
                                "description. Do you want to remove the read-only attribute? (If "
                                "you click 'No', Trace View is not entered.)"),
-                mb::YesNo | mb::Exclamation);
+                mb::YesNo | mb::Exclamation | mb::UserOnly);
             if (answer != mb::Yes) {
                 dispatchState().LastDescProblem = QStringLiteral("it is read-only");
                 failed = true;
                 return;
             }
         } else {
-            const int answer =
-                MsgBox(ExpandCharEscapes(MessageText(291)), mb::YesNoCancel | mb::Exclamation);
+            const int answer = MsgBox(ExpandCharEscapes(MessageText(291)),
+                                      mb::YesNoCancel | mb::Exclamation | mb::UserOnly);
             if (answer == mb::Cancel || answer == mb::No) {
                 dispatchState().LastDescProblem = QStringLiteral("it is read-only");
             }

@@ -30,6 +30,25 @@ int defaultAnswerOf(int style) {
     return buttons.value(index < buttons.size() ? index : 0);
 }
 
+int cautiousAnswerOf(int style) {
+    const QList<int> buttons = buttonsOf(style);
+    if (buttons.contains(Cancel)) {
+        return Cancel;
+    }
+    if (buttons.contains(No)) {
+        return (style & YesKeeps) ? Yes : No;
+    }
+    if (buttons.contains(Abort)) {
+        return Abort;
+    }
+    return buttons.first();
+}
+
+int unattendedAnswerOf(int style) {
+    return boxWait() == BoxWait::SessionEnd || (style & UserOnly) ? cautiousAnswerOf(style)
+                                                                  : defaultAnswerOf(style);
+}
+
 }  // namespace mb
 
 namespace {
@@ -57,7 +76,7 @@ void setDialogPort(DialogPort* port) {
 }
 
 int SilentDialogPort::msgBox(const QString&, int style, const QString&) {
-    return mb::defaultAnswerOf(style);
+    return mb::unattendedAnswerOf(style);
 }
 
 bool SilentDialogPort::inputBox(const QString&, const QString&, const QString&, QString& answer) {

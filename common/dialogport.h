@@ -31,6 +31,12 @@ inline constexpr int DefaultButton2 = 256;
 inline constexpr int DefaultButton3 = 512;
 inline constexpr int ApplicationModal = 0;
 inline constexpr int SystemModal = 4096;
+// Marks a question only the user may answer: when nobody may wait for him (an automation
+// request), it takes its cautious answer instead of its default button.
+inline constexpr int UserOnly = 1 << 24;
+// Marks a Yes/No question whose Yes keeps the user's work and No gives it up: Yes is then its
+// cautious answer.
+inline constexpr int YesKeeps = 1 << 25;
 
 inline constexpr int OK = 1;
 inline constexpr int Cancel = 2;
@@ -44,6 +50,13 @@ inline constexpr int No = 7;
 QList<int> buttonsOf(int style);
 // The answer of the default button of a style.
 int defaultAnswerOf(int style);
+// The answer that changes nothing and gives nothing up, given for the user when he cannot be
+// asked: Cancel, else No (Yes when the style says YesKeeps), else Abort, else OK. It never starts
+// a save, a removal or a question of its own, so a caller's "ask again" loop ends with it.
+int cautiousAnswerOf(int style);
+// The answer a box gets when nobody waits for it: at a session end and for a question only the
+// user may answer its cautious answer, else its default button.
+int unattendedAnswerOf(int style);
 }  // namespace mb
 
 // An open or save dialog request.
@@ -187,11 +200,12 @@ public:
 
 // Whether a message box may wait for its answer. While an automation request runs no one may be
 // at the screen, and the client waits for its reply; once the session ends no one will answer.
-// Then the program's port does not wait: the box is logged and answered with its default button,
-// and during a request still shown without taking the focus. A request that asks the user for
-// something (a description to open, with the question to save the changed one first) waits for
-// his answers to its questions, shown without taking the focus; at the session end every dialog
-// is answered or cancelled without waiting.
+// Then the program's port does not wait: the box is logged and given its unattended answer
+// (unattendedAnswerOf), and during a request still shown without taking the focus. A request that
+// asks the user for something (a description to open, with the question to save the changed one
+// first) waits for his answers to its questions, shown without taking the focus. At the session
+// end every box takes its cautious answer and every other dialog is cancelled, also one that was
+// up when the end came, so that no caller goes round asking again.
 enum class BoxWait { User, Automation, AutomationAsksUser, SessionEnd };
 BoxWait& boxWait();
 

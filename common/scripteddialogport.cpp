@@ -90,7 +90,7 @@ void ScriptedDialogPort::clear() {
 int ScriptedDialogPort::msgBox(const QString& prompt, int style, const QString& title) {
     m_asked.append({Kind::MsgBox, prompt, title, style, {}, {}, {}, {}});
     if (m_msgAnswers.empty()) {
-        return mb::defaultAnswerOf(style);
+        return mb::unattendedAnswerOf(style);
     }
     const int a = m_msgAnswers.front();
     m_msgAnswers.pop_front();

@@ -9,7 +9,7 @@
 #include <optional>
 
 // A dialog port for tests: records every request and answers from a script. When the script
-// runs out, it answers as the silent port does (default button, cancel).
+// runs out, it answers as the silent port does (the unattended answer, cancel).
 //
 //   ScriptedDialogPort port;       // installs itself, restores the previous port when destroyed
 //   port.answerMsgBox(mb::No);

@@ -42,6 +42,11 @@
 
 namespace {
 
+// Nobody will answer any more: every dialog gives up as a Cancel does.
+bool sessionEnding() {
+    return boxWait() == BoxWait::SessionEnd;
+}
+
 QString titleOr(const QString& title) {
     return title.isEmpty() ? QApplication::applicationName() : title;
 }
@@ -199,6 +204,9 @@ private:
 // A dialog asked for by a request waits for the user without taking the keyboard from the window
 // he is typing in: the window system is not told it is modal, since that hands it the focus.
 int QtDialogPort::execDialog(QDialog& dialog) {
+    if (sessionEnding()) {
+        return QDialog::Rejected;
+    }
     if (!shellState().AutomationBusy) {
         return dialog.exec();
     }
@@ -216,17 +224,21 @@ int QtDialogPort::execDialog(QDialog& dialog) {
 
 namespace {
 
-// A box no one waits for: logged, and during an automation request left on the screen for
-// whoever looks later.
-int unattendedBox(QMessageBox* box, const QString& prompt, int style, const QString& title,
-                  QAbstractButton* help, const VVariant& helpTopic) {
-    const int answer = mb::defaultAnswerOf(style);
+void logUnattended(int answer, const QString& prompt, const QString& title) {
     LogLine(QStringLiteral("Message not waited for (") +
             (boxWait() == BoxWait::SessionEnd ? QStringLiteral("session end")
                                               : QStringLiteral("automation request")) +
             QStringLiteral("), answered %1: ").arg(answer) + titleOr(title) + QStringLiteral(": ") +
             QString(prompt).replace(QLatin1Char('\n'), QLatin1Char(' ')));
-    if (boxWait() != BoxWait::SessionEnd) {
+}
+
+// A box no one waits for: logged, and during an automation request left on the screen for
+// whoever looks later.
+int unattendedBox(QMessageBox* box, const QString& prompt, int style, const QString& title,
+                  QAbstractButton* help, const VVariant& helpTopic) {
+    const int answer = mb::unattendedAnswerOf(style);
+    logUnattended(answer, prompt, title);
+    if (!sessionEnding()) {
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setAttribute(Qt::WA_ShowWithoutActivating);
         box->setWindowModality(Qt::NonModal);
@@ -305,7 +317,7 @@ int QtDialogPort::msgBox(const QString& prompt, int style, const QString& title)
         }
     }
     execDialog(box);
-    while (help && box.clickedButton() == help) {
+    while (help && box.clickedButton() == help && !sessionEnding()) {
         // Shown once the box is up again, so that the manual stands above it and takes input.
         QTimer::singleShot(
             0, &box, [helpTopic] { HelpCaller().ShowHelp(appGlobals().HelpFilePath, helpTopic); });
@@ -313,6 +325,13 @@ int QtDialogPort::msgBox(const QString& prompt, int style, const QString& title)
             answer->setFocus();
         }
         execDialog(box);
+    }
+    if (sessionEnding()) {
+        // The box was up when the session ended and was closed unanswered: whatever button that
+        // reports, the user chose nothing.
+        const int answer = mb::cautiousAnswerOf(style);
+        logUnattended(answer, prompt, title);
+        return answer;
     }
     const auto clicked = box.standardButton(box.clickedButton());
     for (int a : answers) {
@@ -325,20 +344,21 @@ int QtDialogPort::msgBox(const QString& prompt, int style, const QString& title)
 
 bool QtDialogPort::inputBox(const QString& prompt, const QString& title, const QString& defaultText,
                             QString& answer) {
-    if (boxWait() == BoxWait::SessionEnd) {
+    if (sessionEnding()) {
         return SilentDialogPort().inputBox(prompt, title, defaultText, answer);
     }
     bool ok = false;
     answer = QInputDialog::getText(parentWindow(), titleOr(title), prompt, QLineEdit::Normal,
                                    defaultText, &ok);
-    if (!ok) {
+    if (!ok || sessionEnding()) {
+        ok = false;
         answer.clear();
     }
     return ok;
 }
 
 bool QtDialogPort::fileDialog(const FileDialogRequest& request, FileDialogResult& result) {
-    if (boxWait() == BoxWait::SessionEnd) {
+    if (sessionEnding()) {
         return SilentDialogPort().fileDialog(request, result);
     }
     result = FileDialogResult{};
@@ -398,7 +418,7 @@ bool QtDialogPort::fileDialog(const FileDialogRequest& request, FileDialogResult
                                           dlg.width() * 3 / 4 - sizeWidth - typeWidth - dateWidth));
     }
     for (;;) {
-        if (execDialog(dlg) != QDialog::Accepted) {
+        if (execDialog(dlg) != QDialog::Accepted || sessionEnding()) {
             return false;
         }
         result.files = dlg.selectedFiles();
@@ -421,11 +441,11 @@ bool QtDialogPort::fileDialog(const FileDialogRequest& request, FileDialogResult
 }
 
 bool QtDialogPort::chooseColor(uint32_t& color) {
-    if (boxWait() == BoxWait::SessionEnd) {
+    if (sessionEnding()) {
         return SilentDialogPort().chooseColor(color);
     }
     const QColor c = QColorDialog::getColor(fromColorRef(color), parentWindow());
-    if (!c.isValid()) {
+    if (!c.isValid() || sessionEnding()) {
         return false;
     }
     color = toColorRef(c);
@@ -433,7 +453,7 @@ bool QtDialogPort::chooseColor(uint32_t& color) {
 }
 
 bool QtDialogPort::chooseFont(FontChoice& font) {
-    if (boxWait() == BoxWait::SessionEnd) {
+    if (sessionEnding()) {
         return SilentDialogPort().chooseFont(font);
     }
     QFont initial(font.name);
@@ -446,7 +466,7 @@ bool QtDialogPort::chooseFont(FontChoice& font) {
     const QFont f = QFontDialog::getFont(
         &ok, initial, parentWindow(), QString(),
         font.fixedPitchOnly ? QFontDialog::MonospacedFonts : QFontDialog::FontDialogOptions());
-    if (!ok) {
+    if (!ok || sessionEnding()) {
         return false;
     }
     font.name = f.family();
@@ -459,7 +479,7 @@ bool QtDialogPort::chooseFont(FontChoice& font) {
 }
 
 bool QtDialogPort::choosePrinter(PrinterChoice& printer) {
-    if (boxWait() == BoxWait::SessionEnd) {
+    if (sessionEnding()) {
         return SilentDialogPort().choosePrinter(printer);
     }
     QPrinter p;
@@ -475,7 +495,7 @@ bool QtDialogPort::choosePrinter(PrinterChoice& printer) {
     }
     QPrintDialog dlg(&p, parentWindow());
     dlg.setOption(QAbstractPrintDialog::PrintSelection, printer.selectionAvailable);
-    if (dlg.exec() != QDialog::Accepted) {
+    if (dlg.exec() != QDialog::Accepted || sessionEnding()) {
         return false;
     }
     printer.printerName = p.printerName();
@@ -487,7 +507,7 @@ bool QtDialogPort::choosePrinter(PrinterChoice& printer) {
 }
 
 bool QtDialogPort::getChoice(const ChoiceRequest& request, ChoiceResult& result) {
-    if (boxWait() == BoxWait::SessionEnd) {
+    if (sessionEnding()) {
         return SilentDialogPort().getChoice(request, result);
     }
     frmChoice dlg(request, parentWindow());
@@ -496,36 +516,36 @@ bool QtDialogPort::getChoice(const ChoiceRequest& request, ChoiceResult& result)
     result.changed = false;
     const int code = dlg.exec();
     // Closing the window by its frame counts as Cancel.
-    return dlg.finish(result) && code == QDialog::Accepted;
+    return dlg.finish(result) && code == QDialog::Accepted && !sessionEnding();
 }
 
 bool QtDialogPort::getInputs(const InputsDialogRequest& request, InputsDialogResult& result) {
-    if (boxWait() == BoxWait::SessionEnd) {
+    if (sessionEnding()) {
         return SilentDialogPort().getInputs(request, result);
     }
     frmInput dlg(request, parentWindow());
     RestoreFocus(nullptr);
     dlg.exec();
-    return dlg.finish(result);
+    return dlg.finish(result) && !sessionEnding();
 }
 
 YesNoAllAnswer QtDialogPort::askYesNoAll(const QString& prompt, const QString& title, int mode) {
-    if (boxWait() == BoxWait::SessionEnd) {
+    if (sessionEnding()) {
         return SilentDialogPort().askYesNoAll(prompt, title, mode);
     }
     frmMsgBoxSub1 box(prompt, title, mode, parentWindow());
     RestoreFocus(nullptr);
     box.exec();
-    return box.answer();
+    return sessionEnding() ? YesNoAllAnswer{} : box.answer();
 }
 
 int QtDialogPort::askNotesAction(const QString& targetName, const QString& currentNotes,
                                  const QString& existingNotes) {
-    if (boxWait() == BoxWait::SessionEnd) {
+    if (sessionEnding()) {
         return SilentDialogPort().askNotesAction(targetName, currentNotes, existingNotes);
     }
     frmAntNotesAction form(targetName, currentNotes, existingNotes, parentWindow());
     RestoreFocus(nullptr);
     form.exec();
-    return form.answer();
+    return sessionEnding() ? mb::Cancel : form.answer();
 }

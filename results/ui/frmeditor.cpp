@@ -632,12 +632,13 @@ int frmEditor::AskSaveChanges(bool noCancel) {
     if (!m_editOk || !m_changed || m_exitAnswered) {
         return mb::No;
     }
-    if (boxWait() == BoxWait::SessionEnd) {
-        // The unattended Yes would go round without end when the save cannot be made.
-        keepAtSessionEnd();
-        return mb::No;
-    }
     for (;;) {
+        // Also when the session ends while the Save As of an earlier round is up: nobody is left
+        // to choose a name, and the text must not be dropped.
+        if (boxWait() == BoxWait::SessionEnd) {
+            keepAtSessionEnd();
+            return mb::No;
+        }
         const int answer =
             MsgBox(QStringLiteral("Contents have changed. Do you want to save?"),
                    (noCancel ? mb::YesNo : mb::YesNoCancel) | mb::Question, windowTitle());

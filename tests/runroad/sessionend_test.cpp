@@ -7,6 +7,7 @@
 #include "model/descarraytools.h"
 #include "model/descops.h"
 #include "model/description.h"
+#include "state/calcstate.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@
 
 #include <csignal>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -99,6 +101,10 @@ protected:
         ASSERT_TRUE(p.waitForStarted(30000));
         ASSERT_TRUE(waitForLog(QStringLiteral("Initialization complete")))
             << log().toStdString() << p.readAllStandardError().toStdString();
+        ASSERT_NO_FATAL_FAILURE(connectLink(socket));
+    }
+    // Connects to the automation link of the program started.
+    void connectLink(QLocalSocket& socket) {
         QString path;
         QDeadlineTimer published(120000);
         // An ended session leaves "0" in its place.
@@ -427,6 +433,180 @@ TEST_F(SessionEndOnDisplay, TheTextWindowsQuestionComesBeforeTheExit) {
     EXPECT_TRUE(log().contains(QStringLiteral("EndPgm: Normal exit"))) << log().toStdString();
     EXPECT_TRUE(fileHolds(notesPath, "new notes"));
     EXPECT_TRUE(fileHolds(antFolder + QStringLiteral("/LAST.txt"), "new notes"));
+}
+
+// Every modal dialog the user can have up when the session ends (logout, shutdown, kill PID): the
+// program gives up every dialog as a Cancel does, asks nothing again and ends within its watchdog;
+// the description goes to LAST.QX (or, when that is read-only, stays in the undo files), and a
+// text nobody saved goes to a file beside the log.
+TEST_F(SessionEndOnDisplay, EveryDialogUpGivesWayToTheSessionEnd) {
+    QFile(antFolder + QStringLiteral("/Second.txt")).open(QIODevice::WriteOnly);
+    // A frequency file without a frequency: the sweep offers to edit it, and asks again after.
+    const QString badFreqs = antFolder + QStringLiteral("/nofreqs.txt");
+    {
+        QFile f(badFreqs);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("no frequencies here\n");
+    }
+    ASSERT_NO_FATAL_FAILURE(saveDescription(QStringLiteral("Swept"), [&badFreqs](Description&) {
+        calcState().SweepFreqFileName = badFreqs;
+    }));
+    const QString last = antFolder + QStringLiteral("/LAST.QX");
+    QFile::copy(last, antFolder + QStringLiteral("/Start.QX.kept"));
+
+    // What brings the dialog up; the dialog's window.
+    using Road = std::function<QString(QLocalSocket&)>;
+    struct Case {
+        const char* name;
+        QString open;  // the description started with
+        bool edit;     // a change to the description first (an undo step)
+        Road road;
+        int signal = SIGTERM;
+        bool textKept = false;      // an unsaved text goes to UnsavedText_1.txt
+        bool lastReadOnly = false;  // LAST.QX is read-only: it stays, the undo files stay
+    };
+    // Keys in the window as a user presses them, each waiting for the window it brings up (a key
+    // after one that opened a menu goes to the menu); the last window that came.
+    const auto keysIn = [this](const QString& window, const QStringList& keys) {
+        QStringList seen = display.windowsOf(p.processId());
+        QString last = window;
+        bool inMenu = false;
+        for (const QString& key : keys) {
+            if (inMenu) {
+                display.keyToFocus(key);
+            } else {
+                display.keyIn(last, key);
+            }
+            inMenu = key.startsWith(QStringLiteral("alt+"));
+            last = newWindow(seen);
+            if (last.isEmpty()) {
+                return last;
+            }
+            seen << last;
+        }
+        return last;
+    };
+    const auto menu = [this, keysIn](const QString& keys) -> Road {
+        return [this, keysIn, keys](QLocalSocket&) {
+            return keysIn(cc, keys.split(QLatin1Char(' ')));
+        };
+    };
+    // An Untitled text typed in a text window, then keys in that window.
+    const auto text = [this, keysIn](const QString& keys) -> Road {
+        return [this, keysIn, keys](QLocalSocket&) {
+            const QString editor = openNotes();
+            if (editor.isEmpty()) {
+                return QString();
+            }
+            display.keyIn(editor, QStringLiteral("ctrl+n"));
+            display.typeIn(editor, QStringLiteral("words nobody saved"));
+            return keysIn(editor, keys.split(QLatin1Char(' ')));
+        };
+    };
+    const Road none = [](QLocalSocket&) { return QStringLiteral("none"); };
+    const QString second = antFolder + QStringLiteral("/Second.QX");
+    const std::vector<Case> cases = {
+        {"Open's file dialog", second, false, menu(QStringLiteral("alt+f o"))},
+        {"Save As's file dialog", second, false, menu(QStringLiteral("alt+f s")), SIGHUP},
+        {"Add Description's file dialog", second, false, menu(QStringLiteral("alt+f a"))},
+        {"the question to save the changed description before Open", second, true,
+         menu(QStringLiteral("alt+f o"))},
+        {"the Save As that Yes to that question brings up", second, true,
+         menu(QStringLiteral("alt+f o y"))},
+        {"an input dialog (Options > Power Level)", second, false, menu(QStringLiteral("alt+o p"))},
+        {"a text window's question before File > Open", second, false,
+         text(QStringLiteral("ctrl+o")), SIGTERM, true},
+        {"a text window's Save As reached by File > Open and Yes", second, false,
+         text(QStringLiteral("ctrl+o y")), SIGTERM, true},
+        {"a text window's Save As reached by File > New and Yes", second, false,
+         text(QStringLiteral("ctrl+n y")), SIGHUP, true},
+        {"a text window's Save As reached by File > Exit and Yes", second, false,
+         text(QStringLiteral("alt+f x y")), SIGTERM, true},
+        {"a text window's print dialog", second, false, text(QStringLiteral("ctrl+p")), SIGTERM,
+         true},
+        {"the frequency-file editor of a sweep without valid frequencies",
+         antFolder + QStringLiteral("/Swept.QX"), false,
+         [this](QLocalSocket& socket) {
+             send(socket, QStringLiteral("4|33"));
+             QDeadlineTimer deadline(120000);
+             QStringList editor;
+             while (
+                 (editor = display.windowsOf(p.processId(), QStringLiteral("nofreqs"))).isEmpty() &&
+                 !deadline.hasExpired() && p.state() == QProcess::Running) {
+                 p.waitForFinished(200);
+             }
+             return editor.value(0);
+         }},
+        {"no dialog, LAST.QX read-only", second, true, none, SIGTERM, false, true},
+        {"the Save As of the changed description, LAST.QX read-only", second, true,
+         menu(QStringLiteral("alt+f o y")), SIGHUP, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::Watchdog guard(QString::fromLatin1(c.name), 600000);
+        QFile::setPermissions(last, QFile::ReadOwner | QFile::WriteOwner);
+        QFile::remove(last);
+        ASSERT_TRUE(QFile::copy(antFolder + QStringLiteral("/Start.QX.kept"), last));
+        QDir(instanceFolder()).removeRecursively();
+        const QString keptText =
+            home.path() + QStringLiteral("/Documents/Tarvo 7.0/UnsavedText_1.txt");
+        QFile::remove(keptText);
+        QFile::remove(home.path() + QStringLiteral("/Documents/Tarvo 7.0/LastRun.log"));
+
+        ASSERT_NO_FATAL_FAILURE(startShown({c.open}));
+        QLocalSocket socket;
+        ASSERT_NO_FATAL_FAILURE(connectLink(socket));
+        if (c.edit) {
+            send(socket, QStringLiteral("4|1"));
+            ASSERT_EQ(reply(socket), QStringLiteral("0")) << log().toStdString();
+        }
+        QByteArray lastBefore;
+        if (c.lastReadOnly) {
+            QFile f(last);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            lastBefore = f.readAll();
+            ASSERT_TRUE(QFile::setPermissions(last, QFile::ReadOwner | QFile::ReadGroup));
+        }
+        const QString dialog = c.road(socket);
+        ASSERT_FALSE(dialog.isEmpty()) << log().toStdString();
+
+        ::kill(static_cast<pid_t>(p.processId()), c.signal);
+        const bool ended = p.waitForFinished(120000);
+        const QString text = log();
+        if (!ended) {
+            ADD_FAILURE() << "the session end did not end\n" << text.right(4000).toStdString();
+            p.kill();
+            p.waitForFinished(30000);
+            continue;
+        }
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        // Nothing is asked again and again.
+        EXPECT_LE(text.count(QStringLiteral("Message not waited for (session end)")), 3)
+            << text.right(4000).toStdString();
+        EXPECT_FALSE(
+            text.contains(QStringLiteral("Message not waited for (session end), answered 6")))
+            << text.right(4000).toStdString();
+        if (c.lastReadOnly) {
+            QFile f(last);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), lastBefore) << "LAST.QX lost its protection";
+            EXPECT_TRUE(text.contains(
+                QStringLiteral("Session end: LAST.QX was not written (it is read-only")))
+                << text.toStdString();
+            EXPECT_TRUE(QFileInfo::exists(instanceFolder() + QStringLiteral("/Undo/CRInfo.TMP")))
+                << text.toStdString();
+        } else {
+            EXPECT_TRUE(text.contains(QStringLiteral("EndPgm: Normal exit")))
+                << text.right(4000).toStdString();
+            EXPECT_TRUE(fileHolds(last, QFileInfo(c.open).completeBaseName().toUtf8()))
+                << text.right(4000).toStdString();
+        }
+        if (c.textKept) {
+            EXPECT_TRUE(fileHolds(keptText, "words nobody saved"))
+                << text.right(4000).toStdString();
+        }
+    }
+    QFile::setPermissions(last, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 }  // namespace

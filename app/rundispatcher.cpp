@@ -15,6 +15,7 @@
 #include "common/filehelpers.h"
 #include "common/messages.h"
 #include "common/programend.h"
+#include "common/sessionlog.h"
 #include "files/descfilekinds.h"
 #include "model/descops.h"
 #include "state/calcstate.h"
@@ -97,6 +98,16 @@ void AppDispatchServices::AddUndo(const QString& caption, bool renameTmp, int32_
 
 void AppDispatchServices::SaveLastDescription(bool& failed, bool beforeTraceView) {
     const QString path = DescFolder() + QStringLiteral("LAST.QX");
+    if (const WorkFileNames& names = workFileNames();
+        names.descStandIn && !names.descModified && QFileInfo::exists(path)) {
+        LogLine(
+            QStringLiteral("LAST.QX kept: the description is the internal default, "
+                           "unchanged, loaded in place of a file that could not be read"));
+        failed = false;
+        dispatchState().LastDescWritten = true;
+        dispatchState().LastDescProblem.clear();
+        return;
+    }
     int32_t attributes = 0;
     bool readError = false;
     if (QFileInfo::exists(path) && IsReadOnly(path, attributes, readError)) {

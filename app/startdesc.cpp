@@ -166,6 +166,8 @@ bool LoadStartDescription(const QString& fileName) {
     SetDescFileName(QStringLiteral("Internal default"));
     bool refreshFailed = false;
     FinishDescLoad(false, 0, refreshFailed);
+    workFileNames().descModified = false;
+    workFileNames().descStandIn = true;
     shell().RefreshCCGrid();
     return false;
 }

@@ -238,6 +238,7 @@ void SetDescFileName(const QString& path) {
     SplitPath(path, g_names.descFolder, g_names.descBaseName, g_names.descExt, true, true);
     g_names.descModified = false;
     g_names.descRestored = false;
+    g_names.descStandIn = false;
 }
 
 bool IsDescQXOrNec() {

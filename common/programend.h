@@ -40,6 +40,10 @@ struct WorkFileNames {
     // Restored after a crash: kept only in the undo folder, unsaved whatever its history says;
     // cleared by SetDescFileName.
     bool descRestored = false;
+    // The internal default put in place of a start-up file that could not be read: nobody chose
+    // it, so it never replaces the last session's LAST.QX until it is changed. Cleared by
+    // SetDescFileName.
+    bool descStandIn = false;
 };
 WorkFileNames& workFileNames();
 

@@ -4,6 +4,7 @@
 // the next start or the user finds it, and leaves no engine running.
 #include "app/privatedisplay.h"
 #include "app/ui/programports.h"
+#include "common/fileread.h"
 #include "model/descarraytools.h"
 #include "model/descops.h"
 #include "model/description.h"
@@ -25,6 +26,8 @@
 #include <csignal>
 #include <functional>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -607,6 +610,83 @@ TEST_F(SessionEndOnDisplay, EveryDialogUpGivesWayToTheSessionEnd) {
         }
     }
     QFile::setPermissions(last, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+// A start with a description file that cannot be read loads the internal default; however the
+// session then ends, before the default was changed, LAST.QX keeps the last session's work.
+TEST_F(SessionEndOnDisplay, AStartWithAnUnreadableFileKeepsLastQx) {
+    const QString fifo = home.path() + QStringLiteral("/pipe.QX");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString folder = antFolder + QStringLiteral("/Folder.QX");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString large = antFolder + QStringLiteral("/Large.QX");
+    {
+        QFile f(large);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(UserFileLimit(UserFileKind::Description) + 1));
+    }
+    const QString last = antFolder + QStringLiteral("/LAST.QX");
+    QFile kept(last);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    const QByteArray before = kept.readAll();
+    kept.close();
+
+    enum class Ending { CloseBox, Sigterm, SigtermWithBoxUp, Sighup };
+    struct Case {
+        const char* name;
+        QString file;
+        Ending ending;
+    };
+    const Case cases[] = {
+        {"a missing file, then the close box", antFolder + QStringLiteral("/Missing.QX"),
+         Ending::CloseBox},
+        {"a mistyped name, then SIGTERM", antFolder + QStringLiteral("/Secnod.QX"),
+         Ending::Sigterm},
+        {"a FIFO, then the close box", fifo, Ending::CloseBox},
+        {"a folder, then SIGHUP", folder, Ending::Sighup},
+        {"a file too large, then SIGTERM", large, Ending::Sigterm},
+        {"a missing file, SIGTERM while its message is up",
+         antFolder + QStringLiteral("/Missing.QX"), Ending::SigtermWithBoxUp},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::Watchdog guard(QString::fromLatin1(c.name));
+        QFile::remove(home.path() + QStringLiteral("/Documents/Tarvo 7.0/LastRun.log"));
+        p.setProcessEnvironment(env);
+        p.start(testsupport::buildDir() + QStringLiteral("/Velmora"), {c.file});
+        ASSERT_TRUE(p.waitForStarted(30000));
+        QDeadlineTimer deadline(120000);
+        QStringList box;
+        while ((box = display.windowsOf(p.processId(), QStringLiteral("File Error"))).isEmpty() &&
+               !deadline.hasExpired() && p.state() == QProcess::Running) {
+            p.waitForFinished(200);
+        }
+        ASSERT_FALSE(box.isEmpty()) << log().toStdString();
+        if (c.ending == Ending::SigtermWithBoxUp) {
+            p.terminate();
+        } else {
+            display.keyIn(box.first(), QStringLiteral("Return"));
+            QStringList found;
+            while ((found = display.windowsOf(p.processId(), QStringLiteral(" v\\. "))).isEmpty() &&
+                   !deadline.hasExpired() && p.state() == QProcess::Running) {
+                p.waitForFinished(200);
+            }
+            ASSERT_FALSE(found.isEmpty()) << log().toStdString();
+            cc = found.first();
+            ASSERT_TRUE(waitForLog(QStringLiteral("Initialization complete")));
+            if (c.ending == Ending::CloseBox) {
+                display.keyIn(cc, QStringLiteral("alt+F4"));
+            } else {
+                ::kill(static_cast<pid_t>(p.processId()),
+                       c.ending == Ending::Sighup ? SIGHUP : SIGTERM);
+            }
+        }
+        ASSERT_TRUE(p.waitForFinished(120000)) << log().toStdString();
+        EXPECT_TRUE(log().contains(QStringLiteral("EndPgm: Normal exit"))) << log().toStdString();
+        QFile after(last);
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_EQ(after.readAll(), before) << "LAST.QX was overwritten\n" << log().toStdString();
+    }
 }
 
 }  // namespace

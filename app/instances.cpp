@@ -11,9 +11,11 @@
 #include "common/shellstate.h"
 #include "common/startvalues.h"
 #include "files/crashinfo.h"
+#include "files/undo.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QLockFile>
 #include <QRegularExpression>
 
@@ -274,6 +276,15 @@ void ChooseInstance() {
         question += QStringLiteral(
             " Tarvo session terminated abruptly.\r\nWould you like to "
             "begin with the last description from that session?");
+        // The disk could not take the later snapshots: the restore brings back an older state.
+        if (const QFileInfo unkept(undoSlash + UnkeptChangesMark()); unkept.exists()) {
+            const QString since = QLocale().toString(unkept.lastModified(), QLocale::ShortFormat);
+            question += QStringLiteral("\r\n\r\nThe changes made after ") + since +
+                        QStringLiteral(
+                            " could not be kept (the undo files could not be written "
+                            "then): the description is as it stood at that time.");
+            LogLine(QStringLiteral("Restore offered without the changes after ") + since);
+        }
         // No removes the crashed session's files: nobody may choose that for the user.
         if (MsgBox(question, mb::Exclamation | mb::YesNo | mb::YesKeeps | mb::UserOnly) ==
             mb::Yes) {

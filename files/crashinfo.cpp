@@ -1,5 +1,7 @@
 #include "files/crashinfo.h"
 
+#include "files/undo.h"
+
 #include "common/binaryio.h"
 #include "common/cp1252.h"
 #include "common/filehelpers.h"
@@ -124,7 +126,8 @@ void CrashInfo::CountFolderFiles(const QString& skipName, const QString& folder,
             skipFound = true;
             continue;
         }
-        if (upper == kTmpName) {
+        // Written outside the history (the change snapshot, the mark of changes not kept).
+        if (upper == kTmpName || upper == UnkeptChangesMark().toUpper()) {
             continue;
         }
         ++count;

@@ -724,6 +724,19 @@ QByteArray QXBlockFile::BuildBlockFileBytes(int32_t mode,
     return w.bytes();
 }
 
+namespace {
+
+QString& lastWriteError() {
+    static QString text;
+    return text;
+}
+
+}  // namespace
+
+QString QXBlockFile::LastWriteError() {
+    return lastWriteError();
+}
+
 int32_t QXBlockFile::WriteBlockFile(const QString& path, int32_t mode,
                                     const std::optional<SnapshotTagValues>& tag,
                                     const QString& note) {
@@ -755,6 +768,7 @@ int32_t QXBlockFile::WriteBlockFile(const QString& path, int32_t mode,
     } catch (const VBError& e) {
         LogLine(QStringLiteral("** Error ") + QString::number(e.number()) +
                 QStringLiteral(" writing ") + path + QStringLiteral(": ") + e.description());
+        lastWriteError() = e.description();
         return e.number() != 0 ? e.number() : vberr::DeviceIO;
     }
     return 0;

@@ -111,6 +111,8 @@ public:
     // name stays as it was until the new one is complete.
     int32_t WriteBlockFile(const QString& path, int32_t mode,
                            const std::optional<SnapshotTagValues>& tag, const QString& note);
+    // The system's reason for the last write that failed ("No space left on device").
+    static QString LastWriteError();
     // The file's bytes (no disk access). Block lengths that differ from the expected ones are
     // logged (each block only in mode 1; the whole length always, under fileName).
     QByteArray BuildBlockFileBytes(int32_t mode, const std::optional<SnapshotTagValues>& tag,

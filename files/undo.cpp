@@ -74,8 +74,47 @@ UndoEntry* entryOfLevel(int32_t level) {
     return &g_undo.UndoList[index];
 }
 
+// The first snapshot that cannot be written ends the protection of the changes: the user is told
+// once, and the undo folder keeps a mark for the restore at the next start. The mark is empty, so
+// a full disk still takes it; it goes when the restore's snapshot is written again.
+void snapshotNotWritten(const QString& path) {
+    const QString mark = QFileInfo(path).path() + QLatin1Char('/') + UnkeptChangesMark();
+    if (!QFileInfo::exists(mark)) {
+        QFile f(mark);
+        if (!f.open(QIODevice::WriteOnly)) {
+            LogLine(QStringLiteral("** ") + mark + QStringLiteral(" not written: ") +
+                    f.errorString());
+        }
+    }
+    if (g_undo.unprotectedTold) {
+        return;
+    }
+    g_undo.unprotectedTold = true;
+    QString why = QXBlockFile::LastWriteError();
+    if (why.isEmpty()) {
+        why = QStringLiteral("it could not be written");
+    }
+    const QString text =
+        QStringLiteral("Changes can no longer be protected: the undo file ") + path +
+        QStringLiteral(" could not be written (") + why +
+        QStringLiteral(
+            ").\n\nUndo, and the restore after an abnormal end, will not include the "
+            "changes made from now on. Make room on the disk of ") +
+        QFileInfo(path).path() + QStringLiteral(", or save the description on another disk.");
+    LogLine(QStringLiteral("** ") +
+            QString(text).replace(QStringLiteral("\n\n"), QStringLiteral(" ")));
+    MsgBox(text, mb::OKOnly | mb::Exclamation, QStringLiteral("Undo"));
+}
+
 bool saveSnapshot(const QString& path, const std::optional<std::array<int32_t, 4>>& tag) {
-    return SaveDescBlockFile(path, 1, tag, QString());
+    if (!SaveDescBlockFile(path, 1, tag, QString())) {
+        snapshotNotWritten(path);
+        return false;
+    }
+    if (QFileInfo(path).fileName() == kLastName) {
+        QFile::remove(QFileInfo(path).path() + QLatin1Char('/') + UnkeptChangesMark());
+    }
+    return true;
 }
 
 // Copies a snapshot over another file; the old one stays until the copy is complete.
@@ -89,6 +128,10 @@ bool copyOver(const QString& from, const QString& to) {
 }
 
 }  // namespace
+
+QString UnkeptChangesMark() {
+    return QStringLiteral("Unkept.TMP");
+}
 
 UndoState& undoState() {
     return g_undo;

@@ -26,7 +26,12 @@ struct UndoState {
     QList<UndoEntry> UndoList;  // oldest first; entry n has level n
     int32_t UndoLevel = 0;      // 0: nothing to undo
     int32_t UndoTotalSize = 0;
+    bool unprotectedTold = false;  // the user knows that snapshots can no longer be written
 };
+
+// The mark an undo folder keeps while the changes since its time could not be kept: the
+// description in its snapshots is older than the session's last one.
+QString UnkeptChangesMark();
 UndoState& undoState();
 void resetUndoState();
 

@@ -12,10 +12,15 @@
 #include "model/descops.h"
 #include "model/description.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <functional>
+
+#include <sys/mount.h>
 
 namespace {
 
@@ -277,6 +282,69 @@ TEST_F(CrashRestore, ACrashRightAfterAnOpenOffersTheOpenedDescription) {
         AddUndo(QStringLiteral("edit 2"), true, 0, 0, QStringLiteral("test"));
         crashAgain();
     }
+}
+
+// A real small disk under the undo folder fills up while the user edits: the first snapshot that
+// cannot be written tells him once that changes are no longer protected, and why; the restore after
+// an abnormal end then says that the changes after that time could not be kept.
+TEST_F(CrashRestore, AFullDiskIsToldOnceAndTheRestoreSaysWhatWasNotKept) {
+    ASSERT_TRUE(restoreAtNextStart());
+    // The instance folder moves onto the small disk, with the undo folder in it.
+    const QString instance = QFileInfo(workFileNames().undoFolder).path();
+    QTemporaryDir aside;
+    ASSERT_TRUE(aside.isValid());
+    const auto copyTree = [](const QString& from, const QString& to) {
+        QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            const QString target = to + file.mid(from.size());
+            QDir().mkpath(QFileInfo(target).path());
+            if (!QFile::copy(file, target)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    ASSERT_TRUE(copyTree(instance, aside.path()));
+    if (::mount("tmpfs", QFile::encodeName(instance).constData(), "tmpfs", 0, "size=256k") != 0) {
+        GTEST_SKIP() << "no small file system can be mounted here";
+    }
+    struct Unmount {
+        QString path;
+        ~Unmount() { ::umount2(QFile::encodeName(path).constData(), MNT_DETACH); }
+    } unmount{instance};
+    ASSERT_TRUE(copyTree(aside.path(), instance));
+    {
+        QFile filler(instance + QStringLiteral("/filler"));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size()) {
+        }
+    }
+    ScriptedDialogPort dialogs;
+    for (int i = 3; i <= 4; ++i) {
+        SnapshotTag tag{1, 'G', 0, 2, 0, 0};
+        WriteUndoTmp(tag);
+        curDesc().DescRecord.Title = QStringLiteral("Edit %1").arg(i);
+        AddUndo(QStringLiteral("edit %1").arg(i), true, 0, 0, QStringLiteral("test"));
+    }
+    ASSERT_EQ(dialogs.messages().size(), 1) << dialogs.messages().join('\n').toStdString();
+    EXPECT_TRUE(
+        dialogs.messages()[0].startsWith(QStringLiteral("Changes can no longer be protected")));
+    EXPECT_TRUE(dialogs.messages()[0].contains(QStringLiteral("No space left on device")))
+        << dialogs.messages()[0].toStdString();
+
+    crashAgain();
+    ScriptedDialogPort next;
+    next.answerMsgBox(mb::Yes);
+    ChooseInstance();
+    ASSERT_TRUE(appGlobals().RestoreWanted);
+    ASSERT_TRUE(RestoreAfterCrash());
+    ASSERT_FALSE(next.messages().isEmpty());
+    EXPECT_TRUE(next.messages()[0].contains(QStringLiteral("could not be kept")))
+        << next.messages()[0].toStdString();
+    EXPECT_EQ(title(), QStringLiteral("Edit 2"));
+    ASSERT_EQ(undoState().UndoLevel, 2) << "the history up to the full disk comes back";
 }
 
 }  // namespace

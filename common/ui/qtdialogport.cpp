@@ -1,6 +1,7 @@
 #include "common/ui/qtdialogport.h"
 
 #include "app/shellglobals.h"
+#include "common/filewrite.h"
 #include "common/helpcaller.h"
 #include "common/sessionlog.h"
 #include "common/shellstate.h"
@@ -9,6 +10,7 @@
 #include "common/ui/frmchoice.h"
 #include "common/ui/frminput.h"
 #include "common/ui/frmmsgboxsub1.h"
+#include "common/ui/textprint.h"
 #include "platform/ui/besidemodal.h"
 
 #include <QApplication>
@@ -24,6 +26,7 @@
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPageLayout>
 #include <QPrintDialog>
@@ -478,6 +481,37 @@ bool QtDialogPort::chooseFont(FontChoice& font) {
     return true;
 }
 
+namespace {
+
+// The print dialog's own check of the output file opens it for appending before the dialog
+// closes: a FIFO there would hold the program for ever. The name is checked first; one that
+// cannot take pages keeps the dialog open, with the reason.
+void refuseUnprintableFile(QPrintDialog& dlg) {
+    auto* name = dlg.findChild<QLineEdit*>(QStringLiteral("filename"));
+    auto* buttons = dlg.findChild<QDialogButtonBox*>();
+    if (!name || !buttons) {
+        return;
+    }
+    // clicked comes before accepted, which starts the dialog's check.
+    QObject::connect(
+        buttons, &QDialogButtonBox::clicked, &dlg, [&dlg, name, buttons](QAbstractButton* button) {
+            if (buttons->buttonRole(button) != QDialogButtonBox::AcceptRole || !name->isEnabled()) {
+                return;
+            }
+            const QString file = name->text();
+            if (SaveRefusal(file).isEmpty()) {
+                return;
+            }
+            buttons->blockSignals(true);
+            QTimer::singleShot(0, &dlg, [&dlg, buttons, file] {
+                buttons->blockSignals(false);
+                PrintFileRefused(file, dlg.windowTitle());
+            });
+        });
+}
+
+}  // namespace
+
 bool QtDialogPort::choosePrinter(PrinterChoice& printer) {
     if (sessionEnding()) {
         return SilentDialogPort().choosePrinter(printer);
@@ -490,11 +524,14 @@ bool QtDialogPort::choosePrinter(PrinterChoice& printer) {
     p.setPageOrientation(printer.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
     // Without a printer the pages can only go to a file: offer the caller's file, not the
     // dialog's own "print.pdf" in the home folder.
-    if (!printer.suggestedFile.isEmpty() && QPrinterInfo::availablePrinterNames().isEmpty()) {
+    // A name that cannot take pages (a FIFO, a device, a folder) is not offered.
+    if (!printer.suggestedFile.isEmpty() && QPrinterInfo::availablePrinterNames().isEmpty() &&
+        SaveRefusal(printer.suggestedFile).isEmpty()) {
         p.setOutputFileName(printer.suggestedFile);
     }
     QPrintDialog dlg(&p, parentWindow());
     dlg.setOption(QAbstractPrintDialog::PrintSelection, printer.selectionAvailable);
+    refuseUnprintableFile(dlg);
     if (dlg.exec() != QDialog::Accepted || sessionEnding()) {
         return false;
     }

@@ -689,4 +689,52 @@ TEST_F(SessionEndOnDisplay, AStartWithAnUnreadableFileKeepsLastQx) {
     }
 }
 
+// Print to File into a FIFO from a text window's print dialog: the name is checked before anything
+// opens it, whether the FIFO was the name offered or came while the dialog was up; the program
+// goes on and ends at the session end.
+TEST_F(SessionEndOnDisplay, APrintIntoAFifoNeverHoldsTheProgram) {
+    QFile(antFolder + QStringLiteral("/Second.txt")).open(QIODevice::WriteOnly);
+    for (const bool fifoFirst : {true, false}) {
+        SCOPED_TRACE(fifoFirst ? "the FIFO is the name offered" : "the FIFO comes meanwhile");
+        testsupport::Watchdog guard(QStringLiteral("the print into a FIFO"));
+        QFile::remove(home.path() + QStringLiteral("/Documents/Tarvo 7.0/LastRun.log"));
+        ASSERT_NO_FATAL_FAILURE(startShown({antFolder + QStringLiteral("/Second.QX")}));
+        const QString editor = openNotes();
+        ASSERT_FALSE(editor.isEmpty()) << log().toStdString();
+        display.typeIn(editor, QStringLiteral("some notes"));
+        // The name the print offers: the window's title in the output folder.
+        QString name = display.xdotool({QStringLiteral("getwindowname"), editor}).trimmed();
+        name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_ -]")), QStringLiteral("_"));
+        const QString fifo =
+            home.path() + QStringLiteral("/Documents/Tarvo 7.0/") + name + QStringLiteral(".pdf");
+        QFile::remove(fifo);
+        if (fifoFirst) {
+            ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        }
+        const QStringList before = display.windowsOf(p.processId());
+        display.keyIn(editor, QStringLiteral("ctrl+p"));
+        const QString dialog = newWindow(before);
+        ASSERT_FALSE(dialog.isEmpty()) << log().toStdString();
+        if (!fifoFirst) {
+            ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        }
+        display.keyIn(dialog, QStringLiteral("Return"));
+        // The print is refused with a message, or goes to another file; either way the program
+        // is free to act on the session end.
+        QDeadlineTimer deadline(120000);
+        while (!deadline.hasExpired() && p.state() == QProcess::Running &&
+               !log().contains(QStringLiteral("Unable to print to the file")) &&
+               display.windowsOf(p.processId()).contains(dialog)) {
+            p.waitForFinished(200);
+        }
+        p.terminate();
+        ASSERT_TRUE(p.waitForFinished(120000)) << "the print held the program\n"
+                                               << log().toStdString();
+        EXPECT_TRUE(log().contains(QStringLiteral("EndPgm: Normal exit"))) << log().toStdString();
+        QFileInfo left(fifo);
+        EXPECT_TRUE(left.exists() && !left.isFile()) << "the FIFO was replaced";
+        QFile::remove(fifo);
+    }
+}
+
 }  // namespace

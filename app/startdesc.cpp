@@ -213,7 +213,11 @@ bool RestoreAfterCrash() {
                                                : descFile);
         }
     }
-    workFileNames().descFileKind = descfilekind::None;
+    // The kind of the file the crashed session had open stays with its name (its notes are
+    // found beside it); without a name there is no file, and no kind.
+    if (workFileNames().descFilePath == QStringLiteral("<Restored from Undo file>")) {
+        workFileNames().descFileKind = descfilekind::None;
+    }
     workFileNames().descRestored = true;
     shell().UpdateCCRow(2);
     return true;

@@ -24,7 +24,16 @@ const QString kTitle = QStringLiteral("Edit Ant Notes");
 
 void EditAntNotes(bool withCurrent) {
     if (!IsDescQXOrNec()) {
-        ShowMessage(318);
+        if (workFileNames().descRestored) {
+            // Restored without the name of its file: message 318's reason would be false.
+            MsgBox(QStringLiteral("The current description was restored from the undo files of a "
+                                  "session that ended abruptly, without the name of its file, so "
+                                  "it can't have notes yet. To create notes, first save "
+                                  "description as an Tarvo (.QX) file."),
+                   mb::OKOnly | mb::Exclamation, kTitle);
+        } else {
+            ShowMessage(318);
+        }
         return;
     }
     QString path;

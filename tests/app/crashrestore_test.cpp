@@ -1,6 +1,7 @@
 #include "apptestfixture.h"
 
 #include "app/appfolders.h"
+#include "app/ccmenus.h"
 #include "app/commanddispatch.h"
 #include "app/shellglobals.h"
 #include "app/startdesc.h"
@@ -281,6 +282,28 @@ TEST_F(CrashRestore, ACrashRightAfterAnOpenOffersTheOpenedDescription) {
         curDesc().DescRecord.Title = QStringLiteral("Edit 2");
         AddUndo(QStringLiteral("edit 2"), true, 0, 0, QStringLiteral("test"));
         crashAgain();
+    }
+}
+
+// The restored description keeps the kind of the file the crash record names, so its notes are
+// the ones beside that file; restored without a name, the notes are refused for the true reason.
+TEST_F(CrashRestore, AntNotesAfterARestoreFollowTheRestoredFile) {
+    for (const bool named : {true, false}) {
+        SCOPED_TRACE(named ? "named" : "without a name");
+        if (!named) {
+            crashAgain();
+            ASSERT_TRUE(QFile::remove(undoFolder + QStringLiteral("1.TMP")));
+        }
+        ASSERT_TRUE(restoreAtNextStart());
+        ScriptedDialogPort dialogs;
+        dialogs.answerMsgBox(mb::No);
+        ccMenuPort().EditAntNotes(true);
+        ASSERT_EQ(dialogs.messages().size(), 1);
+        const QString said = dialogs.messages().first();
+        EXPECT_FALSE(said.contains(QStringLiteral("Kesta"))) << said.toStdString();
+        EXPECT_TRUE(said.contains(named ? QStringLiteral("Dipole.txt")
+                                        : QStringLiteral("restored from the undo files")))
+            << said.toStdString();
     }
 }
 

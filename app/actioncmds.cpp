@@ -43,9 +43,8 @@ void cmdOpen(MMWork& w) {
         bool failed = true;
         s.OpenTrace(w.value.isText() ? w.value.toText() : QString(), failed);
         if (failed) {
-            if (w.value.isText()) {
-                w.out->itemStatus = -4;
-            }
+            // Without a name the trace dialog only fails when the user cancels it.
+            w.out->itemStatus = w.value.isText() ? -4 : kOpenCancelled;
             leave(w, true);
             return;
         }

@@ -12,15 +12,18 @@
 #include "common/programend.h"
 #include "common/sessionlog.h"
 #include "common/settingsstore.h"
+#include "common/shellport.h"
 #include "common/shellstate.h"
 #include "common/vberror.h"
 #include "common/versions.h"
 #include "files/tracefile.h"
+#include "model/description.h"
 #include "state/calcstate.h"
 #include "state/patternlayout.h"
 #include "state/reportstate.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QStringList>
 #include <QTime>
 
@@ -50,20 +53,24 @@ bool numericField(const QString& text, int32_t& value) {
     return true;
 }
 
-// The request as the log shows it: control characters a client sent (a NUL, a carriage return,
-// binary bytes) as \xNN, so that the log stays one text line per entry.
-QString printable(const QString& text) {
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u < 0x20 || (u >= 0x7F && u <= 0x9F)) {
-            out += QStringLiteral("\\x%1").arg(static_cast<int>(u), 2, 16, QLatin1Char('0'));
-        } else {
-            out += c;
-        }
+std::function<QString()> g_unsavedText;
+
+QString unsavedTextWindow() {
+    return g_unsavedText ? g_unsavedText() : QString();
+}
+
+// True, with the reply and a log line, when a request that would close every window finds one
+// holding the user's unsaved text: writing it to its file or waiting on a Save As the client
+// never sees would both decide for him.
+bool refusedForUnsavedText(QString& reply) {
+    const QString title = unsavedTextWindow();
+    if (title.isEmpty()) {
+        return false;
     }
-    return out;
+    LogLine(QStringLiteral("AutoQX request not run: the text window \"") + title +
+            QStringLiteral("\" holds unsaved changes"));
+    reply = QString::fromLatin1(kAutoReplyUnsavedText);
+    return true;
 }
 
 QString num(int32_t v) {
@@ -104,7 +111,10 @@ QString openDescription(const QStringList& args) {
     }
     std::optional<UserAnswersQuestions> asking;
     if (args.isEmpty() || args[0].isEmpty()) {
+        // The user is asked, also about his texts.
         asking.emplace();
+    } else if (QString refused; refusedForUnsavedText(refused)) {
+        return refused;
     }
     UnloadAllForms(static_cast<int16_t>(a.AutoFlags));
     if (args.isEmpty()) {
@@ -133,7 +143,13 @@ QString writeTrace(const QStringList& args) {
     AutoLinkState& a = g_auto;
     a.AutoFlags |= 2;
     PatternLayout& layout = patternLayout();
-    const QString previous = layout.PlotTypeLetter;
+    // The user's pattern set-up, put back whole afterwards: going back to a plot type chooses
+    // that type's default angles and steps, not the ones he had.
+    const DescRec setupBefore = curDesc().DescRecord;
+    const PatternView viewBefore = patternView();
+    const QString layoutLetterBefore = layout.PlotTypeLetter;
+    const auto plotMemoryBefore = dispatchState().PlotTypeMemory;
+    const auto fieldMemoryBefore = dispatchState().FieldTypeMemory;
     const QString wanted = args[0].toUpper();
     // The trace file is checked as an opened one is, so that a bad name is refused before the
     // pattern is computed.
@@ -168,8 +184,23 @@ QString writeTrace(const QStringList& args) {
         }
     }
     if (changed) {
-        MM(16, 0, VVariant(previous), false, true, a.AutoFlags);
-        layout.PlotTypeLetter = previous;
+        MM(16, 0, VVariant(setupBefore.PlotTypeLetter.trimmed()), false, true, a.AutoFlags);
+        DescRec& rec = curDesc().DescRecord;
+        rec.PlotTypeLetter = setupBefore.PlotTypeLetter;
+        rec.PlotAngle = setupBefore.PlotAngle;
+        rec.StartAngle = setupBefore.StartAngle;
+        rec.EndAngle = setupBefore.EndAngle;
+        rec.Step2D = setupBefore.Step2D;
+        rec.Step3D = setupBefore.Step3D;
+        rec.RangeLetter = setupBefore.RangeLetter;
+        rec.FieldsToPlot = setupBefore.FieldsToPlot;
+        patternView() = viewBefore;
+        layout.PlotTypeLetter = layoutLetterBefore;
+        dispatchState().PlotTypeMemory = plotMemoryBefore;
+        dispatchState().FieldTypeMemory = fieldMemoryBefore;
+        for (const int32_t row : {16, 17, 18}) {
+            shell().UpdateCCRow(row);
+        }
     }
     return reply;
 }
@@ -185,26 +216,41 @@ QString traceView(const QStringList& args) {
     } else {
         mode = on ? 1 : 2;
     }
+    if (mode == 0) {
+        return QStringLiteral("9997");
+    }
+    // Entering and leaving both close every window.
+    if (QString refused; refusedForUnsavedText(refused)) {
+        return refused;
+    }
     if (mode == 1) {
         return num(MM(121, 0, VVariant::null(), false, false, 1).out2);
     }
-    if (mode == 2) {
-        if (args.size() < 2) {
-            return num(MM(121, 0, VVariant::null(), false, false, 2).out2);
-        }
-        QString path;
-        int32_t status = 0;
-        QString errText;
-        CheckAutoFileArg(args[1], path, status, errText, true, true);
-        if (status != 0) {
-            return num(status);
-        }
-        return num(MM(121, 0, VVariant(path), false, false, 2).out2);
+    if (args.size() < 2) {
+        return num(MM(121, 0, VVariant::null(), false, false, 2).out2);
     }
-    return QStringLiteral("9997");
+    QString path;
+    int32_t status = 0;
+    QString errText;
+    CheckAutoFileArg(args[1], path, status, errText, true, true);
+    if (status != 0) {
+        return num(status);
+    }
+    const int32_t entered = MM(121, 0, VVariant(path), false, false, 2).out2;
+    if (entered != 0 && shellState().TraceViewMode) {
+        // The trace named could not be opened: the mode is left again, with the description
+        // it began with, so that the failure means Trace View is off.
+        LogLine(QStringLiteral("AutoQX: the trace could not be opened, Trace View is left"));
+        MM(121, 0, VVariant::null(), false, false, 1);
+    }
+    return num(entered);
 }
 
 }  // namespace
+
+void setUnsavedTextQuery(std::function<QString()> query) {
+    g_unsavedText = std::move(query);
+}
 
 AutoLinkState& autoLinkState() {
     return g_auto;
@@ -251,8 +297,13 @@ void CheckAutoFileArg(const QString& fileText, QString& fullPath, int32_t& statu
         }
         fullPath = folder.isEmpty() ? AddTrailingBackslash(cfg().EN7Path) + fileText : fileText;
         if (mustExist && !QFileInfo(fullPath).isFile()) {
+            // A folder, a pipe or a device by the name is there, but is no file to read.
+            const bool there = QFileInfo::exists(fullPath);
             fullPath.clear();
-            status = -3;
+            status = there ? vberr::PathFileAccess : -3;
+            if (there) {
+                errText = QStringLiteral("Path/File access error");
+            }
         }
     } catch (const VBError& e) {
         fullPath.clear();
@@ -267,7 +318,7 @@ void HandleAutoRequest(const QString& request, QString& reply, bool userDialogOp
     if (text.isEmpty()) {
         return;
     }
-    LogLine(QStringLiteral("AutoQX request: ") + printable(text));
+    LogLine(QStringLiteral("AutoQX request: ") + text);
     const QStringList fields = text.split(QLatin1Char('|'));
     int32_t code = 0;
     if (!numericField(fields[0], code)) {
@@ -290,6 +341,15 @@ void HandleAutoRequest(const QString& request, QString& reply, bool userDialogOp
         LogLine(QStringLiteral("AutoQX response: ") + reply);
         return;
     }
+    // The dispatcher passes over a command Trace View does not offer, leaving success behind.
+    static const QHash<int32_t, int32_t> kRequestCommand{{2, 110}, {4, 115}, {5, 108}};
+    if (shellState().TraceViewMode && kRequestCommand.contains(code) &&
+        !TraceViewAllows(kRequestCommand.value(code))) {
+        reply = QString::fromLatin1(kAutoReplyNotInTraceView);
+        LogLine(QStringLiteral("AutoQX request not run: not available in Trace View"));
+        LogLine(QStringLiteral("AutoQX response: ") + reply);
+        return;
+    }
     switch (code) {
         case 0:
             break;
@@ -298,7 +358,9 @@ void HandleAutoRequest(const QString& request, QString& reply, bool userDialogOp
             break;
         case 2:
             MM(110);
-            reply = QStringLiteral("0");
+            reply = plots().isPlotShown(QStringLiteral("V"))
+                        ? QStringLiteral("0")
+                        : QString::fromLatin1(kAutoReplyNothingMade);
             break;
         case 3: {
             a.AutoFlags = 0;
@@ -329,10 +391,14 @@ void HandleAutoRequest(const QString& request, QString& reply, bool userDialogOp
             }
             break;
         }
-        case 5:
+        case 5: {
             // "0" only for a table made: a refused or failed run is no success.
-            reply = num(MM(108).status);
+            const int32_t status = MM(108).status;
+            reply = status != 0                    ? num(status)
+                    : shell().IsResultWinOpen(108) ? QStringLiteral("0")
+                                                   : QString::fromLatin1(kAutoReplyNothingMade);
             break;
+        }
         case 6:
             reply = writeTrace(args);
             break;

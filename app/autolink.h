@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 // Requests of an outside controlling program: "code|arg1|arg2..." in, one reply text out. Each
 // request runs through the dispatcher as the Control Center's buttons would, with a value in
@@ -23,8 +24,18 @@ void HandleAutoRequest(const QString& request, QString& reply, bool userDialogOp
 // The reply to a request that would act while a command runs or a dialog waits for the user:
 // nothing was done, the client may ask again later. (A request the user cancelled answers 9995.)
 inline constexpr const char* kAutoReplyBusy = "9996";
+// A request that would close a text window holding the user's unsaved text: only he may say what
+// becomes of it, so nothing was done.
+inline constexpr const char* kAutoReplyUnsavedText = "9994";
+// A request whose command Trace View does not offer: nothing was done.
+inline constexpr const char* kAutoReplyNotInTraceView = "9993";
+// A request carried out that made nothing (the program's message or log says why).
+inline constexpr const char* kAutoReplyNothingMade = "9992";
 // status 0 and the full path when usable; -2 empty text, -1 wrong extension, -3 missing file
 // (with mustExist), else a run-time error number with its text.
 void CheckAutoFileArg(const QString& fileText, QString& fullPath, int32_t& status, QString& errText,
                       bool mustExist, bool traceKinds);
 bool IsTraceFileExt(const QString& ext);
+// The title of a text window holding typed text the user has not saved, empty when there is none
+// (none without windows).
+void setUnsavedTextQuery(std::function<QString()> query);

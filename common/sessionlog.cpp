@@ -144,41 +144,70 @@ void OpenSessionLog(bool useDocsFolder, const QString& folder) {
     }
 }
 
-void WritePendingLogLines() {
-    std::lock_guard lock(g_mutex);
-    SessionLog& log = sessionLog();
-    if (log.pendingLines.isEmpty()) {
-        return;
+namespace {
+
+// text with its control characters (other than a tab) as \xNN: one printable log line.
+QString LogText(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u < 0x20 && u != u'\t') || (u >= 0x7F && u <= 0x9F)) {
+            out += QStringLiteral("\\x%1").arg(static_cast<int>(u), 2, 16, QLatin1Char('0'));
+        } else {
+            out += c;
+        }
     }
-    QString text = log.pendingLines;
-    log.pendingLines.clear();
-    if (text.endsWith(QStringLiteral("\r\n"))) {
-        text.chop(2);
-    }
-    LogLine(text);
+    return out;
 }
 
-void LogLine(const QString& text) {
+// Lines as they stand, already made printable.
+void writeLines(const QString& lines) {
     try {
         std::lock_guard lock(g_mutex);
         SessionLog& log = sessionLog();
         if (!log.logOpen) {
-            log.pendingLines += text + QStringLiteral("\r\n");
+            log.pendingLines += lines + QStringLiteral("\r\n");
             return;
         }
         if (log.reopenPerLine) {
             QFile file(log.path);
             if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-                writeRaw(file, text);
+                writeRaw(file, lines);
             }
             return;
         }
         if (log.file) {
-            writeRaw(*log.file, text);
+            writeRaw(*log.file, lines);
         }
     } catch (...) {
         // The log never fails its caller: the line is lost.
     }
+}
+
+}  // namespace
+
+void WritePendingLogLines() {
+    QString text;
+    {
+        std::lock_guard lock(g_mutex);
+        SessionLog& log = sessionLog();
+        if (log.pendingLines.isEmpty()) {
+            return;
+        }
+        text = log.pendingLines;
+        log.pendingLines.clear();
+    }
+    if (text.endsWith(QStringLiteral("\r\n"))) {
+        text.chop(2);
+    }
+    writeLines(text);
+}
+
+void LogLine(const QString& text) {
+    // A file name or a request may carry control bytes (a carriage return, an escape sequence):
+    // written raw, they would split the entry or act on the terminal the log is read in.
+    writeLines(LogText(text));
 }
 
 void CloseSessionLog(const QString& lastLine) {

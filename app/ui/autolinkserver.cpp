@@ -10,7 +10,7 @@
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QTemporaryDir>
+#include <QRandomGenerator>
 #include <QTimer>
 
 #include <dirent.h>
@@ -110,12 +110,7 @@ bool removeEndedLinkFolder(int parentFd, const QString& parent, const char* name
 
 // The link folders of sessions that were killed stay behind with their dead socket; the start
 // removes them, and nothing another user owns, a link points to or a session still uses.
-void removeEndedLinkFolders(const QString& parent) {
-    const int parentFd =
-        ::open(QFile::encodeName(parent).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (parentFd < 0) {
-        return;
-    }
+void removeEndedLinkFolders(int parentFd, const QString& parent) {
     QList<QByteArray> names;
     if (DIR* d = ::fdopendir(::dup(parentFd))) {
         while (const dirent* e = ::readdir(d)) {
@@ -131,28 +126,52 @@ void removeEndedLinkFolders(const QString& parent) {
                     QFile::decodeName(name) + QStringLiteral(", left by a session that ended"));
         }
     }
-    ::close(parentFd);
 }
 
 }  // namespace
 
 AutoLinkServer::AutoLinkServer() : m_server(new QLocalServer(this)) {
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
     connect(m_server, &QLocalServer::newConnection, this, &AutoLinkServer::accept);
 }
 
 AutoLinkServer::~AutoLinkServer() {
-    // The socket goes before its folder.
-    m_server->close();
-    if (m_folderLock >= 0) {
-        ::close(m_folderLock);
+    removeFolder();
+}
+
+void AutoLinkServer::removeFolder() {
+    if (m_folderFd >= 0) {
+        // The socket's name lies in the folder held; the server's own removal by name goes
+        // through the same descriptor.
+        ::unlinkat(m_folderFd, kSocketName, 0);
     }
+    m_server->close();
+    if (m_folderFd >= 0 && m_parentFd >= 0) {
+        // Only the folder made, when its name still leads to it: a folder is removed only when
+        // empty, and a link put in its place is not one.
+        struct stat held {};
+        struct stat named {};
+        if (::fstat(m_folderFd, &held) == 0 &&
+            ::fstatat(m_parentFd, m_folderName.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISDIR(named.st_mode) && named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
+            ::unlinkat(m_parentFd, m_folderName.constData(), AT_REMOVEDIR);
+        }
+    }
+    if (m_folderFd >= 0) {
+        ::close(m_folderFd);
+        m_folderFd = -1;
+    }
+    if (m_parentFd >= 0) {
+        ::close(m_parentFd);
+        m_parentFd = -1;
+    }
+    m_folderName.clear();
+    m_socketPath.clear();
 }
 
 bool AutoLinkServer::start() {
     // The user's runtime folder where it is his alone, else a folder made for this session in
-    // the temporary folder: made anew under a name no one can guess, so never one another user
-    // holds or prepared.
+    // the temporary folder, under a name no one can guess, so never one another user holds or
+    // prepared.
     QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!base.isEmpty() && !isPrivateFolder(base)) {
         LogLine(QStringLiteral("AutoQX link: ") + base +
@@ -168,36 +187,12 @@ bool AutoLinkServer::start() {
         why = QStringLiteral("the temporary folder ") + qEnvironmentVariable("TMPDIR") +
               QStringLiteral(" does not exist");
     } else {
-        removeEndedLinkFolders(base);
-        m_folder = std::make_unique<QTemporaryDir>(
-            base + QLatin1Char('/') + QLatin1String(kFolderPrefix) + QStringLiteral("XXXXXX"));
-        if (!m_folder->isValid()) {
-            why = QStringLiteral("no folder for its socket in ") + base + QStringLiteral(": ") +
-                  m_folder->errorString();
-        } else if (!isPrivateFolder(m_folder->path())) {
-            why = m_folder->path() + QStringLiteral(" is not private to the user");
-        } else {
-            // Held for as long as this session lives, before the socket is there: a later start
-            // takes a folder whose lock it can take for one a killed session left.
-            m_folderLock = ::open(QFile::encodeName(m_folder->path()).constData(),
-                                  O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (m_folderLock < 0 || ::flock(m_folderLock, LOCK_EX | LOCK_NB) != 0) {
-                LogLine(QStringLiteral("AutoQX link: no lock on ") + m_folder->path() +
-                        QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
-            }
-            if (!m_server->listen(m_folder->filePath(QLatin1String(kSocketName)))) {
-                why = m_server->errorString();
-            }
-        }
+        why = makeFolder(base);
     }
     if (why.isEmpty()) {
         return true;
     }
-    if (m_folderLock >= 0) {
-        ::close(m_folderLock);
-        m_folderLock = -1;
-    }
-    m_folder.reset();
+    removeFolder();
     LogLine(QStringLiteral("AutoQX link not started: ") + why);
     MsgBox(QStringLiteral("The automation link could not be started, so no other program can "
                           "drive Velmora in this session.\n") +
@@ -206,20 +201,100 @@ bool AutoLinkServer::start() {
     return false;
 }
 
+QString AutoLinkServer::makeFolder(const QString& base) {
+    const QByteArray basePath = QFile::encodeName(base);
+    m_parentFd = ::open(basePath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_parentFd < 0) {
+        return QStringLiteral("no folder for its socket in ") + base + QStringLiteral(": ") +
+               QString::fromLocal8Bit(std::strerror(errno));
+    }
+    // Another user who may rename what lies in the folder could move the link folder away and
+    // put his own in its place: the folder is his or the user's, and open to others only with
+    // the sticky bit, which keeps their hands off names they do not own.
+    struct stat st {};
+    if (::fstat(m_parentFd, &st) != 0 || (st.st_uid != ::geteuid() && st.st_uid != 0) ||
+        ((st.st_mode & 022) != 0 && (st.st_mode & S_ISVTX) == 0)) {
+        return base + QStringLiteral(
+                          " is open to other users (others may write to it and it "
+                          "has no sticky bit, or another user owns it)");
+    }
+    removeEndedLinkFolders(m_parentFd, base);
+    for (int attempt = 0; attempt < 100 && m_folderFd < 0; ++attempt) {
+        static constexpr char kLetters[] =
+            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+        QByteArray name(kFolderPrefix);
+        for (int i = 0; i < 6; ++i) {
+            name += kLetters[QRandomGenerator::system()->bounded(int(sizeof kLetters) - 1)];
+        }
+        if (::mkdirat(m_parentFd, name.constData(), 0700) != 0) {
+            if (errno == EEXIST) {
+                continue;
+            }
+            return QStringLiteral("no folder for its socket in ") + base + QStringLiteral(": ") +
+                   QString::fromLocal8Bit(std::strerror(errno));
+        }
+        m_folderName = name;
+        m_folderFd =
+            ::openat(m_parentFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (m_folderFd < 0) {
+            return QStringLiteral("the folder made in ") + base +
+                   QStringLiteral(" could not be opened: ") +
+                   QString::fromLocal8Bit(std::strerror(errno));
+        }
+    }
+    if (m_folderFd < 0) {
+        return QStringLiteral("no free name for its folder in ") + base;
+    }
+    const QString folder = base + QLatin1Char('/') + QFile::decodeName(m_folderName);
+    if (::fstat(m_folderFd, &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0) {
+        return folder + QStringLiteral(" is not private to the user");
+    }
+    // Held for as long as this session lives, before the socket is there: a later start takes
+    // a folder whose lock it can take for one a killed session left.
+    if (::flock(m_folderFd, LOCK_EX | LOCK_NB) != 0) {
+        LogLine(QStringLiteral("AutoQX link: no lock on ") + folder + QStringLiteral(": ") +
+                QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    // The socket is made in the folder held, whatever its name leads to meanwhile.
+    const QByteArray bound = QByteArrayLiteral("/proc/self/fd/") + QByteArray::number(m_folderFd) +
+                             '/' + QByteArray(kSocketName);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, bound.constData(), static_cast<size_t>(bound.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::listen(fd, 50) != 0) {
+        const QString error = QString::fromLocal8Bit(std::strerror(errno));
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        return QStringLiteral("the socket in ") + folder + QStringLiteral(" could not be made: ") +
+               error;
+    }
+    if (!m_server->listen(fd)) {
+        ::close(fd);
+        return m_server->errorString();
+    }
+    m_socketPath = folder + QLatin1Char('/') + QLatin1String(kSocketName);
+    return QString();
+}
+
 QString AutoLinkServer::fullServerName() const {
-    return m_server->fullServerName();
+    return m_socketPath;
 }
 
 void AutoLinkServer::accept() {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrom(socket); });
+        const ConnectionId id = m_nextId++;
+        connect(socket, &QLocalSocket::readyRead, this,
+                [this, socket, id] { readFrom(socket, id); });
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QObject::destroyed, this, [this, socket] { m_lines.remove(socket); });
+        connect(socket, &QObject::destroyed, this, [this, id] { m_lines.remove(id); });
     }
 }
 
-void AutoLinkServer::readFrom(QLocalSocket* socket) {
-    LineBuffer& buffer = m_lines[socket];
+void AutoLinkServer::readFrom(QLocalSocket* socket, ConnectionId id) {
+    LineBuffer& buffer = m_lines[id];
     const QByteArray data = socket->readAll();
     qsizetype from = 0;
     while (from < data.size()) {
@@ -237,7 +312,7 @@ void AutoLinkServer::readFrom(QLocalSocket* socket) {
             LogLine(QStringLiteral("AutoQX request longer than %1 bytes: its start is used")
                         .arg(kMaxLine));
         }
-        m_queue.append({socket, socket, QString::fromUtf8(buffer.line).trimmed()});
+        m_queue.append({socket, id, QString::fromUtf8(buffer.line).trimmed()});
         buffer = LineBuffer{};
         from = end + 1;
     }

@@ -1,5 +1,6 @@
 #include "app/ui/programports.h"
 
+#include "app/autolink.h"
 #include "app/ccmenus.h"
 #include "app/dispatcher.h"
 #include "app/dispatchservices.h"
@@ -50,12 +51,15 @@
 #include "results/patterntraces.h"
 #include "results/programtracepattern.h"
 #include "results/reportwriter.h"
+#include "results/ui/frmeditor.h"
 #include "results/ui/programfileservices.h"
 #include "results/ui/programsweepport.h"
 #include "results/ui/qtreportwindows.h"
 #include "state/calcport.h"
 #include "state/fileport.h"
 #include "state/resultsport.h"
+
+#include <QApplication>
 
 #include <memory>
 
@@ -125,6 +129,15 @@ AppShell& installProgramPorts() {
     setFatalEndHandler([] { EndPgm(false); });
     // A .QX1 or undo file is a record file unless its hidden switch says block.
     setDescFileKindFunction(&DescFileKind);
+    setUnsavedTextQuery([] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (const auto* editor = qobject_cast<frmEditor*>(w);
+                editor && editor->isVisible() && editor->holdsUnsavedText()) {
+                return editor->windowTitle();
+            }
+        }
+        return QString();
+    });
     setShellPort(&p.shell);
     setDispatcherPort(&p.commands);
     setUndoPort(&p.replay);
@@ -192,5 +205,6 @@ void removeProgramPorts() {
     setDialogPort(nullptr);
     setUtilityListPort(nullptr);
     setDescFileKindFunction({});
+    setUnsavedTextQuery({});
     g_ports.reset();
 }

@@ -2,6 +2,7 @@
 
 #include "common/enginecaps.h"
 #include "common/sessionlog.h"
+#include "common/ui/qtdialogport.h"
 #include "common/vberror.h"
 #include "model/reporttexts.h"
 #include "state/resultstate.h"
@@ -265,6 +266,7 @@ void ShowCalcProgress(bool sweep, bool optimise, bool& cancelled) {
     cancelled = false;
     frmCalcProgress window;
     window.prepare(sweep, optimise);
-    window.exec();
+    // A run a request started shows its progress without taking the keyboard from the user.
+    QtDialogPort::execDialog(window);
     cancelled = window.progress().cancelled();
 }

@@ -227,6 +227,8 @@ int QtDialogPort::execDialog(QDialog& dialog) {
 
 namespace {
 
+constexpr char kUnattendedBox[] = "tarvoUnattendedBox";
+
 void logUnattended(int answer, const QString& prompt, const QString& title) {
     LogLine(QStringLiteral("Message not waited for (") +
             (boxWait() == BoxWait::SessionEnd ? QStringLiteral("session end")
@@ -241,7 +243,18 @@ int unattendedBox(QMessageBox* box, const QString& prompt, int style, const QStr
                   QAbstractButton* help, const VVariant& helpTopic) {
     const int answer = mb::unattendedAnswerOf(style);
     logUnattended(answer, prompt, title);
-    if (!sessionEnding()) {
+    // The same message again (a client repeating a request) is on the screen already: one box
+    // each, however often it is answered.
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    const bool shownAlready = std::any_of(windows.cbegin(), windows.cend(), [&](QWidget* w) {
+        const auto* other = qobject_cast<QMessageBox*>(w);
+        return other && other != box && other->isVisible() &&
+               other->property(kUnattendedBox).toBool() &&
+               other->windowTitle() == box->windowTitle() && other->text() == box->text() &&
+               other->icon() == box->icon();
+    });
+    if (!sessionEnding() && !shownAlready) {
+        box->setProperty(kUnattendedBox, true);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setAttribute(Qt::WA_ShowWithoutActivating);
         box->setWindowModality(Qt::NonModal);
@@ -547,10 +560,20 @@ bool QtDialogPort::getChoice(const ChoiceRequest& request, ChoiceResult& result)
     if (sessionEnding()) {
         return SilentDialogPort().getChoice(request, result);
     }
-    frmChoice dlg(request, parentWindow());
     result.selected = request.selected;
     result.secondarySelected = request.secondarySelected;
     result.changed = false;
+    if (boxWait() == BoxWait::Automation) {
+        // The client waits for its reply: the choice takes its default, as a message box does.
+        const QString taken = request.selected >= 1 && request.selected <= request.captions.size()
+                                  ? QString(request.captions[request.selected - 1]).remove(u'&')
+                                  : QString::number(request.selected);
+        LogLine(QStringLiteral("Choice not waited for (automation request), took its default ") +
+                taken + QStringLiteral(": ") + titleOr(request.title) + QStringLiteral(": ") +
+                QString(request.prompt).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+        return true;
+    }
+    frmChoice dlg(request, parentWindow());
     const int code = dlg.exec();
     // Closing the window by its frame counts as Cancel.
     return dlg.finish(result) && code == QDialog::Accepted && !sessionEnding();

@@ -20,9 +20,9 @@ public:
     YesNoAllAnswer askYesNoAll(const QString& prompt, const QString& title, int mode) override;
     int askNotesAction(const QString& targetName, const QString& currentNotes,
                        const QString& existingNotes) override;
+    // Runs a dialog until it is answered; during an automation request without taking the focus.
+    static int execDialog(QDialog& dialog);
 
 private:
     static QWidget* parentWindow();
-    // Runs a dialog until it is answered; during an automation request without taking the focus.
-    static int execDialog(QDialog& dialog);
 };

@@ -51,6 +51,8 @@ public:
     frmFindText* findDialog() const { return m_find; }
     bool commaDelimited() const { return m_commaDelim; }
     bool changed() const { return m_changed; }
+    // Typed text the user has not saved: closing the window would ask what to do with it.
+    bool holdsUnsavedText() const { return m_editOk && m_changed; }
     QString fileSpec() const { return m_fileSpec; }
 
     // The commands, as the menus carry them out.

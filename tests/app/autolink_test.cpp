@@ -1,6 +1,7 @@
 #include "apptestfixture.h"
 
 #include "app/autolink.h"
+#include "app/commanddispatch.h"
 #include "app/dispatcher.h"
 #include "app/shellglobals.h"
 #include "app/startdesc.h"
@@ -11,6 +12,8 @@
 #include "common/plotport.h"
 #include "common/programend.h"
 #include "common/scripteddialogport.h"
+#include "common/sessionlog.h"
+#include "common/shellstate.h"
 #include "common/startvalues.h"
 #include "common/versions.h"
 #include "files/crashinfo.h"
@@ -21,7 +24,9 @@
 #include "model/description.h"
 #include "platform/ui/frmhelp.h"
 #include "privatedisplay.h"
+#include "results/ui/frmeditor.h"
 #include "state/calcstate.h"
+#include "state/patternlayout.h"
 #include "state/reportstate.h"
 #include "testsupport.h"
 
@@ -50,6 +55,8 @@
 #include <QWindow>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -904,6 +911,213 @@ TEST_F(AutoLinkWiring, ControlCharactersOfARequestAreLoggedEscaped) {
         << line.toStdString();
 }
 
+// A request that would close a text window holding the user's unsaved text (his named file, or a
+// text without a file) is refused with a reply of its own: the text is neither written into his
+// file nor waited on in a Save As the client never sees, and the window stays as he left it.
+TEST_F(AutoLinkWiring, ARequestLeavesTheUsersUnsavedTextAlone) {
+    NewDescription(QStringLiteral("Other"), true);
+    NormalizeDescription(QString(), false, 0);
+    int32_t result = -1;
+    SaveDescRecordFile(dir.filePath(QStringLiteral("Other.QX")), 0, result, QString(), QString());
+    ASSERT_EQ(result, 0);
+    LoadDefaultDesc();
+    const QString title = curDesc().DescRecord.Title.text();
+    const QString mine = dir.filePath(QStringLiteral("mytext.txt"));
+    {
+        QFile f(mine);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("original line\n");
+    }
+    dialogs.reset();  // the program's own boxes and file dialogs
+    int fileDialogs = 0;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* fd = qobject_cast<QFileDialog*>(w); fd && fd->isVisible()) {
+                ++fileDialogs;
+                fd->reject();
+            }
+        }
+    });
+    user.start(50);
+    for (const bool named : {true, false}) {
+        SCOPED_TRACE(named ? "a named file" : "a text without a file");
+        ASSERT_FALSE(OpenFileInEditor(mine, false, true, true, false));
+        frmEditor* editor = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* e = qobject_cast<frmEditor*>(w); e && e->isVisible()) {
+                editor = e;
+            }
+        }
+        ASSERT_NE(editor, nullptr);
+        if (!named) {
+            editor->New();
+        }
+        QTest::keyClicks(editor->scinWrap().editor(), QStringLiteral("half typed"));
+        ASSERT_TRUE(editor->holdsUnsavedText());
+        QPointer<frmEditor> guard(editor);
+        for (const char* request : {"1|Other.QX", "7|2", "7"}) {
+            EXPECT_EQ(ask(QString::fromLatin1(request)), QStringLiteral("9994")) << request;
+        }
+        EXPECT_FALSE(shellState().TraceViewMode);
+        EXPECT_EQ(curDesc().DescRecord.Title.text(), title);
+        ASSERT_TRUE(guard && guard->isVisible());
+        EXPECT_TRUE(editor->holdsUnsavedText());
+        EXPECT_TRUE(editor->scinWrap().GetText().contains(QStringLiteral("half typed")));
+        QFile f(mine);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("original line\n"));
+        EXPECT_EQ(fileDialogs, 0);
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            EXPECT_FALSE(qobject_cast<QMessageBox*>(w) && w->isVisible())
+                << qobject_cast<QMessageBox*>(w)->text().toStdString();
+        }
+        editor->setExitAnswered(true);
+        editor->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    user.stop();
+    // Without unsaved text the same request is carried out.
+    EXPECT_EQ(ask(QStringLiteral("1|Other.QX")), QStringLiteral("0"));
+}
+
+// Each reply says what was done. A name that is there but no file to read (a folder, a pipe, a
+// link to a device) is no missing file; in Trace View, requests whose commands it does not offer
+// say so, the user's cancel of the trace dialog is a cancel, and a trace that cannot be opened
+// leaves Trace View off.
+TEST_F(AutoLinkWiring, EachReplySaysWhatWasDone) {
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("Folder.QX"))));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("Folder.PF"))));
+    ASSERT_EQ(
+        ::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("Pipe.QX"))).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), dir.filePath(QStringLiteral("Null.QX"))));
+    {
+        QFile bad(dir.filePath(QStringLiteral("bad.PF")));
+        ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+        bad.write(QByteArray(600, 'x'));
+    }
+    const bool engine = QFileInfo(QStringLiteral("/usr/bin/nec2c")).isExecutable();
+    if (engine) {
+        writeFirstTraceFromARealRun();
+        if (HasFatalFailure()) {
+            return;
+        }
+    }
+    struct Case {
+        const char* request;
+        const char* reply;
+        bool inTraceView;  // the request is sent in Trace View, with first.PF as primary trace
+        bool traceViewAfter;
+    };
+    const Case cases[] = {
+        {"1|Folder.QX", "75", false, false},
+        {"1|Pipe.QX", "75", false, false},
+        {"1|Null.QX", "75", false, false},
+        {"1|Missing.QX", "-3", false, false},
+        {"7|2|Folder.PF", "75", false, false},
+        {"7|2|bad.PF", "-4", false, false},
+        {"2", "9993", true, true},
+        {"4|1", "9993", true, true},
+        {"5", "9993", true, true},
+        {"1", "9995", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.request);
+        if (c.inTraceView) {
+            if (!engine) {
+                continue;
+            }
+            ASSERT_EQ(ask(QStringLiteral("7|2|first.PF")), QStringLiteral("0"));
+        }
+        dialogs->clear();
+        dialogs->cancelFile();
+        EXPECT_EQ(ask(QString::fromLatin1(c.request)), QString::fromLatin1(c.reply));
+        EXPECT_EQ(shellState().TraceViewMode, c.traceViewAfter);
+        if (shellState().TraceViewMode) {
+            ask(QStringLiteral("7|1"));
+        }
+        ASSERT_FALSE(shellState().TraceViewMode);
+    }
+    EXPECT_FALSE(plots().isPlotShown(QStringLiteral("V")));
+    setOutputWaitSleeper({});
+}
+
+// Request 6 computes its pattern in the plot type asked for, then gives the user back his pattern
+// set-up as it was: a 3D plot with its step, not the set-up the plot type's defaults would give.
+TEST_F(AutoLinkWiring, TraceRequestGivesThePatternSetUpBackAsItWas) {
+    if (!QFileInfo(QStringLiteral("/usr/bin/nec2c")).isExecutable()) {
+        GTEST_SKIP() << "nec2c is missing";
+    }
+    testsupport::runOwnEngineIn(dir.path());
+    setOutputWaitSleeper([](int) {});
+    for (const char* request : {"6|A|az.PF", "6|E|el.PF"}) {
+        SCOPED_TRACE(request);
+        // The user's set-up: a 3D plot at a 5 degree step.
+        MM(16, 0, VVariant(QStringLiteral("3")), false, true, mmaux::NoWindows);
+        DescRec& rec = curDesc().DescRecord;
+        ASSERT_EQ(rec.PlotTypeLetter.trimmed(), QStringLiteral("3"));
+        rec.Step3D = 5.0f;
+        patternView().ActiveStep = 5.0f;
+        MarkDescChanged(5, true);
+        const DescRec before = rec;
+        const PatternView viewBefore = patternView();
+        EXPECT_EQ(ask(QString::fromLatin1(request)), QStringLiteral("0"));
+        const DescRec& after = curDesc().DescRecord;
+        EXPECT_EQ(after.PlotTypeLetter.text(), before.PlotTypeLetter.text());
+        EXPECT_EQ(after.Step3D, before.Step3D);
+        EXPECT_EQ(after.Step2D, before.Step2D);
+        EXPECT_EQ(after.PlotAngle, before.PlotAngle);
+        EXPECT_EQ(after.StartAngle, before.StartAngle);
+        EXPECT_EQ(after.EndAngle, before.EndAngle);
+        EXPECT_EQ(after.RangeLetter.text(), before.RangeLetter.text());
+        EXPECT_EQ(patternView().Is3D, viewBefore.Is3D);
+        EXPECT_EQ(patternView().ActiveStep, viewBefore.ActiveStep);
+    }
+    setOutputWaitSleeper({});
+}
+
+// A client that repeats a request whose message is already on the screen adds no box: one box
+// each message, however often it is answered.
+TEST_F(AutoLinkWiring, ARepeatedRequestLeavesOneBoxEachMessage) {
+    dialogs.reset();  // the program's own boxes
+    Description& d = curDesc();
+    for (int x = 1; x <= 3; ++x) {
+        d.WireEnds(x, 2, 1) = d.WireEnds(x, 1, 1);
+    }
+    NormalizeDescription(QString(), false, 0);
+    for (int i = 0; i < 40; ++i) {
+        ASSERT_NE(ask(QStringLiteral("3")), QStringLiteral("<no reply>"));
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    int shown = 0;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+            shown += box->windowTitle() == QLatin1String("Wire Error") ? 1 : 0;
+            box->close();
+        }
+    }
+    EXPECT_EQ(shown, 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A file name a request brings reaches the log escaped in every line that names it, as the
+// request line itself does: an escape sequence or a carriage return in it is written as \xNN.
+TEST_F(AutoLinkWiring, NamesARequestBringsAreLoggedEscaped) {
+    const QString name = QStringLiteral("a\x1b[2J\rb.QX");
+    int32_t result = -1;
+    SaveDescRecordFile(dir.filePath(name), 0, result, QString(), QString());
+    ASSERT_EQ(result, 0);
+    sessionLog().pendingLines.clear();
+    EXPECT_EQ(ask(QStringLiteral("1|") + name), QStringLiteral("0"));
+    const QString log = sessionLog().pendingLines;
+    EXPECT_TRUE(log.contains(QStringLiteral("Opening a\\x1b[2J\\x0db.QX"))) << log.toStdString();
+    QString withoutLineEnds = log;
+    withoutLineEnds.remove(QStringLiteral("\r\n"));
+    EXPECT_FALSE(withoutLineEnds.contains(
+        QRegularExpression(QStringLiteral("[\\x00-\\x08\\x0a-\\x1f\\x7f]"))))
+        << log.toStdString();
+}
+
 TEST_F(AutoLinkProgram, RequestsRunThroughTheSocketAndTheExitClearsTheValues) {
     p.setProcessEnvironment(env);
     p.start(testsupport::buildDir() + QStringLiteral("/Velmora"), {});
@@ -1017,6 +1231,290 @@ TEST_F(AutoLinkProgram, TheSocketLiesInAFolderOfTheUsersOwn) {
             EXPECT_TRUE(QFileInfo(name).isDir()) << name.toStdString();
         }
     }
+}
+
+// A client that hangs up while its request waits for the user holds up no later client. The
+// sanitizer's quarantine is off, so that the next connection gets the gone one's memory back as it
+// would without the sanitizer.
+TEST_F(AutoLinkProgram, AClientThatHungUpHoldsUpNoOther) {
+    QProcessEnvironment e = env;
+    e.insert(QStringLiteral("ASAN_OPTIONS"),
+             e.value(QStringLiteral("ASAN_OPTIONS")) +
+                 QStringLiteral(":quarantine_size_mb=0:thread_local_quarantine_size_kb=0"));
+    p.setProcessEnvironment(e);
+    p.start(testsupport::buildDir() + QStringLiteral("/Velmora"), {});
+    ASSERT_TRUE(p.waitForStarted(30000));
+    const QString version = QStringLiteral("%1").arg(GetVersionCode(), 9, 10, QLatin1Char('0'));
+    {
+        QLocalSocket first;
+        ASSERT_TRUE(connectToLink(first)) << p.readAllStandardError().toStdString();
+        // Request 1 without a file waits in the open dialog for the user.
+        first.write("1\n");
+        first.flush();
+        QDeadlineTimer deadline(120000);
+        while (!sessionLogText().contains(QStringLiteral("AutoQX request: 1")) &&
+               !deadline.hasExpired() && p.state() == QProcess::Running) {
+            p.waitForFinished(100);
+        }
+        ASSERT_TRUE(sessionLogText().contains(QStringLiteral("AutoQX request: 1")));
+        first.abort();
+    }
+    // Many clients at once, so that the gone connection's memory is likely among theirs.
+    const QString path = autoValue(QStringLiteral("Request"));
+    std::vector<std::unique_ptr<QLocalSocket>> next;
+    for (int i = 0; i < 60; ++i) {
+        next.push_back(std::make_unique<QLocalSocket>());
+        next.back()->connectToServer(path);
+    }
+    for (auto& s : next) {
+        ASSERT_TRUE(s->waitForConnected(30000));
+        s->write("9\n");
+        s->flush();
+    }
+    int answered = 0;
+    QDeadlineTimer deadline(60000);
+    for (auto& s : next) {
+        while (!s->canReadLine() && !deadline.hasExpired()) {
+            s->waitForReadyRead(200);
+        }
+        answered += QString::fromUtf8(s->readLine()).trimmed() == version ? 1 : 0;
+    }
+    EXPECT_EQ(answered, 60);
+}
+
+// Another user may write to the temporary folder. Where nothing keeps him from renaming what
+// others made there (no sticky bit), the link does not start in it; where the sticky bit does, he
+// cannot move the link folder away, and a link put in its place by whoever can is not followed
+// at the exit: what it points to stays.
+TEST_F(AutoLinkProgram, AnotherUserCannotTurnTheLinkFolderElsewhere) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "a second user is made only as root";
+    }
+    if (const QString missing =
+            missingPrograms({QStringLiteral("Xvfb"), QStringLiteral("xdotool")});
+        !missing.isEmpty()) {
+        GTEST_SKIP() << missing.toStdString() << " missing";
+    }
+    // The box telling that the link did not start is looked for on a display.
+    PrivateDisplay display;
+    ASSERT_TRUE(display.start());
+    const QString other = QStringLiteral("tarvolinkother");
+    const auto run = [](const QString& program, const QStringList& args) {
+        QProcess q;
+        q.start(program, args);
+        return q.waitForFinished(60000) && q.exitStatus() == QProcess::NormalExit ? q.exitCode()
+                                                                                  : -1;
+    };
+    run(QStringLiteral("useradd"), {QStringLiteral("-M"), QStringLiteral("-r"),
+                                    QStringLiteral("-s"), QStringLiteral("/bin/sh"), other});
+    ASSERT_EQ(run(QStringLiteral("id"), {QStringLiteral("-u"), other}), 0);
+    // A shared folder the other user can reach.
+    QTemporaryDir shared(QStringLiteral("/tmp/tarvo-link-XXXXXX"));
+    ASSERT_TRUE(shared.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(shared.path()).constData(), 0755), 0);
+    const QString victim = home.path() + QStringLiteral("/victim");
+    ASSERT_TRUE(QDir().mkpath(victim));
+    for (const char* name : {"a.txt", "b.txt"}) {
+        QFile f(victim + QLatin1Char('/') + QLatin1String(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("kept");
+    }
+    struct Case {
+        const char* what;
+        mode_t mode;
+        bool linkStarts;
+    };
+    const Case cases[] = {{"open to others without the sticky bit", 0777, false},
+                          {"open to others with the sticky bit", 01777, true}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString tmp = shared.path() + QStringLiteral("/tmp%1").arg(n++);
+        ASSERT_TRUE(QDir().mkpath(tmp));
+        ASSERT_EQ(::chmod(QFile::encodeName(tmp).constData(), c.mode), 0);
+        QProcessEnvironment e = env;
+        e.insert(QStringLiteral("TMPDIR"), tmp);
+        e.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        p.setProcessEnvironment(display.programEnvironment(e));
+        p.start(testsupport::buildDir() + QStringLiteral("/Velmora"), {});
+        ASSERT_TRUE(p.waitForStarted(30000));
+        QDeadlineTimer deadline(120000);
+        while (!deadline.hasExpired() && p.state() == QProcess::Running &&
+               autoValue(QStringLiteral("MainForm")).toLongLong() != p.processId() &&
+               display.windowsOf(p.processId(), QStringLiteral("Automation Link")).isEmpty()) {
+            p.waitForFinished(100);
+        }
+        const QStringList folders = QDir(tmp).entryList({QStringLiteral("TarvoAutoQX-*")},
+                                                        QDir::Dirs | QDir::NoDotAndDotDot);
+        EXPECT_EQ(folders.size(), c.linkStarts ? 1 : 0);
+        for (const QString& name : folders) {
+            const QString folder = tmp + QLatin1Char('/') + name;
+            // The other user moves the link folder away and puts a link to the victim there.
+            const int moved = run(QStringLiteral("runuser"),
+                                  {QStringLiteral("-u"), other, QStringLiteral("--"),
+                                   QStringLiteral("sh"), QStringLiteral("-c"),
+                                   QStringLiteral("mv \"$1\" \"$1.moved\" && ln -s \"$2\" \"$1\""),
+                                   QStringLiteral("sh"), folder, victim});
+            EXPECT_NE(moved, 0) << "the other user moved the link folder";
+            if (moved != 0) {
+                // Whoever may: the folder's owner.
+                ASSERT_EQ(
+                    ::rename(QFile::encodeName(folder).constData(),
+                             QFile::encodeName(folder + QStringLiteral(".moved")).constData()),
+                    0);
+                ASSERT_TRUE(QFile::link(victim, folder));
+            }
+        }
+        p.terminate();
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(sessionLogText().contains(QStringLiteral("AutoQX link not started")),
+                  !c.linkStarts)
+            << sessionLogText().toStdString();
+        for (const char* name : {"a.txt", "b.txt"}) {
+            EXPECT_TRUE(QFileInfo::exists(victim + QLatin1Char('/') + QLatin1String(name))) << name;
+        }
+        for (const QString& name : folders) {
+            EXPECT_TRUE(QFileInfo(tmp + QLatin1Char('/') + name).isSymLink());
+        }
+    }
+}
+
+// The user types in another program's window while requests run: the progress window of a
+// sweep request 3 starts, and the plot type question of an older trace request 7 opens, take
+// neither the keyboard nor any of his keys; the question takes its default, and each request is
+// answered.
+TEST_F(AutoLinkProgram, WindowsARequestOpensLeaveTheKeyboardToTheUser) {
+    if (const QString missing = missingPrograms({QStringLiteral("Xvfb"), QStringLiteral("xdotool"),
+                                                 QStringLiteral("openbox"), QStringLiteral("xev")});
+        !missing.isEmpty() || !QFileInfo(QStringLiteral("/usr/bin/nec2c")).isExecutable()) {
+        GTEST_SKIP() << missing.toStdString() << " or nec2c missing";
+    }
+    installProgramPorts();
+    NewDescription(QStringLiteral("Swept"), true);
+    NormalizeDescription(QString(), false, 0);
+    CalcState& cs = calcState();
+    cs.SweepStartMHz = 290.0f;
+    cs.SweepStopMHz = 310.0f;
+    cs.SweepStepMHz = 0.5f;
+    int32_t result = -1;
+    SaveDescRecordFile(antFolder + QStringLiteral("/Swept.QX"), 0, result, QString(), QString());
+    removeProgramPorts();
+    resetCurDesc();
+    resetCalcState();
+    ASSERT_EQ(result, 0);
+
+    PrivateDisplay display;
+    ASSERT_TRUE(display.start());
+    ASSERT_TRUE(display.startWindowManager());
+    p.setProcessEnvironment(display.programEnvironment(env));
+    p.start(testsupport::buildDir() + QStringLiteral("/Velmora"), {});
+    ASSERT_TRUE(p.waitForStarted(30000));
+    QLocalSocket socket;
+    ASSERT_TRUE(connectToLink(socket)) << p.readAllStandardError().toStdString();
+    ASSERT_EQ(ask(socket, QStringLiteral("1|Swept.QX")), QStringLiteral("0"));
+
+    // The user's editor: a window of another program that reports every key it gets.
+    QProcess editor;
+    QProcessEnvironment onX = QProcessEnvironment::systemEnvironment();
+    onX.insert(QStringLiteral("DISPLAY"), display.name());
+    editor.setProcessEnvironment(onX);
+    // Line-buffered, so that each key is told as it comes.
+    editor.start(QStringLiteral("stdbuf"), {QStringLiteral("-oL"), QStringLiteral("xev"),
+                                            QStringLiteral("-event"), QStringLiteral("keyboard")});
+    ASSERT_TRUE(editor.waitForStarted(30000));
+    QString editorWindow;
+    {
+        QDeadlineTimer deadline(60000);
+        while (editorWindow.isEmpty() && !deadline.hasExpired()) {
+            const QStringList ids =
+                display
+                    .xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                              QStringLiteral("--name"), QStringLiteral("Event Tester")})
+                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            for (const QString& id : ids) {
+                if (display.isFramed(id)) {
+                    editorWindow = id.trimmed();
+                }
+            }
+            editor.waitForFinished(200);
+        }
+    }
+    ASSERT_FALSE(editorWindow.isEmpty());
+    QByteArray keysSeen;
+    // Sends request, and types while it runs; the windows that took the focus meanwhile.
+    const auto typeWhileRunning = [&](const QString& request, QString& reply, int& typed) {
+        display.activate(editorWindow);
+        QStringList takers;
+        socket.write(request.toUtf8() + '\n');
+        socket.flush();
+        QDeadlineTimer deadline(180000);
+        while (!socket.canReadLine() && !deadline.hasExpired()) {
+            // A space and a Return would press a button of a window that had the keyboard.
+            display.type(QStringLiteral("x "));
+            ++typed;
+            if (const QString focused = display.focusedWindow();
+                focused != editorWindow.trimmed() && !takers.contains(focused)) {
+                takers << focused;
+            }
+            socket.waitForReadyRead(100);
+        }
+        reply = QString::fromUtf8(socket.readLine()).trimmed();
+        return takers;
+    };
+    int typed = 0;
+    ASSERT_EQ(ask(socket, QStringLiteral("4|1")), QStringLiteral("0"));
+    QString reply;
+    EXPECT_EQ(typeWhileRunning(QStringLiteral("3"), reply, typed), QStringList());
+    EXPECT_EQ(reply, QStringLiteral("0"));
+    EXPECT_TRUE(sessionLogText().contains(QStringLiteral("Frequency sweep calculations complete")));
+
+    // A trace of an older program holding an azimuth and an elevation cut: the trace of a run,
+    // its first cut once more marked as an elevation cut, its summary marked older.
+    ASSERT_EQ(ask(socket, QStringLiteral("4|0")), QStringLiteral("0"));
+    const QString az = home.path() + QStringLiteral("/az.PF");
+    ASSERT_EQ(ask(socket, QStringLiteral("6|A|") + az), QStringLiteral("0"));
+    QFile f(az);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray b = f.readAll();
+    f.close();
+    const auto u8 = [&b](qsizetype at) { return static_cast<uint8_t>(b[at]); };
+    const qsizetype summary = u8(1) | (u8(2) << 8);
+    QByteArray elevation;
+    for (qsizetype off = 0; off + 3 <= b.size();) {
+        const qsizetype len = u8(off + 1) | (u8(off + 2) << 8);
+        if (len < 3) {
+            break;
+        }
+        if (u8(off) >= 1 && u8(off) <= 3 && len > 11 && elevation.isEmpty()) {
+            elevation = b.mid(off, len);
+            elevation[11] = 1;
+        }
+        off += len;
+    }
+    ASSERT_FALSE(elevation.isEmpty());
+    b[summary + 173 + 124] = 99;
+    b[summary + 173 + 125] = 0;
+    b += elevation;
+    const QString old = home.path() + QStringLiteral("/old.PF");
+    QFile o(old);
+    ASSERT_TRUE(o.open(QIODevice::WriteOnly));
+    o.write(b);
+    o.close();
+    EXPECT_EQ(typeWhileRunning(QStringLiteral("7|2|") + old, reply, typed), QStringList());
+    EXPECT_FALSE(reply.isEmpty());
+    EXPECT_TRUE(display.windowsOf(p.processId(), QStringLiteral("Choose Plot Type")).isEmpty());
+    EXPECT_TRUE(sessionLogText().contains(QStringLiteral("Choice not waited for")))
+        << sessionLogText().right(3000).toStdString();
+    ask(socket, QStringLiteral("7|1"));
+
+    // Every key the user typed reached his editor.
+    editor.waitForReadyRead(1000);
+    keysSeen = editor.readAllStandardOutput();
+    EXPECT_EQ(keysSeen.count("KeyPress event"), 2 * typed);
+    editor.kill();
+    editor.waitForFinished(10000);
+    p.terminate();
+    EXPECT_TRUE(p.waitForFinished(60000));
 }
 
 // A dead link folder as a session killed after its start leaves it: private, holding a socket
@@ -1193,7 +1691,8 @@ TEST_F(AutoLinkProgram, RequestOnesQuestionsLeaveTheKeyboardToTheUser) {
     socket.write("1\n");
     socket.flush();
     const QString question = newWindow();
-    ASSERT_FALSE(question.isEmpty());
+    ASSERT_FALSE(question.isEmpty())
+        << p.readAllStandardError().toStdString() << sessionLogText().right(3000).toStdString();
     // A space first: a question that had the keyboard would take it as its default, Yes.
     display.type(QStringLiteral(" def"));
     EXPECT_NE(display.focusedWindow(), question);

@@ -639,9 +639,10 @@ int frmEditor::AskSaveChanges(bool noCancel) {
             keepAtSessionEnd();
             return mb::No;
         }
-        const int answer =
-            MsgBox(QStringLiteral("Contents have changed. Do you want to save?"),
-                   (noCancel ? mb::YesNo : mb::YesNoCancel) | mb::Question, windowTitle());
+        // Only the user may say whether his typing goes into the file.
+        const int answer = MsgBox(
+            QStringLiteral("Contents have changed. Do you want to save?"),
+            (noCancel ? mb::YesNo : mb::YesNoCancel) | mb::Question | mb::UserOnly, windowTitle());
         if (answer != mb::Yes) {
             return answer;
         }

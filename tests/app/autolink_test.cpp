@@ -1076,6 +1076,51 @@ TEST_F(AutoLinkWiring, TraceRequestGivesThePatternSetUpBackAsItWas) {
     setOutputWaitSleeper({});
 }
 
+// A request never lifts a protection the user put on: with LAST.QX read-only, request 7 does not
+// remove the attribute to save the description there; Trace View is not entered and the reply
+// says so, and LAST.QX keeps its bytes and its mode.
+TEST_F(AutoLinkWiring, ARequestNeverRemovesAProtection) {
+    if (!QFileInfo(QStringLiteral("/usr/bin/nec2c")).isExecutable()) {
+        GTEST_SKIP() << "nec2c is missing";
+    }
+    writeFirstTraceFromARealRun();
+    if (HasFatalFailure()) {
+        return;
+    }
+    const QString last = dir.filePath(QStringLiteral("LAST.QX"));
+    int32_t result = -1;
+    SaveDescRecordFile(last, 0, result, QString(), QString());
+    ASSERT_EQ(result, 0);
+    const QByteArray bytes = [&] {
+        QFile f(last);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    ASSERT_EQ(::chmod(QFile::encodeName(last).constData(), 0444), 0);
+    dialogs.reset();  // the program's own boxes
+    EXPECT_EQ(ask(QStringLiteral("7|2|first.PF")), QStringLiteral("-4"));
+    EXPECT_FALSE(shellState().TraceViewMode);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(last).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, mode_t{0444});
+    QFile f(last);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), bytes);
+    const QString log = sessionLog().pendingLines;
+    EXPECT_TRUE(log.contains(QStringLiteral("read-only attribute")))
+        << log.right(2000).toStdString();
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMessageBox*>(w)) {
+            w->close();
+        }
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ::chmod(QFile::encodeName(last).constData(), 0644);
+    if (shellState().TraceViewMode) {
+        ask(QStringLiteral("7|1"));
+    }
+    setOutputWaitSleeper({});
+}
+
 // A client that repeats a request whose message is already on the screen adds no box: one box
 // each message, however often it is answered.
 TEST_F(AutoLinkWiring, ARepeatedRequestLeavesOneBoxEachMessage) {

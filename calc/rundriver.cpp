@@ -1002,14 +1002,24 @@ void ReturnFromQXCalc(CalcProgress& window, bool channelFailed, int32_t sweepSte
                 MsgBox(messageWith(147, {}), mb::Exclamation, QString());
             } else if (readStatus == 0) {
                 raiseChangeLevel(5);
-                // A NEC program that refuses a deck says why in the last line it prints.
-                const QString why =
-                    lastNonBlankLine(GetNecFileFolder() + r.CalcSettings.OutputFileName.trimmed());
+                // A NEC program that refuses a deck says why in the last line it prints; a
+                // listing whose last line is a row of numbers was cut short instead.
+                const QString outPath =
+                    GetNecFileFolder() + r.CalcSettings.OutputFileName.trimmed();
+                const QString why = lastNonBlankLine(outPath);
+                bool number = false;
+                why.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty).toDouble(&number);
+                const bool cut = !why.contains(QLatin1String("ERROR"), Qt::CaseInsensitive) &&
+                                 (number || why.startsWith(QLatin1Char('-')));
                 ShowQXCalcError(
                     -10,
-                    QStringLiteral("Unable to read NEC output file due to NEC "
-                                   "program error") +
-                        (why.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + why),
+                    cut ? QStringLiteral("Unable to read NEC output file ") + outPath +
+                              QStringLiteral(": it ends before its results are complete (the "
+                                             "NEC program stopped early or the file was cut "
+                                             "short).")
+                        : QStringLiteral("Unable to read NEC output file due to NEC "
+                                         "program error") +
+                              (why.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + why),
                     0, false, 0);
             }
             if (readStatus != 1) {

@@ -429,13 +429,14 @@ void NecDeckTranslator::WriteNetworkCards(NecDeckJob& job) {
     int32_t unusedK = 0;
     for (int j = 1; j <= rec.NXfmrs; ++j) {
         Cplx y11, y12, y22;
-        CalcXfmrYParams(d.XfmrData(1, j), d.XfmrData(2, j), job.pc.Milli, y11, y12, y22);
+        CalcXfmrYParams(d.XfmrData(1, j), d.XfmrData(2, j), job.runDouble ? 1e-5 : job.pc.Milli,
+                        y11, y12, y22);
         job.lines << WritePortPairs(job, objtype::Xfmr, j, 0, 0, unusedK, nt) +
                          sixValues(y11, y12, y22);
     }
     for (int j = 1; j <= rec.NLNets; ++j) {
         Cplx y11, y12, y22;
-        CalcLNetYParams(j, d.LNetZ, y11, y12, y22, false);
+        CalcLNetYParams(j, d.LNetZ, y11, y12, y22, job.runDouble);
         job.lines << WritePortPairs(job, objtype::LNet, j, 0, 0, unusedK, nt) +
                          sixValues(y11, y12, y22);
     }

@@ -22,6 +22,9 @@ struct NecDeckJob {
     bool sdcFirst = false;
     QString notesFile;
     bool dblPrecision = false;
+    // An export's transformers and L networks as the current engine's run takes them, so that
+    // the saved deck gives the program's numbers.
+    bool runDouble = false;
 
     PhysConstants pc{};
     int engineType = 0;

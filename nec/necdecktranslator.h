@@ -10,6 +10,7 @@
 
 class NecTextFile;
 struct Description;
+struct NecDeckMarkers;
 struct NecDeckJob;
 struct NecImportOptions;
 struct NecImportStaged;
@@ -49,12 +50,18 @@ public:
     // position and leaves it open; else opens path (a missing file gives ""). firstCardPos: the
     // 1-based position of the first card that is not a comment (1 when there is none). The notes
     // are returned only when such a card follows them. Never raises.
+    //
+    // A deck this program wrote is known by its header (an empty comment, then the run stamp
+    // or an empty one): the header's own lines are no notes, the stand-ins they name go to
+    // markers, and a note line the writer wrapped (it ends in the blank it was cut at) is
+    // joined to the next again.
     static QString ReadNecComments(const QString& path, NecTextFile* file, int64_t& firstCardPos,
-                                   QString& title, int32_t& lineCounter);
+                                   QString& title, int32_t& lineCounter,
+                                   NecDeckMarkers* markers = nullptr);
 
-    // Comment lines as notes: each line on its own line, a continuing line after one blank, an
-    // empty line as a paragraph break.
-    static QString JoinCommentLines(const QStringList& lines);
+    // Comment lines as notes: each line on its own line; with wrapped, a line ending in a blank
+    // goes on in the next one.
+    static QString JoinCommentLines(const QStringList& lines, bool wrapped = false);
 
     // ---- Deck writer: layout, header and geometry ----
 
@@ -68,7 +75,8 @@ public:
     static void SetVirtSegTags(NecDeckJob& job);
     static void WriteDeckHeader(NecDeckJob& job);
     static void WriteNTComments(NecDeckJob& job);
-    // The notes text cut into pieces of about width characters (see the rules in the source).
+    // The notes text cut into lines, and a line longer than width cut after a blank past width
+    // + 1 characters, so that words are never cut; a cut piece keeps that blank at its end.
     static QStringList SplitCommentLines(const QString& text, int width);
     static void WriteWireCards(NecDeckJob& job);
     static void WriteFarWire(NecDeckJob& job, int32_t tag, int32_t n, float factor);

@@ -189,6 +189,7 @@ void WriteNecFile(const QString& fileName, int mode, bool sdcFirst, const QStrin
     job.sdcFirst = sdcFirst;
     job.notesFile = notesFile;
     job.dblPrecision = dblPrecision;
+    job.runDouble = mode != deckmode::Engine && CEHasCapability(capDoublePrec, -1);
     job.pc = GetPhysConstants();
     job.engineType = es.CurCEType;
     job.nec4 = es.CurCEIsNEC4;
@@ -528,30 +529,32 @@ void NecDeckTranslator::WriteNTComments(NecDeckJob& job) {
     }
 }
 
-// A line break ends a piece when it comes within width + 1 characters; otherwise a piece ends at
-// the first blank after width + 1 characters, so that words are never cut (a piece is then
-// longer than width).
+// Each line of the notes is a piece; a line longer than width is cut at the first blank past
+// width + 1 characters, so that words are never cut, and the piece keeps that blank: the import
+// knows by it that the line goes on. Blanks at a line's end would read as such a cut and go.
 QStringList NecDeckTranslator::SplitCommentLines(const QString& text, int width) {
     QStringList pieces;
-    QString rest = text;
-    const QString crlf = QStringLiteral("\r\n");
-    while (!rest.isEmpty()) {
-        const qsizetype p = rest.indexOf(crlf) + 1;  // 1-based, 0 when none
-        if (p > 0 && p <= width + 1) {
-            pieces << rest.left(p - 1);
-            rest.remove(0, p + 1);
-            continue;
+    QString all = text;
+    all.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    all.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList lines = all.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.back().isEmpty()) {
+        lines.removeLast();
+    }
+    for (QString rest : std::as_const(lines)) {
+        while (!rest.isEmpty() &&
+               (rest.back() == QLatin1Char(' ') || rest.back() == QLatin1Char('\t'))) {
+            rest.chop(1);
         }
-        if (rest.size() <= width) {
-            pieces << rest;
-            break;
+        while (rest.size() > width) {
+            const qsizetype blank = rest.indexOf(QLatin1Char(' '), width + 1);
+            if (blank < 0) {
+                break;
+            }
+            pieces << rest.left(blank + 1);
+            rest.remove(0, blank + 1);
         }
-        qsizetype blank = rest.indexOf(QLatin1Char(' '), width + 1) + 1;  // past width + 1
-        if (blank <= 0) {
-            blank = rest.size() + 1;
-        }
-        pieces << rest.left(blank - 1);
-        rest.remove(0, blank);
+        pieces << rest;
     }
     return pieces;
 }

@@ -4,9 +4,13 @@
 #include "common/vberror.h"
 #include "nec/neccardreader.h"
 #include "nec/necdecktranslator.h"
+#include "nec/necimport.h"
 #include "nec/nectextfile.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
 
 namespace {
 
@@ -68,11 +72,70 @@ void NecDeckTranslator::ConvertUnixLineEnds(const QString& sourcePath, const QSt
     converted = true;
 }
 
+namespace {
+
+// The stamp of the last run: "Velmora v. 7.0  2026-12-13 18:00:00" or the locale's date and time
+// with two blanks between them.
+const QRegularExpression kRunStamp(QStringLiteral(
+    "^(\\S.* v\\. \\S+  \\d{4}-\\d{2}-\\d{2} \\S.*|\\S.*\\d  \\d{1,2}[:.]\\d{2}.*)$"));
+const QRegularExpression kVirtWire(QStringLiteral("^! \\*Wire #(\\d+) for virtual segments\\.$"));
+const QRegularExpression kHostWire(
+    QStringLiteral("^! Wire #(\\d+) for (I srcs, shorted/open TL, and/or parallel loads|"
+                   "shorted/open trans\\. lines and/or parallel loads)\\.$"));
+const QRegularExpression kNtKind(
+    QStringLiteral("^! NT #(\\d+)(?:-(\\d+))? (?:is|are) Tarvo (current source|parallel "
+                   "connected load|lossy transmission line|transformer|L network)s?$"));
+const QRegularExpression kOtherHeader(
+    QStringLiteral("^! (WARNING: MININEC-type ground (will|may) not work properly with standard|"
+                   "         NEC-4 program.*\\.|1\\.E-10 volt sources for recording currents at "
+                   "load locations\\.|Input file data not used by calc engine for some networks\\.|"
+                   "Separately supplied double precision data used instead\\.)$"));
+
+// Whether a comment is one of the header lines the deck writer makes; fills markers with what
+// it names.
+bool headerLine(const QString& text, NecDeckMarkers& m) {
+    QRegularExpressionMatch match = kVirtWire.match(text);
+    if (match.hasMatch()) {
+        m.virtTag = match.captured(1).toInt();
+        return true;
+    }
+    match = kHostWire.match(text);
+    if (match.hasMatch()) {
+        m.hostTag = match.captured(1).toInt();
+        return true;
+    }
+    match = kNtKind.match(text);
+    if (match.hasMatch()) {
+        NecDeckMarkers::NtRange r;
+        r.first = match.captured(1).toInt();
+        r.last = match.captured(2).isEmpty() ? r.first : match.captured(2).toInt();
+        r.kind = match.captured(3);
+        m.ntKinds.push_back(r);
+        return true;
+    }
+    return kOtherHeader.match(text).hasMatch();
+}
+
+}  // namespace
+
+QString NecDeckMarkers::ntKind(int32_t n) const {
+    for (const NtRange& r : ntKinds) {
+        if (n >= r.first && n <= r.last) {
+            return r.kind;
+        }
+    }
+    return QString();
+}
+
 QString NecDeckTranslator::ReadNecComments(const QString& path, NecTextFile* file,
                                            int64_t& firstCardPos, QString& title,
-                                           int32_t& lineCounter) {
+                                           int32_t& lineCounter, NecDeckMarkers* markers) {
     NecTextFile own;
     NecTextFile* in = file;
+    NecDeckMarkers found;
+    if (markers) {
+        *markers = found;
+    }
     if (!in) {
         if (!QFileInfo(path).isFile()) {
             return QString();
@@ -94,18 +157,20 @@ QString NecDeckTranslator::ReadNecComments(const QString& path, NecTextFile* fil
         return result;
     }
     NecCardReader reader;
+    // Each comment as written (one blank after the mnemonic dropped) and as the card reader gives
+    // it (trimmed).
+    QStringList raw;
     QStringList lines;
-    bool haveTitle = false;
     QString line;
     QString mnemonic;
     VArray<float, 1> values;
     VArray<QString, 1> texts;
     int32_t fieldCount = 0;
+    bool cardFound = false;
     while (!in->atEnd()) {
         const int64_t pos = in->position();
         try {
-            reader.ReadCard(*in, line, mnemonic, values, texts, fieldCount, lineCounter, false,
-                            QStringLiteral("ALL"));
+            reader.ReadCardLine(*in, mnemonic, line, lineCounter);
         } catch (const VBError&) {
             break;
         }
@@ -113,46 +178,83 @@ QString NecDeckTranslator::ReadNecComments(const QString& path, NecTextFile* fil
             continue;
         }
         if (mnemonic == QLatin1String("CM") || mnemonic == QLatin1String("CE")) {
-            if (!haveTitle) {
-                if (!line.isEmpty()) {
-                    title = line.left(kTitleWidth);
-                    haveTitle = true;
-                }
-            } else {
-                lines.append(line);
+            QString asWritten = line.mid(2);
+            if (asWritten.startsWith(QLatin1Char(' '))) {
+                asWritten.remove(0, 1);
             }
+            reader.SplitCardFields(line, mnemonic, values, texts, fieldCount);
+            lines.append(line);
+            raw.append(asWritten);
             continue;
         }
         firstCardPos = pos;
-        if (!lines.isEmpty()) {
-            qsizetype used = lines.size();
-            while (used > 0 && lines[used - 1].isEmpty()) {
-                --used;
-            }
-            if (used > 0) {
-                lines.resize(used);
-            }
-            result = JoinCommentLines(lines);
-        }
+        cardFound = true;
         break;
+    }
+    // A deck of ours: the title (empty too), an empty comment, then the run stamp or an empty
+    // one.
+    const bool ownDeck = lines.size() >= 3 && lines[1].isEmpty() &&
+                         (lines[2].isEmpty() || kRunStamp.match(lines[2]).hasMatch());
+    if (ownDeck) {
+        found.ownDeck = true;
+        title = lines[0].left(kTitleWidth);
+        qsizetype first = 3;
+        while (first < lines.size()) {
+            if (headerLine(lines[first], found)) {
+                ++first;
+            } else if (lines[first].isEmpty() && first + 1 < lines.size() &&
+                       headerLine(lines[first + 1], found)) {
+                first += 2;
+            } else {
+                break;
+            }
+        }
+        // The empty comment the writer puts before the notes.
+        if (first < lines.size() && lines[first].isEmpty()) {
+            ++first;
+        }
+        lines = raw.mid(first);
+    } else {
+        // The first comment with text is the title; the ones after it are the notes.
+        const qsizetype t = std::find_if(lines.cbegin(), lines.cend(),
+                                         [](const QString& l) { return !l.isEmpty(); }) -
+                            lines.cbegin();
+        if (t < lines.size()) {
+            title = lines[t].left(kTitleWidth);
+            lines = lines.mid(t + 1);
+        } else {
+            lines.clear();
+        }
+    }
+    if (cardFound) {
+        qsizetype used = lines.size();
+        while (used > 0 && lines[used - 1].trimmed().isEmpty()) {
+            --used;
+        }
+        // When all are empty, all stay.
+        if (used > 0) {
+            lines.resize(used);
+        }
+        if (!lines.isEmpty()) {
+            result = JoinCommentLines(lines, ownDeck);
+        }
+    }
+    if (markers) {
+        *markers = found;
     }
     return result;
 }
 
-QString NecDeckTranslator::JoinCommentLines(const QStringList& lines) {
+QString NecDeckTranslator::JoinCommentLines(const QStringList& lines, bool wrapped) {
     static const QString crlf = QStringLiteral("\r\n");
     QString text;
-    bool paragraphStart = true;
     for (const QString& line : lines) {
-        if (line.isEmpty()) {
-            text += crlf + crlf;
-            paragraphStart = true;
-        } else if (paragraphStart) {
-            text += line;
-            paragraphStart = false;
-        } else {
-            text += QLatin1Char(' ') + line;
+        text += line;
+        if (!wrapped || !line.endsWith(QLatin1Char(' '))) {
+            text += crlf;
         }
+    }
+    if (!text.isEmpty() && !text.endsWith(crlf)) {
         text += crlf;
     }
     return text;

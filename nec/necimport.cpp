@@ -47,6 +47,8 @@ void NecConversionReport::AddReportLine(const QString& line) {
     if (next < kSize) {
         lines(next) = line;
         ++next;
+    } else {
+        ++dropped;
     }
 }
 
@@ -84,6 +86,11 @@ QStringList NecConversionReport::used() const {
     QStringList out;
     for (int i = 1; i <= next && i <= kSize; ++i) {
         out << lines(i);
+    }
+    if (dropped > 0) {
+        out << QString::number(dropped) +
+                   (dropped == 1 ? QStringLiteral(" more report line was left out.")
+                                 : QStringLiteral(" more report lines were left out."));
     }
     return out;
 }
@@ -384,7 +391,8 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
     lineCounter = 0;
     int64_t firstCardPos = 1;
     QString title;
-    const QString notes = ReadNecComments(path, &file, firstCardPos, title, lineCounter);
+    const QString notes =
+        ReadNecComments(path, &file, firstCardPos, title, lineCounter, &run.markers);
     if (!notes.isEmpty()) {
         QString notesPath;
         QString notesName;
@@ -392,7 +400,7 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
         QFile nf(notesPath);
         QString err;
         if (nf.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-            WriteAndFlush(nf, toCp1252(notes + QStringLiteral("\r\n")), &err)) {
+            WriteAndFlush(nf, toCp1252(notes), &err)) {
             staged.notesPath = notesPath;
         } else {
             LogLine(QStringLiteral("** Unable to write the notes file ") + notesPath +
@@ -405,7 +413,8 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
 
     SetNewDescDefaults(options.fileSpec.left(30), d, options.def3DStep, false);
     DescRec& r = d.DescRecord;
-    if (!title.isEmpty()) {
+    // A deck of ours says the title even when it is empty.
+    if (!title.isEmpty() || run.markers.ownDeck) {
         r.Title = title;
     }
     staged.nearField = nearFieldState();
@@ -472,6 +481,7 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
         run.values = values;
         run.texts = texts;
         run.fields = fields;
+        run.lineNo = lineCounter;
         run.TranslateCard();
         if (run.placementResult != 0) {
             run.report.AddReportLine(
@@ -492,8 +502,10 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
     // The loads need every wire and its segments.
     BuildSegTable(r.NWires, d.WireSegs, d.WireSegRange);
     CalcWireLengths(r.NWires, d.WireEnds, d.WireLength, 0, 0);
+    run.RestoreStandIns();
     run.TranslateWireLossCards();
     run.TranslateLumpedLoads();
+    run.FinishStandIns();
     run.ReportMirroredLoads();
 
     if ((run.excitationKinds & 3) == 3) {

@@ -41,11 +41,12 @@ struct NecSegTables {
 };
 
 // The conversion report: lines 1..4 the heading (filled at the end), 5 the banner, 6 empty,
-// report lines from 7; at most 99 lines, later ones are dropped.
+// report lines from 7; at most 99 lines, later ones are counted and said to be left out.
 struct NecConversionReport {
     static constexpr int kSize = 100;
     VArray<QString, 1> lines{1, kSize};
     int32_t next = 7;
+    int32_t dropped = 0;
 
     NecConversionReport();
     void AddReportLine(const QString& line);
@@ -55,8 +56,24 @@ struct NecConversionReport {
     void AddReportMessageLines(int32_t msgNo);
     // The parts of a numbered message with the values between them, as one line.
     void AddReportJoined(int32_t msgNo, const QStringList& values);
-    // Lines 1 .. next (the last one empty).
+    // Lines 1 .. next (the last one empty), then how many lines were left out, if any.
     QStringList used() const;
+};
+
+// What the header of a deck this program wrote says of the stand-ins in it: the far-away wires
+// (0 none) and the NT numbers of each kind of item the deck builds from an NT card.
+struct NecDeckMarkers {
+    bool ownDeck = false;
+    int32_t virtTag = 0;
+    int32_t hostTag = 0;
+    struct NtRange {
+        QString kind;  // "current source", "parallel connected load", ...
+        int32_t first = 0;
+        int32_t last = 0;
+    };
+    std::vector<NtRange> ntKinds;
+    // The kind the header names for NT card number n (counted in the deck), "" none.
+    QString ntKind(int32_t n) const;
 };
 
 // What a successful import leaves besides the description; ImportNecFile puts it into the

@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 namespace {
 
@@ -391,6 +393,34 @@ void NecImportRun::CardGS() {
         notTranslated();
         return;
     }
+    // A coordinate scaled past what a 32-bit float holds would come in as infinity or as 0, and
+    // the geometry check would then blame a wire of its own: the card is refused as a number
+    // beyond range is.
+    const double factor = f(3);
+    const DescRec& r = d.DescRecord;
+    for (int wire = 1; wire <= r.NWires; ++wire) {
+        std::vector<float> v = {d.WireDia(wire), d.WireInsul(2, wire)};
+        for (int e = 1; e <= 2; ++e) {
+            for (int k = 1; k <= 3; ++k) {
+                v.push_back(d.WireEnds(k, e, wire));
+            }
+        }
+        for (float x : v) {
+            const double scaled = std::fabs(double(x) * factor);
+            if (scaled > double(std::numeric_limits<float>::max()) ||
+                (x != 0.0f && scaled < double(std::numeric_limits<float>::min()))) {
+                report.AddReportLine(
+                    QStringLiteral("Line ") + QString::number(lineNo) + QStringLiteral(": \"") +
+                    texts(3) + QStringLiteral("\" scales wire ") + QString::number(wire) +
+                    (scaled > 1.0 ? QStringLiteral(" beyond the largest number a card may hold "
+                                                   "(3.4E+38):")
+                                  : QStringLiteral(" below the smallest number a card may hold "
+                                                   "(1.2E-38):")));
+                notTranslated();
+                return;
+            }
+        }
+    }
     NecDeckTranslator::ScaleWires(f(3), d.DescRecord.NWires, d.WireEnds, d.WireDia, d.WireInsul, 0,
                                   0);
 }
@@ -515,7 +545,13 @@ void NecImportRun::CardTL() {
     d.TLData(1, n) = f(5);
     d.TLData(2, n) = f(6);
     d.TLData(3, n) = 1.0f;
-    if (f(7) + f(8) != 0.0f || f(9) + f(10) != 0.0f) {
+    const bool short1 = f(7) + f(8) != 0.0f;
+    const bool short2 = f(9) + f(10) != 0.0f;
+    tlShortedEnds.resize(static_cast<size_t>(n), 0);
+    tlShortedEnds[static_cast<size_t>(n) - 1] = (short1 ? 2 : 0) | (short2 ? 4 : 0);
+    // The stub end of a deck of ours carries its short on the far-away wire.
+    const bool stub = markers.hostTag != 0 && (w(1) == markers.hostTag || w(3) == markers.hostTag);
+    if ((short1 || short2) && !stub) {
         report.AddReportMessage(222);
     }
     if (f(5) == 0.0f) {
@@ -532,6 +568,7 @@ void NecImportRun::CardTL() {
 }
 
 void NecImportRun::CardNT() {
+    ++ntCards;
     CheckPlacement(w(1), w(2), 0);
     if (placementResult == 0) {
         CheckPlacement(w(3), w(4), 0);
@@ -545,6 +582,8 @@ void NecImportRun::CardNT() {
         d.NetY(i, n) = f(4 + i);
     }
     d.NetY(7, n) = 1.0f;
+    netCardNo.resize(static_cast<size_t>(n), 0);
+    netCardNo[static_cast<size_t>(n) - 1] = ntCards;
     int32_t wire = 0;
     NecDeckTranslator::PlaceObjectAtSegment(w(1), w(2), 0, seg.NecSegCount, seg.NecSegTable,
                                             d.ObjPos, objtype::Net, n, 1, wire);

@@ -85,6 +85,19 @@ struct NecImportRun {
     std::vector<char> lossRows;
     std::vector<char> lumpedRows;
 
+    // What the header of a deck of ours names, and what of it the import gives back.
+    NecDeckMarkers markers;
+    std::vector<int32_t> netCardNo;      // per network item: its NT card's number in the deck
+    std::vector<int32_t> tlShortedEnds;  // per line item: bit e set when end e had a short
+    int32_t ntCards = 0;
+    int32_t hostWire = 0;
+    int32_t virtWire = 0;
+    bool removeHost = false;
+    bool removeVirt = false;
+    std::vector<int> parallelLoads;  // network items that become parallel loads
+    std::vector<int> standInNets;    // network items of current sources given back
+    int32_t lineNo = 0;              // the deck line of the card being translated
+
     float f(int k) const { return k >= 1 && k <= 12 ? values(k) : 0.0f; }
     int32_t w(int k) const { return necWhole(f(k)); }
     QString cardLine() const;
@@ -135,4 +148,10 @@ struct NecImportRun {
     void TranslateWireLossCards();
     void TranslateLumpedLoads();
     void ReportMirroredLoads();
+    // Stand-ins of a deck of ours: sources, networks and line ends before the loads are read
+    // (which drops the far-away wires' own loads), then parallel loads and virtual segments.
+    int32_t farWire(int32_t tag) const;
+    bool isFarLoadCard(const NecLoadCard& card) const;
+    void RestoreStandIns();
+    void FinishStandIns();
 };

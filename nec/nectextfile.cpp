@@ -4,6 +4,8 @@
 #include "common/fileread.h"
 #include "common/vberror.h"
 
+#include <QStringDecoder>
+
 bool NecTextFile::open(const QString& path, int32_t& errNo, QString& errText) {
     close();
     errNo = 0;
@@ -23,6 +25,17 @@ void NecTextFile::openBytes(const QByteArray& bytes) {
     m_bytes = bytes;
     m_pos = 0;
     m_open = true;
+    // A deck saved as UTF-8 ("Dipôle 50 Ω") reads as such; Windows-1252 text with a letter above
+    // 127 is hardly ever valid UTF-8, so every other file is read as Windows-1252.
+    m_utf8 = false;
+    for (char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            QStringDecoder decoder(QStringDecoder::Utf8);
+            const QString text = decoder.decode(bytes);
+            m_utf8 = !decoder.hasError();
+            break;
+        }
+    }
 }
 
 void NecTextFile::close() {
@@ -43,6 +56,9 @@ QString NecTextFile::readLine() {
         throw VBError(vberr::InputPastEnd);
     }
     const qsizetype n = m_bytes.size();
+    if (m_pos == 0 && m_utf8 && m_bytes.startsWith("\xEF\xBB\xBF")) {
+        m_pos = 3;
+    }
     const qsizetype start = m_pos;
     qsizetype end = start;
     while (end < n && m_bytes[end] != '\r' && m_bytes[end] != '\n') {
@@ -55,6 +71,9 @@ QString NecTextFile::readLine() {
         if (cr && m_pos < n && m_bytes[m_pos] == '\n') {
             ++m_pos;
         }
+    }
+    if (m_utf8) {
+        return QString::fromUtf8(m_bytes.constData() + start, end - start);
     }
     return fromCp1252(m_bytes.constData() + start, end - start);
 }

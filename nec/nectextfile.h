@@ -5,8 +5,9 @@
 
 #include <cstdint>
 
-// A text file opened for reading NEC cards line by line. The whole file is held in memory, one
-// character per byte (Windows-1252). Positions are 1-based byte positions, as the card readers
+// A text file opened for reading NEC cards line by line. The whole file is held in memory and
+// read as UTF-8 when it is valid UTF-8 with some letter beyond ASCII, else one character per byte
+// (Windows-1252). Positions are 1-based byte positions, as the card readers
 // note and restore them.
 //
 // A line ends at CR LF, at a lone CR or at a lone LF, so that a deck reads the same whatever line
@@ -32,4 +33,5 @@ private:
     QByteArray m_bytes;
     qsizetype m_pos = 0;
     bool m_open = false;
+    bool m_utf8 = false;
 };

@@ -40,6 +40,10 @@ void EditAntNotes(bool withCurrent) {
     if (withCurrent) {
         QString name;
         GetNotesFileName(workFileNames().descFilePath, workFileNames().tempFilePath, path, name);
+        // A deck's notes are its comments, kept in a working file of no name to the user.
+        if (name.isEmpty()) {
+            name = QStringLiteral("for ") + QFileInfo(workFileNames().descFilePath).fileName();
+        }
         // A folder in the file's place keeps the notes' own message below.
         if (const UserFileCheck check = CheckUserFile(path, UserFileKind::Text);
             check.refused() && !QFileInfo(path).isDir()) {

@@ -673,3 +673,33 @@ TEST_F(ExternalEngine, Nec2csReasonForRefusingADeckReachesTheUser) {
             << dialogs->messages().join('|').toStdString();
     }
 }
+
+// A listing that ends in the middle of its currents table (the NEC program stopped early, or the
+// disk filled) is said to be cut short; its last row of numbers is no NEC program error.
+TEST_F(ExternalEngine, AListingCutShortIsSaidToBeCutShort) {
+    const QString cutter = dir.filePath(QStringLiteral("nec2c-cut"));
+    {
+        QFile f(cutter);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(
+            "#!/bin/sh\n"
+            "/usr/bin/nec2c \"$@\" || exit $?\n"
+            "out=; prev=\n"
+            "for a; do [ \"$prev\" = -o ] && out=$a; prev=$a; done\n"
+            "n=$(grep -n 'CURRENTS AND LOCATION' \"$out\" | head -1 | cut -d: -f1)\n"
+            "head -n $((n + 8)) \"$out\" > \"$out.cut\" && mv \"$out.cut\" \"$out\"\n");
+    }
+    QFile::setPermissions(cutter, QFile::permissions(cutter) | QFile::ExeOwner);
+    qputenv("NEC2C", QFile::encodeName(cutter));
+    dipole();
+    chooseEngine(cetype::ExtNEC42);
+    ASSERT_EQ(engineState().CurCEType, cetype::ExtNEC42);
+    MarkDescChanged(5, true);
+    press(11);
+    qunsetenv("NEC2C");
+    EXPECT_NE(calcResults().DataStatus, 0);
+    const QString said = dialogs->messages().join('|');
+    EXPECT_TRUE(said.contains(QStringLiteral("NEC.OUT: it ends before its results are complete")))
+        << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("program error"))) << said.toStdString();
+}

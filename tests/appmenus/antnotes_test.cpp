@@ -84,7 +84,7 @@ TEST_F(AntNotesWiring, MissingNotesAreCreatedOnYes) {
     };
     const Case cases[] = {{"ant.QX", mb::No, "ant.txt", "ant.txt"},
                           {"ant.QX", mb::Yes, "ant.txt", "ant.txt"},
-                          {"deck.NEC", mb::Yes, "$NTEMP_deck.txt", ""}};
+                          {"deck.NEC", mb::Yes, "$NTEMP_deck.txt", "for deck.NEC"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.desc);
         dialogs->clear();

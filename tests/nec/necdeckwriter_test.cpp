@@ -452,11 +452,13 @@ TEST_F(NecDeck, SplitCommentLines) {
     const Case cases[] = {
         {"short", 10, {"short"}},
         {"one\r\ntwo\r\n", 10, {"one", "two"}},
-        // A line break beyond width + 1 does not count; the piece ends at a blank after it.
-        {"aaaa bbbb cccc\r\ndd", 5, {"aaaa bbbb", "cccc", "dd"}},
+        // A cut piece keeps the blank it was cut at; a line break always ends a piece.
+        {"aaaa bbbb cccc\r\ndd", 5, {"aaaa bbbb ", "cccc", "dd"}},
         {longWord, 40, {longWord}},
-        {"alpha beta gamma delta", 8, {"alpha beta", "gamma delta"}},
+        {longWord + "\r\nnext", 40, {longWord, "next"}},
+        {"alpha beta gamma delta", 8, {"alpha beta ", "gamma delta"}},
         {"\r\n\r\nx", 10, {"", "", "x"}},
+        {"trailing  \nlf only\r", 10, {"trailing", "lf only"}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(NecDeckTranslator::SplitCommentLines(c.text, c.width), c.pieces) << c.text;

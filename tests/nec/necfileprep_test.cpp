@@ -93,7 +93,10 @@ TEST_F(NecFilePrep, CopyThatCannotBeWrittenRaises) {
 
 TEST(NecComments, JoinKeepsEachCommentOnItsLine) {
     EXPECT_EQ(NecDeckTranslator::JoinCommentLines({"A", "B", "", "C"}),
-              QStringLiteral("A\r\n B\r\n\r\n\r\n\r\nC\r\n"));
+              QStringLiteral("A\r\nB\r\n\r\nC\r\n"));
+    // A line the deck writer cut goes on in the next one.
+    EXPECT_EQ(NecDeckTranslator::JoinCommentLines({"A long ", "line", "B "}, true),
+              QStringLiteral("A long line\r\nB \r\n"));
     EXPECT_EQ(NecDeckTranslator::JoinCommentLines({}), QString());
 }
 
@@ -125,7 +128,7 @@ TEST(NecComments, TitleNotesAndFirstCard) {
         "EN\r\n";
     const CommentResult r = readComments(deck);
     EXPECT_EQ(r.title, QStringLiteral("2-element Yagi for 20 m, fed t"));
-    EXPECT_EQ(r.notes, QStringLiteral("Driven element 10.2 m ! tuned\r\n\r\n\r\n\r\n"
+    EXPECT_EQ(r.notes, QStringLiteral("Driven element 10.2 m ! tuned\r\n\r\n"
                                       "reflector 10.6 m\r\n"));
     EXPECT_EQ(r.firstCard, deck.indexOf("GW") + 1);
     EXPECT_EQ(r.lines, 7);
@@ -156,10 +159,10 @@ TEST(NecComments, Cases) {
         {"no comments", "GW 1 5 0 0 0 0 0 1 .001\r\nEN\r\n", "<untouched>", "", 1},
         {"empty file", "", "<untouched>", "", 1},
         {"title only, then a card", "CM T\r\nGE\r\n", "T", "", 7},
-        {"an empty comment after the title", "CM T\r\nCE\r\nGE\r\n", "T", "\r\n\r\n\r\n", 11},
+        {"an empty comment after the title", "CM T\r\nCE\r\nGE\r\n", "T", "\r\n", 11},
         {"trailing empty comments dropped", "CM T\r\nCM x\r\nCM\r\nCE\r\nGE\r\n", "T", "x\r\n", 21},
-        {"all empty comments stay", "CM T\r\nCM\r\nCE\r\nGE\r\n", "T", "\r\n\r\n\r\n\r\n\r\n\r\n",
-         15},
+        {"an empty comment and an empty stamp: a deck of ours without notes",
+         "CM T\r\nCM\r\nCE\r\nGE\r\n", "T", "", 15},
         {"unix line ends", "CM T\nCM n\nCE\nGE\n", "T", "n\r\n", 14},
         {"comments after a card are not read", "GE\r\nCM late\r\n", "<untouched>", "", 1},
     };

@@ -6,6 +6,7 @@
 #include "common/sessionlog.h"
 #include "common/settingsstore.h"
 #include "common/shellstate.h"
+#include "common/ui/scrollcolumn.h"
 #include "common/vbconv.h"
 #include "editors/ui/editorwindows.h"
 #include "editors/ui/frmmenus.h"
@@ -55,6 +56,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -651,9 +653,12 @@ FrmViewAnt::FrmViewAnt(QWidget* parent) : QWidget(parent, Qt::Window) {
     col->addWidget(ops);
     m_opt[0]->setChecked(true);
     col->addStretch(1);
-    row->addWidget(panel);
+    // On a small screen the column scrolls rather than pushing the window past the screen.
+    row->addWidget(new ScrollColumn(panel, this));
     buildMenus(bar);
-    resize(900, 700);
+    // Tall enough for the whole column where the screen allows; the placement keeper fits the
+    // window to a smaller screen.
+    resize(900, std::max(700, sizeHint().height()));
     if (!viewAntState().VAViewInitialised) {
         ResetView(true, false);
         resetViewOptions();

@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
+#include <QSize>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
@@ -35,12 +36,14 @@ public:
             m_server.waitForFinished(10000);
         }
     }
-    bool start() {
-        m_server.start(
-            QStringLiteral("Xvfb"),
-            {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-             QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-             QStringLiteral("tcp")});
+    // A screen of the size given.
+    bool start(const QSize& screen = QSize(1280, 1024)) {
+        m_screen = screen;
+        m_server.start(QStringLiteral("Xvfb"),
+                       {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                        QStringLiteral("-screen"), QStringLiteral("0"),
+                        QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
+                        QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         QDeadlineTimer deadline(60000);
         while (!m_server.canReadLine() && !deadline.hasExpired() &&
                m_server.state() != QProcess::NotRunning) {
@@ -52,7 +55,8 @@ public:
         // The pointer waits in the far corner: a window that came up under it would show a
         // tooltip, one more window of the program's.
         if (ok) {
-            run({QStringLiteral("mousemove"), QStringLiteral("1279"), QStringLiteral("1023")});
+            run({QStringLiteral("mousemove"), QString::number(screen.width() - 1),
+                 QString::number(screen.height() - 1)});
         }
         return ok;
     }
@@ -78,6 +82,7 @@ public:
         return !deadline.hasExpired() && m_manager.state() == QProcess::Running;
     }
     QString name() const { return m_name; }
+    QSize screen() const { return m_screen; }
     // env for a program shown on this display.
     QProcessEnvironment programEnvironment(QProcessEnvironment env) const {
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
@@ -129,6 +134,20 @@ public:
         const int width = value("Width:");
         const int height = value("Height:");
         return width > 0 && height > 0 ? QRect(left, top, width, height) : QRect();
+    }
+    // The window's frame on the screen: the inside as placeOf tells it, widened by the frame the
+    // window manager published (_NET_FRAME_EXTENTS: left, right, top, bottom). Empty when either
+    // cannot be told.
+    QRect frameOf(const QString& id) const {
+        const QRect inner = placeOf(id);
+        const QString extents = property(id, QStringLiteral("_NET_FRAME_EXTENTS"));
+        const qsizetype eq = extents.indexOf(QLatin1Char('='));
+        const QStringList v = extents.mid(eq + 1).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        if (inner.isNull() || eq < 0 || v.size() != 4) {
+            return QRect();
+        }
+        return inner.adjusted(-v[0].trimmed().toInt(), -v[2].trimmed().toInt(),
+                              v[1].trimmed().toInt(), v[3].trimmed().toInt());
     }
     // Runs xdotool with args on the display; its output.
     QString xdotool(const QStringList& args) const { return run(args); }
@@ -201,4 +220,5 @@ private:
     QProcess m_server;
     QProcess m_manager;
     QString m_name;
+    QSize m_screen;
 };

@@ -15,10 +15,12 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -139,11 +141,12 @@ protected:
             !missing.isEmpty()) {
             GTEST_SKIP() << missing.toStdString() << " missing";
         }
-        ASSERT_TRUE(display.start());
+        ASSERT_TRUE(display.start(screenSize()));
         ASSERT_TRUE(display.startWindowManager());
         ASSERT_TRUE(home.isValid());
         env = display.programEnvironment(testsupport::privateHomeEnvironment(home.path()));
     }
+    virtual QSize screenSize() const { return {1280, 1024}; }
 
     PrivateDisplay display;
     QTemporaryDir home;
@@ -417,5 +420,132 @@ TEST_F(VelmoraOnDisplay, TheCheckListComingUpLeavesTheKeyboardToTheWiresWindow) 
     EXPECT_FLOAT_EQ(curDesc().WireEnds(1, 1, 2), 0.375f);
     resetCurDesc();
 }
+
+// A laptop's screen under a window manager: the program on it with a private home.
+class VelmoraOnLaptopScreen : public VelmoraOnDisplay, public ::testing::WithParamInterface<QSize> {
+protected:
+    QSize screenSize() const override { return GetParam(); }
+};
+
+// Every window opened on a small screen lies wholly on it, frame included, at its first place
+// and at a place restored from a larger screen (then at most 0.95 of the screen's height): no
+// control of it is out of reach, also where the window's controls would want more height.
+TEST_P(VelmoraOnLaptopScreen, EveryWindowLiesOnTheScreen) {
+    if (const QString missing =
+            missingPrograms({QStringLiteral("xprop"), QStringLiteral("xwininfo")});
+        !missing.isEmpty()) {
+        GTEST_SKIP() << missing.toStdString() << " missing";
+    }
+    const QSize size = display.screen();
+    const QRect screen(QPoint(0, 0), size);
+    writeLastDescription(home.path() + QStringLiteral("/Documents/Tarvo 7.0/Ant"));
+    const QString ini = home.path() + QStringLiteral("/config/Tarvo/Tarvo.ini");
+    const auto startProgram = [&](QProcess& p) {
+        p.setProcessEnvironment(env);
+        p.start(testsupport::buildDir() + QStringLiteral("/Velmora"), {});
+        return p.waitForStarted(30000);
+    };
+    // Waits for the condition while the program runs.
+    const auto waitFor = [](QProcess& p, const std::function<bool()>& done) {
+        QDeadlineTimer deadline(120000);
+        while (!done() && !deadline.hasExpired() && p.state() == QProcess::Running) {
+            p.waitForFinished(200);
+        }
+        return done();
+    };
+    // The framed window of the title; empty when none comes.
+    const auto framedWindow = [&](QProcess& p, const QString& title) {
+        QString id;
+        waitFor(p, [&] {
+            const QStringList found = display.windowsOf(p.processId(), title);
+            id = found.isEmpty() ? QString() : found.first().trimmed();
+            return !id.isEmpty() && display.isFramed(id);
+        });
+        return id;
+    };
+    const auto click = [this](const QString& window, int x, int y) {
+        display.activate(window);
+        display.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window,
+                         QString::number(x), QString::number(y), QStringLiteral("click"),
+                         QStringLiteral("1")});
+    };
+    const auto text = [](const QRect& r) {
+        return std::to_string(r.width()) + "x" + std::to_string(r.height()) + " at " +
+               std::to_string(r.x()) + "," + std::to_string(r.y());
+    };
+    // The window's frame once it lies on the screen; where it lies when it never comes to.
+    const auto settledFrame = [&](QProcess& p, const QString& id) {
+        QRect frame;
+        waitFor(p, [&] {
+            frame = display.frameOf(id);
+            return frame.isValid() && screen.contains(frame);
+        });
+        return frame;
+    };
+
+    {
+        SCOPED_TRACE("first places");
+        QProcess p;
+        ASSERT_TRUE(startProgram(p));
+        const QString cc = framedWindow(p, QStringLiteral(" v\\. "));
+        ASSERT_FALSE(cc.isEmpty());
+        struct Window {
+            const char* name;
+            std::function<void()> open;  // from the Control Center
+            const char* title;
+        };
+        const Window windows[] = {
+            {"Control Center", [] {}, " v\\. "},
+            {"View Antenna", [&] { click(cc, 45, 281); }, "^View Antenna"},
+            {"Wires", [&] { click(cc, 200, 161); }, "^Wires$"},
+            {"Help",
+             [&] {
+                 display.keyIn(cc, QStringLiteral("alt+h"));
+                 display.keyToFocus(QStringLiteral("c"));
+             },
+             "Velmora Help$"},
+        };
+        for (const Window& w : windows) {
+            SCOPED_TRACE(w.name);
+            w.open();
+            const QString id = framedWindow(p, QLatin1String(w.title));
+            ASSERT_FALSE(id.isEmpty());
+            const QRect frame = settledFrame(p, id);
+            EXPECT_TRUE(screen.contains(frame)) << text(frame);
+        }
+        p.terminate();
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    }
+    {
+        SCOPED_TRACE("a place restored from a larger screen");
+        // View Antenna left 700 x 760 at 200, 40 (normal), in twips.
+        QSettings settings(ini, QSettings::IniFormat);
+        settings.setValue(QStringLiteral("Settings/frmVAPlot_Pos"),
+                          PackLongs({0, 760 * 15, 200 * 15, 40 * 15, 700 * 15}));
+        settings.sync();
+        QProcess p;
+        ASSERT_TRUE(startProgram(p));
+        const QString cc = framedWindow(p, QStringLiteral(" v\\. "));
+        ASSERT_FALSE(cc.isEmpty());
+        click(cc, 45, 281);
+        const QString id = framedWindow(p, QStringLiteral("^View Antenna"));
+        ASSERT_FALSE(id.isEmpty());
+        const QRect frame = settledFrame(p, id);
+        EXPECT_TRUE(screen.contains(frame)) << text(frame);
+        EXPECT_LE(display.placeOf(id).height(), std::lround(0.95 * size.height()))
+            << text(display.placeOf(id));
+        p.terminate();
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Laptops, VelmoraOnLaptopScreen,
+                         ::testing::Values(QSize(1366, 768), QSize(1024, 768)),
+                         [](const ::testing::TestParamInfo<QSize>& info) {
+                             return std::to_string(info.param.width()) + "x" +
+                                    std::to_string(info.param.height());
+                         });
 
 }  // namespace

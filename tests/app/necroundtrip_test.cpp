@@ -4,13 +4,16 @@
 // gives on the saved deck.
 #include "apptestfixture.h"
 
+#include "app/ccmenus.h"
 #include "app/commanddispatch.h"
 #include "app/dispatchservices.h"
+#include "app/enginetable.h"
 #include "app/shellglobals.h"
 #include "app/startdesc.h"
 #include "app/ui/appshell.h"
 #include "app/ui/frmmainmenu.h"
 #include "app/ui/programports.h"
+#include "calc/enginechoice.h"
 #include "calc/outputreader.h"
 #include "calc/rundriver.h"
 #include "calcrun/nec2cdirect.h"
@@ -201,9 +204,23 @@ protected:
         setOutputWaitSleeper([](int) {});
         testsupport::runOwnEngineIn(dir.path());
         workFileNames().tempFilePath = dir.filePath(QStringLiteral("$NTEMP"));
+        appGlobals().EngineBaseFolder = testsupport::buildDir();
+        startValues().folders.appData = dir.path() + QLatin1Char('/');
+        cfg().AD7Path = dir.path() + QLatin1Char('/');
+        engineState().UseX64Engines = true;
+        BuildEngineTable();
+        appGlobals().MultipleEngines = true;
+        engineChoiceState().MultiEngine = true;
         LoadDefaultDesc();
         shell->ShowControlCenter();
         ASSERT_NE(shell->controlCenter(), nullptr);
+        // The double-precision engine, as the program starts with: its run takes transformers
+        // and L networks with finer guards than a single-precision one.
+        QAction* engine = shell->controlCenter()->menuItem(
+            QStringLiteral("mnuOptionsCalcEng_%1").arg(flngCETypeEnumToIndex(cetype::NEC2D)));
+        ASSERT_NE(engine, nullptr);
+        engine->trigger();
+        ASSERT_EQ(engineState().CurCEType, cetype::NEC2D);
     }
     void TearDown() override {
         closeLists();

@@ -4,6 +4,8 @@
 #include "common/programend.h"
 #include "common/settingsstore.h"
 #include "common/startvalues.h"
+#include "model/descarraytools.h"
+#include "model/description.h"
 #include "state/nearfieldsetup.h"
 
 #include <QDeadlineTimer>
@@ -36,6 +38,39 @@
 #include <cstdlib>
 
 namespace testsupport {
+
+int addTwoPort(Description& d, int t, float w1, float p1, float w2, float p2, int stub1,
+               int stub2) {
+    DescArrayTools tools;
+    int i = 0;
+    switch (t) {
+        case objtype::TLine:
+            i = d.DescRecord.NTLines + 1;
+            tools.ResizeTLines(d, i, false);
+            break;
+        case objtype::Xfmr:
+            i = d.DescRecord.NXfmrs + 1;
+            tools.ResizeXfmrs(d, i, false);
+            break;
+        case objtype::LNet:
+            i = d.DescRecord.NLNets + 1;
+            tools.ResizeLNets(d, i, false);
+            break;
+        default:
+            i = d.DescRecord.NNets + 1;
+            tools.ResizeNets(d, i, false);
+            break;
+    }
+    const float w[3] = {0, w1, w2};
+    const float p[3] = {0, p1, p2};
+    const int stub[3] = {0, stub1, stub2};
+    for (int e = 1; e <= 2; ++e) {
+        d.ObjPos(t, objfield::Wire, e, i) = w[e];
+        d.ObjPos(t, objfield::PosPct, e, i) = p[e];
+        d.ObjPos(t, objfield::Stub, e, i) = static_cast<float>(stub[e]);
+    }
+    return i;
+}
 
 QString buildDir() {
     return QStringLiteral(TARVO_BUILD_DIR);

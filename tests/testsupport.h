@@ -13,7 +13,14 @@ class QWidget;
 #include <thread>
 
 // Helpers shared by the test programs.
+struct Description;
+
 namespace testsupport {
+
+// Adds a two-port item of type t (line, transformer, L network or network) between (w1, p1) and
+// (w2, p2); a wire of 0 with a stub code makes that end a stub end. Returns the item's number.
+int addTwoPort(Description& d, int t, float w1, float p1, float w2, float p2, int stub1 = 0,
+               int stub2 = 0);
 
 // Folder of the build (program folder: Velmora, its libraries, x64/ engines).
 QString buildDir();

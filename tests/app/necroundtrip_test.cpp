@@ -70,42 +70,11 @@ int addLoad(Description& d, float wire, float pct, const char* conn, float r, fl
     return i;
 }
 
-// A two-port item of type t between (w1, p1) and (w2, p2); a wire of 0 with a stub code makes
-// that end a stub end.
-int addTwoPort(Description& d, int t, float w1, float p1, float w2, float p2, int stub2 = 0) {
-    DescArrayTools tools;
-    int i = 0;
-    switch (t) {
-        case objtype::TLine:
-            i = d.DescRecord.NTLines + 1;
-            tools.ResizeTLines(d, i, false);
-            break;
-        case objtype::Xfmr:
-            i = d.DescRecord.NXfmrs + 1;
-            tools.ResizeXfmrs(d, i, false);
-            break;
-        case objtype::LNet:
-            i = d.DescRecord.NLNets + 1;
-            tools.ResizeLNets(d, i, false);
-            break;
-        default:
-            i = d.DescRecord.NNets + 1;
-            tools.ResizeNets(d, i, false);
-            break;
-    }
-    const float w[3] = {0, w1, w2};
-    const float p[3] = {0, p1, p2};
-    for (int e = 1; e <= 2; ++e) {
-        d.ObjPos(t, objfield::Wire, e, i) = w[e];
-        d.ObjPos(t, objfield::PosPct, e, i) = p[e];
-    }
-    d.ObjPos(t, objfield::Stub, 2, i) = static_cast<float>(stub2);
-    return i;
-}
+using testsupport::addTwoPort;
 
 int addLine(Description& d, float w1, float p1, float w2, float p2, float length, int stub2 = 0,
             float loss = 0) {
-    const int i = addTwoPort(d, objtype::TLine, w1, p1, w2, p2, stub2);
+    const int i = addTwoPort(d, objtype::TLine, w1, p1, w2, p2, 0, stub2);
     d.TLData(1, i) = 50.0f;
     d.TLData(2, i) = length;
     d.TLData(3, i) = 1.0f;

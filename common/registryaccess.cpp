@@ -62,7 +62,7 @@ bool readInstallValue(const QString& section, const QString& name, QString& valu
     const QString marker = kNoKeyMarker;
     QString buffer(4096, QLatin1Char(' '));
     int32_t errNo = 0;
-    ReadIniString(section, name, marker, buffer, 4096, installFilePath(), errNo);
+    ReadIniString(section, name, marker, buffer, 4096, installFilePath(), errNo, true);
     if (errNo != 0) {
         return false;
     }

@@ -119,16 +119,16 @@ bool IniLineReader::readFile(const QString& path, QStringList& lines, int32_t& e
 
 QString IniLineReader::headerName(const QString& line, bool& isHeader) {
     isHeader = false;
-    const qsizetype open = line.indexOf(QLatin1Char('['));
-    if (open < 0 || open == line.size() - 1) {
+    // A value that holds brackets (AltFont=[x]) is no header: a header begins with its "[".
+    if (!line.startsWith(QLatin1Char('['))) {
         return QString();
     }
-    const qsizetype close = line.indexOf(QLatin1Char(']'), open + 1);
+    const qsizetype close = line.indexOf(QLatin1Char(']'), 1);
     if (close < 0) {
         return QString();
     }
     isHeader = true;
-    return line.mid(open + 1, close - open - 1).trimmed();
+    return line.mid(1, close - 1).trimmed();
 }
 
 QString IniLineReader::NextIniDataLine(bool allowHeaders) {
@@ -157,15 +157,14 @@ QString IniLineReader::NextIniSection() {
     return QString();
 }
 
-QString IniLineReader::FindIniKeyValue(const QString& key, const QString& def) {
+QString IniLineReader::FindIniKeyValue(const QString& key, const QString& def, bool sectionBound) {
     const QString wanted = key.trimmed();
     while (!atEnd()) {
         const QString line = NextIniDataLine(true);
         if (line.contains(QLatin1Char('['))) {
             bool isHeader = false;
             headerName(line, isHeader);
-            if (isHeader) {
-                // The next section begins: its keys are not this section's.
+            if (isHeader && sectionBound) {
                 --m_next;
                 return def;
             }
@@ -201,7 +200,8 @@ QString TrimAtNull(const QString& text) {
 }
 
 int32_t ReadIniString(const QString& section, const QString& key, const QString& def,
-                      QString& buffer, int32_t bufferSize, const QString& path, int32_t& errNo) {
+                      QString& buffer, int32_t bufferSize, const QString& path, int32_t& errNo,
+                      bool sectionBound) {
     QStringList lines;
     if (!IniLineReader::readFile(path, lines, errNo)) {
         return 0;
@@ -211,7 +211,7 @@ int32_t ReadIniString(const QString& section, const QString& key, const QString&
     while (!reader.atEnd()) {
         const QString name = reader.NextIniSection();
         if (name.compare(section.trimmed(), Qt::CaseInsensitive) == 0 && !name.isEmpty()) {
-            value = reader.FindIniKeyValue(key, def);
+            value = reader.FindIniKeyValue(key, def, sectionBound);
             break;
         }
     }

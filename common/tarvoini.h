@@ -13,10 +13,11 @@
 // type or range gives the option's default; nothing is reported.
 //
 // File layout: lines are trimmed; blank lines and lines beginning with ";" are skipped; a line
-// holding "[" is never data (a header when a "]" follows the "[", which is not its last
-// character); other lines are key=value (key before the first "=", right-trimmed; value after
-// it, left-trimmed). Sections and keys are compared without regard to case. The key is looked
-// for only up to the next section header.
+// holding "[" is never data (a header when it begins with "[" and a "]" follows); other lines
+// are key=value (key before the first "=", right-trimmed; value after it, left-trimmed). Sections
+// and keys are compared without regard to case. The key is looked for from its section's header
+// to the end of the file: the user's file normally holds this one section, and a header typed
+// twice or a stray one further down must not hide the keys after it.
 
 inline const QString kSpecialOptionsSection = QStringLiteral("Special Options");
 inline const QString kNoKeyMarker = QStringLiteral("No~Key");
@@ -34,9 +35,11 @@ VVariant ReadIniOption(const QString& section, const QString& key, const VVarian
                        const VVariant& bound2, bool upperCase, const QString& path);
 // The value of key in section (def when either is missing), cut to bufferSize - 1 characters,
 // written with a closing NUL into the start of buffer; returns the value's length. A file that
-// cannot be read: errNo = its error number (53 missing, 75 unreadable), result 0.
+// cannot be read: errNo = its error number (53 missing, 75 unreadable), result 0. sectionBound:
+// the key is looked for only up to the next header (files of many sections the program writes).
 int32_t ReadIniString(const QString& section, const QString& key, const QString& def,
-                      QString& buffer, int32_t bufferSize, const QString& path, int32_t& errNo);
+                      QString& buffer, int32_t bufferSize, const QString& path, int32_t& errNo,
+                      bool sectionBound = false);
 // Right-trimmed and cut before the first NUL.
 QString TrimAtNull(const QString& text);
 
@@ -53,8 +56,9 @@ public:
     // The next line that is neither blank nor a comment; a line holding "[" is consumed and
     // given as "" unless allowHeaders. "" at the end.
     QString NextIniDataLine(bool allowHeaders);
-    // The value of key in the current section; def when the section ends first.
-    QString FindIniKeyValue(const QString& key, const QString& def);
+    // The value of key after the current header; def at the end of the file, or at the next
+    // header when sectionBound.
+    QString FindIniKeyValue(const QString& key, const QString& def, bool sectionBound = false);
 
     // The section name of a header line, or "" (isHeader false) when it is none.
     static QString headerName(const QString& line, bool& isHeader);

@@ -64,7 +64,13 @@ TEST_F(SpecialOptionsTest, IniCases) {
         {"[Special Options]\nAltFont=Courier [Bold\nAltFont=Mono\n", "AltFont", "Mono"},
         // The first matching key wins; other sections are not searched.
         {"[Special Options]\nMaxCMWidth=90\nMaxCMWidth=95\n", "MaxCMWidth", int32_t(90)},
-        {"[Special Options]\nWSPad=1\n[Other]\nMaxCMWidth=120\n", "MaxCMWidth", int32_t(75)},
+        // A value holding brackets is neither data nor a header, and no header ends the search.
+        {"[special options]\nrwqx1 = Enable\nAltFont=[x]\nReadEN=Enable\nSrcZSigDig=6\n",
+         "SrcZSigDig", int16_t(6)},
+        {"[special options]\nAltFont=[x]\nS1PFormat=ri\n", "S1PFormat", "RI"},
+        {"[Special Options]\nAltFont=a [b] c\nMaxCMWidth=90\n", "MaxCMWidth", int32_t(90)},
+        {"[Special Options]\nWSPad=1\n[Other]\nMaxCMWidth=120\n", "MaxCMWidth", int32_t(120)},
+        {"[Special Options]\n[Special Options]\nMaxCMWidth=110\n", "MaxCMWidth", int32_t(110)},
         {"[Other]\nMaxCMWidth=120\n[Special Options]\nWSPad=1\n", "MaxCMWidth", int32_t(75)},
         {"[Other]\nMaxCMWidth=120\n[Special Options]\nMaxCMWidth=66\n", "MaxCMWidth", int32_t(66)},
         {"MaxCMWidth=120\n", "MaxCMWidth", int32_t(75)},
@@ -137,7 +143,7 @@ TEST_F(SpecialOptionsTest, HeaderLines) {
     const Case cases[] = {
         {"[Special Options]", true, "Special Options"},
         {"[ a ]", true, "a"},
-        {"x=[y]", true, "y"},
+        {"x=[y]", false, ""},
         {"abc[", false, ""},
         {"[abc", false, ""},
         {"]abc[", false, ""},

@@ -4,6 +4,7 @@
 #include "common/mathhelpers.h"
 #include "common/numformat.h"
 #include "common/settingsstore.h"
+#include "common/shellstate.h"
 #include "common/tarvoini.h"
 #include "common/vbconv.h"
 #include "common/vvariant.h"
@@ -210,8 +211,12 @@ QString MakeFarFieldTable(bool delimited, float rangeStart, float rangeStop, int
     const bool bearingEl = cfg().Bear && !azSlice;
     const bool pol = needsPolData();
     const bool planeWave = desc.SourceKind == 1;
-    bool noPower = false;
-    ComputeTotalSourcePower(noPower);
+    // A trace's fields belong to the power stored with them; Trace View's description has no
+    // sources to work it out from.
+    if (!shellState().TraceViewMode) {
+        bool noPower = false;
+        ComputeTotalSourcePower(noPower);
+    }
     const float tsp = calcResults().TotalSrcPower;
     double fieldScale = 1000.0;
     if (cfg().Pwr > 0 && !planeWave && tsp > 0) {

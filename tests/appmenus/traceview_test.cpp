@@ -23,6 +23,8 @@
 #include "plot/plot2d.h"
 #include "plot/plot2dpanel.h"
 #include "plot/ui/frmplot.h"
+#include "results/farfieldtable.h"
+#include "results/reportwriter.h"
 #include "state/resultstate.h"
 #include "testsupport.h"
 
@@ -31,6 +33,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -261,6 +264,79 @@ TEST_F(TraceViewWiring, SavedTraceIsRecalledAsPrimaryTrace) {
     run(121, 0);
     EXPECT_FALSE(shellState().TraceViewMode);
     EXPECT_EQ(curDesc().DescRecord.NWires, 3);
+}
+
+// A ground-wave trace in Trace View: its field table gives the power the fields belong to, the
+// one the run's table gave, and the same fields.
+TEST_F(TraceViewWiring, GroundWaveTraceGivesThePowerOfItsFields) {
+    const QString engine = testsupport::buildDir() + QStringLiteral("/x64/QXCalc_70_x64");
+    if (!QFileInfo(QStringLiteral("/usr/bin/nec2c")).isExecutable() ||
+        !QFileInfo(engine).isExecutable()) {
+        GTEST_SKIP() << "nec2c or the own engine is missing";
+    }
+    testsupport::Watchdog watchdog(QStringLiteral("ground-wave trace"));
+    startValues().engineFolder = testsupport::buildDir() + QStringLiteral("/x64/");
+    startValues().engineWorkFolder = dir.path() + QLatin1Char('/');
+    engineState().CurCEType = cetype::NEC2;
+    startValues().EngineTable(cetype::NEC2, enginecol::ProgramFile) =
+        VVariant(QStringLiteral("QXCalc_70_x64"));
+    setOutputWaitSleeper([](int) {});
+    {
+        // The dipole upright over real ground, its field 1 km away along the ground.
+        Description& d = curDesc();
+        d.WireEnds(3, 1, 1) = 1.0f;
+        d.WireEnds(3, 2, 1) = 11.1f;
+        d.DescRecord.GroundLetter = "R";
+        DescArrayTools().ResizeMedia(d, 1, true);
+        d.MedDielC(1) = 13.0f;
+        d.MedCond(1) = 0.005f;
+        d.DescRecord.GndWaveDist = 1000.0f;
+        NormalizeDescription(QString(), false, 0);
+    }
+    MarkDescChanged(5, false);
+    run(111);
+    ASSERT_TRUE(calcResults().CalcSettings.FFResultsValid)
+        << dialogs->messages().join('|').toStdString();
+    const QString trace = dir.filePath(QStringLiteral("gw.PF"));
+    WriteTraceFile(trace, plot2DData().CutLetter, false, false);
+    ASSERT_TRUE(QFileInfo::exists(trace));
+    static const QRegularExpression powerLine(QStringLiteral("for power = (\\S+) watts?"));
+    // The FF Tab table's text, as its window gets it.
+    auto table = [] {
+        ResetReportBuffer(kReportBufferStep);
+        MakeFarFieldTable(false, 0, 0, 0, false);
+        return ReportBufferText();
+    };
+    const QString ranTable = table();
+    const QRegularExpressionMatch ran = powerLine.match(ranTable);
+    ASSERT_TRUE(ran.hasMatch()) << ranTable.left(1500).toStdString();
+    ASSERT_GT(ran.captured(1).toDouble(), 0.0);
+    Unload2DPlot();
+
+    dialogs->clear();
+    dialogs->answerFile({trace});
+    run(121, -1);
+    ASSERT_TRUE(shellState().TraceViewMode);
+    ASSERT_TRUE(dispatchState().TraceViewHasData) << dialogs->messages().join('|').toStdString();
+    const QString viewTable = table();
+    const QRegularExpressionMatch viewed = powerLine.match(viewTable);
+    ASSERT_TRUE(viewed.hasMatch()) << viewTable.left(1500).toStdString();
+    EXPECT_EQ(viewed.captured(1), ran.captured(1));
+    // The field strengths, row by row, are the run's.
+    auto fields = [](const QString& text) {
+        QStringList rows;
+        for (const QString& line : text.split(QStringLiteral("\r\n"))) {
+            const QStringList f = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            if (f.size() >= 4 && f[0].at(0).isDigit()) {
+                rows << f.mid(0, 4).join(QLatin1Char(' '));
+            }
+        }
+        return rows;
+    };
+    const QStringList ranFields = fields(ranTable);
+    EXPECT_GT(ranFields.size(), 300);
+    EXPECT_EQ(fields(viewTable), ranFields);
+    run(121, 0);
 }
 
 // An older trace file (F<n>) as the primary trace: its pattern shows on the 2-D plot with its

@@ -208,9 +208,10 @@ void runSWRSweep(MMWork& w) {
     calcState().CurFreqMHz = curDesc().DescRecord.FreqMHz;
     RecalcZAtFrequency();
     sweepState &= ~int32_t(2);
-    // A cancelled sweep shows the steps it calculated, when there are enough for a graph.
+    // A sweep cancelled or stopped by a failed step shows the steps it calculated, when there
+    // are enough for a graph.
     const SweepEnd& end = lastSweepEnd();
-    if (end.cancelled ? end.stepsDone < 2 : dispatchState().CalcRunState != 0) {
+    if (end.endedEarly() ? end.stepsDone < 2 : dispatchState().CalcRunState != 0) {
         return;
     }
     s.ShowSWRPlot();

@@ -147,9 +147,17 @@ void CalcProgress::prepare(bool sweep, bool optimise) {
     g_busy = true;
 }
 
+QString CalcProgress::abortQuestion() {
+    return QStringLiteral("Do you really want to abort the calculations?");
+}
+
+bool CalcProgress::sweepLineShown() const {
+    return m_sweep && runDriverState().RunPhase == 2 && calcState().SweepStepCount > 0;
+}
+
 void CalcProgress::resetProgressLines() {
-    // Line 1 shows the steps done once the steps run side by side.
-    const int first = m_engines > 1 && runDriverState().RunPhase == 2 ? 2 : 1;
+    // From the second step on line 1 shows the steps done.
+    const int first = sweepLineShown() ? 2 : 1;
     for (int t = first; t <= 5; ++t) {
         m_view.setOperation(t, QString(), false, false);
         m_view.setProgress(t, 0, false);
@@ -598,16 +606,24 @@ void CalcProgress::afterEngineEnded() {
             if (sweepIsSWR()) {
                 MarkDescChanged(5, false);
             }
+            // A sweep stopped by a failed step has said where already.
             const SweepEnd& end = lastSweepEnd();
-            LogLine(end.cancelled
-                        ? sweepKind() + QStringLiteral(" sweep cancelled at step %1 of %2")
-                                            .arg(end.stepsDone)
-                                            .arg(end.stepCount)
-                        : sweepKind() + QStringLiteral(" sweep calculations complete"));
+            if (end.cancelled) {
+                LogLine(sweepKind() + QLatin1Char(' ') + SweepEndText());
+            } else if (!end.endedEarly()) {
+                LogLine(sweepKind() + QStringLiteral(" sweep calculations complete"));
+            }
         }
     } else {
-        LogLine(QStringLiteral("Calculations complete"));
         ReturnFromQXCalc(*this, m_engineError, st.RunPhase, m_cancelled);
+        // Only a run that gave results is complete; a cancelled one or an output that was not
+        // this run's is not.
+        const int32_t status = calcResults().DataStatus;
+        LogLine(m_cancelled   ? QStringLiteral("Calculations cancelled")
+                : status == 0 ? QStringLiteral("Calculations complete")
+                              : QStringLiteral("Calculations ended without results: *** "
+                                               "DataStatus = %1")
+                                    .arg(status));
     }
     leave();
 }
@@ -645,7 +661,32 @@ void CalcProgress::unload() {
     closeAbortPipe();
     endRunsAhead();
     m_launcher.reset();
+    endUnfinishedSweep();
     m_view.closeWindow();
+}
+
+void CalcProgress::endUnfinishedSweep() {
+    // A sweep that leaves between its steps (an engine that could not be started, the session's
+    // end) still writes the files of the steps it did, so that no older sweep's files stand for
+    // this one.
+    const CalcState& cs = calcState();
+    if (!m_sweep || !m_activated || cs.SweepStep > cs.SweepStepCount) {
+        return;
+    }
+    try {
+        if (m_cancelled) {
+            CancelSweep();
+        } else {
+            if (calcResults().DataStatus == 0) {
+                calcResults().DataStatus = 2;
+            }
+            runDriverPort().FinishSweepStep();
+        }
+        runDriverState().RunPhase = 3;
+    } catch (const VBError& e) {
+        LogLine(QStringLiteral("*** Error %1 while ending the sweep: ").arg(e.number()) +
+                e.description());
+    }
 }
 
 void CalcProgress::cancelClicked(bool byMouse) {
@@ -674,10 +715,15 @@ void CalcProgress::cancelClicked(bool byMouse) {
         }
         return;
     }
-    if (!mouse && MsgBox(QStringLiteral("Do you really want to abort the calculations?"),
-                         mb::YesNo | mb::Exclamation | mb::DefaultButton2,
-                         QStringLiteral("Cancel")) != mb::Yes) {
-        return;
+    if (!mouse) {
+        m_asking = true;
+        const int answer = MsgBox(abortQuestion(), mb::YesNo | mb::Exclamation | mb::DefaultButton2,
+                                  QStringLiteral("Cancel"));
+        m_asking = false;
+        // The run may have ended while the question was up.
+        if (answer != mb::Yes || m_left) {
+            return;
+        }
     }
     m_cancelled = true;
     // The steps after the current one are not kept: their engines go at once.
@@ -764,6 +810,9 @@ void CalcProgress::selectStage(int code) {
         default:
             break;
     }
+    if (line == 1 && sweepLineShown()) {
+        return;  // line 1 counts the sweep's steps
+    }
     if (line == 0) {
         if (m_curLine > 0) {
             m_view.setOperation(m_curLine, QString(), true, false);
@@ -780,6 +829,9 @@ void CalcProgress::selectStage(int code) {
 }
 
 void CalcProgress::completeLine(int line) {
+    if (line == 1 && sweepLineShown()) {
+        return;
+    }
     const bool l2 = m_layout == 2;
     int text = 0;
     switch (line) {
@@ -837,7 +889,7 @@ void CalcProgress::dataText(const QString& text) {
 
 void CalcProgress::showStepsDone() {
     const CalcState& cs = calcState();
-    if (m_engines <= 1 || cs.SweepStepCount <= 0) {
+    if (cs.SweepStepCount <= 0) {
         return;
     }
     const int done = std::clamp(cs.SweepStep - 1, 0, cs.SweepStepCount);

@@ -30,7 +30,7 @@ public:
     virtual void startPollTimer(int ms) = 0;
     virtual void stopPollTimer() = 0;
     virtual bool pollTimerActive() const = 0;
-    // The window leaves (once).
+    // The window leaves (once), and with it the question whether to stop when that is still up.
     virtual void closeWindow() = 0;
 };
 
@@ -101,6 +101,9 @@ public:
     int32_t dataHeader() const { return m_dataHeader; }
     bool firstRun() const { return m_firstRun; }
     bool engineTerminated() const { return m_terminatedByUs; }
+    // The keyboard's question whether to stop, and whether it is on the screen now.
+    static QString abortQuestion();
+    bool askingWhetherToStop() const { return m_asking; }
 
     // How long an own engine may take to honour a stop request before it is ended (ms).
     void setStopGraceMs(int ms) { m_stopGraceMs = ms; }
@@ -133,6 +136,10 @@ private:
     void runAheadEnded(int32_t step);
     void endRunsAhead();
     void showStepsDone();
+    // From a sweep's second step on, line 1 counts the steps done.
+    bool sweepLineShown() const;
+    // A sweep left between its steps ends there, its files written.
+    void endUnfinishedSweep();
 
     CalcProgressView& m_view;
     EngineChannels m_channels;
@@ -175,6 +182,8 @@ private:
     // The folder of the taken engine whose results are still to be read.
     QString m_takenFolder;
     bool m_failing = false;
+    // The keyboard's question whether to stop is on the screen.
+    bool m_asking = false;
 };
 
 // Program-wide marker read by the plot windows' mouse handlers while a calculation runs.

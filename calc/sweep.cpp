@@ -117,8 +117,13 @@ int32_t writeLines(const QString& path, const QStringList& lines) {
         bytes += "\r\n";
     }
     bool openFailed = false;
-    if (!SaveWholeFile(path, bytes, nullptr, &openFailed)) {
-        return openFailed ? vberr::PathFileAccess : vberr::DeviceIO;
+    QString why;
+    if (!SaveWholeFile(path, bytes, &why, &openFailed)) {
+        // An older sweep's file must not pass for this sweep's.
+        if (QFileInfo(path).isFile()) {
+            QFile::remove(path);
+        }
+        return openFailed ? vberr::PathFileAccess : WriteErrorNumber(why);
     }
     return 0;
 }
@@ -138,9 +143,55 @@ int32_t stepCount() {
     return std::max(calcState().SweepStepCount, 0);
 }
 
-// The steps the result files list: every step, or those done of a cancelled sweep.
+// The steps the result files list: every step, or those done of a sweep that ended early.
 int32_t resultRows() {
-    return g_end.cancelled ? g_end.stepsDone : stepCount();
+    return g_end.endedEarly() ? g_end.stepsDone : stepCount();
+}
+
+// The graph and the files show the steps done, not rows of zeros for the steps never run.
+void keepStepsDone() {
+    if (!g_sweepResults.isAllocated()) {
+        return;
+    }
+    const int32_t sources = g_sweepResults.UBound(2);
+    VArray<float, 3> done;
+    done.ReDim(1, g_end.stepsDone + 1, 1, sources, 1, 3);
+    for (int32_t k = 1; k <= g_end.stepsDone; ++k) {
+        for (int32_t src = 1; src <= sources; ++src) {
+            for (int32_t v = 1; v <= 3; ++v) {
+                done(k, src, v) = result(k, src, v);
+            }
+        }
+    }
+    g_sweepResults = std::move(done);
+}
+
+QString sweepKindText() {
+    return bitSet(changeState().SweepFlags, 1) ? QStringLiteral("SWR")
+                                               : QStringLiteral("frequency");
+}
+
+// A step that failed ends the sweep there. why: the cause when the user has not been told it yet.
+void stopSweep(const QString& why) {
+    CalcState& s = calcState();
+    g_end.stoppedAt = std::clamp(s.SweepStep, 1, std::max(stepCount(), 1));
+    s.SweepStep = s.SweepStepCount + 1;
+    keepStepsDone();
+    QString kind = sweepKindText();
+    kind[0] = kind[0].toUpper();
+    LogLine(kind + QLatin1Char(' ') + SweepEndText() +
+            (why.isEmpty() ? QString() : QStringLiteral(": ") + why));
+    const int32_t done = g_end.stepsDone;
+    MsgBox(
+        QStringLiteral("The ") + sweepKindText() + QStringLiteral(" sweep was stopped at step ") +
+            QString::number(g_end.stoppedAt) + QStringLiteral(" of ") +
+            QString::number(g_end.stepCount) +
+            (why.isEmpty() ? QString() : QStringLiteral(": ") + why) + QStringLiteral(".\r\n") +
+            (done == 0 ? QStringLiteral("No step was calculated; the result files list none.")
+                       : QStringLiteral("The result files list the %1 step%2 calculated before it.")
+                             .arg(done)
+                             .arg(done == 1 ? QString() : QStringLiteral("s"))),
+        mb::Exclamation);
 }
 
 }  // namespace
@@ -156,6 +207,20 @@ void resetSweepResults() {
 
 const SweepEnd& lastSweepEnd() {
     return g_end;
+}
+
+QString SweepEndText() {
+    if (g_end.cancelled) {
+        return QStringLiteral("sweep cancelled at step %1 of %2")
+            .arg(g_end.stepsDone)
+            .arg(g_end.stepCount);
+    }
+    if (g_end.stoppedAt > 0) {
+        return QStringLiteral("sweep stopped at step %1 of %2")
+            .arg(g_end.stoppedAt)
+            .arg(g_end.stepCount);
+    }
+    return QString();
 }
 
 SweepPort& sweepPort() {
@@ -423,12 +488,13 @@ void FinishSweepStep() {
         if (runDriverState().CurMMCode == 109) {
             s.SweepOptions &= ~sweepbit::On;
         }
-        s.SweepStep = s.SweepStepCount + 1;
+        stopSweep(QString());
     } else {
         const bool swr = bitSet(changeState().SweepFlags, 1);
         // A failing pattern file or report ends the sweep like a failed run; the result files of
         // the steps done so far are still written.
         bool stepFailed = false;
+        QString failure;
         // A step whose reports do not all get into the data file is taken out of it again, so
         // that the file ends with the last whole step.
         const bool toDataFile = !swr && bitSet(s.SweepOptions, 13);
@@ -458,16 +524,14 @@ void FinishSweepStep() {
             LogLine(QStringLiteral("**Error number ") + QString::number(e.number()) +
                     QStringLiteral(" in sweep step ") + QString::number(s.SweepStep) +
                     QStringLiteral(": ") + e.description());
-            MsgBox(QStringLiteral("The frequency sweep was stopped at step ") +
-                       QString::number(s.SweepStep) + QStringLiteral(": ") + e.description(),
-                   mb::Exclamation);
             stepFailed = true;
+            failure = e.description();
             if (dataBefore >= 0 && QFileInfo(s.SweepDataFileName).size() > dataBefore) {
                 QFile::resize(s.SweepDataFileName, dataBefore);
             }
         }
         if (stepFailed) {
-            s.SweepStep = s.SweepStepCount + 1;
+            stopSweep(failure);
         } else {
             g_end.stepsDone = s.SweepStep;
             s.SweepStep += 1;
@@ -488,20 +552,7 @@ void CancelSweep() {
     CalcState& s = calcState();
     g_end.cancelled = true;
     s.SweepStep = s.SweepStepCount + 1;
-    // The graph and the files show the steps done, not rows of zeros for the steps never run.
-    if (g_sweepResults.isAllocated()) {
-        const int32_t sources = g_sweepResults.UBound(2);
-        VArray<float, 3> done;
-        done.ReDim(1, g_end.stepsDone + 1, 1, sources, 1, 3);
-        for (int32_t k = 1; k <= g_end.stepsDone; ++k) {
-            for (int32_t src = 1; src <= sources; ++src) {
-                for (int32_t v = 1; v <= 3; ++v) {
-                    done(k, src, v) = result(k, src, v);
-                }
-            }
-        }
-        g_sweepResults = std::move(done);
-    }
+    keepStepsDone();
     // What the tables hold is one step of an unfinished sweep, not a result.
     calcResults().DataStatus = 2;
     writeResultFiles();

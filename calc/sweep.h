@@ -43,14 +43,19 @@ inline constexpr int32_t NoName = 4;
 VArray<float, 3>& SweepResults();
 void resetSweepResults();
 
-// How the last sweep ended: the steps whose results were recorded, of how many, and whether the
-// user cancelled it. A cancelled sweep's results and files hold only the steps done.
+// How the last sweep ended: the steps whose results were recorded, of how many, whether the
+// user cancelled it, and the step at which a failure stopped it (0: none). A sweep that ended
+// early has results and files of the steps done alone.
 struct SweepEnd {
     int32_t stepsDone = 0;
     int32_t stepCount = 0;
     bool cancelled = false;
+    int32_t stoppedAt = 0;
+    bool endedEarly() const { return cancelled || stoppedAt > 0; }
 };
 const SweepEnd& lastSweepEnd();
+// "sweep cancelled at step 4 of 61" or "sweep stopped at step 5 of 61"; "" for a whole sweep.
+QString SweepEndText();
 
 // What the stepping asks of other parts of the program: the report writer, the trace file writer,
 // the source data and the text editor. The program installs its own; tests a recording fake.
@@ -101,7 +106,8 @@ void BeginSweep();
 // Before the run of every step, the first included: CurFreqMHz follows the step.
 void SetSweepStepFrequency();
 // After every step's run (also a failed one): records the step, writes its outputs, and after the
-// last step the result files.
+// last step the result files. A failed step (DataStatus not 0) stops the sweep: the result files
+// list the steps done before it, and the user is told where it stopped.
 void FinishSweepStep();
 // The user stopped the sweep after the steps done: it ends there, the rows of the steps that never
 // ran are dropped and the result files list the steps done alone.

@@ -1,9 +1,12 @@
 #include "common/filewrite.h"
 
+#include "common/vberror.h"
+
 #include <QFile>
 #include <QSaveFile>
 
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,11 +27,24 @@ bool injectedFailure(const QFileDevice& file, QString* errText) {
     return true;
 }
 
+// Whether the file system holding the open file has no block left for this user.
+bool diskFull(const QFileDevice& file) {
+    const int fd = file.handle();
+    struct statvfs st {};
+    if (fd < 0 || ::fstatvfs(fd, &st) != 0) {
+        return false;
+    }
+    return (::geteuid() == 0 ? st.f_bfree : st.f_bavail) == 0;
+}
+
 QString reason(const QFileDevice& file) {
     const QString text = file.errorString();
-    return text.isEmpty() || file.error() == QFileDevice::NoError
-               ? QString::fromLocal8Bit(std::strerror(EIO))
-               : text;
+    if (!text.isEmpty() && file.error() != QFileDevice::NoError &&
+        text != QStringLiteral("Unknown error")) {
+        return text;
+    }
+    // A disk that filled while Qt's buffer went out leaves no reason of Qt's: ask the disk.
+    return QString::fromLocal8Bit(std::strerror(diskFull(file) ? ENOSPC : EIO));
 }
 
 bool flushOut(QFileDevice& file, QString* errText) {
@@ -178,6 +194,15 @@ bool ReplaceFileUnsynced(const QString& path, const QByteArray& bytes, QString* 
         return false;
     }
     return true;
+}
+
+int WriteErrorNumber(const QString& errText) {
+    for (const int e : {ENOSPC, EDQUOT}) {
+        if (errText == QString::fromLocal8Bit(std::strerror(e))) {
+            return vberr::DiskFull;
+        }
+    }
+    return vberr::DeviceIO;
 }
 
 void setWriteFailurePrefix(const QString& pathPrefix) {

@@ -36,6 +36,10 @@ bool CommitSaveFile(QSaveFile& file, QString* errText = nullptr);
 // would wait for the disk each.
 bool WriteAndFlush(QFileDevice& file, const QByteArray& bytes, QString* errText = nullptr);
 
+// The run-time error number of a failed write, from the reason the functions above gave: 61
+// (disk full) for a disk or quota that is full, else 57 (device I/O error).
+int WriteErrorNumber(const QString& errText);
+
 // Writes under pathPrefix fail from now on as on a full disk; an empty prefix ends that. For
 // tests on machines that cannot mount a small file system.
 void setWriteFailurePrefix(const QString& pathPrefix);

@@ -179,8 +179,9 @@ QByteArray packTraceFile(const TraceFileContent& c) {
 void saveTraceFile(const QString& path, const TraceFileContent& content) {
     const QByteArray bytes = packTraceFile(content);
     bool openFailed = false;
-    if (!SaveWholeFile(path, bytes, nullptr, &openFailed)) {
-        raiseError(openFailed ? vberr::PathFileAccess : vberr::DeviceIO);
+    QString why;
+    if (!SaveWholeFile(path, bytes, &why, &openFailed)) {
+        raiseError(openFailed ? vberr::PathFileAccess : WriteErrorNumber(why), why);
     }
 }
 

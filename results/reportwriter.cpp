@@ -342,7 +342,7 @@ void writeRecord(QFile& file, const QString& text) {
     const QByteArray bytes = toCp1252(text + kCrLf);
     QString err;
     if (!WriteAndFlush(file, bytes, &err)) {
-        raiseError(vberr::DeviceIO, err, QStringLiteral("WriteResultReport"));
+        raiseError(WriteErrorNumber(err), err, QStringLiteral("WriteResultReport"));
     }
 }
 

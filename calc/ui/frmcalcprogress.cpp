@@ -7,9 +7,11 @@
 #include "model/reporttexts.h"
 #include "state/resultstate.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -225,6 +227,16 @@ bool frmCalcProgress::pollTimerActive() const {
 void frmCalcProgress::closeWindow() {
     m_closing = true;
     m_tmrPoll->stop();
+    if (m_progress.askingWhetherToStop()) {
+        // Nothing is left to stop: the question goes unanswered, as No (its Escape button).
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (box != nullptr && box->isVisible() &&
+                box->text() == CalcProgress::abortQuestion()) {
+                box->close();
+            }
+        }
+    }
     QDialog::done(QDialog::Accepted);
 }
 

@@ -306,11 +306,8 @@ void FrmSWRPlot::SyncControls() {
 
 void FrmSWRPlot::SetPlotCaption() {
     QString title = QStringLiteral("SWR Plot: ") + curDesc().DescRecord.Title.text().trimmed();
-    const SweepEnd& end = lastSweepEnd();
-    if (end.cancelled) {
-        title += QStringLiteral(" (sweep cancelled at step %1 of %2)")
-                     .arg(end.stepsDone)
-                     .arg(end.stepCount);
+    if (const QString end = SweepEndText(); !end.isEmpty()) {
+        title += QStringLiteral(" (") + end + QLatin1Char(')');
     }
     setWindowTitle(AddInstanceSuffix(title));
 }

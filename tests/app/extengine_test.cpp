@@ -663,6 +663,7 @@ TEST_F(ExternalEngine, Nec2csReasonForRefusingADeckReachesTheUser) {
         runDriverState().CurMMCode = 105;
         SetRunFieldType();
         hung = false;
+        sessionLog().pendingLines.clear();
         watchdog.start(240000);
         dispatchServices().RunCalculation(false);
         watchdog.stop();
@@ -671,6 +672,11 @@ TEST_F(ExternalEngine, Nec2csReasonForRefusingADeckReachesTheUser) {
         EXPECT_TRUE(dialogs->messages().join('|').contains(
             QStringLiteral("SEGMENT 1 LIES IN GROUND PLANE")))
             << dialogs->messages().join('|').toStdString();
+        // An output that holds no result is no complete calculation.
+        const QString log = sessionLog().pendingLines;
+        EXPECT_FALSE(log.contains(QStringLiteral("Calculations complete"))) << log.toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("Calculations ended without results")))
+            << log.toStdString();
     }
 }
 

@@ -30,6 +30,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -43,6 +44,15 @@
 #include <vector>
 
 namespace {
+
+frmCalcProgress* visibleProgressWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* p = qobject_cast<frmCalcProgress*>(w); p != nullptr && p->isVisible()) {
+            return p;
+        }
+    }
+    return nullptr;
+}
 
 // Texts with the date and time of the run, which two runs cannot share.
 QByteArray withoutClock(QByteArray text) {
@@ -64,6 +74,8 @@ struct SweepOutcome {
     // Steps done and the value the sweep's bar was last painted with, as the line showed them.
     std::vector<std::pair<int, int>> barShown;
     int stepCount = 0;
+    bool questionShown = false;     // the keyboard's question whether to stop came up
+    bool questionOutlived = false;  // it was still up after the sweep had ended
 };
 
 // The value a bar was last painted with: what the user sees of it.
@@ -90,9 +102,12 @@ struct SweepCase {
     float slowMHz;  // the step at this frequency hangs until it is stopped (0: none)
     float failMHz;  // nec2c fails at this frequency (0: none)
     int32_t cancelAtStep;
-    bool nearField;  // a near-field grid at every step
-    bool threeD;     // a 3-D pattern at every step
+    bool nearField;     // a near-field grid at every step
+    bool threeD;        // a 3-D pattern at every step
     int32_t steps = 7;  // from 280 to 340 MHz
+    // The cancel comes from the keyboard and the program's own message boxes answer it: none is
+    // answered, so the question whether to stop stays up while the sweep goes on.
+    bool keyboardCancel = false;
 };
 
 class ParallelSweep : public ShellTest {
@@ -130,7 +145,7 @@ protected:
         resetSweepResults();
         resetNearFieldState();
         installProgramPorts();
-        auto dialogs = std::make_unique<ScriptedDialogPort>();
+        auto dialogs = c.keyboardCancel ? nullptr : std::make_unique<ScriptedDialogPort>();
         setOutputWaitSleeper([](int) {});
         const QString folder = m_dir.filePath(QStringLiteral("run%1").arg(++m_runs));
         QDir().mkpath(folder);
@@ -192,6 +207,18 @@ protected:
         std::unique_ptr<PaintedValue> painted;
         static const QRegularExpression stepOf(QStringLiteral("step (\\d+) of (\\d+)"));
         QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                out.questionShown = true;
+                // Left up by a sweep that has ended, or up for too long: closed unanswered.
+                const bool ended =
+                    cs.SweepStep > cs.SweepStepCount && visibleProgressWindow() == nullptr;
+                if (ended || since.elapsed() > 180000) {
+                    out.questionOutlived = out.questionOutlived || ended;
+                    timedOut = timedOut || !ended;
+                    box->reject();
+                }
+                return;
+            }
             auto* w = qobject_cast<frmCalcProgress*>(QApplication::activeModalWidget());
             if (w == nullptr) {
                 return;
@@ -221,7 +248,13 @@ protected:
             if (c.cancelAtStep > 0 && !cancelSent && cs.SweepStep == c.cancelAtStep &&
                 w->progress().engineHandle() != 0) {
                 cancelSent = true;
-                QTest::mouseClick(w->cmdCancel(), Qt::LeftButton);
+                if (c.keyboardCancel) {
+                    // From outside this timer, which does not fire again while the question
+                    // holds its slot.
+                    QTimer::singleShot(0, w, [w] { QTest::keyClick(w, Qt::Key_Escape); });
+                } else {
+                    QTest::mouseClick(w->cmdCancel(), Qt::LeftButton);
+                }
             }
         });
         watch.start(20);
@@ -250,7 +283,7 @@ protected:
                 }
             }
         }
-        out.messages = dialogs->messages();
+        out.messages = dialogs ? dialogs->messages() : QStringList();
         out.dataStatus = calcResults().DataStatus;
         out.sweepOptions = cs.SweepOptions;
         out.log = sessionLog().pendingLines;
@@ -347,25 +380,32 @@ TEST_F(ParallelSweep, StepsSideBySideGiveTheOutputsOfOneStepAtATime) {
 // The sweep's bar follows the steps done to the end, as the user sees it painted, in sweeps of
 // many steps whose every step is a small part of the bar.
 TEST_F(ParallelSweep, TheBarShowsTheStepsDoneAllTheWay) {
-    const SweepCase cases[] = {
-        {"frequency sweep", false, sweepbit::On, 0, 0, 0, false, false, 61},
-        {"SWR sweep", true, sweepbit::On, 0, 0, 0, false, false, 61},
+    struct BarCase {
+        SweepCase sweep;
+        int32_t engines;
     };
-    for (const SweepCase& c : cases) {
+    const BarCase cases[] = {
+        {{"frequency sweep", false, sweepbit::On, 0, 0, 0, false, false, 61}, 4},
+        {{"SWR sweep", true, sweepbit::On, 0, 0, 0, false, false, 61}, 4},
+        // A large model or a memory limit leaves one engine: its steps count all the same.
+        {{"one engine at a time", false, sweepbit::On, 0, 0, 0, false, false, 13}, 1},
+    };
+    for (const BarCase& bc : cases) {
+        const SweepCase& c = bc.sweep;
         SCOPED_TRACE(c.name);
-        const SweepOutcome out = runSweep(c, 4);
+        const SweepOutcome out = runSweep(c, bc.engines);
         ASSERT_TRUE(out.finished);
         EXPECT_EQ(out.dataStatus, 0) << out.messages.join('|').toStdString();
-        EXPECT_EQ(out.stepCount, 61);
+        EXPECT_EQ(out.stepCount, c.steps);
         // Samples from all along the sweep.
         ASSERT_FALSE(out.barShown.empty());
-        EXPECT_LT(out.barShown.front().first, 20);
-        EXPECT_GT(out.barShown.back().first, 40);
+        EXPECT_LT(out.barShown.front().first, c.steps / 3);
+        EXPECT_GT(out.barShown.back().first, c.steps * 2 / 3);
         int wrong = 0;
         for (const auto& [done, shown] : out.barShown) {
-            if (shown != done * 100 / 61) {
+            if (shown >= 0 && shown != done * 100 / c.steps) {  // -1: not painted yet
                 ++wrong;
-                ADD_FAILURE() << "step " << done << " of 61 shows " << shown << " %";
+                ADD_FAILURE() << "step " << done << " of " << c.steps << " shows " << shown << " %";
             }
             if (wrong > 5) {
                 break;
@@ -415,4 +455,19 @@ TEST_F(ParallelSweep, AStepThatHangsDoesNotHoldTheEnginesOfTheStepsAfterIt) {
     EXPECT_TRUE(QDir(startValues().engineWorkFolder)
                     .entryList({QStringLiteral("Step engine *")}, QDir::Dirs)
                     .isEmpty());
+}
+
+// The keyboard's cancel asks first; a sweep that ends while the question is up takes it away, so
+// that no question about a finished sweep stays on the screen, and the sweep's results stand.
+TEST_F(ParallelSweep, TheQuestionWhetherToStopGoesWithTheSweep) {
+    // Enough steps after the second for the question to be up a while.
+    SweepCase c{"question left unanswered", false, sweepbit::On, 0, 0, 2, false, false, 21};
+    c.keyboardCancel = true;
+    const SweepOutcome out = runSweep(c, 1);
+    EXPECT_TRUE(out.finished);
+    EXPECT_TRUE(out.questionShown);
+    EXPECT_FALSE(out.questionOutlived);
+    EXPECT_EQ(out.dataStatus, 0);
+    EXPECT_TRUE(out.log.contains(QStringLiteral("Frequency sweep calculations complete")))
+        << out.log.toStdString();
 }

@@ -8,10 +8,12 @@
 #include "calc/outputreader.h"
 #include "calc/rundriver.h"
 #include "calc/sweep.h"
+#include "calc/sweepahead.h"
 #include "calcrun/nec2cdirect.h"
 #include "common/filewrite.h"
 #include "common/messages.h"
 #include "common/scripteddialogport.h"
+#include "common/sessionlog.h"
 #include "files/descfilekinds.h"
 #include "files/undo.h"
 #include "model/descarraytools.h"
@@ -28,10 +30,16 @@
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <sys/mount.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <csignal>
+#include <thread>
 
 #include <cmath>
 #include <functional>
@@ -518,12 +526,12 @@ TEST_F(FileWiring, SaveAsStoppedByTheCheckSaysSo) {
 // files given are there, whole, before the disk fills.
 class FullFolder {
 public:
-    FullFolder(const QString& path, bool mounted, const QMap<QString, QByteArray>& files)
+    FullFolder(const QString& path, bool mounted, const QMap<QString, QByteArray>& files,
+               const char* size = "size=64k")
         : m_path(path) {
         QDir().mkpath(path);
         if (mounted) {
-            if (::mount("tmpfs", QFile::encodeName(path).constData(), "tmpfs", 0, "size=64k") !=
-                0) {
+            if (::mount("tmpfs", QFile::encodeName(path).constData(), "tmpfs", 0, size) != 0) {
                 return;
             }
             m_mounted = true;
@@ -731,7 +739,7 @@ TEST_F(FileWiring, FullDiskLaterInASweepNamesTheCauseAndKeepsTheWholeSteps) {
         setWriteFailurePrefix(QString());
         const QString said = dialogs->messages().join('|');
         static const QRegularExpression stopped(
-            QStringLiteral("The frequency sweep was stopped at step (\\d+): (.*)"));
+            QStringLiteral("The frequency sweep was stopped at step (\\d+) of \\d+: (.*)"));
         const QRegularExpressionMatch m = stopped.match(said);
         ASSERT_TRUE(m.hasMatch()) << said.toStdString();
         const int step = m.captured(1).toInt();
@@ -744,6 +752,213 @@ TEST_F(FileWiring, FullDiskLaterInASweepNamesTheCauseAndKeepsTheWholeSteps) {
         sweep(before, step - 1, [] {});
         EXPECT_EQ(withoutClock(data).toStdString(), withoutClock(before).toStdString());
     }
+    setOutputWaitSleeper({});
+}
+
+// A sweep stopped in its course by a failure: the result files list the steps it calculated and
+// no row for a step it did not, whatever an older sweep left in them; the log and the user are
+// told at which step it stopped and why. Each cause is the real one: a small file system that
+// fills, nec2c killed in the middle of a step, a FIFO in the data file's place, an engine that
+// can no longer be started, and no nec2c at all.
+TEST_F(FileWiring, AStoppedSweepListsOnlyTheStepsItCalculated) {
+    const QString realEngine = testsupport::buildDir() + QStringLiteral("/x64/QXCalc_70_x64");
+    if (!QFileInfo(QStringLiteral("/usr/bin/nec2c")).isExecutable() ||
+        !QFileInfo(realEngine).isExecutable()) {
+        GTEST_SKIP() << "nec2c or the own engine is missing";
+    }
+    enum class Cause { DiskFills, Nec2cKilled, FifoDataFile, EngineGone, NoNec2c };
+    struct Case {
+        const char* name;
+        Cause cause;
+        const char* says;  // what the user is told beside the step
+    };
+    const Case cases[] = {
+        {"small file system full from step 5", Cause::DiskFills, "No space left on device"},
+        {"nec2c killed in the third step", Cause::Nec2cKilled, ""},
+        {"a FIFO in the data file's place from step 4", Cause::FifoDataFile, "Not a regular file"},
+        {"the engine gone from step 4", Cause::EngineGone, "Unable to run calculating engine"},
+        {"no nec2c", Cause::NoNec2c, ""},
+    };
+    constexpr int kSteps = 12;
+    setOutputWaitSleeper([](int) {});
+    setSweepEngineCountOverride(1);
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::Watchdog watchdog(QString::fromLatin1(c.name));
+        const QString folder = dir.filePath(QStringLiteral("stop%1").arg(++round));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        // The engine through a link of the test's own, which the engine-gone case removes.
+        const QString engines = folder + QStringLiteral("/engines/");
+        ASSERT_TRUE(QDir().mkpath(engines));
+        ASSERT_TRUE(QFile::link(realEngine, engines + QStringLiteral("QXCalc_70_x64")));
+        useOwnEngine();
+        startValues().engineFolder = engines;
+        startValues().engineWorkFolder = folder + QLatin1Char('/');
+        const QString out = folder + QStringLiteral("/out");
+        std::unique_ptr<FullFolder> disk;
+        if (c.cause == Cause::DiskFills) {
+            disk = std::make_unique<FullFolder>(out, true, QMap<QString, QByteArray>{}, "size=1m");
+            if (!disk->ready()) {
+                std::cout << "[  SKIPPED ] " << c.name << ": no tmpfs can be mounted here\n";
+                continue;
+            }
+            ASSERT_TRUE(QFile::resize(out + QStringLiteral("/filler"), 0));
+        } else {
+            ASSERT_TRUE(QDir().mkpath(out));
+        }
+        WorkFileNames& n = workFileNames();
+        n.lastZPath = out + QStringLiteral("/LastZ.txt");
+        n.lastZSortedPath = out + QStringLiteral("/LastZ_sorted.txt");
+        n.lastZBase = out + QStringLiteral("/LastZ");
+        const QStringList results = {n.lastZPath, n.lastZSortedPath,
+                                     n.lastZBase + QStringLiteral("_src1.s1p")};
+        // What an older sweep left.
+        for (const QString& path : results) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("! older sweep\r\n50,1,73,42,1.9,1.9\r\n");
+        }
+        const QString dataFile = out + QStringLiteral("/sweep.txt");
+        c.cause == Cause::NoNec2c ? qputenv("TARVO_NEC2C", QByteArray("/nonexistent/nec2c"))
+                                  : qunsetenv("TARVO_NEC2C");
+
+        NewDescription(QString(), true);
+        if (c.cause == Cause::Nec2cKilled) {
+            curDesc().WireSegs(1) = 241;  // nec2c works long enough to be caught at it
+        }
+        NormalizeDescription(QString(), false, 0);
+        CalcState& cs = calcState();
+        // A few kilobytes a step: the small file system holds the first steps.
+        cs.SweepOptions =
+            sweepbit::On | sweepbit::DataFile | sweepbit::SourceData | sweepbit::Currents;
+        cs.SweepStartMHz = 280.0f;
+        cs.SweepStepMHz = 2.0f;
+        cs.SweepStopMHz = 280.0f + 2.0f * float(kSteps - 1);
+        cs.SweepStepCount = kSteps;
+        cs.SweepDataFileName = dataFile;
+        if (c.cause == Cause::DiskFills) {
+            // The pattern file of a step is the first to meet the full disk.
+            cs.SweepOptions |= sweepbit::PatternPlots;
+            cs.SweepPlotFileName = out + QStringLiteral("/yswp");
+        }
+        MarkDescChanged(5, true);
+        runDriverState().CurMMCode = 111;  // as the Freq Swp button runs it
+        SetRunFieldType();
+        dialogs->clear();
+        sessionLog().pendingLines.clear();
+
+        // The nec2c processes of this sweep, watched closely: the third one is killed at work.
+        std::atomic<bool> watching{c.cause == Cause::Nec2cKilled};
+        std::atomic<int> killedPid{0};
+        std::thread killer([&] {
+            QSet<int> seen;
+            while (watching && killedPid == 0) {
+                for (const int pid : testsupport::processesWorkingIn(folder)) {
+                    if (seen.contains(pid) ||
+                        QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget() !=
+                            QStringLiteral("/usr/bin/nec2c")) {
+                        continue;
+                    }
+                    seen.insert(pid);
+                    if (seen.size() == 3 && ::kill(pid, SIGKILL) == 0) {
+                        killedPid = pid;
+                    }
+                }
+            }
+        });
+        bool caused = c.cause == Cause::NoNec2c || c.cause == Cause::Nec2cKilled;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            if (caused || cs.SweepStep < (c.cause == Cause::DiskFills ? 5 : 4)) {
+                return;
+            }
+            caused = true;
+            if (c.cause == Cause::DiskFills) {
+                QFile filler(out + QStringLiteral("/filler"));
+                if (filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+                    const QByteArray block(4096, 'x');
+                    while (filler.write(block) == block.size()) {
+                    }
+                }
+            } else if (c.cause == Cause::FifoDataFile) {
+                QFile::remove(dataFile);
+                ::mkfifo(QFile::encodeName(dataFile).constData(), 0600);
+            } else if (c.cause == Cause::EngineGone) {
+                QFile::remove(engines + QStringLiteral("QXCalc_70_x64"));
+            }
+        });
+        tick.start(5);
+        dispatchServices().RunCalculation(true);
+        tick.stop();
+        watching = false;
+        killer.join();
+        if (c.cause == Cause::Nec2cKilled) {
+            ASSERT_NE(killedPid, 0) << "no third nec2c caught at work";
+        }
+        ASSERT_TRUE(caused);
+
+        const QString said = dialogs->messages().join('|');
+        static const QRegularExpression stopped(
+            QStringLiteral("The frequency sweep was stopped at step (\\d+) of %1").arg(kSteps));
+        const QRegularExpressionMatch m = stopped.match(said);
+        if (!m.hasMatch()) {
+            ADD_FAILURE() << said.toStdString();
+            continue;
+        }
+        const int at = m.captured(1).toInt();
+        EXPECT_TRUE(said.contains(QString::fromLatin1(c.says))) << said.toStdString();
+        switch (c.cause) {
+            case Cause::NoNec2c:
+                EXPECT_EQ(at, 1);
+                break;
+            case Cause::Nec2cKilled:
+                EXPECT_GE(at, 2);  // the third nec2c seen at work
+                break;
+            default:
+                EXPECT_GE(at, 4);
+                EXPECT_LT(at, kSteps);
+                break;
+        }
+        const int done = at - 1;
+        EXPECT_EQ(lastSweepEnd().stepsDone, done);
+        const QString log = sessionLog().pendingLines;
+        EXPECT_TRUE(log.contains(
+            QStringLiteral("Frequency sweep stopped at step %1 of %2").arg(at).arg(kSteps)))
+            << log.toStdString();
+        EXPECT_FALSE(log.contains(QStringLiteral("sweep calculations complete")))
+            << log.toStdString();
+
+        // Each result file lists the steps done, at their frequencies, or is gone where the disk
+        // had no room for it; none is the older sweep's.
+        for (const QString& path : results) {
+            SCOPED_TRACE(path.toStdString());
+            QFile f(path);
+            if (!f.open(QIODevice::ReadOnly)) {
+                EXPECT_EQ(c.cause, Cause::DiskFills);
+                continue;
+            }
+            const QString text = QString::fromLatin1(f.readAll());
+            EXPECT_FALSE(text.contains(QStringLiteral("older sweep")));
+            QStringList rows;
+            for (const QString& line : text.split(QStringLiteral("\r\n"))) {
+                if (!line.isEmpty() && line.at(0).isDigit()) {
+                    rows << line;
+                }
+            }
+            ASSERT_EQ(rows.size(), done) << text.toStdString();
+            const bool sorted = path == n.lastZSortedPath;
+            for (int k = 0; k < done; ++k) {
+                const QStringList f2 = rows[k].split(
+                    path.endsWith(QStringLiteral(".s1p")) ? QLatin1Char(' ') : QLatin1Char(','));
+                ASSERT_GE(f2.size(), 3);
+                EXPECT_NEAR(f2[sorted ? 1 : 0].toDouble(), 280.0 + 2.0 * k, 1e-3) << k;
+            }
+        }
+        EXPECT_TRUE(testsupport::noProcessWorkingIn(folder));
+    }
+    qunsetenv("TARVO_NEC2C");
+    setSweepEngineCountOverride(0);
     setOutputWaitSleeper({});
 }
 

@@ -462,7 +462,7 @@ TEST_F(SweepTest, ResultFilesUseDotsInADecimalCommaLocale) {
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("LastZ_src1.s1p"))));
 }
 
-TEST_F(SweepTest, FailedStepEndsTheSweepAndKeepsZeroRows) {
+TEST_F(SweepTest, FailedStepEndsTheSweepWithTheStepsDone) {
     FakeSweepPort port;
     setSources(1, 50);
     CalcState& s = calcState();
@@ -482,14 +482,16 @@ TEST_F(SweepTest, FailedStepEndsTheSweepAndKeepsZeroRows) {
     EXPECT_EQ(s.SweepStep, 6);
     EXPECT_EQ(s.SweepOptions & sweepbit::On, 0);
     EXPECT_EQ(changeState().SweepFlags & 1, 0);
+    EXPECT_EQ(lastSweepEnd().stepsDone, 2);
+    EXPECT_EQ(lastSweepEnd().stoppedAt, 3);
+    EXPECT_EQ(SweepEndText(), QStringLiteral("sweep stopped at step 3 of 5"));
+    // No row for a step that was not calculated.
     const QStringList lastZ = linesOf(workFileNames().lastZPath);
-    ASSERT_EQ(lastZ.size(), 9);
+    ASSERT_EQ(lastZ.size(), 6);
     EXPECT_EQ(lastZ[4], QStringLiteral("1,1,100,0,2,2"));
     EXPECT_EQ(lastZ[5], QStringLiteral("2,1,150,0,3,3"));
-    for (int k = 6; k <= 8; ++k) {
-        EXPECT_EQ(lastZ[k], QStringLiteral("0,1,0,0,1000000,1000000"));
-    }
-    EXPECT_EQ(linesOf(dir.filePath(QStringLiteral("LastZ_src1.s1p"))).size(), 11);
+    EXPECT_EQ(linesOf(workFileNames().lastZSortedPath).size(), 5);
+    EXPECT_EQ(linesOf(dir.filePath(QStringLiteral("LastZ_src1.s1p"))).size(), 8);
 }
 
 TEST_F(SweepTest, StepOutputsInOrder) {

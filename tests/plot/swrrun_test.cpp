@@ -288,4 +288,52 @@ TEST_F(SWRRun, ACancelledSweepShowsOnlyTheStepsItCalculated) {
     qunsetenv("TARVO_NEC2C");
 }
 
+// An SWR sweep that a failed step stops shows the steps it calculated before it: the graph opens
+// with them, its caption says where the sweep stopped, and the files hold no row of zeros.
+TEST_F(SWRRun, AStoppedSweepShowsTheStepsItCalculated) {
+    if (!QFileInfo(QStringLiteral("/usr/bin/nec2c")).isExecutable() ||
+        !QFileInfo(startValues().engineFolder + QStringLiteral("QXCalc_70_x64")).isExecutable()) {
+        GTEST_SKIP() << "nec2c or the own engine is missing";
+    }
+    const QString solver = testsupport::writeStepSolver(dir.path());
+    ASSERT_FALSE(solver.isEmpty());
+    qputenv("TARVO_NEC2C", solver.toLocal8Bit());
+    qputenv("SWEEP_FAIL_MHZ", "290");
+    testsupport::Watchdog watchdog(QStringLiteral("stopped SWR sweep"));
+    NewDescription(QString(), true);
+    NormalizeDescription(QString(), false, 0);
+    bool answered = false;
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* dlg = qobject_cast<frmFM*>(QApplication::activeModalWidget());
+        if (dlg && !answered) {
+            answered = true;
+            runSweepDialog(dlg, "280", "340", "1");
+        }
+    });
+    timer.start();
+    MMOut out;
+    RunMM(109, 0, out, false, VVariant(), false, 0);
+    timer.stop();
+    qunsetenv("SWEEP_FAIL_MHZ");
+    qunsetenv("TARVO_NEC2C");
+    ASSERT_TRUE(answered);
+    // 280 .. 289 MHz were calculated; nec2c failed at 290.
+    EXPECT_TRUE(dialogs->messages().join('|').contains(
+        QStringLiteral("The SWR sweep was stopped at step 11 of 61")))
+        << dialogs->messages().join('|').toStdString();
+    FrmSWRPlot* w = frmSWRPlot();
+    ASSERT_NE(w, nullptr) << dialogs->messages().join('|').toStdString();
+    EXPECT_TRUE(w->windowTitle().contains(QStringLiteral("(sweep stopped at step 11 of 61)")))
+        << w->windowTitle().toStdString();
+    const SWRGraph& g = swrGraph();
+    ASSERT_EQ(g.n, 10);
+    EXPECT_NEAR(g.SWRFreqMin, 280.0f, 1e-3);
+    EXPECT_NEAR(g.SWRFreqMax, 289.0f, 1e-3);
+    QFile lastZ(workFileNames().lastZPath);
+    ASSERT_TRUE(lastZ.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(QString::fromLatin1(lastZ.readAll()).contains(QStringLiteral("\n0,1,0,0,")));
+}
+
 }  // namespace

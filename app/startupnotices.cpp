@@ -3,11 +3,16 @@
 #include "app/ccmenus.h"
 #include "common/dialogport.h"
 #include "common/numformat.h"
+#include "common/sessionlog.h"
 #include "common/settingsstore.h"
 #include "common/shellstate.h"
 #include "files/fileservices.h"
 #include "model/upkeep.h"
 #include "state/filestate.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -53,9 +58,40 @@ void notice(const QString& flagKey, const QString& valueKey, TooHigh tooHigh,
     }
 }
 
+// Texts an earlier session end kept for want of a name: the next start tells once where they are.
+void keptTextsNotice() {
+    // A session end keeps them beside the session log (frmEditor::keepAtSessionEnd).
+    const QString logPath = sessionLog().path;
+    if (logPath.isEmpty()) {
+        return;
+    }
+    const QString folder = QFileInfo(logPath).path();
+    const QFileInfoList kept =
+        QDir(folder).entryInfoList({QStringLiteral("UnsavedText_*.txt")}, QDir::Files, QDir::Time);
+    const QString key = QStringLiteral("KeptTextsTold");
+    const QDateTime told =
+        QDateTime::fromString(GetSettingsValue(key, VVariant(QString())), Qt::ISODateWithMs);
+    QStringList fresh;
+    for (const QFileInfo& f : kept) {
+        if (!told.isValid() || f.lastModified() > told) {
+            fresh << f.fileName();
+        }
+    }
+    if (fresh.isEmpty()) {
+        return;
+    }
+    SetSettingsValue(key, VVariant(kept.first().lastModified().toString(Qt::ISODateWithMs)));
+    LogLine(QStringLiteral("Kept texts told: ") + fresh.join(QStringLiteral(", ")));
+    MsgBox(QStringLiteral("Texts that were not saved when a session ended are kept in ") + folder +
+               QStringLiteral(":\n\n") + fresh.join(QLatin1Char('\n')) +
+               QStringLiteral("\n\nOpen them with File > Edit File."),
+           mb::OKOnly | mb::Information, kTitle);
+}
+
 }  // namespace
 
 void ShowStartupNotices() {
+    keptTextsNotice();
     notice(
         QStringLiteral("FPNotify1"), QStringLiteral("DGSig"), [](float v) { return v >= 1.0f; },
         QStringLiteral("The default ground conductivity is "),

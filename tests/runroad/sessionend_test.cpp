@@ -432,7 +432,7 @@ TEST_F(SessionEndOnDisplay, TheTextWindowsQuestionComesBeforeTheExit) {
     ASSERT_FALSE(question.isEmpty()) << log().toStdString();
     display.keyIn(question, QStringLiteral("y"));
     ASSERT_TRUE(p.waitForFinished(120000)) << log().toStdString();
-    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().right(6000).toStdString();
     EXPECT_TRUE(log().contains(QStringLiteral("EndPgm: Normal exit"))) << log().toStdString();
     EXPECT_TRUE(fileHolds(notesPath, "new notes"));
     EXPECT_TRUE(fileHolds(antFolder + QStringLiteral("/LAST.txt"), "new notes"));
@@ -735,6 +735,49 @@ TEST_F(SessionEndOnDisplay, APrintIntoAFifoNeverHoldsTheProgram) {
         EXPECT_TRUE(left.exists() && !left.isFile()) << "the FIFO was replaced";
         QFile::remove(fifo);
     }
+}
+
+// A text kept at a session end is named at the next start, once: the log that named it is
+// begun anew by that start.
+TEST_F(SessionEndOnDisplay, TheNextStartNamesTheKeptTextsOnce) {
+    testsupport::Watchdog guard(QStringLiteral("the starts after a kept text"));
+    QFile(antFolder + QStringLiteral("/LAST.txt")).open(QIODevice::WriteOnly);
+    ASSERT_NO_FATAL_FAILURE(startShown({}));
+    const QString editor = openNotes();
+    ASSERT_FALSE(editor.isEmpty()) << log().toStdString();
+    display.keyIn(editor, QStringLiteral("ctrl+n"));
+    display.typeIn(editor, QStringLiteral("words nobody saved"));
+    p.terminate();
+    ASSERT_TRUE(p.waitForFinished(120000)) << log().toStdString();
+    ASSERT_TRUE(log().contains(QStringLiteral("UnsavedText_1.txt"))) << log().toStdString();
+
+    p.setProcessEnvironment(env);
+    p.start(testsupport::buildDir() + QStringLiteral("/Velmora"), {});
+    ASSERT_TRUE(p.waitForStarted(30000));
+    QDeadlineTimer deadline(120000);
+    QStringList notice;
+    while ((notice = display.windowsOf(p.processId(), QStringLiteral("Notice"))).isEmpty() &&
+           !deadline.hasExpired() && p.state() == QProcess::Running) {
+        p.waitForFinished(200);
+    }
+    ASSERT_FALSE(notice.isEmpty()) << log().toStdString();
+    EXPECT_TRUE(log().contains(QStringLiteral("Kept texts told: UnsavedText_1.txt")))
+        << log().toStdString();
+    display.keyIn(notice.first(), QStringLiteral("Return"));
+    QStringList found;
+    while ((found = display.windowsOf(p.processId(), QStringLiteral(" v\\. "))).isEmpty() &&
+           !deadline.hasExpired() && p.state() == QProcess::Running) {
+        p.waitForFinished(200);
+    }
+    ASSERT_FALSE(found.isEmpty()) << log().toStdString();
+    display.keyIn(found.first(), QStringLiteral("alt+F4"));
+    ASSERT_TRUE(p.waitForFinished(120000)) << log().toStdString();
+
+    // Told once: the start after that shows the Control Center alone.
+    ASSERT_NO_FATAL_FAILURE(startShown({}));
+    EXPECT_FALSE(log().contains(QStringLiteral("Kept texts told"))) << log().toStdString();
+    display.keyIn(cc, QStringLiteral("alt+F4"));
+    ASSERT_TRUE(p.waitForFinished(120000)) << log().toStdString();
 }
 
 }  // namespace

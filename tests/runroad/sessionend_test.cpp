@@ -320,19 +320,27 @@ protected:
         }
         return found;
     }
-    // Starts the program and waits for the Control Center.
-    void startShown(const QStringList& args) {
+    // Starts the program with args.
+    void startProgram(const QStringList& args) {
         p.setProcessEnvironment(env);
         p.start(testsupport::buildDir() + QStringLiteral("/Velmora"), args);
         ASSERT_TRUE(p.waitForStarted(30000));
+    }
+    // The first window of the program whose title holds name; empty when none came.
+    QString windowNamed(const QString& name) {
         QDeadlineTimer deadline(120000);
         QStringList found;
-        while ((found = display.windowsOf(p.processId(), QStringLiteral(" v\\. "))).isEmpty() &&
+        while ((found = display.windowsOf(p.processId(), name)).isEmpty() &&
                !deadline.hasExpired() && p.state() == QProcess::Running) {
             p.waitForFinished(200);
         }
-        ASSERT_FALSE(found.isEmpty()) << log().toStdString();
-        cc = found.first();
+        return found.value(0);
+    }
+    // Starts the program and waits for the Control Center.
+    void startShown(const QStringList& args) {
+        ASSERT_NO_FATAL_FAILURE(startProgram(args));
+        cc = windowNamed(QStringLiteral(" v\\. "));
+        ASSERT_FALSE(cc.isEmpty()) << log().toStdString();
         const QStringList shown = windowsWhen(1);
         ASSERT_EQ(shown.size(), 1) << titles(shown).toStdString() << "\n" << log().toStdString();
     }
@@ -384,7 +392,8 @@ protected:
 };
 
 // A session end with an unsaved text in a window without a file ends, and keeps the text in a
-// file beside the session log that the log names.
+// file beside the session log that the log names; the next start, which begins that log anew,
+// names the kept text once.
 TEST_F(SessionEndOnDisplay, AnUnnamedTextIsKeptBesideTheLog) {
     testsupport::Watchdog guard(QStringLiteral("the session with an unnamed text"));
     QFile notes(antFolder + QStringLiteral("/LAST.txt"));
@@ -405,6 +414,23 @@ TEST_F(SessionEndOnDisplay, AnUnnamedTextIsKeptBesideTheLog) {
               home.path() + QStringLiteral("/Documents/Tarvo 7.0"));
     EXPECT_TRUE(fileHolds(kept.captured(1), "words nobody saved"));
     EXPECT_TRUE(text.contains(QStringLiteral("EndPgm: Normal exit"))) << text.toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(startProgram({}));
+    const QString notice = windowNamed(QStringLiteral("Notice"));
+    ASSERT_FALSE(notice.isEmpty()) << log().toStdString();
+    EXPECT_TRUE(log().contains(QStringLiteral("Kept texts told: UnsavedText_1.txt")))
+        << log().toStdString();
+    display.keyIn(notice, QStringLiteral("Return"));
+    cc = windowNamed(QStringLiteral(" v\\. "));
+    ASSERT_FALSE(cc.isEmpty()) << log().toStdString();
+    display.keyIn(cc, QStringLiteral("alt+F4"));
+    ASSERT_TRUE(p.waitForFinished(120000)) << log().toStdString();
+
+    // Told once: the start after that shows the Control Center alone.
+    ASSERT_NO_FATAL_FAILURE(startShown({}));
+    EXPECT_FALSE(log().contains(QStringLiteral("Kept texts told"))) << log().toStdString();
+    display.keyIn(cc, QStringLiteral("alt+F4"));
+    ASSERT_TRUE(p.waitForFinished(120000)) << log().toStdString();
 }
 
 // Cancel on a text window's question at the exit returns to the program as it was; Yes there
@@ -534,14 +560,7 @@ TEST_F(SessionEndOnDisplay, EveryDialogUpGivesWayToTheSessionEnd) {
          antFolder + QStringLiteral("/Swept.QX"), false,
          [this](QLocalSocket& socket) {
              send(socket, QStringLiteral("4|33"));
-             QDeadlineTimer deadline(120000);
-             QStringList editor;
-             while (
-                 (editor = display.windowsOf(p.processId(), QStringLiteral("nofreqs"))).isEmpty() &&
-                 !deadline.hasExpired() && p.state() == QProcess::Running) {
-                 p.waitForFinished(200);
-             }
-             return editor.value(0);
+             return windowNamed(QStringLiteral("nofreqs"));
          }},
         {"no dialog, LAST.QX read-only", second, true, none, SIGTERM, false, true},
         {"the Save As of the changed description, LAST.QX read-only", second, true,
@@ -655,27 +674,15 @@ TEST_F(SessionEndOnDisplay, AStartWithAnUnreadableFileKeepsLastQx) {
         SCOPED_TRACE(c.name);
         testsupport::Watchdog guard(QString::fromLatin1(c.name));
         QFile::remove(home.path() + QStringLiteral("/Documents/Tarvo 7.0/LastRun.log"));
-        p.setProcessEnvironment(env);
-        p.start(testsupport::buildDir() + QStringLiteral("/Velmora"), {c.file});
-        ASSERT_TRUE(p.waitForStarted(30000));
-        QDeadlineTimer deadline(120000);
-        QStringList box;
-        while ((box = display.windowsOf(p.processId(), QStringLiteral("File Error"))).isEmpty() &&
-               !deadline.hasExpired() && p.state() == QProcess::Running) {
-            p.waitForFinished(200);
-        }
+        ASSERT_NO_FATAL_FAILURE(startProgram({c.file}));
+        const QString box = windowNamed(QStringLiteral("File Error"));
         ASSERT_FALSE(box.isEmpty()) << log().toStdString();
         if (c.ending == Ending::SigtermWithBoxUp) {
             p.terminate();
         } else {
-            display.keyIn(box.first(), QStringLiteral("Return"));
-            QStringList found;
-            while ((found = display.windowsOf(p.processId(), QStringLiteral(" v\\. "))).isEmpty() &&
-                   !deadline.hasExpired() && p.state() == QProcess::Running) {
-                p.waitForFinished(200);
-            }
-            ASSERT_FALSE(found.isEmpty()) << log().toStdString();
-            cc = found.first();
+            display.keyIn(box, QStringLiteral("Return"));
+            cc = windowNamed(QStringLiteral(" v\\. "));
+            ASSERT_FALSE(cc.isEmpty()) << log().toStdString();
             ASSERT_TRUE(waitForLog(QStringLiteral("Initialization complete")));
             if (c.ending == Ending::CloseBox) {
                 display.keyIn(cc, QStringLiteral("alt+F4"));
@@ -738,49 +745,6 @@ TEST_F(SessionEndOnDisplay, APrintIntoAFifoNeverHoldsTheProgram) {
         EXPECT_TRUE(left.exists() && !left.isFile()) << "the FIFO was replaced";
         QFile::remove(fifo);
     }
-}
-
-// A text kept at a session end is named at the next start, once: the log that named it is
-// begun anew by that start.
-TEST_F(SessionEndOnDisplay, TheNextStartNamesTheKeptTextsOnce) {
-    testsupport::Watchdog guard(QStringLiteral("the starts after a kept text"));
-    QFile(antFolder + QStringLiteral("/LAST.txt")).open(QIODevice::WriteOnly);
-    ASSERT_NO_FATAL_FAILURE(startShown({}));
-    const QString editor = openNotes();
-    ASSERT_FALSE(editor.isEmpty()) << log().toStdString();
-    display.keyIn(editor, QStringLiteral("ctrl+n"));
-    display.typeIn(editor, QStringLiteral("words nobody saved"));
-    p.terminate();
-    ASSERT_TRUE(p.waitForFinished(120000)) << log().toStdString();
-    ASSERT_TRUE(log().contains(QStringLiteral("UnsavedText_1.txt"))) << log().toStdString();
-
-    p.setProcessEnvironment(env);
-    p.start(testsupport::buildDir() + QStringLiteral("/Velmora"), {});
-    ASSERT_TRUE(p.waitForStarted(30000));
-    QDeadlineTimer deadline(120000);
-    QStringList notice;
-    while ((notice = display.windowsOf(p.processId(), QStringLiteral("Notice"))).isEmpty() &&
-           !deadline.hasExpired() && p.state() == QProcess::Running) {
-        p.waitForFinished(200);
-    }
-    ASSERT_FALSE(notice.isEmpty()) << log().toStdString();
-    EXPECT_TRUE(log().contains(QStringLiteral("Kept texts told: UnsavedText_1.txt")))
-        << log().toStdString();
-    display.keyIn(notice.first(), QStringLiteral("Return"));
-    QStringList found;
-    while ((found = display.windowsOf(p.processId(), QStringLiteral(" v\\. "))).isEmpty() &&
-           !deadline.hasExpired() && p.state() == QProcess::Running) {
-        p.waitForFinished(200);
-    }
-    ASSERT_FALSE(found.isEmpty()) << log().toStdString();
-    display.keyIn(found.first(), QStringLiteral("alt+F4"));
-    ASSERT_TRUE(p.waitForFinished(120000)) << log().toStdString();
-
-    // Told once: the start after that shows the Control Center alone.
-    ASSERT_NO_FATAL_FAILURE(startShown({}));
-    EXPECT_FALSE(log().contains(QStringLiteral("Kept texts told"))) << log().toStdString();
-    display.keyIn(cc, QStringLiteral("alt+F4"));
-    ASSERT_TRUE(p.waitForFinished(120000)) << log().toStdString();
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ TEST_F(Instances, AYesTakesOverTheAbandonedNumber) {
     dialogs.answerMsgBox(mb::Yes);
     ChooseInstance();
     ASSERT_EQ(dialogs.messages().size(), 1);
-    EXPECT_EQ(dialogs.asked()[0].style, mb::Exclamation | mb::YesNo);
+    EXPECT_EQ(dialogs.asked()[0].style, mb::Exclamation | mb::YesNo | mb::YesKeeps | mb::UserOnly);
     EXPECT_EQ(startValues().instanceNumber, 4);
     EXPECT_TRUE(appGlobals().RestoreWanted);
     EXPECT_TRUE(QFileInfo::exists(InstanceFolderOf(4, true, true) + QStringLiteral("Last.TMP")));

@@ -118,7 +118,7 @@ void ShowStartupNotices() {
 void ShowHeldImportReport() {
     FileState& fs = fileState();
     if (fs.StartupReportKind != 0 && !fs.HeldImportReport.isEmpty()) {
-        fileServices().ShowList(fs.HeldImportReport, ImportReportTitle(fs.StartupReportKind));
+        ShowImportReport(fs.StartupReportKind, fs.HeldImportReport);
     }
     fs.StartupReportKind = 0;
     fs.HeldImportReport.clear();

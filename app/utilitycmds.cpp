@@ -1,5 +1,7 @@
 #include "app/utilitycmds.h"
 
+#include "common/helpcaller.h"
+
 #include "app/enginetable.h"
 #include "app/instances.h"
 #include "app/shellglobals.h"
@@ -11,6 +13,7 @@
 #include "common/diskinfo.h"
 #include "common/enginecaps.h"
 #include "common/filehelpers.h"
+#include "common/helpcaller.h"
 #include "common/mathhelpers.h"
 #include "common/numformat.h"
 #include "common/programend.h"
@@ -326,9 +329,12 @@ void ShowUtilityInfo(int32_t code) {
         case 208:
             list = MemoryInfo();
             break;
-        case 212:
+        case 212: {
+            const BoxHelpTopic help(VVariant(QStringLiteral("controlcenter.html#utilities-menu")),
+                                    false);
             MsgBox(CalculationTimeText(), mb::OKOnly);
             return;
+        }
         case 213:
             list = VersionInfo();
             break;

@@ -1,6 +1,7 @@
 #include "editors/rowcommands.h"
 
 #include "common/dialogport.h"
+#include "common/helpcaller.h"
 #include "common/messages.h"
 #include "common/numformat.h"
 #include "common/qualdata.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -97,6 +99,26 @@ int32_t rowOpHelpId(const QString& menuType) {
     return others.contains(menuType) ? 170 : 0;
 }
 
+// The section of the manual on one command of the item menu; empty for the window's own.
+QString rowOpHelpTopic(int itemOp, bool media) {
+    switch (itemOp) {
+        case itemop::Add:
+            return media ? QString() : QStringLiteral("editing.html#add-items");
+        case itemop::Delete:
+            return media ? QString() : QStringLiteral("editing.html#delete-items");
+        case itemop::MoveInList:
+            return QStringLiteral("editing.html#move-in-list");
+        case itemop::ChangeHeightBy:
+            return QStringLiteral("wiretools.html#change-height");
+        case itemop::Split:
+            return QStringLiteral("wiretools.html#split");
+        case itemop::Stack:
+            return QStringLiteral("wiretools.html#stack");
+        default:
+            return QString();
+    }
+}
+
 // Wire numbers follow the rows (items on deleted wires go with them), then the completion.
 void complete(GridEditor& editor, const QString& caption, const QString& callerPath) {
     ChangeMarks& m = editor.marks();
@@ -148,6 +170,10 @@ bool GetRowOpParams(int itemOp, const GridEditor& editor, RowOpParams& p,
         wholeItem(QStringLiteral("Place in list above ") + t.noun, VVariant(count + 1));
     InputsSpec spec;
     spec.helpId = rowOpHelpId(editor.menuType());
+    std::optional<BoxHelpTopic> help;
+    if (const QString topic = rowOpHelpTopic(itemOp, media); !topic.isEmpty()) {
+        help.emplace(VVariant(topic), false);
+    }
     QString verb;
     switch (itemOp) {
         case itemop::Add: {

@@ -1,7 +1,16 @@
 #include "files/fileservices.h"
 
+#include "common/helpcaller.h"
 #include "common/sessionlog.h"
 #include "model/reporttexts.h"
+#include "state/filestate.h"
+
+void ShowImportReport(int32_t kind, const QStringList& lines) {
+    const BoxHelpTopic help(VVariant(kind == 1 ? QStringLiteral("files.html#nec")
+                                               : QStringLiteral("files.html#descriptions")),
+                            false);
+    fileServices().ShowList(lines, ImportReportTitle(kind));
+}
 
 QStringList StandardListHeading() {
     VArray<QString, 1> lines(1, 4);

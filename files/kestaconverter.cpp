@@ -148,7 +148,7 @@ QStringList KestaConverter::ConvertKestaDesc(Description& d, int32_t mediaCode, 
     if (fs.StartupReportKind == 2) {
         fs.HeldImportReport = report;
     } else {
-        fileServices().ShowList(report, ImportReportTitle(2));
+        ShowImportReport(2, report);
     }
     return report;
 }

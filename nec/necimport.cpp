@@ -628,7 +628,7 @@ void ImportNecFile(const QString& fileSpec, bool& failed, int32_t& refreshStatus
         fs.HeldImportReport = staged.report;
     } else {
         fs.StartupReportKind = 0;
-        fileServices().ShowList(staged.report, ImportReportTitle(1));
+        ShowImportReport(1, staged.report);
     }
     bool refreshFailed = false;
     FinishDescLoad(false, 0, refreshFailed);

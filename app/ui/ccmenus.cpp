@@ -110,6 +110,22 @@ void frmMainMenu::buildMenus() {
             a->setProperty("helpContextId", h.id);
         }
     }
+    // Items explained on another page than the menu's own.
+    struct HelpPlace {
+        const char* name;
+        const char* topic;
+    };
+    static constexpr HelpPlace kHelpPlaces[] = {
+        {"mnuOptionsCalcEngA", "engines.html#choosing"},
+        {"mnuOptionsCalcEngFile", "engines.html#engine-file"},
+        {"mnuOptionsShowConsole", "engines.html#console"},
+        {"mnuOptionsPowerLevel", "sources.html#power"},
+        {"mnuUtilCalcTime", "controlcenter.html#utilities-menu"}};
+    for (const HelpPlace& h : kHelpPlaces) {
+        if (QAction* a = menuItem(QString::fromLatin1(h.name))) {
+            a->setProperty("helpTopic", QString::fromLatin1(h.topic));
+        }
+    }
 }
 
 void frmMainMenu::buildFileMenu() {

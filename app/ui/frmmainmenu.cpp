@@ -238,6 +238,11 @@ void frmMainMenu::SyncTraceViewControls() {
         open->setText(traceView ? QStringLiteral("&Open Primary Trace")
                                 : QStringLiteral("&Open Description. . ."));
     }
+    // In Trace View the window and its rows stand for the saved patterns, not a description.
+    setProperty("helpContextId", traceView ? 0 : 31);
+    setProperty("helpTopic", traceView ? QStringLiteral("traceview.html") : QString());
+    m_grid->setProperty("helpContextId", traceView ? 0 : 33);
+    m_grid->setProperty("helpTopic", traceView ? QStringLiteral("traceview.html") : QString());
     if (traceView) {
         m_lblCalcEng->clear();
     } else if (appGlobals().MultipleEngines) {

@@ -16,6 +16,7 @@
 #include "common/filechoice.h"
 #include "common/filehelpers.h"
 #include "common/fonttext.h"
+#include "common/helpcaller.h"
 #include "common/notavailable.h"
 #include "common/numformat.h"
 #include "common/programend.h"
@@ -316,6 +317,7 @@ bool EditPowerLevel() {
     r.checked = pwr == 0.0f;
     r.checkDisablesEntry = true;
     r.helpId = 109;
+    const BoxHelpTopic help(VVariant(QStringLiteral("sources.html#power")), false);
     InputAnswer a;
     if (GetInput(r, a)) {
         if (a.checked) {

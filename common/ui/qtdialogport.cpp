@@ -584,6 +584,11 @@ bool QtDialogPort::getInputs(const InputsDialogRequest& request, InputsDialogRes
         return SilentDialogPort().getInputs(request, result);
     }
     frmInput dlg(request, parentWindow());
+    // A dialog asked for one command of a window explains that command, not the window.
+    if (const VVariant topic = currentBoxHelpTopic(); topic.isText() && !topic.toText().isEmpty()) {
+        dlg.setProperty("helpContextId", 0);
+        dlg.setProperty("helpTopic", topic.toText());
+    }
     RestoreFocus(nullptr);
     dlg.exec();
     return dlg.finish(result) && !sessionEnding();

@@ -4,6 +4,7 @@
 #include "calc/steppeddia.h"
 #include "common/dialogport.h"
 #include "common/enginecaps.h"
+#include "common/helpcaller.h"
 #include "common/helperlib.h"
 #include "common/notavailable.h"
 #include "common/programend.h"
@@ -687,6 +688,7 @@ int frmMenus::tell(const QString& text, int style, const QString& title) {
 }
 
 void frmMenus::showInvalid(const QString& reason) {
+    const BoxHelpTopic help(VVariant(QStringLiteral("editing.html#rows")), false);
     tell(InvalidRowMessage(reason), mb::OKOnly | mb::Exclamation);
     m_view->setFocus();
 }

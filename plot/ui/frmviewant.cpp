@@ -749,6 +749,21 @@ void FrmViewAnt::buildMenus(QMenuBar* bar) {
         col->insertWidget(col->count() - 2, posButton);
         col->insertWidget(col->count() - 2, allButton);
     }
+    // Each menu of the bar has its own section of the manual.
+    static constexpr std::array<std::array<const char*, 2>, 5> kMenuPlaces{
+        {{"File", "viewant.html#file-menu"},
+         {"Edit", "viewant.html#edit-menu"},
+         {"View", "viewant.html#view-menu"},
+         {"Options", "viewant.html#options-menu"},
+         {"Reset", "viewant.html#reset-menu"}}};
+    for (QAction* a : bar->actions()) {
+        const QString title = a->text().remove(QLatin1Char('&'));
+        for (const auto& place : kMenuPlaces) {
+            if (title == QLatin1String(place[0])) {
+                a->setProperty("helpTopic", QString::fromLatin1(place[1]));
+            }
+        }
+    }
 }
 
 void FrmViewAnt::showObjectsDialog(bool modal) {

@@ -684,6 +684,8 @@ bool AskTextWindowsBeforeExit() {
         if (editor == nullptr || !editor->isVisible()) {
             continue;
         }
+        // The question belongs to the exit, whichever text window it is about.
+        const BoxHelpTopic help(VVariant(QStringLiteral("files.html#session")), false);
         const int answer = editor->AskSaveChanges(false);
         if (answer == mb::Cancel) {
             ForgetTextWindowsExitAnswers();
@@ -800,6 +802,7 @@ bool OpenFileInEditor(const QString& path, bool readOnly, bool mustExist, bool w
         args.title = QStringLiteral("Open File");
         args.defaultFolder = OutputFolderNoSlash();
         args.mustExist = mustExist;
+        args.helpTopic = QStringLiteral("reports.html#text-windows");
         if (!GetFileSpec(file, args)) {
             return true;
         }

@@ -2,6 +2,7 @@
 #include "app/ui/appshell.h"
 #include "app/ui/frmmainmenu.h"
 #include "app/ui/programports.h"
+#include "common/helpcaller.h"
 #include "itemwindowfixture.h"
 
 #include <QPointer>
@@ -21,12 +22,16 @@ public:
     int msgBox(const QString& prompt, int style, const QString& title) override {
         const QPointer<QWidget> active = QApplication::activeWindow();
         QApplication::setActiveWindow(nullptr);
+        const VVariant topic = currentBoxHelpTopic();
+        topics << (topic.isText() ? topic.toText() : QString());
         const int answer = ScriptedDialogPort::msgBox(prompt, style, title);
         if (active) {
             QApplication::setActiveWindow(active);
         }
         return answer;
     }
+    // The place in the manual each box offered to F1, in the order asked.
+    QStringList topics;
 };
 
 // Each wire's ends and segment count.
@@ -157,6 +162,11 @@ TEST_P(RefusedEntry, LeavesTheWireAsItWas) {
     ASSERT_EQ(dialogs->messages().size(), 1);
     EXPECT_TRUE(dialogs->messages()[0].startsWith(QLatin1String(c.message)))
         << dialogs->messages()[0].toStdString();
+    // F1 in the box that refuses the row explains the rows.
+    if (dialogs->messages()[0].startsWith(QLatin1String("Invalid data in edited row."))) {
+        EXPECT_EQ(dialogs->topics.value(dialogs->topics.size() - 1).toStdString(),
+                  "editing.html#rows");
+    }
     EXPECT_EQ(wireEnds(), ends);
     EXPECT_EQ(steps(), 1);
     EXPECT_TRUE(win->fblnDataChanged());

@@ -6,6 +6,7 @@
 #include "app/commanddispatch.h"
 #include "app/shellglobals.h"
 #include "app/startdesc.h"
+#include "app/startupnotices.h"
 #include "app/ui/frmmainmenu.h"
 #include "app/ui/helpkey.h"
 #include "app/ui/programports.h"
@@ -15,10 +16,12 @@
 #include "common/helpcaller.h"
 #include "common/messages.h"
 #include "common/programend.h"
+#include "common/shellstate.h"
 #include "common/ui/frminput.h"
 #include "editors/ui/editorwindows.h"
 #include "editors/ui/frmmenus.h"
 #include "files/undo.h"
+#include "model/descarraytools.h"
 #include "model/descops.h"
 #include "model/upkeep.h"
 #include "platform/ui/frmhelp.h"
@@ -27,6 +30,8 @@
 #include "plot/ui/frmviewant.h"
 #include "results/ui/frmeditor.h"
 #include "results/ui/frmshowlist.h"
+
+#include <Qsci/qsciscintilla.h>
 
 #include <QAbstractButton>
 #include <QAction>
@@ -295,6 +300,23 @@ TEST_F(HelpWiring, F1LandsOnThePlaceOfEachWindowDialogBoxAndMenu) {
         a->trigger();
     };
     QTemporaryDir work;
+    // A second wire beside the first, so that the Wires window can delete one.
+    {
+        Description& d = curDesc();
+        DescArrayTools tools;
+        tools.ResizeWires(d, 2, false);
+        for (int e = 1; e <= 2; ++e) {
+            for (int a = 1; a <= 3; ++a) {
+                d.WireEnds(a, e, 2) = d.WireEnds(a, e, 1);
+            }
+        }
+        d.WireEnds(1, 1, 2) += 1.0f;
+        d.WireEnds(1, 2, 2) += 1.0f;
+        d.WireDia(2) = d.WireDia(1);
+        d.WireGauge(2) = d.WireGauge(1);
+        d.WireSegs(2) = d.WireSegs(1);
+        NormalizeDescription(QString(), false, 0);
+    }
     // A small sweep, so that the SWR plot can open.
     VArray<float, 3>& sweep = SweepResults();
     sweep.ReDim(1, 2, 1, 1, 1, 3);
@@ -351,6 +373,24 @@ TEST_F(HelpWiring, F1LandsOnThePlaceOfEachWindowDialogBoxAndMenu) {
         {"Currents", [&] { return report(104); }, "reports.html#currents"},
         {"Control Center: Utilities menu", [&] { return menuTitled(cc.get(), "Utilities"); },
          "controlcenter.html#utilities-menu"},
+        {"Options > Calculating Engine", [&] { return menuTitled(cc.get(), "Calculating Engine"); },
+         "engines.html#choosing"},
+        {"Options > External Calculating Engine File",
+         [&] { return menuTitled(cc.get(), "External Calculating Engine File. . ."); },
+         "engines.html#engine-file"},
+        {"Options > Show Ext Calc Eng Console",
+         [&] { return menuTitled(cc.get(), "Show Ext Calc Eng Console. . ."); },
+         "engines.html#console"},
+        {"View Antenna: File menu", [&] { return menuTitled(viewAnt, "File"); },
+         "viewant.html#file-menu"},
+        {"View Antenna: Edit menu", [&] { return menuTitled(viewAnt, "Edit"); },
+         "viewant.html#edit-menu"},
+        {"View Antenna: View menu", [&] { return menuTitled(viewAnt, "View"); },
+         "viewant.html#view-menu"},
+        {"View Antenna: Options menu", [&] { return menuTitled(viewAnt, "Options"); },
+         "viewant.html#options-menu"},
+        {"View Antenna: Reset menu", [&] { return menuTitled(viewAnt, "Reset"); },
+         "viewant.html#reset-menu"},
     };
     for (const Shown& c : windows) {
         SCOPED_TRACE(c.name);
@@ -366,7 +406,30 @@ TEST_F(HelpWiring, F1LandsOnThePlaceOfEachWindowDialogBoxAndMenu) {
             menu->hide();
         }
     }
+    // The Control Center and its rows stand for the saved patterns in Trace View.
+    shellState().TraceViewMode = true;
+    cc->SyncTraceViewControls();
+    for (QWidget* target : {static_cast<QWidget*>(cc.get()), static_cast<QWidget*>(cc->Grid1())}) {
+        SCOPED_TRACE(target->objectName().toStdString());
+        QTest::keyClick(target, Qt::Key_F1);
+        EXPECT_EQ(shown(), QStringLiteral("traceview.html"));
+    }
+    shellState().TraceViewMode = false;
+    cc->SyncTraceViewControls();
+    QTest::keyClick(cc->Grid1(), Qt::Key_F1);
+    EXPECT_EQ(shown(), QStringLiteral("controlcenter.html#rows"));
+    // An item of an open menu that is explained on another page than its menu.
+    {
+        QAction* power = cc->menuItem(QStringLiteral("mnuOptionsPowerLevel"));
+        ASSERT_NE(power, nullptr);
+        auto* options = qobject_cast<QMenu*>(power->parent());
+        ASSERT_NE(options, nullptr);
+        options->setActiveAction(power);
+        QTest::keyClick(options, Qt::Key_F1);
+        EXPECT_EQ(shown(), QStringLiteral("sources.html#power"));
+    }
 
+    QPointer<frmEditor> notesWindow;
     struct Modal {
         const char* name;
         std::function<void()> command;
@@ -422,10 +485,54 @@ TEST_F(HelpWiring, F1LandsOnThePlaceOfEachWindowDialogBoxAndMenu) {
              mm(109);
          },
          "sweeps.html#swr-sweep"},
+        {"Power Level dialog", [&] { trigger(cc.get(), "mnuOptionsPowerLevel"); },
+         "sources.html#power"},
+        {"Calculation Time box", [&] { trigger(cc.get(), "mnuUtilCalcTime"); },
+         "controlcenter.html#utilities-menu"},
+        {"View File dialog", [&] { trigger(cc.get(), "mnuFileView"); },
+         "reports.html#text-windows"},
+        {"Edit File dialog", [&] { trigger(cc.get(), "mnuFileEdit"); },
+         "reports.html#text-windows"},
+        {"Wire > Add dialog", [&] { trigger(wires, "mnuItemAdd"); }, "editing.html#add-items"},
+        {"Wire > Delete dialog", [&] { trigger(wires, "mnuItemDelete"); },
+         "editing.html#delete-items"},
+        {"Wire > Move Wire(s) in List dialog", [&] { trigger(wires, "mnuItemMoveInList"); },
+         "editing.html#move-in-list"},
+        {"Wire > Change Height by dialog", [&] { trigger(wires, "mnuItemChangeHeightBy"); },
+         "wiretools.html#change-height"},
+        {"Wire > Split Wires dialog", [&] { trigger(wires, "mnuItemSplitWires"); },
+         "wiretools.html#split"},
+        {"Wire > Stack dialog", [&] { trigger(wires, "mnuItemStack"); }, "wiretools.html#stack"},
+        {"Exit: save the changed notes?",
+         [&] {
+             const QString notes = work.filePath(QStringLiteral("notes.TXT"));
+             QFile text(notes);
+             ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+             text.close();
+             const QWidgetList before = QApplication::topLevelWidgets();
+             ASSERT_FALSE(OpenFileInEditor(notes, false, true, true, false, false, 19));
+             for (QWidget* w : QApplication::topLevelWidgets()) {
+                 if (auto* e = qobject_cast<frmEditor*>(w);
+                     e && e->isVisible() && !before.contains(w)) {
+                     notesWindow = e;
+                 }
+             }
+             ASSERT_FALSE(notesWindow.isNull());
+             auto* editing = notesWindow->findChild<QsciScintilla*>();
+             ASSERT_NE(editing, nullptr);
+             editing->append(QStringLiteral("changed"));
+             AskTextWindowsBeforeExit();
+         },
+         "files.html#session"},
     };
     for (const Modal& c : modals) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(f1InModal(c.command, &HelpWiring::shown), QLatin1String(c.place));
+    }
+    // The notes window goes without its question.
+    if (notesWindow) {
+        notesWindow->hide();
+        notesWindow->deleteLater();
     }
 
     // A list window of the Utilities menu.
@@ -461,6 +568,20 @@ TEST_F(HelpWiring, F1LandsOnThePlaceOfEachWindowDialogBoxAndMenu) {
         "GE 1\nGN 2 0 0 0 13 0.005\nEX 0 1 1 0 1 0\nFR 0 1 0 0 14 0\nEN\n");
     f.close();
     ASSERT_TRUE(LoadStartDescription(deck));
+    // The import's report, held while the program starts and shown once it is up, explains NEC
+    // decks.
+    ShowHeldImportReport();
+    frmShowList* importReport = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* l = qobject_cast<frmShowList*>(w);
+        if (l && l->isVisible() && l->list().title == QLatin1String("NEC File Input")) {
+            importReport = l;
+        }
+    }
+    ASSERT_NE(importReport, nullptr);
+    QTest::keyClick(importReport->grid(), Qt::Key_F1);
+    EXPECT_EQ(shown(), QStringLiteral("files.html#nec"));
+    importReport->close();
     // The box that says so when the ground becomes real.
     EXPECT_EQ(f1InModal(
                   [] {

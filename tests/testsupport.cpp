@@ -39,6 +39,19 @@
 
 namespace testsupport {
 
+void copyFirstWire(Description& d) {
+    DescArrayTools tools;
+    tools.ResizeWires(d, 2, false);
+    for (int e = 1; e <= 2; ++e) {
+        for (int a = 1; a <= 3; ++a) {
+            d.WireEnds(a, e, 2) = d.WireEnds(a, e, 1);
+        }
+    }
+    d.WireDia(2) = d.WireDia(1);
+    d.WireGauge(2) = d.WireGauge(1);
+    d.WireSegs(2) = d.WireSegs(1);
+}
+
 int addTwoPort(Description& d, int t, float w1, float p1, float w2, float p2, int stub1,
                int stub2) {
     DescArrayTools tools;

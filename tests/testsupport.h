@@ -22,6 +22,10 @@ namespace testsupport {
 int addTwoPort(Description& d, int t, float w1, float p1, float w2, float p2, int stub1 = 0,
                int stub2 = 0);
 
+// Makes the description's wires two: the second a copy of the first (ends, diameter, gauge,
+// segments), for the caller to move.
+void copyFirstWire(Description& d);
+
 // Folder of the build (program folder: Velmora, its libraries, x64/ engines).
 QString buildDir();
 

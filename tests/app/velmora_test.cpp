@@ -1,7 +1,6 @@
 #include "app/ui/programports.h"
 #include "common/formplacement.h"
 #include "common/programend.h"
-#include "model/descarraytools.h"
 #include "model/descops.h"
 #include "model/description.h"
 #include "privatedisplay.h"
@@ -340,16 +339,8 @@ TEST_F(VelmoraOnDisplay, TheCheckListComingUpLeavesTheKeyboardToTheWiresWindow) 
     NewDescription(QStringLiteral("Start"), true);
     {
         Description& d = curDesc();
-        DescArrayTools tools;
-        tools.ResizeWires(d, 2, false);
-        for (int e = 1; e <= 2; ++e) {
-            for (int a = 1; a <= 3; ++a) {
-                d.WireEnds(a, e, 2) = d.WireEnds(a, e, 1);
-            }
-        }
+        testsupport::copyFirstWire(d);
         d.WireEnds(1, 1, 2) = d.WireEnds(1, 2, 2) = 1;
-        d.WireDia(2) = d.WireDia(1);
-        d.WireGauge(2) = d.WireGauge(1);
         d.WireSegs(1) = d.WireSegs(2) = 1;
     }
     NormalizeDescription(QString(), false, 0);

@@ -21,7 +21,6 @@
 #include "editors/ui/editorwindows.h"
 #include "editors/ui/frmmenus.h"
 #include "files/undo.h"
-#include "model/descarraytools.h"
 #include "model/descops.h"
 #include "model/upkeep.h"
 #include "platform/ui/frmhelp.h"
@@ -30,6 +29,7 @@
 #include "plot/ui/frmviewant.h"
 #include "results/ui/frmeditor.h"
 #include "results/ui/frmshowlist.h"
+#include "testsupport.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -303,18 +303,9 @@ TEST_F(HelpWiring, F1LandsOnThePlaceOfEachWindowDialogBoxAndMenu) {
     // A second wire beside the first, so that the Wires window can delete one.
     {
         Description& d = curDesc();
-        DescArrayTools tools;
-        tools.ResizeWires(d, 2, false);
-        for (int e = 1; e <= 2; ++e) {
-            for (int a = 1; a <= 3; ++a) {
-                d.WireEnds(a, e, 2) = d.WireEnds(a, e, 1);
-            }
-        }
+        testsupport::copyFirstWire(d);
         d.WireEnds(1, 1, 2) += 1.0f;
         d.WireEnds(1, 2, 2) += 1.0f;
-        d.WireDia(2) = d.WireDia(1);
-        d.WireGauge(2) = d.WireGauge(1);
-        d.WireSegs(2) = d.WireSegs(1);
         NormalizeDescription(QString(), false, 0);
     }
     // A small sweep, so that the SWR plot can open.

@@ -95,6 +95,13 @@ frmMenus::frmMenus(const QString& menuType, GridEnvironment& env, QWidget* paren
             ShowWireInfo(row + 1, true);
         }
     };
+    // The wire-loss type is set by the loss dialog: its cell leads to the resistivity.
+    hooks.lockedCellTarget = [this](int absCol) {
+        const GridLayout& l = m_editor.layout();
+        return this->menuType() == QLatin1String("G") && l.LossCol >= 0 && absCol == l.LossCol + 2
+                   ? l.LossCol
+                   : -1;
+    };
     m_view->setHooks(hooks);
     m_model->setEditGate([this](int row) { return allowEditOf(row); });
     buildMenus();

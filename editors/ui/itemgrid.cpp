@@ -561,7 +561,7 @@ QModelIndex ItemGridView::moveCursor(CursorAction action, Qt::KeyboardModifiers 
     if ((action == MoveNext || action == MovePrevious) && current.isValid()) {
         to = nextEditable(current, action == MoveNext ? 1 : -1);
     } else {
-        to = QTableView::moveCursor(action, modifiers);
+        to = restingCell(QTableView::moveCursor(action, modifiers));
     }
     if (to.isValid() && to != current && !allowMove(to)) {
         return current;
@@ -593,8 +593,52 @@ QModelIndex ItemGridView::nextEditable(const QModelIndex& from, int step) const 
     return from;
 }
 
+// The row's next editable cell to the right of a locked one, wrapping within the record. A
+// key typed on a locked cell would otherwise open no editor and go nowhere visible.
+QModelIndex ItemGridView::restingCell(const QModelIndex& at) const {
+    if (!at.isValid() || editable(at)) {
+        return at;
+    }
+    const int first = m_model.itemRow(at.row()) * m_model.levels();
+    if (m_hooks.lockedCellTarget) {
+        const int abs = m_hooks.lockedCellTarget(m_model.absColumn(at));
+        const QModelIndex target =
+            abs >= 0 ? m_model.indexOf(first / m_model.levels(), abs) : QModelIndex();
+        if (editable(target)) {
+            return target;
+        }
+    }
+    const int cols = m_model.columnCount();
+    const int cells = cols * m_model.levels();
+    const int start = (at.row() - first) * cols + at.column();
+    for (int i = 1; i < cells; ++i) {
+        const int pos = (start + i) % cells;
+        const QModelIndex idx = m_model.index(first + pos / cols, pos % cols);
+        if (editable(idx)) {
+            return idx;
+        }
+    }
+    return at;
+}
+
+// However the cursor came onto a locked cell (a click, a row selector, the program), it moves
+// on to where typing edits the row it shows.
+void ItemGridView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableView::currentChanged(current, previous);
+    if (m_settling) {
+        return;
+    }
+    const QModelIndex to = restingCell(current);
+    if (to != current) {
+        m_settling = true;
+        selectionModel()->setCurrentIndex(to, QItemSelectionModel::NoUpdate);
+        m_settling = false;
+    }
+}
+
 void ItemGridView::mousePressEvent(QMouseEvent* event) {
-    const QModelIndex to = indexAt(event->position().toPoint());
+    const QModelIndex pressed = indexAt(event->position().toPoint());
+    const QModelIndex to = restingCell(pressed);
     if (to.isValid() && to != currentIndex() && !allowMove(to)) {
         event->accept();
         return;
@@ -613,6 +657,11 @@ void ItemGridView::mousePressEvent(QMouseEvent* event) {
         return;
     }
     QTableView::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier &&
+        pressed.isValid() && currentIndex() != pressed) {
+        // A click on a locked cell: the cell the cursor went to is the one shown chosen.
+        selectionModel()->select(currentIndex(), QItemSelectionModel::ClearAndSelect);
+    }
     if (m_hooks.selectionChanged) {
         m_hooks.selectionChanged();
     }
@@ -682,23 +731,16 @@ void ItemGridView::setRowSelectorsShown(bool shown) {
 bool ItemGridView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
     const bool byUser =
         trigger == AnyKeyPressed || trigger == DoubleClicked || trigger == EditKeyPressed;
-    m_editRefused = false;
     if (byUser && state() != EditingState && index.isValid() && (editTriggers() & trigger) &&
         (m_model.flags(index) & Qt::ItemIsEditable) && !m_model.mayEdit(index)) {
-        m_editRefused = true;
         return false;
     }
     return QTableView::edit(index, trigger, event);
 }
 
-// A refused key is dropped; it does not move the cursor to a cell that starts with it.
-void ItemGridView::keyboardSearch(const QString& search) {
-    if (m_editRefused) {
-        m_editRefused = false;
-        return;
-    }
-    QTableView::keyboardSearch(search);
-}
+// A typed key never moves the cursor to a row that starts with it: the user types values, and
+// the jump would send the next ones into another item.
+void ItemGridView::keyboardSearch(const QString&) {}
 
 void ItemGridView::keyPressEvent(QKeyEvent* event) {
     if (state() != EditingState) {
@@ -720,7 +762,6 @@ void ItemGridView::keyPressEvent(QKeyEvent* event) {
         }
     }
     QTableView::keyPressEvent(event);
-    m_editRefused = false;
 }
 
 void ItemGridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {

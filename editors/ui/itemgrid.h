@@ -125,6 +125,9 @@ struct ItemGridHooks {
     std::function<void(int row)> rightSelector;
     // The rows chosen with the row selectors changed.
     std::function<void()> selectionChanged;
+    // Where the cursor goes from a locked cell of a row instead of the next editable cell to
+    // its right (an absolute column; -1 for that next cell).
+    std::function<int(int absCol)> lockedCellTarget;
 };
 
 class ItemGridView : public QTableView {
@@ -158,13 +161,20 @@ protected:
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void keyboardSearch(const QString& search) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
     bool allowMove(const QModelIndex& to);
     QModelIndex nextEditable(const QModelIndex& from, int step) const;
+    // The cell the cursor rests on in place of at: at itself when it can be edited or when
+    // nothing in its record can, else the next editable cell of the record to its right.
+    QModelIndex restingCell(const QModelIndex& at) const;
+    bool editable(const QModelIndex& at) const {
+        return at.isValid() && (m_model.flags(at) & Qt::ItemIsEditable) != 0;
+    }
     ItemGridModel& m_model;
     ItemGridDelegate* m_delegate;
     ItemGridHooks m_hooks;
     bool m_quiet = false;
-    bool m_editRefused = false;
+    bool m_settling = false;
 };

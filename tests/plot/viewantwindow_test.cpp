@@ -533,6 +533,36 @@ TEST_F(ViewAntWindow, APickStoresTheWiresRowUnderEditBeforeMovingToItsWire) {
     EXPECT_EQ(wires->model().itemRow(wires->grid().currentIndex().row()), 4);
 }
 
+// Typing in the Wires window on the locked number cell edits the wire the cursor shows: the
+// digit does not send the cursor, the view's pick and the next entries to another wire.
+TEST_F(ViewAntWindow, ADigitTypedOnTheNumberCellKeepsTheWireAndThePick) {
+    for (const Qt::Key way : {Qt::Key_Left, Qt::Key_Home}) {
+        SCOPED_TRACE(way == Qt::Key_Left ? "Left" : "Home");
+        makeLoopAndDipole();
+        resetUndoState();
+        FrmViewAnt* w = nullptr;
+        frmMenus* wires = nullptr;
+        ASSERT_NO_FATAL_FAILURE(openView(true, w, wires));
+        QApplication::setActiveWindow(wires);
+        ItemGridView& grid = wires->grid();
+        const QModelIndex x = wires->model().indexOf(1, 1);  // wire 2, end 1 X
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(x).center());
+        expectPickOn(w, wires, 2);
+        pressKey(wires, way);
+        typeKeys(wires, QStringLiteral("4"));
+        pressKey(wires, Qt::Key_Tab);
+        typeKeys(wires, QStringLiteral("7"));
+        pressKey(wires, Qt::Key_Return);
+        expectPickOn(w, wires, 2);
+        EXPECT_FLOAT_EQ(curDesc().WireEnds(1, 1, 2), 4.0f);
+        EXPECT_FLOAT_EQ(curDesc().WireEnds(2, 1, 2), 7.0f);
+        EXPECT_FLOAT_EQ(curDesc().WireEnds(1, 1, 4), 0.0f);
+        EXPECT_FLOAT_EQ(curDesc().WireEnds(2, 1, 4), 1.0f);
+        EXPECT_EQ(undoState().UndoList.size(), 1U);
+        closeViewAndWires();
+    }
+}
+
 TEST_F(ViewAntWindow, GroupModifyHoldsTheSelection) {
     FrmViewAnt* w = open();
     ASSERT_NE(w, nullptr);

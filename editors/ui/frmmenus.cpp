@@ -185,9 +185,7 @@ void frmMenus::ItemChange(int op) {
     applyLocks();
     m_model->rebuildColumns();
     m_view->applyColumns(twipsPerPixel(this) / m_widthScale);
-    // Added rows grow the window up to the row limit, as when it opens.
-    const int grown = std::max(m_shownRows, std::min(m_editor.itemCount() + 1, maxShownRows()));
-    sizeWindow(std::min(m_editor.itemCount() + 1, grown));
+    fitToList();
     const int rows = m_editor.rowCount();
     if (rows > 0) {
         m_view->scrollTo(m_model->indexOf(std::clamp(first, 0, rows - 1), 0),
@@ -604,6 +602,14 @@ void frmMenus::sizeWindow(int rows) {
     m_sizing = false;
 }
 
+// Added rows grow the window up to the row limit, as when it opens; a shorter list shrinks it,
+// so that no empty grid stays below the add-new row.
+void frmMenus::fitToList() {
+    const int rows = m_editor.itemCount() + 1;
+    const int grown = std::max(m_shownRows, std::min(rows, maxShownRows()));
+    sizeWindow(std::min(rows, grown));
+}
+
 void frmMenus::ShowForm() {
     const MenuTypeTexts& t = m_editor.texts();
     setWindowTitle(AddInstanceSuffix(t.caption));
@@ -753,13 +759,7 @@ bool frmMenus::commitRow() {
     m_model->refreshAll();
     if (m_editor.rowCount() != before) {
         m_view->applyColumns(twipsPerPixel(this) / m_widthScale);
-        // The window grows with the list up to the row limit.
-        const int rows = std::min(m_editor.itemCount() + 1, maxShownRows());
-        if (rows > m_shownRows) {
-            sizeWindow(rows);
-        } else {
-            sizeWindow(m_shownRows);
-        }
+        fitToList();
     }
     m_model->rowChanged(row);
     return true;
@@ -837,9 +837,13 @@ void frmMenus::RefreshListWindow(bool recaption) {
         CaptionAmplitudeGroup(m_editor.layout(), layoutOptions().powerSet);
     }
     applyLocks();
+    const int before = m_model->rowCount();
     m_model->refreshAll();
     m_view->applyColumns(twipsPerPixel(this) / m_widthScale);
     m_view->horizontalHeader()->viewport()->update();
+    if (m_model->rowCount() != before) {
+        fitToList();
+    }
 }
 
 void frmMenus::toggleWireColumns(QCheckBox* box, int bit) {

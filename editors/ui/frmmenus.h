@@ -103,6 +103,7 @@ private:
     void rebuildColumns();
     void applyLocks();
     void sizeWindow(int rows);
+    void fitToList();
     void restorePlacement();
     int gridHeightForRows(int rows) const;
     int topHeight() const;

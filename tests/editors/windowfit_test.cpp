@@ -1,0 +1,119 @@
+#include "app/dispatcher.h"
+#include "app/ui/programports.h"
+#include "editors/ui/wireops.h"
+#include "itemwindowfixture.h"
+
+#include <QFile>
+
+#include <functional>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Writes an ASCII wire list of n wires in a row along x.
+QString wireList(const QTemporaryDir& dir, int n) {
+    const QString path = dir.filePath(QStringLiteral("wires%1.txt").arg(n));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) {
+        return {};
+    }
+    for (int w = 0; w < n; ++w) {
+        f.write(QStringLiteral("0,%1,3, 2,%1,3, 0.002, 5\r\n").arg(w).toLatin1());
+    }
+    return path;
+}
+
+// Whatever changes the number of wires, the Wires window as the Control Center opens it shows
+// the new list and its add-new row, no empty grid below it and no row cut off.
+class WiresWindowFit : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setDecimalDelim(QLatin1Char('.'));
+        settingsGlobals().Flags1 = 0;
+        editorState().PresConnWires = false;
+        useUndoFolderIn(dir);
+        installProgramPorts();
+        dialogs = std::make_unique<ScriptedDialogPort>();
+    }
+    void TearDown() override {
+        editors().unload(QStringLiteral("G"));
+        QApplication::processEvents();
+        dialogs.reset();
+        removeProgramPorts();
+        clearOwnFolders();
+    }
+    QTemporaryDir dir;
+    std::unique_ptr<ScriptedDialogPort> dialogs;
+};
+
+TEST_F(WiresWindowFit, TheWindowFitsTheListOnEveryRoadThatChangesIt) {
+    ScriptedDialogPort& dialogs = *this->dialogs;
+    // The place and size stored by an earlier window would decide the rows shown.
+    SaveSettingText(section::Settings, QStringLiteral("frmWiresMenu_Pos"), QStringLiteral("-"));
+    const QString two = wireList(dir, 2);
+    const QString seven = wireList(dir, 7);
+    struct Road {
+        const char* name;
+        std::function<void(frmMenus*)> run;
+        int wires;  // after the road
+    };
+    auto menu = [](frmMenus* w, const char* name) {
+        QAction* a = w->findChild<QAction*>(QLatin1String(name));
+        ASSERT_NE(a, nullptr) << name;
+        a->trigger();
+    };
+    const Road roads[] = {
+        {"Import Wires > Replace with fewer wires",
+         [&](frmMenus* w) {
+             dialogs.answerFile({two});
+             menu(w, "mnuOtherImportReplace");
+         },
+         2},
+        {"Undo of the import", [&](frmMenus* w) { menu(w, "mnuEditUndo"); }, 5},
+        {"Import Wires > Add from the Control Center's wire command",
+         [&](frmMenus*) {
+             dialogs.answerFile({two});
+             RunWireOp(30, false);
+         },
+         7},
+        {"Import Wires > Replace from the Control Center's wire command",
+         [&](frmMenus*) {
+             dialogs.answerFile({two});
+             RunWireOp(30, true);
+         },
+         2},
+        {"Import Wires > Replace with more wires",
+         [&](frmMenus* w) {
+             dialogs.answerFile({seven});
+             menu(w, "mnuOtherImportReplace");
+         },
+         7},
+        {"Delete of a wire",
+         [&](frmMenus* w) {
+             w->grid().setCurrentIndex(w->model().indexOf(0, 1));
+             dialogs.answerInputs({QStringLiteral("1"), QStringLiteral("1")});
+             menu(w, "mnuItemDelete");
+         },
+         6},
+    };
+    makeWiresDesc(5);
+    MM(5);  // the Control Center's Wires row
+    frmMenus* w = editorWindows()->window(QStringLiteral("G"));
+    ASSERT_NE(w, nullptr);
+    QApplication::processEvents();
+    ASSERT_EQ(w->shownRows(), 6);
+    for (const Road& r : roads) {
+        SCOPED_TRACE(r.name);
+        r.run(w);
+        QApplication::processEvents();
+        w = editorWindows()->window(QStringLiteral("G"));
+        ASSERT_NE(w, nullptr);
+        ASSERT_EQ(curDesc().DescRecord.NWires, r.wires);
+        EXPECT_EQ(w->shownRows(), r.wires + 1);
+        EXPECT_EQ(w->rowsForHeight(w->height()), r.wires + 1);
+    }
+}
+
+}  // namespace

@@ -15,6 +15,7 @@
 #include "common/shellstate.h"
 #include "common/startvalues.h"
 #include "common/tarvoini.h"
+#include "common/ui/dialogkeys.h"
 #include "common/ui/formposition.h"
 #include "common/winhelpers.h"
 #include "model/description.h"
@@ -447,7 +448,7 @@ bool frmMainMenu::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         if (ke->key() == Qt::Key_Escape) {
-            m_buttons[1]->setFocus();
+            FocusVisibly(m_buttons[1]);
             return true;
         }
     }
@@ -456,8 +457,16 @@ bool frmMainMenu::eventFilter(QObject* watched, QEvent* event) {
 
 void frmMainMenu::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
-        m_buttons[1]->setFocus();
+        FocusVisibly(m_buttons[1]);
         return;
+    }
+    // A button outside a dialog takes only Space by itself; Enter presses it as in the dialogs.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget());
+            button && button->isEnabled() && button->isVisible()) {
+            button->click();
+            return;
+        }
     }
     QMainWindow::keyPressEvent(event);
 }

@@ -8,6 +8,7 @@
 #include "common/programend.h"
 #include "common/settingsstore.h"
 #include "common/ui/ctlhelpers.h"
+#include "common/ui/dialogkeys.h"
 #include "common/ui/formhelpers.h"
 #include "model/description.h"
 #include "model/enginerestrictions.h"
@@ -579,14 +580,16 @@ void frmFM::reject() {
     }
 }
 
+// Enter answers Ok in SWR mode only; the frequency sweep's many switches are set with the mouse.
 void frmFM::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (m_swrMode) {
-            tryOk();
-        }
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && !m_swrMode && !qobject_cast<QPushButton*>(focusWidget())) {
         return;
     }
-    QDialog::keyPressEvent(event);
+    if (!DialogKeyPress(
+            event, m_changedByUser, cmdCancel, [this] { tryOk(); }, [this] { cancel(); })) {
+        QDialog::keyPressEvent(event);
+    }
 }
 
 bool frmFM::eventFilter(QObject* watched, QEvent* event) {

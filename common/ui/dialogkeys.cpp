@@ -9,11 +9,8 @@ bool DialogKeyPress(QKeyEvent* event, bool changed, QWidget* cancelButton,
     const int key = event->key();
     QWidget* focus = cancelButton ? cancelButton->window()->focusWidget() : nullptr;
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        // Enter closes the dialog as OK does, also when Escape has moved the focus to Cancel:
-        // Escape is there to keep an edit from being thrown away by one key, not to turn Enter
-        // into Cancel. Another focused button is pressed.
-        if (auto* button = qobject_cast<QPushButton*>(focus);
-            button && button != cancelButton && button->isEnabled()) {
+        // A focused button is the one the user sees Enter going to, Cancel among them.
+        if (auto* button = qobject_cast<QPushButton*>(focus); button && button->isEnabled()) {
             button->click();
         } else {
             ok();
@@ -26,9 +23,18 @@ bool DialogKeyPress(QKeyEvent* event, bool changed, QWidget* cancelButton,
     // While the dialog counts a change, Escape only moves the focus to Cancel, however often it
     // is pressed, so that an edit is never thrown away by a key.
     if (changed && cancelButton) {
-        cancelButton->setFocus();
+        FocusVisibly(cancelButton);
     } else {
         cancel();
     }
     return true;
+}
+
+void FocusVisibly(QWidget* target) {
+    if (!target) {
+        return;
+    }
+    target->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+    target->setFocus(Qt::ShortcutFocusReason);
+    target->update();
 }

@@ -223,7 +223,6 @@ bool frmInput::acceptEntries() {
         QLineEdit* box = m_boxes[size_t(check.failed)];
         SafeSetFocus(box);
         box->selectAll();
-        m_changed = false;
         return false;
     }
     m_values = check.values;

@@ -256,8 +256,7 @@ void frmCreateCatenary::fill() {
 bool frmCreateCatenary::validateEntries() {
     const Description& d = curDesc();
     auto fail = [this](const QString& text) {
-        MsgBox(text, mb::OKOnly | mb::Exclamation, QStringLiteral("Create Catenary Error"));
-        m_editPending = false;
+        refuse(text, QStringLiteral("Create Catenary Error"));
         return false;
     };
     const int nWires = d.DescRecord.NWires;

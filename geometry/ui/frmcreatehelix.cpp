@@ -294,8 +294,7 @@ void frmCreateHelix::fill() {
 bool frmCreateHelix::validateEntries() {
     const HelixCheck c = runCheck();
     auto fail = [&](const QString& text) {
-        MsgBox(text, mb::OKOnly | mb::Exclamation, QStringLiteral("Create Helix Error"));
-        m_editPending = false;
+        refuse(text, QStringLiteral("Create Helix Error"));
         return false;
     };
     if (c.nChecked != 2 || c.code != 0) {

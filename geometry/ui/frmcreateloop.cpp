@@ -188,8 +188,7 @@ void frmCreateLoop::fill() {
 
 bool frmCreateLoop::validateEntries() {
     auto fail = [this](const QString& text) {
-        MsgBox(text, mb::OKOnly | mb::Exclamation, QStringLiteral("Create Loop Error"));
-        m_editPending = false;
+        refuse(text, QStringLiteral("Create Loop Error"));
         return false;
     };
     if (m_s.v.sides < 3) {

@@ -224,8 +224,7 @@ void frmCreateMeander::fill() {
 bool frmCreateMeander::validateEntries() {
     const Description& d = curDesc();
     auto fail = [this](const QString& text) {
-        MsgBox(text, mb::OKOnly | mb::Exclamation, QStringLiteral("Create Meander Line Error"));
-        m_editPending = false;
+        refuse(text, QStringLiteral("Create Meander Line Error"));
         return false;
     };
     MeanderDialogValues v = m_s.v;

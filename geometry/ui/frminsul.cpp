@@ -117,7 +117,6 @@ bool frmInsul::validateEntries() {
                 MsgBox(QLatin1String(fields[f].prefix) + QString::number(k + 1) +
                            QStringLiteral("): ") + r.message,
                        mb::OKOnly | mb::Exclamation, QStringLiteral("Insulation Error"));
-                m_editPending = false;
                 return false;
             }
             const float v = static_cast<float>(r.result.toDouble());

@@ -192,7 +192,6 @@ bool frmModifyLoop::validateEntries() {
     if (!m_valid || !(f > 0) || !std::isfinite(f)) {
         MsgBox(QStringLiteral("Invalid change factor specification."), mb::OKOnly | mb::Exclamation,
                QStringLiteral("Change Loop Size Error"));
-        m_editPending = false;
         return false;
     }
     return true;

@@ -145,7 +145,6 @@ bool frmReplicateWires::validateEntries() {
         bool ok = false;
         CheckFirstLast(f, l, wires, ok, true);
         if (!ok) {
-            m_editPending = false;
             return false;
         }
         v.first = static_cast<int32_t>(f.toDouble());

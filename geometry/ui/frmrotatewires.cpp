@@ -122,7 +122,8 @@ void frmRotateWires::optionUpdate() {
         txtCtrCoord[i]->setEnabled(coord);
         lblCtrCoordUnits[i]->setEnabled(coord);
     }
-    m_editPending = true;
+    // Only the user's choices count as a change; the fill's do not.
+    setEdited();
 }
 
 void frmRotateWires::fill(bool showRange, const RotateDialogValues& v) {

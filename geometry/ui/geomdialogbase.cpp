@@ -5,6 +5,7 @@
 #include "common/ui/dialogkeys.h"
 #include "common/ui/formhelpers.h"
 
+#include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -78,12 +79,21 @@ bool GeomDialogBase::eventFilter(QObject* watched, QEvent* event) {
     if (e && (event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonDblClick)) {
         QTimer::singleShot(0, e, [e] { e->selectAll(); });
     }
+    // An editable combo box keeps Enter to itself; in a dialog it answers Ok as every field does.
+    if (e && event->type() == QEvent::KeyPress && qobject_cast<QComboBox*>(e->parentWidget())) {
+        auto* ke = static_cast<QKeyEvent*>(event);
+        if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
+            keyPressEvent(ke);
+            return true;
+        }
+    }
     return QDialog::eventFilter(watched, event);
 }
 
-void GeomDialogBase::refuse(const QString& text) {
-    MsgBox(text, mb::OKOnly | mb::Exclamation);
-    m_editPending = false;
+// What was typed stays counted as a change: a refused Ok followed by Escape must not close the
+// dialog and drop it.
+void GeomDialogBase::refuse(const QString& text, const QString& title) {
+    MsgBox(text, mb::OKOnly | mb::Exclamation, title);
 }
 
 void GeomDialogBase::tryClose() {

@@ -52,8 +52,8 @@ protected:
     // Reads the First and Last wire entries as whole positive numbers; false after the message,
     // with the faulty entry focused.
     bool readRangeRows(QLineEdit* const* entries, int32_t& first, int32_t& last);
-    // Shows prefix + message with the exclamation icon; the edit flag is cleared.
-    void refuse(const QString& text);
+    // Shows prefix + message with the exclamation icon (and the dialog's error title).
+    void refuse(const QString& text, const QString& title = QString());
     void setEdited() {
         if (!m_loading) {
             m_editPending = true;

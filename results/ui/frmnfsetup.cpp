@@ -3,6 +3,7 @@
 #include "common/dialogport.h"
 #include "common/settingsstore.h"
 #include "common/shellport.h"
+#include "common/ui/dialogkeys.h"
 #include "model/description.h"
 #include "model/reporttexts.h"
 #include "state/startoptions.h"
@@ -311,7 +312,7 @@ void frmNFSetup::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
         case Qt::Key_Escape:
             if (m_changed) {
-                m_cancel->setFocus();
+                FocusVisibly(m_cancel);
             } else {
                 Cancel();
             }

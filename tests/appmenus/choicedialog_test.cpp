@@ -102,7 +102,7 @@ TEST(ChoiceWindow, EscapeKeys) {
         EXPECT_EQ(w.result(), QDialog::Rejected);
     }
     // After a change Esc only moves the focus to Cancel, however often it is pressed; Enter then
-    // closes the window with the change, as Ok does.
+    // presses the Cancel it shows.
     {
         frmChoice w(units());
         w.show();
@@ -116,9 +116,7 @@ TEST(ChoiceWindow, EscapeKeys) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         EXPECT_FALSE(w.isVisible());
         ChoiceResult r;
-        EXPECT_TRUE(w.finish(r));
-        EXPECT_TRUE(r.changed);
-        EXPECT_EQ(r.selected, 4);
+        EXPECT_FALSE(w.finish(r));
     }
     // Without Cancel, Esc does nothing and no Cancel button shows.
     {

@@ -278,7 +278,8 @@ TEST_F(InputDialogWiring, FrequencyDialogKeys) {
     };
     const Case cases[] = {
         {"Enter in the box", {Qt::Key_Return}, true, true},
-        {"Escape, then Enter on Cancel", {Qt::Key_Escape, Qt::Key_Return}, true, true},
+        // Escape showed the focus on Cancel: Enter presses it.
+        {"Escape, then Enter on Cancel", {Qt::Key_Escape, Qt::Key_Return}, false, true},
         {"Escape twice", {Qt::Key_Escape, Qt::Key_Escape}, false, false},
     };
     for (const Case& c : cases) {

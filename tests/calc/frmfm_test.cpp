@@ -122,9 +122,12 @@ TEST_F(FrmFMTest, SweepModeStoresAndEscapeNeedsAnUnchangedDialog) {
     EXPECT_FALSE(child<QCheckBox>(form, "chkSourceData")->isEnabled());  // plane wave
     EXPECT_TRUE(child<QCheckBox>(form, "chkCurrents")->isEnabled());
 
-    // Changed: Escape keeps the dialog, Enter is not Ok outside SWR mode.
+    // Changed: Escape keeps the dialog and goes to Cancel; Enter in a field is not Ok outside
+    // SWR mode.
     QTest::keyClick(&form, Qt::Key_Escape);
     EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.focusWidget(), child<QPushButton>(form, "cmdCancel"));
+    child<QLineEdit>(form, "txtFStart")->setFocus();
     QTest::keyClick(&form, Qt::Key_Return);
     EXPECT_TRUE(form.isVisible());
 

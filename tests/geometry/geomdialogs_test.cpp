@@ -59,11 +59,13 @@ TEST_F(GeomDialogs, ScaleDialogChecksItsEntriesInOrder) {
                 child<QCheckBox>(form, n)->setChecked(false);
             }
         }
+        const bool edited = form.editPending();
         QTest::mouseClick(child<QPushButton>(form, "cmdOk"), Qt::LeftButton);
         ASSERT_EQ(messages.messages(), QStringList{QString::fromLatin1(c.message)});
         EXPECT_EQ(form.result(), QDialog::Rejected);
         EXPECT_FALSE(form.cancelled());
-        EXPECT_FALSE(form.editPending());
+        // What was typed still counts: Escape will not drop it.
+        EXPECT_EQ(form.editPending(), edited);
     }
 }
 
@@ -115,8 +117,10 @@ TEST_F(GeomDialogs, EscapeCancelsOnlyWithoutPendingEdits) {
     QTest::keyClick(&form, Qt::Key_Escape);
     EXPECT_FALSE(form.cancelled());
     QTest::mouseClick(child<QPushButton>(form, "cmdOk"), Qt::LeftButton);  // factor 1: refused
+    // The refusal keeps the edit: Escape goes to Cancel again rather than dropping it.
     QTest::keyClick(&form, Qt::Key_Escape);
-    EXPECT_TRUE(form.cancelled());
+    EXPECT_FALSE(form.cancelled());
+    EXPECT_EQ(form.focusWidget(), child<QPushButton>(form, "cmdCancel"));
 }
 
 TEST_F(GeomDialogs, RotateDialogThroughThePort) {

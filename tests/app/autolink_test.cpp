@@ -68,6 +68,12 @@
 
 namespace {
 
+// A file's bytes; none where it cannot be read.
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 TEST(AutoLinkArgs, TraceExtensionsAndFileChecks) {
     struct Ext {
         const char* ext;
@@ -243,6 +249,14 @@ protected:
         setOutputWaitSleeper([](int) {});
         ASSERT_EQ(ask(QStringLiteral("6|A|first.PF")), QStringLiteral("0"));
         ASSERT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("first.PF"))));
+    }
+    // The same, for a test that needs nec2c: without it the test is skipped. The caller ends
+    // where IsSkipped() or HasFatalFailure() says so.
+    void writeFirstTraceOrSkip() {
+        if (!QFileInfo(QStringLiteral("/usr/bin/nec2c")).isExecutable()) {
+            GTEST_SKIP() << "nec2c is missing";
+        }
+        writeFirstTraceFromARealRun();
     }
     void TearDown() override {
         socket.abort();
@@ -459,12 +473,9 @@ TEST_F(AutoLinkWiring, WindowsARequestOpensLeaveTheFocus) {
 // In Trace View without a primary trace there is no pattern of this session: request 6 answers
 // that no trace is loaded and writes nothing, rather than an earlier session's pattern.
 TEST_F(AutoLinkWiring, TraceRequestWithoutAPrimaryTraceWritesNothing) {
-    if (!QFileInfo(QStringLiteral("/usr/bin/nec2c")).isExecutable()) {
-        GTEST_SKIP() << "nec2c is missing";
-    }
     // The pattern of an earlier Trace View session, from a real run.
-    writeFirstTraceFromARealRun();
-    if (HasFatalFailure()) {
+    writeFirstTraceOrSkip();
+    if (IsSkipped() || HasFatalFailure()) {
         return;
     }
     ASSERT_EQ(ask(QStringLiteral("7|2|first.PF")), QStringLiteral("0"))
@@ -485,19 +496,13 @@ TEST_F(AutoLinkWiring, TraceRequestWithoutAPrimaryTraceWritesNothing) {
 // also for root, and a FIFO or a device (a copy of /dev/null's node, where the rights allow) is
 // not replaced by a plain file; the client reads 75, the path/file access error.
 TEST_F(AutoLinkWiring, TraceRequestLeavesAReadOnlyFileAFifoAndADeviceAlone) {
-    if (!QFileInfo(QStringLiteral("/usr/bin/nec2c")).isExecutable()) {
-        GTEST_SKIP() << "nec2c is missing";
-    }
-    writeFirstTraceFromARealRun();
-    if (HasFatalFailure()) {
+    writeFirstTraceOrSkip();
+    if (IsSkipped() || HasFatalFailure()) {
         return;
     }
     const QString kept = dir.filePath(QStringLiteral("kept.PF"));
     ASSERT_TRUE(QFile::copy(dir.filePath(QStringLiteral("first.PF")), kept));
-    const QByteArray bytes = [&] {
-        QFile f(kept);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }();
+    const QByteArray bytes = fileBytes(kept);
     const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ReadGroup;
     ASSERT_TRUE(QFile::setPermissions(kept, readOnly));
     const QString fifo = dir.filePath(QStringLiteral("pipe.PF"));
@@ -532,11 +537,8 @@ TEST_F(AutoLinkWiring, TraceRequestLeavesAReadOnlyFileAFifoAndADeviceAlone) {
 // with the run's failure, request 6 writes no trace (the earlier run's pattern is still in the
 // tables), and the user reads the same message as after a press of the button.
 TEST_F(AutoLinkWiring, RequestsNeedingARunAnswerAnEngineThatDoesNotStart) {
-    if (!QFileInfo(QStringLiteral("/usr/bin/nec2c")).isExecutable()) {
-        GTEST_SKIP() << "nec2c is missing";
-    }
-    writeFirstTraceFromARealRun();
-    if (HasFatalFailure()) {
+    writeFirstTraceOrSkip();
+    if (IsSkipped() || HasFatalFailure()) {
         return;
     }
     const QString missing = dir.filePath(QStringLiteral("no engines/"));
@@ -1080,21 +1082,15 @@ TEST_F(AutoLinkWiring, TraceRequestGivesThePatternSetUpBackAsItWas) {
 // remove the attribute to save the description there; Trace View is not entered and the reply
 // says so, and LAST.QX keeps its bytes and its mode.
 TEST_F(AutoLinkWiring, ARequestNeverRemovesAProtection) {
-    if (!QFileInfo(QStringLiteral("/usr/bin/nec2c")).isExecutable()) {
-        GTEST_SKIP() << "nec2c is missing";
-    }
-    writeFirstTraceFromARealRun();
-    if (HasFatalFailure()) {
+    writeFirstTraceOrSkip();
+    if (IsSkipped() || HasFatalFailure()) {
         return;
     }
     const QString last = dir.filePath(QStringLiteral("LAST.QX"));
     int32_t result = -1;
     SaveDescRecordFile(last, 0, result, QString(), QString());
     ASSERT_EQ(result, 0);
-    const QByteArray bytes = [&] {
-        QFile f(last);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }();
+    const QByteArray bytes = fileBytes(last);
     ASSERT_EQ(::chmod(QFile::encodeName(last).constData(), 0444), 0);
     dialogs.reset();  // the program's own boxes
     EXPECT_EQ(ask(QStringLiteral("7|2|first.PF")), QStringLiteral("-4"));

@@ -5,6 +5,7 @@
 
 #include "editorfixture.h"
 
+#include "app/ui/programports.h"
 #include "common/filehelpers.h"
 #include "common/numformat.h"
 #include "common/programend.h"
@@ -27,6 +28,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
+#include <initializer_list>
+#include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -136,4 +140,35 @@ protected:
     DescFilePort files{&recordFilePort()};
     ScriptedDialogPort dialogs;
     frmMenus* win = nullptr;
+};
+
+// Item list windows as the program opens them, through its own ports, with scripted answers to
+// every question; the windows named by the fixture are closed after each test.
+class ProgramItemWindowTest : public ::testing::Test {
+protected:
+    explicit ProgramItemWindowTest(std::initializer_list<const char*> windows)
+        : m_windows(windows) {}
+    void SetUp() override {
+        setDecimalDelim(QLatin1Char('.'));
+        settingsGlobals().Flags1 = 0;
+        editorState().PresConnWires = false;
+        useUndoFolderIn(dir);
+        installProgramPorts();
+        dialogs = std::make_unique<ScriptedDialogPort>();
+    }
+    void TearDown() override {
+        for (const char* letter : m_windows) {
+            editors().unload(QLatin1String(letter));
+        }
+        QApplication::processEvents();
+        dialogs.reset();
+        removeProgramPorts();
+        clearOwnFolders();
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<ScriptedDialogPort> dialogs;
+
+private:
+    std::vector<const char*> m_windows;
 };

@@ -57,27 +57,9 @@ struct RoadCase {
 
 // The cursor never rests on a locked cell, however it came there, and a digit typed then edits
 // the row the cursor shows: it does not jump to the item whose number starts with it.
-class LockedCells : public ::testing::Test {
+class LockedCells : public ProgramItemWindowTest {
 protected:
-    void SetUp() override {
-        setDecimalDelim(QLatin1Char('.'));
-        settingsGlobals().Flags1 = 0;
-        editorState().PresConnWires = false;
-        useUndoFolderIn(dir);
-        installProgramPorts();
-        dialogs = std::make_unique<ScriptedDialogPort>();
-    }
-    void TearDown() override {
-        for (const char* letter : {"G", "C", "S", "L", "M", "T", "X", "LN", "N"}) {
-            editors().unload(QLatin1String(letter));
-        }
-        QApplication::processEvents();
-        dialogs.reset();
-        removeProgramPorts();
-        clearOwnFolders();
-    }
-    QTemporaryDir dir;
-    std::unique_ptr<ScriptedDialogPort> dialogs;
+    LockedCells() : ProgramItemWindowTest({"G", "C", "S", "L", "M", "T", "X", "LN", "N"}) {}
 };
 
 TEST_F(LockedCells, ADigitTypedAfterReachingTheNumberCellEditsTheRowShown) {

@@ -27,25 +27,9 @@ QString wireList(const QTemporaryDir& dir, int n) {
 
 // Whatever changes the number of wires, the Wires window as the Control Center opens it shows
 // the new list and its add-new row, no empty grid below it and no row cut off.
-class WiresWindowFit : public ::testing::Test {
+class WiresWindowFit : public ProgramItemWindowTest {
 protected:
-    void SetUp() override {
-        setDecimalDelim(QLatin1Char('.'));
-        settingsGlobals().Flags1 = 0;
-        editorState().PresConnWires = false;
-        useUndoFolderIn(dir);
-        installProgramPorts();
-        dialogs = std::make_unique<ScriptedDialogPort>();
-    }
-    void TearDown() override {
-        editors().unload(QStringLiteral("G"));
-        QApplication::processEvents();
-        dialogs.reset();
-        removeProgramPorts();
-        clearOwnFolders();
-    }
-    QTemporaryDir dir;
-    std::unique_ptr<ScriptedDialogPort> dialogs;
+    WiresWindowFit() : ProgramItemWindowTest({"G"}) {}
 };
 
 TEST_F(WiresWindowFit, TheWindowFitsTheListOnEveryRoadThatChangesIt) {

@@ -81,15 +81,35 @@ protected:
         resetCalcResults();
         ShellTest::TearDown();
     }
+    // A sweep needs nec2c and the own engine; without them the test is skipped (the caller ends
+    // where IsSkipped() says so).
+    void skipWithoutEngines() {
+        if (!QFileInfo(QStringLiteral("/usr/bin/nec2c")).isExecutable() ||
+            !QFileInfo(startValues().engineFolder + QStringLiteral("QXCalc_70_x64"))
+                 .isExecutable()) {
+            GTEST_SKIP() << "nec2c or the own engine is missing";
+        }
+    }
+    // Runs go to the stand-in for nec2c that hangs or fails at a chosen step; the caller ends
+    // where IsSkipped() or HasFatalFailure() says so.
+    void useStepSolverOrSkip() {
+        skipWithoutEngines();
+        if (IsSkipped()) {
+            return;
+        }
+        const QString solver = testsupport::writeStepSolver(dir.path());
+        ASSERT_FALSE(solver.isEmpty());
+        qputenv("TARVO_NEC2C", solver.toLocal8Bit());
+    }
 
     QTemporaryDir dir;
     std::unique_ptr<ScriptedDialogPort> dialogs;
 };
 
 TEST_F(SWRRun, SweepOpensTheGraphWithNec2csSWR) {
-    if (!QFileInfo(QStringLiteral("/usr/bin/nec2c")).isExecutable() ||
-        !QFileInfo(startValues().engineFolder + QStringLiteral("QXCalc_70_x64")).isExecutable()) {
-        GTEST_SKIP() << "nec2c or the own engine is missing";
+    skipWithoutEngines();
+    if (IsSkipped()) {
+        return;
     }
     NewDescription(QString(), true);
     NormalizeDescription(QString(), false, 0);
@@ -183,13 +203,10 @@ public:
 // in the log and the graph's caption, and leaves no engine folder behind, whether the cancel
 // stopped the step (a solver that hangs at that frequency) or met it already done.
 TEST_F(SWRRun, ACancelledSweepShowsOnlyTheStepsItCalculated) {
-    if (!QFileInfo(QStringLiteral("/usr/bin/nec2c")).isExecutable() ||
-        !QFileInfo(startValues().engineFolder + QStringLiteral("QXCalc_70_x64")).isExecutable()) {
-        GTEST_SKIP() << "nec2c or the own engine is missing";
+    useStepSolverOrSkip();
+    if (IsSkipped() || HasFatalFailure()) {
+        return;
     }
-    const QString solver = testsupport::writeStepSolver(dir.path());
-    ASSERT_FALSE(solver.isEmpty());
-    qputenv("TARVO_NEC2C", solver.toLocal8Bit());
     struct Case {
         const char* name;
         bool stopsTheStep;  // the step at 283 MHz hangs until the cancel stops it
@@ -291,13 +308,10 @@ TEST_F(SWRRun, ACancelledSweepShowsOnlyTheStepsItCalculated) {
 // An SWR sweep that a failed step stops shows the steps it calculated before it: the graph opens
 // with them, its caption says where the sweep stopped, and the files hold no row of zeros.
 TEST_F(SWRRun, AStoppedSweepShowsTheStepsItCalculated) {
-    if (!QFileInfo(QStringLiteral("/usr/bin/nec2c")).isExecutable() ||
-        !QFileInfo(startValues().engineFolder + QStringLiteral("QXCalc_70_x64")).isExecutable()) {
-        GTEST_SKIP() << "nec2c or the own engine is missing";
+    useStepSolverOrSkip();
+    if (IsSkipped() || HasFatalFailure()) {
+        return;
     }
-    const QString solver = testsupport::writeStepSolver(dir.path());
-    ASSERT_FALSE(solver.isEmpty());
-    qputenv("TARVO_NEC2C", solver.toLocal8Bit());
     qputenv("SWEEP_FAIL_MHZ", "290");
     testsupport::Watchdog watchdog(QStringLiteral("stopped SWR sweep"));
     NewDescription(QString(), true);

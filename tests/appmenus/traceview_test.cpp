@@ -93,6 +93,21 @@ protected:
         return out;
     }
     QString last() const { return dir.filePath(QStringLiteral("LAST.QX")); }
+    // Runs go to the build's own engine, working in the test's folder; without nec2c or that
+    // engine the test is skipped (the caller ends where IsSkipped() says so).
+    void useOwnEngineOrSkip() {
+        const QString engine = testsupport::buildDir() + QStringLiteral("/x64/QXCalc_70_x64");
+        if (!QFileInfo(QStringLiteral("/usr/bin/nec2c")).isExecutable() ||
+            !QFileInfo(engine).isExecutable()) {
+            GTEST_SKIP() << "nec2c or the own engine is missing";
+        }
+        startValues().engineFolder = testsupport::buildDir() + QStringLiteral("/x64/");
+        startValues().engineWorkFolder = dir.path() + QLatin1Char('/');
+        engineState().CurCEType = cetype::NEC2;
+        startValues().EngineTable(cetype::NEC2, enginecol::ProgramFile) =
+            VVariant(QStringLiteral("QXCalc_70_x64"));
+        setOutputWaitSleeper([](int) {});
+    }
 
     QTemporaryDir dir;
     std::unique_ptr<ScriptedDialogPort> dialogs;
@@ -196,17 +211,10 @@ TEST_F(TraceViewWiring, ADescriptionThatCannotBeSavedKeepsTraceViewOff) {
 // the pattern with the maximum it had when saved. A file that holds no trace is refused with
 // message 159 and the dialog comes back.
 TEST_F(TraceViewWiring, SavedTraceIsRecalledAsPrimaryTrace) {
-    const QString engine = testsupport::buildDir() + QStringLiteral("/x64/QXCalc_70_x64");
-    if (!QFileInfo(QStringLiteral("/usr/bin/nec2c")).isExecutable() ||
-        !QFileInfo(engine).isExecutable()) {
-        GTEST_SKIP() << "nec2c or the own engine is missing";
+    useOwnEngineOrSkip();
+    if (IsSkipped()) {
+        return;
     }
-    startValues().engineFolder = testsupport::buildDir() + QStringLiteral("/x64/");
-    startValues().engineWorkFolder = dir.path() + QLatin1Char('/');
-    engineState().CurCEType = cetype::NEC2;
-    startValues().EngineTable(cetype::NEC2, enginecol::ProgramFile) =
-        VVariant(QStringLiteral("QXCalc_70_x64"));
-    setOutputWaitSleeper([](int) {});
     // Three wires: leaving the mode must not size the Control Center's rows by the trace's wire
     // count before the description is back.
     {
@@ -269,18 +277,11 @@ TEST_F(TraceViewWiring, SavedTraceIsRecalledAsPrimaryTrace) {
 // A ground-wave trace in Trace View: its field table gives the power the fields belong to, the
 // one the run's table gave, and the same fields.
 TEST_F(TraceViewWiring, GroundWaveTraceGivesThePowerOfItsFields) {
-    const QString engine = testsupport::buildDir() + QStringLiteral("/x64/QXCalc_70_x64");
-    if (!QFileInfo(QStringLiteral("/usr/bin/nec2c")).isExecutable() ||
-        !QFileInfo(engine).isExecutable()) {
-        GTEST_SKIP() << "nec2c or the own engine is missing";
+    useOwnEngineOrSkip();
+    if (IsSkipped()) {
+        return;
     }
     testsupport::Watchdog watchdog(QStringLiteral("ground-wave trace"));
-    startValues().engineFolder = testsupport::buildDir() + QStringLiteral("/x64/");
-    startValues().engineWorkFolder = dir.path() + QLatin1Char('/');
-    engineState().CurCEType = cetype::NEC2;
-    startValues().EngineTable(cetype::NEC2, enginecol::ProgramFile) =
-        VVariant(QStringLiteral("QXCalc_70_x64"));
-    setOutputWaitSleeper([](int) {});
     {
         // The dipole upright over real ground, its field 1 km away along the ground.
         Description& d = curDesc();

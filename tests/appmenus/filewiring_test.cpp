@@ -89,6 +89,18 @@ protected:
         startValues().EngineTable(cetype::NEC2, enginecol::ProgramFile) =
             VVariant(QStringLiteral("QXCalc_70_x64"));
     }
+    // A sweep of steps from 280 MHz by 2 that writes its data file with the source data and
+    // currents of every step.
+    static void setSweep(const QString& dataFile, int steps) {
+        CalcState& cs = calcState();
+        cs.SweepOptions =
+            sweepbit::On | sweepbit::DataFile | sweepbit::SourceData | sweepbit::Currents;
+        cs.SweepStartMHz = 280.0f;
+        cs.SweepStepMHz = 2.0f;
+        cs.SweepStopMHz = 280.0f + 2.0f * float(steps - 1);
+        cs.SweepStepCount = steps;
+        cs.SweepDataFileName = dataFile;
+    }
     // Src Dat through the own engine, working in the test's folder.
     void runSourceDataOnOwnEngine() {
         useOwnEngine();
@@ -681,14 +693,7 @@ TEST_F(FileWiring, FullDiskLaterInASweepNamesTheCauseAndKeepsTheWholeSteps) {
     // A sweep of the given steps from 280 MHz by 2; onTick is called while it runs.
     auto sweep = [&](const QString& dataFile, int steps, const std::function<void()>& onTick) {
         testsupport::Watchdog watchdog(QStringLiteral("sweep"));
-        CalcState& cs = calcState();
-        cs.SweepOptions =
-            sweepbit::On | sweepbit::DataFile | sweepbit::SourceData | sweepbit::Currents;
-        cs.SweepStartMHz = 280.0f;
-        cs.SweepStepMHz = 2.0f;
-        cs.SweepStopMHz = 280.0f + 2.0f * float(steps - 1);
-        cs.SweepStepCount = steps;
-        cs.SweepDataFileName = dataFile;
+        setSweep(dataFile, steps);
         MarkDescChanged(5, true);
         dialogs->clear();
         QTimer tick;
@@ -828,15 +833,9 @@ TEST_F(FileWiring, AStoppedSweepListsOnlyTheStepsItCalculated) {
             curDesc().WireSegs(1) = 241;  // nec2c works long enough to be caught at it
         }
         NormalizeDescription(QString(), false, 0);
-        CalcState& cs = calcState();
         // A few kilobytes a step: the small file system holds the first steps.
-        cs.SweepOptions =
-            sweepbit::On | sweepbit::DataFile | sweepbit::SourceData | sweepbit::Currents;
-        cs.SweepStartMHz = 280.0f;
-        cs.SweepStepMHz = 2.0f;
-        cs.SweepStopMHz = 280.0f + 2.0f * float(kSteps - 1);
-        cs.SweepStepCount = kSteps;
-        cs.SweepDataFileName = dataFile;
+        setSweep(dataFile, kSteps);
+        CalcState& cs = calcState();
         if (c.cause == Cause::DiskFills) {
             // The pattern file of a step is the first to meet the full disk.
             cs.SweepOptions |= sweepbit::PatternPlots;

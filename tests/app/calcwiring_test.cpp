@@ -1,6 +1,7 @@
 // The calculation as the running program reaches it: the Control Center's commands through the
 // program's own ports (installProgramPorts), the progress window and the own engine.
 #include "apptestfixture.h"
+#include "ownenginewiring.h"
 
 #include "app/commanddispatch.h"
 #include "app/dispatchservices.h"
@@ -35,21 +36,10 @@ protected:
     void SetUp() override {
         ShellTest::SetUp();
         ASSERT_TRUE(dir.isValid());
-        resetCalcResults();
-        resetRunDriverState();
-        resetDispatchState();
-        resetUndoState();
-        installProgramPorts();
-        // Installed after the program's ports: answers the program's message boxes.
-        dialogs = std::make_unique<ScriptedDialogPort>();
-        setOutputWaitSleeper([](int) {});
-        testsupport::runOwnEngineIn(dir.path());
+        installOwnEngineWiring(dialogs, dir.path());
     }
     void TearDown() override {
-        dialogs.reset();
-        removeProgramPorts();
-        setOutputWaitSleeper({});
-        resetUndoState();
+        removeOwnEngineWiring(dialogs);
         ShellTest::TearDown();
     }
 
@@ -297,7 +287,8 @@ TEST_F(CalcWiring, AnUnopenableWorkFileIsReportedWithTheSweepStep) {
         NewDescription(QString(), true);
         NormalizeDescription(QString(), false, 0);
         workFileNames().lastZPath = dir.filePath(QStringLiteral("LastZ.txt"));
-        workFileNames().lastZBase = dir.filePath(QStringLiteral("LastZ"));  // the sweep's .s1p files
+        workFileNames().lastZBase =
+            dir.filePath(QStringLiteral("LastZ"));  // the sweep's .s1p files
         CalcState& cs = calcState();
         cs.SweepOptions = 1;
         cs.SweepStartMHz = 290.0f;

@@ -2,6 +2,7 @@
 // (installProgramPorts): each opens a window, asks a question or says what it cannot do. A
 // command that ends in silence leaves the user guessing.
 #include "apptestfixture.h"
+#include "ownenginewiring.h"
 
 #include "app/commanddispatch.h"
 #include "app/dispatcher.h"
@@ -39,14 +40,7 @@ protected:
     void SetUp() override {
         ShellTest::SetUp();
         ASSERT_TRUE(dir.isValid());
-        resetCalcResults();
-        resetRunDriverState();
-        resetDispatchState();
-        resetUndoState();
-        shell = &installProgramPorts();
-        dialogs = std::make_unique<ScriptedDialogPort>();
-        setOutputWaitSleeper([](int) {});
-        testsupport::runOwnEngineIn(dir.path());
+        shell = &installOwnEngineWiring(dialogs, dir.path());
         cfg().AD7Path = dir.path() + QLatin1Char('/');
         cfg().EN7Path = cfg().AD7Path;  // File > Exit writes LAST.QX there
         LoadDefaultDesc();
@@ -74,10 +68,7 @@ protected:
                 w->close();
             }
         }
-        dialogs.reset();
-        removeProgramPorts();
-        setOutputWaitSleeper({});
-        resetUndoState();
+        removeOwnEngineWiring(dialogs);
         ShellTest::TearDown();
     }
 

@@ -3,6 +3,7 @@
 // stand-in program, which has nec2c compute the deck the program writes. Its numbers must be
 // nec2c's own on the same antenna.
 #include "apptestfixture.h"
+#include "ownenginewiring.h"
 
 #include "app/ccmenus.h"
 #include "app/commanddispatch.h"
@@ -63,14 +64,7 @@ protected:
         if (!haveNec2c()) {
             GTEST_SKIP() << "/usr/bin/nec2c is not installed";
         }
-        resetCalcResults();
-        resetRunDriverState();
-        resetDispatchState();
-        resetUndoState();
-        shell = &installProgramPorts();
-        dialogs = std::make_unique<ScriptedDialogPort>();
-        setOutputWaitSleeper([](int) {});
-        testsupport::runOwnEngineIn(dir.path());
+        shell = &installOwnEngineWiring(dialogs, dir.path());
         // As the program's start sets them, so choosing the own engine again finds its folders.
         appGlobals().EngineBaseFolder = testsupport::buildDir();
         startValues().folders.appData = dir.path() + QLatin1Char('/');
@@ -112,10 +106,7 @@ protected:
                 w->close();
             }
         }
-        dialogs.reset();
-        removeProgramPorts();
-        setOutputWaitSleeper({});
-        resetUndoState();
+        removeOwnEngineWiring(dialogs);
         ShellTest::TearDown();
     }
 

@@ -3,6 +3,7 @@
 // items, the notes as they were, and Src Dat shows the numbers it showed before, which nec2c
 // gives on the saved deck.
 #include "apptestfixture.h"
+#include "ownenginewiring.h"
 
 #include "app/ccmenus.h"
 #include "app/commanddispatch.h"
@@ -164,14 +165,7 @@ protected:
         if (!haveNec2c()) {
             GTEST_SKIP() << "/usr/bin/nec2c is not installed";
         }
-        resetCalcResults();
-        resetRunDriverState();
-        resetDispatchState();
-        resetUndoState();
-        shell = &installProgramPorts();
-        dialogs = std::make_unique<ScriptedDialogPort>();
-        setOutputWaitSleeper([](int) {});
-        testsupport::runOwnEngineIn(dir.path());
+        shell = &installOwnEngineWiring(dialogs, dir.path());
         workFileNames().tempFilePath = dir.filePath(QStringLiteral("$NTEMP"));
         appGlobals().EngineBaseFolder = testsupport::buildDir();
         startValues().folders.appData = dir.path() + QLatin1Char('/');
@@ -193,10 +187,7 @@ protected:
     }
     void TearDown() override {
         closeLists();
-        dialogs.reset();
-        removeProgramPorts();
-        setOutputWaitSleeper({});
-        resetUndoState();
+        removeOwnEngineWiring(dialogs);
         ShellTest::TearDown();
     }
     static void closeLists() {

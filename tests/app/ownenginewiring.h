@@ -1,0 +1,41 @@
+#pragma once
+
+// The program's own ports over fresh run state, for the tests that drive the program through
+// them and run the build's own engine.
+
+#include "app/commanddispatch.h"
+#include "app/ui/programports.h"
+#include "calc/outputreader.h"
+#include "calc/rundriver.h"
+#include "common/scripteddialogport.h"
+#include "files/undo.h"
+#include "state/resultstate.h"
+#include "testsupport.h"
+
+#include <QString>
+
+#include <memory>
+
+// Installs the program's ports over fresh run, dispatch and undo state, then the scripted
+// answers to its questions (after the ports, so that they answer); runs go to the own engine
+// working in folder and wait for no output file. Returns the program's shell.
+inline AppShell& installOwnEngineWiring(std::unique_ptr<ScriptedDialogPort>& dialogs,
+                                        const QString& folder) {
+    resetCalcResults();
+    resetRunDriverState();
+    resetDispatchState();
+    resetUndoState();
+    AppShell& shell = installProgramPorts();
+    dialogs = std::make_unique<ScriptedDialogPort>();
+    setOutputWaitSleeper([](int) {});
+    testsupport::runOwnEngineIn(folder);
+    return shell;
+}
+
+// Undoes installOwnEngineWiring.
+inline void removeOwnEngineWiring(std::unique_ptr<ScriptedDialogPort>& dialogs) {
+    dialogs.reset();
+    removeProgramPorts();
+    setOutputWaitSleeper({});
+    resetUndoState();
+}

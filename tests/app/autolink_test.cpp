@@ -205,6 +205,25 @@ protected:
         }
     }
 
+    // Swept.QX in the program's description folder: a description whose sweep runs 290 to 310
+    // MHz by 0.5, written by the program's own writer.
+    void saveSweptDescription() {
+        installProgramPorts();
+        NewDescription(QStringLiteral("Swept"), true);
+        NormalizeDescription(QString(), false, 0);
+        CalcState& cs = calcState();
+        cs.SweepStartMHz = 290.0f;
+        cs.SweepStopMHz = 310.0f;
+        cs.SweepStepMHz = 0.5f;
+        int32_t result = -1;
+        SaveDescRecordFile(antFolder + QStringLiteral("/Swept.QX"), 0, result, QString(),
+                           QString());
+        removeProgramPorts();
+        resetCurDesc();
+        resetCalcState();
+        ASSERT_EQ(result, 0);
+    }
+
     QTemporaryDir home;
     QProcessEnvironment env;
     QString antFolder;
@@ -1430,19 +1449,7 @@ TEST_F(AutoLinkProgram, WindowsARequestOpensLeaveTheKeyboardToTheUser) {
         !missing.isEmpty() || !QFileInfo(QStringLiteral("/usr/bin/nec2c")).isExecutable()) {
         GTEST_SKIP() << missing.toStdString() << " or nec2c missing";
     }
-    installProgramPorts();
-    NewDescription(QStringLiteral("Swept"), true);
-    NormalizeDescription(QString(), false, 0);
-    CalcState& cs = calcState();
-    cs.SweepStartMHz = 290.0f;
-    cs.SweepStopMHz = 310.0f;
-    cs.SweepStepMHz = 0.5f;
-    int32_t result = -1;
-    SaveDescRecordFile(antFolder + QStringLiteral("/Swept.QX"), 0, result, QString(), QString());
-    removeProgramPorts();
-    resetCurDesc();
-    resetCalcState();
-    ASSERT_EQ(result, 0);
+    ASSERT_NO_FATAL_FAILURE(saveSweptDescription());
 
     PrivateDisplay display;
     ASSERT_TRUE(display.start());
@@ -1859,19 +1866,7 @@ TEST_F(AutoLinkProgram, ASessionKilledInASweepComesBackWithTheSweepOn) {
         !QFileInfo(QStringLiteral("/usr/bin/nec2c")).isExecutable()) {
         GTEST_SKIP() << "Xvfb, xdotool or nec2c is missing";
     }
-    installProgramPorts();
-    NewDescription(QStringLiteral("Swept"), true);
-    NormalizeDescription(QString(), false, 0);
-    CalcState& cs = calcState();
-    cs.SweepStartMHz = 290.0f;
-    cs.SweepStopMHz = 310.0f;
-    cs.SweepStepMHz = 0.5f;
-    int32_t result = -1;
-    SaveDescRecordFile(antFolder + QStringLiteral("/Swept.QX"), 0, result, QString(), QString());
-    removeProgramPorts();
-    resetCurDesc();
-    resetCalcState();
-    ASSERT_EQ(result, 0);
+    ASSERT_NO_FATAL_FAILURE(saveSweptDescription());
     auto engineFolders = [this] {
         QStringList found;
         QDirIterator it(home.path(),

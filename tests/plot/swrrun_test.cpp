@@ -49,6 +49,26 @@ void runSweepDialog(frmFM* dlg, const char* start, const char* stop, const char*
     dlg->tryOk();
 }
 
+// Runs the SWR sweep as the Control Center's button does, its dialog filled in when it shows;
+// says whether it showed.
+bool runSweep(const char* start, const char* stop, const char* step) {
+    bool answered = false;
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* dlg = qobject_cast<frmFM*>(QApplication::activeModalWidget());
+        if (dlg && !answered) {
+            answered = true;
+            runSweepDialog(dlg, start, stop, step);
+        }
+    });
+    timer.start();
+    MMOut out;
+    RunMM(109, 0, out, false, VVariant(), false, 0);
+    timer.stop();
+    return answered;
+}
+
 class SWRRun : public ShellTest {
 protected:
     void SetUp() override {
@@ -115,22 +135,7 @@ TEST_F(SWRRun, SweepOpensTheGraphWithNec2csSWR) {
     NormalizeDescription(QString(), false, 0);
 
     // The sweep dialog is answered as a user fills it: 290 to 310 MHz in steps of 10.
-    bool answered = false;
-    QTimer timer;
-    timer.setInterval(20);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        auto* dlg = qobject_cast<frmFM*>(QApplication::activeModalWidget());
-        if (!dlg || answered) {
-            return;
-        }
-        answered = true;
-        runSweepDialog(dlg, "290", "310", "10");
-    });
-    timer.start();
-    MMOut out;
-    RunMM(109, 0, out, false, VVariant(), false, 0);
-    timer.stop();
-    ASSERT_TRUE(answered);
+    ASSERT_TRUE(runSweep("290", "310", "10"));
     ASSERT_EQ(dispatchState().CalcRunState, 0) << dialogs->messages().join('|').toStdString();
 
     FrmSWRPlot* w = frmSWRPlot();
@@ -164,12 +169,8 @@ TEST_F(SWRRun, SweepOpensTheGraphWithNec2csSWR) {
     UnloadSWRPlot();
     QApplication::processEvents();
     ASSERT_FALSE(SWRPlotOpen());
-    answered = false;
-    timer.start();
     dialogs->answerMsgBox(mb::Yes);
-    RunMM(109, 0, out, false, VVariant(), false, 0);
-    timer.stop();
-    EXPECT_FALSE(answered);  // no sweep dialog
+    EXPECT_FALSE(runSweep("290", "310", "10"));  // no sweep dialog
     EXPECT_TRUE(dialogs->messages().join('|').contains("Valid data exist from the last"))
         << dialogs->messages().join('|').toStdString();
     ASSERT_TRUE(SWRPlotOpen());
@@ -316,20 +317,7 @@ TEST_F(SWRRun, AStoppedSweepShowsTheStepsItCalculated) {
     testsupport::Watchdog watchdog(QStringLiteral("stopped SWR sweep"));
     NewDescription(QString(), true);
     NormalizeDescription(QString(), false, 0);
-    bool answered = false;
-    QTimer timer;
-    timer.setInterval(20);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        auto* dlg = qobject_cast<frmFM*>(QApplication::activeModalWidget());
-        if (dlg && !answered) {
-            answered = true;
-            runSweepDialog(dlg, "280", "340", "1");
-        }
-    });
-    timer.start();
-    MMOut out;
-    RunMM(109, 0, out, false, VVariant(), false, 0);
-    timer.stop();
+    const bool answered = runSweep("280", "340", "1");
     qunsetenv("SWEEP_FAIL_MHZ");
     qunsetenv("TARVO_NEC2C");
     ASSERT_TRUE(answered);

@@ -1,6 +1,7 @@
 // The example descriptions as the program ships them: "Desc1.zip" made at build time beside the
 // program, unpacked on the first start, each example opening and running.
 #include "apptestfixture.h"
+#include "ownenginewiring.h"
 
 #include "app/commanddispatch.h"
 #include "app/dispatchservices.h"
@@ -179,12 +180,7 @@ TEST_F(ExampleDescs, EachOpensAndRunsAsNec2cDoes) {
         ASSERT_TRUE(runNec2cOnDirectDeck(work.path(), 120000));
         ASSERT_TRUE(readDirectImpedance(work.path(), direct));
 
-        resetCalcResults();
-        resetRunDriverState();
-        calcState().CurFreqMHz = curDesc().DescRecord.FreqMHz;
-        MarkDescChanged(5, false);
-        MMOut out;
-        RunMM(reportkind::SourceData, 0, out, false, VVariant(), false, 0);
+        runSourceDataAfresh();
         ASSERT_EQ(calcResults().DataStatus, 0) << dialogs.messages().join('|').toStdString();
         PolarSng v;
         PolarSng c;

@@ -213,12 +213,7 @@ protected:
     }
     // Src Dat of the first source, computed by the program's own engine.
     std::complex<double> srcDat() {
-        resetCalcResults();
-        resetRunDriverState();
-        calcState().CurFreqMHz = curDesc().DescRecord.FreqMHz;
-        MarkDescChanged(5, false);
-        MMOut out;
-        RunMM(reportkind::SourceData, 0, out, false, VVariant(), false, 0);
+        runSourceDataAfresh();
         EXPECT_EQ(calcResults().DataStatus, 0) << dialogs->messages().join('|').toStdString();
         return programImpedance();
     }

@@ -7,8 +7,12 @@
 #include "app/ui/programports.h"
 #include "calc/outputreader.h"
 #include "calc/rundriver.h"
+#include "common/programend.h"
 #include "common/scripteddialogport.h"
 #include "files/undo.h"
+#include "model/description.h"
+#include "model/upkeep.h"
+#include "state/calcstate.h"
 #include "state/resultstate.h"
 #include "testsupport.h"
 
@@ -38,4 +42,15 @@ inline void removeOwnEngineWiring(std::unique_ptr<ScriptedDialogPort>& dialogs) 
     removeProgramPorts();
     setOutputWaitSleeper({});
     resetUndoState();
+}
+
+// Src Dat calculated afresh on the current description at its own frequency, as after an edit;
+// calcResults().DataStatus says whether the run gave results.
+inline void runSourceDataAfresh() {
+    resetCalcResults();
+    resetRunDriverState();
+    calcState().CurFreqMHz = curDesc().DescRecord.FreqMHz;
+    MarkDescChanged(5, false);
+    MMOut out;
+    RunMM(reportkind::SourceData, 0, out, false, VVariant(), false, 0);
 }

@@ -67,6 +67,12 @@ protected:
         cfg().TF7Path = startValues().folders.tempBase;
         cfg().OF7Path = startValues().folders.documents;
     }
+    // The same, with the snapshot the recovery file names lost: the description comes back
+    // without its history.
+    void crashAgainWithoutTheSnapshot() {
+        crashAgain();
+        ASSERT_TRUE(QFile::remove(undoFolder + QStringLiteral("1.TMP")));
+    }
     void TearDown() override {
         UnlockInstance();
         removeProgramPorts();
@@ -120,8 +126,7 @@ TEST_F(CrashRestore, OpenAsksToSaveTheRestoredDescription) {
     for (const bool withHistory : {true, false}) {
         SCOPED_TRACE(withHistory ? "with history" : "without history");
         if (!withHistory) {
-            crashAgain();
-            ASSERT_TRUE(QFile::remove(undoFolder + QStringLiteral("1.TMP")));
+            ASSERT_NO_FATAL_FAILURE(crashAgainWithoutTheSnapshot());
         }
         ASSERT_TRUE(restoreAtNextStart());
         ScriptedDialogPort dialogs;
@@ -291,8 +296,7 @@ TEST_F(CrashRestore, AntNotesAfterARestoreFollowTheRestoredFile) {
     for (const bool named : {true, false}) {
         SCOPED_TRACE(named ? "named" : "without a name");
         if (!named) {
-            crashAgain();
-            ASSERT_TRUE(QFile::remove(undoFolder + QStringLiteral("1.TMP")));
+            ASSERT_NO_FATAL_FAILURE(crashAgainWithoutTheSnapshot());
         }
         ASSERT_TRUE(restoreAtNextStart());
         ScriptedDialogPort dialogs;

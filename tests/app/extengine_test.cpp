@@ -80,12 +80,7 @@ protected:
         cfg().ExtNEC4FileSpec = program;
         // As at a start with the own engine and the two external ones: the Control Center
         // names the engine in use.
-        engineState().UseX64Engines = true;
-        BuildEngineTable();
-        appGlobals().MultipleEngines = true;
-        engineChoiceState().MultiEngine = true;
-        LoadDefaultDesc();
-        shell->ShowControlCenter();
+        startWithEveryEngine(*shell);
         cc = shell->controlCenter();
         ASSERT_NE(cc, nullptr);
         // A run that never ends fails the test instead of hanging it.

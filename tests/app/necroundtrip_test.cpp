@@ -170,12 +170,7 @@ protected:
         appGlobals().EngineBaseFolder = testsupport::buildDir();
         startValues().folders.appData = dir.path() + QLatin1Char('/');
         cfg().AD7Path = dir.path() + QLatin1Char('/');
-        engineState().UseX64Engines = true;
-        BuildEngineTable();
-        appGlobals().MultipleEngines = true;
-        engineChoiceState().MultiEngine = true;
-        LoadDefaultDesc();
-        shell->ShowControlCenter();
+        startWithEveryEngine(*shell);
         ASSERT_NE(shell->controlCenter(), nullptr);
         // The double-precision engine, as the program starts with: its run takes transformers
         // and L networks with finer guards than a single-precision one.

@@ -4,9 +4,16 @@
 // them and run the build's own engine.
 
 #include "app/commanddispatch.h"
+#include "app/enginetable.h"
+#include "app/shellglobals.h"
+#include "app/startdesc.h"
+#include "app/ui/appshell.h"
+#include "app/ui/frmmainmenu.h"
 #include "app/ui/programports.h"
+#include "calc/enginechoice.h"
 #include "calc/outputreader.h"
 #include "calc/rundriver.h"
+#include "common/enginecaps.h"
 #include "common/programend.h"
 #include "common/scripteddialogport.h"
 #include "files/undo.h"
@@ -34,6 +41,18 @@ inline AppShell& installOwnEngineWiring(std::unique_ptr<ScriptedDialogPort>& dia
     setOutputWaitSleeper([](int) {});
     testsupport::runOwnEngineIn(folder);
     return shell;
+}
+
+// As a start with the own engines and the external ones configured leaves the program: the
+// engine table built with more than one engine to choose, the default description loaded and
+// the Control Center shown.
+inline void startWithEveryEngine(AppShell& shell) {
+    engineState().UseX64Engines = true;
+    BuildEngineTable();
+    appGlobals().MultipleEngines = true;
+    engineChoiceState().MultiEngine = true;
+    LoadDefaultDesc();
+    shell.ShowControlCenter();
 }
 
 // Undoes installOwnEngineWiring.

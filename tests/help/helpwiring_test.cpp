@@ -96,6 +96,15 @@ protected:
         }
         return url.hasFragment() ? page + QLatin1Char('#') + url.fragment() : page;
     }
+    // F1 in the Control Center's menu with the named item active in it.
+    void pressF1OnMenuItem(const char* name) {
+        QAction* item = cc->menuItem(QLatin1String(name));
+        ASSERT_NE(item, nullptr) << name;
+        auto* menu = qobject_cast<QMenu*>(item->parent());
+        ASSERT_NE(menu, nullptr) << name;
+        menu->setActiveAction(item);
+        QTest::keyClick(menu, Qt::Key_F1);
+    }
 
     std::unique_ptr<frmMainMenu> cc;
 };
@@ -137,17 +146,9 @@ TEST_F(HelpWiring, F1OpensThePageOfWhatIsInFront) {
 
 // In a menu, the item's topic, else the menu's.
 TEST_F(HelpWiring, F1InAMenuOpensTheMenusPage) {
-    QAction* addDesc = cc->menuItem(QStringLiteral("mnuFileAddDesc"));
-    QAction* open = cc->menuItem(QStringLiteral("mnuFileOpen"));
-    ASSERT_NE(addDesc, nullptr);
-    ASSERT_NE(open, nullptr);
-    auto* file = qobject_cast<QMenu*>(open->parent());
-    ASSERT_NE(file, nullptr);
-    file->setActiveAction(addDesc);
-    QTest::keyClick(file, Qt::Key_F1);
+    ASSERT_NO_FATAL_FAILURE(pressF1OnMenuItem("mnuFileAddDesc"));
     EXPECT_EQ(shown(), QStringLiteral("files.html#add-description"));
-    file->setActiveAction(open);
-    QTest::keyClick(file, Qt::Key_F1);
+    ASSERT_NO_FATAL_FAILURE(pressF1OnMenuItem("mnuFileOpen"));
     EXPECT_EQ(shown(), QStringLiteral("controlcenter.html#file-menu"));
 }
 
@@ -410,15 +411,8 @@ TEST_F(HelpWiring, F1LandsOnThePlaceOfEachWindowDialogBoxAndMenu) {
     QTest::keyClick(cc->Grid1(), Qt::Key_F1);
     EXPECT_EQ(shown(), QStringLiteral("controlcenter.html#rows"));
     // An item of an open menu that is explained on another page than its menu.
-    {
-        QAction* power = cc->menuItem(QStringLiteral("mnuOptionsPowerLevel"));
-        ASSERT_NE(power, nullptr);
-        auto* options = qobject_cast<QMenu*>(power->parent());
-        ASSERT_NE(options, nullptr);
-        options->setActiveAction(power);
-        QTest::keyClick(options, Qt::Key_F1);
-        EXPECT_EQ(shown(), QStringLiteral("sources.html#power"));
-    }
+    ASSERT_NO_FATAL_FAILURE(pressF1OnMenuItem("mnuOptionsPowerLevel"));
+    EXPECT_EQ(shown(), QStringLiteral("sources.html#power"));
 
     QPointer<frmEditor> notesWindow;
     struct Modal {

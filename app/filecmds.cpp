@@ -91,7 +91,7 @@ QString readNotes(const QString& path, bool& exists, QString& unreadable) {
         return QString();
     }
     exists = true;
-    return fromCp1252(bytes);
+    return fromCp1252OrUtf8(bytes);
 }
 
 }  // namespace

@@ -249,10 +249,7 @@ float SecondsSinceMidnight() {
 }
 
 QString MakeRunStamp() {
-    const QDateTime now = QDateTime::currentDateTime();
-    return startValues().PgmName + QStringLiteral(" v. ") + PgmVersionText() +
-           QStringLiteral("  ") + now.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
-           QLocale::system().toString(now.time(), QLocale::LongFormat);
+    return ProgramStamp();
 }
 
 void SetRunFieldType() {

@@ -56,16 +56,16 @@ QString fromCp1252(const QByteArray& bytes) {
     return fromCp1252(bytes.constData(), bytes.size());
 }
 
-QByteArray pathToCp1252(const QString& path) {
-    for (QChar c : path) {
+QByteArray toCp1252OrUtf8(const QString& text) {
+    for (QChar c : text) {
         if (charToCp1252(c) == '?' && c != QLatin1Char('?')) {
-            return path.toUtf8();
+            return text.toUtf8();
         }
     }
-    return toCp1252(path);
+    return toCp1252(text);
 }
 
-QString pathFromCp1252(const QByteArray& bytes) {
+QString fromCp1252OrUtf8(const QByteArray& bytes) {
     const bool plain =
         std::all_of(bytes.begin(), bytes.end(), [](char b) { return (b & 0x80) == 0; });
     if (!plain) {
@@ -76,4 +76,12 @@ QString pathFromCp1252(const QByteArray& bytes) {
         }
     }
     return fromCp1252(bytes);
+}
+
+QByteArray pathToCp1252(const QString& path) {
+    return toCp1252OrUtf8(path);
+}
+
+QString pathFromCp1252(const QByteArray& bytes) {
+    return fromCp1252OrUtf8(bytes);
 }

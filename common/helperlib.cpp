@@ -331,7 +331,7 @@ QString ReadWholeFile(const QString& path, bool deleteIfEmpty) {
             LogLine(QStringLiteral("*** Error deleting empty file ") + path);
         }
     }
-    return fromCp1252(bytes);
+    return fromCp1252OrUtf8(bytes);
 }
 
 bool AnyNonzero3x3(const VArray<float, 2>& m) {

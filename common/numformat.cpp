@@ -463,6 +463,23 @@ QString ShortDotTextDbl(double value) {
     return dropLeadingZero(generalForm(value, 15, QLatin1Char('.')));
 }
 
+QString ExactDotText(float value) {
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value);
+    return QString::fromLatin1(buf, static_cast<qsizetype>(res.ptr - buf));
+}
+
+bool ParseExactDot(const QString& text, float& value) {
+    const std::string s = text.toStdString();
+    float v = 0;
+    const auto res = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (res.ec != std::errc() || res.ptr != s.data() + s.size()) {
+        return false;
+    }
+    value = v;
+    return true;
+}
+
 // ---- Formatters ------------------------------------------------------------------------------
 
 float Log10Sng(float x) {

@@ -78,6 +78,10 @@ bool LeadingDotNumber(const QString& text, double& value);
 // (.5, -.025, 1.234568E+07, 1E-05): the short number text of NEC cards.
 QString ShortDotTextSng(float value);
 QString ShortDotTextDbl(double value);
+// The shortest "." text that reads back as the same float ("0.66", "1e-10"), and its reading;
+// false for a text that is not wholly such a number.
+QString ExactDotText(float value);
+bool ParseExactDot(const QString& text, float& value);
 
 // ---- Formatters ------------------------------------------------------------------------------
 

@@ -3,8 +3,13 @@
 #include "common/cp1252.h"
 #include "common/filehelpers.h"
 
+#include "common/startvalues.h"
+
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
 
 namespace {
 
@@ -106,6 +111,20 @@ QString GetVersionText(bool letterForm, bool withRevision, bool fromText, const 
 
 QString PgmVersionText() {
     return GetVersionText(true, false, false, QString());
+}
+
+QString ProgramStamp() {
+    const QDateTime now = QDateTime::currentDateTime();
+    return startValues().PgmName + QStringLiteral(" v. ") + PgmVersionText() +
+           QStringLiteral("  ") + now.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
+           QLocale::system().toString(now.time(), QLocale::LongFormat);
+}
+
+bool IsProgramStamp(const QString& text) {
+    const QRegularExpression stamp(QStringLiteral("^") +
+                                   QRegularExpression::escape(startValues().PgmName) +
+                                   QStringLiteral(" v\\. \\S+  \\d{4}-\\d{2}-\\d{2} \\S.*$"));
+    return stamp.match(text).hasMatch();
 }
 
 QString VersionCodeToText(int32_t code) {

@@ -27,6 +27,11 @@ QString GetVersionText(bool letterForm, bool withRevision, bool fromText = false
 bool ParseVersionText(const QString& text, int32_t& major, int32_t& minor, int32_t& revision);
 // The short version of titles.
 QString PgmVersionText();
+// "Velmora v. 7.0  2026-12-13 18:00:00": the program, its version and the time now. Only this
+// program writes its name there, so a deck that carries it is one of ours.
+QString ProgramStamp();
+// Whether text is such a stamp.
+bool IsProgramStamp(const QString& text);
 // "" for 0; otherwise the nine digits as major, minor, revision in letter form with revision.
 QString VersionCodeToText(int32_t code);
 // The path (without its trailing "/") + "/Tarvo 7.0" unless it already ends so (any case); a

@@ -2,7 +2,6 @@
 #include "model/descqueries.h"
 #include "model/loadvalueforms.h"
 #include "model/segtable.h"
-#include "model/wireloss.h"
 #include "nec/necdeckjob.h"
 #include "nec/necdecktranslator.h"
 #include "nec/necdeckwriter.h"
@@ -194,23 +193,8 @@ void NecDeckTranslator::WriteWireLossLoads(NecDeckJob& job) {
                          QLatin1Char(',') + num(sigma) + QLatin1Char(',') + num(mu);
         return;
     }
+    // The conductivity itself, not the loss at this frequency: the deck holds at every one.
     const std::vector<int>& wires = job.ownLossWires;
-    if (job.wireLossRow == 0 && !job.nec4 && !job.nec5) {
-        // The NEC-2 kind engines load each segment of such a wire with its own series impedance;
-        // the deck carries those loads, so nec2c gives the program's numbers.
-        for (int w : wires) {
-            const ZVal z = WireLossSegmentZ(d, w, job.freqMHz);
-            if (z.R == 0.0f && z.X == 0.0f) {
-                continue;
-            }
-            for (int32_t s = d.WireSegRange(1, w); s <= d.WireSegRange(2, w); ++s) {
-                job.lines << QStringLiteral("LD 4,0,") + intText(s) + QLatin1Char(',') +
-                                 intText(s) + QLatin1Char(',') + num(z.R) + QLatin1Char(',') +
-                                 num(z.X);
-            }
-        }
-        return;
-    }
     size_t i = 0;
     while (i < wires.size()) {
         const int first = wires[i];

@@ -75,6 +75,10 @@ public:
     static void SetVirtSegTags(NecDeckJob& job);
     static void WriteDeckHeader(NecDeckJob& job);
     static void WriteNTComments(NecDeckJob& job);
+    // The own values of the items the cards give only in part or at one frequency (lines, lossy
+    // lines, transformers, L networks, split sources, insulation the engine kind has no card
+    // for), one comment each, so that the deck opens as the same items.
+    static void WriteItemComments(NecDeckJob& job);
     // The notes text cut into lines, and a line longer than width cut after a blank past width
     // + 1 characters, so that words are never cut; a cut piece keeps that blank at its end.
     static QStringList SplitCommentLines(const QString& text, int width);

@@ -11,6 +11,7 @@
 #include "common/settingsstore.h"
 #include "common/tarvoini.h"
 #include "common/vberror.h"
+#include "common/versions.h"
 #include "model/descarraytools.h"
 #include "model/descqueries.h"
 #include "model/enginerestrictions.h"
@@ -200,7 +201,8 @@ void WriteNecFile(const QString& fileName, int mode, bool sdcFirst, const QStrin
     job.freqMHz = calcState().CurFreqMHz;
     job.virtSegLoadR = calcState().VirtSegLoadR;
     job.wavelength = d.Wavelength;
-    job.runStamp = st.RunStamp;
+    // A saved deck is stamped when it is saved, with the program's name: that marks it as ours.
+    job.runStamp = mode == deckmode::Engine ? st.RunStamp : ProgramStamp();
     job.curDeckName = st.CurDeckName;
     job.outputFolder =
         st.NecOutputFolder.isEmpty() ? AddTrailingBackslash(cfg().OF7Path) : st.NecOutputFolder;
@@ -281,11 +283,14 @@ void NecDeckTranslator::WriteNecDeck(NecDeckJob& job) {
                           e.description().isEmpty() ? vbErrorText(e.number()) : e.description());
         return;
     }
-    QByteArray bytes;
+    // One code page for the whole deck: UTF-8 when a title or note holds a character that
+    // Windows-1252 has not, so that it reads back as it was.
+    QString text;
     for (const QString& line : std::as_const(job.lines)) {
-        bytes += toCp1252(line);
-        bytes += "\r\n";
+        text += line;
+        text += QStringLiteral("\r\n");
     }
+    const QByteArray bytes = toCp1252OrUtf8(text);
     QString why;
     if (!WriteAndFlush(file, bytes, &why) || !CommitSaveFile(file, &why)) {
         // The old deck, if any, is still there: it is replaced only on success.
@@ -454,6 +459,7 @@ void NecDeckTranslator::WriteDeckHeader(NecDeckJob& job) {
     }
     if (job.mode != deckmode::Engine) {
         WriteNTComments(job);
+        WriteItemComments(job);
     }
 
     if (!job.nec5) {
@@ -526,6 +532,68 @@ void NecDeckTranslator::WriteNTComments(NecDeckJob& job) {
                              QStringLiteral("s");
         }
         p += kind.n > 0 ? kind.n : 0;
+    }
+    // Their Y parameters are those of the deck's frequency: nec2c reads nothing else.
+    if (nLossy + ObjectCount(objtype::Xfmr, rec) + ObjectCount(objtype::LNet, rec) > 0) {
+        job.lines << QStringLiteral(
+                         "CM ! Y parameters of lossy lines, transformers and L networks "
+                         "hold at ") +
+                         ShortDotTextSng(job.freqMHz) + QStringLiteral(" MHz only.");
+    }
+}
+
+void NecDeckTranslator::WriteItemComments(NecDeckJob& job) {
+    const Description& d = *job.d;
+    const DescRec& rec = d.DescRecord;
+    auto item = [&](const char* kind, int i, const QString& tail, const QStringList& values) {
+        job.lines << QStringLiteral("CM ! Tarvo ") + QLatin1String(kind) + QStringLiteral(" #") +
+                         intText(i) + tail + QStringLiteral(": ") + values.join(QLatin1Char(' '));
+    };
+    auto v = [](float x) { return ExactDotText(x); };
+    // A letter the item leaves empty still holds its place among the values.
+    auto letterOrDash = [](const QString& l) { return l.isEmpty() ? QStringLiteral("-") : l; };
+    for (int j = 1; j <= rec.NTLines; ++j) {
+        item("TL", j, QString(),
+             {v(d.TLData(1, j)), v(d.TLData(2, j)), v(d.TLData(3, j)), v(d.TLData(4, j)),
+              v(d.TLData(5, j)), intText(GetStubEndCode(j, 1, d.ObjPos)),
+              intText(GetStubEndCode(j, 2, d.ObjPos))});
+    }
+    for (int j = 1; j <= ObjectCount(objtype::Xfmr, rec); ++j) {
+        item("XF", j, QString(), {v(d.XfmrData(1, j)), v(d.XfmrData(2, j))});
+    }
+    for (int j = 1; j <= ObjectCount(objtype::LNet, rec); ++j) {
+        item("LN", j, QString(),
+             {rec.LNetTypeLetter.text(), v(d.LNetZ(1, j).R), v(d.LNetZ(1, j).X), v(d.LNetZ(2, j).R),
+              v(d.LNetZ(2, j).X), letterOrDash(d.LNetRLCType(1, j)),
+              letterOrDash(d.LNetRLCType(2, j))});
+        for (int b = 1; b <= 2; ++b) {
+            item("LN", j, QStringLiteral(" RLC ") + intText(b),
+                 {v(d.LNetRLC(b, 1, j)), v(d.LNetRLC(b, 2, j)), v(d.LNetRLC(b, 3, j)),
+                  v(d.LNetRLC(b, 4, j))});
+        }
+    }
+    if (d.SourceKind != 1) {
+        for (int j = 1; j <= rec.NSources; ++j) {
+            if (d.SrcType(j) == QLatin1String("W") || d.SrcType(j) == QLatin1String("J")) {
+                item("SRC", j, QString(),
+                     {d.SrcType(j), v(d.SrcValue(j).Amp), v(d.SrcValue(j).Phase),
+                      v(d.ObjPos(objtype::Source, objfield::PosPct, 1, j))});
+            }
+        }
+    }
+    // A network's orientation goes into the sign of its Y12.
+    for (int j = 1; j <= ObjectCount(objtype::Net, rec); ++j) {
+        if (d.NetY(7, j) != 1.0f) {
+            item("N", j, QString(), {v(d.NetY(7, j))});
+        }
+    }
+    if (!job.nec4) {
+        for (int w = 1; w <= rec.NWires; ++w) {
+            if (d.WireInsul(2, w) > 0.0f) {
+                item("IS", w, QString(),
+                     {v(d.WireInsul(1, w)), v(d.WireInsul(2, w)), v(d.WireInsul(3, w))});
+            }
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 #include "common/filewrite.h"
 #include "common/sessionlog.h"
 #include "common/vberror.h"
+#include "common/versions.h"
 #include "nec/neccardreader.h"
 #include "nec/necdecktranslator.h"
 #include "nec/necimport.h"
@@ -74,10 +75,6 @@ void NecDeckTranslator::ConvertUnixLineEnds(const QString& sourcePath, const QSt
 
 namespace {
 
-// The stamp of the last run: "Velmora v. 7.0  2026-12-13 18:00:00" or the locale's date and time
-// with two blanks between them.
-const QRegularExpression kRunStamp(QStringLiteral(
-    "^(\\S.* v\\. \\S+  \\d{4}-\\d{2}-\\d{2} \\S.*|\\S.*\\d  \\d{1,2}[:.]\\d{2}.*)$"));
 const QRegularExpression kVirtWire(QStringLiteral("^! \\*Wire #(\\d+) for virtual segments\\.$"));
 const QRegularExpression kHostWire(
     QStringLiteral("^! Wire #(\\d+) for (I srcs, shorted/open TL, and/or parallel loads|"
@@ -85,11 +82,14 @@ const QRegularExpression kHostWire(
 const QRegularExpression kNtKind(
     QStringLiteral("^! NT #(\\d+)(?:-(\\d+))? (?:is|are) Tarvo (current source|parallel "
                    "connected load|lossy transmission line|transformer|L network)s?$"));
-const QRegularExpression kOtherHeader(
-    QStringLiteral("^! (WARNING: MININEC-type ground (will|may) not work properly with standard|"
-                   "         NEC-4 program.*\\.|1\\.E-10 volt sources for recording currents at "
-                   "load locations\\.|Input file data not used by calc engine for some networks\\.|"
-                   "Separately supplied double precision data used instead\\.)$"));
+const QRegularExpression kItemNote(
+    QStringLiteral("^! Tarvo (TL|XF|LN|SRC|IS|N) #(\\d+)(?: RLC ([12]))?: (.*)$"));
+const QRegularExpression kOtherHeader(QStringLiteral(
+    "^! (WARNING: MININEC-type ground (will|may) not work properly with standard|"
+    "         NEC-4 program.*\\.|1\\.E-10 volt sources for recording currents at "
+    "load locations\\.|Input file data not used by calc engine for some networks\\.|"
+    "Separately supplied double precision data used instead\\.|Y parameters of lossy lines, "
+    "transformers and L networks hold at \\S+ MHz only\\.)$"));
 
 // Whether a comment is one of the header lines the deck writer makes; fills markers with what
 // it names.
@@ -113,18 +113,41 @@ bool headerLine(const QString& text, NecDeckMarkers& m) {
         m.ntKinds.push_back(r);
         return true;
     }
+    match = kItemNote.match(text);
+    if (match.hasMatch()) {
+        NecDeckMarkers::ItemNote note;
+        note.kind = match.captured(1);
+        note.item = match.captured(2).toInt();
+        note.branch = match.captured(3).isEmpty() ? 0 : match.captured(3).toInt();
+        note.values = match.captured(4).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        m.items.push_back(note);
+        return true;
+    }
     return kOtherHeader.match(text).hasMatch();
 }
 
 }  // namespace
 
-QString NecDeckMarkers::ntKind(int32_t n) const {
+QString NecDeckMarkers::ntKind(int32_t n, int32_t* ordinal) const {
     for (const NtRange& r : ntKinds) {
         if (n >= r.first && n <= r.last) {
+            if (ordinal) {
+                *ordinal = n - r.first + 1;
+            }
             return r.kind;
         }
     }
     return QString();
+}
+
+const NecDeckMarkers::ItemNote* NecDeckMarkers::item(const QString& kind, int32_t n,
+                                                     int32_t branch) const {
+    for (const ItemNote& note : items) {
+        if (note.kind == kind && note.item == n && note.branch == branch) {
+            return &note;
+        }
+    }
+    return nullptr;
 }
 
 QString NecDeckTranslator::ReadNecComments(const QString& path, NecTextFile* file,
@@ -191,29 +214,29 @@ QString NecDeckTranslator::ReadNecComments(const QString& path, NecTextFile* fil
         cardFound = true;
         break;
     }
-    // A deck of ours: the title (empty too), an empty comment, then the run stamp or an empty
-    // one.
-    const bool ownDeck = lines.size() >= 3 && lines[1].isEmpty() &&
-                         (lines[2].isEmpty() || kRunStamp.match(lines[2]).hasMatch());
+    // A deck of ours: the title (empty too), an empty comment, then the program's stamp, which
+    // no other program writes.
+    const bool ownDeck =
+        lines.size() >= 3 && lines[1].isEmpty() && IsProgramStamp(raw[2].trimmed());
     if (ownDeck) {
         found.ownDeck = true;
         title = lines[0].left(kTitleWidth);
-        qsizetype first = 3;
-        while (first < lines.size()) {
-            if (headerLine(lines[first], found)) {
-                ++first;
-            } else if (lines[first].isEmpty() && first + 1 < lines.size() &&
-                       headerLine(lines[first + 1], found)) {
-                first += 2;
-            } else {
-                break;
+        // The header lines wherever they stand: a line edited by hand among them does not hide
+        // the ones after it (it becomes a note).
+        QStringList notes;
+        for (qsizetype i = 3; i < lines.size(); ++i) {
+            NecDeckMarkers scratch;
+            if (headerLine(lines[i], found) ||
+                (lines[i].isEmpty() && i + 1 < lines.size() && headerLine(lines[i + 1], scratch))) {
+                continue;
             }
+            notes.append(raw[i]);
         }
         // The empty comment the writer puts before the notes.
-        if (first < lines.size() && lines[first].isEmpty()) {
-            ++first;
+        if (!notes.isEmpty() && notes.front().isEmpty()) {
+            notes.removeFirst();
         }
-        lines = raw.mid(first);
+        lines = notes;
     } else {
         // The first comment with text is the title; the ones after it are the notes.
         const qsizetype t = std::find_if(lines.cbegin(), lines.cend(),

@@ -400,7 +400,7 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
         QFile nf(notesPath);
         QString err;
         if (nf.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-            WriteAndFlush(nf, toCp1252(notes), &err)) {
+            WriteAndFlush(nf, toCp1252OrUtf8(notes), &err)) {
             staged.notesPath = notesPath;
         } else {
             LogLine(QStringLiteral("** Unable to write the notes file ") + notesPath +
@@ -534,6 +534,7 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
             }
         }
     }
+    run.ApplySplitPositions();
     if (r.GroundLetter == "P") {
         DescArrayTools().ResizeMedia(d, 0, false);
     }

@@ -72,8 +72,19 @@ struct NecDeckMarkers {
         int32_t last = 0;
     };
     std::vector<NtRange> ntKinds;
-    // The kind the header names for NT card number n (counted in the deck), "" none.
-    QString ntKind(int32_t n) const;
+    // The kind the header names for NT card number n (counted in the deck), "" none; ordinal
+    // the place of that card among the cards of its kind (1 the first).
+    QString ntKind(int32_t n, int32_t* ordinal = nullptr) const;
+    // An item's own values, written beside the stand-in that gives it only in part: kind "TL",
+    // "XF", "LN", "SRC" or "IS", the item (wire for "IS"), the branch of an "LN ... RLC" line.
+    struct ItemNote {
+        QString kind;
+        int32_t item = 0;
+        int32_t branch = 0;
+        QStringList values;
+    };
+    std::vector<ItemNote> items;
+    const ItemNote* item(const QString& kind, int32_t n, int32_t branch = 0) const;
 };
 
 // What a successful import leaves besides the description; ImportNecFile puts it into the

@@ -553,6 +553,8 @@ void NecImportRun::CardTL() {
     const bool stub = markers.hostTag != 0 && (w(1) == markers.hostTag || w(3) == markers.hostTag);
     if ((short1 || short2) && !stub) {
         report.AddReportMessage(222);
+        // In a deck of ours that is a stub's short that cannot come back.
+        lostStandIns += markers.ownDeck ? 1 : 0;
     }
     if (f(5) == 0.0f) {
         // Kept as given, but no engine computes it: said here, where its cause is plain.
@@ -745,24 +747,7 @@ void NecImportRun::EnterSecondMedium() {
     if (r.GroundLetter == "R") {
         tools.ResizeMedia(d, 2, false);
         SetMedium(2, k);
-        d.MedCoord(2) = f(k + 2);
-        d.MedHeight(2) = -f(k + 3);
-        // The description holds a second medium beside or below the first only; the file reader
-        // would turn any other value into these.
-        if (d.MedCoord(2) < 0.0f) {
-            d.MedCoord(2) = 0.0f;
-            report.AddReportLine(mnemonic +
-                                 QStringLiteral(": 2nd medium bdry distance < 0 not possible. "
-                                                "Set to 0:"));
-            report.AddReportLine(cardLine());
-        }
-        if (d.MedHeight(2) > 0.0f) {
-            d.MedHeight(2) = 0.0f;
-            report.AddReportLine(mnemonic +
-                                 QStringLiteral(": 2nd medium above the 1st not possible. "
-                                                "Height set to 0:"));
-            report.AddReportLine(cardLine());
-        }
+        SecondMediumPlace(k);
     } else if (r.GroundLetter == "P") {
         if (f(k) >= 1.0f && f(k + 1) > 0.0f) {
             // nec2c keeps a perfect ground here; the description then differs in its pattern.
@@ -775,7 +760,31 @@ void NecImportRun::EnterSecondMedium() {
             tools.ResizeMedia(d, m, false);
             d.MedDielC(m) = f(k);
             d.MedCond(m) = f(k + 1);
+            // The far field of such a deck is computed over this medium where the card puts it.
+            if (m == 2) {
+                SecondMediumPlace(k);
+            }
         }
+    }
+}
+
+void NecImportRun::SecondMediumPlace(int k) {
+    d.MedCoord(2) = f(k + 2);
+    d.MedHeight(2) = -f(k + 3);
+    // The description holds a second medium beside or below the first only; the file reader
+    // would turn any other value into these.
+    if (d.MedCoord(2) < 0.0f) {
+        d.MedCoord(2) = 0.0f;
+        report.AddReportLine(mnemonic +
+                             QStringLiteral(": 2nd medium bdry distance < 0 not possible. "
+                                            "Set to 0:"));
+        report.AddReportLine(cardLine());
+    }
+    if (d.MedHeight(2) > 0.0f) {
+        d.MedHeight(2) = 0.0f;
+        report.AddReportLine(mnemonic + QStringLiteral(": 2nd medium above the 1st not possible. "
+                                                       "Height set to 0:"));
+        report.AddReportLine(cardLine());
     }
 }
 

@@ -96,6 +96,19 @@ struct NecImportRun {
     bool removeVirt = false;
     std::vector<int> parallelLoads;  // network items that become parallel loads
     std::vector<int> standInNets;    // network items of current sources given back
+    // Network items that give back an item of another kind (type 3 lossy line, 4 transformer,
+    // 5 L network) with the own values of its comment line.
+    struct NetItem {
+        int net = 0;
+        int type = 0;
+        int item = 0;
+    };
+    std::vector<NetItem> netItems;
+    // Split sources given back: source and the position of its end 1, set after the positions
+    // from the segments.
+    std::vector<std::pair<int, float>> splitPositions;
+    // Stand-ins of a deck of ours that come in as the cards give them, not as the item.
+    int32_t lostStandIns = 0;
     int32_t lineNo = 0;              // the deck line of the card being translated
 
     float f(int k) const { return k >= 1 && k <= 12 ? values(k) : 0.0f; }
@@ -133,6 +146,8 @@ struct NecImportRun {
     void CardXQ();
     void SetMedium(int m, int k);
     void EnterSecondMedium();
+    // MedCoord(2) and MedHeight(2) from fields k+2 and k+3.
+    void SecondMediumPlace(int k);
     void CheckRadialScreen();
     // Lines for ground cards whose values the description cannot take, once all cards are read.
     void CheckGroundCards();
@@ -154,4 +169,10 @@ struct NecImportRun {
     bool isFarLoadCard(const NecLoadCard& card) const;
     void RestoreStandIns();
     void FinishStandIns();
+    // The item of a network the header names (0 none): the ordinal-th of its kind with a
+    // readable comment line.
+    int ItemOfNet(int type, int32_t ordinal) const;
+    // Lines, transformers, L networks, split sources and insulation from their comment lines.
+    void RestoreItemNotes();
+    void ApplySplitPositions();
 };

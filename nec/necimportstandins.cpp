@@ -58,6 +58,60 @@ float phaseLess90(float phase) {
     return p;
 }
 
+using ItemNote = NecDeckMarkers::ItemNote;
+
+// The numbers of a comment line from value first on; false when one is no number or missing.
+bool noteNumbers(const ItemNote* note, int first, int count, std::vector<float>& out) {
+    out.clear();
+    if (note == nullptr || note->values.size() < first + count) {
+        return false;
+    }
+    for (int i = first; i < first + count; ++i) {
+        float v = 0;
+        if (!ParseExactDot(note->values[i], v)) {
+            return false;
+        }
+        out.push_back(v);
+    }
+    return true;
+}
+
+bool isLetter(const QString& text, const char* letters) {
+    return text.size() == 1 && QByteArray(letters).contains(text.at(0).toLatin1());
+}
+
+// The readable comment lines of a kind, by item.
+std::vector<const ItemNote*> notesOf(const NecDeckMarkers& m, const char* kind) {
+    std::vector<const ItemNote*> out;
+    for (const ItemNote& note : m.items) {
+        if (note.kind == QLatin1String(kind) && note.branch == 0) {
+            out.push_back(&note);
+        }
+    }
+    std::sort(out.begin(), out.end(),
+              [](const ItemNote* a, const ItemNote* b) { return a->item < b->item; });
+    return out;
+}
+
+bool lineNoteOk(const ItemNote* note, std::vector<float>& v) {
+    return note->values.size() == 7 && noteNumbers(note, 0, 7, v);
+}
+
+bool lnetNoteOk(const NecDeckMarkers& m, const ItemNote* note) {
+    std::vector<float> v;
+    if (note->values.size() != 7 || !isLetter(note->values[0], "ZR") ||
+        !noteNumbers(note, 1, 4, v) || !isLetter(note->values[5], "SPT-") ||
+        !isLetter(note->values[6], "SPT-")) {
+        return false;
+    }
+    for (int b = 1; b <= 2; ++b) {
+        if (!noteNumbers(m.item(QStringLiteral("LN"), note->item, b), 0, 4, v)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 int32_t NecImportRun::farWire(int32_t tag) const {
@@ -117,6 +171,7 @@ void NecImportRun::RestoreStandIns() {
                                      QString::number(markers.hostTag) +
                                      QStringLiteral("; Src Dat will show that voltage source, not "
                                                     "the current source."));
+                ++lostStandIns;
                 continue;
             }
             d.SrcType(src) = QStringLiteral("I");
@@ -130,16 +185,52 @@ void NecImportRun::RestoreStandIns() {
                                      QStringLiteral(", a Tarvo parallel connected load, was "
                                                     "changed in the deck and comes in as a "
                                                     "network; Src Dat shows what it gives."));
+                ++lostStandIns;
                 continue;
             }
             parallelLoads.push_back(n);
         } else {
-            // A lossy line, transformer or L network is written as its Y parameters, which do
-            // not tell its own values; the network gives the same numbers.
-            report.AddReportLine(name + QStringLiteral(", a Tarvo ") + kind +
-                                 QStringLiteral(", comes in as a network of the same Y "
-                                                "parameters; Src Dat shows the same values."));
+            // A lossy line, transformer or L network is written as its Y parameters at the
+            // deck's frequency; its comment line gives its own values.
+            int32_t ordinal = 0;
+            markers.ntKind(card, &ordinal);
+            const int type = kind == QLatin1String("lossy transmission line") ? objtype::TLine
+                             : kind == QLatin1String("transformer")           ? objtype::Xfmr
+                                                                              : objtype::LNet;
+            const int item = ItemOfNet(type, ordinal);
+            if (item > 0) {
+                netItems.push_back({n, type, item});
+                standInNets.push_back(n);
+                continue;
+            }
+            report.AddReportLine(
+                name + QStringLiteral(", a Tarvo ") + kind +
+                QStringLiteral(", comes in as a network of its Y parameters at ") +
+                GeneralFormSng(st.curFreqMHz, true) +
+                QStringLiteral(" MHz, which hold at that frequency only: its own values are not "
+                               "in the deck's comments."));
+            ++lostStandIns;
         }
+    }
+    // Without the comment that names the far-away wire its stand-ins stay what the cards say.
+    const bool farStandIns =
+        std::any_of(markers.ntKinds.begin(), markers.ntKinds.end(),
+                    [](const NecDeckMarkers::NtRange& k) {
+                        return k.kind == QLatin1String("current source") ||
+                               k.kind == QLatin1String("parallel connected load");
+                    }) ||
+        std::any_of(markers.items.begin(), markers.items.end(),
+                    [](const NecDeckMarkers::ItemNote& note) {
+                        return note.kind == QLatin1String("TL") && note.values.size() == 7 &&
+                               (note.values[5] != QLatin1String("0") ||
+                                note.values[6] != QLatin1String("0"));
+                    });
+    if (markers.hostTag == 0 && farStandIns) {
+        report.AddReportLine(QStringLiteral(
+            "The comment that names the far-away wire of this Tarvo deck is missing or changed: "
+            "the current sources, parallel loads and stub ends on that wire come in as its "
+            "cards give them."));
+        ++lostStandIns;
     }
 
     // A line end on the far-away wire is a stub end: shorted when the deck put a short there.
@@ -178,19 +269,22 @@ void NecImportRun::RestoreStandIns() {
         return false;
     };
     removeHost = hostWire != 0 && hostWire == r.NWires && !used(hostWire);
+    // Src Dat is the same only when every other stand-in came back.
+    const QString same = lostStandIns == 0 ? QStringLiteral("; Src Dat shows the same values.")
+                                           : QStringLiteral(".");
     if (hostWire != 0 && !removeHost) {
         report.AddReportLine(QStringLiteral("Wire #") + QString::number(markers.hostTag) +
                              QStringLiteral(", the far-away wire Tarvo writes for items NEC-2 "
-                                            "lacks, comes in as a wire with what stands on it; "
-                                            "Src Dat shows the same values."));
+                                            "lacks, comes in as a wire with what stands on it") +
+                             same);
     }
     const int32_t lastReal = r.NWires - (removeHost ? 1 : 0);
     removeVirt = virtWire != 0 && virtWire == lastReal;
     if (virtWire != 0 && !removeVirt) {
         report.AddReportLine(QStringLiteral("Wire #") + QString::number(markers.virtTag) +
                              QStringLiteral(", the far-away wire Tarvo writes for virtual "
-                                            "segments, comes in as a wire; Src Dat shows the "
-                                            "same values."));
+                                            "segments, comes in as a wire") +
+                             same);
     }
     // Their loads, which only keep their segments apart, go with them.
     lumpedCards.erase(std::remove_if(lumpedCards.begin(), lumpedCards.end(),
@@ -211,6 +305,7 @@ void NecImportRun::FinishStandIns() {
     }
     DescRec& r = d.DescRecord;
     DescArrayTools tools;
+    RestoreItemNotes();
     // Parallel loads, after the series loads of the LD cards.
     for (int n : parallelLoads) {
         const int i = r.NLoads + 1;
@@ -234,6 +329,17 @@ void NecImportRun::FinishStandIns() {
     standInNets.insert(standInNets.end(), parallelLoads.begin(), parallelLoads.end());
     parallelLoads.clear();
     deleteNets(d, standInNets);
+    // What is left are the description's own networks, in their order, when every stand-in
+    // came back.
+    std::vector<float> v;
+    for (const ItemNote* note : notesOf(markers, "N")) {
+        if (lostStandIns == 0 && note->item <= r.NNets && note->values.size() == 1 &&
+            noteNumbers(note, 0, 1, v) && v[0] != 0.0f) {
+            d.NetY(3, note->item) /= v[0];
+            d.NetY(4, note->item) /= v[0];
+            d.NetY(7, note->item) = v[0];
+        }
+    }
 
     // Ends on the virtual-segment wire stand on virtual segments, numbered along the wire.
     if (removeVirt) {
@@ -264,5 +370,204 @@ void NecImportRun::FinishStandIns() {
         tools.ResizeWires(d, r.NWires - remove, false);
         BuildSegTable(r.NWires, d.WireSegs, d.WireSegRange);
         CalcWireLengths(r.NWires, d.WireEnds, d.WireLength, 0, 0);
+    }
+}
+
+int NecImportRun::ItemOfNet(int type, int32_t ordinal) const {
+    std::vector<float> v;
+    if (type == objtype::TLine) {
+        int32_t k = 0;
+        for (const ItemNote* note : notesOf(markers, "TL")) {
+            if (lineNoteOk(note, v) && v[3] > 0.0f && ++k == ordinal) {
+                return note->item;
+            }
+        }
+        return 0;
+    }
+    if (type == objtype::Xfmr) {
+        const ItemNote* note = markers.item(QStringLiteral("XF"), ordinal);
+        return note != nullptr && note->values.size() == 2 && noteNumbers(note, 0, 2, v) ? ordinal
+                                                                                         : 0;
+    }
+    const ItemNote* note = markers.item(QStringLiteral("LN"), ordinal);
+    return note != nullptr && lnetNoteOk(markers, note) ? ordinal : 0;
+}
+
+void NecImportRun::RestoreItemNotes() {
+    DescRec& r = d.DescRecord;
+    DescArrayTools tools;
+    const Description old = d;
+    std::vector<float> v;
+    auto netOf = [&](int type, int item) {
+        for (const NetItem& ni : netItems) {
+            if (ni.type == type && ni.item == item) {
+                return ni.net;
+            }
+        }
+        return 0;
+    };
+    auto copyEndFrom = [&](int fromType, int from, int toType, int to) {
+        for (int e = 1; e <= 2; ++e) {
+            for (int f = d.ObjPos.LBound(2); f <= d.ObjPos.UBound(2); ++f) {
+                d.ObjPos(toType, f, e, to) = old.ObjPos(fromType, f, e, from);
+            }
+        }
+    };
+
+    // Lines: the lossless ones from the TL cards in their order, the lossy ones from their
+    // networks, all in the order of the description.
+    std::vector<const ItemNote*> lines;
+    int32_t lossless = 0;
+    for (const ItemNote* note : notesOf(markers, "TL")) {
+        if (lineNoteOk(note, v) && (v[3] <= 0.0f || netOf(objtype::TLine, note->item) != 0)) {
+            lines.push_back(note);
+            lossless += v[3] <= 0.0f ? 1 : 0;
+        }
+    }
+    const bool cardsMatch = lossless == r.NTLines;
+    if (!cardsMatch && lossless > 0) {
+        report.AddReportLine(QStringLiteral(
+            "TL: The deck's TL cards are not the lines its comments name: they come in as the "
+            "cards give them, with velocity factor 1 and the length divided by it."));
+        ++lostStandIns;
+    }
+    if (!lines.empty()) {
+        struct Row {
+            const ItemNote* note;
+            int from;
+            bool net;
+        };
+        std::vector<Row> rows;
+        int32_t card = 0;
+        for (const ItemNote* note : lines) {
+            lineNoteOk(note, v);
+            if (v[3] > 0.0f) {
+                rows.push_back({note, netOf(objtype::TLine, note->item), true});
+            } else if (cardsMatch) {
+                rows.push_back({note, ++card, false});
+            }
+        }
+        if (!cardsMatch) {
+            for (int k = r.NTLines; k >= 1; --k) {
+                rows.insert(rows.begin(), Row{nullptr, k, false});
+            }
+        }
+        tools.ResizeTLines(d, static_cast<int>(rows.size()), true);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const int to = static_cast<int>(i) + 1;
+            const Row& row = rows[i];
+            copyEndFrom(row.net ? objtype::Net : objtype::TLine, row.from, objtype::TLine, to);
+            if (row.note == nullptr) {
+                for (int f = 1; f <= 5; ++f) {
+                    d.TLData(f, to) = old.TLData(f, row.from);
+                }
+                continue;
+            }
+            lineNoteOk(row.note, v);
+            for (int f = 1; f <= 5; ++f) {
+                d.TLData(f, to) = v[static_cast<size_t>(f) - 1];
+            }
+            for (int e = 1; e <= 2 && row.net; ++e) {
+                const int32_t stub = static_cast<int32_t>(v[static_cast<size_t>(e) + 4]);
+                if (stub != 0 && onWire(old, objtype::Net, e, row.from, hostWire)) {
+                    clearEnd(d, objtype::TLine, e, to);
+                    d.ObjPos(objtype::TLine, objfield::Stub, e, to) = static_cast<float>(stub);
+                }
+            }
+        }
+    }
+
+    // Transformers and L networks exist only as their networks.
+    auto fromNets = [&](int type, auto resize, auto fill) {
+        std::vector<NetItem> items;
+        for (const NetItem& ni : netItems) {
+            if (ni.type == type) {
+                items.push_back(ni);
+            }
+        }
+        if (items.empty()) {
+            return;
+        }
+        std::sort(items.begin(), items.end(),
+                  [](const NetItem& a, const NetItem& b) { return a.item < b.item; });
+        resize(static_cast<int>(items.size()));
+        for (size_t i = 0; i < items.size(); ++i) {
+            const int to = static_cast<int>(i) + 1;
+            copyEndFrom(objtype::Net, items[i].net, type, to);
+            fill(to, items[i].item);
+        }
+    };
+    fromNets(
+        objtype::Xfmr, [&](int n) { tools.ResizeXfmrs(d, n, true); },
+        [&](int to, int item) {
+            noteNumbers(markers.item(QStringLiteral("XF"), item), 0, 2, v);
+            d.XfmrData(1, to) = v[0];
+            d.XfmrData(2, to) = v[1];
+        });
+    fromNets(
+        objtype::LNet, [&](int n) { tools.ResizeLNets(d, n, true); },
+        [&](int to, int item) {
+            const ItemNote* note = markers.item(QStringLiteral("LN"), item);
+            r.LNetTypeLetter = note->values[0];
+            noteNumbers(note, 1, 4, v);
+            d.LNetZ(1, to) = ZVal{v[0], v[1]};
+            d.LNetZ(2, to) = ZVal{v[2], v[3]};
+            for (int b = 1; b <= 2; ++b) {
+                const QString& letter = note->values[4 + b];
+                d.LNetRLCType(b, to) = letter == QLatin1String("-") ? QString() : letter;
+                noteNumbers(markers.item(QStringLiteral("LN"), item, b), 0, 4, v);
+                for (int f = 1; f <= 4; ++f) {
+                    d.LNetRLC(b, f, to) = v[static_cast<size_t>(f) - 1];
+                }
+            }
+        });
+
+    // Split sources: the deck gives each half its own EX card, the second halves after all
+    // first ones.
+    std::vector<const ItemNote*> split;
+    for (const ItemNote* note : notesOf(markers, "SRC")) {
+        if (note->values.size() == 4 && isLetter(note->values[0], "WJ") &&
+            noteNumbers(note, 1, 3, v)) {
+            split.push_back(note);
+        }
+    }
+    if (!split.empty()) {
+        const int32_t first = r.NSources - static_cast<int32_t>(split.size());
+        bool ok = first >= 1;
+        for (const ItemNote* note : split) {
+            ok = ok && note->item <= first;
+        }
+        if (!ok) {
+            report.AddReportLine(QStringLiteral(
+                "EX: The deck's EX cards are not the split sources its comments name: each half "
+                "comes in as a source of its own."));
+            ++lostStandIns;
+        } else {
+            for (const ItemNote* note : split) {
+                noteNumbers(note, 1, 3, v);
+                d.SrcType(note->item) = note->values[0];
+                d.SrcValue(note->item) = SrcVal{v[0], v[1]};
+                splitPositions.emplace_back(note->item, v[2]);
+            }
+            tools.ResizeSources(d, first, false);
+        }
+    }
+
+    // Insulation an engine kind without IS cards cannot be given in the deck.
+    for (const ItemNote* note : notesOf(markers, "IS")) {
+        if (note->item >= 1 && note->item <= r.NWires && note->values.size() == 3 &&
+            noteNumbers(note, 0, 3, v)) {
+            for (int f = 1; f <= 3; ++f) {
+                d.WireInsul(f, note->item) = v[static_cast<size_t>(f) - 1];
+            }
+        }
+    }
+}
+
+void NecImportRun::ApplySplitPositions() {
+    for (const auto& [src, pct] : splitPositions) {
+        if (src <= d.DescRecord.NSources) {
+            d.ObjPos(objtype::Source, objfield::PosPct, 1, src) = pct;
+        }
     }
 }

@@ -62,7 +62,7 @@ std::map<int32_t, QPointer<frmEditor>>& resultWins() {
 QString readWholeFile(const QString& path) {
     QByteArray bytes;
     ReadUserFile(path, UserFileKind::Text, bytes);
-    return fromCp1252(bytes);
+    return fromCp1252OrUtf8(bytes);
 }
 
 // False, with the message shown, for a name that is no text to show: a FIFO or a device would

@@ -207,7 +207,7 @@ int32_t ScinWrap::FindText(const QString& what, int32_t start, int32_t end, int3
 }
 
 bool ScinWrap::SaveToFile(const QString& path, QString& errorText) const {
-    return SaveWholeFile(path, toCp1252(GetText() + QStringLiteral("\r\n")), &errorText);
+    return SaveWholeFile(path, toCp1252OrUtf8(GetText() + QStringLiteral("\r\n")), &errorText);
 }
 
 void ScinWrap::SetScrollBars(int32_t mode) {

@@ -20,6 +20,7 @@
 #include "calcrun/nec2cdirect.h"
 #include "common/programend.h"
 #include "common/scripteddialogport.h"
+#include "common/versions.h"
 #include "files/undo.h"
 #include "model/descarraytools.h"
 #include "model/descops.h"
@@ -334,8 +335,7 @@ TEST_F(NecRoundTrip, EveryItemKindComesBackAsItWas) {
              d.XfmrData(1, n) = 50;
              d.XfmrData(2, n) = 200;
          },
-         "NT #1, a Tarvo transformer, comes in as a network of the same Y parameters; Src Dat "
-         "shows the same values."},
+         ""},
         {"an L network",
          [](Description& d) {
              feedThroughVirtualSegment(d, "V");
@@ -343,15 +343,13 @@ TEST_F(NecRoundTrip, EveryItemKindComesBackAsItWas) {
              d.LNetZ(1, n) = ZVal{0, 40};
              d.LNetZ(2, n) = ZVal{0, -200};
          },
-         "NT #1, a Tarvo L network, comes in as a network of the same Y parameters; Src Dat "
-         "shows the same values."},
+         ""},
         {"a lossy line",
          [](Description& d) {
              feedThroughVirtualSegment(d, "V");
              addLine(d, -1, 0, 1, 50, 3.0f, 0, 0.05f);
          },
-         "NT #1, a Tarvo lossy transmission line, comes in as a network of the same Y "
-         "parameters; Src Dat shows the same values."},
+         ""},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -407,6 +405,85 @@ TEST_F(NecRoundTrip, EveryItemKindComesBackAsItWas) {
     }
 }
 
+// A deck of ours edited by hand: every stand-in that cannot come back is named, and the report
+// says that Src Dat shows the same values only when every stand-in came back.
+TEST_F(NecRoundTrip, HandEditedDeckNamesWhatCannotComeBack) {
+    struct Case {
+        const char* name;
+        const char* from;  // the comment line changed, "" none
+        const char* to;    // its new text, "" to delete it
+        QStringList reportHas;
+        bool sameClaimed;
+    };
+    const Case cases[] = {
+        {"untouched", "", "", {}, false},
+        {"the far-away wire's comment reworded",
+         "CM ! Wire #2 for",
+         "CM ! Wire #2 is mine",
+         {QStringLiteral("The comment that names the far-away wire of this Tarvo deck is missing "
+                         "or changed: the current sources, parallel loads and stub ends on that "
+                         "wire come in as its cards give them."),
+          QStringLiteral("TL: Transmission line shunt loads not translated.")},
+         false},
+        {"the transformer's own values deleted",
+         "CM ! Tarvo XF #1:",
+         "",
+         {QStringLiteral(
+             "NT #1, a Tarvo transformer, comes in as a network of its Y parameters "
+             "at 299.7924 MHz, which hold at that frequency only: its own values are not "
+             "in the deck's comments.")},
+         false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadDefaultDesc();
+        Description& d = curDesc();
+        d.SrcType(1) = QStringLiteral("V");
+        addLine(d, 1, 30, 0, 0, 0.4f, kStubShorted);
+        const int x = addTwoPort(d, objtype::Xfmr, 1, 70, 1, 90);
+        d.XfmrData(1, x) = 50;
+        d.XfmrData(2, x) = 200;
+        NormalizeDescription(QString(), false, 0);
+        const QString deck = dir.filePath(QStringLiteral("edited%1.NEC").arg(++n));
+        saveAs(deck);
+        QFile f(deck);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QList<QByteArray> lines = f.readAll().split('\n');
+        f.close();
+        if (*c.from != '\0') {
+            const auto it = std::find_if(lines.begin(), lines.end(),
+                                         [&](const QByteArray& l) { return l.startsWith(c.from); });
+            ASSERT_NE(it, lines.end()) << lines.join('|').toStdString();
+            if (*c.to == '\0') {
+                lines.erase(it);
+            } else {
+                *it = QByteArray(c.to) + '\r';
+            }
+        }
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(lines.join('\n'));
+        f.close();
+        open(deck);
+        const QStringList report = importReport();
+        const std::string said = report.join(QLatin1Char('|')).toStdString();
+        for (const QString& line : c.reportHas) {
+            EXPECT_TRUE(report.contains(line)) << said;
+        }
+        const bool claimed = std::any_of(report.begin(), report.end(), [](const QString& l) {
+            return l.contains(QStringLiteral("Src Dat shows the same values"));
+        });
+        EXPECT_EQ(claimed, c.sameClaimed) << said;
+        if (c.reportHas.isEmpty()) {
+            EXPECT_EQ(curDesc().DescRecord.NXfmrs, 1) << said;
+            EXPECT_EQ(curDesc().DescRecord.NTLines, 1) << said;
+            EXPECT_EQ(curDesc().ObjPos(objtype::TLine, objfield::Stub, 2, 1),
+                      static_cast<float>(kStubShorted))
+                << said;
+        }
+    }
+}
+
 // The notes of a description saved as a deck and opened again, three times over, are the notes
 // it had: the deck's own header lines are no notes, an empty line stays one, a long line that the
 // deck cuts comes back whole.
@@ -452,7 +529,13 @@ TEST_F(NecRoundTrip, NotesStayAsTheyWere) {
             EXPECT_GE(comments, 3 + 1 + 5);
         }
         EXPECT_EQ(comments, firstComments);
-        EXPECT_EQ(lines.count("CM " + necDeckState().RunStamp.toLatin1() + "\r"), 1);
+        // The stamp of the save, with the program's name.
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const QByteArray& l) {
+                                    return l.startsWith("CM ") &&
+                                           IsProgramStamp(QString::fromLatin1(l.mid(3)).trimmed());
+                                }),
+                  1);
     }
 }
 

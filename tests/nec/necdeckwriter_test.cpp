@@ -1,9 +1,11 @@
 #include "nec/necdeckwriter.h"
 
+#include "common/cp1252.h"
 #include "common/enginecaps.h"
 #include "common/scripteddialogport.h"
 #include "common/startvalues.h"
 #include "common/vberror.h"
+#include "common/versions.h"
 #include "model/descarraytools.h"
 #include "model/descqueries.h"
 #include "model/description.h"
@@ -172,6 +174,10 @@ protected:
         EXPECT_TRUE(text.endsWith(QStringLiteral("\r\n")));
         QStringList lines = text.split(QStringLiteral("\r\n"));
         lines.removeLast();
+        // A saved deck is stamped at its saving: the stamp of a run stands in for it here.
+        if (mode != deckmode::Engine && lines.size() >= 3 && IsProgramStamp(lines[2].mid(3))) {
+            lines[2] = QStringLiteral("CM ") + necDeckState().RunStamp;
+        }
         for (const QString& l : std::as_const(lines)) {
             EXPECT_FALSE(l.contains(QLatin1Char('\n')) || l.contains(QLatin1Char('\r'))) << l;
         }
@@ -213,6 +219,45 @@ TEST_F(NecDeck, FreeSpaceDipoleExportIsTheWholeDeck) {
     EXPECT_EQ(deck, expected);
     EXPECT_TRUE(necDeckState().DeckHasEXCards);
     EXPECT_TRUE(m_dialogs.asked().isEmpty());
+}
+
+// A title or a note that Windows-1252 cannot hold makes the deck UTF-8, read back as it was; a
+// deck 1252 holds stays 1252.
+TEST_F(NecDeck, CharactersOutsideTheCodePageAreKept) {
+    struct Case {
+        const char* title;
+        const char* notes;  // UTF-8, as the notes editor saves them
+        bool utf8;
+    };
+    const Case cases[] = {
+        {"Dipôle 50 Ω", "", true},
+        {"Dipôle", "Gespeist über 50 Ω\r\n", true},
+        {"Dipôle", "Gespeist über 50 Ohm\r\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        resetCurDesc();
+        makeDipole();
+        curDesc().DescRecord.Title = QString::fromUtf8(c.title);
+        QFile notes(path("notes.txt"));
+        ASSERT_TRUE(notes.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        notes.write(toCp1252OrUtf8(QString::fromUtf8(c.notes)));
+        notes.close();
+        place(curDesc());
+        int32_t status = -1;
+        WriteNecFile(path(), deckmode::ExportFar, false, path("notes.txt"), false, status);
+        ASSERT_EQ(status, 0);
+        QFile f(path());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        const QString text = fromCp1252OrUtf8(bytes);
+        EXPECT_EQ(bytes != toCp1252(text), c.utf8);
+        EXPECT_TRUE(text.startsWith(QStringLiteral("CM ") + QString::fromUtf8(c.title) + "\r\n"));
+        const QString note = QString::fromUtf8(c.notes).trimmed();
+        if (!note.isEmpty()) {
+            EXPECT_TRUE(text.contains(QStringLiteral("\r\nCM ") + note + "\r\n")) << text;
+        }
+    }
 }
 
 TEST_F(NecDeck, EngineDeckOfANec4EngineOverPerfectGround) {
@@ -341,6 +386,9 @@ TEST_F(NecDeck, ExportCarriesNtCommentsAndNotesButNoEngineExtras) {
         "CM ! NT #1-3 are Tarvo current sources",
         "CM ! NT #4-5 are Tarvo parallel connected loads",
         "CM ! NT #6 is Tarvo transformer",
+        "CM ! Y parameters of lossy lines, transformers and L networks hold at 149.896 MHz only.",
+        "CM ! Tarvo XF #1: 50 200",
+        "CM ! Tarvo SRC #3: J 1 0 80",
         "CM",
         "CM First line",
         "CM Second line",
@@ -568,31 +616,22 @@ TEST_F(NecDeck, WireLossCards) {
     QStringList ld = cards(write(deckmode::ExportFar), "LD");
     EXPECT_EQ(ld, QStringList{"LD 5,0,1,18,5.8001E+7,1."});
 
-    // Per wire, for a NEC-4 engine, which computes the loss itself: 3 and 4 share a material,
-    // 6 has its own value.
+    // Per wire: 3 and 4 share a material, 6 has its own value; the same cards for every engine,
+    // so that the deck holds at every frequency.
     wireLossState().CurWireLossRow = 0;
     wireLossState().OwnLossWires = {3, 4, 6};
     for (int w : {3, 4, 6}) {
         d.WireLossData(1, w) = 2.5e-8f;
         d.WireLossData(2, w) = 1;
     }
-    engineState().CurCEIsNEC4 = true;
-    ld = cards(write(deckmode::ExportFar), "LD");
-    EXPECT_EQ(ld, (QStringList{"LD 5,0,7,12,4.E+07,1.", "LD 5,0,16,18,4.E+07,1."}));
+    for (bool nec4 : {true, false}) {
+        engineState().CurCEIsNEC4 = nec4;
+        ld = cards(write(deckmode::ExportFar), "LD");
+        EXPECT_EQ(ld, (QStringList{"LD 5,0,7,12,4.E+07,1.", "LD 5,0,16,18,4.E+07,1."})) << nec4;
+    }
     d.WireLossData(2, 4) = 2;
     ld = cards(write(deckmode::ExportFar), "LD");
     EXPECT_EQ(ld.size(), 3);
-    engineState().CurCEIsNEC4 = false;
-
-    // For NEC-2 the series load of each of their segments, as the run puts it there.
-    ld = cards(write(deckmode::ExportFar), "LD");
-    ASSERT_EQ(ld.size(), 9);
-    const ZVal z3 = WireLossSegmentZ(d, 3, calcState().CurFreqMHz);
-    EXPECT_GT(z3.R, 0.0f);
-    EXPECT_EQ(ld[0], "LD 4,0,7,7," + NecDeckTranslator::FormatDeckNumber(z3.R) + ',' +
-                         NecDeckTranslator::FormatDeckNumber(z3.X));
-    EXPECT_TRUE(ld[3].startsWith("LD 4,0,10,10,"));
-    EXPECT_TRUE(ld[8].startsWith("LD 4,0,18,18,"));
 
     wireLossState().OwnLossWires.clear();
     EXPECT_TRUE(cards(write(deckmode::ExportFar), "LD").isEmpty());

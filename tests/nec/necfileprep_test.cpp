@@ -161,8 +161,16 @@ TEST(NecComments, Cases) {
         {"title only, then a card", "CM T\r\nGE\r\n", "T", "", 7},
         {"an empty comment after the title", "CM T\r\nCE\r\nGE\r\n", "T", "\r\n", 11},
         {"trailing empty comments dropped", "CM T\r\nCM x\r\nCM\r\nCE\r\nGE\r\n", "T", "x\r\n", 21},
-        {"an empty comment and an empty stamp: a deck of ours without notes",
-         "CM T\r\nCM\r\nCE\r\nGE\r\n", "T", "", 15},
+        // Only the program's stamp marks a deck of ours; any other deck gives one note per
+        // comment, and lines that end in a blank are not joined.
+        {"a deck of ours: its header is no note",
+         "CM T\r\nCM\r\nCM Velmora v. 7.0  2026-12-13 18:00:00\r\nCM\r\nCM ! NT #1 is Tarvo "
+         "transformer\r\nCM\r\nCM long \r\nCM line\r\nCE\r\nGE\r\n",
+         "T", "long line\r\n", 115},
+        {"empty second and third comments", "CM T\r\nCM\r\nCE\r\nGE\r\n", "T", "\r\n\r\n", 15},
+        {"a date and a time in the third comment",
+         "CM T\r\nCM\r\nCM Built 2024  10:30 by hand\r\nCM ends \r\nCM here\r\nGE\r\n", "T",
+         "\r\nBuilt 2024  10:30 by hand\r\nends\r\nhere\r\n", 60},
         {"unix line ends", "CM T\nCM n\nCE\nGE\n", "T", "n\r\n", 14},
         {"comments after a card are not read", "GE\r\nCM late\r\n", "<untouched>", "", 1},
     };

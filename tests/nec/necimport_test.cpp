@@ -435,6 +435,10 @@ TEST_F(NecImport, GroundCards) {
         {"GN 0 0 0 0 13 .005 5 .001 10 2", "R", "H", 2, 13, 0.005f,
          "GN: Refl coeff gnd changed to 'High Accuracy' (Sommerfeld) ground."},
         {"GN 1", "P", nullptr, 0, 0, 0, nullptr},
+        // A MININEC-type ground as the deck writer gives it: the second medium keeps its place.
+        {"GN 1 0 0 0 13 .005\nGD 2 0 0 0 5 .001 10 2", "R", "M", 2, 13, 0.005f,
+         "GN, GD: Perfect ground with ground constants: pattern computed over real (MININEC "
+         "type) ground."},
         {"GN -1", "F", nullptr, 0, 0, 0, nullptr},
     };
     for (const Case& k : cases) {

@@ -1,0 +1,449 @@
+// A description that sets every field of every item kind, saved as a NEC deck through the File
+// menu and opened again, is the description it was: the fields come from the description's own
+// field list, so a field added later is compared too. And the deck is the antenna at every
+// frequency: nec2c on the saved deck, and on the reopened description saved again, gives what it
+// gives on the description saved at that frequency.
+#include "apptestfixture.h"
+#include "ownenginewiring.h"
+
+#include "app/ccmenus.h"
+#include "app/enginetable.h"
+#include "app/shellglobals.h"
+#include "app/startdesc.h"
+#include "app/ui/appshell.h"
+#include "app/ui/frmmainmenu.h"
+#include "calc/enginechoice.h"
+#include "calcrun/nec2cdirect.h"
+#include "common/numformat.h"
+#include "common/scripteddialogport.h"
+#include "common/startvalues.h"
+#include "model/descarraytools.h"
+#include "model/descfields.h"
+#include "model/descops.h"
+#include "model/wireloss.h"
+#include "nec/necdeckwriter.h"
+#include "results/ui/frmshowlist.h"
+#include "state/filestate.h"
+#include "testsupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+
+namespace {
+
+using testsupport::addTwoPort;
+
+// Three wires: 1 and 2 one straight wire broken at z = 2 (a split source sits there), 3 beside
+// them; all above z = 1, so that a ground may lie below.
+void threeWires(Description& d) {
+    DescArrayTools tools;
+    tools.ResizeWires(d, 3, true);
+    const float ends[3][6] = {
+        {0, 0, 1, 0, 0, 2}, {0, 0, 2, 0, 0, 3}, {0.6f, 0.1f, 1, 0.6f, -0.1f, 3}};
+    const int segs[3] = {9, 9, 21};
+    for (int w = 1; w <= 3; ++w) {
+        for (int k = 0; k < 6; ++k) {
+            d.WireEnds(k % 3 + 1, k / 3 + 1, w) = ends[w - 1][k];
+        }
+        d.WireSegs(w) = segs[w - 1];
+        d.WireDia(w) = 0.004f;
+        d.WireGauge(w) = -1;
+        d.WireInsul(1, w) = 1;
+        d.WireLossData(2, w) = 1;
+    }
+    d.DescRecord.Title = "Every field";
+    d.DescRecord.FreqMHz = 60;
+}
+
+void setSource(Description& d, const char* type, float wire, float pct, float amp, float phase) {
+    DescArrayTools().ResizeSources(d, 1, false);
+    d.SrcType(1) = QString::fromLatin1(type);
+    d.SrcValue(1) = SrcVal{amp, phase};
+    d.ObjPos(objtype::Source, objfield::Wire, 1, 1) = wire;
+    d.ObjPos(objtype::Source, objfield::PosPct, 1, 1) = pct;
+}
+
+int addLoad(Description& d, float wire, float pct, const char* conn, const char* rlc, float r,
+            float l, float c) {
+    const int i = d.DescRecord.NLoads + 1;
+    DescArrayTools().ResizeLoads(d, i, false);
+    d.LoadConn(i) = QString::fromLatin1(conn);
+    d.LoadRLCType(i) = QString::fromLatin1(rlc);
+    d.LoadRLC(1, i) = r;
+    d.LoadRLC(2, i) = l;
+    d.LoadRLC(3, i) = c;
+    d.ObjPos(objtype::Load, objfield::Wire, 1, i) = wire;
+    d.ObjPos(objtype::Load, objfield::PosPct, 1, i) = pct;
+    d.DescRecord.LoadTypeLetter = "R";
+    return i;
+}
+
+int addLine(Description& d, float w1, float p1, float w2, float p2, float z0, float length,
+            float vf, float loss, float lossMHz, int stub2 = 0, int stub1 = 0) {
+    const int i = addTwoPort(d, objtype::TLine, w1, p1, w2, p2, stub1, stub2);
+    d.TLData(1, i) = z0;
+    d.TLData(2, i) = length;
+    d.TLData(3, i) = vf;
+    d.TLData(4, i) = loss;
+    d.TLData(5, i) = lossMHz;
+    return i;
+}
+
+struct Fixture {
+    const char* name;
+    std::function<void(Description&)> build;
+    QString notes;
+    // The deck gives nec2c networks of the saved frequency (lossy lines, transformers, L
+    // networks): nec2c on it holds there only, and the deck's comments say so.
+    bool oneFrequency = false;
+};
+
+// The fields each fixture leaves at a new item's value, with the reason none sets it.
+const std::map<QString, const char*> kNotSet = {
+    {QStringLiteral("D NRadials"), "the NEC radial screen needs a special option"},
+    {QStringLiteral("D RadialDia"), "the NEC radial screen needs a special option"},
+    {QStringLiteral("D LossRho"), "set with a single material only: the fixtures mix them"},
+    {QStringLiteral("D LossPerm"), "set with a single material only: the fixtures mix them"},
+    {QStringLiteral("D SourceKind"), "a plane wave has no source data to compare"},
+    {QStringLiteral("L LoadZ.R"), "R + j X loads: the existing round trip covers them"},
+    {QStringLiteral("L LoadZ.X"), "R + j X loads: the existing round trip covers them"},
+    {QStringLiteral("L LoadRLC(4)"), "an R frequency is given to a deck at its frequency only"},
+    {QStringLiteral("D PlaneWave"), "a plane wave: the import's own tests read EX 1-3 cards"},
+    {QStringLiteral("L LoadLaplace"),
+     "a Laplace load goes into a deck as its R + j X at the "
+     "deck's frequency only"},
+};
+
+std::vector<Fixture> fixtures() {
+    return {
+        {"wire loss per wire, insulation, a split voltage source, notes",
+         [](Description& d) {
+             threeWires(d);
+             d.DescRecord.GroundLetter = "F";
+             setSource(d, "W", 1, 100, 1.5f, 30);
+             d.WireLossData(1, 1) = 1.7241e-8f;  // copper
+             d.WireLossData(1, 2) = 1.7241e-8f;
+             d.WireLossData(1, 3) = 1e-4f;  // 1E4 S/m
+             d.WireLossData(2, 3) = 1.5f;
+             d.WireInsul(1, 3) = 3.5f;
+             d.WireInsul(2, 3) = 0.001f;
+             d.WireInsul(3, 3) = 0.02f;
+         },
+         QStringLiteral("Dipôle 50 Ω – fed at the junction\r\nsecond line ≈ 2 m\r\n")},
+        {"two ground media, a split current source, series and parallel RLC loads",
+         [](Description& d) {
+             threeWires(d);
+             d.DescRecord.GroundLetter = "R";
+             d.DescRecord.AnalysisLetter = "M";
+             d.DescRecord.BoundaryLetter = "R";
+             DescArrayTools().ResizeMedia(d, 2, false);
+             d.MedDielC(1) = 13;
+             d.MedCond(1) = 0.005f;
+             d.MedDielC(2) = 20;
+             d.MedCond(2) = 0.02f;
+             d.MedCoord(2) = 15;
+             d.MedHeight(2) = -1;
+             setSource(d, "J", 1, 100, 0.02f, -45);
+             addLoad(d, 3, 30, "S", "S", 12, 2e-7f, 0);
+             addLoad(d, 3, 70, "S", "P", 5000, 1e-6f, 8e-12f);
+         },
+         QString()},
+        {"lines with a velocity factor, a shorted stub, a lossy line, a transformer, an L "
+         "network, a network",
+         [](Description& d) {
+             threeWires(d);
+             d.DescRecord.GroundLetter = "F";
+             d.DescRecord.NVirtSegs = 1;
+             setSource(d, "V", -1, 0, 1, 0);
+             addLine(d, -1, 0, 1, 50, 75, 2, 0.66f, 0, 0);
+             addLine(d, 2, 50, 0, 0, 300, 0.4f, 0.8f, 0, 0, kStubShorted);
+             addLine(d, 3, 20, 3, 80, 50, 3, 0.7f, 0.05f, 30);
+             addLine(d, 0, 0, 1, 80, 450, 0.9f, 0.95f, 0, 0, 0, kStubOpen);
+             const int x = addTwoPort(d, objtype::Xfmr, 3, 40, 1, 20);
+             d.XfmrData(1, x) = 50;
+             d.XfmrData(2, x) = 200;
+             const int l = addTwoPort(d, objtype::LNet, 3, 60, 2, 80);
+             d.DescRecord.LNetTypeLetter = "R";
+             for (int b = 1; b <= 2; ++b) {
+                 d.LNetRLCType(b, l) = b == 1 ? QStringLiteral("S") : QStringLiteral("P");
+                 d.LNetRLC(b, 1, l) = b == 1 ? 2.0f : 3000.0f;
+                 d.LNetRLC(b, 2, l) = b == 1 ? 1e-7f : 2e-6f;
+                 d.LNetRLC(b, 3, l) = b == 1 ? 1e-10f : 5e-11f;
+                 d.LNetRLC(b, 4, l) = b == 1 ? 50.0f : 20.0f;
+             }
+             d.LNetZ(1, l) = ZVal{2, 40};
+             d.LNetZ(2, l) = ZVal{10, -200};
+             const int n = addTwoPort(d, objtype::Net, 2, 20, 3, 90);
+             d.NetY(1, n) = 0.02f;
+             d.NetY(2, n) = 0.001f;
+             d.NetY(3, n) = -0.02f;
+             d.NetY(4, n) = 0.002f;
+             d.NetY(5, n) = 0.025f;
+             d.NetY(6, n) = -0.003f;
+             d.NetY(7, n) = -1.0f;
+         },
+         QString(), true},
+    };
+}
+
+bool sameValue(const QString& a, const QString& b) {
+    if (a == b) {
+        return true;
+    }
+    float x = 0;
+    float y = 0;
+    if (!ParseExactDot(a, x) || !ParseExactDot(b, y)) {
+        return false;
+    }
+    // A deck writes numbers of six digits.
+    return std::fabs(x - y) <= 2e-5f * std::max(std::fabs(x), std::fabs(y)) + 1e-6f;
+}
+
+// The rows of nec2c's input-parameter table in dir's direct.out: tag, segment, R, X.
+std::vector<std::array<double, 4>> inputRows(const QString& dir) {
+    std::vector<std::array<double, 4>> rows;
+    QFile out(dir + QStringLiteral("/direct.out"));
+    if (!out.open(QIODevice::ReadOnly)) {
+        return rows;
+    }
+    bool table = false;
+    for (const QByteArray& line : out.readAll().split('\n')) {
+        if (line.contains("INPUT PARAMETERS") || line.contains("NETWORK CONNECTION POINTS")) {
+            table = true;
+            continue;
+        }
+        const QList<QByteArray> w = line.simplified().split(' ');
+        if (table && w.size() >= 8 && w[6].contains('E')) {
+            rows.push_back({w[0].toDouble(), w[1].toDouble(), w[6].toDouble(), w[7].toDouble()});
+        } else if (table && !rows.empty() && w.size() < 8) {
+            table = false;
+        }
+    }
+    return rows;
+}
+
+class NecFieldTrip : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        if (!haveNec2c()) {
+            GTEST_SKIP() << "/usr/bin/nec2c is not installed";
+        }
+        shell = &installOwnEngineWiring(dialogs, dir.path());
+        workFileNames().tempFilePath = dir.filePath(QStringLiteral("$NTEMP"));
+        appGlobals().EngineBaseFolder = testsupport::buildDir();
+        startValues().folders.appData = dir.path() + QLatin1Char('/');
+        cfg().AD7Path = dir.path() + QLatin1Char('/');
+        startWithEveryEngine(*shell);
+        ASSERT_NE(shell->controlCenter(), nullptr);
+        QAction* engine = shell->controlCenter()->menuItem(
+            QStringLiteral("mnuOptionsCalcEng_%1").arg(flngCETypeEnumToIndex(cetype::NEC2D)));
+        ASSERT_NE(engine, nullptr);
+        engine->trigger();
+    }
+    void TearDown() override {
+        closeLists();
+        removeOwnEngineWiring(dialogs);
+        ShellTest::TearDown();
+    }
+    static void closeLists() {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (qobject_cast<frmShowList*>(w) != nullptr) {
+                w->close();
+            }
+        }
+        QApplication::processEvents();
+    }
+    static QStringList importReport() {
+        QStringList out;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* list = qobject_cast<frmShowList*>(w);
+            if (list && list->isVisible() && list->list().title == ImportReportTitle(1)) {
+                for (const QStringList& row : list->list().rows) {
+                    out << row.join(QString());
+                }
+            }
+        }
+        return out;
+    }
+    void trigger(const char* name) {
+        auto* action = shell->controlCenter()->findChild<QAction*>(QString::fromLatin1(name));
+        ASSERT_NE(action, nullptr) << name;
+        action->trigger();
+    }
+    // Makes d the current description, as an open leaves it, at freqMHz.
+    static void useDescription(const Description& d, float freqMHz) {
+        curDesc() = d;
+        curDesc().DescRecord.FreqMHz = freqMHz;
+        calcState().CurFreqMHz = freqMHz;
+        FindWireLossMaterial(curDesc(), false);
+        RecalcZAtFrequency();
+        SetUnitFactors();
+    }
+    // nec2c's input rows on the deck at path, with its FR card set to freqMHz.
+    std::vector<std::array<double, 4>> nec2cOn(const QString& path, float freqMHz) {
+        QFile in(path);
+        EXPECT_TRUE(in.open(QIODevice::ReadOnly)) << path.toStdString();
+        QString text = QString::fromLatin1(in.readAll());
+        text.replace(QRegularExpression(QStringLiteral("\\nFR 0,1,0,0,[^\\r\\n]*")),
+                     QStringLiteral("\nFR 0,1,0,0,") + ExactDotText(freqMHz));
+        QFile out(dir.filePath(QStringLiteral("direct.nec")));
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(text.toLatin1());
+        out.close();
+        QFile::remove(dir.filePath(QStringLiteral("direct.out")));
+        EXPECT_TRUE(runNec2cOnDirectDeck(dir.path(), 120000)) << path.toStdString();
+        return inputRows(dir.path());
+    }
+    // The current description saved as a deck at freqMHz through the deck writer.
+    QString deckAt(const QString& name, float freqMHz) {
+        const QString path = dir.filePath(name);
+        const Description keep = curDesc();
+        useDescription(keep, freqMHz);
+        int32_t status = -1;
+        WriteNecFile(path, deckmode::ExportFar, false, QString(), false, status);
+        EXPECT_EQ(status, 0);
+        useDescription(keep, keep.DescRecord.FreqMHz);
+        return path;
+    }
+
+    QTemporaryDir dir;
+    AppShell* shell = nullptr;
+    std::unique_ptr<ScriptedDialogPort> dialogs;
+};
+
+void expectSameRows(const std::vector<std::array<double, 4>>& a,
+                    const std::vector<std::array<double, 4>>& b, const std::string& what) {
+    ASSERT_EQ(a.size(), b.size()) << what;
+    ASSERT_FALSE(a.empty()) << what;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const double tol = 2e-3 * std::hypot(a[i][2], a[i][3]) + 0.01;
+        EXPECT_EQ(a[i][0], b[i][0]) << what;
+        EXPECT_EQ(a[i][1], b[i][1]) << what;
+        EXPECT_NEAR(a[i][2], b[i][2], tol) << what << " row " << i;
+        EXPECT_NEAR(a[i][3], b[i][3], tol) << what << " row " << i;
+    }
+}
+
+TEST_F(NecFieldTrip, EveryFieldOfEveryItemKindComesBack) {
+    const std::vector<DescField>& fields = DescFields();
+    // The value a new item of each kind gets: a fixture must set every field away from it.
+    Description fresh;
+    {
+        DescArrayTools tools;
+        tools.ResizeWires(fresh, 1, true);
+        tools.ResizeSources(fresh, 1, true);
+        tools.ResizeLoads(fresh, 1, true);
+        tools.ResizeMedia(fresh, 1, true);
+        tools.ResizeTLines(fresh, 1, true);
+        tools.ResizeXfmrs(fresh, 1, true);
+        tools.ResizeLNets(fresh, 1, true);
+        tools.ResizeNets(fresh, 1, true);
+    }
+    const Description empty;
+    std::set<QString> set;
+    int n = 0;
+    for (const Fixture& fx : fixtures()) {
+        SCOPED_TRACE(fx.name);
+        LoadDefaultDesc();
+        fx.build(curDesc());
+        useDescription(curDesc(), curDesc().DescRecord.FreqMHz);
+        NormalizeDescription(QString(), false, 0);
+        const QString base = QStringLiteral("field%1").arg(++n);
+        if (!fx.notes.isEmpty()) {
+            SetDescFileName(dir.filePath(base + QStringLiteral(".QX")));
+            QFile f(dir.filePath(base + QStringLiteral(".txt")));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(fx.notes.toUtf8());
+            dialogs->answerNotesAction(mb::Yes);
+        }
+        const Description before = curDesc();
+        const float f0 = before.DescRecord.FreqMHz;
+        for (const DescField& field : fields) {
+            for (int i = 1; field.inDeck && i <= DescItemCount(before, field.kind); ++i) {
+                const Description& start = field.kind == QLatin1String("D") ? empty : fresh;
+                if (field.value(before, i) != field.value(start, 1)) {
+                    set.insert(field.kind + QLatin1Char(' ') + field.name);
+                }
+            }
+        }
+
+        // Save As .NEC and Open, through the File menu.
+        const QString deck = dir.filePath(base + QStringLiteral(".NEC"));
+        dialogs->answerFile({deck});
+        trigger("mnuFileSave");
+        ASSERT_TRUE(QFileInfo::exists(deck)) << dialogs->messages().join('|').toStdString();
+        closeLists();
+        dialogs->answerFile({deck});
+        trigger("mnuFileOpen");
+        ASSERT_EQ(workFileNames().descFilePath, deck);
+        const QStringList report = importReport();
+        const std::string said = report.join(QLatin1Char('|')).toStdString();
+        ASSERT_TRUE(report.contains(QStringLiteral("Tarvo translation terminated by EN card.")))
+            << said;
+        const Description after = curDesc();
+
+        // Every field the deck carries is what it was; nothing is said to be lost.
+        for (const DescField& field : fields) {
+            if (!field.inDeck) {
+                continue;
+            }
+            const int count = DescItemCount(before, field.kind);
+            for (int i = 1; i <= count && i <= DescItemCount(after, field.kind); ++i) {
+                EXPECT_TRUE(sameValue(field.value(before, i), field.value(after, i)))
+                    << field.kind.toStdString() << " #" << i << " " << field.name.toStdString()
+                    << ": " << field.value(before, i).toStdString() << " came back as "
+                    << field.value(after, i).toStdString() << "\n"
+                    << said;
+            }
+        }
+        for (const QString& line : report) {
+            EXPECT_FALSE(line.contains(QStringLiteral("comes in as")) ||
+                         line.contains(QStringLiteral("not translated")))
+                << line.toStdString();
+        }
+        if (!fx.notes.isEmpty()) {
+            QString path;
+            QString name;
+            GetNotesFileName(deck, workFileNames().tempFilePath, path, name);
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+            EXPECT_EQ(QString::fromUtf8(f.readAll()), fx.notes);
+        }
+
+        // nec2c on the saved deck and on the reopened description saved again is nec2c on the
+        // description saved at each frequency.
+        for (const float f : {f0, f0 * 0.93f, f0 * 1.08f}) {
+            SCOPED_TRACE(f);
+            useDescription(before, f0);
+            const auto reference = nec2cOn(deckAt(base + QStringLiteral("ref.nec"), f), f);
+            useDescription(after, f0);
+            const auto reopened = nec2cOn(deckAt(base + QStringLiteral("again.nec"), f), f);
+            expectSameRows(reference, reopened, "the reopened description");
+            if (f == f0 || !fx.oneFrequency) {
+                expectSameRows(reference, nec2cOn(deck, f), "the saved deck");
+            }
+        }
+    }
+    // Every field the deck carries was set by a fixture, or is named with its reason.
+    for (const DescField& field : fields) {
+        const QString key = field.kind + QLatin1Char(' ') + field.name;
+        const QString group = key.left(key.indexOf(QLatin1Char('(')));
+        if (field.inDeck && kNotSet.count(key) == 0 && kNotSet.count(group) == 0) {
+            EXPECT_TRUE(set.count(key) == 1) << key.toStdString() << " is set by no fixture";
+        }
+    }
+}
+
+}  // namespace

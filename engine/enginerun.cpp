@@ -308,6 +308,7 @@ struct SolverResult {
     bool started = false;
     bool stopped = false;
     int exitCode = -1;
+    int signal = 0;  // the signal that ended nec2c, 0 when it ended by itself
     QByteArray listing;
     QByteArray errors;
 };
@@ -435,6 +436,7 @@ SolverResult runSolver(const QByteArray& deck, const QString& nec2c, StopWatch& 
     }
     if (!res.stopped) {
         res.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        res.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
         bool ok = false;
         res.listing = readWholeFile(outPath.constData(), ok);
         res.errors = readWholeFile(errPath.constData(), ok).trimmed();
@@ -524,6 +526,13 @@ int runCalculation(const EngineOptions& o) {
     }
     NecListing listing;
     parseNecListing(solved.listing, listing);
+    if (solved.signal != 0) {
+        // What the listing holds then is wherever nec2c was cut off, not a reason.
+        return finish(enginestatus::SolverFailed,
+                      QStringLiteral("nec2c was stopped by signal %1 (%2)")
+                          .arg(solved.signal)
+                          .arg(QString::fromLocal8Bit(::strsignal(solved.signal))));
+    }
     if (solved.exitCode != 0) {
         QString why = QString::fromLocal8Bit(solved.errors);
         if (why.isEmpty()) {
@@ -686,6 +695,41 @@ void emptyCalcOutput(const CalcInputData& in, int32_t status, CalcOutputData& ou
     }
 }
 
+namespace {
+
+using namespace std::complex_literals;
+
+// The quantity a source port gives back (the current of a voltage port, the voltage of a
+// current port), taken from the impedance nec2c prints and the applied quantity the deck holds
+// exactly: the printed current or voltage has only five digits, and the impedance computed from
+// it would differ from the one nec2c prints in the fourth.
+Cplx portResult(const ListingPort& p, const DeckSource& ds, int half, bool current) {
+    const std::complex<double> drive{ds.driveRe[half], ds.driveIm[half]};
+    const std::complex<double> z{p.v[4], p.v[5]};
+    const std::complex<double> printedV{p.v[0], p.v[1]};
+    const std::complex<double> printedI{p.v[2], p.v[3]};
+    // The printed value is the applied one when it agrees with it to the printed digits.
+    auto agrees = [](std::complex<double> printed, std::complex<double> exact) {
+        return std::abs(exact) > 0 && std::abs(printed - exact) <= 2e-4 * std::abs(exact);
+    };
+    if (std::abs(z) > 0) {
+        if (!current && agrees(printedV, drive)) {
+            const std::complex<double> i = drive / z;
+            return {i.real(), i.imag()};
+        }
+        // The gyrator feeding a current port turns the host's voltage by 90 degrees.
+        for (const std::complex<double> applied : {drive * 1i, drive * -1i}) {
+            if (current && agrees(printedI, applied)) {
+                const std::complex<double> v = z * applied;
+                return {v.real(), v.imag()};
+            }
+        }
+    }
+    return current ? Cplx{p.v[0], p.v[1]} : Cplx{p.v[2], p.v[3]};
+}
+
+}  // namespace
+
 bool fillCalcOutput(const CalcInputData& in, const DeckPlan& plan, const NecListing& listing,
                     CalcOutputData& out, QString& problem) {
     emptyCalcOutput(in, enginestatus::Complete, out);
@@ -724,7 +768,6 @@ bool fillCalcOutput(const CalcInputData& in, const DeckPlan& plan, const NecList
             const DeckSource& ds = plan.sources[i];
             const bool current = ds.kind == 1 || ds.kind == 2;
             const std::vector<ListingPort>& rows = current ? listing.networks : listing.inputs;
-            const int k = current ? 0 : 2;
             const ListingPort* p1 = findPort(rows, current ? ds.target1 : ds.seg1);
             if (ds.kind < 1 || ds.kind > 4) {
                 continue;
@@ -733,7 +776,7 @@ bool fillCalcOutput(const CalcInputData& in, const DeckPlan& plan, const NecList
                 problem = QStringLiteral("nec2c's listing has no result for source %1").arg(idx);
                 return false;
             }
-            Cplx r{p1->v[k], p1->v[k + 1]};
+            Cplx r = portResult(*p1, ds, 0, current);
             if (ds.kind == 2 || ds.kind == 4) {
                 const ListingPort* p2 = findPort(rows, current ? ds.target2 : ds.seg2);
                 if (p2 == nullptr) {
@@ -741,8 +784,9 @@ bool fillCalcOutput(const CalcInputData& in, const DeckPlan& plan, const NecList
                         QStringLiteral("nec2c's listing has no result for source %1").arg(idx);
                     return false;
                 }
-                r.re += p2->v[k] * ds.sign2;
-                r.im += p2->v[k + 1] * ds.sign2;
+                const Cplx r2 = portResult(*p2, ds, 1, current);
+                r.re += r2.re * ds.sign2;
+                r.im += r2.im * ds.sign2;
                 if (ds.kind == 4) {
                     r.re *= 0.5;
                     r.im *= 0.5;

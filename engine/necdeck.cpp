@@ -468,7 +468,7 @@ bool buildNecDeck(const CalcInputData& in, DeckPlan& plan) {
     } else {
         int written = 0;
         for (size_t i = 1; i < plan.sources.size(); ++i) {
-            const DeckSource& ds = plan.sources[i];
+            DeckSource& ds = plan.sources[i];
             const Cplx v = at1(in.SourceValues, static_cast<int>(i));
             double amp = v.re * kSqrt2;  // the deck takes peak values
             double phase = v.im;
@@ -486,6 +486,8 @@ bool buildNecDeck(const CalcInputData& in, DeckPlan& plan) {
                 const double a = half == 2 ? amp * ds.sign2 : amp;
                 const double re = a * std::cos(ph);
                 const double im = a * std::sin(ph);
+                ds.driveRe[half - 1] = re;
+                ds.driveIm[half - 1] = im;
                 lines.push_back(Card("EX", {0, 0, half == 1 ? ds.seg1 : ds.seg2, 0})
                                     .f(std::fabs(re) < 1e-300 ? 0 : re)
                                     .f(std::fabs(im) < 1e-300 ? 0 : im)

@@ -31,6 +31,9 @@ struct DeckSource {
     double sign2 = 1;     // orientation of the second half
     int32_t target1 = 0;  // current sources: the driven segments
     int32_t target2 = 0;
+    // What the deck's EX cards drive each half with (peak volts, or the gyrator's host voltage).
+    double driveRe[2] = {};
+    double driveIm[2] = {};
 };
 
 struct DeckPlan {

@@ -779,7 +779,7 @@ TEST_F(FileWiring, AStoppedSweepListsOnlyTheStepsItCalculated) {
     };
     const Case cases[] = {
         {"small file system full from step 5", Cause::DiskFills, "No space left on device"},
-        {"nec2c killed in the third step", Cause::Nec2cKilled, ""},
+        {"nec2c killed in the third step", Cause::Nec2cKilled, "nec2c was stopped by signal 9"},
         {"a FIFO in the data file's place from step 4", Cause::FifoDataFile, "Not a regular file"},
         {"the engine gone from step 4", Cause::EngineGone, "Unable to run calculating engine"},
         {"no nec2c", Cause::NoNec2c, ""},

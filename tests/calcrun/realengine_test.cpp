@@ -43,6 +43,7 @@
 
 #include <cmath>
 #include <complex>
+#include <utility>
 
 namespace {
 
@@ -134,6 +135,17 @@ void expectClose(std::complex<double> got, std::complex<double> want) {
         << want.imag();
 }
 
+// nec2c prints an impedance to five digits: the program shows that very number, held in a float.
+void expectPrinted(std::complex<double> got, std::complex<double> want) {
+    const double tolerance = 1e-6 * std::abs(want);
+    EXPECT_NEAR(got.real(), want.real(), tolerance)
+        << "got " << got.real() << " + j" << got.imag() << ", nec2c " << want.real() << " + j"
+        << want.imag();
+    EXPECT_NEAR(got.imag(), want.imag(), tolerance)
+        << "got " << got.real() << " + j" << got.imag() << ", nec2c " << want.real() << " + j"
+        << want.imag();
+}
+
 }  // namespace
 
 // The program's own default description (a half-wave dipole along y fed by a 1 A current
@@ -152,7 +164,7 @@ TEST_F(RealEngineRun, DefaultDipoleHasNec2csImpedanceAndGain) {
                                    num(curDesc().DescRecord.FreqMHz) + " 0\nEX 0 1 6 0 1 0\n" +
                                    patternCard(0) + "EN\n");
     ASSERT_TRUE(direct.ok);
-    expectClose(programImpedance(), direct.z);
+    expectPrinted(programImpedance(), direct.z);
     EXPECT_NEAR(programMaxGain(), direct.maxGain, 1e-4 * std::fabs(direct.maxGain));
 }
 
@@ -206,7 +218,7 @@ TEST_F(RealEngineRun, DipoleOverRealGroundWithALoad) {
 }
 
 // The reference decks imported through the NEC import and run as FF Plot runs them: the feed
-// impedance is the one nec2c prints for the deck itself.
+// impedance is the one nec2c prints for the deck itself, to its last digit.
 TEST_F(RealEngineRun, ImportedDecksGiveNec2csFeedImpedance) {
     class Report : public FileServicesPort {
     public:
@@ -216,11 +228,22 @@ TEST_F(RealEngineRun, ImportedDecksGiveNec2csFeedImpedance) {
     } report;
     setFileServicesPort(&report);
     setLibraryFolder(testsupport::buildDir());
-    const char* decks[] = {
-        "a2_dipole_fs_halfwave", "b_perfect",    "b_somm",       "b_refl",
-        "c_gp_noload",           "c_gp_loads",   "d_yagi_plain", "d_yagi_tl_only",
-        "d_yagi_tl_nt",          "a1_dipole_fs", "f_groundwave", "g_current_source_nt"};
-    for (const char* name : decks) {
+    // Each deck comes back as a description whose own deck is the same model, except for the
+    // reflection-coefficient ground, which the program's deck asks of nec2c in another way: that
+    // deck agrees to four digits, not to the last one printed.
+    const std::pair<const char*, bool> decks[] = {{"a2_dipole_fs_halfwave", true},
+                                                  {"b_perfect", true},
+                                                  {"b_somm", true},
+                                                  {"b_refl", false},
+                                                  {"c_gp_noload", true},
+                                                  {"c_gp_loads", true},
+                                                  {"d_yagi_plain", true},
+                                                  {"d_yagi_tl_only", true},
+                                                  {"d_yagi_tl_nt", true},
+                                                  {"a1_dipole_fs", true},
+                                                  {"f_groundwave", true},
+                                                  {"g_current_source_nt", true}};
+    for (const auto& [name, sameDeck] : decks) {
         SCOPED_TRACE(name);
         m_port.clear();
         resetCurDesc();
@@ -245,7 +268,8 @@ TEST_F(RealEngineRun, ImportedDecksGiveNec2csFeedImpedance) {
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const Nec2cResult direct = runNec2c(m_dir.path(), f.readAll());
         ASSERT_TRUE(direct.ok);
-        expectClose(programImpedance(), direct.z);
+        sameDeck ? expectPrinted(programImpedance(), direct.z)
+                 : expectClose(programImpedance(), direct.z);
     }
     setFileServicesPort(nullptr);
 }

@@ -31,6 +31,7 @@
 #include "state/resultstate.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -96,6 +97,11 @@ QString quoted(const QString& text) {
 
 QString num(float v) {
     return GeneralFormSng(v, true);
+}
+
+// A source with negative resistance has no SWR; the formula would give a negative one.
+QString swrItem(float r, float x, float z0) {
+    return r < 0 ? quoted(QStringLiteral("undefined")) : num(SwrFromZ(r, x, z0));
 }
 
 QString descTitle() {
@@ -166,6 +172,101 @@ void keepStepsDone() {
     g_sweepResults = std::move(done);
 }
 
+bool swrSweep() {
+    return bitSet(changeState().SweepFlags, 1);
+}
+
+bool writesPatternFiles() {
+    const int32_t opts = calcState().SweepOptions;
+    return !swrSweep() && runDriverState().CurMMCode != 109 && bitSet(opts, 0) && bitSet(opts, 1);
+}
+
+bool writesDataFile() {
+    return !swrSweep() && bitSet(calcState().SweepOptions, 13) &&
+           !calcState().SweepDataFileName.isEmpty();
+}
+
+QString patternFilePath(int32_t step) {
+    return SweepPlotBase(calcState().SweepPlotFileName) + QStringLiteral(".P") +
+           QString::number(step);
+}
+
+QString touchstonePath(int32_t source) {
+    return workFileNames().lastZBase + QStringLiteral("_src") + QString::number(source) +
+           QStringLiteral(".s1p");
+}
+
+// Files beside `base` named base + infix + number + suffix whose number is above `keep`: the
+// numbered files of an older, longer sweep.
+QStringList numberedFilesAbove(const QString& base, const QString& infix, const QString& suffix,
+                               int32_t keep) {
+    QStringList found;
+    if (base.isEmpty()) {
+        return found;
+    }
+    const QFileInfo info(base);
+    const QRegularExpression name(
+        QLatin1Char('^') + QRegularExpression::escape(info.fileName() + infix) +
+        QStringLiteral("([0-9]+)") + QRegularExpression::escape(suffix) + QLatin1Char('$'));
+    const QDir folder = info.dir();
+    for (const QString& entry : folder.entryList(QDir::Files | QDir::System | QDir::Hidden)) {
+        const QRegularExpressionMatch m = name.match(entry);
+        if (m.hasMatch() && m.captured(1).toLongLong() > keep) {
+            found << folder.filePath(entry);
+        }
+    }
+    return found;
+}
+
+// Removes what an older sweep left among the files this sweep writes; returns the names removed.
+QStringList removeOlderSweepFiles(int32_t stepsDone) {
+    QStringList older;
+    if (writesPatternFiles()) {
+        older << numberedFilesAbove(SweepPlotBase(calcState().SweepPlotFileName),
+                                    QStringLiteral(".P"), QString(), stepsDone);
+    }
+    if (writesDataFile() && stepsDone == 0 && QFileInfo::exists(calcState().SweepDataFileName)) {
+        older << calcState().SweepDataFileName;
+    }
+    older << numberedFilesAbove(workFileNames().lastZBase, QStringLiteral("_src"),
+                                QStringLiteral(".s1p"), planeWave() ? 0 : sourceCount());
+    QStringList removed;
+    for (const QString& path : older) {
+        if (QFile::remove(path)) {
+            removed << QFileInfo(path).fileName();
+        } else {
+            LogLine(QStringLiteral("*** An older sweep's file could not be removed: ") + path);
+        }
+    }
+    return removed;
+}
+
+// "a, b and c"
+QString namesText(const QStringList& names) {
+    if (names.size() < 2) {
+        return names.join(QString());
+    }
+    return names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") +
+           names.back();
+}
+
+// The files of a sweep that ended early, by name, its pattern files (listed first) as one range.
+QString sweepFilesText(int32_t stepsDone) {
+    QStringList files = SweepOutputFiles(stepsDone);
+    QStringList names;
+    if (writesPatternFiles() && stepsDone > 0) {
+        const QString first = QFileInfo(files.front()).fileName();
+        names << (stepsDone == 1 ? first
+                                 : first + QStringLiteral(" to ") +
+                                       QFileInfo(files.at(stepsDone - 1)).fileName());
+        files = files.mid(stepsDone);
+    }
+    for (const QString& path : files) {
+        names << QFileInfo(path).fileName();
+    }
+    return namesText(names);
+}
+
 QString sweepKindText() {
     return bitSet(changeState().SweepFlags, 1) ? QStringLiteral("SWR")
                                                : QStringLiteral("frequency");
@@ -182,15 +283,21 @@ void stopSweep(const QString& why) {
     LogLine(kind + QLatin1Char(' ') + SweepEndText() +
             (why.isEmpty() ? QString() : QStringLiteral(": ") + why));
     const int32_t done = g_end.stepsDone;
+    const QStringList removed = removeOlderSweepFiles(done);
     MsgBox(
         QStringLiteral("The ") + sweepKindText() + QStringLiteral(" sweep was stopped at step ") +
             QString::number(g_end.stoppedAt) + QStringLiteral(" of ") +
             QString::number(g_end.stepCount) +
             (why.isEmpty() ? QString() : QStringLiteral(": ") + why) + QStringLiteral(".\r\n") +
-            (done == 0 ? QStringLiteral("No step was calculated; the result files list none.")
-                       : QStringLiteral("The result files list the %1 step%2 calculated before it.")
-                             .arg(done)
-                             .arg(done == 1 ? QString() : QStringLiteral("s"))),
+            (done == 0
+                 ? QStringLiteral("No step was calculated; %1 list none.").arg(sweepFilesText(done))
+                 : QStringLiteral("%1 hold the %2 step%3 calculated before it.")
+                       .arg(sweepFilesText(done))
+                       .arg(done)
+                       .arg(done == 1 ? QString() : QStringLiteral("s"))) +
+            (removed.isEmpty() ? QString()
+                               : QStringLiteral("\r\nRemoved as an older sweep's: ") +
+                                     namesText(removed) + QLatin1Char('.')),
         mb::Exclamation);
 }
 
@@ -413,12 +520,10 @@ namespace {
 
 void writeSweepPatternFile() {
     const CalcState& s = calcState();
-    if (runDriverState().CurMMCode == 109 || !bitSet(s.SweepOptions, 0) ||
-        !bitSet(s.SweepOptions, 1)) {
+    if (!writesPatternFiles()) {
         return;
     }
-    const QString path =
-        SweepPlotBase(s.SweepPlotFileName) + QStringLiteral(".P") + QString::number(s.SweepStep);
+    const QString path = patternFilePath(s.SweepStep);
     if (patternView().Is3D) {
         sweepPort().writeTraceFile(path, QStringLiteral("3"), true, true);
     } else {
@@ -457,14 +562,15 @@ void writeStepReports() {
     }
 }
 
-// LastZ, LastZ_sorted and a Touchstone file per source.
+// LastZ, LastZ_sorted and a Touchstone file per source; what an older sweep left goes.
 void writeResultFiles() {
+    removeOlderSweepFiles(g_end.stepsDone);
     WriteLastZFile();
     WriteLastZSortedFile();
     if (!planeWave()) {
-        const QString z0Key =
-            GetSpecialOption(QStringLiteral("S1PZ0"), VVariant(QString()), QualDataType::Text, 0)
-                .toText();
+        const QString z0Key = GetSpecialOption(QStringLiteral("S1PZ0"), VVariant(QString()),
+                                               QualDataType::Text, 0, VVariant(), VVariant(), true)
+                                  .toText();
         const QString paramType =
             GetSpecialOption(QStringLiteral("S1PParamType"), VVariant(QStringLiteral("S")),
                              QualDataType::Text, 0)
@@ -561,6 +667,25 @@ void CancelSweep() {
 
 // ---- Result files ------------------------------------------------------------------------------
 
+QStringList SweepOutputFiles(int32_t stepsDone) {
+    QStringList files;
+    if (writesPatternFiles()) {
+        for (int32_t k = 1; k <= stepsDone; ++k) {
+            files << patternFilePath(k);
+        }
+    }
+    if (writesDataFile() && stepsDone > 0) {
+        files << calcState().SweepDataFileName;
+    }
+    files << workFileNames().lastZPath << workFileNames().lastZSortedPath;
+    if (!planeWave()) {
+        for (int32_t src = 1; src <= sourceCount(); ++src) {
+            files << touchstonePath(src);
+        }
+    }
+    return files;
+}
+
 void WriteLastZFile() {
     QStringList lines;
     SweepPort& port = sweepPort();
@@ -577,12 +702,8 @@ void WriteLastZFile() {
             for (int32_t s = 1; s <= sourceCount(); ++s) {
                 const float r = result(k, s, 2);
                 const float x = result(k, s, 3);
-                lines << QStringList{num(result(k, s, 1)),
-                                     QString::number(s),
-                                     num(r),
-                                     num(x),
-                                     num(SwrFromZ(r, x, 50.0f)),
-                                     num(SwrFromZ(r, x, z0))}
+                lines << QStringList{num(result(k, s, 1)), QString::number(s), num(r), num(x),
+                                     swrItem(r, x, 50.0f), swrItem(r, x, z0)}
                              .join(QLatin1Char(','));
             }
         }
@@ -611,7 +732,7 @@ void WriteLastZSortedFile() {
                                      num(result(k, s, 1)),
                                      num(r),
                                      num(x),
-                                     num(SwrFromZ(r, x, 50.0f)),
+                                     swrItem(r, x, 50.0f),
                                      num(ReturnLossDb(r, x, 50.0f))}
                              .join(QLatin1Char(','));
             }
@@ -690,8 +811,7 @@ void WriteTouchstoneFile(const QString& paramTypeIn, const QString& formatIn, fl
         lines << FormatSigDigits(result(k, source, 1), 6, true) + QLatin1Char(' ') + first +
                      QLatin1Char(' ') + second;
     }
-    const QString path = workFileNames().lastZBase + QStringLiteral("_src") +
-                         QString::number(source) + QStringLiteral(".s1p");
+    const QString path = touchstonePath(source);
     const int32_t err = writeLines(path, lines);
     if (err != 0) {
         LogLine(QStringLiteral("**Error number ") + QString::number(err) +

@@ -115,6 +115,12 @@ void CancelSweep();
 
 // ---- Result files ------------------------------------------------------------------------------
 
+// The files a sweep of the present set-up writes once it has done stepsDone steps, in the order
+// written: the pattern file of every step done, the sweep data file (from the first step done
+// on), LastZ, LastZ_sorted and a Touchstone file per source. A file of these kinds that is not
+// listed is an older sweep's: the end of every sweep removes it.
+QStringList SweepOutputFiles(int32_t stepsDone);
+
 void WriteLastZFile();
 void WriteLastZSortedFile();
 // One Touchstone file of a source; paramType "S" or "Z", format "MA", "RI" or "DB" (others are

@@ -108,6 +108,7 @@ struct SweepCase {
     // The cancel comes from the keyboard and the program's own message boxes answer it: none is
     // answered, so the question whether to stop stays up while the sweep goes on.
     bool keyboardCancel = false;
+    int32_t sources = 1;  // the dipole's own source and voltage sources along it
 };
 
 class ParallelSweep : public ShellTest {
@@ -147,7 +148,9 @@ protected:
         installProgramPorts();
         auto dialogs = c.keyboardCancel ? nullptr : std::make_unique<ScriptedDialogPort>();
         setOutputWaitSleeper([](int) {});
-        const QString folder = m_dir.filePath(QStringLiteral("run%1").arg(++m_runs));
+        const QString folder = m_sameFolder.isEmpty()
+                                   ? m_dir.filePath(QStringLiteral("run%1").arg(++m_runs))
+                                   : m_sameFolder;
         QDir().mkpath(folder);
         testsupport::runOwnEngineIn(folder);
         const QString outFolder = folder + QStringLiteral("/out/");
@@ -172,6 +175,15 @@ protected:
         d.LoadConn(1) = QStringLiteral("S");
         d.ObjPos(objtype::Load, objfield::Wire, 1, 1) = 1.0f;
         d.ObjPos(objtype::Load, objfield::PosPct, 1, 1) = 25.0f;
+        if (c.sources > 1) {
+            t.ResizeSources(d, c.sources, true);
+            for (int32_t k = 2; k <= c.sources; ++k) {
+                d.SrcType(k) = QStringLiteral("V");
+                d.SrcValue(k) = {1.0f, 0.0f};
+                d.ObjPos(objtype::Source, objfield::Wire, 1, k) = 1.0f;
+                d.ObjPos(objtype::Source, objfield::PosPct, 1, k) = 60.0f + 15.0f * float(k - 2);
+            }
+        }
         NormalizeDescription(QString(), false, 0);
         if (c.nearField) {
             testsupport::smallNearFieldGrid();
@@ -309,6 +321,7 @@ protected:
     QTemporaryDir m_dir{QDir::tempPath() + QStringLiteral("/tarvo-parsweep-XXXXXX")};
     QString m_solver;
     int m_runs = 0;
+    QString m_sameFolder;  // runs go to this folder when it is set
 };
 
 constexpr int32_t kAllOutputs = sweepbit::On | sweepbit::PatternPlots | sweepbit::SourceData |
@@ -375,6 +388,71 @@ TEST_F(ParallelSweep, StepsSideBySideGiveTheOutputsOfOneStepAtATime) {
             }
         }
     }
+}
+
+// A sweep that ends early, stopped by a failed step or cancelled, leaves no file of an older,
+// longer sweep of more sources among those it writes: every file the program says such a sweep
+// writes is this sweep's or gone, and the box names the files it left.
+TEST_F(ParallelSweep, ASweepThatEndsEarlyLeavesNoFileOfAnOlderSweep) {
+    struct Case {
+        const char* name;
+        float slowMHz;
+        float failMHz;
+        int32_t cancelAtStep;
+        int32_t stepsDone;
+    };
+    // 280 to 340 MHz in 11 steps of 6 MHz.
+    const Case cases[] = {
+        {"nec2c failing at step 1", 0, 280.0f, 0, 0},
+        {"nec2c failing at step 6", 0, 310.0f, 0, 5},
+        {"cancelled at step 4", 298.0f, 0, 4, 3},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_sameFolder = m_dir.filePath(QStringLiteral("older%1").arg(++round));
+        SweepCase older{"older sweep", false, kAllOutputs, 0, 0, 0, false, false, 11};
+        older.sources = 3;
+        const SweepOutcome first = runSweep(older, 1);
+        ASSERT_TRUE(first.finished);
+        ASSERT_EQ(first.dataStatus, 0) << first.messages.join('|').toStdString();
+        const QStringList olderFiles = SweepOutputFiles(11);
+        std::map<QString, QByteArray> olderBytes;
+        for (const QString& path : olderFiles) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+            olderBytes[path] = f.readAll();
+        }
+
+        const SweepCase now{c.name,         false, kAllOutputs, c.slowMHz, c.failMHz,
+                            c.cancelAtStep, false, false,       11};
+        const SweepOutcome second = runSweep(now, 1);
+        ASSERT_TRUE(second.finished);
+        ASSERT_EQ(lastSweepEnd().stepsDone, c.stepsDone);
+        const QStringList files = SweepOutputFiles(c.stepsDone);
+        QStringList all = olderFiles + files;
+        all.removeDuplicates();
+        for (const QString& path : all) {
+            SCOPED_TRACE(path.toStdString());
+            EXPECT_EQ(QFileInfo::exists(path), files.contains(path));
+            QFile f(path);
+            if (olderBytes.count(path) != 0 && f.open(QIODevice::ReadOnly)) {
+                EXPECT_TRUE(f.readAll() != olderBytes[path]) << "still the older sweep's";
+            }
+        }
+        if (c.failMHz > 0) {
+            const QString said = second.messages.join('|');
+            for (const QString& path : files) {
+                const QString name = QFileInfo(path).fileName();
+                if (!name.contains(QStringLiteral(".P")) || name.endsWith(QStringLiteral(".P1")) ||
+                    name.endsWith(QStringLiteral(".P%1").arg(c.stepsDone))) {
+                    EXPECT_TRUE(said.contains(name))
+                        << name.toStdString() << ": " << said.toStdString();
+                }
+            }
+        }
+    }
+    m_sameFolder.clear();
 }
 
 // The sweep's bar follows the steps done to the end, as the user sees it painted, in sweeps of

@@ -27,6 +27,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -46,6 +48,11 @@ public:
                      .arg(whole3D);
     }
     void sourceImpedance(int32_t source, float& r, float& x) override {
+        if (fixedZ) {
+            r = fixedZ->first;
+            x = fixedZ->second;
+            return;
+        }
         // Resistive loads whose SWR values are exact.
         static const float kR[3][2] = {{100, 25}, {150, 50}, {12.5f, 200}};
         const int k = std::clamp(calcState().SweepStep, 1, 3) - 1;
@@ -63,6 +70,7 @@ public:
     }
     QStringList calls;
     QByteArray fixedContent;
+    std::optional<std::pair<float, float>> fixedZ;  // every source's R and X at every step
 };
 
 class SweepTest : public ::testing::Test {
@@ -123,6 +131,14 @@ protected:
             SetSweepStepFrequency();
             FinishSweepStep();
         }
+    }
+
+    // A sweep of two steps, 3.5 and 3.75 MHz.
+    void runTwoSteps() {
+        calcState().SweepStartMHz = 3.5f;
+        calcState().SweepStepMHz = 0.25f;
+        calcState().SweepStepCount = 2;
+        runSweep();
     }
 
     QTemporaryDir dir;
@@ -435,10 +451,7 @@ TEST_F(SweepTest, ResultFilesUseDotsInADecimalCommaLocale) {
     setSources(1, 75);
     setDecimalDelim(QLatin1Char(','));
     writeIni("S1PZ0=ALT\r\nS1PFormat=DB\r\n");
-    calcState().SweepStartMHz = 3.5f;
-    calcState().SweepStepMHz = 0.25f;
-    calcState().SweepStepCount = 2;
-    runSweep();
+    runTwoSteps();
     const QStringList lastZ = linesOf(workFileNames().lastZPath);
     ASSERT_EQ(lastZ.size(), 6);
     EXPECT_EQ(lastZ[4], QStringLiteral("3.5,1,100,0,2,1.333333"));
@@ -460,6 +473,39 @@ TEST_F(SweepTest, ResultFilesUseDotsInADecimalCommaLocale) {
     EXPECT_EQ(pw[2], QStringLiteral(R"("Plane wave source, amplitude 1,5 V/m")"));
     EXPECT_EQ(linesOf(workFileNames().lastZSortedPath).size(), 3);
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("LastZ_src1.s1p"))));
+}
+
+// A source of negative resistance has no SWR: LastZ says so rather than give a negative one.
+TEST_F(SweepTest, NegativeSourceResistanceHasNoSWRInLastZ) {
+    FakeSweepPort port;
+    port.fixedZ = std::make_pair(-12.5f, 30.0f);
+    setSources(1, 75);
+    runTwoSteps();
+    const QStringList lastZ = linesOf(workFileNames().lastZPath);
+    ASSERT_EQ(lastZ.size(), 6);
+    EXPECT_EQ(lastZ[4], QStringLiteral(R"(3.5,1,-12.5,30,"undefined","undefined")"));
+    const QStringList sorted = linesOf(workFileNames().lastZSortedPath);
+    ASSERT_EQ(sorted.size(), 5);
+    EXPECT_TRUE(sorted[3].startsWith(QStringLiteral(R"(1,3.5,-12.5,30,"undefined",)")))
+        << sorted[3].toStdString();
+}
+
+// The reference impedance key is read without regard to case, like the other Touchstone keys.
+TEST_F(SweepTest, TouchstoneReferenceKeyIgnoresCase) {
+    FakeSweepPort port;
+    setSources(1, 75);
+    const std::pair<const char*, const char*> cases[] = {{"S1PZ0=ALT\r\n", "# MHZ S MA R 75"},
+                                                         {"S1PZ0=alt\r\n", "# MHZ S MA R 75"},
+                                                         {"S1PZ0=Alt\r\n", "# MHZ S MA R 75"},
+                                                         {"S1PZ0=other\r\n", "# MHZ S MA R 50"}};
+    for (const auto& [ini, optionLine] : cases) {
+        SCOPED_TRACE(ini);
+        writeIni(QByteArray(ini));
+        runTwoSteps();
+        const QStringList s1 = linesOf(dir.filePath(QStringLiteral("LastZ_src1.s1p")));
+        ASSERT_EQ(s1.size(), 8);
+        EXPECT_EQ(s1[5], QString::fromLatin1(optionLine));
+    }
 }
 
 TEST_F(SweepTest, FailedStepEndsTheSweepWithTheStepsDone) {

@@ -184,6 +184,21 @@ void cmdReport(MMWork& w) {
     }
 }
 
+// The plot button and the frequency rows of the Control Center follow whether the sweep is on;
+// off, the description's own frequency holds again.
+void showSweepOnOff() {
+    CalcState& c = calcState();
+    if (c.SweepOptions & 1) {
+        dispatchServices().SetPlotButton(115);
+    } else {
+        dispatchServices().SetPlotButton(111);
+        c.CurFreqMHz = curDesc().DescRecord.FreqMHz;
+        RecalcZAtFrequency();
+    }
+    shell().UpdateCCRow(3);
+    shell().UpdateCCRow(4);
+}
+
 void runSWRSweep(MMWork& w) {
     DispatchServices& s = dispatchServices();
     if (!CheckSegmentLimit()) {
@@ -208,6 +223,8 @@ void runSWRSweep(MMWork& w) {
     calcState().CurFreqMHz = curDesc().DescRecord.FreqMHz;
     RecalcZAtFrequency();
     sweepState &= ~int32_t(2);
+    // A failed step turns the frequency sweep off.
+    showSweepOnOff();
     // A sweep cancelled or stopped by a failed step shows the steps it calculated, when there
     // are enough for a graph.
     const SweepEnd& end = lastSweepEnd();
@@ -286,7 +303,9 @@ void cmdFarFieldPlot(MMWork& w) {
             s.Show2DPlot();
             st.PlotShown = true;
         } else if ((sweep & ((1 << 2) | (1 << 4) | (1 << 6) | (1 << 8) | (1 << 10))) &&
-                   !(w.auxFlags & mmaux::NoWindows)) {
+                   !(w.auxFlags & mmaux::NoWindows) &&
+                   !(lastSweepEnd().endedEarly() && lastSweepEnd().stepsDone == 0)) {
+            // A sweep stopped before its first step was done wrote no data to show.
             s.ReportFreqSweep();
         }
         return;
@@ -340,15 +359,7 @@ void cmdSweepSetup(MMWork& w) {
         MarkDescChanged(5, ok);
         CloseStalePlots(viewaction::Redraw, true, false);
         dispatchState().PlotShown = false;
-        if (c.SweepOptions & 1) {
-            s.SetPlotButton(115);
-        } else {
-            s.SetPlotButton(111);
-            c.CurFreqMHz = curDesc().DescRecord.FreqMHz;
-            RecalcZAtFrequency();
-        }
-        shell().UpdateCCRow(3);
-        shell().UpdateCCRow(4);
+        showSweepOnOff();
         w.ok = ok || toggled;
     } else if (cancelled) {
         w.out->setupOut = -1;

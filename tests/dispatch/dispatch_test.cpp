@@ -1,5 +1,6 @@
 #include "app/commanddispatch.h"
 #include "app/dispatchservices.h"
+#include "calc/sweep.h"
 #include "common/programend.h"
 #include "common/scripteddialogport.h"
 #include "common/sessionlog.h"
@@ -14,6 +15,7 @@
 #include "state/resultstate.h"
 
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -111,6 +113,10 @@ public:
     bool NoGroundWaveAllowed() override { return noGroundWave; }
     void RunCalculation(bool sweep) override {
         m_log.add(QStringLiteral("RunCalculation %1").arg(sweep));
+        if (sweep && sweepCancelledBeforeAStep) {
+            BeginSweep();
+            CancelSweep();
+        }
         dispatchState().CalcRunState = runStateAfter;
         if (runStateAfter == 0) {
             changeState().DescChangeLevel = 0;
@@ -157,6 +163,7 @@ public:
     int32_t restrictions = 0;
     bool noGroundWave = false;
     int32_t runStateAfter = 0;
+    bool sweepCancelledBeforeAStep = false;  // a sweep run is cancelled before its first step
     bool declineRestrictions = false;
 
 private:
@@ -435,6 +442,34 @@ TEST_F(Dispatch, FarFieldPlotWithSweepOnAlwaysRaisesTheChangeLevel) {
     mm(111);
     EXPECT_TRUE(log.calls.contains(QStringLiteral("RunCalculation 1")));
     EXPECT_GE(dispatchState().CurMMCode, 111);
+}
+
+// The sweep's data window shows what the sweep wrote: after one cancelled before its first step
+// there is nothing, and no empty window opens.
+TEST_F(Dispatch, FreqSweepDataWindowOnlyWithAStepDone) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    WorkFileNames& n = workFileNames();
+    n.lastZPath = dir.filePath(QStringLiteral("LastZ.txt"));
+    n.lastZSortedPath = dir.filePath(QStringLiteral("LastZ_sorted.txt"));
+    n.lastZBase = dir.filePath(QStringLiteral("LastZ"));
+    CalcState& cs = calcState();
+    cs.SweepOptions = sweepbit::On | sweepbit::SourceData | sweepbit::DataFile;
+    cs.SweepStartMHz = 14.0f;
+    cs.SweepStepMHz = 0.1f;
+    cs.SweepStepCount = 3;
+    cs.SweepDataFileName = dir.filePath(QStringLiteral("sweep.txt"));
+    for (const bool cancelled : {false, true}) {
+        SCOPED_TRACE(cancelled ? "cancelled before a step" : "sweep done");
+        log.calls.clear();
+        resetSweepResults();
+        services.sweepCancelledBeforeAStep = cancelled;
+        mm(111);
+        ASSERT_TRUE(log.calls.contains(QStringLiteral("RunCalculation 1")));
+        EXPECT_EQ(calls(QStringLiteral("ReportFreqSweep")).isEmpty(), cancelled);
+    }
+    resetSweepResults();
+    n = WorkFileNames{};
 }
 
 TEST_F(Dispatch, UnitsChoiceWritesBothLettersAndRecordsUnitsStep) {

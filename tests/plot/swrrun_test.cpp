@@ -3,7 +3,11 @@
 // step, and the graph's SWR against nec2c run directly on the same dipole.
 #include "app/apptestfixture.h"
 
+#include "app/ccgrid.h"
 #include "app/commanddispatch.h"
+#include "app/dispatchservices.h"
+#include "app/ui/appshell.h"
+#include "app/ui/frmmainmenu.h"
 #include "app/ui/programports.h"
 #include "calc/outputreader.h"
 #include "calc/rundriver.h"
@@ -12,6 +16,7 @@
 #include "calc/ui/frmfm.h"
 #include "calcrun/nec2cdirect.h"
 #include "common/mathhelpers.h"
+#include "common/numformat.h"
 #include "common/plotsettings.h"
 #include "common/scripteddialogport.h"
 #include "common/sessionlog.h"
@@ -81,7 +86,7 @@ protected:
         resetPlotState();
         resetSWRGraph();
         SetDefaultPlotTables(plotTables());
-        installProgramPorts();
+        appShell = &installProgramPorts();
         dialogs = std::make_unique<ScriptedDialogPort>();
         setOutputWaitSleeper([](int) {});
         testsupport::runOwnEngineIn(dir.path());
@@ -123,6 +128,7 @@ protected:
     }
 
     QTemporaryDir dir;
+    AppShell* appShell = nullptr;
     std::unique_ptr<ScriptedDialogPort> dialogs;
 };
 
@@ -307,7 +313,8 @@ TEST_F(SWRRun, ACancelledSweepShowsOnlyTheStepsItCalculated) {
 }
 
 // An SWR sweep that a failed step stops shows the steps it calculated before it: the graph opens
-// with them, its caption says where the sweep stopped, and the files hold no row of zeros.
+// with them, its caption says where the sweep stopped, and the files hold no row of zeros. The
+// frequency sweep the user had on is off then, and the Control Center says so.
 TEST_F(SWRRun, AStoppedSweepShowsTheStepsItCalculated) {
     useStepSolverOrSkip();
     if (IsSkipped() || HasFatalFailure()) {
@@ -317,7 +324,20 @@ TEST_F(SWRRun, AStoppedSweepShowsTheStepsItCalculated) {
     testsupport::Watchdog watchdog(QStringLiteral("stopped SWR sweep"));
     NewDescription(QString(), true);
     NormalizeDescription(QString(), false, 0);
+    appShell->ShowControlCenter();
+    frmMainMenu* cc = appShell->controlCenter();
+    ASSERT_NE(cc, nullptr);
+    // The frequency sweep turned on as the sweep set-up does it.
+    calcState().SweepOptions |= sweepbit::On;
+    dispatchServices().SetPlotButton(115);
+    appShell->UpdateCCRow(3);
+    ASSERT_EQ(cc->cmdMMAction(11)->text(), QStringLiteral("Freq Swp"));
+    ASSERT_EQ(CCGridText(3, 3), QStringLiteral("(Sweep On)"));
     const bool answered = runSweep("280", "340", "1");
+    EXPECT_EQ(calcState().SweepOptions & sweepbit::On, 0);
+    EXPECT_EQ(cc->cmdMMAction(11)->text(), QStringLiteral("FF Plot"));
+    EXPECT_EQ(CCGridText(3, 3),
+              FormatSigDigits(curDesc().DescRecord.FreqMHz, 6) + QStringLiteral(" MHz"));
     qunsetenv("SWEEP_FAIL_MHZ");
     qunsetenv("TARVO_NEC2C");
     ASSERT_TRUE(answered);

@@ -390,6 +390,14 @@ void NecImportRun::AddSymmetricImages(std::vector<int32_t>& items, bool wires,
 
 void NecImportRun::CardGS() {
     if (!(f(3) > 0.0f)) {
+        bool isNumber = false;
+        const double written = texts(3).trimmed().toDouble(&isNumber);
+        report.AddReportLine(
+            QStringLiteral("Line ") + QString::number(lineNo) +
+            QStringLiteral(": the scale factor \"") + texts(3).trimmed() +
+            (isNumber && written > 0.0
+                 ? QStringLiteral("\" is below the smallest number a card may hold (1.2E-38):")
+                 : QStringLiteral("\" is not a number above 0:")));
         notTranslated();
         return;
     }

@@ -301,6 +301,14 @@ TEST_F(NecImport, ArcsMovesCopiesReflectionsAndScaling) {
     EXPECT_FLOAT_EQ(end(3, 2, 1), 2.0f);
     EXPECT_FLOAT_EQ(curDesc().WireDia(1), 0.004f);
     EXPECT_TRUE(reportHas(QStringLiteral("Not Translated: GS 0 0 0")));
+    EXPECT_TRUE(
+        reportHas(QStringLiteral("Line 3: the scale factor \"0\" is not a number above 0:")));
+    // A factor too small for a card is refused with that reason.
+    ASSERT_TRUE(import(QStringLiteral("GW 1 3 1 0 0 1 0 1 .001\nGS 0,0,1E-46\nGE 0\n")));
+    EXPECT_FLOAT_EQ(end(3, 2, 1), 1.0f);
+    EXPECT_TRUE(
+        reportHas(QStringLiteral("Line 2: the scale factor \"1E-46\" is below the smallest number "
+                                 "a card may hold (1.2E-38):")));
 
     // A move before any wire, and a range that names no segment.
     ASSERT_TRUE(

@@ -3,6 +3,7 @@
 #include "app/commanddispatch.h"
 #include "app/dispatcher.h"
 #include "app/shellglobals.h"
+#include "calc/sweep.h"
 #include "common/dialogport.h"
 #include "common/enginecaps.h"
 #include "common/filehelpers.h"
@@ -17,10 +18,13 @@
 #include "common/vberror.h"
 #include "common/versions.h"
 #include "files/tracefile.h"
+#include "files/undo.h"
+#include "model/descops.h"
 #include "model/description.h"
 #include "state/calcstate.h"
 #include "state/patternlayout.h"
 #include "state/reportstate.h"
+#include "state/resultstate.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -102,6 +106,41 @@ private:
     BoxWait m_before;
 };
 
+// A request that replaces the description does not ask whether to save the changed one: no one
+// may be there to answer, and its caller relies on the file being opened. The changes are kept
+// in a file beside the session log first, named in the log and in a box that leaves the keyboard
+// alone.
+void keepChangedDescriptionAside() {
+    const WorkFileNames& names = workFileNames();
+    if (shellState().TraceViewMode ||
+        !((CanUndoRedo(false) && names.descModified) || names.descRestored)) {
+        return;
+    }
+    const QString logPath = sessionLog().path;
+    const QString folder =
+        logPath.isEmpty() ? StripTrailingBackslash(cfg().OF7Path) : QFileInfo(logPath).path();
+    QString path;
+    for (int n = 1; path.isEmpty() || QFileInfo::exists(path) || QFileInfo(path).isSymLink(); ++n) {
+        path = folder + QStringLiteral("/UnsavedDescription_%1.QX").arg(n);
+    }
+    int32_t result = -1;
+    SaveDescRecordFile(path, 0, result, QString(), QString());
+    if (result != 0) {
+        LogLine(QStringLiteral("** AutoQX: the changed description could not be kept in ") + path +
+                QStringLiteral(", status ") + QString::number(result));
+        MsgBox(QStringLiteral("A request of another program replaced the description you had "
+                              "changed. Your changes could not be kept in\n") +
+                   path,
+               mb::OKOnly | mb::Exclamation, QStringLiteral("Description Replaced"));
+        return;
+    }
+    LogLine(QStringLiteral("AutoQX: the changed description is kept in ") + path);
+    MsgBox(QStringLiteral("A request of another program replaced the description you had changed. "
+                          "Your changes are kept in\n") +
+               path,
+           mb::OKOnly | mb::Information, QStringLiteral("Description Replaced"));
+}
+
 QString openDescription(const QStringList& args) {
     AutoLinkState& a = g_auto;
     a.AutoFlags = 0;
@@ -127,6 +166,9 @@ QString openDescription(const QStringList& args) {
     if (status != 0 && status != -2) {
         return num(status);
     }
+    if (status == 0) {
+        keepChangedDescriptionAside();
+    }
     const int32_t opened =
         MM(101, 0, status == 0 ? VVariant(path) : VVariant::null(), false, false, a.AutoFlags).out2;
     // A view kept open through the request would otherwise go on showing the previous antenna.
@@ -134,6 +176,25 @@ QString openDescription(const QStringList& args) {
         plots().ShowViewAntenna(true, false);
     }
     return num(opened);
+}
+
+// A sweep switched on with the range of the description, which gives no step to run (no range,
+// a step of 0, a stop below the start): why, or empty when it can run. A frequency file brings
+// its own steps.
+QString sweepWithoutFrequencies(int32_t flags) {
+    if ((flags & 1) == 0 || (flags & (1 << 5)) != 0) {
+        return QString();
+    }
+    const CalcState& c = calcState();
+    if (!(c.SweepStepMHz > 0)) {
+        return QStringLiteral("no sweep range");
+    }
+    int32_t steps = 0;
+    QString why;
+    if (!SweepStepCountFor(c.SweepStartMHz, c.SweepStopMHz, c.SweepStepMHz, steps, why)) {
+        return why;
+    }
+    return steps < 1 ? QStringLiteral("no step from start to stop") : QString();
 }
 
 QString writeTrace(const QStringList& args) {
@@ -168,9 +229,27 @@ QString writeTrace(const QStringList& args) {
             layout.PlotTypeLetter = wanted;
         }
     }
-    const MMResult table = MM(107, 0, VVariant::null(), false, false, a.AutoFlags);
+    // Ground wave analysis knows the azimuth pattern only, and Trace View the type of its trace:
+    // the type asked for may not be the one at hand.
+    const QString made = curDesc().DescRecord.PlotTypeLetter.trimmed().toUpper();
+    const bool otherType =
+        wanted.size() == 1 && QStringLiteral("AE3").contains(wanted) && made != wanted;
+    if (otherType) {
+        layout.PlotTypeLetter = layoutLetterBefore;
+    }
+    // A near-field run leaves no pattern a trace can be made of: the far field is computed.
+    CalcSettingsRecord& settings = calcResults().CalcSettings;
+    if (!otherType && !shellState().TraceViewMode && settings.PatternRequest == 2) {
+        settings.FFResultsValid = false;
+    }
+    const MMResult table =
+        otherType ? MMResult{} : MM(107, 0, VVariant::null(), false, false, a.AutoFlags);
     QString reply;
-    if (table.status != 0) {
+    if (otherType) {
+        LogLine(QStringLiteral("AutoQX: no trace written, the pattern is of plot type ") + made +
+                QStringLiteral(", not ") + wanted);
+        reply = QString::fromLatin1(kAutoReplyOtherPlotType);
+    } else if (table.status != 0) {
         // No pattern to write: a failed or refused run is no success.
         reply = num(table.status);
     } else {
@@ -226,15 +305,21 @@ QString traceView(const QStringList& args) {
     if (mode == 1) {
         return num(MM(121, 0, VVariant::null(), false, false, 1).out2);
     }
-    if (args.size() < 2) {
-        return num(MM(121, 0, VVariant::null(), false, false, 2).out2);
-    }
     QString path;
-    int32_t status = 0;
-    QString errText;
-    CheckAutoFileArg(args[1], path, status, errText, true, true);
-    if (status != 0) {
-        return num(status);
+    if (args.size() >= 2) {
+        int32_t status = 0;
+        QString errText;
+        CheckAutoFileArg(args[1], path, status, errText, true, true);
+        if (status != 0) {
+            return num(status);
+        }
+    }
+    // Entering saves the description in LAST.QX, which comes back when Trace View ends: a cell
+    // half-typed in a window goes in first, and the changes are kept aside as an open keeps them.
+    UnloadAllForms(0);
+    keepChangedDescriptionAside();
+    if (path.isEmpty()) {
+        return num(MM(121, 0, VVariant::null(), false, false, 2).out2);
     }
     const int32_t entered = MM(121, 0, VVariant(path), false, false, 2).out2;
     if (entered != 0 && shellState().TraceViewMode) {
@@ -247,6 +332,11 @@ QString traceView(const QStringList& args) {
 }
 
 }  // namespace
+
+const QList<int32_t>& AutoRequestCodes() {
+    static const QList<int32_t> kCodes{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    return kCodes;
+}
 
 void setUnsavedTextQuery(std::function<QString()> query) {
     g_unsavedText = std::move(query);
@@ -384,6 +474,11 @@ void HandleAutoRequest(const QString& request, QString& reply, bool userDialogOp
                 reply = QStringLiteral("9998");
             } else if (!numericField(args[0], flags)) {
                 reply = QStringLiteral("-2");
+            } else if (const QString why = sweepWithoutFrequencies(flags); !why.isEmpty()) {
+                LogLine(QStringLiteral("AutoQX request not run: the sweep has no frequencies to "
+                                       "step through (") +
+                        why + QLatin1Char(')'));
+                reply = QString::fromLatin1(kAutoReplyNoSweepFrequencies);
             } else {
                 const MMResult r = MM(115, 0, VVariant(flags), false, false, 0);
                 // A frequency file that cannot be used leaves no sweep: say so.
@@ -415,6 +510,9 @@ void HandleAutoRequest(const QString& request, QString& reply, bool userDialogOp
                 reply = StripTrailingBackslash(cfg().OF7Path);
             } else if (a.AutoFlags == 1) {
                 reply = appGlobals().ProgramFolder;
+            } else {
+                // The previous reply would pass for a folder.
+                reply = QStringLiteral("9997");
             }
             break;
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <cstdint>
@@ -31,6 +32,13 @@ inline constexpr const char* kAutoReplyUnsavedText = "9994";
 inline constexpr const char* kAutoReplyNotInTraceView = "9993";
 // A request carried out that made nothing (the program's message or log says why).
 inline constexpr const char* kAutoReplyNothingMade = "9992";
+// A sweep without frequencies to step through (no range, or a step of 0): nothing was set up.
+inline constexpr const char* kAutoReplyNoSweepFrequencies = "9991";
+// The pattern at hand is of another plot type than the one asked for (ground wave analysis knows
+// only azimuth; Trace View has the type of its trace): no trace was written.
+inline constexpr const char* kAutoReplyOtherPlotType = "9990";
+// The request codes the link knows; every other code is answered 9999.
+const QList<int32_t>& AutoRequestCodes();
 // status 0 and the full path when usable; -2 empty text, -1 wrong extension, -3 missing file
 // (with mustExist), else a run-time error number with its text.
 void CheckAutoFileArg(const QString& fileText, QString& fullPath, int32_t& status, QString& errText,

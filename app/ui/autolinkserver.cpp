@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 #include <algorithm>
@@ -32,12 +33,26 @@ namespace {
 // one line is always one request with one reply.
 constexpr qsizetype kMaxLine = 64 * 1024;
 
-// A folder no other user can write to or look into: no one else can take the socket's name
-// there, before or after the link starts.
-bool isPrivateFolder(const QString& path) {
+// The folder name leads to, held open, when it is the user's alone (no other user can write to
+// it or look into it, so no one else can take the socket's name there, before or after the link
+// starts); -1 otherwise. realPath: where it lies, without the links on the way, which another
+// user may be able to swap later.
+int openPrivateFolder(const QString& name, QString& realPath) {
+    const int fd = ::open(QFile::encodeName(name).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return -1;
+    }
     struct stat st {};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
-           st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+    char buffer[PATH_MAX];
+    const QByteArray self = QByteArrayLiteral("/proc/self/fd/") + QByteArray::number(fd);
+    const ssize_t n = ::readlink(self.constData(), buffer, sizeof buffer);
+    if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0 || n <= 0 ||
+        n >= static_cast<ssize_t>(sizeof buffer) || buffer[0] != '/') {
+        ::close(fd);
+        return -1;
+    }
+    realPath = QFile::decodeName(QByteArray(buffer, n));
+    return fd;
 }
 
 constexpr char kFolderPrefix[] = "TarvoAutoQX-";
@@ -172,22 +187,26 @@ bool AutoLinkServer::start() {
     // The user's runtime folder where it is his alone, else a folder made for this session in
     // the temporary folder, under a name no one can guess, so never one another user holds or
     // prepared.
-    QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!base.isEmpty() && !isPrivateFolder(base)) {
-        LogLine(QStringLiteral("AutoQX link: ") + base +
-                QStringLiteral(" is not private to the user, the temporary folder is used"));
-        base.clear();
-    }
-    if (base.isEmpty()) {
-        // Empty when the temporary folder named by TMPDIR does not exist.
-        base = QDir::tempPath();
-    }
     QString why;
-    if (base.isEmpty()) {
-        why = QStringLiteral("the temporary folder ") + qEnvironmentVariable("TMPDIR") +
-              QStringLiteral(" does not exist");
-    } else {
-        why = makeFolder(base);
+    if (const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR"); !runtime.isEmpty()) {
+        QString real;
+        m_parentFd = openPrivateFolder(runtime, real);
+        if (m_parentFd >= 0) {
+            why = makeFolderIn(real);
+        } else {
+            LogLine(QStringLiteral("AutoQX link: ") + runtime +
+                    QStringLiteral(" is not private to the user, the temporary folder is used"));
+        }
+    }
+    if (m_parentFd < 0) {
+        // Empty when the temporary folder named by TMPDIR does not exist.
+        const QString base = QDir::tempPath();
+        if (base.isEmpty()) {
+            why = QStringLiteral("the temporary folder ") + qEnvironmentVariable("TMPDIR") +
+                  QStringLiteral(" does not exist");
+        } else {
+            why = makeFolder(base);
+        }
     }
     if (why.isEmpty()) {
         return true;
@@ -218,6 +237,11 @@ QString AutoLinkServer::makeFolder(const QString& base) {
                           " is open to other users (others may write to it and it "
                           "has no sticky bit, or another user owns it)");
     }
+    return makeFolderIn(base);
+}
+
+QString AutoLinkServer::makeFolderIn(const QString& base) {
+    struct stat st {};
     removeEndedLinkFolders(m_parentFd, base);
     for (int attempt = 0; attempt < 100 && m_folderFd < 0; ++attempt) {
         static constexpr char kLetters[] =

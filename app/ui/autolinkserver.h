@@ -45,6 +45,8 @@ private:
     void removeFolder();
     // Makes the link folder and its socket in base; why not, or empty when done.
     QString makeFolder(const QString& base);
+    // The same in the folder held open as m_parentFd, whose path clients use is base.
+    QString makeFolderIn(const QString& base);
 
     QLocalServer* m_server;
     // What a client has sent of its current line; past the limit only its end is looked for.

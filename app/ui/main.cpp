@@ -7,6 +7,7 @@
 #include "common/programend.h"
 #include "common/sessionlog.h"
 #include "platform/display.h"
+#include "platform/qtruntimefolder.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -41,7 +42,9 @@ int main(int argc, char** argv) {
     // An engine that has ended must not end the program through a broken pipe.
     std::signal(SIGPIPE, SIG_IGN);
 
+    const QtRuntimeFolder runtimeFolder;
     QApplication app(argc, argv);
+    runtimeFolder.removeIfMade();
     QApplication::setOrganizationName(QStringLiteral("Tarvo"));
     QApplication::setApplicationName(QStringLiteral("Tarvo"));
 
@@ -79,5 +82,6 @@ int main(int argc, char** argv) {
     }
 
     removeProgramPorts();
+    runtimeFolder.removeIfMade();
     return rc;
 }

@@ -243,6 +243,24 @@ int unattendedBox(QMessageBox* box, const QString& prompt, int style, const QStr
                   QAbstractButton* help, const VVariant& helpTopic) {
     const int answer = mb::unattendedAnswerOf(style);
     logUnattended(answer, prompt, title);
+    // A question answered for the client stays as a notice of that answer: buttons offering the
+    // choice again would do nothing.
+    if (const QList<int> answers = mb::buttonsOf(style); answers.size() > 1) {
+        const QAbstractButton* given = box->button(standardButton(answer));
+        const QString name =
+            given ? given->text().remove(QLatin1Char('&')) : QString::number(answer);
+        for (const int a : answers) {
+            if (QAbstractButton* b = box->button(standardButton(a))) {
+                box->removeButton(b);
+                delete b;
+            }
+        }
+        box->setText(prompt + QStringLiteral("\n\nAnswered \"") + name +
+                     QStringLiteral("\" for a request of another program."));
+        QPushButton* ok = box->addButton(QMessageBox::Ok);
+        box->setDefaultButton(ok);
+        box->setEscapeButton(ok);
+    }
     // The same message again (a client repeating a request) is on the screen already: one box
     // each, however often it is answered.
     const QWidgetList windows = QApplication::topLevelWidgets();

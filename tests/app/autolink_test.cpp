@@ -16,6 +16,8 @@
 #include "common/shellstate.h"
 #include "common/startvalues.h"
 #include "common/versions.h"
+#include "editors/ui/editorwindows.h"
+#include "editors/ui/frmmenus.h"
 #include "files/crashinfo.h"
 #include "files/tracefile.h"
 #include "files/undo.h"
@@ -26,6 +28,7 @@
 #include "privatedisplay.h"
 #include "results/ui/frmeditor.h"
 #include "state/calcstate.h"
+#include "state/editorport.h"
 #include "state/patternlayout.h"
 #include "state/reportstate.h"
 #include "testsupport.h"
@@ -40,6 +43,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QMessageBox>
 #include <QPointer>
@@ -58,6 +62,7 @@
 #include <memory>
 #include <vector>
 
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -262,6 +267,15 @@ protected:
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return socket.state() == QLocalSocket::ConnectedState; }, 30000));
     }
+    // Other.QX in the description folder, a description of the program's own, titled "Other".
+    void saveOtherDescription() {
+        NewDescription(QStringLiteral("Other"), true);
+        NormalizeDescription(QString(), false, 0);
+        int32_t result = -1;
+        SaveDescRecordFile(dir.filePath(QStringLiteral("Other.QX")), 0, result, QString(),
+                           QString());
+        ASSERT_EQ(result, 0);
+    }
     // Request 6 after a real run of the own engine writes first.PF.
     void writeFirstTraceFromARealRun() {
         testsupport::runOwnEngineIn(dir.path());
@@ -388,6 +402,10 @@ TEST_F(AutoLinkWiring, EveryLineGetsOneReplyOfItsOwn) {
     };
     const Case cases[] = {
         {QStringLiteral("9"), version},
+        // Folders other than 0 and 1 would answer with the version before them.
+        {QStringLiteral("8|2"), QStringLiteral("9997")},
+        {QStringLiteral("9"), version},
+        {QStringLiteral("8|-1"), QStringLiteral("9997")},
         {QStringLiteral("abc"), QStringLiteral("9999")},
         {QStringLiteral("|9"), QStringLiteral("9999")},
         {QStringLiteral("  10  "), engine},
@@ -406,11 +424,7 @@ TEST_F(AutoLinkWiring, EveryLineGetsOneReplyOfItsOwn) {
 // that would act gets the busy reply and changes nothing; questions that only read still get
 // their answers, and the same request succeeds once the dialog is gone.
 TEST_F(AutoLinkWiring, RequestsThatWouldActWaitForNoDialog) {
-    NewDescription(QStringLiteral("Other"), true);
-    NormalizeDescription(QString(), false, 0);
-    int32_t result = -1;
-    SaveDescRecordFile(dir.filePath(QStringLiteral("Other.QX")), 0, result, QString(), QString());
-    ASSERT_EQ(result, 0);
+    ASSERT_NO_FATAL_FAILURE(saveOtherDescription());
     LoadDefaultDesc();
     const QString title = curDesc().DescRecord.Title.text();
     const QString version = QStringLiteral("%1").arg(GetVersionCode(), 9, 10, QLatin1Char('0'));
@@ -936,11 +950,7 @@ TEST_F(AutoLinkWiring, ControlCharactersOfARequestAreLoggedEscaped) {
 // text without a file) is refused with a reply of its own: the text is neither written into his
 // file nor waited on in a Save As the client never sees, and the window stays as he left it.
 TEST_F(AutoLinkWiring, ARequestLeavesTheUsersUnsavedTextAlone) {
-    NewDescription(QStringLiteral("Other"), true);
-    NormalizeDescription(QString(), false, 0);
-    int32_t result = -1;
-    SaveDescRecordFile(dir.filePath(QStringLiteral("Other.QX")), 0, result, QString(), QString());
-    ASSERT_EQ(result, 0);
+    ASSERT_NO_FATAL_FAILURE(saveOtherDescription());
     LoadDefaultDesc();
     const QString title = curDesc().DescRecord.Title.text();
     const QString mine = dir.filePath(QStringLiteral("mytext.txt"));
@@ -1123,6 +1133,22 @@ TEST_F(AutoLinkWiring, ARequestNeverRemovesAProtection) {
     const QString log = sessionLog().pendingLines;
     EXPECT_TRUE(log.contains(QStringLiteral("read-only attribute")))
         << log.right(2000).toStdString();
+    // The question left on the screen tells what was answered and offers no choice any more.
+    int notices = 0;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (box == nullptr || !box->isVisible()) {
+            continue;
+        }
+        for (QAbstractButton* b : box->buttons()) {
+            const QMessageBox::StandardButton kind = box->standardButton(b);
+            EXPECT_TRUE(kind == QMessageBox::Ok || kind == QMessageBox::Help)
+                << box->text().toStdString() << " " << b->text().toStdString();
+        }
+        notices += box->text().contains(QStringLiteral("read-only")) &&
+                   box->text().contains(QStringLiteral("Answered \"No\""));
+    }
+    EXPECT_EQ(notices, 1);
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (qobject_cast<QMessageBox*>(w)) {
             w->close();
@@ -1158,6 +1184,234 @@ TEST_F(AutoLinkWiring, ARepeatedRequestLeavesOneBoxEachMessage) {
     }
     EXPECT_EQ(shown, 1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Runs a command as another user, nobody; false when it cannot be run or fails.
+bool runAsNobody(const QStringList& command) {
+    QProcess p;
+    p.start(QStringLiteral("setpriv"),
+            QStringList{QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                        QStringLiteral("--clear-groups"), QStringLiteral("--")} +
+                command);
+    return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// A runtime folder reached through a symbolic link another user owns, in a folder everyone may
+// write to (with the sticky bit, only he can swap it): the link leads to a private folder of the
+// user, so the link starts there, and once he points the link at his own folder holding a socket
+// of the same name, clients still reach the program.
+TEST_F(AutoLinkWiring, ARuntimeFolderReachedThroughALinkIsHeldWhereItLies) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "another user's link can only be made here by root";
+    }
+    QTemporaryDir shared(QStringLiteral("/tmp/tarvo-shared-XXXXXX"));
+    ASSERT_TRUE(shared.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(shared.path()).constData(), 01777), 0);
+    const QString mine = dir.filePath(QStringLiteral("run"));
+    ASSERT_TRUE(QDir().mkpath(mine));
+    ASSERT_EQ(::chmod(QFile::encodeName(mine).constData(), 0700), 0);
+    const QString link = shared.filePath(QStringLiteral("rt"));
+    const QString theirs = shared.filePath(QStringLiteral("theirs"));
+    if (!runAsNobody({QStringLiteral("ln"), QStringLiteral("-s"), mine, link}) ||
+        !runAsNobody(
+            {QStringLiteral("mkdir"), QStringLiteral("-m"), QStringLiteral("0700"), theirs})) {
+        GTEST_SKIP() << "setpriv cannot run a command as the user nobody here";
+    }
+    const QByteArray run = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(link));
+    AutoLinkServer linked;
+    const bool started = linked.start();
+    qputenv("XDG_RUNTIME_DIR", run);
+    ASSERT_TRUE(started);
+    const QString name = linked.fullServerName();
+    const QString folderName = QFileInfo(QFileInfo(name).absolutePath()).fileName();
+    ASSERT_TRUE(folderName.startsWith(QStringLiteral("TarvoAutoQX-"))) << name.toStdString();
+    // The other user's folder with a socket of the same name, which answers every request.
+    ASSERT_TRUE(QDir(theirs).mkdir(folderName));
+    QLocalServer impostor;
+    impostor.setSocketOptions(QLocalServer::WorldAccessOption);
+    ASSERT_TRUE(impostor.listen(theirs + QLatin1Char('/') + folderName + QStringLiteral("/link")));
+    QObject::connect(&impostor, &QLocalServer::newConnection, [&impostor] {
+        QLocalSocket* s = impostor.nextPendingConnection();
+        QObject::connect(s, &QLocalSocket::readyRead, s, [s] {
+            s->readAll();
+            s->write("impostor\n");
+        });
+    });
+    ASSERT_TRUE(runAsNobody({QStringLiteral("ln"), QStringLiteral("-sfn"), theirs, link}));
+    ASSERT_EQ(QFileInfo(link).symLinkTarget(), theirs);
+    QLocalSocket client;
+    client.connectToServer(name);
+    ASSERT_TRUE(client.waitForConnected(30000));
+    client.write("9\n");
+    client.flush();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client.canReadLine(); }, 60000));
+    EXPECT_EQ(QString::fromUtf8(client.readLine()).trimmed(),
+              QStringLiteral("%1").arg(GetVersionCode(), 9, 10, QLatin1Char('0')));
+    client.abort();
+}
+
+// The frequency the user changes in the tests below: not saved.
+constexpr float kChangedMHz = 14.5f;
+
+// Every request the link knows, sent while the description is changed and not saved (with, for
+// the requests that close windows, a cell half-typed in the Wires window): the change is never
+// lost. A request that replaces the description (1 with a file, 7 entering Trace View) keeps it
+// first in a file beside the session log, names the file in the log and tells it in a box; the
+// file opens again with the change in it.
+TEST_F(AutoLinkWiring, NoRequestLosesTheChangedDescription) {
+    ASSERT_NO_FATAL_FAILURE(saveOtherDescription());
+    cfg().OF7Path = dir.path() + QStringLiteral("/Out/");
+    ASSERT_TRUE(QDir().mkpath(cfg().OF7Path));
+    struct Case {
+        const char* request;
+        bool halfTyped;  // a Wires cell holds a typed value, not yet stored
+        bool replaces;   // the request replaces the description, so it is kept aside
+    };
+    const Case cases[] = {
+        {"0", false, false},    {"1|Other.QX", false, true}, {"1|Other.QX", true, true},
+        {"1", false, false},    {"2", false, false},         {"3", false, false},
+        {"4|0", false, false},  {"5", false, false},         {"6|A|t.PF", false, false},
+        {"7|2", false, true},   {"7|2", true, true},         {"8|0", false, false},
+        {"9", false, false},    {"10", false, false},        {"11|1", false, false},
+        {"12|0", false, false},
+    };
+    QSet<int32_t> covered;
+    for (const Case& c : cases) {
+        covered.insert(QString::fromLatin1(c.request).section(QLatin1Char('|'), 0, 0).toInt());
+    }
+    for (const int32_t code : AutoRequestCodes()) {
+        EXPECT_TRUE(covered.contains(code)) << "request " << code << " is not tried";
+    }
+    const float typedX = 7.25f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.request) + (c.halfTyped ? " with a half-typed cell" : ""));
+        LoadDefaultDesc();
+        resetUndoState();
+        dialogs->clear();
+        dialogs->answerInputs({QString::number(kChangedMHz)});
+        MM(3);
+        ASSERT_FLOAT_EQ(curDesc().DescRecord.FreqMHz, kChangedMHz);
+        ASSERT_TRUE(workFileNames().descModified);
+        if (c.halfTyped) {
+            editors().show(QStringLiteral("G"), WiresGridPos{});
+            frmMenus* wires = editorWindows()->window(QStringLiteral("G"));
+            ASSERT_NE(wires, nullptr);
+            const QModelIndex cell = wires->model().indexOf(0, wires->editor().layout().EndCol[1]);
+            wires->grid().setCurrentIndex(cell);
+            wires->grid().setFocus();
+            for (const QChar k : QString::number(typedX)) {
+                QWidget* editor = wires->grid().delegate().openEditor();
+                QTest::keyClicks(editor ? editor : &wires->grid(), QString(k));
+                QApplication::processEvents();
+            }
+            ASSERT_NE(wires->grid().delegate().openEditor(), nullptr);
+            ASSERT_NE(curDesc().WireEnds(1, 1, 1), typedX);
+        }
+        // The open dialog and the trace dialog are cancelled; the save question of request 1
+        // without a file is the user's, and he says No.
+        dialogs->answerMsgBox(mb::No);
+        dialogs->cancelFile();
+        const qsizetype logFrom = sessionLog().pendingLines.size();
+        EXPECT_NE(ask(QString::fromLatin1(c.request)), QStringLiteral("<no reply>"));
+        const QString log = sessionLog().pendingLines.mid(logFrom);
+        if (shellState().TraceViewMode) {
+            ask(QStringLiteral("7|1"));
+        }
+        ASSERT_FALSE(shellState().TraceViewMode);
+        const QRegularExpressionMatch kept =
+            QRegularExpression(QStringLiteral("AutoQX: the changed description is kept in (.+)\r"))
+                .match(log);
+        EXPECT_EQ(kept.hasMatch(), c.replaces) << log.toStdString();
+        if (kept.hasMatch()) {
+            const QString path = kept.captured(1);
+            EXPECT_TRUE(path.startsWith(dir.path())) << path.toStdString();
+            const QStringList told = dialogs->messages();
+            EXPECT_TRUE(std::any_of(told.cbegin(), told.cend(), [&](const QString& m) {
+                return m.contains(path);
+            })) << told.join(QLatin1Char('\n')).toStdString();
+            // Opened again, it holds the change.
+            ASSERT_EQ(ask(QStringLiteral("1|") + path), QStringLiteral("0"));
+            QFile::remove(path);
+        }
+        EXPECT_FLOAT_EQ(curDesc().DescRecord.FreqMHz, kChangedMHz);
+        if (c.halfTyped) {
+            EXPECT_FLOAT_EQ(curDesc().WireEnds(1, 1, 1), typedX);
+        }
+        editors().unload(QStringLiteral("G"));
+        QApplication::processEvents();
+    }
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMessageBox*>(w)) {
+            w->close();
+        }
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QDir(dir.filePath(QStringLiteral("LAST.QX"))).removeRecursively();
+    resetUndoState();
+}
+
+// Request 4 refuses to switch on a sweep without frequencies to step through, with a reply of
+// its own, and leaves the sweep off; a range with steps, or a frequency file, is taken.
+TEST_F(AutoLinkWiring, ASweepWithoutFrequenciesIsRefused) {
+    struct Case {
+        float start, stop, step;
+        const char* request;
+        const char* reply;
+    };
+    const Case cases[] = {
+        {0, 0, 0, "4|1", "9991"},     {290, 310, 0, "4|1", "9991"}, {310, 290, 0.5f, "4|1", "9991"},
+        {290, 310, 0.5f, "4|1", "0"}, {0, 0, 0, "4|0", "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.request) + " from " + std::to_string(c.start));
+        CalcState& cs = calcState();
+        cs.SweepOptions = 0;
+        cs.SweepStartMHz = c.start;
+        cs.SweepStopMHz = c.stop;
+        cs.SweepStepMHz = c.step;
+        EXPECT_EQ(ask(QString::fromLatin1(c.request)), QString::fromLatin1(c.reply));
+        // Refused, the sweep stays off.
+        const bool on = QByteArray(c.reply) == "0" && QByteArray(c.request) == "4|1";
+        EXPECT_EQ((cs.SweepOptions & 1) != 0, on);
+    }
+    calcState().SweepOptions = 0;
+    EXPECT_FALSE(sessionLog().pendingLines.contains(QStringLiteral("of 0")));
+}
+
+// Request 6 writes a trace of the plot type asked for or none: after a near-field table it
+// computes the far field, and where the pattern is of another type (ground wave analysis knows
+// azimuth only; Trace View's trace has its own type) it writes nothing and says so.
+TEST_F(AutoLinkWiring, TraceRequestWritesThePlotTypeAskedForOrNothing) {
+    writeFirstTraceOrSkip();
+    if (IsSkipped() || HasFatalFailure()) {
+        return;
+    }
+    ASSERT_EQ(ask(QStringLiteral("5")), QStringLiteral("0"));
+    EXPECT_EQ(ask(QStringLiteral("6|A|afterNF.PF")), QStringLiteral("0"));
+    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("afterNF.PF"))).size() > 0);
+
+    ASSERT_EQ(ask(QStringLiteral("7|2|first.PF")), QStringLiteral("0"));
+    EXPECT_EQ(ask(QStringLiteral("6|3|tv3.PF")), QString::fromLatin1(kAutoReplyOtherPlotType));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("tv3.PF"))));
+    EXPECT_EQ(ask(QStringLiteral("6|A|tvA.PF")), QStringLiteral("0"));
+    ask(QStringLiteral("7|1"));
+    ASSERT_FALSE(shellState().TraceViewMode);
+
+    DescRec& r = curDesc().DescRecord;
+    r.GroundLetter = QStringLiteral("R");
+    r.GndWaveDist = 1000.0f;
+    MarkDescChanged(3, true);
+    EXPECT_EQ(ask(QStringLiteral("6|E|gw.PF")), QString::fromLatin1(kAutoReplyOtherPlotType));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("gw.PF"))));
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMessageBox*>(w)) {
+            w->close();
+        }
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QDir(dir.filePath(QStringLiteral("LAST.QX"))).removeRecursively();
+    setOutputWaitSleeper({});
 }
 
 // A file name a request brings reaches the log escaped in every line that names it, as the
@@ -1282,9 +1536,17 @@ TEST_F(AutoLinkProgram, TheSocketLiesInAFolderOfTheUsersOwn) {
         ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &st), 0);
         EXPECT_EQ(st.st_uid, ::geteuid());
         EXPECT_EQ(st.st_mode & 0777, 0700u);
+        // Nothing else is made in the temporary folder (Qt's runtime folder without
+        // XDG_RUNTIME_DIR), while the session runs and after it.
+        const auto qtRuntimeFolders = [&tmp] {
+            return QDir(tmp).entryList({QStringLiteral("runtime-*")},
+                                       QDir::AllEntries | QDir::Hidden | QDir::System);
+        };
+        EXPECT_TRUE(qtRuntimeFolders().isEmpty()) << qtRuntimeFolders().join(' ').toStdString();
         socket.disconnectFromServer();
         p.terminate();
         ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_TRUE(qtRuntimeFolders().isEmpty()) << qtRuntimeFolders().join(' ').toStdString();
         // The session's folder goes with it; what others made stays.
         EXPECT_FALSE(QFileInfo::exists(folder));
         for (const QString& name : squatted) {
@@ -1776,10 +2038,15 @@ TEST_F(AutoLinkProgram, AKilledSessionComesBackWithItsNameAndBothUndoSteps) {
     installProgramPorts();
     NewDescription(QStringLiteral("Opened"), true);
     NormalizeDescription(QString(), false, 0);
+    // A sweep range, so that the sweep can be switched on.
+    calcState().SweepStartMHz = 290.0f;
+    calcState().SweepStopMHz = 310.0f;
+    calcState().SweepStepMHz = 0.5f;
     int32_t result = -1;
     SaveDescRecordFile(antFolder + QStringLiteral("/Opened.QX"), 0, result, QString(), QString());
     removeProgramPorts();
     resetCurDesc();
+    resetCalcState();
     ASSERT_EQ(result, 0);
 
     const QString undo =
@@ -1917,6 +2184,37 @@ TEST_F(AutoLinkProgram, ASessionKilledInASweepComesBackWithTheSweepOn) {
     EXPECT_TRUE(engineFolders().isEmpty()) << engineFolders().join('|').toStdString();
     p.terminate();
     ASSERT_TRUE(p.waitForFinished(60000));
+}
+
+// Without XDG_RUNTIME_DIR and with a TMPDIR that does not exist, Qt would make its runtime folder
+// at the root: the start leaves nothing there (the link, which has no folder to go to, says so).
+TEST_F(AutoLinkProgram, AStartWithoutATemporaryFolderLeavesNothingAtTheRoot) {
+    const passwd* pw = ::getpwuid(::geteuid());
+    ASSERT_NE(pw, nullptr);
+    const QString atRoot = QStringLiteral("/runtime-") + QFile::decodeName(pw->pw_name);
+    if (QFileInfo::exists(atRoot) || QFileInfo(atRoot).isSymLink()) {
+        GTEST_SKIP() << atRoot.toStdString() << " is there already, made by something else";
+    }
+    QProcessEnvironment e = env;
+    e.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    e.insert(QStringLiteral("TMPDIR"), home.path() + QStringLiteral("/no such folder"));
+    p.setProcessEnvironment(e);
+    p.start(testsupport::buildDir() + QStringLiteral("/Velmora"), {});
+    ASSERT_TRUE(p.waitForStarted(30000));
+    // The examples are copied at the first start, once the window system is up.
+    const QString example = antFolder + QStringLiteral("/Dipole.QX");
+    QDeadlineTimer deadline(120000);
+    while (!QFileInfo::exists(example) && !deadline.hasExpired() &&
+           p.state() == QProcess::Running) {
+        p.waitForFinished(200);
+    }
+    ASSERT_TRUE(QFileInfo::exists(example)) << p.readAllStandardError().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(atRoot));
+    p.terminate();
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_FALSE(QFileInfo::exists(atRoot));
+    EXPECT_TRUE(sessionLogText().contains(QStringLiteral("AutoQX link not started")));
+    ::rmdir(QFile::encodeName(atRoot).constData());
 }
 
 }  // namespace

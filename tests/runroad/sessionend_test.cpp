@@ -211,7 +211,7 @@ TEST_F(SessionEnd, WithoutLastQxTheUndoFilesStayForTheNextStart) {
         send(socket, QStringLiteral("1|") + c.open);
         EXPECT_EQ(reply(socket), QStringLiteral("0")) << log().toStdString();
         // An edit: an undo step and the record the next start restores from.
-        send(socket, QStringLiteral("4|1"));
+        send(socket, QStringLiteral("4|2"));
         EXPECT_EQ(reply(socket), QStringLiteral("0")) << log().toStdString();
         const QString record = instanceFolder() + QStringLiteral("/Undo/CRInfo.TMP");
         ASSERT_TRUE(QFileInfo::exists(record)) << log().toStdString();
@@ -582,7 +582,7 @@ TEST_F(SessionEndOnDisplay, EveryDialogUpGivesWayToTheSessionEnd) {
         QLocalSocket socket;
         ASSERT_NO_FATAL_FAILURE(connectLink(socket));
         if (c.edit) {
-            send(socket, QStringLiteral("4|1"));
+            send(socket, QStringLiteral("4|2"));
             ASSERT_EQ(reply(socket), QStringLiteral("0")) << log().toStdString();
         }
         QByteArray lastBefore;

@@ -110,11 +110,11 @@ private:
 // may be there to answer, and its caller relies on the file being opened. The changes are kept
 // in a file beside the session log first, named in the log and in a box that leaves the keyboard
 // alone.
-void keepChangedDescriptionAside() {
+bool keepChangedDescriptionAside() {
     const WorkFileNames& names = workFileNames();
     if (shellState().TraceViewMode ||
         !((CanUndoRedo(false) && names.descModified) || names.descRestored)) {
-        return;
+        return true;
     }
     const QString logPath = sessionLog().path;
     const QString folder =
@@ -128,17 +128,20 @@ void keepChangedDescriptionAside() {
     if (result != 0) {
         LogLine(QStringLiteral("** AutoQX: the changed description could not be kept in ") + path +
                 QStringLiteral(", status ") + QString::number(result));
-        MsgBox(QStringLiteral("A request of another program replaced the description you had "
-                              "changed. Your changes could not be kept in\n") +
-                   path,
-               mb::OKOnly | mb::Exclamation, QStringLiteral("Description Replaced"));
-        return;
+        MsgBox(QStringLiteral("A request of another program was to replace the description "
+                              "you changed and did not save. Your changes could not be kept "
+                              "in\n") +
+                   path + QStringLiteral("\nso the request was not carried out."),
+               mb::OKOnly | mb::Exclamation, QStringLiteral("Description Not Replaced"));
+        return false;
     }
     LogLine(QStringLiteral("AutoQX: the changed description is kept in ") + path);
-    MsgBox(QStringLiteral("A request of another program replaced the description you had changed. "
-                          "Your changes are kept in\n") +
+    MsgBox(QStringLiteral("A request of another program replaces the description you changed and "
+                          "did not save (it opens a file or enters Trace View). Your changes are "
+                          "kept in\n") +
                path,
            mb::OKOnly | mb::Information, QStringLiteral("Description Replaced"));
+    return true;
 }
 
 QString openDescription(const QStringList& args) {
@@ -166,8 +169,8 @@ QString openDescription(const QStringList& args) {
     if (status != 0 && status != -2) {
         return num(status);
     }
-    if (status == 0) {
-        keepChangedDescriptionAside();
+    if (status == 0 && !keepChangedDescriptionAside()) {
+        return QString::fromLatin1(kAutoReplyNotKept);
     }
     const int32_t opened =
         MM(101, 0, status == 0 ? VVariant(path) : VVariant::null(), false, false, a.AutoFlags).out2;
@@ -317,7 +320,9 @@ QString traceView(const QStringList& args) {
     // Entering saves the description in LAST.QX, which comes back when Trace View ends: a cell
     // half-typed in a window goes in first, and the changes are kept aside as an open keeps them.
     UnloadAllForms(0);
-    keepChangedDescriptionAside();
+    if (!keepChangedDescriptionAside()) {
+        return QString::fromLatin1(kAutoReplyNotKept);
+    }
     if (path.isEmpty()) {
         return num(MM(121, 0, VVariant::null(), false, false, 2).out2);
     }

@@ -37,6 +37,9 @@ inline constexpr const char* kAutoReplyNoSweepFrequencies = "9991";
 // The pattern at hand is of another plot type than the one asked for (ground wave analysis knows
 // only azimuth; Trace View has the type of its trace): no trace was written.
 inline constexpr const char* kAutoReplyOtherPlotType = "9990";
+// The changed description could not be kept aside before a request would replace it: nothing
+// was done.
+inline constexpr const char* kAutoReplyNotKept = "9989";
 // The request codes the link knows; every other code is answered 9999.
 const QList<int32_t>& AutoRequestCodes();
 // status 0 and the full path when usable; -2 empty text, -1 wrong extension, -3 missing file

@@ -1341,6 +1341,14 @@ TEST_F(AutoLinkWiring, NoRequestLosesTheChangedDescription) {
         editors().unload(QStringLiteral("G"));
         QApplication::processEvents();
     }
+    // Where the change cannot be kept, the request is not carried out.
+    cfg().OF7Path = dir.path() + QStringLiteral("/no such folder/");
+    for (const char* request : {"1|Other.QX", "7|2"}) {
+        SCOPED_TRACE(request);
+        EXPECT_EQ(ask(QString::fromLatin1(request)), QString::fromLatin1(kAutoReplyNotKept));
+        EXPECT_FALSE(shellState().TraceViewMode);
+        EXPECT_FLOAT_EQ(curDesc().DescRecord.FreqMHz, kChangedMHz);
+    }
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (qobject_cast<QMessageBox*>(w)) {
             w->close();

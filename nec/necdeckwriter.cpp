@@ -540,6 +540,20 @@ void NecDeckTranslator::WriteNTComments(NecDeckJob& job) {
                          "hold at ") +
                          ShortDotTextSng(job.freqMHz) + QStringLiteral(" MHz only.");
     }
+    // So do the R + j X of trap and Laplace loads, parallel loads and an R given at a frequency.
+    bool oneFreqLoads = false;
+    for (int j = 1; j <= rec.NLoads; ++j) {
+        oneFreqLoads = oneFreqLoads || d.LoadConn(j) == QLatin1String("P") ||
+                       rec.LoadTypeLetter == QStringLiteral("L") ||
+                       (rec.LoadTypeLetter == QStringLiteral("R") &&
+                        (d.LoadRLCType(j) == QLatin1String("T") || d.LoadRLC(4, j) != 0.0f));
+    }
+    if (oneFreqLoads) {
+        job.lines << QStringLiteral(
+                         "CM ! Trap, Laplace and parallel loads and R at a given "
+                         "frequency hold at ") +
+                         ShortDotTextSng(job.freqMHz) + QStringLiteral(" MHz only.");
+    }
 }
 
 void NecDeckTranslator::WriteItemComments(NecDeckJob& job) {
@@ -578,6 +592,23 @@ void NecDeckTranslator::WriteItemComments(NecDeckJob& job) {
                 item("SRC", j, QString(),
                      {d.SrcType(j), v(d.SrcValue(j).Amp), v(d.SrcValue(j).Phase),
                       v(d.ObjPos(objtype::Source, objfield::PosPct, 1, j))});
+            }
+        }
+    }
+    // Loads: parallel ones are networks and every value form goes in at this frequency; the
+    // deck also puts the series loads first.
+    for (int j = 1; j <= rec.NLoads; ++j) {
+        item(
+            "LD", j, QString(),
+            {rec.LoadTypeLetter.text(), letterOrDash(d.LoadConn(j)), letterOrDash(d.LoadRLCType(j)),
+             v(d.LoadRLC(1, j)), v(d.LoadRLC(2, j)), v(d.LoadRLC(3, j)), v(d.LoadRLC(4, j))});
+        if (rec.LoadTypeLetter == QStringLiteral("L")) {
+            for (int p = 1; p <= 2; ++p) {
+                QStringList coeffs;
+                for (int s = 0; s <= 5; ++s) {
+                    coeffs << v(d.LoadLaplace(p, s, j));
+                }
+                item("LD", j, QStringLiteral(" LAP ") + intText(p), coeffs);
             }
         }
     }

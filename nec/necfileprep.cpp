@@ -83,13 +83,14 @@ const QRegularExpression kNtKind(
     QStringLiteral("^! NT #(\\d+)(?:-(\\d+))? (?:is|are) Tarvo (current source|parallel "
                    "connected load|lossy transmission line|transformer|L network)s?$"));
 const QRegularExpression kItemNote(
-    QStringLiteral("^! Tarvo (TL|XF|LN|SRC|IS|N) #(\\d+)(?: RLC ([12]))?: (.*)$"));
+    QStringLiteral("^! Tarvo (TL|XF|LN|SRC|IS|N|LD) #(\\d+)(?: (?:RLC|LAP) ([12]))?: (.*)$"));
 const QRegularExpression kOtherHeader(QStringLiteral(
     "^! (WARNING: MININEC-type ground (will|may) not work properly with standard|"
     "         NEC-4 program.*\\.|1\\.E-10 volt sources for recording currents at "
     "load locations\\.|Input file data not used by calc engine for some networks\\.|"
     "Separately supplied double precision data used instead\\.|Y parameters of lossy lines, "
-    "transformers and L networks hold at \\S+ MHz only\\.)$"));
+    "transformers and L networks hold at \\S+ MHz only\\.|Trap, Laplace and parallel loads "
+    "and R at a given frequency hold at \\S+ MHz only\\.)$"));
 
 // Whether a comment is one of the header lines the deck writer makes; fills markers with what
 // it names.

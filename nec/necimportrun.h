@@ -174,5 +174,7 @@ struct NecImportRun {
     int ItemOfNet(int type, int32_t ordinal) const;
     // Lines, transformers, L networks, split sources and insulation from their comment lines.
     void RestoreItemNotes();
+    // Loads in their order with their own values, once the parallel ones are back.
+    void RestoreLoadNotes();
     void ApplySplitPositions();
 };

@@ -325,6 +325,7 @@ void NecImportRun::FinishStandIns() {
             r.LoadTypeLetter = "Z";
         }
     }
+    RestoreLoadNotes();
     // The stand-ins' networks go last, so that the items above could still be read from them.
     standInNets.insert(standInNets.end(), parallelLoads.begin(), parallelLoads.end());
     parallelLoads.clear();
@@ -570,4 +571,69 @@ void NecImportRun::ApplySplitPositions() {
             d.ObjPos(objtype::Source, objfield::PosPct, 1, src) = pct;
         }
     }
+}
+
+void NecImportRun::RestoreLoadNotes() {
+    DescRec& r = d.DescRecord;
+    std::vector<float> v;
+    std::vector<const ItemNote*> notes;
+    for (const ItemNote* note : notesOf(markers, "LD")) {
+        bool ok = note->values.size() == 7 && isLetter(note->values[0], "ZRL") &&
+                  isLetter(note->values[1], "SP") && isLetter(note->values[2], "SPT-") &&
+                  noteNumbers(note, 3, 4, v);
+        for (int p = 1; ok && note->values[0] == QLatin1String("L") && p <= 2; ++p) {
+            ok = noteNumbers(markers.item(QStringLiteral("LD"), note->item, p), 0, 6, v);
+        }
+        if (ok) {
+            notes.push_back(note);
+        }
+    }
+    if (notes.empty()) {
+        return;
+    }
+    // The deck's series loads in their order, then its parallel ones.
+    std::vector<int> series;
+    std::vector<int> parallel;
+    for (int i = 1; i <= r.NLoads; ++i) {
+        (d.LoadConn(i) == QLatin1String("P") ? parallel : series).push_back(i);
+    }
+    const auto nSeries = std::count_if(notes.begin(), notes.end(), [](const ItemNote* n) {
+        return n->values[1] == QLatin1String("S");
+    });
+    if (static_cast<int32_t>(notes.size()) != r.NLoads ||
+        nSeries != static_cast<long>(series.size())) {
+        report.AddReportLine(QStringLiteral(
+            "LD: The deck's loads are not the loads its comments name: they come in as the cards "
+            "give them, at the deck's frequency."));
+        ++lostStandIns;
+        return;
+    }
+    const Description old = d;
+    size_t s = 0;
+    size_t p = 0;
+    for (size_t k = 0; k < notes.size(); ++k) {
+        const ItemNote* note = notes[k];
+        const int to = static_cast<int>(k) + 1;
+        const bool par = note->values[1] == QLatin1String("P");
+        const int from = par ? parallel[p++] : series[s++];
+        for (int f = d.ObjPos.LBound(2); f <= d.ObjPos.UBound(2); ++f) {
+            d.ObjPos(objtype::Load, f, 1, to) = old.ObjPos(objtype::Load, f, 1, from);
+        }
+        d.LoadZ(to) = old.LoadZ(from);
+        d.LoadConn(to) = note->values[1];
+        d.LoadRLCType(to) = note->values[2] == QLatin1String("-") ? QString() : note->values[2];
+        noteNumbers(note, 3, 4, v);
+        for (int f = 1; f <= 4; ++f) {
+            d.LoadRLC(f, to) = v[static_cast<size_t>(f) - 1];
+        }
+        for (int row = 1; row <= 2; ++row) {
+            const bool laplace =
+                noteNumbers(markers.item(QStringLiteral("LD"), note->item, row), 0, 6, v);
+            for (int c = 0; c <= 5; ++c) {
+                d.LoadLaplace(row, c, to) =
+                    laplace ? v[static_cast<size_t>(c)] : old.LoadLaplace(row, c, from);
+            }
+        }
+    }
+    r.LoadTypeLetter = notes.front()->values[0];
 }

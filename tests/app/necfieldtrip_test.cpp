@@ -117,11 +117,7 @@ const std::map<QString, const char*> kNotSet = {
     {QStringLiteral("D SourceKind"), "a plane wave has no source data to compare"},
     {QStringLiteral("L LoadZ.R"), "R + j X loads: the existing round trip covers them"},
     {QStringLiteral("L LoadZ.X"), "R + j X loads: the existing round trip covers them"},
-    {QStringLiteral("L LoadRLC(4)"), "an R frequency is given to a deck at its frequency only"},
     {QStringLiteral("D PlaneWave"), "a plane wave: the import's own tests read EX 1-3 cards"},
-    {QStringLiteral("L LoadLaplace"),
-     "a Laplace load goes into a deck as its R + j X at the "
-     "deck's frequency only"},
 };
 
 std::vector<Fixture> fixtures() {
@@ -191,6 +187,28 @@ std::vector<Fixture> fixtures() {
              d.NetY(5, n) = 0.025f;
              d.NetY(6, n) = -0.003f;
              d.NetY(7, n) = -1.0f;
+             // Loads the deck gives at its frequency only, the parallel one first.
+             addLoad(d, 3, 50, "P", "T", 3000, 1e-6f, 1e-11f);
+             const int s = addLoad(d, 3, 30, "S", "S", 12, 2e-7f, 0);
+             d.LoadRLC(4, s) = 30;
+         },
+         QString(), true},
+        {"Laplace loads, the parallel one first",
+         [](Description& d) {
+             threeWires(d);
+             d.DescRecord.GroundLetter = "F";
+             setSource(d, "V", 1, 100, 1, 0);
+             // Laplace loads, the parallel one first.
+             const float num[6] = {50, 1e-7f, 1e-16f, 1e-25f, 1e-33f, 2e-38f};
+             const float den[6] = {1, 1e-9f, 1e-18f, 1e-27f, 1e-35f, 3e-38f};
+             for (const char* conn : {"P", "S"}) {
+                 const int i = addLoad(d, 3, *conn == 'P' ? 70 : 30, conn, "S", 0, 0, 0);
+                 for (int k = 0; k <= 5; ++k) {
+                     d.LoadLaplace(1, k, i) = num[k] * (*conn == 'P' ? 20.0f : 1.0f);
+                     d.LoadLaplace(2, k, i) = den[k];
+                 }
+             }
+             d.DescRecord.LoadTypeLetter = "L";
          },
          QString(), true},
     };

@@ -387,8 +387,12 @@ TEST_F(NecDeck, ExportCarriesNtCommentsAndNotesButNoEngineExtras) {
         "CM ! NT #4-5 are Tarvo parallel connected loads",
         "CM ! NT #6 is Tarvo transformer",
         "CM ! Y parameters of lossy lines, transformers and L networks hold at 149.896 MHz only.",
+        "CM ! Trap, Laplace and parallel loads and R at a given frequency hold at 149.896 MHz "
+        "only.",
         "CM ! Tarvo XF #1: 50 200",
         "CM ! Tarvo SRC #3: J 1 0 80",
+        "CM ! Tarvo LD #1: Z P S 0 0 0 0",
+        "CM ! Tarvo LD #2: Z P S 0 0 0 0",
         "CM",
         "CM First line",
         "CM Second line",

@@ -31,6 +31,7 @@
 #include <QStringList>
 #include <QTime>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 // Requests of an outside controlling program: "code|arg1|arg2..." in, one reply text out. Each
 // request runs through the dispatcher as the Control Center's buttons would, with a value in

@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -225,8 +226,8 @@ void CalcProgress::SetPollInterval() {
         IsRealNonMininecGnd(d.DescRecord.GroundLetter.text(), d.DescRecord.AnalysisLetter.text())));
 }
 
-void CalcProgress::openRunChannels(bool withoutPipe, int32_t& progress, int32_t& abortRead,
-                                   int32_t& data) {
+QString CalcProgress::openRunChannels(bool withoutPipe, int32_t& progress, int32_t& abortRead,
+                                      int32_t& data) {
     CalcResults& r = calcResults();
     if (m_preparing != nullptr) {
         // A step ahead shows no progress; it gets its own stop channel.
@@ -239,7 +240,7 @@ void CalcProgress::openRunChannels(bool withoutPipe, int32_t& progress, int32_t&
                 abortRead = AbortPipeFd;
             }
         }
-        return;
+        return QString();
     }
     closeAbortPipe();
     int error = 0;
@@ -251,6 +252,8 @@ void CalcProgress::openRunChannels(bool withoutPipe, int32_t& progress, int32_t&
         data = DataChannelFd;
     } else {
         LogLine(QStringLiteral("*** Engine channels not opened, error %1").arg(error));
+        // Without them the engine's progress, and its end, would never be seen.
+        return QString::fromLocal8Bit(std::strerror(error));
     }
     if (!withoutPipe) {
         int32_t readEnd = 0;
@@ -262,6 +265,7 @@ void CalcProgress::openRunChannels(bool withoutPipe, int32_t& progress, int32_t&
             abortRead = AbortPipeFd;
         }
     }
+    return QString();
 }
 
 bool CalcProgress::StartEngine(const QString& exe, const QString& args, int32_t priority,

@@ -74,7 +74,8 @@ public:
     void resetProgressLines();
     // Opens the channels (and, unless withoutPipe, the abort pipe) of an own-engine run; the
     // descriptors the engine finds them on come back in progress, abortRead and data.
-    void openRunChannels(bool withoutPipe, int32_t& progress, int32_t& abortRead, int32_t& data);
+    // Empty when the run's channels are open, else why they could not be.
+    QString openRunChannels(bool withoutPipe, int32_t& progress, int32_t& abortRead, int32_t& data);
     bool StartEngine(const QString& exe, const QString& args, int32_t priority,
                      const QString& folder, bool show);
     bool StartExternal(const QString& exe, const QString& args);

@@ -172,9 +172,7 @@ void ProbeMatrixAlloc(int32_t segments, int32_t& allocResult, bool& allocated) {
         }
         out.putInt32(blocks);
         putMatrixAllocRecord(out, rec);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-            !WriteAndFlush(file, out.bytes())) {
+        if (!ReplaceFileUnsynced(path, out.bytes())) {
             return;
         }
     }

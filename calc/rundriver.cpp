@@ -15,6 +15,7 @@
 #include "common/dialogport.h"
 #include "common/enginecaps.h"
 #include "common/filehelpers.h"
+#include "common/filewrite.h"
 #include "common/helperlib.h"
 #include "common/mathhelpers.h"
 #include "common/messages.h"
@@ -838,7 +839,18 @@ void RunQXCalc(CalcProgress& window, const QString& exePath, int32_t reentry) {
         QLocale::system().toString(QTime::currentTime(), QLocale::LongFormat);
 
     RunChannels sent;
-    window.openRunChannels(g_state.StopAtEngineCall, sent.progress, sent.abortRead, sent.data);
+    if (const QString why = window.openRunChannels(g_state.StopAtEngineCall, sent.progress,
+                                                   sent.abortRead, sent.data);
+        !why.isEmpty()) {
+        // An engine started without them could be neither watched nor seen to end.
+        MsgBox(QStringLiteral("The calculating engine was not started: its channels to the "
+                              "program could not be opened due to '") +
+                   why + QStringLiteral("'."),
+               mb::Exclamation, QString());
+        calcResults().DataStatus = 2;
+        g_state.EngineRunning = false;
+        return;
+    }
     r.RunId = g_runIdSource != nullptr ? g_runIdSource() : RandomLong(true, 0, 0);
 
     const QString inputPath = calcInputPath();
@@ -865,11 +877,7 @@ void RunQXCalc(CalcProgress& window, const QString& exePath, int32_t reentry) {
         written = WriteCalcInputFile(inputPath, data, error);
     } else {
         r.CalcSettingsExchange = s;
-        QFile empty(inputPath);
-        written = empty.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        if (!written) {
-            error = empty.errorString();
-        }
+        written = ReplaceFileUnsynced(inputPath, QByteArray(), &error);
     }
     if (!written && window.preparingAhead()) {
         // The step runs in its turn instead, and reports then what went wrong.

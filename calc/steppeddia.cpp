@@ -3,6 +3,7 @@
 #include "calc/rundriver.h"
 #include "calc/segcheck.h"
 #include "common/enginecaps.h"
+#include "common/filewrite.h"
 #include "common/helperlib.h"
 #include "common/numformat.h"
 #include "common/settingsstore.h"
@@ -573,10 +574,9 @@ void ApplySteppedDiaCorrection(bool& applied) {
     g_log.file.reset();
     // No output folder set: no log, rather than one in whatever folder happens to be current.
     if (g_sdc.SDCLogOn && !cfg().OF7Path.isEmpty()) {
-        auto file = std::make_unique<QFile>(cfg().OF7Path + QStringLiteral("SDC.log"));
+        auto file = std::make_unique<QFile>();
         const bool fresh = runDriverState().RunPhase < 2;
-        if (file->open(fresh ? (QIODevice::WriteOnly | QIODevice::Truncate)
-                             : (QIODevice::WriteOnly | QIODevice::Append))) {
+        if (OpenForWriting(*file, cfg().OF7Path + QStringLiteral("SDC.log"), fresh)) {
             g_log.file = std::move(file);
             if (fresh) {
                 const QDateTime now = QDateTime::currentDateTime();

@@ -3,8 +3,11 @@
 #include "common/vberror.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -17,8 +20,8 @@ namespace {
 
 QString g_failurePrefix;
 
-bool injectedFailure(const QFileDevice& file, QString* errText) {
-    if (g_failurePrefix.isEmpty() || !file.fileName().startsWith(g_failurePrefix)) {
+bool injectedFailure(const QString& path, QString* errText) {
+    if (g_failurePrefix.isEmpty() || !path.startsWith(g_failurePrefix)) {
         return false;
     }
     if (errText) {
@@ -48,7 +51,7 @@ QString reason(const QFileDevice& file) {
 }
 
 bool flushOut(QFileDevice& file, QString* errText) {
-    if (injectedFailure(file, errText)) {
+    if (injectedFailure(file.fileName(), errText)) {
         return false;
     }
     if (!file.flush() || file.error() != QFileDevice::NoError) {
@@ -78,11 +81,89 @@ bool pushOut(QFileDevice& file, QString* errText) {
     return true;
 }
 
+void setErrno(QString* errText, int error) {
+    if (errText) {
+        *errText = QString::fromLocal8Bit(std::strerror(error));
+    }
+}
+
+// Writes bytes under a fresh name in path's folder and renames that over path. The name itself is
+// replaced: a symbolic link there is never followed, so a link another user put in a shared
+// folder cannot turn the write onto a file of his choosing. An existing file keeps its mode.
+bool replaceByRename(const QString& path, const QByteArray& bytes, bool sync, QString* errText,
+                     bool* openFailed) {
+    if (openFailed) {
+        *openFailed = false;
+    }
+    const auto fail = [&](bool atOpen) {
+        if (openFailed) {
+            *openFailed = atOpen;
+        }
+        return false;
+    };
+    if (const QString refusal = SaveRefusal(path); !refusal.isEmpty()) {
+        if (errText) {
+            *errText = refusal;
+        }
+        return fail(true);
+    }
+    const QByteArray target = QFile::encodeName(path);
+    struct stat old {};
+    const bool replacing = ::lstat(target.constData(), &old) == 0 && S_ISREG(old.st_mode);
+    const QFileInfo info(path);
+    const QByteArray stem =
+        QFile::encodeName(info.path() + QStringLiteral("/.") + info.fileName().left(64));
+    QByteArray temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = stem + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".new";
+        // The mode asked for is narrowed by the user's umask, as for any new file.
+        fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    replacing ? (old.st_mode & 07777) : 0666);
+        if (fd < 0 && errno != EEXIST) {
+            break;
+        }
+    }
+    if (fd < 0) {
+        setErrno(errText, errno);
+        return fail(true);
+    }
+    // The owner's mode exactly, not as narrowed by the umask.
+    if (replacing) {
+        ::fchmod(fd, old.st_mode & 07777);
+    }
+    QFile file;
+    bool ok = file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle);
+    if (!ok) {
+        ::close(fd);
+        setErrno(errText, EIO);
+    } else if (injectedFailure(path, errText)) {
+        ok = false;
+    } else if (file.write(bytes) != bytes.size()) {
+        if (errText) {
+            *errText = reason(file);
+        }
+        ok = false;
+    } else {
+        ok = sync ? pushOut(file, errText) : flushOut(file, errText);
+    }
+    file.close();
+    if (ok && ::rename(temp.constData(), target.constData()) != 0) {
+        setErrno(errText, errno);
+        ok = false;
+    }
+    if (!ok) {
+        ::unlink(temp.constData());
+    }
+    return ok;
+}
+
 }  // namespace
 
 QString SaveRefusal(const QString& path) {
     struct stat st {};
-    // Through links: a link is saved through to what it names.
+    // Through links: what a link leads to decides too, since other writers open through it (the
+    // program's own writers replace the link instead).
     if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0) {
         return QString();
     }
@@ -114,7 +195,12 @@ bool WriteAndFlush(QFileDevice& file, const QByteArray& bytes, QString* errText)
 }
 
 bool CommitSaveFile(QSaveFile& file, QString* errText) {
-    const QString refusal = SaveRefusal(file.fileName());
+    struct stat st {};
+    // A save file writes through a link to what it names: the name is refused instead.
+    const QString refusal =
+        ::lstat(QFile::encodeName(file.fileName()).constData(), &st) == 0 && S_ISLNK(st.st_mode)
+            ? QStringLiteral("The name is a symbolic link")
+            : SaveRefusal(file.fileName());
     if (!refusal.isEmpty()) {
         if (errText) {
             *errText = refusal;
@@ -139,58 +225,42 @@ bool CommitSaveFile(QSaveFile& file, QString* errText) {
 
 bool SaveWholeFile(const QString& path, const QByteArray& bytes, QString* errText,
                    bool* openFailed) {
-    if (openFailed) {
-        *openFailed = false;
-    }
+    return replaceByRename(path, bytes, true, errText, openFailed);
+}
+
+bool ReplaceFileUnsynced(const QString& path, const QByteArray& bytes, QString* errText) {
+    return replaceByRename(path, bytes, false, errText, nullptr);
+}
+
+bool OpenForWriting(QFile& file, const QString& path, bool truncate, QString* errText) {
     if (const QString refusal = SaveRefusal(path); !refusal.isEmpty()) {
         if (errText) {
             *errText = refusal;
         }
-        if (openFailed) {
-            *openFailed = true;
-        }
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (truncate && ::lstat(name.constData(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        ::unlink(name.constData());
+    }
+    const int fd =
+        ::open(name.constData(),
+               O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (truncate ? O_TRUNC : O_APPEND), 0666);
+    if (fd < 0) {
         if (errText) {
-            *errText = reason(file);
-        }
-        if (openFailed) {
-            *openFailed = true;
+            *errText = errno == ELOOP ? QStringLiteral("The name is a symbolic link")
+                                      : QString::fromLocal8Bit(std::strerror(errno));
         }
         return false;
     }
-    if (file.write(bytes) != bytes.size()) {
+    file.setFileName(path);
+    if (!file.open(fd, QIODevice::WriteOnly | (truncate ? QIODevice::NotOpen : QIODevice::Append),
+                   QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         if (errText) {
-            *errText = reason(file);
+            *errText = QString::fromLocal8Bit(std::strerror(EIO));
         }
-        file.cancelWriting();
-        file.commit();
-        return false;
-    }
-    return CommitSaveFile(file, errText);
-}
-
-bool ReplaceFileUnsynced(const QString& path, const QByteArray& bytes, QString* errText) {
-    const QString temp = path + QStringLiteral(".part");
-    QFile file(temp);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(bytes) != bytes.size() || !flushOut(file, errText)) {
-        if (errText && file.error() != QFileDevice::NoError) {
-            *errText = reason(file);
-        }
-        file.close();
-        QFile::remove(temp);
-        return false;
-    }
-    file.close();
-    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) !=
-        0) {
-        if (errText) {
-            *errText = QString::fromLocal8Bit(std::strerror(errno));
-        }
-        QFile::remove(temp);
         return false;
     }
     return true;

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+class QFile;
 class QFileDevice;
 class QSaveFile;
 
@@ -12,13 +13,15 @@ class QSaveFile;
 
 // Why what is at path must not be replaced by a save, or empty: a FIFO or a device would be
 // swapped for a plain file (as root even one under /dev), a folder cannot be, and a file whose
-// mode denies its owner writing is read-only also for root, whose rights would pass over it.
+// mode denies its owner writing is read-only also for root, whose rights would pass over it. A
+// symbolic link is judged by what it leads to.
 QString SaveRefusal(const QString& path);
 
 // Writes bytes as the whole new content of path; the old file stays until the new one is
-// complete. What SaveRefusal names is left alone and counts as a file that could not be opened. On
-// failure errText (when given) holds the system's reason and openFailed (when given) tells whether
-// the file could not even be created.
+// complete. The name is replaced, never written through: a symbolic link there gives way to the
+// new file and what it pointed to stays as it was. What SaveRefusal names is left alone and counts
+// as a file that could not be opened. On failure errText (when given) holds the system's reason and
+// openFailed (when given) tells whether the file could not even be created.
 bool SaveWholeFile(const QString& path, const QByteArray& bytes, QString* errText = nullptr,
                    bool* openFailed = nullptr);
 
@@ -28,8 +31,14 @@ bool ReplaceFileUnsynced(const QString& path, const QByteArray& bytes, QString* 
 
 // Finishes a QSaveFile its writer opened and filled itself: flush, sync, commit. On failure the
 // new data is dropped, the old file stays, and errText (when given) holds the reason; what
-// SaveRefusal names is not replaced.
+// SaveRefusal names is not replaced, nor a name that is a symbolic link (a save file would write
+// through it).
 bool CommitSaveFile(QSaveFile& file, QString* errText = nullptr);
+
+// Opens path for writing at its end (emptied first with truncate), creating a missing file; never
+// through a symbolic link: a link by the name is refused, with truncate replaced by a new file.
+// What SaveRefusal names is refused too. False with the reason in errText (when given).
+bool OpenForWriting(QFile& file, const QString& path, bool truncate, QString* errText = nullptr);
 
 // Writes bytes to an open file (appending or not) and hands them to the file system, which
 // reports a full disk then; false when any of it did not get there. No sync: appended records

@@ -1,6 +1,7 @@
 #include "common/sessionlog.h"
 
 #include "common/filehelpers.h"
+#include "common/filewrite.h"
 #include "common/numformat.h"
 #include "common/vberror.h"
 
@@ -106,15 +107,16 @@ void OpenSessionLog(bool useDocsFolder, const QString& folder) {
     log.reopenPerLine = false;
     log.file.reset();
 
+    // Not through a link: the log's own file only (a link by its name is replaced).
     QFileInfo info(path);
-    if (info.exists() && !info.isWritable()) {
+    if (info.exists() && !info.isSymLink() && !info.isWritable()) {
         QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
     }
-    auto file = std::make_unique<QFile>(path);
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    auto file = std::make_unique<QFile>();
+    if (QString why; !OpenForWriting(*file, path, true, &why)) {
         const bool folderMissing = !QFileInfo(GetFolderOfPath(path)).isDir();
         log.reopenPerLine = reopen;
-        raiseError(folderMissing ? vberr::PathNotFound : vberr::PathFileAccess, file->errorString(),
+        raiseError(folderMissing ? vberr::PathNotFound : vberr::PathFileAccess, why,
                    QStringLiteral("OpenSessionLog"));
     }
     log.file = std::move(file);
@@ -171,9 +173,15 @@ void writeLines(const QString& lines) {
             return;
         }
         if (log.reopenPerLine) {
-            QFile file(log.path);
-            if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            // Never through a link put by the log's name meanwhile: the link gives way to a
+            // fresh log.
+            QFile file;
+            if (OpenForWriting(file, log.path, false)) {
                 writeRaw(file, lines);
+            } else if (QFileInfo(log.path).isSymLink() && OpenForWriting(file, log.path, true)) {
+                writeRaw(file, QStringLiteral("** The log's name was a symbolic link; it is "
+                                              "replaced by this file\r\n") +
+                                   lines);
             }
             return;
         }

@@ -1,15 +1,20 @@
 #include "common/settingsstore.h"
 
+#include "common/filewrite.h"
 #include "common/foldersettings.h"
 #include "common/messages.h"
 #include "common/numformat.h"
 #include "common/plotport.h"
 #include "common/plotsettings.h"
+#include "common/sessionlog.h"
 #include "common/shellport.h"
 #include "common/startvalues.h"
 #include "common/vbconv.h"
 
+#include <QFile>
 #include <QSettings>
+
+#include <sys/stat.h>
 
 #include <cfloat>
 #include <cmath>
@@ -19,9 +24,31 @@ namespace {
 
 // A fresh handle on every call: the file's path is resolved at the moment of use, and another
 // instance's writes are seen. Qt keeps the parsed file cached between handles.
+// The store's file is replaced when written, never written through: a symbolic link by its name
+// gives way to a file of its own holding what the link led to.
+void ownStoreFile(const QString& path) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+        return;
+    }
+    QFile through(path);
+    const QByteArray bytes = through.open(QIODevice::ReadOnly) ? through.readAll() : QByteArray();
+    through.close();
+    QString why;
+    if (SaveWholeFile(path, bytes, &why)) {
+        LogLine(QStringLiteral("Settings: ") + path +
+                QStringLiteral(" was a symbolic link; it is replaced by a file of its own"));
+    } else {
+        LogLine(QStringLiteral("** Settings: ") + path +
+                QStringLiteral(" is a symbolic link and could not be replaced: ") + why);
+    }
+}
+
 std::unique_ptr<QSettings> openStore(const QString& app) {
-    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                       QStringLiteral("Tarvo"), app);
+    auto s = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                         QStringLiteral("Tarvo"), app);
+    ownStoreFile(s->fileName());
+    return s;
 }
 
 QString findName(const QStringList& names, const QString& wanted) {

@@ -181,7 +181,9 @@ QByteArray readWholeFile(const char* path, bool& ok) {
 }
 
 bool writeWholeFile(const char* path, const QByteArray& bytes) {
-    const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // A new file, never one a symbolic link by the name leads to.
+    ::unlink(path);
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
         return false;
     }

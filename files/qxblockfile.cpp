@@ -32,7 +32,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -742,27 +741,27 @@ int32_t QXBlockFile::WriteBlockFile(const QString& path, int32_t mode,
                                     const QString& note) {
     try {
         const QByteArray bytes = BuildBlockFileBytes(mode, tag, note, path);
-        // The old file stays until the new one is complete.
-        QSaveFile out(path);
+        // The old file stays until the new one is complete; what may not be replaced is no
+        // failure to open.
+        if (const QString refusal = SaveRefusal(path); !refusal.isEmpty()) {
+            throw VBError(vberr::DeviceIO, refusal);
+        }
+        QString err;
+        bool openFailed = false;
+        bool saved = false;
         FileOpWithRetry(
             path, false,
             [&](QString& errText) {
-                if (out.open(QIODevice::WriteOnly)) {
+                saved = SaveWholeFile(path, bytes, &err, &openFailed);
+                if (saved || !openFailed) {
                     return 0;
                 }
-                errText = out.errorString();
+                errText = err;
                 return static_cast<int32_t>(QFileInfo(path).dir().exists() ? vberr::PathFileAccess
                                                                            : vberr::PathNotFound);
             },
             true, 3);
-        QString err;
-        if (out.write(bytes) != bytes.size()) {
-            err = out.errorString();
-            out.cancelWriting();
-            out.commit();
-            throw VBError(vberr::DeviceIO, err);
-        }
-        if (!CommitSaveFile(out, &err)) {
+        if (!saved) {
             throw VBError(vberr::DeviceIO, err);
         }
     } catch (const VBError& e) {

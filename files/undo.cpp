@@ -80,10 +80,8 @@ UndoEntry* entryOfLevel(int32_t level) {
 void snapshotNotWritten(const QString& path) {
     const QString mark = QFileInfo(path).path() + QLatin1Char('/') + UnkeptChangesMark();
     if (!QFileInfo::exists(mark)) {
-        QFile f(mark);
-        if (!f.open(QIODevice::WriteOnly)) {
-            LogLine(QStringLiteral("** ") + mark + QStringLiteral(" not written: ") +
-                    f.errorString());
+        if (QString why; !SaveWholeFile(mark, QByteArray(), &why)) {
+            LogLine(QStringLiteral("** ") + mark + QStringLiteral(" not written: ") + why);
         }
     }
     if (g_undo.unprotectedTold) {

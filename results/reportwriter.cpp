@@ -324,15 +324,11 @@ namespace {
 
 // Opens the sweep data file; append keeps what is there (and creates a missing file).
 void openSweepFile(QFile& file, const QString& path, bool append) {
-    file.setFileName(path);
-    const QIODevice::OpenMode mode =
-        QIODevice::WriteOnly | (append ? QIODevice::Append : QIODevice::Truncate);
-    // A FIFO put in its place meanwhile would hold the open until a reader came.
-    if (const QString refusal = SaveRefusal(path); !refusal.isEmpty()) {
-        raiseError(vberr::PathFileAccess, refusal, QStringLiteral("WriteResultReport"));
-    }
-    if (path.isEmpty() || !file.open(mode)) {
-        raiseError(vberr::PathFileAccess, file.errorString(), QStringLiteral("WriteResultReport"));
+    // A FIFO put in its place meanwhile would hold the open until a reader came; a link is not
+    // written through.
+    QString why;
+    if (path.isEmpty() || !OpenForWriting(file, path, !append, &why)) {
+        raiseError(vberr::PathFileAccess, why, QStringLiteral("WriteResultReport"));
     }
 }
 

@@ -8,14 +8,16 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QLocalServer>
 #include <QLocalSocket>
 #include <QRandomGenerator>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -32,6 +34,41 @@ namespace {
 // Only the start of a request is used; the rest of a longer line is read and dropped, so that
 // one line is always one request with one reply.
 constexpr qsizetype kMaxLine = 64 * 1024;
+
+// At most this many connections at once, fewer under a low descriptor limit.
+constexpr int kMostConnections = 64;
+// How soon a connection that could not be taken for want of descriptors is tried again.
+constexpr int kAcceptRetryMs = 500;
+// Of repeated log lines, one in this time.
+constexpr qint64 kLogEveryMs = 5000;
+
+// The descriptor limit in force (changed from outside, prlimit, it holds at once).
+qint64 descriptorLimit() {
+    struct rlimit lim {};
+    if (::getrlimit(RLIMIT_NOFILE, &lim) != 0 || lim.rlim_cur == RLIM_INFINITY ||
+        lim.rlim_cur > (1u << 20)) {
+        return 1 << 20;
+    }
+    return static_cast<qint64>(lim.rlim_cur);
+}
+
+// The descriptors kept for the program's own work (a run's channels and files, the windows, the
+// libraries' threads): a connection whose descriptor number reaches past the rest is not kept.
+// Numbers are handed out lowest first, so a high one means nearly all are taken.
+qint64 descriptorCeiling() {
+    const qint64 limit = descriptorLimit();
+    return limit - std::max<qint64>(limit / 4, 32);
+}
+
+// True when the peer has closed its end: what it still sent is for nobody.
+bool peerHungUp(const QLocalSocket* socket) {
+    const qintptr fd = socket->socketDescriptor();
+    if (fd < 0) {
+        return true;
+    }
+    pollfd p{static_cast<int>(fd), POLLRDHUP, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
 
 // The folder name leads to, held open, when it is the user's alone (no other user can write to
 // it or look into it, so no one else can take the socket's name there, before or after the link
@@ -145,11 +182,28 @@ void removeEndedLinkFolders(int parentFd, const QString& parent) {
 
 }  // namespace
 
-AutoLinkServer::AutoLinkServer() : m_server(new QLocalServer(this)) {
-    connect(m_server, &QLocalServer::newConnection, this, &AutoLinkServer::accept);
+AutoLinkServer::AutoLinkServer() : m_retry(new QTimer(this)) {
+    m_clock.start();
+    m_retry->setSingleShot(true);
+    m_retry->setInterval(kAcceptRetryMs);
+    connect(m_retry, &QTimer::timeout, this, [this] {
+        if (m_notifier != nullptr) {
+            m_notifier->setEnabled(true);
+            takeConnections();
+        }
+    });
+}
+
+int AutoLinkServer::connectionLimit() {
+    return static_cast<int>(std::clamp<qint64>(descriptorLimit() / 16, 4, kMostConnections));
 }
 
 AutoLinkServer::~AutoLinkServer() {
+    for (auto& [id, c] : m_connections) {
+        if (c.socket) {
+            c.socket->disconnect(this);
+        }
+    }
     removeFolder();
 }
 
@@ -159,7 +213,13 @@ void AutoLinkServer::removeFolder() {
         // through the same descriptor.
         ::unlinkat(m_folderFd, kSocketName, 0);
     }
-    m_server->close();
+    m_retry->stop();
+    delete m_notifier;
+    m_notifier = nullptr;
+    if (m_listenFd >= 0) {
+        ::close(m_listenFd);
+        m_listenFd = -1;
+    }
     if (m_folderFd >= 0 && m_parentFd >= 0) {
         // Only the folder made, when its name still leads to it: a folder is removed only when
         // empty, and a link put in its place is not one.
@@ -295,10 +355,10 @@ QString AutoLinkServer::makeFolderIn(const QString& base) {
         return QStringLiteral("the socket in ") + folder + QStringLiteral(" could not be made: ") +
                error;
     }
-    if (!m_server->listen(fd)) {
-        ::close(fd);
-        return m_server->errorString();
-    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    m_listenFd = fd;
+    m_notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &AutoLinkServer::takeConnections);
     m_socketPath = folder + QLatin1Char('/') + QLatin1String(kSocketName);
     return QString();
 }
@@ -307,55 +367,202 @@ QString AutoLinkServer::fullServerName() const {
     return m_socketPath;
 }
 
-void AutoLinkServer::accept() {
-    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        const ConnectionId id = m_nextId++;
-        connect(socket, &QLocalSocket::readyRead, this,
-                [this, socket, id] { readFrom(socket, id); });
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QObject::destroyed, this, [this, id] { m_lines.remove(id); });
+void AutoLinkServer::logThrottled(LogThrottle& throttle, const QString& text) {
+    const qint64 now = m_clock.elapsed();
+    if (throttle.lastAt >= 0 && now - throttle.lastAt < kLogEveryMs) {
+        ++throttle.left;
+        return;
+    }
+    LogLine(throttle.left == 0
+                ? text
+                : text + QStringLiteral(" (and %1 more times since the last such line)")
+                             .arg(throttle.left));
+    throttle.lastAt = now;
+    throttle.left = 0;
+}
+
+void AutoLinkServer::takeConnections() {
+    while (m_listenFd >= 0) {
+        const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd >= 0) {
+            addConnection(fd);
+            continue;
+        }
+        const int error = errno;
+        if (error == EINTR || error == ECONNABORTED || error == EPROTO) {
+            continue;
+        }
+        if (error == EAGAIN || error == EWOULDBLOCK) {
+            return;
+        }
+        if (error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM) {
+            // The client waits in the socket's queue until descriptors are free again; the
+            // link itself goes on.
+            logThrottled(m_acceptFailed,
+                         QStringLiteral("AutoQX link: a connection could not be taken (") +
+                             QString::fromLocal8Bit(std::strerror(error)) +
+                             QStringLiteral("), tried again shortly"));
+            m_notifier->setEnabled(false);
+            m_retry->start();
+            return;
+        }
+        linkFailed(error);
+        return;
     }
 }
 
-void AutoLinkServer::readFrom(QLocalSocket* socket, ConnectionId id) {
-    LineBuffer& buffer = m_lines[id];
-    const QByteArray data = socket->readAll();
+void AutoLinkServer::addConnection(int fd) {
+    const bool full = static_cast<int>(m_connections.size()) >= connectionLimit();
+    const bool lowOnDescriptors = fd >= descriptorCeiling();
+    if ((full || lowOnDescriptors) && !closeLongestIdle()) {
+        ::close(fd);
+        logThrottled(m_refused,
+                     full ? QStringLiteral("AutoQX link: a connection was refused: %1 connections "
+                                           "are open, each with a request in hand")
+                                .arg(m_connections.size())
+                          : QStringLiteral("AutoQX link: a connection was refused: the program "
+                                           "needs its remaining descriptors"));
+        return;
+    }
+    auto* socket = new QLocalSocket(this);
+    if (!socket->setSocketDescriptor(fd, QLocalSocket::ConnectedState, QIODevice::ReadWrite)) {
+        ::close(fd);
+        delete socket;
+        return;
+    }
+    const ConnectionId id = m_nextId++;
+    Connection& c = m_connections[id];
+    c.socket = socket;
+    c.lastActive = m_clock.elapsed();
+    connect(socket, &QLocalSocket::readyRead, this, [this, id] { readFrom(id); });
+    connect(socket, &QLocalSocket::disconnected, this, [this, id] { hungUp(id); });
+    // Sent before the connection came to be seen.
+    if (socket->bytesAvailable() > 0) {
+        readFrom(id);
+    }
+}
+
+bool AutoLinkServer::closeLongestIdle() {
+    auto idlest = m_connections.end();
+    for (auto it = m_connections.begin(); it != m_connections.end(); ++it) {
+        const Connection& c = it->second;
+        if (!c.inProgress && c.requests.isEmpty() &&
+            (idlest == m_connections.end() || c.lastActive < idlest->second.lastActive)) {
+            idlest = it;
+        }
+    }
+    if (idlest == m_connections.end()) {
+        return false;
+    }
+    logThrottled(m_closedIdle,
+                 QStringLiteral("AutoQX link: %1 connections are open, the one idle longest "
+                                "is closed")
+                     .arg(m_connections.size()));
+    QPointer<QLocalSocket> socket = idlest->second.socket;
+    m_connections.erase(idlest);
+    if (socket) {
+        socket->disconnect(this);
+        socket->abort();
+        socket->deleteLater();
+    }
+    return true;
+}
+
+void AutoLinkServer::dropRequests(Connection& c, const char* why) {
+    if (!c.requests.isEmpty()) {
+        LogLine(QStringLiteral("AutoQX link: %1 request(s) not run, %2")
+                    .arg(c.requests.size())
+                    .arg(QLatin1String(why)));
+        c.requests.clear();
+    }
+}
+
+void AutoLinkServer::hungUp(ConnectionId id) {
+    const auto it = m_connections.find(id);
+    if (it == m_connections.end()) {
+        return;
+    }
+    Connection& c = it->second;
+    dropRequests(c, "the client closed its connection");
+    if (c.socket) {
+        c.socket->disconnect(this);
+        c.socket->deleteLater();
+    }
+    // A request in progress finds its connection gone when it ends, and removes it then.
+    if (!c.inProgress) {
+        m_connections.erase(it);
+    }
+}
+
+void AutoLinkServer::readFrom(ConnectionId id) {
+    const auto it = m_connections.find(id);
+    if (it == m_connections.end() || !it->second.socket) {
+        return;
+    }
+    Connection& c = it->second;
+    const QByteArray data = c.socket->readAll();
+    c.lastActive = m_clock.elapsed();
     qsizetype from = 0;
+    bool queued = false;
     while (from < data.size()) {
         const qsizetype end = data.indexOf('\n', from);
         const qsizetype stop = end < 0 ? data.size() : end;
-        const qsizetype room = kMaxLine - buffer.line.size();
+        const qsizetype room = kMaxLine - c.line.size();
         if (stop - from > room) {
-            buffer.overlong = true;
+            c.overlong = true;
         }
-        buffer.line.append(data.constData() + from, std::min(stop - from, room));
+        c.line.append(data.constData() + from, std::min(stop - from, room));
         if (end < 0) {
             break;
         }
-        if (buffer.overlong) {
+        if (c.overlong) {
             LogLine(QStringLiteral("AutoQX request longer than %1 bytes: its start is used")
                         .arg(kMaxLine));
         }
-        m_queue.append({socket, id, QString::fromUtf8(buffer.line).trimmed()});
-        buffer = LineBuffer{};
+        c.requests.append(QString::fromUtf8(c.line).trimmed());
+        c.line.clear();
+        c.overlong = false;
+        queued = true;
         from = end + 1;
     }
-    // Later, from the event loop: a request that waits for its user runs one (its dialog's),
-    // in which the requests of other connections are still answered.
-    QTimer::singleShot(0, this, &AutoLinkServer::runNext);
+    if (queued) {
+        // Later, from the event loop: a request that waits for its user runs one (its
+        // dialog's), in which the requests of other connections are still answered.
+        QTimer::singleShot(0, this, &AutoLinkServer::runNext);
+    }
 }
 
 void AutoLinkServer::runNext() {
-    // The first request of a connection that has none in progress.
-    qsizetype at = 0;
-    while (at < m_queue.size() && m_inProgress.contains(m_queue[at].key)) {
-        ++at;
+    // The next connection after the one served last that has a request and none in progress:
+    // a connection's backlog holds up no other.
+    auto next = m_connections.end();
+    const auto ready = [](const Connection& c) { return !c.inProgress && !c.requests.isEmpty(); };
+    for (auto it = m_connections.upper_bound(m_lastServed); it != m_connections.end(); ++it) {
+        if (ready(it->second)) {
+            next = it;
+            break;
+        }
     }
-    if (at == m_queue.size()) {
+    for (auto it = m_connections.begin(); next == m_connections.end() && it != m_connections.end();
+         ++it) {
+        if (ready(it->second)) {
+            next = it;
+        }
+    }
+    if (next == m_connections.end()) {
         return;
     }
-    const Pending p = m_queue.takeAt(at);
-    m_inProgress.insert(p.key);
+    const ConnectionId id = next->first;
+    Connection& c = next->second;
+    m_lastServed = id;
+    if (!c.socket || peerHungUp(c.socket)) {
+        // Gone while its lines waited: no one is there to read their replies.
+        hungUp(id);
+        QTimer::singleShot(0, this, &AutoLinkServer::runNext);
+        return;
+    }
+    const QString request = c.requests.takeFirst();
+    c.inProgress = true;
     ++m_depth;
     QString reply;
     // While it runs, no window takes the keyboard focus.
@@ -368,8 +575,7 @@ void AutoLinkServer::runNext() {
     }
     // A dialog that waits for the user is his, and so is one another request waits in: nothing
     // may change beneath it.
-    HandleAutoRequest(p.request, reply,
-                      m_depth > 1 || QApplication::activeModalWidget() != nullptr);
+    HandleAutoRequest(request, reply, m_depth > 1 || QApplication::activeModalWidget() != nullptr);
     if (boxWait() != BoxWait::SessionEnd) {
         boxWait() = before;
     }
@@ -378,13 +584,33 @@ void AutoLinkServer::runNext() {
     if (!reply.isEmpty()) {
         m_lastReply = reply;
     }
-    if (p.socket) {
-        p.socket->write(m_lastReply.toUtf8() + '\n');
-        p.socket->flush();
-    }
     --m_depth;
-    m_inProgress.remove(p.key);
-    if (!m_queue.isEmpty()) {
-        QTimer::singleShot(0, this, &AutoLinkServer::runNext);
+    // The connection may have gone, and others come and gone, while the request ran.
+    if (const auto it = m_connections.find(id); it != m_connections.end()) {
+        Connection& done = it->second;
+        done.inProgress = false;
+        done.lastActive = m_clock.elapsed();
+        if (done.socket && done.socket->state() == QLocalSocket::ConnectedState) {
+            done.socket->write(m_lastReply.toUtf8() + '\n');
+            done.socket->flush();
+        } else {
+            dropRequests(done, "the client closed its connection");
+            m_connections.erase(it);
+        }
     }
+    QTimer::singleShot(0, this, &AutoLinkServer::runNext);
+}
+
+void AutoLinkServer::linkFailed(int error) {
+    const QString why = QString::fromLocal8Bit(std::strerror(error));
+    delete m_notifier;
+    m_notifier = nullptr;
+    LogLine(QStringLiteral("AutoQX link stopped: its socket failed (") + why + QStringLiteral(")"));
+    // Told from the event loop, not from within the socket's own notice.
+    QTimer::singleShot(0, this, [why] {
+        MsgBox(QStringLiteral("The automation link stopped, so no other program can drive "
+                              "Velmora for the rest of this session.\nIts socket failed: ") +
+                   why,
+               mb::OKOnly | mb::Exclamation, QStringLiteral("Automation Link"));
+    });
 }

@@ -1,21 +1,23 @@
 #pragma once
 
 #include <QByteArray>
-#include <QHash>
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QSet>
 #include <QString>
 
-#include <memory>
+#include <map>
 
-class QLocalServer;
 class QLocalSocket;
+class QSocketNotifier;
+class QTimer;
 
 // The automation link on a per-user local socket: a client writes one request line
 // ("code|args", UTF-8, newline) and reads one reply line, the reply box's text after the
-// request. Requests run one at a time on the user-interface thread.
+// request. Requests run one at a time on the user-interface thread, the connections in turn. The
+// link holds a bounded number of connections, so that a client that leaves its connections open
+// never takes the descriptors the program needs for its own work.
 class AutoLinkServer : public QObject {
 public:
     AutoLinkServer();
@@ -27,19 +29,45 @@ public:
     QString fullServerName() const;
     // The reply box's text.
     const QString& lastReply() const { return m_lastReply; }
+    // The most connections held at once under the descriptor limit in force.
+    static int connectionLimit();
 
 private:
     // A connection's own number: a socket's address is taken again by the next connection once
     // the socket is gone, while a request of the gone one may still be waiting.
     using ConnectionId = quint64;
-    struct Pending {
+    struct Connection {
         QPointer<QLocalSocket> socket;
-        ConnectionId key;  // the connection, also once it is gone
-        QString request;
+        // What the client has sent of its current line; past the limit only its end is looked
+        // for.
+        QByteArray line;
+        bool overlong = false;
+        // Whole lines not yet run, oldest first.
+        QList<QString> requests;
+        // A request of it runs: its later lines wait, so that replies keep the order of the
+        // requests.
+        bool inProgress = false;
+        // When it last sent or was answered, for choosing the longest idle one to close.
+        qint64 lastActive = 0;
     };
-    void accept();
-    void readFrom(QLocalSocket* socket, ConnectionId id);
+    // Log lines of one kind that a hostile client could repeat thousands of times a second: the
+    // first, then at most one a few seconds with the count of those left out.
+    struct LogThrottle {
+        qint64 lastAt = -1;
+        int left = 0;
+    };
+    void takeConnections();
+    void addConnection(int fd);
+    // Closes the connection idle longest (none of its requests waits or runs); false when every
+    // connection has work in hand.
+    bool closeLongestIdle();
+    void hungUp(ConnectionId id);
+    void dropRequests(Connection& c, const char* why);
+    void readFrom(ConnectionId id);
     void runNext();
+    // The listening socket failed beyond repair: said in the log and to the user.
+    void linkFailed(int error);
+    void logThrottled(LogThrottle& throttle, const QString& text);
     // Takes down the socket and the folder made for it, through the descriptors held: never by
     // a path, which another user might have turned elsewhere.
     void removeFolder();
@@ -48,20 +76,19 @@ private:
     // The same in the folder held open as m_parentFd, whose path clients use is base.
     QString makeFolderIn(const QString& base);
 
-    QLocalServer* m_server;
-    // What a client has sent of its current line; past the limit only its end is looked for.
-    struct LineBuffer {
-        QByteArray line;
-        bool overlong = false;
-    };
-    QHash<ConnectionId, LineBuffer> m_lines;
+    int m_listenFd = -1;
+    QSocketNotifier* m_notifier = nullptr;
+    QTimer* m_retry = nullptr;
+    QElapsedTimer m_clock;
+    std::map<ConnectionId, Connection> m_connections;
     ConnectionId m_nextId = 1;
-    QList<Pending> m_queue;
+    // The connection served last: the next request is the next connection's, in turn.
+    ConnectionId m_lastServed = 0;
     QString m_lastReply;
-    // Connections whose request is in progress: their later lines wait, so that replies keep the
-    // order of the requests.
-    QSet<ConnectionId> m_inProgress;
     int m_depth = 0;
+    LogThrottle m_closedIdle;
+    LogThrottle m_refused;
+    LogThrottle m_acceptFailed;
     // The folder the link folder was made in, the link folder (holding its lock for the session's
     // life), its name and the socket's path as clients use it.
     int m_parentFd = -1;

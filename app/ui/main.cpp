@@ -24,11 +24,30 @@ namespace {
 
 int g_termPipe[2] = {-1, -1};
 
+// How long the orderly end may take before the program ends without it: its own unwinding of
+// commands gives up well before.
+constexpr unsigned kSessionEndSeconds = 60;
+
+// The orderly end never came (the window loop no longer turns): the program ends all the same,
+// its undo files kept for the next start to offer.
+void onSessionEndOverdue(int) {
+    static const char text[] =
+        "Velmora: the session end did not finish in time; ending without it.\n";
+    [[maybe_unused]] const ssize_t n = ::write(2, text, sizeof text - 1);
+    ::_exit(1);
+}
+
 // The end of the desktop session (or a plain kill) reaches the program as SIGTERM or SIGHUP: the
 // program ends in order, as a close of the Control Center ends it.
 void onTerm(int) {
     const char c = 1;
     [[maybe_unused]] const ssize_t n = ::write(g_termPipe[0], &c, 1);
+    // The first request starts the clock; later ones do not put it back.
+    static volatile sig_atomic_t requested = 0;
+    if (requested == 0) {
+        requested = 1;
+        ::alarm(kSessionEndSeconds);
+    }
 }
 
 }  // namespace
@@ -50,13 +69,14 @@ int main(int argc, char** argv) {
 
     AppShell& shellImpl = installProgramPorts();
 
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_termPipe) == 0) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_termPipe) == 0) {
         auto* notifier = new QSocketNotifier(g_termPipe[1], QSocketNotifier::Read, &app);
         QObject::connect(notifier, &QSocketNotifier::activated, &app, [&shellImpl] {
             char c = 0;
             [[maybe_unused]] const ssize_t n = ::read(g_termPipe[1], &c, 1);
             EndSessionOnSignal(shellImpl);
         });
+        std::signal(SIGALRM, onSessionEndOverdue);
         std::signal(SIGTERM, onTerm);
         // A hang-up (the terminal or the session going away) ends the program the same way,
         // unless it was started to ignore it (nohup).

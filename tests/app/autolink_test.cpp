@@ -43,8 +43,10 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QMap>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
@@ -62,13 +64,16 @@
 #include <memory>
 #include <vector>
 
+#include <poll.h>
 #include <pwd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -181,6 +186,14 @@ protected:
         return false;
     }
 
+    // Starts the program as set up, connects socket to its link and opens Link.QX through it.
+    void startWithLinkOpened(QLocalSocket& socket) {
+        p.start(testsupport::buildDir() + QStringLiteral("/Velmora"), {});
+        ASSERT_TRUE(p.waitForStarted(30000));
+        ASSERT_TRUE(connectToLink(socket)) << p.readAllStandardError().toStdString();
+        ASSERT_EQ(ask(socket, QStringLiteral("1|Link.QX")), QStringLiteral("0"));
+    }
+
     // The session log of the program started in this home.
     QString sessionLogText() const {
         QFile f(home.path() + QStringLiteral("/Documents/Tarvo 7.0/LastRun.log"));
@@ -211,15 +224,15 @@ protected:
     }
 
     // Swept.QX in the program's description folder: a description whose sweep runs 290 to 310
-    // MHz by 0.5, written by the program's own writer.
-    void saveSweptDescription() {
+    // MHz by stepMHz, written by the program's own writer.
+    void saveSweptDescription(float stepMHz = 0.5f) {
         installProgramPorts();
         NewDescription(QStringLiteral("Swept"), true);
         NormalizeDescription(QString(), false, 0);
         CalcState& cs = calcState();
         cs.SweepStartMHz = 290.0f;
         cs.SweepStopMHz = 310.0f;
-        cs.SweepStepMHz = 0.5f;
+        cs.SweepStepMHz = stepMHz;
         int32_t result = -1;
         SaveDescRecordFile(antFolder + QStringLiteral("/Swept.QX"), 0, result, QString(),
                            QString());
@@ -1610,6 +1623,323 @@ TEST_F(AutoLinkProgram, AClientThatHungUpHoldsUpNoOther) {
         answered += QString::fromUtf8(s->readLine()).trimmed() == version ? 1 : 0;
     }
     EXPECT_EQ(answered, 60);
+}
+
+// A connection of the test's own to the running program's link, with plain descriptors: a leaky
+// client holds a thousand of them. -1 when it cannot connect.
+int rawConnection(const QString& path) {
+    sockaddr_un addr{};
+    const QByteArray name = QFile::encodeName(path);
+    if (name.size() >= static_cast<qsizetype>(sizeof addr.sun_path)) {
+        return -1;
+    }
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, name.constData(), static_cast<size_t>(name.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Sends request on fd and reads its reply line; empty when the link closed the connection or
+// gave no reply within the time.
+QString rawAsk(int fd, const QByteArray& request, int waitMs = 60000) {
+    const QByteArray line = request + '\n';
+    if (::send(fd, line.constData(), static_cast<size_t>(line.size()), MSG_NOSIGNAL) !=
+        line.size()) {
+        return QString();
+    }
+    QByteArray reply;
+    QDeadlineTimer deadline(waitMs);
+    while (!reply.contains('\n') && !deadline.hasExpired()) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 200) <= 0) {
+            continue;
+        }
+        char buffer[256];
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0) {
+            break;
+        }
+        reply.append(buffer, n);
+    }
+    return reply.contains('\n') ? QString::fromUtf8(reply.left(reply.indexOf('\n'))) : QString();
+}
+
+// The program's open descriptors.
+int openDescriptors(qint64 pid) {
+    return static_cast<int>(
+        QDir(QStringLiteral("/proc/%1/fd").arg(pid))
+            .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)
+            .size());
+}
+
+// Under a real descriptor limit, a client that opens connection after connection, asks on each
+// and never closes one: the link stays up (it closes the connections idle longest and says so),
+// the program keeps the descriptors for its own work (a real run with the engine goes through),
+// and a real SIGTERM ends the session in order.
+TEST_F(AutoLinkProgram, ALeakyClientLeavesTheProgramItsDescriptors) {
+    if (!QFileInfo(QStringLiteral("/usr/bin/nec2c")).isExecutable()) {
+        GTEST_SKIP() << "nec2c is missing";
+    }
+    // The test holds the client's connections: its own limit must take them.
+    struct rlimit own {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &own), 0);
+    if (own.rlim_max != RLIM_INFINITY && own.rlim_max < 4096) {
+        GTEST_SKIP() << "the test's own descriptor limit is too low";
+    }
+    own.rlim_cur = own.rlim_max == RLIM_INFINITY ? 65536 : own.rlim_max;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &own), 0);
+    struct Case {
+        rlim_t limit;
+        int connections;
+    };
+    // The usual desktop limit, and a low one where the windows' own libraries meet it first.
+    const Case cases[] = {{256, 400}, {1024, 1100}};
+    const QString version = QStringLiteral("%1").arg(GetVersionCode(), 9, 10, QLatin1Char('0'));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.limit);
+        QFile::remove(home.path() + QStringLiteral("/Documents/Tarvo 7.0/LastRun.log"));
+        p.setProcessEnvironment(env);
+        const rlim_t limit = c.limit;
+        p.setChildProcessModifier([limit] {
+            const struct rlimit lim { limit, limit };
+            ::setrlimit(RLIMIT_NOFILE, &lim);
+        });
+        QLocalSocket socket;
+        ASSERT_NO_FATAL_FAILURE(startWithLinkOpened(socket));
+        const QString path = autoValue(QStringLiteral("Request"));
+        std::vector<int> leaked;
+        int answered = 0;
+        {
+            testsupport::Watchdog guard(QStringLiteral("the leaky client"), 300000);
+            for (int i = 0; i < c.connections; ++i) {
+                const int fd = rawConnection(path);
+                if (fd < 0) {
+                    break;
+                }
+                leaked.push_back(fd);
+                answered += rawAsk(fd, "9") == version ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(answered, c.connections);
+        EXPECT_LT(openDescriptors(p.processId()), static_cast<int>(c.limit) * 3 / 4);
+        EXPECT_TRUE(sessionLogText().contains(QStringLiteral("the one idle longest is closed")))
+            << sessionLogText().toStdString();
+        // The link is still there for a new client, and a run gets the descriptors it needs.
+        const int fresh = rawConnection(path);
+        ASSERT_GE(fresh, 0) << "the link's socket is gone";
+        EXPECT_EQ(rawAsk(fresh, "9"), version);
+        EXPECT_EQ(rawAsk(fresh, "3", 300000), QStringLiteral("0"));
+        EXPECT_FALSE(sessionLogText().contains(QStringLiteral("Engine channels not opened")));
+        ::close(fresh);
+        p.terminate();
+        EXPECT_TRUE(p.waitForFinished(120000)) << "SIGTERM did not end the session";
+        EXPECT_TRUE(sessionLogText().contains(QStringLiteral("Closing:")))
+            << sessionLogText().toStdString();
+        for (const int fd : leaked) {
+            ::close(fd);
+        }
+        p.setChildProcessModifier({});
+    }
+}
+
+// The requests a client sent before it hung up are not run for nobody, and a connection's
+// backlog holds up no other: the connections take turns.
+TEST_F(AutoLinkProgram, ConnectionsTakeTurnsAndAHungUpOnesLinesAreDropped) {
+    if (!QFileInfo(QStringLiteral("/usr/bin/nec2c")).isExecutable()) {
+        GTEST_SKIP() << "nec2c is missing";
+    }
+    p.setProcessEnvironment(env);
+    QLocalSocket socket;
+    ASSERT_NO_FATAL_FAILURE(startWithLinkOpened(socket));
+    const QString path = autoValue(QStringLiteral("Request"));
+    const QString version = QStringLiteral("%1").arg(GetVersionCode(), 9, 10, QLatin1Char('0'));
+    // Each pair changes the plot type twice, so that every request computes its pattern.
+    const auto pairs = [this](int n) {
+        QByteArray lines;
+        for (int i = 0; i < n; ++i) {
+            lines += "6|E|" + QFile::encodeName(home.path()) + "/g.PF\n6|A|" +
+                     QFile::encodeName(home.path()) + "/g.PF\n";
+        }
+        return lines;
+    };
+    const auto traceRequests = [this] {
+        return static_cast<int>(sessionLogText().count(QStringLiteral("AutoQX request: 6|")));
+    };
+    {
+        SCOPED_TRACE("a client that writes 40 requests and hangs up");
+        const int gone = rawConnection(path);
+        ASSERT_GE(gone, 0);
+        const QByteArray lines = pairs(20);
+        ASSERT_EQ(::send(gone, lines.constData(), static_cast<size_t>(lines.size()), MSG_NOSIGNAL),
+                  lines.size());
+        ::close(gone);
+        const int other = rawConnection(path);
+        ASSERT_GE(other, 0);
+        EXPECT_EQ(rawAsk(other, "9"), version);
+        QDeadlineTimer deadline(60000);
+        while (!sessionLogText().contains(QStringLiteral("not run, the client closed")) &&
+               !deadline.hasExpired()) {
+            p.waitForFinished(100);
+        }
+        EXPECT_TRUE(sessionLogText().contains(QStringLiteral("not run, the client closed")));
+        // At most the one that had begun when the hang-up was seen.
+        EXPECT_LE(traceRequests(), 1);
+        ::close(other);
+    }
+    {
+        SCOPED_TRACE("a client with 40 requests waiting and another with one");
+        const int before = traceRequests();
+        const int busy = rawConnection(path);
+        ASSERT_GE(busy, 0);
+        const QByteArray lines = pairs(20);
+        ASSERT_EQ(::send(busy, lines.constData(), static_cast<size_t>(lines.size()), MSG_NOSIGNAL),
+                  lines.size());
+        // Once the first of them runs, the other client asks.
+        QDeadlineTimer deadline(120000);
+        while (traceRequests() == before && !deadline.hasExpired()) {
+            p.waitForFinished(100);
+        }
+        const int other = rawConnection(path);
+        ASSERT_GE(other, 0);
+        EXPECT_EQ(rawAsk(other, "9", 300000), version);
+        EXPECT_LE(traceRequests() - before, 3) << "the other client waited for the backlog";
+        ::close(other);
+        ::close(busy);
+    }
+    p.terminate();
+    EXPECT_TRUE(p.waitForFinished(120000));
+}
+
+// Every file the requests write, found by running each request of the link's table once: a
+// symbolic link put in its place beforehand (to a copy of the file, so that reading through it
+// still works) is replaced or refused, never written through.
+TEST_F(AutoLinkProgram, NoRequestWritesThroughASymbolicLink) {
+    if (!QFileInfo(QStringLiteral("/usr/bin/nec2c")).isExecutable()) {
+        GTEST_SKIP() << "nec2c is missing";
+    }
+    ASSERT_NO_FATAL_FAILURE(saveSweptDescription(10.0f));
+    const QString out = home.path() + QStringLiteral("/out");
+    ASSERT_TRUE(QDir().mkpath(out));
+    // Every request of the table with the arguments it takes; a request added to the table
+    // without lines here fails the test.
+    const QHash<int32_t, QStringList> lines{
+        {0, {QStringLiteral("0")}},
+        {1, {QStringLiteral("1|Swept.QX")}},
+        {2, {QStringLiteral("2")}},
+        {3, {QStringLiteral("3")}},
+        {4, {QStringLiteral("4|1"), QStringLiteral("3"), QStringLiteral("4|0")}},
+        {5, {QStringLiteral("5")}},
+        {6,
+         {QStringLiteral("6|E|") + out + QStringLiteral("/trace3.PF"),
+          QStringLiteral("6|3|") + out + QStringLiteral("/whole.PF3"),
+          QStringLiteral("6|A|") + out + QStringLiteral("/az.PF")}},
+        {7, {QStringLiteral("7|2|") + out + QStringLiteral("/trace3.PF"), QStringLiteral("7|1")}},
+        {8, {QStringLiteral("8|0"), QStringLiteral("8|1")}},
+        {9, {QStringLiteral("9")}},
+        {10, {QStringLiteral("10")}},
+        {11, {QStringLiteral("11|0")}},
+        {12, {QStringLiteral("12|0"), QStringLiteral("12|1"), QStringLiteral("12|2")}},
+    };
+    QStringList session;
+    for (const int32_t code : AutoRequestCodes()) {
+        ASSERT_TRUE(lines.contains(code)) << "no lines for request " << code;
+        session += lines.value(code);
+    }
+    // The regular files under the home, with what tells a write.
+    struct Seen {
+        ino_t inode;
+        qint64 mtime;
+        off_t size;
+    };
+    const auto files = [this] {
+        QHash<QString, Seen> seen;
+        QDirIterator it(home.path(), QDir::Files | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            struct stat st {};
+            if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode)) {
+                seen.insert(path, {st.st_ino, st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec,
+                                   st.st_size});
+            }
+        }
+        return seen;
+    };
+    QProcessEnvironment e = env;
+    // The program's temporary and runtime folders lie in the home too.
+    for (const char* name : {"tmp", "run"}) {
+        ASSERT_TRUE(QDir().mkpath(home.path() + QLatin1Char('/') + QLatin1String(name)));
+        ASSERT_EQ(
+            ::chmod(
+                QFile::encodeName(home.path() + QLatin1Char('/') + QLatin1String(name)).constData(),
+                0700),
+            0);
+    }
+    e.insert(QStringLiteral("TMPDIR"), home.path() + QStringLiteral("/tmp"));
+    e.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path() + QStringLiteral("/run"));
+    p.setProcessEnvironment(e);
+    p.start(testsupport::buildDir() + QStringLiteral("/Velmora"), {});
+    ASSERT_TRUE(p.waitForStarted(30000));
+    QLocalSocket socket;
+    ASSERT_TRUE(connectToLink(socket)) << p.readAllStandardError().toStdString();
+    QMap<QString, QString> written;  // file -> the request line that wrote it
+    QStringList replies;
+    for (const QString& line : std::as_const(session)) {
+        const QHash<QString, Seen> before = files();
+        replies << ask(socket, line);
+        const QHash<QString, Seen> after = files();
+        for (auto it = after.cbegin(); it != after.cend(); ++it) {
+            const auto was = before.constFind(it.key());
+            if (was == before.cend() || was->inode != it->inode || was->mtime != it->mtime ||
+                was->size != it->size) {
+                written.insert(it.key(), line);
+            }
+        }
+    }
+    ASSERT_TRUE(written.contains(out + QStringLiteral("/trace3.PF")))
+        << QStringList(written.keys()).join(QLatin1Char('\n')).toStdString();
+    // Each such file becomes a link to a copy of itself.
+    const QString victims = home.path() + QStringLiteral("/victims");
+    ASSERT_TRUE(QDir().mkpath(victims));
+    QMap<QString, QString> victimOf;
+    int n = 0;
+    for (auto it = written.cbegin(); it != written.cend(); ++it) {
+        if (!QFileInfo(it.key()).isFile()) {
+            continue;  // a run's scratch file, gone again
+        }
+        const QString victim = victims + QStringLiteral("/%1").arg(++n);
+        ASSERT_TRUE(QFile::copy(it.key(), victim)) << it.key().toStdString();
+        ASSERT_TRUE(QFile::remove(it.key()));
+        ASSERT_TRUE(QFile::link(victim, it.key()));
+        victimOf.insert(it.key(), victim);
+    }
+    const QHash<QString, Seen> victimsBefore = files();
+    QMap<QString, QByteArray> victimBytes;
+    for (const QString& victim : std::as_const(victimOf)) {
+        victimBytes.insert(victim, fileBytes(victim));
+    }
+    QStringList again;
+    for (const QString& line : std::as_const(session)) {
+        again << ask(socket, line);
+    }
+    // The trace of the issue's own case is written, in place of the link.
+    EXPECT_EQ(again.at(session.indexOf(lines.value(6).at(0))), QStringLiteral("0"));
+    const QHash<QString, Seen> victimsAfter = files();
+    for (auto it = victimOf.cbegin(); it != victimOf.cend(); ++it) {
+        SCOPED_TRACE(it.key().toStdString() + " written by " +
+                     written.value(it.key()).toStdString());
+        EXPECT_EQ(fileBytes(it.value()), victimBytes.value(it.value()));
+        EXPECT_EQ(victimsAfter.value(it.value()).mtime, victimsBefore.value(it.value()).mtime);
+        EXPECT_EQ(victimsAfter.value(it.value()).inode, victimsBefore.value(it.value()).inode);
+    }
+    std::printf("%lld files written by %lld request lines, each tried with a link in its place\n",
+                static_cast<long long>(written.size()), static_cast<long long>(session.size()));
+    p.terminate();
+    EXPECT_TRUE(p.waitForFinished(120000));
 }
 
 // Another user may write to the temporary folder. Where nothing keeps him from renaming what

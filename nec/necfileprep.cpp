@@ -121,7 +121,16 @@ bool headerLine(const QString& text, NecDeckMarkers& m) {
         note.item = match.captured(2).toInt();
         note.branch = match.captured(3).isEmpty() ? 0 : match.captured(3).toInt();
         note.values = match.captured(4).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        m.items.push_back(note);
+        // A line given twice counts once; two that differ give no values, so that the item is
+        // named as one that cannot come back.
+        const auto same = std::find_if(m.items.begin(), m.items.end(), [&](const auto& n) {
+            return n.kind == note.kind && n.item == note.item && n.branch == note.branch;
+        });
+        if (same == m.items.end()) {
+            m.items.push_back(note);
+        } else if (same->values != note.values) {
+            same->values.clear();
+        }
         return true;
     }
     return kOtherHeader.match(text).hasMatch();

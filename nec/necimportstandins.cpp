@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 
 namespace {
 
@@ -74,6 +75,11 @@ bool noteNumbers(const ItemNote* note, int first, int count, std::vector<float>&
         out.push_back(v);
     }
     return true;
+}
+
+// Equal to the digits a deck writes.
+bool closeTo(float card, float note) {
+    return std::fabs(card - note) <= 1e-5f * std::max(std::fabs(card), std::fabs(note)) + 1e-12f;
 }
 
 bool isLetter(const QString& text, const char* letters) {
@@ -425,7 +431,27 @@ void NecImportRun::RestoreItemNotes() {
             lossless += v[3] <= 0.0f ? 1 : 0;
         }
     }
-    const bool cardsMatch = lossless == r.NTLines;
+    // Each lossless line's TL card, in order, must be the line its comment gives: one changed by
+    // hand is what nec2c reads.
+    // The length the writer gives the TL card: the line's electrical length, from degrees at the
+    // deck's frequency where it is given so (one given as the ends' distance is not checked).
+    auto cardLength = [&](const std::vector<float>& line) {
+        const float length =
+            line[1] > 0.0f ? line[1]
+                           : -line[1] / 360.0f *
+                                 static_cast<float>(c.LightSpeed / st.curFreqMHz / 1e6) * line[2];
+        return line[2] != 0.0f ? length / line[2] : length;
+    };
+    bool cardsMatch = lossless == r.NTLines;
+    int32_t card = 0;
+    for (const ItemNote* note : lines) {
+        lineNoteOk(note, v);
+        if (cardsMatch && v[3] <= 0.0f) {
+            ++card;
+            cardsMatch = closeTo(old.TLData(1, card), v[0]) &&
+                         (v[1] == 0.0f || closeTo(old.TLData(2, card), cardLength(v)));
+        }
+    }
     if (!cardsMatch && lossless > 0) {
         report.AddReportLine(QStringLiteral(
             "TL: The deck's TL cards are not the lines its comments name: they come in as the "
@@ -439,7 +465,7 @@ void NecImportRun::RestoreItemNotes() {
             bool net;
         };
         std::vector<Row> rows;
-        int32_t card = 0;
+        card = 0;
         for (const ItemNote* note : lines) {
             lineNoteOk(note, v);
             if (v[3] > 0.0f) {
@@ -525,18 +551,32 @@ void NecImportRun::RestoreItemNotes() {
 
     // Split sources: the deck gives each half its own EX card, the second halves after all
     // first ones.
-    std::vector<const ItemNote*> split;
-    for (const ItemNote* note : notesOf(markers, "SRC")) {
-        if (note->values.size() == 4 && isLetter(note->values[0], "WJ") &&
-            noteNumbers(note, 1, 3, v)) {
-            split.push_back(note);
-        }
-    }
+    const std::vector<const ItemNote*> split = notesOf(markers, "SRC");
     if (!split.empty()) {
         const int32_t first = r.NSources - static_cast<int32_t>(split.size());
         bool ok = first >= 1;
-        for (const ItemNote* note : split) {
-            ok = ok && note->item <= first;
+        for (size_t i = 0; ok && i < split.size(); ++i) {
+            const ItemNote* note = split[i];
+            ok = note->item <= first && note->values.size() == 4 &&
+                 isLetter(note->values[0], "WJ") && noteNumbers(note, 1, 3, v);
+            if (!ok) {
+                break;
+            }
+            // Both halves' EX cards as the writer gives them (a voltage source's halves each
+            // half its voltage, the second half of either kind perhaps reversed): one changed by
+            // hand is what nec2c reads.
+            const bool voltage = note->values[0] == QLatin1String("W");
+            const std::complex<double> want =
+                std::polar(double(voltage ? 0.5f * v[0] : v[0]), v[1] * c.TwoPi / 360.0);
+            const int halves[2] = {note->item, first + 1 + static_cast<int>(i)};
+            for (int k = 0; k < 2 && ok; ++k) {
+                const int h = halves[k];
+                const std::complex<double> got =
+                    std::polar(double(d.SrcValue(h).Amp), d.SrcValue(h).Phase * c.TwoPi / 360.0);
+                const double tol = 1e-5 * std::abs(want) + 1e-12;
+                ok = d.SrcType(h) == (voltage ? QLatin1String("V") : QLatin1String("I")) &&
+                     (std::abs(got - want) <= tol || (k == 1 && std::abs(got + want) <= tol));
+            }
         }
         if (!ok) {
             report.AddReportLine(QStringLiteral(

@@ -33,6 +33,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -164,7 +165,7 @@ std::vector<Fixture> fixtures() {
              addLine(d, -1, 0, 1, 50, 75, 2, 0.66f, 0, 0);
              addLine(d, 2, 50, 0, 0, 300, 0.4f, 0.8f, 0, 0, kStubShorted);
              addLine(d, 3, 20, 3, 80, 50, 3, 0.7f, 0.05f, 30);
-             addLine(d, 0, 0, 1, 80, 450, 0.9f, 0.95f, 0, 0, 0, kStubOpen);
+             addLine(d, 0, 0, 1, 80, 450, -60.0f, 0.95f, 0, 0, 0, kStubOpen);
              const int x = addTwoPort(d, objtype::Xfmr, 3, 40, 1, 20);
              d.XfmrData(1, x) = 50;
              d.XfmrData(2, x) = 200;
@@ -309,6 +310,13 @@ protected:
         RecalcZAtFrequency();
         SetUnitFactors();
     }
+    // The fixture's description, current as an open leaves it.
+    static void startWith(const Fixture& fx) {
+        LoadDefaultDesc();
+        fx.build(curDesc());
+        useDescription(curDesc(), curDesc().DescRecord.FreqMHz);
+        NormalizeDescription(QString(), false, 0);
+    }
     // nec2c's input rows on the deck at path, with its FR card set to freqMHz.
     std::vector<std::array<double, 4>> nec2cOn(const QString& path, float freqMHz) {
         QFile in(path);
@@ -346,6 +354,10 @@ void expectSameRows(const std::vector<std::array<double, 4>>& a,
     ASSERT_EQ(a.size(), b.size()) << what;
     ASSERT_FALSE(a.empty()) << what;
     for (size_t i = 0; i < a.size(); ++i) {
+        // A port nec2c sees open (a far-away wire's segment) gives numbers of no meaning.
+        if (std::hypot(a[i][2], a[i][3]) > 1e9 && std::hypot(b[i][2], b[i][3]) > 1e9) {
+            continue;
+        }
         const double tol = 2e-3 * std::hypot(a[i][2], a[i][3]) + 0.01;
         EXPECT_EQ(a[i][0], b[i][0]) << what;
         EXPECT_EQ(a[i][1], b[i][1]) << what;
@@ -374,10 +386,7 @@ TEST_F(NecFieldTrip, EveryFieldOfEveryItemKindComesBack) {
     int n = 0;
     for (const Fixture& fx : fixtures()) {
         SCOPED_TRACE(fx.name);
-        LoadDefaultDesc();
-        fx.build(curDesc());
-        useDescription(curDesc(), curDesc().DescRecord.FreqMHz);
-        NormalizeDescription(QString(), false, 0);
+        startWith(fx);
         const QString base = QStringLiteral("field%1").arg(++n);
         if (!fx.notes.isEmpty()) {
             SetDescFileName(dir.filePath(base + QStringLiteral(".QX")));
@@ -465,3 +474,100 @@ TEST_F(NecFieldTrip, EveryFieldOfEveryItemKindComesBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// A deck of ours edited by hand: each of its item comment lines deleted, duplicated or moved up,
+// and each card such a line describes changed.
+struct DeckEdit {
+    std::string name;
+    QList<QByteArray> lines;
+};
+
+std::vector<DeckEdit> handEdits(const QList<QByteArray>& deck) {
+    std::vector<DeckEdit> edits;
+    for (qsizetype i = 0; i < deck.size(); ++i) {
+        const QByteArray& line = deck[i];
+        const std::string at =
+            " line " + std::to_string(i + 1) + " " + line.trimmed().toStdString();
+        if (line.startsWith("CM ! Tarvo ")) {
+            QList<QByteArray> gone = deck;
+            gone.removeAt(i);
+            edits.push_back({"deleted" + at, gone});
+            QList<QByteArray> twice = deck;
+            twice.insert(i, line);
+            edits.push_back({"duplicated" + at, twice});
+            QList<QByteArray> up = deck;
+            up.swapItemsAt(i, i - 1);
+            edits.push_back({"moved up" + at, up});
+        }
+        // A TL card's Z0 and an EX card's voltage.
+        const int field = line.startsWith("TL ") || line.startsWith("EX 0") ? 4 : -1;
+        if (field >= 0) {
+            QList<QByteArray> values = line.mid(3).trimmed().split(',');
+            if (values.size() > field) {
+                values[field] = QByteArray::number(values[field].toDouble() * 1.5 + 7);
+                QList<QByteArray> changed = deck;
+                changed[i] = line.left(3) + values.join(',') + '\r';
+                edits.push_back({"card changed" + at, changed});
+            }
+        }
+    }
+    return edits;
+}
+
+}  // namespace
+
+// Whatever a hand did to a deck of ours, the description it opens as is the antenna nec2c reads
+// in it at its frequency, and "Src Dat shows the same values" is not claimed when an item could
+// not come back.
+TEST_F(NecFieldTrip, AHandEditedDeckOpensAsWhatNec2cReads) {
+    int n = 0;
+    for (const Fixture& fx : fixtures()) {
+        SCOPED_TRACE(fx.name);
+        startWith(fx);
+        const float f0 = curDesc().DescRecord.FreqMHz;
+        const QString saved = dir.filePath(QStringLiteral("hand%1.NEC").arg(++n));
+        dialogs->answerFile({saved});
+        trigger("mnuFileSave");
+        QFile f(saved);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QList<QByteArray> deck = f.readAll().split('\n');
+        f.close();
+        int e = 0;
+        for (const DeckEdit& edit : handEdits(deck)) {
+            SCOPED_TRACE(edit.name);
+            const QString path = dir.filePath(QStringLiteral("hand%1_%2.NEC").arg(n).arg(++e));
+            QFile out(path);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(edit.lines.join('\n'));
+            out.close();
+            closeLists();
+            dialogs->answerFile({path});
+            trigger("mnuFileOpen");
+            ASSERT_EQ(workFileNames().descFilePath, path);
+            const Description after = curDesc();
+            const auto read = nec2cOn(path, f0);
+            useDescription(after, f0);
+            const auto reopened = nec2cOn(deckAt(QStringLiteral("handagain.nec"), f0), f0);
+            // The order of the NT and TL cards may differ: nec2c lists their ports in it.
+            auto sorted = [](std::vector<std::array<double, 4>> rows) {
+                std::sort(rows.begin(), rows.end());
+                return rows;
+            };
+            const QStringList report = importReport();
+            const std::string said = report.join(QLatin1Char('|')).toStdString();
+            expectSameRows(sorted(read), sorted(reopened), said);
+            // A card that a comment line describes (every line's, a split source's) is named.
+            const bool described = edit.name.rfind("card changed", 0) == 0 &&
+                                   (edit.name.find(" TL ") != std::string::npos ||
+                                    deck.join('\n').contains("CM ! Tarvo SRC #"));
+            if (described) {
+                EXPECT_TRUE(std::any_of(report.begin(), report.end(), [](const QString& l) {
+                    return l.contains(QStringLiteral(" cards are not the "));
+                })) << said;
+            }
+        }
+        EXPECT_GT(e, 0);
+    }
+}

@@ -244,23 +244,39 @@ bool OpenForWriting(QFile& file, const QString& path, bool truncate, QString* er
     if (truncate && ::lstat(name.constData(), &st) == 0 && S_ISLNK(st.st_mode)) {
         ::unlink(name.constData());
     }
-    const int fd =
-        ::open(name.constData(),
-               O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (truncate ? O_TRUNC : O_APPEND), 0666);
-    if (fd < 0) {
+    // The name is made sure of without following a link, then opened by Qt (which keeps the
+    // name for the checks above) and compared: a link swapped in meanwhile is refused before
+    // anything is written or emptied.
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    struct stat made {};
+    if (fd < 0 || ::fstat(fd, &made) != 0) {
         if (errText) {
             *errText = errno == ELOOP ? QStringLiteral("The name is a symbolic link")
                                       : QString::fromLocal8Bit(std::strerror(errno));
         }
+        if (fd >= 0) {
+            ::close(fd);
+        }
         return false;
     }
+    ::close(fd);
     file.setFileName(path);
-    if (!file.open(fd, QIODevice::WriteOnly | (truncate ? QIODevice::NotOpen : QIODevice::Append),
-                   QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
+    struct stat opened {};
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) ||
+        ::fstat(file.handle(), &opened) != 0 || opened.st_dev != made.st_dev ||
+        opened.st_ino != made.st_ino) {
+        const bool swapped = file.isOpen();
         if (errText) {
-            *errText = QString::fromLocal8Bit(std::strerror(EIO));
+            *errText = swapped ? QStringLiteral("The name is a symbolic link") : reason(file);
         }
+        file.close();
+        return false;
+    }
+    if (truncate && !file.resize(0)) {
+        if (errText) {
+            *errText = reason(file);
+        }
+        file.close();
         return false;
     }
     return true;

@@ -472,6 +472,13 @@ void CaptionUnitColumns(GridLayout& l, const Description& d) {
     }
 }
 
+const QStringList& ItemWindowTypes() {
+    static const QStringList types{QStringLiteral("G"), QStringLiteral("C"),  QStringLiteral("S"),
+                                   QStringLiteral("L"), QStringLiteral("M"),  QStringLiteral("T"),
+                                   QStringLiteral("X"), QStringLiteral("LN"), QStringLiteral("N")};
+    return types;
+}
+
 MenuTypeTexts MenuTypeInfo(const QString& m, const Description& d) {
     MenuTypeTexts t;
     auto set = [&](const char* window, const QString& caption, const char* item, int32_t row,

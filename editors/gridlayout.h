@@ -109,6 +109,8 @@ struct MenuTypeTexts {
     int32_t helpId = 0;  // the window's place in the manual
 };
 MenuTypeTexts MenuTypeInfo(const QString& menuType, const Description& d);
+// Every window letter, in the order above.
+const QStringList& ItemWindowTypes();
 
 // 1..2 for a coordinate column of that end of the Wires window, else 0.
 int32_t ColumnWireEnd(const GridLayout& layout, int32_t col);

@@ -6,6 +6,7 @@
 #include "common/sessionlog.h"
 #include "common/shellport.h"
 #include "common/ui/formhelpers.h"
+#include "editors/gridlayout.h"
 #include "editors/rowcommands.h"
 #include "editors/ui/frmmenus.h"
 #include "files/undo.h"
@@ -167,10 +168,7 @@ void EditorWindows::retire(std::unique_ptr<frmMenus> w) {
 
 void EditorWindows::show(const QString& letter, const WiresGridPos& pos) {
     (void)pos;
-    static const QStringList known{QStringLiteral("G"), QStringLiteral("C"),  QStringLiteral("S"),
-                                   QStringLiteral("L"), QStringLiteral("M"),  QStringLiteral("T"),
-                                   QStringLiteral("X"), QStringLiteral("LN"), QStringLiteral("N")};
-    if (!known.contains(letter)) {
+    if (!ItemWindowTypes().contains(letter)) {
         LogLine(QStringLiteral("*** Error in EditorWindows.show: no edit window \"") + letter +
                 QStringLiteral("\""));
         return;

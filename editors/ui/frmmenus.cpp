@@ -819,6 +819,18 @@ void frmMenus::escapePressed(bool inEditor) {
 }
 
 bool frmMenus::UpdateEditedData() {
+    if (boxWait() == BoxWait::SessionEnd) {
+        // Nobody is left to correct or confirm the entry: it goes as Esc takes it, and nothing
+        // holds the window open.
+        if (m_editor.hasPending()) {
+            LogLine(QStringLiteral("Session end: the pending edit of ") + windowTitle() +
+                    QStringLiteral(" is given up"));
+        }
+        m_view->dropOpenEditor();
+        m_editor.cancelRow();
+        m_model->refreshAll();
+        return true;
+    }
     m_view->commitOpenEditor();
     if (!m_editor.hasPending()) {
         return true;

@@ -63,8 +63,7 @@ QString DefaultFolderForCode(const QString& folderCode) {
 
 bool ApplyChosenFolder(const QString& folderCode, const QString& initialFolder,
                        const QString& chosenFolder, QString& folderSetting) {
-    if (StripTrailingBackslash(chosenFolder)
-            .compare(StripTrailingBackslash(initialFolder), Qt::CaseInsensitive) == 0) {
+    if (StripTrailingBackslash(chosenFolder) == StripTrailingBackslash(initialFolder)) {
         return false;
     }
     folderSetting = MakeAbsoluteFolder(chosenFolder);

@@ -18,6 +18,6 @@ QString DefaultFolderForCode(const QString& folderCode);
 
 // Stores an accepted folder in its setting; the description folder also becomes the start of
 // the next description file dialog and is marked as not yet saved as default. False when the
-// folder is the one set already (letter case aside), which changes nothing.
+// folder is the one set already, which changes nothing.
 bool ApplyChosenFolder(const QString& folderCode, const QString& initialFolder,
                        const QString& chosenFolder, QString& folderSetting);

@@ -97,7 +97,7 @@ void AppDispatchServices::AddUndo(const QString& caption, bool renameTmp, int32_
 }
 
 void AppDispatchServices::SaveLastDescription(bool& failed, bool beforeTraceView) {
-    const QString path = DescFolder() + QStringLiteral("LAST.QX");
+    const QString path = LastDescFilePath();
     if (const WorkFileNames& names = workFileNames();
         names.descStandIn && !names.descModified && QFileInfo::exists(path)) {
         LogLine(

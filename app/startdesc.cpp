@@ -107,7 +107,7 @@ void LoadDefaultDesc() {
 
 bool LoadStartDescription(const QString& fileName) {
     const bool named = !fileName.isEmpty();
-    const QString path = named ? fileName : DescFolder() + QStringLiteral("LAST.QX");
+    const QString path = named ? fileName : LastDescFilePath();
     FileState& fs = fileState();
     const int32_t kind = named ? DescFileKind(path) : descfilekind::Record;
     const bool isNec = kind == descfilekind::Nec;

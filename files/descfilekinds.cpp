@@ -144,6 +144,12 @@ QString DescFolder() {
     return cfg().EN7Path;
 }
 
+QString LastDescFilePath() {
+    const QString stored = ReadSettingText(section::Cfg, QStringLiteral("EN7Path")).trimmed();
+    return AddTrailingBackslash(stored.isEmpty() ? cfg().EN7Path : stored) +
+           QStringLiteral("LAST.QX");
+}
+
 QString OutputFolder() {
     const QString& folder = workFileNames().outputFolder;
     return folder.isEmpty() ? cfg().OF7Path : folder;

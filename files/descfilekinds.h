@@ -39,3 +39,7 @@ QString ResolveStoredPath(const QString& path, const QString& defaultFolder);
 // The current description folder ("EN7Path") and output folder ("OF7Path"), each ending in "/".
 QString DescFolder();
 QString OutputFolder();
+
+// "LAST.QX" in the description folder the next start reads: the one stored as default, which a
+// folder chosen for this session alone does not replace.
+QString LastDescFilePath();

@@ -148,7 +148,8 @@ void ChoosePath(const QString& promptWord, bool checkWritable, const QString& in
         return;
     }
     newPath = dialog.chosenPath();
-    changed = newPath.compare(initialPath, Qt::CaseInsensitive) != 0;
+    // "ant" beside "Ant" is another folder.
+    changed = newPath != initialPath;
 }
 
 bool ChooseProgramFolder(const QString& promptWord, QString& folderSetting,

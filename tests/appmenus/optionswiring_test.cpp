@@ -296,9 +296,13 @@ TEST(FolderChoice, DescriptionFolderBecomesTheNextDialogsStart) {
     resetCCMenuState();
     QString setting = QStringLiteral("/data/Ant/");
     EXPECT_FALSE(ApplyChosenFolder(QStringLiteral("EN"), QStringLiteral("/data/Ant"),
-                                   QStringLiteral("/DATA/ant"), setting));
+                                   QStringLiteral("/data/Ant/"), setting));
     EXPECT_EQ(setting, QStringLiteral("/data/Ant/"));
     EXPECT_FALSE(ccMenuState().FolderChangeUnsaved);
+    // On Linux "ant" beside "Ant" is a folder of its own.
+    EXPECT_TRUE(ApplyChosenFolder(QStringLiteral("EN"), QStringLiteral("/data/Ant"),
+                                  QStringLiteral("/data/ant"), setting));
+    EXPECT_EQ(setting, QStringLiteral("/data/ant/"));
     EXPECT_TRUE(ApplyChosenFolder(QStringLiteral("EN"), QStringLiteral("/data/Ant"),
                                   QStringLiteral("/data/New"), setting));
     EXPECT_EQ(setting, QStringLiteral("/data/New/"));

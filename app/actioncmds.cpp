@@ -52,9 +52,8 @@ void cmdOpen(MMWork& w) {
         w.opened = true;
         return;
     }
-    const WorkFileNames& names = workFileNames();
-    const bool unsaved = (CanUndoRedo(false) && names.descModified) || names.descRestored;
-    if (unsaved && w.value.isNull() && w.option == 0 && (cfg().MiscFlags & (1 << 5)) == 0) {
+    if (DescHasUnsavedChanges() && w.value.isNull() && w.option == 0 &&
+        (cfg().MiscFlags & (1 << 5)) == 0) {
         const BoxHelpTopic help(VVariant(QStringLiteral("files.html#session")), false);
         for (;;) {
             const int answer =

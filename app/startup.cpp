@@ -29,6 +29,7 @@
 #include "common/tarvoini.h"
 #include "common/vberror.h"
 #include "common/versions.h"
+#include "files/undo.h"
 #include "model/description.h"
 #include "model/newdesc.h"
 #include "model/wireloss.h"
@@ -381,9 +382,13 @@ void EndSessionKeepingWork() {
     }
     // Nobody chose to drop the work: it stays in the instance's undo and recovery files, which
     // only an abnormal end keeps for the next start to offer.
+    // A disk that could take no snapshot of this session holds nothing to restore: no promise.
     LogLine(
         QStringLiteral("Session end: LAST.QX was not written (") +
         (d.LastDescProblem.isEmpty() ? QStringLiteral("the exit did not run") : d.LastDescProblem) +
-        QStringLiteral("); the undo files stay for the next start to restore"));
+        (UndoFilesHoldDescription()
+             ? QStringLiteral("); the undo files stay for the next start to restore")
+             : QStringLiteral("); no undo file could be written either: nothing is kept for the "
+                              "next start to restore")));
     EndPgm(false);
 }

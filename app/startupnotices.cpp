@@ -80,12 +80,17 @@ void keptTextsNotice() {
     if (fresh.isEmpty()) {
         return;
     }
-    SetSettingsValue(key, VVariant(kept.first().lastModified().toString(Qt::ISODateWithMs)));
     LogLine(QStringLiteral("Kept texts told: ") + fresh.join(QStringLiteral(", ")));
     MsgBox(QStringLiteral("Texts that were not saved when a session ended are kept in ") + folder +
                QStringLiteral(":\n\n") + fresh.join(QLatin1Char('\n')) +
                QStringLiteral("\n\nOpen them with File > Edit File."),
            mb::OKOnly | mb::Information, kTitle);
+    // A notice given up at a session end was read by nobody: the next start shows it again.
+    if (boxWait() == BoxWait::SessionEnd) {
+        LogLine(QStringLiteral("Kept texts not told: the notice was given up at the session end"));
+        return;
+    }
+    SetSettingsValue(key, VVariant(kept.first().lastModified().toString(Qt::ISODateWithMs)));
 }
 
 }  // namespace

@@ -61,6 +61,10 @@ WorkFileNames& workFileNames() {
     return g_names;
 }
 
+bool DescHasUnsavedChanges() {
+    return g_names.descModified || g_names.descRestored;
+}
+
 void resetProgramEndState() {
     g_change = ChangeState{};
     g_names = WorkFileNames{};

@@ -46,6 +46,9 @@ struct WorkFileNames {
     bool descStandIn = false;
 };
 WorkFileNames& workFileNames();
+// The description holds what no file has: changed, undone or redone since it was opened or saved,
+// or restored after a crash.
+bool DescHasUnsavedChanges();
 
 // Back to a fresh start (tests).
 void resetProgramEndState();

@@ -79,7 +79,10 @@ UndoEntry* entryOfLevel(int32_t level) {
 // a full disk still takes it; it goes when the restore's snapshot is written again.
 void snapshotNotWritten(const QString& path) {
     const QString mark = QFileInfo(path).path() + QLatin1Char('/') + UnkeptChangesMark();
-    if (!QFileInfo::exists(mark)) {
+    // Without a snapshot kept before, there is nothing older to restore either: a mark would only
+    // have the next start offer a restore it cannot make.
+    const bool keptBefore = UndoFilesHoldDescription();
+    if (keptBefore && !QFileInfo::exists(mark)) {
         if (QString why; !SaveWholeFile(mark, QByteArray(), &why)) {
             LogLine(QStringLiteral("** ") + mark + QStringLiteral(" not written: ") + why);
         }
@@ -94,11 +97,13 @@ void snapshotNotWritten(const QString& path) {
     }
     const QString text =
         QStringLiteral("Changes can no longer be protected: the undo file ") + path +
-        QStringLiteral(" could not be written (") + why +
-        QStringLiteral(
-            ").\n\nUndo, and the restore after an abnormal end, will not include the "
-            "changes made from now on. Make room on the disk of ") +
-        QFileInfo(path).path() + QStringLiteral(", or save the description on another disk.");
+        QStringLiteral(" could not be written (") + why + QStringLiteral(").\n\n") +
+        (keptBefore ? QStringLiteral("Undo, and the restore after an abnormal end, will not "
+                                     "include the changes made from now on.")
+                    : QStringLiteral("There is no undo for the changes made from now on, and "
+                                     "an abnormal end cannot restore them.")) +
+        QStringLiteral(" Make room on the disk of ") + QFileInfo(path).path() +
+        QStringLiteral(", or save the description on another disk.");
     LogLine(QStringLiteral("** ") +
             QString(text).replace(QStringLiteral("\n\n"), QStringLiteral(" ")));
     MsgBox(text, mb::OKOnly | mb::Exclamation, QStringLiteral("Undo"));
@@ -129,6 +134,11 @@ bool copyOver(const QString& from, const QString& to) {
 
 QString UnkeptChangesMark() {
     return QStringLiteral("Unkept.TMP");
+}
+
+bool UndoFilesHoldDescription() {
+    const QString folder = workFileNames().undoFolder;
+    return !folder.isEmpty() && QFileInfo(folder + QLatin1Char('/') + kLastName).isFile();
 }
 
 UndoState& undoState() {
@@ -341,6 +351,11 @@ void UndoRedo(const QString& direction, const QString& callerName) {
                    QStringLiteral(" file is defective."),
                mb::Exclamation, word);
     } else {
+        // The state undone to or redone is in no file the user saved: Open asks about it. An
+        // engine switch is no change of the description.
+        if (kind >= 0) {
+            workFileNames().descModified = true;
+        }
         LogLine(QStringLiteral("  Copy ") + levelFile(n) + QStringLiteral(" to LAST.TMP"));
         if (!copyOver(folder + levelFile(n), folder + kLastName)) {
             LogLine(QStringLiteral("  ** ") + levelFile(n) +

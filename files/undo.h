@@ -32,6 +32,9 @@ struct UndoState {
 // The mark an undo folder keeps while the changes since its time could not be kept: the
 // description in its snapshots is older than the session's last one.
 QString UnkeptChangesMark();
+// Whether the undo folder holds a description the next start can restore (Last.TMP): not so
+// while no snapshot of this session could be written.
+bool UndoFilesHoldDescription();
 UndoState& undoState();
 void resetUndoState();
 

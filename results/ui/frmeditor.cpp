@@ -655,24 +655,35 @@ int frmEditor::AskSaveChanges(bool noCancel) {
 
 void frmEditor::keepAtSessionEnd() {
     const QString title = QLatin1Char('"') + windowTitle() + QLatin1Char('"');
-    QString error;
-    if (!m_fileSpec.isEmpty() && m_wrap.SaveToFile(m_fileSpec, error)) {
-        LogLine(QStringLiteral("Session end: the text of ") + title +
-                QStringLiteral(" was saved in ") + m_fileSpec);
-        m_changed = false;
-        return;
-    }
+    // Nobody said the typing may replace the file: the file stays as it was, and the text is
+    // kept beside the session log, named after its file, for the next start to name.
     const QString logPath = sessionLog().path;
-    QString folder = logPath.isEmpty() ? OutputFolderNoSlash() : QFileInfo(logPath).path();
+    const QString folder = logPath.isEmpty() ? OutputFolderNoSlash() : QFileInfo(logPath).path();
+    QString stem = QStringLiteral("UnsavedText_");
+    QString ext = QStringLiteral(".txt");
+    if (!m_fileSpec.isEmpty()) {
+        stem += QFileInfo(m_fileSpec).fileName();
+        if (stem.endsWith(ext, Qt::CaseInsensitive)) {
+            ext = stem.right(ext.size());
+            stem.chop(ext.size());
+        }
+    }
     QString path;
     for (int n = 1; path.isEmpty() || QFileInfo::exists(path); ++n) {
-        path = folder + QStringLiteral("/UnsavedText_%1.txt").arg(n);
+        path = folder + QLatin1Char('/') + stem +
+               (m_fileSpec.isEmpty() ? QString::number(n)
+                                     : (n > 1 ? QStringLiteral(" (%1)").arg(n) : QString())) +
+               ext;
     }
+    const QString of = m_fileSpec.isEmpty() ? title
+                                            : title + QStringLiteral(" (its file ") + m_fileSpec +
+                                                  QStringLiteral(" is left as it was)");
+    QString error;
     if (m_wrap.SaveToFile(path, error)) {
-        LogLine(QStringLiteral("Session end: the unsaved text of ") + title +
+        LogLine(QStringLiteral("Session end: the unsaved text of ") + of +
                 QStringLiteral(" is kept in ") + path);
     } else {
-        LogLine(QStringLiteral("** Session end: the unsaved text of ") + title +
+        LogLine(QStringLiteral("** Session end: the unsaved text of ") + of +
                 QStringLiteral(" could not be kept in ") + path + QStringLiteral(": ") + error);
     }
     m_changed = false;

@@ -112,8 +112,8 @@ private:
     void insertWithUndo(const QString& text);
     QString windowName() const;
     QString fontKey() const;
-    // Saves the text in its file, or where that fails or there is none, in a file of its own
-    // beside the session log; the log names it.
+    // Keeps the text in a file of its own beside the session log ("UnsavedText_" and the name of
+    // its file, or a number when it has none), never in its file; the log names it.
     void keepAtSessionEnd();
 
     ScinWrap m_wrap;

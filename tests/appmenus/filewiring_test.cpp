@@ -1057,6 +1057,38 @@ TEST_F(FileWiring, SaveBeforeOpenKeepsTheDescriptionsName) {
                              "process."));
 }
 
+// An undo or a redo right after Save As brings back a state that no file holds: Open asks about
+// it first, as after any change.
+TEST_F(FileWiring, AnUndoOrRedoAfterSaveAsIsAChange) {
+    for (const bool redo : {false, true}) {
+        SCOPED_TRACE(redo ? "redo" : "undo");
+        resetUndoState();
+        NewDescription(QString(), true);
+        NormalizeDescription(QString(), false, 0);
+        const float before = curDesc().DescRecord.FreqMHz;
+        SnapshotTag tag{1, 0, 0, 0, 0, 0};
+        WriteUndoTmp(tag);
+        curDesc().DescRecord.FreqMHz = 145.0f;
+        AddUndo(QStringLiteral("change frequency"), true, 0, 0, QStringLiteral("test"));
+        if (redo) {
+            UndoRedo(QStringLiteral("U"), QStringLiteral("test"));
+        }
+        dialogs->clear();
+        dialogs->answerFile({dir.filePath(QStringLiteral("b.QX"))});
+        ASSERT_EQ(run(102).itemStatus, 0) << dialogs->messages().join('|').toStdString();
+        ASSERT_FALSE(DescHasUnsavedChanges());
+        UndoRedo(redo ? QStringLiteral("R") : QStringLiteral("U"), QStringLiteral("test"));
+        ASSERT_EQ(curDesc().DescRecord.FreqMHz, redo ? 145.0f : before);
+        dialogs->clear();
+        dialogs->answerMsgBox(mb::Cancel);
+        MMOut out;
+        RunMM(101, 0, out, false, VVariant::null(), false, 0);
+        ASSERT_FALSE(dialogs->messages().isEmpty());
+        EXPECT_EQ(dialogs->messages()[0],
+                  QStringLiteral("Description has changed. Do you want to save it?"));
+    }
+}
+
 // The undo history belongs to the description it was made on: an open replaces both, so no undo
 // can bring the old description back under the new file's name; an added file keeps it.
 TEST_F(FileWiring, OpenStartsAnEmptyUndoHistoryAndAddKeepsIt) {

@@ -97,7 +97,7 @@ protected:
     }
     // File > Open of a file, answered in the open dialog.
     void open(const QString& path) {
-        if (CanUndoRedo(false) && workFileNames().descModified) {
+        if (DescHasUnsavedChanges()) {
             dialogs->answerMsgBox(mb::No);  // not saved
         }
         dialogs->answerFile({path});

@@ -4,10 +4,12 @@
 // the next start or the user finds it, and leaves no engine running.
 #include "app/privatedisplay.h"
 #include "app/ui/programports.h"
+#include "editors/gridlayout.h"
 #include "common/fileread.h"
 #include "model/descarraytools.h"
 #include "model/descops.h"
 #include "model/description.h"
+#include "nec/necimport.h"
 #include "state/calcstate.h"
 #include "testsupport.h"
 
@@ -18,15 +20,19 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <vector>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 namespace {
@@ -95,12 +101,12 @@ protected:
         return log().contains(text);
     }
 
-    // Starts the program and connects to its automation link.
-    void startLinked(QLocalSocket& socket) {
+    // Starts the program with args and connects to its automation link.
+    void startLinked(QLocalSocket& socket, const QStringList& args = {}) {
         // What an earlier session left must not pass for this one's.
         QFile::remove(home.path() + QStringLiteral("/Documents/Tarvo 7.0/LastRun.log"));
         p.setProcessEnvironment(env);
-        p.start(testsupport::buildDir() + QStringLiteral("/Velmora"), {});
+        p.start(testsupport::buildDir() + QStringLiteral("/Velmora"), args);
         ASSERT_TRUE(p.waitForStarted(30000));
         ASSERT_TRUE(waitForLog(QStringLiteral("Initialization complete")))
             << log().toStdString() << p.readAllStandardError().toStdString();
@@ -246,6 +252,76 @@ TEST_F(SessionEnd, AHangUpEndsInOrder) {
     QFile last(antFolder + QStringLiteral("/LAST.QX"));
     ASSERT_TRUE(last.open(QIODevice::ReadOnly));
     EXPECT_TRUE(last.readAll().contains("Second")) << log().toStdString();
+}
+
+// A disk full from the first change on: no snapshot of the session could be written, so the
+// session end promises no restore, and the next start offers none it cannot make.
+TEST_F(SessionEnd, AFullDiskFromTheFirstChangePromisesNoRestore) {
+    testsupport::Watchdog guard(QStringLiteral("the session on a full disk"));
+    // The whole home on a small file system of its own, holding what the fixture made.
+    QMap<QString, QByteArray> files;
+    for (const QFileInfo& f : QDir(antFolder).entryInfoList(QDir::Files)) {
+        QFile in(f.filePath());
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        files.insert(f.fileName(), in.readAll());
+    }
+    const QByteArray where = QFile::encodeName(home.path());
+    if (::mount("tmpfs", where.constData(), "tmpfs", 0, "size=16m") != 0) {
+        GTEST_SKIP() << "a small file system cannot be mounted here: " << std::strerror(errno);
+    }
+    struct Unmount {
+        QByteArray where;
+        ~Unmount() { ::umount2(where.constData(), MNT_DETACH); }
+    } unmount{where};
+    ASSERT_TRUE(QDir().mkpath(antFolder));
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        QFile out(antFolder + QLatin1Char('/') + it.key());
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        ASSERT_EQ(out.write(it.value()), it.value().size());
+    }
+    // Started with the file: no undo file holds the description as loaded. (Open writes one.)
+    QLocalSocket socket;
+    ASSERT_NO_FATAL_FAILURE(startLinked(socket, {antFolder + QStringLiteral("/Second.QX")}));
+    const QString filler = home.path() + QStringLiteral("/filler");
+    {
+        QFile f(filler);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'x');
+        while (f.write(block) == block.size()) {
+        }
+    }
+    // The first change (a sweep option): its snapshot cannot be written.
+    send(socket, QStringLiteral("4|2"));
+    EXPECT_FALSE(reply(socket).isEmpty());
+    p.terminate();
+    ASSERT_TRUE(p.waitForFinished(120000));
+    const QString ended = log();
+    QFile::remove(filler);
+    ASSERT_TRUE(ended.contains(QStringLiteral("Changes can no longer be protected")))
+        << ended.toStdString();
+    EXPECT_FALSE(ended.contains(QStringLiteral("the undo files stay for the next start")))
+        << ended.toStdString();
+    // What the undo folder holds is a restore the next start can make, or nothing at all.
+    const QString undo = instanceFolder() + QStringLiteral("/Undo/");
+    const QStringList left = QDir(undo).entryList(QDir::Files);
+    if (!left.isEmpty() && left != QStringList{QStringLiteral("TMP.TMP")}) {
+        EXPECT_TRUE(left.contains(QStringLiteral("Last.TMP"))) << left.join(' ').toStdString();
+    }
+
+    QFile::remove(home.path() + QStringLiteral("/Documents/Tarvo 7.0/LastRun.log"));
+    p.setProcessEnvironment(env);
+    p.start(testsupport::buildDir() + QStringLiteral("/Velmora"), {});
+    ASSERT_TRUE(p.waitForStarted(30000));
+    QDeadlineTimer deadline(120000);
+    while (!log().contains(QStringLiteral("Initialization complete")) &&
+           !log().contains(QStringLiteral("Abandoned instance")) && !deadline.hasExpired() &&
+           p.state() == QProcess::Running) {
+        p.waitForFinished(100);
+    }
+    EXPECT_FALSE(log().contains(QStringLiteral("Abandoned instance"))) << log().toStdString();
+    EXPECT_TRUE(log().contains(QStringLiteral("Initialization complete"))) << log().toStdString();
+    p.terminate();
+    p.waitForFinished(120000);
 }
 
 // Killing the program in the middle of a long run ends its engine and the engine's nec2c with it:
@@ -430,6 +506,199 @@ TEST_F(SessionEndOnDisplay, AnUnnamedTextIsKeptBesideTheLog) {
     ASSERT_NO_FATAL_FAILURE(startShown({}));
     EXPECT_FALSE(log().contains(QStringLiteral("Kept texts told"))) << log().toStdString();
     display.keyIn(cc, QStringLiteral("alt+F4"));
+    ASSERT_TRUE(p.waitForFinished(120000)) << log().toStdString();
+}
+
+// A session end never writes a text window's unsaved text over its file: the file stays as it
+// was and the text is kept beside the session log, named after the file. The next starts name it
+// until the user has answered the notice; one given up at a hang-up counts as unseen.
+TEST_F(SessionEndOnDisplay, ANamedTextIsKeptBesideItsFileAndToldUntilSeen) {
+    testsupport::Watchdog guard(QStringLiteral("the session with a named text"));
+    const QString notesPath = antFolder + QStringLiteral("/Second.txt");
+    {
+        QFile notes(notesPath);
+        ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+        notes.write("old notes\r\n");
+    }
+    ASSERT_NO_FATAL_FAILURE(startShown({antFolder + QStringLiteral("/Second.QX")}));
+    const QString editor = openNotes();
+    ASSERT_FALSE(editor.isEmpty()) << log().toStdString();
+    display.typeIn(editor, QStringLiteral("half typed "));
+    p.terminate();
+    ASSERT_TRUE(p.waitForFinished(120000)) << "the session end did not end";
+    EXPECT_EQ(p.exitCode(), 0) << log().right(3000).toStdString()
+                               << p.readAllStandardError().right(3000).toStdString();
+    {
+        QFile notes(notesPath);
+        ASSERT_TRUE(notes.open(QIODevice::ReadOnly));
+        EXPECT_EQ(notes.readAll(), QByteArray("old notes\r\n")) << log().toStdString();
+    }
+    const QString kept =
+        home.path() + QStringLiteral("/Documents/Tarvo 7.0/UnsavedText_Second.txt");
+    EXPECT_TRUE(fileHolds(kept, "half typed")) << log().toStdString();
+
+    // The notice, given up by a hang-up, then answered.
+    for (const bool answered : {false, true}) {
+        SCOPED_TRACE(answered ? "answered" : "hung up");
+        QFile::remove(home.path() + QStringLiteral("/Documents/Tarvo 7.0/LastRun.log"));
+        ASSERT_NO_FATAL_FAILURE(startProgram({}));
+        const QString notice = windowNamed(QStringLiteral("Notice"));
+        ASSERT_FALSE(notice.isEmpty()) << log().toStdString();
+        EXPECT_TRUE(log().contains(QStringLiteral("Kept texts told: UnsavedText_Second.txt")))
+            << log().toStdString();
+        if (answered) {
+            display.keyIn(notice, QStringLiteral("Return"));
+            cc = windowNamed(QStringLiteral(" v\\. "));
+            ASSERT_FALSE(cc.isEmpty()) << log().toStdString();
+            display.keyIn(cc, QStringLiteral("alt+F4"));
+        } else {
+            ::kill(static_cast<pid_t>(p.processId()), SIGHUP);
+        }
+        ASSERT_TRUE(p.waitForFinished(120000)) << log().toStdString();
+    }
+    QFile::remove(home.path() + QStringLiteral("/Documents/Tarvo 7.0/LastRun.log"));
+    ASSERT_NO_FATAL_FAILURE(startShown({}));
+    EXPECT_FALSE(log().contains(QStringLiteral("Kept texts told"))) << log().toStdString();
+    display.keyIn(cc, QStringLiteral("alt+F4"));
+    ASSERT_TRUE(p.waitForFinished(120000)) << log().toStdString();
+}
+
+// A refused entry in an item window's grid gives way to a session end as Esc would: the program
+// ends in order and the entry is dropped. Every item window the Control Center's rows open, the
+// refusal answered or still up.
+TEST_F(SessionEndOnDisplay, ARefusedGridEntryGivesWayToTheSessionEnd) {
+    // Over real ground, so that the media window opens too, with an item of each kind NEC has.
+    {
+        const QString deck = antFolder + QStringLiteral("/items.nec");
+        QFile f(deck);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("CM items\nCE\nGW 1 21 0 -5 10 0 5 10 0.001\nGW 2 11 0 -5 12 0 5 12 0.001\nGE 1\n"
+                "LD 4 1 11 11 50 0\nTL 1 11 2 6 50 0 0 0 0 0\nNT 1 5 2 6 0 0.01 0 0 0 0.01\n"
+                "GN 2 0 0 0 13 0.005\nFR 0 1 0 0 14 0\nEX 0 1 11 0 1 0\nXQ\nEN\n");
+        f.close();
+        installProgramPorts();
+        bool failed = true;
+        int32_t refresh = 0;
+        int32_t prepare = 0;
+        ImportNecFile(deck, failed, refresh, prepare);
+        ASSERT_FALSE(failed);
+        int32_t result = -1;
+        SaveDescRecordFile(antFolder + QStringLiteral("/Items.QX"), 0, result, QString(),
+                           QString());
+        removeProgramPorts();
+        resetCurDesc();
+        ASSERT_EQ(result, 0);
+    }
+    const QString items = antFolder + QStringLiteral("/Items.QX");
+    const QString last = antFolder + QStringLiteral("/LAST.QX");
+    // The windows as the program lists them; the stepped-diameter view is the Wires window's.
+    QList<int32_t> rows;
+    for (const QString& type : ItemWindowTypes()) {
+        const int32_t row = MenuTypeInfo(type, Description()).ccRow;
+        if (!rows.contains(row)) {
+            rows << row;
+        }
+    }
+    ASSERT_GE(rows.size(), 8);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const int32_t code = rows[i];
+        const bool boxUp = i % 2 == 1;
+        SCOPED_TRACE(QStringLiteral("Control Center row %1, the refusal %2")
+                         .arg(code)
+                         .arg(boxUp ? QStringLiteral("up") : QStringLiteral("answered"))
+                         .toStdString());
+        testsupport::Watchdog guard(QStringLiteral("the refused entry"));
+        QFile::remove(home.path() + QStringLiteral("/Documents/Tarvo 7.0/LastRun.log"));
+        ASSERT_NO_FATAL_FAILURE(startShown({items}));
+        display.keyIn(cc, QStringLiteral("shift+Tab"));
+        display.keyToFocus(QStringLiteral("ctrl+Home"));
+        for (int32_t k = 2; k < code; ++k) {
+            display.keyToFocus(QStringLiteral("Down"));
+        }
+        display.keyToFocus(QStringLiteral("Return"));
+        const QString window = newWindow({cc});
+        ASSERT_FALSE(window.isEmpty()) << log().toStdString();
+        display.typeIn(window, QStringLiteral("abc"));
+        display.keyIn(window, QStringLiteral("Return"));
+        const QString box = newWindow({cc, window});
+        ASSERT_FALSE(box.isEmpty()) << log().toStdString();
+        if (!boxUp) {
+            display.keyIn(box, QStringLiteral("Return"));
+            ASSERT_EQ(windowsWhen(2).size(), 2) << log().toStdString();
+        }
+        p.terminate();
+        const bool ended = p.waitForFinished(60000);
+        if (!ended) {
+            ADD_FAILURE() << "the session end did not end\n" << log().right(3000).toStdString();
+            p.kill();
+            p.waitForFinished(30000);
+            continue;
+        }
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 0) << log().right(3000).toStdString()
+                                   << p.readAllStandardError().right(3000).toStdString();
+        EXPECT_TRUE(log().contains(QStringLiteral("EndPgm: Normal exit"))) << log().toStdString();
+        EXPECT_TRUE(fileHolds(last, "items")) << log().toStdString();
+    }
+}
+
+// A description folder chosen for the session alone (Options > Folders, no Save As Default):
+// LAST.QX still goes to the folder the next start reads, however the session ends. The chooser
+// takes "ant" beside "Ant" as the folder it is.
+TEST_F(SessionEndOnDisplay, LastQxStaysWhereTheNextStartReadsIt) {
+    const QString docs = home.path() + QStringLiteral("/Documents/Tarvo 7.0");
+    ASSERT_TRUE(QDir().mkpath(docs + QStringLiteral("/Other")));
+    ASSERT_TRUE(QDir().mkpath(docs + QStringLiteral("/ant")));
+    ASSERT_TRUE(QFile::copy(antFolder + QStringLiteral("/Second.QX"),
+                            docs + QStringLiteral("/ant/Lower.QX")));
+    const QString last = antFolder + QStringLiteral("/LAST.QX");
+    QFile::copy(last, antFolder + QStringLiteral("/Start.QX.kept"));
+    // Options > Folders > Description, the folder the key picks in the chooser's tree.
+    const auto chooseFolder = [this](const QString& key) {
+        display.keyIn(cc, QStringLiteral("alt+o"));
+        const QString menu = newWindow({cc});
+        display.keyToFocus(QStringLiteral("f"));
+        newWindow({cc, menu});
+        display.keyToFocus(QStringLiteral("Return"));
+        const QString chooser = windowNamed(QStringLiteral("Select description file folder"));
+        if (chooser.isEmpty()) {
+            return false;
+        }
+        display.keyIn(chooser, QStringLiteral("shift+Tab"));
+        display.keyToFocus(key);
+        display.keyToFocus(QStringLiteral("Return"));
+        return windowsWhen(1).size() == 1;
+    };
+    for (const bool exitCommand : {false, true}) {
+        SCOPED_TRACE(exitCommand ? "File > Exit" : "SIGTERM");
+        testsupport::Watchdog guard(QStringLiteral("the session in another folder"));
+        QFile::remove(last);
+        ASSERT_TRUE(QFile::copy(antFolder + QStringLiteral("/Start.QX.kept"), last));
+        QFile::remove(docs + QStringLiteral("/Other/LAST.QX"));
+        ASSERT_NO_FATAL_FAILURE(startShown({antFolder + QStringLiteral("/Second.QX")}));
+        ASSERT_TRUE(chooseFolder(QStringLiteral("o"))) << log().toStdString();
+        if (exitCommand) {
+            display.keyIn(cc, QStringLiteral("alt+f"));
+            newWindow({cc});
+            display.keyToFocus(QStringLiteral("x"));
+        } else {
+            p.terminate();
+        }
+        ASSERT_TRUE(p.waitForFinished(120000)) << log().toStdString();
+        EXPECT_EQ(p.exitCode(), 0) << log().right(3000).toStdString()
+                                   << p.readAllStandardError().right(3000).toStdString();
+        EXPECT_TRUE(fileHolds(last, "Second")) << log().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(docs + QStringLiteral("/Other/LAST.QX")));
+    }
+    testsupport::Watchdog guard(QStringLiteral("the session in ant"));
+    ASSERT_NO_FATAL_FAILURE(startShown({}));
+    ASSERT_TRUE(chooseFolder(QStringLiteral("a"))) << log().toStdString();
+    QLocalSocket socket;
+    ASSERT_NO_FATAL_FAILURE(connectLink(socket));
+    // A name alone is looked for in the description folder.
+    send(socket, QStringLiteral("1|Lower.QX"));
+    EXPECT_EQ(reply(socket), QStringLiteral("0")) << log().toStdString();
+    p.terminate();
     ASSERT_TRUE(p.waitForFinished(120000)) << log().toStdString();
 }
 
@@ -654,10 +923,13 @@ TEST_F(SessionEndOnDisplay, AStartWithAnUnreadableFileKeepsLastQx) {
     kept.close();
 
     enum class Ending { CloseBox, Sigterm, SigtermWithBoxUp, Sighup };
+    // What the user does with the default before the end.
+    enum class Edit { None, ChangeUndone, ChangeKept };
     struct Case {
         const char* name;
         QString file;
         Ending ending;
+        Edit edit = Edit::None;
     };
     const Case cases[] = {
         {"a missing file, then the close box", antFolder + QStringLiteral("/Missing.QX"),
@@ -684,6 +956,17 @@ TEST_F(SessionEndOnDisplay, AStartWithAnUnreadableFileKeepsLastQx) {
             cc = windowNamed(QStringLiteral(" v\\. "));
             ASSERT_FALSE(cc.isEmpty()) << log().toStdString();
             ASSERT_TRUE(waitForLog(QStringLiteral("Initialization complete")));
+            if (c.edit != Edit::None) {
+                // The sweep switched on: a change of what the description file holds.
+                QLocalSocket socket;
+                ASSERT_NO_FATAL_FAILURE(connectLink(socket));
+                send(socket, QStringLiteral("4|1"));
+                ASSERT_EQ(reply(socket), QStringLiteral("0")) << log().toStdString();
+            }
+            if (c.edit == Edit::ChangeUndone) {
+                display.keyIn(cc, QStringLiteral("ctrl+z"));
+                ASSERT_TRUE(waitForLog(QStringLiteral("End UndoRedo"))) << log().toStdString();
+            }
             if (c.ending == Ending::CloseBox) {
                 display.keyIn(cc, QStringLiteral("alt+F4"));
             } else {
@@ -695,7 +978,18 @@ TEST_F(SessionEndOnDisplay, AStartWithAnUnreadableFileKeepsLastQx) {
         EXPECT_TRUE(log().contains(QStringLiteral("EndPgm: Normal exit"))) << log().toStdString();
         QFile after(last);
         ASSERT_TRUE(after.open(QIODevice::ReadOnly));
-        EXPECT_EQ(after.readAll(), before) << "LAST.QX was overwritten\n" << log().toStdString();
+        if (c.edit == Edit::ChangeKept) {
+            EXPECT_NE(after.readAll(), before) << "the changed default was not kept\n"
+                                               << log().toStdString();
+            after.close();
+            QFile::remove(last);
+            ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+            kept.write(before);
+            kept.close();
+        } else {
+            EXPECT_EQ(after.readAll(), before) << "LAST.QX was overwritten\n"
+                                               << log().toStdString();
+        }
     }
 }
 

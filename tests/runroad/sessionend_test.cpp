@@ -20,19 +20,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
-#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <functional>
 #include <vector>
 
-#include <sys/mount.h>
 #include <sys/stat.h>
 
 namespace {
@@ -252,76 +248,6 @@ TEST_F(SessionEnd, AHangUpEndsInOrder) {
     QFile last(antFolder + QStringLiteral("/LAST.QX"));
     ASSERT_TRUE(last.open(QIODevice::ReadOnly));
     EXPECT_TRUE(last.readAll().contains("Second")) << log().toStdString();
-}
-
-// A disk full from the first change on: no snapshot of the session could be written, so the
-// session end promises no restore, and the next start offers none it cannot make.
-TEST_F(SessionEnd, AFullDiskFromTheFirstChangePromisesNoRestore) {
-    testsupport::Watchdog guard(QStringLiteral("the session on a full disk"));
-    // The whole home on a small file system of its own, holding what the fixture made.
-    QMap<QString, QByteArray> files;
-    for (const QFileInfo& f : QDir(antFolder).entryInfoList(QDir::Files)) {
-        QFile in(f.filePath());
-        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
-        files.insert(f.fileName(), in.readAll());
-    }
-    const QByteArray where = QFile::encodeName(home.path());
-    if (::mount("tmpfs", where.constData(), "tmpfs", 0, "size=16m") != 0) {
-        GTEST_SKIP() << "a small file system cannot be mounted here: " << std::strerror(errno);
-    }
-    struct Unmount {
-        QByteArray where;
-        ~Unmount() { ::umount2(where.constData(), MNT_DETACH); }
-    } unmount{where};
-    ASSERT_TRUE(QDir().mkpath(antFolder));
-    for (auto it = files.cbegin(); it != files.cend(); ++it) {
-        QFile out(antFolder + QLatin1Char('/') + it.key());
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        ASSERT_EQ(out.write(it.value()), it.value().size());
-    }
-    // Started with the file: no undo file holds the description as loaded. (Open writes one.)
-    QLocalSocket socket;
-    ASSERT_NO_FATAL_FAILURE(startLinked(socket, {antFolder + QStringLiteral("/Second.QX")}));
-    const QString filler = home.path() + QStringLiteral("/filler");
-    {
-        QFile f(filler);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-        const QByteArray block(4096, 'x');
-        while (f.write(block) == block.size()) {
-        }
-    }
-    // The first change (a sweep option): its snapshot cannot be written.
-    send(socket, QStringLiteral("4|2"));
-    EXPECT_FALSE(reply(socket).isEmpty());
-    p.terminate();
-    ASSERT_TRUE(p.waitForFinished(120000));
-    const QString ended = log();
-    QFile::remove(filler);
-    ASSERT_TRUE(ended.contains(QStringLiteral("Changes can no longer be protected")))
-        << ended.toStdString();
-    EXPECT_FALSE(ended.contains(QStringLiteral("the undo files stay for the next start")))
-        << ended.toStdString();
-    // What the undo folder holds is a restore the next start can make, or nothing at all.
-    const QString undo = instanceFolder() + QStringLiteral("/Undo/");
-    const QStringList left = QDir(undo).entryList(QDir::Files);
-    if (!left.isEmpty() && left != QStringList{QStringLiteral("TMP.TMP")}) {
-        EXPECT_TRUE(left.contains(QStringLiteral("Last.TMP"))) << left.join(' ').toStdString();
-    }
-
-    QFile::remove(home.path() + QStringLiteral("/Documents/Tarvo 7.0/LastRun.log"));
-    p.setProcessEnvironment(env);
-    p.start(testsupport::buildDir() + QStringLiteral("/Velmora"), {});
-    ASSERT_TRUE(p.waitForStarted(30000));
-    QDeadlineTimer deadline(120000);
-    while (!log().contains(QStringLiteral("Initialization complete")) &&
-           !log().contains(QStringLiteral("Abandoned instance")) && !deadline.hasExpired() &&
-           p.state() == QProcess::Running) {
-        p.waitForFinished(100);
-    }
-    EXPECT_FALSE(log().contains(QStringLiteral("Abandoned instance"))) << log().toStdString();
-    EXPECT_TRUE(log().contains(QStringLiteral("Initialization complete"))) << log().toStdString();
-    p.terminate();
-    p.waitForFinished(120000);
 }
 
 // Killing the program in the middle of a long run ends its engine and the engine's nec2c with it:

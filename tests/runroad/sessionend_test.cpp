@@ -849,13 +849,10 @@ TEST_F(SessionEndOnDisplay, AStartWithAnUnreadableFileKeepsLastQx) {
     kept.close();
 
     enum class Ending { CloseBox, Sigterm, SigtermWithBoxUp, Sighup };
-    // What the user does with the default before the end.
-    enum class Edit { None, ChangeUndone, ChangeKept };
     struct Case {
         const char* name;
         QString file;
         Ending ending;
-        Edit edit = Edit::None;
     };
     const Case cases[] = {
         {"a missing file, then the close box", antFolder + QStringLiteral("/Missing.QX"),
@@ -882,17 +879,6 @@ TEST_F(SessionEndOnDisplay, AStartWithAnUnreadableFileKeepsLastQx) {
             cc = windowNamed(QStringLiteral(" v\\. "));
             ASSERT_FALSE(cc.isEmpty()) << log().toStdString();
             ASSERT_TRUE(waitForLog(QStringLiteral("Initialization complete")));
-            if (c.edit != Edit::None) {
-                // The sweep switched on: a change of what the description file holds.
-                QLocalSocket socket;
-                ASSERT_NO_FATAL_FAILURE(connectLink(socket));
-                send(socket, QStringLiteral("4|1"));
-                ASSERT_EQ(reply(socket), QStringLiteral("0")) << log().toStdString();
-            }
-            if (c.edit == Edit::ChangeUndone) {
-                display.keyIn(cc, QStringLiteral("ctrl+z"));
-                ASSERT_TRUE(waitForLog(QStringLiteral("End UndoRedo"))) << log().toStdString();
-            }
             if (c.ending == Ending::CloseBox) {
                 display.keyIn(cc, QStringLiteral("alt+F4"));
             } else {
@@ -904,18 +890,7 @@ TEST_F(SessionEndOnDisplay, AStartWithAnUnreadableFileKeepsLastQx) {
         EXPECT_TRUE(log().contains(QStringLiteral("EndPgm: Normal exit"))) << log().toStdString();
         QFile after(last);
         ASSERT_TRUE(after.open(QIODevice::ReadOnly));
-        if (c.edit == Edit::ChangeKept) {
-            EXPECT_NE(after.readAll(), before) << "the changed default was not kept\n"
-                                               << log().toStdString();
-            after.close();
-            QFile::remove(last);
-            ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
-            kept.write(before);
-            kept.close();
-        } else {
-            EXPECT_EQ(after.readAll(), before) << "LAST.QX was overwritten\n"
-                                               << log().toStdString();
-        }
+        EXPECT_EQ(after.readAll(), before) << "LAST.QX was overwritten\n" << log().toStdString();
     }
 }
 

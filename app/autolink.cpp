@@ -26,6 +26,7 @@
 #include "state/reportstate.h"
 #include "state/resultstate.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QStringList>
@@ -109,13 +110,20 @@ private:
 
 // A request that replaces the description does not ask whether to save the changed one: no one
 // may be there to answer, and its caller relies on the file being opened. The changes are kept
-// in a file beside the session log first, named in the log and in a box that leaves the keyboard
-// alone.
-bool keepChangedDescriptionAside() {
+// in a file beside the session log first; the log and a box that leaves the keyboard alone name
+// it once the description has gone (see tellKeptDescription).
+struct KeptDescription {
+    bool ok = true;      // false: the changes could not be kept, the request must not go on
+    QString path;        // the file that holds them, empty when nothing needed keeping
+    QString descBefore;  // the description's file when it was kept
+};
+
+KeptDescription keepChangedDescriptionAside() {
     const WorkFileNames& names = workFileNames();
+    KeptDescription kept;
     if (shellState().TraceViewMode ||
         !((CanUndoRedo(false) && names.descModified) || names.descRestored)) {
-        return true;
+        return kept;
     }
     const QString logPath = sessionLog().path;
     const QString folder =
@@ -134,15 +142,32 @@ bool keepChangedDescriptionAside() {
                               "in\n") +
                    path + QStringLiteral("\nso the request was not carried out."),
                mb::OKOnly | mb::Exclamation, QStringLiteral("Description Not Replaced"));
-        return false;
+        kept.ok = false;
+        return kept;
     }
-    LogLine(QStringLiteral("AutoQX: the changed description is kept in ") + path);
-    MsgBox(QStringLiteral("A request of another program replaces the description you changed and "
-                          "did not save (it opens a file or enters Trace View). Your changes are "
-                          "kept in\n") +
-               path,
+    kept.path = path;
+    kept.descBefore = names.descFilePath;
+    return kept;
+}
+
+// After the request: where the changed description is still the one at hand (the open or the
+// entering failed before replacing it), the kept copy is not needed and nothing is told.
+void tellKeptDescription(const KeptDescription& kept) {
+    if (kept.path.isEmpty()) {
+        return;
+    }
+    const WorkFileNames& names = workFileNames();
+    if (!shellState().TraceViewMode && (names.descModified || names.descRestored) &&
+        names.descFilePath == kept.descBefore) {
+        QFile::remove(kept.path);
+        return;
+    }
+    LogLine(QStringLiteral("AutoQX: the changed description is kept in ") + kept.path);
+    MsgBox(QStringLiteral("A request of another program replaced the description you changed and "
+                          "did not save (it opened a file or entered Trace View). Your changes "
+                          "are kept in\n") +
+               kept.path,
            mb::OKOnly | mb::Information, QStringLiteral("Description Replaced"));
-    return true;
 }
 
 QString openDescription(const QStringList& args) {
@@ -170,11 +195,13 @@ QString openDescription(const QStringList& args) {
     if (status != 0 && status != -2) {
         return num(status);
     }
-    if (status == 0 && !keepChangedDescriptionAside()) {
+    KeptDescription kept;
+    if (status == 0 && !(kept = keepChangedDescriptionAside()).ok) {
         return QString::fromLatin1(kAutoReplyNotKept);
     }
     const int32_t opened =
         MM(101, 0, status == 0 ? VVariant(path) : VVariant::null(), false, false, a.AutoFlags).out2;
+    tellKeptDescription(kept);
     // A view kept open through the request would otherwise go on showing the previous antenna.
     if ((a.AutoFlags & 1) != 0 && plots().isPlotShown(QStringLiteral("V"))) {
         plots().ShowViewAntenna(true, false);
@@ -321,13 +348,16 @@ QString traceView(const QStringList& args) {
     // Entering saves the description in LAST.QX, which comes back when Trace View ends: a cell
     // half-typed in a window goes in first, and the changes are kept aside as an open keeps them.
     UnloadAllForms(0);
-    if (!keepChangedDescriptionAside()) {
+    const KeptDescription kept = keepChangedDescriptionAside();
+    if (!kept.ok) {
         return QString::fromLatin1(kAutoReplyNotKept);
     }
+    const int32_t entered =
+        MM(121, 0, path.isEmpty() ? VVariant::null() : VVariant(path), false, false, 2).out2;
+    tellKeptDescription(kept);
     if (path.isEmpty()) {
-        return num(MM(121, 0, VVariant::null(), false, false, 2).out2);
+        return num(entered);
     }
-    const int32_t entered = MM(121, 0, VVariant(path), false, false, 2).out2;
     if (entered != 0 && shellState().TraceViewMode) {
         // The trace named could not be opened: the mode is left again, with the description
         // it began with, so that the failure means Trace View is off.

@@ -34,6 +34,14 @@ namespace {
 // Only the start of a request is used; the rest of a longer line is read and dropped, so that
 // one line is always one request with one reply.
 constexpr qsizetype kMaxLine = 64 * 1024;
+// A connection's lines read ahead of its requests, and the bytes of its replies its client has
+// not taken yet: past either, the link reads no more of it. A client that writes faster than
+// its requests run, or never reads its replies, then waits in its own writes, and neither its
+// lines nor its replies pile up in the program's memory.
+constexpr qsizetype kMostWaitingLines = 16;
+constexpr qint64 kMostUnreadReplyBytes = 64 * 1024;
+// What is taken from a connection at a time.
+constexpr qint64 kReadChunk = 16 * 1024;
 
 // At most this many connections at once, fewer under a low descriptor limit.
 constexpr int kMostConnections = 64;
@@ -434,8 +442,15 @@ void AutoLinkServer::addConnection(int fd) {
     Connection& c = m_connections[id];
     c.socket = socket;
     c.lastActive = m_clock.elapsed();
+    // Qt's own buffer stops reading the socket when full, as the link stops taking lines.
+    socket->setReadBufferSize(kReadChunk);
     connect(socket, &QLocalSocket::readyRead, this, [this, id] { readFrom(id); });
     connect(socket, &QLocalSocket::disconnected, this, [this, id] { hungUp(id); });
+    // Replies taken by the client let its next requests run.
+    connect(socket, &QLocalSocket::bytesWritten, this, [this, id] {
+        readFrom(id);
+        QTimer::singleShot(0, this, &AutoLinkServer::runNext);
+    });
     // Sent before the connection came to be seen.
     if (socket->bytesAvailable() > 0) {
         readFrom(id);
@@ -494,26 +509,34 @@ void AutoLinkServer::hungUp(ConnectionId id) {
     }
 }
 
+bool AutoLinkServer::heldBack(const Connection& c) {
+    return c.requests.size() >= kMostWaitingLines ||
+           (c.socket && c.socket->bytesToWrite() >= kMostUnreadReplyBytes);
+}
+
 void AutoLinkServer::readFrom(ConnectionId id) {
     const auto it = m_connections.find(id);
     if (it == m_connections.end() || !it->second.socket) {
         return;
     }
     Connection& c = it->second;
-    const QByteArray data = c.socket->readAll();
     c.lastActive = m_clock.elapsed();
-    qsizetype from = 0;
     bool queued = false;
-    while (from < data.size()) {
-        const qsizetype end = data.indexOf('\n', from);
-        const qsizetype stop = end < 0 ? data.size() : end;
+    // Line by line, so that what is left waits in the socket while the connection is held back.
+    while (!heldBack(c) && c.socket->bytesAvailable() > 0) {
+        const QByteArray part = c.socket->readLine(kReadChunk);
+        if (part.isEmpty()) {
+            break;
+        }
+        const bool whole = part.endsWith('\n');
+        const qsizetype size = part.size() - (whole ? 1 : 0);
         const qsizetype room = kMaxLine - c.line.size();
-        if (stop - from > room) {
+        if (size > room) {
             c.overlong = true;
         }
-        c.line.append(data.constData() + from, std::min(stop - from, room));
-        if (end < 0) {
-            break;
+        c.line.append(part.constData(), std::min(size, room));
+        if (!whole) {
+            continue;
         }
         if (c.overlong) {
             LogLine(QStringLiteral("AutoQX request longer than %1 bytes: its start is used")
@@ -523,7 +546,6 @@ void AutoLinkServer::readFrom(ConnectionId id) {
         c.line.clear();
         c.overlong = false;
         queued = true;
-        from = end + 1;
     }
     if (queued) {
         // Later, from the event loop: a request that waits for its user runs one (its
@@ -536,7 +558,11 @@ void AutoLinkServer::runNext() {
     // The next connection after the one served last that has a request and none in progress:
     // a connection's backlog holds up no other.
     auto next = m_connections.end();
-    const auto ready = [](const Connection& c) { return !c.inProgress && !c.requests.isEmpty(); };
+    // A client that has not taken its replies gets no more until it has.
+    const auto ready = [](const Connection& c) {
+        return !c.inProgress && !c.requests.isEmpty() &&
+               (!c.socket || c.socket->bytesToWrite() < kMostUnreadReplyBytes);
+    };
     for (auto it = m_connections.upper_bound(m_lastServed); it != m_connections.end(); ++it) {
         if (ready(it->second)) {
             next = it;
@@ -593,6 +619,8 @@ void AutoLinkServer::runNext() {
         if (done.socket && done.socket->state() == QLocalSocket::ConnectedState) {
             done.socket->write(m_lastReply.toUtf8() + '\n');
             done.socket->flush();
+            // Its lines held back in the socket, now that there is room.
+            readFrom(id);
         } else {
             dropRequests(done, "the client closed its connection");
             m_connections.erase(it);

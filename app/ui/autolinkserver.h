@@ -64,6 +64,9 @@ private:
     void hungUp(ConnectionId id);
     void dropRequests(Connection& c, const char* why);
     void readFrom(ConnectionId id);
+    // True when the connection's client is ahead: lines enough wait, or it has not taken its
+    // replies; the link then leaves the rest of its lines in the socket.
+    static bool heldBack(const Connection& c);
     void runNext();
     // The listening socket failed beyond repair: said in the log and to the user.
     void linkFailed(int error);

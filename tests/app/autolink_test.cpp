@@ -40,6 +40,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -64,6 +65,7 @@
 #include <memory>
 #include <vector>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pwd.h>
 #include <sys/resource.h>
@@ -187,6 +189,13 @@ protected:
     }
 
     // Starts the program as set up, connects socket to its link and opens Link.QX through it.
+    // Starts the program in the private home and connects socket to its link.
+    void startConnected(QLocalSocket& socket) {
+        p.setProcessEnvironment(env);
+        p.start(testsupport::buildDir() + QStringLiteral("/Velmora"), {});
+        ASSERT_TRUE(p.waitForStarted(30000));
+        ASSERT_TRUE(connectToLink(socket)) << p.readAllStandardError().toStdString();
+    }
     void startWithLinkOpened(QLocalSocket& socket) {
         p.start(testsupport::buildDir() + QStringLiteral("/Velmora"), {});
         ASSERT_TRUE(p.waitForStarted(30000));
@@ -1280,14 +1289,20 @@ TEST_F(AutoLinkWiring, NoRequestLosesTheChangedDescription) {
         const char* request;
         bool halfTyped;  // a Wires cell holds a typed value, not yet stored
         bool replaces;   // the request replaces the description, so it is kept aside
+        bool lastReadOnly = false;  // LAST.QX cannot be written: Trace View is not entered
     };
     const Case cases[] = {
         {"0", false, false},    {"1|Other.QX", false, true}, {"1|Other.QX", true, true},
         {"1", false, false},    {"2", false, false},         {"3", false, false},
         {"4|0", false, false},  {"5", false, false},         {"6|A|t.PF", false, false},
-        {"7|2", false, true},   {"7|2", true, true},         {"8|0", false, false},
-        {"9", false, false},    {"10", false, false},        {"11|1", false, false},
-        {"12|0", false, false},
+        {"7|2", false, true},   {"7|2", true, true},         {"7|2", false, false, true},
+        {"8|0", false, false},  {"9", false, false},         {"10", false, false},
+        {"11|1", false, false}, {"12|0", false, false},
+    };
+    const QString last = dir.filePath(QStringLiteral("LAST.QX"));
+    // What the requests leave beside the log, whether told or not.
+    const auto keptFiles = [] {
+        return QDir(cfg().OF7Path).entryList({QStringLiteral("UnsavedDescription_*")}, QDir::Files);
     };
     QSet<int32_t> covered;
     for (const Case& c : cases) {
@@ -1325,9 +1340,18 @@ TEST_F(AutoLinkWiring, NoRequestLosesTheChangedDescription) {
         // without a file is the user's, and he says No.
         dialogs->answerMsgBox(mb::No);
         dialogs->cancelFile();
+        QFile::remove(last);
+        if (c.lastReadOnly) {
+            int32_t result = -1;
+            SaveDescRecordFile(last, 0, result, QString(), QString());
+            ASSERT_EQ(result, 0);
+            ASSERT_TRUE(QFile::setPermissions(last, QFile::ReadOwner));
+        }
         const qsizetype logFrom = sessionLog().pendingLines.size();
+        const qsizetype toldBefore = dialogs->messages().size();
         EXPECT_NE(ask(QString::fromLatin1(c.request)), QStringLiteral("<no reply>"));
         const QString log = sessionLog().pendingLines.mid(logFrom);
+        QFile::setPermissions(last, QFile::ReadOwner | QFile::WriteOwner);
         if (shellState().TraceViewMode) {
             ask(QStringLiteral("7|1"));
         }
@@ -1346,6 +1370,18 @@ TEST_F(AutoLinkWiring, NoRequestLosesTheChangedDescription) {
             // Opened again, it holds the change.
             ASSERT_EQ(ask(QStringLiteral("1|") + path), QStringLiteral("0"));
             QFile::remove(path);
+        } else {
+            // Nothing replaced: no box says so, and no copy is left behind.
+            const QStringList told = dialogs->messages().mid(toldBefore);
+            EXPECT_FALSE(std::any_of(told.cbegin(), told.cend(), [](const QString& m) {
+                return m.contains(QStringLiteral("UnsavedDescription_"));
+            })) << told.join(QLatin1Char('\n')).toStdString();
+            const QStringList left = keptFiles();
+            EXPECT_TRUE(left.isEmpty()) << left.join(QLatin1Char(' ')).toStdString() << "\n"
+                                        << log.toStdString();
+            for (const QString& name : left) {
+                QFile::remove(cfg().OF7Path + name);
+            }
         }
         EXPECT_FLOAT_EQ(curDesc().DescRecord.FreqMHz, kChangedMHz);
         if (c.halfTyped) {
@@ -1454,11 +1490,8 @@ TEST_F(AutoLinkWiring, NamesARequestBringsAreLoggedEscaped) {
 }
 
 TEST_F(AutoLinkProgram, RequestsRunThroughTheSocketAndTheExitClearsTheValues) {
-    p.setProcessEnvironment(env);
-    p.start(testsupport::buildDir() + QStringLiteral("/Velmora"), {});
-    ASSERT_TRUE(p.waitForStarted(30000));
     QLocalSocket socket;
-    ASSERT_TRUE(connectToLink(socket)) << p.readAllStandardError().toStdString();
+    ASSERT_NO_FATAL_FAILURE(startConnected(socket));
     const QString path = autoValue(QStringLiteral("Request"));
     EXPECT_EQ(autoValue(QStringLiteral("Response")), path);
     EXPECT_EQ(ask(socket, QStringLiteral("9")),
@@ -1810,6 +1843,65 @@ TEST_F(AutoLinkProgram, ConnectionsTakeTurnsAndAHungUpOnesLinesAreDropped) {
         ::close(other);
         ::close(busy);
     }
+    p.terminate();
+    EXPECT_TRUE(p.waitForFinished(120000));
+}
+
+// A client that writes request after request and never reads a reply: the link takes its lines
+// only as its requests run and runs them only while the client takes their replies, so the
+// client waits in its own writes instead of the program's memory filling with its lines and
+// replies. Another client is answered meanwhile, and the first one's replies come in order once
+// it reads.
+TEST_F(AutoLinkProgram, AClientThatNeverReadsWaitsInItsOwnWrites) {
+    QLocalSocket socket;
+    ASSERT_NO_FATAL_FAILURE(startConnected(socket));
+    const QString path = autoValue(QStringLiteral("Request"));
+    const QString version = QStringLiteral("%1").arg(GetVersionCode(), 9, 10, QLatin1Char('0'));
+    const int flood = rawConnection(path);
+    ASSERT_GE(flood, 0);
+    ASSERT_EQ(::fcntl(flood, F_SETFL, ::fcntl(flood, F_GETFL) | O_NONBLOCK), 0);
+    const QByteArray lines = QByteArray("9\n").repeated(64 * 1024);
+    constexpr qint64 kOffered = 16 << 20;
+    // What the sockets' own buffers hold, with the few lines and replies the link keeps.
+    constexpr qint64 kHeld = 4 << 20;
+    qint64 sent = 0;
+    // Until the link has taken far more than it may hold, or takes no more for a while.
+    QElapsedTimer still;
+    still.start();
+    while (sent < kOffered && still.elapsed() < 5000 && p.state() == QProcess::Running) {
+        pollfd out{flood, POLLOUT, 0};
+        if (::poll(&out, 1, 200) <= 0) {
+            continue;
+        }
+        const ssize_t n = ::send(flood, lines.constData(), static_cast<size_t>(lines.size()),
+                                 MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            sent += n;
+            still.restart();
+        }
+    }
+    EXPECT_LT(sent, kHeld) << "the link took every line of a client that reads no reply";
+    const int other = rawConnection(path);
+    ASSERT_GE(other, 0);
+    EXPECT_EQ(rawAsk(other, "9"), version);
+    ::close(other);
+    if (sent < kHeld) {
+        // The first replies, one per line, as the client at last reads.
+        QByteArray replies;
+        QDeadlineTimer deadline(120000);
+        while (replies.count('\n') < 200 && !deadline.hasExpired()) {
+            pollfd in{flood, POLLIN, 0};
+            char buffer[4096];
+            const ssize_t n = ::poll(&in, 1, 200) > 0 ? ::recv(flood, buffer, sizeof buffer, 0) : 0;
+            if (n > 0) {
+                replies.append(buffer, n);
+            }
+        }
+        const QList<QByteArray> got = replies.split('\n').mid(0, 200);
+        ASSERT_EQ(got.size(), 200);
+        EXPECT_EQ(got.count(version.toUtf8()), 200);
+    }
+    ::close(flood);
     p.terminate();
     EXPECT_TRUE(p.waitForFinished(120000));
 }

@@ -32,6 +32,12 @@ void GenerateMeander(float width, int32_t cycles, float totalLength,
     const double Ld = SngToDbl(totalLength);
     const double Wd = SngToDbl(width);
     const int N = cycles;
+    if (N < 1) {
+        // No cycle, no meander: a call with entries no check has passed leaves nothing to add.
+        coords.ReDim(1, 3, 1, 2, 1, 0);
+        segments.ReDim(1, 0);
+        return;
+    }
     const double s = axisCode < 0 ? -1.0 : 1.0;
     const double g = s * (Ld * 0.5 / N);
     const double h = Wd * 0.5;
@@ -85,6 +91,9 @@ void RunCreateMeander(bool& cancel, int32_t& newCount) {
     const int W = curDesc().DescRecord.NWires;
     MeanderDialogValues v;
     createDialogs().ShowMeanderDialog(v, cancel);
+    if (!cancel && v.cycles < 1) {
+        cancel = true;
+    }
     if (cancel) {
         return;
     }

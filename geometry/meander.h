@@ -13,7 +13,8 @@
 // The width axis (1 x, 2 y, 3 z) of |axisCode| and the plane index.
 int32_t MeanderWidthAxis(int32_t axisCode, int32_t plane);
 // counts: side wires, width wires. segments (1..4N+1) and coords (1..3, 1..2, 1..4N+1) are
-// re-created and filled, end 1 at the origin, end 2 at sign(axisCode) x L along the axis.
+// re-created and filled, end 1 at the origin, end 2 at sign(axisCode) x L along the axis;
+// without a cycle they are left empty.
 void GenerateMeander(float width, int32_t cycles, float totalLength,
                      const std::array<int32_t, 2>& counts, int32_t axisCode, int32_t plane,
                      VArray<int32_t, 1>& segments, VArray<double, 3>& coords);

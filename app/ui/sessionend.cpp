@@ -25,7 +25,9 @@ namespace {
 // them (checks every 50 ms).
 constexpr int kUnwindChecks = 400;
 
-void dismissOpenDialogs() {
+}  // namespace
+
+void GiveUpOpenDialogs() {
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (auto* run = qobject_cast<frmCalcProgress*>(w)) {
             run->endNow();
@@ -40,6 +42,8 @@ void dismissOpenDialogs() {
     }
 }
 
+namespace {
+
 void endWhenIdle(AppShell* shell, int checksLeft) {
     // A request that comes during the start (the splash's first paint, a start-up message) waits
     // for the Control Center: an end run halfway through the start would be followed by the rest
@@ -51,7 +55,7 @@ void endWhenIdle(AppShell* shell, int checksLeft) {
     const QPointer<frmMainMenu> cc = shell->controlCenter();
     const bool busy = dispatchState().MMBusy || QApplication::activeModalWidget() != nullptr;
     if (busy && checksLeft > 0) {
-        dismissOpenDialogs();
+        GiveUpOpenDialogs();
         QTimer::singleShot(50, qApp, [shell, checksLeft] { endWhenIdle(shell, checksLeft - 1); });
         return;
     }
@@ -88,6 +92,6 @@ void EndSessionOnSignal(AppShell& shell) {
     boxWait() = BoxWait::SessionEnd;
     dispatchState().LastDescWritten = false;
     dispatchState().LastDescProblem.clear();
-    dismissOpenDialogs();
+    GiveUpOpenDialogs();
     QTimer::singleShot(0, qApp, [&shell] { endWhenIdle(&shell, kUnwindChecks); });
 }

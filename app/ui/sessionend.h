@@ -7,3 +7,7 @@ class AppShell;
 // dialogs are dismissed, a running calculation is ended, and the exit runs once the commands
 // they belonged to have unwound.
 void EndSessionOnSignal(AppShell& shell);
+
+// Gives up every dialog that is open as the session end does: each counts as cancelled, a
+// running calculation is ended, a text window waited for is closed.
+void GiveUpOpenDialogs();

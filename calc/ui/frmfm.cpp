@@ -42,7 +42,7 @@ QLabel* nameField(QWidget* parent, const QString& name) {
 }  // namespace
 
 frmFM::frmFM(bool swrMode, bool is3D, QWidget* parent)
-    : QDialog(parent), m_swrMode(swrMode), m_is3D(is3D) {
+    : CancellableDialog(parent), m_swrMode(swrMode), m_is3D(is3D) {
     setObjectName(QStringLiteral("frmFM"));
     // The SWR sweep's dialog is explained with the SWR sweep, not with the frequency sweep.
     setProperty("helpContextId", swrMode ? 0 : 55);

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "calc/sweepsetup.h"
-
-#include <QDialog>
+#include "common/ui/cancellabledialog.h"
 
 class QCheckBox;
 class QFrame;
@@ -14,7 +13,7 @@ class QRadioButton;
 
 // The frequency sweep set-up dialog ("Frequency Sweep"), also the frequency choice of an SWR
 // sweep ("SWR Sweep Parameters").
-class frmFM : public QDialog {
+class frmFM : public CancellableDialog {
     Q_OBJECT
 public:
     frmFM(bool swrMode, bool is3D, QWidget* parent = nullptr);
@@ -23,7 +22,6 @@ public:
     static void ShowFrequencySweepDialog(bool swrMode, bool& settingsChanged, bool& cancelled,
                                          bool& onOffChanged, bool is3D, QWidget* parent = nullptr);
 
-    bool cancelled() const { return m_cancelled; }
     bool settingsChanged() const { return m_settingsChanged && !m_cancelled; }
     bool onOffChanged() const { return m_onOffChanged && !m_cancelled; }
     bool changedByUser() const { return m_changedByUser; }
@@ -56,7 +54,6 @@ private:
 
     bool m_swrMode = false;
     bool m_is3D = false;
-    bool m_cancelled = false;
     bool m_changedByUser = false;
     bool m_settingsChanged = false;
     bool m_onOffChanged = false;

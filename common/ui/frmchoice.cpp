@@ -12,7 +12,7 @@
 
 #include <algorithm>
 
-frmChoice::frmChoice(const ChoiceRequest& request, QWidget* parent) : QDialog(parent) {
+frmChoice::frmChoice(const ChoiceRequest& request, QWidget* parent) : CancellableDialog(parent) {
     setObjectName(QStringLiteral("frmChoice"));
     setWindowTitle(request.title);
     if (request.helpContext != 0) {

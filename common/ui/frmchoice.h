@@ -1,8 +1,7 @@
 #pragma once
 
 #include "common/dialogport.h"
-
-#include <QDialog>
+#include "common/ui/cancellabledialog.h"
 
 #include <vector>
 
@@ -14,7 +13,7 @@ class QRadioButton;
 // The one-of-N choice window: up to five options and an optional second group of up to four,
 // which is enabled only while the last option of the first group is chosen. A plain access
 // letter picks its option; Esc after a change only moves the focus to Cancel.
-class frmChoice : public QDialog {
+class frmChoice : public CancellableDialog {
     Q_OBJECT
 public:
     explicit frmChoice(const ChoiceRequest& request, QWidget* parent = nullptr);
@@ -49,7 +48,6 @@ private:
     bool m_changed = false;
     bool m_loading = true;
     bool m_noCancel = false;
-    bool m_cancelled = false;
     QGroupBox* m_frame = nullptr;
     QPushButton* m_ok = nullptr;
     QPushButton* m_cancel = nullptr;

@@ -357,11 +357,8 @@ bool frmCreateCatenary::validateEntries() {
     return true;
 }
 
-void frmCreateCatenary::done(int r) {
-    if (!m_cancelled) {
-        SaveCatVals(m_v, m_replace);
-    }
-    GeomDialogBase::done(r);
+void frmCreateCatenary::keepValues() {
+    SaveCatVals(m_v, m_replace);
 }
 
 void frmCreateCatenary::ShowCatenaryDialog(CatenaryDialogValues& v, bool& cancelled,

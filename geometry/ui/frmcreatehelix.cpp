@@ -360,15 +360,12 @@ bool frmCreateHelix::validateEntries() {
     return true;
 }
 
-void frmCreateHelix::done(int r) {
-    if (!m_cancelled) {
-        std::array<bool, 3> checked{};
-        for (std::size_t i = 0; i < 3; ++i) {
-            checked[i] = chkTSL[i]->isChecked();
-        }
-        SaveHelixVals(m_v, checked, chkSpiral->isChecked());
+void frmCreateHelix::keepValues() {
+    std::array<bool, 3> checked{};
+    for (std::size_t i = 0; i < 3; ++i) {
+        checked[i] = chkTSL[i]->isChecked();
     }
-    GeomDialogBase::done(r);
+    SaveHelixVals(m_v, checked, chkSpiral->isChecked());
 }
 
 void frmCreateHelix::ShowHelixDialog(HelixDialogValues& v, bool& cancelled, QWidget* parent) {

@@ -24,7 +24,7 @@ public:
 
 protected:
     bool validateEntries() override;
-    void done(int r) override;
+    void keepValues() override;
 
 private:
     HelixCheck runCheck();

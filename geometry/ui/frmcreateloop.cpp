@@ -234,11 +234,8 @@ bool frmCreateLoop::validateEntries() {
     return true;
 }
 
-void frmCreateLoop::done(int r) {
-    if (!m_cancelled) {
-        SaveLoopValues(m_s);
-    }
-    GeomDialogBase::done(r);
+void frmCreateLoop::keepValues() {
+    SaveLoopValues(m_s);
 }
 
 void frmCreateLoop::ShowCreateLoopDialog(LoopDialogValues& v, bool& cancelled, QWidget* parent) {

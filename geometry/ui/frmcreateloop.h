@@ -22,7 +22,7 @@ public:
 
 protected:
     bool validateEntries() override;
-    void done(int r) override;
+    void keepValues() override;
 
 private:
     void RecalcLoopSizes(bool reread);

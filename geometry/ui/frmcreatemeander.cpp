@@ -296,11 +296,8 @@ bool frmCreateMeander::validateEntries() {
     return true;
 }
 
-void frmCreateMeander::done(int r) {
-    if (!m_cancelled) {
-        SaveMeanderVals(m_s);
-    }
-    GeomDialogBase::done(r);
+void frmCreateMeander::keepValues() {
+    SaveMeanderVals(m_s);
 }
 
 void frmCreateMeander::ShowMeanderDialog(MeanderDialogValues& v, bool& cancelled, QWidget* parent) {

@@ -23,7 +23,7 @@ public:
 
 protected:
     bool validateEntries() override;
-    void done(int r) override;
+    void keepValues() override;
 
 private:
     void updateWireCount();

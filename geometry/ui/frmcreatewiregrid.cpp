@@ -622,11 +622,8 @@ bool frmCreateWireGrid::validateEntries() {
     return true;
 }
 
-void frmCreateWireGrid::done(int r) {
-    if (!m_cancelled) {
-        SaveGridVals(m_s);
-    }
-    GeomDialogBase::done(r);
+void frmCreateWireGrid::keepValues() {
+    SaveGridVals(m_s);
 }
 
 void frmCreateWireGrid::CreateWireGrid(bool& cancelled, int32_t& newCount, QWidget* parent) {

@@ -26,7 +26,7 @@ public:
 
 protected:
     bool validateEntries() override;
-    void done(int r) override;
+    void keepValues() override;
 
 private:
     void RequestGridRefresh();

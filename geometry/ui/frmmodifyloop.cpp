@@ -197,11 +197,8 @@ bool frmModifyLoop::validateEntries() {
     return true;
 }
 
-void frmModifyLoop::done(int r) {
-    if (!m_cancelled) {
-        SaveModifyLoopValues(m_s);
-    }
-    GeomDialogBase::done(r);
+void frmModifyLoop::keepValues() {
+    SaveModifyLoopValues(m_s);
 }
 
 void frmModifyLoop::ShowModifyLoopDialog(const std::vector<int>& wires, double& factor,

@@ -25,7 +25,7 @@ public:
 
 protected:
     bool validateEntries() override;
-    void done(int r) override;
+    void keepValues() override;
 
 private:
     void ParseChangeFactor(bool store);

@@ -15,7 +15,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-GeomDialogBase::GeomDialogBase(QWidget* parent) : QDialog(parent) {
+GeomDialogBase::GeomDialogBase(QWidget* parent) : CancellableDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                    Qt::WindowTitleHint);
     setModal(true);
@@ -103,6 +103,13 @@ void GeomDialogBase::tryClose() {
     }
     if (validateEntries()) {
         done(QDialog::Accepted);
+    }
+}
+
+void GeomDialogBase::done(int r) {
+    CancellableDialog::done(r);
+    if (!m_cancelled) {
+        keepValues();
     }
 }
 

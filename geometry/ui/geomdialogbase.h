@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "common/ui/cancellabledialog.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -13,13 +14,13 @@ class QVBoxLayout;
 // What the geometry tools' dialogs share: the loading, edit-pending and cancel flags, Enter and
 // Escape handling (Escape cancels when nothing was changed, else moves to Cancel), whole-text
 // selection on focus, and the validation message box.
-class GeomDialogBase : public QDialog {
+class GeomDialogBase : public CancellableDialog {
     Q_OBJECT
 public:
     explicit GeomDialogBase(QWidget* parent = nullptr);
 
-    bool cancelled() const { return m_cancelled; }
     bool editPending() const { return m_editPending; }
+    void done(int r) final;
 
     // Shows a tool dialog modally on values v; ok and cancel as the tools' callers expect, and v
     // takes the entries unless cancelled. A form whose fill takes more switches gets them after
@@ -38,6 +39,8 @@ public:
     }
 
 protected:
+    // Keeps the entries of a dialog closed by its Ok for its next showing.
+    virtual void keepValues() {}
     // Runs the checks of the dialog; true when the entries may be taken.
     virtual bool validateEntries() = 0;
     // A line edit that selects its whole text on focus and double-click and sets the edit flag.
@@ -66,7 +69,6 @@ protected:
     void reject() override;
 
     bool m_loading = false;
-    bool m_cancelled = false;
     bool m_editPending = false;
     QPushButton* m_cmdOk = nullptr;
     QPushButton* m_cmdCancel = nullptr;

@@ -32,7 +32,7 @@ float angleOf(int value) {
 
 }  // namespace
 
-frm3DTableRange::frm3DTableRange(bool hideIONCAP, QWidget* parent) : QDialog(parent) {
+frm3DTableRange::frm3DTableRange(bool hideIONCAP, QWidget* parent) : CancellableDialog(parent) {
     setObjectName(QStringLiteral("frm3DTableRange"));
     setProperty("helpContextId", 51);
     setWindowTitle(AddInstanceSuffix(QStringLiteral("3D Far Field Table")));

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "common/ui/cancellabledialog.h"
+
 #include <QString>
 
 class QCheckBox;
@@ -12,12 +13,11 @@ class QScrollBar;
 
 // "3D Far Field Table": whether the table of a 3-D pattern is organised in azimuth or elevation
 // slices, and which range of slice angles it covers; it also writes the IONCAP/VOACAP file.
-class frm3DTableRange : public QDialog {
+class frm3DTableRange : public CancellableDialog {
     Q_OBJECT
 public:
     explicit frm3DTableRange(bool hideIONCAP, QWidget* parent = nullptr);
 
-    bool cancelled() const { return m_cancelled; }
     QString sliceType() const { return m_sliceType; }
     // The range, the smaller angle first.
     float minAngle() const;
@@ -55,7 +55,6 @@ private:
     QPushButton* m_ok = nullptr;
     QPushButton* m_cancel = nullptr;
     QString m_sliceType = QStringLiteral("E");
-    bool m_cancelled = false;
     bool m_initialising = true;
     bool m_edited = false;
 };

@@ -28,7 +28,7 @@ int px(int twips) {
 
 }  // namespace
 
-frmNFSetup::frmNFSetup(QWidget* parent) : QDialog(parent) {
+frmNFSetup::frmNFSetup(QWidget* parent) : CancellableDialog(parent) {
     setObjectName(QStringLiteral("frmNFSetup"));
     setProperty("helpContextId", 101);
     setFixedSize(px(6945), px(3675));

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "common/ui/cancellabledialog.h"
 #include "results/nfsetupedit.h"
-
-#include <QDialog>
 
 #include <array>
 
@@ -15,13 +14,12 @@ class QGroupBox;
 // "Near Field Analysis": the grid of near-field points (start, stop and step of three Cartesian
 // or spherical coordinates) or, for a description that holds one, the single line of points;
 // and the field (E or H). Nothing is stored unless Ok finds every box valid.
-class frmNFSetup : public QDialog {
+class frmNFSetup : public CancellableDialog {
     Q_OBJECT
 public:
     explicit frmNFSetup(QWidget* parent = nullptr);
     ~frmNFSetup() override;
 
-    bool cancelled() const { return m_cancelled; }
     QLineEdit* txtVal(int i) const { return m_val[static_cast<std::size_t>(i)]; }
     QLineEdit* txtLinePts() const { return m_linePts; }
     QLabel* lblTotSteps() const { return m_total; }
@@ -63,7 +61,6 @@ private:
     QGroupBox* m_coordFrame = nullptr;
     QPushButton* m_ok = nullptr;
     QPushButton* m_cancel = nullptr;
-    bool m_cancelled = false;
     bool m_changed = false;
     bool m_refreshing = false;
 };

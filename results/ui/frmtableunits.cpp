@@ -14,7 +14,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-frmTableUnits1::frmTableUnits1(bool groundWaveAllowed, QWidget* parent) : QDialog(parent) {
+frmTableUnits1::frmTableUnits1(bool groundWaveAllowed, QWidget* parent)
+    : CancellableDialog(parent) {
     setObjectName(QStringLiteral("frmTableUnits1"));
     setProperty("helpContextId", 51);
     setWindowTitle(AddInstanceSuffix(QStringLiteral("Far Field Table Units")));

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "common/ui/cancellabledialog.h"
+
 #include <QString>
 
 #include <array>
@@ -11,13 +12,12 @@ class QRadioButton;
 
 // "Far Field Table Units": gains in dBi (or dBref), or field strengths in mV/m for 1 kW at 1 mile
 // or at 1 km; with ground-wave analysis allowed also dBi for a ground-wave table.
-class frmTableUnits1 : public QDialog {
+class frmTableUnits1 : public CancellableDialog {
     Q_OBJECT
 public:
     // groundWaveAllowed shows the ground-wave column and the fourth option.
     explicit frmTableUnits1(bool groundWaveAllowed, QWidget* parent = nullptr);
 
-    bool cancelled() const { return m_cancelled; }
     bool changed() const { return m_changed; }
     int selected() const { return m_selected; }
     QRadioButton* optChoice(int i) const { return m_opt[static_cast<std::size_t>(i)]; }
@@ -34,7 +34,6 @@ private:
     QPushButton* m_cancel = nullptr;
     int m_last = 2;
     int m_selected = 0;
-    bool m_cancelled = false;
     bool m_changed = false;
     bool m_initialising = true;
 };

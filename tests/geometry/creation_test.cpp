@@ -383,6 +383,12 @@ TEST(MeanderGenerator, CyclesPlanesAndHalfWires) {
     EXPECT_EQ(c(1, 2, 1), 0.0);
     GenerateMeander(1, 1, 2, {1, 1}, 2, 0, segs, c);
     EXPECT_EQ(c(1, 2, 1), 0.5);  // axis Y, plane XY: width along x
+    // Entries no check has passed (a dialog given up with "0" cycles typed) make no wires
+    // and no error that would end the program.
+    for (int cycles : {0, -2}) {
+        EXPECT_NO_THROW(GenerateMeander(1, cycles, 2, {1, 1}, 1, 0, segs, c)) << cycles;
+        EXPECT_EQ(segs.extent(1), 0) << cycles;
+    }
 }
 
 }  // namespace

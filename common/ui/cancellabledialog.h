@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QDialog>
+
+// A dialog whose entries count only through its own Ok. However else it goes (Cancel, Escape,
+// the window's close, the session end's done(Rejected)), it is cancelled: its caller applies
+// nothing and records no undo step.
+class CancellableDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit CancellableDialog(QWidget* parent = nullptr) : QDialog(parent) {}
+
+    bool cancelled() const { return m_cancelled; }
+    void done(int r) override;
+
+protected:
+    bool m_cancelled = false;
+};

@@ -8,6 +8,7 @@
 #include "common/programend.h"
 #include "common/sessionlog.h"
 #include "common/shellport.h"
+#include "common/vberror.h"
 #include "files/qxblockfile.h"
 #include "model/descops.h"
 #include "model/description.h"
@@ -130,6 +131,30 @@ bool copyOver(const QString& from, const QString& to) {
     return src.error() == QFileDevice::NoError && SaveWholeFile(to, bytes);
 }
 
+// The snapshot taken before a change holds exactly what a snapshot taken now would.
+bool sameAsNow(const QString& before) {
+    QXBlockFile file;
+    VArray<int32_t, 1> values;
+    int32_t status = 0;
+    file.ReadSnapshotTag(before, values, status);
+    if (status != 0 || values.UBound() < 4) {
+        return false;
+    }
+    SnapshotTagValues tag{};
+    for (int i = 1; i <= std::min<int>(values.UBound(), static_cast<int>(tag.size())); ++i) {
+        tag[static_cast<size_t>(i - 1)] = values(i);
+    }
+    QFile f(before);
+    if (!f.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    try {
+        return f.readAll() == file.BuildBlockFileBytes(1, tag, QString(), before);
+    } catch (const VBError&) {
+        return false;
+    }
+}
+
 }  // namespace
 
 QString UnkeptChangesMark() {
@@ -236,6 +261,12 @@ void AddUndo(const QString& caption, bool renameTmp, int32_t kind, int32_t subCo
     GetUndoLevels(last, first);
     if (renameTmp && !QFileInfo::exists(folder + kTmpName)) {
         LogLine(QStringLiteral("  ** TMP.TMP missing"));
+        return;
+    }
+    if (renameTmp && sameAsNow(folder + kTmpName)) {
+        // An undo step that would bring back what is there is none.
+        LogLine(QStringLiteral("  Nothing changed: no undo step"));
+        QFile::remove(folder + kTmpName);
         return;
     }
     if (g_undo.UndoLevel < last) {

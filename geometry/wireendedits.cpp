@@ -1,6 +1,7 @@
 #include "geometry/wireendedits.h"
 
 #include "common/dialogport.h"
+#include "common/helpcaller.h"
 #include "common/qualdata.h"
 #include "geometry/geomframe.h"
 #include "geometry/geomports.h"
@@ -218,6 +219,8 @@ void ApplyVAWireEdit(const VAMoveEnd& m) {
 
 void ApplyVAWireDelete(std::vector<int>& pickedWires) {
     const bool sdc = leaveSDC();
+    // F1 on the question tells about the view's Delete.
+    const BoxHelpTopic help(VVariant(QStringLiteral("viewant.html#delete")), false);
     DeleteWiresInList(pickedWires, false);
     backToSDC(sdc);
 }

@@ -182,6 +182,7 @@ void frmWireLoss::keyPressEvent(QKeyEvent* event) {
         const qsizetype i = QStringLiteral("ZCATNU").indexOf(event->text().toUpper());
         if (!event->text().isEmpty() && i >= 0) {
             showMaterial(static_cast<int>(i) + 1);
+            MarkChangedByUser(this);
             return;
         }
     }

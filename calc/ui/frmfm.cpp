@@ -580,12 +580,7 @@ void frmFM::reject() {
     }
 }
 
-// Enter answers Ok in SWR mode only; the frequency sweep's many switches are set with the mouse.
 void frmFM::keyPressEvent(QKeyEvent* event) {
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && !m_swrMode && !qobject_cast<QPushButton*>(focusWidget())) {
-        return;
-    }
     if (!DialogKeyPress(
             event, m_changedByUser, cmdCancel, [this] { tryOk(); }, [this] { cancel(); })) {
         QDialog::keyPressEvent(event);

@@ -112,6 +112,7 @@ void frmChoice::select(std::vector<Option>& group, int index, int& selected) {
     selected = index;
     if (!m_loading) {
         m_changed = true;
+        MarkChangedByUser(this);
     }
     if (&group == &m_first) {
         applySecondRule();

@@ -485,7 +485,7 @@ void frmMenus::buildWiresCheckBoxes() {
     auto* row = new QHBoxLayout(m_checkRow);
     row->setContentsMargins(8, 6, 8, 6);
     const bool wires = menuType() == QLatin1String("G");
-    m_chkCoordEntryMode = new QCheckBox(QStringLiteral("&Coord Entry Mode"), m_checkRow);
+    m_chkCoordEntryMode = new QCheckBox(QStringLiteral("Coord E&ntry Mode"), m_checkRow);
     m_chkPresCon = new QCheckBox(QStringLiteral("&Preserve Connections"), m_checkRow);
     m_chkWireInsul = new QCheckBox(QStringLiteral("Show Wire Insulation"), m_checkRow);
     m_chkWireLoss = new QCheckBox(QStringLiteral("Show Loss"), m_checkRow);

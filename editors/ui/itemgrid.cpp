@@ -485,6 +485,17 @@ ItemGridView::ItemGridView(ItemGridModel& model, QWidget* parent)
     setCornerButtonEnabled(false);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    // The window's menus follow the selection however it changes: by the program (the antenna
+    // view's pick, its Delete) as well as by a click; after the change has settled.
+    const auto settled = [this] {
+        if (m_hooks.selectionChanged) {
+            m_hooks.selectionChanged();
+        }
+    };
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, settled,
+            Qt::QueuedConnection);
+    connect(&model, &QAbstractItemModel::modelReset, this, settled, Qt::QueuedConnection);
+    connect(&model, &QAbstractItemModel::rowsRemoved, this, settled, Qt::QueuedConnection);
 }
 
 void ItemGridView::commitOpenEditor() {

@@ -1557,7 +1557,7 @@ bool ViewAntennaOpen() {
     return g_window && g_window->isVisible();
 }
 
-void ShowViewAntennaWindow() {
+void ShowViewAntennaWindow(bool bringForward) {
     // Wires that all lie in one point leave nothing to scale the picture by.
     MeasureViewWires(curDesc());
     if (!ComputeViewExtent()) {
@@ -1584,11 +1584,15 @@ void ShowViewAntennaWindow() {
             g_window->viewReset();
         }
     }
+    const bool shown = g_window && g_window->isVisible();
     if (!g_window) {
         g_window = new FrmViewAnt();
     }
     g_window->show();
-    g_window->raise();
+    // A refresh never puts the view over the window the user is typing in.
+    if (bringForward || !shown) {
+        g_window->raise();
+    }
     g_window->RedrawViewAntenna();
     LogLine(QStringLiteral("ShowViewAntenna: %1 wires").arg(curDesc().DescRecord.NWires));
 }

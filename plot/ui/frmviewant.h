@@ -256,8 +256,9 @@ bool& VAPreserveConnections();
 
 FrmViewAnt* frmVAPlot();
 bool ViewAntennaOpen();
-// Opens the view, or brings it up to date when open.
-void ShowViewAntennaWindow();
+// Opens the view, or brings it up to date when open; a refresh (bringForward false) leaves it
+// where it lies among the windows.
+void ShowViewAntennaWindow(bool bringForward = true);
 void UnloadViewAntenna();
 // After a change of the description units: the new-wire diameter caption and entry in the new
 // units.

@@ -190,7 +190,7 @@ public:
         if (redraw && !ViewAntennaOpen()) {
             return;
         }
-        ShowViewAntennaWindow();
+        ShowViewAntennaWindow(!redraw);
     }
     void UpdateWireOpsUnits() override {
         g_viewScaleStale = true;

@@ -309,20 +309,9 @@ bool frmNFSetup::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void frmNFSetup::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-        case Qt::Key_Escape:
-            if (m_changed) {
-                FocusVisibly(m_cancel);
-            } else {
-                Cancel();
-            }
-            return;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            recount(true);
-            return;
-        default:
-            QDialog::keyPressEvent(event);
+    if (!DialogKeyPress(
+            event, m_changed, m_cancel, [this] { m_ok->click(); }, [this] { Cancel(); })) {
+        QDialog::keyPressEvent(event);
     }
 }
 

@@ -107,6 +107,7 @@ void frmTableUnits1::keyPressEvent(QKeyEvent* event) {
     for (int i = 0; i <= m_last && !key.isEmpty(); ++i) {
         if (m_keys[static_cast<std::size_t>(i)] == key) {
             m_opt[static_cast<std::size_t>(i)]->setChecked(true);
+            MarkChangedByUser(this);
             return;
         }
     }

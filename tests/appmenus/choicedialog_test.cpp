@@ -101,19 +101,17 @@ TEST(ChoiceWindow, EscapeKeys) {
         EXPECT_FALSE(w.finish(r));
         EXPECT_EQ(w.result(), QDialog::Rejected);
     }
-    // After a change Esc only moves the focus to Cancel, however often it is pressed; Enter then
-    // presses the Cancel it shows.
-    {
+    // After a change the first Esc only moves the focus to Cancel; Enter then presses the Cancel
+    // it shows, and so does a second Esc.
+    for (const Qt::Key second : {Qt::Key_Return, Qt::Key_Escape}) {
         frmChoice w(units());
         w.show();
         QApplication::setActiveWindow(&w);
         QTest::keyClick(&w, Qt::Key_I);
-        for (int i = 0; i < 3; ++i) {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-            EXPECT_TRUE(w.isVisible());
-            EXPECT_EQ(QApplication::focusWidget(), w.cmdCancel());
-        }
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), w.cmdCancel());
+        QTest::keyClick(QApplication::focusWidget(), second);
         EXPECT_FALSE(w.isVisible());
         ChoiceResult r;
         EXPECT_FALSE(w.finish(r));

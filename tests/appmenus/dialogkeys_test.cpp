@@ -49,8 +49,8 @@ void pickAnotherOption(QWidget& w, const QString& namePrefix) {
 }
 
 // Enter and Escape in the small dialogs, each through the entry the program calls: after a
-// change Enter applies it; Escape only moves the focus to Cancel, however often it is pressed,
-// and Enter then presses Cancel. Where nothing counts as a change, Escape cancels.
+// change Enter applies it; the first Escape only moves the focus to Cancel, and Enter or a
+// second Escape then presses Cancel. Where nothing counts as a change, Escape cancels.
 TEST_F(WiredDescriptionTest, SmallDialogsShareTheirEnterAndEscapeKeys) {
     struct Dialog {
         const char* name;
@@ -100,13 +100,14 @@ TEST_F(WiredDescriptionTest, SmallDialogsShareTheirEnterAndEscapeKeys) {
              ShowWireLossDialog(ok);
              return ok;
          },
-         false},
+         true},
         {"rotate wires",
          [](QWidget& w) {
              auto* e = w.findChild<QLineEdit*>(QStringLiteral("txtRotDeg"));
              ASSERT_NE(e, nullptr);
              e->setFocus();
-             e->setText(QStringLiteral("30"));
+             e->selectAll();
+             QTest::keyClicks(e, QStringLiteral("30"));
          },
          [] {
              RotateDialogValues v;
@@ -127,11 +128,8 @@ TEST_F(WiredDescriptionTest, SmallDialogsShareTheirEnterAndEscapeKeys) {
         {"Enter", {Qt::Key_Return}, true, true},
         // Escape has put the focus on Cancel: Enter presses the button it shows.
         {"Escape, then Enter", {Qt::Key_Escape, Qt::Key_Return}, true, false},
-        {"Escape twice", {Qt::Key_Escape, Qt::Key_Escape}, false, false},
-        {"Escape three times, then Enter",
-         {Qt::Key_Escape, Qt::Key_Escape, Qt::Key_Escape, Qt::Key_Return},
-         true,
-         false},
+        // Pressed again on Cancel, Escape is the user's second word: it cancels.
+        {"Escape twice", {Qt::Key_Escape, Qt::Key_Escape}, true, false},
     };
     for (const Dialog& d : windows) {
         for (const Keys& k : sequences) {

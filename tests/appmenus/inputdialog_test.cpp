@@ -267,8 +267,8 @@ TEST_F(InputDialogWiring, TitleRowKeepsThirtyCharacters) {
     EXPECT_EQ(curDesc().DescRecord.Title.text(), QStringLiteral("Forty metre dipole with a very"));
 }
 
-// The keys of the Frequency row's dialog: an edit is applied by Enter, also once Escape has moved
-// the focus to Cancel; Escape never throws the edit away, however often it is pressed.
+// The keys of the Frequency row's dialog: an edit is applied by Enter; the first Escape only moves
+// the focus to Cancel, and pressed again there it cancels.
 TEST_F(InputDialogWiring, FrequencyDialogKeys) {
     struct Case {
         const char* name;
@@ -280,7 +280,7 @@ TEST_F(InputDialogWiring, FrequencyDialogKeys) {
         {"Enter in the box", {Qt::Key_Return}, true, true},
         // Escape showed the focus on Cancel: Enter presses it.
         {"Escape, then Enter on Cancel", {Qt::Key_Escape, Qt::Key_Return}, false, true},
-        {"Escape twice", {Qt::Key_Escape, Qt::Key_Escape}, false, false},
+        {"Escape twice", {Qt::Key_Escape, Qt::Key_Escape}, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -291,7 +291,9 @@ TEST_F(InputDialogWiring, FrequencyDialogKeys) {
             auto* w = qobject_cast<frmInput*>(QApplication::activeModalWidget());
             ASSERT_NE(w, nullptr);
             seen = true;
-            w->txtInput(1)->setText(QStringLiteral("21.2"));
+            w->txtInput(1)->setFocus();
+            w->txtInput(1)->selectAll();
+            QTest::keyClicks(w->txtInput(1), QStringLiteral("21.2"));
             for (Qt::Key k : c.keys) {
                 QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w, k);
             }

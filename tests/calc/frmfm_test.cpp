@@ -122,19 +122,17 @@ TEST_F(FrmFMTest, SweepModeStoresAndEscapeNeedsAnUnchangedDialog) {
     EXPECT_FALSE(child<QCheckBox>(form, "chkSourceData")->isEnabled());  // plane wave
     EXPECT_TRUE(child<QCheckBox>(form, "chkCurrents")->isEnabled());
 
-    // Changed: Escape keeps the dialog and goes to Cancel; Enter in a field is not Ok outside
-    // SWR mode.
+    // Changed: Escape keeps the dialog and goes to Cancel; Enter in a field answers Ok, as in
+    // every dialog.
     QTest::keyClick(&form, Qt::Key_Escape);
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(form.focusWidget(), child<QPushButton>(form, "cmdCancel"));
-    child<QLineEdit>(form, "txtFStart")->setFocus();
-    QTest::keyClick(&form, Qt::Key_Return);
-    EXPECT_TRUE(form.isVisible());
 
     child<QCheckBox>(form, "chkDataFile")->setChecked(false);
     child<QLineEdit>(form, "txtFStop")->setText(QStringLiteral("14.5"));
     child<QLineEdit>(form, "txtFStep")->setText(QStringLiteral("0.2"));
-    QTest::mouseClick(child<QPushButton>(form, "cmdOk"), Qt::LeftButton);
+    child<QLineEdit>(form, "txtFStart")->setFocus();
+    QTest::keyClick(child<QLineEdit>(form, "txtFStart"), Qt::Key_Return);
     EXPECT_FALSE(form.isVisible());
     EXPECT_TRUE(form.onOffChanged());
     EXPECT_TRUE(form.settingsChanged());

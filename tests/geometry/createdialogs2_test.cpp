@@ -217,10 +217,13 @@ TEST_F(ToolDialogs, CatenaryRefusesBadEntriesInOrder) {
 TEST_F(ToolDialogs, CatenaryEscapeCancelsOnlyBeforeAnEdit) {
     frmCreateCatenary form;
     form.fill();
+    form.show();
     QTest::keyClick(&form, Qt::Key_Escape);
     EXPECT_TRUE(form.cancelled());
     frmCreateCatenary edited;
     edited.fill();
+    edited.show();
+    QApplication::processEvents();  // the dialog is up before the user types
     set(edited, "txtTotSegs", QStringLiteral("5"));
     QTest::keyClick(&edited, Qt::Key_Escape);
     EXPECT_FALSE(edited.cancelled());

@@ -362,7 +362,7 @@ TEST_F(WireRefs, ConfirmDeleteRowsQuestions) {
          {1},
          0,
          {mb::OK},
-         {QStringLiteral("One or more sources, loads, or or other insertion objects will be "
+         {QStringLiteral("One or more sources, loads, or other insertion objects will be "
                          "deleted, along with the 1 wire you have selected.") +
           crlf + QStringLiteral("Choose Ok to delete, or Cancel to abort.")},
          {1},
@@ -376,7 +376,7 @@ TEST_F(WireRefs, ConfirmDeleteRowsQuestions) {
          0,
          {mb::OK, mb::Cancel},
          {QStringLiteral("Not all wires can be deleted, so one will remain."),
-          QStringLiteral("One or more sources, loads, or or other insertion objects will be "
+          QStringLiteral("One or more sources, loads, or other insertion objects will be "
                          "deleted, along with the 2 wires you have selected.") +
               crlf + QStringLiteral("Choose Ok to delete, or Cancel to abort.")},
          {1, 2},

@@ -624,6 +624,56 @@ TEST_F(ViewAntWindow, RestingPointerShowsTheWireAndThePopUpDeletesTheSelection) 
     EXPECT_EQ(curDesc().DescRecord.NWires, 5);
 }
 
+// Counts the times a window is raised over the others.
+class RaiseCounter : public QObject {
+public:
+    explicit RaiseCounter(QWidget* w) { w->installEventFilter(this); }
+    int raised = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::ZOrderChange) {
+            ++raised;
+        }
+        return false;
+    }
+};
+
+// A refresh never raises the view over the window being typed in: each row committed in the
+// Wires window redraws the view where it lies; the View Ant command still brings it forward.
+TEST_F(ViewAntWindow, ARowCommittedInTheWiresWindowLeavesTheViewBehindIt) {
+    FrmViewAnt* w = nullptr;
+    frmMenus* wires = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openView(true, w, wires));
+    RaiseCounter counter(w);
+    for (const int row : {0, 2}) {
+        SCOPED_TRACE(row);
+        ASSERT_NO_FATAL_FAILURE(goToCell(wires, row, wires->editor().layout().EndCol[2] + 1));
+        ASSERT_NO_FATAL_FAILURE(typeAndEnter(wires, QStringLiteral("2.5")));
+        EXPECT_EQ(curDesc().WireEnds(2, 2, row + 1), 2.5f);
+    }
+    EXPECT_EQ(counter.raised, 0);
+    plots().ShowViewAntenna(false, true);
+    EXPECT_GT(counter.raised, 0);
+}
+
+// The Wires window's menus follow the selection the view makes and takes away: after the view's
+// Delete the Other menu, greyed while the wire was selected, is offered again.
+TEST_F(ViewAntWindow, AfterTheViewsDeleteTheWiresWindowOffersItsOtherMenuAgain) {
+    FrmViewAnt* w = nullptr;
+    frmMenus* wires = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openView(true, w, wires));
+    auto* other = wires->findChild<QMenu*>(QStringLiteral("mnuOther"));
+    ASSERT_NE(other, nullptr);
+    QTest::mouseClick(&w->picture(), Qt::LeftButton, Qt::NoModifier, middleOf(3));
+    QApplication::processEvents();
+    ASSERT_EQ(w->selectedWireList(), std::vector<int>{3});
+    EXPECT_FALSE(other->menuAction()->isEnabled());
+    deleteInView(w);
+    ASSERT_EQ(curDesc().DescRecord.NWires, 4);
+    EXPECT_TRUE(other->menuAction()->isEnabled());
+}
+
 TEST_F(ViewAntWindow, RightPressOnAWiresRowSelectorShowsItsBriefData) {
     editors().show(QStringLiteral("G"), WiresGridPos{});
     frmMenus* wires = editorWindows()->window(QStringLiteral("G"));

@@ -43,6 +43,11 @@ namespace {
 
 VArray<float, 3> g_sweepResults;
 SweepEnd g_end;
+// The result files a sweep could not write or clear, with the reason: the user is told.
+QStringList g_failed;
+QStringList g_failedPaths;
+// The box of a stopped sweep, shown once its result files are written.
+QString g_stopText;
 // Until the program installs its port, the stepping says so in the session log and writes nothing.
 class UnsetSweepPort : public SweepPort {
 public:
@@ -129,6 +134,10 @@ int32_t writeLines(const QString& path, const QStringList& lines) {
         if (QFileInfo(path).isFile()) {
             QFile::remove(path);
         }
+        g_failedPaths << path;
+        g_failed << QFileInfo(path).fileName() + QStringLiteral(" (") +
+                        (why.isEmpty() ? QStringLiteral("it could not be opened") : why) +
+                        QLatin1Char(')');
         return openFailed ? vberr::PathFileAccess : WriteErrorNumber(why);
     }
     return 0;
@@ -236,6 +245,8 @@ QStringList removeOlderSweepFiles(int32_t stepsDone) {
             removed << QFileInfo(path).fileName();
         } else {
             LogLine(QStringLiteral("*** An older sweep's file could not be removed: ") + path);
+            g_failed << QFileInfo(path).fileName() +
+                            QStringLiteral(" (an older sweep's file that could not be removed)");
         }
     }
     return removed;
@@ -262,7 +273,9 @@ QString sweepFilesText(int32_t stepsDone) {
         files = files.mid(stepsDone);
     }
     for (const QString& path : files) {
-        names << QFileInfo(path).fileName();
+        if (!g_failedPaths.contains(path)) {
+            names << QFileInfo(path).fileName();
+        }
     }
     return namesText(names);
 }
@@ -282,23 +295,10 @@ void stopSweep(const QString& why) {
     kind[0] = kind[0].toUpper();
     LogLine(kind + QLatin1Char(' ') + SweepEndText() +
             (why.isEmpty() ? QString() : QStringLiteral(": ") + why));
-    const int32_t done = g_end.stepsDone;
-    const QStringList removed = removeOlderSweepFiles(done);
-    MsgBox(
-        QStringLiteral("The ") + sweepKindText() + QStringLiteral(" sweep was stopped at step ") +
-            QString::number(g_end.stoppedAt) + QStringLiteral(" of ") +
-            QString::number(g_end.stepCount) +
-            (why.isEmpty() ? QString() : QStringLiteral(": ") + why) + QStringLiteral(".\r\n") +
-            (done == 0
-                 ? QStringLiteral("No step was calculated; %1 list none.").arg(sweepFilesText(done))
-                 : QStringLiteral("%1 hold the %2 step%3 calculated before it.")
-                       .arg(sweepFilesText(done))
-                       .arg(done)
-                       .arg(done == 1 ? QString() : QStringLiteral("s"))) +
-            (removed.isEmpty() ? QString()
-                               : QStringLiteral("\r\nRemoved as an older sweep's: ") +
-                                     namesText(removed) + QLatin1Char('.')),
-        mb::Exclamation);
+    g_stopText = QStringLiteral("The ") + sweepKindText() +
+                 QStringLiteral(" sweep was stopped at step ") + QString::number(g_end.stoppedAt) +
+                 QStringLiteral(" of ") + QString::number(g_end.stepCount) +
+                 (why.isEmpty() ? QString() : QStringLiteral(": ") + why) + QStringLiteral(".\r\n");
 }
 
 }  // namespace
@@ -310,6 +310,7 @@ VArray<float, 3>& SweepResults() {
 void resetSweepResults() {
     g_sweepResults.Erase();
     g_end = SweepEnd{};
+    g_stopText.clear();
 }
 
 const SweepEnd& lastSweepEnd() {
@@ -562,9 +563,14 @@ void writeStepReports() {
     }
 }
 
-// LastZ, LastZ_sorted and a Touchstone file per source; what an older sweep left goes.
+// LastZ, LastZ_sorted and a Touchstone file per source; what an older sweep left goes. The box
+// of a stopped sweep names the files that hold its steps, and any sweep says which it could not
+// write.
 void writeResultFiles() {
-    removeOlderSweepFiles(g_end.stepsDone);
+    g_failed.clear();
+    g_failedPaths.clear();
+    const int32_t done = g_end.stepsDone;
+    const QStringList removed = removeOlderSweepFiles(done);
     WriteLastZFile();
     WriteLastZSortedFile();
     if (!planeWave()) {
@@ -583,6 +589,30 @@ void writeResultFiles() {
         for (int32_t src = 1; src <= sourceCount(); ++src) {
             WriteTouchstoneFile(paramType, format, z0, src, true);
         }
+    }
+    QString text = g_stopText;
+    g_stopText.clear();
+    if (!text.isEmpty()) {
+        const QString held = sweepFilesText(done);
+        if (!held.isEmpty() && done == 0) {
+            text += QStringLiteral("No step was calculated; %1 list none.").arg(held);
+        } else if (!held.isEmpty()) {
+            text += QStringLiteral("%1 hold the %2 step%3 calculated before it.")
+                        .arg(held)
+                        .arg(done)
+                        .arg(done == 1 ? QString() : QStringLiteral("s"));
+        }
+        if (!removed.isEmpty()) {
+            text += QStringLiteral("\r\nRemoved as an older sweep's: ") + namesText(removed) +
+                    QLatin1Char('.');
+        }
+    }
+    if (!g_failed.isEmpty()) {
+        text += (text.isEmpty() ? QString() : QStringLiteral("\r\n")) +
+                QStringLiteral("Not written: ") + namesText(g_failed) + QLatin1Char('.');
+    }
+    if (!text.isEmpty()) {
+        MsgBox(text, mb::Exclamation);
     }
 }
 

@@ -455,6 +455,59 @@ TEST_F(ParallelSweep, ASweepThatEndsEarlyLeavesNoFileOfAnOlderSweep) {
     m_sameFolder.clear();
 }
 
+// A result file the sweep cannot write (a folder stands in its place) is named in the box, whole
+// sweep or stopped one, and a stopped sweep's box does not say that it holds the steps. The files
+// are those the program lists for the sweep.
+TEST_F(ParallelSweep, AResultFileThatCannotBeWrittenIsNamed) {
+    struct Case {
+        const char* name;
+        float failMHz;
+        int32_t stepsDone;
+    };
+    const Case cases[] = {{"whole sweep", 0, 11}, {"nec2c failing at step 6", 310.0f, 5}};
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_sameFolder = m_dir.filePath(QStringLiteral("blocked%1").arg(++round));
+        SweepCase first{"first", false, kAllOutputs, 0, 0, 0, false, false, 11};
+        first.sources = 2;
+        ASSERT_TRUE(runSweep(first, 1).finished);
+        QStringList results;
+        for (const QString& path : SweepOutputFiles(11)) {
+            if (QFileInfo(path).fileName().startsWith(QStringLiteral("LastZ"))) {
+                results << path;
+            }
+        }
+        ASSERT_EQ(results.size(), 4);
+        for (const QString& blocked : results) {
+            SCOPED_TRACE(blocked.toStdString());
+            for (const QString& path : results) {
+                QFile::remove(path);
+                QDir().rmdir(path);
+            }
+            ASSERT_TRUE(QDir().mkpath(blocked));
+            SweepCase now{c.name, false, kAllOutputs, 0, c.failMHz, 0, false, false, 11};
+            now.sources = 2;
+            const SweepOutcome out = runSweep(now, 1);
+            ASSERT_TRUE(out.finished);
+            ASSERT_EQ(lastSweepEnd().stepsDone, c.stepsDone);
+            const QString said = out.messages.join('|');
+            const QString name = QFileInfo(blocked).fileName();
+            EXPECT_TRUE(
+                said.contains(QStringLiteral("Not written: ") + name + QStringLiteral(" (")))
+                << said.toStdString();
+            EXPECT_FALSE(said.contains(QRegularExpression(QRegularExpression::escape(name) +
+                                                          QStringLiteral("[^(]* hold the"))))
+                << said.toStdString();
+            for (const QString& path : results) {
+                EXPECT_EQ(QFileInfo(path).isFile(), path != blocked) << path.toStdString();
+            }
+            QDir().rmdir(blocked);
+        }
+    }
+    m_sameFolder.clear();
+}
+
 // The sweep's bar follows the steps done to the end, as the user sees it painted, in sweeps of
 // many steps whose every step is a small part of the bar.
 TEST_F(ParallelSweep, TheBarShowsTheStepsDoneAllTheWay) {

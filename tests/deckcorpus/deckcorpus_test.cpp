@@ -1226,10 +1226,12 @@ TEST_F(DeckImport, ShowDescriptionListsTheWiresConductivity) {
     }
 }
 
-// File > Save Description As with a .NEC name writes a deck that gives nec2c the program's own
-// numbers: loss on the fed wire only goes into the deck as the loads the program computes with, and
-// the deck's 1 V source is written back as 1.
-TEST_F(DeckImport, SaveAsNecGivesNec2cTheProgramsNumbers) {
+// File > Save Description As with a .NEC name writes a deck that is the antenna it came from: loss
+// on the fed wire only goes back as its material (an LD 5 card, so it holds at any frequency), nec2c
+// gives on it what it gives on the deck opened, and the deck's 1 V source is written back as 1. The
+// conductor is a poor one, where the program's own loss and nec2c's part ways (the manual says
+// which): the export is held against nec2c, not against the program.
+TEST_F(DeckImport, SaveAsNecGivesNec2cTheSameAntenna) {
     Watchdog dog("save as NEC", std::chrono::seconds(180));
     open(QStringLiteral("lossy.nec"),
          "CE\r\n"
@@ -1263,13 +1265,20 @@ TEST_F(DeckImport, SaveAsNecGivesNec2cTheProgramsNumbers) {
     }
     EXPECT_EQ(ex, "EX 0,1,6,0,1.,0.") << text.toStdString();
 
+    EXPECT_TRUE(text.contains("LD 5,0,1,11,1000.,1.")) << text.toStdString();
+    EXPECT_FALSE(text.contains("LD 4")) << text.toStdString();
+
     const Nec2cFigures nec = runNec2c(exported, m_dir.filePath(QStringLiteral("exported.out")));
     ASSERT_TRUE(nec.ran && nec.hasZ) << nec.tail.toStdString();
-    std::printf("[save as NEC] program %.4f%+.4fj, nec2c on the export %.4f%+.4fj\n", z.real(),
-                z.imag(), nec.z.real(), nec.z.imag());
-    EXPECT_LE(std::abs(z - nec.z), 1e-4 * std::abs(nec.z))
-        << z.real() << " + j" << z.imag() << " against nec2c " << nec.z.real() << " + j"
-        << nec.z.imag() << "\n"
+    const Nec2cFigures opened =
+        runNec2c(m_dir.filePath(QStringLiteral("lossy.nec")), m_dir.filePath("lossy.out"));
+    ASSERT_TRUE(opened.ran && opened.hasZ) << opened.tail.toStdString();
+    std::printf("[save as NEC] program %.4f%+.4fj, nec2c on the export %.4f%+.4fj, on the deck "
+                "opened %.4f%+.4fj\n",
+                z.real(), z.imag(), nec.z.real(), nec.z.imag(), opened.z.real(), opened.z.imag());
+    EXPECT_LE(std::abs(opened.z - nec.z), 1e-4 * std::abs(opened.z))
+        << nec.z.real() << " + j" << nec.z.imag() << " against nec2c on the deck opened "
+        << opened.z.real() << " + j" << opened.z.imag() << "\n"
         << text.toStdString();
 }
 

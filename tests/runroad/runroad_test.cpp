@@ -305,9 +305,10 @@ TEST_F(RunRoad, RunsWithVirtualSegmentsAndOwnWireLossGiveNec2csNumbers) {
         QFile f(deck);
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         const QByteArray text = f.readAll();
-        // The deck carries the loss as the run computes it: a series load on each copper segment.
-        EXPECT_FALSE(text.contains("LD 5")) << text.toStdString();
-        EXPECT_EQ(text.count("LD 4,0,"), 21) << text.toStdString();
+        // The deck carries the copper as the wire's material, which holds at any frequency; for a
+        // good conductor nec2c's loss and the run's agree.
+        EXPECT_EQ(text.count("LD 5,0,1,"), 1) << text.toStdString();
+        EXPECT_FALSE(text.contains("LD 4,0,")) << text.toStdString();
         return text;
     };
     struct Case {

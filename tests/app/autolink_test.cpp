@@ -1779,6 +1779,57 @@ TEST_F(AutoLinkProgram, ALeakyClientLeavesTheProgramItsDescriptors) {
     }
 }
 
+// A run whose engine channels cannot be opened (the program's descriptors are used up: its
+// real limit lowered while it runs) says why and ends; once descriptors are free again the next
+// run goes through, and a real SIGTERM still ends the session in order.
+TEST_F(AutoLinkProgram, ARunWithoutItsChannelsSaysSoAndTheProgramGoesOn) {
+    if (!QFileInfo(QStringLiteral("/usr/bin/nec2c")).isExecutable()) {
+        GTEST_SKIP() << "nec2c is missing";
+    }
+    testsupport::Watchdog guard(QStringLiteral("a run without its channels"), 600000);
+    // Nobody reads the program's pipes while the test waits on a raw socket: a program that
+    // writes much to them would stop on a full pipe. A file takes all it writes.
+    const QString output = home.path() + QStringLiteral("/output.txt");
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.setStandardOutputFile(output);
+    p.setProcessEnvironment(env);
+    QLocalSocket socket;
+    ASSERT_NO_FATAL_FAILURE(startWithLinkOpened(socket));
+    const int fd = rawConnection(autoValue(QStringLiteral("Request")));
+    ASSERT_GE(fd, 0);
+    // The idle program's descriptors, once the count stands still.
+    int open = openDescriptors(p.processId());
+    for (int before = -1; open != before;) {
+        before = open;
+        p.waitForFinished(300);
+        open = openDescriptors(p.processId());
+    }
+    ASSERT_EQ(p.state(), QProcess::Running);
+    struct rlimit old {};
+    ASSERT_EQ(::prlimit(static_cast<pid_t>(p.processId()), RLIMIT_NOFILE, nullptr, &old), 0);
+    // Two to spare: fewer than a run's channels take. The sanitizer's type check of a sanitized
+    // build takes a pipe of its own, and reports a sound object as broken without one.
+    const struct rlimit low {
+        static_cast<rlim_t>(open) + 2, old.rlim_max
+    };
+    ASSERT_EQ(::prlimit(static_cast<pid_t>(p.processId()), RLIMIT_NOFILE, &low, nullptr), 0);
+    EXPECT_EQ(rawAsk(fd, "3", 300000), QStringLiteral("-1"));
+    const QString said =
+        QStringLiteral("The calculating engine was not started: its channels to the program "
+                       "could not be opened due to '") +
+        QString::fromLocal8Bit(std::strerror(EMFILE)) + QStringLiteral("'.");
+    EXPECT_TRUE(sessionLogText().contains(said)) << sessionLogText().toStdString();
+    ASSERT_EQ(::prlimit(static_cast<pid_t>(p.processId()), RLIMIT_NOFILE, &old, nullptr), 0);
+    EXPECT_EQ(rawAsk(fd, "3", 300000), QStringLiteral("0"));
+    ::close(fd);
+    p.terminate();
+    EXPECT_TRUE(p.waitForFinished(120000)) << "SIGTERM did not end the session";
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_TRUE(sessionLogText().contains(QStringLiteral("Closing:")))
+        << sessionLogText().toStdString();
+    EXPECT_FALSE(fileBytes(output).contains("runtime error")) << fileBytes(output).toStdString();
+}
+
 // The requests a client sent before it hung up are not run for nobody, and a connection's
 // backlog holds up no other: the connections take turns.
 TEST_F(AutoLinkProgram, ConnectionsTakeTurnsAndAHungUpOnesLinesAreDropped) {

@@ -243,6 +243,8 @@ QString CalcProgress::openRunChannels(bool withoutPipe, int32_t& progress, int32
         return QString();
     }
     closeAbortPipe();
+    // Let go after a run that found no descriptors; taken again once there are some to spare.
+    platform::holdDescriptorReserve();
     int error = 0;
     progress = NoChannelFd;
     data = NoChannelFd;
@@ -334,7 +336,13 @@ bool CalcProgress::StartEngine(const QString& exe, const QString& args, int32_t 
         AbortPipe::ClosePipeHandle(r.AbortReadHandle);
     }
     if (handle == 0) {
-        MsgBox(QStringLiteral("Unable to run calculating engine ") + exe + QLatin1Char('.'),
+        // Why the start failed (a missing program, no descriptors left) is part of the message.
+        MsgBox(QStringLiteral("Unable to run calculating engine ") + exe +
+                   (lastError != 0 ? QStringLiteral(" due to '") +
+                                         QString::fromLocal8Bit(std::strerror(lastError)) +
+                                         QLatin1Char('\'')
+                                   : QString()) +
+                   QLatin1Char('.'),
                mb::Exclamation, QString());
         r.DataStatus = 2;
         m_channels.close();

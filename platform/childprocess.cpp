@@ -1,5 +1,7 @@
 #include "platform/childprocess.h"
 
+#include "platform/pipes.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -180,6 +182,7 @@ std::int32_t startChild(const ChildSpec& child, int& error) {
         const int fd = ::fcntl(m.parentFd, F_DUPFD_CLOEXEC, MappingScratchFd);
         if (fd < 0) {
             error = errno;
+            releaseDescriptorReserveOn(error);
             return 0;
         }
         setup.scratch.push_back(fd);
@@ -204,6 +207,7 @@ std::int32_t startChild(const ChildSpec& child, int& error) {
     const int rc = ::posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
     if (rc != 0) {
         error = rc;
+        releaseDescriptorReserveOn(error);
         return 0;
     }
     {

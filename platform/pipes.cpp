@@ -4,6 +4,9 @@
 #include <csignal>
 #include <ctime>
 
+#include <array>
+#include <mutex>
+
 #include <fcntl.h>
 #include <pthread.h>
 #include <unistd.h>
@@ -28,6 +31,14 @@ bool raiseFd(int& fd, int& error) {
     return true;
 }
 
+// Enough for a message box and the drawing threads it starts; the margin stays free beside it.
+constexpr int kReserveFds = 16;
+constexpr int kReserveMargin = 8;
+
+std::mutex g_reserveMutex;
+std::array<int, kReserveFds> g_reserve;
+bool g_reserveHeld = false;
+
 bool addStatusFlag(int fd, int flag, int& error) {
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags | flag) < 0) {
@@ -46,6 +57,7 @@ bool openPipe(int& readFd, int& writeFd, const PipeOptions& options, int& error)
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) {
         error = errno;
+        releaseDescriptorReserveOn(error);
         return false;
     }
     bool ok = raiseFd(fds[0], error) && raiseFd(fds[1], error);
@@ -58,6 +70,7 @@ bool openPipe(int& readFd, int& writeFd, const PipeOptions& options, int& error)
     if (!ok) {
         closeFd(fds[0]);
         closeFd(fds[1]);
+        releaseDescriptorReserveOn(error);
         return false;
     }
     if (options.size > 0) {
@@ -66,6 +79,42 @@ bool openPipe(int& readFd, int& writeFd, const PipeOptions& options, int& error)
     readFd = fds[0];
     writeFd = fds[1];
     return true;
+}
+
+void holdDescriptorReserve() {
+    const std::lock_guard<std::mutex> lock(g_reserveMutex);
+    if (g_reserveHeld) {
+        return;
+    }
+    std::array<int, kReserveFds + kReserveMargin> taken;
+    taken.fill(-1);
+    bool all = true;
+    for (int& fd : taken) {
+        fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            all = false;
+            break;
+        }
+    }
+    for (std::size_t i = 0; i < taken.size(); ++i) {
+        if (all && i < g_reserve.size()) {
+            g_reserve[i] = taken[i];
+        } else {
+            closeFd(taken[i]);
+        }
+    }
+    g_reserveHeld = all;
+}
+
+void releaseDescriptorReserveOn(int error) {
+    const std::lock_guard<std::mutex> lock(g_reserveMutex);
+    if (!g_reserveHeld || (error != EMFILE && error != ENFILE)) {
+        return;
+    }
+    for (const int fd : g_reserve) {
+        closeFd(fd);
+    }
+    g_reserveHeld = false;
 }
 
 void closeFd(int fd) {

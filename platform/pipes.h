@@ -20,6 +20,14 @@ struct PipeOptions {
 // both descriptors are -1 then.
 bool openPipe(int& readFd, int& writeFd, const PipeOptions& options, int& error);
 
+// A few descriptors the program holds back while it has them to spare. Once an open meets the end
+// of the descriptors they are let go: without any, the window libraries end the program at the
+// next thread they start (each needs one for its wakeups), before the failure could be shown.
+// Taking them again is left out when it would leave almost none free.
+void holdDescriptorReserve();
+// Lets the reserve go when error (errno) says the descriptors have run out.
+void releaseDescriptorReserveOn(int error);
+
 // Closes a descriptor; a negative one is ignored, and so are errors.
 void closeFd(int fd);
 

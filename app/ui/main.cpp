@@ -7,6 +7,7 @@
 #include "common/programend.h"
 #include "common/sessionlog.h"
 #include "platform/display.h"
+#include "platform/pipes.h"
 #include "platform/qtruntimefolder.h"
 
 #include <QApplication>
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Tarvo"));
 
     AppShell& shellImpl = installProgramPorts();
+    platform::holdDescriptorReserve();
 
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_termPipe) == 0) {
         auto* notifier = new QSocketNotifier(g_termPipe[1], QSocketNotifier::Read, &app);

@@ -35,6 +35,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <signal.h>
 #include <sys/stat.h>
 
@@ -364,7 +366,9 @@ TEST_F(CalcRunTest, EngineThatCannotStartIsReported) {
     ASSERT_EQ(m_port.asked().size(), 1);
     EXPECT_EQ(m_port.asked()[0].prompt, QStringLiteral("Unable to run calculating engine ") +
                                             startValues().engineFolder +
-                                            QStringLiteral("no-such-engine."));
+                                            QStringLiteral("no-such-engine due to '") +
+                                            QString::fromLocal8Bit(std::strerror(ENOENT)) +
+                                            QStringLiteral("'."));
 }
 
 TEST_F(CalcRunTest, ZeroSourcesAreRefusedBeforeAnyEngineStarts) {

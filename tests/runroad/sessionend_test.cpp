@@ -72,6 +72,15 @@ protected:
     QString autoValue(const QString& key) const {
         return testsupport::publishedAutoValue(home.path(), key);
     }
+    // The session end finished by itself: the program's own deadline for it, which ends a hung
+    // session end all the same (exit code 1 would also come from the leak check), did not cut
+    // it short.
+    void expectEndedInOrder() {
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        const QByteArray errors = p.readAllStandardError();
+        EXPECT_FALSE(errors.contains("did not finish in time"))
+            << errors.right(2000).toStdString() << log().right(4000).toStdString();
+    }
     QString log() const {
         QFile f(home.path() + QStringLiteral("/Documents/Tarvo 7.0/LastRun.log"));
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
@@ -243,7 +252,7 @@ TEST_F(SessionEnd, AHangUpEndsInOrder) {
     EXPECT_EQ(reply(socket), QStringLiteral("0")) << log().toStdString();
     ::kill(static_cast<pid_t>(p.processId()), SIGHUP);
     ASSERT_TRUE(p.waitForFinished(120000)) << log().toStdString();
-    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    expectEndedInOrder();
     EXPECT_TRUE(log().contains(QStringLiteral("EndPgm: Normal exit"))) << log().toStdString();
     QFile last(antFolder + QStringLiteral("/LAST.QX"));
     ASSERT_TRUE(last.open(QIODevice::ReadOnly));
@@ -560,7 +569,7 @@ TEST_F(SessionEndOnDisplay, ARefusedGridEntryGivesWayToTheSessionEnd) {
             p.waitForFinished(30000);
             continue;
         }
-        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        expectEndedInOrder();
         EXPECT_EQ(p.exitCode(), 0) << log().right(3000).toStdString()
                                    << p.readAllStandardError().right(3000).toStdString();
         EXPECT_TRUE(log().contains(QStringLiteral("EndPgm: Normal exit"))) << log().toStdString();
@@ -799,7 +808,7 @@ TEST_F(SessionEndOnDisplay, EveryDialogUpGivesWayToTheSessionEnd) {
             p.waitForFinished(30000);
             continue;
         }
-        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        expectEndedInOrder();
         // Nothing is asked again and again.
         EXPECT_LE(text.count(QStringLiteral("Message not waited for (session end)")), 3)
             << text.right(4000).toStdString();

@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QLocalSocket>
 #include <QRandomGenerator>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -68,14 +67,11 @@ qint64 descriptorCeiling() {
     return limit - std::max<qint64>(limit / 4, 32);
 }
 
-// True when the peer has closed its end: what it still sent is for nobody.
-bool peerHungUp(const QLocalSocket* socket) {
-    const qintptr fd = socket->socketDescriptor();
-    if (fd < 0) {
-        return true;
-    }
-    pollfd p{static_cast<int>(fd), POLLRDHUP, 0};
-    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0;
+// True when the peer has closed its connection (not only shut its sending side, after which it
+// still reads its replies): what it still sent is for nobody.
+bool peerHungUp(int fd) {
+    pollfd p{fd, 0, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 // The folder name leads to, held open, when it is the user's alone (no other user can write to
@@ -208,8 +204,10 @@ int AutoLinkServer::connectionLimit() {
 
 AutoLinkServer::~AutoLinkServer() {
     for (auto& [id, c] : m_connections) {
-        if (c.socket) {
-            c.socket->disconnect(this);
+        c.reader.reset();
+        c.writer.reset();
+        if (c.fd >= 0) {
+            ::close(c.fd);
         }
     }
     removeFolder();
@@ -432,29 +430,30 @@ void AutoLinkServer::addConnection(int fd) {
                                            "needs its remaining descriptors"));
         return;
     }
-    auto* socket = new QLocalSocket(this);
-    if (!socket->setSocketDescriptor(fd, QLocalSocket::ConnectedState, QIODevice::ReadWrite)) {
-        ::close(fd);
-        delete socket;
-        return;
-    }
     const ConnectionId id = m_nextId++;
     Connection& c = m_connections[id];
-    c.socket = socket;
+    c.fd = fd;
     c.lastActive = m_clock.elapsed();
-    // Qt's own buffer stops reading the socket when full, as the link stops taking lines.
-    socket->setReadBufferSize(kReadChunk);
-    connect(socket, &QLocalSocket::readyRead, this, [this, id] { readFrom(id); });
-    connect(socket, &QLocalSocket::disconnected, this, [this, id] { hungUp(id); });
-    // Replies taken by the client let its next requests run.
-    connect(socket, &QLocalSocket::bytesWritten, this, [this, id] {
+    c.reader = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    c.writer = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Write);
+    c.writer->setEnabled(false);
+    connect(c.reader.get(), &QSocketNotifier::activated, this, [this, id] { readFrom(id); });
+    // Replies taken by the client let its next lines in and its next requests run.
+    connect(c.writer.get(), &QSocketNotifier::activated, this, [this, id] {
+        const auto it = m_connections.find(id);
+        if (it == m_connections.end()) {
+            return;
+        }
+        if (!sendReplies(it->second)) {
+            hungUp(id);
+            return;
+        }
         readFrom(id);
+        closeIfDone(id);
         QTimer::singleShot(0, this, &AutoLinkServer::runNext);
     });
     // Sent before the connection came to be seen.
-    if (socket->bytesAvailable() > 0) {
-        readFrom(id);
-    }
+    readFrom(id);
 }
 
 bool AutoLinkServer::closeLongestIdle() {
@@ -473,13 +472,8 @@ bool AutoLinkServer::closeLongestIdle() {
                  QStringLiteral("AutoQX link: %1 connections are open, the one idle longest "
                                 "is closed")
                      .arg(m_connections.size()));
-    QPointer<QLocalSocket> socket = idlest->second.socket;
+    closeDescriptor(idlest->second);
     m_connections.erase(idlest);
-    if (socket) {
-        socket->disconnect(this);
-        socket->abort();
-        socket->deleteLater();
-    }
     return true;
 }
 
@@ -499,43 +493,105 @@ void AutoLinkServer::hungUp(ConnectionId id) {
     }
     Connection& c = it->second;
     dropRequests(c, "the client closed its connection");
-    if (c.socket) {
-        c.socket->disconnect(this);
-        c.socket->deleteLater();
-    }
+    closeDescriptor(c);
+    c.out.clear();
     // A request in progress finds its connection gone when it ends, and removes it then.
     if (!c.inProgress) {
         m_connections.erase(it);
     }
 }
 
+void AutoLinkServer::closeDescriptor(Connection& c) {
+    for (std::unique_ptr<QSocketNotifier>* n : {&c.reader, &c.writer}) {
+        if (*n) {
+            (*n)->setEnabled(false);
+            (*n)->disconnect();
+            n->release()->deleteLater();
+        }
+    }
+    if (c.fd >= 0) {
+        ::close(c.fd);
+        c.fd = -1;
+    }
+}
+
+void AutoLinkServer::closeIfDone(ConnectionId id) {
+    const auto it = m_connections.find(id);
+    if (it != m_connections.end()) {
+        const Connection& c = it->second;
+        if (c.sentAll && c.in.isEmpty() && c.requests.isEmpty() && !c.inProgress &&
+            c.out.isEmpty()) {
+            hungUp(id);
+        }
+    }
+}
+
+bool AutoLinkServer::sendReplies(Connection& c) {
+    while (!c.out.isEmpty() && c.fd >= 0) {
+        const ssize_t n = ::send(c.fd, c.out.constData(), static_cast<size_t>(c.out.size()),
+                                 MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            c.out.remove(0, n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            break;
+        }
+        return false;
+    }
+    if (c.writer) {
+        c.writer->setEnabled(!c.out.isEmpty());
+    }
+    return c.fd >= 0;
+}
+
 bool AutoLinkServer::heldBack(const Connection& c) {
-    return c.requests.size() >= kMostWaitingLines ||
-           (c.socket && c.socket->bytesToWrite() >= kMostUnreadReplyBytes);
+    return c.requests.size() >= kMostWaitingLines || c.out.size() >= kMostUnreadReplyBytes;
 }
 
 void AutoLinkServer::readFrom(ConnectionId id) {
     const auto it = m_connections.find(id);
-    if (it == m_connections.end() || !it->second.socket) {
+    if (it == m_connections.end() || it->second.fd < 0) {
         return;
     }
     Connection& c = it->second;
     c.lastActive = m_clock.elapsed();
     bool queued = false;
+    bool gone = false;
     // Line by line, so that what is left waits in the socket while the connection is held back.
-    while (!heldBack(c) && c.socket->bytesAvailable() > 0) {
-        const QByteArray part = c.socket->readLine(kReadChunk);
-        if (part.isEmpty()) {
+    while (!heldBack(c)) {
+        if (c.in.isEmpty()) {
+            if (c.sentAll) {
+                break;
+            }
+            char buffer[kReadChunk];
+            const ssize_t n = ::recv(c.fd, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n > 0) {
+                c.in = QByteArray(buffer, n);
+                continue;
+            }
+            if (n == 0) {
+                c.sentAll = true;
+                break;
+            }
+            if (errno == EINTR) {
+                continue;
+            }
+            gone = errno != EAGAIN && errno != EWOULDBLOCK;
             break;
         }
-        const bool whole = part.endsWith('\n');
-        const qsizetype size = part.size() - (whole ? 1 : 0);
+        const qsizetype end = c.in.indexOf('\n');
+        const qsizetype size = end < 0 ? c.in.size() : end;
         const qsizetype room = kMaxLine - c.line.size();
         if (size > room) {
             c.overlong = true;
         }
-        c.line.append(part.constData(), std::min(size, room));
-        if (!whole) {
+        c.line.append(c.in.constData(), std::min(size, room));
+        c.in.remove(0, end < 0 ? size : end + 1);
+        if (end < 0) {
             continue;
         }
         if (c.overlong) {
@@ -547,10 +603,19 @@ void AutoLinkServer::readFrom(ConnectionId id) {
         c.overlong = false;
         queued = true;
     }
+    if (gone) {
+        hungUp(id);
+        return;
+    }
+    if (c.reader) {
+        c.reader->setEnabled(!c.sentAll && !heldBack(c));
+    }
     if (queued) {
         // Later, from the event loop: a request that waits for its user runs one (its
         // dialog's), in which the requests of other connections are still answered.
         QTimer::singleShot(0, this, &AutoLinkServer::runNext);
+    } else {
+        closeIfDone(id);
     }
 }
 
@@ -560,8 +625,7 @@ void AutoLinkServer::runNext() {
     auto next = m_connections.end();
     // A client that has not taken its replies gets no more until it has.
     const auto ready = [](const Connection& c) {
-        return !c.inProgress && !c.requests.isEmpty() &&
-               (!c.socket || c.socket->bytesToWrite() < kMostUnreadReplyBytes);
+        return !c.inProgress && !c.requests.isEmpty() && c.out.size() < kMostUnreadReplyBytes;
     };
     for (auto it = m_connections.upper_bound(m_lastServed); it != m_connections.end(); ++it) {
         if (ready(it->second)) {
@@ -581,7 +645,7 @@ void AutoLinkServer::runNext() {
     const ConnectionId id = next->first;
     Connection& c = next->second;
     m_lastServed = id;
-    if (!c.socket || peerHungUp(c.socket)) {
+    if (c.fd < 0 || peerHungUp(c.fd)) {
         // Gone while its lines waited: no one is there to read their replies.
         hungUp(id);
         QTimer::singleShot(0, this, &AutoLinkServer::runNext);
@@ -616,14 +680,13 @@ void AutoLinkServer::runNext() {
         Connection& done = it->second;
         done.inProgress = false;
         done.lastActive = m_clock.elapsed();
-        if (done.socket && done.socket->state() == QLocalSocket::ConnectedState) {
-            done.socket->write(m_lastReply.toUtf8() + '\n');
-            done.socket->flush();
+        done.out += m_lastReply.toUtf8() + '\n';
+        if (done.fd >= 0 && sendReplies(done)) {
             // Its lines held back in the socket, now that there is room.
             readFrom(id);
+            closeIfDone(id);
         } else {
-            dropRequests(done, "the client closed its connection");
-            m_connections.erase(it);
+            hungUp(id);
         }
     }
     QTimer::singleShot(0, this, &AutoLinkServer::runNext);

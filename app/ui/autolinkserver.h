@@ -4,12 +4,11 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include <map>
+#include <memory>
 
-class QLocalSocket;
 class QSocketNotifier;
 class QTimer;
 
@@ -37,13 +36,24 @@ private:
     // the socket is gone, while a request of the gone one may still be waiting.
     using ConnectionId = quint64;
     struct Connection {
-        QPointer<QLocalSocket> socket;
+        // The connection's descriptor, read and written by the link itself: a client that shuts
+        // its sending side after its request (as many command-line tools do) still gets its
+        // reply. -1 once closed.
+        int fd = -1;
+        std::unique_ptr<QSocketNotifier> reader;
+        std::unique_ptr<QSocketNotifier> writer;
+        // Bytes read and not yet taken into lines (at most one read's worth).
+        QByteArray in;
         // What the client has sent of its current line; past the limit only its end is looked
         // for.
         QByteArray line;
         bool overlong = false;
+        // The client has shut its sending side: no more lines come, its replies still go.
+        bool sentAll = false;
         // Whole lines not yet run, oldest first.
         QList<QString> requests;
+        // Replies the client has not taken yet.
+        QByteArray out;
         // A request of it runs: its later lines wait, so that replies keep the order of the
         // requests.
         bool inProgress = false;
@@ -64,6 +74,12 @@ private:
     void hungUp(ConnectionId id);
     void dropRequests(Connection& c, const char* why);
     void readFrom(ConnectionId id);
+    // Sends what waits of the connection's replies; false when the client has gone.
+    bool sendReplies(Connection& c);
+    // Closes its descriptor; its notifiers go once the event at hand, maybe theirs, is done.
+    static void closeDescriptor(Connection& c);
+    // Closes the connection once its client has sent all and has every reply.
+    void closeIfDone(ConnectionId id);
     // True when the connection's client is ahead: lines enough wait, or it has not taken its
     // replies; the link then leaves the rest of its lines in the socket.
     static bool heldBack(const Connection& c);

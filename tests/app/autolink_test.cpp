@@ -1957,6 +1957,37 @@ TEST_F(AutoLinkProgram, AClientThatNeverReadsWaitsInItsOwnWrites) {
     EXPECT_TRUE(p.waitForFinished(120000));
 }
 
+// A client that shuts its sending side after its requests, as command-line tools do at the end
+// of their input, still gets every reply, and then the end of the connection.
+TEST_F(AutoLinkProgram, AClientThatShutsItsSendingSideGetsItsReplies) {
+    QLocalSocket socket;
+    ASSERT_NO_FATAL_FAILURE(startConnected(socket));
+    const QString version = QStringLiteral("%1").arg(GetVersionCode(), 9, 10, QLatin1Char('0'));
+    const int fd = rawConnection(autoValue(QStringLiteral("Request")));
+    ASSERT_GE(fd, 0);
+    const QByteArray lines = "9\n10\n";
+    ASSERT_EQ(::send(fd, lines.constData(), static_cast<size_t>(lines.size()), MSG_NOSIGNAL),
+              lines.size());
+    ASSERT_EQ(::shutdown(fd, SHUT_WR), 0);
+    QByteArray replies;
+    bool ended = false;
+    QDeadlineTimer deadline(120000);
+    while (!ended && !deadline.hasExpired()) {
+        pollfd in{fd, POLLIN, 0};
+        char buffer[256];
+        if (::poll(&in, 1, 200) > 0) {
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            ended = n <= 0;
+            replies.append(buffer, std::max<ssize_t>(n, 0));
+        }
+    }
+    ::close(fd);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(replies, version.toUtf8() + '\n' + ask(socket, QStringLiteral("10")).toUtf8() + '\n');
+    p.terminate();
+    EXPECT_TRUE(p.waitForFinished(120000));
+}
+
 // Every file the requests write, found by running each request of the link's table once: a
 // symbolic link put in its place beforehand (to a copy of the file, so that reading through it
 // still works) is replaced or refused, never written through.

@@ -15,13 +15,17 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <utility>
 
 namespace {
 
 QString g_failurePrefix;
+std::function<bool()> g_failureFrom;
 
 bool injectedFailure(const QString& path, QString* errText) {
-    if (g_failurePrefix.isEmpty() || !path.startsWith(g_failurePrefix)) {
+    if (g_failurePrefix.isEmpty() || !path.startsWith(g_failurePrefix) ||
+        (g_failureFrom && !g_failureFrom())) {
         return false;
     }
     if (errText) {
@@ -291,6 +295,7 @@ int WriteErrorNumber(const QString& errText) {
     return vberr::DeviceIO;
 }
 
-void setWriteFailurePrefix(const QString& pathPrefix) {
+void setWriteFailurePrefix(const QString& pathPrefix, std::function<bool()> from) {
     g_failurePrefix = pathPrefix;
+    g_failureFrom = std::move(from);
 }

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 class QFile;
 class QFileDevice;
 class QSaveFile;
@@ -49,6 +51,6 @@ bool WriteAndFlush(QFileDevice& file, const QByteArray& bytes, QString* errText 
 // (disk full) for a disk or quota that is full, else 57 (device I/O error).
 int WriteErrorNumber(const QString& errText);
 
-// Writes under pathPrefix fail from now on as on a full disk; an empty prefix ends that. For
-// tests on machines that cannot mount a small file system.
-void setWriteFailurePrefix(const QString& pathPrefix);
+// Writes under pathPrefix fail from now on as on a full disk (once `from` says so, when given); an
+// empty prefix ends that. For tests on machines that cannot mount a small file system.
+void setWriteFailurePrefix(const QString& pathPrefix, std::function<bool()> from = {});

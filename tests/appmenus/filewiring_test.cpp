@@ -690,15 +690,12 @@ TEST_F(FileWiring, FullDiskLaterInASweepNamesTheCauseAndKeepsTheWholeSteps) {
     n.lastZPath = dir.filePath(QStringLiteral("LastZ.txt"));
     n.lastZSortedPath = dir.filePath(QStringLiteral("LastZ_sorted.txt"));
     n.lastZBase = dir.filePath(QStringLiteral("LastZ"));
-    // A sweep of the given steps from 280 MHz by 2; onTick is called while it runs.
-    auto sweep = [&](const QString& dataFile, int steps, const std::function<void()>& onTick) {
+    // A sweep of the given steps from 280 MHz by 2.
+    auto sweep = [&](const QString& dataFile, int steps) {
         testsupport::Watchdog watchdog(QStringLiteral("sweep"));
         setSweep(dataFile, steps);
         MarkDescChanged(5, true);
         dialogs->clear();
-        QTimer tick;
-        QObject::connect(&tick, &QTimer::timeout, onTick);
-        tick.start(5);
         dispatchServices().RunCalculation(true);
     };
     // The report heads carry the time of the run.
@@ -711,7 +708,7 @@ TEST_F(FileWiring, FullDiskLaterInASweepNamesTheCauseAndKeepsTheWholeSteps) {
                    : QStringLiteral("<missing>");
     };
     const QString roomy = dir.filePath(QStringLiteral("roomy.txt"));
-    sweep(roomy, 30, [] {});
+    sweep(roomy, 30);
     const qint64 wholeSweep = QFileInfo(roomy).size();
     ASSERT_GT(wholeSweep, 0) << dialogs->messages().join('|').toStdString();
 
@@ -724,7 +721,6 @@ TEST_F(FileWiring, FullDiskLaterInASweepNamesTheCauseAndKeepsTheWholeSteps) {
             ASSERT_TRUE(mounted) << "the injected failure needs no rights";
             continue;
         }
-        std::function<void()> onTick = [] {};
         if (mounted) {
             // Room for about a third of the sweep, in whole pages.
             const QString filler = full + QStringLiteral("/filler");
@@ -732,15 +728,13 @@ TEST_F(FileWiring, FullDiskLaterInASweepNamesTheCauseAndKeepsTheWholeSteps) {
             ASSERT_TRUE(
                 QFile::resize(filler, std::max<qint64>(0, QFileInfo(filler).size() - room)));
         } else {
-            setWriteFailurePrefix(QString());
-            onTick = [&full] {
-                if (calcState().SweepStep >= 5) {
-                    setWriteFailurePrefix(full + QLatin1Char('/'));
-                }
-            };
+            // Decided at each write rather than on a timer, which a busy machine may not turn
+            // before the sweep is over.
+            setWriteFailurePrefix(full + QLatin1Char('/'),
+                                  [] { return calcState().SweepStep >= 5; });
         }
         const QString data = full + QStringLiteral("/sweep.txt");
-        sweep(data, 30, onTick);
+        sweep(data, 30);
         setWriteFailurePrefix(QString());
         const QString said = dialogs->messages().join('|');
         static const QRegularExpression stopped(
@@ -754,7 +748,7 @@ TEST_F(FileWiring, FullDiskLaterInASweepNamesTheCauseAndKeepsTheWholeSteps) {
         // The steps before it, as a sweep of those steps alone writes them.
         const QString before = dir.filePath(QStringLiteral("before.txt"));
         QFile::remove(before);
-        sweep(before, step - 1, [] {});
+        sweep(before, step - 1);
         EXPECT_EQ(withoutClock(data).toStdString(), withoutClock(before).toStdString());
     }
     setOutputWaitSleeper({});

@@ -335,6 +335,7 @@ void cmdSweepSetup(MMWork& w) {
     bool toggled = false;
     if (!w.value.isNull() && !w.value.isEmpty()) {
         const int32_t word = int32_t(w.value.toDouble());
+        const int32_t before = c.SweepOptions;
         ok = ((word ^ c.SweepOptions) & ~int32_t(1)) != 0;
         toggled = ((word ^ c.SweepOptions) & 1) != 0;
         c.SweepOptions = word;
@@ -342,7 +343,14 @@ void cmdSweepSetup(MMWork& w) {
             if (word & (1 << 5)) {
                 bool usable = true;
                 s.CheckFreqSweepFile((changeState().SweepFlags & 2) != 0, true, true, usable);
-                cancelled = !usable;
+                if (!usable) {
+                    // A sweep through a file that gives no frequencies cannot run: the word is
+                    // refused whole, as a cancelled dialog leaves the set-up.
+                    c.SweepOptions = before;
+                    ok = false;
+                    toggled = false;
+                    cancelled = true;
+                }
             } else if (c.SweepStepMHz != 0) {
                 c.SweepStepCount = int32_t(
                     std::lround((c.SweepStopMHz - c.SweepStartMHz) / c.SweepStepMHz + 1.00001));

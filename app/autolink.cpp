@@ -517,8 +517,15 @@ void HandleAutoRequest(const QString& request, QString& reply, bool userDialogOp
                 reply = QString::fromLatin1(kAutoReplyNoSweepFrequencies);
             } else {
                 const MMResult r = MM(115, 0, VVariant(flags), false, false, 0);
-                // A frequency file that cannot be used leaves no sweep: say so.
-                reply = num(r.out2 != 0 ? r.out2 : r.status);
+                // A frequency file that gives no frequencies leaves the set-up as it was: say so.
+                if (r.out == -1) {
+                    LogLine(
+                        QStringLiteral("AutoQX request not run: the sweep's frequency file "
+                                       "gives no frequencies"));
+                    reply = QString::fromLatin1(kAutoReplyNoSweepFrequencies);
+                } else {
+                    reply = num(r.out2 != 0 ? r.out2 : r.status);
+                }
             }
             break;
         }

@@ -1415,10 +1415,22 @@ TEST_F(AutoLinkWiring, ASweepWithoutFrequenciesIsRefused) {
         float start, stop, step;
         const char* request;
         const char* reply;
+        QString freqFile = {};  // the sweep's frequency file (bit 5 of the word)
     };
+    const QString freqs = dir.filePath(QStringLiteral("freqs.txt"));
+    {
+        QFile f(freqs);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("299\n300\n");
+    }
     const Case cases[] = {
-        {0, 0, 0, "4|1", "9991"},     {290, 310, 0, "4|1", "9991"}, {310, 290, 0.5f, "4|1", "9991"},
-        {290, 310, 0.5f, "4|1", "0"}, {0, 0, 0, "4|0", "0"},
+        {0, 0, 0, "4|1", "9991"},
+        {290, 310, 0, "4|1", "9991"},
+        {310, 290, 0.5f, "4|1", "9991"},
+        {290, 310, 0.5f, "4|1", "0"},
+        {0, 0, 0, "4|0", "0"},
+        {0, 0, 0, "4|33", "9991", dir.filePath(QStringLiteral("missing.txt"))},
+        {0, 0, 0, "4|33", "0", freqs},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.request) + " from " + std::to_string(c.start));
@@ -1427,12 +1439,14 @@ TEST_F(AutoLinkWiring, ASweepWithoutFrequenciesIsRefused) {
         cs.SweepStartMHz = c.start;
         cs.SweepStopMHz = c.stop;
         cs.SweepStepMHz = c.step;
+        cs.SweepFreqFileName = c.freqFile;
         EXPECT_EQ(ask(QString::fromLatin1(c.request)), QString::fromLatin1(c.reply));
         // Refused, the sweep stays off.
-        const bool on = QByteArray(c.reply) == "0" && QByteArray(c.request) == "4|1";
+        const bool on = QByteArray(c.reply) == "0" && QByteArray(c.request) != "4|0";
         EXPECT_EQ((cs.SweepOptions & 1) != 0, on);
     }
     calcState().SweepOptions = 0;
+    calcState().SweepFreqFileName.clear();
     EXPECT_FALSE(sessionLog().pendingLines.contains(QStringLiteral("of 0")));
 }
 

@@ -1793,6 +1793,26 @@ TEST_F(AutoLinkProgram, ALeakyClientLeavesTheProgramItsDescriptors) {
     }
 }
 
+// Lowers the running program's descriptor limit to its open descriptors (once their count stands
+// still) and spare more; 0, or errno. Two to spare are fewer than a run's channels take; the
+// sanitizer's type check of a sanitized build takes a pipe of its own and reports a sound object
+// as broken without one.
+int lowerDescriptorLimit(QProcess& p, int spare) {
+    int open = openDescriptors(p.processId());
+    for (int before = -1; open != before && p.state() == QProcess::Running;) {
+        before = open;
+        p.waitForFinished(300);
+        open = openDescriptors(p.processId());
+    }
+    const auto pid = static_cast<pid_t>(p.processId());
+    struct rlimit lim {};
+    if (p.state() != QProcess::Running || ::prlimit(pid, RLIMIT_NOFILE, nullptr, &lim) != 0) {
+        return ESRCH;
+    }
+    lim.rlim_cur = static_cast<rlim_t>(open + spare);
+    return ::prlimit(pid, RLIMIT_NOFILE, &lim, nullptr) == 0 ? 0 : errno;
+}
+
 // A run whose engine channels cannot be opened (the program's descriptors are used up: its
 // real limit lowered while it runs) says why and ends; once descriptors are free again the next
 // run goes through, and a real SIGTERM still ends the session in order.
@@ -1811,27 +1831,14 @@ TEST_F(AutoLinkProgram, ARunWithoutItsChannelsSaysSoAndTheProgramGoesOn) {
     ASSERT_NO_FATAL_FAILURE(startWithLinkOpened(socket));
     const int fd = rawConnection(autoValue(QStringLiteral("Request")));
     ASSERT_GE(fd, 0);
-    // The idle program's descriptors, once the count stands still.
-    int open = openDescriptors(p.processId());
-    for (int before = -1; open != before;) {
-        before = open;
-        p.waitForFinished(300);
-        open = openDescriptors(p.processId());
-    }
-    ASSERT_EQ(p.state(), QProcess::Running);
     struct rlimit old {};
     ASSERT_EQ(::prlimit(static_cast<pid_t>(p.processId()), RLIMIT_NOFILE, nullptr, &old), 0);
-    // Two to spare: fewer than a run's channels take. The sanitizer's type check of a sanitized
-    // build takes a pipe of its own, and reports a sound object as broken without one.
-    const struct rlimit low {
-        static_cast<rlim_t>(open) + 2, old.rlim_max
-    };
-    ASSERT_EQ(::prlimit(static_cast<pid_t>(p.processId()), RLIMIT_NOFILE, &low, nullptr), 0);
+    ASSERT_EQ(lowerDescriptorLimit(p, 2), 0);
     EXPECT_EQ(rawAsk(fd, "3", 300000), QStringLiteral("-1"));
-    const QString said =
-        QStringLiteral("The calculating engine was not started: its channels to the program "
-                       "could not be opened due to '") +
-        QString::fromLocal8Bit(std::strerror(EMFILE)) + QStringLiteral("'.");
+    const QString said = QStringLiteral(
+                             "The calculating engine was not started: its channels to the program "
+                             "could not be opened due to '") +
+                         QString::fromLocal8Bit(std::strerror(EMFILE)) + QStringLiteral("'.");
     EXPECT_TRUE(sessionLogText().contains(said)) << sessionLogText().toStdString();
     ASSERT_EQ(::prlimit(static_cast<pid_t>(p.processId()), RLIMIT_NOFILE, &old, nullptr), 0);
     EXPECT_EQ(rawAsk(fd, "3", 300000), QStringLiteral("0"));
@@ -1842,6 +1849,69 @@ TEST_F(AutoLinkProgram, ARunWithoutItsChannelsSaysSoAndTheProgramGoesOn) {
     EXPECT_TRUE(sessionLogText().contains(QStringLiteral("Closing:")))
         << sessionLogText().toStdString();
     EXPECT_FALSE(fileBytes(output).contains("runtime error")) << fileBytes(output).toStdString();
+}
+
+// The same from the Control Center's run buttons, on a real display: the message is drawn (the
+// window libraries end a program that cannot start a drawing thread for want of a descriptor)
+// and the program stays.
+TEST_F(AutoLinkProgram, ARunButtonWithoutDescriptorsSaysSoAndTheProgramStays) {
+    if (!QFileInfo(QStringLiteral("/usr/bin/nec2c")).isExecutable()) {
+        GTEST_SKIP() << "nec2c is missing";
+    }
+    testsupport::Watchdog guard(QStringLiteral("run buttons without descriptors"), 600000);
+    PrivateDisplay display;
+    ASSERT_TRUE(display.start());
+    ASSERT_TRUE(display.startWindowManager());
+    const QString output = home.path() + QStringLiteral("/output.txt");
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.setStandardOutputFile(output);
+    p.setProcessEnvironment(display.programEnvironment(env));
+    p.start(testsupport::buildDir() + QStringLiteral("/Velmora"), {});
+    ASSERT_TRUE(p.waitForStarted(30000));
+    QLocalSocket socket;
+    ASSERT_TRUE(connectToLink(socket));
+    QStringList centers;
+    for (QDeadlineTimer shown(60000); centers.isEmpty() && !shown.hasExpired();) {
+        centers = display.windowsOf(p.processId(), QStringLiteral("Velmora"));
+        p.waitForFinished(200);
+    }
+    ASSERT_EQ(centers.size(), 1);
+    const QString center = centers.first().trimmed();
+    struct Button {
+        const char* caption;
+        int y;  // where the Control Center lays it out on the test's screen
+    };
+    const Button buttons[] = {{"Src Dat", 161}, {"FF Plot", 401}};
+    for (const Button& b : buttons) {
+        SCOPED_TRACE(b.caption);
+        const pid_t pid = static_cast<pid_t>(p.processId());
+        struct rlimit old {};
+        ASSERT_EQ(::prlimit(pid, RLIMIT_NOFILE, nullptr, &old), 0);
+        ASSERT_EQ(lowerDescriptorLimit(p, 2), 0);
+        display.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), center,
+                         QStringLiteral("45"), QString::number(b.y), QStringLiteral("click"),
+                         QStringLiteral("1")});
+        QStringList boxes;
+        QDeadlineTimer deadline(120000);
+        while (boxes.isEmpty() && !deadline.hasExpired() && p.state() == QProcess::Running) {
+            boxes = display.windowsOf(p.processId(), QStringLiteral("^Tarvo$"));
+            p.waitForFinished(200);
+        }
+        ASSERT_EQ(p.state(), QProcess::Running) << fileBytes(output).toStdString();
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_TRUE(sessionLogText().contains(QStringLiteral("Engine channels not opened")))
+            << sessionLogText().toStdString();
+        display.keyIn(boxes.first(), QStringLiteral("Return"));
+        ASSERT_EQ(::prlimit(pid, RLIMIT_NOFILE, &old, nullptr), 0);
+        QDeadlineTimer gone(60000);
+        while (!display.windowsOf(p.processId(), QStringLiteral("^Tarvo$")).isEmpty() &&
+               !gone.hasExpired()) {
+            p.waitForFinished(200);
+        }
+    }
+    p.terminate();
+    EXPECT_TRUE(p.waitForFinished(120000)) << "SIGTERM did not end the session";
+    EXPECT_TRUE(sessionLogText().contains(QStringLiteral("Closing:")));
 }
 
 // The requests a client sent before it hung up are not run for nobody, and a connection's

@@ -75,12 +75,14 @@ protected:
     // The session end finished by itself: the program's own deadline for it, which ends a hung
     // session end all the same (exit code 1 would also come from the leak check), did not cut
     // it short.
+    // What the program wrote to stderr is kept in endErrors for later messages.
     void expectEndedInOrder() {
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-        const QByteArray errors = p.readAllStandardError();
-        EXPECT_FALSE(errors.contains("did not finish in time"))
-            << errors.right(2000).toStdString() << log().right(4000).toStdString();
+        endErrors = p.readAllStandardError();
+        EXPECT_FALSE(endErrors.contains("did not finish in time"))
+            << endErrors.right(2000).toStdString() << log().right(4000).toStdString();
     }
+    QByteArray endErrors;
     QString log() const {
         QFile f(home.path() + QStringLiteral("/Documents/Tarvo 7.0/LastRun.log"));
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
@@ -571,7 +573,7 @@ TEST_F(SessionEndOnDisplay, ARefusedGridEntryGivesWayToTheSessionEnd) {
         }
         expectEndedInOrder();
         EXPECT_EQ(p.exitCode(), 0) << log().right(3000).toStdString()
-                                   << p.readAllStandardError().right(3000).toStdString();
+                                   << endErrors.right(3000).toStdString();
         EXPECT_TRUE(log().contains(QStringLiteral("EndPgm: Normal exit"))) << log().toStdString();
         EXPECT_TRUE(fileHolds(last, "items")) << log().toStdString();
     }

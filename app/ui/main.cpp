@@ -38,8 +38,8 @@ void onSessionEndOverdue(int) {
     ::_exit(1);
 }
 
-// The end of the desktop session (or a plain kill) reaches the program as SIGTERM or SIGHUP: the
-// program ends in order, as a close of the Control Center ends it.
+// The end of the desktop session (or a plain kill) reaches the program as SIGTERM, SIGHUP or
+// SIGINT: the program ends in order, as a close of the Control Center ends it.
 void onTerm(int) {
     const char c = 1;
     [[maybe_unused]] const ssize_t n = ::write(g_termPipe[0], &c, 1);
@@ -80,11 +80,14 @@ int main(int argc, char** argv) {
         });
         std::signal(SIGALRM, onSessionEndOverdue);
         std::signal(SIGTERM, onTerm);
-        // A hang-up (the terminal or the session going away) ends the program the same way,
-        // unless it was started to ignore it (nohup).
-        struct sigaction hup {};
-        if (::sigaction(SIGHUP, nullptr, &hup) == 0 && hup.sa_handler != SIG_IGN) {
-            std::signal(SIGHUP, onTerm);
+        // A hang-up (the terminal or the session going away) and an interrupt (Ctrl+C in the
+        // terminal that started it) end the program the same way, unless it was started to
+        // ignore them (nohup, a background job).
+        for (const int sig : {SIGHUP, SIGINT}) {
+            struct sigaction was {};
+            if (::sigaction(sig, nullptr, &was) == 0 && was.sa_handler != SIG_IGN) {
+                std::signal(sig, onTerm);
+            }
         }
     }
 

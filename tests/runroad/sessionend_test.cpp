@@ -244,21 +244,32 @@ TEST_F(SessionEnd, WithoutLastQxTheUndoFilesStayForTheNextStart) {
     QDir(last).removeRecursively();
 }
 
-// A hang-up (the terminal or the session going away) ends the program as the session end does,
-// with the description written as LAST.QX, instead of killing it on the spot.
-TEST_F(SessionEnd, AHangUpEndsInOrder) {
+// A hang-up (the terminal or the session going away) and an interrupt (Ctrl+C in the terminal)
+// end the program as the session end does, with the description written as LAST.QX, instead of
+// killing it on the spot.
+TEST_F(SessionEnd, AHangUpOrAnInterruptEndsInOrder) {
     testsupport::Watchdog guard(QStringLiteral("the session that hangs up"));
-    QLocalSocket socket;
-    ASSERT_NO_FATAL_FAILURE(startLinked(socket));
-    send(socket, QStringLiteral("1|Second.QX"));
-    EXPECT_EQ(reply(socket), QStringLiteral("0")) << log().toStdString();
-    ::kill(static_cast<pid_t>(p.processId()), SIGHUP);
-    ASSERT_TRUE(p.waitForFinished(120000)) << log().toStdString();
-    expectEndedInOrder();
-    EXPECT_TRUE(log().contains(QStringLiteral("EndPgm: Normal exit"))) << log().toStdString();
-    QFile last(antFolder + QStringLiteral("/LAST.QX"));
-    ASSERT_TRUE(last.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(last.readAll().contains("Second")) << log().toStdString();
+    const QString last = antFolder + QStringLiteral("/LAST.QX");
+    const QString start = antFolder + QStringLiteral("/Start.QX");
+    ASSERT_TRUE(QFile::copy(last, start));
+    for (const int sig : {SIGHUP, SIGINT}) {
+        SCOPED_TRACE(sig == SIGHUP ? "SIGHUP" : "SIGINT");
+        QFile::remove(last);
+        ASSERT_TRUE(QFile::copy(start, last));
+        QLocalSocket socket;
+        ASSERT_NO_FATAL_FAILURE(startLinked(socket));
+        send(socket, QStringLiteral("1|Second.QX"));
+        EXPECT_EQ(reply(socket), QStringLiteral("0")) << log().toStdString();
+        ::kill(static_cast<pid_t>(p.processId()), sig);
+        ASSERT_TRUE(p.waitForFinished(120000)) << log().toStdString();
+        expectEndedInOrder();
+        EXPECT_EQ(p.exitCode(), 0);
+        EXPECT_TRUE(log().contains(QStringLiteral("Session end requested"))) << log().toStdString();
+        EXPECT_TRUE(log().contains(QStringLiteral("EndPgm: Normal exit"))) << log().toStdString();
+        QFile written(last);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(written.readAll().contains("Second")) << log().toStdString();
+    }
 }
 
 // Killing the program in the middle of a long run ends its engine and the engine's nec2c with it:

@@ -17,6 +17,7 @@
 #include "common/programend.h"
 #include "common/sessionlog.h"
 #include "files/descfilekinds.h"
+#include "files/recordfileport.h"
 #include "model/descops.h"
 #include "state/calcstate.h"
 
@@ -99,10 +100,11 @@ void AppDispatchServices::AddUndo(const QString& caption, bool renameTmp, int32_
 void AppDispatchServices::SaveLastDescription(bool& failed, bool beforeTraceView) {
     const QString path = LastDescFilePath();
     if (const WorkFileNames& names = workFileNames();
-        names.descStandIn && !names.descModified && QFileInfo::exists(path)) {
+        names.descStandIn && QFileInfo::exists(path) &&
+        DescriptionFileContent() == names.descStandInContent) {
         LogLine(
-            QStringLiteral("LAST.QX kept: the description is the internal default, "
-                           "unchanged, loaded in place of a file that could not be read"));
+            QStringLiteral("LAST.QX kept: the description holds the internal default, "
+                           "loaded in place of a file that could not be read"));
         failed = false;
         dispatchState().LastDescWritten = true;
         dispatchState().LastDescProblem.clear();

@@ -10,6 +10,7 @@
 #include "common/shellport.h"
 #include "files/crashinfo.h"
 #include "files/descfilekinds.h"
+#include "files/recordfileport.h"
 #include "files/undo.h"
 #include "model/descops.h"
 #include "nec/necimport.h"
@@ -168,6 +169,7 @@ bool LoadStartDescription(const QString& fileName) {
     FinishDescLoad(false, 0, refreshFailed);
     workFileNames().descModified = false;
     workFileNames().descStandIn = true;
+    workFileNames().descStandInContent = DescriptionFileContent();
     shell().RefreshCCGrid();
     return false;
 }

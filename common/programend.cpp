@@ -243,6 +243,7 @@ void SetDescFileName(const QString& path) {
     g_names.descModified = false;
     g_names.descRestored = false;
     g_names.descStandIn = false;
+    g_names.descStandInContent.clear();
 }
 
 bool IsDescQXOrNec() {

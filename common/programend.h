@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -41,9 +42,10 @@ struct WorkFileNames {
     // cleared by SetDescFileName.
     bool descRestored = false;
     // The internal default put in place of a start-up file that could not be read: nobody chose
-    // it, so it never replaces the last session's LAST.QX until it is changed. Cleared by
-    // SetDescFileName.
+    // it, so it never replaces the last session's LAST.QX while the description holds what it
+    // held (descStandInContent, also after changes undone). Cleared by SetDescFileName.
     bool descStandIn = false;
+    QByteArray descStandInContent;
 };
 WorkFileNames& workFileNames();
 // The description holds what no file has: changed, undone or redone since it was opened or saved,

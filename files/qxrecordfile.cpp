@@ -1156,7 +1156,7 @@ QXRecordFile::ReadResult QXRecordFile::ReadQXFile(const ReadArgs& args) {
 // ---- Writer ----------------------------------------------------------------------------------
 
 QByteArray QXRecordFile::BuildFileBytes(const QString& text1, const QString& text2,
-                                        QString& errorText) {
+                                        QString& errorText, bool programBlocks) {
     const PhysConstants c = GetPhysConstants();
     Description& live = curDesc();
     const float freq = live.DescRecord.FreqMHz;
@@ -1420,9 +1420,11 @@ QByteArray QXRecordFile::BuildFileBytes(const QString& text1, const QString& tex
         for (int i = 2; i <= 7; ++i) {
             w.putFloat(copy.PlaneWave(i));
         }
-        tools.WriteProgInfoBlock(w, startValues().PgmName, 101, false, text1, text2);
-        int32_t engineLength = 0;
-        tools.WriteEngineBlock(&w, true, false, engineLength);
+        if (programBlocks) {
+            tools.WriteProgInfoBlock(w, startValues().PgmName, 101, false, text1, text2);
+            int32_t engineLength = 0;
+            tools.WriteEngineBlock(&w, true, false, engineLength);
+        }
         file.append(w.bytes());
     } catch (const VBError& e) {
         errorText = e.description().isEmpty()
@@ -1431,6 +1433,11 @@ QByteArray QXRecordFile::BuildFileBytes(const QString& text1, const QString& tex
         return {};
     }
     return file;
+}
+
+QByteArray QXRecordFile::DescriptionContent() {
+    QString errText;
+    return BuildFileBytes(QString(), QString(), errText, false);
 }
 
 int32_t QXRecordFile::WriteQXFile(const QString& path, bool lastFile, bool& cancelled,

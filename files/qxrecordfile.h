@@ -56,5 +56,10 @@ public:
 
     // The file's bytes for the current description (no disk access); empty with errorText set
     // when the description does not fit the format.
-    QByteArray BuildFileBytes(const QString& text1, const QString& text2, QString& errorText);
+    QByteArray BuildFileBytes(const QString& text1, const QString& text2, QString& errorText,
+                              bool programBlocks = true);
+    // What the file holds of the description and its settings: the file's bytes without the
+    // program and engine blocks, which change with no change to the description. Empty when it
+    // does not fit the format.
+    QByteArray DescriptionContent();
 };

@@ -42,6 +42,10 @@ void RecordFilePort::ReadQXFile(const DescReadRequest& request, int32_t& status,
     }
 }
 
+QByteArray DescriptionFileContent() {
+    return QXRecordFile().DescriptionContent();
+}
+
 void RecordFilePort::WriteQXFile(const QString& fileName, int32_t flag, int32_t& result,
                                  const QString& text1, const QString& text2) {
     bool cancelled = false;

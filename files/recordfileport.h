@@ -24,3 +24,7 @@ public:
 };
 
 RecordFilePort& recordFilePort();
+
+// What a ".QX" file of the current description holds of it, without the blocks that change by
+// themselves: equal contents are the same description with the same settings.
+QByteArray DescriptionFileContent();

@@ -121,8 +121,8 @@ struct KeptDescription {
 KeptDescription keepChangedDescriptionAside() {
     const WorkFileNames& names = workFileNames();
     KeptDescription kept;
-    if (shellState().TraceViewMode ||
-        !((CanUndoRedo(false) && names.descModified) || names.descRestored)) {
+    // An undo back to the first step is a change too (no file holds that state).
+    if (shellState().TraceViewMode || !DescHasUnsavedChanges()) {
         return kept;
     }
     const QString logPath = sessionLog().path;

@@ -259,6 +259,9 @@ protected:
 
 // The link as the running program serves it, in this process with the program's own ports, so
 // that the state a request leaves behind can be read.
+// The frequency the user changes in the tests below: not saved.
+constexpr float kChangedMHz = 14.5f;
+
 class AutoLinkWiring : public ShellTest {
 protected:
     // Notes whether a request was being handled whenever it asked something.
@@ -321,6 +324,16 @@ protected:
         resetAutoLinkState();
         AutoReportOptions() = -1;
         ShellTest::TearDown();
+    }
+
+    // The default description with its frequency changed by the user, as the one undo step.
+    void changeFrequency() {
+        LoadDefaultDesc();
+        resetUndoState();
+        dialogs->clear();
+        dialogs->answerInputs({QString::number(kChangedMHz)});
+        MM(3);
+        ASSERT_FLOAT_EQ(curDesc().DescRecord.FreqMHz, kChangedMHz);
     }
 
     QString ask(const QString& request) {
@@ -1273,9 +1286,6 @@ TEST_F(AutoLinkWiring, ARuntimeFolderReachedThroughALinkIsHeldWhereItLies) {
     client.abort();
 }
 
-// The frequency the user changes in the tests below: not saved.
-constexpr float kChangedMHz = 14.5f;
-
 // Every request the link knows, sent while the description is changed and not saved (with, for
 // the requests that close windows, a cell half-typed in the Wires window): the change is never
 // lost. A request that replaces the description (1 with a file, 7 entering Trace View) keeps it
@@ -1314,12 +1324,7 @@ TEST_F(AutoLinkWiring, NoRequestLosesTheChangedDescription) {
     const float typedX = 7.25f;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.request) + (c.halfTyped ? " with a half-typed cell" : ""));
-        LoadDefaultDesc();
-        resetUndoState();
-        dialogs->clear();
-        dialogs->answerInputs({QString::number(kChangedMHz)});
-        MM(3);
-        ASSERT_FLOAT_EQ(curDesc().DescRecord.FreqMHz, kChangedMHz);
+        ASSERT_NO_FATAL_FAILURE(changeFrequency());
         ASSERT_TRUE(workFileNames().descModified);
         if (c.halfTyped) {
             editors().show(QStringLiteral("G"), WiresGridPos{});
@@ -1405,6 +1410,45 @@ TEST_F(AutoLinkWiring, NoRequestLosesTheChangedDescription) {
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QDir(dir.filePath(QStringLiteral("LAST.QX"))).removeRecursively();
+    resetUndoState();
+}
+
+// An undo or a redo after Save As brings back a state that no file holds: a request that
+// replaces the description keeps it aside first, as after any change, also when the undo has
+// gone back as far as it can.
+TEST_F(AutoLinkWiring, AnUndoOrRedoAfterSaveAsIsKeptBeforeARequestReplacesIt) {
+    ASSERT_NO_FATAL_FAILURE(saveOtherDescription());
+    cfg().OF7Path = dir.path() + QStringLiteral("/Out/");
+    ASSERT_TRUE(QDir().mkpath(cfg().OF7Path));
+    for (const bool redo : {false, true}) {
+        SCOPED_TRACE(redo ? "redo" : "undo");
+        ASSERT_NO_FATAL_FAILURE(changeFrequency());
+        if (redo) {
+            UndoRedo(QStringLiteral("U"), QStringLiteral("test"));
+        }
+        dialogs->answerFile({dir.filePath(QStringLiteral("b.QX"))});
+        ASSERT_EQ(MM(102).status, 0) << dialogs->messages().join('|').toStdString();
+        ASSERT_FALSE(DescHasUnsavedChanges());
+        UndoRedo(redo ? QStringLiteral("R") : QStringLiteral("U"), QStringLiteral("test"));
+        const float undone = curDesc().DescRecord.FreqMHz;
+        ASSERT_EQ(undone == kChangedMHz, redo);
+        const qsizetype logFrom = sessionLog().pendingLines.size();
+        EXPECT_EQ(ask(QStringLiteral("1|Other.QX")), QStringLiteral("0"));
+        const QString log = sessionLog().pendingLines.mid(logFrom);
+        const QRegularExpressionMatch kept =
+            QRegularExpression(QStringLiteral("AutoQX: the changed description is kept in (.+)\r"))
+                .match(log);
+        ASSERT_TRUE(kept.hasMatch()) << log.toStdString();
+        ASSERT_EQ(ask(QStringLiteral("1|") + kept.captured(1)), QStringLiteral("0"));
+        EXPECT_FLOAT_EQ(curDesc().DescRecord.FreqMHz, undone);
+        QFile::remove(kept.captured(1));
+    }
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMessageBox*>(w)) {
+            w->close();
+        }
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     resetUndoState();
 }
 

@@ -141,11 +141,8 @@ TEST(InputDialogWindow, EscapeCancelsUntilSomethingChanged) {
     QTest::keyClick(&w2, Qt::Key_Escape);
     EXPECT_TRUE(w2.isVisible());
     EXPECT_EQ(w2.focusWidget(), w2.cmdCancel());
-    // Further Escapes keep the window open with the focus on Cancel; only Cancel cancels.
-    QTest::keyClick(&w2, Qt::Key_Escape);
-    EXPECT_TRUE(w2.isVisible());
-    EXPECT_EQ(w2.focusWidget(), w2.cmdCancel());
-    w2.cmdCancel()->click();
+    // Escape again, on Cancel, cancels.
+    QTest::keyClick(w2.focusWidget(), Qt::Key_Escape);
     EXPECT_FALSE(w2.isVisible());
     EXPECT_FALSE(w2.finish(r));
 }

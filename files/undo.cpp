@@ -10,6 +10,7 @@
 #include "common/shellport.h"
 #include "common/vberror.h"
 #include "files/qxblockfile.h"
+#include "model/descarraytools.h"
 #include "model/descops.h"
 #include "model/description.h"
 
@@ -149,7 +150,27 @@ bool sameAsNow(const QString& before) {
         return false;
     }
     try {
-        return f.readAll() == file.BuildBlockFileBytes(1, tag, QString(), before);
+        const QByteArray then = f.readAll();
+        // The time a snapshot was taken is no change: now's bytes are built at a marked time,
+        // and the snapshot's own time takes the mark's place.
+        const QDateTime mark(QDate(1901, 2, 3), QTime(4, 5, 6));
+        const std::function<QDateTime()> clock = progInfoClock();
+        setProgInfoClock([mark] { return mark; });
+        QByteArray now;
+        try {
+            now = file.BuildBlockFileBytes(1, tag, QString(), before);
+        } catch (const VBError&) {
+            setProgInfoClock(clock);
+            throw;
+        }
+        setProgInfoClock(clock);
+        const double days = DateTimeToDayCount(mark);
+        const QByteArray stamp(reinterpret_cast<const char*>(&days), sizeof days);
+        const qsizetype at = now.indexOf(stamp);
+        if (at >= 0 && then.size() == now.size()) {
+            now.replace(at, stamp.size(), then.mid(at, stamp.size()));
+        }
+        return then == now;
     } catch (const VBError&) {
         return false;
     }

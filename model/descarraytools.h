@@ -123,6 +123,7 @@ QDateTime DayCountToDateTime(double days);
 QString GeneralDateTimeText(const QDateTime& when);
 // The clock of block 101 (tests install a fixed one; nullptr restores the system clock).
 void setProgInfoClock(std::function<QDateTime()> clock);
+std::function<QDateTime()> progInfoClock();
 
 // Closes up the rows of a table family: copyRow(src, dst) moves one-based row src to dst for every
 // row that stays, given the ascending zero-based list of removed rows. Rows before the first

@@ -112,6 +112,10 @@ void setProgInfoClock(std::function<QDateTime()> clock) {
     clockFn() = std::move(clock);
 }
 
+std::function<QDateTime()> progInfoClock() {
+    return clockFn();
+}
+
 void DescArrayTools::WriteBlockHeader(int32_t type, int32_t revision, int32_t bodyLength,
                                       BinaryWriter& file, bool longForm, int32_t& headerLength,
                                       int32_t& blockLength) {

@@ -51,7 +51,7 @@ const std::vector<HelpContext>& helpContexts() {
         {96, "wiretools.html", "meander"},
         {101, "reports.html", "near-field-setup"},
         {102, "reports.html", "near-field-table"},
-        {109, "options.html", ""},
+        {109, "options.html", "options-menu"},
         {112, "reports.html", "outputs-menu"},
         {127, "wiretools.html", "radials"},
         {128, "ground.html", "mininec"},

@@ -20,6 +20,7 @@
 #include "app/ui/appshell.h"
 #include "app/ui/frmmainmenu.h"
 #include "files/qxblockfile.h"
+#include "testsupport.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>
@@ -353,6 +354,13 @@ public:
         m_windowFilter = std::move(filter);
     }
 
+    // Leaves out the roads filter refuses (a run, say, that a test cannot wait for).
+    void setRoadFilter(std::function<bool(const UiRoad&)> filter) {
+        m_roadFilter = std::move(filter);
+    }
+    // A road that has not ended within limitMs stops the test program with its name.
+    void setRoadLimit(int limitMs) { m_roadLimitMs = limitMs; }
+
     // The roads the last walk took to their end (a dialog, or nothing to walk on from).
     int roadsTaken() const { return m_leaves; }
 
@@ -381,6 +389,10 @@ private:
     // came.
     bool take(const UiRoad& road, QWidget* in, QWidget** opened = nullptr,
               QMenu** popup = nullptr) {
+        if (m_roadFilter && !m_roadFilter(road)) {
+            return false;
+        }
+        const testsupport::Watchdog roadGuard(road.name, m_roadLimitMs);
         if (in == nullptr) {
             closeWindows();
             m_fresh();
@@ -456,6 +468,8 @@ private:
     std::function<void(const DialogRoad&, QDialog&)> m_atDialog;
     std::function<void(const DialogRoad&)> m_afterDialog;
     std::function<bool(const UiRoad&)> m_windowFilter;
+    std::function<bool(const UiRoad&)> m_roadFilter;
+    int m_roadLimitMs = 120000;
     QList<DialogRoad> m_found;
     int m_leaves = 0;
 };

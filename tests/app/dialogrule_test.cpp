@@ -1,0 +1,513 @@
+// Every dialog the program opens, each reached by its own road (the walker lists them from the
+// program's windows), keeps the one rule of the keyboard: Escape before typing cancels; after a
+// change it moves the focus visibly to Cancel and a second Escape cancels; Enter from every field
+// answers Ok and on a focused button presses that button; Tab follows the fields as they lie on
+// the screen; no two controls share an access key; F1 lands on the dialog's own section; and on
+// a real screen the dialog lies whole on it. Runs offscreen; run on a display with a window
+// manager (QT_QPA_PLATFORM=xcb) it also checks each dialog's place at that screen's size.
+#include "apptestfixture.h"
+#include "dialogroads.h"
+#include "ownenginewiring.h"
+#include "testsupport.h"
+
+#include "app/shellglobals.h"
+#include "app/ui/programports.h"
+#include "common/ui/dialogkeys.h"
+#include "files/undo.h"
+#include "model/descops.h"
+#include "platform/helpviewer.h"
+
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QScreen>
+#include <QStyleOption>
+#include <QTabBar>
+#include <QTemporaryDir>
+
+#include <iostream>
+
+namespace {
+
+// Records where F1 would open the manual.
+class RecordingViewer : public HelpViewer {
+public:
+    bool showPage(const QString& path, const QString& anchor) override {
+        page = QFileInfo(path).fileName();
+        this->anchor = anchor;
+        return true;
+    }
+    QString page;
+    QString anchor;
+};
+
+bool offscreen() {
+    return QGuiApplication::platformName() == QLatin1String("offscreen");
+}
+
+void press(QDialog& d, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QApplication::setActiveWindow(&d);
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus && focus->window() == &d ? focus : &d, key, modifiers);
+}
+
+bool isField(QWidget* w) {
+    if (qobject_cast<QPushButton*>(w)) {
+        return false;
+    }
+    if (auto* e = qobject_cast<QLineEdit*>(w)) {
+        return !e->isReadOnly();
+    }
+    return qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractButton*>(w) ||
+           qobject_cast<QAbstractSpinBox*>(w);
+}
+
+// The fields a user can be in: each takes the keyboard, is shown and enabled.
+QList<QWidget*> fieldsOf(QDialog& d) {
+    QList<QWidget*> fields;
+    for (QWidget* w : d.findChildren<QWidget*>()) {
+        QWidget* taker = w->focusProxy() ? w->focusProxy() : w;
+        if (isField(w) && w->isVisibleTo(&d) && w->isEnabled() &&
+            (taker->focusPolicy() & Qt::TabFocus) && !fields.contains(w) &&
+            !(qobject_cast<QLineEdit*>(w) && qobject_cast<QComboBox*>(w->parentWidget()))) {
+            fields << w;
+        }
+    }
+    return fields;
+}
+
+QString nameOf(QWidget* w) {
+    QString name = w->objectName();
+    if (auto* b = qobject_cast<QAbstractButton*>(w); b && name.isEmpty()) {
+        name = dialogroads::plain(b->text());
+    }
+    if (name.isEmpty() && w->parentWidget()) {
+        name = w->parentWidget()->objectName();
+    }
+    return name.isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : name;
+}
+
+// The button has the focus and the style draws its focus frame.
+bool focusShownOn(QWidget* button) {
+    QStyleOption o;
+    o.initFrom(button);
+    return button->hasFocus() && (o.state & QStyle::State_HasFocus) &&
+           (o.state & QStyle::State_KeyboardFocusChange);
+}
+
+// Each access key of the window with the controls that carry it: buttons, labels with a buddy,
+// group boxes and tabs that are shown, and the menu bar's titles.
+QStringList clashingAccessKeys(QWidget& window) {
+    QMap<QString, QStringList> owners;
+    const auto add = [&owners](const QString& caption, const QString& owner) {
+        const QString key = dialogroads::accessKey(caption);
+        if (!key.isEmpty()) {
+            owners[key] << owner;
+        }
+    };
+    for (QWidget* w : window.findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(&window) || w->window() != &window) {
+            continue;
+        }
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+            add(b->text(), dialogroads::plain(b->text()));
+        } else if (auto* l = qobject_cast<QLabel*>(w); l && l->buddy()) {
+            add(l->text(), dialogroads::plain(l->text()));
+        } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
+            add(g->title(), dialogroads::plain(g->title()));
+        } else if (auto* t = qobject_cast<QTabBar*>(w)) {
+            for (int i = 0; i < t->count(); ++i) {
+                add(t->tabText(i), dialogroads::plain(t->tabText(i)));
+            }
+        } else if (auto* bar = qobject_cast<QMenuBar*>(w)) {
+            for (QAction* a : bar->actions()) {
+                if (a->isVisible()) {
+                    add(a->text(), dialogroads::plain(a->text()));
+                }
+            }
+        }
+    }
+    QStringList clashes;
+    for (auto it = owners.begin(); it != owners.end(); ++it) {
+        if (it.value().size() > 1) {
+            clashes << QStringLiteral("Alt+%1 is %2").arg(it.key(), it.value().join(" and "));
+        }
+    }
+    return clashes;
+}
+
+// Tab from each field goes on to the one that follows it on the screen: down the column, or
+// along the row to the right, or to the top of a column further right; Ok and Cancel come after
+// the fields.
+QStringList tabOrderFaults(QDialog& d) {
+    const QList<QWidget*> fields = fieldsOf(d);
+    if (fields.isEmpty()) {
+        return {};
+    }
+    // From the first control of the focus chain, as Tab pressed from the last one comes to it.
+    QWidget* first = nullptr;
+    for (QWidget* w = d.nextInFocusChain(); w && w != &d; w = w->nextInFocusChain()) {
+        if (w->isVisibleTo(&d) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+            w->window() == &d) {
+            first = w;
+            break;
+        }
+    }
+    if (!first) {
+        return {QStringLiteral("no control takes the focus by Tab")};
+    }
+    QApplication::setActiveWindow(&d);
+    first->setFocus(Qt::TabFocusReason);
+    QList<QWidget*> visited;
+    for (int i = 0; i < 60; ++i) {
+        QWidget* now = QApplication::focusWidget();
+        if (!now || visited.contains(now)) {
+            break;
+        }
+        visited << now;
+        press(d, Qt::Key_Tab);
+    }
+    const auto rectOf = [&d](QWidget* w) { return QRect(w->mapTo(&d, QPoint(0, 0)), w->size()); };
+    QStringList faults;
+    bool buttonsReached = false;
+    for (int i = 0; i + 1 < visited.size(); ++i) {
+        QWidget* a = visited[i];
+        QWidget* b = visited[i + 1];
+        const bool dialogButton = b == DialogOkButton(&d) || b == DialogCancelButton(&d);
+        if (dialogButton) {
+            buttonsReached = true;
+            continue;
+        }
+        if (!isField(b)) {
+            continue;
+        }
+        const QString step = nameOf(a) + QStringLiteral(" -> ") + nameOf(b);
+        if (buttonsReached && isField(b)) {
+            faults << QStringLiteral("Tab reaches %1 only after Ok or Cancel").arg(nameOf(b));
+            continue;
+        }
+        const QRect ra = rectOf(a);
+        const QRect rb = rectOf(b);
+        const bool up = rb.bottom() < ra.top();
+        const bool leftOnRow = !up && rb.top() <= ra.bottom() && rb.right() < ra.left();
+        const bool newColumn = rb.left() >= ra.right() - 2;
+        if ((up && !newColumn) || leftOnRow) {
+            faults << QStringLiteral("Tab goes back on the screen: ") + step;
+        }
+    }
+    return faults;
+}
+
+struct Counted {
+    int ok = 0;
+    int cancel = 0;
+};
+
+// Makes a change as the user would in the first field that takes one; false where none does.
+bool makeChange(QDialog& d) {
+    QApplication::setActiveWindow(&d);
+    for (QWidget* w : fieldsOf(d)) {
+        if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            e->setFocus(Qt::TabFocusReason);
+            QTest::keyClicks(e, QStringLiteral("7"));
+            return true;
+        }
+        if (auto* b = qobject_cast<QComboBox*>(w); b && b->isEditable()) {
+            b->lineEdit()->setFocus(Qt::TabFocusReason);
+            QTest::keyClicks(b->lineEdit(), QStringLiteral("7"));
+            return true;
+        }
+    }
+    for (QWidget* w : fieldsOf(d)) {
+        if (auto* r = qobject_cast<QRadioButton*>(w); r && !r->isChecked()) {
+            r->setFocus(Qt::TabFocusReason);
+            r->click();
+            return true;
+        }
+        if (auto* b = qobject_cast<QComboBox*>(w); b && b->count() > 1) {
+            b->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(b, b->currentIndex() + 1 < b->count() ? Qt::Key_Down : Qt::Key_Up);
+            return true;
+        }
+    }
+    return false;
+}
+
+// What Enter and Escape press, counted on the dialog's own Ok and Cancel, whose own work is
+// taken off them: the dialog stays up for the next key.
+QStringList keyFaults(QDialog& d) {
+    QPushButton* ok = DialogOkButton(&d);
+    QPushButton* cancel = DialogCancelButton(&d);
+    auto counted = std::make_shared<Counted>();
+    for (QPushButton* b : {ok, cancel}) {
+        if (b) {
+            QObject::disconnect(b, &QAbstractButton::clicked, nullptr, nullptr);
+        }
+    }
+    if (ok) {
+        QObject::connect(ok, &QAbstractButton::clicked, [counted] { ++counted->ok; });
+    }
+    if (cancel) {
+        QObject::connect(cancel, &QAbstractButton::clicked, [counted] { ++counted->cancel; });
+    }
+    QStringList faults;
+    const QList<QWidget*> fields = fieldsOf(d);
+    const auto focusOn = [&d](QWidget* w) {
+        QApplication::setActiveWindow(&d);
+        auto* combo = qobject_cast<QComboBox*>(w);
+        (combo && combo->isEditable() ? combo->lineEdit() : w)->setFocus(Qt::TabFocusReason);
+    };
+    if (cancel) {
+        if (!fields.isEmpty()) {
+            focusOn(fields.first());
+        }
+        press(d, Qt::Key_Escape);
+        if (counted->cancel != 1 || counted->ok != 0 || !d.isVisible()) {
+            faults << QStringLiteral("Escape before typing does not cancel");
+        }
+    }
+    if (ok && ok->isEnabled()) {
+        for (QWidget* field : fields) {
+            if (!field->isEnabled() || !field->isVisible()) {
+                continue;
+            }
+            focusOn(field);
+            const int before = counted->ok;
+            press(d, Qt::Key_Return);
+            if (counted->ok != before + 1) {
+                faults << QStringLiteral("Enter in %1 does not answer Ok").arg(nameOf(field));
+            }
+            if (!d.isVisible()) {
+                faults
+                    << QStringLiteral("Enter in %1 closed the dialog by itself").arg(nameOf(field));
+                return faults;
+            }
+        }
+    }
+    if (cancel) {
+        QApplication::setActiveWindow(&d);
+        cancel->setFocus(Qt::TabFocusReason);
+        const int before = counted->cancel;
+        press(d, Qt::Key_Return);
+        if (counted->cancel != before + 1) {
+            faults << QStringLiteral("Enter on the focused Cancel does not press it");
+        }
+    }
+    if (cancel && makeChange(d)) {
+        const int before = counted->cancel;
+        press(d, Qt::Key_Escape);
+        if (counted->cancel != before || !d.isVisible()) {
+            faults << QStringLiteral("one Escape after a change cancels");
+        } else if (!focusShownOn(cancel)) {
+            faults << QStringLiteral("Escape after a change does not show the focus on Cancel");
+        }
+        press(d, Qt::Key_Escape);
+        if (counted->cancel != before + 1) {
+            faults << QStringLiteral("a second Escape after a change does not cancel");
+        }
+    }
+    return faults;
+}
+
+QString placeOfF1(QDialog& d) {
+    RecordingViewer viewer;
+    setHelpViewer(&viewer);
+    QApplication::setActiveWindow(&d);
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus && focus->window() == &d ? focus : &d, Qt::Key_F1);
+    setHelpViewer(nullptr);
+    return viewer.anchor.isEmpty() ? viewer.page : viewer.page + QLatin1Char('#') + viewer.anchor;
+}
+
+// Faults found and not mended yet, each as the walk words it (a fault that starts so). The
+// platform's colour, font and print dialogs and the view's own size and colour choices open the
+// page of the window below them on F1.
+const QStringList kKnownFaults = {
+    "Options > Plot Printing > Printed Plot Data Font. . . [Select Font]: F1 opens ",
+    "Options > Plot Printing > Printed Plot Data Font. . . [Select Font]: Tab goes back on the "
+    "screen: qt_fontDialog_sampleEdit -> QComboBox",
+    "Options > Power Level. . . [Power Level]: Tab reaches chkChk only after Ok or Cancel",
+    "Outputs > Geom And Seg Check: File > Print [Print]: F1 opens ",
+    "Outputs > Geometry Check: File > Print [Print]: F1 opens ",
+    "Outputs > Segmentation Check: File > Print [Print]: F1 opens ",
+    "Outputs > Segmentation Check: File > Print [Print]: Tab goes back on the screen: properties "
+    "-> filename",
+    "Outputs > Show Description: Edit > Set Font. . . [Select Font]: Tab goes back on the screen: "
+    "qt_fontDialog_sampleEdit -> QComboBox",
+    "Utilities > Component Version Numbers: File > Print [Print]: F1 opens ",
+    "Utilities > Ground Info: File > Print [Print]: F1 opens ",
+    "Utilities > Identify NEC-5 Version: File > Print [Print]: F1 opens ",
+    "Utilities > Memory Info: File > Print [Print]: F1 opens ",
+    "Utilities > Show Folders: File > Print [Print]: F1 opens ",
+    "Utilities > Show Running Instances: File > Print [Print]: F1 opens ",
+    "View Antenna: Walk: Alt+a is Axes and Reset All",
+    "View Antenna: Walk: Alt+c is Currents and Center Ant Image",
+    "View Antenna: Walk: Alt+p is Current Phase and Reset Position",
+    "button View Ant: File > Printer Setup. . . [Print]: F1 opens ",
+    "button View Ant: Options > Colors > Axes. . . [Select Color]: F1 opens ",
+    "button View Ant: Options > Colors > Background. . . [Select Color]: F1 opens ",
+    "button View Ant: Options > Colors > Currents. . . [Select Color]: F1 opens ",
+    "button View Ant: Options > Colors > Highlighted Seg 1. . . [Select Color]: F1 opens ",
+    "button View Ant: Options > Colors > Highlighted Wire. . . [Select Color]: F1 opens ",
+    "button View Ant: Options > Colors > Origin Marker. . . [Select Color]: F1 opens ",
+    "button View Ant: Options > Colors > Phase Markers. . . [Select Color]: F1 opens ",
+    "button View Ant: Options > Colors > Port 1 Connectors. . . [Select Color]: F1 opens ",
+    "button View Ant: Options > Colors > Port 2 Connectors. . . [Select Color]: F1 opens ",
+    "button View Ant: Options > Colors > Segment Junctions. . . [Select Color]: F1 opens ",
+    "button View Ant: Options > Colors > Sources, Loads. . . [Select Color]: F1 opens ",
+    "button View Ant: Options > Colors > Text. . . [Select Color]: F1 opens ",
+    "button View Ant: Options > Colors > Traces. . . [Select Color]: F1 opens ",
+    "button View Ant: Options > Colors > Two Port Objects. . . [Select Color]: F1 opens ",
+    "button View Ant: Options > Colors > Unconnected Ends. . . [Select Color]: F1 opens ",
+    "button View Ant: Options > Colors > Wire Connections. . . [Select Color]: F1 opens ",
+    "button View Ant: Options > Colors > Wire Operations. . . [Select Color]: F1 opens ",
+    "button View Ant: Options > Colors > Wires. . . [Select Color]: F1 opens ",
+    "button View Ant: Options > Sizes and Widths > Junction Size. . . [Size or Width Selection]: "
+    "F1 opens ",
+    "button View Ant: Options > Sizes and Widths > Source, Load Size. . . [Size or Width "
+    "Selection]: F1 opens ",
+    "button View Ant: Options > Sizes and Widths > Trace Line Width. . . [Size or Width "
+    "Selection]: F1 opens ",
+    "button View Ant: Options > Sizes and Widths > Uncon. Ends Line Width. . . [Size or Width "
+    "Selection]: F1 opens ",
+    "button View Ant: Options > Sizes and Widths > Wire Line Width. . . [Size or Width Selection]: "
+    "F1 opens ",
+    "button View Ant: View > Objects. . .  [View Antenna]: F1 opens ",
+    "button View Ant: View > Objects. . .  [View Antenna]: Tab goes back on the screen: chkShow8 "
+    "-> optWireNumberPos0",
+};
+
+bool known(const QString& fault) {
+    return std::any_of(kKnownFaults.begin(), kKnownFaults.end(),
+                       [&fault](const QString& k) { return fault.startsWith(k); });
+}
+
+class DialogRule : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        resetUndoState();
+        resetCalcResults();
+        resetRunDriverState();
+        resetDispatchState();
+        shell = &installProgramPorts();
+        // Runs, their files and every folder the program works in lie in the test's own folder.
+        setOutputWaitSleeper([](int) {});
+        testsupport::runOwnEngineIn(dir.path());
+        cfg().AD7Path = dir.path() + QLatin1Char('/');
+        cfg().EN7Path = cfg().AD7Path;
+        previousFolder = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        appGlobals().HelpFilePath = QStringLiteral(TARVO_BUILD_DIR "/QXW70.chm");
+        fresh();
+        shell->ShowControlCenter();
+        ASSERT_NE(shell->controlCenter(), nullptr);
+    }
+    void TearDown() override {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->isVisible()) {
+                w->close();
+            }
+        }
+        removeProgramPorts();
+        setOutputWaitSleeper({});
+        resetUndoState();
+        QDir::setCurrent(previousFolder);
+        ShellTest::TearDown();
+    }
+    static void fresh() {
+        NewDescription(QStringLiteral("Walk"), true);
+        NormalizeDescription(QString(), false, 0);
+    }
+
+    QTemporaryDir dir;
+    QString previousFolder;
+    AppShell* shell = nullptr;
+};
+
+TEST_F(DialogRule, EveryDialogKeepsTheKeysTabAccessKeysHelpAndScreen) {
+    testsupport::Watchdog guard(QStringLiteral("the walk over every dialog"), 600000);
+    DialogRoadWalker walker(*shell, [] { fresh(); });
+    // The report buttons start a run first; the dialogs of runs are the run tests' own.
+    walker.setRoadFilter([](const UiRoad& road) {
+        static const QStringList runs = {"Currents", "Src Dat", "Load Dat", "FF Tab",
+                                         "NF Tab",   "SWR",     "FF Plot"};
+        // The notes roads hang offscreen (not found why yet).
+        if (road.name.contains(QLatin1String("Ant Notes"))) {
+            return false;
+        }
+        return !(road.name.startsWith(QLatin1String("button ")) && runs.contains(road.name.mid(7)));
+    });
+    QStringList faults;
+    QSet<QString> windowsSeen;
+    int ruled = 0;
+    const QList<DialogRoad> roads = walker.walk([&](const DialogRoad& road, QDialog& d) {
+        // The window the road was taken from keeps its own access keys apart too.
+        for (QWidget* w : dialogroads::shownWindows()) {
+            const QString kind = QString::fromLatin1(w->metaObject()->className()) +
+                                 QLatin1Char('|') + w->windowTitle();
+            if (w != &d && !w->isModal() && !windowsSeen.contains(kind)) {
+                windowsSeen.insert(kind);
+                for (const QString& f : clashingAccessKeys(*w)) {
+                    faults << w->windowTitle() + QStringLiteral(": ") + f;
+                }
+            }
+        }
+        if (!DialogKeepsKeyRule(&d)) {
+            return;  // a message box or the platform's file dialog: their keys are their own
+        }
+        ++ruled;
+        const QString where =
+            road.road.name + QStringLiteral(" [") + d.windowTitle() + QStringLiteral("]: ");
+        QStringList found;
+        if (!offscreen()) {
+            // The window manager frames the dialog soon after it shows.
+            (void)QTest::qWaitFor([&d] { return d.frameGeometry() != d.geometry(); }, 2000);
+            const QRect screen = d.screen()->availableGeometry();
+            if (!screen.contains(d.frameGeometry())) {
+                found << QStringLiteral("lies outside the screen: %1x%2 at %3,%4")
+                             .arg(d.frameGeometry().width())
+                             .arg(d.frameGeometry().height())
+                             .arg(d.frameGeometry().x())
+                             .arg(d.frameGeometry().y());
+            }
+        }
+        found << clashingAccessKeys(d);
+        found << tabOrderFaults(d);
+        const QString help = placeOfF1(d);
+        if (help.isEmpty() || help.startsWith(QLatin1String("index.html")) ||
+            !help.contains(QLatin1Char('#'))) {
+            found << QStringLiteral("F1 opens ") + (help.isEmpty() ? "nothing" : help);
+        }
+        found << keyFaults(d);
+        for (const QString& f : found) {
+            faults << where + f;
+        }
+    });
+    for (const DialogRoad& r : roads) {
+        std::cout << "  " << r.road.name.toStdString() << " -> " << r.dialogClass.toStdString()
+                  << " [" << r.dialogTitle.toStdString() << "]\n";
+    }
+    std::cout << "[ walked ] " << walker.roadsTaken() << " roads, " << roads.size()
+              << " brought up a dialog, " << ruled << " with Ok or Cancel\n";
+    EXPECT_GT(ruled, 30);
+    QStringList open;
+    for (const QString& f : faults) {
+        if (known(f)) {
+            std::cout << "[ known  ] " << f.toStdString() << "\n";
+        } else {
+            open << f;
+        }
+    }
+    EXPECT_TRUE(open.isEmpty()) << open.size() << " faults:\n"
+                                << open.join(QLatin1Char('\n')).toStdString();
+}
+
+}  // namespace

@@ -1034,6 +1034,7 @@ TEST_F(FileWiring, SaveBeforeOpenKeepsTheDescriptionsName) {
     SetDescFileName(current);
     SnapshotTag tag{1, 0, 0, 0, 0, 0};
     WriteUndoTmp(tag);
+    curDesc().DescRecord.Title = QStringLiteral("Changed");
     AddUndo(QStringLiteral("change"), true, 1, 0, QStringLiteral("test"));
     workFileNames().descModified = true;
     const QString copy = dir.filePath(QStringLiteral("copy.QX"));
@@ -1095,6 +1096,8 @@ TEST_F(FileWiring, OpenStartsAnEmptyUndoHistoryAndAddKeepsIt) {
         resetUndoState();
         SnapshotTag tag{1, 0, 0, 0, 0, 0};
         WriteUndoTmp(tag);
+        curDesc().DescRecord.Title =
+            add ? QStringLiteral("Before adding") : QStringLiteral("Before opening");
         AddUndo(QStringLiteral("change"), true, 1, 0, QStringLiteral("test"));
         ASSERT_EQ(undoState().UndoList.size(), 1);
         workFileNames().descModified = true;

@@ -293,12 +293,19 @@ void SaveDescriptionFileAs(bool& cancelled, bool& failed) {
         int32_t status = 0;
         WriteNecFile(fileName, necFieldChoice(), false, notesPath, false, status);
         failed = status != 0;
-    } else if (isBlock) {
-        failed = !SaveDescBlockFile(fileName, 0, std::nullopt, QString());
     } else {
-        int32_t result = 0;
-        SaveDescRecordFile(fileName, 0, result, QString(), QString());
-        failed = result != 0;
+        const Cp1252Unkept unkept;
+        if (isBlock) {
+            failed = !SaveDescBlockFile(fileName, 0, std::nullopt, QString());
+        } else {
+            int32_t result = 0;
+            SaveDescRecordFile(fileName, 0, result, QString(), QString());
+            failed = result != 0;
+        }
+        // Saved all the same: the file keeps all it can, and the user learns what it could not.
+        if (const QString lost = UnkeptTextsMessage(unkept); !failed && !lost.isEmpty()) {
+            MsgBox(lost, mb::OKOnly | mb::Information);
+        }
     }
     if (failed) {
         nameBefore.restore();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 // Windows-1252, the code page of description, trace and crash-recovery files written on Windows.
@@ -24,3 +25,40 @@ QString fromCp1252OrUtf8(const QByteArray& bytes);
 // is practically never valid UTF-8 with a byte above 0x7F, which tells the reader which it is.
 QByteArray pathToCp1252(const QString& path);
 QString pathFromCp1252(const QByteArray& bytes);
+
+// While one lives, the characters the 1252 helpers above write as '?' are noted under the field
+// being written (Cp1252Field), so a writer can tell what a file could not keep. Recorders nest:
+// what an inner one saw goes on to the outer one when it ends.
+class Cp1252Unkept {
+public:
+    struct Loss {
+        QString field;
+        QString chars;
+    };
+    Cp1252Unkept();
+    ~Cp1252Unkept();
+    Cp1252Unkept(const Cp1252Unkept&) = delete;
+    Cp1252Unkept& operator=(const Cp1252Unkept&) = delete;
+
+    const QList<Loss>& losses() const { return m_losses; }
+    void note(const QString& field, QChar c);
+    // '"Ω" in the title is stored as "?"' for every field; empty when nothing was lost.
+    QString summary() const;
+
+private:
+    QList<Loss> m_losses;
+    Cp1252Unkept* m_outer = nullptr;
+};
+
+// Names the field the helpers write while it lives ("the title"); unnamed texts count as "the
+// description".
+class Cp1252Field {
+public:
+    explicit Cp1252Field(const QString& name);
+    ~Cp1252Field();
+    Cp1252Field(const Cp1252Field&) = delete;
+    Cp1252Field& operator=(const Cp1252Field&) = delete;
+
+private:
+    QString m_outer;
+};

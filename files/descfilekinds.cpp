@@ -1,8 +1,10 @@
 #include "files/descfilekinds.h"
 
+#include "common/cp1252.h"
 #include "common/filechoice.h"
 #include "common/filehelpers.h"
 #include "common/programend.h"
+#include "common/sessionlog.h"
 #include "common/settingsstore.h"
 #include "state/filestate.h"
 
@@ -153,4 +155,22 @@ QString LastDescFilePath() {
 QString OutputFolder() {
     const QString& folder = workFileNames().outputFolder;
     return folder.isEmpty() ? cfg().OF7Path : folder;
+}
+
+QString UnkeptTextsMessage(const Cp1252Unkept& unkept) {
+    const QString lost = unkept.summary();
+    if (lost.isEmpty()) {
+        return {};
+    }
+    return QStringLiteral(
+               "The description file keeps its texts in the Windows-1252 character "
+               "set; ") +
+           lost + QLatin1Char('.');
+}
+
+void LogUnkeptTexts(const QString& path, const Cp1252Unkept& unkept) {
+    const QString lost = unkept.summary();
+    if (!lost.isEmpty()) {
+        LogLine(QStringLiteral("** ") + path + QStringLiteral(": ") + lost);
+    }
 }

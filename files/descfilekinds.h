@@ -43,3 +43,10 @@ QString OutputFolder();
 // "LAST.QX" in the description folder the next start reads: the one stored as default, which a
 // folder chosen for this session alone does not replace.
 QString LastDescFilePath();
+
+class Cp1252Unkept;
+// What a description file could not keep of the texts it was given (it holds Windows-1252 only,
+// so that older versions open it): the message for the user, empty when everything was kept.
+QString UnkeptTextsMessage(const Cp1252Unkept& unkept);
+// The same as one log line, for saves nobody watches.
+void LogUnkeptTexts(const QString& path, const Cp1252Unkept& unkept);

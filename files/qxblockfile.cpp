@@ -411,7 +411,10 @@ QByteArray QXBlockFile::BuildBlockFileBytes(int32_t mode,
     };
 
     // Block 1: the head.
-    const QByteArray noteBytes = toCp1252(note);
+    const QByteArray noteBytes = [&] {
+        const Cp1252Field field(QStringLiteral("the note"));
+        return toCp1252(note);
+    }();
     putHead(w, blocktype::Head, m_expected[1], 0);
     w.putInt32(0);
     w.putInt32(mode);
@@ -703,7 +706,10 @@ QByteArray QXBlockFile::BuildBlockFileBytes(int32_t mode,
         const QString ext = (engine == cetype::ExtNEC42 || engine == cetype::ExtNEC5)
                                 ? tools.ExtNECPath(engine)
                                 : QString();
-        w.putFixedText(ext, kExtPathWidth);
+        {
+            const Cp1252Field field(QStringLiteral("the engine's path"));
+            w.putFixedText(ext, kExtPathWidth);
+        }
         check(blocktype::WiresWindow);
         if (tagGiven) {
             putHead(w, blocktype::SnapshotTag, 40, 0);
@@ -739,6 +745,7 @@ QString QXBlockFile::LastWriteError() {
 int32_t QXBlockFile::WriteBlockFile(const QString& path, int32_t mode,
                                     const std::optional<SnapshotTagValues>& tag,
                                     const QString& note) {
+    const Cp1252Unkept unkept;
     try {
         const QByteArray bytes = BuildBlockFileBytes(mode, tag, note, path);
         // The old file stays until the new one is complete; what may not be replaced is no
@@ -770,6 +777,7 @@ int32_t QXBlockFile::WriteBlockFile(const QString& path, int32_t mode,
         lastWriteError() = e.description();
         return e.number() != 0 ? e.number() : vberr::DeviceIO;
     }
+    LogUnkeptTexts(path, unkept);
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "files/qxheader.h"
 
 #include "common/binaryio.h"
+#include "common/cp1252.h"
 #include "common/settingsstore.h"
 #include "common/vberror.h"
 #include "model/loadvalueforms.h"
@@ -37,7 +38,10 @@ void writeDescHeader(const DescHeaderRecord& h, BinaryWriter& w) {
     putText(w, h.oldPlotType, 1);
     w.putFloat(h.plotAngle);
     w.putFloat(h.plotStep2D);
-    putText(w, h.title, 30);
+    {
+        const Cp1252Field field(QStringLiteral("the title"));
+        putText(w, h.title, 30);
+    }
     w.putInt16(h.wireCount16);
     w.putInt16(h.sourceCount);
     w.putInt16(h.loadCount);

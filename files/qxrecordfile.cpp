@@ -1301,12 +1301,19 @@ QByteArray QXRecordFile::BuildFileBytes(const QString& text1, const QString& tex
             w.putBytes(QByteArray(1, static_cast<char>(revision)));
         };
         const CalcState& cs = calcState();
-        const QByteArray f1 = toCp1252(
-            StripDefaultFolder(cs.SweepFreqFileName.trimmed(), fileState().TextFileFolder));
+        auto named = [](const QString& field, const QString& text) {
+            const Cp1252Field f(field);
+            return toCp1252(text);
+        };
+        const QByteArray f1 =
+            named(QStringLiteral("the sweep's frequency file name"),
+                  StripDefaultFolder(cs.SweepFreqFileName.trimmed(), fileState().TextFileFolder));
         const QByteArray f2 =
-            toCp1252(StripDefaultFolder(cs.SweepPlotFileName.trimmed(), DescFolder()));
+            named(QStringLiteral("the sweep's plot file name"),
+                  StripDefaultFolder(cs.SweepPlotFileName.trimmed(), DescFolder()));
         const QByteArray f4 =
-            toCp1252(StripDefaultFolder(cs.SweepDataFileName.trimmed(), OutputFolder()));
+            named(QStringLiteral("the sweep's data file name"),
+                  StripDefaultFolder(cs.SweepDataFileName.trimmed(), OutputFolder()));
         if (f1.size() > 32767 || f2.size() > 32767 || f4.size() > 32767) {
             raiseError(vberr::Overflow);
         }
@@ -1443,6 +1450,7 @@ QByteArray QXRecordFile::DescriptionContent() {
 int32_t QXRecordFile::WriteQXFile(const QString& path, bool lastFile, bool& cancelled,
                                   const QString& text1, const QString& text2) {
     cancelled = false;
+    const Cp1252Unkept unkept;
     QString errText;
     const QByteArray bytes = BuildFileBytes(text1, text2, errText);
     if (bytes.isEmpty()) {
@@ -1460,6 +1468,7 @@ int32_t QXRecordFile::WriteQXFile(const QString& path, bool lastFile, bool& canc
         showSaveError(path, lastFile, err, cancelled);
         return -1;
     }
+    LogUnkeptTexts(path, unkept);
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "model/description.h"
 
 #include "common/binaryio.h"
+#include "common/cp1252.h"
 #include "common/helperlib.h"
 #include "model/descarraytools.h"
 #include "model/descqueries.h"
@@ -64,7 +65,10 @@ QByteArray packDescRecord(const DescRec& r) {
     w.putBytes(QByteArray(reinterpret_cast<const char*>(r.Spare88.data()), 4));
     w.putFloat(r.AltZ0);
     w.putFixedText(r.Reserved128, 128);
-    w.putFixedText(r.Title, 30);
+    {
+        const Cp1252Field field(QStringLiteral("the title"));
+        w.putFixedText(r.Title, 30);
+    }
     w.putFixedText(r.UnitsLetter, 1);
     w.putFixedText(r.DiaUnitsLetter, 1);
     w.putFixedText(r.RangeLetter, 1);

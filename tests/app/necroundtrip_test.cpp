@@ -28,6 +28,7 @@
 #include "model/upkeep.h"
 #include "nec/necdeckwriter.h"
 #include "results/ui/frmshowlist.h"
+#include "state/calcstate.h"
 #include "state/filestate.h"
 #include "state/resultstate.h"
 #include "testsupport.h"
@@ -537,6 +538,56 @@ TEST_F(NecRoundTrip, NotesStayAsTheyWere) {
                                 }),
                   1);
     }
+}
+
+// A description file holds its texts in Windows-1252 so that older versions open it: File > Save
+// As still saves, and says which characters of which field it stores as "?"; a text it can keep
+// gets no word. Both formats, and a field beside the title that the writer gives the code page.
+TEST_F(NecRoundTrip, DescriptionFileTellsWhatItCannotKeep) {
+    struct Case {
+        const char* file;
+        QString title;
+        QString dataFile;
+        QString told;  // empty: no message
+        QString titleBack;
+    };
+    const QString omega = QStringLiteral("Dip\u00f4le 50 \u03a9");
+    const QString cyrillic = QString(QChar(0x0416)) + QStringLiteral(".dat");
+    const Case cases[] = {
+        {"omega.QX", omega, QString(), QStringLiteral("\"\u03a9\" in the title is stored as \"?\""),
+         QStringLiteral("Dip\u00f4le 50 ?")},
+        {"plain.QX", QStringLiteral("Dip\u00f4le 50 Ohm"), QString(), QString(),
+         QStringLiteral("Dip\u00f4le 50 Ohm")},
+        {"path.QX", QStringLiteral("Plain"), cyrillic,
+         QStringLiteral("\"\u0416\" in the sweep's data file name is stored as \"?\""),
+         QStringLiteral("Plain")},
+        {"omega.QX1", omega, QString(),
+         QStringLiteral("\"\u03a9\" in the title is stored as \"?\""),
+         QStringLiteral("Dip\u00f4le 50 ?")},
+    };
+    fileState().SpecialSwitches[2] = true;  // RWQX1: .QX1 files are offered
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        curDesc().DescRecord.Title = c.title;
+        calcState().SweepDataFileName = c.dataFile.isEmpty() ? QString() : dir.filePath(c.dataFile);
+        const qsizetype before = dialogs->messages().size();
+        saveAs(dir.filePath(QString::fromLatin1(c.file)));
+        QStringList told;
+        for (const QString& m : dialogs->messages().mid(before)) {
+            if (m.contains(QStringLiteral("Windows-1252"))) {
+                told << m;
+            }
+        }
+        if (c.told.isEmpty()) {
+            EXPECT_TRUE(told.isEmpty()) << told.join('|').toStdString();
+        } else {
+            ASSERT_EQ(told.size(), 1) << dialogs->messages().join('|').toStdString();
+            EXPECT_TRUE(told.first().contains(c.told)) << told.first().toStdString();
+        }
+        open(dir.filePath(QString::fromLatin1(c.file)));
+        EXPECT_EQ(curDesc().DescRecord.Title.trimmed(), c.titleBack);
+    }
+    fileState().SpecialSwitches[2] = false;
 }
 
 }  // namespace

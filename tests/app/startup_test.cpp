@@ -412,8 +412,9 @@ TEST_F(StartupSequence, ASessionEndDuringTheStartEndsTheProgramOnceTheControlCen
 }
 
 // The session's end while a modal text window (the sweep's frequency file, opened from the sweep
-// set-up) waits for its user: the window keeps its typed text in its file and closes, and the
-// program ends as File > Exit ends it, instead of waiting for the window's command to give up.
+// set-up) waits for its user: the window keeps its typed text beside the session log, leaves its
+// file as it was and closes, and the program ends as File > Exit ends it, instead of waiting for
+// the window's command to give up.
 TEST_F(StartupSequence, ASessionEndClosesAModalTextWindowAndEndsAsExit) {
     setProgramFolder(testsupport::buildDir());
     AppShell& shell = installProgramPorts();
@@ -457,7 +458,10 @@ TEST_F(StartupSequence, ASessionEndClosesAModalTextWindowAndEndsAsExit) {
     EXPECT_TRUE(QFile::exists(last));
     QFile f(freq);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(f.readAll().startsWith("14.1 typed"));
+    EXPECT_EQ(f.size(), 0) << "the file was written over";
+    QFile kept(QFileInfo(sessionLog().path).path() + QStringLiteral("/UnsavedText_freq.txt"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << log.toStdString();
+    EXPECT_TRUE(kept.readAll().startsWith("14.1 typed"));
     for (QWidget* w : QApplication::topLevelWidgets()) {
         w->close();
     }

@@ -977,7 +977,12 @@ TEST_F(SessionEndOnDisplay, APrintIntoAFifoNeverHoldsTheProgram) {
     for (const bool fifoFirst : {true, false}) {
         SCOPED_TRACE(fifoFirst ? "the FIFO is the name offered" : "the FIFO comes meanwhile");
         testsupport::Watchdog guard(QStringLiteral("the print into a FIFO"));
-        QFile::remove(home.path() + QStringLiteral("/Documents/Tarvo 7.0/LastRun.log"));
+        const QString logFolder = home.path() + QStringLiteral("/Documents/Tarvo 7.0/");
+        QFile::remove(logFolder + QStringLiteral("LastRun.log"));
+        // The notes the round before kept would bring their notice up at this start.
+        for (const QString& kept : QDir(logFolder).entryList({QStringLiteral("UnsavedText_*")})) {
+            QFile::remove(logFolder + kept);
+        }
         ASSERT_NO_FATAL_FAILURE(startShown({antFolder + QStringLiteral("/Second.QX")}));
         const QString editor = openNotes();
         ASSERT_FALSE(editor.isEmpty()) << log().toStdString();

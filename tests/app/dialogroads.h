@@ -360,6 +360,10 @@ public:
     }
     // A road that has not ended within limitMs stops the test program with its name.
     void setRoadLimit(int limitMs) { m_roadLimitMs = limitMs; }
+    // Called before each road is taken (also the roads that open a window again); a road it
+    // answers false for is not taken. A test that must survive a road that holds the program
+    // names the road here before it is taken.
+    void setRoadHook(std::function<bool(const UiRoad&)> hook) { m_roadHook = std::move(hook); }
 
     // The roads the last walk took to their end (a dialog, or nothing to walk on from).
     int roadsTaken() const { return m_leaves; }
@@ -376,11 +380,26 @@ private:
     }
     void closeWindows() {
         closePopups();
+        // A window that asks before it closes (a text with unsaved changes) is answered Cancel
+        // and closed again without its text: the next road starts from the Control Center.
+        QTimer answer;
+        answer.setInterval(20);
+        QObject::connect(&answer, &QTimer::timeout, [] {
+            if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                box->reject();
+            }
+        });
+        answer.start();
         for (QWidget* w : dialogroads::shownWindows()) {
             if (w != m_shell.controlCenter()) {
-                w->close();
+                const QPointer<QWidget> window(w);
+                window->close();
+                if (window && window->isVisible()) {
+                    window->hide();
+                }
             }
         }
+        answer.stop();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
@@ -396,6 +415,15 @@ private:
         if (in == nullptr) {
             closeWindows();
             m_fresh();
+        }
+        if (m_roadHook && !m_roadHook(road)) {
+            if (opened != nullptr) {
+                *opened = nullptr;
+            }
+            if (popup != nullptr) {
+                *popup = nullptr;
+            }
+            return false;
         }
         const QList<QWidget*> before = dialogroads::shownWindows();
         bool dialogSeen = false;
@@ -470,6 +498,7 @@ private:
     std::function<bool(const UiRoad&)> m_windowFilter;
     std::function<bool(const UiRoad&)> m_roadFilter;
     int m_roadLimitMs = 120000;
+    std::function<bool(const UiRoad&)> m_roadHook;
     QList<DialogRoad> m_found;
     int m_leaves = 0;
 };

@@ -436,6 +436,18 @@ TEST_F(EveryDialog, EachGivesWayToTheSessionEndAsACancel) {
     });
     ASSERT_NE(frequency, rows.end());
     const Row change = *frequency;
+    // A dialog reached by several roads is given up once at the session end (the first road
+    // listed); EVERYDIALOG_ALL=1 takes every road, for a walk without a time limit.
+    if (qEnvironmentVariable("EVERYDIALOG_ALL").isEmpty()) {
+        QSet<QString> dialogsSeen;
+        rows.erase(std::remove_if(rows.begin(), rows.end(),
+                                  [&dialogsSeen](const Row& r) {
+                                      const bool again = dialogsSeen.contains(r.dialog);
+                                      dialogsSeen.insert(r.dialog);
+                                      return again;
+                                  }),
+                   rows.end());
+    }
     if (!only.isEmpty()) {
         rows.erase(std::remove_if(rows.begin(), rows.end(),
                                   [&only](const Row& r) {
@@ -447,14 +459,29 @@ TEST_F(EveryDialog, EachGivesWayToTheSessionEndAsACancel) {
 
     ASSERT_FALSE(walk.isEmpty());
 
-    // LAST.QX of a session changed the same way and ended with no dialog up.
+    // LAST.QX of two sessions changed the same way and ended with no dialog up; the bytes they
+    // differ in (the time of writing) are not compared.
     QByteArray reference;
+    QByteArray again;
     {
         Lane first(change);
         ASSERT_EQ(first.prepare(walk).toStdString(), "");
         ASSERT_EQ(first.row(nullptr, reference).toStdString(), "");
+        ASSERT_EQ(first.row(nullptr, again).toStdString(), "");
         ASSERT_FALSE(reference.isEmpty());
+        ASSERT_EQ(reference.size(), again.size());
     }
+    const auto asBefore = [&reference, &again](const QByteArray& last) {
+        if (last.size() != reference.size()) {
+            return false;
+        }
+        for (qsizetype i = 0; i < last.size(); ++i) {
+            if (reference[i] == again[i] && last[i] != reference[i]) {
+                return false;
+            }
+        }
+        return true;
+    };
 
     std::atomic<int> next{0};
     std::atomic<int> ran{0};
@@ -470,12 +497,13 @@ TEST_F(EveryDialog, EachGivesWayToTheSessionEndAsACancel) {
                 const Row& road = rows[i];
                 QByteArray last;
                 QString failure = broken.isEmpty() ? lane.row(&road, last) : broken;
-                if (failure.isEmpty() && last != reference) {
+                if (failure.isEmpty() && !asBefore(last)) {
                     failure = QStringLiteral("LAST.QX is not the description before the dialog");
                 }
                 ++ran;
                 const std::lock_guard<std::mutex> hold(lock);
                 std::cout << (failure.isEmpty() ? "  ok   " : "  FAIL ") << road.name.toStdString()
+                          << ' ' << failure.section(QLatin1Char('\n'), 0, 0).toStdString()
                           << std::endl;
                 if (!failure.isEmpty()) {
                     failures << road.name + QStringLiteral(" [") + road.dialog +

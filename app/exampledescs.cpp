@@ -94,8 +94,8 @@ int32_t UnzipExampleDescs() {
     } else if (descFolder == QLatin1String("/")) {
         code = -3;
     } else {
-        QDir(work).removeRecursively();
-        code = unpackInto(source, work, descFolder);
+        RemoveOwnFolder(work);
+        code = MakeOwnFolder(work) ? unpackInto(source, work, descFolder) : -3;
         if (code == 0) {
             archive = work + QStringLiteral("Legacy.zip");
             // The older examples are optional; their folder is made only when they come along.
@@ -106,7 +106,7 @@ int32_t UnzipExampleDescs() {
             }
         }
         // Our own scratch folder: it goes whatever happened.
-        QDir(work).removeRecursively();
+        RemoveOwnFolder(work);
         if (code == 0) {
             uint32_t high = 0;
             uint32_t low = 0;

@@ -65,10 +65,8 @@ void removeInstanceFolder(int32_t instance) {
         return;
     }
     const QString folder = InstanceFolderOf(instance, false, false);
-    if (QFileInfo(folder).isDir()) {
-        UnregisterOwnFolder(folder);
+    if (QFileInfo(folder).isDir() && RemoveOwnFolder(folder)) {
         UnregisterOwnFolder(InstanceFolderOf(instance, true, false));
-        QDir(folder).removeRecursively();
     }
 }
 
@@ -162,7 +160,7 @@ bool LockInstance(int32_t instance) {
         return true;
     }
     UnlockInstance();
-    QDir().mkpath(InstanceFolderOf(instance, false, false));
+    MakeOwnFolder(InstanceFolderOf(instance, false, false));
     auto lock = makeLock(lockPathOf(instance));
     if (!lock->tryLock(0)) {
         return false;
@@ -311,7 +309,7 @@ void CleanInstanceFolder(int32_t instance, int32_t mode, bool all) {
     if (instance > 1) {
         const QString appData = AppDataInstanceFolder();
         if (appData != startValues().folders.appData && QFileInfo(appData).isDir()) {
-            QDir(StripTrailingBackslash(appData)).removeRecursively();
+            RemoveOwnFolder(StripTrailingBackslash(appData));
         }
     }
     CleanAbandonedInstances(instance);
@@ -324,34 +322,24 @@ void CleanAbandonedInstances(int32_t extraInstance) {
     }
     const QString base = InstanceBaseFolder();
     // Loose scratch files and folders are cleared only from the program's own temporary folder,
-    // never from one a user pointed the setting at.
-    if (QDir(base) == QDir(startValues().folders.tempBase)) {
-        const QDir dir(StripTrailingBackslash(base));
-        for (const QFileInfo& info :
-             dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
-            if (info.isDir() && !info.isSymLink() &&
-                info.fileName().startsWith(QLatin1String("Instance_"), Qt::CaseInsensitive)) {
-                continue;
-            }
-            if (info.isDir() && !info.isSymLink()) {
-                QDir(info.absoluteFilePath()).removeRecursively();
-            } else if (info.fileName() != QLatin1String("QXI_Delay.lock")) {
-                QFile::remove(info.absoluteFilePath());
-            }
-        }
+    // never from one a user pointed the setting at (nor, with no setting, the current folder).
+    const QString tempBase = startValues().folders.tempBase;
+    if (!base.isEmpty() && !tempBase.isEmpty() && QDir(base) == QDir(tempBase) &&
+        IsRemovableOwnFolder(base)) {
+        ClearOwnFolder(StripTrailingBackslash(base), [](const QFileInfo& info) {
+            return (info.isDir() && !info.isSymLink() &&
+                    info.fileName().startsWith(QLatin1String("Instance_"), Qt::CaseInsensitive)) ||
+                   info.fileName() == QLatin1String("QXI_Delay.lock");
+        });
     }
     // Those with undo data keep only their undo folder, for the restore offer.
     for (int32_t n : AbandonedInstances(true)) {
-        const QDir dir(InstanceFolderOf(n, false, false));
-        for (const QFileInfo& info :
-             dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
-            if (info.isDir() && !info.isSymLink()) {
-                if (info.fileName().compare(QLatin1String("Undo"), Qt::CaseInsensitive) != 0) {
-                    QDir(info.absoluteFilePath()).removeRecursively();
-                }
-            } else {
-                QFile::remove(info.absoluteFilePath());
-            }
+        const QString folder = InstanceFolderOf(n, false, false);
+        if (IsRemovableOwnFolder(folder)) {
+            ClearOwnFolder(folder, [](const QFileInfo& info) {
+                return info.isDir() && !info.isSymLink() &&
+                       info.fileName().compare(QLatin1String("Undo"), Qt::CaseInsensitive) == 0;
+            });
         }
     }
     if (extraInstance != 0) {

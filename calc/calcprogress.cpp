@@ -7,6 +7,7 @@
 #include "calc/sweep.h"
 #include "common/dialogport.h"
 #include "common/enginecaps.h"
+#include "common/filehelpers.h"
 #include "common/helperlib.h"
 #include "common/numformat.h"
 #include "common/programend.h"
@@ -26,6 +27,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSocketNotifier>
 
 #include <algorithm>
@@ -33,6 +35,12 @@
 #include <cstring>
 
 namespace {
+
+// A slot folder the program makes and marks, so that the sweep's clean-up may remove it; one left
+// unmarked by an older session is used but kept.
+bool makeSlotFolder(const QString& folder) {
+    return MakeOwnFolder(folder) || QFileInfo(folder).isDir();
+}
 
 bool g_busy = false;
 
@@ -381,7 +389,7 @@ void CalcProgress::startLauncher(const QString& exe, int32_t priority, bool show
     child.niceDelta = ProcessRunner::niceForPriority(priority);
     auto launcher = std::make_unique<platform::ChildLauncher>();
     int error = 0;
-    if (QDir().mkpath(folder) && launcher->start(child, LauncherSocketFd, error)) {
+    if (makeSlotFolder(folder) && launcher->start(child, LauncherSocketFd, error)) {
         m_launcher = std::move(launcher);
     }
 }
@@ -991,7 +999,7 @@ void CalcProgress::runAheadEnded(int32_t step) {
 }
 
 void CalcProgress::prepareAhead(int32_t step, const QString& folder) {
-    if (!QDir().mkpath(folder)) {
+    if (!makeSlotFolder(folder)) {
         return;
     }
     SweepAheadRun run;

@@ -4,6 +4,7 @@
 #include "calc/memoryplan.h"
 #include "calc/rundriver.h"
 #include "common/enginecaps.h"
+#include "common/filehelpers.h"
 #include "common/programend.h"
 #include "common/startvalues.h"
 #include "common/tarvoini.h"
@@ -146,7 +147,7 @@ void removeSweepSlotFolders(int32_t count) {
     const QDir work(startValues().engineWorkFolder);
     for (const QString& slot :
          work.entryList({QStringLiteral("Step engine *")}, QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QDir(work.absoluteFilePath(slot)).removeRecursively();
+        RemoveOwnFolder(work.absoluteFilePath(slot));
     }
 }
 
@@ -170,7 +171,7 @@ void removeLeftEngineFolders(const QString& workFolder) {
                 continue;
             }
             if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-                QDir(path).removeRecursively();
+                RemoveOwnFolder(path);
             } else {
                 held = true;
             }
@@ -179,7 +180,7 @@ void removeLeftEngineFolders(const QString& workFolder) {
     }
     if (!held) {
         for (const QString& slot : slotNames) {
-            QDir(work.absoluteFilePath(slot)).removeRecursively();
+            RemoveOwnFolder(work.absoluteFilePath(slot));
         }
     }
 }

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -146,6 +147,17 @@ bool normalFileMatches(const QString& path) {
 }
 
 // ---- Own folders ----
+
+bool markOwnFolder(const QString& folder) {
+    const QByteArray mark = nativePath(folder + QLatin1Char('/') + QLatin1String(kOwnFolderMark));
+    const int fd =
+        ::open(mark.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
 
 struct OwnFolders {
     QStringList paths;  // absolute, cleaned, as registered
@@ -549,6 +561,7 @@ void MakeFolder(const QString& path, int& errNo, QString& errText, bool& failed,
     const QByteArray native = nativePath(p);
     struct stat st {};
     int err = 0;
+    bool made = false;
     if (::lstat(native.constData(), &st) != 0) {
         if (errno != ENOENT) {
             err = errno;
@@ -556,6 +569,8 @@ void MakeFolder(const QString& path, int& errNo, QString& errText, bool& failed,
             LogLine(QStringLiteral("Creating ") + path);
             if (::mkdir(native.constData(), 0777) != 0) {
                 err = errno;
+            } else {
+                made = true;
             }
         }
     }
@@ -571,6 +586,9 @@ void MakeFolder(const QString& path, int& errNo, QString& errText, bool& failed,
         return;
     }
     if (blnOwnFolder && QFileInfo(p).isDir()) {
+        if (made) {
+            markOwnFolder(p);
+        }
         RegisterOwnFolder(p);
     }
 }
@@ -634,6 +652,74 @@ bool IsOwnFolder(const QString& folder) {
 
 void clearOwnFolders() {
     ownFolders().paths.clear();
+}
+
+bool MakeOwnFolder(const QString& folder) {
+    if (folder.trimmed().isEmpty()) {
+        return false;
+    }
+    const QString p = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    const QFileInfo fi(p);
+    if (fi.exists() || fi.isSymLink()) {
+        return fi.isDir() && !fi.isSymLink() && IsRemovableOwnFolder(p);
+    }
+    if (!QDir().mkpath(p) || !markOwnFolder(p)) {
+        return false;
+    }
+    RegisterOwnFolder(p);
+    return true;
+}
+
+bool IsRemovableOwnFolder(const QString& folder) {
+    if (folder.trimmed().isEmpty()) {
+        return false;
+    }
+    const QFileInfo fi(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
+    if (fi.isSymLink() || !fi.isDir()) {
+        return false;
+    }
+    struct stat st {};
+    const QByteArray mark =
+        nativePath(fi.absoluteFilePath() + QLatin1Char('/') + QLatin1String(kOwnFolderMark));
+    return (::lstat(mark.constData(), &st) == 0 && S_ISREG(st.st_mode)) ||
+           IsOwnFolder(fi.absoluteFilePath());
+}
+
+bool ClearOwnFolder(const QString& folder, const std::function<bool(const QFileInfo&)>& keep) {
+    if (!IsRemovableOwnFolder(folder)) {
+        LogLine(QStringLiteral("*** ") + folder +
+                QStringLiteral(" not cleared: not a folder the program made for itself."));
+        return false;
+    }
+    bool ok = true;
+    const QDir dir(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
+    for (const QFileInfo& info : dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot |
+                                                   QDir::Hidden | QDir::System)) {
+        if (info.fileName() == QLatin1String(kOwnFolderMark) || keep(info)) {
+            continue;
+        }
+        if (info.isDir() && !info.isSymLink()) {
+            UnregisterOwnFolder(info.absoluteFilePath());
+            ok = QDir(info.absoluteFilePath()).removeRecursively() && ok;
+        } else {
+            ok = QFile::remove(info.absoluteFilePath()) && ok;
+        }
+    }
+    return ok;
+}
+
+bool RemoveOwnFolder(const QString& folder) {
+    if (!QFileInfo(folder).exists()) {
+        return true;
+    }
+    if (!IsRemovableOwnFolder(folder)) {
+        LogLine(QStringLiteral("*** ") + folder +
+                QStringLiteral(" not removed: not a folder the program made for itself."));
+        return false;
+    }
+    const QString p = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    UnregisterOwnFolder(p);
+    return QDir(p).removeRecursively();
 }
 
 QStringList ListFolderEntries(const QString& folder, int kind) {

@@ -2,6 +2,7 @@
 
 #include "common/vvariant.h"
 
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 
@@ -99,6 +100,22 @@ void RegisterOwnFolder(const QString& folder);
 void UnregisterOwnFolder(const QString& folder);
 bool IsOwnFolder(const QString& folder);
 void clearOwnFolders();
+
+// The file that marks a folder the program made to remove again, also in a later session; the
+// engine marks its solver folders with it too.
+inline constexpr char kOwnFolderMark[] = ".tarvo-own";
+// Makes folder (with its parents) and marks it as the program's own. False when it cannot be made
+// or marked. A folder already there without the mark gets none: it may be the user's.
+bool MakeOwnFolder(const QString& folder);
+// True for a folder, no link, with the program's mark or registered as its own.
+bool IsRemovableOwnFolder(const QString& folder);
+// Every removal of a folder with what it holds goes through here: refused (false, logged) unless
+// IsRemovableOwnFolder, so nothing under a setting, the current folder or a name that only looks
+// like the program's own is ever removed.
+bool RemoveOwnFolder(const QString& folder);
+// Removes what an own folder holds (not the folder and its mark), but for the entries keep
+// accepts; refused (false, logged) unless IsRemovableOwnFolder.
+bool ClearOwnFolder(const QString& folder, const std::function<bool(const QFileInfo&)>& keep);
 
 // Entry names of folder (given without trailing "/"), skipping names that begin with "." and
 // entries that are neither files nor folders. kind 0 every entry, 1 files, 2 folders.

@@ -15,15 +15,16 @@ struct FolderKey {
     const char* key;
     QString DefaultFolders::*def;
     int mode;
+    QString CfgSettings::*setting;
 };
 
 const FolderKey kFolderKeys[] = {
-    {"AD7Path", &DefaultFolders::appData, CkFolderTakes},
-    {"EN7Path", &DefaultFolders::descriptions, CkFolderTakes},
-    {"GF7Path", &DefaultFolders::groundData, CkFolderTakes},
-    {"OF7Path", &DefaultFolders::documents, CkFolderTakes},
-    {"TF7Path", &DefaultFolders::tempBase, CkSubfolderTakes},
-    {"IV7Path", &DefaultFolders::ioncap, CkFolderTakes},
+    {"AD7Path", &DefaultFolders::appData, CkFolderTakes, &CfgSettings::AD7Path},
+    {"EN7Path", &DefaultFolders::descriptions, CkFolderTakes, &CfgSettings::EN7Path},
+    {"GF7Path", &DefaultFolders::groundData, CkFolderTakes, &CfgSettings::GF7Path},
+    {"OF7Path", &DefaultFolders::documents, CkFolderTakes, &CfgSettings::OF7Path},
+    {"TF7Path", &DefaultFolders::tempBase, CkSubfolderTakes, &CfgSettings::TF7Path},
+    {"IV7Path", &DefaultFolders::ioncap, CkFolderTakes, &CfgSettings::IV7Path},
 };
 
 void writeFolder(const QString& key, const QString& folder) {
@@ -58,6 +59,14 @@ QString escapeRegText(const QString& text) {
 std::array<QString, 2> g_savedAutoComplete;
 
 }  // namespace
+
+QList<FolderSetting> FolderSettings() {
+    QList<FolderSetting> list;
+    for (const FolderKey& f : kFolderKeys) {
+        list.append({QString::fromLatin1(f.key), f.def, f.setting});
+    }
+    return list;
+}
 
 void CheckFolderSettings(bool& replaced) {
     const DefaultFolders& defaults = startValues().folders;

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "common/settingsstore.h"
+#include "common/startvalues.h"
 #include "common/varray.h"
+
+#include <QList>
 
 #include <QString>
 
@@ -9,6 +13,15 @@
 
 // The folder settings check of the start-up, the remembered values of the wire dialogs, the
 // install values and the export of section "Cfg".
+
+// A folder key of section "Cfg", with its default and the setting that holds it.
+struct FolderSetting {
+    QString key;
+    QString DefaultFolders::*def;
+    QString CfgSettings::*setting;
+};
+// Every folder the settings hold, in the order CheckFolderSettings checks them.
+QList<FolderSetting> FolderSettings();
 
 // Checks the six folder keys of section "Cfg" in the order AD7Path, EN7Path, GF7Path, OF7Path,
 // TF7Path, IV7Path: a missing or empty one takes its default; one not ending in "/", or one that

@@ -3,6 +3,7 @@
 #include "calc/calcengines.h"
 #include "calc/processrunner.h"
 #include "common/binaryio.h"
+#include "common/filehelpers.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -338,7 +339,9 @@ void removeOrphanedSolverFolders() {
         if (fd < 0) {
             continue;
         }
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::faccessat(fd, kSolverDeckName, F_OK, 0) == 0) {
+        // Only a folder an engine made and marked: one that merely shares the name stays.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::faccessat(fd, kSolverDeckName, F_OK, 0) == 0 &&
+            ::faccessat(fd, kOwnFolderMark, F_OK, AT_SYMLINK_NOFOLLOW) == 0) {
             removeFolder(name.c_str());
         }
         ::close(fd);
@@ -373,7 +376,8 @@ SolverResult runSolver(const QByteArray& deck, const QString& nec2c, StopWatch& 
         removeFolder(folder.constData());
         ::close(lockFd);
     };
-    if (!writeWholeFile(deckPath.constData(), deck)) {
+    if (!writeWholeFile((folder + '/' + kOwnFolderMark).constData(), QByteArray()) ||
+        !writeWholeFile(deckPath.constData(), deck)) {
         cleanup();
         return res;
     }

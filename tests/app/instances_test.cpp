@@ -2,6 +2,7 @@
 
 #include "app/appfolders.h"
 #include "app/shellglobals.h"
+#include "common/filehelpers.h"
 #include "common/scripteddialogport.h"
 
 #include <QFile>
@@ -26,6 +27,12 @@ protected:
     }
 
     static void putFile(const QString& path) {
+        // An instance's folder is made as the program makes it.
+        for (int32_t n = 1; n <= 9; ++n) {
+            if (path.startsWith(InstanceFolderOf(n, false, true))) {
+                MakeOwnFolder(InstanceFolderOf(n, false, false));
+            }
+        }
         QDir().mkpath(QFileInfo(path).path());
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -34,7 +41,7 @@ protected:
 
     // Another running instance: its lock held by a lock object of its own.
     static std::unique_ptr<QLockFile> runningInstance(int32_t n) {
-        QDir().mkpath(InstanceFolderOf(n, false, false));
+        MakeOwnFolder(InstanceFolderOf(n, false, false));
         auto lock =
             std::make_unique<QLockFile>(InstanceFolderOf(n, false, true) + kInstanceLockName);
         lock->setStaleLockTime(0);

@@ -121,6 +121,11 @@ void cmdFrequency(MMWork& w) {
     if (freq == 0.0f) {
         freq = 299.792458f;
     }
+    // The field shows fewer digits than a float holds: what comes back as it was shown is the
+    // stored value, not a new one a last bit away.
+    if (GeneralFormSng(freq) == r.value) {
+        freq = rec.FreqMHz;
+    }
     const bool sdcOpen = editors().SDCWinOpen();
     if (sdcOpen) {
         editors().closeSDCWin();

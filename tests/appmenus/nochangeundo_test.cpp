@@ -32,11 +32,6 @@ bool runRow(int32_t code) {
     return !ownDialog;
 }
 
-// Rows whose Ok with nothing changed still changes the description, with the fault.
-const QMap<int32_t, QString> kKnown = {
-    {3, "the frequency comes back from its own text a float's last bit away (299.7925)"},
-};
-
 class NoChangeUndo : public WiredDescriptionTest {
 protected:
     void SetUp() override {
@@ -65,7 +60,7 @@ TEST_F(NoChangeUndo, OkWithNothingChangedAddsNoUndoStep) {
             ownDialog = !runRow(code);
             asked = port.asked();
         }
-        if (asked.isEmpty() || ownDialog || kKnown.contains(code)) {
+        if (asked.isEmpty() || ownDialog) {
             continue;
         }
         const ScriptedDialogPort::Request& first = asked.first();

@@ -64,6 +64,12 @@ frmInput::frmInput(const InputsDialogRequest& request, QWidget* parent)
     const int extra = std::max(0, m_prompt->heightForWidth(px(4215)) - px(1215));
     m_prompt->resize(px(4215), px(1215) + extra);
 
+    // Made before the rows and the buttons, so that Tab goes from it down the rows it governs,
+    // then to Ok and Cancel.
+    m_check = new QCheckBox(request.checkCaption, this);
+    m_check->setObjectName(QStringLiteral("chkChk"));
+    m_check->setGeometry(px(2280), px(1335) + extra, px(3270), px(285));
+
     int boxWidth = 0;
     for (int i = 0; i < m_count; ++i) {
         const QString sample = QStringLiteral("  ") + sampleOf(request.dataTypes[size_t(i)]);
@@ -121,9 +127,6 @@ frmInput::frmInput(const InputsDialogRequest& request, QWidget* parent)
         reject();
     });
 
-    m_check = new QCheckBox(request.checkCaption, this);
-    m_check->setObjectName(QStringLiteral("chkChk"));
-    m_check->setGeometry(px(2280), px(1335) + extra, px(3270), px(285));
     m_check->setVisible(!request.checkCaption.isEmpty());
     if (!request.checkCaption.isEmpty()) {
         m_check->setChecked(request.checked);
@@ -134,13 +137,6 @@ frmInput::frmInput(const InputsDialogRequest& request, QWidget* parent)
     // The client area ends 0.3 box heights below the first row not in use.
     const int width = std::max(px(5670), px(2280) + boxWidth + px(240));
     setFixedSize(width, firstRow + m_count * rowPitch + px(0.3 * kBoxHeight));
-    // Tab goes from the check box to the values it governs, then to the buttons.
-    QWidget::setTabOrder(m_check, m_boxes[0]);
-    for (int i = 1; i < 4; ++i) {
-        QWidget::setTabOrder(m_boxes[size_t(i - 1)], m_boxes[size_t(i)]);
-    }
-    QWidget::setTabOrder(m_boxes[3], m_ok);
-    QWidget::setTabOrder(m_ok, m_cancel);
     setWindowTitle(
         AddInstanceSuffix(request.title.isEmpty() ? startValues().PgmName : request.title));
     SelectAllText(m_boxes[0]);

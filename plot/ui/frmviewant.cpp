@@ -374,7 +374,7 @@ int ViewAntPicture::screenHeight() const {
 
 frmVAView::frmVAView(FrmViewAnt* owner) : QDialog(owner), m_owner(owner) {
     setObjectName(QStringLiteral("frmVAView"));
-    setProperty("helpContextId", 181);
+    setProperty("helpTopic", QStringLiteral("viewant.html#objects"));
     setWindowTitle(AddInstanceSuffix(QStringLiteral("View Antenna")));
     auto* col = new QVBoxLayout(this);
     for (int i = 0; i < 9; ++i) {
@@ -420,6 +420,13 @@ frmVAView::frmVAView(FrmViewAnt* owner) : QDialog(owner), m_owner(owner) {
     ok->setObjectName(QStringLiteral("cmdOk"));
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     col->addWidget(ok);
+    // Tab follows the boxes down the column, each choice after the option above it.
+    QWidget* const order[] = {
+        m_show[0],      m_show[1],      m_show[2], m_show[3],    m_show[4],    m_show[5], m_show[6],
+        m_numberPos[0], m_numberPos[1], m_show[7], m_patType[0], m_patType[1], m_show[8], ok};
+    for (size_t i = 1; i < std::size(order); ++i) {
+        QWidget::setTabOrder(order[i - 1], order[i]);
+    }
     ShowOptions();
 }
 
@@ -505,7 +512,7 @@ FrmViewAnt::FrmViewAnt(QWidget* parent) : QWidget(parent, Qt::Window) {
             ApplyViewOption(i);
         });
     }
-    m_centre = new QCheckBox(tr("&Center Ant Image"), panel);
+    m_centre = new QCheckBox(tr("Center Ant &Image"), panel);
     m_centre->setObjectName(QStringLiteral("chkCenter"));
     m_centre->setChecked(viewAntState().VACentreImage);
     col->addWidget(m_centre);
@@ -740,10 +747,11 @@ void FrmViewAnt::buildMenus(QMenuBar* bar) {
     auto* panel = findChild<QWidget*>(QStringLiteral("fraControlsVA"));
     auto* col = panel ? qobject_cast<QVBoxLayout*>(panel->layout()) : nullptr;
     if (col) {
-        auto* posButton = new QPushButton(tr("Reset &Position"), panel);
+        // Alt+P and Alt+A are Current Phase and Axes here.
+        auto* posButton = new QPushButton(tr("Reset Posi&tion"), panel);
         posButton->setObjectName(QStringLiteral("cmdResetPosition"));
         connect(posButton, &QPushButton::clicked, resetPos, &QAction::trigger);
-        auto* allButton = new QPushButton(tr("Reset &All"), panel);
+        auto* allButton = new QPushButton(tr("Reset A&ll"), panel);
         allButton->setObjectName(QStringLiteral("cmdResetAll"));
         connect(allButton, &QPushButton::clicked, resetAll, &QAction::trigger);
         col->insertWidget(col->count() - 2, posButton);

@@ -423,6 +423,7 @@ bool ProgramCCMenuPort::EditPrinterDataFont(QString& fontText) {
     if (!FontFromText(fontText, font)) {
         FontFromText(DefaultFontText(), font);
     }
+    const BoxHelpTopic help(VVariant(QStringLiteral("options.html#plot-printing")), false);
     if (!dialogs().chooseFont(font)) {
         return false;
     }

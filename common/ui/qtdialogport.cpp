@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QEventLoop>
 #include <QFile>
@@ -201,6 +202,24 @@ protected:
 private:
     QSet<QWidget*> m_blocked;
 };
+
+}  // namespace
+
+namespace {
+
+// A dialog asked for one command of a window explains that command, not the window: F1 opens
+// the topic given for it, else the fallback, else what the dialog or the window below carries.
+void takeHelpTopic(QDialog& dlg, const char* fallback) {
+    const VVariant topic = currentBoxHelpTopic();
+    QString page = topic.isText() ? topic.toText() : QString();
+    if (page.isEmpty() && fallback) {
+        page = QString::fromLatin1(fallback);
+    }
+    if (!page.isEmpty()) {
+        dlg.setProperty("helpContextId", 0);
+        dlg.setProperty("helpTopic", page);
+    }
+}
 
 }  // namespace
 
@@ -478,8 +497,13 @@ bool QtDialogPort::chooseColor(uint32_t& color) {
     if (sessionEnding()) {
         return SilentDialogPort().chooseColor(color);
     }
-    const QColor c = QColorDialog::getColor(fromColorRef(color), parentWindow());
-    if (!c.isValid() || sessionEnding()) {
+    QColorDialog dlg(fromColorRef(color), parentWindow());
+    takeHelpTopic(dlg, nullptr);
+    if (dlg.exec() != QDialog::Accepted || sessionEnding()) {
+        return false;
+    }
+    const QColor c = dlg.selectedColor();
+    if (!c.isValid()) {
         return false;
     }
     color = toColorRef(c);
@@ -496,13 +520,21 @@ bool QtDialogPort::chooseFont(FontChoice& font) {
     initial.setItalic(font.italic);
     initial.setUnderline(font.underline);
     initial.setStrikeOut(font.strikeout);
-    bool ok = false;
-    const QFont f = QFontDialog::getFont(
-        &ok, initial, parentWindow(), QString(),
-        font.fixedPitchOnly ? QFontDialog::MonospacedFonts : QFontDialog::FontDialogOptions());
-    if (!ok || sessionEnding()) {
+    QFontDialog dlg(initial, parentWindow());
+    if (font.fixedPitchOnly) {
+        dlg.setOption(QFontDialog::MonospacedFonts);
+    }
+    takeHelpTopic(dlg, nullptr);
+    // Tab runs down the left column to the writing system before the sample beside it.
+    auto* sample = dlg.findChild<QLineEdit*>(QStringLiteral("qt_fontDialog_sampleEdit"));
+    auto* writing = dlg.findChild<QComboBox*>();
+    if (sample && writing) {
+        QWidget::setTabOrder(writing, sample);
+    }
+    if (dlg.exec() != QDialog::Accepted || sessionEnding()) {
         return false;
     }
+    const QFont f = dlg.selectedFont();
     font.name = f.family();
     font.size = f.pointSizeF();
     font.bold = f.bold();
@@ -562,6 +594,7 @@ bool QtDialogPort::choosePrinter(PrinterChoice& printer) {
     }
     QPrintDialog dlg(&p, parentWindow());
     dlg.setOption(QAbstractPrintDialog::PrintSelection, printer.selectionAvailable);
+    takeHelpTopic(dlg, "files.html#printing");
     refuseUnprintableFile(dlg);
     if (dlg.exec() != QDialog::Accepted || sessionEnding()) {
         return false;
@@ -592,6 +625,7 @@ bool QtDialogPort::getChoice(const ChoiceRequest& request, ChoiceResult& result)
         return true;
     }
     frmChoice dlg(request, parentWindow());
+    takeHelpTopic(dlg, nullptr);
     const int code = dlg.exec();
     // Closing the window by its frame counts as Cancel.
     return dlg.finish(result) && code == QDialog::Accepted && !sessionEnding();
@@ -602,11 +636,7 @@ bool QtDialogPort::getInputs(const InputsDialogRequest& request, InputsDialogRes
         return SilentDialogPort().getInputs(request, result);
     }
     frmInput dlg(request, parentWindow());
-    // A dialog asked for one command of a window explains that command, not the window.
-    if (const VVariant topic = currentBoxHelpTopic(); topic.isText() && !topic.toText().isEmpty()) {
-        dlg.setProperty("helpContextId", 0);
-        dlg.setProperty("helpTopic", topic.toText());
-    }
+    takeHelpTopic(dlg, nullptr);
     RestoreFocus(nullptr);
     dlg.exec();
     return dlg.finish(result) && !sessionEnding();

@@ -1,6 +1,7 @@
 #include "plot/ui/frmviewant.h"
 
 #include "common/dialogport.h"
+#include "common/helpcaller.h"
 #include "common/plotsettings.h"
 #include "editors/ui/wireops.h"
 #include "files/ui/undomenus.h"
@@ -102,6 +103,7 @@ void FrmViewAnt::colourItem(QMenu* menu, const char* name, const char* caption, 
             return;
         }
         auto c = static_cast<uint32_t>(t(slot));
+        const BoxHelpTopic help(VVariant(QStringLiteral("viewant.html#colors")), false);
         if (dialogs().chooseColor(c)) {
             t(slot) = static_cast<int32_t>(c);
             RedrawViewAntenna();
@@ -157,6 +159,7 @@ void FrmViewAnt::buildOptionsMenu(QMenuBar* bar) {
         const QByteArray name = "mnuVAOptionsSizesSel" + QByteArray::number(i);
         connect(addItem(sizes, name.constData(), kSizes[i - 1]), &QAction::triggered, this,
                 [this, i] {
+                    const BoxHelpTopic help(VVariant(QStringLiteral("viewant.html#sizes")), false);
                     if (ChooseRoleSize(QStringLiteral("V"), i)) {
                         RedrawViewAntenna();
                     }

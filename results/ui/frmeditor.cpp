@@ -589,6 +589,7 @@ void frmEditor::SetFontFromDialog() {
     choice.italic = m_wrap.Font.italic();
     // A proportional face would break the columns of a fixed-font window's text.
     choice.fixedPitchOnly = m_fixedFont;
+    const BoxHelpTopic help(VVariant(QStringLiteral("reports.html#text-windows")), false);
     if (!dialogs().chooseFont(choice)) {
         return;
     }

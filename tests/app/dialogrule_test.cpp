@@ -325,63 +325,8 @@ QString placeOfF1(QDialog& d) {
     return viewer.anchor.isEmpty() ? viewer.page : viewer.page + QLatin1Char('#') + viewer.anchor;
 }
 
-// Faults found and not mended yet, each as the walk words it (a fault that starts so). The
-// platform's colour, font and print dialogs and the view's own size and colour choices open the
-// page of the window below them on F1.
-const QStringList kKnownFaults = {
-    "Options > Plot Printing > Printed Plot Data Font. . . [Select Font]: F1 opens ",
-    "Options > Plot Printing > Printed Plot Data Font. . . [Select Font]: Tab goes back on the "
-    "screen: qt_fontDialog_sampleEdit -> QComboBox",
-    "Options > Power Level. . . [Power Level]: Tab reaches chkChk only after Ok or Cancel",
-    "Outputs > Geom And Seg Check: File > Print [Print]: F1 opens ",
-    "Outputs > Geometry Check: File > Print [Print]: F1 opens ",
-    "Outputs > Segmentation Check: File > Print [Print]: F1 opens ",
-    "Outputs > Segmentation Check: File > Print [Print]: Tab goes back on the screen: properties "
-    "-> filename",
-    "Outputs > Show Description: Edit > Set Font. . . [Select Font]: Tab goes back on the screen: "
-    "qt_fontDialog_sampleEdit -> QComboBox",
-    "Utilities > Component Version Numbers: File > Print [Print]: F1 opens ",
-    "Utilities > Ground Info: File > Print [Print]: F1 opens ",
-    "Utilities > Identify NEC-5 Version: File > Print [Print]: F1 opens ",
-    "Utilities > Memory Info: File > Print [Print]: F1 opens ",
-    "Utilities > Show Folders: File > Print [Print]: F1 opens ",
-    "Utilities > Show Running Instances: File > Print [Print]: F1 opens ",
-    "View Antenna: Walk: Alt+a is Axes and Reset All",
-    "View Antenna: Walk: Alt+c is Currents and Center Ant Image",
-    "View Antenna: Walk: Alt+p is Current Phase and Reset Position",
-    "button View Ant: File > Printer Setup. . . [Print]: F1 opens ",
-    "button View Ant: Options > Colors > Axes. . . [Select Color]: F1 opens ",
-    "button View Ant: Options > Colors > Background. . . [Select Color]: F1 opens ",
-    "button View Ant: Options > Colors > Currents. . . [Select Color]: F1 opens ",
-    "button View Ant: Options > Colors > Highlighted Seg 1. . . [Select Color]: F1 opens ",
-    "button View Ant: Options > Colors > Highlighted Wire. . . [Select Color]: F1 opens ",
-    "button View Ant: Options > Colors > Origin Marker. . . [Select Color]: F1 opens ",
-    "button View Ant: Options > Colors > Phase Markers. . . [Select Color]: F1 opens ",
-    "button View Ant: Options > Colors > Port 1 Connectors. . . [Select Color]: F1 opens ",
-    "button View Ant: Options > Colors > Port 2 Connectors. . . [Select Color]: F1 opens ",
-    "button View Ant: Options > Colors > Segment Junctions. . . [Select Color]: F1 opens ",
-    "button View Ant: Options > Colors > Sources, Loads. . . [Select Color]: F1 opens ",
-    "button View Ant: Options > Colors > Text. . . [Select Color]: F1 opens ",
-    "button View Ant: Options > Colors > Traces. . . [Select Color]: F1 opens ",
-    "button View Ant: Options > Colors > Two Port Objects. . . [Select Color]: F1 opens ",
-    "button View Ant: Options > Colors > Unconnected Ends. . . [Select Color]: F1 opens ",
-    "button View Ant: Options > Colors > Wire Connections. . . [Select Color]: F1 opens ",
-    "button View Ant: Options > Colors > Wire Operations. . . [Select Color]: F1 opens ",
-    "button View Ant: Options > Colors > Wires. . . [Select Color]: F1 opens ",
-    "button View Ant: Options > Sizes and Widths > Junction Size. . . [Size or Width Selection]: "
-    "F1 opens ",
-    "button View Ant: Options > Sizes and Widths > Source, Load Size. . . [Size or Width "
-    "Selection]: F1 opens ",
-    "button View Ant: Options > Sizes and Widths > Trace Line Width. . . [Size or Width "
-    "Selection]: F1 opens ",
-    "button View Ant: Options > Sizes and Widths > Uncon. Ends Line Width. . . [Size or Width "
-    "Selection]: F1 opens ",
-    "button View Ant: Options > Sizes and Widths > Wire Line Width. . . [Size or Width Selection]: "
-    "F1 opens ",
-    "button View Ant: View > Objects. . .  [View Antenna]: F1 opens ",
-    "button View Ant: View > Objects. . .  [View Antenna]: Tab goes back on the screen: chkShow8 "
-    "-> optWireNumberPos0",
-};
+// Faults found and not mended yet, each as the walk words it (a fault that starts so).
+const QStringList kKnownFaults = {};
 
 bool known(const QString& fault) {
     return std::any_of(kKnownFaults.begin(), kKnownFaults.end(),

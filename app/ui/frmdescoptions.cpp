@@ -23,7 +23,7 @@
 namespace {
 
 const char* const kFieldCaptions[7] = {
-    "&Total field only", "&Vert, Horiz, Total", "Vert, &Horiz", "RH, LH &Circ", "&RH Circ",
+    "&Total field only", "&Vert, Horiz, Total", "Vert, &Horiz", "RH, LH C&irc", "&RH Circ",
     "&LH Circ",          "Linear &Maj, Min"};
 
 }  // namespace
@@ -46,13 +46,6 @@ frmDescOptions::frmDescOptions(QWidget* parent) : QDialog(parent) {
     m_header->setFont(bold);
     m_header->setWordWrap(true);
     top->addWidget(m_header, 1);
-    m_ok = new QPushButton(QStringLiteral("&Ok"), this);
-    m_ok->setObjectName(QStringLiteral("cmdOk"));
-    m_cancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    m_cancel->setObjectName(QStringLiteral("cmdCancel"));
-    m_ok->setDefault(true);
-    top->addWidget(m_ok);
-    top->addWidget(m_cancel);
     layout->addLayout(top);
 
     m_mainTabs = new QTabWidget(this);
@@ -172,6 +165,15 @@ frmDescOptions::frmDescOptions(QWidget* parent) : QDialog(parent) {
 
     m_mainTabs->addTab(m_generalPage, QStringLiteral("General"));
     m_mainTabs->addTab(m_plotPage, QStringLiteral("Plot"));
+    // Ok and Cancel stand at the top, yet are made last so that Tab reaches them after the
+    // options.
+    m_ok = new QPushButton(QStringLiteral("&Ok"), this);
+    m_ok->setObjectName(QStringLiteral("cmdOk"));
+    m_cancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    m_cancel->setObjectName(QStringLiteral("cmdCancel"));
+    m_ok->setDefault(true);
+    top->addWidget(m_ok);
+    top->addWidget(m_cancel);
 
     connect(m_full, &QCheckBox::toggled, this, [this] { fullRangeClicked(); });
     connect(m_auto, &QRadioButton::clicked, this, [this] {

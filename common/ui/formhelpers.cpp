@@ -103,6 +103,16 @@ void SelectAllText(QWidget* entry) {
     }
 }
 
+void SetTabChain(std::initializer_list<QWidget*> widgets) {
+    QWidget* previous = nullptr;
+    for (QWidget* w : widgets) {
+        if (previous) {
+            QWidget::setTabOrder(previous, w);
+        }
+        previous = w;
+    }
+}
+
 void SafeSetFocus(QWidget* target) {
     if (shellState().AutomationBusy || !target) {
         return;

@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QString>
 
+#include <initializer_list>
+
 class QAbstractSlider;
 class QAction;
 class QSpinBox;
@@ -28,6 +30,10 @@ void SelectAllText(QWidget* entry);
 // Gives the focus unless an automation request runs or the target is a minimised window; a hidden
 // or disabled target is skipped.
 void SafeSetFocus(QWidget* target);
+// Tab goes through the widgets in the order given, where the order they were made in differs
+// from the order they lie in on the screen. (Qt leaves a chain that is already right when read
+// round through the window alone: it cannot move Ok from the first place to the last.)
+void SetTabChain(std::initializer_list<QWidget*> widgets);
 // Makes a window the active one unless an automation request runs (then it is only raised by
 // the caller).
 void activateUnlessRequest(QWidget* window);

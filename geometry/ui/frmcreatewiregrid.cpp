@@ -4,6 +4,7 @@
 #include "common/helperlib.h"
 #include "common/numformat.h"
 #include "common/qualdata.h"
+#include "common/ui/formhelpers.h"
 #include "common/vbconv.h"
 #include "geometry/geomports.h"
 #include "model/descqueries.h"
@@ -116,6 +117,9 @@ frmCreateWireGrid::frmCreateWireGrid(QWidget* parent) : GeomDialogBase(parent) {
     left->addWidget(sideB);
     left->addWidget(chkInclEdgeWires[2]);
     pic->addLayout(left, 2, 0);
+    // Tab goes round the picture as it reads: top, left, right, bottom.
+    SetTabChain(
+        {chkInclEdgeWires[0], chkInclEdgeWires[2], chkInclEdgeWires[3], chkInclEdgeWires[1]});
     corners->addWidget(cornerBoxes[0], 0, 0);
     corners->addWidget(picture, 0, 1, 2, 1);
     corners->addWidget(cornerBoxes[1], 0, 2);

@@ -1,6 +1,7 @@
 #include "geometry/ui/frmreflectwires.h"
 
 #include "common/qualdata.h"
+#include "common/ui/formhelpers.h"
 #include "model/description.h"
 #include "model/reporttexts.h"
 
@@ -44,6 +45,8 @@ frmReflectWires::frmReflectWires(QWidget* parent) : GeomDialogBase(parent) {
     rows->addWidget(chkCopySLT, 4, 0, 1, 2);
     top->addLayout(rows);
     addOkCancelRow(top);
+    // The planes lie between the range and the list position, made after both.
+    SetTabChain({txtInput[1], chkPlane[0], chkPlane[1], chkPlane[2], txtInput[2]});
 }
 
 void frmReflectWires::fill(bool showRange, const ReflectDialogValues& v) {

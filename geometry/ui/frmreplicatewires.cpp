@@ -2,6 +2,7 @@
 
 #include "common/numformat.h"
 #include "common/qualdata.h"
+#include "common/ui/formhelpers.h"
 #include "model/descqueries.h"
 #include "model/description.h"
 #include "model/itemtexts.h"
@@ -71,6 +72,8 @@ frmReplicateWires::frmReplicateWires(QWidget* parent) : GeomDialogBase(parent) {
     details->addWidget(txtInput[9], 1, 1);
     top->addLayout(details);
     addOkCancelRow(top);
+    // The check box lies above the list position, made after it.
+    SetTabChain({chkCopySLT, txtInput[9]});
 }
 
 void frmReplicateWires::fill(bool showRange, bool cylindrical, const ReplicateDialogValues& v) {

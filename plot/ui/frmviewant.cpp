@@ -6,6 +6,7 @@
 #include "common/sessionlog.h"
 #include "common/settingsstore.h"
 #include "common/shellstate.h"
+#include "common/ui/formhelpers.h"
 #include "common/ui/scrollcolumn.h"
 #include "common/vbconv.h"
 #include "editors/ui/editorwindows.h"
@@ -421,12 +422,9 @@ frmVAView::frmVAView(FrmViewAnt* owner) : QDialog(owner), m_owner(owner) {
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     col->addWidget(ok);
     // Tab follows the boxes down the column, each choice after the option above it.
-    QWidget* const order[] = {
-        m_show[0],      m_show[1],      m_show[2], m_show[3],    m_show[4],    m_show[5], m_show[6],
-        m_numberPos[0], m_numberPos[1], m_show[7], m_patType[0], m_patType[1], m_show[8], ok};
-    for (size_t i = 1; i < std::size(order); ++i) {
-        QWidget::setTabOrder(order[i - 1], order[i]);
-    }
+    SetTabChain({m_show[0], m_show[1], m_show[2], m_show[3], m_show[4], m_show[5], m_show[6],
+                 m_numberPos[0], m_numberPos[1], m_show[7], m_patType[0], m_patType[1], m_show[8],
+                 ok});
     ShowOptions();
 }
 

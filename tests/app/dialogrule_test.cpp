@@ -8,8 +8,10 @@
 #include "apptestfixture.h"
 #include "dialogroads.h"
 #include "ownenginewiring.h"
+#include "privatedisplay.h"
 #include "testsupport.h"
 
+#include "app/ccgrid.h"
 #include "app/shellglobals.h"
 #include "app/ui/programports.h"
 #include "common/ui/dialogkeys.h"
@@ -25,6 +27,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QRadioButton>
 #include <QScreen>
 #include <QStyleOption>
@@ -352,6 +355,8 @@ protected:
         QDir::setCurrent(dir.path());
         appGlobals().HelpFilePath = QStringLiteral(TARVO_BUILD_DIR "/QXW70.chm");
         fresh();
+        // The Control Center's rows, and the dialogs behind them, are there only with their texts.
+        InitCCGridTexts();
         shell->ShowControlCenter();
         ASSERT_NE(shell->controlCenter(), nullptr);
     }
@@ -413,9 +418,16 @@ TEST_F(DialogRule, EveryDialogKeepsTheKeysTabAccessKeysHelpAndScreen) {
             road.road.name + QStringLiteral(" [") + d.windowTitle() + QStringLiteral("]: ");
         QStringList found;
         if (!offscreen()) {
-            // The window manager frames the dialog soon after it shows.
-            (void)QTest::qWaitFor([&d] { return d.frameGeometry() != d.geometry(); }, 2000);
+            // The window manager frames and places the dialog after it shows, and hands it the
+            // keyboard: until then its place and its layout are not its own yet. A dialog the
+            // window manager leaves outside the screen stays so.
             const QRect screen = d.screen()->availableGeometry();
+            (void)QTest::qWaitFor(
+                [&d, &screen] {
+                    return d.isActiveWindow() && d.frameGeometry() != d.geometry() &&
+                           screen.contains(d.frameGeometry());
+                },
+                5000);
             if (!screen.contains(d.frameGeometry())) {
                 found << QStringLiteral("lies outside the screen: %1x%2 at %3,%4")
                              .arg(d.frameGeometry().width())
@@ -442,7 +454,7 @@ TEST_F(DialogRule, EveryDialogKeepsTheKeysTabAccessKeysHelpAndScreen) {
     }
     std::cout << "[ walked ] " << walker.roadsTaken() << " roads, " << roads.size()
               << " brought up a dialog, " << ruled << " with Ok or Cancel\n";
-    EXPECT_GT(ruled, 30);
+    EXPECT_GT(ruled, 100);
     QStringList open;
     for (const QString& f : faults) {
         if (known(f)) {
@@ -453,6 +465,45 @@ TEST_F(DialogRule, EveryDialogKeepsTheKeysTabAccessKeysHelpAndScreen) {
     }
     EXPECT_TRUE(open.isEmpty()) << open.size() << " faults:\n"
                                 << open.join(QLatin1Char('\n')).toStdString();
+}
+
+// The same walk in a program of its own on a real display under a window manager, at the two
+// screen sizes users have at the least: every dialog must lie whole on each.
+TEST(DialogRuleOnScreen, EveryDialogLiesWholeOnSmallScreens) {
+    if (!offscreen()) {
+        GTEST_SKIP() << "the walk on this display is the walk itself";
+    }
+    const QString missing = missingPrograms({QStringLiteral("Xvfb"), QStringLiteral("openbox")});
+    if (!missing.isEmpty()) {
+        GTEST_SKIP() << missing.toStdString() << " missing";
+    }
+    testsupport::Watchdog guard(QStringLiteral("the walk on small screens"), 840000);
+    for (const QSize size : {QSize(1366, 768), QSize(1024, 768)}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        PrivateDisplay display;
+        ASSERT_TRUE(display.start(size));
+        ASSERT_TRUE(display.startWindowManager());
+        QTemporaryDir home;
+        QProcess walk;
+        QProcessEnvironment env =
+            display.programEnvironment(testsupport::privateHomeEnvironment(home.path()));
+        // The whole walk, whichever shard of the suite this is.
+        env.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
+        env.remove(QStringLiteral("GTEST_SHARD_INDEX"));
+        walk.setProcessEnvironment(env);
+        walk.setWorkingDirectory(home.path());
+        walk.setProcessChannelMode(QProcess::MergedChannels);
+        walk.start(QCoreApplication::applicationFilePath(),
+                   {QStringLiteral("--gtest_filter=DialogRule.*")});
+        ASSERT_TRUE(walk.waitForFinished(400000)) << "the walk did not end";
+        const QByteArray said = walk.readAll();
+        const qsizetype walked = said.indexOf("[ walked ]");
+        std::cout << size.width() << 'x' << size.height() << ": "
+                  << said.mid(walked, said.indexOf('\n', walked) - walked).toStdString() << '\n';
+        EXPECT_EQ(walk.exitCode(), 0) << said.right(6000).toStdString();
+        EXPECT_TRUE(said.contains("[       OK ] DialogRule.EveryDialog"))
+            << said.right(3000).toStdString();
+    }
 }
 
 }  // namespace

@@ -158,6 +158,17 @@ QList<Row> listRoads(QStringList& held, int& taken, QByteArray& walk) {
     return rows;
 }
 
+// A description file with its time of writing (the 8 bytes before the program's name, in the
+// block that names the program) made zero: the rest is the same for the same description.
+QByteArray withoutWriteTime(QByteArray qx) {
+    static const QByteArray name("\x07\x00\x00\x00Velmora", 11);
+    const qsizetype at = qx.indexOf(name);
+    if (at >= 8) {
+        qx.replace(at - 8, 8, QByteArray(8, '\0'));
+    }
+    return qx;
+}
+
 // The description every road starts from.
 void fresh() {
     NewDescription(QStringLiteral("Walk"), true);
@@ -459,28 +470,21 @@ TEST_F(EveryDialog, EachGivesWayToTheSessionEndAsACancel) {
 
     ASSERT_FALSE(walk.isEmpty());
 
-    // LAST.QX of two sessions changed the same way and ended with no dialog up; the bytes they
-    // differ in (the time of writing) are not compared.
+    // LAST.QX of two sessions changed the same way and ended with no dialog up: the same but for
+    // the time of writing.
     QByteArray reference;
-    QByteArray again;
     {
         Lane first(change);
+        QByteArray again;
         ASSERT_EQ(first.prepare(walk).toStdString(), "");
         ASSERT_EQ(first.row(nullptr, reference).toStdString(), "");
         ASSERT_EQ(first.row(nullptr, again).toStdString(), "");
         ASSERT_FALSE(reference.isEmpty());
-        ASSERT_EQ(reference.size(), again.size());
+        reference = withoutWriteTime(reference);
+        ASSERT_EQ(withoutWriteTime(again), reference);
     }
-    const auto asBefore = [&reference, &again](const QByteArray& last) {
-        if (last.size() != reference.size()) {
-            return false;
-        }
-        for (qsizetype i = 0; i < last.size(); ++i) {
-            if (reference[i] == again[i] && last[i] != reference[i]) {
-                return false;
-            }
-        }
-        return true;
+    const auto asBefore = [&reference](const QByteArray& last) {
+        return withoutWriteTime(last) == reference;
     };
 
     std::atomic<int> next{0};
@@ -499,7 +503,17 @@ TEST_F(EveryDialog, EachGivesWayToTheSessionEndAsACancel) {
                 QByteArray last;
                 QString failure = broken.isEmpty() ? lane.row(&road, last) : broken;
                 if (failure.isEmpty() && !asBefore(last)) {
-                    failure = QStringLiteral("LAST.QX is not the description before the dialog");
+                    const QByteArray now = withoutWriteTime(last);
+                    qsizetype at = 0;
+                    while (at < now.size() && at < reference.size() && now[at] == reference[at]) {
+                        ++at;
+                    }
+                    failure = QStringLiteral(
+                                  "LAST.QX is not the description before the dialog "
+                                  "(%1 bytes for %2, the first other at %3)")
+                                  .arg(now.size())
+                                  .arg(reference.size())
+                                  .arg(at);
                 }
                 ++ran;
                 const std::lock_guard<std::mutex> hold(lock);
@@ -532,7 +546,7 @@ TEST_F(EveryDialog, EachGivesWayToTheSessionEndAsACancel) {
     std::cout << ran.load() << " rows ran\n";
     std::cout << unreached.load() << " rows not reached\n";
     EXPECT_EQ(ran.load(), rows.size());
-    EXPECT_GT(ran.load() - unreached.load(), 40);
+    EXPECT_GT(ran.load() - unreached.load(), only.isEmpty() ? 40 : 0);
     EXPECT_EQ(failures.join(QStringLiteral("\n\n")).toStdString(), "");
 }
 

@@ -4,8 +4,8 @@
 // the next start or the user finds it, and leaves no engine running.
 #include "app/privatedisplay.h"
 #include "app/ui/programports.h"
-#include "editors/gridlayout.h"
 #include "common/fileread.h"
+#include "editors/gridlayout.h"
 #include "model/descarraytools.h"
 #include "model/descops.h"
 #include "model/description.h"
@@ -20,16 +20,21 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <vector>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 
 namespace {
 
@@ -270,6 +275,102 @@ TEST_F(SessionEnd, AHangUpOrAnInterruptEndsInOrder) {
         ASSERT_TRUE(written.open(QIODevice::ReadOnly));
         EXPECT_TRUE(written.readAll().contains("Second")) << log().toStdString();
     }
+}
+
+// A disk full from the first change on: no snapshot of the session could be written, so the
+// session end promises no restore, and the next start offers none it cannot make.
+TEST_F(SessionEnd, AFullDiskFromTheFirstChangePromisesNoRestore) {
+    testsupport::Watchdog guard(QStringLiteral("the session on a full disk"));
+    // The whole home on a small file system of its own, holding what the fixture made.
+    QMap<QString, QByteArray> files;
+    for (const QFileInfo& f : QDir(antFolder).entryInfoList(QDir::Files)) {
+        QFile in(f.filePath());
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        files.insert(f.fileName(), in.readAll());
+    }
+    const QByteArray where = QFile::encodeName(home.path());
+    if (::mount("tmpfs", where.constData(), "tmpfs", 0, "size=16m") != 0) {
+        GTEST_SKIP() << "a small file system cannot be mounted here: " << std::strerror(errno);
+    }
+    struct Unmount {
+        QByteArray where;
+        ~Unmount() { ::umount2(where.constData(), MNT_DETACH); }
+    } unmount{where};
+    ASSERT_TRUE(QDir().mkpath(antFolder));
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        QFile out(antFolder + QLatin1Char('/') + it.key());
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        ASSERT_EQ(out.write(it.value()), it.value().size());
+    }
+    // The settings on a disk of their own: rewriting them on the full disk would empty them and
+    // free the pages the snapshot then takes.
+    QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    const QByteArray configWhere = QFile::encodeName(env.value(QStringLiteral("XDG_CONFIG_HOME")));
+    ASSERT_TRUE(QDir().mkpath(env.value(QStringLiteral("XDG_CONFIG_HOME"))));
+    ASSERT_EQ(::mount(QFile::encodeName(config.path()).constData(), configWhere.constData(),
+                      nullptr, MS_BIND, nullptr),
+              0)
+        << std::strerror(errno);
+    const Unmount unmountConfig{configWhere};
+    // Started with the file: no undo file holds the description as loaded. (Open writes one.)
+    QLocalSocket socket;
+    ASSERT_NO_FATAL_FAILURE(startLinked(socket, {antFolder + QStringLiteral("/Second.QX")}));
+    // Filled to the last byte, again while the program's own writes free a page meanwhile.
+    const QString filler = home.path() + QStringLiteral("/filler");
+    struct statvfs room {};
+    for (int n = 1; n <= 20; ++n) {
+        QFile f(filler + QString::number(n));
+        if (f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+            for (const qsizetype size : {qsizetype(65536), qsizetype(4096), qsizetype(1)}) {
+                const QByteArray block(size, 'x');
+                while (f.write(block) == block.size()) {
+                }
+            }
+        }
+        ASSERT_EQ(::statvfs(where.constData(), &room), 0);
+        if (room.f_bavail == 0) {
+            break;
+        }
+    }
+    ASSERT_EQ(room.f_bavail, 0u);
+    // The first change (a sweep option): its snapshot cannot be written.
+    send(socket, QStringLiteral("4|2"));
+    EXPECT_FALSE(reply(socket).isEmpty());
+    p.terminate();
+    ASSERT_TRUE(p.waitForFinished(120000));
+    const QString ended = log();
+    for (int n = 1; n <= 20; ++n) {
+        QFile::remove(filler + QString::number(n));
+    }
+    ASSERT_TRUE(ended.contains(QStringLiteral("Changes can no longer be protected")))
+        << ended.toStdString();
+    EXPECT_FALSE(ended.contains(QStringLiteral("the undo files stay for the next start")))
+        << ended.toStdString();
+    // What the undo folder holds is a restore the next start can make, or nothing at all.
+    const QString undo = instanceFolder() + QStringLiteral("/Undo/");
+    const QStringList left = QDir(undo).entryList(QDir::Files);
+    if (!left.isEmpty() && left != QStringList{QStringLiteral("TMP.TMP")}) {
+        EXPECT_TRUE(left.contains(QStringLiteral("Last.TMP")))
+            << left.join(' ').toStdString() << "\n"
+            << ended.toStdString();
+    }
+
+    QFile::remove(home.path() + QStringLiteral("/Documents/Tarvo 7.0/LastRun.log"));
+    p.setProcessEnvironment(env);
+    p.start(testsupport::buildDir() + QStringLiteral("/Velmora"), {});
+    ASSERT_TRUE(p.waitForStarted(30000));
+    QDeadlineTimer deadline(120000);
+    while (!log().contains(QStringLiteral("Initialization complete")) &&
+           !log().contains(QStringLiteral("Abandoned instance")) && !deadline.hasExpired() &&
+           p.state() == QProcess::Running) {
+        p.waitForFinished(100);
+    }
+    EXPECT_FALSE(log().contains(QStringLiteral("Abandoned instance"))) << log().toStdString();
+    EXPECT_TRUE(log().contains(QStringLiteral("Initialization complete")))
+        << log().toStdString() << p.readAllStandardError().right(3000).toStdString();
+    p.terminate();
+    p.waitForFinished(120000);
 }
 
 // Killing the program in the middle of a long run ends its engine and the engine's nec2c with it:
@@ -520,9 +621,10 @@ TEST_F(SessionEndOnDisplay, ARefusedGridEntryGivesWayToTheSessionEnd) {
         const QString deck = antFolder + QStringLiteral("/items.nec");
         QFile f(deck);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("CM items\nCE\nGW 1 21 0 -5 10 0 5 10 0.001\nGW 2 11 0 -5 12 0 5 12 0.001\nGE 1\n"
-                "LD 4 1 11 11 50 0\nTL 1 11 2 6 50 0 0 0 0 0\nNT 1 5 2 6 0 0.01 0 0 0 0.01\n"
-                "GN 2 0 0 0 13 0.005\nFR 0 1 0 0 14 0\nEX 0 1 11 0 1 0\nXQ\nEN\n");
+        f.write(
+            "CM items\nCE\nGW 1 21 0 -5 10 0 5 10 0.001\nGW 2 11 0 -5 12 0 5 12 0.001\nGE 1\n"
+            "LD 4 1 11 11 50 0\nTL 1 11 2 6 50 0 0 0 0 0\nNT 1 5 2 6 0 0.01 0 0 0 0.01\n"
+            "GN 2 0 0 0 13 0.005\nFR 0 1 0 0 14 0\nEX 0 1 11 0 1 0\nXQ\nEN\n");
         f.close();
         installProgramPorts();
         bool failed = true;
@@ -583,8 +685,8 @@ TEST_F(SessionEndOnDisplay, ARefusedGridEntryGivesWayToTheSessionEnd) {
             continue;
         }
         expectEndedInOrder();
-        EXPECT_EQ(p.exitCode(), 0) << log().right(3000).toStdString()
-                                   << endErrors.right(3000).toStdString();
+        EXPECT_EQ(p.exitCode(), 0)
+            << log().right(3000).toStdString() << endErrors.right(3000).toStdString();
         EXPECT_TRUE(log().contains(QStringLiteral("EndPgm: Normal exit"))) << log().toStdString();
         EXPECT_TRUE(fileHolds(last, "items")) << log().toStdString();
     }

@@ -147,8 +147,10 @@ int32_t InstanceFolderState(int32_t instance) {
     if (!QFileInfo(undo).isDir()) {
         return 0;
     }
+    // The restore reads Last.TMP: a session whose disk could not take it left level files and
+    // notes that no restore can bring back, and offering one would end in "unable to restore".
     for (const QString& name : ListFolderEntries(undo, 0)) {
-        if (name.compare(QLatin1String("TMP.TMP"), Qt::CaseInsensitive) != 0) {
+        if (name.compare(QLatin1String("Last.TMP"), Qt::CaseInsensitive) == 0) {
             return 2;
         }
     }

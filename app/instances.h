@@ -27,7 +27,7 @@ QList<int32_t> RunningInstances(int32_t exclude);
 // Instance folders without a running instance: state 2 when restorable, else the others.
 QList<int32_t> AbandonedInstances(bool restorable);
 int32_t LowestFreeInstance();
-// 0 no undo folder, 1 nothing in it but "TMP.TMP", 2 anything else.
+// 0 no undo folder, 1 nothing in it a restore can read, 2 "Last.TMP" in it.
 int32_t InstanceFolderState(int32_t instance);
 
 // This instance's lock, held until the program ends. False when another process holds it.

@@ -54,13 +54,17 @@ TEST_F(Instances, AbandonedFoldersAreOfferedInOrderAndDeclinedOnesRemoved) {
     const auto first = runningInstance(1);
     putFile(InstanceFolderOf(2, true, true) + QStringLiteral("Last.TMP"));
     putFile(InstanceFolderOf(5, true, true) + QStringLiteral("Last.TMP"));
-    // Only a scratch file: nothing to restore, never offered.
+    // Only a scratch file: nothing to restore, never offered. Nor level files and notes without
+    // the description the restore reads (a disk that could not take it).
     putFile(InstanceFolderOf(3, true, true) + QStringLiteral("TMP.TMP"));
+    putFile(InstanceFolderOf(6, true, true) + QStringLiteral("1.TMP"));
+    putFile(InstanceFolderOf(6, true, true) + QStringLiteral("CRInfo.TMP"));
 
     EXPECT_EQ(RunningInstances(0), QList<int32_t>({1}));
     EXPECT_EQ(AbandonedInstances(true), QList<int32_t>({2, 5}));
     EXPECT_EQ(InstanceFolderState(3), 1);
     EXPECT_EQ(InstanceFolderState(4), 0);
+    EXPECT_EQ(InstanceFolderState(6), 1);
 
     ScriptedDialogPort dialogs;
     dialogs.answerMsgBox(mb::No);
@@ -160,6 +164,9 @@ TEST_F(Instances, TheNormalEndRemovesOwnAndEmptyFoldersButKeepsRestorableOnes) {
     const auto other = runningInstance(1);
     putFile(InstanceFolderOf(3, true, true) + QStringLiteral("TMP.TMP"));
     putFile(InstanceFolderOf(4, true, true) + QStringLiteral("7.TMP"));
+    putFile(InstanceFolderOf(4, true, true) + QStringLiteral("Last.TMP"));
+    // Level files without the description a restore reads: nothing any start can bring back.
+    putFile(InstanceFolderOf(5, true, true) + QStringLiteral("7.TMP"));
     startValues().instanceNumber = 2;
     ASSERT_TRUE(LockInstance(2));
     putFile(InstanceFolderOf(2, true, true) + QStringLiteral("1.TMP"));
@@ -169,6 +176,7 @@ TEST_F(Instances, TheNormalEndRemovesOwnAndEmptyFoldersButKeepsRestorableOnes) {
     EXPECT_FALSE(QFileInfo::exists(InstanceFolderOf(2, false, false)));
     EXPECT_FALSE(QFileInfo::exists(InstanceFolderOf(3, false, false)));
     EXPECT_TRUE(QFileInfo::exists(InstanceFolderOf(4, true, true) + QStringLiteral("7.TMP")));
+    EXPECT_FALSE(QFileInfo::exists(InstanceFolderOf(5, false, false)));
     // A running instance's folder is never touched.
     EXPECT_TRUE(QFileInfo::exists(InstanceFolderOf(1, false, false)));
     CleanInstanceFolder(1, 0, false);

@@ -347,15 +347,8 @@ TEST_F(SessionEnd, AFullDiskFromTheFirstChangePromisesNoRestore) {
         << ended.toStdString();
     EXPECT_FALSE(ended.contains(QStringLiteral("the undo files stay for the next start")))
         << ended.toStdString();
-    // What the undo folder holds is a restore the next start can make, or nothing at all.
-    const QString undo = instanceFolder() + QStringLiteral("/Undo/");
-    const QStringList left = QDir(undo).entryList(QDir::Files);
-    if (!left.isEmpty() && left != QStringList{QStringLiteral("TMP.TMP")}) {
-        EXPECT_TRUE(left.contains(QStringLiteral("Last.TMP")))
-            << left.join(' ').toStdString() << "\n"
-            << ended.toStdString();
-    }
-
+    // Whatever the disk took of the undo files (a first snapshot may fit where the description
+    // of the restore does not), the next start offers no restore it cannot make.
     QFile::remove(home.path() + QStringLiteral("/Documents/Tarvo 7.0/LastRun.log"));
     p.setProcessEnvironment(env);
     p.start(testsupport::buildDir() + QStringLiteral("/Velmora"), {});
@@ -366,7 +359,7 @@ TEST_F(SessionEnd, AFullDiskFromTheFirstChangePromisesNoRestore) {
            p.state() == QProcess::Running) {
         p.waitForFinished(100);
     }
-    EXPECT_FALSE(log().contains(QStringLiteral("Abandoned instance"))) << log().toStdString();
+    EXPECT_FALSE(log().contains(QStringLiteral("Abandoned instance"))) << ended.toStdString();
     EXPECT_TRUE(log().contains(QStringLiteral("Initialization complete")))
         << log().toStdString() << p.readAllStandardError().right(3000).toStdString();
     p.terminate();

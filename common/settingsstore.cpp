@@ -1,5 +1,6 @@
 #include "common/settingsstore.h"
 
+#include "common/dialogport.h"
 #include "common/filewrite.h"
 #include "common/foldersettings.h"
 #include "common/messages.h"
@@ -11,13 +12,24 @@
 #include "common/startvalues.h"
 #include "common/vbconv.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QMap>
+#include <QRandomGenerator>
 #include <QSettings>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <variant>
 
 namespace {
@@ -49,6 +61,132 @@ std::unique_ptr<QSettings> openStore(const QString& app) {
                                          QStringLiteral("Tarvo"), app);
     ownStoreFile(s->fileName());
     return s;
+}
+
+using StoreImage = QMap<QString, QVariant>;
+
+StoreImage imageOf(QSettings& s) {
+    StoreImage image;
+    for (const QString& key : s.allKeys()) {
+        image.insert(key, s.value(key));
+    }
+    return image;
+}
+
+// Why a write in folder failed when Qt gives no reason of its own.
+QString storeWriteReason(const QString& folder) {
+    struct statvfs st {};
+    if (::statvfs(QFile::encodeName(folder).constData(), &st) == 0 &&
+        static_cast<double>(st.f_bavail) * st.f_frsize < 1024.0 * 1024.0) {
+        return QString::fromLocal8Bit(std::strerror(ENOSPC));
+    }
+    return QStringLiteral("the file could not be written");
+}
+
+// Once a session the user hears of it; the log has every one.
+void reportStoreFailure(const QString& path, const QString& why) {
+    LogLine(QStringLiteral("** Settings: ") + path + QStringLiteral(" could not be written (") +
+            why + QStringLiteral("); the file is kept as it was and the change is lost"));
+    bool& told = settingsGlobals().StoreFailureTold;
+    if (told) {
+        return;
+    }
+    told = true;
+    MsgBox(QStringLiteral("Your settings could not be saved in\n") + path + QStringLiteral("\n(") +
+               why +
+               QStringLiteral(").\n\nThe file is kept as it was. Settings changed from now on "
+                              "may not be kept until there is room on the disk again."),
+           mb::Exclamation);
+}
+
+void removeFile(const QByteArray& path) {
+    ::unlink(path.constData());
+}
+
+// Applies change to the store of app as one whole file. Qt's own sync cannot be trusted with the
+// user's file: on a disk that fills while it writes it renames the short file over the good one
+// and reports success. So Qt writes a copy beside the file, the copy is read back under a name
+// Qt has not seen (nothing cached) and compared with what was meant, and only then renamed over
+// the store. False, with the user told, when the file stays as it was.
+bool changeStore(const QString& app, const std::function<void(QSettings&)>& change) {
+    const QString path = openStore(app)->fileName();
+    const QFileInfo info(path);
+    const QString folder = info.path();
+    QDir().mkpath(folder);
+    // Other instances write the same file: one at a time, under the lock Qt itself takes.
+    QLockFile lock(path + QStringLiteral(".lock"));
+    if (!lock.lock()) {
+        reportStoreFailure(path, storeWriteReason(folder));
+        return false;
+    }
+    const QByteArray target = QFile::encodeName(path);
+    struct stat old {};
+    const bool exists = ::stat(target.constData(), &old) == 0;
+    const QString stem = folder + QStringLiteral("/.") + info.fileName() + QLatin1Char('.') +
+                         QString::number(QRandomGenerator::global()->generate(), 36);
+    const QString work = stem + QStringLiteral(".new");
+    const QString check = stem + QStringLiteral(".check");
+    const auto fail = [&](const QString& why) {
+        removeFile(QFile::encodeName(work));
+        removeFile(QFile::encodeName(check));
+        reportStoreFailure(path, why);
+        return false;
+    };
+    if (exists) {
+        QFile current(path);
+        if (!current.open(QIODevice::ReadOnly)) {
+            return fail(current.errorString());
+        }
+        QString why;
+        if (!ReplaceFileUnsynced(work, current.readAll(), &why)) {
+            return fail(why);
+        }
+    }
+    StoreImage meant;
+    {
+        QSettings w(work, QSettings::IniFormat);
+        change(w);
+        w.sync();
+        if (w.status() != QSettings::NoError) {
+            return fail(storeWriteReason(folder));
+        }
+        meant = imageOf(w);
+    }
+    if (!QFileInfo::exists(work) && meant.isEmpty()) {
+        return true;  // no file before, nothing to keep now
+    }
+    if (::rename(QFile::encodeName(work).constData(), QFile::encodeName(check).constData()) != 0) {
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    {
+        QSettings written(check, QSettings::IniFormat);
+        if (written.status() != QSettings::NoError || imageOf(written) != meant) {
+            return fail(storeWriteReason(folder));
+        }
+    }
+    const QByteArray checked = QFile::encodeName(check);
+    if (exists) {
+        ::chmod(checked.constData(), old.st_mode & 07777);
+    }
+    // Handles on the store reread it when its size or time (to the millisecond) differ from what
+    // they cached: a change of equal size within the same millisecond must still show.
+    struct stat now {};
+    if (exists && ::stat(checked.constData(), &now) == 0) {
+        const auto ms = [](const timespec& t) {
+            return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+        };
+        if (ms(now.st_mtim) <= ms(old.st_mtim)) {
+            const int64_t next = ms(old.st_mtim) + 1;
+            const timespec times[2] = {
+                {0, UTIME_OMIT},
+                {static_cast<time_t>(next / 1000), static_cast<long>(next % 1000) * 1000000}};
+            ::utimensat(AT_FDCWD, checked.constData(), times, 0);
+        }
+    }
+    if (::rename(checked.constData(), target.constData()) != 0) {
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    return true;
 }
 
 QString findName(const QStringList& names, const QString& wanted) {
@@ -83,6 +221,20 @@ std::unique_ptr<QSettings> openSection(const QString& section) {
 void enterSection(QSettings& s, const QString& section) {
     const QString existing = findName(s.childGroups(), section);
     s.beginGroup(existing.isEmpty() ? section : existing);
+}
+
+// Whether the store already holds exactly this value: then nothing is written, and a full disk
+// does not stand in the way of a start that only confirms what is there.
+bool alreadyStored(const QString& app, const QString& section, const QString& key,
+                   const QVariant& value) {
+    auto s = openStore(app);
+    const QString group = findName(s->childGroups(), section);
+    if (group.isEmpty()) {
+        return false;
+    }
+    s->beginGroup(group);
+    const QString name = findName(s->childKeys(), key);
+    return !name.isEmpty() && s->value(name) == value;
 }
 
 QString storedKey(QSettings& s, const QString& key) {
@@ -348,11 +500,14 @@ void WriteSettingText(const QString& app, const QString& section, const QString&
     if (app.isEmpty()) {
         return;
     }
-    auto s = openStore(app);
-    enterSection(*s, section);
-    s->setValue(storedKey(*s, key), text);
-    s->endGroup();
-    s->sync();
+    if (alreadyStored(app, section, key, text)) {
+        return;
+    }
+    changeStore(app, [&](QSettings& s) {
+        enterSection(s, section);
+        s.setValue(storedKey(s, key), text);
+        s.endGroup();
+    });
 }
 
 void WriteSettingNumber(const QString& app, const QString& section, const QString& key,
@@ -370,13 +525,15 @@ QList<QPair<QString, QString>> ReadSectionValues(const QString& section) {
 
 bool DeleteSettingKey(const QString& section, const QString& key) {
     auto s = openSection(section);
-    const QString name = s ? findName(s->childKeys(), key) : QString();
-    if (name.isEmpty()) {
+    if (!s || findName(s->childKeys(), key).isEmpty()) {
         return false;
     }
-    s->remove(name);
-    s->endGroup();
-    s->sync();
+    s.reset();
+    changeStore(appName(), [&](QSettings& w) {
+        enterSection(w, section);
+        w.remove(storedKey(w, key));
+        w.endGroup();
+    });
     return true;
 }
 
@@ -394,11 +551,14 @@ void WriteSettingRaw(const QString& sectionName, const QString& key, const QVari
     if (appName().isEmpty()) {
         return;
     }
-    auto s = openStore(appName());
-    enterSection(*s, sectionName);
-    s->setValue(storedKey(*s, key), value);
-    s->endGroup();
-    s->sync();
+    if (alreadyStored(appName(), sectionName, key, value)) {
+        return;
+    }
+    changeStore(appName(), [&](QSettings& s) {
+        enterSection(s, sectionName);
+        s.setValue(storedKey(s, key), value);
+        s.endGroup();
+    });
 }
 
 bool SectionExists(const QString& sectionName) {
@@ -422,13 +582,15 @@ bool DeleteSection(const QString& sectionName) {
     if (appName().isEmpty()) {
         return false;
     }
-    auto s = openStore(appName());
-    const QString group = findName(s->childGroups(), sectionName);
-    if (group.isEmpty()) {
+    if (findName(openStore(appName())->childGroups(), sectionName).isEmpty()) {
         return false;
     }
-    s->remove(group);
-    s->sync();
+    changeStore(appName(), [&](QSettings& s) {
+        const QString group = findName(s.childGroups(), sectionName);
+        if (!group.isEmpty()) {
+            s.remove(group);
+        }
+    });
     return true;
 }
 
@@ -437,9 +599,8 @@ QString settingsFilePath() {
 }
 
 void clearSettingsStore() {
-    auto s = openStore(appName().isEmpty() ? QStringLiteral("Tarvo") : appName());
-    s->clear();
-    s->sync();
+    changeStore(appName().isEmpty() ? QStringLiteral("Tarvo") : appName(),
+                [](QSettings& s) { s.clear(); });
 }
 
 // ---- Typed accessors ---------------------------------------------------------------------------

@@ -137,6 +137,7 @@ struct SettingsGlobals {
     QString VerName;     // the verification values as read
     QString VerVer;
     int32_t VerCheck = 0;
+    bool StoreFailureTold = false;  // the user heard that the settings file could not be written
 };
 
 CfgSettings& cfg();

@@ -16,6 +16,7 @@
 #include "common/sessionlog.h"
 #include "files/descfilekinds.h"
 #include "files/undo.h"
+#include "fullfolder.h"
 #include "model/descarraytools.h"
 #include "model/descops.h"
 #include "model/sourcedata.h"
@@ -532,58 +533,6 @@ TEST_F(FileWiring, SaveAsStoppedByTheCheckSaysSo) {
         EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.QX")}, QDir::Files).isEmpty());
     }
 }
-
-// A folder where every write fails as on a full disk: a small file system mounted there and
-// filled up where this machine allows the mount, else the file layer's injected failure. The
-// files given are there, whole, before the disk fills.
-class FullFolder {
-public:
-    FullFolder(const QString& path, bool mounted, const QMap<QString, QByteArray>& files,
-               const char* size = "size=64k")
-        : m_path(path) {
-        QDir().mkpath(path);
-        if (mounted) {
-            if (::mount("tmpfs", QFile::encodeName(path).constData(), "tmpfs", 0, size) != 0) {
-                return;
-            }
-            m_mounted = true;
-        }
-        for (auto it = files.begin(); it != files.end(); ++it) {
-            QFile f(path + QLatin1Char('/') + it.key());
-            if (!f.open(QIODevice::WriteOnly) || f.write(it.value()) != it.value().size()) {
-                return;
-            }
-        }
-        if (mounted) {
-            QFile filler(path + QStringLiteral("/filler"));
-            if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-                return;
-            }
-            const QByteArray block(4096, 'x');
-            while (filler.write(block) == block.size()) {
-            }
-        } else {
-            setWriteFailurePrefix(path + QLatin1Char('/'));
-        }
-        m_ready = true;
-    }
-    ~FullFolder() {
-        setWriteFailurePrefix(QString());
-        if (m_mounted) {
-            ::umount2(QFile::encodeName(m_path).constData(), MNT_DETACH);
-        }
-    }
-    bool ready() const { return m_ready; }
-    QByteArray read(const QString& name) const {
-        QFile f(m_path + QLatin1Char('/') + name);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-    }
-
-private:
-    QString m_path;
-    bool m_mounted = false;
-    bool m_ready = false;
-};
 
 // On a full disk no save empties or leaves a file, the user is told, the description keeps its
 // name, Exit is called off with LAST.QX as it was, and no undo step rests on an empty snapshot.

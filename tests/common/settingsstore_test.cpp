@@ -2,8 +2,10 @@
 
 #include "common/plotport.h"
 #include "common/scripteddialogport.h"
+#include "fullfolder.h"
 #include "portfakes.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -339,4 +341,65 @@ TEST_F(SettingsStoreTest, DefectiveFolderShowsTheMessageAtStart) {
     ASSERT_EQ(dialogs.messages().size(), 1);
     EXPECT_TRUE(dialogs.messages()[0].startsWith("One or more folders specified for output"));
     EXPECT_EQ(cfg().OF7Path, startValues().folders.documents);
+}
+
+// A settings file that cannot be written on a full disk stays byte for byte as it was, whatever
+// room is left: none, room for a lock but not the file, room for part of it. The user is told
+// once, the log tells every time, no half-written file is left beside it, and once there is
+// room the change is kept.
+TEST_F(SettingsStoreTest, FullDiskKeepsTheSettingsFileWholeAndTellsTheUserOnce) {
+    for (int i = 0; i < 200; ++i) {
+        WriteSettingText("Tarvo", section::Settings, QStringLiteral("Key%1").arg(i),
+                         QStringLiteral("a setting the user chose, number %1").arg(i));
+    }
+    WriteSettingText("Tarvo", section::Cfg, "Probe", "old");
+    const QString path = settingsFilePath();
+    const QString name = QFileInfo(path).fileName();
+    QByteArray before;
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        before = f.readAll();
+    }
+    ASSERT_GT(before.size(), 8192) << "the file spans pages, so part of it can fit";
+    FullFolder disk(QFileInfo(path).path(), true, {{name, before}}, "size=256k");
+    if (!disk.ready()) {
+        GTEST_SKIP() << "no small file system can be mounted here (needs the right to mount)";
+    }
+    ScriptedDialogPort dialogs;
+    int failed = 0;
+    // Free pages given back one at a time, up to enough for the lock, the copy and Qt's own file.
+    for (int pages = 0; pages <= 8; ++pages) {
+        SCOPED_TRACE(pages);
+        if (pages > 0) {
+            ASSERT_TRUE(disk.release(4096));
+        }
+        WriteSettingText("Tarvo", section::Cfg, "Probe", QStringLiteral("new %1").arg(pages));
+        const QByteArray now = disk.read(name);
+        if (now == before) {
+            ++failed;
+            EXPECT_EQ(cfgText("Probe"), "old");
+        } else {
+            EXPECT_EQ(cfgText("Probe"), QStringLiteral("new %1").arg(pages));
+            EXPECT_TRUE(now.contains("Key199=")) << now.size();
+            before = now;
+        }
+        QStringList left = QDir(QFileInfo(path).path())
+                               .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+        left.sort();
+        EXPECT_EQ(left.join(' '), name + QStringLiteral(" filler"));
+    }
+    EXPECT_GE(failed, 3);
+    ASSERT_EQ(dialogs.messages().size(), 1) << dialogs.messages().join('\n').toStdString();
+    EXPECT_TRUE(dialogs.messages()[0].contains(path));
+    EXPECT_TRUE(dialogs.messages()[0].contains("No space left on device"))
+        << dialogs.messages()[0].toStdString();
+    EXPECT_EQ(sessionLog().pendingLines.count(QStringLiteral("** Settings: ")), failed)
+        << sessionLog().pendingLines.toStdString();
+
+    ASSERT_TRUE(disk.release());
+    WriteSettingText("Tarvo", section::Cfg, "Probe", "kept");
+    EXPECT_EQ(cfgText("Probe"), "kept");
+    EXPECT_TRUE(disk.read(name).contains("Probe=kept"));
+    EXPECT_EQ(dialogs.messages().size(), 1);
 }

@@ -1,6 +1,7 @@
 #include "app/ui/programports.h"
 #include "common/formplacement.h"
 #include "common/programend.h"
+#include "fullfolder.h"
 #include "model/descops.h"
 #include "model/description.h"
 #include "privatedisplay.h"
@@ -151,6 +152,69 @@ protected:
     QTemporaryDir home;
     QProcessEnvironment env;
 };
+
+// The user's settings file on a disk that is full when the program starts (none left, or only a
+// page, which Qt's own writer filled with its lock and then renamed an empty file over the
+// settings) stays byte for byte as it was, and the user is told once, in a box he answers.
+TEST_F(VelmoraOnDisplay, SettingsFileOnAFullDiskStaysWholeAndTheUserIsToldOnce) {
+    struct Case {
+        const char* name;
+        qint64 left;
+    };
+    const Case cases[] = {{"no room at all", 0}, {"room for one page", 4096}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir caseHome;
+        ASSERT_TRUE(caseHome.isValid());
+        writeLastDescription(caseHome.path() + QStringLiteral("/Documents/Tarvo 7.0/Ant"));
+        // An older version's run: the start records this one's, a change it must write.
+        const QByteArray before(
+            "[Cfg]\nGridStyle=1\n\n[Last%20Run%20Versions]\nQXWpro.EXE=6.0.0\n\n[Settings]\n"
+            "Flags1=6\nUserChoice=kept\n");
+        FullFolder disk(caseHome.path() + QStringLiteral("/config/Tarvo"), true,
+                        {{QStringLiteral("Tarvo.ini"), before}}, "size=64k");
+        if (!disk.ready()) {
+            GTEST_SKIP() << "no small file system can be mounted here (needs the right to mount)";
+        }
+        if (c.left > 0) {
+            ASSERT_TRUE(disk.release(c.left));
+        }
+        QProcess p;
+        p.setProcessEnvironment(
+            display.programEnvironment(testsupport::privateHomeEnvironment(caseHome.path())));
+        p.start(testsupport::buildDir() + QStringLiteral("/Velmora"), {});
+        ASSERT_TRUE(p.waitForStarted(30000));
+        // Every box of the program's (titled with its name) is answered as the user would, until
+        // the Control Center is up.
+        QDeadlineTimer deadline(180000);
+        int boxes = 0;
+        QString answered;
+        while (display.windowsOf(p.processId(), QStringLiteral(" v\\. ")).isEmpty() &&
+               !deadline.hasExpired() && p.state() == QProcess::Running) {
+            const QStringList box = display.windowsOf(p.processId(), QStringLiteral("^Tarvo$"));
+            if (!box.isEmpty() && box.first() != answered && display.isFramed(box.first())) {
+                answered = box.first();
+                ++boxes;
+                display.keyIn(answered, QStringLiteral("Return"));
+            }
+            p.waitForFinished(200);
+        }
+        p.terminate();
+        if (!p.waitForFinished(60000)) {
+            p.kill();
+            p.waitForFinished(30000);
+        }
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        EXPECT_EQ(disk.read(QStringLiteral("Tarvo.ini")), before);
+        EXPECT_EQ(boxes, 1);
+        QFile log(caseHome.path() + QStringLiteral("/Documents/Tarvo 7.0/LastRun.log"));
+        const QString text = log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : "";
+        EXPECT_TRUE(text.contains(QStringLiteral("** Settings: ")) &&
+                    text.contains(QStringLiteral("No space left on device")))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("EndPgm: Normal exit"))) << text.toStdString();
+    }
+}
 
 // Under a window manager that frames its windows, the Control Center comes back at the next
 // start exactly where the user left it, start after start, instead of creeping towards the top.

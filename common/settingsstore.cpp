@@ -12,6 +12,7 @@
 #include "common/startvalues.h"
 #include "common/vbconv.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,6 +20,7 @@
 #include <QMap>
 #include <QRandomGenerator>
 #include <QSettings>
+#include <QThread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -88,7 +90,9 @@ void reportStoreFailure(const QString& path, const QString& why) {
     LogLine(QStringLiteral("** Settings: ") + path + QStringLiteral(" could not be written (") +
             why + QStringLiteral("); the file is kept as it was and the change is lost"));
     bool& told = settingsGlobals().StoreFailureTold;
-    if (told) {
+    // A box belongs to the program's own thread; elsewhere the log has to do.
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (told || (app != nullptr && QThread::currentThread() != app->thread())) {
         return;
     }
     told = true;
@@ -119,6 +123,11 @@ bool changeStore(const QString& app, const std::function<void(QSettings&)>& chan
         reportStoreFailure(path, storeWriteReason(folder));
         return false;
     }
+    // A file the user made read-only is not replaced behind his back.
+    if (const QString refusal = SaveRefusal(path); !refusal.isEmpty()) {
+        reportStoreFailure(path, refusal);
+        return false;
+    }
     const QByteArray target = QFile::encodeName(path);
     struct stat old {};
     const bool exists = ::stat(target.constData(), &old) == 0;
@@ -143,14 +152,17 @@ bool changeStore(const QString& app, const std::function<void(QSettings&)>& chan
         }
     }
     StoreImage meant;
+    bool synced = false;
     {
         QSettings w(work, QSettings::IniFormat);
         change(w);
         w.sync();
-        if (w.status() != QSettings::NoError) {
-            return fail(storeWriteReason(folder));
-        }
+        synced = w.status() == QSettings::NoError;
         meant = imageOf(w);
+    }
+    // Only now: a handle that could not write tries again as it closes.
+    if (!synced) {
+        return fail(storeWriteReason(folder));
     }
     if (!QFileInfo::exists(work) && meant.isEmpty()) {
         return true;  // no file before, nothing to keep now

@@ -403,3 +403,25 @@ TEST_F(SettingsStoreTest, FullDiskKeepsTheSettingsFileWholeAndTellsTheUserOnce) 
     EXPECT_TRUE(disk.read(name).contains("Probe=kept"));
     EXPECT_EQ(dialogs.messages().size(), 1);
 }
+
+// A settings file the user made read-only is not replaced behind his back (root could), and he
+// hears why his change is not kept.
+TEST_F(SettingsStoreTest, ReadOnlySettingsFileIsLeftAloneAndTheUserIsTold) {
+    WriteSettingText("Tarvo", section::Cfg, "Probe", "old");
+    const QString path = settingsFilePath();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    ASSERT_TRUE(file.setPermissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    ScriptedDialogPort dialogs;
+    WriteSettingText("Tarvo", section::Cfg, "Probe", "new");
+    DeleteSection(section::Cfg);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    file.close();
+    EXPECT_EQ(cfgText("Probe"), "old");
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_TRUE(dialogs.messages()[0].contains("read-only")) << dialogs.messages()[0].toStdString();
+    ASSERT_TRUE(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+}

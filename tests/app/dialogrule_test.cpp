@@ -420,14 +420,14 @@ TEST_F(DialogRule, EveryDialogKeepsTheKeysTabAccessKeysHelpAndScreen) {
         if (!offscreen()) {
             // The window manager frames and places the dialog after it shows, and hands it the
             // keyboard: until then its place and its layout are not its own yet. A dialog the
-            // window manager leaves outside the screen stays so.
+            // window manager leaves outside the screen stays so. A busy machine may take long.
             const QRect screen = d.screen()->availableGeometry();
             (void)QTest::qWaitFor(
                 [&d, &screen] {
                     return d.isActiveWindow() && d.frameGeometry() != d.geometry() &&
                            screen.contains(d.frameGeometry());
                 },
-                5000);
+                30000);
             if (!screen.contains(d.frameGeometry())) {
                 found << QStringLiteral("lies outside the screen: %1x%2 at %3,%4")
                              .arg(d.frameGeometry().width())

@@ -422,12 +422,16 @@ TEST_F(DialogRule, EveryDialogKeepsTheKeysTabAccessKeysHelpAndScreen) {
             // keyboard: until then its place and its layout are not its own yet. A dialog the
             // window manager leaves outside the screen stays so. A busy machine may take long.
             const QRect screen = d.screen()->availableGeometry();
-            (void)QTest::qWaitFor(
-                [&d, &screen] {
-                    return d.isActiveWindow() && d.frameGeometry() != d.geometry() &&
-                           screen.contains(d.frameGeometry());
-                },
-                30000);
+            const auto placed = [&d, &screen] {
+                return d.isActiveWindow() && d.frameGeometry() != d.geometry() &&
+                       screen.contains(d.frameGeometry());
+            };
+            // The walk opens the dialog without a user's input, and the window manager may then
+            // leave the focus where it was: the dialog asks for it as a user's click would.
+            if (!QTest::qWaitFor(placed, 10000)) {
+                d.activateWindow();
+                (void)QTest::qWaitFor(placed, 20000);
+            }
             if (!screen.contains(d.frameGeometry())) {
                 found << QStringLiteral("lies outside the screen: %1x%2 at %3,%4")
                              .arg(d.frameGeometry().width())

@@ -15,7 +15,8 @@
 // over the description fresh() makes), and returns those that brought up a dialog; a dialog
 // left open by the callback is cancelled. Each road also carries the keys that take it in the
 // real program (steps(): xdotool key names, each step pressed in the window the step before
-// opened, the first in the Control Center; "click3:x,y" is a right click at x,y of the window).
+// opened, the first in the Control Center; "click3:x,y,w,h" is a right click at x,y of the window
+// as it lay at w x h).
 
 #include "app/ui/appshell.h"
 #include "app/ui/frmmainmenu.h"
@@ -171,7 +172,11 @@ inline QList<UiRoad> windowRoads(QWidget& window) {
             const QPointer<QTableView> v(view);
             const QPoint inViewport = rect.center();
             roads << UiRoad{QStringLiteral("cell %1 (%2)").arg(column).arg(header),
-                            {{QStringLiteral("click3:%1,%2").arg(inWindow.x()).arg(inWindow.y())}},
+                            {{QStringLiteral("click3:%1,%2,%3,%4")
+                                  .arg(inWindow.x())
+                                  .arg(inWindow.y())
+                                  .arg(window.width())
+                                  .arg(window.height())}},
                             [v, inViewport] {
                                 if (v) {
                                     QTest::mouseClick(v->viewport(), Qt::RightButton, {},

@@ -380,10 +380,19 @@ private:
             bool first = true;
             for (const QString& key : step) {
                 if (key.startsWith(QLatin1String("click3:"))) {
-                    const QStringList xy = key.mid(7).split(QLatin1Char(','));
+                    // The place as the listing's layout had it, carried over to the window's
+                    // size on this screen: the columns of a grid widen with the window's font.
+                    const QStringList at = key.mid(7).split(QLatin1Char(','));
+                    const QRect real = display.placeOf(window);
+                    int x = at.value(0).toInt();
+                    int y = at.value(1).toInt();
+                    if (real.isValid() && at.value(2).toInt() > 0 && at.value(3).toInt() > 0) {
+                        x = x * real.width() / at.value(2).toInt();
+                        y = y * real.height() / at.value(3).toInt();
+                    }
                     display.activate(window);
                     display.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"),
-                                     window.trimmed(), xy.value(0), xy.value(1),
+                                     window.trimmed(), QString::number(x), QString::number(y),
                                      QStringLiteral("click"), QStringLiteral("3")});
                 } else if (first) {
                     display.keyIn(window, key);

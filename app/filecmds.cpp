@@ -2,6 +2,7 @@
 
 #include "common/cp1252.h"
 #include "common/dialogport.h"
+#include "common/enginecaps.h"
 #include "common/filechoice.h"
 #include "common/filehelpers.h"
 #include "common/fileread.h"
@@ -16,6 +17,7 @@
 #include "model/description.h"
 #include "nec/necdeckwriter.h"
 #include "nec/necimport.h"
+#include "state/calcstate.h"
 #include "state/nearfieldsetup.h"
 
 #include <QFile>
@@ -293,6 +295,15 @@ void SaveDescriptionFileAs(bool& cancelled, bool& failed) {
         int32_t status = 0;
         WriteNecFile(fileName, necFieldChoice(), false, notesPath, false, status);
         failed = status != 0;
+        // NEC-2 decks give an insulation's loss at this frequency only: the user learns it here
+        // as well as in the deck.
+        const QString oneFrequency =
+            engineState().CurCEIsNEC4or5
+                ? QString()
+                : InsulationFrequencyNote(curDesc(), calcState().CurFreqMHz);
+        if (!failed && !oneFrequency.isEmpty()) {
+            MsgBox(oneFrequency, mb::OKOnly | mb::Information);
+        }
     } else {
         const Cp1252Unkept unkept;
         if (isBlock) {

@@ -85,6 +85,13 @@ public:
     static void WriteWireCards(NecDeckJob& job);
     static void WriteFarWire(NecDeckJob& job, int32_t tag, int32_t n, float factor);
     static void WriteInsulationCards(NecDeckJob& job);
+    // NEC-2 has no IS card: each insulated wire gets the distributed series load by which the
+    // program's own run models its coating (LD 2, per metre).
+    static void WriteInsulationLoads(NecDeckJob& job);
+    // The coating of wire w as that load at freqMHz: resistance (ohm/m) and inductance (H/m).
+    // false for a wire without insulation.
+    static bool InsulationLoad(const Description& d, int w, double freqMHz, double& r,
+                               double& l);
 
     // ---- Deck writer: excitation, loads, networks and lines ----
 

@@ -30,6 +30,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cmath>
+#include <numbers>
+
 namespace {
 
 NecDeckPort& standInPort() {
@@ -412,6 +415,8 @@ void NecDeckTranslator::BuildNecDeckLines(NecDeckJob& job) {
     }
     if (job.nec4) {
         WriteInsulationCards(job);  // 15
+    } else if (!job.nec5 && job.mode != deckmode::Engine) {
+        WriteInsulationLoads(job);
     }
     WriteSeriesLoads(job);    // 16
     WriteWireLossLoads(job);  // 17
@@ -554,6 +559,11 @@ void NecDeckTranslator::WriteNTComments(NecDeckJob& job) {
                          "frequency hold at ") +
                          ShortDotTextSng(job.freqMHz) + QStringLiteral(" MHz only.");
     }
+    // So does an insulation's loss, which its loss tangent makes grow with frequency.
+    if (!job.nec4 && !job.nec5 && InsulationLossWires(d) > 0) {
+        job.lines << QStringLiteral("CM ! Insulation loss (LD 2 R) holds at ") +
+                         ShortDotTextSng(job.freqMHz) + QStringLiteral(" MHz only.");
+    }
 }
 
 void NecDeckTranslator::WriteItemComments(NecDeckJob& job) {
@@ -587,6 +597,18 @@ void NecDeckTranslator::WriteItemComments(NecDeckJob& job) {
         }
     }
     if (d.SourceKind != 1) {
+        // Counted, so that a split source whose line is gone is missed.
+        int32_t nSplit = 0;
+        for (int j = 1; j <= rec.NSources; ++j) {
+            nSplit += d.SrcType(j) == QLatin1String("W") || d.SrcType(j) == QLatin1String("J");
+        }
+        if (nSplit > 0) {
+            job.lines << QStringLiteral("CM ! ") + intText(nSplit) +
+                             (nSplit == 1 ? QStringLiteral(" Tarvo split source, each as two EX "
+                                                           "cards.")
+                                          : QStringLiteral(" Tarvo split sources, each as two EX "
+                                                           "cards."));
+        }
         for (int j = 1; j <= rec.NSources; ++j) {
             if (d.SrcType(j) == QLatin1String("W") || d.SrcType(j) == QLatin1String("J")) {
                 item("SRC", j, QString(),
@@ -700,6 +722,59 @@ void NecDeckTranslator::WriteFarWire(NecDeckJob& job, int32_t tag, int32_t n, fl
     }
     line += geomNumber(dia * 0.5f, 9);
     job.lines << line;
+}
+
+int32_t InsulationLossWires(const Description& d) {
+    int32_t n = 0;
+    for (int w = 1; w <= d.DescRecord.NWires; ++w) {
+        n += d.WireInsul(2, w) > 0.0f && d.WireInsul(1, w) > 0.0f && d.WireInsul(3, w) != 0.0f;
+    }
+    return n;
+}
+
+QString InsulationFrequencyNote(const Description& d, float freqMHz) {
+    if (InsulationLossWires(d) == 0) {
+        return QString();
+    }
+    return QStringLiteral("NEC-2 has no insulated wire: the deck gives each insulated wire's "
+                          "coating as a distributed load (LD 2). Its resistance follows the loss "
+                          "tangent, which makes it grow with frequency: it holds at ") +
+           GeneralFormSng(freqMHz, true) +
+           QStringLiteral(" MHz only, the frequency the deck is saved at, and the deck says so.");
+}
+
+bool NecDeckTranslator::InsulationLoad(const Description& d, int w, double freqMHz, double& r,
+                                       double& l) {
+    r = 0;
+    l = 0;
+    const double epsR = SngToDbl(d.WireInsul(1, w));
+    const double thickness = SngToDbl(d.WireInsul(2, w));
+    const double tanDelta = SngToDbl(d.WireInsul(3, w));
+    const double a = SngToDbl(d.WireDia(w)) / 2.0;
+    if (!(thickness > 0.0) || !(epsR > 0.0) || !(a > 0.0)) {
+        return false;
+    }
+    // The coating's series impedance per metre, j omega mu0 / (2 pi) ln(b / a) (1 - 1 / eps),
+    // eps the complex permittivity eps_r (1 - j tan delta): its loss grows with frequency.
+    constexpr double kMu0Over2Pi = 2e-7;
+    const double k = kMu0Over2Pi * std::log((a + thickness) / a);
+    const double p = 1.0 / (epsR * (1.0 + tanDelta * tanDelta));
+    l = k * (1.0 - p);
+    r = 2.0 * std::numbers::pi * freqMHz * 1e6 * k * tanDelta * p;
+    return true;
+}
+
+void NecDeckTranslator::WriteInsulationLoads(NecDeckJob& job) {
+    const Description& d = *job.d;
+    for (int w = 1; w <= d.DescRecord.NWires; ++w) {
+        double r = 0;
+        double l = 0;
+        if (InsulationLoad(d, w, job.freqMHz, r, l)) {
+            job.lines << QStringLiteral("LD 2,") + intText(w) + QStringLiteral(",1,") +
+                             intText(d.WireSegs(w)) + QLatin1Char(',') +
+                             FormatDeckList({r, l, 0.0});
+        }
+    }
 }
 
 void NecDeckTranslator::WriteInsulationCards(NecDeckJob& job) {

@@ -95,3 +95,8 @@ int32_t CMTextWidthFromOption();
 // The wire ends and diameters the engine is to use: the stepped-diameter correction's working
 // copies when they match the description's wire count, else the description's own tables.
 void CopySDCWires(VArray<float, 3>& ends, VArray<float, 1>& dia);
+
+// The insulated wires whose coating has a loss, which the saved deck gives at its frequency only.
+int32_t InsulationLossWires(const Description& d);
+// What to tell a user who saves such a description as a deck at freqMHz; "" when none applies.
+QString InsulationFrequencyNote(const Description& d, float freqMHz);

@@ -82,6 +82,8 @@ const QRegularExpression kHostWire(
 const QRegularExpression kNtKind(
     QStringLiteral("^! NT #(\\d+)(?:-(\\d+))? (?:is|are) Tarvo (current source|parallel "
                    "connected load|lossy transmission line|transformer|L network)s?$"));
+const QRegularExpression kSplitCount(
+    QStringLiteral("^! (\\d+) Tarvo split sources?, each as two EX cards\\.$"));
 const QRegularExpression kItemNote(
     QStringLiteral("^! Tarvo (TL|XF|LN|SRC|IS|N|LD) #(\\d+)(?: (?:RLC|LAP) ([12]))?: (.*)$"));
 const QRegularExpression kOtherHeader(QStringLiteral(
@@ -112,6 +114,11 @@ bool headerLine(const QString& text, NecDeckMarkers& m) {
         r.last = match.captured(2).isEmpty() ? r.first : match.captured(2).toInt();
         r.kind = match.captured(3);
         m.ntKinds.push_back(r);
+        return true;
+    }
+    match = kSplitCount.match(text);
+    if (match.hasMatch()) {
+        m.splitSources = match.captured(1).toInt();
         return true;
     }
     match = kItemNote.match(text);

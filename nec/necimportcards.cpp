@@ -756,6 +756,7 @@ void NecImportRun::EnterSecondMedium() {
         tools.ResizeMedia(d, 2, false);
         SetMedium(2, k);
         SecondMediumPlace(k);
+        secondMediumCard = mnemonic;
     } else if (r.GroundLetter == "P") {
         if (f(k) >= 1.0f && f(k + 1) > 0.0f) {
             // nec2c keeps a perfect ground here; the description then differs in its pattern.
@@ -1049,6 +1050,18 @@ void NecImportRun::CheckGroundCards() {
     const DescRec& r = d.DescRecord;
     // NEC uses such a medium in the far field of RP modes 2, 3, 5 and 6.
     const bool used = rpMode == 2 || rpMode == 3 || rpMode == 5 || rpMode == 6;
+    // Nor does nec2c use one in any other far field: the deck's pattern is over the first
+    // medium alone, and so is the description's.
+    if (!secondMediumCard.isEmpty() && rpRead && (rpMode == 0 || rpMode == 4) && r.NMedia >= 2 &&
+        r.NRadials == 0 && r.GroundLetter == "R") {
+        DescArrayTools().ResizeMedia(d, 1, false);
+        report.AddReportLine(secondMediumCard +
+                             QStringLiteral(": 2nd medium ignored, as nec2c ignores it: it enters "
+                                            "the pattern of RP 2, 3, 5 and 6 (cliff) only, and "
+                                            "this deck's RP ") +
+                             QString::number(rpMode) +
+                             QStringLiteral(" computes the pattern over the 1st medium alone."));
+    }
     if (gnMediumIgnoredType != 0 && r.NMedia < 2 && used) {
         report.AddReportLine(QStringLiteral("GN: 2nd medium given on GN ") +
                              QString::number(gnMediumIgnoredType) +

@@ -155,8 +155,14 @@ void NecImportRun::TranslateLumpedLoads() {
     DescArrayTools tools;
     const bool rlc = ld03Seen || lossLoads;
     r.LoadTypeLetter = rlc ? "R" : "Z";
+    // A deck of ours gives its loads back from their comments: the conversion is named only
+    // when they come in as the cards give them.
     if (rlc && ld4Seen) {
-        report.AddReportMessage(242);
+        if (markers.ownDeck) {
+            zToRlcPending = true;
+        } else {
+            report.AddReportMessage(242);
+        }
     }
     if (lossLoads) {
         report.AddReportMessage(214);

@@ -60,6 +60,7 @@ struct NecImportRun {
     bool terminated = false;
     int32_t placementResult = 0;
     int32_t secondMediumField = 0;  // k of a pending second medium, 0 none
+    QString secondMediumCard;       // the card that gave the description its second medium
     // The GN card that gave radials: its ground type and the screen's radius, checked once all
     // cards are read.
     int32_t screenGnType = 0;
@@ -73,6 +74,9 @@ struct NecImportRun {
     bool nfRead = false;
     bool firstNxMet = false;
     bool lossLoads = false;  // wire-loss cards became loads
+    // R + j X cards made series RLC loads in a deck of ours, named unless the loads' comments
+    // give them back.
+    bool zToRlcPending = false;
     // A structure made symmetric by GX or GR: the segment rows and wires of its first copy.
     // NEC solves such a structure from that copy, so a load there is a load on every copy.
     // A wire added afterwards ends the symmetry.
@@ -168,13 +172,24 @@ struct NecImportRun {
     int32_t farWire(int32_t tag) const;
     bool isFarLoadCard(const NecLoadCard& card) const;
     void RestoreStandIns();
+    // The insulated wires of a deck of ours: their coatings' LD 2 cards go, the comment lines
+    // give the insulation back.
+    void RestoreInsulation();
+    std::vector<int32_t> insulatedWires;
     void FinishStandIns();
     // The item of a network the header names (0 none): the ordinal-th of its kind with a
     // readable comment line.
     int ItemOfNet(int type, int32_t ordinal) const;
+    // Whether network net's card is what the writer gives for the item of that type whose
+    // comment line names it, at the deck's frequency.
+    bool NetMatchesNote(int type, int item, int net) const;
     // Lines, transformers, L networks, split sources and insulation from their comment lines.
     void RestoreItemNotes();
     // Loads in their order with their own values, once the parallel ones are back.
-    void RestoreLoadNotes();
+    // false when they come in as the cards give them.
+    bool RestoreLoadNotes();
+    // The first load (1..) whose card in cards (load from[i - 1] there) is not the load d holds
+    // at the deck's frequency; 0 when every one is.
+    int32_t FirstChangedLoad(const Description& cards, const std::vector<int>& from) const;
     void ApplySplitPositions();
 };

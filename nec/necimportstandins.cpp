@@ -11,8 +11,10 @@
 #include "model/wireconn.h"
 #include "nec/necdecktranslator.h"
 #include "nec/necimportrun.h"
+#include "nec/twoport.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 
@@ -204,6 +206,16 @@ void NecImportRun::RestoreStandIns() {
                              : kind == QLatin1String("transformer")           ? objtype::Xfmr
                                                                               : objtype::LNet;
             const int item = ItemOfNet(type, ordinal);
+            if (item > 0 && !NetMatchesNote(type, item, n)) {
+                report.AddReportLine(
+                    name + QStringLiteral(", a Tarvo ") + kind +
+                    QStringLiteral(", is not the item its comment names: it comes in as the "
+                                   "network of the card's Y parameters at ") +
+                    GeneralFormSng(st.curFreqMHz, true) +
+                    QStringLiteral(" MHz, as nec2c reads it."));
+                ++lostStandIns;
+                continue;
+            }
             if (item > 0) {
                 netItems.push_back({n, type, item});
                 standInNets.push_back(n);
@@ -301,8 +313,70 @@ void NecImportRun::RestoreStandIns() {
                                                  (removeVirt && tag == markers.virtTag));
                                      }),
                       lumpedCards.end());
+    RestoreInsulation();
     ld4Seen = std::any_of(lumpedCards.begin(), lumpedCards.end(),
                           [](const NecLoadCard& card) { return necWhole(card.values(1)) == 4; });
+    ld03Seen = std::any_of(lumpedCards.begin(), lumpedCards.end(), [](const NecLoadCard& card) {
+        const int32_t type = necWhole(card.values(1));
+        return type >= 0 && type <= 3;
+    });
+}
+
+void NecImportRun::RestoreInsulation() {
+    std::vector<float> v;
+    std::vector<bool> carded(lumpedCards.size(), false);
+    for (const ItemNote* note : notesOf(markers, "IS")) {
+        const int32_t wire = note->item;
+        if (wire < 1 || wire > d.DescRecord.NWires || note->values.size() != 3 ||
+            !noteNumbers(note, 0, 3, v)) {
+            continue;
+        }
+        // The coating's LD 2 card, as the writer gives it for these values at the deck's
+        // frequency: with it the wire is insulated, without it nec2c reads a bare wire.
+        Description coated;
+        coated.DescRecord.NWires = 1;
+        coated.WireDia.ReDim(1, 1);
+        coated.WireInsul.ReDim(1, 3, 1, 1);
+        coated.WireDia(1) = d.WireDia(wire);
+        for (int f = 1; f <= 3; ++f) {
+            coated.WireInsul(f, 1) = v[static_cast<size_t>(f) - 1];
+        }
+        double rWant = 0;
+        double lWant = 0;
+        const bool coating = NecDeckTranslator::InsulationLoad(coated, 1, st.curFreqMHz, rWant,
+                                                               lWant);
+        bool found = false;
+        for (size_t k = 0; coating && k < lumpedCards.size() && !found; ++k) {
+            const VArray<float, 1>& f = lumpedCards[k].values;
+            found = !carded[k] && necWhole(f(1)) == 2 && necWhole(f(2)) == wire &&
+                    necWhole(f(3)) == 1 && necWhole(f(4)) == d.WireSegs(wire) &&
+                    closeTo(f(5), static_cast<float>(rWant)) &&
+                    closeTo(f(6), static_cast<float>(lWant)) && f(7) == 0.0f;
+            carded[k] = found;
+        }
+        if (found) {
+            insulatedWires.push_back(wire);
+        } else if (coating) {
+            report.AddReportLine(
+                QStringLiteral("IS: Wire #") + QString::number(wire) +
+                QStringLiteral(" is insulated in the deck's comments, but its LD 2 card is "
+                               "missing or changed: it comes in bare, with the LD cards as "
+                               "nec2c reads them."));
+            ++lostStandIns;
+        }
+    }
+    for (size_t k = 0; k < lumpedCards.size(); ++k) {
+        if (!carded[k] && necWhole(lumpedCards[k].values(1)) == 2) {
+            report.AddReportLine(QStringLiteral("IS: ") + lumpedCards[k].text.trimmed() +
+                                 QStringLiteral(" is not the insulation of a comment line: it "
+                                                "comes in as a series load on each segment."));
+            ++lostStandIns;
+        }
+    }
+    size_t k = 0;
+    lumpedCards.erase(std::remove_if(lumpedCards.begin(), lumpedCards.end(),
+                                     [&](const NecLoadCard&) { return carded[k++]; }),
+                      lumpedCards.end());
 }
 
 void NecImportRun::FinishStandIns() {
@@ -331,7 +405,9 @@ void NecImportRun::FinishStandIns() {
             r.LoadTypeLetter = "Z";
         }
     }
-    RestoreLoadNotes();
+    if (!RestoreLoadNotes() && zToRlcPending) {
+        report.AddReportMessage(242);
+    }
     // The stand-ins' networks go last, so that the items above could still be read from them.
     standInNets.insert(standInNets.end(), parallelLoads.begin(), parallelLoads.end());
     parallelLoads.clear();
@@ -398,6 +474,75 @@ int NecImportRun::ItemOfNet(int type, int32_t ordinal) const {
     }
     const ItemNote* note = markers.item(QStringLiteral("LN"), ordinal);
     return note != nullptr && lnetNoteOk(markers, note) ? ordinal : 0;
+}
+
+bool NecImportRun::NetMatchesNote(int type, int item, int net) const {
+    std::vector<float> v;
+    std::vector<std::array<Cplx, 3>> candidates;
+    Cplx y11;
+    Cplx y12;
+    Cplx y22;
+    if (type == objtype::TLine) {
+        const ItemNote* note = nullptr;
+        for (const ItemNote* n : notesOf(markers, "TL")) {
+            note = n->item == item ? n : note;
+        }
+        if (note == nullptr || !lineNoteOk(note, v)) {
+            return false;
+        }
+        // A length given as the ends' distance needs the ends: not checked.
+        if (v[1] == 0.0f) {
+            return true;
+        }
+        VArray<float, 2> line;
+        line.ReDim(1, 5, 1, 1);
+        for (int f = 1; f <= 5; ++f) {
+            line(f, 1) = v[static_cast<size_t>(f) - 1];
+        }
+        const int32_t shorted = static_cast<int32_t>(v[5]) == kStubShorted   ? 1
+                                : static_cast<int32_t>(v[6]) == kStubShorted ? 2
+                                                                             : 0;
+        CalcTLYParams(1, line, st.curFreqMHz, d.DescRecord.NWires,
+                      static_cast<float>(c.LightSpeed / st.curFreqMHz / 1e6), d.WireEnds,
+                      d.WireSegRange, d.WireSegs, d.ObjPos, y11, y12, y22, c.Tiny, shorted);
+        candidates.push_back({y11, y12, y22});
+    } else if (type == objtype::Xfmr) {
+        if (!noteNumbers(markers.item(QStringLiteral("XF"), item), 0, 2, v)) {
+            return false;
+        }
+        // The series resistance the writer gives depends on the engine's precision.
+        for (const double scale : {1e-5, c.Milli}) {
+            CalcXfmrYParams(v[0], v[1], scale, y11, y12, y22);
+            candidates.push_back({y11, y12, y22});
+        }
+    } else {
+        if (!noteNumbers(markers.item(QStringLiteral("LN"), item), 1, 4, v)) {
+            return false;
+        }
+        VArray<ZVal, 2> z;
+        z.ReDim(1, 2, 1, 1);
+        z(1, 1) = ZVal{v[0], v[1]};
+        z(2, 1) = ZVal{v[2], v[3]};
+        for (const bool dbl : {true, false}) {
+            CalcLNetYParams(1, z, y11, y12, y22, dbl);
+            candidates.push_back({y11, y12, y22});
+        }
+    }
+    for (const auto& y : candidates) {
+        const double want[6] = {y[0].re, y[0].im, y[1].re, y[1].im, y[2].re, y[2].im};
+        double scale = 0;
+        for (int k = 0; k < 6; ++k) {
+            scale = std::max({scale, std::fabs(want[k]), std::fabs(double(d.NetY(k + 1, net)))});
+        }
+        bool same = true;
+        for (int k = 0; k < 6 && same; ++k) {
+            same = std::fabs(want[k] - d.NetY(k + 1, net)) <= 1e-4 * scale + 1e-12;
+        }
+        if (same) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void NecImportRun::RestoreItemNotes() {
@@ -552,7 +697,14 @@ void NecImportRun::RestoreItemNotes() {
     // Split sources: the deck gives each half its own EX card, the second halves after all
     // first ones.
     const std::vector<const ItemNote*> split = notesOf(markers, "SRC");
-    if (!split.empty()) {
+    if (markers.splitSources >= 0 && markers.splitSources != static_cast<int32_t>(split.size())) {
+        report.AddReportLine(
+            QStringLiteral("EX: The deck names ") + QString::number(markers.splitSources) +
+            QStringLiteral(" Tarvo split sources and gives the comment line of ") +
+            QString::number(split.size()) +
+            QStringLiteral(": each half of them comes in as a source of its own."));
+        ++lostStandIns;
+    } else if (!split.empty()) {
         const int32_t first = r.NSources - static_cast<int32_t>(split.size());
         bool ok = first >= 1;
         for (size_t i = 0; ok && i < split.size(); ++i) {
@@ -594,9 +746,10 @@ void NecImportRun::RestoreItemNotes() {
         }
     }
 
-    // Insulation an engine kind without IS cards cannot be given in the deck.
+    // Insulation, on the wires whose coating's LD 2 card is there.
     for (const ItemNote* note : notesOf(markers, "IS")) {
-        if (note->item >= 1 && note->item <= r.NWires && note->values.size() == 3 &&
+        if (std::find(insulatedWires.begin(), insulatedWires.end(), note->item) !=
+                insulatedWires.end() &&
             noteNumbers(note, 0, 3, v)) {
             for (int f = 1; f <= 3; ++f) {
                 d.WireInsul(f, note->item) = v[static_cast<size_t>(f) - 1];
@@ -613,7 +766,7 @@ void NecImportRun::ApplySplitPositions() {
     }
 }
 
-void NecImportRun::RestoreLoadNotes() {
+bool NecImportRun::RestoreLoadNotes() {
     DescRec& r = d.DescRecord;
     std::vector<float> v;
     std::vector<const ItemNote*> notes;
@@ -629,7 +782,7 @@ void NecImportRun::RestoreLoadNotes() {
         }
     }
     if (notes.empty()) {
-        return;
+        return false;
     }
     // The deck's series loads in their order, then its parallel ones.
     std::vector<int> series;
@@ -646,9 +799,10 @@ void NecImportRun::RestoreLoadNotes() {
             "LD: The deck's loads are not the loads its comments name: they come in as the cards "
             "give them, at the deck's frequency."));
         ++lostStandIns;
-        return;
+        return false;
     }
     const Description old = d;
+    std::vector<int> loadFrom;
     size_t s = 0;
     size_t p = 0;
     for (size_t k = 0; k < notes.size(); ++k) {
@@ -656,6 +810,7 @@ void NecImportRun::RestoreLoadNotes() {
         const int to = static_cast<int>(k) + 1;
         const bool par = note->values[1] == QLatin1String("P");
         const int from = par ? parallel[p++] : series[s++];
+        loadFrom.push_back(from);
         for (int f = d.ObjPos.LBound(2); f <= d.ObjPos.UBound(2); ++f) {
             d.ObjPos(objtype::Load, f, 1, to) = old.ObjPos(objtype::Load, f, 1, from);
         }
@@ -676,4 +831,44 @@ void NecImportRun::RestoreLoadNotes() {
         }
     }
     r.LoadTypeLetter = notes.front()->values[0];
+
+    // Each load's card (LD 0, 1 or 4, or a parallel load's NT) must be the load its comment
+    // gives at the deck's frequency: one changed by hand is what nec2c reads.
+    const int32_t changed = FirstChangedLoad(old, loadFrom);
+    if (changed != 0) {
+        d = old;
+        report.AddReportLine(
+            QStringLiteral("LD: The card of load #") + QString::number(changed) +
+            QStringLiteral(" is not the load its comment names: the loads come in as the cards "
+                           "give them, at the deck's frequency."));
+        ++lostStandIns;
+        return false;
+    }
+    return true;
+}
+
+int32_t NecImportRun::FirstChangedLoad(const Description& cards,
+                                       const std::vector<int>& from) const {
+    // Both forms as R + j X at the deck's frequency.
+    auto atFrequency = [&](Description z) {
+        const QString letter = z.DescRecord.LoadTypeLetter.text();
+        if (letter != QLatin1String("Z")) {
+            ConvertZType(letter, QStringLiteral("Z"), z.DescRecord.NLoads, c.TwoPi, st.curFreqMHz,
+                         ZTables::loads(z), 0, 0, QStringLiteral("S"));
+        }
+        return z;
+    };
+    const Description want = atFrequency(d);
+    const Description got = atFrequency(cards);
+    for (int i = 1; i <= d.DescRecord.NLoads; ++i) {
+        const ZVal a = want.LoadZ(i);
+        const ZVal b = got.LoadZ(from[static_cast<size_t>(i) - 1]);
+        const double tol = 2e-5 * std::max(std::hypot(a.R, a.X), std::hypot(b.R, b.X)) + 1e-6;
+        // An open circuit is written as a resistance the deck cannot tell from a larger one.
+        const bool open = std::hypot(a.R, a.X) >= 1e14 && std::hypot(b.R, b.X) >= 1e14;
+        if (!open && (!(std::fabs(a.R - b.R) <= tol) || !(std::fabs(a.X - b.X) <= tol))) {
+            return i;
+        }
+    }
+    return 0;
 }

@@ -13,6 +13,8 @@ inline constexpr float kBeamLevelDb = 3.0f;
 inline constexpr float kRatioCeiling = 99.99f;
 inline constexpr float kFullSpan = 359.99f;
 inline constexpr float kMissing = -100.0f;
+// How far a cut's span and one step may miss 360 degrees and still close the circle.
+inline constexpr float kStepTolerance = 0.01f;
 inline constexpr float kNoLobe = -250.0f;
 
 float roundToHundredth(float v) {
@@ -97,6 +99,32 @@ void SliceAnalyzer::Analyze(float startAngle, float stopAngle, float step, int32
         return;
     }
     PointCount = std::clamp(PointCount, 1, Trace.UBound(1));
+    // A cut whose last step closes the circle (0 to 359 by 1, as a NEC deck asks for the whole
+    // azimuth) is the whole circle: it is given the point that repeats its first, as a cut to
+    // 360 has.
+    if (!IsFull && step > 0.0f && PointCount > 2 &&
+        std::fabs(std::fabs(stopAngle - startAngle) + step - 360.0f) < kStepTolerance &&
+        Trace.LBound(2) <= 0) {
+        VArray<float, 2> closed;
+        closed.ReDim(Trace.LBound(1), std::max(Trace.UBound(1), PointCount + 1), Trace.LBound(2),
+                     Trace.UBound(2));
+        for (int j = Trace.LBound(1); j <= Trace.UBound(1); ++j) {
+            for (int c = Trace.LBound(2); c <= Trace.UBound(2); ++c) {
+                closed(j, c) = Trace(j, c);
+            }
+        }
+        ++PointCount;
+        for (int c = Trace.LBound(2); c <= Trace.UBound(2); ++c) {
+            closed(PointCount, c) = Trace(1, c);
+        }
+        closed(PointCount, 0) = Trace(1, 0) + 360.0f;
+        if (closed.LBound(1) <= 0 && CLng(static_cast<double>(closed(0, 0))) == PointCount - 1) {
+            closed(0, 0) = static_cast<float>(PointCount);
+        }
+        Trace = std::move(closed);
+        StopAngle = startAngle + 360.0f;
+        IsFull = true;
+    }
 
     float traceAngle = 0;
     float computedAngle = 0;

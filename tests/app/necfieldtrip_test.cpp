@@ -20,6 +20,7 @@
 #include "model/descarraytools.h"
 #include "model/descfields.h"
 #include "model/descops.h"
+#include "model/upkeep.h"
 #include "model/wireloss.h"
 #include "nec/necdeckwriter.h"
 #include "results/ui/frmshowlist.h"
@@ -34,6 +35,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <complex>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -136,7 +138,37 @@ std::vector<Fixture> fixtures() {
              d.WireInsul(2, 3) = 0.001f;
              d.WireInsul(3, 3) = 0.02f;
          },
-         QStringLiteral("Dipôle 50 Ω – fed at the junction\r\nsecond line ≈ 2 m\r\n")},
+         QStringLiteral("Dipôle 50 Ω – fed at the junction\r\nsecond line ≈ 2 m\r\n"),
+         // The insulation's loss tangent gives its loss at the saved frequency.
+         true},
+        {"insulation without loss, which holds at every frequency, over perfect ground",
+         [](Description& d) {
+             threeWires(d);
+             d.DescRecord.GroundLetter = "P";
+             setSource(d, "V", 1, 100, 1, 0);
+             for (int w = 1; w <= 2; ++w) {
+                 d.WireInsul(1, w) = 3.0f;
+                 d.WireInsul(2, w) = 0.0015f;
+                 d.WireInsul(3, w) = 0.0f;
+             }
+         },
+         QString()},
+        {"a Sommerfeld ground with a second medium beyond a linear cliff",
+         [](Description& d) {
+             threeWires(d);
+             d.DescRecord.GroundLetter = "R";
+             d.DescRecord.AnalysisLetter = "H";
+             d.DescRecord.BoundaryLetter = "X";
+             DescArrayTools().ResizeMedia(d, 2, false);
+             d.MedDielC(1) = 13;
+             d.MedCond(1) = 0.005f;
+             d.MedDielC(2) = 5;
+             d.MedCond(2) = 0.001f;
+             d.MedCoord(2) = 10;
+             d.MedHeight(2) = -2;
+             setSource(d, "V", 3, 50, 1, 0);
+         },
+         QString()},
         {"two ground media, a split current source, series and parallel RLC loads",
          [](Description& d) {
              threeWires(d);
@@ -435,9 +467,11 @@ TEST_F(NecFieldTrip, EveryFieldOfEveryItemKindComesBack) {
                     << said;
             }
         }
+        // Nor converted: every load came back in its own form.
         for (const QString& line : report) {
             EXPECT_FALSE(line.contains(QStringLiteral("comes in as")) ||
-                         line.contains(QStringLiteral("not translated")))
+                         line.contains(QStringLiteral("not translated")) ||
+                         line.contains(QStringLiteral("conv. to")))
                 << line.toStdString();
         }
         if (!fx.notes.isEmpty()) {
@@ -473,12 +507,83 @@ TEST_F(NecFieldTrip, EveryFieldOfEveryItemKindComesBack) {
     }
 }
 
+// The deck is the program's own run: nec2c on the saved deck gives the impedance and the maximum
+// gain the program computes, at the saved frequency and two others (a fixture whose deck holds
+// at one frequency only, and says so, at that one).
+TEST_F(NecFieldTrip, TheSavedDeckGivesTheProgramsOwnRun) {
+    int n = 0;
+    for (const Fixture& fx : fixtures()) {
+        SCOPED_TRACE(fx.name);
+        startWith(fx);
+        const QString deck = dir.filePath(QStringLiteral("own%1.NEC").arg(++n));
+        dialogs->answerFile({deck});
+        trigger("mnuFileSave");
+        QFile file(deck);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << dialogs->messages().join('|').toStdString();
+        const QByteArray text = file.readAll();
+        const Description saved = curDesc();
+        const float f0 = saved.DescRecord.FreqMHz;
+        EXPECT_EQ(text.contains(QByteArray(" MHz only.")), fx.oneFrequency) << text.toStdString();
+        // Source 1's row is the deck's first input row when it is a voltage source on a wire.
+        const bool firstRow = saved.SourceKind != 1 && saved.SrcType(1) == QLatin1String("V") &&
+                              saved.ObjPos(objtype::Source, objfield::Wire, 1, 1) > 0;
+        for (const float f : {f0, f0 * 0.93f, f0 * 1.08f}) {
+            if (fx.oneFrequency && f != f0) {
+                continue;
+            }
+            SCOPED_TRACE(f);
+            useDescription(saved, f);
+            resetCalcResults();
+            MarkDescChanged(5, false);
+            {
+                testsupport::Watchdog guard(QStringLiteral("the far-field run"));
+                MMOut out;
+                RunMM(111, 0, out, false, VVariant::null(), false, 0);
+            }
+            ASSERT_EQ(calcResults().DataStatus, 0) << dialogs->messages().join('|').toStdString();
+            const std::complex<double> z = programImpedance();
+            const double gain = programMaxGain();
+            const auto rows = nec2cOn(deck, f);
+            ASSERT_FALSE(rows.empty());
+            EXPECT_NEAR(gain, readDirectMaxGain(dir.path()), 0.02);
+            if (firstRow) {
+                const double tol = 2e-3 * std::abs(z) + 0.01;
+                EXPECT_NEAR(z.real(), rows[0][2], tol);
+                EXPECT_NEAR(z.imag(), rows[0][3], tol);
+            }
+        }
+        useDescription(saved, f0);
+    }
+}
+
 }  // namespace
 
 namespace {
 
-// A deck of ours edited by hand: each of its item comment lines deleted, duplicated or moved up,
-// and each card such a line describes changed.
+// The values of every field a deck carries, by kind, item and name. A network's orientation
+// and the sign of its Y12 are one value: the deck gives their product.
+std::map<QString, QString> deckFields(const Description& d) {
+    std::map<QString, QString> out;
+    for (const DescField& field : DescFields()) {
+        if (!field.inDeck || field.name == QLatin1String("NetY(7)")) {
+            continue;
+        }
+        for (int i = 1; i <= DescItemCount(d, field.kind); ++i) {
+            QString value = field.value(d, i);
+            if (field.kind == QLatin1String("N") &&
+                (field.name == QLatin1String("NetY(3)") || field.name == QLatin1String("NetY(4)"))) {
+                value = ExactDotText(d.NetY(field.name == QLatin1String("NetY(3)") ? 3 : 4, i) *
+                                     d.NetY(7, i));
+            }
+            out[field.kind + QLatin1Char(' ') + QString::number(i) + QLatin1Char(' ') +
+                field.name] = value;
+        }
+    }
+    return out;
+}
+
+// A deck of ours edited by hand: each of its comment lines deleted, each item comment line
+// duplicated or moved up, and each card such a line describes changed.
 struct DeckEdit {
     std::string name;
     QList<QByteArray> lines;
@@ -490,10 +595,13 @@ std::vector<DeckEdit> handEdits(const QList<QByteArray>& deck) {
         const QByteArray& line = deck[i];
         const std::string at =
             " line " + std::to_string(i + 1) + " " + line.trimmed().toStdString();
-        if (line.startsWith("CM ! Tarvo ")) {
+        // Every comment line the writer makes, of every kind.
+        if (line.startsWith("CM ! ")) {
             QList<QByteArray> gone = deck;
             gone.removeAt(i);
             edits.push_back({"deleted" + at, gone});
+        }
+        if (line.startsWith("CM ! Tarvo ")) {
             QList<QByteArray> twice = deck;
             twice.insert(i, line);
             edits.push_back({"duplicated" + at, twice});
@@ -501,12 +609,27 @@ std::vector<DeckEdit> handEdits(const QList<QByteArray>& deck) {
             up.swapItemsAt(i, i - 1);
             edits.push_back({"moved up" + at, up});
         }
-        // A TL card's Z0 and an EX card's voltage.
-        const int field = line.startsWith("TL ") || line.startsWith("EX 0") ? 4 : -1;
+        // A TL card's Z0, an EX card's voltage, a load's resistance (an insulation's resistance
+        // or, without loss, its inductance) and an NT card's Y11: every stand-in card.
+        const bool ld2 = line.startsWith("LD 2");
+        int field = line.startsWith("TL ") || line.startsWith("EX 0") ? 4 : -1;
+        if (line.startsWith("NT ") || (line.startsWith("LD ") && !line.startsWith("LD 5"))) {
+            field = 4;
+        }
         if (field >= 0) {
             QList<QByteArray> values = line.mid(3).trimmed().split(',');
+            if (ld2 && values.size() > 5 && values[4].toDouble() == 0.0) {
+                field = 5;
+            }
+            // A far-away wire's segment loads only keep its segments apart.
+            if (line.startsWith("LD 4") && values.size() > 4 && values[4].toDouble() >= 1e9) {
+                continue;
+            }
             if (values.size() > field) {
-                values[field] = QByteArray::number(values[field].toDouble() * 1.5 + 7);
+                const double old = values[field].toDouble();
+                values[field] = QByteArray::number(line.startsWith("NT ") || ld2
+                                                       ? old * 1.5 + (old == 0 ? 0.01 : 0)
+                                                       : old * 1.5 + 7);
                 QList<QByteArray> changed = deck;
                 changed[i] = line.left(3) + values.join(',') + '\r';
                 edits.push_back({"card changed" + at, changed});
@@ -534,6 +657,13 @@ TEST_F(NecFieldTrip, AHandEditedDeckOpensAsWhatNec2cReads) {
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const QList<QByteArray> deck = f.readAll().split('\n');
         f.close();
+        // The deck as saved opens as one description with one report: an edit that opens as
+        // another is told.
+        closeLists();
+        dialogs->answerFile({saved});
+        trigger("mnuFileOpen");
+        const std::map<QString, QString> unedited = deckFields(curDesc());
+        const QStringList uneditedReport = importReport();
         int e = 0;
         for (const DeckEdit& edit : handEdits(deck)) {
             SCOPED_TRACE(edit.name);
@@ -558,14 +688,23 @@ TEST_F(NecFieldTrip, AHandEditedDeckOpensAsWhatNec2cReads) {
             const QStringList report = importReport();
             const std::string said = report.join(QLatin1Char('|')).toStdString();
             expectSameRows(sorted(read), sorted(reopened), said);
-            // A card that a comment line describes (every line's, a split source's) is named.
-            const bool described = edit.name.rfind("card changed", 0) == 0 &&
-                                   (edit.name.find(" TL ") != std::string::npos ||
-                                    deck.join('\n').contains("CM ! Tarvo SRC #"));
-            if (described) {
-                EXPECT_TRUE(std::any_of(report.begin(), report.end(), [](const QString& l) {
-                    return l.contains(QStringLiteral(" cards are not the "));
-                })) << said;
+            // Whatever opens otherwise than the deck as saved is named in the report.
+            const std::map<QString, QString> opened = deckFields(after);
+            if (opened != unedited) {
+                std::string differs;
+                for (const auto& [key, value] : opened) {
+                    const auto it = unedited.find(key);
+                    if (it == unedited.end() || it->second != value) {
+                        differs = key.toStdString() + " " + value.toStdString();
+                        break;
+                    }
+                }
+                EXPECT_TRUE(std::any_of(report.begin(), report.end(),
+                                        [&](const QString& l) {
+                                            return !uneditedReport.contains(l);
+                                        }))
+                    << "opens otherwise (" << differs << ") and the report names nothing: "
+                    << said;
             }
         }
         EXPECT_GT(e, 0);

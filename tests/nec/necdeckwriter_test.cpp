@@ -390,6 +390,7 @@ TEST_F(NecDeck, ExportCarriesNtCommentsAndNotesButNoEngineExtras) {
         "CM ! Trap, Laplace and parallel loads and R at a given frequency hold at 149.896 MHz "
         "only.",
         "CM ! Tarvo XF #1: 50 200",
+        "CM ! 1 Tarvo split source, each as two EX cards.",
         "CM ! Tarvo SRC #3: J 1 0 80",
         "CM ! Tarvo LD #1: Z P S 0 0 0 0",
         "CM ! Tarvo LD #2: Z P S 0 0 0 0",

@@ -484,6 +484,36 @@ TEST_F(NecImport, GroundCards) {
         QStringLiteral("Following card not translated because no GN card has been read:")));
 }
 
+// nec2c takes a second medium into the far field of the cliff modes (RP 2, 3, 5, 6) only: with
+// any other pattern the deck is the first medium alone, and so is what it opens as, with the
+// cause named.
+TEST_F(NecImport, ASecondMediumIsWhatTheDecksPatternUses) {
+    struct Case {
+        const char* ground;
+        const char* rp;
+        int media;
+    };
+    const Case cases[] = {
+        {"GN 2 0 0 0 13 .005\nGD 0 0 0 0 5 .001 10 2", "RP 0 1 360 1000 80 0 1 1", 1},
+        {"GN 2 0 0 0 13 .005\nGD 0 0 0 0 5 .001 10 2", "RP 4 1 360 1000 80 0 1 1", 1},
+        {"GN 0 0 0 0 13 .005 5 .001 10 2", "RP 0 1 360 1000 80 0 1 1", 1},
+        {"GN 2 0 0 0 13 .005\nGD 0 0 0 0 5 .001 10 2", "RP 2 1 360 1000 80 0 1 1", 2},
+        {"GN 2 0 0 0 13 .005\nGD 0 0 0 0 5 .001 10 2", "RP 3 1 360 1000 80 0 1 1", 2},
+        {"GN 2 0 0 0 13 .005\nGD 0 0 0 0 5 .001 10 2", "XQ", 2},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.ground) + " / " + k.rp);
+        ASSERT_TRUE(import(QStringLiteral("GW 1 21 0 -2.5 5 0 2.5 5 .001\nGE 1\n") +
+                           QString::fromLatin1(k.ground) +
+                           QStringLiteral("\nFR 0 1 0 0 14 0\nEX 0 1 11 0 1 0\n") +
+                           QString::fromLatin1(k.rp) + QStringLiteral("\nEN\n")));
+        EXPECT_EQ(curDesc().DescRecord.NMedia, k.media);
+        EXPECT_EQ(reportText().contains(QStringLiteral("2nd medium ignored, as nec2c ignores it")),
+                  k.media == 1)
+            << reportText().toStdString();
+    }
+}
+
 TEST_F(NecImport, PatternAndControlCards) {
     ASSERT_TRUE(
         import(QStringLiteral("GW 1 5 0 0 1 0 0 2 .001\nGE 0\n"

@@ -196,3 +196,35 @@ TEST(SliceAnalyzer, BeamwidthAcrossTheSeam) {
 }
 
 }  // namespace
+
+namespace {
+
+// A cut whose last step closes the circle (0 to 359 by 1, as a NEC deck asks for the whole
+// azimuth) is the whole circle: every figure is that of the same cut given 0 to 360, and the
+// sidelobe search does not take the seam for a peak.
+TEST(SliceAnalyzer, ACutWhoseStepClosesTheCircleIsTheWholeCircle) {
+    const auto gain = [](double a) {
+        const double d = a > 180 ? 360 - a : a;
+        return 7.87 - 3.0 * d / 32.0 + (d > 150 ? 2.0 : 0.0);
+    };
+    for (const float step : {1.0f, 5.0f}) {
+        SCOPED_TRACE(step);
+        const Figures whole = analyze(makeTrace(0, 360, step, gain), 0, 360, step);
+        const Figures open = analyze(makeTrace(0, 360 - step, step, gain), 0, 360 - step, step);
+        EXPECT_FLOAT_EQ(open.maxGain, whole.maxGain);
+        EXPECT_FLOAT_EQ(open.frontBack, whole.frontBack);
+        EXPECT_FLOAT_EQ(open.lower, whole.lower);
+        EXPECT_FLOAT_EQ(open.upper, whole.upper);
+        EXPECT_FLOAT_EQ(open.beamwidth, whole.beamwidth);
+        EXPECT_FLOAT_EQ(open.lobeGain, whole.lobeGain);
+        EXPECT_FLOAT_EQ(open.lobeAngle, whole.lobeAngle);
+    }
+    const Figures f = analyze(makeTrace(0, 359, 1, gain), 0, 359, 1);
+    EXPECT_FLOAT_EQ(f.upper, 32.0f);
+    EXPECT_FLOAT_EQ(f.lower, 328.0f);
+    EXPECT_FLOAT_EQ(f.beamwidth, 64.0f);
+    // A cut one step short of that is no circle.
+    EXPECT_FLOAT_EQ(analyze(makeTrace(0, 358, 1, gain), 0, 358, 1).beamwidth, -100.0f);
+}
+
+}  // namespace

@@ -345,14 +345,19 @@ void NecImportRun::RestoreInsulation() {
         double lWant = 0;
         const bool coating = NecDeckTranslator::InsulationLoad(coated, 1, st.curFreqMHz, rWant,
                                                                lWant);
+        // As the writer gives the numbers: a card holds few digits of the smallest ones.
+        auto asWritten = [](double x) {
+            float v = 0;
+            return ParseExactDot(NecDeckTranslator::FormatDeckNumber(x), v) ? v : float(x);
+        };
         bool found = false;
         for (size_t k = 0; coating && k < lumpedCards.size() && !found; ++k) {
             const VArray<float, 1>& f = lumpedCards[k].values;
             found = !carded[k] && necWhole(f(1)) == 2 && necWhole(f(2)) == wire &&
                     necWhole(f(3)) == 1 && necWhole(f(4)) == d.WireSegs(wire) &&
-                    closeTo(f(5), static_cast<float>(rWant)) &&
-                    closeTo(f(6), static_cast<float>(lWant)) && f(7) == 0.0f;
-            carded[k] = found;
+                    closeTo(f(5), asWritten(rWant)) && closeTo(f(6), asWritten(lWant)) &&
+                    f(7) == 0.0f;
+            carded[k] = carded[k] || found;
         }
         if (found) {
             insulatedWires.push_back(wire);
@@ -863,7 +868,8 @@ int32_t NecImportRun::FirstChangedLoad(const Description& cards,
     for (int i = 1; i <= d.DescRecord.NLoads; ++i) {
         const ZVal a = want.LoadZ(i);
         const ZVal b = got.LoadZ(from[static_cast<size_t>(i) - 1]);
-        const double tol = 2e-5 * std::max(std::hypot(a.R, a.X), std::hypot(b.R, b.X)) + 1e-6;
+        // A card holds five digits of a number that needs an exponent.
+        const double tol = 1e-4 * std::max(std::hypot(a.R, a.X), std::hypot(b.R, b.X)) + 1e-6;
         // An open circuit is written as a resistance the deck cannot tell from a larger one.
         const bool open = std::hypot(a.R, a.X) >= 1e14 && std::hypot(b.R, b.X) >= 1e14;
         if (!open && (!(std::fabs(a.R - b.R) <= tol) || !(std::fabs(a.X - b.X) <= tol))) {
@@ -872,3 +878,4 @@ int32_t NecImportRun::FirstChangedLoad(const Description& cards,
     }
     return 0;
 }
+

@@ -132,8 +132,7 @@ std::vector<Fixture> fixtures() {
              setSource(d, "W", 1, 100, 1.5f, 30);
              d.WireLossData(1, 1) = 1.7241e-8f;  // copper
              d.WireLossData(1, 2) = 1.7241e-8f;
-             d.WireLossData(1, 3) = 1e-4f;  // 1E4 S/m
-             d.WireLossData(2, 3) = 1.5f;
+             d.WireLossData(1, 3) = 1e-6f;  // 1E6 S/m
              d.WireInsul(1, 3) = 3.5f;
              d.WireInsul(2, 3) = 0.001f;
              d.WireInsul(3, 3) = 0.02f;
@@ -141,6 +140,15 @@ std::vector<Fixture> fixtures() {
          QStringLiteral("Dipôle 50 Ω – fed at the junction\r\nsecond line ≈ 2 m\r\n"),
          // The insulation's loss tangent gives its loss at the saved frequency.
          true},
+        {"a permeable wire's loss",
+         [](Description& d) {
+             threeWires(d);
+             d.DescRecord.GroundLetter = "F";
+             setSource(d, "V", 1, 100, 1, 0);
+             d.WireLossData(1, 3) = 1e-4f;  // 1E4 S/m
+             d.WireLossData(2, 3) = 1.5f;
+         },
+         QString()},
         {"insulation without loss, which holds at every frequency, over perfect ground",
          [](Description& d) {
              threeWires(d);
@@ -528,6 +536,16 @@ TEST_F(NecFieldTrip, TheSavedDeckGivesTheProgramsOwnRun) {
         // Source 1's row is the deck's first input row when it is a voltage source on a wire.
         const bool firstRow = saved.SourceKind != 1 && saved.SrcType(1) == QLatin1String("V") &&
                               saved.ObjPos(objtype::Source, objfield::Wire, 1, 1) > 0;
+        // nec2c's LD 5 takes a conductivity alone: a permeable wire's loss is not the
+        // program's in any NEC-2 deck, and its fixture is held to the round trip only.
+        bool permeable = false;
+        for (int w = 1; w <= saved.DescRecord.NWires; ++w) {
+            permeable = permeable ||
+                        (saved.WireLossData(1, w) != 0.0f && saved.WireLossData(2, w) != 1.0f);
+        }
+        if (permeable) {
+            continue;
+        }
         for (const float f : {f0, f0 * 0.93f, f0 * 1.08f}) {
             if (fx.oneFrequency && f != f0) {
                 continue;
@@ -630,7 +648,8 @@ std::vector<DeckEdit> handEdits(const QList<QByteArray>& deck) {
             edits.push_back({"duplicated" + at, twice});
             QList<QByteArray> up = deck;
             up.swapItemsAt(i, i - 1);
-            edits.push_back({"moved up" + at, up});
+            // Above the program's stamp the deck is no longer one of ours: its cards are all.
+            edits.push_back({"moved up" + at, up, !deck[i - 1].startsWith("CM Velmora ")});
         }
         // A TL card's Z0, an EX card's voltage, a load's resistance (an insulation's resistance
         // or, without loss, its inductance) and an NT card's Y11: every stand-in card.

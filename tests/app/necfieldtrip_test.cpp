@@ -525,8 +525,19 @@ TEST_F(NecFieldTrip, TheSavedDeckGivesTheProgramsOwnRun) {
         SCOPED_TRACE(fx.name);
         startWith(fx);
         const QString deck = dir.filePath(QStringLiteral("own%1.NEC").arg(++n));
+        dialogs->clear();
         dialogs->answerFile({deck});
         trigger("mnuFileSave");
+        // An insulation's loss holds at the saved frequency only: Save As says so too.
+        bool lossyCoating = false;
+        for (int w = 1; w <= curDesc().DescRecord.NWires; ++w) {
+            lossyCoating = lossyCoating || (curDesc().WireInsul(2, w) > 0.0f &&
+                                            curDesc().WireInsul(3, w) != 0.0f);
+        }
+        EXPECT_EQ(dialogs->messages().join('|').contains(
+                      QStringLiteral("holds at %1 MHz only").arg(curDesc().DescRecord.FreqMHz)),
+                  lossyCoating)
+            << dialogs->messages().join('|').toStdString();
         QFile file(deck);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << dialogs->messages().join('|').toStdString();
         const QByteArray text = file.readAll();

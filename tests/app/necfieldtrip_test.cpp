@@ -178,7 +178,7 @@ std::vector<Fixture> fixtures() {
              setSource(d, "V", 3, 50, 1, 0);
          },
          QString()},
-        {"two ground media, a split current source, series and parallel RLC loads",
+        {"two ground media, a split current source, series and parallel RLC loads, a trap",
          [](Description& d) {
              threeWires(d);
              d.DescRecord.GroundLetter = "R";
@@ -194,8 +194,10 @@ std::vector<Fixture> fixtures() {
              setSource(d, "J", 1, 100, 0.02f, -45);
              addLoad(d, 3, 30, "S", "S", 12, 2e-7f, 0);
              addLoad(d, 3, 70, "S", "P", 5000, 1e-6f, 8e-12f);
+             // A trap, which the deck gives as its R + j X beside those RLC cards.
+             addLoad(d, 3, 50, "S", "T", 20, 3e-7f, 2e-11f);
          },
-         QString()},
+         QString(), true},
         {"lines with a velocity factor, a shorted stub, a lossy line, a transformer, an L "
          "network, a network",
          [](Description& d) {
@@ -336,6 +338,12 @@ protected:
             }
         }
         return out;
+    }
+    // What the report says of the deck: the lines under its heading, which holds the time.
+    static QStringList importFindings() {
+        QStringList out = importReport();
+        const qsizetype heading = out.indexOf(QRegularExpression(QStringLiteral(".*NEC FILE CONVERSION.*")));
+        return heading < 0 ? out : out.mid(heading + 1);
     }
     void trigger(const char* name) {
         auto* action = shell->controlCenter()->findChild<QAction*>(QString::fromLatin1(name));
@@ -725,7 +733,7 @@ TEST_F(NecFieldTrip, AHandEditedDeckOpensAsWhatNec2cReads) {
         dialogs->answerFile({saved});
         trigger("mnuFileOpen");
         const std::map<QString, QString> unedited = deckFields(curDesc());
-        const QStringList uneditedReport = importReport();
+        const QStringList uneditedReport = importFindings();
         int e = 0;
         for (const DeckEdit& edit : handEdits(deck)) {
             SCOPED_TRACE(edit.name);
@@ -761,7 +769,8 @@ TEST_F(NecFieldTrip, AHandEditedDeckOpensAsWhatNec2cReads) {
                         break;
                     }
                 }
-                EXPECT_TRUE(std::any_of(report.begin(), report.end(),
+                const QStringList findings = importFindings();
+                EXPECT_TRUE(std::any_of(findings.begin(), findings.end(),
                                         [&](const QString& l) {
                                             return !uneditedReport.contains(l);
                                         }))

@@ -90,8 +90,7 @@ public:
     static void WriteInsulationLoads(NecDeckJob& job);
     // The coating of wire w as that load at freqMHz: resistance (ohm/m) and inductance (H/m).
     // false for a wire without insulation.
-    static bool InsulationLoad(const Description& d, int w, double freqMHz, double& r,
-                               double& l);
+    static bool InsulationLoad(const Description& d, int w, double freqMHz, double& r, double& l);
 
     // ---- Deck writer: excitation, loads, networks and lines ----
 

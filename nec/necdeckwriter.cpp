@@ -736,9 +736,10 @@ QString InsulationFrequencyNote(const Description& d, float freqMHz) {
     if (InsulationLossWires(d) == 0) {
         return QString();
     }
-    return QStringLiteral("NEC-2 has no insulated wire: the deck gives each insulated wire's "
-                          "coating as a distributed load (LD 2). Its resistance follows the loss "
-                          "tangent, which makes it grow with frequency: it holds at ") +
+    return QStringLiteral(
+               "NEC-2 has no insulated wire: the deck gives each insulated wire's "
+               "coating as a distributed load (LD 2). Its resistance follows the loss "
+               "tangent, which makes it grow with frequency: it holds at ") +
            GeneralFormSng(freqMHz, true) +
            QStringLiteral(" MHz only, the frequency the deck is saved at, and the deck says so.");
 }

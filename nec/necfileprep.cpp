@@ -92,7 +92,8 @@ const QRegularExpression kOtherHeader(QStringLiteral(
     "load locations\\.|Input file data not used by calc engine for some networks\\.|"
     "Separately supplied double precision data used instead\\.|Y parameters of lossy lines, "
     "transformers and L networks hold at \\S+ MHz only\\.|Trap, Laplace and parallel loads "
-    "and R at a given frequency hold at \\S+ MHz only\\.|Insulation loss \\(LD 2 R\\) holds at \\S+ MHz "
+    "and R at a given frequency hold at \\S+ MHz only\\.|Insulation loss \\(LD 2 R\\) holds at "
+    "\\S+ MHz "
     "only\\.)$"));
 
 // Whether a comment is one of the header lines the deck writer makes; fills markers with what

@@ -113,7 +113,7 @@ struct NecImportRun {
     std::vector<std::pair<int, float>> splitPositions;
     // Stand-ins of a deck of ours that come in as the cards give them, not as the item.
     int32_t lostStandIns = 0;
-    int32_t lineNo = 0;              // the deck line of the card being translated
+    int32_t lineNo = 0;  // the deck line of the card being translated
 
     float f(int k) const { return k >= 1 && k <= 12 ? values(k) : 0.0f; }
     int32_t w(int k) const { return necWhole(f(k)); }

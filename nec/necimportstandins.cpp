@@ -343,8 +343,8 @@ void NecImportRun::RestoreInsulation() {
         }
         double rWant = 0;
         double lWant = 0;
-        const bool coating = NecDeckTranslator::InsulationLoad(coated, 1, st.curFreqMHz, rWant,
-                                                               lWant);
+        const bool coating =
+            NecDeckTranslator::InsulationLoad(coated, 1, st.curFreqMHz, rWant, lWant);
         // As the writer gives the numbers: a card holds few digits of the smallest ones.
         auto asWritten = [](double x) {
             float v = 0;
@@ -878,4 +878,3 @@ int32_t NecImportRun::FirstChangedLoad(const Description& cards,
     }
     return 0;
 }
-

@@ -35,8 +35,8 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <complex>
 #include <cmath>
+#include <complex>
 #include <functional>
 #include <map>
 #include <memory>
@@ -342,7 +342,8 @@ protected:
     // What the report says of the deck: the lines under its heading, which holds the time.
     static QStringList importFindings() {
         QStringList out = importReport();
-        const qsizetype heading = out.indexOf(QRegularExpression(QStringLiteral(".*NEC FILE CONVERSION.*")));
+        const qsizetype heading =
+            out.indexOf(QRegularExpression(QStringLiteral(".*NEC FILE CONVERSION.*")));
         return heading < 0 ? out : out.mid(heading + 1);
     }
     void trigger(const char* name) {
@@ -539,8 +540,8 @@ TEST_F(NecFieldTrip, TheSavedDeckGivesTheProgramsOwnRun) {
         // An insulation's loss holds at the saved frequency only: Save As says so too.
         bool lossyCoating = false;
         for (int w = 1; w <= curDesc().DescRecord.NWires; ++w) {
-            lossyCoating = lossyCoating || (curDesc().WireInsul(2, w) > 0.0f &&
-                                            curDesc().WireInsul(3, w) != 0.0f);
+            lossyCoating = lossyCoating ||
+                           (curDesc().WireInsul(2, w) > 0.0f && curDesc().WireInsul(3, w) != 0.0f);
         }
         EXPECT_EQ(dialogs->messages().join('|').contains(
                       QStringLiteral("holds at %1 MHz only").arg(curDesc().DescRecord.FreqMHz)),
@@ -559,8 +560,8 @@ TEST_F(NecFieldTrip, TheSavedDeckGivesTheProgramsOwnRun) {
         // program's in any NEC-2 deck, and its fixture is held to the round trip only.
         bool permeable = false;
         for (int w = 1; w <= saved.DescRecord.NWires; ++w) {
-            permeable = permeable ||
-                        (saved.WireLossData(1, w) != 0.0f && saved.WireLossData(2, w) != 1.0f);
+            permeable =
+                permeable || (saved.WireLossData(1, w) != 0.0f && saved.WireLossData(2, w) != 1.0f);
         }
         if (permeable) {
             continue;
@@ -609,8 +610,8 @@ std::map<QString, QString> deckFields(const Description& d) {
         }
         for (int i = 1; i <= DescItemCount(d, field.kind); ++i) {
             QString value = field.value(d, i);
-            if (field.kind == QLatin1String("N") &&
-                (field.name == QLatin1String("NetY(3)") || field.name == QLatin1String("NetY(4)"))) {
+            if (field.kind == QLatin1String("N") && (field.name == QLatin1String("NetY(3)") ||
+                                                     field.name == QLatin1String("NetY(4)"))) {
                 value = ExactDotText(d.NetY(field.name == QLatin1String("NetY(3)") ? 3 : 4, i) *
                                      d.NetY(7, i));
             }
@@ -770,12 +771,10 @@ TEST_F(NecFieldTrip, AHandEditedDeckOpensAsWhatNec2cReads) {
                     }
                 }
                 const QStringList findings = importFindings();
-                EXPECT_TRUE(std::any_of(findings.begin(), findings.end(),
-                                        [&](const QString& l) {
-                                            return !uneditedReport.contains(l);
-                                        }))
-                    << "opens otherwise (" << differs << ") and the report names nothing: "
-                    << said;
+                EXPECT_TRUE(
+                    std::any_of(findings.begin(), findings.end(),
+                                [&](const QString& l) { return !uneditedReport.contains(l); }))
+                    << "opens otherwise (" << differs << ") and the report names nothing: " << said;
             }
         }
         EXPECT_GT(e, 0);

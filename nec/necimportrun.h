@@ -108,6 +108,8 @@ struct NecImportRun {
         int item = 0;
     };
     std::vector<NetItem> netItems;
+    // The items (type, item) whose comment line an NT card of the header's names.
+    std::vector<std::pair<int, int>> claimedNotes;
     // Split sources given back: source and the position of its end 1, set after the positions
     // from the segments.
     std::vector<std::pair<int, float>> splitPositions;

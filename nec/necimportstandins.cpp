@@ -206,6 +206,9 @@ void NecImportRun::RestoreStandIns() {
                              : kind == QLatin1String("transformer")           ? objtype::Xfmr
                                                                               : objtype::LNet;
             const int item = ItemOfNet(type, ordinal);
+            if (item > 0) {
+                claimedNotes.emplace_back(type, item);
+            }
             if (item > 0 && !NetMatchesNote(type, item, n)) {
                 report.AddReportLine(
                     name + QStringLiteral(", a Tarvo ") + kind +
@@ -228,6 +231,35 @@ void NecImportRun::RestoreStandIns() {
                 QStringLiteral(" MHz, which hold at that frequency only: its own values are not "
                                "in the deck's comments."));
             ++lostStandIns;
+        }
+    }
+    // An item whose comment line no NT card of the header's claims: that card is a network.
+    std::vector<float> v;
+    auto unclaimed = [&](int type, const ItemNote* note, const char* what) {
+        if (std::find(claimedNotes.begin(), claimedNotes.end(), std::make_pair(type, note->item)) !=
+            claimedNotes.end()) {
+            return;
+        }
+        report.AddReportLine(
+            QLatin1String(what) + QString::number(note->item) +
+            QStringLiteral(": the header line naming its NT card is missing or changed: that card "
+                           "comes in as a network of its Y parameters at ") +
+            GeneralFormSng(st.curFreqMHz, true) + QStringLiteral(" MHz, as nec2c reads it."));
+        ++lostStandIns;
+    };
+    for (const ItemNote* note : notesOf(markers, "TL")) {
+        if (lineNoteOk(note, v) && v[3] > 0.0f) {
+            unclaimed(objtype::TLine, note, "Lossy transmission line #");
+        }
+    }
+    for (const ItemNote* note : notesOf(markers, "XF")) {
+        if (note->values.size() == 2 && noteNumbers(note, 0, 2, v)) {
+            unclaimed(objtype::Xfmr, note, "Transformer #");
+        }
+    }
+    for (const ItemNote* note : notesOf(markers, "LN")) {
+        if (lnetNoteOk(markers, note)) {
+            unclaimed(objtype::LNet, note, "L network #");
         }
     }
     // Without the comment that names the far-away wire its stand-ins stay what the cards say.

@@ -656,8 +656,12 @@ std::vector<DeckEdit> handEdits(const QList<QByteArray>& deck) {
         nt += line.startsWith("NT ") ? 1 : 0;
         const std::string at =
             " line " + std::to_string(i + 1) + " " + line.trimmed().toStdString();
-        // Every item comment line and the count of split sources.
-        if (line.startsWith("CM ! Tarvo ") || line.contains(" Tarvo split source")) {
+        // Every item comment line, the count of split sources, and the header line of each NT
+        // card that stands for a lossy line, a transformer or an L network.
+        if (line.startsWith("CM ! Tarvo ") || line.contains(" Tarvo split source") ||
+            (line.startsWith("CM ! NT #") &&
+             (line.contains("lossy transmission line") || line.contains("transformer") ||
+              line.contains("L network")))) {
             QList<QByteArray> gone = deck;
             gone.removeAt(i);
             edits.push_back({"deleted" + at, gone});

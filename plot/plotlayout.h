@@ -23,7 +23,6 @@ struct PlotOptions {
     int32_t LinearMajorDivisions = 7;
     int32_t LinearMinorDivisions = 40;
     int32_t RadialLineSpacing = 45;
-    int32_t PrinterLineWidth = 4;
     QString PgmName = QStringLiteral("Tarvo");
 };
 PlotOptions& plotOptions();

@@ -71,6 +71,12 @@ frmWireLoss::frmWireLoss(QWidget* parent)
         }
     });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    // The value boxes are made first but lie below the materials: Tab reaches them before Ok
+    // and Cancel once User Defined lets them take input.
+    QWidget::setTabOrder(m_opt[kUserRow], m_rho);
+    QWidget::setTabOrder(m_rho, m_mu);
+    QWidget::setTabOrder(m_mu, ok);
+    QWidget::setTabOrder(ok, cancel);
     showMaterial(wireLossState().CurWireLossRow);
 }
 

@@ -24,7 +24,31 @@
 #include <QToolBar>
 #include <QWindow>
 
+#include <utility>
+
 namespace {
+
+// Watches the program's key events on their way to the shortcut map.
+class KeyStateWatcher : public QObject {
+public:
+    KeyStateWatcher(QWidget* window, std::function<void()> refresh)
+        : QObject(window), m_window(window), m_refresh(std::move(refresh)) {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ShortcutOverride && m_window && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->window() == m_window) {
+            m_refresh();
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_window;
+    std::function<void()> m_refresh;
+};
 
 QPointer<QWidget> g_controlCenter;
 
@@ -398,4 +422,10 @@ bool FormNotActive(const QWidget* window) {
 int VScrollWidth() {
     const int px = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     return CLng(px * screenMetrics().TwipsPerPixel(false));
+}
+
+void KeepKeysCurrent(QWidget* window, std::function<void()> refresh) {
+    if (window && refresh) {
+        new KeyStateWatcher(window, std::move(refresh));
+    }
 }

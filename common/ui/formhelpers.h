@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <initializer_list>
 
 class QAbstractSlider;
@@ -43,6 +44,10 @@ class QuietShowDuringRequests : public QObject {
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
+// Runs refresh just before a key pressed in the window is matched against its shortcuts, so that
+// the items' enabled states follow what the window holds at that moment (a selection, the
+// clipboard, an undo step) and not what they were when a menu was last opened.
+void KeepKeysCurrent(QWidget* window, std::function<void()> refresh);
 // Before a modal dialog: moves the focus off a minimised active window, to target (null: the
 // Control Center) or, when the target is minimised, to the Control Center.
 void RestoreFocus(QWidget* target);

@@ -22,12 +22,15 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPageLayout>
 #include <QPrintDialog>
@@ -42,6 +45,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -510,6 +514,90 @@ bool QtDialogPort::chooseColor(uint32_t& color) {
     return true;
 }
 
+namespace {
+
+// The style of font's family that draws its weight and slant, as the family's list names it; the
+// face drawn for the font itself when the list has it, else the nearest weight of the same slant
+// (the shortest name: "Italic" before "Condensed Italic").
+QString listedStyleOf(const QFont& font) {
+    const QString family = font.family();
+    const QStringList styles = QFontDatabase::styles(family);
+    const QString drawn = QFontInfo(font).styleName();
+    if (styles.contains(drawn)) {
+        return drawn;
+    }
+    QString best;
+    int bestGap = 0;
+    for (const QString& style : styles) {
+        if (QFontDatabase::italic(family, style) != font.italic()) {
+            continue;
+        }
+        const int gap = std::abs(QFontDatabase::weight(family, style) - font.weight());
+        if (best.isEmpty() || gap < bestGap || (gap == bestGap && style.size() < best.size())) {
+            best = style;
+            bestGap = gap;
+        }
+    }
+    return best;
+}
+
+// Selects in the dialog's style list the style of the current family that draws the weight and
+// slant of chosen.
+void selectStyleLike(QFontDialog& dlg, const QFont& chosen) {
+    const QFont current = dlg.currentFont();
+    QFont wanted(current.family());
+    wanted.setPointSizeF(current.pointSizeF());
+    wanted.setWeight(chosen.weight());
+    wanted.setItalic(chosen.italic());
+    const QString style = listedStyleOf(wanted);
+    if (style.isEmpty() || style == current.styleName()) {
+        return;
+    }
+    const QStringList styles = QFontDatabase::styles(current.family());
+    for (QListView* list : dlg.findChildren<QListView*>()) {
+        const QAbstractItemModel* model = list->model();
+        if (model == nullptr || model->rowCount() != styles.size()) {
+            continue;
+        }
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (model->index(row, 0).data().toString() == style) {
+                list->setCurrentIndex(model->index(row, 0));
+                return;
+            }
+        }
+    }
+}
+
+// Another family, typed or picked, keeps the weight and slant chosen so far: the dialog itself
+// keeps only a style of the same name, else falls on the first of the new family's list.
+void keepWeightAndSlant(QFontDialog& dlg, const QFont& initial) {
+    struct Chosen {
+        QFont font;
+        bool pending = false;
+    };
+    auto chosen = std::make_shared<Chosen>();
+    chosen->font = initial;
+    const auto changed = [&dlg, chosen](const QFont& now) {
+        if (chosen->pending) {
+            return;
+        }
+        if (now.family() == chosen->font.family()) {
+            chosen->font = now;
+            return;
+        }
+        chosen->pending = true;
+        // After the dialog has done with the key: it fills the style list first.
+        QTimer::singleShot(0, &dlg, [&dlg, chosen] {
+            chosen->pending = false;
+            chosen->font.setFamily(dlg.currentFont().family());
+            selectStyleLike(dlg, chosen->font);
+        });
+    };
+    QObject::connect(&dlg, &QFontDialog::currentFontChanged, &dlg, changed);
+}
+
+}  // namespace
+
 bool QtDialogPort::chooseFont(FontChoice& font) {
     if (sessionEnding()) {
         return SilentDialogPort().chooseFont(font);
@@ -520,10 +608,14 @@ bool QtDialogPort::chooseFont(FontChoice& font) {
     initial.setItalic(font.italic);
     initial.setUnderline(font.underline);
     initial.setStrikeOut(font.strikeout);
+    // Named by its listed style, the dialog opens on the face in use and not on the first style
+    // of the family's list (a condensed or italic one), which Ok would then hand back.
+    initial.setStyleName(listedStyleOf(initial));
     QFontDialog dlg(initial, parentWindow());
     if (font.fixedPitchOnly) {
         dlg.setOption(QFontDialog::MonospacedFonts);
     }
+    keepWeightAndSlant(dlg, initial);
     takeHelpTopic(dlg, nullptr);
     // Tab runs down the left column to the writing system before the sample beside it.
     auto* sample = dlg.findChild<QLineEdit*>(QStringLiteral("qt_fontDialog_sampleEdit"));

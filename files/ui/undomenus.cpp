@@ -1,11 +1,9 @@
 #include "files/ui/undomenus.h"
 
+#include "common/ui/formhelpers.h"
 #include "files/undo.h"
 
-#include <QApplication>
-#include <QEvent>
 #include <QObject>
-#include <QPointer>
 #include <QVariant>
 #include <QWidget>
 
@@ -20,26 +18,6 @@ void setItem(QObject* form, const char* name, const QString& caption, bool enabl
     item->setProperty("enabled", enabled);
 }
 
-// Watches the application's key events on the way to the shortcut map.
-class UndoKeyWatcher : public QObject {
-public:
-    explicit UndoKeyWatcher(QWidget* form) : QObject(form), m_form(form) {
-        qApp->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::ShortcutOverride && m_form && watched->isWidgetType() &&
-            static_cast<QWidget*>(watched)->window() == m_form) {
-            SetUndoMenus(m_form);
-        }
-        return false;
-    }
-
-private:
-    QPointer<QWidget> m_form;
-};
-
 }  // namespace
 
 void SetUndoMenus(QObject* form) {
@@ -53,6 +31,6 @@ void SetUndoMenus(QObject* form) {
 
 void KeepUndoKeysCurrent(QWidget* form) {
     if (form) {
-        new UndoKeyWatcher(form);
+        KeepKeysCurrent(form, [form] { SetUndoMenus(form); });
     }
 }

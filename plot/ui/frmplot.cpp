@@ -605,7 +605,8 @@ void FrmPlot::buildControls() {
     auto* hl = new QGroupBox(QStringLiteral("Highlight"), m_controls);
     hl->setObjectName(QStringLiteral("fraHL"));
     auto* g = new QVBoxLayout(hl);
-    m_optHLOff = new QRadioButton(QStringLiteral("&Off"), hl);
+    // "Off" has no access key: each of its letters opens a menu of the window (Options, File).
+    m_optHLOff = new QRadioButton(QStringLiteral("Off"), hl);
     m_optHLOff->setObjectName(QStringLiteral("optHLOff"));
     m_optHLAz = new QRadioButton(QStringLiteral("&Azimuth Slice"), hl);
     m_optHLAz->setObjectName(QStringLiteral("optHLAz"));

@@ -72,6 +72,7 @@ void FrmViewAnt::buildFileEditMenus(QMenuBar* bar) {
     connect(edit, &QMenu::aboutToShow, this, [this] { SetUndoMenus(this); });
     // The shortcut works with the menu closed: the items' states are set before it acts.
     SetUndoMenus(this);
+    KeepUndoKeysCurrent(this);
 }
 
 void FrmViewAnt::addPanelItems(QMenu* view) {

@@ -524,7 +524,7 @@ void Redraw2DPlot(PlotView& view, PlotSurface& surface, PlotSurface* dataSurface
             Draw2DCursor(view, surface, false, false);
         }
     } else {
-        surface.drawWidth = std::max(plotOptions().PrinterLineWidth, 1);
+        surface.drawWidth = std::max(cfg().PrinterLineWidth, 1);
     }
     g.HalfPlot = Plot2DElevationOverGround(2);
     // 1 half plot; else -1 when the current result alone is an elevation cut over ground.
@@ -537,7 +537,7 @@ void Redraw2DPlot(PlotView& view, PlotSurface& surface, PlotSurface* dataSurface
     }
     DrawPolarGrid(surface, printing, viaPrintControl);
     if (printing) {
-        surface.drawWidth = plotOptions().PrinterLineWidth;
+        surface.drawWidth = std::max(cfg().PrinterLineWidth, 1);
     }
     bool notDrawn = false;
     if (!d.traces.empty()) {

@@ -1,6 +1,7 @@
 #include "plot/ui/plot3ddraw.h"
 
 #include "common/plotsettings.h"
+#include "common/settingsstore.h"
 #include "common/vbconv.h"
 #include "plot/plotchoices.h"
 #include "plot/plotfeed.h"
@@ -72,7 +73,7 @@ bool drawSlices(PlotView& view, PlotSurface& surface, bool rotating, bool printi
     if (printing) {
         // A printer's dot is far finer than a screen pixel: the printer pen width stands for one
         // pixel, so the slice keeps its weight over the frame on paper.
-        const int32_t unit = std::max(plotOptions().PrinterLineWidth, 1);
+        const int32_t unit = std::max(cfg().PrinterLineWidth, 1);
         width = unit * std::max(width, 1);
         sliceWidth = unit * std::max(sliceWidth, 1);
     }

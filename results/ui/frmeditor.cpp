@@ -150,6 +150,7 @@ void frmEditor::buildMenus() {
 
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
     connect(edit, &QMenu::aboutToShow, this, &frmEditor::refreshEditMenu);
+    KeepKeysCurrent(this, [this] { refreshEditMenu(); });
     m_mnuUndo = edit->addAction(QStringLiteral("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z), this,
                                 &frmEditor::Undo);
     edit->addSeparator();

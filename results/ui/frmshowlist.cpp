@@ -6,6 +6,7 @@
 #include "common/formplacement.h"
 #include "common/sessionlog.h"
 #include "common/settingsstore.h"
+#include "common/ui/formhelpers.h"
 #include "common/ui/formposition.h"
 #include "common/ui/textprint.h"
 #include "editors/ui/wireops.h"
@@ -76,10 +77,12 @@ frmShowList::frmShowList(QWidget* parent) : QMainWindow(parent) {
     QAction* redo = m_editMenu->addAction(QStringLiteral("&Redo"), this, [] {
         UndoRedo(QStringLiteral("R"), QStringLiteral("frmShowList.mnuEditRedo_Click"));
     });
-    connect(m_editMenu, &QMenu::aboutToShow, this, [undo, redo] {
+    const auto undoStates = [undo, redo] {
         undo->setEnabled(CanUndoRedo(false));
         redo->setEnabled(CanUndoRedo(true));
-    });
+    };
+    connect(m_editMenu, &QMenu::aboutToShow, this, undoStates);
+    KeepKeysCurrent(this, undoStates);
     m_segMenu = menuBar()->addMenu(QStringLiteral("&Segmentation"));
     m_segMenu->menuAction()->setProperty("helpContextId", 136);
     for (bool fixOnly : {true, false}) {

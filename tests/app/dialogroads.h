@@ -29,14 +29,18 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QGroupBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QSet>
 #include <QStyle>
+#include <QTabBar>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -77,6 +81,47 @@ inline QString accessKey(const QString& caption) {
         }
     }
     return QString();
+}
+
+// Each access key of the window with the controls that carry it: buttons, labels with a buddy,
+// group boxes and tabs that are shown, and the menu bar's titles.
+inline QStringList clashingAccessKeys(QWidget& window) {
+    QMap<QString, QStringList> owners;
+    const auto add = [&owners](const QString& caption, const QString& owner) {
+        const QString key = accessKey(caption);
+        if (!key.isEmpty()) {
+            owners[key] << owner;
+        }
+    };
+    for (QWidget* w : window.findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(&window) || w->window() != &window) {
+            continue;
+        }
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+            add(b->text(), plain(b->text()));
+        } else if (auto* l = qobject_cast<QLabel*>(w); l && l->buddy()) {
+            add(l->text(), plain(l->text()));
+        } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
+            add(g->title(), plain(g->title()));
+        } else if (auto* t = qobject_cast<QTabBar*>(w)) {
+            for (int i = 0; i < t->count(); ++i) {
+                add(t->tabText(i), plain(t->tabText(i)));
+            }
+        } else if (auto* bar = qobject_cast<QMenuBar*>(w)) {
+            for (QAction* a : bar->actions()) {
+                if (a->isVisible()) {
+                    add(a->text(), plain(a->text()));
+                }
+            }
+        }
+    }
+    QStringList clashes;
+    for (auto it = owners.begin(); it != owners.end(); ++it) {
+        if (it.value().size() > 1) {
+            clashes << QStringLiteral("Alt+%1 is %2").arg(it.key(), it.value().join(" and "));
+        }
+    }
+    return clashes;
 }
 
 // Whether the arrow keys stop at the item in an open menu.

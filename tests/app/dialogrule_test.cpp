@@ -104,47 +104,6 @@ bool focusShownOn(QWidget* button) {
            (o.state & QStyle::State_KeyboardFocusChange);
 }
 
-// Each access key of the window with the controls that carry it: buttons, labels with a buddy,
-// group boxes and tabs that are shown, and the menu bar's titles.
-QStringList clashingAccessKeys(QWidget& window) {
-    QMap<QString, QStringList> owners;
-    const auto add = [&owners](const QString& caption, const QString& owner) {
-        const QString key = dialogroads::accessKey(caption);
-        if (!key.isEmpty()) {
-            owners[key] << owner;
-        }
-    };
-    for (QWidget* w : window.findChildren<QWidget*>()) {
-        if (!w->isVisibleTo(&window) || w->window() != &window) {
-            continue;
-        }
-        if (auto* b = qobject_cast<QAbstractButton*>(w)) {
-            add(b->text(), dialogroads::plain(b->text()));
-        } else if (auto* l = qobject_cast<QLabel*>(w); l && l->buddy()) {
-            add(l->text(), dialogroads::plain(l->text()));
-        } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
-            add(g->title(), dialogroads::plain(g->title()));
-        } else if (auto* t = qobject_cast<QTabBar*>(w)) {
-            for (int i = 0; i < t->count(); ++i) {
-                add(t->tabText(i), dialogroads::plain(t->tabText(i)));
-            }
-        } else if (auto* bar = qobject_cast<QMenuBar*>(w)) {
-            for (QAction* a : bar->actions()) {
-                if (a->isVisible()) {
-                    add(a->text(), dialogroads::plain(a->text()));
-                }
-            }
-        }
-    }
-    QStringList clashes;
-    for (auto it = owners.begin(); it != owners.end(); ++it) {
-        if (it.value().size() > 1) {
-            clashes << QStringLiteral("Alt+%1 is %2").arg(it.key(), it.value().join(" and "));
-        }
-    }
-    return clashes;
-}
-
 // Tab from each field goes on to the one that follows it on the screen: down the column, or
 // along the row to the right, or to the top of a column further right; Ok and Cancel come after
 // the fields.
@@ -405,7 +364,7 @@ TEST_F(DialogRule, EveryDialogKeepsTheKeysTabAccessKeysHelpAndScreen) {
                                  QLatin1Char('|') + w->windowTitle();
             if (w != &d && !w->isModal() && !windowsSeen.contains(kind)) {
                 windowsSeen.insert(kind);
-                for (const QString& f : clashingAccessKeys(*w)) {
+                for (const QString& f : dialogroads::clashingAccessKeys(*w)) {
                     faults << w->windowTitle() + QStringLiteral(": ") + f;
                 }
             }
@@ -440,7 +399,7 @@ TEST_F(DialogRule, EveryDialogKeepsTheKeysTabAccessKeysHelpAndScreen) {
                              .arg(d.frameGeometry().y());
             }
         }
-        found << clashingAccessKeys(d);
+        found << dialogroads::clashingAccessKeys(d);
         found << tabOrderFaults(d);
         const QString help = placeOfF1(d);
         if (help.isEmpty() || help.startsWith(QLatin1String("index.html")) ||

@@ -94,6 +94,24 @@ TEST_F(WireLossDialog, MaterialsAndTheirChecks) {
 }
 
 // The Wire Loss row of the Control Center opens the dialog; Ok applies the material.
+// Once User Defined lets the two values take input, Tab goes from the materials to them and
+// then to Ok and Cancel, as they lie on the screen.
+TEST_F(WireLossDialog, TabReachesTheValuesBeforeOkAndCancel) {
+    frmWireLoss w;
+    w.show();
+    QApplication::setActiveWindow(&w);
+    w.OptWL(6)->click();
+    ASSERT_TRUE(w.txtRho()->isEnabled());
+    w.OptWL(6)->setFocus(Qt::TabFocusReason);
+    QStringList order;
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        order << QApplication::focusWidget()->objectName();
+    }
+    EXPECT_EQ(order, (QStringList{"txtRho", "txtMu", "cmdOk", "cmdCancel"}));
+    w.reject();
+}
+
 TEST_F(WireLossDialog, ControlCenterRowAppliesTheMaterial) {
     QTimer::singleShot(0, [] {
         auto* w = qobject_cast<frmWireLoss*>(QApplication::activeModalWidget());

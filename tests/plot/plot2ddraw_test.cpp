@@ -332,6 +332,7 @@ TEST_F(Plot2DDrawTest, CursorWithoutBorderIsOnePixelLargerAndNeverBelowFivePixel
 
 TEST_F(Plot2DDrawTest, PrintingDrawsForAWhitePageAndRemembersNoCursor) {
     view.pblnCursorOn = true;
+    cfg().PrinterLineWidth = 3;
     plotTables().Plot2DColors(4) = 0;  // a black screen background does not reach the paper
     QImage page = makePlotImage(850, 1100);
     PlotSurface s(&page);
@@ -349,7 +350,7 @@ TEST_F(Plot2DDrawTest, PrintingDrawsForAWhitePageAndRemembersNoCursor) {
     int32_t y = 0;
     CursorPixelPos(x, y);
     EXPECT_EQ(page.pixel(x + 2, y - 2), qRgb(0, 255, 0));
-    EXPECT_EQ(s.drawWidth, plotOptions().PrinterLineWidth);
+    EXPECT_EQ(s.drawWidth, 3);
     EXPECT_EQ(page.pixel(2, page.height() - 2), qRgb(255, 255, 255));
 }
 

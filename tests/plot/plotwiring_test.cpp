@@ -26,6 +26,8 @@
 #include "state/calcstate.h"
 #include "testsupport.h"
 
+#include "app/dialogroads.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -34,6 +36,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QMap>
 #include <QMenu>
 #include <QPrinterInfo>
 #include <QPushButton>
@@ -44,6 +47,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -626,6 +631,53 @@ TEST_F(PlotWiring, PrintingGivesOnePageWithTheTitle) {
     plotPrinter() = PrinterChoice{};
 }
 
+// The pen widths ("<width> w") a PDF's page streams set, each stream inflated.
+QList<double> pdfPenWidths(const QByteArray& pdf) {
+    QList<double> widths;
+    const QRegularExpression stream(QStringLiteral("/FlateDecode[^>]*>>\\s*stream\\r?\\n"));
+    const QRegularExpression pen(QStringLiteral("(?:^|\\s)(\\d+(?:\\.\\d+)?) w(?:\\s|$)"));
+    const QString text = QString::fromLatin1(pdf);
+    for (auto at = stream.globalMatch(text); at.hasNext();) {
+        const QRegularExpressionMatch m = at.next();
+        const qsizetype from = m.capturedEnd();
+        const qsizetype to = pdf.indexOf("endstream", from);
+        if (to < 0) {
+            continue;
+        }
+        // qUncompress takes the length first; a larger one only sizes its first buffer.
+        QByteArray packed("\x00\x10\x00\x00", 4);
+        packed += pdf.mid(from, to - from);
+        const QString content = QString::fromLatin1(qUncompress(packed));
+        for (auto w = pen.globalMatch(content); w.hasNext();) {
+            widths << w.next().captured(1).toDouble();
+        }
+    }
+    return widths;
+}
+
+// Printed Plot Line Width is the pen of the printed traces: the PDF of the same 2-D plot
+// carries the width chosen, one setting from the dialog to the printer.
+TEST_F(PlotWiring, PrintedPlotLineWidthReachesThePdf) {
+    FrmPlot* w = open2D();
+    ASSERT_NE(w, nullptr);
+    QMap<int, double> widest;
+    for (const int width : {1, 4, 10}) {
+        cfg().PrinterLineWidth = width;
+        const QString pdf = dir.filePath(QStringLiteral("width%1.pdf").arg(width));
+        plotPrinter() = PrinterChoice{};
+        plotPrinter().outputFile = pdf;
+        w->action("mnu2DFilePrint")->trigger();
+        QFile f(pdf);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << width;
+        const QList<double> widths = pdfPenWidths(f.readAll());
+        ASSERT_FALSE(widths.isEmpty()) << width;
+        widest[width] = *std::max_element(widths.begin(), widths.end());
+    }
+    plotPrinter() = PrinterChoice{};
+    EXPECT_NEAR(widest[4] / widest[1], 4.0, 0.5) << widest[1] << " " << widest[4];
+    EXPECT_NEAR(widest[10] / widest[1], 10.0, 1.0) << widest[1] << " " << widest[10];
+}
+
 // The 3D plot of a result: the highlighted slice's cursor sits on the far-field table's
 // maximum; the 2D window shows that slice and follows the slice type and the bars.
 TEST_F(PlotWiring, ThreeDPlotHighlightsTheMaximumAndDrivesTheTwoDPlot) {
@@ -721,7 +773,7 @@ TEST_F(PlotWiring, ThreeDPlotHighlightsTheMaximumAndDrivesTheTwoDPlot) {
     const QColor dim = colorFromValue(plotTables().Plot3DColors(3));
     const QColor slice = colorFromValue(plotTables().Plot3DColors(4));
     const auto printedWith = [&](int32_t penWidth) {
-        plotOptions().PrinterLineWidth = penWidth;
+        cfg().PrinterLineWidth = penWidth;
         page.fill(Qt::white);
         PrintPlotPage(*w3, page, false);
         std::pair<int, int> count{0, 0};
@@ -734,7 +786,7 @@ TEST_F(PlotWiring, ThreeDPlotHighlightsTheMaximumAndDrivesTheTwoDPlot) {
         }
         return count;
     };
-    const int32_t savedPen = plotOptions().PrinterLineWidth;
+    const int32_t savedPen = cfg().PrinterLineWidth;
     const auto thin = printedWith(1);
     const auto wide = printedWith(6);
     EXPECT_GT(wide.first, thin.first * 3 / 2);
@@ -746,7 +798,7 @@ TEST_F(PlotWiring, ThreeDPlotHighlightsTheMaximumAndDrivesTheTwoDPlot) {
         onTop += page.rect().contains(px) && page.pixel(px) == slice.rgb() ? 1 : 0;
     }
     EXPECT_GE(onTop, static_cast<int>(along.size()) * 9 / 10);
-    plotOptions().PrinterLineWidth = savedPen;
+    cfg().PrinterLineWidth = savedPen;
     w3->relayoutAndRedraw();
 
     // Off closes the 2D window.
@@ -798,6 +850,39 @@ TEST_F(PlotWiring, FirstOpeningIsAtTheDefaultPlace) {
     ShowPlotWindow("3", true);
     SCOPED_TRACE("3-D");
     expectDefaultPlace(frm3DPlot());
+}
+
+// Each access key of the 3-D window and of the 2-D window of its slice, controls shown, opens
+// one thing: Alt+O opens the Options menu and never the "Off" highlight button beside it.
+TEST_F(PlotWiring, PatternWindowsKeepTheirAccessKeysApart) {
+    fill3DPattern(5, false, lobe(45, 20));
+    ShowPlotWindow("3", true);
+    FrmPlot* w3 = frm3DPlot();
+    ASSERT_NE(w3, nullptr);
+    QTest::mouseClick(w3->optHLAz(), Qt::LeftButton);
+    ASSERT_TRUE(plot3DState().HighlightOn);
+    w3->chkShow2D()->setChecked(true);
+    QApplication::processEvents();
+    FrmPlot* w2 = frm2DPlot();
+    ASSERT_NE(w2, nullptr);
+    for (FrmPlot* w : {w3, w2}) {
+        SCOPED_TRACE(w->windowTitle().toStdString());
+        ASSERT_TRUE(w->optHLOff()->isVisibleTo(w));
+        const QStringList clashes = dialogroads::clashingAccessKeys(*w);
+        EXPECT_TRUE(clashes.isEmpty()) << clashes.join(QLatin1Char('\n')).toStdString();
+    }
+    // Alt+O twice in the 3-D window never lands on a highlight button.
+    w3->activateWindow();
+    QApplication::setActiveWindow(w3);
+    for (int i = 0; i < 2; ++i) {
+        QTest::keyClick(w3, Qt::Key_O, Qt::AltModifier);
+        EXPECT_EQ(qobject_cast<QRadioButton*>(QApplication::focusWidget()), nullptr) << i;
+        while (QApplication::activePopupWidget() != nullptr) {
+            QApplication::activePopupWidget()->close();
+        }
+    }
+    EXPECT_TRUE(plot3DState().HighlightOn);
+    EXPECT_TRUE(w3->optHLAz()->isChecked());
 }
 
 TEST_F(PlotWiring, ThreeDKeysDragAndResets) {

@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -724,6 +725,50 @@ TEST_F(EditorWindowTest, EditingKeysActInAFreeTextWindow) {
             EXPECT_EQ(w.GetSelEnd(), s.selectedTo);
         }
     }
+
+    // The keys act on what the window holds when they are pressed, not on what the Edit menu
+    // found when it was last opened: opened with nothing selected and an empty clipboard, then
+    // closed, Ctrl+C copies a selection made afterwards and Ctrl+V pastes a text put on the
+    // clipboard afterwards.
+    QMenu* edit = nullptr;
+    for (QAction* a : win->menuBar()->actions()) {
+        if (a->text() == QLatin1String("&Edit")) {
+            edit = a->menu();
+        }
+    }
+    ASSERT_NE(edit, nullptr);
+    const auto openAndCloseEdit = [edit, editor] {
+        edit->popup(QPoint(0, 0));
+        QTest::qWait(10);
+        edit->close();
+        editor->setFocus();
+    };
+    w.SetText(QStringLiteral("gamma delta"));
+    w.SetSelStart(0);
+    w.SetSelLength(0);
+    QGuiApplication::clipboard()->clear();
+    openAndCloseEdit();
+    w.SetSelStart(6);
+    w.SetSelEnd(11);
+    QTest::keyClick(editor, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("delta"));
+    QGuiApplication::clipboard()->clear();
+    w.SetSelStart(0);
+    w.SetSelLength(0);
+    openAndCloseEdit();
+    QGuiApplication::clipboard()->setText(QStringLiteral("new "));
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(w.GetText(), QStringLiteral("new gamma delta"));
+    // And the other way: enabled when the menu was opened, the keys do nothing once the
+    // selection is gone.
+    w.SetSelStart(0);
+    w.SetSelEnd(3);
+    openAndCloseEdit();
+    w.SetSelStart(0);
+    w.SetSelLength(0);
+    QTest::keyClick(editor, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(w.GetText(), QStringLiteral("new gamma delta"));
+
     dialogsPort.answerMsgBox(mb::No);
     win->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

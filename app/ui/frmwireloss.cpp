@@ -197,7 +197,7 @@ void frmWireLoss::keyPressEvent(QKeyEvent* event) {
 
 void ShowWireLossDialog(bool& ok) {
     RestoreFocus(nullptr);
-    frmWireLoss dialog(controlCenterWindow());
+    frmWireLoss dialog(dialogOwner());
     if (dialog.exec() != QDialog::Accepted) {
         return;
     }

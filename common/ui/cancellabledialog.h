@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/ui/formhelpers.h"
+
 #include <QDialog>
 
 // A dialog whose entries count only through its own Ok. However else it goes (Cancel, Escape,
@@ -8,7 +10,9 @@
 class CancellableDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit CancellableDialog(QWidget* parent = nullptr) : QDialog(parent) {}
+    // Without a parent the dialog stands over the window that opened it (dialogOwner()).
+    explicit CancellableDialog(QWidget* parent = nullptr)
+        : QDialog(parent ? parent : dialogOwner()) {}
 
     bool cancelled() const { return m_cancelled; }
     void done(int r) override;

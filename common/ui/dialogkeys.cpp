@@ -109,6 +109,33 @@ QDialog* ruledDialog(QWidget* w) {
     return DialogOkButton(dialog) || DialogCancelButton(dialog) ? dialog : nullptr;
 }
 
+// The file dialog keeps its own keys but one: a name typed in it is not thrown away by one
+// Escape, which moves the focus to Cancel first, as in the program's own dialogs.
+void trackTypedName(QFileDialog* files) {
+    if (files->property(kTracked).toBool()) {
+        return;
+    }
+    files->setProperty(kTracked, true);
+    if (auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+        QObject::connect(name, &QLineEdit::textEdited, files, [files] { markChanged(files); });
+    }
+}
+
+bool escapeInFileDialog(QKeyEvent* event, QWidget* w) {
+    auto* files = qobject_cast<QFileDialog*>(w->window());
+    QPushButton* cancel = files ? DialogCancelButton(files) : nullptr;
+    if (!cancel || !DialogChangedByUser(files)) {
+        return false;
+    }
+    return DialogKeyPress(
+        event, true, cancel, [] {},
+        [cancel] {
+            if (cancel->isEnabled()) {
+                cancel->click();
+            }
+        });
+}
+
 class DialogKeyRule : public QObject {
 public:
     using QObject::QObject;
@@ -119,6 +146,9 @@ protected:
             if (auto* dialog = qobject_cast<QDialog*>(watched); dialog && ruledDialog(dialog)) {
                 dialog->setProperty(kChanged, false);
                 trackUserChanges(dialog);
+            } else if (auto* files = qobject_cast<QFileDialog*>(watched)) {
+                files->setProperty(kChanged, false);
+                trackTypedName(files);
             }
             return false;
         }
@@ -140,7 +170,7 @@ protected:
         }
         QDialog* dialog = ruledDialog(w);
         if (!dialog) {
-            return false;
+            return key == Qt::Key_Escape && escapeInFileDialog(ke, w);
         }
         // A line break in a text of several lines is the text's own.
         if (enter && (qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w)) &&

@@ -22,7 +22,8 @@ void FocusVisibly(QWidget* target);
 // The rule above holds in every dialog with an Ok or Cancel button without the dialog asking
 // for it: the application sees Enter and Escape first and counts as a change what the user
 // typed, picked or ticked since the dialog was shown. A dialog sets the property "ownKeys" to
-// keep its keys to itself. Installed once with the application object.
+// keep its keys to itself. The file dialog keeps its own keys but the first Escape after a name
+// was typed, which moves the focus to Cancel. Installed once with the application object.
 void InstallDialogKeyRule();
 
 // Whether the rule governs the dialog: it has an Ok or a Cancel and is not a message box, the

@@ -5,12 +5,14 @@
 #include "common/shellstate.h"
 #include "common/ui/ctlhelpers.h"
 #include "common/vbconv.h"
+#include "platform/ui/besidemodal.h"
 
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -103,8 +105,65 @@ QList<Bar> dockedBars(QWidget* form) {
 
 }  // namespace
 
+namespace {
+
+QPointer<QWidget>& lastActiveWindow() {
+    static QPointer<QWidget> last;
+    return last;
+}
+
+// Notes each window of the program as it becomes the active one.
+class ActiveWindowTracker : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::WindowActivate && watched->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(watched);
+            if (w->isWindow() && !w->property(kStandsBesideModal).toBool()) {
+                lastActiveWindow() = w;
+            }
+        }
+        return false;
+    }
+};
+
+void trackActiveWindows() {
+    static QPointer<QCoreApplication> trackedIn;
+    if (!qApp || trackedIn == qApp) {
+        return;
+    }
+    trackedIn = qApp;
+    qApp->installEventFilter(new ActiveWindowTracker(qApp));
+    if (QWidget* active = QApplication::activeWindow()) {
+        lastActiveWindow() = active;
+    }
+}
+
+}  // namespace
+
 void setControlCenterWindow(QWidget* window) {
     g_controlCenter = window;
+    trackActiveWindows();
+}
+
+QWidget* dialogOwner() {
+    trackActiveWindows();
+    if (QWidget* active = QApplication::activeWindow();
+        active && !active->property(kStandsBesideModal).toBool()) {
+        return active;
+    }
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        return modal;
+    }
+    // A window hidden since, or one that is no longer the modal one in front, owns nothing.
+    if (QWidget* last = lastActiveWindow().data();
+        last && last->isVisible() && !last->isMinimized() && !last->isModal()) {
+        return last;
+    }
+    QWidget* cc = controlCenterWindow();
+    return cc && cc->isVisible() ? cc : nullptr;
 }
 
 QWidget* controlCenterWindow() {
@@ -203,6 +262,13 @@ void RestoreFocus(QWidget* target) {
         }
     };
     if (!active) {
+        // The window system may not have handed the focus back yet after a dialog closed: the
+        // window the user was in keeps it rather than the Control Center rising over it.
+        if (QWidget* owner = dialogOwner();
+            owner && owner != cc && !owner->isMinimized() && !shellState().AutomationBusy) {
+            SafeSetFocus(owner);
+            return;
+        }
         fallBack();
         return;
     }

@@ -24,6 +24,12 @@ class QWidget;
 // The Control Center window, which the focus falls back to (set by the shell).
 void setControlCenterWindow(QWidget* window);
 QWidget* controlCenterWindow();
+// The window a dialog opened now stands over, as its owner: the active window (but one that stands
+// beside a modal box), else the modal dialog in front, else the program's window that was active
+// last (the window system may not have given the focus back yet after a dialog closed), else the
+// Control Center. A dialog owned so is raised with that window alone, not with every window of
+// the program.
+QWidget* dialogOwner();
 
 // Selects all the text of an enabled entry box (line edit or spin box) and, when it is visible,
 // gives it the focus.

@@ -11,7 +11,6 @@
 #include "common/ui/frminput.h"
 #include "common/ui/frmmsgboxsub1.h"
 #include "common/ui/textprint.h"
-#include "platform/ui/besidemodal.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -142,22 +141,10 @@ uint32_t toColorRef(const QColor& c) {
 
 }  // namespace
 
-// Before the window system has activated any window of the program (or while another program
-// has the focus) there is no active window; a dialog without a parent is placed by the window
-// system, away from the window that asked. The modal window in front, else the Control Center,
-// then stands in for it.
+// A dialog without a parent is placed by the window system, away from the window that asked, and
+// raised with every window of the program.
 QWidget* QtDialogPort::parentWindow() {
-    // The manual and the lists stand beside a waiting box and go when they are closed: a box they
-    // owned would go with them.
-    if (QWidget* active = QApplication::activeWindow();
-        active && !active->property(kStandsBesideModal).toBool()) {
-        return active;
-    }
-    if (QWidget* modal = QApplication::activeModalWidget()) {
-        return modal;
-    }
-    QWidget* cc = controlCenterWindow();
-    return cc && cc->isVisible() ? cc : nullptr;
+    return dialogOwner();
 }
 
 namespace {

@@ -169,8 +169,7 @@ void frmMedSigEps::keyPressEvent(QKeyEvent* event) {
 void GetGroundConstants(float conductivity, float dielectric, float& newConductivity,
                         float& newDielectric, bool focusConductivity, bool& changed,
                         bool& cancelled, QWidget* owner) {
-    frmMedSigEps dlg(conductivity, dielectric, focusConductivity,
-                     owner ? owner : controlCenterWindow());
+    frmMedSigEps dlg(conductivity, dielectric, focusConductivity, owner ? owner : dialogOwner());
     RestoreFocus(owner);
     const int code = dlg.exec();
     cancelled = dlg.cancelled() || code != QDialog::Accepted;

@@ -12,8 +12,11 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -444,6 +447,59 @@ TEST_F(GetFileSpecTest, ProgramPortReportsTheFileTypeChosen) {
     user.stop();
     setDialogPort(nullptr);
     EXPECT_TRUE(others.isEmpty()) << others.join('|').toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// In the program's file dialog a typed name is not lost by one Escape: the first moves the focus
+// to Cancel, the second cancels. Untouched, one Escape cancels, as the desktop's dialogs do.
+TEST_F(GetFileSpecTest, OneEscapeDoesNotDropATypedName) {
+    QtDialogPort qt;
+    struct Case {
+        const char* typed;
+        int escapesToClose;
+    };
+    for (const Case& c : {Case{"", 1}, Case{"mydipole", 2}}) {
+        SCOPED_TRACE(c.typed);
+        FileDialogRequest request;
+        request.title = QStringLiteral("Save As");
+        request.folder = root();
+        request.save = true;
+        FileDialogResult result;
+        int escapes = 0;
+        bool cancelFocused = false;
+        QTimer keys;
+        QObject::connect(&keys, &QTimer::timeout, [&] {
+            auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (dlg == nullptr || escapes >= 3) {
+                return;
+            }
+            QApplication::setActiveWindow(dlg);
+            auto* name = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            if (escapes == 0 && *c.typed != '\0') {
+                name->setFocus();
+                QTest::keyClicks(name, QString::fromLatin1(c.typed));
+            }
+            ++escapes;
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            if (dlg->isVisible()) {
+                auto* focus = qobject_cast<QPushButton*>(QApplication::focusWidget());
+                cancelFocused =
+                    focus && focus->text().remove(QLatin1Char('&')) == QLatin1String("Cancel");
+                EXPECT_EQ(name->text(), QString::fromLatin1(c.typed));
+            }
+        });
+        keys.start(20);
+        EXPECT_FALSE(qt.fileDialog(request, result));
+        keys.stop();
+        EXPECT_EQ(escapes, c.escapesToClose);
+        if (c.escapesToClose > 1) {
+            EXPECT_TRUE(cancelFocused);
+        }
+    }
 }
 
 }  // namespace

@@ -1,14 +1,20 @@
 #include "common/ui/formhelpers.h"
+#include "common/dialogport.h"
 #include "common/shellstate.h"
+#include "common/ui/cancellabledialog.h"
+#include "common/ui/qtdialogport.h"
 #include "common/winhelpers.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -144,6 +150,59 @@ TEST(EnableFramesByTag, TagOneDisablesEverythingInsideAtAnyDepth) {
     EXPECT_FALSE(deep->isEnabledTo(inner));
     EXPECT_TRUE(other->isEnabled());
     EXPECT_TRUE(free->isEnabled());
+}
+
+}  // namespace
+
+namespace {
+
+// Between a dialog closing and the window system handing the focus back, no window of the
+// program is active. A box, a dialog or a focus restored then belongs to the window the user was
+// in, not to the Control Center, which would rise over that window with the box.
+TEST(DialogOwner, TheWindowLastActiveOwnsWhatOpensWhileNoneIsActive) {
+    resetShellState();
+    QWidget controlCenter;
+    QWidget plot;
+    controlCenter.setWindowTitle(QStringLiteral("Control Center"));
+    plot.setWindowTitle(QStringLiteral("3D Plot"));
+    controlCenter.show();
+    plot.show();
+    setControlCenterWindow(&controlCenter);
+    QApplication::setActiveWindow(&plot);
+    ASSERT_EQ(QApplication::activeWindow(), &plot);
+    QApplication::setActiveWindow(nullptr);
+    ASSERT_EQ(QApplication::activeWindow(), nullptr);
+
+    EXPECT_EQ(dialogOwner(), &plot);
+    {
+        // A tool dialog made without a parent.
+        CancellableDialog tool;
+        EXPECT_EQ(tool.parentWidget(), &plot);
+    }
+    // The program's own message box.
+    QtDialogPort port;
+    QWidget* boxOwner = nullptr;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&boxOwner] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            boxOwner = box->parentWidget();
+            box->accept();
+        }
+    });
+    answer.start(20);
+    port.msgBox(QStringLiteral("File extension must be PF3"), mb::OKOnly, QString());
+    answer.stop();
+    EXPECT_EQ(boxOwner, &plot);
+
+    QApplication::setActiveWindow(nullptr);
+    RestoreFocus(nullptr);
+    EXPECT_NE(QApplication::activeWindow(), &controlCenter);
+
+    // A window hidden since owns nothing: the Control Center then stands in.
+    plot.hide();
+    QApplication::setActiveWindow(nullptr);
+    EXPECT_EQ(dialogOwner(), &controlCenter);
+    setControlCenterWindow(nullptr);
 }
 
 }  // namespace

@@ -143,7 +143,7 @@ void ChoosePath(const QString& promptWord, bool checkWritable, const QString& in
     changed = false;
     RestoreFocus(nullptr);
     frmChoosePath dialog(promptWord, checkWritable, initialPath, folderCode, maxLength,
-                         dialogOwner());
+                         controlCenterWindow());
     if (dialog.exec() != QDialog::Accepted) {
         return;
     }

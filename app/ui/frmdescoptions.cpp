@@ -305,7 +305,7 @@ bool frmDescOptions::apply() {
 
 void ShowDescOptions(bool& cancelled, int32_t& changed, bool& fieldTypeChanged,
                      bool& tableKindChanged) {
-    frmDescOptions dlg(dialogOwner());
+    frmDescOptions dlg(controlCenterWindow());
     RestoreFocus(nullptr);
     const int code = dlg.exec();
     cancelled = dlg.cancelled() || code != QDialog::Accepted;

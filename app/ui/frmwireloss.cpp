@@ -197,7 +197,9 @@ void frmWireLoss::keyPressEvent(QKeyEvent* event) {
 
 void ShowWireLossDialog(bool& ok) {
     RestoreFocus(nullptr);
-    frmWireLoss dialog(dialogOwner());
+    // Over the window it was asked from (a cell of the Wires window), not the Control Center.
+    frmWireLoss dialog;
+    StandOverOwner(&dialog);
     if (dialog.exec() != QDialog::Accepted) {
         return;
     }

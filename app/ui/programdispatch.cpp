@@ -172,7 +172,7 @@ void ProgramDispatchServices::ShowFrequencySweepDialog(bool swr, bool& ok, bool&
                                                        bool& toggled) {
     bool changed = false;
     frmFM::ShowFrequencySweepDialog(swr, changed, cancelled, toggled, patternView().Is3D,
-                                    dialogOwner());
+                                    controlCenterWindow());
     ok = !cancelled;
 }
 

@@ -96,7 +96,7 @@ bool frmAutoCS::store() const {
 bool ShowAutoCSDialog(bool& changed) {
     changed = false;
     RestoreFocus(nullptr);
-    frmAutoCS dialog(dialogOwner());
+    frmAutoCS dialog(controlCenterWindow());
     if (dialog.exec() != QDialog::Accepted) {
         return false;
     }
@@ -118,7 +118,7 @@ QString AboutText() {
 
 void ShowAboutBox() {
     RestoreFocus(nullptr);
-    QDialog box(dialogOwner());
+    QDialog box(controlCenterWindow());
     box.setObjectName(QStringLiteral("frmAbout"));
     box.setWindowTitle(AddInstanceSuffix(QStringLiteral("About TARVO")));
     box.setProperty("helpContextId", 70);

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "common/ui/formhelpers.h"
-
 #include <QDialog>
 
 // A dialog whose entries count only through its own Ok. However else it goes (Cancel, Escape,
@@ -10,9 +8,8 @@
 class CancellableDialog : public QDialog {
     Q_OBJECT
 public:
-    // Without a parent the dialog stands over the window that opened it (dialogOwner()).
-    explicit CancellableDialog(QWidget* parent = nullptr)
-        : QDialog(parent ? parent : dialogOwner()) {}
+    // Without a parent it stands over the window that opened it (StandOverOwner).
+    explicit CancellableDialog(QWidget* parent = nullptr);
 
     bool cancelled() const { return m_cancelled; }
     void done(int r) override;

@@ -151,7 +151,7 @@ void setControlCenterWindow(QWidget* window) {
 QWidget* dialogOwner() {
     trackActiveWindows();
     if (QWidget* active = QApplication::activeWindow();
-        active && !active->property(kStandsBesideModal).toBool()) {
+        active && active->isVisible() && !active->property(kStandsBesideModal).toBool()) {
         return active;
     }
     if (QWidget* modal = QApplication::activeModalWidget()) {
@@ -168,6 +168,17 @@ QWidget* dialogOwner() {
 
 QWidget* controlCenterWindow() {
     return g_controlCenter.data();
+}
+
+void StandOverOwner(QWidget* dialog) {
+    QWidget* owner = dialogOwner();
+    if (!dialog || dialog->parentWidget() || !owner || owner == dialog) {
+        return;
+    }
+    (void)dialog->winId();
+    if (QWindow* ownerWindow = owner->windowHandle()) {
+        dialog->windowHandle()->setTransientParent(ownerWindow);
+    }
 }
 
 void SelectAllText(QWidget* entry) {

@@ -30,6 +30,10 @@ QWidget* controlCenterWindow();
 // Control Center. A dialog owned so is raised with that window alone, not with every window of
 // the program.
 QWidget* dialogOwner();
+// A dialog without a parent is told to the window system as standing over dialogOwner(): placed
+// and raised with that window alone. Not made its child, so that a window closed meanwhile does
+// not take a dialog made on the stack with it.
+void StandOverOwner(QWidget* dialog);
 
 // Selects all the text of an enabled entry box (line edit or spin box) and, when it is visible,
 // gives it the focus.

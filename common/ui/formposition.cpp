@@ -137,6 +137,10 @@ void fitOnScreen(QWidget* w, bool before) {
 
 }  // namespace
 
+void KeepWholeOnScreen(QWidget* form) {
+    fitOnScreen(form, false);
+}
+
 ScreenTwips currentScreenTwips() {
     ScreenTwips t;
     const QScreen* s = QGuiApplication::primaryScreen();

@@ -26,6 +26,10 @@ void PlaceFirstTime(QWidget* form);
 // user restores it (a window mapped maximised has none).
 void MaximiseOnceShown(QWidget* form);
 
+// Moves a shown window that its own resizing took past the screen's edge back on it, frame and
+// all (the user's own placement is kept where it fits).
+void KeepWholeOnScreen(QWidget* form);
+
 // A window that keeps its placement under a name of its own (one window class serving several
 // roles) is left alone by the keeper below.
 void KeepOwnPlacement(QWidget* form);

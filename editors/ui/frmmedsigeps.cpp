@@ -169,7 +169,8 @@ void frmMedSigEps::keyPressEvent(QKeyEvent* event) {
 void GetGroundConstants(float conductivity, float dielectric, float& newConductivity,
                         float& newDielectric, bool focusConductivity, bool& changed,
                         bool& cancelled, QWidget* owner) {
-    frmMedSigEps dlg(conductivity, dielectric, focusConductivity, owner ? owner : dialogOwner());
+    frmMedSigEps dlg(conductivity, dielectric, focusConductivity,
+                     owner ? owner : controlCenterWindow());
     RestoreFocus(owner);
     const int code = dlg.exec();
     cancelled = dlg.cancelled() || code != QDialog::Accepted;

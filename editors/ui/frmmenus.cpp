@@ -599,6 +599,11 @@ void frmMenus::sizeWindow(int rows) {
     setMinimumHeight(std::min(minH, maxH));
     setMaximumHeight(std::max(maxH, minH));
     resize(width, std::clamp(top + gridHeightForRows(m_shownRows), minH, std::max(maxH, minH)));
+    // Grown by a change of the list (a wider column, a scroll bar), the window stays whole on
+    // the screen.
+    if (isVisible()) {
+        KeepWholeOnScreen(this);
+    }
     m_sizing = false;
 }
 

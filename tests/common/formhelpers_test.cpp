@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -177,7 +178,8 @@ TEST(DialogOwner, TheWindowLastActiveOwnsWhatOpensWhileNoneIsActive) {
     {
         // A tool dialog made without a parent.
         CancellableDialog tool;
-        EXPECT_EQ(tool.parentWidget(), &plot);
+        ASSERT_NE(tool.windowHandle(), nullptr);
+        EXPECT_EQ(tool.windowHandle()->transientParent(), plot.windowHandle());
     }
     // The program's own message box.
     QtDialogPort port;

@@ -4,8 +4,10 @@
 #include "itemwindowfixture.h"
 
 #include <QFile>
+#include <QScreen>
 
 #include <functional>
+#include <iterator>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -90,6 +92,15 @@ TEST_F(WiresWindowFit, TheWindowFitsTheListOnEveryRoadThatChangesIt) {
     ASSERT_EQ(w->shownRows(), 6);
     for (const Road& r : roads) {
         SCOPED_TRACE(r.name);
+        // The last road from a window narrower than its list and flush with the screen's right
+        // edge: grown back to the list's width, it stays whole on the screen.
+        const QRect screen = w->screen()->availableGeometry();
+        const bool atEdge = &r == &roads[std::size(roads) - 1];
+        if (atEdge) {
+            w->setFixedWidth(w->width() - 20);
+            w->move(screen.right() + 1 - w->frameGeometry().width(), screen.top() + 40);
+            QApplication::processEvents();
+        }
         r.run(w);
         QApplication::processEvents();
         w = editorWindows()->window(QStringLiteral("G"));
@@ -97,6 +108,10 @@ TEST_F(WiresWindowFit, TheWindowFitsTheListOnEveryRoadThatChangesIt) {
         ASSERT_EQ(curDesc().DescRecord.NWires, r.wires);
         EXPECT_EQ(w->shownRows(), r.wires + 1);
         EXPECT_EQ(w->rowsForHeight(w->height()), r.wires + 1);
+        if (atEdge) {
+            EXPECT_TRUE(screen.contains(w->frameGeometry()))
+                << w->frameGeometry().right() << " past " << screen.right();
+        }
     }
 }
 

@@ -12,6 +12,7 @@
 #include "common/plotport.h"
 #include "common/programend.h"
 #include "common/sessionlog.h"
+#include "common/sessionlogcount.h"
 #include "common/settingsstore.h"
 #include "common/shellport.h"
 #include "common/shellstate.h"
@@ -26,6 +27,7 @@
 #include "state/reportstate.h"
 #include "state/resultstate.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -243,6 +245,13 @@ QString writeTrace(const QStringList& args) {
     const auto plotMemoryBefore = dispatchState().PlotTypeMemory;
     const auto fieldMemoryBefore = dispatchState().FieldTypeMemory;
     const QString wanted = args[0].toUpper();
+    // One letter of the three, or none for the description's own: "AE" or "X" names no plot
+    // type, and a trace of another type would pass for the one asked for.
+    if (!wanted.isEmpty() && (wanted.size() != 1 || !QStringLiteral("AE3").contains(wanted))) {
+        LogLine(QStringLiteral("AutoQX: no trace written, plot type ") + args[0] +
+                QStringLiteral(" is not A, E or 3"));
+        return QString::fromLatin1(kAutoReplyBadArgument);
+    }
     // The trace file is checked as an opened one is, so that a bad name is refused before the
     // pattern is computed.
     QString path;
@@ -253,7 +262,7 @@ QString writeTrace(const QStringList& args) {
         return num(status);
     }
     bool changed = false;
-    if (QStringLiteral("AE3").contains(wanted, Qt::CaseInsensitive) || wanted.isEmpty()) {
+    {
         const MMResult r = MM(16, 0, VVariant(wanted), false, true, a.AutoFlags);
         changed = r.out2 != 0;
         if (!wanted.isEmpty()) {
@@ -290,7 +299,19 @@ QString writeTrace(const QStringList& args) {
             WriteTraceFile(path, letter, is3D, is3D);
             reply = QFileInfo(path).isFile() ? QStringLiteral("0") : num(vberr::PathFileAccess);
         } catch (const VBError& e) {
-            reply = num(e.number());
+            // The file's own reasons, as the table of replies names them; the rest are the
+            // trace format's limits (a block or a text too long for it).
+            static const QList<int> kFileReasons{vberr::DeviceIO, vberr::DiskFull,
+                                                 vberr::PermissionDenied, vberr::PathFileAccess,
+                                                 vberr::PathNotFound};
+            reply = kFileReasons.contains(e.number())
+                        ? num(e.number())
+                        : QString::fromLatin1(kAutoReplyTraceTooLarge);
+            if (!kFileReasons.contains(e.number())) {
+                LogLine(QStringLiteral("AutoQX: no trace written, the pattern does not fit a trace "
+                                       "file (error %1)")
+                            .arg(e.number()));
+            }
         }
     }
     if (changed) {
@@ -369,6 +390,25 @@ QString traceView(const QStringList& args) {
 
 }  // namespace
 
+const QList<int32_t>& AutoReplyNumbers() {
+    static const QList<int32_t> kReplies = [] {
+        // Done; the file checks; the statuses of a run that was not made.
+        QList<int32_t> r{0, -1, -2, -3, -4, 1, 2, 3, 4, 5, 6, 7};
+        // The reasons a file could not be written or opened.
+        r << vberr::DeviceIO << vberr::DiskFull << vberr::PermissionDenied << vberr::PathFileAccess
+          << vberr::PathNotFound;
+        for (const char* fixed :
+             {kAutoReplyTraceTooLarge, kAutoReplySweepStopped, kAutoReplyNotKept,
+              kAutoReplyOtherPlotType, kAutoReplyNoSweepFrequencies, kAutoReplyNothingMade,
+              kAutoReplyNotInTraceView, kAutoReplyUnsavedText, kAutoReplyCancelled, kAutoReplyBusy,
+              kAutoReplyBadArgument, "9998", "9999"}) {
+            r << QByteArray(fixed).toInt();
+        }
+        return r;
+    }();
+    return kReplies;
+}
+
 const QList<int32_t>& AutoRequestCodes() {
     static const QList<int32_t> kCodes{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
     return kCodes;
@@ -438,20 +478,19 @@ void CheckAutoFileArg(const QString& fileText, QString& fullPath, int32_t& statu
     }
 }
 
-void HandleAutoRequest(const QString& request, QString& reply, bool userDialogOpen) {
-    reply.clear();
-    const QString text = request.trimmed().left(1024);
-    if (text.isEmpty()) {
-        return;
-    }
-    LogLine(QStringLiteral("AutoQX request: ") + text);
+namespace {
+
+// Runs the request text; its own log lines go through note.
+void runRequest(const QString& text, QString& reply, bool userDialogOpen,
+                const std::function<void(const QString&)>& note) {
+    note(QStringLiteral("AutoQX request: ") + text);
     const QStringList fields = text.split(QLatin1Char('|'));
     int32_t code = 0;
     if (!numericField(fields[0], code)) {
-        LogLine(QStringLiteral("**Non-numeric AutoQX request"));
+        note(QStringLiteral("**Non-numeric AutoQX request"));
         // The client waits for an answer: the previous reply would pass for this one's.
         reply = QStringLiteral("9999");
-        LogLine(QStringLiteral("AutoQX response: ") + reply);
+        note(QStringLiteral("AutoQX response: ") + reply);
         return;
     }
     const QStringList args = fields.mid(1);
@@ -460,11 +499,11 @@ void HandleAutoRequest(const QString& request, QString& reply, bool userDialogOp
     // would also close the windows a run or a dialog is working in.
     if (code >= 1 && code <= 7 && (dispatchState().MMBusy || userDialogOpen)) {
         reply = QString::fromLatin1(kAutoReplyBusy);
-        LogLine(QStringLiteral("AutoQX request not run: ") +
-                (userDialogOpen && !dispatchState().MMBusy
-                     ? QStringLiteral("a dialog waits for the user")
-                     : QStringLiteral("a command is running")));
-        LogLine(QStringLiteral("AutoQX response: ") + reply);
+        note(QStringLiteral("AutoQX request not run: ") +
+             (userDialogOpen && !dispatchState().MMBusy
+                  ? QStringLiteral("a dialog waits for the user")
+                  : QStringLiteral("a command is running")));
+        note(QStringLiteral("AutoQX response: ") + reply);
         return;
     }
     // The dispatcher passes over a command Trace View does not offer, leaving success behind.
@@ -472,8 +511,8 @@ void HandleAutoRequest(const QString& request, QString& reply, bool userDialogOp
     if (shellState().TraceViewMode && kRequestCommand.contains(code) &&
         !TraceViewAllows(kRequestCommand.value(code))) {
         reply = QString::fromLatin1(kAutoReplyNotInTraceView);
-        LogLine(QStringLiteral("AutoQX request not run: not available in Trace View"));
-        LogLine(QStringLiteral("AutoQX response: ") + reply);
+        note(QStringLiteral("AutoQX request not run: not available in Trace View"));
+        note(QStringLiteral("AutoQX response: ") + reply);
         return;
     }
     switch (code) {
@@ -501,7 +540,15 @@ void HandleAutoRequest(const QString& request, QString& reply, bool userDialogOp
                     AutoReportOptions() = reportFlags;
                 }
             }
-            reply = num(MM(111, 0, VVariant::null(), false, false, a.AutoFlags).status);
+            const bool sweep = (calcState().SweepOptions & 1) != 0;
+            const int32_t status = MM(111, 0, VVariant::null(), false, false, a.AutoFlags).status;
+            reply = num(status);
+            // A sweep that did not reach its last step is no success, though each step ran.
+            if (status == 0 && sweep && lastSweepEnd().cancelled) {
+                reply = QString::fromLatin1(kAutoReplyCancelled);
+            } else if (status == 0 && sweep && lastSweepEnd().stoppedAt > 0) {
+                reply = QString::fromLatin1(kAutoReplySweepStopped);
+            }
             break;
         }
         case 4: {
@@ -511,15 +558,15 @@ void HandleAutoRequest(const QString& request, QString& reply, bool userDialogOp
             } else if (!numericField(args[0], flags)) {
                 reply = QStringLiteral("-2");
             } else if (const QString why = sweepWithoutFrequencies(flags); !why.isEmpty()) {
-                LogLine(QStringLiteral("AutoQX request not run: the sweep has no frequencies to "
-                                       "step through (") +
-                        why + QLatin1Char(')'));
+                note(QStringLiteral("AutoQX request not run: the sweep has no frequencies to "
+                                    "step through (") +
+                     why + QLatin1Char(')'));
                 reply = QString::fromLatin1(kAutoReplyNoSweepFrequencies);
             } else {
                 const MMResult r = MM(115, 0, VVariant(flags), false, false, 0);
                 // A frequency file that gives no frequencies leaves the set-up as it was: say so.
                 if (r.out == -1) {
-                    LogLine(
+                    note(
                         QStringLiteral("AutoQX request not run: the sweep's frequency file "
                                        "gives no frequencies"));
                     reply = QString::fromLatin1(kAutoReplyNoSweepFrequencies);
@@ -598,5 +645,106 @@ void HandleAutoRequest(const QString& request, QString& reply, bool userDialogOp
             reply = QStringLiteral("9999");
             break;
     }
-    LogLine(QStringLiteral("AutoQX response: ") + reply);
+    note(QStringLiteral("AutoQX response: ") + reply);
+}
+
+// A client that polls asks the same again and again: written line by line, its requests would
+// fill the session log without end. A request whose log lines are the ones it had a moment ago,
+// with nothing else written meanwhile, is counted instead, and the count written once the window
+// has passed.
+struct Repeat {
+    QStringList lines;
+    qint64 since = 0;
+    qint64 count = 0;
+};
+constexpr qint64 kRepeatWindowMs = 5000;
+// Kinds of requests watched at once: a client that varies its requests is written out whole.
+constexpr qsizetype kMostRepeatKinds = 64;
+QHash<QString, Repeat> g_repeats;
+
+qint64 repeatClock() {
+    static QElapsedTimer clock;
+    if (!clock.isValid()) {
+        clock.start();
+    }
+    return clock.elapsed();
+}
+
+void writeRepeats(const QString& text, const Repeat& r, qint64 now) {
+    if (r.count > 0) {
+        LogLine(QStringLiteral("AutoQX request repeated %1 more time(s) in %2 s, each with the "
+                               "same reply: ")
+                    .arg(r.count)
+                    .arg(std::max<qint64>(1, (now - r.since + 500) / 1000)) +
+                text);
+    }
+}
+
+// Writes the counts of the requests whose window has passed (all with everything) and forgets
+// them.
+void flushRepeats(bool everything) {
+    const qint64 now = repeatClock();
+    for (auto it = g_repeats.begin(); it != g_repeats.end();) {
+        if (everything || now - it->since >= kRepeatWindowMs) {
+            writeRepeats(it.key(), it.value(), now);
+            it = g_repeats.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace
+
+qint64 AutoRequestRepeatWindowMs() {
+    return kRepeatWindowMs;
+}
+
+bool AutoRequestRepeatsPending() {
+    return std::any_of(g_repeats.cbegin(), g_repeats.cend(),
+                       [](const Repeat& r) { return r.count > 0; });
+}
+
+void FlushAutoRequestRepeats() {
+    flushRepeats(false);
+}
+
+void HandleAutoRequest(const QString& request, QString& reply, bool userDialogOpen) {
+    reply.clear();
+    const QString text = request.trimmed().left(1024);
+    if (text.isEmpty()) {
+        return;
+    }
+    flushRepeats(false);
+    const auto seen = g_repeats.find(text);
+    // A request seen a moment ago is written only when it turns out otherwise than then.
+    const bool held = seen != g_repeats.end();
+    QStringList lines;
+    const auto note = [&](const QString& line) {
+        lines << line;
+        if (!held) {
+            LogLine(line);
+        }
+    };
+    const quint64 before = SessionLogLineCount();
+    runRequest(text, reply, userDialogOpen, note);
+    const quint64 others = SessionLogLineCount() - before - (held ? 0 : lines.size());
+    const qint64 now = repeatClock();
+    if (held) {
+        if (others == 0 && lines == seen->lines) {
+            ++seen->count;
+            return;
+        }
+        writeRepeats(text, *seen, now);
+        for (const QString& line : lines) {
+            LogLine(line);
+        }
+        g_repeats.erase(seen);
+    }
+    if (others == 0) {
+        if (g_repeats.size() >= kMostRepeatKinds) {
+            flushRepeats(true);
+        }
+        g_repeats.insert(text, Repeat{lines, now, 0});
+    }
 }

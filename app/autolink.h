@@ -20,6 +20,13 @@ struct AutoLinkState {
 AutoLinkState& autoLinkState();
 void resetAutoLinkState();
 
+// A client that polls is not written to the session log request by request: a request whose
+// log lines repeat the ones it had within the window is counted, and the count written once
+// the window has passed (FlushAutoRequestRepeats, called from the event loop while counts are
+// pending).
+qint64 AutoRequestRepeatWindowMs();
+bool AutoRequestRepeatsPending();
+void FlushAutoRequestRepeats();
 // Handles one request; reply is empty when the request gives none (the previous reply stands).
 // userDialogOpen: a window waits for the user's answer, so nothing may change under it.
 void HandleAutoRequest(const QString& request, QString& reply, bool userDialogOpen = false);
@@ -41,6 +48,18 @@ inline constexpr const char* kAutoReplyOtherPlotType = "9990";
 // The changed description could not be kept aside before a request would replace it: nothing
 // was done.
 inline constexpr const char* kAutoReplyNotKept = "9989";
+// A sweep that stopped before its last step (a step failed: a file that could not be written, a
+// full disk): its files hold the steps done.
+inline constexpr const char* kAutoReplySweepStopped = "9988";
+// The pattern is too large for a trace file: none was written.
+inline constexpr const char* kAutoReplyTraceTooLarge = "9987";
+// The user cancelled what the request began (a dialog, a sweep).
+inline constexpr const char* kAutoReplyCancelled = "9995";
+// A bad argument, or nothing to do.
+inline constexpr const char* kAutoReplyBadArgument = "9997";
+// Every number a request may answer (the texts of requests 8, 9, 10 and 12 aside): the manual's
+// table of replies names each one, and no other.
+const QList<int32_t>& AutoReplyNumbers();
 // The request codes the link knows; every other code is answered 9999.
 const QList<int32_t>& AutoRequestCodes();
 // status 0 and the full path when usable; -2 empty text, -1 wrong extension, -3 missing file

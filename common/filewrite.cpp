@@ -287,10 +287,29 @@ bool OpenForWriting(QFile& file, const QString& path, bool truncate, QString* er
 }
 
 int WriteErrorNumber(const QString& errText) {
-    for (const int e : {ENOSPC, EDQUOT}) {
-        if (errText == QString::fromLocal8Bit(std::strerror(e))) {
-            return vberr::DiskFull;
+    struct Reason {
+        int error;
+        int number;
+    };
+    static const Reason kReasons[] = {
+        {ENOSPC, vberr::DiskFull},         {EDQUOT, vberr::DiskFull},
+        {EACCES, vberr::PermissionDenied}, {EPERM, vberr::PermissionDenied},
+        {EROFS, vberr::PermissionDenied},  {ENOENT, vberr::PathNotFound},
+        {ENOTDIR, vberr::PathNotFound},    {EISDIR, vberr::PathFileAccess},
+        {ELOOP, vberr::PathFileAccess},
+    };
+    for (const Reason& r : kReasons) {
+        if (errText == QString::fromLocal8Bit(std::strerror(r.error))) {
+            return r.number;
         }
+    }
+    // The refusals of the checks above, in their own words.
+    if (errText == QLatin1String("The file is read-only")) {
+        return vberr::PermissionDenied;
+    }
+    if (errText == QLatin1String("Not a regular file") ||
+        errText == QLatin1String("The name is a symbolic link")) {
+        return vberr::PathFileAccess;
     }
     return vberr::DeviceIO;
 }

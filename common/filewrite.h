@@ -48,7 +48,9 @@ bool OpenForWriting(QFile& file, const QString& path, bool truncate, QString* er
 bool WriteAndFlush(QFileDevice& file, const QByteArray& bytes, QString* errText = nullptr);
 
 // The run-time error number of a failed write, from the reason the functions above gave: 61
-// (disk full) for a disk or quota that is full, else 57 (device I/O error).
+// (disk full) for a disk or quota that is full, 70 (permission denied) for a read-only file or
+// folder, 76 (path not found) for a missing folder, 75 (path/file access error) for a folder, a
+// pipe, a device or a link by the name, else 57 (device I/O error).
 int WriteErrorNumber(const QString& errText);
 
 // Writes under pathPrefix fail from now on as on a full disk (once `from` says so, when given); an

@@ -1,4 +1,5 @@
 #include "common/sessionlog.h"
+#include "common/sessionlogcount.h"
 
 #include "common/filehelpers.h"
 #include "common/filewrite.h"
@@ -14,6 +15,7 @@
 #include <QStandardPaths>
 #include <QSysInfo>
 
+#include <atomic>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
@@ -212,7 +214,16 @@ void WritePendingLogLines() {
     writeLines(text);
 }
 
+namespace {
+std::atomic<quint64> g_lineCount{0};
+}  // namespace
+
+quint64 SessionLogLineCount() {
+    return g_lineCount.load();
+}
+
 void LogLine(const QString& text) {
+    ++g_lineCount;
     // A file name or a request may carry control bytes (a carriage return, an escape sequence):
     // written raw, they would split the entry or act on the terminal the log is read in.
     writeLines(LogText(text));

@@ -181,7 +181,9 @@ void saveTraceFile(const QString& path, const TraceFileContent& content) {
     bool openFailed = false;
     QString why;
     if (!SaveWholeFile(path, bytes, &why, &openFailed)) {
-        raiseError(openFailed ? vberr::PathFileAccess : WriteErrorNumber(why), why);
+        // A file that could not be opened for a reason not named is one that cannot be used.
+        const int number = WriteErrorNumber(why);
+        raiseError(openFailed && number == vberr::DeviceIO ? vberr::PathFileAccess : number, why);
     }
 }
 

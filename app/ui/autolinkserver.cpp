@@ -1,6 +1,7 @@
 #include "app/ui/autolinkserver.h"
 
 #include "app/autolink.h"
+#include "app/commanddispatch.h"
 #include "common/dialogport.h"
 #include "common/sessionlog.h"
 #include "common/shellstate.h"
@@ -16,6 +17,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -46,6 +48,14 @@ constexpr qint64 kReadChunk = 16 * 1024;
 constexpr int kMostConnections = 64;
 // How soon a connection that could not be taken for want of descriptors is tried again.
 constexpr int kAcceptRetryMs = 500;
+// New connections taken at a time: a client that connects as fast as it can gets no more of
+// the event loop than others.
+constexpr int kAcceptsAtATime = 8;
+// Requests run at most this long at a time; then the link rests as long again (four times as
+// long while a command of the user runs or a dialog waits for him), so that his input, his runs
+// and the program's own work never wait for a client's backlog.
+constexpr qint64 kPassNs = 4'000'000;
+constexpr int kRestWhileUserBusy = 4;
 // Of repeated log lines, one in this time.
 constexpr qint64 kLogEveryMs = 5000;
 
@@ -186,10 +196,22 @@ void removeEndedLinkFolders(int parentFd, const QString& parent) {
 
 }  // namespace
 
-AutoLinkServer::AutoLinkServer() : m_retry(new QTimer(this)) {
+AutoLinkServer::AutoLinkServer()
+    : m_retry(new QTimer(this)), m_pump(new QTimer(this)), m_summary(new QTimer(this)) {
     m_clock.start();
+    m_pump->setSingleShot(true);
+    m_pump->setTimerType(Qt::PreciseTimer);
+    connect(m_pump, &QTimer::timeout, this, &AutoLinkServer::pump);
+    m_summary->setSingleShot(true);
+    m_summary->setInterval(static_cast<int>(AutoRequestRepeatWindowMs()));
+    connect(m_summary, &QTimer::timeout, this, [this] {
+        FlushAutoRequestRepeats();
+        if (AutoRequestRepeatsPending()) {
+            m_summary->start();
+        }
+    });
     m_retry->setSingleShot(true);
-    m_retry->setInterval(kAcceptRetryMs);
+    m_retry->setTimerType(Qt::PreciseTimer);
     connect(m_retry, &QTimer::timeout, this, [this] {
         if (m_notifier != nullptr) {
             m_notifier->setEnabled(true);
@@ -203,6 +225,7 @@ int AutoLinkServer::connectionLimit() {
 }
 
 AutoLinkServer::~AutoLinkServer() {
+    FlushAutoRequestRepeats();
     for (auto& [id, c] : m_connections) {
         c.reader.reset();
         c.writer.reset();
@@ -388,9 +411,22 @@ void AutoLinkServer::logThrottled(LogThrottle& throttle, const QString& text) {
 }
 
 void AutoLinkServer::takeConnections() {
-    while (m_listenFd >= 0) {
+    if (endedBySession()) {
+        return;
+    }
+    // A few at a time, then the link rests as long as they took: a client that connects as fast
+    // as it can gets no more of the event loop than the pump's requests.
+    QElapsedTimer took;
+    took.start();
+    for (int taken = 0; m_listenFd >= 0;) {
+        if (taken == kAcceptsAtATime) {
+            m_notifier->setEnabled(false);
+            m_retry->start(restMs(took.nsecsElapsed()));
+            return;
+        }
         const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd >= 0) {
+            ++taken;
             addConnection(fd);
             continue;
         }
@@ -409,7 +445,7 @@ void AutoLinkServer::takeConnections() {
                              QString::fromLocal8Bit(std::strerror(error)) +
                              QStringLiteral("), tried again shortly"));
             m_notifier->setEnabled(false);
-            m_retry->start();
+            m_retry->start(kAcceptRetryMs);
             return;
         }
         linkFailed(error);
@@ -420,11 +456,11 @@ void AutoLinkServer::takeConnections() {
 void AutoLinkServer::addConnection(int fd) {
     const bool full = static_cast<int>(m_connections.size()) >= connectionLimit();
     const bool lowOnDescriptors = fd >= descriptorCeiling();
-    if ((full || lowOnDescriptors) && !closeLongestIdle()) {
+    if ((full || lowOnDescriptors) && !makeRoom()) {
         ::close(fd);
         logThrottled(m_refused,
                      full ? QStringLiteral("AutoQX link: a connection was refused: %1 connections "
-                                           "are open, each with a request in hand")
+                                           "are open, each with one request in hand")
                                 .arg(m_connections.size())
                           : QStringLiteral("AutoQX link: a connection was refused: the program "
                                            "needs its remaining descriptors"));
@@ -450,40 +486,98 @@ void AutoLinkServer::addConnection(int fd) {
         }
         readFrom(id);
         closeIfDone(id);
-        QTimer::singleShot(0, this, &AutoLinkServer::runNext);
+        schedulePump();
     });
     // Sent before the connection came to be seen.
     readFrom(id);
 }
 
-bool AutoLinkServer::closeLongestIdle() {
+bool AutoLinkServer::makeRoom() {
+    // A request that runs keeps its connection: its reply is on the way.
+    auto unread = m_connections.end();
     auto idlest = m_connections.end();
+    auto busiest = m_connections.end();
     for (auto it = m_connections.begin(); it != m_connections.end(); ++it) {
         const Connection& c = it->second;
-        if (!c.inProgress && c.requests.isEmpty() &&
-            (idlest == m_connections.end() || c.lastActive < idlest->second.lastActive)) {
-            idlest = it;
+        if (c.inProgress || c.fd < 0) {
+            continue;
+        }
+        // Only one that has sent all can have hung up; the check is a call to the system.
+        if (c.sentAll && peerHungUp(c.fd)) {
+            // No one waits for its replies: its room is free at once.
+            hungUp(it->first);
+            return true;
+        }
+        if (c.unreadSince >= 0) {
+            if (unread == m_connections.end() || c.unreadSince < unread->second.unreadSince) {
+                unread = it;
+            }
+        } else if (c.requests.isEmpty()) {
+            if (idlest == m_connections.end() || c.lastActive < idlest->second.lastActive) {
+                idlest = it;
+            }
+        } else if (c.requests.size() > 1 && (busiest == m_connections.end() ||
+                                             c.requests.size() > busiest->second.requests.size())) {
+            busiest = it;
         }
     }
-    if (idlest == m_connections.end()) {
+    const qsizetype open = static_cast<qsizetype>(m_connections.size());
+    if (unread != m_connections.end()) {
+        logThrottled(m_closedUnread,
+                     QStringLiteral("AutoQX link: %1 connections are open, one whose client does "
+                                    "not take its replies is closed")
+                         .arg(open));
+        closeConnection(unread, QString());
+    } else if (idlest != m_connections.end()) {
+        logThrottled(m_closedIdle, QStringLiteral("AutoQX link: %1 connections are open, the one "
+                                                  "idle longest is closed")
+                                       .arg(open));
+        closeConnection(idlest, QString());
+    } else if (busiest != m_connections.end()) {
+        logThrottled(m_closedBusiest,
+                     QStringLiteral("AutoQX link: %1 connections are open, the one with the most "
+                                    "requests waiting is closed")
+                         .arg(open));
+        closeConnection(busiest, QString());
+    } else {
         return false;
     }
-    logThrottled(m_closedIdle,
-                 QStringLiteral("AutoQX link: %1 connections are open, the one idle longest "
-                                "is closed")
-                     .arg(m_connections.size()));
-    closeDescriptor(idlest->second);
-    m_connections.erase(idlest);
     return true;
 }
 
-void AutoLinkServer::dropRequests(Connection& c, const char* why) {
-    if (!c.requests.isEmpty()) {
-        LogLine(QStringLiteral("AutoQX link: %1 request(s) not run, %2")
-                    .arg(c.requests.size())
-                    .arg(QLatin1String(why)));
-        c.requests.clear();
+void AutoLinkServer::closeConnection(ConnectionMap::iterator it, const QString& why) {
+    Connection& c = it->second;
+    if (!why.isEmpty()) {
+        dropRequests(c, why);
     }
+    c.requests.clear();
+    closeDescriptor(c);
+    c.out.clear();
+    if (!c.inProgress) {
+        m_connections.erase(it);
+    }
+}
+
+void AutoLinkServer::dropRequests(Connection& c, const QString& why) {
+    // What the client sent beyond the lines read is still in the socket, or in hand unsplit.
+    int pending = 0;
+    if (c.fd >= 0 && ::ioctl(c.fd, FIONREAD, &pending) != 0) {
+        pending = 0;
+    }
+    const qint64 unread = qint64(pending) + c.in.size() + c.line.size();
+    if (c.requests.isEmpty() && unread == 0) {
+        return;
+    }
+    QString text = QStringLiteral("AutoQX link: ") + why + QStringLiteral(": ");
+    text += c.requests.isEmpty()
+                ? QStringLiteral("no whole request of it was read")
+                : QStringLiteral("%1 request(s) read from it were not run").arg(c.requests.size());
+    text += unread == 0
+                ? QStringLiteral(", and it had sent nothing more")
+                : QStringLiteral("; what it sent after them (%1 bytes) was not read").arg(unread);
+    // A client that connects, sends and hangs up as fast as it can would fill the log.
+    logThrottled(m_dropped, text);
+    c.requests.clear();
 }
 
 void AutoLinkServer::hungUp(ConnectionId id) {
@@ -491,14 +585,8 @@ void AutoLinkServer::hungUp(ConnectionId id) {
     if (it == m_connections.end()) {
         return;
     }
-    Connection& c = it->second;
-    dropRequests(c, "the client closed its connection");
-    closeDescriptor(c);
-    c.out.clear();
     // A request in progress finds its connection gone when it ends, and removes it then.
-    if (!c.inProgress) {
-        m_connections.erase(it);
-    }
+    closeConnection(it, QStringLiteral("the client closed its connection"));
 }
 
 void AutoLinkServer::closeDescriptor(Connection& c) {
@@ -542,6 +630,11 @@ bool AutoLinkServer::sendReplies(Connection& c) {
         }
         return false;
     }
+    if (c.out.isEmpty()) {
+        c.unreadSince = -1;
+    } else if (c.unreadSince < 0) {
+        c.unreadSince = m_clock.elapsed();
+    }
     if (c.writer) {
         c.writer->setEnabled(!c.out.isEmpty());
     }
@@ -553,6 +646,9 @@ bool AutoLinkServer::heldBack(const Connection& c) {
 }
 
 void AutoLinkServer::readFrom(ConnectionId id) {
+    if (endedBySession()) {
+        return;
+    }
     const auto it = m_connections.find(id);
     if (it == m_connections.end() || it->second.fd < 0) {
         return;
@@ -613,13 +709,75 @@ void AutoLinkServer::readFrom(ConnectionId id) {
     if (queued) {
         // Later, from the event loop: a request that waits for its user runs one (its
         // dialog's), in which the requests of other connections are still answered.
-        QTimer::singleShot(0, this, &AutoLinkServer::runNext);
+        schedulePump();
     } else {
         closeIfDone(id);
     }
 }
 
-void AutoLinkServer::runNext() {
+void AutoLinkServer::schedulePump() {
+    // A rest in course is kept: the link's share of the event loop stays bounded.
+    if (!m_ended && !m_pump->isActive()) {
+        m_pump->start(0);
+    }
+}
+
+int AutoLinkServer::restMs(qint64 usedNs) {
+    // A pass that ran long (a request that ran a command) is not followed by a long rest: the
+    // rest is only there to let the event loop go round.
+    const qint64 used = std::clamp<qint64>(usedNs / 1'000'000, 1, kPassNs / 1'000'000);
+    const bool userBusy = dispatchState().MMBusy || QApplication::activeModalWidget() != nullptr;
+    return static_cast<int>(used * (userBusy ? kRestWhileUserBusy : 1));
+}
+
+void AutoLinkServer::pump() {
+    if (endedBySession()) {
+        return;
+    }
+    QElapsedTimer pass;
+    pass.start();
+    bool more = false;
+    while ((more = serveNext()) && !m_ended && pass.nsecsElapsed() < kPassNs) {
+    }
+    if (more && !m_ended) {
+        m_pump->start(restMs(pass.nsecsElapsed()));
+    }
+    if (AutoRequestRepeatsPending() && !m_summary->isActive()) {
+        m_summary->start();
+    }
+}
+
+bool AutoLinkServer::endedBySession() {
+    if (m_ended) {
+        return true;
+    }
+    if (boxWait() != BoxWait::SessionEnd) {
+        return false;
+    }
+    m_ended = true;
+    m_pump->stop();
+    FlushAutoRequestRepeats();
+    int closed = 0;
+    for (auto it = m_connections.begin(); it != m_connections.end();) {
+        const auto at = it++;
+        closeConnection(at, QString());
+        ++closed;
+    }
+    // New clients are refused rather than left waiting for a program that ends.
+    m_retry->stop();
+    delete m_notifier;
+    m_notifier = nullptr;
+    if (m_listenFd >= 0) {
+        ::close(m_listenFd);
+        m_listenFd = -1;
+    }
+    LogLine(QStringLiteral("AutoQX link: the session ends, no request is answered any more (%1 "
+                           "connection(s) closed)")
+                .arg(closed));
+    return true;
+}
+
+bool AutoLinkServer::serveNext() {
     // The next connection after the one served last that has a request and none in progress:
     // a connection's backlog holds up no other.
     auto next = m_connections.end();
@@ -640,7 +798,7 @@ void AutoLinkServer::runNext() {
         }
     }
     if (next == m_connections.end()) {
-        return;
+        return false;
     }
     const ConnectionId id = next->first;
     Connection& c = next->second;
@@ -648,8 +806,7 @@ void AutoLinkServer::runNext() {
     if (c.fd < 0 || peerHungUp(c.fd)) {
         // Gone while its lines waited: no one is there to read their replies.
         hungUp(id);
-        QTimer::singleShot(0, this, &AutoLinkServer::runNext);
-        return;
+        return true;
     }
     const QString request = c.requests.takeFirst();
     c.inProgress = true;
@@ -675,7 +832,11 @@ void AutoLinkServer::runNext() {
         m_lastReply = reply;
     }
     --m_depth;
-    // The connection may have gone, and others come and gone, while the request ran.
+    // The connection may have gone, and others come and gone, while the request ran; once the
+    // session end has begun, no reply goes out.
+    if (endedBySession()) {
+        return false;
+    }
     if (const auto it = m_connections.find(id); it != m_connections.end()) {
         Connection& done = it->second;
         done.inProgress = false;
@@ -689,7 +850,7 @@ void AutoLinkServer::runNext() {
             hungUp(id);
         }
     }
-    QTimer::singleShot(0, this, &AutoLinkServer::runNext);
+    return true;
 }
 
 void AutoLinkServer::linkFailed(int error) {

@@ -59,7 +59,11 @@ private:
         bool inProgress = false;
         // When it last sent or was answered, for choosing the longest idle one to close.
         qint64 lastActive = 0;
+        // Since when its replies wait for its client to take them (-1: they do not): a client
+        // that does not read holds its requests only for that.
+        qint64 unreadSince = -1;
     };
+    using ConnectionMap = std::map<quint64, Connection>;
     // Log lines of one kind that a hostile client could repeat thousands of times a second: the
     // first, then at most one a few seconds with the count of those left out.
     struct LogThrottle {
@@ -68,11 +72,17 @@ private:
     };
     void takeConnections();
     void addConnection(int fd);
-    // Closes the connection idle longest (none of its requests waits or runs); false when every
-    // connection has work in hand.
-    bool closeLongestIdle();
+    // Makes room for a new connection when the link is full: closes first a connection whose
+    // client has hung up, then one whose client does not take its replies, else the one idle
+    // longest, else the one with the most requests waiting; false when each has at most one
+    // request in hand.
+    bool makeRoom();
     void hungUp(ConnectionId id);
-    void dropRequests(Connection& c, const char* why);
+    // Closes the connection, its requests not run (logged with why when given); one whose
+    // request runs is removed when that request ends.
+    void closeConnection(ConnectionMap::iterator it, const QString& why);
+    // Logs the requests read and not run, and what the client sent that was not read.
+    void dropRequests(Connection& c, const QString& why);
     void readFrom(ConnectionId id);
     // Sends what waits of the connection's replies; false when the client has gone.
     bool sendReplies(Connection& c);
@@ -83,7 +93,17 @@ private:
     // True when the connection's client is ahead: lines enough wait, or it has not taken its
     // replies; the link then leaves the rest of its lines in the socket.
     static bool heldBack(const Connection& c);
-    void runNext();
+    // Serves the connections in turn, one request each, for a bounded time; when requests are
+    // left it rests, so that the user's input, his runs and other clients come first.
+    void pump();
+    // Runs the next connection's next request; false when none is ready.
+    bool serveNext();
+    // Later from the event loop, after the rest in course.
+    void schedulePump();
+    // How long the link rests after a pass of work that took usedNs.
+    static int restMs(qint64 usedNs);
+    // Once the session end has begun, the link answers nothing more: true when it has.
+    bool endedBySession();
     // The listening socket failed beyond repair: said in the log and to the user.
     void linkFailed(int error);
     void logThrottled(LogThrottle& throttle, const QString& text);
@@ -98,14 +118,21 @@ private:
     int m_listenFd = -1;
     QSocketNotifier* m_notifier = nullptr;
     QTimer* m_retry = nullptr;
+    QTimer* m_pump = nullptr;
+    // Logs the summary of repeated requests once they stop coming.
+    QTimer* m_summary = nullptr;
+    bool m_ended = false;
     QElapsedTimer m_clock;
-    std::map<ConnectionId, Connection> m_connections;
+    ConnectionMap m_connections;
     ConnectionId m_nextId = 1;
     // The connection served last: the next request is the next connection's, in turn.
     ConnectionId m_lastServed = 0;
     QString m_lastReply;
     int m_depth = 0;
     LogThrottle m_closedIdle;
+    LogThrottle m_closedUnread;
+    LogThrottle m_closedBusiest;
+    LogThrottle m_dropped;
     LogThrottle m_refused;
     LogThrottle m_acceptFailed;
     // The folder the link folder was made in, the link folder (holding its lock for the session's

@@ -9,18 +9,22 @@
 #include "app/ui/programports.h"
 #include "app/ui/smalldialogs.h"
 #include "calc/outputreader.h"
+#include "calc/sweep.h"
+#include "calc/sweepahead.h"
 #include "common/plotport.h"
 #include "common/programend.h"
 #include "common/scripteddialogport.h"
 #include "common/sessionlog.h"
 #include "common/shellstate.h"
 #include "common/startvalues.h"
+#include "common/vberror.h"
 #include "common/versions.h"
 #include "editors/ui/editorwindows.h"
 #include "editors/ui/frmmenus.h"
 #include "files/crashinfo.h"
 #include "files/tracefile.h"
 #include "files/undo.h"
+#include "fullfolder.h"
 #include "model/descarraytools.h"
 #include "model/descops.h"
 #include "model/description.h"
@@ -54,6 +58,7 @@
 #include <QProcessEnvironment>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -61,8 +66,14 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <iostream>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -124,6 +135,34 @@ TEST(AutoLinkArgs, TraceExtensionsAndFileChecks) {
         CheckAutoFileArg(c.text, path, status, err, c.mustExist, c.traceKinds);
         EXPECT_EQ(status, c.status) << c.text.toStdString();
         EXPECT_EQ(path.isEmpty(), status != 0) << c.text.toStdString();
+    }
+}
+
+// The manual's table of replies names every number a request may answer, and no other.
+TEST(AutoLinkArgs, TheManualNamesEveryReply) {
+    QFile page(QStringLiteral(TARVO_BUILD_DIR "/help/automation.html"));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(page.readAll());
+    const qsizetype from = html.indexOf(QStringLiteral("<h2 id=\"replies\">"));
+    ASSERT_GE(from, 0);
+    // The first cell of each row: a number, or a range "1 to 7".
+    static const QRegularExpression row(
+        QStringLiteral("<tr><td>(-?\\d+)(?: to (-?\\d+))?(?: \\([^<]*\\))?</td>"));
+    QSet<int32_t> named;
+    for (auto it = row.globalMatch(html, from); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const int first = m.captured(1).toInt();
+        const int last = m.captured(2).isEmpty() ? first : m.captured(2).toInt();
+        for (int n = first; n <= last; ++n) {
+            named.insert(n);
+        }
+    }
+    const QList<int32_t>& replies = AutoReplyNumbers();
+    for (const int32_t reply : replies) {
+        EXPECT_TRUE(named.contains(reply)) << reply << " is not in the manual's table";
+    }
+    for (const int32_t n : named) {
+        EXPECT_TRUE(replies.contains(n)) << n << " is in the manual's table but never answered";
     }
 }
 
@@ -256,6 +295,8 @@ protected:
     QString antFolder;
     QProcess p;
 };
+
+int rawConnection(const QString& path);
 
 // The link as the running program serves it, in this process with the program's own ports, so
 // that the state a request leaves behind can be read.
@@ -583,7 +624,9 @@ TEST_F(AutoLinkWiring, TraceRequestLeavesAReadOnlyFileAFifoAndADeviceAlone) {
             continue;
         }
         SCOPED_TRACE(name.toStdString());
-        EXPECT_EQ(ask(QStringLiteral("6|A|") + name), QStringLiteral("75"));
+        // A read-only file is one the user protected; the others are no files.
+        EXPECT_EQ(ask(QStringLiteral("6|A|") + name),
+                  QString::number(name == kept ? vberr::PermissionDenied : vberr::PathFileAccess));
     }
     struct stat st {};
     ASSERT_EQ(::lstat(QFile::encodeName(kept).constData(), &st), 0);
@@ -1529,6 +1572,155 @@ TEST_F(AutoLinkWiring, TraceRequestWritesThePlotTypeAskedForOrNothing) {
     setOutputWaitSleeper({});
 }
 
+// Request 6 knows the plot types A, E and 3 (and none, the description's own): any other text
+// names no plot type, and a trace of the type at hand would pass for the one asked for.
+TEST_F(AutoLinkWiring, TraceRequestRefusesAPlotTypeItDoesNotKnow) {
+    writeFirstTraceOrSkip();
+    if (IsSkipped() || HasFatalFailure()) {
+        return;
+    }
+    for (const char* type : {"X", "AE", "E3", "a3"}) {
+        SCOPED_TRACE(type);
+        const QString file = dir.filePath(QStringLiteral("t%1.PF").arg(QLatin1String(type)));
+        EXPECT_EQ(ask(QStringLiteral("6|%1|").arg(QLatin1String(type)) + file),
+                  QString::fromLatin1(kAutoReplyBadArgument));
+        EXPECT_FALSE(QFileInfo::exists(file));
+    }
+    EXPECT_EQ(ask(QStringLiteral("6|e|") + dir.filePath(QStringLiteral("e.PF"))),
+              QStringLiteral("0"));
+    setOutputWaitSleeper({});
+}
+
+// A sweep that stops part way (here a step's pattern file cannot be written: a folder holds its
+// name) is no success for request 3, though the run of each step went through.
+TEST_F(AutoLinkWiring, ASweepThatStopsPartWayIsNoSuccess) {
+    if (!QFileInfo(testsupport::buildDir() + QStringLiteral("/x64/QXCalc_70_x64")).isExecutable()) {
+        GTEST_SKIP() << "the own engine is missing";
+    }
+    testsupport::runOwnEngineIn(dir.path());
+    setOutputWaitSleeper([](int) {});
+    setSweepEngineCountOverride(1);
+    CalcState& cs = calcState();
+    cs.SweepStartMHz = 280.0f;
+    cs.SweepStepMHz = 2.0f;
+    cs.SweepStopMHz = 286.0f;
+    cs.SweepStepCount = 4;
+    cs.SweepPlotFileName = dir.filePath(QStringLiteral("swp"));
+    cs.SweepOptions = sweepbit::On | sweepbit::PatternPlots;
+    MarkDescChanged(5, true);
+    EXPECT_EQ(ask(QStringLiteral("3")), QStringLiteral("0"));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("swp.P4"))));
+    for (int step = 1; step <= 4; ++step) {
+        QFile::remove(dir.filePath(QStringLiteral("swp.P%1").arg(step)));
+    }
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("swp.P3")));
+    MarkDescChanged(5, true);
+    EXPECT_EQ(ask(QStringLiteral("3")), QString::fromLatin1(kAutoReplySweepStopped));
+    EXPECT_TRUE(sessionLog().pendingLines.contains(QStringLiteral("sweep stopped at step 3 of 4")))
+        << sessionLog().pendingLines.toStdString();
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMessageBox*>(w)) {
+            w->close();
+        }
+    }
+    cs.SweepOptions = 0;
+    setSweepEngineCountOverride(0);
+    setOutputWaitSleeper({});
+}
+
+// Request 6 answers why its trace file could not be written with a number the manual's table
+// names: a read-only file, a missing folder, a full disk (a real small file system where the
+// machine allows the mount) and a name that is no file.
+TEST_F(AutoLinkWiring, TraceRequestSaysWhyItsFileWasNotWritten) {
+    writeFirstTraceOrSkip();
+    if (IsSkipped() || HasFatalFailure()) {
+        return;
+    }
+    const QString readOnly = dir.filePath(QStringLiteral("ro.PF"));
+    ASSERT_TRUE(QFile::copy(dir.filePath(QStringLiteral("first.PF")), readOnly));
+    ASSERT_TRUE(QFile::setPermissions(readOnly, QFile::ReadOwner));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.PF")));
+    FullFolder full(dir.filePath(QStringLiteral("full")), ::geteuid() == 0, {});
+    struct Case {
+        QString file;
+        int reply;
+    };
+    const Case cases[] = {
+        {readOnly, vberr::PermissionDenied},
+        {dir.filePath(QStringLiteral("no such folder/t.PF")), vberr::PathNotFound},
+        {dir.filePath(QStringLiteral("full/t.PF")), vberr::DiskFull},
+        {dir.filePath(QStringLiteral("folder.PF")), vberr::PathFileAccess},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        const QString reply = ask(QStringLiteral("6|A|") + c.file);
+        EXPECT_EQ(reply, QString::number(c.reply));
+        EXPECT_TRUE(AutoReplyNumbers().contains(reply.toInt()));
+    }
+    QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::WriteOwner);
+    setOutputWaitSleeper({});
+}
+
+// A client that polls, asking the same again and again, leaves a log a person can read: its
+// first request and reply, then a count of the repeats once they stop; a request that is
+// answered otherwise is written whole.
+TEST_F(AutoLinkWiring, APollingClientLeavesAReadableLog) {
+    sessionLog().pendingLines.clear();
+    const QString version = ask(QStringLiteral("9"));
+    QByteArray lines = QByteArray("9\n").repeated(500);
+    lines += "10\n";
+    socket.write(lines);
+    socket.flush();
+    int replies = 0;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            while (socket.canReadLine()) {
+                socket.readLine();
+                ++replies;
+            }
+            return replies == 501;
+        },
+        120000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return sessionLog().pendingLines.contains(QStringLiteral("more time(s)")); }, 30000));
+    const QString log = sessionLog().pendingLines;
+    EXPECT_EQ(log.count(QStringLiteral("AutoQX request: 9\r\n")), 1) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("AutoQX request repeated 500 more time(s)")))
+        << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("AutoQX request: 10\r\n")), 1) << log.toStdString();
+    EXPECT_LT(log.size(), 2000) << log.toStdString();
+    // Answered otherwise, a request is written again.
+    ask(QStringLiteral("8|0"));
+    cfg().OF7Path = dir.filePath(QStringLiteral("elsewhere/"));
+    ask(QStringLiteral("8|0"));
+    EXPECT_EQ(sessionLog().pendingLines.count(QStringLiteral("AutoQX request: 8|0")), 2);
+}
+
+// A client that hangs up with requests in hand: the log says how many were read and not run,
+// and that the rest it sent was not read at all.
+TEST_F(AutoLinkWiring, RequestsOfAClientThatHungUpAreCountedAsRead) {
+    sessionLog().pendingLines.clear();
+    const int fd = rawConnection(server.fullServerName());
+    ASSERT_GE(fd, 0);
+    const QByteArray lines = QByteArray("9\n").repeated(200);
+    ASSERT_EQ(::send(fd, lines.constData(), static_cast<size_t>(lines.size()), MSG_NOSIGNAL),
+              lines.size());
+    ::close(fd);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return sessionLog().pendingLines.contains(QStringLiteral("closed its connection")); },
+        30000));
+    static const QRegularExpression said(
+        QStringLiteral("the client closed its connection: (\\d+) request\\(s\\) read from it were "
+                       "not run; what it "
+                       "sent after them \\((\\d+) bytes\\) was not read"));
+    const QRegularExpressionMatch m = said.match(sessionLog().pendingLines);
+    ASSERT_TRUE(m.hasMatch()) << sessionLog().pendingLines.toStdString();
+    const int run =
+        static_cast<int>(sessionLog().pendingLines.count(QStringLiteral("AutoQX request: 9")));
+    EXPECT_EQ(m.captured(1).toInt() * 2 + m.captured(2).toInt() + run * 2, lines.size());
+    EXPECT_LT(m.captured(1).toInt(), 200);
+}
+
 // A file name a request brings reaches the log escaped in every line that names it, as the
 // request line itself does: an escape sequence or a carriage return in it is written as \xNN.
 TEST_F(AutoLinkWiring, NamesARequestBringsAreLoggedEscaped) {
@@ -2114,6 +2306,332 @@ TEST_F(AutoLinkProgram, AClientThatShutsItsSendingSideGetsItsReplies) {
     EXPECT_EQ(replies, version.toUtf8() + '\n' + ask(socket, QStringLiteral("10")).toUtf8() + '\n');
     p.terminate();
     EXPECT_TRUE(p.waitForFinished(120000));
+}
+
+// A connection of a hostile client in the test below: non-blocking, -1 when it cannot connect.
+int hostileConnection(const QString& path) {
+    const int fd = rawConnection(path);
+    if (fd >= 0) {
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    }
+    return fd;
+}
+
+// Sends what it can of bytes from offset on; false when the link has closed the connection.
+bool sendSome(int fd, const QByteArray& bytes, qsizetype& offset) {
+    const ssize_t n =
+        ::send(fd, bytes.constData() + offset, static_cast<size_t>(bytes.size() - offset),
+               MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) {
+        offset = (offset + n) % bytes.size();
+        return true;
+    }
+    return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
+}
+
+// Reads what has come; false when the link has closed the connection.
+bool readSome(int fd, qint64& replies) {
+    char buffer[16384];
+    for (;;) {
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n > 0) {
+            replies += std::count(buffer, buffer + n, '\n');
+            continue;
+        }
+        return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
+    }
+}
+
+// Every shape of hostile client at once, for over 20 s, on the real socket of the real program
+// shown on a real screen: one connection that pipelines its requests and reads its replies, 70
+// that write requests and never read, 64 that write a byte a second, a leaky client that opens up
+// to 10 000 connections and closes none, and one that connects and hangs up as fast as it can.
+// Beside them a well-behaved client asks once a second and is answered within 2 s, the user's own
+// FF Plot (a click on a real screen) takes less than three times what it takes alone, and a
+// SIGTERM ends the program within 3 s, with nothing answered once the session end began.
+TEST_F(AutoLinkProgram, NoClientHoldsUpAnotherOrTheUser) {
+    if (const QString missing = missingPrograms(
+            {QStringLiteral("Xvfb"), QStringLiteral("xdotool"), QStringLiteral("openbox")});
+        !missing.isEmpty() || !QFileInfo(QStringLiteral("/usr/bin/nec2c")).isExecutable()) {
+        GTEST_SKIP() << "Xvfb, xdotool, openbox or nec2c is missing";
+    }
+    constexpr int kLeaky = 10000;
+    struct rlimit own {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &own), 0);
+    if (own.rlim_max != RLIM_INFINITY && own.rlim_max < kLeaky + 1000) {
+        GTEST_SKIP() << "the test's own descriptor limit is too low for the leaky client";
+    }
+    own.rlim_cur = own.rlim_max == RLIM_INFINITY ? kLeaky + 4000 : own.rlim_max;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &own), 0);
+    testsupport::Watchdog guard(QStringLiteral("hostile clients"), 600000);
+    PrivateDisplay display;
+    ASSERT_TRUE(display.start());
+    ASSERT_TRUE(display.startWindowManager());
+    const QString output = home.path() + QStringLiteral("/output.txt");
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.setStandardOutputFile(output);
+    // The sanitizer's leak check scans the whole heap once the program has ended its session,
+    // seconds in a sanitized build that has shown plots: no part of the end the desktop waits
+    // for, and the other tests check for leaks.
+    QProcessEnvironment shown = display.programEnvironment(env);
+    shown.insert(QStringLiteral("ASAN_OPTIONS"),
+                 shown.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+    p.setProcessEnvironment(shown);
+    // A usual desktop limit: the link holds its 64 connections.
+    p.setChildProcessModifier([] {
+        const struct rlimit lim { 4096, 4096 };
+        ::setrlimit(RLIMIT_NOFILE, &lim);
+    });
+    QLocalSocket socket;
+    ASSERT_NO_FATAL_FAILURE(startWithLinkOpened(socket));
+    socket.abort();
+    QStringList centers;
+    for (QDeadlineTimer shown(60000); centers.isEmpty() && !shown.hasExpired();) {
+        centers = display.windowsOf(p.processId(), QStringLiteral("Velmora"));
+        p.waitForFinished(200);
+    }
+    ASSERT_EQ(centers.size(), 1);
+    const QString center = centers.first().trimmed();
+    const QString path = autoValue(QStringLiteral("Request"));
+    const QString version = QStringLiteral("%1").arg(GetVersionCode(), 9, 10, QLatin1Char('0'));
+    const QString plotDone = QStringLiteral("MM Done CR");
+
+    // The user's FF Plot, each time with a run: the description is opened again first.
+    const auto ffPlot = [&]() -> qint64 {
+        const int control = rawConnection(path);
+        const QString opened = control >= 0 ? rawAsk(control, "1|Link.QX", 120000) : QString();
+        if (control >= 0) {
+            ::close(control);
+        }
+        if (opened != QStringLiteral("0")) {
+            ADD_FAILURE() << "the description was not opened again: " << opened.toStdString();
+            return -1;
+        }
+        const qsizetype before = sessionLogText().count(plotDone);
+        QElapsedTimer took;
+        took.start();
+        display.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), center,
+                         QStringLiteral("45"), QStringLiteral("401"), QStringLiteral("click"),
+                         QStringLiteral("1")});
+        QDeadlineTimer deadline(180000);
+        while (sessionLogText().count(plotDone) == before && !deadline.hasExpired() &&
+               p.state() == QProcess::Running) {
+            p.waitForFinished(20);
+        }
+        return sessionLogText().count(plotDone) > before ? took.elapsed() : -1;
+    };
+    const auto median = [](QList<qint64> v) {
+        std::sort(v.begin(), v.end());
+        return v.at(v.size() / 2);
+    };
+    QList<qint64> alone;
+    for (int i = 0; i < 3; ++i) {
+        alone << ffPlot();
+        ASSERT_GT(alone.last(), 0) << "FF Plot did not finish alone";
+    }
+
+    std::atomic<bool> stop{false};
+    std::atomic<bool> measuring{true};
+    std::vector<std::thread> clients;
+    std::mutex timesLock;
+    QList<qint64> wellTimes;
+    std::atomic<int> wellWrong{0};
+    clients.emplace_back([&] {
+        int fd = -1;
+        while (!stop) {
+            QElapsedTimer took;
+            took.start();
+            QString reply;
+            while (reply.isEmpty() && !stop && took.elapsed() < 30000) {
+                if (fd < 0) {
+                    fd = rawConnection(path);
+                }
+                // A connection kept between requests may be closed as the one idle longest.
+                reply = fd >= 0 ? rawAsk(fd, "9", 30000) : QString();
+                if (reply.isEmpty() && fd >= 0) {
+                    ::close(fd);
+                    fd = -1;
+                }
+            }
+            if (measuring) {
+                const std::lock_guard lock(timesLock);
+                wellTimes << took.elapsed();
+                wellWrong += reply == version ? 0 : 1;
+            }
+            std::this_thread::sleep_for(
+                std::chrono::milliseconds(std::max<qint64>(0, 1000 - took.elapsed())));
+        }
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    });
+    std::atomic<qint64> pipelined{0};
+    clients.emplace_back([&] {
+        const QByteArray lines = QByteArray("9\n").repeated(1000);
+        int fd = -1;
+        qsizetype offset = 0;
+        qint64 replies = 0;
+        while (!stop) {
+            if (fd < 0 && (fd = hostileConnection(path)) < 0) {
+                continue;
+            }
+            pollfd pf{fd, POLLIN | POLLOUT, 0};
+            ::poll(&pf, 1, 100);
+            if (!readSome(fd, replies) || !sendSome(fd, lines, offset)) {
+                ::close(fd);
+                fd = -1;
+                offset = 0;
+            }
+            pipelined = replies;
+        }
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    });
+    std::atomic<int> neverReadClosed{0};
+    clients.emplace_back([&] {
+        const QByteArray lines = QByteArray("9\n").repeated(4096);
+        std::vector<int> fds(70, -1);
+        std::vector<qsizetype> offsets(fds.size(), 0);
+        while (!stop) {
+            std::vector<pollfd> pfs;
+            for (int& fd : fds) {
+                if (fd < 0) {
+                    fd = hostileConnection(path);
+                }
+                pfs.push_back(pollfd{fd, POLLOUT, 0});
+            }
+            ::poll(pfs.data(), pfs.size(), 100);
+            for (size_t i = 0; i < fds.size(); ++i) {
+                if (fds[i] >= 0 && (pfs[i].revents & (POLLOUT | POLLERR | POLLHUP)) != 0 &&
+                    !sendSome(fds[i], lines, offsets[i])) {
+                    ::close(fds[i]);
+                    fds[i] = -1;
+                    offsets[i] = 0;
+                    ++neverReadClosed;
+                }
+            }
+        }
+        for (const int fd : fds) {
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        }
+    });
+    clients.emplace_back([&] {
+        std::vector<int> fds(64, -1);
+        qint64 replies = 0;
+        for (int second = 0; !stop; ++second) {
+            for (int& fd : fds) {
+                if (fd < 0) {
+                    fd = hostileConnection(path);
+                }
+                // One byte of the request "9" at a time.
+                const QByteArray one = second % 2 == 0 ? QByteArray("9") : QByteArray("\n");
+                qsizetype offset = 0;
+                if (fd >= 0 && (!readSome(fd, replies) || !sendSome(fd, one, offset))) {
+                    ::close(fd);
+                    fd = -1;
+                }
+            }
+            for (int tenth = 0; tenth < 10 && !stop; ++tenth) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        }
+        for (const int fd : fds) {
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        }
+    });
+    // Connects, asks and goes on to the next connection without reading or closing any.
+    std::vector<int> leaked;
+    std::atomic<int> leakedSoFar{0};
+    clients.emplace_back([&] {
+        while (!stop && static_cast<int>(leaked.size()) < kLeaky) {
+            const int fd = rawConnection(path);
+            if (fd < 0) {
+                break;
+            }
+            ::send(fd, "9\n", 2, MSG_NOSIGNAL);
+            leaked.push_back(fd);
+            ++leakedSoFar;
+        }
+    });
+    std::atomic<int> hungUp{0};
+    clients.emplace_back([&] {
+        while (!stop) {
+            const int fd = rawConnection(path);
+            if (fd >= 0) {
+                ::send(fd, "9\n", 2, MSG_NOSIGNAL);
+                ::close(fd);
+                ++hungUp;
+            }
+        }
+    });
+
+    // The user's FF Plot three times while they run, then the session end.
+    QElapsedTimer hostile;
+    hostile.start();
+    QList<qint64> during;
+    for (const qint64 at : {4000, 11000, 18000}) {
+        while (hostile.elapsed() < at && p.state() == QProcess::Running) {
+            p.waitForFinished(100);
+        }
+        during << ffPlot();
+    }
+    // Until the leaky client holds its connections (the link takes new ones only at its turns).
+    while ((hostile.elapsed() < 22000 || leakedSoFar < kLeaky) && hostile.elapsed() < 120000 &&
+           p.state() == QProcess::Running) {
+        p.waitForFinished(100);
+    }
+    ASSERT_EQ(p.state(), QProcess::Running) << fileBytes(output).toStdString();
+    // What the clients measure from here on is the session's end, not the link's turns.
+    measuring = false;
+    QElapsedTimer ending;
+    ending.start();
+    p.terminate();
+    const bool ended = p.waitForFinished(3000);
+    const qint64 endedAfter = ending.elapsed();
+    stop = true;
+    if (!ended) {
+        p.waitForFinished(120000);
+    }
+    for (std::thread& t : clients) {
+        t.join();
+    }
+    for (const int fd : leaked) {
+        ::close(fd);
+    }
+
+    const qint64 slowest = *std::max_element(wellTimes.begin(), wellTimes.end());
+    std::cout << "[          ] well-behaved replies " << wellTimes.size() << ", slowest " << slowest
+              << " ms; FF Plot alone " << alone[0] << "/" << alone[1] << "/" << alone[2]
+              << " ms, among the clients " << during[0] << "/" << during[1] << "/" << during[2]
+              << " ms; pipelined replies " << pipelined << ", never-reading "
+              << "connections closed " << neverReadClosed << ", leaky connections " << leaked.size()
+              << ", hung up " << hungUp << "; SIGTERM ended it after " << endedAfter << " ms\n";
+    EXPECT_GE(wellTimes.size(), 18);
+    EXPECT_LT(slowest, 2000);
+    EXPECT_EQ(wellWrong, 0);
+    for (const qint64 t : during) {
+        EXPECT_GT(t, 0) << "FF Plot did not finish among the clients";
+        EXPECT_LT(t, 3 * median(alone));
+    }
+    EXPECT_TRUE(ended) << "SIGTERM took " << endedAfter << " ms";
+    EXPECT_LT(endedAfter, 3000);
+    // Every shape was at work, and each got answers of its own.
+    EXPECT_GT(pipelined, 0);
+    EXPECT_GT(neverReadClosed, 0);
+    EXPECT_EQ(leaked.size(), static_cast<size_t>(kLeaky));
+    EXPECT_GT(hungUp, 0);
+    const QString log = sessionLogText();
+    const qsizetype endAt = log.indexOf(QStringLiteral("Session end requested"));
+    ASSERT_GE(endAt, 0) << log.right(4000).toStdString();
+    EXPECT_FALSE(log.mid(endAt).contains(QStringLiteral("AutoQX response:")))
+        << log.mid(endAt).left(4000).toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Closing:")));
+    EXPECT_LT(log.size(), 1 << 20) << "the session log grew to " << log.size() << " characters";
 }
 
 // Every file the requests write, found by running each request of the link's table once: a

@@ -2185,11 +2185,11 @@ TEST_F(AutoLinkProgram, ConnectionsTakeTurnsAndAHungUpOnesLinesAreDropped) {
         ASSERT_GE(other, 0);
         EXPECT_EQ(rawAsk(other, "9"), version);
         QDeadlineTimer deadline(60000);
-        while (!sessionLogText().contains(QStringLiteral("not run, the client closed")) &&
+        while (!sessionLogText().contains(QStringLiteral("the client closed its connection: ")) &&
                !deadline.hasExpired()) {
             p.waitForFinished(100);
         }
-        EXPECT_TRUE(sessionLogText().contains(QStringLiteral("not run, the client closed")));
+        EXPECT_TRUE(sessionLogText().contains(QStringLiteral("the client closed its connection: ")));
         // At most the one that had begun when the hang-up was seen.
         EXPECT_LE(traceRequests(), 1);
         ::close(other);

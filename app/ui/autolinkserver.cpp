@@ -236,12 +236,7 @@ AutoLinkServer::~AutoLinkServer() {
     removeFolder();
 }
 
-void AutoLinkServer::removeFolder() {
-    if (m_folderFd >= 0) {
-        // The socket's name lies in the folder held; the server's own removal by name goes
-        // through the same descriptor.
-        ::unlinkat(m_folderFd, kSocketName, 0);
-    }
+void AutoLinkServer::stopListening() {
     m_retry->stop();
     delete m_notifier;
     m_notifier = nullptr;
@@ -249,6 +244,15 @@ void AutoLinkServer::removeFolder() {
         ::close(m_listenFd);
         m_listenFd = -1;
     }
+}
+
+void AutoLinkServer::removeFolder() {
+    if (m_folderFd >= 0) {
+        // The socket's name lies in the folder held; the server's own removal by name goes
+        // through the same descriptor.
+        ::unlinkat(m_folderFd, kSocketName, 0);
+    }
+    stopListening();
     if (m_folderFd >= 0 && m_parentFd >= 0) {
         // Only the folder made, when its name still leads to it: a folder is removed only when
         // empty, and a link put in its place is not one.
@@ -764,13 +768,7 @@ bool AutoLinkServer::endedBySession() {
         ++closed;
     }
     // New clients are refused rather than left waiting for a program that ends.
-    m_retry->stop();
-    delete m_notifier;
-    m_notifier = nullptr;
-    if (m_listenFd >= 0) {
-        ::close(m_listenFd);
-        m_listenFd = -1;
-    }
+    stopListening();
     LogLine(QStringLiteral("AutoQX link: the session ends, no request is answered any more (%1 "
                            "connection(s) closed)")
                 .arg(closed));

@@ -107,6 +107,8 @@ private:
     // The listening socket failed beyond repair: said in the log and to the user.
     void linkFailed(int error);
     void logThrottled(LogThrottle& throttle, const QString& text);
+    // Closes the listening socket: new clients are refused.
+    void stopListening();
     // Takes down the socket and the folder made for it, through the descriptors held: never by
     // a path, which another user might have turned elsewhere.
     void removeFolder();

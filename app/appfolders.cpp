@@ -125,12 +125,12 @@ void BuildDefaultFolders() {
     f.appData = g.RootFolder + QStringLiteral("AppData/");
     f.documents = docsFolder();
     f.tempBase = g.RootFolder + QStringLiteral("Temp/");
-    // The default temporary folder lies in the program's own tree: its scratch may be cleared.
-    RegisterOwnFolder(f.tempBase);
     f.descriptions = f.documents + QStringLiteral("Ant/");
     f.groundData = f.appData + QStringLiteral("Ground/");
     f.ioncap = f.documents + QStringLiteral("IONCAP/");
     startValues().IniFilePath = f.documents + QStringLiteral("TARVO.INI");
+    // What the program wrote, so that it removes nothing else; shared by the instances.
+    setOwnFileRecord(g.RootFolder + QStringLiteral("OwnFiles.lst"));
 }
 
 bool CreateDefaultFolders() {

@@ -94,7 +94,7 @@ int32_t UnzipExampleDescs() {
     } else if (descFolder == QLatin1String("/")) {
         code = -3;
     } else {
-        RemoveOwnFolder(work);
+        RemoveOwnFolder(OwnRoad::ExampleScratch, work);
         code = MakeOwnFolder(work) ? unpackInto(source, work, descFolder) : -3;
         if (code == 0) {
             archive = work + QStringLiteral("Legacy.zip");
@@ -102,11 +102,11 @@ int32_t UnzipExampleDescs() {
             if (QFileInfo(archive).isFile()) {
                 const QString legacyWork = work + QStringLiteral("Legacy/");
                 code = unpackInto(archive, legacyWork, descFolder + QStringLiteral("Legacy/"));
-                QFile::remove(archive);
+                RemoveOwnFile(OwnRoad::ExampleScratch, archive);
             }
         }
         // Our own scratch folder: it goes whatever happened.
-        RemoveOwnFolder(work);
+        RemoveOwnFolder(OwnRoad::ExampleScratch, work);
         if (code == 0) {
             uint32_t high = 0;
             uint32_t low = 0;

@@ -65,7 +65,7 @@ void removeInstanceFolder(int32_t instance) {
         return;
     }
     const QString folder = InstanceFolderOf(instance, false, false);
-    if (QFileInfo(folder).isDir() && RemoveOwnFolder(folder)) {
+    if (QFileInfo(folder).isDir() && RemoveOwnFolder(OwnRoad::InstanceFolder, folder)) {
         UnregisterOwnFolder(InstanceFolderOf(instance, true, false));
     }
 }
@@ -311,7 +311,7 @@ void CleanInstanceFolder(int32_t instance, int32_t mode, bool all) {
     if (instance > 1) {
         const QString appData = AppDataInstanceFolder();
         if (appData != startValues().folders.appData && QFileInfo(appData).isDir()) {
-            RemoveOwnFolder(StripTrailingBackslash(appData));
+            RemoveOwnFolder(OwnRoad::InstanceFolder, StripTrailingBackslash(appData));
         }
     }
     CleanAbandonedInstances(instance);
@@ -323,12 +323,12 @@ void CleanAbandonedInstances(int32_t extraInstance) {
         removeInstanceFolder(n);
     }
     const QString base = InstanceBaseFolder();
-    // Loose scratch files and folders are cleared only from the program's own temporary folder,
-    // never from one a user pointed the setting at (nor, with no setting, the current folder).
+    // Loose scratch is cleared only from the program's default temporary folder, never from one a
+    // user pointed the setting at (nor, with no setting, the current folder); and there only what
+    // the program wrote or marked: the user may keep files and folders of his own in it.
     const QString tempBase = startValues().folders.tempBase;
-    if (!base.isEmpty() && !tempBase.isEmpty() && QDir(base) == QDir(tempBase) &&
-        IsRemovableOwnFolder(base)) {
-        ClearOwnFolder(StripTrailingBackslash(base), [](const QFileInfo& info) {
+    if (!base.isEmpty() && !tempBase.isEmpty() && QDir(base) == QDir(tempBase)) {
+        ClearOwnFolder(OwnRoad::TempScratch, StripTrailingBackslash(base), [](const QFileInfo& info) {
             return (info.isDir() && !info.isSymLink() &&
                     info.fileName().startsWith(QLatin1String("Instance_"), Qt::CaseInsensitive)) ||
                    info.fileName() == QLatin1String("QXI_Delay.lock");
@@ -336,13 +336,12 @@ void CleanAbandonedInstances(int32_t extraInstance) {
     }
     // Those with undo data keep only their undo folder, for the restore offer.
     for (int32_t n : AbandonedInstances(true)) {
-        const QString folder = InstanceFolderOf(n, false, false);
-        if (IsRemovableOwnFolder(folder)) {
-            ClearOwnFolder(folder, [](const QFileInfo& info) {
-                return info.isDir() && !info.isSymLink() &&
-                       info.fileName().compare(QLatin1String("Undo"), Qt::CaseInsensitive) == 0;
-            });
-        }
+        ClearOwnFolder(OwnRoad::AbandonedInstance, InstanceFolderOf(n, false, false),
+                       [](const QFileInfo& info) {
+                           return info.isDir() && !info.isSymLink() &&
+                                  info.fileName().compare(QLatin1String("Undo"),
+                                                          Qt::CaseInsensitive) == 0;
+                       });
     }
     if (extraInstance != 0) {
         RemoveTempFolder();

@@ -101,6 +101,11 @@ CalcProgress::~CalcProgress() {
         bool failed = false;
         ProcessRunner::PollProcess(m_handle, ended, 2000, failed);
         m_handle = 0;
+        // The engine ended by force left its solver folder; a session that ends now would leave
+        // it for the next start.
+        if (ended) {
+            removeLeftEngineFolders(startValues().engineWorkFolder);
+        }
     }
     m_channels.close();
     closeAbortPipe();

@@ -115,13 +115,9 @@ QString descTitle() {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-// Writes the lines (each ended by CR LF) through a save file after clearing the old file's
-// read-only attribute. 0 when written, else the error number.
+// Writes the lines (each ended by CR LF) through a save file; a file the user made read-only is
+// not written. 0 when written, else the error number.
 int32_t writeLines(const QString& path, const QStringList& lines) {
-    if (QFile::exists(path)) {
-        bool failed = false;
-        ClearReadOnly(path, failed);
-    }
     QByteArray bytes;
     for (const QString& line : lines) {
         bytes += line.toUtf8();
@@ -130,16 +126,16 @@ int32_t writeLines(const QString& path, const QStringList& lines) {
     bool openFailed = false;
     QString why;
     if (!SaveWholeFile(path, bytes, &why, &openFailed)) {
-        // An older sweep's file must not pass for this sweep's.
-        if (QFileInfo(path).isFile()) {
-            QFile::remove(path);
-        }
+        // An older sweep's file must not pass for this sweep's; one the program did not write
+        // stays.
+        RemoveOwnFile(OwnRoad::SweepUnwrittenFile, path);
         g_failedPaths << path;
         g_failed << QFileInfo(path).fileName() + QStringLiteral(" (") +
                         (why.isEmpty() ? QStringLiteral("it could not be opened") : why) +
                         QLatin1Char(')');
         return openFailed ? vberr::PathFileAccess : WriteErrorNumber(why);
     }
+    RecordOwnFile(path);
     return 0;
 }
 
@@ -227,7 +223,8 @@ QStringList numberedFilesAbove(const QString& base, const QString& infix, const 
     return found;
 }
 
-// Removes what an older sweep left among the files this sweep writes; returns the names removed.
+// Removes what an older sweep of the program wrote among the files this sweep writes; a file of
+// the same name the program did not write, or one changed since, stays. Returns the names removed.
 QStringList removeOlderSweepFiles(int32_t stepsDone) {
     QStringList older;
     if (writesPatternFiles()) {
@@ -241,9 +238,13 @@ QStringList removeOlderSweepFiles(int32_t stepsDone) {
                                 QStringLiteral(".s1p"), planeWave() ? 0 : sourceCount());
     QStringList removed;
     for (const QString& path : older) {
-        if (QFile::remove(path)) {
-            removed << QFileInfo(path).fileName();
-        } else {
+        // Only the program's own count as an older sweep's; the module leaves the others.
+        const bool own = IsOwnFile(path);
+        if (RemoveOwnFile(OwnRoad::SweepOlderFiles, path)) {
+            if (own) {
+                removed << QFileInfo(path).fileName();
+            }
+        } else if (own) {
             LogLine(QStringLiteral("*** An older sweep's file could not be removed: ") + path);
             g_failed << QFileInfo(path).fileName() +
                             QStringLiteral(" (an older sweep's file that could not be removed)");
@@ -530,6 +531,7 @@ void writeSweepPatternFile() {
     } else {
         sweepPort().writeTraceFile(path, patternLayout().PlotTypeLetter, false, false);
     }
+    RecordOwnFile(path);
 }
 
 void writeStepReports() {
@@ -592,6 +594,7 @@ void writeResultFiles() {
     }
     QString text = g_stopText;
     g_stopText.clear();
+    const bool onlyTold = text.isEmpty() && g_failed.isEmpty();
     if (!text.isEmpty()) {
         const QString held = sweepFilesText(done);
         if (!held.isEmpty() && done == 0) {
@@ -602,17 +605,19 @@ void writeResultFiles() {
                         .arg(done)
                         .arg(done == 1 ? QString() : QStringLiteral("s"));
         }
-        if (!removed.isEmpty()) {
-            text += QStringLiteral("\r\nRemoved as an older sweep's: ") + namesText(removed) +
-                    QLatin1Char('.');
-        }
+    }
+    // A sweep that completed tells it too: the user may have looked for those files.
+    if (!removed.isEmpty()) {
+        text += (text.isEmpty() ? QString() : QStringLiteral("\r\n")) +
+                QStringLiteral("Removed as an older sweep's: ") + namesText(removed) +
+                QLatin1Char('.');
     }
     if (!g_failed.isEmpty()) {
         text += (text.isEmpty() ? QString() : QStringLiteral("\r\n")) +
                 QStringLiteral("Not written: ") + namesText(g_failed) + QLatin1Char('.');
     }
     if (!text.isEmpty()) {
-        MsgBox(text, mb::Exclamation);
+        MsgBox(text, onlyTold ? mb::Information : mb::Exclamation);
     }
 }
 
@@ -634,9 +639,8 @@ void FinishSweepStep() {
         // A step whose reports do not all get into the data file is taken out of it again, so
         // that the file ends with the last whole step.
         const bool toDataFile = !swr && bitSet(s.SweepOptions, 13);
-        const QFileInfo dataFile(s.SweepDataFileName);
-        const qint64 dataBefore =
-            toDataFile && s.SweepStep > 1 && dataFile.exists() ? dataFile.size() : -1;
+        const FileStamp dataBefore =
+            toDataFile && s.SweepStep > 1 ? StampOfFile(s.SweepDataFileName) : FileStamp{};
         try {
             if (!swr) {
                 writeSweepPatternFile();
@@ -662,13 +666,14 @@ void FinishSweepStep() {
                     QStringLiteral(": ") + e.description());
             stepFailed = true;
             failure = e.description();
-            if (dataBefore >= 0 && QFileInfo(s.SweepDataFileName).size() > dataBefore) {
-                QFile::resize(s.SweepDataFileName, dataBefore);
-            }
+            CutBackOwnFile(OwnRoad::SweepDataStep, s.SweepDataFileName, dataBefore);
         }
         if (stepFailed) {
             stopSweep(failure);
         } else {
+            if (toDataFile) {
+                RecordOwnFile(s.SweepDataFileName);
+            }
             g_end.stepsDone = s.SweepStep;
             s.SweepStep += 1;
             if (s.SweepStep <= s.SweepStepCount) {

@@ -147,7 +147,7 @@ void removeSweepSlotFolders(int32_t count) {
     const QDir work(startValues().engineWorkFolder);
     for (const QString& slot :
          work.entryList({QStringLiteral("Step engine *")}, QDir::Dirs | QDir::NoDotAndDotDot)) {
-        RemoveOwnFolder(work.absoluteFilePath(slot));
+        RemoveOwnFolder(OwnRoad::EngineFolders, work.absoluteFilePath(slot));
     }
 }
 
@@ -171,7 +171,7 @@ void removeLeftEngineFolders(const QString& workFolder) {
                 continue;
             }
             if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-                RemoveOwnFolder(path);
+                RemoveOwnFolder(OwnRoad::EngineFolders, path);
             } else {
                 held = true;
             }
@@ -180,7 +180,7 @@ void removeLeftEngineFolders(const QString& workFolder) {
     }
     if (!held) {
         for (const QString& slot : slotNames) {
-            RemoveOwnFolder(work.absoluteFilePath(slot));
+            RemoveOwnFolder(OwnRoad::EngineFolders, work.absoluteFilePath(slot));
         }
     }
 }

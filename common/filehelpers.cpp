@@ -146,34 +146,6 @@ bool normalFileMatches(const QString& path) {
     return false;
 }
 
-// ---- Own folders ----
-
-bool markOwnFolder(const QString& folder) {
-    const QByteArray mark = nativePath(folder + QLatin1Char('/') + QLatin1String(kOwnFolderMark));
-    const int fd =
-        ::open(mark.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        return false;
-    }
-    ::close(fd);
-    return true;
-}
-
-struct OwnFolders {
-    QStringList paths;  // absolute, cleaned, as registered
-};
-
-OwnFolders& ownFolders() {
-    static OwnFolders f;
-    return f;
-}
-
-QString comparableFolder(const QString& folder) {
-    const QFileInfo fi(folder);
-    const QString canonical = fi.canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(fi.absoluteFilePath()) : canonical;
-}
-
 std::function<void()>& fatalEndHandler() {
     static std::function<void()> handler;
     return handler;
@@ -458,6 +430,12 @@ void CkFileAccess(const QString& path, int mode, int& code, QString& text) {
         return;
     }
     const bool wasThere = existsOnDisk(path);
+    // A symbolic link that leads nowhere: opening it to append would make a file where it leads.
+    if (wasThere && !probeMode && !QFileInfo::exists(path)) {
+        code = readCode;
+        text = readText;
+        return;
+    }
     OpenFileByMode(path, fileNo, code, text, QStringLiteral("A"), true);
     if (code != 0) {
         return;
@@ -585,11 +563,14 @@ void MakeFolder(const QString& path, int& errNo, QString& errText, bool& failed,
         LogLine(QStringLiteral("*** Creation of ") + path + QStringLiteral(" failed. ") + errText);
         return;
     }
+    // A folder that was there already is the program's only when it carries the mark.
     if (blnOwnFolder && QFileInfo(p).isDir()) {
         if (made) {
-            markOwnFolder(p);
+            MarkOwnFolder(p);
+            RegisterOwnFolder(p);
+        } else if (IsRemovableOwnFolder(p)) {
+            RegisterOwnFolder(p);
         }
-        RegisterOwnFolder(p);
     }
 }
 
@@ -608,118 +589,6 @@ void FatalFolderError(const QString& path, const QString& errText) {
 
 void setFatalEndHandler(std::function<void()> handler) {
     fatalEndHandler() = std::move(handler);
-}
-
-void RegisterOwnFolder(const QString& folder) {
-    if (folder.trimmed().isEmpty()) {
-        return;
-    }
-    const QString p = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
-    if (!ownFolders().paths.contains(p)) {
-        ownFolders().paths.append(p);
-    }
-}
-
-void UnregisterOwnFolder(const QString& folder) {
-    const QString c = comparableFolder(folder);
-    auto& paths = ownFolders().paths;
-    paths.erase(std::remove_if(paths.begin(), paths.end(),
-                               [&](const QString& p) { return comparableFolder(p) == c; }),
-                paths.end());
-}
-
-bool IsOwnFolder(const QString& folder) {
-    if (folder.trimmed().isEmpty()) {
-        return false;
-    }
-    const QFileInfo fi(folder);
-    if (!fi.isDir()) {
-        return false;
-    }
-    const QString c = fi.canonicalFilePath();
-    // The root and the home folder are never the program's own, whatever was registered.
-    if (c.isEmpty() || c == QLatin1String("/") ||
-        c == QFileInfo(QDir::homePath()).canonicalFilePath()) {
-        return false;
-    }
-    for (const QString& p : ownFolders().paths) {
-        if (comparableFolder(p) == c) {
-            return true;
-        }
-    }
-    return false;
-}
-
-void clearOwnFolders() {
-    ownFolders().paths.clear();
-}
-
-bool MakeOwnFolder(const QString& folder) {
-    if (folder.trimmed().isEmpty()) {
-        return false;
-    }
-    const QString p = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
-    const QFileInfo fi(p);
-    if (fi.exists() || fi.isSymLink()) {
-        return fi.isDir() && !fi.isSymLink() && IsRemovableOwnFolder(p);
-    }
-    if (!QDir().mkpath(p) || !markOwnFolder(p)) {
-        return false;
-    }
-    RegisterOwnFolder(p);
-    return true;
-}
-
-bool IsRemovableOwnFolder(const QString& folder) {
-    if (folder.trimmed().isEmpty()) {
-        return false;
-    }
-    const QFileInfo fi(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
-    if (fi.isSymLink() || !fi.isDir()) {
-        return false;
-    }
-    struct stat st {};
-    const QByteArray mark =
-        nativePath(fi.absoluteFilePath() + QLatin1Char('/') + QLatin1String(kOwnFolderMark));
-    return (::lstat(mark.constData(), &st) == 0 && S_ISREG(st.st_mode)) ||
-           IsOwnFolder(fi.absoluteFilePath());
-}
-
-bool ClearOwnFolder(const QString& folder, const std::function<bool(const QFileInfo&)>& keep) {
-    if (!IsRemovableOwnFolder(folder)) {
-        LogLine(QStringLiteral("*** ") + folder +
-                QStringLiteral(" not cleared: not a folder the program made for itself."));
-        return false;
-    }
-    bool ok = true;
-    const QDir dir(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
-    for (const QFileInfo& info : dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot |
-                                                   QDir::Hidden | QDir::System)) {
-        if (info.fileName() == QLatin1String(kOwnFolderMark) || keep(info)) {
-            continue;
-        }
-        if (info.isDir() && !info.isSymLink()) {
-            UnregisterOwnFolder(info.absoluteFilePath());
-            ok = QDir(info.absoluteFilePath()).removeRecursively() && ok;
-        } else {
-            ok = QFile::remove(info.absoluteFilePath()) && ok;
-        }
-    }
-    return ok;
-}
-
-bool RemoveOwnFolder(const QString& folder) {
-    if (!QFileInfo(folder).exists()) {
-        return true;
-    }
-    if (!IsRemovableOwnFolder(folder)) {
-        LogLine(QStringLiteral("*** ") + folder +
-                QStringLiteral(" not removed: not a folder the program made for itself."));
-        return false;
-    }
-    const QString p = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
-    UnregisterOwnFolder(p);
-    return QDir(p).removeRecursively();
 }
 
 QStringList ListFolderEntries(const QString& folder, int kind) {
@@ -752,20 +621,17 @@ void DeleteFolderFiles(const QString& folder, bool blnClearReadOnly, bool& faile
         failed = true;
         return;
     }
-    if (!IsOwnFolder(folder)) {
-        failed = true;
-        LogLine(QStringLiteral("*** Files of ") + folder +
-                QStringLiteral(" not deleted: not a folder the program made for itself."));
-        return;
-    }
-    QString f = folder;
-    while (f.endsWith(QLatin1Char('/'))) {
-        f.chop(1);
-    }
+    // The folder as it is, not as a link reaches it: the files' own folder decides.
+    const QString f = QFileInfo(folder).canonicalFilePath();
     failed = false;
     const QStringList names = ListFolderEntries(f, 1);
     for (const QString& name : names) {
-        if (DeleteOneFile(f + QLatin1Char('/') + name, blnClearReadOnly)) {
+        const QString path = f + QLatin1Char('/') + name;
+        bool notCleared = false;
+        if (blnClearReadOnly) {
+            ClearReadOnly(path, notCleared);
+        }
+        if (notCleared || !RemoveOwnFile(OwnRoad::UndoFiles, path)) {
             failed = true;
         }
     }

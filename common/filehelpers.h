@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/ownfiles.h"
 #include "common/vvariant.h"
 
 #include <QFileInfo>
@@ -84,8 +85,9 @@ void TryMakeDir(const QString& path, int& code, QString& text);
 // ---- Folders -----------------------------------------------------------------------------------
 
 // Makes the last level of path when nothing is there. errNo and errText are reset; failed is
-// set on failure and left alone on success. blnOwnFolder records the folder (also one that was
-// already there) as one the program made for itself, which DeleteFolderFiles requires.
+// set on failure and left alone on success. blnOwnFolder marks a folder it makes as one the
+// program made for itself, which DeleteFolderFiles requires; one already there counts only with
+// the mark.
 void MakeFolder(const QString& path, int& errNo, QString& errText, bool& failed,
                 bool blnOwnFolder = false);
 // Shows the fatal folder message and ends the program abnormally.
@@ -94,34 +96,11 @@ void FatalFolderError(const QString& path, const QString& errText);
 // exit before that). Tests install one that records the call.
 void setFatalEndHandler(std::function<void()> handler);
 
-// The folders the program made for itself (instance, undo, temporary sub-folders). Only these
-// may be cleared. Paths are compared in canonical form.
-void RegisterOwnFolder(const QString& folder);
-void UnregisterOwnFolder(const QString& folder);
-bool IsOwnFolder(const QString& folder);
-void clearOwnFolders();
-
-// The file that marks a folder the program made to remove again, also in a later session; the
-// engine marks its solver folders with it too.
-inline constexpr char kOwnFolderMark[] = ".tarvo-own";
-// Makes folder (with its parents) and marks it as the program's own. False when it cannot be made
-// or marked. A folder already there without the mark gets none: it may be the user's.
-bool MakeOwnFolder(const QString& folder);
-// True for a folder, no link, with the program's mark or registered as its own.
-bool IsRemovableOwnFolder(const QString& folder);
-// Every removal of a folder with what it holds goes through here: refused (false, logged) unless
-// IsRemovableOwnFolder, so nothing under a setting, the current folder or a name that only looks
-// like the program's own is ever removed.
-bool RemoveOwnFolder(const QString& folder);
-// Removes what an own folder holds (not the folder and its mark), but for the entries keep
-// accepts; refused (false, logged) unless IsRemovableOwnFolder.
-bool ClearOwnFolder(const QString& folder, const std::function<bool(const QFileInfo&)>& keep);
-
 // Entry names of folder (given without trailing "/"), skipping names that begin with "." and
 // entries that are neither files nor folders. kind 0 every entry, 1 files, 2 folders.
 QStringList ListFolderEntries(const QString& folder, int kind);
-// Deletes every file directly in folder; refused (failed = true, nothing deleted) unless folder
-// is one the program made for itself.
+// Deletes every file directly in folder that is the program's own (see RemoveOwnFile): in a
+// folder the program did not make, only files it wrote. failed when any file stays.
 void DeleteFolderFiles(const QString& folder, bool blnClearReadOnly, bool& failed);
 // True when an error occurred. A read-only file is not deleted unless blnClearReadOnly.
 bool DeleteOneFile(const QString& path, bool blnClearReadOnly);

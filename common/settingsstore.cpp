@@ -5,6 +5,7 @@
 #include "common/foldersettings.h"
 #include "common/messages.h"
 #include "common/numformat.h"
+#include "common/ownfiles.h"
 #include "common/plotport.h"
 #include "common/plotsettings.h"
 #include "common/sessionlog.h"
@@ -38,31 +39,19 @@ namespace {
 
 // A fresh handle on every call: the file's path is resolved at the moment of use, and another
 // instance's writes are seen. Qt keeps the parsed file cached between handles.
-// The store's file is replaced when written, never written through: a symbolic link by its name
-// gives way to a file of its own holding what the link led to.
-void ownStoreFile(const QString& path) {
-    struct stat st {};
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-        return;
-    }
-    QFile through(path);
-    const QByteArray bytes = through.open(QIODevice::ReadOnly) ? through.readAll() : QByteArray();
-    through.close();
-    QString why;
-    if (SaveWholeFile(path, bytes, &why)) {
-        LogLine(QStringLiteral("Settings: ") + path +
-                QStringLiteral(" was a symbolic link; it is replaced by a file of its own"));
-    } else {
-        LogLine(QStringLiteral("** Settings: ") + path +
-                QStringLiteral(" is a symbolic link and could not be replaced: ") + why);
-    }
+std::unique_ptr<QSettings> openStore(const QString& app) {
+    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                       QStringLiteral("Tarvo"), app);
 }
 
-std::unique_ptr<QSettings> openStore(const QString& app) {
-    auto s = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                         QStringLiteral("Tarvo"), app);
-    ownStoreFile(s->fileName());
-    return s;
+// The settings file sits in the user's own folder: a symbolic link by its name (a dotfiles
+// collection) is written where it leads, so the file it leads to stays the one in use.
+QString storeTarget(const QString& path) {
+    QString target = path;
+    for (int hops = 0; hops < 40 && QFileInfo(target).isSymLink(); ++hops) {
+        target = QFileInfo(target).symLinkTarget();
+    }
+    return target;
 }
 
 using StoreImage = QMap<QString, QVariant>;
@@ -103,10 +92,6 @@ void reportStoreFailure(const QString& path, const QString& why) {
            mb::Exclamation);
 }
 
-void removeFile(const QByteArray& path) {
-    ::unlink(path.constData());
-}
-
 // Applies change to the store of app as one whole file. Qt's own sync cannot be trusted with the
 // user's file: on a disk that fills while it writes it renames the short file over the good one
 // and reports success. So Qt writes a copy beside the file, the copy is read back under a name
@@ -114,9 +99,15 @@ void removeFile(const QByteArray& path) {
 // the store. False, with the user told, when the file stays as it was.
 bool changeStore(const QString& app, const std::function<void(QSettings&)>& change) {
     const QString path = openStore(app)->fileName();
-    const QFileInfo info(path);
+    QDir().mkpath(QFileInfo(path).path());
+    const QString target = storeTarget(path);
+    const QFileInfo info(target);
     const QString folder = info.path();
-    QDir().mkpath(folder);
+    if (!QFileInfo(folder).isDir()) {
+        reportStoreFailure(path, QStringLiteral("the folder of ") + target +
+                                     QStringLiteral(", where the link leads, is not there"));
+        return false;
+    }
     // Other instances write the same file: one at a time, under the lock Qt itself takes.
     QLockFile lock(path + QStringLiteral(".lock"));
     if (!lock.lock()) {
@@ -124,25 +115,28 @@ bool changeStore(const QString& app, const std::function<void(QSettings&)>& chan
         return false;
     }
     // A file the user made read-only is not replaced behind his back.
-    if (const QString refusal = SaveRefusal(path); !refusal.isEmpty()) {
+    if (const QString refusal = ReplaceRefusalFor(OwnRoad::SettingsFile, target, false);
+        !refusal.isEmpty()) {
         reportStoreFailure(path, refusal);
         return false;
     }
-    const QByteArray target = QFile::encodeName(path);
+    const QByteArray targetName = QFile::encodeName(target);
     struct stat old {};
-    const bool exists = ::stat(target.constData(), &old) == 0;
+    const bool exists = ::stat(targetName.constData(), &old) == 0;
     const QString stem = folder + QStringLiteral("/.") + info.fileName() + QLatin1Char('.') +
                          QString::number(QRandomGenerator::global()->generate(), 36);
     const QString work = stem + QStringLiteral(".new");
     const QString check = stem + QStringLiteral(".check");
+    // The copy and the check are fresh names of the program's: only as they were written do
+    // they go again.
     const auto fail = [&](const QString& why) {
-        removeFile(QFile::encodeName(work));
-        removeFile(QFile::encodeName(check));
+        RemoveOwnFile(OwnRoad::SettingsFile, work);
+        RemoveOwnFile(OwnRoad::SettingsFile, check);
         reportStoreFailure(path, why);
         return false;
     };
     if (exists) {
-        QFile current(path);
+        QFile current(target);
         if (!current.open(QIODevice::ReadOnly)) {
             return fail(current.errorString());
         }
@@ -150,6 +144,7 @@ bool changeStore(const QString& app, const std::function<void(QSettings&)>& chan
         if (!ReplaceFileUnsynced(work, current.readAll(), &why)) {
             return fail(why);
         }
+        RecordOwnFile(work);
     }
     StoreImage meant;
     bool synced = false;
@@ -160,6 +155,7 @@ bool changeStore(const QString& app, const std::function<void(QSettings&)>& chan
         synced = w.status() == QSettings::NoError;
         meant = imageOf(w);
     }
+    RecordOwnFile(work);
     // Only now: a handle that could not write tries again as it closes.
     if (!synced) {
         return fail(storeWriteReason(folder));
@@ -170,6 +166,7 @@ bool changeStore(const QString& app, const std::function<void(QSettings&)>& chan
     if (::rename(QFile::encodeName(work).constData(), QFile::encodeName(check).constData()) != 0) {
         return fail(QString::fromLocal8Bit(std::strerror(errno)));
     }
+    RecordOwnFile(check);
     {
         QSettings written(check, QSettings::IniFormat);
         if (written.status() != QSettings::NoError || imageOf(written) != meant) {
@@ -195,7 +192,7 @@ bool changeStore(const QString& app, const std::function<void(QSettings&)>& chan
             ::utimensat(AT_FDCWD, checked.constData(), times, 0);
         }
     }
-    if (::rename(checked.constData(), target.constData()) != 0) {
+    if (::rename(checked.constData(), targetName.constData()) != 0) {
         return fail(QString::fromLocal8Bit(std::strerror(errno)));
     }
     return true;

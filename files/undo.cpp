@@ -117,7 +117,8 @@ bool saveSnapshot(const QString& path, const std::optional<std::array<int32_t, 4
         return false;
     }
     if (QFileInfo(path).fileName() == kLastName) {
-        QFile::remove(QFileInfo(path).path() + QLatin1Char('/') + UnkeptChangesMark());
+        RemoveOwnFile(OwnRoad::UndoFiles,
+                      QFileInfo(path).path() + QLatin1Char('/') + UnkeptChangesMark());
     }
     return true;
 }
@@ -233,7 +234,7 @@ void WriteUndoTmp(SnapshotTag& tag) {
     const QString tmp = UndoFolderPath() + kTmpName;
     if (!saveSnapshot(tmp, std::array<int32_t, 4>{tag[0], tag[1], tag[2], tag[3]})) {
         // A snapshot left from an earlier change must not pass for this one.
-        QFile::remove(tmp);
+        RemoveOwnFile(OwnRoad::UndoFiles, tmp);
     }
 }
 
@@ -287,7 +288,7 @@ void AddUndo(const QString& caption, bool renameTmp, int32_t kind, int32_t subCo
     if (renameTmp && sameAsNow(folder + kTmpName)) {
         // An undo step that would bring back what is there is none.
         LogLine(QStringLiteral("  Nothing changed: no undo step"));
-        QFile::remove(folder + kTmpName);
+        RemoveOwnFile(OwnRoad::UndoFiles, folder + kTmpName);
         return;
     }
     if (g_undo.UndoLevel < last) {

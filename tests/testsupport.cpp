@@ -1,5 +1,9 @@
 #include "testsupport.h"
 
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
 #include "common/enginecaps.h"
 #include "common/programend.h"
 #include "common/settingsstore.h"
@@ -8,6 +12,7 @@
 #include "model/description.h"
 #include "state/nearfieldsetup.h"
 
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
@@ -95,6 +100,95 @@ QString dataDir() {
 
 QString dataFile(const QString& name) {
     return dataDir() + QLatin1Char('/') + name;
+}
+
+const char* userKindName(UserKind kind) {
+    switch (kind) {
+        case UserKind::Regular:
+            return "a regular file";
+        case UserKind::ReadOnly:
+            return "a read-only file";
+        case UserKind::Fifo:
+            return "a FIFO";
+        case UserKind::Link:
+            return "a symbolic link";
+        case UserKind::Folder:
+            return "a folder without the mark";
+    }
+    return "";
+}
+
+namespace {
+
+bool writeUserFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write("the user's own file\n") > 0;
+}
+
+QByteArray digestOf(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        return "unreadable";
+    }
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Md5).toHex();
+}
+
+}  // namespace
+
+void plantUserEntry(const QString& path, UserKind kind, const QString& outside) {
+    QDir().mkpath(QFileInfo(path).path());
+    const QByteArray name = QFile::encodeName(path);
+    bool planted = false;
+    switch (kind) {
+        case UserKind::Regular:
+            planted = writeUserFile(path);
+            break;
+        case UserKind::ReadOnly:
+            planted = writeUserFile(path) && ::chmod(name.constData(), 0444) == 0;
+            break;
+        case UserKind::Fifo:
+            planted = ::mkfifo(name.constData(), 0600) == 0;
+            break;
+        case UserKind::Link: {
+            QDir().mkpath(outside);
+            const QString target = outside + QLatin1Char('/') + QFileInfo(path).fileName() +
+                                   QStringLiteral(".target");
+            planted = writeUserFile(target) && QFile::link(target, path);
+            break;
+        }
+        case UserKind::Folder:
+            planted = QDir().mkpath(path) && writeUserFile(path + QStringLiteral("/keep.txt"));
+            break;
+    }
+    ASSERT_TRUE(planted) << userKindName(kind) << " at " << path.toStdString();
+}
+
+QString lookAtEntry(const QString& path, bool linkTargetMayChange) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) {
+        return QStringLiteral("gone");
+    }
+    const QString mode = QString::number(st.st_mode & 07777, 8);
+    if (S_ISLNK(st.st_mode)) {
+        const QString target = QFileInfo(path).symLinkTarget();
+        return QStringLiteral("link to ") + target +
+               (linkTargetMayChange ? QString() : QLatin1Char(' ') + digestOf(target));
+    }
+    if (S_ISFIFO(st.st_mode)) {
+        return QStringLiteral("fifo ") + mode;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        QStringList files;
+        QDirIterator it(path, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString f = it.next();
+            files << f.mid(path.size()) + QLatin1Char(':') + digestOf(f);
+        }
+        files.sort();
+        return QStringLiteral("folder ") + mode + QLatin1Char(' ') + files.join(QLatin1Char(','));
+    }
+    return QStringLiteral("file ") + mode + QLatin1Char(' ') + digestOf(path);
 }
 
 void runOwnEngineIn(const QString& folder) {

@@ -29,6 +29,18 @@ void copyFirstWire(Description& d);
 // Folder of the build (program folder: Velmora, its libraries, x64/ engines).
 QString buildDir();
 
+// The kinds of a user's entry a road that removes or replaces could meet under a name of its own.
+enum class UserKind { Regular, ReadOnly, Fifo, Link, Folder };
+inline constexpr UserKind kUserKinds[] = {UserKind::Regular, UserKind::ReadOnly, UserKind::Fifo,
+                                          UserKind::Link, UserKind::Folder};
+const char* userKindName(UserKind kind);
+// Puts a user's entry of kind at path (with its folders); a link leads to a file of the user's in
+// outside, a folder holds a file.
+void plantUserEntry(const QString& path, UserKind kind, const QString& outside);
+// What a user sees of path: its kind, mode and bytes, "gone" when nothing is there; a link's
+// target and (unless a road may write where links lead) the bytes there; a folder's files.
+QString lookAtEntry(const QString& path, bool linkTargetMayChange = false);
+
 // The environment for starting the real program offscreen in a home folder of its own, so that
 // its settings, documents and data stay inside that folder.
 QProcessEnvironment privateHomeEnvironment(const QString& home);

@@ -4,6 +4,7 @@
 #include "common/filechoice.h"
 #include "common/filehelpers.h"
 #include "common/fileread.h"
+#include "common/filewrite.h"
 #include "common/helpcaller.h"
 #include "common/messages.h"
 #include "common/programend.h"
@@ -50,6 +51,14 @@ void EditAntNotes(bool withCurrent) {
             MsgBox(UserFileMessage(path, check), mb::OKOnly | mb::Exclamation, kTitle);
             return;
         }
+        // Nothing is made where a link by the name leads: the user would not find it there.
+        if (const QFileInfo link(path); link.isSymLink() && !link.exists()) {
+            MsgBox(QStringLiteral("Antenna notes file ") + path +
+                       QStringLiteral(" is a symbolic link to ") + link.symLinkTarget() +
+                       QStringLiteral(", which doesn't exist. The notes are not created there."),
+                   mb::OKOnly | mb::Exclamation, kTitle);
+            return;
+        }
         int code = 0;
         QString text;
         CkDir(path, CkReadable, code, text);
@@ -60,10 +69,11 @@ void EditAntNotes(bool withCurrent) {
                        mb::YesNo, kTitle) != mb::Yes) {
                 return;
             }
-            QFile f(path);
-            if (!f.open(QIODevice::WriteOnly)) {
-                MsgBox(QStringLiteral("Cannot read or create Antenna Notes file due to '") +
-                           f.errorString() + QStringLiteral("'."),
+            QFile f;
+            QString why;
+            if (!OpenForWriting(f, path, false, &why)) {
+                MsgBox(QStringLiteral("Cannot read or create Antenna Notes file due to '") + why +
+                           QStringLiteral("'."),
                        mb::OKOnly | mb::Exclamation, kTitle);
                 return;
             }

@@ -181,14 +181,19 @@ TEST_F(UserFolders, WhatTheProgramMadeStillGoes) {
     CleanInstanceFolder(2, 0, false);
     EXPECT_FALSE(QFileInfo::exists(InstanceFolderOf(2, false, false)));
 
-    // The default temporary folder is the program's own.
+    // Scratch the program wrote in its default temporary folder goes; the user's stays beside it.
     BuildDefaultFolders();
+    setOwnFileRecord(QString());
     cfg().TF7Path = startValues().folders.tempBase;
     const QString scratch = cfg().TF7Path + QStringLiteral("scratch.tmp");
+    const QString mine = cfg().TF7Path + QStringLiteral("scratch2.tmp");
     QDir().mkpath(cfg().TF7Path);
     QFile(scratch).open(QIODevice::WriteOnly);
+    QFile(mine).open(QIODevice::WriteOnly);
+    RecordOwnFile(scratch);
     CleanAbandonedInstances(0);
     EXPECT_FALSE(QFileInfo::exists(scratch));
+    EXPECT_TRUE(QFileInfo::exists(mine));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "calc/sweepahead.h"
 #include "calcrun/nec2cdirect.h"
 #include "common/filewrite.h"
+#include "common/ownfiles.h"
 #include "common/messages.h"
 #include "common/scripteddialogport.h"
 #include "common/sessionlog.h"
@@ -761,11 +762,13 @@ TEST_F(FileWiring, AStoppedSweepListsOnlyTheStepsItCalculated) {
         n.lastZBase = out + QStringLiteral("/LastZ");
         const QStringList results = {n.lastZPath, n.lastZSortedPath,
                                      n.lastZBase + QStringLiteral("_src1.s1p")};
-        // What an older sweep left.
+        // What an older sweep of the program left.
         for (const QString& path : results) {
             QFile f(path);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write("! older sweep\r\n50,1,73,42,1.9,1.9\r\n");
+            f.close();
+            RecordOwnFile(path);
         }
         const QString dataFile = out + QStringLiteral("/sweep.txt");
         c.cause == Cause::NoNec2c ? qputenv("TARVO_NEC2C", QByteArray("/nonexistent/nec2c"))

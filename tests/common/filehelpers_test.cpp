@@ -452,7 +452,9 @@ TEST_F(OwnFolderTest, DeleteFolderFilesClearsItsOwnFolder) {
     EXPECT_TRUE(ListFolderEntries(own, 1).isEmpty());
     EXPECT_TRUE(QFileInfo::exists(own + "/undo/snap.qx"));  // sub-folders are left alone
 
+    // Without the mark it is a folder like any other.
     UnregisterOwnFolder(own);
+    ASSERT_TRUE(QFile::remove(own + "/" + kOwnFolderMark));
     writeFile(own + "/c.tmp");
     DeleteFolderFiles(own, true, failed);
     EXPECT_TRUE(failed);

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 namespace {
 
 class RecordingPlots : public PlotPortStub {
@@ -424,4 +426,45 @@ TEST_F(SettingsStoreTest, ReadOnlySettingsFileIsLeftAloneAndTheUserIsTold) {
     ASSERT_EQ(dialogs.messages().size(), 1);
     EXPECT_TRUE(dialogs.messages()[0].contains("read-only")) << dialogs.messages()[0].toStdString();
     ASSERT_TRUE(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+}
+
+// A settings file kept elsewhere and linked in (a dotfiles collection) stays the file in use: the
+// change is written where the link leads, in that file's folder and with its mode, and the link
+// stays. Only what cannot be done is shown: a link into a folder that is not there.
+TEST_F(SettingsStoreTest, ASettingsFileThatIsALinkIsWrittenWhereItLeads) {
+    WriteSettingText("Tarvo", section::Cfg, "Probe", "old");
+    const QString path = settingsFilePath();
+    QTemporaryDir dotfiles;
+    ASSERT_TRUE(dotfiles.isValid());
+    const QString target = dotfiles.filePath("Tarvo.ini");
+    ASSERT_TRUE(QFile::rename(path, target));
+    ASSERT_TRUE(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner));
+    ASSERT_TRUE(QFile::link(target, path));
+    const QStringList configBefore = QDir(QFileInfo(path).path()).entryList(QDir::Files);
+    ScriptedDialogPort dialogs;
+
+    WriteSettingText("Tarvo", section::Cfg, "Probe", "new");
+    EXPECT_EQ(QFileInfo(path).symLinkTarget(), target);
+    EXPECT_EQ(cfgText("Probe"), "new");
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("Probe=new"));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files), configBefore);
+    EXPECT_EQ(QDir(dotfiles.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"Tarvo.ini"});
+    EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join('|').toStdString();
+
+    // A link that leads into a folder that is gone: the user hears it, nothing is made.
+    ASSERT_TRUE(QFile::remove(path));
+    const QString nowhere = dotfiles.filePath("gone/Tarvo.ini");
+    ASSERT_TRUE(QFile::link(nowhere, path));
+    WriteSettingText("Tarvo", section::Cfg, "Probe", "newer");
+    EXPECT_EQ(QFileInfo(path).symLinkTarget(), nowhere);
+    EXPECT_FALSE(QFileInfo::exists(dotfiles.filePath("gone")));
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_TRUE(dialogs.messages()[0].contains(nowhere)) << dialogs.messages()[0].toStdString();
+    QFile::remove(path);
 }

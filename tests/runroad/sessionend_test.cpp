@@ -17,6 +17,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
@@ -407,6 +408,86 @@ TEST_F(SessionEnd, AKilledProgramLeavesNoEngineRunning) {
         ::kill(pid, SIGKILL);
     }
     EXPECT_TRUE(ended) << left.size() << " processes still at work";
+}
+
+// A session ended (SIGTERM) while the engine works: the folder the engine made for nec2c goes
+// with the session, not at the next start.
+TEST_F(SessionEnd, ASessionEndInARunLeavesNoEngineFolder) {
+    if (!QFileInfo(QStringLiteral("/usr/bin/nec2c")).isExecutable()) {
+        GTEST_SKIP() << "nec2c is missing";
+    }
+    testsupport::Watchdog guard(QStringLiteral("the ended run"));
+    saveDescription(QStringLiteral("Long"), [](Description& d) {
+        d.WireEnds(3, 1, 1) = -250.0f;
+        d.WireEnds(3, 2, 1) = 250.0f;
+        d.WireSegs(1) = 5000;
+    });
+    auto solverFolders = [this] {
+        QStringList found;
+        QDirIterator it(home.path(), {QStringLiteral("QXCalc-nec2c-*")},
+                        QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            found << it.next();
+        }
+        return found;
+    };
+    QLocalSocket socket;
+    ASSERT_NO_FATAL_FAILURE(startLinked(socket));
+    send(socket, QStringLiteral("1|Long.QX"));
+    ASSERT_EQ(reply(socket), QStringLiteral("0")) << log().toStdString();
+    send(socket, QStringLiteral("3"));
+    QDeadlineTimer deadline(120000);
+    while (solverFolders().isEmpty() && !deadline.hasExpired() && p.state() == QProcess::Running) {
+        p.waitForFinished(100);
+    }
+    ASSERT_FALSE(solverFolders().isEmpty()) << log().toStdString();
+    p.terminate();
+    ASSERT_TRUE(p.waitForFinished(120000));
+    expectEndedInOrder();
+    EXPECT_TRUE(testsupport::noProcessWorkingIn(home.path(), 60000));
+    EXPECT_EQ(solverFolders().join('|').toStdString(), "") << log().right(3000).toStdString();
+}
+
+// What a user keeps in the program's default temporary folder, of any kind, and an instance
+// folder of his own there, outlive a start and a session end.
+TEST_F(SessionEnd, TheUsersFilesInTheTemporaryFolderOutliveAStartAndAnEnd) {
+    testsupport::Watchdog guard(QStringLiteral("the program's session"));
+    const QString temp = home.path() + QStringLiteral("/data/Tarvo/Tarvo 7.0/Temp/");
+    QMap<QString, QString> planted;
+    int n = 0;
+    for (const testsupport::UserKind kind : testsupport::kUserKinds) {
+        const QString name = temp + QStringLiteral("keep%1").arg(++n);
+        ASSERT_NO_FATAL_FAILURE(testsupport::plantUserEntry(name, kind, home.path() + "/outside"));
+    }
+    ASSERT_NO_FATAL_FAILURE(testsupport::plantUserEntry(
+        temp + QStringLiteral("MyFolder"), testsupport::UserKind::Folder, QString()));
+    // The instance folder the program will work in, made by the user's hand.
+    ASSERT_NO_FATAL_FAILURE(testsupport::plantUserEntry(
+        instanceFolder() + QStringLiteral("/mine.txt"), testsupport::UserKind::Regular, QString()));
+    for (const QString& name : QDir(temp).entryList(QDir::AllEntries | QDir::System |
+                                                    QDir::Hidden | QDir::NoDotAndDotDot)) {
+        // The program works in that one: only the user's file in it is looked at.
+        if (name != QLatin1String("Instance_1")) {
+            planted[name] = testsupport::lookAtEntry(temp + name);
+        }
+    }
+    planted[QStringLiteral("Instance_1/mine.txt")] =
+        testsupport::lookAtEntry(instanceFolder() + QStringLiteral("/mine.txt"));
+    QLocalSocket socket;
+    ASSERT_NO_FATAL_FAILURE(startLinked(socket));
+    for (auto it = planted.cbegin(); it != planted.cend(); ++it) {
+        EXPECT_EQ(testsupport::lookAtEntry(temp + it.key()).toStdString(),
+                  it.value().toStdString())
+            << "after the start: " << it.key().toStdString();
+    }
+    p.terminate();
+    ASSERT_TRUE(p.waitForFinished(120000));
+    expectEndedInOrder();
+    for (auto it = planted.cbegin(); it != planted.cend(); ++it) {
+        EXPECT_EQ(testsupport::lookAtEntry(temp + it.key()).toStdString(),
+                  it.value().toStdString())
+            << "after the end: " << it.key().toStdString();
+    }
 }
 
 // The program as a user drives it, on a display of the test's own with a window manager.

@@ -1,0 +1,575 @@
+#include "common/ownfiles.h"
+
+#include "common/sessionlog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <optional>
+
+namespace {
+
+QByteArray native(const QString& path) {
+    return QFile::encodeName(path);
+}
+
+QString cleanAbsolute(const QString& path) {
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+// ---- Roads ----
+
+std::array<std::atomic<int32_t>, static_cast<size_t>(OwnRoad::Count)> g_asks{};
+
+void asked(OwnRoad road) {
+    ++g_asks[static_cast<size_t>(road)];
+}
+
+// ---- The record ----
+
+// A regular file's stamp, of the entry itself (no link followed) or of the open fd when path is
+// empty; invalid for anything else.
+FileStamp stampAt(int fd, const QByteArray& path) {
+    struct statx sx {};
+    if (::statx(fd, path.isEmpty() ? "" : path.constData(),
+                AT_SYMLINK_NOFOLLOW | (path.isEmpty() ? AT_EMPTY_PATH : 0),
+                STATX_BASIC_STATS | STATX_BTIME, &sx) != 0 ||
+        !S_ISREG(sx.stx_mode)) {
+        return FileStamp{};
+    }
+    const auto ns = [](const statx_timestamp& t) {
+        return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+    };
+    FileStamp s;
+    s.valid = true;
+    s.dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+    s.ino = sx.stx_ino;
+    s.size = static_cast<int64_t>(sx.stx_size);
+    s.mtimeNs = ns(sx.stx_mtime);
+    s.bornNs = (sx.stx_mask & STATX_BTIME) != 0 ? ns(sx.stx_btime) : 0;
+    return s;
+}
+
+// The same file: a file made anew under a freed number is not.
+bool sameIdentity(const FileStamp& a, const FileStamp& b) {
+    return a.valid && b.valid && a.dev == b.dev && a.ino == b.ino &&
+           (a.bornNs == 0 || b.bornNs == 0 || a.bornNs == b.bornNs);
+}
+
+bool sameFile(const FileStamp& a, const FileStamp& b) {
+    return sameIdentity(a, b) && a.size == b.size && a.mtimeNs == b.mtimeNs;
+}
+
+using Record = QHash<QString, FileStamp>;
+
+constexpr char kRecordSignature[] = "Tarvo own files 1";
+
+QString g_recordPath;
+Record g_memory;
+bool g_recordRefusedTold = false;
+
+QByteArray recordText(const Record& record) {
+    QByteArray text = QByteArray(kRecordSignature) + '\n';
+    QStringList paths = record.keys();
+    paths.sort();
+    for (const QString& path : paths) {
+        const FileStamp& s = record[path];
+        text += QByteArray::number(static_cast<qulonglong>(s.dev)) + ' ' +
+                QByteArray::number(static_cast<qulonglong>(s.ino)) + ' ' +
+                QByteArray::number(static_cast<qlonglong>(s.size)) + ' ' +
+                QByteArray::number(static_cast<qlonglong>(s.mtimeNs)) + ' ' +
+                QByteArray::number(static_cast<qlonglong>(s.bornNs)) + ' ' + path.toUtf8() + '\n';
+    }
+    return text;
+}
+
+// Null when the text is not a record of the program's.
+std::optional<Record> parseRecord(const QByteArray& text) {
+    if (text.isEmpty()) {
+        return Record();
+    }
+    const QList<QByteArray> lines = text.split('\n');
+    if (lines.front() != kRecordSignature) {
+        return std::nullopt;
+    }
+    Record record;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QList<QByteArray> parts = lines[i].split(' ');
+        if (parts.size() < 6) {
+            continue;
+        }
+        FileStamp s;
+        bool ok[5] = {};
+        s.dev = parts[0].toULongLong(&ok[0]);
+        s.ino = parts[1].toULongLong(&ok[1]);
+        s.size = parts[2].toLongLong(&ok[2]);
+        s.mtimeNs = parts[3].toLongLong(&ok[3]);
+        s.bornNs = parts[4].toLongLong(&ok[4]);
+        s.valid = ok[0] && ok[1] && ok[2] && ok[3] && ok[4];
+        qsizetype at = 5;
+        for (int k = 0; k < 5; ++k) {
+            at += parts[k].size();
+        }
+        if (s.valid) {
+            record.insert(QString::fromUtf8(lines[i].mid(at)), s);
+        }
+    }
+    return record;
+}
+
+FileStamp currentStamp(const QString& path) {
+    return path.isEmpty() ? FileStamp{} : stampAt(AT_FDCWD, native(path));
+}
+
+// Runs change on the record, kept on disk under a lock when there is a record file the program
+// wrote (others instances share it), else in memory. Entries whose file changed are dropped.
+void withRecord(const std::function<void(Record&)>& change) {
+    // Settings are written from worker threads too.
+    static std::mutex mutex;
+    const std::lock_guard<std::mutex> hold(mutex);
+    const auto prune = [](Record& record) {
+        for (auto it = record.begin(); it != record.end();) {
+            it = sameFile(it.value(), currentStamp(it.key())) ? std::next(it) : record.erase(it);
+        }
+    };
+    if (g_recordPath.isEmpty()) {
+        change(g_memory);
+        prune(g_memory);
+        return;
+    }
+    QDir().mkpath(QFileInfo(g_recordPath).path());
+    const int fd = ::open(native(g_recordPath).constData(),
+                          O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    struct stat st {};
+    std::optional<Record> record;
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX) == 0) {
+        QByteArray text;
+        std::array<char, 8192> buffer{};
+        ssize_t n = 0;
+        while ((n = ::read(fd, buffer.data(), buffer.size())) > 0) {
+            text.append(buffer.data(), n);
+        }
+        record = n == 0 ? parseRecord(text) : std::nullopt;
+    }
+    if (!record) {
+        if (!g_recordRefusedTold) {
+            g_recordRefusedTold = true;
+            LogLine(QStringLiteral("** ") + g_recordPath +
+                    QStringLiteral(" is not the program's record of its files; it is left alone "
+                                   "and the record is kept for this session only"));
+        }
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        change(g_memory);
+        prune(g_memory);
+        return;
+    }
+    // What this session recorded while the file could not be used joins it.
+    for (auto it = g_memory.cbegin(); it != g_memory.cend(); ++it) {
+        record->insert(it.key(), it.value());
+    }
+    g_memory.clear();
+    const QByteArray before = recordText(*record);
+    change(*record);
+    prune(*record);
+    const QByteArray after = recordText(*record);
+    if (after != before || st.st_size != before.size()) {
+        bool written = ::ftruncate(fd, 0) == 0 && ::lseek(fd, 0, SEEK_SET) == 0;
+        qsizetype done = 0;
+        while (written && done < after.size()) {
+            const ssize_t w = ::write(fd, after.constData() + done,
+                                      static_cast<size_t>(after.size() - done));
+            if (w < 0 && errno == EINTR) {
+                continue;
+            }
+            written = w > 0;
+            done += std::max<ssize_t>(w, 0);
+        }
+        if (!written) {
+            // A full disk: the session still knows what it wrote.
+            g_memory = *record;
+        }
+    }
+    ::close(fd);
+}
+
+void refusal(OwnRoad road, const QString& path, const QString& why) {
+    const auto& roads = ownRoads();
+    LogLine(QStringLiteral("*** ") + path + QStringLiteral(" left (") +
+            roads[static_cast<qsizetype>(road)].name + QStringLiteral("): ") + why);
+}
+
+// Why path (an entry that is there) is not a file the program may remove or cut; empty when it
+// may. inOwnFolder: the folder holding it carries the program's mark.
+QString fileRefusal(const QString& path, bool inOwnFolder) {
+    struct stat st {};
+    if (::lstat(native(path).constData(), &st) != 0) {
+        return QString::fromLocal8Bit(std::strerror(errno));
+    }
+    if (S_ISLNK(st.st_mode)) {
+        return QStringLiteral("a symbolic link");
+    }
+    if (S_ISDIR(st.st_mode)) {
+        return QStringLiteral("a folder");
+    }
+    if (!S_ISREG(st.st_mode)) {
+        return QStringLiteral("not a regular file");
+    }
+    if ((st.st_mode & S_IWUSR) == 0) {
+        return QStringLiteral("read-only");
+    }
+    if (inOwnFolder) {
+        return QString();
+    }
+    bool own = false;
+    const QString p = cleanAbsolute(path);
+    const FileStamp now = currentStamp(p);
+    withRecord([&](Record& record) { own = record.contains(p) && sameFile(record.value(p), now); });
+    return own ? QString() : QStringLiteral("not a file the program wrote");
+}
+
+// ---- Folders ----
+
+struct OwnFolders {
+    QStringList paths;  // absolute, cleaned, as registered
+};
+
+OwnFolders& ownFolders() {
+    static OwnFolders f;
+    return f;
+}
+
+QString comparableFolder(const QString& folder) {
+    const QFileInfo fi(folder);
+    const QString canonical = fi.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(fi.absoluteFilePath()) : canonical;
+}
+
+bool hasMark(const QString& folder) {
+    struct stat st {};
+    return ::lstat(native(folder + QLatin1Char('/') + QLatin1String(kOwnFolderMark)).constData(),
+                   &st) == 0 &&
+           S_ISREG(st.st_mode);
+}
+
+// Removes what folder holds that is the program's: every regular writable file and link-free
+// marked folder; what else there is stays. True when the folder is empty after.
+bool removeContents(OwnRoad road, const QString& folder,
+                    const std::function<bool(const QFileInfo&)>& keep, bool ownFolder) {
+    bool ok = true;
+    const QDir dir(folder);
+    for (const QFileInfo& info : dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot |
+                                                   QDir::Hidden | QDir::System)) {
+        const QString path = info.absoluteFilePath();
+        if (info.fileName() == QLatin1String(kOwnFolderMark) || (keep && keep(info))) {
+            continue;
+        }
+        if (info.isDir() && !info.isSymLink()) {
+            if (IsRemovableOwnFolder(path)) {
+                ok = RemoveOwnFolder(road, path) && ok;
+            } else {
+                refusal(road, path, QStringLiteral("a folder without the program's mark"));
+                ok = false;
+            }
+            continue;
+        }
+        const QString why = fileRefusal(path, ownFolder);
+        if (!why.isEmpty()) {
+            if (ownFolder) {
+                refusal(road, path, why);
+            }
+            ok = false;
+            continue;
+        }
+        if (::unlink(native(path).constData()) != 0) {
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+}  // namespace
+
+const QList<OwnRoadInfo>& ownRoads() {
+    static const QList<OwnRoadInfo> roads = {
+        {OwnRoad::SweepOlderFiles, QStringLiteral("sweep clean-up"),
+         QStringLiteral("numbered pattern files, Touchstone files and the data file an older "
+                        "sweep wrote")},
+        {OwnRoad::SweepUnwrittenFile, QStringLiteral("sweep file not written"),
+         QStringLiteral("a result file a sweep could not write again")},
+        {OwnRoad::SweepDataStep, QStringLiteral("sweep data file cut back"),
+         QStringLiteral("the data file, cut back to before a step that failed")},
+        {OwnRoad::TempScratch, QStringLiteral("temporary folder clean-up"),
+         QStringLiteral("loose scratch in the default temporary folder")},
+        {OwnRoad::InstanceFolder, QStringLiteral("instance folder removal"),
+         QStringLiteral("an instance's folder under the temporary folder")},
+        {OwnRoad::AbandonedInstance, QStringLiteral("abandoned instance clean-up"),
+         QStringLiteral("an abandoned instance's folder but its undo folder")},
+        {OwnRoad::EngineFolders, QStringLiteral("engine folders"),
+         QStringLiteral("step engine folders and solver folders of ended engines")},
+        {OwnRoad::ExampleScratch, QStringLiteral("example unpacking"),
+         QStringLiteral("the folder the examples are unpacked in")},
+        {OwnRoad::SettingsFile, QStringLiteral("settings file"),
+         QStringLiteral("the settings file, the file a link by its name leads to")},
+        {OwnRoad::UndoFiles, QStringLiteral("undo files"),
+         QStringLiteral("the undo folder's files")},
+    };
+    return roads;
+}
+
+int32_t ownRoadAsks(OwnRoad road) {
+    return g_asks[static_cast<size_t>(road)];
+}
+
+void resetOwnRoadAsks() {
+    for (auto& n : g_asks) {
+        n = 0;
+    }
+}
+
+void setOwnFileRecord(const QString& recordPath) {
+    g_recordPath = recordPath.isEmpty() ? QString() : cleanAbsolute(recordPath);
+    g_recordRefusedTold = false;
+    if (!g_recordPath.isEmpty() && !g_memory.isEmpty()) {
+        withRecord([](Record&) {});
+    }
+}
+
+QString ownFileRecord() {
+    return g_recordPath;
+}
+
+void RecordOwnFile(const QString& path) {
+    const FileStamp s = currentStamp(path);
+    if (!s.valid) {
+        return;
+    }
+    const QString p = cleanAbsolute(path);
+    withRecord([&](Record& record) { record.insert(p, s); });
+}
+
+void ForgetOwnFile(const QString& path) {
+    const QString p = cleanAbsolute(path);
+    withRecord([&](Record& record) { record.remove(p); });
+}
+
+bool IsOwnFile(const QString& path) {
+    return !path.isEmpty() && QFileInfo(path).isFile() && fileRefusal(path, false).isEmpty();
+}
+
+QStringList OwnFilesIn(const QString& folder) {
+    QStringList found;
+    const QString f = cleanAbsolute(folder);
+    withRecord([&](Record& record) {
+        for (auto it = record.cbegin(); it != record.cend(); ++it) {
+            if (QFileInfo(it.key()).path() == f) {
+                found << it.key();
+            }
+        }
+    });
+    found.sort();
+    return found;
+}
+
+bool RemoveOwnFile(OwnRoad road, const QString& path, QString* why) {
+    asked(road);
+    struct stat st {};
+    if (path.isEmpty() || ::lstat(native(path).constData(), &st) != 0) {
+        return true;
+    }
+    const QString p = cleanAbsolute(path);
+    QString refused = fileRefusal(p, IsRemovableOwnFolder(QFileInfo(p).path()));
+    if (refused.isEmpty() && ::unlink(native(p).constData()) != 0) {
+        refused = QString::fromLocal8Bit(std::strerror(errno));
+    }
+    if (!refused.isEmpty()) {
+        refusal(road, p, refused);
+        if (why) {
+            *why = refused;
+        }
+        return false;
+    }
+    ForgetOwnFile(p);
+    return true;
+}
+
+FileStamp StampOfFile(const QString& path) {
+    return currentStamp(path);
+}
+
+bool CutBackOwnFile(OwnRoad road, const QString& path, const FileStamp& before) {
+    asked(road);
+    const FileStamp now = currentStamp(path);
+    if (!sameIdentity(before, now) || now.size <= before.size) {
+        return false;
+    }
+    // Opened without following a link and checked to be the same file before it is cut.
+    const int fd = ::open(native(path).constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const FileStamp opened = fd >= 0 ? stampAt(fd, QByteArray()) : FileStamp{};
+    const bool cut = sameIdentity(before, opened) && opened.size > before.size &&
+                     ::ftruncate(fd, before.size) == 0;
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return cut;
+}
+
+QString ReplaceRefusalFor(OwnRoad road, const QString& path, bool followLink) {
+    asked(road);
+    struct stat st {};
+    const QByteArray n = native(path);
+    if (path.isEmpty() || ::lstat(n.constData(), &st) != 0) {
+        return QString();
+    }
+    if (S_ISLNK(st.st_mode)) {
+        if (!followLink) {
+            return QStringLiteral("The name is a symbolic link");
+        }
+        if (::stat(n.constData(), &st) != 0) {
+            return errno == ENOENT ? QString() : QString::fromLocal8Bit(std::strerror(errno));
+        }
+    }
+    if (S_ISDIR(st.st_mode)) {
+        return QString::fromLocal8Bit(std::strerror(EISDIR));
+    }
+    if (!S_ISREG(st.st_mode)) {
+        return QStringLiteral("Not a regular file");
+    }
+    if ((st.st_mode & S_IWUSR) == 0) {
+        return QStringLiteral("The file is read-only");
+    }
+    return QString();
+}
+
+// ---- Folders ----
+
+void RegisterOwnFolder(const QString& folder) {
+    if (folder.trimmed().isEmpty()) {
+        return;
+    }
+    const QString p = cleanAbsolute(folder);
+    if (!ownFolders().paths.contains(p)) {
+        ownFolders().paths.append(p);
+    }
+}
+
+void UnregisterOwnFolder(const QString& folder) {
+    const QString c = comparableFolder(folder);
+    auto& paths = ownFolders().paths;
+    paths.erase(std::remove_if(paths.begin(), paths.end(),
+                               [&](const QString& p) { return comparableFolder(p) == c; }),
+                paths.end());
+}
+
+bool IsOwnFolder(const QString& folder) {
+    if (folder.trimmed().isEmpty()) {
+        return false;
+    }
+    const QFileInfo fi(folder);
+    if (!fi.isDir()) {
+        return false;
+    }
+    const QString c = fi.canonicalFilePath();
+    // The root and the home folder are never the program's own, whatever was registered.
+    if (c.isEmpty() || c == QLatin1String("/") ||
+        c == QFileInfo(QDir::homePath()).canonicalFilePath()) {
+        return false;
+    }
+    for (const QString& p : ownFolders().paths) {
+        if (comparableFolder(p) == c) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void clearOwnFolders() {
+    ownFolders().paths.clear();
+}
+
+bool MarkOwnFolder(const QString& folder) {
+    const QByteArray mark = native(folder + QLatin1Char('/') + QLatin1String(kOwnFolderMark));
+    const int fd =
+        ::open(mark.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
+bool MakeOwnFolder(const QString& folder) {
+    if (folder.trimmed().isEmpty()) {
+        return false;
+    }
+    const QString p = cleanAbsolute(folder);
+    const QFileInfo fi(p);
+    if (fi.exists() || fi.isSymLink()) {
+        return fi.isDir() && !fi.isSymLink() && IsRemovableOwnFolder(p);
+    }
+    if (!QDir().mkpath(p) || !MarkOwnFolder(p)) {
+        return false;
+    }
+    RegisterOwnFolder(p);
+    return true;
+}
+
+bool IsRemovableOwnFolder(const QString& folder) {
+    if (folder.trimmed().isEmpty()) {
+        return false;
+    }
+    const QFileInfo fi(cleanAbsolute(folder));
+    if (fi.isSymLink() || !fi.isDir()) {
+        return false;
+    }
+    return hasMark(fi.absoluteFilePath()) || IsOwnFolder(fi.absoluteFilePath());
+}
+
+bool RemoveOwnFolder(OwnRoad road, const QString& folder) {
+    asked(road);
+    const QFileInfo fi(folder);
+    if (!fi.exists() && !fi.isSymLink()) {
+        return true;
+    }
+    if (!IsRemovableOwnFolder(folder)) {
+        LogLine(QStringLiteral("*** ") + folder +
+                QStringLiteral(" not removed: not a folder the program made for itself."));
+        return false;
+    }
+    const QString p = cleanAbsolute(folder);
+    if (!removeContents(road, p, {}, true)) {
+        return false;
+    }
+    ::unlink(native(p + QLatin1Char('/') + QLatin1String(kOwnFolderMark)).constData());
+    if (::rmdir(native(p).constData()) != 0) {
+        // Something came in meanwhile: the folder stays, marked again.
+        MarkOwnFolder(p);
+        return false;
+    }
+    UnregisterOwnFolder(p);
+    return true;
+}
+
+bool ClearOwnFolder(OwnRoad road, const QString& folder,
+                    const std::function<bool(const QFileInfo&)>& keep) {
+    asked(road);
+    const QFileInfo fi(folder);
+    if (fi.isSymLink() || !fi.isDir()) {
+        return !fi.exists() && !fi.isSymLink();
+    }
+    return removeContents(road, cleanAbsolute(folder), keep, IsRemovableOwnFolder(folder));
+}

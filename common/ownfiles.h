@@ -1,0 +1,113 @@
+#pragma once
+
+#include <QFileInfo>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+
+// The one place that decides whether the program may remove, replace or cut short a file or a
+// folder. It decides from a record of what the program wrote, never from a name or a place: a
+// file is the program's while it is on the record and unchanged since (same file, size and time),
+// a folder while it holds the program's mark. A read-only file, anything but a regular file and
+// a symbolic link are refused whatever the record says. Every place that removes, replaces or
+// truncates asks here under its own road, so that the roads can be listed and tried.
+
+// Each place in the program that removes, replaces or cuts short what it wrote.
+enum class OwnRoad : int32_t {
+    SweepOlderFiles,     // a sweep's numbered files beyond its steps, an older data file
+    SweepUnwrittenFile,  // a result file a sweep failed to write again
+    SweepDataStep,       // the data file cut back to before a step that failed
+    TempScratch,         // loose scratch in the default temporary folder, at start and end
+    InstanceFolder,      // an instance's folder at its end, or an abandoned one
+    AbandonedInstance,   // what an abandoned instance holds beside its undo folder
+    EngineFolders,       // a sweep's step engine folders and solver folders of ended engines
+    ExampleScratch,      // the folder the examples are unpacked in
+    SettingsFile,        // the copy and check the settings store writes beside its file
+    UndoFiles,           // the undo folder's files and snapshots
+    Count
+};
+
+struct OwnRoadInfo {
+    OwnRoad road;
+    QString name;
+    // What the road may touch, as a user would find it.
+    QString touches;
+};
+
+// Every road, in order.
+const QList<OwnRoadInfo>& ownRoads();
+// How often a road asked since the count was reset (for tests).
+int32_t ownRoadAsks(OwnRoad road);
+void resetOwnRoadAsks();
+
+// ---- The record of files ---------------------------------------------------------------------
+
+// Where the record is kept across sessions and instances; empty keeps it for this session only.
+// A file by that name the program did not write is left alone and the record is kept in memory.
+void setOwnFileRecord(const QString& recordPath);
+QString ownFileRecord();
+// The program has just written path (a regular file): it may remove it again later, as long as
+// nobody changes it meanwhile.
+void RecordOwnFile(const QString& path);
+// Takes path off the record (the program hands the file over to the user).
+void ForgetOwnFile(const QString& path);
+// On the record and unchanged since, a regular file, no link, writable by its owner.
+bool IsOwnFile(const QString& path);
+// The files on the record in folder (without trailing "/"), by full path.
+QStringList OwnFilesIn(const QString& folder);
+
+// Removes path when it is the program's own (IsOwnFile, or a regular writable file in a folder
+// with the program's mark). Nothing there is fine. False, with the reason in why (when given),
+// when something stays; refusals are logged.
+bool RemoveOwnFile(OwnRoad road, const QString& path, QString* why = nullptr);
+
+// What a file was at one moment, to cut it back to that later.
+struct FileStamp {
+    bool valid = false;
+    uint64_t dev = 0;
+    uint64_t ino = 0;
+    int64_t size = 0;
+    int64_t mtimeNs = 0;
+    // When the file was made, 0 where the file system does not tell: a file removed and another
+    // made may get the same number.
+    int64_t bornNs = 0;
+};
+FileStamp StampOfFile(const QString& path);
+// Cuts path back to the size it had at `before`: only the same regular file, no link, that has
+// grown since. False when it stays as it is.
+bool CutBackOwnFile(OwnRoad road, const QString& path, const FileStamp& before);
+
+// Whether road may write a new file over path (renamed in its place): nothing there, or a regular
+// writable file; a link is followed only when followLink (a settings file in the user's own
+// folder), else refused. The reason when not, else an empty text.
+QString ReplaceRefusalFor(OwnRoad road, const QString& path, bool followLink);
+
+// ---- Folders ---------------------------------------------------------------------------------
+
+// The folders the program made for itself this session (instance, undo, temporary sub-folders),
+// compared in canonical form. A folder already there is registered only with the mark.
+void RegisterOwnFolder(const QString& folder);
+void UnregisterOwnFolder(const QString& folder);
+bool IsOwnFolder(const QString& folder);
+void clearOwnFolders();
+
+// The file that marks a folder the program made to remove again, also in a later session; the
+// engine marks its solver folders with it too.
+inline constexpr char kOwnFolderMark[] = ".tarvo-own";
+// Marks a folder the program has just made. False when the mark cannot be written.
+bool MarkOwnFolder(const QString& folder);
+// Makes folder (with its parents) and marks it as the program's own. False when it cannot be made
+// or marked. A folder already there without the mark gets none: it may be the user's.
+bool MakeOwnFolder(const QString& folder);
+// True for a folder, no link, with the program's mark or made this session.
+bool IsRemovableOwnFolder(const QString& folder);
+// Removes an own folder with what it holds; a folder inside without the mark stays, and so does
+// the folder then. Refused (false, logged) unless IsRemovableOwnFolder. Nothing there is fine.
+bool RemoveOwnFolder(OwnRoad road, const QString& folder);
+// Removes from folder what is the program's own (folders with the mark, files on the record, and
+// in an own folder its regular files), but for the entries keep accepts.
+bool ClearOwnFolder(OwnRoad road, const QString& folder,
+                    const std::function<bool(const QFileInfo&)>& keep);

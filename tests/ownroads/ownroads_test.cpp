@@ -1,0 +1,405 @@
+// Every road of the program that removes, replaces or cuts short a file, as the module that decides
+// lists them: each is run for real with a user's file of every kind under each name it could
+// touch, and each of those files is as it was afterwards.
+#include "app/apptestfixture.h"
+#include "app/ownenginewiring.h"
+
+#include "app/appfolders.h"
+#include "app/dispatchservices.h"
+#include "app/exampledescs.h"
+#include "app/instances.h"
+#include "calc/sweep.h"
+#include "calc/sweepahead.h"
+#include "common/filehelpers.h"
+#include "common/filewrite.h"
+#include "common/ownfiles.h"
+#include "common/scripteddialogport.h"
+#include "common/vberror.h"
+#include "files/undo.h"
+#include "model/descops.h"
+#include "state/resultstate.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <map>
+
+namespace {
+
+using testsupport::UserKind;
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(bytes);
+}
+
+// Takes a planted entry away again: some roads work in the same folder every round.
+void unplant(const QString& path) {
+    const QFileInfo info(path);
+    if (info.isDir() && !info.isSymLink()) {
+        QDir(path).removeRecursively();
+    } else {
+        ::unlink(QFile::encodeName(path).constData());
+    }
+}
+
+// One road made ready in a folder of its own: the names it could touch there and how to run it.
+struct Scene {
+    Scene(QStringList n, std::function<void()> r) : names(std::move(n)), run(std::move(r)) {}
+    QStringList names;
+    std::function<void()> run;
+    // The road writes where a link by one of the names leads (the settings file).
+    bool linkTargetMayChange = false;
+    // Kinds that are not a user's file under these names (the settings file is the store itself).
+    QList<UserKind> notPlanted;
+};
+
+// Answers a sweep's questions about each step as an engine would have, and swaps a user's file
+// in for the data file while a step writes it, then fails that step.
+class SwappingSweepPort : public SweepPort {
+public:
+    SwappingSweepPort() { setSweepPort(this); }
+    ~SwappingSweepPort() override { setSweepPort(nullptr); }
+    void writeStepReport(int32_t, int32_t, bool) override {
+        QFile f(calcState().SweepDataFileName);
+        if (calcState().SweepStep == 1) {
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("1\r\n");  // shorter than the user's file, which a cut would shorten
+            return;
+        }
+        f.remove();
+        testsupport::plantUserEntry(calcState().SweepDataFileName, swapIn, outside);
+        throw VBError(vberr::DeviceIO);
+    }
+    void writeTraceFile(const QString&, const QString&, bool, bool) override {}
+    void sourceImpedance(int32_t, float& r, float& x) override {
+        r = 50;
+        x = 0;
+    }
+    QString dateText() override { return QStringLiteral("today"); }
+    void editFileModal(const QString&) override {}
+    UserKind swapIn = UserKind::Regular;
+    QString outside;
+};
+
+class OwnRoads : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(QFileInfo(QStringLiteral("/usr/bin/nec2c")).isExecutable()) << "nec2c needed";
+    }
+    void TearDown() override {
+        setWriteFailurePrefix(QString());
+        removeOwnEngineWiring(dialogs);
+        clearOwnFolders();
+        setOwnFileRecord(QString());
+        ShellTest::TearDown();
+    }
+
+    // The program as a start leaves it, its folders under root; runs on its own engine.
+    void wire(const QString& root) {
+        BuildDefaultFolders();
+        setOwnFileRecord(root + QStringLiteral("/OwnFiles.lst"));
+        installOwnEngineWiring(dialogs, root + QStringLiteral("/work"));
+        const QString out = root + QStringLiteral("/out/");
+        QDir().mkpath(out);
+        cfg().OF7Path = out;
+        SetOutputFolder(false);
+        startValues().engineFolder = testsupport::buildDir() + QStringLiteral("/x64/");
+        NewDescription(QString(), true);
+        NormalizeDescription(QString(), false, 0);
+    }
+
+    // A frequency sweep of steps that writes pattern files named base and a data file.
+    static void setSweep(const QString& out, int steps) {
+        CalcState& cs = calcState();
+        cs.SweepOptions = sweepbit::On | sweepbit::PatternPlots | sweepbit::DataFile |
+                          sweepbit::SourceData;
+        cs.SweepStartMHz = 280.0f;
+        cs.SweepStepMHz = 2.0f;
+        cs.SweepStopMHz = 280.0f + 2.0f * float(steps - 1);
+        cs.SweepStepCount = steps;
+        cs.SweepDataFileName = out + QStringLiteral("sweep.txt");
+        cs.SweepPlotFileName = out + QStringLiteral("pp");
+        MarkDescChanged(5, true);
+        runDriverState().CurMMCode = 111;  // as the Freq Swp button runs it
+        SetRunFieldType();
+    }
+    static void runSweep() {
+        testsupport::Watchdog guard(QStringLiteral("a sweep"));
+        dispatchServices().RunCalculation(true);
+    }
+
+    std::map<OwnRoad, std::function<Scene(const QString&)>> scenes() {
+        std::map<OwnRoad, std::function<Scene(const QString&)>> s;
+        s[OwnRoad::SweepOlderFiles] = [this](const QString& root) {
+            wire(root);
+            const QString out = cfg().OF7Path;
+            setSweep(out, 2);
+            return Scene{{out + QStringLiteral("pp.P3"), out + QStringLiteral("pp.P15"),
+                          out + QStringLiteral("LastZ_src2.s1p"),
+                          out + QStringLiteral("LastZ_src9.s1p")},
+                         runSweep};
+        };
+        s[OwnRoad::SweepUnwrittenFile] = [this](const QString& root) {
+            wire(root);
+            const QString out = cfg().OF7Path;
+            setSweep(out, 2);
+            return Scene{{workFileNames().lastZPath, workFileNames().lastZSortedPath,
+                          workFileNames().lastZBase + QStringLiteral("_src1.s1p")},
+                         [out] {
+                             // The disk is full when the result files are written.
+                             setWriteFailurePrefix(out + QStringLiteral("LastZ"));
+                             runSweep();
+                             setWriteFailurePrefix(QString());
+                         }};
+        };
+        s[OwnRoad::SweepDataStep] = [this](const QString& root) {
+            wire(root);
+            const QString out = cfg().OF7Path;
+            const QString data = out + QStringLiteral("data.txt");
+            auto port = std::make_shared<SwappingSweepPort>();
+            port->outside = root + QStringLiteral("/outside-swapped");
+            Scene scene{{}, [port, data] {
+                            CalcState& cs = calcState();
+                            cs.SweepOptions = sweepbit::On | sweepbit::DataFile |
+                                              sweepbit::SourceData;
+                            cs.SweepStartMHz = 1;
+                            cs.SweepStepMHz = 1;
+                            cs.SweepStepCount = 3;
+                            cs.SweepDataFileName = data;
+                            runDriverState().CurMMCode = 109;
+                            BeginSweep();
+                            for (int step = 1; step <= 2; ++step) {
+                                SetSweepStepFrequency();
+                                FinishSweepStep();
+                            }
+                        }};
+            // The user's file comes in the middle of the step: it is planted by the port, with
+            // the kind of this round, and looked at afterwards against one planted alike.
+            scene.names = {data};
+            swapping = port;
+            return scene;
+        };
+        s[OwnRoad::TempScratch] = [this](const QString& root) {
+            wire(root);
+            const QString temp = startValues().folders.tempBase;
+            cfg().TF7Path = temp;
+            return Scene{{temp + QStringLiteral("keep.txt"), temp + QStringLiteral("MyFolder"),
+                          temp + QStringLiteral("scratch.tmp"), temp + QStringLiteral("Instance_9")},
+                         [] {
+                             CleanAbandonedInstances(0);  // at the start
+                             CleanInstanceFolder(1, 0, true);  // at the end
+                         }};
+        };
+        s[OwnRoad::InstanceFolder] = [this](const QString& root) {
+            wire(root);
+            const QString temp = startValues().folders.tempBase;
+            cfg().TF7Path = temp;
+            startValues().instanceNumber = 3;
+            return Scene{{InstanceFolderOf(3, false, false),
+                          StripTrailingBackslash(AppDataInstanceFolder()),
+                          InstanceFolderOf(6, false, false)},
+                         [] {
+                             CleanInstanceFolder(3, 0, true);  // this instance's end
+                             CleanInstanceFolder(6, 0, false);
+                         }};
+        };
+        s[OwnRoad::AbandonedInstance] = [this](const QString& root) {
+            wire(root);
+            const QString temp = startValues().folders.tempBase;
+            cfg().TF7Path = temp;
+            // An ended session's folder with what a restore needs, made by the user's hand.
+            const QString inst = InstanceFolderOf(4, false, false);
+            QDir().mkpath(inst + QStringLiteral("/Undo"));
+            writeFile(inst + QStringLiteral("/Undo/Last.TMP"), "a snapshot");
+            return Scene{{inst + QStringLiteral("/notes.txt"), inst + QStringLiteral("/Sub"),
+                          inst + QStringLiteral("/CRInfo.TMP")},
+                         [] { CleanAbandonedInstances(0); }};
+        };
+        s[OwnRoad::EngineFolders] = [this](const QString& root) {
+            wire(root);
+            const QString work = startValues().engineWorkFolder;
+            return Scene{{work + QStringLiteral("Step engine 1"),
+                          work + QStringLiteral("Step engine 9"),
+                          work + QStringLiteral("QXCalc-nec2c-abc123")},
+                         [work] {
+                             removeSweepSlotFolders(4);
+                             removeLeftEngineFolders(work);
+                         }};
+        };
+        s[OwnRoad::ExampleScratch] = [this](const QString& root) {
+            wire(root);
+            const QString data = root + QStringLiteral("/Data/");
+            const QString descs = root + QStringLiteral("/Ant/");
+            QDir().mkpath(data);
+            QDir().mkpath(descs);
+            SetCfgValue(QStringLiteral("EN7Path"), VVariant(descs), settype::Text);
+            SetCfgValue(QStringLiteral("AD7Path"), VVariant(data), settype::Text);
+            appGlobals().ProgramDataFolder = testsupport::buildDir() + QLatin1Char('/');
+            return Scene{{data + QStringLiteral("$$TEMP$$")}, [] { UnzipExampleDescs(); }};
+        };
+        s[OwnRoad::SettingsFile] = [this](const QString& root) {
+            wire(root);
+            WriteSettingText(QStringLiteral("Tarvo"), section::Cfg, QStringLiteral("Probe"),
+                             QStringLiteral("before"));
+            const QString store = QSettings(QSettings::IniFormat, QSettings::UserScope,
+                                            QStringLiteral("Tarvo"), QStringLiteral("Tarvo"))
+                                      .fileName();
+            QFile::remove(store);
+            Scene scene{{store}, [] {
+                            WriteSettingText(QStringLiteral("Tarvo"), section::Cfg,
+                                             QStringLiteral("Probe"), QStringLiteral("after"));
+                        }};
+            scene.linkTargetMayChange = true;
+            // A regular file by its name is the store the program writes; a FIFO would hold
+            // any reader of the settings, Qt's own first.
+            scene.notPlanted = {UserKind::Regular, UserKind::Fifo};
+            return scene;
+        };
+        s[OwnRoad::UndoFiles] = [this](const QString& root) {
+            wire(root);
+            // The undo folder a user pointed the temporary folder at, with files of his.
+            const QString undo = root + QStringLiteral("/mine/Instance_1/Undo");
+            QDir().mkpath(undo);
+            workFileNames().undoFolder = undo;
+            workFileNames().undoFolderSlash = undo + QLatin1Char('/');
+            return Scene{{undo + QStringLiteral("/TMP.TMP"), undo + QLatin1Char('/') +
+                                                                 UnkeptChangesMark(),
+                          undo + QStringLiteral("/notes.txt")},
+                         [undo] {
+                             // A snapshot that cannot be written: what was there must not pass
+                             // for it, and goes only if the program wrote it.
+                             setWriteFailurePrefix(undo);
+                             SnapshotTag tag{};
+                             WriteUndoTmp(tag);
+                             setWriteFailurePrefix(QString());
+                             DeleteUndoFiles(false);
+                         }};
+        };
+        return s;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<ScriptedDialogPort> dialogs;
+    std::shared_ptr<SwappingSweepPort> swapping;
+};
+
+TEST_F(OwnRoads, NoRoadTouchesAUsersFileOfAnyKind) {
+    auto cases = scenes();
+    int n = 0;
+    for (const OwnRoadInfo& road : ownRoads()) {
+        SCOPED_TRACE(road.name.toStdString());
+        const auto it = cases.find(road.road);
+        if (it == cases.end()) {
+            ADD_FAILURE() << "no planting case for the road \"" << road.name.toStdString()
+                          << "\" (" << road.touches.toStdString() << ")";
+            continue;
+        }
+        int asked = 0;
+        for (const UserKind kind : testsupport::kUserKinds) {
+            SCOPED_TRACE(testsupport::userKindName(kind));
+            const QString root = dir.filePath(QStringLiteral("r%1").arg(++n));
+            swapping.reset();
+            const Scene scene = it->second(root);
+            if (scene.notPlanted.contains(kind)) {
+                removeOwnEngineWiring(dialogs);
+                resetAll();
+                continue;
+            }
+            const QString outside = root + QStringLiteral("/outside");
+            QMap<QString, QString> before;
+            for (const QString& name : scene.names) {
+                if (swapping) {
+                    // Planted alike beside it, to compare with what the port swaps in.
+                    swapping->swapIn = kind;
+                    testsupport::plantUserEntry(name + QStringLiteral(".like"), kind,
+                                                outside + QStringLiteral("-like"));
+                    before[name] = testsupport::lookAtEntry(name + QStringLiteral(".like"))
+                                       .replace(QStringLiteral("-like"), QStringLiteral("-swapped"))
+                                       .replace(QStringLiteral(".like"), QString());
+                    continue;
+                }
+                testsupport::plantUserEntry(name, kind, outside);
+                before[name] = testsupport::lookAtEntry(name, scene.linkTargetMayChange);
+            }
+            resetOwnRoadAsks();
+            scene.run();
+            asked += ownRoadAsks(road.road);
+            for (const QString& name : scene.names) {
+                EXPECT_EQ(testsupport::lookAtEntry(name, scene.linkTargetMayChange).toStdString(),
+                          before[name].toStdString())
+                    << name.toStdString() << "\n"
+                    << sessionLog().pendingLines.right(2000).toStdString();
+                unplant(name);
+            }
+            removeOwnEngineWiring(dialogs);
+            swapping.reset();
+            resetAll();
+        }
+        EXPECT_GT(asked, 0) << "the road never asked the module";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A sweep takes away the numbered files an older sweep of the program wrote beyond its own steps,
+// and says so also when it completes; a file of the user's under such a name, and a file the
+// program wrote that the user made read-only since, stay, also when the sweep stops on that one.
+TEST_F(OwnRoads, ASweepRemovesOnlyWhatAnOlderSweepWroteAndSaysSo) {
+    wire(dir.filePath(QStringLiteral("sweeps")));
+    const QString out = cfg().OF7Path;
+    const auto pattern = [&out](int step) { return out + QStringLiteral("pp.P%1").arg(step); };
+    setSweep(out, 4);
+    runSweep();
+    for (int step = 1; step <= 4; ++step) {
+        ASSERT_TRUE(QFileInfo::exists(pattern(step))) << step;
+    }
+    ASSERT_NO_FATAL_FAILURE(
+        testsupport::plantUserEntry(pattern(15), UserKind::Regular, QString()));
+    ASSERT_NO_FATAL_FAILURE(
+        testsupport::plantUserEntry(pattern(7), UserKind::ReadOnly, QString()));
+    const QString user15 = testsupport::lookAtEntry(pattern(15));
+    const QString user7 = testsupport::lookAtEntry(pattern(7));
+
+    dialogs->clear();
+    setSweep(out, 2);
+    runSweep();
+    EXPECT_FALSE(QFileInfo::exists(pattern(3)));
+    EXPECT_FALSE(QFileInfo::exists(pattern(4)));
+    EXPECT_EQ(testsupport::lookAtEntry(pattern(15)), user15);
+    EXPECT_EQ(testsupport::lookAtEntry(pattern(7)), user7);
+    const QString said = dialogs->messages().join('|');
+    EXPECT_TRUE(said.contains(QStringLiteral("Removed as an older sweep's: pp.P3 and pp.P4.")))
+        << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("stopped"))) << said.toStdString();
+
+    // The program's own pp.P2, made read-only: the sweep stops there and leaves it.
+    ASSERT_EQ(::chmod(QFile::encodeName(pattern(2)).constData(), 0444), 0);
+    const QString own2 = testsupport::lookAtEntry(pattern(2));
+    dialogs->clear();
+    setSweep(out, 3);
+    runSweep();
+    const QString stopped = dialogs->messages().join('|');
+    EXPECT_TRUE(stopped.contains(QStringLiteral("stopped at step 2 of 3"))) << stopped.toStdString();
+    EXPECT_TRUE(stopped.contains(QStringLiteral("read-only"))) << stopped.toStdString();
+    EXPECT_FALSE(stopped.contains(QStringLiteral("Removed as an older sweep's")))
+        << stopped.toStdString();
+    EXPECT_EQ(testsupport::lookAtEntry(pattern(2)), own2);
+    EXPECT_EQ(testsupport::lookAtEntry(pattern(15)), user15);
+    EXPECT_EQ(testsupport::lookAtEntry(pattern(7)), user7);
+}
+
+}  // namespace

@@ -328,11 +328,13 @@ void CleanAbandonedInstances(int32_t extraInstance) {
     // the program wrote or marked: the user may keep files and folders of his own in it.
     const QString tempBase = startValues().folders.tempBase;
     if (!base.isEmpty() && !tempBase.isEmpty() && QDir(base) == QDir(tempBase)) {
-        ClearOwnFolder(OwnRoad::TempScratch, StripTrailingBackslash(base), [](const QFileInfo& info) {
-            return (info.isDir() && !info.isSymLink() &&
-                    info.fileName().startsWith(QLatin1String("Instance_"), Qt::CaseInsensitive)) ||
-                   info.fileName() == QLatin1String("QXI_Delay.lock");
-        });
+        ClearOwnFolder(OwnRoad::TempScratch, StripTrailingBackslash(base),
+                       [](const QFileInfo& info) {
+                           return (info.isDir() && !info.isSymLink() &&
+                                   info.fileName().startsWith(QLatin1String("Instance_"),
+                                                              Qt::CaseInsensitive)) ||
+                                  info.fileName() == QLatin1String("QXI_Delay.lock");
+                       });
     }
     // Those with undo data keep only their undo folder, for the restore offer.
     for (int32_t n : AbandonedInstances(true)) {

@@ -44,6 +44,21 @@ bool makeSlotFolder(const QString& folder) {
 
 bool g_busy = false;
 
+// Ends an engine the program started and still holds. True when it was running and has ended: it
+// could not take its solver folder away, which goes once the runs ahead have ended too.
+bool endEngine(int32_t& handle) {
+    if (handle == 0) {
+        return false;
+    }
+    int32_t result = 0;
+    ProcessRunner::TerminateChild(handle, result);
+    bool ended = false;
+    bool failed = false;
+    ProcessRunner::PollProcess(handle, ended, 2000, failed);
+    handle = 0;
+    return ended;
+}
+
 constexpr int kLauncherFirstWaitMs = 50;
 
 bool sweepIsSWR() {
@@ -93,19 +108,9 @@ CalcProgress::~CalcProgress() {
     stopWatches();
     endRunsAhead();
     m_launcher.reset();
-    if (m_handle != 0) {
-        // A window never leaves an engine behind.
-        int32_t result = 0;
-        ProcessRunner::TerminateChild(m_handle, result);
-        bool ended = false;
-        bool failed = false;
-        ProcessRunner::PollProcess(m_handle, ended, 2000, failed);
-        m_handle = 0;
-        // The engine ended by force left its solver folder; a session that ends now would leave
-        // it for the next start.
-        if (ended) {
-            removeLeftEngineFolders(startValues().engineWorkFolder);
-        }
+    // A window never leaves an engine behind, nor the folder it worked in.
+    if (endEngine(m_handle)) {
+        removeLeftEngineFolders(startValues().engineWorkFolder);
     }
     m_channels.close();
     closeAbortPipe();
@@ -673,19 +678,17 @@ void CalcProgress::unload() {
     if (!m_sweep) {
         LogLine(QStringLiteral("Post calculation operations complete"));
     }
-    if (m_handle != 0) {
-        int32_t result = 0;
-        ProcessRunner::TerminateChild(m_handle, result);
-        bool ended = false;
-        bool failed = false;
-        ProcessRunner::PollProcess(m_handle, ended, 2000, failed);
-        m_handle = 0;
-    }
+    const bool engineEnded = endEngine(m_handle);
     m_takenFolder.clear();
     m_channels.close();
     closeAbortPipe();
     endRunsAhead();
     m_launcher.reset();
+    // An engine ended in its course (the session's end, a stop) left its solver folder: it goes
+    // now, not at the next start.
+    if (engineEnded) {
+        removeLeftEngineFolders(startValues().engineWorkFolder);
+    }
     endUnfinishedSweep();
     m_view.closeWindow();
 }

@@ -191,8 +191,8 @@ void withRecord(const std::function<void(Record&)>& change) {
         bool written = ::ftruncate(fd, 0) == 0 && ::lseek(fd, 0, SEEK_SET) == 0;
         qsizetype done = 0;
         while (written && done < after.size()) {
-            const ssize_t w = ::write(fd, after.constData() + done,
-                                      static_cast<size_t>(after.size() - done));
+            const ssize_t w =
+                ::write(fd, after.constData() + done, static_cast<size_t>(after.size() - done));
             if (w < 0 && errno == EINTR) {
                 continue;
             }
@@ -266,8 +266,9 @@ bool hasMark(const QString& folder) {
            S_ISREG(st.st_mode);
 }
 
-// Removes what folder holds that is the program's: every regular writable file and link-free
-// marked folder; what else there is stays. True when the folder is empty after.
+// Removes what folder holds that is the program's, but for what keep accepts. In a folder with
+// the program's mark that is all it holds (links are taken away, never followed); elsewhere only
+// folders with the mark and files on the record. True when nothing else stayed.
 bool removeContents(OwnRoad road, const QString& folder,
                     const std::function<bool(const QFileInfo&)>& keep, bool ownFolder) {
     bool ok = true;
@@ -281,17 +282,15 @@ bool removeContents(OwnRoad road, const QString& folder,
         if (info.isDir() && !info.isSymLink()) {
             if (IsRemovableOwnFolder(path)) {
                 ok = RemoveOwnFolder(road, path) && ok;
+            } else if (ownFolder) {
+                ok = removeContents(road, path, {}, true) &&
+                     ::rmdir(native(path).constData()) == 0 && ok;
             } else {
-                refusal(road, path, QStringLiteral("a folder without the program's mark"));
                 ok = false;
             }
             continue;
         }
-        const QString why = fileRefusal(path, ownFolder);
-        if (!why.isEmpty()) {
-            if (ownFolder) {
-                refusal(road, path, why);
-            }
+        if (!ownFolder && !fileRefusal(path, false).isEmpty()) {
             ok = false;
             continue;
         }

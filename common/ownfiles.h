@@ -104,10 +104,11 @@ bool MarkOwnFolder(const QString& folder);
 bool MakeOwnFolder(const QString& folder);
 // True for a folder, no link, with the program's mark or made this session.
 bool IsRemovableOwnFolder(const QString& folder);
-// Removes an own folder with what it holds; a folder inside without the mark stays, and so does
-// the folder then. Refused (false, logged) unless IsRemovableOwnFolder. Nothing there is fine.
+// Removes an own folder with all it holds (the mark covers its contents; links in it are taken
+// away, never followed). Refused (false, logged) unless IsRemovableOwnFolder. Nothing there is
+// fine.
 bool RemoveOwnFolder(OwnRoad road, const QString& folder);
-// Removes from folder what is the program's own (folders with the mark, files on the record, and
-// in an own folder its regular files), but for the entries keep accepts.
+// Removes from folder what is the program's own, but for the entries keep accepts: in a folder
+// with the mark all it holds, elsewhere folders with the mark and files on the record.
 bool ClearOwnFolder(OwnRoad road, const QString& folder,
                     const std::function<bool(const QFileInfo&)>& keep);

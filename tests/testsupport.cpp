@@ -151,8 +151,8 @@ void plantUserEntry(const QString& path, UserKind kind, const QString& outside) 
             break;
         case UserKind::Link: {
             QDir().mkpath(outside);
-            const QString target = outside + QLatin1Char('/') + QFileInfo(path).fileName() +
-                                   QStringLiteral(".target");
+            const QString target =
+                outside + QLatin1Char('/') + QFileInfo(path).fileName() + QStringLiteral(".target");
             planted = writeUserFile(target) && QFile::link(target, path);
             break;
         }

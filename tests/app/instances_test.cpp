@@ -211,9 +211,19 @@ TEST_F(Instances, TheStartClearsWhatEndedInstancesLeft) {
     putFile(InstanceFolderOf(8, false, true) + QStringLiteral("scratch.dat"));
     putFile(InstanceFolderOf(8, false, true) + QStringLiteral("Plots/p.bin"));
     const QString base = InstanceBaseFolder();
+    // Scratch of the program's own, and the user's beside it.
     putFile(base + QStringLiteral("loose.tmp"));
+    RecordOwnFile(base + QStringLiteral("loose.tmp"));
+    ASSERT_TRUE(MakeOwnFolder(base + QStringLiteral("Scratch")));
     putFile(base + QStringLiteral("Scratch/x.tmp"));
     putFile(base + QStringLiteral("Instance_abc/keep.tmp"));
+    putFile(base + QStringLiteral("keep.txt"));
+    putFile(base + QStringLiteral("MyFolder/y.txt"));
+    // An instance's folder made by the user's hand, with an undo folder and a file of his.
+    QDir().mkpath(base + QStringLiteral("Instance_9/Undo"));
+    QFile mine(base + QStringLiteral("Instance_9/mine.txt"));
+    ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
+    mine.close();
 
     CleanInstanceFolder(0, 0, true);
 
@@ -230,6 +240,9 @@ TEST_F(Instances, TheStartClearsWhatEndedInstancesLeft) {
         {base + QStringLiteral("loose.tmp"), false},
         {base + QStringLiteral("Scratch"), false},
         {base + QStringLiteral("Instance_abc/keep.tmp"), true},
+        {base + QStringLiteral("keep.txt"), true},
+        {base + QStringLiteral("MyFolder/y.txt"), true},
+        {base + QStringLiteral("Instance_9/mine.txt"), true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(QFileInfo::exists(c.path), c.kept) << c.path.toStdString();

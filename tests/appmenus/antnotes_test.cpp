@@ -137,4 +137,23 @@ TEST_F(AntNotesWiring, UnreadableNotesAreReported) {
     EXPECT_TRUE(QFileInfo(notes).isDir());
 }
 
+// Notes whose name is a symbolic link that leads nowhere: the user hears where it leads and
+// nothing is made there, by the button's question or otherwise.
+TEST_F(AntNotesWiring, ADanglingLinkForTheNotesMakesNothing) {
+    const QString notes = dir.filePath(QStringLiteral("ant.txt"));
+    const QString nowhere = dir.filePath(QStringLiteral("elsewhere/ant notes.txt"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(nowhere).path()));
+    ASSERT_TRUE(QFile::link(nowhere, notes));
+    SetDescFileName(dir.filePath(QStringLiteral("ant.QX")));
+    dialogs->answerMsgBox(mb::Yes);
+    antNotesButton();
+    const QStringList messages = dialogs->messages();
+    ASSERT_EQ(messages.size(), 1) << messages.join('|').toStdString();
+    EXPECT_TRUE(messages[0].contains(nowhere)) << messages[0].toStdString();
+    EXPECT_FALSE(messages[0].contains(QStringLiteral("Would you like to create it?")));
+    EXPECT_FALSE(QFileInfo::exists(nowhere));
+    EXPECT_EQ(QFileInfo(notes).symLinkTarget(), nowhere);
+    EXPECT_TRUE(editedFiles().isEmpty());
+}
+
 }  // namespace

@@ -123,8 +123,8 @@ protected:
     // A frequency sweep of steps that writes pattern files named base and a data file.
     static void setSweep(const QString& out, int steps) {
         CalcState& cs = calcState();
-        cs.SweepOptions = sweepbit::On | sweepbit::PatternPlots | sweepbit::DataFile |
-                          sweepbit::SourceData;
+        cs.SweepOptions =
+            sweepbit::On | sweepbit::PatternPlots | sweepbit::DataFile | sweepbit::SourceData;
         cs.SweepStartMHz = 280.0f;
         cs.SweepStepMHz = 2.0f;
         cs.SweepStopMHz = 280.0f + 2.0f * float(steps - 1);
@@ -146,10 +146,10 @@ protected:
             wire(root);
             const QString out = cfg().OF7Path;
             setSweep(out, 2);
-            return Scene{{out + QStringLiteral("pp.P3"), out + QStringLiteral("pp.P15"),
-                          out + QStringLiteral("LastZ_src2.s1p"),
-                          out + QStringLiteral("LastZ_src9.s1p")},
-                         runSweep};
+            return Scene{
+                {out + QStringLiteral("pp.P3"), out + QStringLiteral("pp.P15"),
+                 out + QStringLiteral("LastZ_src2.s1p"), out + QStringLiteral("LastZ_src9.s1p")},
+                runSweep};
         };
         s[OwnRoad::SweepUnwrittenFile] = [this](const QString& root) {
             wire(root);
@@ -172,8 +172,8 @@ protected:
             port->outside = root + QStringLiteral("/outside-swapped");
             Scene scene{{}, [port, data] {
                             CalcState& cs = calcState();
-                            cs.SweepOptions = sweepbit::On | sweepbit::DataFile |
-                                              sweepbit::SourceData;
+                            cs.SweepOptions =
+                                sweepbit::On | sweepbit::DataFile | sweepbit::SourceData;
                             cs.SweepStartMHz = 1;
                             cs.SweepStepMHz = 1;
                             cs.SweepStepCount = 3;
@@ -195,25 +195,26 @@ protected:
             wire(root);
             const QString temp = startValues().folders.tempBase;
             cfg().TF7Path = temp;
-            return Scene{{temp + QStringLiteral("keep.txt"), temp + QStringLiteral("MyFolder"),
-                          temp + QStringLiteral("scratch.tmp"), temp + QStringLiteral("Instance_9")},
-                         [] {
-                             CleanAbandonedInstances(0);  // at the start
-                             CleanInstanceFolder(1, 0, true);  // at the end
-                         }};
+            return Scene{
+                {temp + QStringLiteral("keep.txt"), temp + QStringLiteral("MyFolder"),
+                 temp + QStringLiteral("scratch.tmp"), temp + QStringLiteral("Instance_9")},
+                [] {
+                    CleanAbandonedInstances(0);       // at the start
+                    CleanInstanceFolder(1, 0, true);  // at the end
+                }};
         };
         s[OwnRoad::InstanceFolder] = [this](const QString& root) {
             wire(root);
             const QString temp = startValues().folders.tempBase;
             cfg().TF7Path = temp;
             startValues().instanceNumber = 3;
-            return Scene{{InstanceFolderOf(3, false, false),
-                          StripTrailingBackslash(AppDataInstanceFolder()),
-                          InstanceFolderOf(6, false, false)},
-                         [] {
-                             CleanInstanceFolder(3, 0, true);  // this instance's end
-                             CleanInstanceFolder(6, 0, false);
-                         }};
+            return Scene{
+                {InstanceFolderOf(3, false, false), StripTrailingBackslash(AppDataInstanceFolder()),
+                 InstanceFolderOf(6, false, false)},
+                [] {
+                    CleanInstanceFolder(3, 0, true);  // this instance's end
+                    CleanInstanceFolder(6, 0, false);
+                }};
         };
         s[OwnRoad::AbandonedInstance] = [this](const QString& root) {
             wire(root);
@@ -230,13 +231,13 @@ protected:
         s[OwnRoad::EngineFolders] = [this](const QString& root) {
             wire(root);
             const QString work = startValues().engineWorkFolder;
-            return Scene{{work + QStringLiteral("Step engine 1"),
-                          work + QStringLiteral("Step engine 9"),
-                          work + QStringLiteral("QXCalc-nec2c-abc123")},
-                         [work] {
-                             removeSweepSlotFolders(4);
-                             removeLeftEngineFolders(work);
-                         }};
+            return Scene{
+                {work + QStringLiteral("Step engine 1"), work + QStringLiteral("Step engine 9"),
+                 work + QStringLiteral("QXCalc-nec2c-abc123")},
+                [work] {
+                    removeSweepSlotFolders(4);
+                    removeLeftEngineFolders(work);
+                }};
         };
         s[OwnRoad::ExampleScratch] = [this](const QString& root) {
             wire(root);
@@ -274,18 +275,18 @@ protected:
             QDir().mkpath(undo);
             workFileNames().undoFolder = undo;
             workFileNames().undoFolderSlash = undo + QLatin1Char('/');
-            return Scene{{undo + QStringLiteral("/TMP.TMP"), undo + QLatin1Char('/') +
-                                                                 UnkeptChangesMark(),
-                          undo + QStringLiteral("/notes.txt")},
-                         [undo] {
-                             // A snapshot that cannot be written: what was there must not pass
-                             // for it, and goes only if the program wrote it.
-                             setWriteFailurePrefix(undo);
-                             SnapshotTag tag{};
-                             WriteUndoTmp(tag);
-                             setWriteFailurePrefix(QString());
-                             DeleteUndoFiles(false);
-                         }};
+            return Scene{
+                {undo + QStringLiteral("/TMP.TMP"), undo + QLatin1Char('/') + UnkeptChangesMark(),
+                 undo + QStringLiteral("/notes.txt")},
+                [undo] {
+                    // A snapshot that cannot be written: what was there must not pass
+                    // for it, and goes only if the program wrote it.
+                    setWriteFailurePrefix(undo);
+                    SnapshotTag tag{};
+                    WriteUndoTmp(tag);
+                    setWriteFailurePrefix(QString());
+                    DeleteUndoFiles(false);
+                }};
         };
         return s;
     }
@@ -302,8 +303,8 @@ TEST_F(OwnRoads, NoRoadTouchesAUsersFileOfAnyKind) {
         SCOPED_TRACE(road.name.toStdString());
         const auto it = cases.find(road.road);
         if (it == cases.end()) {
-            ADD_FAILURE() << "no planting case for the road \"" << road.name.toStdString()
-                          << "\" (" << road.touches.toStdString() << ")";
+            ADD_FAILURE() << "no planting case for the road \"" << road.name.toStdString() << "\" ("
+                          << road.touches.toStdString() << ")";
             continue;
         }
         int asked = 0;
@@ -367,10 +368,8 @@ TEST_F(OwnRoads, ASweepRemovesOnlyWhatAnOlderSweepWroteAndSaysSo) {
     for (int step = 1; step <= 4; ++step) {
         ASSERT_TRUE(QFileInfo::exists(pattern(step))) << step;
     }
-    ASSERT_NO_FATAL_FAILURE(
-        testsupport::plantUserEntry(pattern(15), UserKind::Regular, QString()));
-    ASSERT_NO_FATAL_FAILURE(
-        testsupport::plantUserEntry(pattern(7), UserKind::ReadOnly, QString()));
+    ASSERT_NO_FATAL_FAILURE(testsupport::plantUserEntry(pattern(15), UserKind::Regular, QString()));
+    ASSERT_NO_FATAL_FAILURE(testsupport::plantUserEntry(pattern(7), UserKind::ReadOnly, QString()));
     const QString user15 = testsupport::lookAtEntry(pattern(15));
     const QString user7 = testsupport::lookAtEntry(pattern(7));
 
@@ -393,7 +392,8 @@ TEST_F(OwnRoads, ASweepRemovesOnlyWhatAnOlderSweepWroteAndSaysSo) {
     setSweep(out, 3);
     runSweep();
     const QString stopped = dialogs->messages().join('|');
-    EXPECT_TRUE(stopped.contains(QStringLiteral("stopped at step 2 of 3"))) << stopped.toStdString();
+    EXPECT_TRUE(stopped.contains(QStringLiteral("stopped at step 2 of 3")))
+        << stopped.toStdString();
     EXPECT_TRUE(stopped.contains(QStringLiteral("read-only"))) << stopped.toStdString();
     EXPECT_FALSE(stopped.contains(QStringLiteral("Removed as an older sweep's")))
         << stopped.toStdString();

@@ -459,13 +459,13 @@ TEST_F(SessionEnd, TheUsersFilesInTheTemporaryFolderOutliveAStartAndAnEnd) {
         const QString name = temp + QStringLiteral("keep%1").arg(++n);
         ASSERT_NO_FATAL_FAILURE(testsupport::plantUserEntry(name, kind, home.path() + "/outside"));
     }
-    ASSERT_NO_FATAL_FAILURE(testsupport::plantUserEntry(
-        temp + QStringLiteral("MyFolder"), testsupport::UserKind::Folder, QString()));
+    ASSERT_NO_FATAL_FAILURE(testsupport::plantUserEntry(temp + QStringLiteral("MyFolder"),
+                                                        testsupport::UserKind::Folder, QString()));
     // The instance folder the program will work in, made by the user's hand.
     ASSERT_NO_FATAL_FAILURE(testsupport::plantUserEntry(
         instanceFolder() + QStringLiteral("/mine.txt"), testsupport::UserKind::Regular, QString()));
-    for (const QString& name : QDir(temp).entryList(QDir::AllEntries | QDir::System |
-                                                    QDir::Hidden | QDir::NoDotAndDotDot)) {
+    for (const QString& name : QDir(temp).entryList(QDir::AllEntries | QDir::System | QDir::Hidden |
+                                                    QDir::NoDotAndDotDot)) {
         // The program works in that one: only the user's file in it is looked at.
         if (name != QLatin1String("Instance_1")) {
             planted[name] = testsupport::lookAtEntry(temp + name);
@@ -476,16 +476,14 @@ TEST_F(SessionEnd, TheUsersFilesInTheTemporaryFolderOutliveAStartAndAnEnd) {
     QLocalSocket socket;
     ASSERT_NO_FATAL_FAILURE(startLinked(socket));
     for (auto it = planted.cbegin(); it != planted.cend(); ++it) {
-        EXPECT_EQ(testsupport::lookAtEntry(temp + it.key()).toStdString(),
-                  it.value().toStdString())
+        EXPECT_EQ(testsupport::lookAtEntry(temp + it.key()).toStdString(), it.value().toStdString())
             << "after the start: " << it.key().toStdString();
     }
     p.terminate();
     ASSERT_TRUE(p.waitForFinished(120000));
     expectEndedInOrder();
     for (auto it = planted.cbegin(); it != planted.cend(); ++it) {
-        EXPECT_EQ(testsupport::lookAtEntry(temp + it.key()).toStdString(),
-                  it.value().toStdString())
+        EXPECT_EQ(testsupport::lookAtEntry(temp + it.key()).toStdString(), it.value().toStdString())
             << "after the end: " << it.key().toStdString();
     }
 }

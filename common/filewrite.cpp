@@ -1,5 +1,6 @@
 #include "common/filewrite.h"
 
+#include "common/ownfiles.h"
 #include "common/vberror.h"
 
 #include <QFile>
@@ -165,22 +166,9 @@ bool replaceByRename(const QString& path, const QByteArray& bytes, bool sync, QS
 }  // namespace
 
 QString SaveRefusal(const QString& path) {
-    struct stat st {};
     // Through links: what a link leads to decides too, since other writers open through it (the
     // program's own writers replace the link instead).
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0) {
-        return QString();
-    }
-    if (S_ISDIR(st.st_mode)) {
-        return QString::fromLocal8Bit(std::strerror(EISDIR));
-    }
-    if (!S_ISREG(st.st_mode)) {
-        return QStringLiteral("Not a regular file");
-    }
-    if ((st.st_mode & S_IWUSR) == 0) {
-        return QStringLiteral("The file is read-only");
-    }
-    return QString();
+    return ReplaceRefusal(path, true);
 }
 
 bool WriteAndFlush(QFileDevice& file, const QByteArray& bytes, QString* errText) {

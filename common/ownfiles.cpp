@@ -429,17 +429,22 @@ bool CutBackOwnFile(OwnRoad road, const QString& path, const FileStamp& before) 
 
 QString ReplaceRefusalFor(OwnRoad road, const QString& path, bool followLink) {
     asked(road);
+    return ReplaceRefusal(path, followLink);
+}
+
+QString ReplaceRefusal(const QString& path, bool followLink) {
     struct stat st {};
     const QByteArray n = native(path);
     if (path.isEmpty() || ::lstat(n.constData(), &st) != 0) {
         return QString();
     }
+    // A link that leads nowhere hides nothing that a new file could cover.
     if (S_ISLNK(st.st_mode)) {
         if (!followLink) {
             return QStringLiteral("The name is a symbolic link");
         }
         if (::stat(n.constData(), &st) != 0) {
-            return errno == ENOENT ? QString() : QString::fromLocal8Bit(std::strerror(errno));
+            return QString();
         }
     }
     if (S_ISDIR(st.st_mode)) {

@@ -80,9 +80,13 @@ FileStamp StampOfFile(const QString& path);
 // grown since. False when it stays as it is.
 bool CutBackOwnFile(OwnRoad road, const QString& path, const FileStamp& before);
 
-// Whether road may write a new file over path (renamed in its place): nothing there, or a regular
-// writable file; a link is followed only when followLink (a settings file in the user's own
-// folder), else refused. The reason when not, else an empty text.
+// Why what is at path must not be replaced by a new file renamed in its place, or emptied; empty
+// when it may: nothing there, or a regular file its owner may write (a mode that denies him is
+// read-only also for root, whose rights would pass over it). A FIFO or a device would be swapped
+// for a plain file, a folder cannot be. A symbolic link is judged by what it leads to when
+// followLink, else refused.
+QString ReplaceRefusal(const QString& path, bool followLink);
+// The same, asked by one of the roads above.
 QString ReplaceRefusalFor(OwnRoad road, const QString& path, bool followLink);
 
 // ---- Folders ---------------------------------------------------------------------------------

@@ -38,6 +38,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -48,6 +49,10 @@ QStringList g_failed;
 QStringList g_failedPaths;
 // The box of a stopped sweep, shown once its result files are written.
 QString g_stopText;
+// The results of the last step whose pattern file was written, and its frequency: a step that
+// fails after its run leaves the tables holding a step no file holds, and these take its place.
+std::unique_ptr<CalcResults> g_lastWholeStep;
+float g_lastWholeStepMHz = 0.0f;
 // Until the program installs its port, the stepping says so in the session log and writes nothing.
 class UnsetSweepPort : public SweepPort {
 public:
@@ -312,6 +317,7 @@ void resetSweepResults() {
     g_sweepResults.Erase();
     g_end = SweepEnd{};
     g_stopText.clear();
+    g_lastWholeStep.reset();
 }
 
 const SweepEnd& lastSweepEnd() {
@@ -625,6 +631,9 @@ void writeResultFiles() {
 
 void FinishSweepStep() {
     CalcState& s = calcState();
+    if (s.SweepStep <= 1) {
+        g_lastWholeStep.reset();
+    }
     if (calcResults().DataStatus != 0) {
         if (runDriverState().CurMMCode == 109) {
             s.SweepOptions &= ~sweepbit::On;
@@ -670,11 +679,25 @@ void FinishSweepStep() {
         }
         if (stepFailed) {
             stopSweep(failure);
+            // What the plots show is the last step its files hold, or none.
+            if (writesPatternFiles()) {
+                if (g_lastWholeStep) {
+                    calcResults() = *g_lastWholeStep;
+                    s.CurFreqMHz = g_lastWholeStepMHz;
+                } else {
+                    calcResults().DataStatus = 2;
+                }
+            }
+            g_lastWholeStep.reset();
         } else {
             if (toDataFile) {
                 RecordOwnFile(s.SweepDataFileName);
             }
             g_end.stepsDone = s.SweepStep;
+            if (writesPatternFiles() && s.SweepStep < s.SweepStepCount) {
+                g_lastWholeStep = std::make_unique<CalcResults>(calcResults());
+                g_lastWholeStepMHz = s.CurFreqMHz;
+            }
             s.SweepStep += 1;
             if (s.SweepStep <= s.SweepStepCount) {
                 return;

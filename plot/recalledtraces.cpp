@@ -1,5 +1,6 @@
 #include "plot/recalledtraces.h"
 
+#include "calc/sweep.h"
 #include "common/dialogport.h"
 #include "common/fileread.h"
 #include "common/mathhelpers.h"
@@ -283,8 +284,12 @@ int32_t LoadSweepPatternTraces() {
         s.SweepPlotFileName.isEmpty()) {
         return 0;
     }
+    // A sweep that stopped early leaves the last step it finished as the results: the files
+    // before that one are the other traces, and no step after it has one.
+    const SweepEnd& end = lastSweepEnd();
+    const int32_t last = end.endedEarly() ? end.stepsDone - 1 : s.SweepStepCount - 1;
     int32_t added = 0;
-    for (int32_t i = 1; i <= s.SweepStepCount - 1; ++i) {
+    for (int32_t i = 1; i <= last; ++i) {
         const QString path = s.SweepPlotFileName + QStringLiteral(".P") + QString::number(i);
         PlotTrace t;
         bool is3D = false;

@@ -22,6 +22,7 @@
 #include "model/descops.h"
 #include "model/sourcedata.h"
 #include "model/upkeep.h"
+#include "plot/plot2d.h"
 #include "state/nearfieldsetup.h"
 #include "state/resultstate.h"
 #include "testsupport.h"
@@ -701,6 +702,73 @@ TEST_F(FileWiring, FullDiskLaterInASweepNamesTheCauseAndKeepsTheWholeSteps) {
         sweep(before, step - 1);
         EXPECT_EQ(withoutClock(data).toStdString(), withoutClock(before).toStdString());
     }
+    setOutputWaitSleeper({});
+}
+
+// A disk that fills in the middle of a sweep of pattern plots: the 2-D plot shows the steps whose
+// pattern files were written, the last of them as its own trace, and not the step the disk had no
+// room for, whose results the run had left in the tables.
+TEST_F(FileWiring, APatternSweepAFullDiskStopsPlotsTheStepsItsFilesHold) {
+    if (!QFileInfo(QStringLiteral("/usr/bin/nec2c")).isExecutable() ||
+        !QFileInfo(testsupport::buildDir() + QStringLiteral("/x64/QXCalc_70_x64")).isExecutable()) {
+        GTEST_SKIP() << "nec2c or the own engine is missing";
+    }
+    useOwnEngine();
+    setOutputWaitSleeper([](int) {});
+    setSweepEngineCountOverride(1);
+    WorkFileNames& n = workFileNames();
+    n.lastZPath = dir.filePath(QStringLiteral("LastZ.txt"));
+    n.lastZSortedPath = dir.filePath(QStringLiteral("LastZ_sorted.txt"));
+    n.lastZBase = dir.filePath(QStringLiteral("LastZ"));
+    constexpr int kSteps = 6;
+    auto sweep = [&](const QString& plotBase) {
+        testsupport::Watchdog watchdog(QStringLiteral("pattern sweep"));
+        CalcState& cs = calcState();
+        cs.SweepOptions = sweepbit::On | sweepbit::PatternPlots;
+        cs.SweepStartMHz = 280.0f;
+        cs.SweepStepMHz = 2.0f;
+        cs.SweepStopMHz = 280.0f + 2.0f * float(kSteps - 1);
+        cs.SweepStepCount = kSteps;
+        cs.SweepPlotFileName = plotBase;
+        MarkDescChanged(5, true);
+        dialogs->clear();
+        run(111);
+    };
+    // One step's pattern file, on a disk with room.
+    sweep(dir.filePath(QStringLiteral("roomy")));
+    const qint64 perStep = QFileInfo(dir.filePath(QStringLiteral("roomy.P1"))).size();
+    ASSERT_GT(perStep, 0) << dialogs->messages().join('|').toStdString();
+
+    const QString full = dir.filePath(QStringLiteral("patfull"));
+    FullFolder disk(full, true, {}, "size=1m");
+    if (!disk.ready()) {
+        GTEST_SKIP() << "this machine mounts no file system for the test";
+    }
+    // Room for two steps' files and part of a third, in whole pages.
+    const qint64 pages = (perStep + 4095) / 4096;
+    const QString filler = full + QStringLiteral("/filler");
+    ASSERT_TRUE(QFile::resize(
+        filler, std::max<qint64>(0, QFileInfo(filler).size() - (2 * pages + pages / 2) * 4096)));
+    sweep(full + QStringLiteral("/pat"));
+    const QString said = dialogs->messages().join('|');
+    static const QRegularExpression stopped(
+        QStringLiteral("The frequency sweep was stopped at step (\\d+) of \\d+: No space left"));
+    const QRegularExpressionMatch m = stopped.match(said);
+    ASSERT_TRUE(m.hasMatch()) << said.toStdString();
+    const int done = lastSweepEnd().stepsDone;
+    ASSERT_GE(done, 1) << said.toStdString();
+    ASSERT_EQ(m.captured(1).toInt(), done + 1);
+    for (int k = 1; k <= done; ++k) {
+        EXPECT_TRUE(QFileInfo::exists(full + QStringLiteral("/pat.P%1").arg(k))) << k;
+    }
+    // The plot: the steps the files hold, the last of them the results' own trace.
+    const Plot2DData& d = plot2DData();
+    ASSERT_EQ(static_cast<int>(d.traces.size()), done) << said.toStdString();
+    EXPECT_FLOAT_EQ(d.traces[0].info.Frequency, 280.0f + 2.0f * float(done - 1));
+    for (size_t k = 1; k < d.traces.size(); ++k) {
+        EXPECT_FLOAT_EQ(d.traces[k].info.Frequency, 280.0f + 2.0f * float(k - 1));
+    }
+    setSweepEngineCountOverride(0);
     setOutputWaitSleeper({});
 }
 

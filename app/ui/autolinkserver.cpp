@@ -226,6 +226,11 @@ int AutoLinkServer::connectionLimit() {
 
 AutoLinkServer::~AutoLinkServer() {
     FlushAutoRequestRepeats();
+    if (!m_ended && !m_connections.empty()) {
+        LogLine(QStringLiteral("AutoQX link: the program ends, no request is answered any more "
+                               "(%1 connection(s) closed)")
+                    .arg(m_connections.size()));
+    }
     for (auto& [id, c] : m_connections) {
         c.reader.reset();
         c.writer.reset();
@@ -758,6 +763,11 @@ bool AutoLinkServer::endedBySession() {
     if (boxWait() != BoxWait::SessionEnd) {
         return false;
     }
+    shutDown(QStringLiteral("the session ends"));
+    return true;
+}
+
+void AutoLinkServer::shutDown(const QString& why) {
     m_ended = true;
     m_pump->stop();
     FlushAutoRequestRepeats();
@@ -769,10 +779,9 @@ bool AutoLinkServer::endedBySession() {
     }
     // New clients are refused rather than left waiting for a program that ends.
     stopListening();
-    LogLine(QStringLiteral("AutoQX link: the session ends, no request is answered any more (%1 "
-                           "connection(s) closed)")
-                .arg(closed));
-    return true;
+    LogLine(
+        QStringLiteral("AutoQX link: ") + why +
+        QStringLiteral(", no request is answered any more (%1 connection(s) closed)").arg(closed));
 }
 
 bool AutoLinkServer::serveNext() {

@@ -104,6 +104,8 @@ private:
     static int restMs(qint64 usedNs);
     // Once the session end has begun, the link answers nothing more: true when it has.
     bool endedBySession();
+    // Closes every connection and the listening socket, and says why in the log.
+    void shutDown(const QString& why);
     // The listening socket failed beyond repair: said in the log and to the user.
     void linkFailed(int error);
     void logThrottled(LogThrottle& throttle, const QString& text);

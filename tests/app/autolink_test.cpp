@@ -2343,7 +2343,8 @@ bool readSome(int fd, qint64& replies) {
 // to 10 000 connections and closes none, and one that connects and hangs up as fast as it can.
 // Beside them a well-behaved client asks once a second and is answered within 2 s, the user's own
 // FF Plot (a click on a real screen) takes less than three times what it takes alone, and a
-// SIGTERM ends the program within 3 s, with nothing answered once the session end began.
+// SIGTERM ends the session within 3 s (the program too, but for a sanitized build's own runtime
+// end), with nothing answered once the session end began.
 TEST_F(AutoLinkProgram, NoClientHoldsUpAnotherOrTheUser) {
     if (const QString missing = missingPrograms(
             {QStringLiteral("Xvfb"), QStringLiteral("xdotool"), QStringLiteral("openbox")});
@@ -2351,6 +2352,14 @@ TEST_F(AutoLinkProgram, NoClientHoldsUpAnotherOrTheUser) {
         GTEST_SKIP() << "Xvfb, xdotool, openbox or nec2c is missing";
     }
     constexpr int kLeaky = 10000;
+#if defined(__SANITIZE_ADDRESS__)
+    // Once its session has ended, a sanitized build takes its runtime's own end (the shadow of
+    // every library's globals given back): seconds more on a busy machine, no part of the
+    // program's end.
+    constexpr qint64 kMostEndMs = 8000;
+#else
+    constexpr qint64 kMostEndMs = 3000;
+#endif
     struct rlimit own {};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &own), 0);
     if (own.rlim_max != RLIM_INFINITY && own.rlim_max < kLeaky + 1000) {
@@ -2578,11 +2587,22 @@ TEST_F(AutoLinkProgram, NoClientHoldsUpAnotherOrTheUser) {
     QElapsedTimer ending;
     ending.start();
     p.terminate();
-    const bool ended = p.waitForFinished(3000);
+    // The session's end in order: the link stopped, LAST.QX written, the log closed.
+    qint64 closedAfter = -1;
+    while (p.state() == QProcess::Running && ending.elapsed() < kMostEndMs) {
+        p.waitForFinished(20);
+        if (closedAfter < 0 && sessionLogText().contains(QStringLiteral("Closing:"))) {
+            closedAfter = ending.elapsed();
+        }
+    }
     const qint64 endedAfter = ending.elapsed();
+    const bool ended = p.state() == QProcess::NotRunning;
     stop = true;
     if (!ended) {
         p.waitForFinished(120000);
+    }
+    if (closedAfter < 0 && sessionLogText().contains(QStringLiteral("Closing:"))) {
+        closedAfter = endedAfter;
     }
     for (std::thread& t : clients) {
         t.join();
@@ -2597,7 +2617,8 @@ TEST_F(AutoLinkProgram, NoClientHoldsUpAnotherOrTheUser) {
               << " ms, among the clients " << during[0] << "/" << during[1] << "/" << during[2]
               << " ms; pipelined replies " << pipelined << ", never-reading "
               << "connections closed " << neverReadClosed << ", leaky connections " << leaked.size()
-              << ", hung up " << hungUp << "; SIGTERM ended it after " << endedAfter << " ms\n";
+              << ", hung up " << hungUp << "; SIGTERM: log closed after " << closedAfter
+              << " ms, the program ended after " << endedAfter << " ms\n";
     EXPECT_GE(wellTimes.size(), 18);
     EXPECT_LT(slowest, 2000);
     EXPECT_EQ(wellWrong, 0);
@@ -2606,8 +2627,9 @@ TEST_F(AutoLinkProgram, NoClientHoldsUpAnotherOrTheUser) {
         EXPECT_GT(t, 0) << "FF Plot did not finish among the clients";
     }
     EXPECT_LT(median(during), 3 * median(alone));
+    EXPECT_GE(closedAfter, 0);
+    EXPECT_LT(closedAfter, 3000);
     EXPECT_TRUE(ended) << "SIGTERM took " << endedAfter << " ms";
-    EXPECT_LT(endedAfter, 3000);
     // Every shape was at work, and each got answers of its own.
     EXPECT_GT(pipelined, 0);
     EXPECT_GT(neverReadClosed, 0);
@@ -2618,6 +2640,12 @@ TEST_F(AutoLinkProgram, NoClientHoldsUpAnotherOrTheUser) {
     ASSERT_GE(endAt, 0) << log.right(4000).toStdString();
     EXPECT_FALSE(log.mid(endAt).contains(QStringLiteral("AutoQX response:")))
         << log.mid(endAt).left(4000).toStdString();
+    // Nor counted as a repeat: the counts of before are written as the link stops (when it sees
+    // the end, or as the exit takes it down).
+    const qsizetype stopAt = log.indexOf(QStringLiteral("no request is answered any more"), endAt);
+    ASSERT_GE(stopAt, 0) << log.mid(endAt).left(4000).toStdString();
+    EXPECT_FALSE(log.mid(stopAt).contains(QStringLiteral("AutoQX request repeated")))
+        << log.mid(stopAt).left(4000).toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("Closing:")));
     EXPECT_LT(log.size(), 1 << 20) << "the session log grew to " << log.size() << " characters";
 }

@@ -307,11 +307,12 @@ const QList<OwnRoadInfo>& ownRoads() {
     static const QList<OwnRoadInfo> roads = {
         {OwnRoad::SweepOlderFiles, QStringLiteral("sweep clean-up"),
          QStringLiteral("numbered pattern files, Touchstone files and the data file an older "
-                        "sweep wrote")},
+                        "sweep wrote"),
+         true},
         {OwnRoad::SweepUnwrittenFile, QStringLiteral("sweep file not written"),
-         QStringLiteral("a result file a sweep could not write again")},
+         QStringLiteral("a result file a sweep could not write again"), true},
         {OwnRoad::SweepDataStep, QStringLiteral("sweep data file cut back"),
-         QStringLiteral("the data file, cut back to before a step that failed")},
+         QStringLiteral("the data file, cut back to before a step that failed"), true},
         {OwnRoad::TempScratch, QStringLiteral("temporary folder clean-up"),
          QStringLiteral("loose scratch in the default temporary folder")},
         {OwnRoad::InstanceFolder, QStringLiteral("instance folder removal"),
@@ -323,7 +324,7 @@ const QList<OwnRoadInfo>& ownRoads() {
         {OwnRoad::ExampleScratch, QStringLiteral("example unpacking"),
          QStringLiteral("the folder the examples are unpacked in")},
         {OwnRoad::SettingsFile, QStringLiteral("settings file"),
-         QStringLiteral("the settings file, the file a link by its name leads to")},
+         QStringLiteral("the settings file, the file a link by its name leads to"), true},
         {OwnRoad::UndoFiles, QStringLiteral("undo files"),
          QStringLiteral("the undo folder's files")},
     };
@@ -391,7 +392,8 @@ bool RemoveOwnFile(OwnRoad road, const QString& path, QString* why) {
         return true;
     }
     const QString p = cleanAbsolute(path);
-    QString refused = fileRefusal(p, IsRemovableOwnFolder(QFileInfo(p).path()));
+    const bool markCounts = !ownRoads()[static_cast<qsizetype>(road)].inUsersFolders;
+    QString refused = fileRefusal(p, markCounts && IsRemovableOwnFolder(QFileInfo(p).path()));
     if (refused.isEmpty() && ::unlink(native(p).constData()) != 0) {
         refused = QString::fromLocal8Bit(std::strerror(errno));
     }

@@ -35,6 +35,9 @@ struct OwnRoadInfo {
     QString name;
     // What the road may touch, as a user would find it.
     QString touches;
+    // The road works in folders the user chose: there a folder's mark may have come with the
+    // user's copy of a folder, so only the record makes a file the program's.
+    bool inUsersFolders = false;
 };
 
 // Every road, in order.
@@ -60,8 +63,8 @@ bool IsOwnFile(const QString& path);
 QStringList OwnFilesIn(const QString& folder);
 
 // Removes path when it is the program's own (IsOwnFile, or a regular writable file in a folder
-// with the program's mark). Nothing there is fine. False, with the reason in why (when given),
-// when something stays; refusals are logged.
+// with the program's mark, on a road that works in the program's own folders). Nothing there is
+// fine. False, with the reason in why (when given), when something stays; refusals are logged.
 bool RemoveOwnFile(OwnRoad road, const QString& path, QString* why = nullptr);
 
 // What a file was at one moment, to cut it back to that later.

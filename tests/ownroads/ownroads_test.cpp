@@ -402,4 +402,31 @@ TEST_F(OwnRoads, ASweepRemovesOnlyWhatAnOlderSweepWroteAndSaysSo) {
     EXPECT_EQ(testsupport::lookAtEntry(pattern(7)), user7);
 }
 
+// A folder's mark speaks for the program's own folders only: in a folder of the user's that holds
+// one (copied with a folder of the program's, or planted), a sweep still removes only the files
+// on its record, and the user's files under its names stay.
+TEST_F(OwnRoads, AMarkInTheUsersFolderDoesNotMakeHisFilesASweeps) {
+    wire(dir.filePath(QStringLiteral("marked")));
+    const QString out = cfg().OF7Path;
+    writeFile(out + QLatin1String(kOwnFolderMark), QByteArray());
+    QStringList planted;
+    for (const char* name : {"pp.P3", "pp.P15", "LastZ_src4.s1p"}) {
+        planted << out + QLatin1String(name);
+        ASSERT_NO_FATAL_FAILURE(
+            testsupport::plantUserEntry(planted.back(), UserKind::Regular, QString()));
+    }
+    QStringList before;
+    for (const QString& path : planted) {
+        before << testsupport::lookAtEntry(path);
+    }
+    setSweep(out, 2);
+    runSweep();
+    for (qsizetype i = 0; i < planted.size(); ++i) {
+        EXPECT_EQ(testsupport::lookAtEntry(planted[i]).toStdString(), before[i].toStdString())
+            << planted[i].toStdString();
+    }
+    EXPECT_FALSE(dialogs->messages().join('|').contains(QStringLiteral("older sweep")))
+        << dialogs->messages().join('|').toStdString();
+}
+
 }  // namespace

@@ -85,10 +85,14 @@ void reportStoreFailure(const QString& path, const QString& why) {
         return;
     }
     told = true;
+    // Only a full disk passes by itself; other causes stay until the user mends them.
+    const bool diskFull = why == QString::fromLocal8Bit(std::strerror(ENOSPC));
     MsgBox(QStringLiteral("Your settings could not be saved in\n") + path + QStringLiteral("\n(") +
-               why +
-               QStringLiteral(").\n\nThe file is kept as it was. Settings changed from now on "
-                              "may not be kept until there is room on the disk again."),
+               why + QStringLiteral(").\n\nThe file is kept as it was. ") +
+               (diskFull ? QStringLiteral("Settings changed from now on may not be kept until "
+                                          "there is room on the disk again.")
+                         : QStringLiteral("Settings changed from now on are not kept until this "
+                                          "is put right.")),
            mb::Exclamation);
 }
 
@@ -101,6 +105,10 @@ bool changeStore(const QString& app, const std::function<void(QSettings&)>& chan
     const QString path = openStore(app)->fileName();
     QDir().mkpath(QFileInfo(path).path());
     const QString target = storeTarget(path);
+    if (QFileInfo(target).isSymLink()) {
+        reportStoreFailure(path, QStringLiteral("the symbolic links by its name lead in a circle"));
+        return false;
+    }
     const QFileInfo info(target);
     const QString folder = info.path();
     if (!QFileInfo(folder).isDir()) {

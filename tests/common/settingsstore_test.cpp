@@ -468,3 +468,45 @@ TEST_F(SettingsStoreTest, ASettingsFileThatIsALinkIsWrittenWhereItLeads) {
     EXPECT_TRUE(dialogs.messages()[0].contains(nowhere)) << dialogs.messages()[0].toStdString();
     QFile::remove(path);
 }
+
+// The box that tells a change was not kept names what stands in the way, and speaks of room on
+// the disk only where the disk is full: a user told to free space would not look at his links.
+TEST_F(SettingsStoreTest, AChangeNotKeptIsToldByItsOwnCause) {
+    WriteSettingText("Tarvo", section::Cfg, "Probe", "old");
+    const QString path = settingsFilePath();
+    const QString folder = QFileInfo(path).path();
+    ASSERT_TRUE(QFile::rename(path, path + QStringLiteral(".kept")));
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"links by its name lead in a circle",
+         [&] {
+             ASSERT_TRUE(QFile::link(QStringLiteral("other.ini"), path));
+             ASSERT_TRUE(QFile::link(QFileInfo(path).fileName(), folder + "/other.ini"));
+         },
+         "lead in a circle"},
+        {"a read-only file",
+         [&] {
+             ASSERT_TRUE(QFile::copy(path + QStringLiteral(".kept"), path));
+             ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner));
+         },
+         "read-only"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(c.plant());
+        settingsGlobals().StoreFailureTold = false;
+        ScriptedDialogPort dialogs;
+        WriteSettingText("Tarvo", section::Cfg, "Probe", "new");
+        ASSERT_EQ(dialogs.messages().size(), 1);
+        const QString said = dialogs.messages()[0];
+        EXPECT_TRUE(said.contains(QLatin1String(c.told))) << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("room on the disk"))) << said.toStdString();
+        ::unlink(QFile::encodeName(path).constData());
+        ::unlink(QFile::encodeName(folder + "/other.ini").constData());
+    }
+    ASSERT_TRUE(QFile::rename(path + QStringLiteral(".kept"), path));
+}

@@ -263,10 +263,7 @@ void DropUndoEntry(int32_t level, int32_t index) {
     if (index < 1 || index > g_undo.UndoList.size()) {
         return;
     }
-    bool deleted = false;
-    int32_t errNo = 0;
-    QString errText;
-    DeleteFileLogged(UndoFolderPath() + levelFile(level), deleted, errNo, errText);
+    RemoveOwnFile(OwnRoad::UndoFiles, UndoFolderPath() + levelFile(level));
     // The entry goes even when its file was already gone or stays behind (logged): level n must
     // remain entry n, and the next step at this level overwrites the file.
     g_undo.UndoTotalSize -= g_undo.UndoList[index - 1].size;
@@ -300,10 +297,7 @@ void AddUndo(const QString& caption, bool renameTmp, int32_t kind, int32_t subCo
     const QString snapshot = folder + levelFile(level);
     if (renameTmp) {
         LogLine(QStringLiteral("  Renaming TMP.TMP to ") + levelFile(level));
-        bool deleted = false;
-        int32_t errNo = 0;
-        QString errText;
-        DeleteFileLogged(snapshot, deleted, errNo, errText);
+        RemoveOwnFile(OwnRoad::UndoFiles, snapshot);
         if (!QFile::rename(folder + kTmpName, snapshot)) {
             LogLine(QStringLiteral("  ** TMP.TMP not renamed to ") + levelFile(level));
             return;
@@ -555,10 +549,7 @@ void RestartUndo() {
     LogLine(QStringLiteral("  Writing LAST.TMP"));
     if (!saveSnapshot(folder + kLastName, std::nullopt)) {
         LogLine(QStringLiteral("  ** LAST.TMP not written"));
-        bool deleted = false;
-        int32_t errNo = 0;
-        QString errText;
-        DeleteFileLogged(folder + kLastName, deleted, errNo, errText);
+        RemoveOwnFile(OwnRoad::UndoFiles, folder + kLastName);
         return;
     }
     LogLine(QStringLiteral("  Writing CrInfo.TMP"));
@@ -576,17 +567,10 @@ void DeleteUndoFiles(bool keepLast) {
         return;
     }
     if (keepLast) {
-        if (!IsOwnFolder(bare)) {
-            return;
-        }
         for (const QString& name : files) {
-            if (name.compare(kLastName, Qt::CaseInsensitive) == 0) {
-                continue;
+            if (name.compare(kLastName, Qt::CaseInsensitive) != 0) {
+                RemoveOwnFile(OwnRoad::UndoFiles, folder + name);
             }
-            bool deleted = false;
-            int32_t errNo = 0;
-            QString errText;
-            DeleteFileLogged(folder + name, deleted, errNo, errText);
         }
         return;
     }

@@ -277,7 +277,7 @@ protected:
             workFileNames().undoFolderSlash = undo + QLatin1Char('/');
             return Scene{
                 {undo + QStringLiteral("/TMP.TMP"), undo + QLatin1Char('/') + UnkeptChangesMark(),
-                 undo + QStringLiteral("/notes.txt")},
+                 undo + QStringLiteral("/notes.txt"), undo + QStringLiteral("/1.TMP")},
                 [undo] {
                     // A snapshot that cannot be written: what was there must not pass
                     // for it, and goes only if the program wrote it.
@@ -285,6 +285,7 @@ protected:
                     SnapshotTag tag{};
                     WriteUndoTmp(tag);
                     setWriteFailurePrefix(QString());
+                    DeleteUndoFiles(true);
                     DeleteUndoFiles(false);
                 }};
         };

@@ -87,6 +87,8 @@ void snapshotNotWritten(const QString& path) {
     if (keptBefore && !QFileInfo::exists(mark)) {
         if (QString why; !SaveWholeFile(mark, QByteArray(), &why)) {
             LogLine(QStringLiteral("** ") + mark + QStringLiteral(" not written: ") + why);
+        } else {
+            RecordOwnFile(mark);
         }
     }
     if (g_undo.unprotectedTold) {
@@ -116,6 +118,9 @@ bool saveSnapshot(const QString& path, const std::optional<std::array<int32_t, 4
         snapshotNotWritten(path);
         return false;
     }
+    // Recorded as the program's, so that it may go again also from an undo folder an older
+    // version made without its mark.
+    RecordOwnFile(path);
     if (QFileInfo(path).fileName() == kLastName) {
         RemoveOwnFile(OwnRoad::UndoFiles,
                       QFileInfo(path).path() + QLatin1Char('/') + UnkeptChangesMark());
@@ -130,7 +135,11 @@ bool copyOver(const QString& from, const QString& to) {
         return false;
     }
     const QByteArray bytes = src.readAll();
-    return src.error() == QFileDevice::NoError && SaveWholeFile(to, bytes);
+    if (src.error() != QFileDevice::NoError || !SaveWholeFile(to, bytes)) {
+        return false;
+    }
+    RecordOwnFile(to);
+    return true;
 }
 
 // The snapshot taken before a change holds exactly what a snapshot taken now would.
@@ -302,6 +311,7 @@ void AddUndo(const QString& caption, bool renameTmp, int32_t kind, int32_t subCo
             LogLine(QStringLiteral("  ** TMP.TMP not renamed to ") + levelFile(level));
             return;
         }
+        RecordOwnFile(snapshot);
     } else {
         LogLine(QStringLiteral("  Not Renaming. Writing ") + levelFile(level));
         if (!saveSnapshot(snapshot, std::nullopt)) {

@@ -43,6 +43,12 @@ constexpr qsizetype kMostWaitingLines = 16;
 constexpr qint64 kMostUnreadReplyBytes = 64 * 1024;
 // What is taken from a connection at a time.
 constexpr qint64 kReadChunk = 16 * 1024;
+// A client whose replies wait and that has taken none of them for this long counts as one that
+// does not read; one that reads slowly but steadily is not closed for it.
+constexpr qint64 kNotReadingMs = 2000;
+// Replies go into the socket at most this much at a time, so that a client taking them slowly
+// is seen taking some (a piece leaves the socket only once read whole).
+constexpr qsizetype kSendPiece = 1024;
 
 // At most this many connections at once, fewer under a low descriptor limit.
 constexpr int kMostConnections = 64;
@@ -75,6 +81,12 @@ qint64 descriptorLimit() {
 qint64 descriptorCeiling() {
     const qint64 limit = descriptorLimit();
     return limit - std::max<qint64>(limit / 4, 32);
+}
+
+// The bytes sent on fd that its peer has not taken yet.
+int queuedInSocket(int fd) {
+    int queued = 0;
+    return ::ioctl(fd, TIOCOUTQ, &queued) == 0 ? queued : 0;
 }
 
 // True when the peer has closed its connection (not only shut its sending side, after which it
@@ -507,7 +519,7 @@ bool AutoLinkServer::makeRoom() {
     auto idlest = m_connections.end();
     auto busiest = m_connections.end();
     for (auto it = m_connections.begin(); it != m_connections.end(); ++it) {
-        const Connection& c = it->second;
+        Connection& c = it->second;
         if (c.inProgress || c.fd < 0) {
             continue;
         }
@@ -517,11 +529,11 @@ bool AutoLinkServer::makeRoom() {
             hungUp(it->first);
             return true;
         }
-        if (c.unreadSince >= 0) {
+        if (notReading(c)) {
             if (unread == m_connections.end() || c.unreadSince < unread->second.unreadSince) {
                 unread = it;
             }
-        } else if (c.requests.isEmpty()) {
+        } else if (c.requests.isEmpty() && c.out.isEmpty()) {
             if (idlest == m_connections.end() || c.lastActive < idlest->second.lastActive) {
                 idlest = it;
             }
@@ -624,11 +636,14 @@ void AutoLinkServer::closeIfDone(ConnectionId id) {
 }
 
 bool AutoLinkServer::sendReplies(Connection& c) {
+    bool sent = false;
     while (!c.out.isEmpty() && c.fd >= 0) {
-        const ssize_t n = ::send(c.fd, c.out.constData(), static_cast<size_t>(c.out.size()),
-                                 MSG_NOSIGNAL | MSG_DONTWAIT);
+        const ssize_t n =
+            ::send(c.fd, c.out.constData(), static_cast<size_t>(std::min(c.out.size(), kSendPiece)),
+                   MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
             c.out.remove(0, n);
+            sent = true;
             continue;
         }
         if (n < 0 && errno == EINTR) {
@@ -641,13 +656,27 @@ bool AutoLinkServer::sendReplies(Connection& c) {
     }
     if (c.out.isEmpty()) {
         c.unreadSince = -1;
-    } else if (c.unreadSince < 0) {
+    } else if (c.unreadSince < 0 || sent) {
+        // Room in the socket means the client took replies.
         c.unreadSince = m_clock.elapsed();
+        c.queued = queuedInSocket(c.fd);
     }
     if (c.writer) {
         c.writer->setEnabled(!c.out.isEmpty());
     }
     return c.fd >= 0;
+}
+
+bool AutoLinkServer::notReading(Connection& c) {
+    if (c.unreadSince < 0) {
+        return false;
+    }
+    // The socket holds less than it did: the client took some since.
+    if (const int queued = queuedInSocket(c.fd); queued < c.queued) {
+        c.queued = queued;
+        c.unreadSince = m_clock.elapsed();
+    }
+    return m_clock.elapsed() - c.unreadSince >= kNotReadingMs;
 }
 
 bool AutoLinkServer::heldBack(const Connection& c) {

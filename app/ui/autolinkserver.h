@@ -59,9 +59,12 @@ private:
         bool inProgress = false;
         // When it last sent or was answered, for choosing the longest idle one to close.
         qint64 lastActive = 0;
-        // Since when its replies wait for its client to take them (-1: they do not): a client
-        // that does not read holds its requests only for that.
+        // Since when its replies wait for its client to take them (-1: they do not), reset
+        // whenever the client is seen taking some: a client that does not read holds its
+        // requests only for that, one that reads slowly is still there.
         qint64 unreadSince = -1;
+        // The bytes of its replies in the socket not yet taken by the client, when last seen.
+        int queued = 0;
     };
     using ConnectionMap = std::map<quint64, Connection>;
     // Log lines of one kind that a hostile client could repeat thousands of times a second: the
@@ -73,9 +76,9 @@ private:
     void takeConnections();
     void addConnection(int fd);
     // Makes room for a new connection when the link is full: closes first a connection whose
-    // client has hung up, then one whose client does not take its replies, else the one idle
-    // longest, else the one with the most requests waiting; false when each has at most one
-    // request in hand.
+    // client has hung up, then one whose client has taken none of its replies for a while, else
+    // the one idle longest, else the one with the most requests waiting; false when each has at
+    // most one request in hand.
     bool makeRoom();
     void hungUp(ConnectionId id);
     // Closes the connection, its requests not run (logged with why when given); one whose
@@ -93,6 +96,8 @@ private:
     // True when the connection's client is ahead: lines enough wait, or it has not taken its
     // replies; the link then leaves the rest of its lines in the socket.
     static bool heldBack(const Connection& c);
+    // True when the client has taken none of its replies for a while; notes when it takes some.
+    bool notReading(Connection& c);
     // Serves the connections in turn, one request each, for a bounded time; when requests are
     // left it rests, so that the user's input, his runs and other clients come first.
     void pump();

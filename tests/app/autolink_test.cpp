@@ -2272,6 +2272,67 @@ TEST_F(AutoLinkProgram, AClientThatNeverReadsWaitsInItsOwnWrites) {
     EXPECT_TRUE(p.waitForFinished(120000));
 }
 
+int hostileConnection(const QString& path);
+bool sendSome(int fd, const QByteArray& bytes, qsizetype& offset);
+
+// A client that sends ahead and takes its replies slowly but steadily is not taken for one that
+// never reads: when the link is full, an idle connection is closed rather than it.
+TEST_F(AutoLinkProgram, AClientThatReadsSlowlyKeepsItsConnectionWhenTheLinkIsFull) {
+    QLocalSocket socket;
+    ASSERT_NO_FATAL_FAILURE(startConnected(socket));
+    const QString path = autoValue(QStringLiteral("Request"));
+    const QString version = QStringLiteral("%1").arg(GetVersionCode(), 9, 10, QLatin1Char('0'));
+    const int steady = hostileConnection(path);
+    ASSERT_GE(steady, 0);
+    const QByteArray lines = QByteArray("9\n").repeated(1024);
+    qsizetype offset = 0;
+    qint64 taken = 0;
+    bool open = true;
+    // Sends what it can and takes a few replies, far fewer than the link answers meanwhile.
+    const auto step = [&] {
+        open = open && sendSome(steady, lines, offset);
+        char buffer[1024];
+        const ssize_t n = ::recv(steady, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n > 0) {
+            taken += std::count(buffer, buffer + n, '\n');
+        }
+        open = open && (n > 0 || (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)));
+        p.waitForFinished(100);
+    };
+    // Long enough for its replies to wait in the socket well past any grace.
+    for (QElapsedTimer lagging; !lagging.isValid() || lagging.elapsed() < 5000;) {
+        if (!lagging.isValid()) {
+            lagging.start();
+        }
+        step();
+    }
+    ASSERT_TRUE(open);
+    ASSERT_GT(taken, 0);
+    // The link full of idle connections, and then a few more clients.
+    QList<int> idle;
+    for (int i = 0; i < AutoLinkServer::connectionLimit() + 3 && open; ++i) {
+        const int fd = rawConnection(path);
+        ASSERT_GE(fd, 0);
+        idle << fd;
+        EXPECT_EQ(rawAsk(fd, "9"), version);
+        step();
+    }
+    for (int i = 0; i < 10; ++i) {
+        step();
+    }
+    EXPECT_TRUE(open) << "the connection of a client that reads its replies was closed";
+    int closed = 0;
+    for (const int fd : idle) {
+        char byte = 0;
+        closed += ::recv(fd, &byte, 1, MSG_DONTWAIT) == 0 ? 1 : 0;
+        ::close(fd);
+    }
+    EXPECT_GT(closed, 0) << "the link was never full";
+    ::close(steady);
+    p.terminate();
+    EXPECT_TRUE(p.waitForFinished(120000));
+}
+
 // A client that shuts its sending side after its requests, as command-line tools do at the end
 // of their input, still gets every reply, and then the end of the connection.
 TEST_F(AutoLinkProgram, AClientThatShutsItsSendingSideGetsItsReplies) {

@@ -680,6 +680,32 @@ void writeRepeats(const QString& text, const Repeat& r, qint64 now) {
     }
 }
 
+// A client that varies its requests (a counter in an argument, a stopwatch read again and again)
+// repeats none of them: of its requests the log keeps the first few of each window, written
+// whole, and counts the rest.
+struct Budget {
+    qint64 since = -1;
+    qint64 written = 0;
+    qint64 left = 0;
+};
+constexpr qint64 kMostWrittenPerWindow = 200;
+Budget g_budget;
+
+void flushBudget(bool everything, qint64 now) {
+    if (g_budget.since < 0 || (!everything && now - g_budget.since < kRepeatWindowMs)) {
+        return;
+    }
+    if (g_budget.left > 0) {
+        LogLine(QStringLiteral("AutoQX: %1 more request(s) in %2 s not written one by one (the "
+                               "log keeps the first %3 of every %4 s)")
+                    .arg(g_budget.left)
+                    .arg(std::max<qint64>(1, (now - g_budget.since + 500) / 1000))
+                    .arg(kMostWrittenPerWindow)
+                    .arg(kRepeatWindowMs / 1000));
+    }
+    g_budget = Budget{};
+}
+
 // Writes the counts of the requests whose window has passed (all with everything) and forgets
 // them.
 void flushRepeats(bool everything) {
@@ -701,12 +727,13 @@ qint64 AutoRequestRepeatWindowMs() {
 }
 
 bool AutoRequestRepeatsPending() {
-    return std::any_of(g_repeats.cbegin(), g_repeats.cend(),
-                       [](const Repeat& r) { return r.count > 0; });
+    return g_budget.left > 0 || std::any_of(g_repeats.cbegin(), g_repeats.cend(),
+                                            [](const Repeat& r) { return r.count > 0; });
 }
 
-void FlushAutoRequestRepeats() {
-    flushRepeats(false);
+void FlushAutoRequestRepeats(bool all) {
+    flushRepeats(all);
+    flushBudget(all, repeatClock());
 }
 
 void HandleAutoRequest(const QString& request, QString& reply, bool userDialogOpen) {
@@ -715,21 +742,39 @@ void HandleAutoRequest(const QString& request, QString& reply, bool userDialogOp
     if (text.isEmpty()) {
         return;
     }
-    flushRepeats(false);
+    FlushAutoRequestRepeats();
     const auto seen = g_repeats.find(text);
     // A request seen a moment ago is written only when it turns out otherwise than then.
     const bool held = seen != g_repeats.end();
+    if (g_budget.since < 0) {
+        g_budget.since = repeatClock();
+    }
+    const bool over = !held && g_budget.written >= kMostWrittenPerWindow;
     QStringList lines;
     const auto note = [&](const QString& line) {
         lines << line;
-        if (!held) {
+        if (!held && !over) {
             LogLine(line);
         }
     };
     const quint64 before = SessionLogLineCount();
     runRequest(text, reply, userDialogOpen, note);
-    const quint64 others = SessionLogLineCount() - before - (held ? 0 : lines.size());
+    const quint64 others = SessionLogLineCount() - before - (held || over ? 0 : lines.size());
     const qint64 now = repeatClock();
+    if (over) {
+        if (others == 0) {
+            ++g_budget.left;
+            return;
+        }
+        // It did what the log tells: the request goes with it.
+        for (const QString& line : lines) {
+            LogLine(line);
+        }
+        return;
+    }
+    if (!held) {
+        ++g_budget.written;
+    }
     if (held) {
         if (others == 0 && lines == seen->lines) {
             ++seen->count;

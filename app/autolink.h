@@ -23,10 +23,10 @@ void resetAutoLinkState();
 // A client that polls is not written to the session log request by request: a request whose
 // log lines repeat the ones it had within the window is counted, and the count written once
 // the window has passed (FlushAutoRequestRepeats, called from the event loop while counts are
-// pending).
+// pending; with all, as the session ends, every count however recent).
 qint64 AutoRequestRepeatWindowMs();
 bool AutoRequestRepeatsPending();
-void FlushAutoRequestRepeats();
+void FlushAutoRequestRepeats(bool all = false);
 // Handles one request; reply is empty when the request gives none (the previous reply stands).
 // userDialogOpen: a window waits for the user's answer, so nothing may change under it.
 void HandleAutoRequest(const QString& request, QString& reply, bool userDialogOpen = false);

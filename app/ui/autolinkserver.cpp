@@ -237,7 +237,8 @@ int AutoLinkServer::connectionLimit() {
 }
 
 AutoLinkServer::~AutoLinkServer() {
-    FlushAutoRequestRepeats();
+    // The session log closes after the link: the repeats counted last are told now or never.
+    FlushAutoRequestRepeats(true);
     if (!m_ended && !m_connections.empty()) {
         LogLine(QStringLiteral("AutoQX link: the program ends, no request is answered any more "
                                "(%1 connection(s) closed)")
@@ -799,7 +800,7 @@ bool AutoLinkServer::endedBySession() {
 void AutoLinkServer::shutDown(const QString& why) {
     m_ended = true;
     m_pump->stop();
-    FlushAutoRequestRepeats();
+    FlushAutoRequestRepeats(true);
     int closed = 0;
     for (auto it = m_connections.begin(); it != m_connections.end();) {
         const auto at = it++;

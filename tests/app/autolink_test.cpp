@@ -1699,6 +1699,41 @@ TEST_F(AutoLinkWiring, APollingClientLeavesAReadableLog) {
     EXPECT_EQ(sessionLog().pendingLines.count(QStringLiteral("AutoQX request: 8|0")), 2);
 }
 
+// A client that varies every request (a counter in an argument) repeats none, and still leaves a
+// log a person can open: the first requests of a few seconds written whole, the rest counted.
+TEST_F(AutoLinkWiring, AClientVaryingItsRequestsLeavesABoundedLog) {
+    sessionLog().pendingLines.clear();
+    constexpr int kSent = 1000;
+    QByteArray lines;
+    for (int i = 0; i < kSent; ++i) {
+        lines += "8|1|" + QByteArray::number(i) + '\n';
+    }
+    socket.write(lines);
+    socket.flush();
+    int replies = 0;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            while (socket.canReadLine()) {
+                socket.readLine();
+                ++replies;
+            }
+            return replies == kSent;
+        },
+        120000));
+    static const QRegularExpression counted(
+        QStringLiteral("AutoQX: (\\d+) more request\\(s\\) in \\d+ s not written one by one"));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return counted.match(sessionLog().pendingLines).hasMatch(); }, 30000))
+        << sessionLog().pendingLines.size();
+    const QString log = sessionLog().pendingLines;
+    qsizetype told = log.count(QStringLiteral("AutoQX request: 8|1|"));
+    for (auto it = counted.globalMatch(log); it.hasNext();) {
+        told += it.next().captured(1).toInt();
+    }
+    EXPECT_EQ(told, kSent);
+    EXPECT_LT(log.count(QStringLiteral("AutoQX request: 8|1|")), kSent / 2);
+}
+
 // A client that hangs up with requests in hand: the log says how many were read and not run,
 // and that the rest it sent was not read at all.
 TEST_F(AutoLinkWiring, RequestsOfAClientThatHungUpAreCountedAsRead) {
@@ -1794,6 +1829,21 @@ TEST_F(AutoLinkProgram, RequestsRunThroughTheSocketAndTheExitClearsTheValues) {
         }
         EXPECT_TRUE(found) << key;
     }
+}
+
+// The requests a client repeated just before the session ended are counted in the log, though
+// their window had not yet passed.
+TEST_F(AutoLinkProgram, RepeatsCountedAsTheSessionEndsReachTheLog) {
+    QLocalSocket socket;
+    ASSERT_NO_FATAL_FAILURE(startConnected(socket));
+    for (int i = 0; i < 50; ++i) {
+        ASSERT_EQ(ask(socket, QStringLiteral("8|1")), testsupport::buildDir());
+    }
+    p.terminate();
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString log = sessionLogText();
+    EXPECT_TRUE(log.contains(QStringLiteral("AutoQX request repeated 49 more time(s)")))
+        << log.right(2000).toStdString();
 }
 
 // Another user who made the link's old socket names in the shared temporary folder beforehand

@@ -681,14 +681,14 @@ void writeRepeats(const QString& text, const Repeat& r, qint64 now) {
 }
 
 // A client that varies its requests (a counter in an argument, a stopwatch read again and again)
-// repeats none of them: of its requests the log keeps the first few of each window, written
-// whole, and counts the rest.
+// repeats none of them: of its requests the log keeps the first of each window, up to a number
+// of bytes, and counts the rest.
 struct Budget {
     qint64 since = -1;
     qint64 written = 0;
     qint64 left = 0;
 };
-constexpr qint64 kMostWrittenPerWindow = 200;
+constexpr qint64 kMostBytesPerWindow = 16000;
 Budget g_budget;
 
 void flushBudget(bool everything, qint64 now) {
@@ -697,10 +697,10 @@ void flushBudget(bool everything, qint64 now) {
     }
     if (g_budget.left > 0) {
         LogLine(QStringLiteral("AutoQX: %1 more request(s) in %2 s not written one by one (the "
-                               "log keeps the first %3 of every %4 s)")
+                               "log keeps the first %3 bytes of requests of every %4 s)")
                     .arg(g_budget.left)
                     .arg(std::max<qint64>(1, (now - g_budget.since + 500) / 1000))
-                    .arg(kMostWrittenPerWindow)
+                    .arg(kMostBytesPerWindow)
                     .arg(kRepeatWindowMs / 1000));
     }
     g_budget = Budget{};
@@ -749,7 +749,7 @@ void HandleAutoRequest(const QString& request, QString& reply, bool userDialogOp
     if (g_budget.since < 0) {
         g_budget.since = repeatClock();
     }
-    const bool over = !held && g_budget.written >= kMostWrittenPerWindow;
+    const bool over = !held && g_budget.written >= kMostBytesPerWindow;
     QStringList lines;
     const auto note = [&](const QString& line) {
         lines << line;
@@ -773,7 +773,9 @@ void HandleAutoRequest(const QString& request, QString& reply, bool userDialogOp
         return;
     }
     if (!held) {
-        ++g_budget.written;
+        for (const QString& line : lines) {
+            g_budget.written += line.toUtf8().size();
+        }
     }
     if (held) {
         if (others == 0 && lines == seen->lines) {

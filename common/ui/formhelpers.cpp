@@ -40,8 +40,14 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::ShortcutOverride && m_window && watched->isWidgetType() &&
-            static_cast<QWidget*>(watched)->window() == m_window) {
+        if (event->type() != QEvent::ShortcutOverride || !m_window) {
+            return false;
+        }
+        // A window with no focus widget gets the key as its native window.
+        const bool ours = watched->isWidgetType()
+                              ? static_cast<QWidget*>(watched)->window() == m_window
+                              : watched->isWindowType() && m_window->windowHandle() == watched;
+        if (ours) {
             m_refresh();
         }
         return false;

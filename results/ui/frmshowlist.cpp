@@ -6,7 +6,6 @@
 #include "common/formplacement.h"
 #include "common/sessionlog.h"
 #include "common/settingsstore.h"
-#include "common/ui/formhelpers.h"
 #include "common/ui/formposition.h"
 #include "common/ui/textprint.h"
 #include "editors/ui/wireops.h"
@@ -71,18 +70,27 @@ frmShowList::frmShowList(QWidget* parent) : QMainWindow(parent) {
 
     // The description's undo and redo, and the segmentation fixes, beside the check results.
     m_editMenu = menuBar()->addMenu(QStringLiteral("&Edit"));
+    // Outside the open menu the items stay enabled and decide when chosen: a key then acts on
+    // the undo steps as they are when it is pressed.
     QAction* undo = m_editMenu->addAction(
-        QStringLiteral("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z), this,
-        [] { UndoRedo(QStringLiteral("U"), QStringLiteral("frmShowList.mnuEditUndo_Click")); });
+        QStringLiteral("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z), this, [] {
+            if (CanUndoRedo(false)) {
+                UndoRedo(QStringLiteral("U"), QStringLiteral("frmShowList.mnuEditUndo_Click"));
+            }
+        });
     QAction* redo = m_editMenu->addAction(QStringLiteral("&Redo"), this, [] {
-        UndoRedo(QStringLiteral("R"), QStringLiteral("frmShowList.mnuEditRedo_Click"));
+        if (CanUndoRedo(true)) {
+            UndoRedo(QStringLiteral("R"), QStringLiteral("frmShowList.mnuEditRedo_Click"));
+        }
     });
-    const auto undoStates = [undo, redo] {
+    connect(m_editMenu, &QMenu::aboutToShow, this, [undo, redo] {
         undo->setEnabled(CanUndoRedo(false));
         redo->setEnabled(CanUndoRedo(true));
-    };
-    connect(m_editMenu, &QMenu::aboutToShow, this, undoStates);
-    KeepKeysCurrent(this, undoStates);
+    });
+    connect(m_editMenu, &QMenu::aboutToHide, this, [undo, redo] {
+        undo->setEnabled(true);
+        redo->setEnabled(true);
+    });
     m_segMenu = menuBar()->addMenu(QStringLiteral("&Segmentation"));
     m_segMenu->menuAction()->setProperty("helpContextId", 136);
     for (bool fixOnly : {true, false}) {

@@ -1046,14 +1046,14 @@ void NecImportRun::CheckRadialScreen() {
 }
 
 void NecImportRun::CheckGroundCards() {
-    CheckRadialScreen();
     const DescRec& r = d.DescRecord;
     // NEC uses such a medium in the far field of RP modes 2, 3, 5 and 6.
     const bool used = rpMode == 2 || rpMode == 3 || rpMode == 5 || rpMode == 6;
     // Nor does nec2c use one in any other far field: the deck's pattern is over the first
-    // medium alone, and so is the description's.
+    // medium alone (with its radial screen, which then ends at its own radius), and so is the
+    // description's.
     if (!secondMediumCard.isEmpty() && rpRead && (rpMode == 0 || rpMode == 4) && r.NMedia >= 2 &&
-        r.NRadials == 0 && r.GroundLetter == "R") {
+        r.GroundLetter == "R") {
         DescArrayTools().ResizeMedia(d, 1, false);
         report.AddReportLine(secondMediumCard +
                              QStringLiteral(": 2nd medium ignored, as nec2c ignores it: it enters "
@@ -1062,6 +1062,7 @@ void NecImportRun::CheckGroundCards() {
                              QString::number(rpMode) +
                              QStringLiteral(" computes the pattern over the 1st medium alone."));
     }
+    CheckRadialScreen();
     if (gnMediumIgnoredType != 0 && r.NMedia < 2 && used) {
         report.AddReportLine(QStringLiteral("GN: 2nd medium given on GN ") +
                              QString::number(gnMediumIgnoredType) +

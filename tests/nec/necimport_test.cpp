@@ -1,6 +1,7 @@
 #include "nec/necimport.h"
 #include "common/enginecaps.h"
 #include "common/programend.h"
+#include "common/startvalues.h"
 #include "files/fileservices.h"
 #include "model/descarraytools.h"
 #include "model/description.h"
@@ -512,6 +513,43 @@ TEST_F(NecImport, ASecondMediumIsWhatTheDecksPatternUses) {
                   k.media == 1)
             << reportText().toStdString();
     }
+}
+
+// With a radial screen the same holds: RP 4 is the screen alone, RP 5 and 6 add the cliff. The
+// description's second medium is then the screen's edge over the first medium's ground.
+TEST_F(NecImport, ASecondMediumBesideARadialScreenIsWhatTheDecksPatternUses) {
+    const QString oldIni = startValues().IniFilePath;
+    startValues().IniFilePath = m_dir.filePath(QStringLiteral("TARVO.INI"));
+    QFile ini(startValues().IniFilePath);
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Special Options]\r\nNECRadials=ON\r\n");
+    ini.close();
+    struct Case {
+        int rp;
+        std::array<float, 4> medium2;  // constants, edge, height
+    };
+    const Case cases[] = {
+        {4, {13.0f, 0.005f, 1.0f, 0.0f}},
+        {0, {13.0f, 0.005f, 1.0f, 0.0f}},
+        {6, {5.0f, 0.001f, 10.0f, -2.0f}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.rp);
+        ASSERT_TRUE(import(QStringLiteral("GW 1 21 0 0 .2 0 0 5.2 .001\nGE 1\n"
+                                          "GN 0 8 0 0 13 .005 1 .001\nGD 0 0 0 0 5 .001 10 2\n"
+                                          "FR 0 1 0 0 14 0\nEX 0 1 1 0 1 0\nRP ") +
+                           QString::number(k.rp) + QStringLiteral(" 1 1 1000 80 0 1 1\nEN\n")));
+        const Description& d = curDesc();
+        ASSERT_EQ(d.DescRecord.NRadials, 8);
+        ASSERT_EQ(d.DescRecord.NMedia, 2);
+        EXPECT_EQ(
+            (std::array<float, 4>{d.MedDielC(2), d.MedCond(2), d.MedCoord(2), d.MedHeight(2)}),
+            k.medium2);
+        EXPECT_EQ(reportText().contains(QStringLiteral("2nd medium ignored, as nec2c ignores it")),
+                  k.rp != 6)
+            << reportText().toStdString();
+    }
+    startValues().IniFilePath = oldIni;
 }
 
 TEST_F(NecImport, PatternAndControlCards) {

@@ -2,6 +2,7 @@
 
 #include "app/commanddispatch.h"
 #include "app/dispatcher.h"
+#include "app/keptwork.h"
 #include "app/shellglobals.h"
 #include "calc/sweep.h"
 #include "common/dialogport.h"
@@ -118,6 +119,7 @@ struct KeptDescription {
     bool ok = true;      // false: the changes could not be kept, the request must not go on
     QString path;        // the file that holds them, empty when nothing needed keeping
     QString descBefore;  // the description's file when it was kept
+    QString record;      // its record among the kept work, told until the user has seen it
 };
 
 KeptDescription keepChangedDescriptionAside() {
@@ -127,13 +129,8 @@ KeptDescription keepChangedDescriptionAside() {
     if (shellState().TraceViewMode || !DescHasUnsavedChanges()) {
         return kept;
     }
-    const QString logPath = sessionLog().path;
-    const QString folder =
-        logPath.isEmpty() ? StripTrailingBackslash(cfg().OF7Path) : QFileInfo(logPath).path();
-    QString path;
-    for (int n = 1; path.isEmpty() || QFileInfo::exists(path) || QFileInfo(path).isSymLink(); ++n) {
-        path = folder + QStringLiteral("/UnsavedDescription_%1.QX").arg(n);
-    }
+    const QString path = FreeKeptName(KeptWorkFolder(), QStringLiteral("UnsavedDescription_"),
+                                      QStringLiteral(".QX"));
     int32_t result = -1;
     SaveDescRecordFile(path, 0, result, QString(), QString());
     if (result != 0) {
@@ -149,6 +146,11 @@ KeptDescription keepChangedDescriptionAside() {
     }
     kept.path = path;
     kept.descBefore = names.descFilePath;
+    kept.record = RecordKeptWork(
+        keptkind::Description, path,
+        QStringLiteral("the changed description a request of another program replaced (") +
+            (names.descFilePath.isEmpty() ? QStringLiteral("no file") : names.descFilePath) +
+            QLatin1Char(')'));
     return kept;
 }
 
@@ -161,10 +163,13 @@ void tellKeptDescription(const KeptDescription& kept) {
     const WorkFileNames& names = workFileNames();
     if (!shellState().TraceViewMode && (names.descModified || names.descRestored) &&
         names.descFilePath == kept.descBefore) {
+        ForgetKeptWork({kept.record});
         QFile::remove(kept.path);
         return;
     }
     LogLine(QStringLiteral("AutoQX: the changed description is kept in ") + kept.path);
+    // Told again at the next start until the user has seen this notice.
+    const WhenBoxSeen seen([record = kept.record] { ForgetKeptWork({record}); });
     MsgBox(QStringLiteral("A request of another program replaced the description you changed and "
                           "did not save (it opened a file or entered Trace View). Your changes "
                           "are kept in\n") +

@@ -1,4 +1,5 @@
 #include "app/filecmds.h"
+#include "app/keptwork.h"
 
 #include "common/cp1252.h"
 #include "common/dialogport.h"
@@ -20,6 +21,7 @@
 #include "state/calcstate.h"
 #include "state/nearfieldsetup.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 
@@ -160,11 +162,107 @@ void CarryNotesFile(const QString& sourceNotes, const QString& newDescPath, bool
     }
 }
 
+namespace {
+
+struct NotesSeen {
+    bool noted = false;
+    QString descPath;
+    QString notesPath;
+    QByteArray hash;  // empty: no notes file
+};
+NotesSeen g_notesSeen;
+
+QByteArray notesHash(const QString& path, QByteArray* bytes = nullptr) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    const QByteArray all = f.readAll();
+    if (bytes) {
+        *bytes = all;
+    }
+    return QCryptographicHash::hash(all, QCryptographicHash::Sha256);
+}
+
+}  // namespace
+
+void NoteDescNotes() {
+    g_notesSeen = {};
+    const WorkFileNames& names = workFileNames();
+    if (names.descFileKind != descfilekind::Nec) {
+        return;
+    }
+    QString notes;
+    QString notesName;
+    GetNotesFileName(names.descFilePath, names.tempFilePath, notes, notesName);
+    g_notesSeen = {true, names.descFilePath, notes, notesHash(notes)};
+}
+
+void KeepChangedNecNotes(bool mayCancel, bool& cancelled) {
+    cancelled = false;
+    const NotesSeen seen = g_notesSeen;
+    const WorkFileNames& names = workFileNames();
+    QByteArray bytes;
+    if (!seen.noted || names.descFileKind != descfilekind::Nec ||
+        names.descFilePath != seen.descPath || notesHash(seen.notesPath, &bytes) == seen.hash) {
+        return;
+    }
+    const QString deck = seen.descPath;
+    if (boxWait() == BoxWait::SessionEnd || boxWait() == BoxWait::Automation) {
+        // Nobody to ask: the notes are kept in a file of their own, told at the next start.
+        QString why;
+        const QString kept =
+            WriteKeptFile(KeptWorkFolder(), QStringLiteral("UnsavedText_") + GetFileName(deck),
+                          QStringLiteral(".txt"), false, bytes, why);
+        const QString what = QStringLiteral("the changed antenna notes of ") + deck;
+        if (kept.isEmpty()) {
+            LogLine(QStringLiteral("** ") + what + QStringLiteral(" could not be kept: ") + why);
+            RecordLostWork(QStringLiteral("The changed antenna notes of ") + deck +
+                           QStringLiteral(" could not be kept (") + why + QStringLiteral(")."));
+        } else {
+            LogLine(QStringLiteral("The changed antenna notes of ") + deck +
+                    QStringLiteral(" are kept in ") + kept);
+            RecordKeptWork(keptkind::Text, kept, what);
+        }
+        NoteDescNotes();
+        return;
+    }
+    const int answer = MsgBox(
+        QStringLiteral("The antenna notes of ") + deck +
+            QStringLiteral(" have changed. Opening the deck again would replace them with its "
+                           "comment cards.\n\nDo you want to keep them in the deck? (It is "
+                           "written anew from the description as it is now, with the notes as its "
+                           "comments.)"),
+        (mayCancel ? mb::YesNoCancel : mb::YesNo) | mb::Question | mb::UserOnly,
+        QStringLiteral("Antenna Notes Changed"));
+    if (answer == mb::Cancel) {
+        cancelled = true;
+        return;
+    }
+    if (answer == mb::Yes) {
+        int32_t status = 0;
+        WriteNecFile(deck, necFieldChoice(), false, seen.notesPath, false, status);
+        if (status != 0) {
+            // The writer has told why; the user may choose another way (Save As).
+            cancelled = mayCancel;
+            return;
+        }
+        LogLine(QStringLiteral("Antenna notes kept in ") + deck);
+    }
+    NoteDescNotes();
+}
+
 void OpenDescriptionFile(const VVariant& name, bool addMode, int32_t auxFlags, int32_t& status,
                          bool& cancelled, bool& reportFailure) {
     status = 0;
     cancelled = false;
     reportFailure = false;
+    if (!addMode) {
+        KeepChangedNecNotes(!name.isText(), cancelled);
+        if (cancelled) {
+            return;
+        }
+    }
     QString fileName;
     bool isNec = false;
     bool isBlock = false;
@@ -239,6 +337,7 @@ void OpenDescriptionFile(const VVariant& name, bool addMode, int32_t auxFlags, i
     // current history.
     if (!addMode) {
         RestartUndo();
+        NoteDescNotes();
     }
 }
 
@@ -321,5 +420,7 @@ void SaveDescriptionFileAs(bool& cancelled, bool& failed) {
     if (failed) {
         nameBefore.restore();
         LogLine(QStringLiteral("**Saving ") + fileName + QStringLiteral(" failed"));
+        return;
     }
+    NoteDescNotes();
 }

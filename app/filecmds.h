@@ -22,3 +22,12 @@ void SaveDescriptionFileAs(bool& cancelled, bool& failed);
 // changes no file; notes that cannot be read are reported and left alone.
 void CarryNotesFile(const QString& sourceNotes, const QString& newDescPath, bool& cancelled,
                     bool replaceWithoutAsking);
+
+// The notes of a description read from a NEC deck live in the instance folder, and reading the
+// deck again makes them anew from its comment cards. NoteDescNotes remembers them as they are
+// once a description is opened or saved; leaving the description (another opened, the exit, the
+// session end) with notes changed since then asks whether to keep them in the deck (written anew
+// with them as its comments), or, with nobody to ask, keeps them in a file of their own, told at
+// the next start. Cancel (where mayCancel) sets cancelled: the caller stays.
+void NoteDescNotes();
+void KeepChangedNecNotes(bool mayCancel, bool& cancelled);

@@ -10,6 +10,7 @@
 
 #include "app/commanddispatch.h"
 #include "app/filecmds.h"
+#include "app/keptwork.h"
 #include "calc/sweep.h"
 #include "common/dialogport.h"
 #include "common/filehelpers.h"
@@ -110,6 +111,18 @@ void AppDispatchServices::SaveLastDescription(bool& failed, bool beforeTraceView
         dispatchState().LastDescProblem.clear();
         return;
     }
+    // One LAST.QX for every instance: what another wrote meanwhile is kept before this one's.
+    const LastDescLock lock(path);
+    if (QString why; !KeepLastDescOfOthers(path, why)) {
+        dispatchState().LastDescProblem =
+            QStringLiteral("another instance wrote it and it could not be kept aside");
+        failed = true;
+        MsgBox(QStringLiteral("Another Tarvo wrote the Last.qx file during this session, and it "
+                              "could not be kept aside (") +
+                   why + QStringLiteral("), so this description is not saved in it."),
+               mb::OKOnly | mb::Exclamation);
+        return;
+    }
     int32_t attributes = 0;
     bool readError = false;
     if (QFileInfo::exists(path) && IsReadOnly(path, attributes, readError)) {
@@ -147,6 +160,9 @@ void AppDispatchServices::SaveLastDescription(bool& failed, bool beforeTraceView
     int32_t result = 0;
     SaveDescRecordFile(path, 1, result, QString(), QString());
     failed = result != 0;
+    if (!failed) {
+        NoteLastDescFile(path);
+    }
     dispatchState().LastDescWritten = !failed;
     dispatchState().LastDescProblem =
         failed ? QStringLiteral("writing it failed, status %1").arg(result) : QString();

@@ -4,7 +4,9 @@
 #include "app/ccgrid.h"
 #include "app/commanddispatch.h"
 #include "app/dispatcher.h"
+#include "app/filecmds.h"
 #include "app/instances.h"
+#include "app/keptwork.h"
 #include "app/shellglobals.h"
 #include "app/startdesc.h"
 #include "app/startoptions.h"
@@ -29,6 +31,7 @@
 #include "common/tarvoini.h"
 #include "common/vberror.h"
 #include "common/versions.h"
+#include "files/descfilekinds.h"
 #include "files/undo.h"
 #include "model/description.h"
 #include "model/newdesc.h"
@@ -205,6 +208,9 @@ void MainInitialize(int32_t& status) {
     MakeInstanceFileNames();
     // 21. The log's header and its error reports describe this program and its sweep.
     installSessionLogSources();
+    // A log that tells of work an earlier session lost stays until the user has been told.
+    sessionLog().keepEarlier =
+        LostWorkNamesLog(AddTrailingBackslash(sessionLog().folder) + sessionLog().fileName);
     try {
         OpenSessionLog(false);
     } catch (const VBError& err) {
@@ -351,6 +357,9 @@ bool StartMain(const QString& commandLine) {
         return false;
     }
     LogLine(QStringLiteral("Initialization complete"));
+    // What LAST.QX holds as this session begins: another instance may write it before this ends.
+    NoteLastDescFile(LastDescFilePath());
+    NoteDescNotes();
     startupPort().ShowControlCenter();
     if (shellState().TraceViewMode) {
         BeginTraceViewAtStartup();
@@ -375,6 +384,12 @@ bool RunExitCommand(int32_t code) {
 
 void EndSessionKeepingWork() {
     const DispatchState& d = dispatchState();
+    // Work that nothing could keep: no normal end; the next start says what was lost.
+    if (SessionLostWork()) {
+        LogLine(QStringLiteral("Session end: work was lost, see above"));
+        EndPgm(false);
+        return;
+    }
     // In Trace View mode the description went to LAST.QX when the mode was entered.
     if (d.LastDescWritten || shellState().TraceViewMode) {
         EndPgm(true);

@@ -1,6 +1,7 @@
 #include "app/startupnotices.h"
 
 #include "app/ccmenus.h"
+#include "app/keptwork.h"
 #include "common/dialogport.h"
 #include "common/numformat.h"
 #include "common/sessionlog.h"
@@ -10,7 +11,6 @@
 #include "model/upkeep.h"
 #include "state/filestate.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 
@@ -58,45 +58,62 @@ void notice(const QString& flagKey, const QString& valueKey, TooHigh tooHigh,
     }
 }
 
-// Texts an earlier session end kept for want of a name: the next start tells once where they are.
-void keptTextsNotice() {
-    // A session end keeps them beside the session log (frmEditor::keepAtSessionEnd).
-    const QString logPath = sessionLog().path;
-    if (logPath.isEmpty()) {
+// What earlier sessions kept of the user's work, or lost: told at each start until the user has
+// seen it. Only files the program recorded as written count, whatever else bears their names.
+void keptWorkNotice() {
+    const QList<KeptWork> untold = UntoldKeptWork();
+    if (untold.isEmpty()) {
         return;
     }
-    const QString folder = QFileInfo(logPath).path();
-    const QFileInfoList kept =
-        QDir(folder).entryInfoList({QStringLiteral("UnsavedText_*.txt")}, QDir::Files, QDir::Time);
-    const QString key = QStringLiteral("KeptTextsTold");
-    const QDateTime told =
-        QDateTime::fromString(GetSettingsValue(key, VVariant(QString())), Qt::ISODateWithMs);
-    QStringList fresh;
-    for (const QFileInfo& f : kept) {
-        if (!told.isValid() || f.lastModified() > told) {
-            fresh << f.fileName();
+    QStringList texts;
+    QStringList descriptions;
+    QStringList lost;
+    QStringList names;
+    QStringList ids;
+    for (const KeptWork& w : untold) {
+        ids << w.id;
+        if (w.kind == keptkind::Lost) {
+            lost << w.what;
+            names << QStringLiteral("lost: ") + w.what;
+            continue;
         }
+        const QString line = QDir::toNativeSeparators(w.path) +
+                             (w.what.isEmpty() ? QString() : QStringLiteral("\n    ") + w.what);
+        (w.kind == keptkind::Description ? descriptions : texts) << line;
+        names << QFileInfo(w.path).fileName();
     }
-    if (fresh.isEmpty()) {
-        return;
+    LogLine(QStringLiteral("Kept work told: ") + names.join(QStringLiteral(", ")));
+    QString text;
+    if (!lost.isEmpty()) {
+        text += QStringLiteral(
+                    "When an earlier session ended, work could not be kept anywhere "
+                    "and is lost:\n\n") +
+                lost.join(QStringLiteral("\n\n")) + QStringLiteral("\n\n");
     }
-    LogLine(QStringLiteral("Kept texts told: ") + fresh.join(QStringLiteral(", ")));
-    MsgBox(QStringLiteral("Texts that were not saved when a session ended are kept in ") + folder +
-               QStringLiteral(":\n\n") + fresh.join(QLatin1Char('\n')) +
-               QStringLiteral("\n\nOpen them with File > Edit File."),
-           mb::OKOnly | mb::Information, kTitle);
+    if (!texts.isEmpty()) {
+        text += QStringLiteral("Texts that were not saved when a session ended are kept in:\n\n") +
+                texts.join(QLatin1Char('\n')) +
+                QStringLiteral("\n\nOpen them with File > Edit File.\n\n");
+    }
+    if (!descriptions.isEmpty()) {
+        text += QStringLiteral("Descriptions that were not saved are kept in:\n\n") +
+                descriptions.join(QLatin1Char('\n')) +
+                QStringLiteral("\n\nOpen them with File > Open.\n\n");
+    }
+    MsgBox(text.trimmed(), mb::OKOnly | (lost.isEmpty() ? mb::Information : mb::Exclamation),
+           kTitle);
     // A notice given up at a session end was read by nobody: the next start shows it again.
     if (boxWait() == BoxWait::SessionEnd) {
-        LogLine(QStringLiteral("Kept texts not told: the notice was given up at the session end"));
+        LogLine(QStringLiteral("Kept work not told: the notice was given up at the session end"));
         return;
     }
-    SetSettingsValue(key, VVariant(kept.first().lastModified().toString(Qt::ISODateWithMs)));
+    ForgetKeptWork(ids);
 }
 
 }  // namespace
 
 void ShowStartupNotices() {
-    keptTextsNotice();
+    keptWorkNotice();
     notice(
         QStringLiteral("FPNotify1"), QStringLiteral("DGSig"), [](float v) { return v >= 1.0f; },
         QStringLiteral("The default ground conductivity is "),

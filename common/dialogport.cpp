@@ -62,6 +62,22 @@ DialogPort* g_port = nullptr;
 
 }  // namespace
 
+namespace {
+std::function<void()> g_boxSeen;
+}  // namespace
+
+WhenBoxSeen::WhenBoxSeen(std::function<void()> action) : m_previous(std::move(g_boxSeen)) {
+    g_boxSeen = std::move(action);
+}
+
+WhenBoxSeen::~WhenBoxSeen() {
+    g_boxSeen = std::move(m_previous);
+}
+
+std::function<void()> currentBoxSeenAction() {
+    return g_boxSeen;
+}
+
 BoxWait& boxWait() {
     static BoxWait mode = BoxWait::User;
     return mode;

@@ -209,6 +209,22 @@ public:
 enum class BoxWait { User, Automation, AutomationAsksUser, SessionEnd };
 BoxWait& boxWait();
 
+// What to do once the user has seen the message box about to be shown: answered it, or closed a
+// box left on the screen. Never done for a box given up at the session end or closed by the
+// program's end, so that a notice whose news must reach the user is told again (the next start).
+class WhenBoxSeen {
+public:
+    explicit WhenBoxSeen(std::function<void()> action);
+    ~WhenBoxSeen();
+    WhenBoxSeen(const WhenBoxSeen&) = delete;
+    WhenBoxSeen& operator=(const WhenBoxSeen&) = delete;
+
+private:
+    std::function<void()> m_previous;
+};
+// The action for the box about to be shown; empty when it has none.
+std::function<void()> currentBoxSeenAction();
+
 // The port in use (never null).
 DialogPort& dialogs();
 // Installs a port; the caller keeps ownership. nullptr restores the silent port.

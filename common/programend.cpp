@@ -247,7 +247,9 @@ void SetDescFileName(const QString& path) {
 }
 
 bool IsDescQXOrNec() {
-    return g_names.descFileKind == 0 || g_names.descFileKind == 1;
+    // A .QX1 read by the block reader is a description of ours too, with notes beside it.
+    return g_names.descFileKind == 0 || g_names.descFileKind == 1 ||
+           g_names.descExt.compare(QLatin1String("QX1"), Qt::CaseInsensitive) == 0;
 }
 
 void GetNotesFileName(const QString& descPath, const QString& prefix, QString& notesPath,

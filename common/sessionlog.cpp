@@ -115,7 +115,9 @@ void OpenSessionLog(bool useDocsFolder, const QString& folder) {
         QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
     }
     auto file = std::make_unique<QFile>();
-    if (QString why; !OpenForWriting(*file, path, true, &why)) {
+    const bool keep = log.keepEarlier && !info.isSymLink();
+    log.keepEarlier = false;
+    if (QString why; !OpenForWriting(*file, path, !keep, &why)) {
         const bool folderMissing = !QFileInfo(GetFolderOfPath(path)).isDir();
         log.reopenPerLine = reopen;
         raiseError(folderMissing ? vberr::PathNotFound : vberr::PathFileAccess, why,
@@ -125,6 +127,11 @@ void OpenSessionLog(bool useDocsFolder, const QString& folder) {
     log.path = path;
     log.logOpen = true;
 
+    if (keep) {
+        // The earlier session's lines stay above, as its end left them.
+        LogLine(QString());
+        LogLine(QStringLiteral("======== A new session; the one above lost work ========"));
+    }
     const SessionLogHeader h = headerSource() ? headerSource()() : defaultSessionLogHeader();
     LogLine(QFileInfo(path).fileName() +
             QStringLiteral(" - contains a record of the last Tarvo session."));

@@ -15,6 +15,7 @@ class QFile;
 struct SessionLog {
     bool logOpen = false;        // set by OpenSessionLog, never cleared
     bool reopenPerLine = false;  // each line opens, appends and closes, so the file is always whole
+    bool keepEarlier = false;    // the next OpenSessionLog appends: the earlier log tells of a loss
     QString pendingLines;        // lines written before the log was opened, each + CR LF
     QString fileName = QStringLiteral("LastRun.log");
     QString folder;               // the output folder, ending in "/"

@@ -528,8 +528,8 @@ QXRecordFile::ReadResult QXRecordFile::ReadQXFile(const ReadArgs& args) {
         BinaryReader hr(bytes);
         h = readDescHeader(hr);
         if (add && h.version < 10) {
-            MsgBox(QStringLiteral("Can't add an Kesta-format file. Open the Kesta file separately, "
-                                  "then save it as an Tarvo-format (.QX) file which can be added "
+            MsgBox(QStringLiteral("Can't add a Kesta-format file. Open the Kesta file separately, "
+                                  "then save it as a Tarvo-format (.QX) file which can be added "
                                   "to an existing description."),
                    mb::OKOnly | mb::Exclamation);
             out.result = -1;

@@ -30,7 +30,7 @@ void EditAntNotes(bool withCurrent) {
             MsgBox(QStringLiteral("The current description was restored from the undo files of a "
                                   "session that ended abruptly, without the name of its file, so "
                                   "it can't have notes yet. To create notes, first save "
-                                  "description as an Tarvo (.QX) file."),
+                                  "description as a Tarvo (.QX) file."),
                    mb::OKOnly | mb::Exclamation, kTitle);
         } else {
             ShowMessage(318);

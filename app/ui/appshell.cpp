@@ -11,6 +11,7 @@
 #include "common/startvalues.h"
 #include "common/ui/formhelpers.h"
 #include "common/ui/formposition.h"
+#include "common/ui/qtdialogport.h"
 #include "model/reporttexts.h"
 #include "results/ui/frmeditor.h"
 
@@ -127,7 +128,9 @@ void AppShell::PublishAutoHandles(bool clear) {
 
 void AppShell::ReleaseGlobalObjects() {
     // The program-wide tables and helper objects free themselves; the windows were unloaded
-    // before this call.
+    // before this call. A notice a request left on the screen must not keep the program running:
+    // what it told is told again at the next start.
+    CloseUnattendedBoxes();
 }
 
 void AppShell::CleanInstanceFolder(int32_t instance, int32_t mode, bool all) {

@@ -4,6 +4,7 @@
 #include "app/commanddispatch.h"
 #include "app/dispatcher.h"
 #include "app/enginetable.h"
+#include "app/filecmds.h"
 #include "app/shellglobals.h"
 #include "app/startoptions.h"
 #include "app/startup.h"
@@ -501,6 +502,11 @@ void frmMainMenu::closeEvent(QCloseEvent* event) {
 
 bool ExitFromWindows(int32_t code) {
     if (!AskTextWindowsBeforeExit()) {
+        return false;
+    }
+    // Leaving the description: notes changed in the instance folder go to its deck or aside.
+    if (bool cancelled = false; KeepChangedNecNotes(true, cancelled), cancelled) {
+        ForgetTextWindowsExitAnswers();
         return false;
     }
     const bool ended = RunExitCommand(code);

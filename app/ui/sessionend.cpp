@@ -2,6 +2,7 @@
 
 #include "app/commanddispatch.h"
 #include "app/dispatchservices.h"
+#include "app/filecmds.h"
 #include "app/startup.h"
 #include "app/ui/appshell.h"
 #include "app/ui/frmmainmenu.h"
@@ -70,6 +71,8 @@ void endWhenIdle(AppShell* shell, int checksLeft) {
         DispatchState& d = dispatchState();
         if (busy || (!d.LastDescWritten && d.LastDescProblem.isEmpty())) {
             AskTextWindowsBeforeExit();
+            bool cancelled = false;
+            KeepChangedNecNotes(false, cancelled);
             bool failed = true;
             dispatchServices().SaveLastDescription(failed, false);
         }

@@ -250,7 +250,8 @@ void logUnattended(int answer, const QString& prompt, const QString& title) {
 // A box no one waits for: logged, and during an automation request left on the screen for
 // whoever looks later.
 int unattendedBox(QMessageBox* box, const QString& prompt, int style, const QString& title,
-                  QAbstractButton* help, const VVariant& helpTopic) {
+                  QAbstractButton* help, const VVariant& helpTopic,
+                  const std::function<void()>& seen) {
     const int answer = mb::unattendedAnswerOf(style);
     logUnattended(answer, prompt, title);
     // A question answered for the client stays as a notice of that answer: buttons offering the
@@ -283,6 +284,15 @@ int unattendedBox(QMessageBox* box, const QString& prompt, int style, const QStr
     });
     if (!sessionEnding() && !shownAlready) {
         box->setProperty(kUnattendedBox, true);
+        if (seen) {
+            // Closed by the user; the session end gives it up and the program's end deletes it
+            // unread.
+            QObject::connect(box, &QDialog::finished, box, [seen] {
+                if (!sessionEnding()) {
+                    seen();
+                }
+            });
+        }
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setAttribute(Qt::WA_ShowWithoutActivating);
         box->setWindowModality(Qt::NonModal);
@@ -302,6 +312,21 @@ int unattendedBox(QMessageBox* box, const QString& prompt, int style, const QStr
 }
 
 }  // namespace
+
+void CloseUnattendedBoxes() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(w);
+            box && box->property(kUnattendedBox).toBool()) {
+            // Nobody saw it: what it told stays to be told. Closed as a window is, so that the
+            // program ends once no other window is left.
+            box->blockSignals(true);
+            if (!box->close()) {
+                box->hide();
+                box->deleteLater();
+            }
+        }
+    }
+}
 
 int QtDialogPort::msgBox(const QString& prompt, int style, const QString& title) {
     const QList<int> answers = mb::buttonsOf(style);
@@ -351,8 +376,9 @@ int QtDialogPort::msgBox(const QString& prompt, int style, const QString& title)
                         helpTopic.isInteger() ? QVariant(int(helpTopic.toDouble()))
                                               : QVariant(helpTopic.toText()));
     }
+    const std::function<void()> seen = currentBoxSeenAction();
     if (unattended) {
-        return unattendedBox(owned.release(), prompt, style, title, help, helpTopic);
+        return unattendedBox(owned.release(), prompt, style, title, help, helpTopic, seen);
     }
     if (help) {
         // Enter answers the box, never asks for the manual again.
@@ -376,6 +402,9 @@ int QtDialogPort::msgBox(const QString& prompt, int style, const QString& title)
         const int answer = mb::cautiousAnswerOf(style);
         logUnattended(answer, prompt, title);
         return answer;
+    }
+    if (seen) {
+        seen();
     }
     const auto clicked = box.standardButton(box.clickedButton());
     for (int a : answers) {

@@ -26,3 +26,7 @@ public:
 private:
     static QWidget* parentWindow();
 };
+
+// Closes the boxes left on the screen for whoever looks later (the program ends): unseen, so
+// their seen-actions are not done.
+void CloseUnattendedBoxes();

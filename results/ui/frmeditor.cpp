@@ -1,6 +1,7 @@
 #include "results/ui/frmeditor.h"
 
 #include "app/commanddispatch.h"
+#include "app/keptwork.h"
 #include "app/shellglobals.h"
 #include "calc/enginechoice.h"
 #include "common/cp1252.h"
@@ -49,6 +50,7 @@
 #include <QTextOption>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 
@@ -658,9 +660,15 @@ int frmEditor::AskSaveChanges(bool noCancel) {
 void frmEditor::keepAtSessionEnd() {
     const QString title = QLatin1Char('"') + windowTitle() + QLatin1Char('"');
     // Nobody said the typing may replace the file: the file stays as it was, and the text is
-    // kept beside the session log, named after its file, for the next start to name.
-    const QString logPath = sessionLog().path;
-    const QString folder = logPath.isEmpty() ? OutputFolderNoSlash() : QFileInfo(logPath).path();
+    // kept in a new file named after its file: beside the session log, for the next start to
+    // name; failing that beside its own file, or in the user's runtime folder.
+    QStringList folders{KeptWorkFolder()};
+    if (!m_fileSpec.isEmpty()) {
+        folders << QFileInfo(m_fileSpec).absolutePath();
+    }
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    folders << (runtime.isEmpty() ? QDir::tempPath() : runtime);
+    folders.removeDuplicates();
     QString stem = QStringLiteral("UnsavedText_");
     QString ext = QStringLiteral(".txt");
     if (!m_fileSpec.isEmpty()) {
@@ -670,25 +678,29 @@ void frmEditor::keepAtSessionEnd() {
             stem.chop(ext.size());
         }
     }
-    QString path;
-    for (int n = 1; path.isEmpty() || QFileInfo::exists(path); ++n) {
-        path = folder + QLatin1Char('/') + stem +
-               (m_fileSpec.isEmpty() ? QString::number(n)
-                                     : (n > 1 ? QStringLiteral(" (%1)").arg(n) : QString())) +
-               ext;
-    }
     const QString of = m_fileSpec.isEmpty() ? title
                                             : title + QStringLiteral(" (its file ") + m_fileSpec +
                                                   QStringLiteral(" is left as it was)");
-    QString error;
-    if (m_wrap.SaveToFile(path, error)) {
-        LogLine(QStringLiteral("Session end: the unsaved text of ") + of +
-                QStringLiteral(" is kept in ") + path);
-    } else {
-        LogLine(QStringLiteral("** Session end: the unsaved text of ") + of +
-                QStringLiteral(" could not be kept in ") + path + QStringLiteral(": ") + error);
-    }
+    const QByteArray bytes = m_wrap.FileBytes();
+    QStringList failures;
     m_changed = false;
+    for (const QString& folder : folders) {
+        QString why;
+        const QString path = WriteKeptFile(folder, stem, ext, m_fileSpec.isEmpty(), bytes, why);
+        if (!path.isEmpty()) {
+            LogLine(QStringLiteral("Session end: the unsaved text of ") + of +
+                    QStringLiteral(" is kept in ") + path);
+            RecordKeptWork(keptkind::Text, path, QStringLiteral("the unsaved text of ") + of);
+            return;
+        }
+        failures << why;
+    }
+    const QString lost = QStringLiteral("The unsaved text of ") + of +
+                         QStringLiteral(" could not be kept (") +
+                         failures.join(QStringLiteral("; ")) + QLatin1Char(')');
+    LogLine(QStringLiteral("** Session end: ") + lost + QStringLiteral(": it is lost"));
+    std::fprintf(stderr, "Velmora: %s: it is lost.\n", lost.toLocal8Bit().constData());
+    RecordLostWork(lost + QStringLiteral("."));
 }
 
 bool AskTextWindowsBeforeExit() {

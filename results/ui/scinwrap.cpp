@@ -206,8 +206,12 @@ int32_t ScinWrap::FindText(const QString& what, int32_t start, int32_t end, int3
     return found;
 }
 
+QByteArray ScinWrap::FileBytes() const {
+    return toCp1252OrUtf8(GetText() + QStringLiteral("\r\n"));
+}
+
 bool ScinWrap::SaveToFile(const QString& path, QString& errorText) const {
-    return SaveWholeFile(path, toCp1252OrUtf8(GetText() + QStringLiteral("\r\n")), &errorText);
+    return SaveWholeFile(path, FileBytes(), &errorText);
 }
 
 void ScinWrap::SetScrollBars(int32_t mode) {

@@ -55,6 +55,8 @@ public:
     // Writes the text followed by CR LF, replacing the file only when all of it was written.
     // False with the error text on failure.
     bool SaveToFile(const QString& path, QString& errorText) const;
+    // The bytes SaveToFile writes.
+    QByteArray FileBytes() const;
 
     QString GetClassName() const { return QStringLiteral("Scintilla"); }
     // 0 none, 1 horizontal, 2 vertical, 3 both.

@@ -68,7 +68,7 @@ TEST_F(AntNotesWiring, DefaultDescriptionHasNoNotes) {
     ccMenuPort().EditAntNotes(false);
     ASSERT_EQ(dialogs->messages().size(), 3);
     for (const QString& m : dialogs->messages()) {
-        EXPECT_TRUE(m.startsWith(QStringLiteral("Current description is derived from an Kesta")));
+        EXPECT_TRUE(m.startsWith(QStringLiteral("Current description is derived from a Kesta")));
     }
     EXPECT_TRUE(editedFiles().isEmpty());
 }

@@ -527,7 +527,7 @@ TEST_F(FilesTest, KestaFileRefusedWhenAdding) {
     EXPECT_EQ(QXRecordFile().ReadQXFile(args).result, -1);
     EXPECT_EQ(curDesc().DescRecord, before);
     ASSERT_EQ(port.messages().size(), 1);
-    EXPECT_TRUE(port.messages().first().startsWith("Can't add an Kesta-format file."));
+    EXPECT_TRUE(port.messages().first().startsWith("Can't add a Kesta-format file."));
 }
 
 // A save that cannot complete says so and leaves any earlier file as it was.

@@ -31,11 +31,16 @@
 #include <csignal>
 #include <cstring>
 #include <functional>
+#include <utility>
 #include <vector>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace {
 
@@ -615,7 +620,7 @@ TEST_F(SessionEndOnDisplay, AnUnnamedTextIsKeptBesideTheLog) {
     ASSERT_NO_FATAL_FAILURE(startProgram({}));
     const QString notice = windowNamed(QStringLiteral("Notice"));
     ASSERT_FALSE(notice.isEmpty()) << log().toStdString();
-    EXPECT_TRUE(log().contains(QStringLiteral("Kept texts told: UnsavedText_1.txt")))
+    EXPECT_TRUE(log().contains(QStringLiteral("Kept work told: UnsavedText_1.txt")))
         << log().toStdString();
     display.keyIn(notice, QStringLiteral("Return"));
     cc = windowNamed(QStringLiteral(" v\\. "));
@@ -625,7 +630,7 @@ TEST_F(SessionEndOnDisplay, AnUnnamedTextIsKeptBesideTheLog) {
 
     // Told once: the start after that shows the Control Center alone.
     ASSERT_NO_FATAL_FAILURE(startShown({}));
-    EXPECT_FALSE(log().contains(QStringLiteral("Kept texts told"))) << log().toStdString();
+    EXPECT_FALSE(log().contains(QStringLiteral("Kept work told"))) << log().toStdString();
     display.keyIn(cc, QStringLiteral("alt+F4"));
     ASSERT_TRUE(p.waitForFinished(120000)) << log().toStdString();
 }
@@ -665,7 +670,7 @@ TEST_F(SessionEndOnDisplay, ANamedTextIsKeptBesideItsFileAndToldUntilSeen) {
         ASSERT_NO_FATAL_FAILURE(startProgram({}));
         const QString notice = windowNamed(QStringLiteral("Notice"));
         ASSERT_FALSE(notice.isEmpty()) << log().toStdString();
-        EXPECT_TRUE(log().contains(QStringLiteral("Kept texts told: UnsavedText_Second.txt")))
+        EXPECT_TRUE(log().contains(QStringLiteral("Kept work told: UnsavedText_Second.txt")))
             << log().toStdString();
         if (answered) {
             display.keyIn(notice, QStringLiteral("Return"));
@@ -679,7 +684,7 @@ TEST_F(SessionEndOnDisplay, ANamedTextIsKeptBesideItsFileAndToldUntilSeen) {
     }
     QFile::remove(home.path() + QStringLiteral("/Documents/Tarvo 7.0/LastRun.log"));
     ASSERT_NO_FATAL_FAILURE(startShown({}));
-    EXPECT_FALSE(log().contains(QStringLiteral("Kept texts told"))) << log().toStdString();
+    EXPECT_FALSE(log().contains(QStringLiteral("Kept work told"))) << log().toStdString();
     display.keyIn(cc, QStringLiteral("alt+F4"));
     ASSERT_TRUE(p.waitForFinished(120000)) << log().toStdString();
 }
@@ -1194,6 +1199,436 @@ TEST_F(SessionEndOnDisplay, APrintIntoAFifoNeverHoldsTheProgram) {
         EXPECT_TRUE(left.exists() && !left.isFile()) << "the FIFO was replaced";
         QFile::remove(fifo);
     }
+}
+
+// Kept work: what a session keeps aside of the user's work, and what it cannot keep, is told at
+// the following starts until the user has seen it.
+
+// The folders given refuse every new name, for root too, as long as this lives (the immutable
+// attribute, as chattr +i gives it); files in them can still be written.
+class ImmutableFolders {
+public:
+    explicit ImmutableFolders(const QStringList& folders) {
+        for (const QString& folder : folders) {
+            if (!set(folder, true)) {
+                return;
+            }
+            m_set << folder;
+        }
+        m_ready = true;
+    }
+    ~ImmutableFolders() {
+        for (const QString& folder : m_set) {
+            set(folder, false);
+        }
+    }
+    ImmutableFolders(const ImmutableFolders&) = delete;
+    ImmutableFolders& operator=(const ImmutableFolders&) = delete;
+    bool ready() const { return m_ready; }
+
+private:
+    static bool set(const QString& folder, bool on) {
+        const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+        int flags = 0;
+        bool ok = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        if (ok) {
+            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+            ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        return ok;
+    }
+    QStringList m_set;
+    bool m_ready = false;
+};
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The files of a folder whose names begin with stem.
+QStringList filesNamed(const QString& folder, const QString& stem) {
+    return QDir(folder).entryList({stem + QLatin1Char('*')}, QDir::Files | QDir::System);
+}
+
+// Changed descriptions replaced by requests, their notices given up at the session end, are told
+// at each start until the user has seen them; a name the program did not write is never told.
+TEST_F(SessionEnd, KeptDescriptionsAreToldUntilSeenAndOnlyThose) {
+    testsupport::Watchdog guard(QStringLiteral("the sessions with kept descriptions"));
+    const QString docs = home.path() + QStringLiteral("/Documents/Tarvo 7.0");
+    // A user's link by a name a kept text could have.
+    ASSERT_TRUE(QFile::link(antFolder + QStringLiteral("/Second.QX"),
+                            docs + QStringLiteral("/UnsavedText_1.txt")));
+    QLocalSocket socket;
+    ASSERT_NO_FATAL_FAILURE(startLinked(socket));
+    for (int n = 1; n <= 3; ++n) {
+        send(socket, QStringLiteral("4|2"));
+        EXPECT_EQ(reply(socket), QStringLiteral("0")) << log().toStdString();
+        send(socket, QStringLiteral("1|Second.QX"));
+        EXPECT_EQ(reply(socket), QStringLiteral("0")) << log().toStdString();
+    }
+    EXPECT_EQ(filesNamed(docs, QStringLiteral("UnsavedDescription_")).size(), 3);
+    p.terminate();
+    ASSERT_TRUE(p.waitForFinished(120000)) << log().toStdString();
+
+    // The start's notice, given up by a session end twice: told again each time.
+    const QString told = QStringLiteral(
+        "Kept work told: UnsavedDescription_1.QX, UnsavedDescription_2.QX, "
+        "UnsavedDescription_3.QX");
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        QFile::remove(docs + QStringLiteral("/LastRun.log"));
+        p.start(testsupport::buildDir() + QStringLiteral("/Velmora"), QStringList());
+        ASSERT_TRUE(p.waitForStarted(30000));
+        ASSERT_TRUE(waitForLog(QStringLiteral("Kept work told"))) << log().toStdString();
+        EXPECT_TRUE(log().contains(told)) << log().toStdString();
+        EXPECT_FALSE(log().contains(QStringLiteral("UnsavedText_1.txt"))) << log().toStdString();
+        p.terminate();
+        ASSERT_TRUE(p.waitForFinished(120000)) << log().toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(docs + QStringLiteral("/UnsavedText_1.txt")).isSymLink());
+}
+
+// Two instances share one LAST.QX: however they end (a logout's SIGTERM to both, or File > Exit
+// in turn), neither session's description is lost, and the next start tells where the other is.
+TEST_F(SessionEndOnDisplay, TwoInstancesEndingKeepBothDescriptions) {
+    ASSERT_NO_FATAL_FAILURE(saveDescription(QStringLiteral("SevenOne"), [](Description&) {}));
+    ASSERT_NO_FATAL_FAILURE(saveDescription(QStringLiteral("SevenTwo"), [](Description&) {}));
+    const QString docs = home.path() + QStringLiteral("/Documents/Tarvo 7.0");
+    const QString last = antFolder + QStringLiteral("/LAST.QX");
+    const QByteArray start = fileBytes(last);
+    const auto logOf = [&docs](const QString& name) {
+        QFile f(docs + QLatin1Char('/') + name);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    for (const bool exitCommand : {false, true}) {
+        SCOPED_TRACE(exitCommand ? "File > Exit in turn" : "SIGTERM to both");
+        testsupport::Watchdog guard(QStringLiteral("the two instances"));
+        for (const QString& kept : filesNamed(docs, QStringLiteral("UnsavedDescription_"))) {
+            QFile::remove(docs + QLatin1Char('/') + kept);
+        }
+        QFile::remove(last);
+        {
+            QFile f(last);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(start);
+        }
+        QFile::remove(docs + QStringLiteral("/LastRun.log"));
+        QFile::remove(docs + QStringLiteral("/LastRun_Inst2.log"));
+        ASSERT_NO_FATAL_FAILURE(startShown({antFolder + QStringLiteral("/SevenOne.QX")}));
+        const QString cc1 = cc;
+        QProcess second;
+        second.setProcessEnvironment(env);
+        second.start(testsupport::buildDir() + QStringLiteral("/Velmora"),
+                     {antFolder + QStringLiteral("/SevenTwo.QX")});
+        ASSERT_TRUE(second.waitForStarted(30000));
+        QDeadlineTimer up(120000);
+        QStringList cc2;
+        while ((cc2 = display.windowsOf(second.processId(), QStringLiteral(" v\\. "))).isEmpty() &&
+               !up.hasExpired() && second.state() == QProcess::Running) {
+            second.waitForFinished(200);
+        }
+        ASSERT_FALSE(cc2.isEmpty()) << logOf(QStringLiteral("LastRun_Inst2.log")).toStdString();
+        if (exitCommand) {
+            for (const auto& [window, process] :
+                 {std::pair{cc1, &p}, std::pair{cc2.first(), &second}}) {
+                const qsizetype before = display.windowsOf(process->processId()).size();
+                display.keyIn(window, QStringLiteral("alt+f"));
+                QDeadlineTimer menu(120000);
+                while (display.windowsOf(process->processId()).size() <= before &&
+                       !menu.hasExpired()) {
+                    process->waitForFinished(200);
+                }
+                display.keyToFocus(QStringLiteral("x"));
+                ASSERT_TRUE(process->waitForFinished(120000)) << log().toStdString();
+            }
+        } else {
+            p.terminate();
+            second.terminate();
+            ASSERT_TRUE(p.waitForFinished(120000)) << log().toStdString();
+            ASSERT_TRUE(second.waitForFinished(120000));
+        }
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().right(3000).toStdString();
+        EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().right(3000).toStdString();
+        // One description in LAST.QX, the other kept beside the log.
+        const QStringList kept = filesNamed(docs, QStringLiteral("UnsavedDescription_"));
+        QByteArray all = fileBytes(last);
+        for (const QString& name : kept) {
+            all += fileBytes(docs + QLatin1Char('/') + name);
+        }
+        EXPECT_TRUE(all.contains("SevenOne") && all.contains("SevenTwo"))
+            << log().toStdString() << logOf(QStringLiteral("LastRun_Inst2.log")).toStdString();
+        ASSERT_EQ(kept.size(), 1) << kept.join(QLatin1Char(' ')).toStdString();
+
+        QFile::remove(docs + QStringLiteral("/LastRun.log"));
+        ASSERT_NO_FATAL_FAILURE(startProgram({}));
+        const QString notice = windowNamed(QStringLiteral("Notice"));
+        ASSERT_FALSE(notice.isEmpty()) << log().toStdString();
+        EXPECT_TRUE(log().contains(QStringLiteral("Kept work told: ") + kept.first()))
+            << log().toStdString();
+        display.keyIn(notice, QStringLiteral("Return"));
+        cc = windowNamed(QStringLiteral(" v\\. "));
+        ASSERT_FALSE(cc.isEmpty()) << log().toStdString();
+        display.keyIn(cc, QStringLiteral("alt+F4"));
+        ASSERT_TRUE(p.waitForFinished(120000)) << log().toStdString();
+    }
+}
+
+// A text the session end cannot keep beside the log is kept beside its own file, else in the
+// runtime folder; when no folder takes it, the end is not normal and the next start says what was
+// lost, below the log of the session that lost it.
+TEST_F(SessionEndOnDisplay, ATextNoFolderTakesIsToldAsLost) {
+    const QString docs = home.path() + QStringLiteral("/Documents/Tarvo 7.0");
+    const QString other = docs + QStringLiteral("/Other");
+    const QString runtime = home.path() + QStringLiteral("/runtime");
+    ASSERT_TRUE(QDir().mkpath(other));
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    ASSERT_TRUE(QFile::copy(antFolder + QStringLiteral("/Second.QX"),
+                            other + QStringLiteral("/Second.QX")));
+    const QString notesPath = other + QStringLiteral("/Second.txt");
+    {
+        QFile notes(notesPath);
+        ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+        notes.write("old notes\r\n");
+    }
+    struct Case {
+        const char* name;
+        QStringList refusing;
+        QString keptIn;  // empty: lost
+    };
+    const Case cases[] = {
+        {"the log's folder refuses", {docs}, other},
+        {"the text's own folder refuses too", {docs, other}, runtime},
+        {"every folder refuses", {docs, other, runtime}, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::Watchdog guard(QStringLiteral("the session whose text has nowhere to go"));
+        QFile::remove(docs + QStringLiteral("/LastRun.log"));
+        ASSERT_NO_FATAL_FAILURE(startShown({other + QStringLiteral("/Second.QX")}));
+        const QString editor = openNotes();
+        ASSERT_FALSE(editor.isEmpty()) << log().toStdString();
+        display.typeIn(editor, QStringLiteral("typed words "));
+        {
+            const ImmutableFolders refusing(c.refusing);
+            if (!refusing.ready()) {
+                GTEST_SKIP() << "folders cannot be made immutable here";
+            }
+            p.terminate();
+            ASSERT_TRUE(p.waitForFinished(120000)) << "the session end did not end";
+        }
+        const QString ended = log();
+        EXPECT_EQ(fileBytes(notesPath), QByteArray("old notes\r\n"));
+        if (!c.keptIn.isEmpty()) {
+            EXPECT_EQ(p.exitCode(), 0) << ended.toStdString();
+            EXPECT_TRUE(ended.contains(QStringLiteral("EndPgm: Normal exit")))
+                << ended.toStdString();
+            const QString kept = c.keptIn + QStringLiteral("/UnsavedText_Second.txt");
+            EXPECT_TRUE(fileBytes(kept).contains("typed words")) << ended.toStdString();
+            // The notice of the next start, answered, names it.
+            ASSERT_NO_FATAL_FAILURE(startProgram({}));
+            const QString notice = windowNamed(QStringLiteral("Notice"));
+            ASSERT_FALSE(notice.isEmpty()) << log().toStdString();
+            EXPECT_TRUE(log().contains(QStringLiteral("Kept work told: UnsavedText_Second.txt")))
+                << log().toStdString();
+            display.keyIn(notice, QStringLiteral("Return"));
+            cc = windowNamed(QStringLiteral(" v\\. "));
+            ASSERT_FALSE(cc.isEmpty()) << log().toStdString();
+            display.keyIn(cc, QStringLiteral("alt+F4"));
+            ASSERT_TRUE(p.waitForFinished(120000)) << log().toStdString();
+            QFile::remove(kept);
+            continue;
+        }
+        EXPECT_NE(p.exitCode(), 0) << ended.toStdString();
+        EXPECT_TRUE(ended.contains(QStringLiteral("it is lost"))) << ended.toStdString();
+        EXPECT_TRUE(ended.contains(QStringLiteral("EndPgm: Not normal exit")))
+            << ended.toStdString();
+        EXPECT_FALSE(ended.contains(QStringLiteral("EndPgm: Normal exit"))) << ended.toStdString();
+        // The next start keeps that log and tells the user, until he has seen it.
+        for (const bool answered : {false, true}) {
+            SCOPED_TRACE(answered ? "answered" : "given up");
+            ASSERT_NO_FATAL_FAILURE(startProgram({}));
+            const QString notice = windowNamed(QStringLiteral("Notice"));
+            ASSERT_FALSE(notice.isEmpty()) << log().toStdString();
+            const QString text = log();
+            EXPECT_TRUE(text.startsWith(ended.left(200))) << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("Kept work told: lost: The unsaved text of")))
+                << text.toStdString();
+            if (answered) {
+                display.keyIn(notice, QStringLiteral("Return"));
+                cc = windowNamed(QStringLiteral(" v\\. "));
+                ASSERT_FALSE(cc.isEmpty()) << log().toStdString();
+                display.keyIn(cc, QStringLiteral("alt+F4"));
+            } else {
+                p.terminate();
+            }
+            ASSERT_TRUE(p.waitForFinished(120000)) << log().toStdString();
+        }
+        QFile::remove(docs + QStringLiteral("/LastRun.log"));
+        ASSERT_NO_FATAL_FAILURE(startShown({}));
+        EXPECT_FALSE(log().contains(QStringLiteral("Kept work told"))) << log().toStdString();
+        display.keyIn(cc, QStringLiteral("alt+F4"));
+        ASSERT_TRUE(p.waitForFinished(120000)) << log().toStdString();
+    }
+}
+
+// The notes of a description read from a NEC deck, changed and saved in their window, are not
+// lost when the description is left: File > Exit asks to keep them in the deck; a session end,
+// with nobody to ask, keeps them in a file the next start names.
+TEST_F(SessionEndOnDisplay, ChangedNotesOfADeckAreKeptWhenItIsLeft) {
+    const QString deck = antFolder + QStringLiteral("/Deck.NEC");
+    const QByteArray deckText =
+        "CM Deck\r\nCM old note\r\nCE\r\nGW 1 21 0 -5 10 0 5 10 0.001\r\nGE 0\r\n"
+        "FR 0 1 0 0 14 0\r\nEX 0 1 11 0 1 0\r\nXQ\r\nEN\r\n";
+    const QString docs = home.path() + QStringLiteral("/Documents/Tarvo 7.0");
+    for (const bool exitCommand : {true, false}) {
+        SCOPED_TRACE(exitCommand ? "File > Exit" : "SIGTERM");
+        testsupport::Watchdog guard(QStringLiteral("the session with a deck's notes"));
+        {
+            QFile f(deck);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(deckText);
+        }
+        QFile::remove(docs + QStringLiteral("/LastRun.log"));
+        ASSERT_NO_FATAL_FAILURE(startProgram({deck}));
+        cc = windowNamed(QStringLiteral(" v\\. "));
+        ASSERT_FALSE(cc.isEmpty()) << log().toStdString();
+        // The import report of the deck.
+        const QString report = windowNamed(QStringLiteral("NEC File Input"));
+        ASSERT_FALSE(report.isEmpty()) << log().toStdString();
+        display.keyIn(report, QStringLiteral("alt+F4"));
+        ASSERT_EQ(windowsWhen(1).size(), 1) << log().toStdString();
+        const QString editor = openNotes();
+        ASSERT_FALSE(editor.isEmpty()) << log().toStdString();
+        display.typeIn(editor, QStringLiteral("new note "));
+        display.keyIn(editor, QStringLiteral("ctrl+s"));
+        if (exitCommand) {
+            display.keyIn(cc, QStringLiteral("alt+f"));
+            const QString menu = newWindow({cc, editor});
+            ASSERT_FALSE(menu.isEmpty()) << log().toStdString();
+            display.keyToFocus(QStringLiteral("x"));
+            const QString question = windowNamed(QStringLiteral("Antenna Notes Changed"));
+            ASSERT_FALSE(question.isEmpty()) << log().toStdString();
+            display.keyIn(question, QStringLiteral("y"));
+            ASSERT_TRUE(p.waitForFinished(120000)) << log().toStdString();
+            EXPECT_EQ(p.exitCode(), 0) << log().toStdString();
+            EXPECT_TRUE(fileBytes(deck).contains("new note")) << log().toStdString();
+            continue;
+        }
+        p.terminate();
+        ASSERT_TRUE(p.waitForFinished(120000)) << log().toStdString();
+        EXPECT_EQ(fileBytes(deck), deckText);
+        const QString kept = docs + QStringLiteral("/UnsavedText_Deck.NEC.txt");
+        EXPECT_TRUE(fileBytes(kept).contains("new note")) << log().toStdString();
+        QFile::remove(docs + QStringLiteral("/LastRun.log"));
+        ASSERT_NO_FATAL_FAILURE(startProgram({}));
+        const QString notice = windowNamed(QStringLiteral("Notice"));
+        ASSERT_FALSE(notice.isEmpty()) << log().toStdString();
+        EXPECT_TRUE(log().contains(QStringLiteral("Kept work told: UnsavedText_Deck.NEC.txt")))
+            << log().toStdString();
+        display.keyIn(notice, QStringLiteral("Return"));
+        cc = windowNamed(QStringLiteral(" v\\. "));
+        ASSERT_FALSE(cc.isEmpty()) << log().toStdString();
+        display.keyIn(cc, QStringLiteral("alt+F4"));
+        ASSERT_TRUE(p.waitForFinished(120000)) << log().toStdString();
+    }
+}
+
+// A description saved in the block format (.QX1) has its notes beside it as a .QX has, and
+// Save As takes them along.
+TEST_F(SessionEndOnDisplay, ABlockFileReachesItsNotesAndSaveAsTakesThem) {
+    testsupport::Watchdog guard(QStringLiteral("the session with a block file"));
+    const QString docs = home.path() + QStringLiteral("/Documents/Tarvo 7.0");
+    {
+        QFile ini(docs + QStringLiteral("/TARVO.INI"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Special Options]\r\nRWQX1=Enable\r\n");
+    }
+    installProgramPorts();
+    NewDescription(QStringLiteral("Block"), true);
+    NormalizeDescription(QString(), false, 0);
+    const bool saved =
+        SaveDescBlockFile(antFolder + QStringLiteral("/D1.QX1"), 0, std::nullopt, QString());
+    removeProgramPorts();
+    resetCurDesc();
+    ASSERT_TRUE(saved);
+    {
+        QFile notes(antFolder + QStringLiteral("/D1.txt"));
+        ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+        notes.write("block notes\r\n");
+    }
+    ASSERT_NO_FATAL_FAILURE(startShown({antFolder + QStringLiteral("/D1.QX1")}));
+    const QString editor = openNotes();
+    ASSERT_FALSE(editor.isEmpty()) << log().toStdString();
+    const QString title = display.xdotool({QStringLiteral("getwindowname"), editor});
+    EXPECT_TRUE(title.contains(QStringLiteral("D1.txt"))) << title.toStdString();
+    display.keyIn(editor, QStringLiteral("alt+F4"));
+    ASSERT_EQ(windowsWhen(1).size(), 1) << log().toStdString();
+
+    // File > Save Description As, D2.QX; the notes question answered Yes.
+    display.keyIn(cc, QStringLiteral("alt+f"));
+    ASSERT_FALSE(newWindow({cc}).isEmpty());
+    display.keyToFocus(QStringLiteral("s"));
+    const QString dialog = newWindow({cc});
+    ASSERT_FALSE(dialog.isEmpty()) << log().toStdString();
+    display.typeIn(dialog, antFolder + QStringLiteral("/D2.QX"));
+    display.keyIn(dialog, QStringLiteral("Return"));
+    const QString question = windowNamed(QStringLiteral("Antenna Notes"));
+    ASSERT_FALSE(question.isEmpty()) << log().toStdString();
+    display.keyIn(question, QStringLiteral("y"));
+    QDeadlineTimer deadline(120000);
+    while (!QFileInfo::exists(antFolder + QStringLiteral("/D2.QX")) && !deadline.hasExpired()) {
+        p.waitForFinished(200);
+    }
+    EXPECT_TRUE(fileHolds(antFolder + QStringLiteral("/D2.txt"), "block notes"))
+        << log().toStdString();
+    p.terminate();
+    ASSERT_TRUE(p.waitForFinished(120000)) << log().toStdString();
+}
+
+// File > Exit ends the program while a notice a request left is up; what the notice told is told
+// at the next start.
+TEST_F(SessionEndOnDisplay, ExitEndsTheProgramWithARequestsNoticeUp) {
+    testsupport::Watchdog guard(QStringLiteral("the exit with a request's notice"));
+    QLocalSocket socket;
+    ASSERT_NO_FATAL_FAILURE(startLinked(socket));
+    cc = windowNamed(QStringLiteral(" v\\. "));
+    ASSERT_FALSE(cc.isEmpty()) << log().toStdString();
+    send(socket, QStringLiteral("4|2"));
+    EXPECT_EQ(reply(socket), QStringLiteral("0")) << log().toStdString();
+    send(socket, QStringLiteral("1|Second.QX"));
+    EXPECT_EQ(reply(socket), QStringLiteral("0")) << log().toStdString();
+    ASSERT_FALSE(windowNamed(QStringLiteral("Description Replaced")).isEmpty())
+        << log().toStdString();
+    const QStringList shown = display.windowsOf(p.processId());
+    display.keyIn(cc, QStringLiteral("alt+f"));
+    ASSERT_FALSE(newWindow(shown).isEmpty());
+    display.keyToFocus(QStringLiteral("x"));
+    const bool ended = p.waitForFinished(60000);
+    EXPECT_TRUE(ended) << "the program stayed with the notice\n" << log().toStdString();
+    if (!ended) {
+        p.kill();
+        p.waitForFinished(30000);
+    }
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_TRUE(log().contains(QStringLiteral("EndPgm: Normal exit"))) << log().toStdString();
+
+    QFile::remove(home.path() + QStringLiteral("/Documents/Tarvo 7.0/LastRun.log"));
+    ASSERT_NO_FATAL_FAILURE(startProgram({}));
+    const QString notice = windowNamed(QStringLiteral("Notice"));
+    ASSERT_FALSE(notice.isEmpty()) << log().toStdString();
+    EXPECT_TRUE(log().contains(QStringLiteral("Kept work told: UnsavedDescription_1.QX")))
+        << log().toStdString();
+    display.keyIn(notice, QStringLiteral("Return"));
+    cc = windowNamed(QStringLiteral(" v\\. "));
+    ASSERT_FALSE(cc.isEmpty()) << log().toStdString();
+    display.keyIn(cc, QStringLiteral("alt+F4"));
+    ASSERT_TRUE(p.waitForFinished(120000)) << log().toStdString();
 }
 
 }  // namespace

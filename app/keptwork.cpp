@@ -1,0 +1,254 @@
+#include "app/keptwork.h"
+
+#include "common/filehelpers.h"
+#include "common/sessionlog.h"
+#include "common/settingsstore.h"
+#include "files/descfilekinds.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kSection = QStringLiteral("Kept Work");
+bool g_lost = false;
+int g_serial = 0;
+
+// The file's identity as the program wrote it: a regular file, never what a link leads to.
+QString identityOf(const QString& path) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        return {};
+    }
+    return QStringLiteral("%1:%2").arg(st.st_dev).arg(st.st_ino);
+}
+
+QString field(const QString& text) {
+    return QString::fromLatin1(text.toUtf8().toPercentEncoding());
+}
+
+QString unfield(const QString& text) {
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(text.toLatin1()));
+}
+
+QString record(const QString& kind, const QString& path, const QString& what,
+               const QString& identity) {
+    const QString id = QStringLiteral("k%1_%2_%3")
+                           .arg(QDateTime::currentMSecsSinceEpoch())
+                           .arg(QCoreApplication::applicationPid())
+                           .arg(++g_serial);
+    SaveSettingText(
+        kSection, id,
+        QStringList{field(kind), field(path), field(what), field(identity)}.join(QLatin1Char(' ')));
+    return id;
+}
+
+}  // namespace
+
+QString KeptWorkFolder() {
+    const QString logPath = sessionLog().path;
+    return logPath.isEmpty() ? StripTrailingBackslash(OutputFolder()) : QFileInfo(logPath).path();
+}
+
+QString FreeKeptName(const QString& folder, const QString& stem, const QString& ext) {
+    QString path;
+    for (int n = 1; path.isEmpty() || QFileInfo::exists(path) || QFileInfo(path).isSymLink(); ++n) {
+        path = folder + QLatin1Char('/') + stem + QString::number(n) + ext;
+    }
+    return path;
+}
+
+QString WriteKeptFile(const QString& folder, const QString& stem, const QString& ext,
+                      bool numberAlways, const QByteArray& bytes, QString& why) {
+    for (int n = 1; n < 10000; ++n) {
+        const QString path = folder + QLatin1Char('/') + stem +
+                             (numberAlways ? QString::number(n)
+                                           : (n > 1 ? QStringLiteral(" (%1)").arg(n) : QString())) +
+                             ext;
+        const QByteArray name = QFile::encodeName(path);
+        // A new file only: a name that is there, a link included, is someone's.
+        const int fd =
+            ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST) {
+                continue;
+            }
+            why = folder + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+            return {};
+        }
+        qsizetype done = 0;
+        int error = 0;
+        while (done < bytes.size()) {
+            const ssize_t k = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+            if (k < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                error = errno;
+                break;
+            }
+            done += k;
+        }
+        if (error == 0 && ::fsync(fd) != 0) {
+            error = errno;
+        }
+        if (::close(fd) != 0 && error == 0) {
+            error = errno;
+        }
+        if (error != 0) {
+            // Only the file just made, which holds part of the text at most.
+            ::unlink(name.constData());
+            why = path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
+            return {};
+        }
+        return path;
+    }
+    why = folder + QStringLiteral(": no free name");
+    return {};
+}
+
+QString RecordKeptWork(const QString& kind, const QString& path, const QString& what) {
+    return record(kind, path, what, identityOf(path));
+}
+
+QString RecordLostWork(const QString& what) {
+    g_lost = true;
+    return record(keptkind::Lost, sessionLog().path, what, QString());
+}
+
+bool SessionLostWork() {
+    return g_lost;
+}
+
+void ForgetKeptWork(const QStringList& ids) {
+    for (const QString& id : ids) {
+        DeleteSettingKey(kSection, id);
+    }
+}
+
+QList<KeptWork> UntoldKeptWork() {
+    QList<KeptWork> untold;
+    QStringList gone;
+    for (const auto& [id, value] : ReadSectionValues(kSection)) {
+        const QStringList f = value.split(QLatin1Char(' '));
+        if (f.size() != 4) {
+            gone << id;
+            continue;
+        }
+        KeptWork w{id, unfield(f[0]), unfield(f[1]), unfield(f[2])};
+        if (w.kind != keptkind::Lost && (w.path.isEmpty() || identityOf(w.path) != unfield(f[3]))) {
+            gone << id;
+            continue;
+        }
+        untold << w;
+    }
+    ForgetKeptWork(gone);
+    return untold;
+}
+
+bool LostWorkNamesLog(const QString& path) {
+    for (const auto& [id, value] : ReadSectionValues(kSection)) {
+        (void)id;
+        const QStringList f = value.split(QLatin1Char(' '));
+        if (f.size() == 4 && unfield(f[0]) == keptkind::Lost && unfield(f[1]) == path) {
+            return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+
+struct LastSeen {
+    bool noted = false;
+    QString path;
+    QByteArray hash;  // empty: no file
+};
+LastSeen g_lastSeen;
+
+QByteArray readAll(const QString& path, bool& ok) {
+    QFile f(path);
+    ok = f.open(QIODevice::ReadOnly);
+    return ok ? f.readAll() : QByteArray();
+}
+
+QByteArray hashOf(const QByteArray& bytes, bool exists) {
+    return exists ? QCryptographicHash::hash(bytes, QCryptographicHash::Sha256) : QByteArray();
+}
+
+}  // namespace
+
+LastDescLock::LastDescLock(const QString& lastPath) {
+    m_fd = ::open(QFile::encodeName(QFileInfo(lastPath).path()).constData(),
+                  O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_fd >= 0) {
+        while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+}
+
+LastDescLock::~LastDescLock() {
+    if (m_fd >= 0) {
+        ::close(m_fd);
+    }
+}
+
+void NoteLastDescFile(const QString& lastPath) {
+    bool ok = false;
+    const QByteArray bytes = readAll(lastPath, ok);
+    g_lastSeen = {true, lastPath, hashOf(bytes, ok)};
+}
+
+bool KeepLastDescOfOthers(const QString& lastPath, QString& why) {
+    bool ok = false;
+    const QByteArray bytes = readAll(lastPath, ok);
+    if (!ok || !g_lastSeen.noted || g_lastSeen.path != lastPath ||
+        hashOf(bytes, ok) == g_lastSeen.hash) {
+        return true;
+    }
+    const QString folder = KeptWorkFolder();
+    const QString kept = WriteKeptFile(folder, QStringLiteral("UnsavedDescription_"),
+                                       QStringLiteral(".QX"), true, bytes, why);
+    if (kept.isEmpty()) {
+        LogLine(QStringLiteral("** LAST.QX was written by another instance during this session "
+                               "and could not be kept aside: ") +
+                why);
+        return false;
+    }
+    LogLine(QStringLiteral("LAST.QX was written by another instance during this session: it is "
+                           "kept in ") +
+            kept);
+    RecordKeptWork(keptkind::Description, kept,
+                   QStringLiteral("the LAST.QX another Tarvo wrote before this one ended"));
+    // Its notes go with it (the notes of LAST.QX are replaced by this session's).
+    const QString notes = QFileInfo(lastPath).path() + QStringLiteral("/") +
+                          QFileInfo(lastPath).completeBaseName() + QStringLiteral(".txt");
+    bool notesOk = false;
+    const QByteArray notesBytes = readAll(notes, notesOk);
+    if (notesOk && !QFileInfo(notes).isSymLink()) {
+        QString notesWhy;
+        const QString keptNotes =
+            WriteKeptFile(folder, QFileInfo(kept).completeBaseName(), QStringLiteral(".txt"), false,
+                          notesBytes, notesWhy);
+        if (!keptNotes.isEmpty()) {
+            LogLine(QStringLiteral("Its notes are kept in ") + keptNotes);
+        }
+    }
+    return true;
+}
+
+void resetKeptWorkState() {
+    g_lost = false;
+    g_lastSeen = {};
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Work a session could not leave where it belongs (a text nobody saved when the session ended, a
+// changed description a request replaced, a description another instance's LAST.QX would have
+// overwritten) is kept in a new file of the program's own naming and recorded here as written.
+// The next start tells every record the user has not seen yet and forgets it once he has; a
+// file that is no longer the one the program wrote (replaced, a link put in its place) is not
+// told as kept. Work that could not be kept anywhere is recorded as lost: the session then ends
+// abnormally, and the next start tells what was lost and keeps the log that says how.
+
+namespace keptkind {
+inline const QString Text = QStringLiteral("text");
+inline const QString Description = QStringLiteral("description");
+inline const QString Lost = QStringLiteral("lost");
+}  // namespace keptkind
+
+struct KeptWork {
+    QString id;
+    QString kind;
+    QString path;  // the file written; for lost work the session log of that session
+    QString what;  // what it holds, in words for the user
+};
+
+// Where kept work goes first: the folder of the session log (the Docs and Output folder).
+QString KeptWorkFolder();
+// Writes bytes into a new file in folder named stem + number + ext (stem + ext first unless
+// numberAlways; then stem + " (2)" + ext ...), never over or through a name that is there.
+// Returns the path; empty, with why, when the folder took nothing.
+QString WriteKeptFile(const QString& folder, const QString& stem, const QString& ext,
+                      bool numberAlways, const QByteArray& bytes, QString& why);
+// A name in folder that is free now (no file and no link by it): stem + n + ext.
+QString FreeKeptName(const QString& folder, const QString& stem, const QString& ext);
+
+// Records a file the program has just written for the user; returns the record's id.
+QString RecordKeptWork(const QString& kind, const QString& path, const QString& what);
+// Records work that nothing could keep, with this session's log; the session counts as one that
+// lost work.
+QString RecordLostWork(const QString& what);
+// Whether this session recorded lost work.
+bool SessionLostWork();
+// The user has seen these records.
+void ForgetKeptWork(const QStringList& ids);
+// The records not yet told whose file is still the one the program wrote; records whose file
+// is gone or no longer that file are forgotten.
+QList<KeptWork> UntoldKeptWork();
+// Whether an untold record of lost work names the log at path (the next start keeps that log).
+bool LostWorkNamesLog(const QString& path);
+
+// LAST.QX is one file for every instance. The start notes what it holds; before this session
+// writes it, a LAST.QX another instance wrote meanwhile (and its notes) is copied into a kept
+// description of its own, told at the next start. Both run under a lock on LAST.QX's folder, which
+// the caller holds while it writes.
+class LastDescLock {
+public:
+    explicit LastDescLock(const QString& lastPath);
+    ~LastDescLock();
+    LastDescLock(const LastDescLock&) = delete;
+    LastDescLock& operator=(const LastDescLock&) = delete;
+
+private:
+    int m_fd = -1;
+};
+void NoteLastDescFile(const QString& lastPath);
+// Keeps another instance's LAST.QX aside when it changed since noted; false, with why, when it
+// changed and could not be kept (LAST.QX must then not be written).
+bool KeepLastDescOfOthers(const QString& lastPath, QString& why);
+
+// Forgets this session's lost-work mark (tests).
+void resetKeptWorkState();

@@ -198,6 +198,10 @@ void NoteDescNotes() {
     g_notesSeen = {true, names.descFilePath, notes, notesHash(notes)};
 }
 
+void ForgetNotedDescNotes() {
+    g_notesSeen = {};
+}
+
 void KeepChangedNecNotes(bool mayCancel, bool& cancelled) {
     cancelled = false;
     const NotesSeen seen = g_notesSeen;

@@ -31,3 +31,5 @@ void CarryNotesFile(const QString& sourceNotes, const QString& newDescPath, bool
 // the next start. Cancel (where mayCancel) sets cancelled: the caller stays.
 void NoteDescNotes();
 void KeepChangedNecNotes(bool mayCancel, bool& cancelled);
+// Forgets what NoteDescNotes noted (tests).
+void ForgetNotedDescNotes();

@@ -99,6 +99,8 @@ void setStartupPort(StartupPort* port) {
 }
 
 void resetStartupState() {
+    resetKeptWorkState();
+    ForgetNotedDescNotes();
     resetAppGlobals();
     resetStartOptions();
     ReleaseStartMutex();

@@ -584,6 +584,28 @@ protected:
         display.keyIn(cc, QStringLiteral("alt+F4"));
         return newWindow(open);
     }
+    // Starts the program, whose notice tells what earlier sessions kept (the log: "Kept work
+    // told: " and told); answers it and closes the Control Center then shown.
+    void startAnswerNoticeAndEnd(const QString& told) {
+        ASSERT_NO_FATAL_FAILURE(startProgram({}));
+        const QString notice = windowNamed(QStringLiteral("Notice"));
+        ASSERT_FALSE(notice.isEmpty()) << log().toStdString();
+        EXPECT_TRUE(log().contains(QStringLiteral("Kept work told: ") + told))
+            << log().toStdString();
+        display.keyIn(notice, QStringLiteral("Return"));
+        cc = windowNamed(QStringLiteral(" v\\. "));
+        ASSERT_FALSE(cc.isEmpty()) << log().toStdString();
+        display.keyIn(cc, QStringLiteral("alt+F4"));
+        ASSERT_TRUE(p.waitForFinished(120000)) << log().toStdString();
+    }
+    // A start that has nothing to tell: the Control Center alone; then closed.
+    void startTellingNothingAndEnd() {
+        QFile::remove(home.path() + QStringLiteral("/Documents/Tarvo 7.0/LastRun.log"));
+        ASSERT_NO_FATAL_FAILURE(startShown({}));
+        EXPECT_FALSE(log().contains(QStringLiteral("Kept work told"))) << log().toStdString();
+        display.keyIn(cc, QStringLiteral("alt+F4"));
+        ASSERT_TRUE(p.waitForFinished(120000)) << log().toStdString();
+    }
     bool fileHolds(const QString& path, const QByteArray& text) const {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) && f.readAll().contains(text);
@@ -617,22 +639,10 @@ TEST_F(SessionEndOnDisplay, AnUnnamedTextIsKeptBesideTheLog) {
     EXPECT_TRUE(fileHolds(kept.captured(1), "words nobody saved"));
     EXPECT_TRUE(text.contains(QStringLiteral("EndPgm: Normal exit"))) << text.toStdString();
 
-    ASSERT_NO_FATAL_FAILURE(startProgram({}));
-    const QString notice = windowNamed(QStringLiteral("Notice"));
-    ASSERT_FALSE(notice.isEmpty()) << log().toStdString();
-    EXPECT_TRUE(log().contains(QStringLiteral("Kept work told: UnsavedText_1.txt")))
-        << log().toStdString();
-    display.keyIn(notice, QStringLiteral("Return"));
-    cc = windowNamed(QStringLiteral(" v\\. "));
-    ASSERT_FALSE(cc.isEmpty()) << log().toStdString();
-    display.keyIn(cc, QStringLiteral("alt+F4"));
-    ASSERT_TRUE(p.waitForFinished(120000)) << log().toStdString();
+    ASSERT_NO_FATAL_FAILURE(startAnswerNoticeAndEnd(QStringLiteral("UnsavedText_1.txt")));
 
     // Told once: the start after that shows the Control Center alone.
-    ASSERT_NO_FATAL_FAILURE(startShown({}));
-    EXPECT_FALSE(log().contains(QStringLiteral("Kept work told"))) << log().toStdString();
-    display.keyIn(cc, QStringLiteral("alt+F4"));
-    ASSERT_TRUE(p.waitForFinished(120000)) << log().toStdString();
+    ASSERT_NO_FATAL_FAILURE(startTellingNothingAndEnd());
 }
 
 // A session end never writes a text window's unsaved text over its file: the file stays as it
@@ -682,11 +692,7 @@ TEST_F(SessionEndOnDisplay, ANamedTextIsKeptBesideItsFileAndToldUntilSeen) {
         }
         ASSERT_TRUE(p.waitForFinished(120000)) << log().toStdString();
     }
-    QFile::remove(home.path() + QStringLiteral("/Documents/Tarvo 7.0/LastRun.log"));
-    ASSERT_NO_FATAL_FAILURE(startShown({}));
-    EXPECT_FALSE(log().contains(QStringLiteral("Kept work told"))) << log().toStdString();
-    display.keyIn(cc, QStringLiteral("alt+F4"));
-    ASSERT_TRUE(p.waitForFinished(120000)) << log().toStdString();
+    ASSERT_NO_FATAL_FAILURE(startTellingNothingAndEnd());
 }
 
 // A refused entry in an item window's grid gives way to a session end as Esc would: the program
@@ -1259,9 +1265,6 @@ QStringList filesNamed(const QString& folder, const QString& stem) {
 TEST_F(SessionEnd, KeptDescriptionsAreToldUntilSeenAndOnlyThose) {
     testsupport::Watchdog guard(QStringLiteral("the sessions with kept descriptions"));
     const QString docs = home.path() + QStringLiteral("/Documents/Tarvo 7.0");
-    // A user's link by a name a kept text could have.
-    ASSERT_TRUE(QFile::link(antFolder + QStringLiteral("/Second.QX"),
-                            docs + QStringLiteral("/UnsavedText_1.txt")));
     QLocalSocket socket;
     ASSERT_NO_FATAL_FAILURE(startLinked(socket));
     for (int n = 1; n <= 3; ++n) {
@@ -1273,6 +1276,9 @@ TEST_F(SessionEnd, KeptDescriptionsAreToldUntilSeenAndOnlyThose) {
     EXPECT_EQ(filesNamed(docs, QStringLiteral("UnsavedDescription_")).size(), 3);
     p.terminate();
     ASSERT_TRUE(p.waitForFinished(120000)) << log().toStdString();
+    // A user's link by a name a kept text could have.
+    ASSERT_TRUE(QFile::link(antFolder + QStringLiteral("/Second.QX"),
+                            docs + QStringLiteral("/UnsavedText_1.txt")));
 
     // The start's notice, given up by a session end twice: told again each time.
     const QString told = QStringLiteral(
@@ -1364,16 +1370,7 @@ TEST_F(SessionEndOnDisplay, TwoInstancesEndingKeepBothDescriptions) {
         ASSERT_EQ(kept.size(), 1) << kept.join(QLatin1Char(' ')).toStdString();
 
         QFile::remove(docs + QStringLiteral("/LastRun.log"));
-        ASSERT_NO_FATAL_FAILURE(startProgram({}));
-        const QString notice = windowNamed(QStringLiteral("Notice"));
-        ASSERT_FALSE(notice.isEmpty()) << log().toStdString();
-        EXPECT_TRUE(log().contains(QStringLiteral("Kept work told: ") + kept.first()))
-            << log().toStdString();
-        display.keyIn(notice, QStringLiteral("Return"));
-        cc = windowNamed(QStringLiteral(" v\\. "));
-        ASSERT_FALSE(cc.isEmpty()) << log().toStdString();
-        display.keyIn(cc, QStringLiteral("alt+F4"));
-        ASSERT_TRUE(p.waitForFinished(120000)) << log().toStdString();
+        ASSERT_NO_FATAL_FAILURE(startAnswerNoticeAndEnd(kept.first()));
     }
 }
 
@@ -1402,9 +1399,9 @@ TEST_F(SessionEndOnDisplay, ATextNoFolderTakesIsToldAsLost) {
         QString keptIn;  // empty: lost
     };
     const Case cases[] = {
+        {"every folder refuses", {docs, other, runtime}, QString()},
         {"the log's folder refuses", {docs}, other},
         {"the text's own folder refuses too", {docs, other}, runtime},
-        {"every folder refuses", {docs, other, runtime}, QString()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1430,17 +1427,9 @@ TEST_F(SessionEndOnDisplay, ATextNoFolderTakesIsToldAsLost) {
                 << ended.toStdString();
             const QString kept = c.keptIn + QStringLiteral("/UnsavedText_Second.txt");
             EXPECT_TRUE(fileBytes(kept).contains("typed words")) << ended.toStdString();
-            // The notice of the next start, answered, names it.
-            ASSERT_NO_FATAL_FAILURE(startProgram({}));
-            const QString notice = windowNamed(QStringLiteral("Notice"));
-            ASSERT_FALSE(notice.isEmpty()) << log().toStdString();
-            EXPECT_TRUE(log().contains(QStringLiteral("Kept work told: UnsavedText_Second.txt")))
-                << log().toStdString();
-            display.keyIn(notice, QStringLiteral("Return"));
-            cc = windowNamed(QStringLiteral(" v\\. "));
-            ASSERT_FALSE(cc.isEmpty()) << log().toStdString();
-            display.keyIn(cc, QStringLiteral("alt+F4"));
-            ASSERT_TRUE(p.waitForFinished(120000)) << log().toStdString();
+            // The notice of the next start names it.
+            ASSERT_NO_FATAL_FAILURE(
+                startAnswerNoticeAndEnd(QStringLiteral("UnsavedText_Second.txt")));
             QFile::remove(kept);
             continue;
         }
@@ -1469,11 +1458,7 @@ TEST_F(SessionEndOnDisplay, ATextNoFolderTakesIsToldAsLost) {
             }
             ASSERT_TRUE(p.waitForFinished(120000)) << log().toStdString();
         }
-        QFile::remove(docs + QStringLiteral("/LastRun.log"));
-        ASSERT_NO_FATAL_FAILURE(startShown({}));
-        EXPECT_FALSE(log().contains(QStringLiteral("Kept work told"))) << log().toStdString();
-        display.keyIn(cc, QStringLiteral("alt+F4"));
-        ASSERT_TRUE(p.waitForFinished(120000)) << log().toStdString();
+        ASSERT_NO_FATAL_FAILURE(startTellingNothingAndEnd());
     }
 }
 
@@ -1526,16 +1511,8 @@ TEST_F(SessionEndOnDisplay, ChangedNotesOfADeckAreKeptWhenItIsLeft) {
         const QString kept = docs + QStringLiteral("/UnsavedText_Deck.NEC.txt");
         EXPECT_TRUE(fileBytes(kept).contains("new note")) << log().toStdString();
         QFile::remove(docs + QStringLiteral("/LastRun.log"));
-        ASSERT_NO_FATAL_FAILURE(startProgram({}));
-        const QString notice = windowNamed(QStringLiteral("Notice"));
-        ASSERT_FALSE(notice.isEmpty()) << log().toStdString();
-        EXPECT_TRUE(log().contains(QStringLiteral("Kept work told: UnsavedText_Deck.NEC.txt")))
-            << log().toStdString();
-        display.keyIn(notice, QStringLiteral("Return"));
-        cc = windowNamed(QStringLiteral(" v\\. "));
-        ASSERT_FALSE(cc.isEmpty()) << log().toStdString();
-        display.keyIn(cc, QStringLiteral("alt+F4"));
-        ASSERT_TRUE(p.waitForFinished(120000)) << log().toStdString();
+        ASSERT_NO_FATAL_FAILURE(
+            startAnswerNoticeAndEnd(QStringLiteral("UnsavedText_Deck.NEC.txt")));
     }
 }
 
@@ -1619,16 +1596,7 @@ TEST_F(SessionEndOnDisplay, ExitEndsTheProgramWithARequestsNoticeUp) {
     EXPECT_TRUE(log().contains(QStringLiteral("EndPgm: Normal exit"))) << log().toStdString();
 
     QFile::remove(home.path() + QStringLiteral("/Documents/Tarvo 7.0/LastRun.log"));
-    ASSERT_NO_FATAL_FAILURE(startProgram({}));
-    const QString notice = windowNamed(QStringLiteral("Notice"));
-    ASSERT_FALSE(notice.isEmpty()) << log().toStdString();
-    EXPECT_TRUE(log().contains(QStringLiteral("Kept work told: UnsavedDescription_1.QX")))
-        << log().toStdString();
-    display.keyIn(notice, QStringLiteral("Return"));
-    cc = windowNamed(QStringLiteral(" v\\. "));
-    ASSERT_FALSE(cc.isEmpty()) << log().toStdString();
-    display.keyIn(cc, QStringLiteral("alt+F4"));
-    ASSERT_TRUE(p.waitForFinished(120000)) << log().toStdString();
+    ASSERT_NO_FATAL_FAILURE(startAnswerNoticeAndEnd(QStringLiteral("UnsavedDescription_1.QX")));
 }
 
 }  // namespace

@@ -177,7 +177,13 @@ struct LastSeen {
 };
 LastSeen g_lastSeen;
 
+// A regular file's bytes: a pipe or a device by that name would hold the program.
 QByteArray readAll(const QString& path, bool& ok) {
+    struct stat st {};
+    ok = false;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        return {};
+    }
     QFile f(path);
     ok = f.open(QIODevice::ReadOnly);
     return ok ? f.readAll() : QByteArray();

@@ -56,8 +56,10 @@ bool plot3D() {
     return letter(rec().PlotTypeLetter) == QLatin1String("3");
 }
 
+// A distance left over a ground that cannot have a ground wave gives none: the angle row is an
+// elevation then, as the run sees it.
 bool groundWaveOn() {
-    return rec().GndWaveDist != 0.0f;
+    return rec().GndWaveDist != 0.0f && GroundWaveRefusal(rec()).isEmpty();
 }
 
 QString counted(int32_t n, const QString& word) {

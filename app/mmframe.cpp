@@ -4,6 +4,7 @@
 #include "calc/rundriver.h"
 #include "common/dialogport.h"
 #include "common/enginecaps.h"
+#include "common/helpcaller.h"
 #include "common/messages.h"
 #include "common/numformat.h"
 #include "common/programend.h"
@@ -104,6 +105,7 @@ bool handleRunState(const MMWork& w) {
         s.UnloadProgressWindow();
         RunAutoGeomCheck(2, false, true, check, false);
         if (!(w.code == 111 && (w.auxFlags & mmaux::NoGeomMessage))) {
+            const BoxHelpTopic help(VVariant(QStringLiteral("wires.html#segment-check")), false);
             MsgBox(
                 QStringLiteral("Geometry error(s) found. See Geometry Check window for details."),
                 mb::OKOnly | mb::Exclamation, QStringLiteral("Geometry Error"));
@@ -264,6 +266,7 @@ void RunMM(int32_t code, int32_t option, MMOut& out, bool replay, const VVariant
     if (!skipToRunState && !traceView && (code == 102 || code == 120)) {
         bool failed = false;
         bool tolerate = true;
+        const ShownBoxes told;
         s.CheckDescBeforeRun(true, failed, curDesc().SourceKind == 1, tolerate);
         if (failed) {
             if (code == 120) {
@@ -279,8 +282,18 @@ void RunMM(int32_t code, int32_t option, MMOut& out, bool replay, const VVariant
             } else if (code == 120) {
                 AskQuitWithoutSave(out.result);
             } else {
-                // The check said what is wrong; the user must not take the file for saved.
-                MsgBox(QStringLiteral("The description contains errors, so it was not saved."),
+                // The user must not take the file for saved, and must know what to mend: the
+                // error the check named (the first line of its box; a question follows it).
+                const QString error =
+                    told.prompts().isEmpty()
+                        ? QString()
+                        : told.prompts().last().section(QStringLiteral("\r\n"), 0, 0).trimmed();
+                MsgBox(error.isEmpty()
+                           ? QStringLiteral("The description contains errors, so it was not "
+                                            "saved.")
+                           : QStringLiteral("The description was not saved, since it has an "
+                                            "error:\r\n\r\n") +
+                                 error,
                        mb::OKOnly | mb::Exclamation, QStringLiteral("Unable To Save Description"));
             }
             skipToRunState = true;

@@ -3,6 +3,7 @@
 #include "app/mmwork.h"
 #include "common/dialogport.h"
 #include "common/enginecaps.h"
+#include "common/helpcaller.h"
 #include "common/helperlib.h"
 #include "common/mathhelpers.h"
 #include "common/messages.h"
@@ -279,6 +280,20 @@ void cmdGround(MMWork& w) {
         if (changed) {
             bits |= 1;
         }
+    }
+    // The manual's rule: a ground wave needs a real ground analysed by High Accuracy or Extended.
+    // A ground it cannot be done over turns it off, and the fixed angle is an elevation again.
+    if (const QString refusal = GroundWaveRefusal(rec);
+        !w.replay && rec.GndWaveDist != 0.0f && !refusal.isEmpty()) {
+        SavePlotTypeSettings();
+        rec.GndWaveDist = 0.0f;
+        bool plotTypeChanged = false;
+        bool waveChanged = true;
+        BuildFieldTypeTable(-1);
+        ApplyPlotTypeChange(false, plotTypeChanged, waveChanged);
+        const BoxHelpTopic help(VVariant(QStringLiteral("ground.html#ground-wave")));
+        MsgBox(refusal + QStringLiteral(" The ground wave has been turned off."),
+               mb::OKOnly | mb::Information, QStringLiteral("Ground Wave"));
     }
     FoldAzPlotElevation(rec.GndWaveDist, rec.PlotTypeLetter.trimmed(), newType, rec.PlotAngle);
     ResetPlotAngles();
@@ -669,6 +684,12 @@ void cmdGroundWave(MMWork& w) {
         if (!off) {
             entry = float(a.value.toDouble());
         }
+    }
+    if (const QString refusal = GroundWaveRefusal(rec); !off && !refusal.isEmpty()) {
+        const BoxHelpTopic help(VVariant(QStringLiteral("ground.html#ground-wave")));
+        MsgBox(refusal + QStringLiteral(" Choose such a ground first."),
+               mb::OKOnly | mb::Exclamation, QStringLiteral("Ground Wave"));
+        return;
     }
     w.ok = true;
     rec.GndWaveDist = off ? 0.0f : entry / d.LenFactor;

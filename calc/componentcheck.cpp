@@ -2,6 +2,7 @@
 
 #include "calc/processrunner.h"
 #include "common/dialogport.h"
+#include "common/diskinfo.h"
 #include "common/filehelpers.h"
 #include "common/messages.h"
 #include "common/sessionlog.h"
@@ -152,6 +153,16 @@ void GetComponentVersion(int32_t index, bool& ok, QString& versionText, bool& fo
     const QString answerPath = AddTrailingBackslash(work) + kVersionAnswerFile;
     VersionAnswer answer;
     if (!ReadVersionAnswer(answerPath, answer, errNo, errText)) {
+        // An engine that ran and left no answer, or a cut one, could not write it when its
+        // folder has no room: the engine is fine, the disk is full.
+        if ((errNo == vberr::FileNotFound || errNo == vberr::InputPastEnd) &&
+            !DiskInfo().HasFreeSpaceFor(work, 4096, true)) {
+            errNo = vberr::DiskFull;
+            errText = QStringLiteral("the disk of its working folder ") +
+                      StripTrailingBackslash(work) + QStringLiteral(" is full");
+            LogLine(QStringLiteral("*** ") + program + QStringLiteral(" left no answer: ") +
+                    errText);
+        }
         return;
     }
     bool deleted = false;
@@ -193,6 +204,9 @@ QString ComponentFailureText(bool library, const QString& name, const QString& f
     } else if (errNo == kErrBadExeFormat) {
         LoadMessage(286, n);
         text = MsgParts[0] + kind + name + MsgParts[1];
+    } else if (errNo == vberr::DiskFull) {
+        text = kind + name + QStringLiteral(" could not write its answer: ") + errText +
+               QStringLiteral(". Make room on that disk and start again.");
     } else if (errNo == kErrEngineTimeout) {
         text = kind + name + QStringLiteral(" did not answer the version query within ") +
                QString::number(g_timeoutMs / 1000.0) + QStringLiteral(" seconds and was ended.");

@@ -567,8 +567,8 @@ void RunGeometrySegCheck(bool quietIfClean, int32_t kind, int32_t& result, bool 
     }
     SetSegGuidelineLimits();
     ResultsPort& r = resultsWindows();
+    // An open list shows the new findings in place, also when there are none.
     if (r.checkListShown()) {
-        r.unloadCheckList();
         quietIfClean = false;
     }
     const Description& d = curDesc();

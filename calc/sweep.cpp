@@ -37,6 +37,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -256,6 +257,46 @@ QStringList removeOlderSweepFiles(int32_t stepsDone) {
         }
     }
     return removed;
+}
+
+// Names as a user counts them: yswp.P7 before yswp.P10.
+QStringList inNumberOrder(QStringList names) {
+    static const QRegularExpression runs(QStringLiteral("\\d+|\\D+"));
+    const auto parts = [](const QString& name) {
+        QStringList out;
+        for (auto it = runs.globalMatch(name); it.hasNext();) {
+            out << it.next().captured();
+        }
+        return out;
+    };
+    // A run of digits without its leading zeros: the longer is the larger number.
+    const auto digits = [](const QString& run) {
+        qsizetype at = 0;
+        while (at + 1 < run.size() && run[at] == QLatin1Char('0')) {
+            ++at;
+        }
+        return run.mid(at);
+    };
+    std::stable_sort(names.begin(), names.end(), [&](const QString& a, const QString& b) {
+        const QStringList pa = parts(a);
+        const QStringList pb = parts(b);
+        for (qsizetype i = 0; i < std::min(pa.size(), pb.size()); ++i) {
+            if (pa[i].front().isDigit() && pb[i].front().isDigit()) {
+                const QString x = digits(pa[i]);
+                const QString y = digits(pb[i]);
+                if (x.size() != y.size()) {
+                    return x.size() < y.size();
+                }
+                if (x != y) {
+                    return x < y;
+                }
+            } else if (pa[i] != pb[i]) {
+                return pa[i] < pb[i];
+            }
+        }
+        return pa.size() < pb.size();
+    });
+    return names;
 }
 
 // "a, b and c"
@@ -615,7 +656,7 @@ void writeResultFiles() {
     // A sweep that completed tells it too: the user may have looked for those files.
     if (!removed.isEmpty()) {
         text += (text.isEmpty() ? QString() : QStringLiteral("\r\n")) +
-                QStringLiteral("Removed as an older sweep's: ") + namesText(removed) +
+                QStringLiteral("Removed as an older sweep's: ") + namesText(inNumberOrder(removed)) +
                 QLatin1Char('.');
     }
     if (!g_failed.isEmpty()) {

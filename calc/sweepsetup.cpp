@@ -25,6 +25,7 @@ public:
             QStringLiteral("*** Error: the sweep set-up port is not installed (showErrorList)"));
         MsgBox(lines.join(QStringLiteral("\r\n")), mb::Exclamation, title);
     }
+    void closeErrorList() override {}
 };
 UnsetSweepSetupPort g_defaultPort;
 SweepSetupPort* g_port = nullptr;
@@ -144,6 +145,7 @@ SweepSetupOutcome ValidateAndStoreSweepSetup(SweepSetupEntries& e) {
     if (!e.swrMode && !e.on) {
         out.onOffChanged = bitSet(s.SweepOptions, 0);
         s.SweepOptions &= ~sweepbit::On;
+        sweepSetupPort().closeErrorList();
         return out;
     }
 
@@ -263,6 +265,8 @@ SweepSetupOutcome ValidateAndStoreSweepSetup(SweepSetupEntries& e) {
         sweepSetupPort().showErrorList(lines, out.lineMarks, QStringLiteral("Frequency Sweep"));
         return out;
     }
+    // A list of errors the user has since mended would tell him they are still there.
+    sweepSetupPort().closeErrorList();
 
     int32_t next = s.SweepOptions;
     if (!e.swrMode) {

@@ -95,6 +95,8 @@ public:
     // marks: each line's colour (0 black, 255 red).
     virtual void showErrorList(const QStringList& lines, const std::vector<int32_t>& marks,
                                const QString& title) = 0;
+    // The errors are mended, or the set-up given up: their list goes.
+    virtual void closeErrorList() = 0;
 };
 SweepSetupPort& sweepSetupPort();
 void setSweepSetupPort(SweepSetupPort* port);

@@ -87,6 +87,24 @@ DialogPort& dialogs() {
     return g_port ? *g_port : silentPort();
 }
 
+namespace {
+ShownBoxes* g_shownBoxes = nullptr;
+}  // namespace
+
+ShownBoxes::ShownBoxes() : m_outer(g_shownBoxes) {
+    g_shownBoxes = this;
+}
+
+ShownBoxes::~ShownBoxes() {
+    g_shownBoxes = m_outer;
+}
+
+void ShownBoxes::note(const QString& prompt) {
+    for (ShownBoxes* b = g_shownBoxes; b; b = b->m_outer) {
+        b->m_prompts << prompt;
+    }
+}
+
 void setDialogPort(DialogPort* port) {
     g_port = port;
 }

@@ -247,8 +247,26 @@ public:
                        const QString& existingNotes) override;
 };
 
+// The prompts of the message boxes shown while one lives, so that a caller can name in its own
+// message what a check it called told the user.
+class ShownBoxes {
+public:
+    ShownBoxes();
+    ~ShownBoxes();
+    ShownBoxes(const ShownBoxes&) = delete;
+    ShownBoxes& operator=(const ShownBoxes&) = delete;
+    const QStringList& prompts() const { return m_prompts; }
+    // Called for every box shown.
+    static void note(const QString& prompt);
+
+private:
+    QStringList m_prompts;
+    ShownBoxes* m_outer;
+};
+
 // Shorthand for the common case.
 inline int MsgBox(const QString& prompt, int style = mb::OKOnly, const QString& title = QString()) {
+    ShownBoxes::note(prompt);
     return dialogs().msgBox(prompt, style, title);
 }
 

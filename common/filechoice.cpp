@@ -84,6 +84,19 @@ QString failureText(const QString& fileSpec, const FileSpecArgs& a, const QStrin
         .join(QLatin1Char('\n'));
 }
 
+// The extension a saved name without one takes: the caller's, else the first plain one allowed.
+QString defaultExtension(const QString& given, const QString& allowed) {
+    if (!given.isEmpty()) {
+        return given;
+    }
+    for (const QString& entry : listEntries(allowed)) {
+        if (!entry.contains(QLatin1Char('#'))) {
+            return entry;
+        }
+    }
+    return QString();
+}
+
 }  // namespace
 
 bool ExtensionAllowed(const QString& ext, const QString& list) {
@@ -102,7 +115,7 @@ QString ExtensionRefusal(const QString& list) {
     if (entries.size() == 1) {
         return text + entries.first();
     }
-    return text + QStringLiteral(" one of the following: ") + entries.join(QStringLiteral(", ")) +
+    return text + QStringLiteral("one of the following: ") + entries.join(QStringLiteral(", ")) +
            QStringLiteral(".");
 }
 
@@ -175,7 +188,8 @@ bool GetFileSpec(QString& fileSpec, FileSpecArgs& a) {
     req.mustExist = !a.save && a.mustExist;
     req.createPrompt = !a.save && !a.mustExist;
     req.overwritePrompt = a.save;
-    req.defaultExt = a.defaultExt;
+    // A name typed without an extension takes the one the file must have.
+    req.defaultExt = a.save ? defaultExtension(a.defaultExt, a.allowedExts) : a.defaultExt;
     // F1 in the dialog, and in the questions asked over it, explains the file being chosen.
     const BoxHelpTopic help(VVariant(a.helpTopic.isEmpty() ? QStringLiteral("files.html")
                                                            : a.helpTopic),
@@ -230,6 +244,18 @@ bool GetFileSpec(QString& fileSpec, FileSpecArgs& a) {
         req.filterIndex = result.filterIndex;
         const QString allowed =
             result.filterIndex == 2 && !a.allowedExts2.isEmpty() ? a.allowedExts2 : a.allowedExts;
+        // A dialog that left the name without one: the extension it would have taken, and the
+        // question the dialog would have put about a file of that name.
+        if (const QString ext = defaultExtension(a.defaultExt, allowed);
+            a.save && GetFileExt(chosen).isEmpty() && !ext.isEmpty()) {
+            chosen += QLatin1Char('.') + ext;
+            if (QFileInfo::exists(chosen) &&
+                MsgBox(chosen + QStringLiteral(" already exists.\r\nDo you want to replace it?"),
+                       mb::YesNo | mb::Exclamation, a.title) != mb::Yes) {
+                req.fileName = chosen;
+                continue;
+            }
+        }
         if (allowed.isEmpty() || ExtensionAllowed(GetFileExt(chosen), allowed)) {
             break;
         }

@@ -128,8 +128,6 @@ void EndPgm(bool normal) {
     g_endDone = true;
 
     shell().PublishAutoHandles(true);
-    CloseSessionLogSafe(normal ? QStringLiteral("EndPgm: Normal exit")
-                               : QStringLiteral("EndPgm: Not normal exit"));
     for (int fileNo = 1; fileNo <= kLastFileNo; ++fileNo) {
         CloseFileNo(fileNo);
     }
@@ -152,6 +150,10 @@ void EndPgm(bool normal) {
     UnloadAllForms(0);
     unloadNamed(QStringLiteral("frmMainMenu"));
     shell().ReleaseGlobalObjects();
+    // Last, so that what the end itself logs (a setting that cannot be saved, a window that
+    // goes) stands before the log's Closing line.
+    CloseSessionLogSafe(normal ? QStringLiteral("EndPgm: Normal exit")
+                               : QStringLiteral("EndPgm: Not normal exit"));
 
     if (!normal) {
         if (g_abnormalStop) {

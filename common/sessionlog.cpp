@@ -16,6 +16,7 @@
 #include <QSysInfo>
 
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
@@ -96,6 +97,7 @@ void setSweepStateSource(std::function<SweepLogState()> source) {
 void OpenSessionLog(bool useDocsFolder, const QString& folder) {
     std::lock_guard lock(g_mutex);
     SessionLog& log = sessionLog();
+    log.closed = false;
     QString path;
     if (!folder.isEmpty()) {
         path = withSlash(folder) + QStringLiteral("LastRun.log");
@@ -181,6 +183,14 @@ void writeLines(const QString& lines) {
             log.pendingLines += lines + QStringLiteral("\r\n");
             return;
         }
+        if (log.closed) {
+            std::fputs(
+                (QStringLiteral("After the log's Closing line: ") + lines + QLatin1Char('\n'))
+                    .toUtf8()
+                    .constData(),
+                stderr);
+            return;
+        }
         if (log.reopenPerLine) {
             // Never through a link put by the log's name meanwhile: the link gives way to a
             // fresh log.
@@ -239,7 +249,7 @@ void LogLine(const QString& text) {
 void CloseSessionLog(const QString& lastLine) {
     std::lock_guard lock(g_mutex);
     SessionLog& log = sessionLog();
-    if (!log.reopenPerLine && !log.file) {
+    if (log.closed || (!log.reopenPerLine && !log.file)) {
         return;
     }
     if (!lastLine.isEmpty()) {
@@ -247,6 +257,7 @@ void CloseSessionLog(const QString& lastLine) {
     }
     LogLine(QStringLiteral("Closing:"));
     LogLine(dateTimeLine());
+    log.closed = true;
     if (!log.reopenPerLine) {
         log.file.reset();
     }

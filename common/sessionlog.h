@@ -21,6 +21,9 @@ struct SessionLog {
     QString folder;               // the output folder, ending in "/"
     QString path;                 // the file actually opened
     std::unique_ptr<QFile> file;  // the file held open (none in reopen-per-line mode)
+    // Set by CloseSessionLog: the log ends with its "Closing:" lines, and what is logged later
+    // goes to the standard error.
+    bool closed = false;
 };
 
 // The program-wide log state.

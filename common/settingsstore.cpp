@@ -64,11 +64,15 @@ StoreImage imageOf(QSettings& s) {
     return image;
 }
 
+bool diskFullAt(const QString& folder) {
+    struct statvfs st {};
+    return ::statvfs(QFile::encodeName(folder).constData(), &st) == 0 &&
+           static_cast<double>(st.f_bavail) * st.f_frsize < 1024.0 * 1024.0;
+}
+
 // Why a write in folder failed when Qt gives no reason of its own.
 QString storeWriteReason(const QString& folder) {
-    struct statvfs st {};
-    if (::statvfs(QFile::encodeName(folder).constData(), &st) == 0 &&
-        static_cast<double>(st.f_bavail) * st.f_frsize < 1024.0 * 1024.0) {
+    if (diskFullAt(folder)) {
         return QString::fromLocal8Bit(std::strerror(ENOSPC));
     }
     return QStringLiteral("the file could not be written");
@@ -85,14 +89,15 @@ void reportStoreFailure(const QString& path, const QString& why) {
         return;
     }
     told = true;
-    // Only a full disk passes by itself; other causes stay until the user mends them.
-    const bool diskFull = why == QString::fromLocal8Bit(std::strerror(ENOSPC));
+    // Only a full disk is mended by making room; a read-only file or folder by its owner.
+    const QString until = diskFullAt(QFileInfo(path).path())
+                              ? QStringLiteral("there is room on its disk again")
+                              : QStringLiteral("the file can be written again");
     MsgBox(QStringLiteral("Your settings could not be saved in\n") + path + QStringLiteral("\n(") +
-               why + QStringLiteral(").\n\nThe file is kept as it was. ") +
-               (diskFull ? QStringLiteral("Settings changed from now on may not be kept until "
-                                          "there is room on the disk again.")
-                         : QStringLiteral("Settings changed from now on are not kept until this "
-                                          "is put right.")),
+               why + QStringLiteral(").\n\nThe file is kept as it was. Until ") + until +
+               QStringLiteral(", settings changed from now on are not kept, and other programs "
+                              "may not find this program's automation link, which they look "
+                              "up in this file."),
            mb::Exclamation);
 }
 

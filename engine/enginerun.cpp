@@ -465,6 +465,40 @@ double componentDb(double totalDb, double part2, double whole2) {
     return totalDb + 10.0 * std::log10(part2 / whole2);
 }
 
+// nec2c prints its gains to 0.01 dB, its fields to five figures: two directions whose gains print
+// alike still differ in their fields. The gains taken from the fields, set to the printed ones by
+// the one offset that relates them over the pattern, keep that difference; a gain whose field
+// does not agree with its printed value within the printing's rounding keeps the printed value.
+struct FieldGains {
+    double offset = 0;
+    bool usable = false;
+    double of(double printedDb, double field2) const {
+        if (!usable || printedDb <= -999.0 || field2 <= 0) {
+            return printedDb;
+        }
+        const double fromField = 10.0 * std::log10(field2) + offset;
+        return std::fabs(fromField - printedDb) <= 0.0051 ? fromField : printedDb;
+    }
+};
+
+FieldGains fieldGainsOf(const std::vector<ListingPattern>& pattern) {
+    FieldGains g;
+    double sum = 0;
+    int n = 0;
+    for (const ListingPattern& p : pattern) {
+        const double whole2 = p.eThetaMag * p.eThetaMag + p.ePhiMag * p.ePhiMag;
+        if (p.gainT > -999.0 && p.gainT > -60.0 && whole2 > 0) {
+            sum += p.gainT - 10.0 * std::log10(whole2);
+            ++n;
+        }
+    }
+    if (n > 0) {
+        g.offset = sum / n;
+        g.usable = true;
+    }
+    return g;
+}
+
 double phaseDeg(const std::complex<double>& c) {
     return std::abs(c) == 0 ? 0.0 : std::arg(c) * 180.0 / 3.14159265358979323846;
 }
@@ -835,6 +869,7 @@ bool fillCalcOutput(const CalcInputData& in, const DeckPlan& plan, const NecList
                           .arg(expected);
             return false;
         }
+        const FieldGains fieldGains = fieldGainsOf(listing.pattern);
         for (size_t k = 0; k < expected; ++k) {
             const int32_t ti = static_cast<int32_t>(k % static_cast<size_t>(plan.nTheta));
             const int32_t pi = static_cast<int32_t>(k / static_cast<size_t>(plan.nTheta));
@@ -887,16 +922,20 @@ bool fillCalcOutput(const CalcInputData& in, const DeckPlan& plan, const NecList
             const double whole2 = std::norm(et) + std::norm(ep);
             const double major = (std::abs(right) + std::abs(left)) / std::sqrt(2.0);
             const double minor = std::fabs(std::abs(right) - std::abs(left)) / std::sqrt(2.0);
+            const double gainT =
+                fieldGains.of(p.gainT, p.eThetaMag * p.eThetaMag + p.ePhiMag * p.ePhiMag);
+            const double gainH = fieldGains.of(p.gainH, p.ePhiMag * p.ePhiMag);
+            const double gainV = fieldGains.of(p.gainV, p.eThetaMag * p.eThetaMag);
             const float col[21] = {static_cast<float>(plan.azimuthCut ? p.phi : 90.0 - p.theta),
-                                   clampDb(p.gainT <= -999.0 ? -99.99 : p.gainT),
-                                   clampDb(p.gainH <= -999.0 ? -99.99 : p.gainH),
-                                   clampDb(p.gainV <= -999.0 ? -99.99 : p.gainV),
+                                   clampDb(gainT <= -999.0 ? -99.99 : gainT),
+                                   clampDb(gainH <= -999.0 ? -99.99 : gainH),
+                                   clampDb(gainV <= -999.0 ? -99.99 : gainV),
                                    static_cast<float>(p.ePhiPh),
                                    static_cast<float>(p.eThetaPh),
                                    static_cast<float>(major / kRms),
                                    static_cast<float>(minor / kRms),
-                                   clampDb(componentDb(p.gainT, major * major, whole2)),
-                                   clampDb(componentDb(p.gainT, minor * minor, whole2)),
+                                   clampDb(componentDb(gainT, major * major, whole2)),
+                                   clampDb(componentDb(gainT, minor * minor, whole2)),
                                    static_cast<float>(p.tilt),
                                    static_cast<float>(p.sense),
                                    static_cast<float>(p.axial),
@@ -904,8 +943,8 @@ bool fillCalcOutput(const CalcInputData& in, const DeckPlan& plan, const NecList
                                    static_cast<float>(std::abs(et) / kRms),
                                    static_cast<float>(std::abs(left) / kRms),
                                    static_cast<float>(std::abs(right) / kRms),
-                                   clampDb(componentDb(p.gainT, std::norm(left), whole2)),
-                                   clampDb(componentDb(p.gainT, std::norm(right), whole2)),
+                                   clampDb(componentDb(gainT, std::norm(left), whole2)),
+                                   clampDb(componentDb(gainT, std::norm(right), whole2)),
                                    static_cast<float>(phaseDeg(left)),
                                    static_cast<float>(phaseDeg(right))};
             for (int c = 0; c <= std::min<int32_t>(C, 20); ++c) {

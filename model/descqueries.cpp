@@ -24,6 +24,23 @@ bool IsGroundWaveOn(float distance) {
     return distance != 0.0f;
 }
 
+QString GroundWaveRefusal(const DescRec& rec) {
+    const QString ground = rec.GroundLetter.text().trimmed().toUpper();
+    const QString analysis = rec.AnalysisLetter.text().trimmed().toUpper();
+    QString over;
+    if (ground == QLatin1String("F")) {
+        over = QStringLiteral("in free space");
+    } else if (ground == QLatin1String("P")) {
+        over = QStringLiteral("over perfect ground");
+    } else if (analysis == QLatin1String("M")) {
+        over = QStringLiteral("over a MININEC-type ground");
+    } else {
+        return QString();
+    }
+    return QStringLiteral("Can't do ground wave analysis ") + over +
+           QStringLiteral(": it needs a real ground analysed by High Accuracy or Extended.");
+}
+
 float GetSegLength(int wire, int nWires, const VArray<float, 1>& lengths,
                    const VArray<int32_t, 1>& segs) {
     if (wire < 1 || wire > nWires || segs(wire) == 0) {

@@ -13,6 +13,9 @@ float ValidFreqMHz(float f);
 int32_t MaxSegments();
 // Whether a ground-wave distance is set; -2 asks the current description's.
 bool IsGroundWaveOn(float distance);
+// Why a ground wave cannot be computed over the description's ground (it needs a real ground
+// analysed by High Accuracy or Extended); empty when it can.
+QString GroundWaveRefusal(const DescRec& rec);
 // Length of one segment of a wire; 0 outside 1..nWires.
 float GetSegLength(int wire, int nWires, const VArray<float, 1>& lengths,
                    const VArray<int32_t, 1>& segs);

@@ -2,6 +2,7 @@
 
 #include "common/dialogport.h"
 #include "common/enginecaps.h"
+#include "common/helpcaller.h"
 #include "common/helperlib.h"
 #include "common/messages.h"
 #include "common/sessionlog.h"
@@ -104,6 +105,15 @@ void CheckDescBeforeRun(bool askDelete, bool& failed, bool noSourcesAllowed,
     if (r.GndWaveDist != 0.0f &&
         r.GroundLetter.text().compare(QLatin1String("F"), Qt::CaseInsensitive) == 0) {
         ShowMessage(144);
+        return;
+    }
+    // A description that came with a distance over another ground the engine cannot do it for
+    // (a file, an automation client): no run pretends to give a ground wave.
+    if (const QString refusal = GroundWaveRefusal(r); r.GndWaveDist != 0.0f && !refusal.isEmpty()) {
+        const BoxHelpTopic help(VVariant(QStringLiteral("ground.html#ground-wave")));
+        MsgBox(refusal + QStringLiteral(" Turn the ground wave off (Gnd Wave Dist) or choose such "
+                                        "a ground."),
+               mb::Exclamation | mb::OKOnly);
         return;
     }
     failed = false;

@@ -324,9 +324,11 @@ void RunAutoGeomCheck(int32_t kind, bool keepList, bool forced, int32_t& result,
     if (forced || automatic || shown) {
         runKind = effective != 0 ? effective : stored;
     }
-    if (shown) {
+    // A list left open is checked again and shown where it stands, never opened anew over the
+    // window the user works in; with no check to make it goes.
+    if (shown && runKind <= 0) {
         r.unloadCheckList();
-    } else if (!forced) {
+    } else if (!shown && !forced) {
         keepList = true;
     }
     if (runKind <= 0) {

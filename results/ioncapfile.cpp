@@ -4,6 +4,7 @@
 #include "common/dialogport.h"
 #include "common/filechoice.h"
 #include "common/filewrite.h"
+#include "common/helpcaller.h"
 #include "common/mathhelpers.h"
 #include "common/numformat.h"
 #include "common/sessionlog.h"
@@ -128,6 +129,7 @@ bool WriteIONCAPBody(const QString& path, const QString& title, float frequencyM
 
 void WriteIONCAPFile() {
     if (!oneDegreeOverGround()) {
+        const BoxHelpTopic help(VVariant(QStringLiteral("files.html#ioncap")), false);
         MsgBox(
             QStringLiteral("Plot step size must be one degree, and some type of ground specified."),
             mb::Critical);

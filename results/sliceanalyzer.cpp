@@ -77,6 +77,7 @@ void SliceAnalyzer::Analyze(float startAngle, float stopAngle, float step, int32
                             float& upperAngle, float& lowerAngle, float& lobeGain,
                             float& lobeAngle) {
     Trace = trace;
+    Unrounded = trace;
     if (Trace.isAllocated()) {
         for (int j = Trace.LBound(1); j <= Trace.UBound(1); ++j) {
             for (int c = Trace.LBound(2); c <= Trace.UBound(2); ++c) {
@@ -168,7 +169,7 @@ void SliceAnalyzer::FindMax(float& maxGain, float& maxAngleOfTrace, float& maxAn
     int32_t minIndex = minPos;
     if (!useList) {
         const bool bothWays = maxPos == FirstPoint && IsFull;
-        maxIndex = PeakCentre(maxPos, bothWays, tolerance);
+        maxIndex = LargestOfFlatTop(PeakCentre(maxPos, bothWays, tolerance), tolerance);
         minIndex = PeakCentre(minPos, bothWays, tolerance);
         mx = value(maxIndex);
     } else {
@@ -267,6 +268,39 @@ int32_t SliceAnalyzer::PeakCentre(int32_t index, bool bothWays, float tolerance)
         result = WrapPointIndex(result, limit);
     }
     return std::clamp(result, FirstPoint, PointCount);
+}
+
+// Gains that round to the same 0.01 dB need not be equal: the point of the flat top around index
+// whose own gain is the largest is where the maximum lies. A top that is equal through and through,
+// or a trace that never leaves its level, keeps its centre.
+int32_t SliceAnalyzer::LargestOfFlatTop(int32_t index, float tolerance) const {
+    if (!Unrounded.isAllocated() || Column > Unrounded.UBound(2)) {
+        return index;
+    }
+    const float level = value(index);
+    const int32_t span = PointCount - FirstPoint + (IsFull ? 0 : 1);
+    int32_t best = index;
+    const auto look = [&](int32_t direction) {
+        for (int32_t step = 1; step < span; ++step) {
+            int32_t p = index + direction * step;
+            if (IsFull) {
+                p = WrapPointIndex(p, span);
+            } else if (p < FirstPoint || p > PointCount) {
+                return true;
+            }
+            if (std::fabs(value(p) - level) > tolerance) {
+                return true;
+            }
+            if (Unrounded(p, Column) > Unrounded(best, Column)) {
+                best = p;
+            }
+        }
+        return false;  // the whole trace lies on one level
+    };
+    if (!look(1) || !look(-1)) {
+        return index;
+    }
+    return best;
 }
 
 bool SliceAnalyzer::AngleInRange(float angle) const {

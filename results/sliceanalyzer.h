@@ -26,6 +26,7 @@ private:
                  float& minGain, float& minAngle, bool useList, const std::vector<int32_t>& list,
                  float tolerance) const;
     int32_t PeakCentre(int32_t index, bool bothWays, float tolerance) const;
+    int32_t LargestOfFlatTop(int32_t index, float tolerance) const;
     int32_t WrapPointIndex(int32_t index, int32_t span) const;
     void FrontBackSide(float maxGain, float maxAngle, float& frontBack, float& frontSide) const;
     void Beamwidth(float maxGain, float maxAngle, float minGain, float& beamwidth,
@@ -46,6 +47,7 @@ private:
     float StopAngle = 0;
     float StartAngle = 0;
     VArray<float, 2> Trace;
+    VArray<float, 2> Unrounded;  // the caller's trace as it came
     float Step = 1;
 };
 

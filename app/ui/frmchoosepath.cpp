@@ -31,7 +31,8 @@ frmChoosePath::frmChoosePath(const QString& promptWord, bool checkWritable,
     setObjectName(QStringLiteral("frmChoosePath"));
     setWindowTitle(QStringLiteral("Select ") + promptWord + QStringLiteral(" file folder"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint);
-    setProperty("helpContextId", 109);
+    // F1 explains the folders, not the Options menu they are chosen from.
+    setProperty("helpTopic", QStringLiteral("files.html#folders"));
     m_model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
     m_model->setRootPath(QDir::rootPath());
     m_dirChoosePath->setObjectName(QStringLiteral("dirChoosePath"));

@@ -359,6 +359,7 @@ void ChooseExternalEngineFile(int32_t engine, bool onlyIfMissing, bool& cancelle
     // Linux programs carry no extension: any file may be the program, so no extension is
     // required either.
     args.filter = label + QStringLiteral(" files (*)|*");
+    args.helpTopic = QStringLiteral("engines.html#engine-file");
     if (!GetFileSpec(path, args)) {
         cancelled = true;
         return;
@@ -379,6 +380,7 @@ void ChooseExternalEngineFile(int32_t engine, bool onlyIfMissing, bool& cancelle
     if (stored.isText() && stored.toText().compare(path, Qt::CaseInsensitive) == 0) {
         return;
     }
+    const BoxHelpTopic help(VVariant(QStringLiteral("engines.html#engine-file")), false);
     if (MsgBox(QStringLiteral("Would you like to save this choice now as the default ") +
                    QStringLiteral("for this engine? (It will also be made the default ") +
                    QStringLiteral("if you click 'Save as default' in the Options menu.)"),

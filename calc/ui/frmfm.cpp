@@ -570,6 +570,7 @@ void frmFM::tryOk() {
 
 void frmFM::cancel() {
     m_cancelled = true;
+    sweepSetupPort().closeErrorList();
     done(QDialog::Rejected);
 }
 

@@ -217,6 +217,20 @@ void PlaceFirstTime(QWidget* form) {
     form->move(outer.left(), outer.top());
 }
 
+void KeepClearOfMainButtons(QWidget* form) {
+    const QScreen* s = form->screen() ? form->screen() : QGuiApplication::primaryScreen();
+    if (s == nullptr) {
+        return;
+    }
+    const QMargins frame = form->isVisible() ? frameOf(form) : expectedFrameOf(form);
+    const QRect outer(form->pos(), QSize(form->width() + frame.left() + frame.right(),
+                                         form->height() + frame.top() + frame.bottom()));
+    const QRect moved = FrameBesideArea(outer, s->availableGeometry(), mainButtonColumn(form));
+    if (moved != outer) {
+        form->move(moved.topLeft());
+    }
+}
+
 void MaximiseOnceShown(QWidget* form) {
     QPointer<QWidget> guard(form);
     QTimer::singleShot(0, form, [guard] {

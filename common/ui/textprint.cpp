@@ -2,6 +2,7 @@
 
 #include "common/dialogport.h"
 #include "common/filewrite.h"
+#include "common/helpcaller.h"
 #include "common/sessionlog.h"
 #include "common/settingsstore.h"
 
@@ -143,6 +144,8 @@ PrintFileMark MarkPrintFile(const QString& pdf) {
 bool TellPrintedFile(const QString& pdf, const PrintFileMark& before, bool painted, bool noPrinter,
                      const QString& what, const QString& windowTitle) {
     const QString fault = printFault(pdf, before, painted);
+    // Either box is about the printed file, whichever window printed it.
+    const BoxHelpTopic help(VVariant(QStringLiteral("files.html#printing")), false);
     if (!fault.isEmpty()) {
         const QString text = QStringLiteral("Unable to print to the file ") + pdf +
                              QStringLiteral(". Reported error is '") + fault + QStringLiteral("'.");

@@ -2,6 +2,7 @@
 #include "app/commanddispatch.h"
 #include "app/inputdialog.h"
 #include "common/dialogport.h"
+#include "common/helpcaller.h"
 #include "common/messages.h"
 #include "common/numformat.h"
 #include "common/qualdata.h"
@@ -423,6 +424,7 @@ void frmMenus::ChangeUnits(bool retain) {
     if (menuType() != QLatin1String("G") || !commitCurrentRow()) {
         return;
     }
+    const BoxHelpTopic help(VVariant(QStringLiteral("editing.html#other-menu")), false);
     if (retain &&
         MsgBox(QStringLiteral("This will change the units, but leave the numerical values the "
                               "same. The antenna will change size as a result of this "

@@ -149,9 +149,14 @@ void frmShowList::ShowList(const ListShow& list) {
     // The check results and the virtual-segment list come back where the user left them; their
     // size always follows their lines. Other lists keep no place.
     const QString key = placementKey();
-    if (!isVisible() && !key.isEmpty() &&
-        UnpackLongs(GetSettingsValue(key + QStringLiteral("_Pos"))).size() >= 5) {
-        RestoreFormPos(this, key, false, 2);
+    if (!isVisible() && !key.isEmpty()) {
+        if (UnpackLongs(GetSettingsValue(key + QStringLiteral("_Pos"))).size() >= 5) {
+            RestoreFormPos(this, key, false, 2);
+        } else {
+            PlaceFirstTime(this);
+        }
+        // A list that opens after a change must not take the click meant for a button.
+        KeepClearOfMainButtons(this);
     }
     // The window system would give a newly mapped window the focus unless told otherwise.
     setAttribute(Qt::WA_ShowWithoutActivating, !list.takeFocus);

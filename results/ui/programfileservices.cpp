@@ -45,10 +45,15 @@ void ProgramSweepErrorList::showErrorList(const QStringList& lines,
     show.colors = marks;
     show.helpTopic = boxTopicText();
     // Each refused Run shows its errors in the one list, not in one more window.
-    static QPointer<frmShowList> open;
-    if (open) {
-        open->ShowList(show);
+    if (m_open) {
+        m_open->ShowList(show);
     } else {
-        open = ::ShowList(show);
+        m_open = ::ShowList(show);
+    }
+}
+
+void ProgramSweepErrorList::closeErrorList() {
+    if (m_open) {
+        m_open->close();
     }
 }

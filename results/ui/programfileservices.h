@@ -3,6 +3,10 @@
 #include "calc/sweepsetup.h"
 #include "files/fileservices.h"
 
+#include <QPointer>
+
+class frmShowList;
+
 // Shows text lines in a list window of their own, each in its colour value (the rest black).
 void ShowLinesInList(const QStringList& lines, const std::vector<int32_t>& colors,
                      const QString& title);
@@ -20,4 +24,8 @@ class ProgramSweepErrorList : public SweepSetupPort {
 public:
     void showErrorList(const QStringList& lines, const std::vector<int32_t>& marks,
                        const QString& title) override;
+    void closeErrorList() override;
+
+private:
+    QPointer<frmShowList> m_open;
 };

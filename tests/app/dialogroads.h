@@ -36,6 +36,7 @@
 #include <QMap>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QSet>
@@ -418,6 +419,12 @@ public:
     // The roads the last walk took to their end (a dialog, or nothing to walk on from).
     int roadsTaken() const { return m_leaves; }
 
+    // Called for every message box a road brings up, the first dialog of the road or one after
+    // it, while the box is up (before it is answered with its cancel).
+    void setBoxHook(std::function<void(const UiRoad&, QMessageBox&)> hook) {
+        m_boxHook = std::move(hook);
+    }
+
 private:
     static QString windowKind(QWidget* w) {
         return QString::fromLatin1(w->metaObject()->className()) + QLatin1Char('|') +
@@ -477,6 +484,8 @@ private:
         }
         const QList<QWidget*> before = dialogroads::shownWindows();
         bool dialogSeen = false;
+        // A box deleted since may leave its address to the next: only live boxes count as seen.
+        QList<QPointer<QMessageBox>> boxesSeen;
         QTimer watch;
         watch.setInterval(20);
         bool inTake = false;
@@ -490,6 +499,15 @@ private:
             auto* dialog = qobject_cast<QDialog*>(modal);
             if (modal == nullptr) {
                 return;
+            }
+            if (auto* box = qobject_cast<QMessageBox*>(modal);
+                box != nullptr && m_boxHook && !boxesSeen.contains(box)) {
+                boxesSeen << QPointer<QMessageBox>(box);
+                const QPointer<QMessageBox> guard(box);
+                m_boxHook(road, *box);
+                if (!guard || !guard->isVisible()) {
+                    return;
+                }
             }
             if (!dialogSeen && dialog != nullptr) {
                 dialogSeen = true;
@@ -549,6 +567,7 @@ private:
     std::function<bool(const UiRoad&)> m_roadFilter;
     int m_roadLimitMs = 120000;
     std::function<bool(const UiRoad&)> m_roadHook;
+    std::function<void(const UiRoad&, QMessageBox&)> m_boxHook;
     QList<DialogRoad> m_found;
     int m_leaves = 0;
 };

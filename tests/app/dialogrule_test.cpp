@@ -13,14 +13,20 @@
 
 #include "app/ccgrid.h"
 #include "app/shellglobals.h"
+#include "app/ui/frmchoosepath.h"
+#include "app/ui/programccmenu.h"
 #include "app/ui/programports.h"
 #include "common/ui/dialogkeys.h"
 #include "files/undo.h"
+#include "model/descarraytools.h"
 #include "model/descops.h"
 #include "platform/helpviewer.h"
+#include "results/ioncapfile.h"
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -428,6 +434,171 @@ TEST_F(DialogRule, EveryDialogKeepsTheKeysTabAccessKeysHelpAndScreen) {
     }
     EXPECT_TRUE(open.isEmpty()) << open.size() << " faults:\n"
                                 << open.join(QLatin1Char('\n')).toStdString();
+}
+
+// Whether the manual has the page and the anchor of a topic ("page.html#anchor").
+bool manualHas(const QString& topic) {
+    const QString page = topic.section(QLatin1Char('#'), 0, 0);
+    const QString anchor = topic.section(QLatin1Char('#'), 1);
+    QFile f(QStringLiteral(TARVO_TEST_DATA "/../../help/") + page);
+    if (anchor.isEmpty() || !f.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    return QString::fromUtf8(f.readAll())
+        .contains(QStringLiteral("id=\"") + anchor + QLatin1Char('"'));
+}
+
+// Every message box a road brings up, as the program records the boxes it shows, answers F1 with
+// a section of the manual of its own: the box carries its topic itself (not the window below),
+// and the manual has that page and anchor. The roads of a fresh description, and the Control
+// Center's buttons (runs among them) over a description whose wires cross (a geometry error).
+TEST_F(DialogRule, EveryBoxARoadRaisesOpensItsOwnSectionOnF1) {
+    testsupport::Watchdog guard(QStringLiteral("the walk over every box"), 840000);
+    struct Seen {
+        QString road;
+        QString title;
+        QString help;      // where F1 opened the manual
+        bool own = false;  // the box carries the topic itself
+    };
+    QMap<QString, Seen> seen;  // by the box's text
+    const auto hook = [&seen](const UiRoad& road, QMessageBox& box) {
+        Seen s{road.name, box.windowTitle(), QString(), false};
+        const QVariant id = box.property("helpContextId");
+        const QVariant page = box.property("helpTopic");
+        s.own = (id.isValid() && id.toInt() != 0) || (page.isValid() && !page.toString().isEmpty());
+        RecordingViewer viewer;
+        setHelpViewer(&viewer);
+        QApplication::setActiveWindow(&box);
+        QTest::keyClick(&box, Qt::Key_F1);
+        setHelpViewer(nullptr);
+        s.help =
+            viewer.anchor.isEmpty() ? viewer.page : viewer.page + QLatin1Char('#') + viewer.anchor;
+        seen.insert(box.text(), s);
+    };
+    const ShownBoxes shown;
+    {
+        DialogRoadWalker walker(*shell, [] { fresh(); });
+        walker.setRoadFilter([](const UiRoad& road) {
+            static const QStringList runs = {"Currents", "Src Dat", "Load Dat", "FF Tab",
+                                             "NF Tab",   "SWR",     "FF Plot"};
+            if (road.name.contains(QLatin1String("Ant Notes"))) {
+                return false;
+            }
+            return !(road.name.startsWith(QLatin1String("button ")) &&
+                     runs.contains(road.name.mid(7)));
+        });
+        walker.setBoxHook(hook);
+        walker.walk([](const DialogRoad&, QDialog&) {});
+    }
+    {
+        // Two wires crossing at their middles, off a segment junction.
+        const auto crossed = [] {
+            fresh();
+            Description& d = curDesc();
+            DescArrayTools().InsertDefaultWires(d, d.DescRecord.NWires, 1, d.DescRecord.NWires + 1);
+            d.WireEnds(1, 1, 2) = -0.25f;
+            d.WireEnds(1, 2, 2) = 0.25f;
+            d.WireEnds(2, 1, 2) = 0.0f;
+            d.WireEnds(2, 2, 2) = 0.0f;
+            d.WireEnds(3, 1, 2) = 0.0f;
+            d.WireEnds(3, 2, 2) = 0.0f;
+            d.WireSegs(2) = 10;
+            d.WireDia(2) = 0.001f;
+            NormalizeDescription(QString(), false, 0);
+        };
+        DialogRoadWalker walker(*shell, crossed);
+        walker.setRoadFilter(
+            [](const UiRoad& road) { return road.name.startsWith(QLatin1String("button ")); });
+        walker.setWindowFilter([](const UiRoad&) { return false; });
+        walker.setBoxHook(hook);
+        walker.walk([](const DialogRoad&, QDialog&) {});
+    }
+    QStringList rows;
+    QStringList faults;
+    QStringList prompts = shown.prompts();
+    prompts.removeDuplicates();
+    for (const QString& prompt : prompts) {
+        const QString text = prompt.simplified().left(70);
+        const Seen* it = nullptr;
+        for (auto s = seen.cbegin(); s != seen.cend(); ++s) {
+            if (s.key().simplified().left(70) == text) {
+                it = &s.value();
+            }
+        }
+        if (it == nullptr) {
+            faults << QStringLiteral("shown but not met by the walk: ") + text;
+            continue;
+        }
+        rows << QStringLiteral("%1 | %2 | %3 | %4").arg(it->road, it->title, text, it->help);
+        if (!it->own || it->help.startsWith(QLatin1String("index.html")) || !manualHas(it->help)) {
+            faults << it->road + QStringLiteral(" [") + it->title + QStringLiteral("] ") + text +
+                          QStringLiteral(": F1 opens ") +
+                          (it->help.isEmpty() ? "nothing" : it->help) +
+                          (it->own ? QString() : QStringLiteral(" (the window's, not the box's)"));
+        }
+    }
+    std::cout << "[ boxes  ] " << rows.size() << " message boxes the roads raised:\n";
+    for (const QString& r : rows) {
+        std::cout << "  " << r.toStdString() << '\n';
+    }
+    EXPECT_GT(rows.size(), 5);
+    EXPECT_TRUE(faults.isEmpty()) << faults.size() << " boxes:\n"
+                                  << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+// F1 in the dialogs and boxes that opened the manual elsewhere: the External NEC-4.2 chooser and
+// its question, the IONCAP step-size box and the Folders > Description chooser each open their own
+// section (the Geometry Error box is met by the walk over every box above).
+TEST_F(DialogRule, EachOfTheseOpensItsOwnSectionOnF1) {
+    testsupport::Watchdog guard(QStringLiteral("the dialogs that missed F1"));
+    const QString program = dir.filePath(QStringLiteral("nec42"));
+    {
+        QFile f(program);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n");
+    }
+    QStringList opened;
+    QList<QPointer<QDialog>> handled;
+    // Every dialog up: F1 pressed in it, then given up (a file dialog takes the program first).
+    QTimer answer;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (d == nullptr || !d->isVisible() || handled.contains(d)) {
+            return;
+        }
+        handled << QPointer<QDialog>(d);
+        opened << d->windowTitle() + QStringLiteral(": ") + placeOfF1(*d);
+        if (auto* files = qobject_cast<QFileDialog*>(d)) {
+            // Typed as a user types it: the name field, then Enter.
+            if (auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+                name->setText(program);
+                QTest::keyClick(name, Qt::Key_Return);
+            }
+        } else {
+            d->reject();
+        }
+    });
+    answer.start();
+    bool cancelled = false;
+    bool changed = false;
+    QString path;
+    ChooseExternalEngineFile(6, false, cancelled, changed, path);
+    WriteIONCAPFile();
+    QString folder = cfg().EN7Path;
+    ChooseProgramFolder(QStringLiteral("description"), folder, QStringLiteral("EN"));
+    answer.stop();
+    const QStringList expected = {
+        QStringLiteral("engines.html#engine-file"),  // the chooser
+        QStringLiteral("engines.html#engine-file"),  // its question
+        QStringLiteral("files.html#ioncap"),         // the step-size box
+        QStringLiteral("files.html#folders"),        // the folder chooser
+    };
+    ASSERT_EQ(opened.size(), expected.size()) << opened.join('\n').toStdString();
+    for (int i = 0; i < opened.size(); ++i) {
+        EXPECT_TRUE(opened[i].endsWith(QStringLiteral(": ") + expected[i]))
+            << opened[i].toStdString();
+    }
 }
 
 // The same walk in a program of its own on a real display under a window manager, at the two

@@ -40,6 +40,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <thread>
@@ -525,10 +526,12 @@ TEST_F(FileWiring, SaveAsStoppedByTheCheckSaysSo) {
         dialogs->clear();
         dialogs->answerMsgBox(mb::No);
         run(102);
-        EXPECT_EQ(
-            dialogs->messages(),
-            (QStringList{c.why, QStringLiteral("The description contains errors, so it was not "
-                                               "saved.")}));
+        // The box that says the file was not saved names the error, which the check's box may
+        // have put as a question.
+        EXPECT_EQ(dialogs->messages(),
+                  (QStringList{c.why, QStringLiteral("The description was not saved, since it has "
+                                                     "an error:\r\n\r\n") +
+                                          c.why.section(QStringLiteral("\r\n"), 0, 0)}));
         for (const ScriptedDialogPort::Request& r : dialogs->asked()) {
             EXPECT_NE(r.kind, ScriptedDialogPort::Kind::FileDialog);
         }
@@ -977,6 +980,65 @@ TEST_F(FileWiring, AStoppedSweepListsOnlyTheStepsItCalculated) {
 
 // The NEC deck saved from a description is one nec2c runs, and its feed impedance is the one our
 // own engine calculates for the description.
+// A stopped sweep names the pattern files of an older sweep it removed as a user counts them:
+// yswp.P9 before yswp.P10.
+TEST_F(FileWiring, AStoppedSweepNamesTheOlderFilesItRemovedInNumberOrder) {
+    const QString realEngine = testsupport::buildDir() + QStringLiteral("/x64/QXCalc_70_x64");
+    if (!QFileInfo(QStringLiteral("/usr/bin/nec2c")).isExecutable() ||
+        !QFileInfo(realEngine).isExecutable()) {
+        GTEST_SKIP() << "nec2c or the own engine is missing";
+    }
+    testsupport::Watchdog watchdog(QStringLiteral("two sweeps"));
+    setOutputWaitSleeper([](int) {});
+    setSweepEngineCountOverride(1);
+    const QString engines = dir.filePath(QStringLiteral("engines/"));
+    ASSERT_TRUE(QDir().mkpath(engines));
+    ASSERT_TRUE(QFile::link(realEngine, engines + QStringLiteral("QXCalc_70_x64")));
+    useOwnEngine();
+    startValues().engineFolder = engines;
+    CalcState& cs = calcState();
+    const auto sweep = [&](bool stopAtFour) {
+        NewDescription(QString(), true);
+        NormalizeDescription(QString(), false, 0);
+        setSweep(dir.filePath(QStringLiteral("sweep.txt")), 12);
+        cs.SweepOptions |= sweepbit::PatternPlots;
+        cs.SweepPlotFileName = dir.filePath(QStringLiteral("yswp"));
+        MarkDescChanged(5, true);
+        runDriverState().CurMMCode = 111;
+        SetRunFieldType();
+        dialogs->clear();
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            if (stopAtFour && cs.SweepStep >= 4) {
+                QFile::remove(engines + QStringLiteral("QXCalc_70_x64"));
+            }
+        });
+        tick.start(5);
+        dispatchServices().RunCalculation(true);
+        tick.stop();
+    };
+    sweep(false);
+    ASSERT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("yswp.P12"))))
+        << dialogs->messages().join('|').toStdString();
+    sweep(true);
+    const QString said = dialogs->messages().join('|');
+    static const QRegularExpression removed(
+        QStringLiteral("Removed as an older sweep's: ([^\\r|]*)\\."));
+    const QRegularExpressionMatch m = removed.match(said);
+    ASSERT_TRUE(m.hasMatch()) << said.toStdString();
+    QStringList names = m.captured(1).split(QRegularExpression(QStringLiteral(", | and ")));
+    ASSERT_GE(names.size(), 3) << said.toStdString();
+    QList<int> numbers;
+    for (const QString& name : names) {
+        ASSERT_TRUE(name.startsWith(QStringLiteral("yswp.P"))) << said.toStdString();
+        numbers << name.mid(6).toInt();
+    }
+    EXPECT_TRUE(std::is_sorted(numbers.begin(), numbers.end())) << said.toStdString();
+    EXPECT_EQ(numbers.last(), 12) << said.toStdString();
+    setSweepEngineCountOverride(0);
+    setOutputWaitSleeper({});
+}
+
 TEST_F(FileWiring, SavedNecDeckRunsInNec2c) {
     if (!QFileInfo(QStringLiteral("/usr/bin/nec2c")).isExecutable()) {
         GTEST_SKIP() << "nec2c is missing";

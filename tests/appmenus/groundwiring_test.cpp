@@ -2,12 +2,14 @@
 // changed to perfect and back gets its medium's constants back.
 #include "app/apptestfixture.h"
 
+#include "app/ccgrid.h"
 #include "app/commanddispatch.h"
 #include "app/ui/programports.h"
 #include "common/scripteddialogport.h"
 #include "editors/celltexts.h"
 #include "files/undo.h"
 #include "model/descops.h"
+#include "model/runchecks.h"
 #include "results/ui/frmshowlist.h"
 #include "state/resultstate.h"
 
@@ -142,6 +144,67 @@ TEST_F(GroundWiring, WiresOnTheGroundAreCheckedWhenTheGroundComes) {
                 QStringLiteral("One or more wires extend into or are lying on the ground.")))
                 << said.toStdString();
         }
+    }
+}
+
+// A ground wave needs a real ground analysed by High Accuracy or Extended: choosing another ground
+// turns it off and says so, the angle row is an elevation again, a distance over such a ground is
+// refused, and a description that comes with one (from a file) is refused at the run.
+TEST_F(GroundWiring, GroundWaveGoesWithTheGroundThatAllowsIt) {
+    Description& d = curDesc();
+    for (int e = 1; e <= 2; ++e) {
+        d.WireEnds(3, e, 1) = 10.0f;  // the dipole high above any ground
+    }
+    NormalizeDescription(QString(), false, 0);
+    InitCCGridTexts();
+    const auto angleRow = [] {
+        FillCCRowCaption(17);
+        return CCGridText(2, 17).trimmed();
+    };
+    const auto setDistance = [this](const QString& metres) {
+        dialogs->answerInputs({metres}, false);
+        MMOut out;
+        RunMM(22, 0, out, false, VVariant::null(), false, 0);
+    };
+    struct Case {
+        const char* ground;
+        int choice;
+        int analysis;  // the secondary choice of the real ground
+    };
+    const Case cases[] = {{"perfect", 2, 1}, {"free space", 1, 1}, {"MININEC-type", 3, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ground);
+        chooseGround(3);
+        ASSERT_EQ(d.DescRecord.AnalysisLetter.text().trimmed(), QStringLiteral("H"));
+        setDistance(QStringLiteral("1000"));
+        ASSERT_GT(d.DescRecord.GndWaveDist, 0.0f) << dialogs->messages().join('|').toStdString();
+        EXPECT_EQ(angleRow(), QStringLiteral("Observation Ht"));
+        dialogs->clear();
+        dialogs->answerChoice(c.choice, c.analysis);
+        MMOut out;
+        RunMM(12, 0, out, false, VVariant::null(), false, 0);
+        EXPECT_EQ(d.DescRecord.GndWaveDist, 0.0f);
+        EXPECT_EQ(angleRow(), QStringLiteral("Elevation Angle"));
+        EXPECT_TRUE(dialogs->messages().join('|').contains(
+            QStringLiteral("The ground wave has been turned off")))
+            << dialogs->messages().join('|').toStdString();
+        // A distance over that ground is refused and nothing changes.
+        dialogs->clear();
+        setDistance(QStringLiteral("500"));
+        EXPECT_EQ(d.DescRecord.GndWaveDist, 0.0f);
+        EXPECT_TRUE(
+            dialogs->messages().join('|').contains(QStringLiteral("Can't do ground wave analysis")))
+            << dialogs->messages().join('|').toStdString();
+        // A description that came with one over that ground.
+        d.DescRecord.GndWaveDist = 1000.0f;
+        EXPECT_EQ(angleRow(), QStringLiteral("Elevation Angle"));
+        dialogs->clear();
+        bool failed = false;
+        bool tolerate = false;
+        CheckDescBeforeRun(false, failed, false, tolerate);
+        EXPECT_TRUE(failed);
+        EXPECT_EQ(dialogs->messages().size(), 1);
+        d.DescRecord.GndWaveDist = 0.0f;
     }
 }
 

@@ -26,7 +26,10 @@ public:
         marks = m;
         title = t;
         ++shown;
+        open = true;
     }
+    void closeErrorList() override { open = false; }
+    bool open = false;
     QStringList lines;
     std::vector<int32_t> marks;
     QString title;
@@ -136,6 +139,18 @@ TEST_F(SweepSetupTest, ErrorListHeadAndNothingStored) {
     SweepSetupEntries swr = limits("14", "14", "1", true);
     ValidateAndStoreSweepSetup(swr);
     EXPECT_EQ(list.lines[0], QStringLiteral("--------------- SWR SETUP ERRORS ---------------"));
+
+    // The errors mended: their list goes with them.
+    EXPECT_TRUE(list.open);
+    SweepSetupEntries mended = limits("14", "15", "0.5", true);
+    EXPECT_FALSE(ValidateAndStoreSweepSetup(mended).keepOpen);
+    EXPECT_FALSE(list.open);
+    // So it does when the sweep is turned off instead.
+    ValidateAndStoreSweepSetup(e);
+    ASSERT_TRUE(list.open);
+    e.on = false;
+    ValidateAndStoreSweepSetup(e);
+    EXPECT_FALSE(list.open);
 }
 
 TEST_F(SweepSetupTest, SwitchingOffStoresOnlyTheOnBit) {

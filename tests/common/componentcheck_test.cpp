@@ -5,6 +5,7 @@
 #include "common/dialogport.h"
 #include "common/filehelpers.h"
 #include "common/scripteddialogport.h"
+#include "fullfolder.h"
 #include "testsupport.h"
 
 #include <QFileInfo>
@@ -133,6 +134,24 @@ TEST_F(ComponentCheckTest, EngineFailures) {
     r = query(1);
     EXPECT_EQ(r.errNo, 62);
     EXPECT_TRUE(QFileInfo::exists(m_work + "QXCalcIO.dat"));
+}
+
+// An engine that cannot write its answer into a working folder on a full disk is not broken:
+// the message says the disk is full, not an error number of a program that could not run.
+TEST_F(ComponentCheckTest, EngineOnAFullDiskIsReportedAsAFullDisk) {
+    answer("7.0.0/1/", 6000, 6012, 3);
+    const QByteArray instructions = "copy " + root().toUtf8() + "answer.bin QXCalcIO.dat\n";
+    FullFolder disk(QDir(m_work).absolutePath(), true, {{"FakeEngine.txt", instructions}});
+    if (!disk.ready()) {
+        GTEST_SKIP() << "no small file system can be mounted here (needs the right to mount)";
+    }
+    ScriptedDialogPort dialogs;
+    EXPECT_FALSE(CkComponent(1, true, m_engineFolder, m_work, 0, false));
+    ASSERT_EQ(dialogs.asked().size(), 1);
+    const QString said = dialogs.asked()[0].prompt;
+    EXPECT_TRUE(said.contains(" is full") && said.contains(QDir(m_work).absolutePath()))
+        << said.toStdString();
+    EXPECT_FALSE(said.contains("error number")) << said.toStdString();
 }
 
 TEST_F(ComponentCheckTest, LibrariesAnswer) {

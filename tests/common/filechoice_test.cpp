@@ -43,7 +43,7 @@ protected:
 TEST_F(GetFileSpecTest, ExtensionRuleRefusesAndTheDialogComesBack) {
     const QString traces = QStringLiteral("PF,PF3,ENT,P#,F#");
     const QString many = QStringLiteral(
-        "File extension must be  one of the following: PF, PF3, "
+        "File extension must be one of the following: PF, PF3, "
         "ENT, P#, F#.");
     struct Case {
         const char* name;
@@ -67,7 +67,7 @@ TEST_F(GetFileSpecTest, ExtensionRuleRefusesAndTheDialogComesBack) {
         // The second filter entry checks against its own list only.
         {"old.EN", "QX,NEC", "EN", 2, {}},
         {"d.QX", "QX,NEC", "EN", 2, "File extension must be EN"},
-        {"old.EN", "QX,NEC", "EN", 1, "File extension must be  one of the following: QX, NEC."},
+        {"old.EN", "QX,NEC", "EN", 1, "File extension must be one of the following: QX, NEC."},
         {"d.QX", "QX,NEC", {}, 2, {}},
     };
     for (const Case& c : cases) {
@@ -101,6 +101,52 @@ TEST_F(GetFileSpecTest, ExtensionRuleRefusesAndTheDialogComesBack) {
         EXPECT_EQ(port.asked()[2].file.fileName, chosen);
         EXPECT_EQ(port.asked()[2].file.filterIndex, c.filterChosen);
     }
+}
+
+// A name saved without an extension takes the one the file must have, as the dialog offers it,
+// rather than being refused; a file of that name already there is not replaced unasked.
+TEST_F(GetFileSpecTest, SavedNameWithoutExtensionTakesTheRequiredOne) {
+    struct Case {
+        const char* allowed;
+        const char* typed;
+        const char* saved;
+    };
+    const Case cases[] = {
+        {"PF3", "plot", "plot.PF3"},
+        {"PF, PF3", "trace", "trace.PF"},
+        {"QX,NEC", "antenna", "antenna.QX"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ScriptedDialogPort port;
+        port.answerFile({root() + c.typed}, 1);
+        FileSpecArgs args;
+        args.save = true;
+        args.defaultFolder = root();
+        args.filter = QStringLiteral("One (*.*)|*.*");
+        args.allowedExts = QString::fromLatin1(c.allowed);
+        QString spec;
+        EXPECT_TRUE(GetFileSpec(spec, args));
+        EXPECT_EQ(spec, root() + c.saved);
+        EXPECT_TRUE(port.messages().isEmpty()) << port.messages().join('|').toStdString();
+        ASSERT_FALSE(port.asked().isEmpty());
+        EXPECT_EQ(port.asked()[0].file.defaultExt,
+                  QString::fromLatin1(c.saved).section(QLatin1Char('.'), 1));
+    }
+    writeFile(root() + "plot.PF3", "kept");
+    ScriptedDialogPort port;
+    port.answerFile({root() + "plot"}, 1);
+    port.answerMsgBox(mb::No);
+    FileSpecArgs args;
+    args.save = true;
+    args.defaultFolder = root();
+    args.filter = QStringLiteral("One (*.*)|*.*");
+    args.allowedExts = QStringLiteral("PF3");
+    QString spec;
+    EXPECT_FALSE(GetFileSpec(spec, args));
+    ASSERT_GE(port.asked().size(), 3);
+    EXPECT_TRUE(port.asked()[1].prompt.contains("plot.PF3 already exists"));
+    EXPECT_EQ(port.asked()[2].file.fileName, root() + "plot.PF3");
 }
 
 // With the default filter the entry last chosen is preselected (at first "All files"); a

@@ -171,6 +171,20 @@ TEST_F(SessionLogTest, ClosingWritesLastLineAndDate) {
     EXPECT_EQ(logLines().size(), lines.size());
 }
 
+// The log ends with its Closing lines, also where each line opens the file anew: what is logged
+// after them (a window that goes at the end) does not follow them in the log.
+TEST_F(SessionLogTest, NothingFollowsTheClosingLines) {
+    sessionLog().reopenPerLine = true;
+    OpenSessionLog(false);
+    CloseSessionLogSafe("EndPgm: Normal exit");
+    LogLine("AutoQX link: removed");
+    CloseSessionLog("again");
+    const QStringList lines = logLines();
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines[lines.size() - 3], "EndPgm: Normal exit");
+    EXPECT_EQ(lines[lines.size() - 2], "Closing:");
+}
+
 TEST_F(SessionLogTest, SmallTextsAndTags) {
     EXPECT_EQ(ErrTextQuoted(70, "", false), "'Error 70'");
     EXPECT_EQ(ErrTextQuoted(70, "T", true), "T");

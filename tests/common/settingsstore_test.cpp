@@ -396,6 +396,8 @@ TEST_F(SettingsStoreTest, FullDiskKeepsTheSettingsFileWholeAndTellsTheUserOnce) 
     EXPECT_TRUE(dialogs.messages()[0].contains(path));
     EXPECT_TRUE(dialogs.messages()[0].contains("No space left on device"))
         << dialogs.messages()[0].toStdString();
+    EXPECT_TRUE(dialogs.messages()[0].contains("room on its disk"))
+        << dialogs.messages()[0].toStdString();
     EXPECT_EQ(sessionLog().pendingLines.count(QStringLiteral("** Settings: ")), failed)
         << sessionLog().pendingLines.toStdString();
 
@@ -424,7 +426,11 @@ TEST_F(SettingsStoreTest, ReadOnlySettingsFileIsLeftAloneAndTheUserIsTold) {
     file.close();
     EXPECT_EQ(cfgText("Probe"), "old");
     ASSERT_EQ(dialogs.messages().size(), 1);
-    EXPECT_TRUE(dialogs.messages()[0].contains("read-only")) << dialogs.messages()[0].toStdString();
+    const QString said = dialogs.messages()[0];
+    EXPECT_TRUE(said.contains("read-only")) << said.toStdString();
+    // Room on the disk would not help; what the user loses beside his settings is named.
+    EXPECT_FALSE(said.contains("room on")) << said.toStdString();
+    EXPECT_TRUE(said.contains("automation link")) << said.toStdString();
     ASSERT_TRUE(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
 }
 

@@ -182,7 +182,7 @@ TEST_F(FileKinds, SaveDialogProposesQXForAKestaFile) {
     EXPECT_TRUE(cancel);
     ASSERT_EQ(port.asked().size(), 3);
     EXPECT_EQ(port.asked()[1].title, "Extension Not Allowed");
-    EXPECT_EQ(port.asked()[1].prompt, "File extension must be  one of the following: QX, NEC.");
+    EXPECT_EQ(port.asked()[1].prompt, "File extension must be one of the following: QX, NEC.");
     EXPECT_EQ(port.asked()[2].kind, ScriptedDialogPort::Kind::FileDialog);
     EXPECT_EQ(port.asked()[2].file.fileName, path("ANT.txt"));
 }

@@ -159,3 +159,24 @@ TEST(Manual, NoBrokenLinksOrPictures) {
 }
 
 }  // namespace
+
+namespace {
+
+// The wire-loss section sends the user where the loss shows: Source Data gives the power the
+// sources put in and no loss, the efficiency is the average gain of a 3-D pattern.
+TEST(Manual, WireLossSaysWhereTheLossShows) {
+    const QString page = readText(manualDir() + QStringLiteral("wires.html"));
+    const qsizetype from = page.indexOf(QStringLiteral("id=\"wire-loss\""));
+    ASSERT_GE(from, 0);
+    const QString section = page.mid(from, page.indexOf(QStringLiteral("<h2"), from) - from);
+    EXPECT_FALSE(section.contains(QRegularExpression(QStringLiteral("source data then shows"),
+                                                     QRegularExpression::CaseInsensitiveOption)))
+        << section.toStdString();
+    static const QRegularExpression link(QStringLiteral("href=\"plots\\.html#([^\"]+)\""));
+    const QRegularExpressionMatch m = link.match(section);
+    ASSERT_TRUE(m.hasMatch()) << section.toStdString();
+    EXPECT_EQ(m.captured(1), QStringLiteral("average-gain"));
+    EXPECT_EQ(placeFault(QStringLiteral("plots.html"), m.captured(1)), "");
+}
+
+}  // namespace

@@ -396,7 +396,7 @@ TEST_F(PlotWiring, SaveTraceAsAndAddTraceShareTheTraceDialog) {
     EXPECT_EQ(save.filter, "Trace files (*.PF, *.PF3)|*.PF;*.PF3");
     EXPECT_EQ(save.folder, cfg().EN7Path);
     EXPECT_EQ(port->asked()[1].title, "Extension Not Allowed");
-    EXPECT_EQ(port->asked()[1].prompt, "File extension must be  one of the following: PF, PF3.");
+    EXPECT_EQ(port->asked()[1].prompt, "File extension must be one of the following: PF, PF3.");
     EXPECT_EQ(port->asked()[2].file.fileName, refused);
     EXPECT_FALSE(QFile::exists(refused));
     ASSERT_TRUE(QFile::exists(saved));

@@ -35,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPointer>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -261,7 +262,11 @@ TEST_F(PortsWiring, SweepErrorsOpenAListWindow) {
     EXPECT_EQ(shown->list().rows.size(), 4u);
     EXPECT_EQ(shown->list().colors, (std::vector<int32_t>{0, 0, 255, 255}));
     EXPECT_TRUE(dialogs->messages().isEmpty());
-    delete shown;
+    // Mended errors take their list away.
+    const QPointer<frmShowList> guard(shown);
+    sweepSetupPort().closeErrorList();
+    EXPECT_TRUE(!guard || !guard->isVisible());
+    delete guard.data();
 }
 
 }  // namespace

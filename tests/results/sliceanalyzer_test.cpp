@@ -137,6 +137,33 @@ TEST(SliceAnalyzer, PartialTraceHasNoBackDirection) {
     EXPECT_FLOAT_EQ(f.beamwidth, -100.0f);
 }
 
+// Gains that round to the same 0.01 dB at neighbouring angles: the maximum is the point whose own
+// gain is the larger (a takeoff angle of 21, not 20), on a partial trace and on a full circle;
+// a top that is equal through and through keeps its centre.
+TEST(SliceAnalyzer, RoundedTieGoesToTheLargerGain) {
+    struct Case {
+        const char* what;
+        float stop;
+        double first, second;  // the gains at 20 and 21 degrees
+        float angle;
+    };
+    const Case cases[] = {
+        {"partial, larger second", 90, 5.0041, 5.0049, 21},
+        {"partial, larger first", 90, 5.0049, 5.0041, 20},
+        {"full circle, larger second", 360, 5.0041, 5.0049, 21},
+        {"partial, equal", 90, 5.0041, 5.0041, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto t = makeTrace(0, c.stop, 1, [&c](double a) {
+            return a == 20 ? c.first : a == 21 ? c.second : 5.0 - std::fabs(a - 20.5) * 0.1;
+        });
+        const Figures f = analyze(t, 0, c.stop, 1);
+        EXPECT_NEAR(f.maxGain, 5.0f, 1e-5);
+        EXPECT_FLOAT_EQ(f.maxAngle, c.angle);
+    }
+}
+
 TEST(SliceAnalyzer, FlatTraceHasNoBeamwidth) {
     const auto t = makeTrace(0, 360, 5, [](double) { return 1.5; });
     const Figures f = analyze(t, 0, 360, 5);

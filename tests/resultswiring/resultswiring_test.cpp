@@ -9,7 +9,9 @@
 #include "common/filehelpers.h"
 #include "common/scripteddialogport.h"
 #include "files/descfilekinds.h"
+#include "model/descops.h"
 #include "model/description.h"
+#include "model/upkeep.h"
 #include "nec/necdeckwriter.h"
 #include "plot/plot2dpanel.h"
 #include "plot/ui/frmplot.h"
@@ -32,6 +34,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -306,6 +309,70 @@ TEST_F(ResultsWiring, DataPanelOfTheFarFieldPlotAnalysesTheSlice) {
     EXPECT_EQ(c(9, 2), "0.0 dB") << text.toStdString();
 }
 
+// Two angles whose gains round to the same 0.01 dB: the maximum lies where nec2c's field is the
+// larger, not at the first of the two. A horizontal half-wave dipole 0.65 wavelength over perfect
+// ground, its elevation cut broadside: nec2c prints 9.00 dBi at 22 and 23 degrees, the field is
+// larger at 23.
+TEST_F(ResultsWiring, MaximumOfTheSliceIsWhereNec2csFieldIsLargest) {
+    const QString deck = QStringLiteral(
+        "CE\n"
+        "GW 1 11 0 -0.25 0.65 0 0.25 0.65 0.0005\n"
+        "GE 1\n"
+        "GN 1\n"
+        "EX 0 1 6 0 1 0\n"
+        "FR 0 1 0 0 299.792458 0\n"
+        "RP 0 91 1 1000 0 0 1 1\n"
+        "EN\n");
+    // nec2c's elevation (90 - theta) of the largest total field, and its printed gain there.
+    double bestField = -1;
+    double bestElevation = -1;
+    bool pattern = false;
+    for (const QString& line : runNec2cText(deck).split('\n')) {
+        const QStringList w = line.split(' ', Qt::SkipEmptyParts);
+        if (line.contains("RADIATION PATTERNS")) {
+            pattern = true;
+            continue;
+        }
+        bool ok = false;
+        if (pattern && w.size() >= 11) {
+            const double theta = w[0].toDouble(&ok);
+            if (!ok) {
+                continue;
+            }
+            const int k = w.size() >= 12 ? 8 : 7;
+            const double et = w[k].toDouble();
+            const double ep = w[k + 2].toDouble();
+            if (et * et + ep * ep > bestField) {
+                bestField = et * et + ep * ep;
+                bestElevation = 90.0 - theta;
+            }
+        }
+    }
+    ASSERT_GT(bestField, 0) << "nec2c gave no pattern";
+    ASSERT_EQ(bestElevation, 23.0) << "the case is one of a tie at 22 and 23 degrees";
+
+    Description& d = curDesc();
+    for (int e = 1; e <= 2; ++e) {
+        d.WireEnds(3, e, 1) = 0.65f;
+    }
+    d.DescRecord.GroundLetter = QStringLiteral("P");
+    d.DescRecord.PlotTypeLetter = QStringLiteral("E");
+    d.DescRecord.PlotAngle = 0.0f;
+    d.DescRecord.Step2D = 1.0f;
+    NormalizeDescription(QString(), false, 0);
+    frmMainMenu* cc = m_shell->controlCenter();
+    ASSERT_NE(cc, nullptr);
+    QTest::mouseClick(cc->cmdMMAction(11), Qt::LeftButton);  // FF Plot
+    ASSERT_TRUE(Fill2DDataPanel(0)) << m_answers->messages().join('\n').toStdString();
+    const QString max = dataPanelCells()(5, 2);
+    static const QRegularExpression at(QStringLiteral("Elev Angle = ([0-9.]+) deg"));
+    const QRegularExpressionMatch m = at.match(max);
+    ASSERT_TRUE(m.hasMatch()) << max.toStdString();
+    // The cut over ground runs through both sides: the mirror angle is the same maximum.
+    const double angle = m.captured(1).toDouble();
+    EXPECT_TRUE(angle == bestElevation || angle == 180.0 - bestElevation) << max.toStdString();
+}
+
 // After a failed run the engine's printed output is offered; Yes opens it in a text window.
 TEST_F(ResultsWiring, EnginesOutputOpensInATextWindowOnYes) {
     const QString name = QStringLiteral("NEC.OUT");
@@ -359,6 +426,34 @@ TEST_F(ResultsWiring, OpenCheckListFollowsTheTitle) {
         heading << (list->grid()->item(r, 0) ? list->grid()->item(r, 0)->text() : QString());
     }
     EXPECT_TRUE(heading.join('\n').contains("Renamed dipole")) << heading.join('\n').toStdString();
+}
+
+// The check list that a change brings up leaves the Control Center's buttons free to click, and
+// a change after that (a new title) shows it again where it stands, not as a new window.
+TEST_F(ResultsWiring, CheckListAfterAChangeLeavesTheButtonsFree) {
+    frmMainMenu* cc = m_shell->controlCenter();
+    ASSERT_NE(cc, nullptr);
+    cc->move(cc->screen()->availableGeometry().topLeft());
+    const QWidget* column = cc->findChild<QWidget*>(QStringLiteral("fraActions"));
+    ASSERT_NE(column, nullptr);
+    const QRect buttons(column->mapToGlobal(QPoint(0, 0)), column->size());
+    // One segment on the half-wave dipole: far beyond the guidelines.
+    curDesc().WireSegs(1) = 1;
+    NormalizeDescription(QString(), false, 0);
+    int32_t result = 0;
+    RunAutoGeomCheck(1, true, false, result, false);
+    ASSERT_NE(result, 0);
+    const QPointer<frmShowList> list(checkListWindow());
+    ASSERT_TRUE(list && list->isVisible()) << m_answers->messages().join('\n').toStdString();
+    EXPECT_FALSE(list->frameGeometry().intersects(buttons))
+        << list->frameGeometry().x() << "," << list->frameGeometry().width() << " over "
+        << buttons.x() << "," << buttons.width();
+    m_answers->answerInput(QStringLiteral("Renamed dipole"));
+    MM(1, 0);  // the Title row
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(list && list->isVisible());
+    EXPECT_EQ(checkListWindow(), list.data());
+    EXPECT_FALSE(list->frameGeometry().intersects(buttons));
 }
 
 // The list window's File > Print offers the file a report window offers: the window's title in

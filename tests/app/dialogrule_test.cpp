@@ -301,6 +301,17 @@ bool known(const QString& fault) {
                        [&fault](const QString& k) { return fault.startsWith(k); });
 }
 
+// The roads of the walks but the report buttons, which start a run first (the dialogs of runs
+// are the run tests' own), and the notes roads, which hang offscreen (not found why yet).
+bool noRunNorNotes(const UiRoad& road) {
+    static const QStringList runs = {"Currents", "Src Dat", "Load Dat", "FF Tab",
+                                     "NF Tab",   "SWR",     "FF Plot"};
+    if (road.name.contains(QLatin1String("Ant Notes"))) {
+        return false;
+    }
+    return !(road.name.startsWith(QLatin1String("button ")) && runs.contains(road.name.mid(7)));
+}
+
 class DialogRule : public ShellTest {
 protected:
     void SetUp() override {
@@ -350,16 +361,7 @@ protected:
 TEST_F(DialogRule, EveryDialogKeepsTheKeysTabAccessKeysHelpAndScreen) {
     testsupport::Watchdog guard(QStringLiteral("the walk over every dialog"), 600000);
     DialogRoadWalker walker(*shell, [] { fresh(); });
-    // The report buttons start a run first; the dialogs of runs are the run tests' own.
-    walker.setRoadFilter([](const UiRoad& road) {
-        static const QStringList runs = {"Currents", "Src Dat", "Load Dat", "FF Tab",
-                                         "NF Tab",   "SWR",     "FF Plot"};
-        // The notes roads hang offscreen (not found why yet).
-        if (road.name.contains(QLatin1String("Ant Notes"))) {
-            return false;
-        }
-        return !(road.name.startsWith(QLatin1String("button ")) && runs.contains(road.name.mid(7)));
-    });
+    walker.setRoadFilter(noRunNorNotes);
     QStringList faults;
     QSet<QString> windowsSeen;
     int ruled = 0;
@@ -478,15 +480,7 @@ TEST_F(DialogRule, EveryBoxARoadRaisesOpensItsOwnSectionOnF1) {
     const ShownBoxes shown;
     {
         DialogRoadWalker walker(*shell, [] { fresh(); });
-        walker.setRoadFilter([](const UiRoad& road) {
-            static const QStringList runs = {"Currents", "Src Dat", "Load Dat", "FF Tab",
-                                             "NF Tab",   "SWR",     "FF Plot"};
-            if (road.name.contains(QLatin1String("Ant Notes"))) {
-                return false;
-            }
-            return !(road.name.startsWith(QLatin1String("button ")) &&
-                     runs.contains(road.name.mid(7)));
-        });
+        walker.setRoadFilter(noRunNorNotes);
         walker.setBoxHook(hook);
         walker.walk([](const DialogRoad&, QDialog&) {});
     }

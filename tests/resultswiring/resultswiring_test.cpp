@@ -194,6 +194,18 @@ protected:
         return w ? w->scinWrap().GetText() : QString();
     }
 
+    // The Control Center's action buttons on the screen, the Control Center moved to the screen's
+    // left edge: the test screen is small, and a window fits beside the buttons only from there.
+    QRect buttonsAtTheLeftEdge() {
+        frmMainMenu* cc = m_shell->controlCenter();
+        if (!cc) {
+            return QRect();
+        }
+        cc->move(cc->screen()->availableGeometry().topLeft());
+        const QWidget* column = cc->findChild<QWidget*>(QStringLiteral("fraActions"));
+        return column ? QRect(column->mapToGlobal(QPoint(0, 0)), column->size()) : QRect();
+    }
+
     AppShell* m_shell = nullptr;
     std::unique_ptr<ScriptedDialogPort> m_answers;
 };
@@ -258,14 +270,8 @@ TEST_F(ResultsWiring, SourceDataOfTheDefaultDipoleHoldsNec2csImpedance) {
 
 // A report opening for the first time leaves the Control Center's buttons free to click.
 TEST_F(ResultsWiring, ReportsFirstOpenBesideTheControlCentersButtons) {
-    frmMainMenu* cc = m_shell->controlCenter();
-    ASSERT_NE(cc, nullptr);
-    // The test screen is small: a report fits beside the buttons only with the Control Center
-    // at its left edge, not at the default place.
-    cc->move(cc->screen()->availableGeometry().topLeft());
-    const QWidget* column = cc->findChild<QWidget*>(QStringLiteral("fraActions"));
-    ASSERT_NE(column, nullptr);
-    const QRect buttons(column->mapToGlobal(QPoint(0, 0)), column->size());
+    const QRect buttons = buttonsAtTheLeftEdge();
+    ASSERT_TRUE(buttons.isValid());
     const struct {
         int button;
         int32_t kind;
@@ -431,12 +437,8 @@ TEST_F(ResultsWiring, OpenCheckListFollowsTheTitle) {
 // The check list that a change brings up leaves the Control Center's buttons free to click, and
 // a change after that (a new title) shows it again where it stands, not as a new window.
 TEST_F(ResultsWiring, CheckListAfterAChangeLeavesTheButtonsFree) {
-    frmMainMenu* cc = m_shell->controlCenter();
-    ASSERT_NE(cc, nullptr);
-    cc->move(cc->screen()->availableGeometry().topLeft());
-    const QWidget* column = cc->findChild<QWidget*>(QStringLiteral("fraActions"));
-    ASSERT_NE(column, nullptr);
-    const QRect buttons(column->mapToGlobal(QPoint(0, 0)), column->size());
+    const QRect buttons = buttonsAtTheLeftEdge();
+    ASSERT_TRUE(buttons.isValid());
     // One segment on the half-wave dipole: far beyond the guidelines.
     curDesc().WireSegs(1) = 1;
     NormalizeDescription(QString(), false, 0);

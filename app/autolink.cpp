@@ -10,6 +10,7 @@
 #include "common/filehelpers.h"
 #include "common/mathhelpers.h"
 #include "common/numformat.h"
+#include "common/ownfiles.h"
 #include "common/plotport.h"
 #include "common/programend.h"
 #include "common/sessionlog.h"
@@ -144,6 +145,8 @@ KeptDescription keepChangedDescriptionAside() {
         kept.ok = false;
         return kept;
     }
+    // Ours to take away again while the request has made no use of it.
+    RecordOwnFile(path);
     kept.path = path;
     kept.descBefore = names.descFilePath;
     kept.record = RecordKeptWork(
@@ -164,9 +167,11 @@ void tellKeptDescription(const KeptDescription& kept) {
     if (!shellState().TraceViewMode && (names.descModified || names.descRestored) &&
         names.descFilePath == kept.descBefore) {
         ForgetKeptWork({kept.record});
-        QFile::remove(kept.path);
+        RemoveOwnFile(OwnRoad::KeptWork, kept.path);
         return;
     }
+    // Handed over to the user: no longer the program's to remove.
+    ForgetOwnFile(kept.path);
     LogLine(QStringLiteral("AutoQX: the changed description is kept in ") + kept.path);
     // Told again at the next start until the user has seen this notice.
     const WhenBoxSeen seen([record = kept.record] { ForgetKeptWork({record}); });

@@ -10,6 +10,7 @@
 #include "common/filewrite.h"
 #include "common/helperlib.h"
 #include "common/messages.h"
+#include "common/ownfiles.h"
 #include "common/programend.h"
 #include "common/sessionlog.h"
 #include "files/descfilekinds.h"
@@ -143,11 +144,24 @@ void CarryNotesFile(const QString& sourceNotes, const QString& newDescPath, bool
         }
     }
     if (!sourceExists) {
+        if (replaceWithoutAsking) {
+            // LAST.QX's old notes: only those the program carried there itself.
+            RemoveOwnFile(OwnRoad::LastDescNotes, target);
+            return;
+        }
         bool deleted = false;
         int32_t errNo = 0;
         QString errText;
         DeleteFileLogged(target, deleted, errNo, errText);
         return;
+    }
+    if (replaceWithoutAsking) {
+        if (const QString refusal = ReplaceRefusalFor(OwnRoad::LastDescNotes, target, false);
+            !refusal.isEmpty()) {
+            LogLine(QStringLiteral("** The antenna notes are not copied to ") + target +
+                    QStringLiteral(": ") + refusal);
+            return;
+        }
     }
     // Replaced whole: the notes there stay until the copy is complete (a full disk, a kill).
     QByteArray bytes;
@@ -159,6 +173,8 @@ void CarryNotesFile(const QString& sourceNotes, const QString& newDescPath, bool
         MsgBox(
             QStringLiteral("Unable to copy the antenna notes to ") + target + QStringLiteral("."),
             mb::OKOnly | mb::Exclamation);
+    } else if (replaceWithoutAsking) {
+        RecordOwnFile(target);
     }
 }
 

@@ -18,8 +18,10 @@ void OpenDescriptionFile(const VVariant& name, bool addMode, int32_t auxFlags, i
 // user was told why); the current file name is then unchanged.
 void SaveDescriptionFileAs(bool& cancelled, bool& failed);
 // The notes of the current description (sourceNotes) follow it to newDescPath; where that name
-// has other notes the user decides unless replaceWithoutAsking. Cancel sets cancelled and
-// changes no file; notes that cannot be read are reported and left alone.
+// has other notes the user decides unless replaceWithoutAsking (the notes of LAST.QX: notes there
+// go only when the program carried them there, and nothing replaces a folder, a pipe or a link by
+// that name). Cancel sets cancelled and changes no file; notes that cannot be read are reported
+// and left alone.
 void CarryNotesFile(const QString& sourceNotes, const QString& newDescPath, bool& cancelled,
                     bool replaceWithoutAsking);
 

@@ -1,6 +1,7 @@
 #include "app/keptwork.h"
 
 #include "common/filehelpers.h"
+#include "common/ownfiles.h"
 #include "common/sessionlog.h"
 #include "common/settingsstore.h"
 #include "files/descfilekinds.h"
@@ -108,7 +109,8 @@ QString WriteKeptFile(const QString& folder, const QString& stem, const QString&
         }
         if (error != 0) {
             // Only the file just made, which holds part of the text at most.
-            ::unlink(name.constData());
+            RecordOwnFile(path);
+            RemoveOwnFile(OwnRoad::KeptWork, path);
             why = path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
             return {};
         }

@@ -15,6 +15,7 @@
 #include "common/dialogport.h"
 #include "common/filehelpers.h"
 #include "common/messages.h"
+#include "common/ownfiles.h"
 #include "common/programend.h"
 #include "common/sessionlog.h"
 #include "files/descfilekinds.h"
@@ -156,6 +157,17 @@ void AppDispatchServices::SaveLastDescription(bool& failed, bool beforeTraceView
         }
         bool clearFailed = false;
         ClearReadOnly(path, clearFailed);
+    }
+    // A folder, a pipe or a link by its name is no LAST.QX of ours: it stays as it is.
+    if (const QString refusal = ReplaceRefusalFor(OwnRoad::LastDescFile, path, false);
+        !refusal.isEmpty()) {
+        dispatchState().LastDescProblem = QStringLiteral("it cannot be replaced: ") + refusal;
+        failed = true;
+        LogLine(QStringLiteral("** LAST.QX not written: ") + refusal);
+        MsgBox(QStringLiteral("Unable to save Last.qx file. Reported error is '") + refusal +
+                   QStringLiteral("'."),
+               mb::OKOnly | mb::Exclamation);
+        return;
     }
     int32_t result = 0;
     SaveDescRecordFile(path, 1, result, QString(), QString());

@@ -327,6 +327,12 @@ const QList<OwnRoadInfo>& ownRoads() {
          QStringLiteral("the settings file, the file a link by its name leads to"), true},
         {OwnRoad::UndoFiles, QStringLiteral("undo files"),
          QStringLiteral("the undo folder's files")},
+        {OwnRoad::KeptWork, QStringLiteral("kept work"),
+         QStringLiteral("a kept description a request made no use of, a kept file half written")},
+        {OwnRoad::LastDescFile, QStringLiteral("LAST.QX"),
+         QStringLiteral("LAST.QX in the description folder")},
+        {OwnRoad::LastDescNotes, QStringLiteral("LAST.QX notes"),
+         QStringLiteral("LAST.txt beside LAST.QX")},
     };
     return roads;
 }

@@ -27,6 +27,9 @@ enum class OwnRoad : int32_t {
     ExampleScratch,      // the folder the examples are unpacked in
     SettingsFile,        // the copy and check the settings store writes beside its file
     UndoFiles,           // the undo folder's files and snapshots
+    KeptWork,            // a kept description a request made no use of, a kept file half written
+    LastDescFile,        // LAST.QX, written over at the exit
+    LastDescNotes,       // LAST.txt, the notes of LAST.QX, replaced or removed with it
     Count
 };
 

@@ -5,9 +5,11 @@
 #include "app/ownenginewiring.h"
 
 #include "app/appfolders.h"
+#include "app/autolink.h"
 #include "app/dispatchservices.h"
 #include "app/exampledescs.h"
 #include "app/instances.h"
+#include "app/keptwork.h"
 #include "calc/sweep.h"
 #include "calc/sweepahead.h"
 #include "common/filehelpers.h"
@@ -288,6 +290,46 @@ protected:
                     DeleteUndoFiles(true);
                     DeleteUndoFiles(false);
                 }};
+        };
+        // A request that kept the changed description and then failed to open its file: the copy
+        // the program made goes again, and only that.
+        s[OwnRoad::KeptWork] = [this](const QString& root) {
+            wire(root);
+            const QString broken = root + QStringLiteral("/broken.QX");
+            writeFile(broken, "not a description");
+            workFileNames().descModified = true;
+            return Scene{{KeptWorkFolder() + QStringLiteral("/UnsavedDescription_1.QX")},
+                         [broken] {
+                             QString reply;
+                             HandleAutoRequest(QStringLiteral("1|") + broken, reply);
+                         }};
+        };
+        // The exit's LAST.QX: a regular file by that name is the LAST.QX every exit writes over
+        // (kept aside first when another instance wrote it); nothing else is.
+        s[OwnRoad::LastDescFile] = [this](const QString& root) {
+            wire(root);
+            const QString descs = root + QStringLiteral("/Ant/");
+            QDir().mkpath(descs);
+            SetCfgValue(QStringLiteral("EN7Path"), VVariant(descs), settype::Text);
+            Scene scene{{descs + QStringLiteral("LAST.QX")}, [] {
+                            bool failed = false;
+                            dispatchServices().SaveLastDescription(failed, false);
+                        }};
+            scene.notPlanted = {UserKind::Regular};
+            return scene;
+        };
+        // LAST.QX's notes, for a description that has none: notes there go only when the
+        // program carried them there.
+        s[OwnRoad::LastDescNotes] = [this](const QString& root) {
+            wire(root);
+            const QString descs = root + QStringLiteral("/Ant/");
+            QDir().mkpath(descs);
+            SetCfgValue(QStringLiteral("EN7Path"), VVariant(descs), settype::Text);
+            SetDescFileName(descs + QStringLiteral("Mine.QX"));
+            return Scene{{descs + QStringLiteral("LAST.txt")}, [] {
+                             bool failed = false;
+                             dispatchServices().SaveLastDescription(failed, false);
+                         }};
         };
         return s;
     }

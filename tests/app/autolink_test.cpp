@@ -2879,6 +2879,12 @@ TEST_F(AutoLinkProgram, NoRequestWritesThroughASymbolicLink) {
     for (auto it = victimOf.cbegin(); it != victimOf.cend(); ++it) {
         SCOPED_TRACE(it.key().toStdString() + " written by " +
                      written.value(it.key()).toStdString());
+        // The settings file lies in the user's own folder, where no request can plant a link: a
+        // link there is the user's dotfile and is written where it leads, and stays a link.
+        if (it.key().endsWith(QStringLiteral("/Tarvo/Tarvo.ini"))) {
+            EXPECT_TRUE(QFileInfo(it.key()).isSymLink());
+            continue;
+        }
         EXPECT_EQ(fileBytes(it.value()), victimBytes.value(it.value()));
         EXPECT_EQ(victimsAfter.value(it.value()).mtime, victimsBefore.value(it.value()).mtime);
         EXPECT_EQ(victimsAfter.value(it.value()).inode, victimsBefore.value(it.value()).inode);

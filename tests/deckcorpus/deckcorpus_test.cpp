@@ -812,8 +812,10 @@ TEST_F(DeckImport, GroundCardsTheDescriptionTakesInPartAreListed) {
     EXPECT_EQ(curDesc().DescRecord.NTLines, 1);
     EXPECT_EQ(curDesc().TLData(1, 1), 0.0f);
 
-    // The second medium above the first is held as the file reader reads it back.
-    open(QStringLiteral("above.nec"), deckText("gd_negative_height"));
+    // The second medium above the first is held as the file reader reads it back. nec2c uses a
+    // second medium only under a cliff pattern, so the deck is asked for one.
+    open(QStringLiteral("above.nec"),
+         deckText("gd_negative_height").replace("RP 0 1 37", "RP 2 1 37"));
     ASSERT_EQ(curDesc().DescRecord.NMedia, 2);
     EXPECT_EQ(curDesc().MedHeight(2), 0.0f);
     EXPECT_EQ(curDesc().MedCoord(2), 20.0f);

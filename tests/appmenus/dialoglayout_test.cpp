@@ -36,6 +36,13 @@ protected:
         if (action == nullptr) {
             return {QStringLiteral("no menu item")};
         }
+        // A window an earlier item left open (the check list) is brought up to date in place,
+        // not opened anew: close it, so that the item opens its own.
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->isVisible() && w != cc.get()) {
+                w->close();
+            }
+        }
         return testsupport::layoutFaultsOfWindowsFrom([action] { action->trigger(); });
     }
 

@@ -431,7 +431,8 @@ TEST_F(FileWiring, ExitLeavesTheNotesWithTheLastDescription) {
     };
     const Case cases[] = {
         {"notes go along", "mine", "stale", "mine"},
-        {"no notes, none stay", nullptr, "stale", nullptr},
+        // Only notes the program carried there go: a LAST.txt it did not write stays.
+        {"no notes, the user's LAST.txt stays", nullptr, "stale", "stale"},
     };
     const QString lastNotes = dir.filePath(QStringLiteral("LAST.txt"));
     for (const Case& c : cases) {

@@ -81,7 +81,9 @@ TEST_F(NoChangeUndo, OkWithNothingChangedAddsNoUndoStep) {
                                                : undoState().UndoList.last().caption.toStdString());
     }
     EXPECT_GE(answered, 8);
-    // A real change is still a step.
+    // A real change is still a step: a ground wave distance over a ground that can have one.
+    curDesc().DescRecord.GroundLetter = "R";
+    curDesc().DescRecord.AnalysisLetter = "H";
     ScriptedDialogPort port;
     port.answerInputs({QStringLiteral("123")}, false);
     const qsizetype steps = undoState().UndoList.size();

@@ -244,8 +244,9 @@ TEST_F(ProgramEndTest, DescFileNameAndKind) {
     EXPECT_EQ(workFileNames().descFolder, "/a/");
     EXPECT_EQ(workFileNames().descBaseName, "Dip.");
     EXPECT_EQ(workFileNames().descExt, "qx");
+    // A .QX1 has notes as a .QX has.
     SetDescFileName("/a/Dip.QX1");
-    EXPECT_FALSE(IsDescQXOrNec());
+    EXPECT_TRUE(IsDescQXOrNec());
     SetDescFileName("/a/deck.Nec");
     EXPECT_TRUE(IsDescQXOrNec());
     EXPECT_EQ(DescFileKindOf("x.EN"), -1);

@@ -118,7 +118,8 @@ TEST_F(SegCheck, ListOfTooLongAndTooFatWires) {
     // asked for.
     cfg().SegCkDisp = 1;
     RunGeometrySegCheck(true, 1, result, false, false, false, flag);
-    EXPECT_EQ(win.unloads, 1);
+    // The list shown is brought up to date in place, not closed and opened anew.
+    EXPECT_EQ(win.unloads, 0);
     EXPECT_EQ(body(win.last).size(), 6);
     RunGeometrySegCheck(true, 1, result, false, false, true, flag);
     EXPECT_EQ(body(win.last).size(), 7);

@@ -165,7 +165,8 @@ TEST_F(RealEngineRun, DefaultDipoleHasNec2csImpedanceAndGain) {
                                    patternCard(0) + "EN\n");
     ASSERT_TRUE(direct.ok);
     expectPrinted(programImpedance(), direct.z);
-    EXPECT_NEAR(programMaxGain(), direct.maxGain, 1e-4 * std::fabs(direct.maxGain));
+    // nec2c prints gains to 0.01 dB; the program takes them from its five-figure fields.
+    EXPECT_NEAR(programMaxGain(), direct.maxGain, 0.005 + 1e-4 * std::fabs(direct.maxGain));
 }
 
 // A vertical dipole over Sommerfeld ground with a series R + jX load, fed by 1 V, in an elevation
@@ -214,7 +215,8 @@ TEST_F(RealEngineRun, DipoleOverRealGroundWithALoad) {
                      patternCard(0) + "EN\n");
     ASSERT_TRUE(direct.ok);
     expectClose(programImpedance(), direct.z);
-    EXPECT_NEAR(programMaxGain(), direct.maxGain, 1e-4 * std::fabs(direct.maxGain));
+    // nec2c prints gains to 0.01 dB; the program takes them from its five-figure fields.
+    EXPECT_NEAR(programMaxGain(), direct.maxGain, 0.005 + 1e-4 * std::fabs(direct.maxGain));
 }
 
 // The reference decks imported through the NEC import and run as FF Plot runs them: the feed

@@ -315,6 +315,48 @@ TEST_F(ResultsWiring, DataPanelOfTheFarFieldPlotAnalysesTheSlice) {
     EXPECT_EQ(c(9, 2), "0.0 dB") << text.toStdString();
 }
 
+// Currents and NF Tab of the same run: the currents along the wire and the near field 1 m along
+// x. The program's 1 A source is an RMS value, so its fields and currents, RMS, equal nec2c's
+// peak values for a drive of 1 A peak; nec2c is driven with a voltage equal to the input
+// impedance, which gives that current.
+TEST_F(ResultsWiring, CurrentsAndNearFieldHoldNec2csValues) {
+    const NecFigures z = runNec2c(kDefaultDipoleDeck);
+    ASSERT_GT(z.r, 0);
+    QString deck = kDefaultDipoleDeck;
+    deck.replace("EX 0 1 6 0 1 0", QStringLiteral("EX 0 1 6 0 %1 %2").arg(z.r).arg(z.x));
+    deck.replace("RP 0 1 361 1000 90 0 1 1", "NE 0 1 1 1 1 0 0 0 0 0");
+    const QString out = runNec2cText(deck);
+    double nearEy = -1;
+    double endCurrent = -1;
+    const QStringList lines = out.split('\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i].contains("NEAR ELECTRIC FIELDS") && i + 4 < lines.size()) {
+            nearEy = lines[i + 4].split(' ', Qt::SkipEmptyParts).value(5).toDouble();
+        }
+        if (lines[i].contains("CURRENTS AND LOCATION") && i + 5 < lines.size()) {
+            endCurrent = lines[i + 5].split(' ', Qt::SkipEmptyParts).value(8).toDouble();
+        }
+    }
+    ASSERT_GT(nearEy, 0) << out.toStdString();
+    ASSERT_GT(endCurrent, 0) << out.toStdString();
+
+    NearFieldState& nf = nearFieldState();
+    nf.NFRange(1, 1) = 1;
+    nf.NFRange(1, 2) = 1;
+    const QString table = press(8, 108);  // NF Tab
+    const QRegularExpression row(QStringLiteral("\\n1 +0 +0 +\\S+ +(\\S+) +\\S+ +(\\S+)"));
+    const QRegularExpressionMatch m = row.match(table);
+    ASSERT_TRUE(m.hasMatch()) << table.toStdString();
+    EXPECT_NEAR(m.captured(1).toDouble(), nearEy, nearEy * 1e-3) << table.toStdString();
+    EXPECT_NEAR(m.captured(2).toDouble(), nearEy, nearEy * 1e-3);
+
+    const QString currents = press(4, 104);  // Currents
+    const QRegularExpression first(QStringLiteral("\\n1 +Open +(\\S+) "));
+    const QRegularExpressionMatch c = first.match(currents);
+    ASSERT_TRUE(c.hasMatch()) << currents.toStdString();
+    EXPECT_NEAR(c.captured(1).toDouble(), endCurrent, endCurrent * 1e-3);
+}
+
 // Two angles whose gains round to the same 0.01 dB: the maximum lies where nec2c's field is the
 // larger, not at the first of the two. A horizontal half-wave dipole 0.65 wavelength over perfect
 // ground, its elevation cut broadside: nec2c prints 9.00 dBi at 22 and 23 degrees, the field is
@@ -473,48 +515,6 @@ TEST_F(ResultsWiring, ListWindowOffersItsPrintFileInTheOutputFolder) {
     EXPECT_TRUE(offered.fileName().startsWith(QStringLiteral("Geometry Check")))
         << offered.filePath().toStdString();
     EXPECT_EQ(offered.suffix(), QStringLiteral("pdf"));
-}
-
-// Currents and NF Tab of the same run: the currents along the wire and the near field 1 m along
-// x. The program's 1 A source is an RMS value, so its fields and currents, RMS, equal nec2c's
-// peak values for a drive of 1 A peak; nec2c is driven with a voltage equal to the input
-// impedance, which gives that current.
-TEST_F(ResultsWiring, CurrentsAndNearFieldHoldNec2csValues) {
-    const NecFigures z = runNec2c(kDefaultDipoleDeck);
-    ASSERT_GT(z.r, 0);
-    QString deck = kDefaultDipoleDeck;
-    deck.replace("EX 0 1 6 0 1 0", QStringLiteral("EX 0 1 6 0 %1 %2").arg(z.r).arg(z.x));
-    deck.replace("RP 0 1 361 1000 90 0 1 1", "NE 0 1 1 1 1 0 0 0 0 0");
-    const QString out = runNec2cText(deck);
-    double nearEy = -1;
-    double endCurrent = -1;
-    const QStringList lines = out.split('\n');
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (lines[i].contains("NEAR ELECTRIC FIELDS") && i + 4 < lines.size()) {
-            nearEy = lines[i + 4].split(' ', Qt::SkipEmptyParts).value(5).toDouble();
-        }
-        if (lines[i].contains("CURRENTS AND LOCATION") && i + 5 < lines.size()) {
-            endCurrent = lines[i + 5].split(' ', Qt::SkipEmptyParts).value(8).toDouble();
-        }
-    }
-    ASSERT_GT(nearEy, 0) << out.toStdString();
-    ASSERT_GT(endCurrent, 0) << out.toStdString();
-
-    NearFieldState& nf = nearFieldState();
-    nf.NFRange(1, 1) = 1;
-    nf.NFRange(1, 2) = 1;
-    const QString table = press(8, 108);  // NF Tab
-    const QRegularExpression row(QStringLiteral("\\n1 +0 +0 +\\S+ +(\\S+) +\\S+ +(\\S+)"));
-    const QRegularExpressionMatch m = row.match(table);
-    ASSERT_TRUE(m.hasMatch()) << table.toStdString();
-    EXPECT_NEAR(m.captured(1).toDouble(), nearEy, nearEy * 1e-3) << table.toStdString();
-    EXPECT_NEAR(m.captured(2).toDouble(), nearEy, nearEy * 1e-3);
-
-    const QString currents = press(4, 104);  // Currents
-    const QRegularExpression first(QStringLiteral("\\n1 +Open +(\\S+) "));
-    const QRegularExpressionMatch c = first.match(currents);
-    ASSERT_TRUE(c.hasMatch()) << currents.toStdString();
-    EXPECT_NEAR(c.captured(1).toDouble(), endCurrent, endCurrent * 1e-3);
 }
 
 // Setups > Near Field: the dialog defines the near-field points.

@@ -112,18 +112,7 @@ void AppDispatchServices::SaveLastDescription(bool& failed, bool beforeTraceView
         dispatchState().LastDescProblem.clear();
         return;
     }
-    // One LAST.QX for every instance: what another wrote meanwhile is kept before this one's.
     const LastDescLock lock(path);
-    if (QString why; !KeepLastDescOfOthers(path, why)) {
-        dispatchState().LastDescProblem =
-            QStringLiteral("another instance wrote it and it could not be kept aside");
-        failed = true;
-        MsgBox(QStringLiteral("Another Tarvo wrote the Last.qx file during this session, and it "
-                              "could not be kept aside (") +
-                   why + QStringLiteral("), so this description is not saved in it."),
-               mb::OKOnly | mb::Exclamation);
-        return;
-    }
     int32_t attributes = 0;
     bool readError = false;
     if (QFileInfo::exists(path) && IsReadOnly(path, attributes, readError)) {
@@ -166,6 +155,18 @@ void AppDispatchServices::SaveLastDescription(bool& failed, bool beforeTraceView
         LogLine(QStringLiteral("** LAST.QX not written: ") + refusal);
         MsgBox(QStringLiteral("Unable to save Last.qx file. Reported error is '") + refusal +
                    QStringLiteral("'."),
+               mb::OKOnly | mb::Exclamation);
+        return;
+    }
+    // One LAST.QX for every instance: what another wrote meanwhile is kept before this one's
+    // replaces it, and only then (a LAST.QX left as it was needs no copy).
+    if (QString why; !KeepLastDescOfOthers(path, why)) {
+        dispatchState().LastDescProblem =
+            QStringLiteral("another instance wrote it and it could not be kept aside");
+        failed = true;
+        MsgBox(QStringLiteral("Another Tarvo wrote the Last.qx file during this session, and it "
+                              "could not be kept aside (") +
+                   why + QStringLiteral("), so this description is not saved in it."),
                mb::OKOnly | mb::Exclamation);
         return;
     }

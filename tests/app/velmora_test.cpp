@@ -442,6 +442,19 @@ TEST_F(VelmoraOnDisplay, TheCheckListComingUpLeavesTheKeyboardToTheWiresWindow) 
     // first, as a user would.
     const QString startCheck = waitForWindow(QStringLiteral("Check$"));
     ASSERT_FALSE(startCheck.isEmpty());
+    // The user closes it, so that the first row's check brings it up (an open list is brought up
+    // to date where it stands).
+    display.keyIn(startCheck, QStringLiteral("alt+F4"));
+    {
+        QDeadlineTimer closed(60000);
+        const auto shown = [&] {
+            return display.windowsOf(p.processId(), QStringLiteral("Check$")).contains(startCheck);
+        };
+        while (!closed.hasExpired() && shown()) {
+            p.waitForFinished(200);
+        }
+        ASSERT_FALSE(shown());
+    }
     display.activate(cc);
     display.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), cc,
                      QStringLiteral("200"), QStringLiteral("161"), QStringLiteral("click"),
@@ -456,11 +469,10 @@ TEST_F(VelmoraOnDisplay, TheCheckListComingUpLeavesTheKeyboardToTheWiresWindow) 
         display.xdotool({QStringLiteral("key"), QStringLiteral("Down")});
     };
     typeRow(QStringLiteral("0.125"));
-    const QString firstCheck = waitForWindow(QStringLiteral("Check$"), startCheck);
+    const QString firstCheck = waitForWindow(QStringLiteral("Check$"));
     ASSERT_FALSE(firstCheck.isEmpty());
-    // Wire 2's, typed as the list is up.
+    // Wire 2's, typed as the list is up and brought up to date.
     typeRow(QStringLiteral("0.375"));
-    EXPECT_FALSE(waitForWindow(QStringLiteral("Check$"), firstCheck).isEmpty());
     EXPECT_EQ(display.xdotool({QStringLiteral("getactivewindow")}).trimmed(), wires);
     // An orderly end keeps the description as LAST.QX.
     p.terminate();

@@ -218,7 +218,7 @@ TEST_F(SessionEnd, WithoutLastQxTheUndoFilesStayForTheNextStart) {
     };
     const Case cases[] = {
         {"the description folder cannot take LAST.QX", QStringLiteral("Second.QX"), true,
-         QStringLiteral("writing it failed")},
+         QStringLiteral("it cannot be replaced: Is a directory")},
         {"the description fails its check before saving", QStringLiteral("ZeroWire.QX"), false,
          QStringLiteral("the description failed its check before saving")},
     };

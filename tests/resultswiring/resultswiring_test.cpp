@@ -165,6 +165,11 @@ protected:
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write("[Special Options]\r\n" + specialOptions());
         ini.close();
+        // Every test starts from the default dipole: the end of the one before wrote its
+        // description as LAST.QX, which the start would open.
+        for (const char* name : {"/Ant/LAST.QX", "/Ant/LAST.txt"}) {
+            QFile::remove(docs + QLatin1String(name));
+        }
         m_shell = &installProgramPorts();
         m_answers = std::make_unique<ScriptedDialogPort>();
         ASSERT_TRUE(StartMain(QString())) << m_answers->messages().join('\n').toStdString();

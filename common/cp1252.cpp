@@ -78,7 +78,13 @@ QByteArray toCp1252OrUtf8(const QString& text) {
             return text.toUtf8();
         }
     }
-    return toCp1252(text);
+    const QByteArray bytes = toCp1252(text);
+    // A few 1252 texts are valid UTF-8 as well ("2×¾" is the bytes of a Hebrew letter): the
+    // reader would take them for UTF-8, so they are written as UTF-8.
+    if (fromCp1252OrUtf8(bytes) != text) {
+        return text.toUtf8();
+    }
+    return bytes;
 }
 
 QString fromCp1252OrUtf8(const QByteArray& bytes) {

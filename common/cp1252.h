@@ -16,7 +16,8 @@ char charToCp1252(QChar c);
 
 // A text for a file that people and other programs read as Windows-1252: the text as 1252 when
 // the code page holds every character of it, else as UTF-8 (an Ohm sign stays an Ohm sign). The
-// reader tells the two apart: 1252 text with a byte above 0x7F is practically never valid UTF-8.
+// reader tells the two apart by whether the bytes are valid UTF-8; the rare 1252 text that is
+// goes as UTF-8 too, so that every text reads back as it was written.
 QByteArray toCp1252OrUtf8(const QString& text);
 QString fromCp1252OrUtf8(const QByteArray& bytes);
 

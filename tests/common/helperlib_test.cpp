@@ -1,4 +1,5 @@
 #include "common/helperlib.h"
+#include "common/cp1252.h"
 #include "common/enginecaps.h"
 
 #include <gtest/gtest.h>
@@ -175,6 +176,36 @@ TEST(HelperLib, ReadWholeFile) {
     f.write("a\r\n\xe9\x80");
     f.close();
     EXPECT_EQ(ReadWholeFile(text, true), QStringLiteral("a\r\n\u00e9\u20ac"));
+}
+
+// A text the notes editor or the deck writer saves reads back as it was, whichever code page it
+// was saved in: every pair of Windows-1252's characters above ASCII, some of whose 1252 bytes are
+// valid UTF-8 ("2×¾").
+TEST(HelperLib, EveryTextOfTheCodePageReadsBackAsWritten) {
+    QString high;
+    for (int b = 0x80; b <= 0xFF; ++b) {
+        const char byte = static_cast<char>(b);
+        high += fromCp1252(&byte, 1);
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("notes.txt"));
+    QStringList wrong;
+    for (QChar a : std::as_const(high)) {
+        for (QChar b : std::as_const(high)) {
+            const QString text = QStringLiteral("2") + a + b + QStringLiteral(" Zoll\r\n");
+            if (fromCp1252OrUtf8(toCp1252OrUtf8(text)) != text) {
+                wrong << text.trimmed();
+            }
+        }
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " texts read back otherwise, such as "
+                                 << wrong.mid(0, 5).join(QStringLiteral(", ")).toStdString();
+    // Through a real file, as the notes are kept.
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(toCp1252OrUtf8(QStringLiteral("Elemente 2×¾ Zoll\r\n")));
+    f.close();
+    EXPECT_EQ(ReadWholeFile(path, false), QStringLiteral("Elemente 2×¾ Zoll\r\n"));
 }
 
 TEST(EngineCaps, CapabilityTable) {

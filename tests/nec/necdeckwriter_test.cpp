@@ -233,6 +233,8 @@ TEST_F(NecDeck, CharactersOutsideTheCodePageAreKept) {
         {"Dipôle 50 Ω", "", true},
         {"Dipôle", "Gespeist über 50 Ω\r\n", true},
         {"Dipôle", "Gespeist über 50 Ohm\r\n", false},
+        // Windows-1252 holds it, but its 1252 bytes are valid UTF-8 (of a Hebrew letter).
+        {"Dipole", "Elemente 2×¾ Zoll\r\n", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);

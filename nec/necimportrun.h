@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 // The working values of one NEC deck import, shared by the files of the translator. Made by
@@ -177,7 +178,8 @@ struct NecImportRun {
     // The insulated wires of a deck of ours: their coatings' LD 2 cards go, the comment lines
     // give the insulation back.
     void RestoreInsulation();
-    std::vector<int32_t> insulatedWires;
+    // Of each coating restored: the wire number its comment line gives, and the wire it is.
+    std::vector<std::pair<int32_t, int32_t>> insulatedWires;
     void FinishStandIns();
     // The item of a network the header names (0 none): the ordinal-th of its kind with a
     // readable comment line.

@@ -358,7 +358,19 @@ void NecImportRun::RestoreInsulation() {
     std::vector<float> v;
     std::vector<bool> carded(lumpedCards.size(), false);
     for (const ItemNote* note : notesOf(markers, "IS")) {
-        const int32_t wire = note->item;
+        // The deck gives each wire its number as its tag, which a GW card moved by hand keeps.
+        int32_t wire = note->item;
+        int32_t tagged = 0;
+        for (int w = 1; w <= d.DescRecord.NWires && seg.NecWireFirstSeg.inBounds(w); ++w) {
+            const int32_t row = seg.NecWireFirstSeg(w);
+            if (row >= 1 && row <= seg.NecSegCount && seg.NecSegTable(1, row) == note->item) {
+                wire = w;
+                ++tagged;
+            }
+        }
+        if (tagged > 1) {
+            wire = note->item;
+        }
         if (wire < 1 || wire > d.DescRecord.NWires || note->values.size() != 3 ||
             !noteNumbers(note, 0, 3, v)) {
             continue;
@@ -382,17 +394,29 @@ void NecImportRun::RestoreInsulation() {
             float v = 0;
             return ParseExactDot(NecDeckTranslator::FormatDeckNumber(x), v) ? v : float(x);
         };
+        // The card is the coating when it loads every segment of that wire and no other, by
+        // its tag as nec2c finds it: GW cards moved or renumbered by hand leave the comment's
+        // wire number and the card's tag apart.
+        auto loadsTheWire = [&](const VArray<float, 1>& f) {
+            std::vector<int32_t> wires;
+            std::vector<int32_t> segments;
+            bool valid = false;
+            bool partial = false;
+            NecDeckTranslator::ResolveSegmentRange(necWhole(f(2)), necWhole(f(3)), necWhole(f(4)),
+                                                   seg.NecSegCount, seg.NecSegTable, wires,
+                                                   segments, valid, partial);
+            return valid && wires == std::vector<int32_t>{wire} &&
+                   static_cast<int32_t>(segments.size()) == d.WireSegs(wire);
+        };
         bool found = false;
         for (size_t k = 0; coating && k < lumpedCards.size() && !found; ++k) {
             const VArray<float, 1>& f = lumpedCards[k].values;
-            found = !carded[k] && necWhole(f(1)) == 2 && necWhole(f(2)) == wire &&
-                    necWhole(f(3)) == 1 && necWhole(f(4)) == d.WireSegs(wire) &&
-                    closeTo(f(5), asWritten(rWant)) && closeTo(f(6), asWritten(lWant)) &&
-                    f(7) == 0.0f;
+            found = !carded[k] && necWhole(f(1)) == 2 && closeTo(f(5), asWritten(rWant)) &&
+                    closeTo(f(6), asWritten(lWant)) && f(7) == 0.0f && loadsTheWire(f);
             carded[k] = carded[k] || found;
         }
         if (found) {
-            insulatedWires.push_back(wire);
+            insulatedWires.emplace_back(note->item, wire);
         } else if (coating) {
             report.AddReportLine(
                 QStringLiteral("IS: Wire #") + QString::number(wire) +
@@ -785,11 +809,11 @@ void NecImportRun::RestoreItemNotes() {
 
     // Insulation, on the wires whose coating's LD 2 card is there.
     for (const ItemNote* note : notesOf(markers, "IS")) {
-        if (std::find(insulatedWires.begin(), insulatedWires.end(), note->item) !=
-                insulatedWires.end() &&
-            noteNumbers(note, 0, 3, v)) {
+        const auto restored = std::find_if(insulatedWires.begin(), insulatedWires.end(),
+                                           [&](const auto& w) { return w.first == note->item; });
+        if (restored != insulatedWires.end() && noteNumbers(note, 0, 3, v)) {
             for (int f = 1; f <= 3; ++f) {
-                d.WireInsul(f, note->item) = v[static_cast<size_t>(f) - 1];
+                d.WireInsul(f, restored->second) = v[static_cast<size_t>(f) - 1];
             }
         }
     }

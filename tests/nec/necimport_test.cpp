@@ -20,12 +20,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -787,6 +789,99 @@ TEST_F(NecImport, DeckWriterRoundTrip) {
     EXPECT_EQ(after.LoadRLCType(1), QStringLiteral("S"));
     EXPECT_FLOAT_EQ(after.ObjPos(objtype::Load, objfield::Wire, 1, 1), 3.0f);
     EXPECT_NEAR(after.DescRecord.FreqMHz, 28.0f, 1e-4);
+}
+
+// In a deck of ours a wire's coating is its LD 2 card by the wire's tag, as nec2c reads it, and
+// its comment line by the wire's number, which the deck also gives as the tag. GW cards moved or
+// renumbered by hand keep the coating on the wire nec2c loads.
+TEST_F(NecImport, AnInsulatedWireKeepsItsCoatingWhenItsCardsAreEditedByHand) {
+    Description& d = curDesc();
+    DescArrayTools tools;
+    d.DescRecord.GroundLetter = "F";
+    d.DescRecord.LoadTypeLetter = "R";
+    d.DescRecord.PlotTypeLetter = "A";
+    d.DescRecord.FreqMHz = 14.15f;
+    calcState().CurFreqMHz = 14.15f;
+    d.PlaneWave.ReDim(1, 7);
+    tools.ResizeWires(d, 2, true);
+    // A fed dipole, bare, and beside it an insulated element.
+    const float ends[2][6] = {{0, -5.03f, 0, 0, 5.03f, 0}, {2, -4.8f, 0, 2, 4.8f, 0}};
+    for (int w = 1; w <= 2; ++w) {
+        for (int k = 0; k < 6; ++k) {
+            d.WireEnds(k % 3 + 1, k / 3 + 1, w) = ends[w - 1][k];
+        }
+        d.WireSegs(w) = 21;
+        d.WireDia(w) = 0.002f;
+        d.WireGauge(w) = -1;
+        d.WireInsul(1, w) = 1;
+        d.WireLossData(2, w) = 1;
+    }
+    d.WireInsul(1, 2) = 3.5f;
+    d.WireInsul(2, 2) = 0.001f;
+    d.WireInsul(3, 2) = 0.02f;
+    tools.ResizeSources(d, 1, false);
+    d.SrcType(1) = QStringLiteral("V");
+    d.SrcValue(1) = SrcVal{1.0f, 0.0f};
+    d.ObjPos(objtype::Source, objfield::Wire, 1, 1) = 1;
+    d.ObjPos(objtype::Source, objfield::PosPct, 1, 1) = 50;
+    int32_t unmatched = 0;
+    const PhysConstants c = GetPhysConstants();
+    CalcWireLengths(2, d.WireEnds, d.WireLength, 0, 0);
+    WireConnAndPlace(d, c.ConnTolerance, c.ConnFactor, unmatched, false);
+    const QString path = m_dir.filePath(QStringLiteral("own.nec"));
+    int32_t status = -1;
+    WriteNecFile(path, deckmode::ExportFar, false, QString(), false, status);
+    ASSERT_EQ(status, 0);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString deck = QString::fromLatin1(f.readAll()).remove(QLatin1Char('\r'));
+    f.close();
+    QStringList lines = deck.split(QLatin1Char('\n'));
+    const qsizetype gw1 = lines.indexOf(QRegularExpression(QStringLiteral("^GW 1,.*")));
+    const qsizetype gw2 = lines.indexOf(QRegularExpression(QStringLiteral("^GW 2,.*")));
+    const qsizetype ld2 = lines.indexOf(QRegularExpression(QStringLiteral("^LD 2,2,.*")));
+    ASSERT_TRUE(gw1 >= 0 && gw2 >= 0 && ld2 >= 0) << deck.toStdString();
+    const auto edited = [&](const std::function<void(QStringList&)>& edit) {
+        QStringList e = lines;
+        edit(e);
+        return e.join(QLatin1Char('\n'));
+    };
+    struct Case {
+        const char* edit;
+        QString deck;
+        // The y of the coated wire's first end; 0 when no wire is to be coated.
+        float coatedY;
+    };
+    const Case cases[] = {
+        {"as written", deck, -4.8f},
+        {"the GW cards swapped", edited([&](QStringList& e) { e.swapItemsAt(gw1, gw2); }), -4.8f},
+        {"the element's tag 2 made 7 in its GW and LD 2 cards", edited([&](QStringList& e) {
+             e[gw2].replace(QStringLiteral("GW 2,"), QStringLiteral("GW 7,"));
+             e[ld2].replace(QStringLiteral("LD 2,2,"), QStringLiteral("LD 2,7,"));
+         }),
+         -4.8f},
+        {"the LD 2 card moved to the dipole", edited([&](QStringList& e) {
+             e[ld2].replace(QStringLiteral("LD 2,2,"), QStringLiteral("LD 2,1,"));
+         }),
+         0.0f},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.edit);
+        ASSERT_TRUE(import(k.deck, QStringLiteral("edited.nec")));
+        const Description& a = curDesc();
+        ASSERT_EQ(a.DescRecord.NWires, 2);
+        for (int w = 1; w <= 2; ++w) {
+            const bool coated = k.coatedY != 0.0f && a.WireEnds(2, 1, w) == k.coatedY;
+            EXPECT_EQ(a.WireInsul(2, w) > 0.0f, coated) << "wire " << w;
+            if (coated) {
+                EXPECT_FLOAT_EQ(a.WireInsul(1, w), 3.5f);
+                EXPECT_FLOAT_EQ(a.WireInsul(3, w), 0.02f);
+            }
+        }
+        // A coating that cannot come back is named; one that does is not.
+        EXPECT_EQ(reportText().contains(QStringLiteral("IS: Wire #")), k.coatedY == 0.0f)
+            << reportText().toStdString();
+    }
 }
 
 // ---- The operations on their own --------------------------------------------------------------

@@ -753,9 +753,10 @@ void HandleAutoRequest(const QString& request, QString& reply, bool userDialogOp
         return;
     }
     FlushAutoRequestRepeats();
-    const auto seen = g_repeats.find(text);
-    // A request seen a moment ago is written only when it turns out otherwise than then.
-    const bool held = seen != g_repeats.end();
+    // A request seen a moment ago is written only when it turns out otherwise than then. Its
+    // record is looked up again once it has run: the requests of other clients answered while it
+    // ran (in its run's or its dialog's wait) and the session end change the records meanwhile.
+    const bool held = g_repeats.contains(text);
     if (g_budget.since < 0) {
         g_budget.since = repeatClock();
     }
@@ -788,15 +789,18 @@ void HandleAutoRequest(const QString& request, QString& reply, bool userDialogOp
         }
     }
     if (held) {
-        if (others == 0 && lines == seen->lines) {
+        const auto seen = g_repeats.find(text);
+        if (seen != g_repeats.end() && others == 0 && lines == seen->lines) {
             ++seen->count;
             return;
         }
-        writeRepeats(text, *seen, now);
+        if (seen != g_repeats.end()) {
+            writeRepeats(text, *seen, now);
+            g_repeats.erase(seen);
+        }
         for (const QString& line : lines) {
             LogLine(line);
         }
-        g_repeats.erase(seen);
     }
     if (others == 0) {
         if (g_repeats.size() >= kMostRepeatKinds) {

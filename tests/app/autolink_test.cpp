@@ -35,6 +35,7 @@
 #include "state/editorport.h"
 #include "state/patternlayout.h"
 #include "state/reportstate.h"
+#include "state/resultstate.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
@@ -1376,8 +1377,8 @@ TEST_F(AutoLinkWiring, NoRequestLosesTheChangedDescription) {
     ASSERT_TRUE(QDir().mkpath(cfg().OF7Path));
     struct Case {
         const char* request;
-        bool halfTyped;  // a Wires cell holds a typed value, not yet stored
-        bool replaces;   // the request replaces the description, so it is kept aside
+        bool halfTyped;             // a Wires cell holds a typed value, not yet stored
+        bool replaces;              // the request replaces the description, so it is kept aside
         bool lastReadOnly = false;  // LAST.QX cannot be written: Trace View is not entered
     };
     const Case cases[] = {
@@ -1667,6 +1668,45 @@ TEST_F(AutoLinkWiring, ASweepThatStopsPartWayIsNoSuccess) {
 // A client that polls, asking the same again and again, leaves a log a person can read: its
 // first request and reply, then a count of the repeats once they stop; a request that is
 // answered otherwise is written whole.
+// A polling client asks the same while the user's command runs (answered busy, counted as a
+// repeat), then once more when it can run: while that run waits, other clients are served and the
+// session end writes the counts, which changes the record of repeats beneath the request. It
+// still ends whole in the log.
+TEST_F(AutoLinkWiring, ARepeatedRequestOutlivesTheRepeatsChangedWhileItRuns) {
+    writeFirstTraceOrSkip();
+    if (IsSkipped() || HasFatalFailure()) {
+        return;
+    }
+    dispatchState().MMBusy = true;
+    ASSERT_EQ(ask(QStringLiteral("6|A|first.PF")), QStringLiteral("9996"));
+    ASSERT_EQ(ask(QStringLiteral("6|A|first.PF")), QStringLiteral("9996"));
+    dispatchState().MMBusy = false;
+    sessionLog().pendingLines.clear();
+    bool servedInRun = false;
+    QTimer others;
+    QObject::connect(&others, &QTimer::timeout, [&] {
+        if (servedInRun || !dispatchState().MMBusy || !shellState().AutomationBusy) {
+            return;
+        }
+        servedInRun = true;
+        // Clients that vary their requests, more kinds than the record keeps, and the end.
+        for (int i = 0; i < 80; ++i) {
+            QString reply;
+            HandleAutoRequest(QStringLiteral("8|%1").arg(i + 100), reply, true);
+        }
+        FlushAutoRequestRepeats(true);
+    });
+    others.start(1);
+    calcResults().CalcSettings.FFResultsValid = false;
+    EXPECT_EQ(ask(QStringLiteral("6|A|first.PF")), QStringLiteral("0"));
+    others.stop();
+    ASSERT_TRUE(servedInRun) << "no event came within the run";
+    const QString log = sessionLog().pendingLines;
+    EXPECT_TRUE(log.contains(QStringLiteral("AutoQX request: 6|A|first.PF\r\n")))
+        << log.toStdString();
+    EXPECT_TRUE(log.trimmed().endsWith(QStringLiteral("AutoQX response: 0"))) << log.toStdString();
+}
+
 TEST_F(AutoLinkWiring, APollingClientLeavesAReadableLog) {
     sessionLog().pendingLines.clear();
     const QString version = ask(QStringLiteral("9"));
@@ -2234,7 +2274,8 @@ TEST_F(AutoLinkProgram, ConnectionsTakeTurnsAndAHungUpOnesLinesAreDropped) {
                !deadline.hasExpired()) {
             p.waitForFinished(100);
         }
-        EXPECT_TRUE(sessionLogText().contains(QStringLiteral("the client closed its connection: ")));
+        EXPECT_TRUE(
+            sessionLogText().contains(QStringLiteral("the client closed its connection: ")));
         // At most the one that had begun when the hang-up was seen.
         EXPECT_LE(traceRequests(), 1);
         ::close(other);

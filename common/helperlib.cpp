@@ -318,18 +318,13 @@ void FindInSortedList(int32_t value, const VArray<int32_t, 1>& list, int32_t& po
     }
 }
 
-QString ReadWholeFile(const QString& path, bool deleteIfEmpty) {
+QString ReadWholeFile(const QString& path) {
     if (path.isEmpty()) {
         return QString();
     }
     QByteArray bytes;
     if (!ReadUserFile(path, UserFileKind::Text, bytes).ok()) {
         return QString();
-    }
-    if (bytes.isEmpty() && deleteIfEmpty) {
-        if (!QFile::remove(path)) {
-            LogLine(QStringLiteral("*** Error deleting empty file ") + path);
-        }
     }
     return fromCp1252OrUtf8(bytes);
 }

@@ -88,9 +88,8 @@ Cplx CplxDiv(Cplx num, Cplx den, double tiny);
 // bounded, so an unsorted list still ends (with a plain scan's answer).
 void FindInSortedList(int32_t value, const VArray<int32_t, 1>& list, int32_t& pos, bool& found);
 
-// The whole content of a file, one character per byte (Windows-1252); "" on any failure. An
-// empty file is deleted when deleteIfEmpty is set.
-QString ReadWholeFile(const QString& path, bool deleteIfEmpty);
+// The whole content of a file, one character per byte (Windows-1252); "" on any failure.
+QString ReadWholeFile(const QString& path);
 
 // Whether any element of a (1..3, 1..3) matrix has a magnitude above 1e-30.
 bool AnyNonzero3x3(const VArray<float, 2>& m);

@@ -491,7 +491,7 @@ void NecDeckTranslator::WriteDeckHeader(NecDeckJob& job) {
     }
 
     if (job.mode != deckmode::Engine && !job.notesFile.isEmpty()) {
-        const QString notes = ReadWholeFile(job.notesFile, false);
+        const QString notes = ReadWholeFile(job.notesFile);
         if (!notes.isEmpty()) {
             out << QStringLiteral("CM");
             const QStringList pieces = SplitCommentLines(notes, job.cmTextWidth);

@@ -160,22 +160,21 @@ TEST(HelperLib, FindInSortedList) {
 TEST(HelperLib, ReadWholeFile) {
     QTemporaryDir dir;
     const QString missing = dir.filePath(QStringLiteral("none.txt"));
-    EXPECT_EQ(ReadWholeFile(missing, true), QString());
-    EXPECT_EQ(ReadWholeFile(QString(), true), QString());
+    EXPECT_EQ(ReadWholeFile(missing), QString());
+    EXPECT_EQ(ReadWholeFile(QString()), QString());
 
+    // An empty file is read, never taken away.
     const QString empty = dir.filePath(QStringLiteral("empty.txt"));
     QFile(empty).open(QIODevice::WriteOnly);
-    EXPECT_EQ(ReadWholeFile(empty, false), QString());
+    EXPECT_EQ(ReadWholeFile(empty), QString());
     EXPECT_TRUE(QFile::exists(empty));
-    EXPECT_EQ(ReadWholeFile(empty, true), QString());
-    EXPECT_FALSE(QFile::exists(empty));
 
     const QString text = dir.filePath(QStringLiteral("t.txt"));
     QFile f(text);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("a\r\n\xe9\x80");
     f.close();
-    EXPECT_EQ(ReadWholeFile(text, true), QStringLiteral("a\r\n\u00e9\u20ac"));
+    EXPECT_EQ(ReadWholeFile(text), QStringLiteral("a\r\n\u00e9\u20ac"));
 }
 
 // A text the notes editor or the deck writer saves reads back as it was, whichever code page it

@@ -5,6 +5,7 @@
 #include "common/filehelpers.h"
 #include "common/filewrite.h"
 #include "common/foldersettings.h"
+#include "common/ownfiles.h"
 #include "common/programend.h"
 #include "common/screeninfo.h"
 #include "common/sessionlog.h"
@@ -63,6 +64,21 @@ bool folderHasFiles(const QString& folder) {
     return !ListFolderEntries(StripTrailingBackslash(folder), 1).isEmpty();
 }
 
+// What the copy left in the new folder, for the message that tells it failed.
+QString keptText(const QStringList& kept) {
+    if (kept.isEmpty()) {
+        return QString();
+    }
+    QStringList shown = kept.mid(0, 10);
+    if (kept.size() > shown.size()) {
+        shown << QStringLiteral("and %1 more").arg(kept.size() - shown.size());
+    }
+    return QStringLiteral(
+               "\n\nNot copied, since something by the same name is there already "
+               "and is left as it is: ") +
+           shown.join(QStringLiteral(", ")) + QLatin1Char('.');
+}
+
 // One half of the migration: the older folder of one kind against the new default.
 void migrateOneFolder(const QString& oldFolder, const QString& oldDefault,
                       const QString& newDefault, const QString& key, bool descriptions) {
@@ -74,14 +90,15 @@ void migrateOneFolder(const QString& oldFolder, const QString& oldDefault,
                                       : QStringLiteral("IONCAP files");
     if (!folderHasFiles(newDefault) && !differentFolder(oldFolder, oldDefault)) {
         bool failed = false;
-        CopyFolderTree(oldFolder, newDefault, failed);
+        QStringList kept;
+        CopyFolderTree(oldFolder, newDefault, failed, &kept);
         QString text = QStringLiteral("Default folder for ") + kind + QStringLiteral(" is now ") +
                        newShown + QLatin1Char('.');
         text += failed ? QStringLiteral(
                              " Unable to copy your existing files there. They will "
                              "have  to be copied manually.")
                        : QStringLiteral(" Your existing files have been copied there.");
-        MsgBox(text, mb::OKOnly);
+        MsgBox(text + keptText(kept), mb::OKOnly);
         return;
     }
     QString question = QStringLiteral("It is recommended that you change your ") +
@@ -97,10 +114,12 @@ void migrateOneFolder(const QString& oldFolder, const QString& oldDefault,
                              : QStringLiteral(".");
     if (MsgBox(question, mb::YesNo) == mb::Yes) {
         bool failed = false;
-        CopyFolderTree(oldFolder, newDefault, failed);
+        QStringList kept;
+        CopyFolderTree(oldFolder, newDefault, failed, &kept);
         if (failed) {
             MsgBox(QStringLiteral("Unable to copy your existing files to the new location. They "
-                                  "will have  to be copied manually."),
+                                  "will have  to be copied manually.") +
+                       keptText(kept),
                    mb::Exclamation);
         } else {
             MsgBox(QStringLiteral("Your existing files have been copied to the new location."),
@@ -383,11 +402,33 @@ void FatalFolderAccess(const QString& path, bool create, int32_t errNo, const QS
     EndPgm(false);
 }
 
-void CopyFolderTree(const QString& source, const QString& destination, bool& failed) {
+namespace {
+
+// Both plain files (no link) with the same bytes.
+bool sameFileContent(const QString& a, const QString& b) {
+    const QFileInfo ia(a);
+    const QFileInfo ib(b);
+    if (!ia.isFile() || !ib.isFile() || ib.isSymLink() || ia.size() != ib.size()) {
+        return false;
+    }
+    QFile fa(a);
+    QFile fb(b);
+    return fa.open(QIODevice::ReadOnly) && fb.open(QIODevice::ReadOnly) &&
+           fa.readAll() == fb.readAll();
+}
+
+}  // namespace
+
+void CopyFolderTree(const QString& source, const QString& destination, bool& failed,
+                    QStringList* kept) {
     const QString src = StripTrailingBackslash(source);
     const QString dst = StripTrailingBackslash(destination);
-    if (!QDir().mkpath(dst)) {
+    // Never into what a link by the name leads to.
+    if (QFileInfo(dst).isSymLink() || !QDir().mkpath(dst)) {
         failed = true;
+        if (kept) {
+            kept->append(dst);
+        }
         return;
     }
     const QDir dir(src);
@@ -395,13 +436,27 @@ void CopyFolderTree(const QString& source, const QString& destination, bool& fai
          dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
         const QString target = dst + QLatin1Char('/') + info.fileName();
         if (info.isDir()) {
-            CopyFolderTree(info.filePath(), target, failed);
+            CopyFolderTree(info.filePath(), target, failed, kept);
             continue;
         }
-        if (QFileInfo::exists(target)) {
-            QFile::remove(target);
+        const QFileInfo there(target);
+        if (there.exists() || there.isSymLink()) {
+            if (sameFileContent(info.filePath(), target)) {
+                continue;
+            }
+            // Only a copy an earlier, broken-off copy made goes: a file of the user's by the
+            // name stays, and the user is told.
+            if (!RemoveOwnFile(OwnRoad::FolderCopy, target)) {
+                failed = true;
+                if (kept) {
+                    kept->append(target);
+                }
+                continue;
+            }
         }
-        if (!QFile::copy(info.filePath(), target)) {
+        if (QFile::copy(info.filePath(), target)) {
+            RecordOwnFile(target);
+        } else {
             failed = true;
         }
     }

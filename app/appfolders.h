@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -44,5 +45,8 @@ void MakeInstanceFileNames();
 void FatalFolderAccess(const QString& path, bool create, int32_t errNo, const QString& errText,
                        int32_t location);
 
-// Copies every file (replacing) and sub-folder of source into destination; failed on any error.
-void CopyFolderTree(const QString& source, const QString& destination, bool& failed);
+// Copies every file and sub-folder of source into destination; failed on any error. A file by a
+// name already there is replaced only when an earlier copy wrote it; else it stays and its path
+// goes into kept (when given).
+void CopyFolderTree(const QString& source, const QString& destination, bool& failed,
+                    QStringList* kept = nullptr);

@@ -149,19 +149,29 @@ void CarryNotesFile(const QString& sourceNotes, const QString& newDescPath, bool
             RemoveOwnFile(OwnRoad::LastDescNotes, target);
             return;
         }
-        bool deleted = false;
-        int32_t errNo = 0;
-        QString errText;
-        DeleteFileLogged(target, deleted, errNo, errText);
+        // The user chose to let them go: a plain file of his only, never what a link leads to
+        // nor one he made read-only.
+        if (QString why; !RemoveChosenFile(OwnRoad::NotesCarried, target, &why)) {
+            MsgBox(QStringLiteral("The antenna notes file ") + target +
+                       QStringLiteral(" is left as it is (") + why + QStringLiteral(")."),
+                   mb::OKOnly | mb::Exclamation, QStringLiteral("Antenna Notes"));
+        }
         return;
     }
-    if (replaceWithoutAsking) {
-        if (const QString refusal = ReplaceRefusalFor(OwnRoad::LastDescNotes, target, false);
-            !refusal.isEmpty()) {
-            LogLine(QStringLiteral("** The antenna notes are not copied to ") + target +
-                    QStringLiteral(": ") + refusal);
-            return;
+    // A link by the name stays a link: the notes are not copied over it, nor over a read-only
+    // file, a pipe or a folder.
+    if (const QString refusal = ReplaceRefusalFor(
+            replaceWithoutAsking ? OwnRoad::LastDescNotes : OwnRoad::NotesCarried, target, false);
+        !refusal.isEmpty()) {
+        LogLine(QStringLiteral("** The antenna notes are not copied to ") + target +
+                QStringLiteral(": ") + refusal);
+        if (!replaceWithoutAsking) {
+            MsgBox(QStringLiteral("The antenna notes are not copied to ") + target +
+                       QStringLiteral(" (") + refusal +
+                       QStringLiteral("); the notes there are left as they are."),
+                   mb::OKOnly | mb::Exclamation, QStringLiteral("Antenna Notes"));
         }
+        return;
     }
     // Replaced whole: the notes there stay until the copy is complete (a full disk, a kill).
     QByteArray bytes;

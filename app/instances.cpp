@@ -5,6 +5,7 @@
 #include "common/dialogport.h"
 #include "common/filehelpers.h"
 #include "common/foldersettings.h"
+#include "common/ownfiles.h"
 #include "common/programend.h"
 #include "common/sessionlog.h"
 #include "common/settingsstore.h"
@@ -249,9 +250,14 @@ void ChooseInstance() {
         if (!LockInstance(n) && InstanceRunning(n)) {
             continue;
         }
-        // Settings beside the crash data tell how the session was set up.
+        // Settings beside the crash data tell how the session was set up; a file of the user's
+        // by that name is neither written over nor packed.
         const QString cfgFile = AddTrailingBackslash(cfg().OF7Path) + QStringLiteral("$Cfg.dat");
-        ExportCfgRegFile(cfgFile);
+        const bool cfgWritten = OwnReplaceRefusal(OwnRoad::CrashSettings, cfgFile).isEmpty() &&
+                                ExportCfgRegFile(cfgFile);
+        if (cfgWritten) {
+            RecordOwnFile(cfgFile);
+        }
         LogLine(QStringLiteral("Abandoned instance ") + QString::number(n) +
                 QStringLiteral(" found with undo data in ") + undoFolder);
         // The crashed session's files go into a numbered archive before anything is removed.
@@ -260,14 +266,13 @@ void ChooseInstance() {
         CrashInfo().MakeCrashDiagZip(
             undoSlash, AddTrailingBackslash(cfg().OF7Path), QStringLiteral("CRInfo.TMP"),
             AddInstSuffix(QStringLiteral("LastRun"), false) + QStringLiteral(".log"),
-            QStringLiteral("$Cfg.dat"), zipName, zipResult);
+            cfgWritten ? QStringLiteral("$Cfg.dat") : QString(), zipName, zipResult);
         if (zipResult == 0) {
             LogLine(QStringLiteral("Crash diagnostics saved in ") + zipName);
         }
-        bool deleted = false;
-        int32_t errNo = 0;
-        QString errText;
-        DeleteFileLogged(cfgFile, deleted, errNo, errText);
+        if (cfgWritten) {
+            RemoveOwnFile(OwnRoad::CrashSettings, cfgFile);
+        }
 
         QString question = QStringLiteral("Last");
         if (n > 1) {

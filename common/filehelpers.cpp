@@ -436,26 +436,35 @@ void CkFileAccess(const QString& path, int mode, int& code, QString& text) {
         text = readText;
         return;
     }
+    if (probeMode || !wasThere) {
+        // Whether a file can be made: only a file this test made goes again. The folder's probe
+        // takes another name where something (the user's, or one a crash left) has its own.
+        for (int k = 0; k < 100; ++k) {
+            const int err =
+                ProbeNewFile(OwnRoad::AccessProbe, k == 0 ? path : path + QString::number(k));
+            if (err == EEXIST && probeMode) {
+                continue;
+            }
+            if (err != 0) {
+                setError(vbNumberOfErrno(err, true), code, text);
+            } else {
+                code = CkNotFound;
+            }
+            return;
+        }
+        setError(vberr::PathFileAccess, code, text);
+        return;
+    }
     OpenFileByMode(path, fileNo, code, text, QStringLiteral("A"), true);
     if (code != 0) {
         return;
     }
     CloseFileNo(fileNo);
-    if (readable) {
-        return;
-    }
-    if (wasThere && !probeMode) {
-        // A file that is there but does not open for reading was not made by this test, so it
-        // is never deleted as if it were; reading it is what failed.
-        if (mode != CkAppendable) {
-            code = readCode;
-            text = readText;
-        }
-        return;
-    }
-    code = CkNotFound;
-    if (::unlink(nativePath(path).constData()) != 0) {
-        setError(vbNumberOfErrno(errno, false), code, text);
+    // A file that is there but does not open for reading is left as it is; reading it is what
+    // failed.
+    if (!readable && mode != CkAppendable) {
+        code = readCode;
+        text = readText;
     }
 }
 
@@ -616,7 +625,7 @@ QStringList ListFolderEntries(const QString& folder, int kind) {
     return result;
 }
 
-void DeleteFolderFiles(const QString& folder, bool blnClearReadOnly, bool& failed) {
+void DeleteFolderFiles(const QString& folder, bool& failed) {
     if (folder.size() <= 3) {
         failed = true;
         return;
@@ -626,31 +635,11 @@ void DeleteFolderFiles(const QString& folder, bool blnClearReadOnly, bool& faile
     failed = false;
     const QStringList names = ListFolderEntries(f, 1);
     for (const QString& name : names) {
-        const QString path = f + QLatin1Char('/') + name;
-        bool notCleared = false;
-        if (blnClearReadOnly) {
-            ClearReadOnly(path, notCleared);
-        }
-        if (notCleared || !RemoveOwnFile(OwnRoad::UndoFiles, path)) {
+        // A file made read-only stays: that is the user's mark, never cleared here.
+        if (!RemoveOwnFile(OwnRoad::UndoFiles, f + QLatin1Char('/') + name)) {
             failed = true;
         }
     }
-}
-
-bool DeleteOneFile(const QString& path, bool blnClearReadOnly) {
-    int32_t attr = 0;
-    bool readError = false;
-    if (blnClearReadOnly) {
-        bool failed = false;
-        ClearReadOnly(path, failed);
-        if (failed) {
-            return true;
-        }
-    } else if (IsReadOnly(path, attr, readError)) {
-        // A read-only file stays unless the caller asks to clear it first.
-        return true;
-    }
-    return ::unlink(nativePath(path).constData()) != 0;
 }
 
 // ---- Attributes --------------------------------------------------------------------------------

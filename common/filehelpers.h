@@ -100,10 +100,9 @@ void setFatalEndHandler(std::function<void()> handler);
 // entries that are neither files nor folders. kind 0 every entry, 1 files, 2 folders.
 QStringList ListFolderEntries(const QString& folder, int kind);
 // Deletes every file directly in folder that is the program's own (see RemoveOwnFile): in a
-// folder the program did not make, only files it wrote. failed when any file stays.
-void DeleteFolderFiles(const QString& folder, bool blnClearReadOnly, bool& failed);
-// True when an error occurred. A read-only file is not deleted unless blnClearReadOnly.
-bool DeleteOneFile(const QString& path, bool blnClearReadOnly);
+// folder the program did not make, only files it wrote; never a read-only one. failed when any
+// file stays.
+void DeleteFolderFiles(const QString& folder, bool& failed);
 
 // ---- Attributes --------------------------------------------------------------------------------
 

@@ -224,14 +224,16 @@ bool CfgRegFileText(QString& text) {
     return true;
 }
 
-void ExportCfgRegFile(const QString& path) {
+bool ExportCfgRegFile(const QString& path) {
     QString text;
     if (!CfgRegFileText(text)) {
-        return;
+        return false;
     }
     // Replaced as a whole: the old export stays until the new one is complete.
     QString err;
     if (!SaveWholeFile(path, text.toUtf8(), &err)) {
         LogLine(QStringLiteral("** Unable to write ") + path + QStringLiteral(": ") + err);
+        return false;
     }
+    return true;
 }

@@ -51,8 +51,8 @@ std::array<QString, 2>& savedAutoCompleteValues();
 // "" when missing.
 QString GetInstallValue(const QString& valueName);
 
-// Writes section "Cfg" as a registry-editor text file, UTF-8. Silent on every failure; nothing
-// is written when the section does not exist.
-void ExportCfgRegFile(const QString& path);
+// Writes section "Cfg" as a registry-editor text file, UTF-8. Nothing is written when the section
+// does not exist; false then and on a failure, which is logged.
+bool ExportCfgRegFile(const QString& path);
 // The text ExportCfgRegFile writes; false when the section does not exist.
 bool CfgRegFileText(QString& text);

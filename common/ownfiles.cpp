@@ -333,6 +333,25 @@ const QList<OwnRoadInfo>& ownRoads() {
          QStringLiteral("LAST.QX in the description folder")},
         {OwnRoad::LastDescNotes, QStringLiteral("LAST.QX notes"),
          QStringLiteral("LAST.txt beside LAST.QX")},
+        {OwnRoad::CrashSettings, QStringLiteral("crash archive settings"),
+         QStringLiteral("$Cfg.dat in the output folder, written for a crash archive and removed "
+                        "again"),
+         true},
+        {OwnRoad::NecImportScratch, QStringLiteral("NEC deck import"),
+         QStringLiteral("the converted copy of a deck and the notes its comments give, in the "
+                        "instance folder")},
+        {OwnRoad::NotesCarried, QStringLiteral("notes carried on Save As"),
+         QStringLiteral("the notes beside the new name, replaced or removed as the user answered"),
+         true},
+        {OwnRoad::FolderCopy, QStringLiteral("copy to a new default folder"),
+         QStringLiteral("files by the names of the old folder's files in the new default folder"),
+         true},
+        {OwnRoad::AccessProbe, QStringLiteral("access probe"),
+         QStringLiteral("the probe file a folder check makes, a new file's name a write check "
+                        "tries"),
+         true},
+        {OwnRoad::TempBase, QStringLiteral("temporary folder removal"),
+         QStringLiteral("the default temporary folder, when empty at the end")},
     };
     return roads;
 }
@@ -391,15 +410,24 @@ QStringList OwnFilesIn(const QString& folder) {
     return found;
 }
 
-bool RemoveOwnFile(OwnRoad road, const QString& path, QString* why) {
+namespace {
+
+// Whether the program's mark on path's folder makes a plain file there the program's on road.
+bool markCountsFor(OwnRoad road, const QString& path) {
+    return !ownRoads()[static_cast<qsizetype>(road)].inUsersFolders &&
+           IsRemovableOwnFolder(QFileInfo(path).path());
+}
+
+// Removes path unless fileRefusal names a reason: with byRecord only the program's own file,
+// else any plain file its owner may write.
+bool removeFile(OwnRoad road, const QString& path, QString* why, bool byRecord) {
     asked(road);
     struct stat st {};
     if (path.isEmpty() || ::lstat(native(path).constData(), &st) != 0) {
         return true;
     }
     const QString p = cleanAbsolute(path);
-    const bool markCounts = !ownRoads()[static_cast<qsizetype>(road)].inUsersFolders;
-    QString refused = fileRefusal(p, markCounts && IsRemovableOwnFolder(QFileInfo(p).path()));
+    QString refused = fileRefusal(p, !byRecord || markCountsFor(road, p));
     if (refused.isEmpty() && ::unlink(native(p).constData()) != 0) {
         refused = QString::fromLocal8Bit(std::strerror(errno));
     }
@@ -412,6 +440,45 @@ bool RemoveOwnFile(OwnRoad road, const QString& path, QString* why) {
     }
     ForgetOwnFile(p);
     return true;
+}
+
+}  // namespace
+
+bool RemoveOwnFile(OwnRoad road, const QString& path, QString* why) {
+    return removeFile(road, path, why, true);
+}
+
+QString OwnReplaceRefusal(OwnRoad road, const QString& path) {
+    asked(road);
+    struct stat st {};
+    if (path.isEmpty() || ::lstat(native(path).constData(), &st) != 0) {
+        return QString();
+    }
+    const QString p = cleanAbsolute(path);
+    const QString refused = fileRefusal(p, markCountsFor(road, p));
+    if (!refused.isEmpty()) {
+        refusal(road, p, refused);
+    }
+    return refused;
+}
+
+bool RemoveChosenFile(OwnRoad road, const QString& path, QString* why) {
+    // What the user was asked about is a file of his by its name, never a file elsewhere.
+    return removeFile(road, path, why, false);
+}
+
+int ProbeNewFile(OwnRoad road, const QString& path) {
+    asked(road);
+    const QByteArray n = native(path);
+    const int fd =
+        ::open(n.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return errno;
+    }
+    // The name is the file just made: O_EXCL let nothing else be there.
+    ::close(fd);
+    ::unlink(n.constData());
+    return 0;
 }
 
 FileStamp StampOfFile(const QString& path) {
@@ -584,4 +651,15 @@ bool ClearOwnFolder(OwnRoad road, const QString& folder,
         return !fi.exists() && !fi.isSymLink();
     }
     return removeContents(road, cleanAbsolute(folder), keep, IsRemovableOwnFolder(folder));
+}
+
+bool RemoveEmptyFolder(OwnRoad road, const QString& folder) {
+    asked(road);
+    struct stat st {};
+    const QByteArray n = native(cleanAbsolute(folder));
+    if (folder.isEmpty() || ::lstat(n.constData(), &st) != 0) {
+        return true;
+    }
+    // rmdir takes an empty folder only, and never what a link by the name leads to.
+    return S_ISDIR(st.st_mode) && ::rmdir(n.constData()) == 0;
 }

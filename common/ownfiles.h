@@ -30,6 +30,12 @@ enum class OwnRoad : int32_t {
     KeptWork,            // a kept description a request made no use of, a kept file half written
     LastDescFile,        // LAST.QX, written over at the exit
     LastDescNotes,       // LAST.txt, the notes of LAST.QX, replaced or removed with it
+    CrashSettings,       // $Cfg.dat, the settings written for a crash archive and removed again
+    NecImportScratch,    // a deck's converted copy and the notes its comments give
+    NotesCarried,        // the notes beside a description saved under a new name
+    FolderCopy,          // files the copy to a new default folder finds there already
+    AccessProbe,         // the file a check of a folder or of a new file's name makes
+    TempBase,            // the default temporary folder itself, empty at the end
     Count
 };
 
@@ -69,6 +75,15 @@ QStringList OwnFilesIn(const QString& folder);
 // with the program's mark, on a road that works in the program's own folders). Nothing there is
 // fine. False, with the reason in why (when given), when something stays; refusals are logged.
 bool RemoveOwnFile(OwnRoad road, const QString& path, QString* why = nullptr);
+// Why the program must not write a new file of its own over what is at path: empty when nothing is
+// there or what is there RemoveOwnFile would remove. Refusals are logged.
+QString OwnReplaceRefusal(OwnRoad road, const QString& path);
+// Removes a file the user has just chosen to have removed (he was asked): a regular file its owner
+// may write, no link. Nothing there is fine. False, with the reason in why, when it stays.
+bool RemoveChosenFile(OwnRoad road, const QString& path, QString* why = nullptr);
+// Whether a new file can be made at path: made (nothing may be there, not even a link) and removed
+// at once, so only the file made by this call goes. 0, else the errno (EEXIST: something is there).
+int ProbeNewFile(OwnRoad road, const QString& path);
 
 // What a file was at one moment, to cut it back to that later.
 struct FileStamp {
@@ -122,3 +137,5 @@ bool RemoveOwnFolder(OwnRoad road, const QString& folder);
 // with the mark all it holds, elsewhere folders with the mark and files on the record.
 bool ClearOwnFolder(OwnRoad road, const QString& folder,
                     const std::function<bool(const QFileInfo&)>& keep);
+// Removes folder when it is empty (a folder, no link); true when it went or nothing is there.
+bool RemoveEmptyFolder(OwnRoad road, const QString& folder);

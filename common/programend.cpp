@@ -106,11 +106,13 @@ void UnloadAllForms(int16_t flags) {
 
 void RemoveTempFolder() {
     const QString base = StripTrailingBackslash(cfg().TF7Path);
-    if (base.isEmpty()) {
+    const QString tempBase = startValues().folders.tempBase;
+    // Only the program's default folder, and only empty: one the user pointed the setting at is
+    // his, even when nothing is in it.
+    if (base.isEmpty() || tempBase.isEmpty() || QDir(base) != QDir(tempBase)) {
         return;
     }
-    // rmdir removes only an empty folder; anything else is left as it is.
-    QDir().rmdir(base);
+    RemoveEmptyFolder(OwnRoad::TempBase, base);
 }
 
 void setAbnormalStopHandler(std::function<void()> handler) {

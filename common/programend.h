@@ -63,7 +63,8 @@ void MarkDescChanged(int32_t level, bool clearSweep);
 // Unloads every loaded window but the Control Center, in the reverse of the window list's
 // order; bit 0 of flags keeps the antenna view ("frmPlot" with tag "V").
 void UnloadAllForms(int16_t flags);
-// Removes the temporary-files base folder when it is empty; every error is ignored.
+// Removes the temporary-files base folder when it is the program's default one and empty; every
+// error is ignored.
 void RemoveTempFolder();
 
 // Ends the program: automation handles cleared, session log closed, files closed, versions

@@ -62,7 +62,8 @@ private:
 // The listed files into a new archive at compression level 9, flat (no folders in the names).
 int32_t zipFiles(const QString& zipPath, const QStringList& files) {
     int zerr = 0;
-    zip_t* za = zip_open(QFile::encodeName(zipPath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &zerr);
+    // A new archive only: whatever came by the name meanwhile is not written over.
+    zip_t* za = zip_open(QFile::encodeName(zipPath).constData(), ZIP_CREATE | ZIP_EXCL, &zerr);
     if (za == nullptr) {
         return -1;
     }
@@ -98,14 +99,6 @@ int32_t zipFiles(const QString& zipPath, const QStringList& files) {
 }
 
 }  // namespace
-
-void CrashInfo::DeleteFileIfExists(const QString& path, bool& deleted) {
-    deleted = false;
-    if (path.isEmpty() || !QFileInfo(path).isFile()) {
-        return;
-    }
-    deleted = QFile::remove(path);
-}
 
 void CrashInfo::CountFolderFiles(const QString& skipName, const QString& folder, int32_t& fileCount,
                                  int32_t& byteTotal, bool& skipFound) {
@@ -230,8 +223,10 @@ QString CrashInfo::NextCrashDiagName(const QString& folder, const QString& prefi
         return QString();
     }
     QList<int> used;
-    const QStringList names =
-        dir.entryList({prefix + QStringLiteral("_*.zip")}, QDir::Files | QDir::Hidden);
+    // Any entry takes its number: a pipe, a link or a folder by the name is the user's too.
+    const QStringList names = dir.entryList(
+        {prefix + QStringLiteral("_*.zip")},
+        QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     for (const QString& name : names) {
         const qsizetype under = name.indexOf(QLatin1Char('_'));
         const qsizetype dot = name.indexOf(QLatin1String(".zip"), under + 1, Qt::CaseInsensitive);
@@ -244,14 +239,12 @@ QString CrashInfo::NextCrashDiagName(const QString& folder, const QString& prefi
             used << n;
         }
     }
-    int next = 200;
     for (int n = 1; n <= 200; ++n) {
         if (!used.contains(n)) {
-            next = n;
-            break;
+            return prefix + QLatin1Char('_') + QString::number(n) + QStringLiteral(".zip");
         }
     }
-    return prefix + QLatin1Char('_') + QString::number(next) + QStringLiteral(".zip");
+    return QString();
 }
 
 void CrashInfo::MakeCrashDiagZip(const QString& undoFolder, const QString& outFolder,
@@ -278,7 +271,10 @@ void CrashInfo::MakeCrashDiagZip(const QString& undoFolder, const QString& outFo
     for (const QFileInfo& info : undo.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name)) {
         files << info.absoluteFilePath();
     }
-    files << outFolder + logName << outFolder + settingsName;
+    files << outFolder + logName;
+    if (!settingsName.isEmpty()) {
+        files << outFolder + settingsName;
+    }
     result = zipFiles(outFolder + zipName, files);
     if (result != 0) {
         zipName.clear();

@@ -27,12 +27,12 @@ public:
     // each size taken as its low 32 bits. Both zero on any error.
     void CountFolderFiles(const QString& skipName, const QString& folder, int32_t& fileCount,
                           int32_t& byteTotal, bool& skipFound);
-    void DeleteFileIfExists(const QString& path, bool& deleted);
-    // prefix + "_" + the lowest unused number 1..200 + ".zip" (200 when all are used); empty
-    // when the folder cannot be listed.
+    // prefix + "_" + the lowest number 1..200 no entry uses + ".zip"; empty when all are used or
+    // the folder cannot be listed.
     QString NextCrashDiagName(const QString& folder, const QString& prefix);
     // Packs the crashed instance's description, undo folder files, session log and settings
-    // export into the next "CrashDiag_n.zip" of outFolder. result 0 when written.
+    // export into the next "CrashDiag_n.zip" of outFolder (never over an entry there). result 0
+    // when written. An empty settingsName leaves the settings out.
     void MakeCrashDiagZip(const QString& undoFolder, const QString& outFolder,
                           const QString& crName, const QString& logName,
                           const QString& settingsName, QString& zipName, int32_t& result);

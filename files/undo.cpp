@@ -585,7 +585,7 @@ void DeleteUndoFiles(bool keepLast) {
         return;
     }
     bool failed = false;
-    DeleteFolderFiles(bare, false, failed);
+    DeleteFolderFiles(bare, failed);
 }
 
 void WriteUndoCRInfo() {

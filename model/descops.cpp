@@ -309,17 +309,20 @@ bool TestFileAccess(const QString& path, const QString& mode) {
     const bool writing = m != QLatin1String("I");
     try {
         for (;;) {
-            const bool existed = QFileInfo::exists(path);
+            const QFileInfo info(path);
+            const bool existed = info.exists() || info.isSymLink();
             // Only a plain file: the open of a FIFO waits for a program at its other end. A file
             // read-only by its mode is so also for root, whose rights would pass over it.
             const bool refused =
                 writing ? !SaveRefusal(path).isEmpty() : existed && !QFileInfo(path).isFile();
             QFile file(path);
-            if (!refused && file.open(flags)) {
+            // A missing file is made and removed by the test alone: nothing else can have its
+            // name meanwhile.
+            if (!refused && writing && !existed && ProbeNewFile(OwnRoad::AccessProbe, path) == 0) {
+                return true;
+            }
+            if (!refused && existed && file.open(flags)) {
                 file.close();
-                if (!existed) {
-                    file.remove();  // the test leaves no file behind
-                }
                 return true;
             }
             int32_t parts = 0;

@@ -1,5 +1,6 @@
 #include "common/fileread.h"
 #include "common/filewrite.h"
+#include "common/ownfiles.h"
 #include "common/sessionlog.h"
 #include "common/vberror.h"
 #include "common/versions.h"
@@ -28,12 +29,18 @@ QByteArray readSource(const QString& path) {
     return bytes;
 }
 
-// Writes the whole copy before it replaces an older one.
+// Writes the whole copy before it replaces an older one; only one the program wrote.
 void writeCopy(const QString& path, const QByteArray& bytes) {
+    if (const QString refusal = OwnReplaceRefusal(OwnRoad::NecImportScratch, path);
+        !refusal.isEmpty()) {
+        raiseError(vberr::PathFileAccess, path + QStringLiteral(" is left as it is: ") + refusal,
+                   path);
+    }
     QString err;
     if (!SaveWholeFile(path, bytes, &err)) {
         raiseError(vberr::PathFileAccess, err, path);
     }
+    RecordOwnFile(path);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "common/helperlib.h"
 #include "common/messages.h"
 #include "common/numformat.h"
+#include "common/ownfiles.h"
 #include "common/programend.h"
 #include "common/sessionlog.h"
 #include "common/settingsstore.h"
@@ -239,10 +240,7 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
     }
     auto dropCopy = [&]() {
         if (run.converted) {
-            bool deleted = false;
-            int32_t errNo = 0;
-            QString errText;
-            DeleteFileLogged(copyPath, deleted, errNo, errText);
+            RemoveOwnFile(OwnRoad::NecImportScratch, copyPath);
         }
     };
 
@@ -397,14 +395,17 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
         QString notesPath;
         QString notesName;
         GetNotesFileName(options.fileSpec, options.tempPath, notesPath, notesName);
-        QFile nf(notesPath);
-        QString err;
-        if (nf.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-            WriteAndFlush(nf, toCp1252OrUtf8(notes), &err)) {
+        // Replaced whole, and only notes the program wrote (or its own folder holds).
+        QString err = OwnReplaceRefusal(OwnRoad::NecImportScratch, notesPath);
+        if (err.isEmpty() && SaveWholeFile(notesPath, toCp1252OrUtf8(notes), &err)) {
+            RecordOwnFile(notesPath);
             staged.notesPath = notesPath;
         } else {
             LogLine(QStringLiteral("** Unable to write the notes file ") + notesPath +
-                    QStringLiteral(": ") + (nf.isOpen() ? err : nf.errorString()));
+                    QStringLiteral(": ") + err);
+            run.report.AddReportLine(QStringLiteral("The comments stay in the deck only: ") +
+                                     notesPath + QStringLiteral(" was not written (") + err +
+                                     QStringLiteral(")."));
         }
     }
 

@@ -2,6 +2,7 @@
 #include "common/scripteddialogport.h"
 #include "common/sessionlog.h"
 #include "common/vberror.h"
+#include "testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -291,13 +292,27 @@ TEST_F(FileHelpersDir, CkDirFolderModes) {
     }
     EXPECT_EQ(allEntries(path("sub")), QStringList());
 
-    // A probe file left there earlier is cleared by the writability test.
-    writeFile(path(kProbeFileName), "old");
-    int code = 777;
-    QString text;
-    CkDir(path("x.txt"), CkFolderTakes, code, text);
-    EXPECT_EQ(code, 0);
-    EXPECT_FALSE(probesLeft(dir()));
+    // Whatever has the probe's name (the user's, or one a crash left) stays as it is, of any
+    // kind: the test makes and removes a file of its own beside it.
+    for (const testsupport::UserKind kind : testsupport::kUserKinds) {
+        SCOPED_TRACE(testsupport::userKindName(kind));
+        testsupport::plantUserEntry(path(kProbeFileName), kind, path("outside"));
+        const QString before = testsupport::lookAtEntry(path(kProbeFileName));
+        for (const int mode : {CkFolderTakes, CkSubfolderTakes}) {
+            int code = 777;
+            QString text;
+            CkDir(mode == CkFolderTakes ? path("x.txt") : dir(), mode, code, text);
+            EXPECT_EQ(code, 0) << mode;
+            EXPECT_EQ(testsupport::lookAtEntry(path(kProbeFileName)), before) << mode;
+        }
+        EXPECT_FALSE(QFileInfo::exists(path(kProbeFileName + "1")));
+        if (kind == testsupport::UserKind::Folder) {
+            QDir(path(kProbeFileName)).removeRecursively();
+        } else {
+            ::chmod(QFile::encodeName(path(kProbeFileName)).constData(), 0600);
+            QFile::remove(path(kProbeFileName));
+        }
+    }
 }
 
 TEST_F(FileHelpersDir, CkDirMatchMode) {
@@ -417,7 +432,7 @@ TEST_F(OwnFolderTest, DeleteFolderFilesRefusesFoldersNotItsOwn) {
     RegisterOwnFolder("/");
     for (const QString& folder : {dir(), home, QString("/"), dir() + "/", home + "/"}) {
         bool failed = false;
-        DeleteFolderFiles(folder, true, failed);
+        DeleteFolderFiles(folder, failed);
         EXPECT_TRUE(failed) << folder.toStdString();
     }
     EXPECT_TRUE(QFileInfo::exists(path("user.txt")));
@@ -439,15 +454,17 @@ TEST_F(OwnFolderTest, DeleteFolderFilesClearsItsOwnFolder) {
     QDir().mkdir(own + "/undo");
     writeFile(own + "/undo/snap.qx");
 
-    // The read-only file stays without the clearing flag; the others go.
-    DeleteFolderFiles(own, false, failed);
+    // The read-only file stays, its mode as it was; the others go.
+    DeleteFolderFiles(own, failed);
     EXPECT_TRUE(failed);
     EXPECT_EQ(ListFolderEntries(own, 1), QStringList{"locked.tmp"});
+    EXPECT_EQ(GetFileAttr(own + "/locked.tmp"), kAttrReadOnly);
 
     // Reached through another spelling of the same folder.
+    ASSERT_EQ(SetFileAttr(own + "/locked.tmp", 0), 0);
     const QString link = path("link");
     ASSERT_TRUE(QFile::link(own, link));
-    DeleteFolderFiles(link + "/", true, failed);
+    DeleteFolderFiles(link + "/", failed);
     EXPECT_FALSE(failed);
     EXPECT_TRUE(ListFolderEntries(own, 1).isEmpty());
     EXPECT_TRUE(QFileInfo::exists(own + "/undo/snap.qx"));  // sub-folders are left alone
@@ -456,7 +473,7 @@ TEST_F(OwnFolderTest, DeleteFolderFilesClearsItsOwnFolder) {
     UnregisterOwnFolder(own);
     ASSERT_TRUE(QFile::remove(own + "/" + kOwnFolderMark));
     writeFile(own + "/c.tmp");
-    DeleteFolderFiles(own, true, failed);
+    DeleteFolderFiles(own, failed);
     EXPECT_TRUE(failed);
     EXPECT_TRUE(QFileInfo::exists(own + "/c.tmp"));
 }
@@ -488,10 +505,6 @@ TEST_F(FileHelpersDir, AttributesAndReadOnly) {
     ClearReadOnly(path("f.txt"), failed);
     EXPECT_FALSE(failed);
     EXPECT_FALSE(IsReadOnly(path("f.txt"), attrs, readError));
-
-    EXPECT_TRUE(DeleteOneFile(path("missing"), false));
-    EXPECT_FALSE(DeleteOneFile(path("f.txt"), false));
-    EXPECT_FALSE(QFileInfo::exists(path("f.txt")));
 }
 
 // ---- Times and sizes ----

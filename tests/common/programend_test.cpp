@@ -255,6 +255,7 @@ TEST_F(ProgramEndTest, DescFileNameAndKind) {
 
 TEST_F(ProgramEndTest, RemoveTempFolderOnlyWhenEmpty) {
     cfg().TF7Path = root() + "TempBase/";
+    startValues().folders.tempBase = root() + "TempBase/";
     QDir().mkpath(root() + "TempBase/Instance_2");
     RemoveTempFolder();
     EXPECT_TRUE(QFileInfo(root() + "TempBase").isDir());
@@ -262,4 +263,10 @@ TEST_F(ProgramEndTest, RemoveTempFolderOnlyWhenEmpty) {
     RemoveTempFolder();
     EXPECT_FALSE(QFileInfo::exists(root() + "TempBase"));
     RemoveTempFolder();  // nothing there: no error
+
+    // A folder the user pointed the setting at stays, empty or not.
+    cfg().TF7Path = root() + "Mine/";
+    QDir().mkpath(root() + "Mine");
+    RemoveTempFolder();
+    EXPECT_TRUE(QFileInfo(root() + "Mine").isDir());
 }

@@ -147,6 +147,16 @@ TEST_F(CrashInfoTest, ArchiveNumbersAndContents) {
               QStringLiteral("CrashDiag_2.zip"));
     EXPECT_TRUE(
         ci.NextCrashDiagName(folder() + QStringLiteral("gone/"), QStringLiteral("C")).isEmpty());
+    // Every number taken, by anything at all: no archive rather than one written over.
+    const QString full = folder() + QStringLiteral("full/");
+    QDir().mkpath(full + QStringLiteral("CrashDiag_1.zip"));
+    for (int n = 2; n <= 200; ++n) {
+        writeBytes(full + QStringLiteral("CrashDiag_%1.zip").arg(n), "x");
+    }
+    EXPECT_TRUE(ci.NextCrashDiagName(full, QStringLiteral("CrashDiag")).isEmpty());
+    ASSERT_TRUE(QDir(full + QStringLiteral("CrashDiag_1.zip")).removeRecursively());
+    EXPECT_EQ(ci.NextCrashDiagName(full, QStringLiteral("CrashDiag")),
+              QStringLiteral("CrashDiag_1.zip"));
 
     // Without "CRInfo.TMP" the undo files, the log and the settings export still go in.
     writeBytes(undo + QStringLiteral("1.TMP"), QByteArray(500, 'q'));

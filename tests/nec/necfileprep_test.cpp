@@ -60,13 +60,24 @@ TEST_F(NecFilePrep, UnixLineEnds) {
     EXPECT_EQ(QByteArray("CM 123456789\nEN 123\n").size(), 20);
 }
 
-TEST_F(NecFilePrep, ConvertedCopyReplacesAnOlderOne) {
-    write(QStringLiteral("$NTEMP.NU"), "old contents that are longer than the new ones\r\n");
-    const QString src = write(QStringLiteral("deck.nec"), "GE\nEN\n");
+TEST_F(NecFilePrep, ConvertedCopyReplacesAnOlderOneOfItsOwnOnly) {
+    const QString older =
+        write(QStringLiteral("older.nec"), "CM old contents that are longer than the new ones\n");
     bool converted = false;
+    NecDeckTranslator::ConvertUnixLineEnds(older, dest(), converted);
+    ASSERT_TRUE(converted);
+    const QString src = write(QStringLiteral("deck.nec"), "GE\nEN\n");
     NecDeckTranslator::ConvertUnixLineEnds(src, dest(), converted);
     EXPECT_TRUE(converted);
     EXPECT_EQ(read(dest()), QByteArray("GE\r\nEN\r\n"));
+
+    // A file of the user's by the name (not the copy the program wrote) stays as it is.
+    ASSERT_TRUE(QFile::remove(dest()));
+    write(QStringLiteral("$NTEMP.NU"), "mine\r\n");
+    converted = false;
+    EXPECT_THROW(NecDeckTranslator::ConvertUnixLineEnds(src, dest(), converted), VBError);
+    EXPECT_FALSE(converted);
+    EXPECT_EQ(read(dest()), QByteArray("mine\r\n"));
 }
 
 TEST_F(NecFilePrep, UnreadableSourceRaisesTheFileError) {

@@ -8,6 +8,7 @@
 #include "app/autolink.h"
 #include "app/dispatchservices.h"
 #include "app/exampledescs.h"
+#include "app/filecmds.h"
 #include "app/instances.h"
 #include "app/keptwork.h"
 #include "calc/sweep.h"
@@ -15,10 +16,12 @@
 #include "common/filehelpers.h"
 #include "common/filewrite.h"
 #include "common/ownfiles.h"
+#include "common/programend.h"
 #include "common/scripteddialogport.h"
 #include "common/vberror.h"
 #include "files/undo.h"
 #include "model/descops.h"
+#include "nec/necimport.h"
 #include "state/resultstate.h"
 #include "testsupport.h"
 
@@ -298,8 +301,7 @@ protected:
             const QString broken = root + QStringLiteral("/broken.QX");
             writeFile(broken, "not a description");
             workFileNames().descModified = true;
-            return Scene{{KeptWorkFolder() + QStringLiteral("/UnsavedDescription_1.QX")},
-                         [broken] {
+            return Scene{{KeptWorkFolder() + QStringLiteral("/UnsavedDescription_1.QX")}, [broken] {
                              QString reply;
                              HandleAutoRequest(QStringLiteral("1|") + broken, reply);
                          }};
@@ -330,6 +332,113 @@ protected:
                              bool failed = false;
                              dispatchServices().SaveLastDescription(failed, false);
                          }};
+        };
+        // The crash archive of an ended session: its settings file and the archive's name, in
+        // the output folder, which is the user's.
+        s[OwnRoad::CrashSettings] = [this](const QString& root) {
+            wire(root);
+            cfg().TF7Path = startValues().folders.tempBase;
+            const QString inst = InstanceFolderOf(4, false, false);
+            QDir().mkpath(inst + QStringLiteral("/Undo"));
+            writeFile(inst + QStringLiteral("/Undo/Last.TMP"), "a snapshot");
+            SetCfgValue(QStringLiteral("Probe"), VVariant(QStringLiteral("set")), settype::Text);
+            const QString out = AddTrailingBackslash(cfg().OF7Path);
+            return Scene{
+                {out + QStringLiteral("$Cfg.dat"), out + QStringLiteral("CrashDiag_1.zip")}, [] {
+                    testsupport::Watchdog guard(QStringLiteral("the restore offer"));
+                    ChooseInstance();
+                    UnlockInstance();
+                }};
+        };
+        // A deck with comments gives notes; a deck with bare line ends is read through a copy,
+        // which goes again when the deck has no wire. The instance folder's names, in a folder
+        // without the mark.
+        s[OwnRoad::NecImportScratch] = [this](const QString& root) {
+            wire(root);
+            const QString work = root + QStringLiteral("/inst/");
+            QDir().mkpath(work);
+            workFileNames().tempFilePath = work + QStringLiteral("$NTEMP");
+            const QString deck = root + QStringLiteral("/deck.nec");
+            writeFile(deck,
+                      "CM the deck's notes\r\nCE\r\nGW 1 11 0 0 -5.1 0 0 5.1 .001\r\nGE 0\r\n"
+                      "EX 0 1 6 0 1 0\r\nFR 0 1 0 0 14.2 0\r\nEN\r\n");
+            const QString bare = root + QStringLiteral("/bare.nec");
+            writeFile(bare, "CM no wire here\nEN\n");
+            return Scene{
+                {work + QStringLiteral("$NTEMP.NU"), work + QStringLiteral("$NTEMP_deck.txt")},
+                [deck, bare] {
+                    testsupport::Watchdog guard(QStringLiteral("a deck's import"));
+                    for (const QString& path : {deck, bare}) {
+                        bool failed = false;
+                        int32_t refresh = 0;
+                        int32_t prepare = 0;
+                        ImportNecFile(path, failed, refresh, prepare);
+                    }
+                }};
+        };
+        // Save As beside notes of the user's, with notes to carry and without, the user answering
+        // Yes: a plain file of his goes or is replaced as he chose, nothing else does.
+        s[OwnRoad::NotesCarried] = [this](const QString& root) {
+            wire(root);
+            const QString descs = root + QStringLiteral("/Ant/");
+            QDir().mkpath(descs);
+            writeFile(descs + QStringLiteral("Cur.txt"), "the current notes");
+            Scene scene{
+                {descs + QStringLiteral("D1.txt"), descs + QStringLiteral("D2.txt")},
+                [this, descs] {
+                    testsupport::Watchdog guard(QStringLiteral("Save As"));
+                    for (const char* from : {"Cur", "Bare"}) {
+                        SetDescFileName(descs + QLatin1String(from) + QStringLiteral(".QX"));
+                        dialogs->answerFile(
+                            {descs + (QLatin1String(from) == "Cur" ? QStringLiteral("D1.QX")
+                                                                   : QStringLiteral("D2.QX"))});
+                        dialogs->answerNotesAction(mb::Yes);
+                        bool cancelled = false;
+                        bool failed = false;
+                        SaveDescriptionFileAs(cancelled, failed);
+                    }
+                }};
+            scene.notPlanted = {UserKind::Regular};
+            return scene;
+        };
+        // The copy of an old default folder into the new one, where files of the user's have the
+        // names of the old folder's files.
+        s[OwnRoad::FolderCopy] = [this](const QString& root) {
+            wire(root);
+            const QString from = root + QStringLiteral("/old/");
+            const QString to = root + QStringLiteral("/new/");
+            QDir().mkpath(from + QStringLiteral("sub"));
+            writeFile(from + QStringLiteral("a.QX"), "old a");
+            writeFile(from + QStringLiteral("sub/b.QX"), "old b");
+            return Scene{{to + QStringLiteral("a.QX"), to + QStringLiteral("sub/b.QX")},
+                         [from, to] {
+                             bool failed = false;
+                             CopyFolderTree(from, to, failed);
+                         }};
+        };
+        // The checks of a folder setting and of a file's name before it is written.
+        s[OwnRoad::AccessProbe] = [this](const QString& root) {
+            wire(root);
+            const QString folder = root + QStringLiteral("/probe/");
+            QDir().mkpath(folder);
+            return Scene{{folder + kProbeFileName, folder + QStringLiteral("y.txt")}, [folder] {
+                             int code = 0;
+                             QString text;
+                             CkDir(folder + QStringLiteral("x.QX"), CkFolderTakes, code, text);
+                             CkDir(StripTrailingBackslash(folder), CkSubfolderTakes, code, text);
+                             CkDir(folder + QStringLiteral("y.txt"), CkAppendable, code, text);
+                             CkDir(folder + QStringLiteral("z.txt"), CkAppendable, code, text);
+                             TestFileAccess(folder + QStringLiteral("y.txt"), QStringLiteral("A"));
+                             TestFileAccess(folder + QStringLiteral("z.txt"), QStringLiteral("A"));
+                         }};
+        };
+        // The default temporary folder at the end.
+        s[OwnRoad::TempBase] = [this](const QString& root) {
+            wire(root);
+            const QString temp = root + QStringLiteral("/Temp/");
+            startValues().folders.tempBase = temp;
+            cfg().TF7Path = temp;
+            return Scene{{StripTrailingBackslash(temp)}, [] { RemoveTempFolder(); }};
         };
         return s;
     }
@@ -470,6 +579,69 @@ TEST_F(OwnRoads, AMarkInTheUsersFolderDoesNotMakeHisFilesASweeps) {
     }
     EXPECT_FALSE(dialogs->messages().join('|').contains(QStringLiteral("older sweep")))
         << dialogs->messages().join('|').toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// The copy to a new default folder replaces only the copies it made itself on an earlier try; a
+// file of the user's by a name it copies stays, and the copy names it.
+TEST_F(OwnRoads, ACopyToANewFolderReplacesOnlyItsOwnCopies) {
+    wire(dir.filePath(QStringLiteral("copy")));
+    const QString from = dir.filePath(QStringLiteral("copy/old/"));
+    const QString to = dir.filePath(QStringLiteral("copy/new/"));
+    QDir().mkpath(from);
+    writeFile(from + QStringLiteral("a.QX"), "a, first");
+    bool failed = false;
+    QStringList kept;
+    CopyFolderTree(from, to, failed, &kept);
+    ASSERT_FALSE(failed);
+
+    writeFile(from + QStringLiteral("a.QX"), "a, changed since");
+    writeFile(from + QStringLiteral("b.QX"), "b of the old folder");
+    writeFile(to + QStringLiteral("b.QX"), "b of the user's");
+    CopyFolderTree(from, to, failed, &kept);
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(kept, QStringList{to + QStringLiteral("b.QX")});
+    QFile a(to + QStringLiteral("a.QX"));
+    QFile b(to + QStringLiteral("b.QX"));
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    EXPECT_EQ(a.readAll(), "a, changed since");
+    EXPECT_EQ(b.readAll(), "b of the user's");
+}
+
+// Notes the user chose to let go on Save As, that cannot go (read-only, or a link to notes kept
+// elsewhere), stay and the user is told; notes to carry are not copied over a link.
+TEST_F(OwnRoads, NotesThatCannotBeReplacedOnSaveAsAreToldAndLeft) {
+    wire(dir.filePath(QStringLiteral("notes")));
+    const QString descs = dir.filePath(QStringLiteral("notes/Ant/"));
+    QDir().mkpath(descs);
+    writeFile(descs + QStringLiteral("Cur.txt"), "the current notes");
+    ASSERT_NO_FATAL_FAILURE(testsupport::plantUserEntry(
+        descs + QStringLiteral("D1.txt"), UserKind::Link, descs + QStringLiteral("elsewhere")));
+    ASSERT_NO_FATAL_FAILURE(testsupport::plantUserEntry(descs + QStringLiteral("D2.txt"),
+                                                        UserKind::ReadOnly, QString()));
+    const QString d1 = testsupport::lookAtEntry(descs + QStringLiteral("D1.txt"));
+    const QString d2 = testsupport::lookAtEntry(descs + QStringLiteral("D2.txt"));
+    for (const char* from : {"Cur", "Bare"}) {
+        SetDescFileName(descs + QLatin1String(from) + QStringLiteral(".QX"));
+        dialogs->answerFile({descs + (QLatin1String(from) == "Cur" ? QStringLiteral("D1.QX")
+                                                                   : QStringLiteral("D2.QX"))});
+        dialogs->answerNotesAction(mb::Yes);
+        bool cancelled = false;
+        bool failed = false;
+        SaveDescriptionFileAs(cancelled, failed);
+        EXPECT_FALSE(failed);
+    }
+    EXPECT_EQ(testsupport::lookAtEntry(descs + QStringLiteral("D1.txt")), d1);
+    EXPECT_EQ(testsupport::lookAtEntry(descs + QStringLiteral("D2.txt")), d2);
+    const QString said = dialogs->messages().join('|');
+    EXPECT_TRUE(said.contains(QStringLiteral("not copied to ") + descs +
+                              QStringLiteral("D1.txt (The name is a symbolic link)")))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(descs + QStringLiteral("D2.txt is left as it is (read-only)")))
+        << said.toStdString();
 }
 
 }  // namespace

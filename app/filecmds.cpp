@@ -8,6 +8,7 @@
 #include "common/filehelpers.h"
 #include "common/fileread.h"
 #include "common/filewrite.h"
+#include "common/helpcaller.h"
 #include "common/helperlib.h"
 #include "common/messages.h"
 #include "common/ownfiles.h"
@@ -358,6 +359,8 @@ void OpenDescriptionFile(const VVariant& name, bool addMode, int32_t auxFlags, i
             if (!unreadWireCard.isEmpty()) {
                 text += QStringLiteral("\n\n") + unreadWireCard;
             }
+            // F1 explains which files are read and what a refused one leaves.
+            const BoxHelpTopic help(VVariant(QStringLiteral("files.html#descriptions")), false);
             MsgBox(text, mb::OKOnly | mb::Exclamation);
         }
         return;

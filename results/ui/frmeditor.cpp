@@ -644,6 +644,7 @@ int frmEditor::AskSaveChanges(bool noCancel) {
             return mb::No;
         }
         // Only the user may say whether his typing goes into the file.
+        const BoxHelpTopic help(VVariant(QStringLiteral("reports.html#text-windows")), false);
         const int answer = MsgBox(
             QStringLiteral("Contents have changed. Do you want to save?"),
             (noCancel ? mb::YesNo : mb::YesNoCancel) | mb::Question | mb::UserOnly, windowTitle());

@@ -18,9 +18,14 @@
 // opened, the first in the Control Center; "click3:x,y,w,h" is a right click at x,y of the window
 // as it lay at w x h).
 
+#include "apptestfixture.h"
+#include "ownenginewiring.h"
+
+#include "app/ccgrid.h"
 #include "app/ui/appshell.h"
 #include "app/ui/frmmainmenu.h"
 #include "files/qxblockfile.h"
+#include "model/descops.h"
 #include "testsupport.h"
 
 #include <QAbstractButton>
@@ -29,6 +34,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -44,6 +50,7 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -141,6 +148,38 @@ inline QList<QWidget*> shownWindows() {
         }
     }
     return shown;
+}
+
+// Closes every shown window but keep (all for none). A window that asks before it closes (a text
+// with unsaved changes) is answered Cancel and closed again without its text, so that the next
+// road starts from the Control Center; atBox sees each such question first.
+inline void closeWindowsBut(QWidget* keep, const std::function<void(QMessageBox&)>& atBox = {}) {
+    QTimer answer;
+    answer.setInterval(20);
+    QList<QPointer<QMessageBox>> seen;
+    QObject::connect(&answer, &QTimer::timeout, [&seen, &atBox] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        if (box != nullptr && atBox && !seen.contains(box)) {
+            seen << QPointer<QMessageBox>(box);
+            atBox(*box);
+        }
+        if (dialog != nullptr && dialog->isVisible()) {
+            dialog->reject();
+        }
+    });
+    answer.start();
+    for (QWidget* w : shownWindows()) {
+        if (w != keep) {
+            const QPointer<QWidget> window(w);
+            window->close();
+            if (window && window->isVisible()) {
+                window->hide();
+            }
+        }
+    }
+    answer.stop();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // The items of menu and of its submenus, each with the keys from the opened menu (its first
@@ -420,7 +459,8 @@ public:
     int roadsTaken() const { return m_leaves; }
 
     // Called for every message box a road brings up, the first dialog of the road or one after
-    // it, while the box is up (before it is answered with its cancel).
+    // it, and every question a window asks as it is closed for the next road, while the box is
+    // up (before it is answered with its cancel).
     void setBoxHook(std::function<void(const UiRoad&, QMessageBox&)> hook) {
         m_boxHook = std::move(hook);
     }
@@ -437,27 +477,11 @@ private:
     }
     void closeWindows() {
         closePopups();
-        // A window that asks before it closes (a text with unsaved changes) is answered Cancel
-        // and closed again without its text: the next road starts from the Control Center.
-        QTimer answer;
-        answer.setInterval(20);
-        QObject::connect(&answer, &QTimer::timeout, [] {
-            if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-                box->reject();
+        dialogroads::closeWindowsBut(m_shell.controlCenter(), [this](QMessageBox& box) {
+            if (m_boxHook) {
+                m_boxHook(UiRoad{QStringLiteral("closing the windows"), {}, {}}, box);
             }
         });
-        answer.start();
-        for (QWidget* w : dialogroads::shownWindows()) {
-            if (w != m_shell.controlCenter()) {
-                const QPointer<QWidget> window(w);
-                window->close();
-                if (window && window->isVisible()) {
-                    window->hide();
-                }
-            }
-        }
-        answer.stop();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     // Takes road (from a fresh state unless in is the window it starts in); the window it
@@ -570,4 +594,43 @@ private:
     std::function<void(const UiRoad&, QMessageBox&)> m_boxHook;
     QList<DialogRoad> m_found;
     int m_leaves = 0;
+};
+
+// The program as a user finds it for a walk over its windows: its own ports and engine, every
+// folder it works in the test's own, and the Control Center shown over the description fresh()
+// makes.
+class ProgramWindowsTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        shell = &installFreshProgramPorts();
+        setOutputWaitSleeper([](int) {});
+        testsupport::runOwnEngineIn(dir.path());
+        cfg().AD7Path = dir.path() + QLatin1Char('/');
+        cfg().EN7Path = cfg().AD7Path;
+        previousFolder = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        fresh();
+        // The Control Center's rows, and the dialogs behind them, are there only with their texts.
+        InitCCGridTexts();
+        shell->ShowControlCenter();
+        ASSERT_NE(shell->controlCenter(), nullptr);
+    }
+    void TearDown() override {
+        dialogroads::closeWindowsBut(nullptr);
+        removeProgramPorts();
+        setOutputWaitSleeper({});
+        resetUndoState();
+        QDir::setCurrent(previousFolder);
+        ShellTest::TearDown();
+    }
+    static void fresh() {
+        NewDescription(QStringLiteral("Walk"), true);
+        NormalizeDescription(QString(), false, 0);
+    }
+
+    QTemporaryDir dir;
+    QString previousFolder;
+    AppShell* shell = nullptr;
 };

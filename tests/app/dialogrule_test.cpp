@@ -35,6 +35,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStyleOption>
 #include <QTabBar>
@@ -312,50 +313,12 @@ bool noRunNorNotes(const UiRoad& road) {
     return !(road.name.startsWith(QLatin1String("button ")) && runs.contains(road.name.mid(7)));
 }
 
-class DialogRule : public ShellTest {
+class DialogRule : public ProgramWindowsTest {
 protected:
     void SetUp() override {
-        ShellTest::SetUp();
-        ASSERT_TRUE(dir.isValid());
-        resetUndoState();
-        resetCalcResults();
-        resetRunDriverState();
-        resetDispatchState();
-        shell = &installProgramPorts();
-        // Runs, their files and every folder the program works in lie in the test's own folder.
-        setOutputWaitSleeper([](int) {});
-        testsupport::runOwnEngineIn(dir.path());
-        cfg().AD7Path = dir.path() + QLatin1Char('/');
-        cfg().EN7Path = cfg().AD7Path;
-        previousFolder = QDir::currentPath();
-        QDir::setCurrent(dir.path());
+        ProgramWindowsTest::SetUp();
         appGlobals().HelpFilePath = QStringLiteral(TARVO_BUILD_DIR "/QXW70.chm");
-        fresh();
-        // The Control Center's rows, and the dialogs behind them, are there only with their texts.
-        InitCCGridTexts();
-        shell->ShowControlCenter();
-        ASSERT_NE(shell->controlCenter(), nullptr);
     }
-    void TearDown() override {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w->isVisible()) {
-                w->close();
-            }
-        }
-        removeProgramPorts();
-        setOutputWaitSleeper({});
-        resetUndoState();
-        QDir::setCurrent(previousFolder);
-        ShellTest::TearDown();
-    }
-    static void fresh() {
-        NewDescription(QStringLiteral("Walk"), true);
-        NormalizeDescription(QString(), false, 0);
-    }
-
-    QTemporaryDir dir;
-    QString previousFolder;
-    AppShell* shell = nullptr;
 };
 
 TEST_F(DialogRule, EveryDialogKeepsTheKeysTabAccessKeysHelpAndScreen) {
@@ -438,6 +401,92 @@ TEST_F(DialogRule, EveryDialogKeepsTheKeysTabAccessKeysHelpAndScreen) {
                                 << open.join(QLatin1Char('\n')).toStdString();
 }
 
+// Answers a dialog as a box may refuse it: an open dialog with a damaged file of the first kind it
+// lists, a save dialog with a name of an extension it does not list, and a dialog with an Ok with
+// each field in turn holding a text no number reads or a negative number, then Ok (the field
+// given back its text while the dialog stays). Each box that comes meanwhile is handed to atBox
+// and given up, as is every other dialog that comes.
+void answerToBeRefused(QDialog& d, const QString& folder,
+                       const std::function<void(QMessageBox&)>& atBox) {
+    const QPointer<QDialog> dialog(&d);
+    QList<QPointer<QMessageBox>> met;
+    QTimer others;
+    others.setInterval(20);
+    QObject::connect(&others, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || modal == dialog) {
+            return;
+        }
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (box != nullptr && !met.contains(box)) {
+            met << QPointer<QMessageBox>(box);
+            const QPointer<QMessageBox> guard(box);
+            atBox(*box);
+            if (!guard || !guard->isVisible()) {
+                return;
+            }
+        }
+        if (auto* other = qobject_cast<QDialog*>(modal)) {
+            other->reject();
+        } else {
+            modal->close();
+        }
+    });
+    if (auto* files = qobject_cast<QFileDialog*>(&d)) {
+        static const QRegularExpression pattern(QStringLiteral("\\*\\.(\\w+)"));
+        const QRegularExpressionMatch kind = pattern.match(files->selectedNameFilter());
+        const QString ext = kind.hasMatch() ? kind.captured(1) : QStringLiteral("txt");
+        QString name;
+        if (files->acceptMode() == QFileDialog::AcceptOpen) {
+            name = folder + QStringLiteral("/damaged.") + ext;
+            QFile f(name);
+            if (f.open(QIODevice::WriteOnly)) {
+                f.write("not what its name says\r\n\x01\x02\xff");
+            }
+        } else {
+            // A name of its own each time: the file dialog asks nothing of its own first.
+            static int saved = 0;
+            name = folder + QStringLiteral("/named%1.").arg(++saved) +
+                   (ext == QLatin1String("zz") ? "zy" : "zz");
+        }
+        others.start();
+        files->selectFile(name);
+        // The file dialog's own Ok: it checks the name first.
+        static_cast<QDialog*>(files)->accept();
+        return;
+    }
+    QPushButton* ok = DialogOkButton(&d);
+    if (!DialogKeepsKeyRule(&d) || ok == nullptr) {
+        return;
+    }
+    QList<QPointer<QLineEdit>> fields;
+    for (QLineEdit* e : d.findChildren<QLineEdit*>()) {
+        if (e->isVisibleTo(&d) && e->isEnabled() && !e->isReadOnly()) {
+            fields << QPointer<QLineEdit>(e);
+        }
+    }
+    others.start();
+    const QPointer<QPushButton> okButton(ok);
+    for (const QPointer<QLineEdit>& field : fields) {
+        for (const QString& value : {QStringLiteral("x"), QStringLiteral("-1")}) {
+            if (!dialog || !dialog->isVisible() || !field || !okButton) {
+                return;
+            }
+            if (!field->isEnabled() || !okButton->isEnabled()) {
+                continue;
+            }
+            const QString was = field->text();
+            field->setText(value);
+            // Clicked as a user clicks it: in the dialog in front.
+            QApplication::setActiveWindow(dialog);
+            okButton->click();
+            if (field && dialog && dialog->isVisible()) {
+                field->setText(was);
+            }
+        }
+    }
+}
+
 // Whether the manual has the page and the anchor of a topic ("page.html#anchor").
 bool manualHas(const QString& topic) {
     const QString page = topic.section(QLatin1Char('#'), 0, 0);
@@ -451,8 +500,11 @@ bool manualHas(const QString& topic) {
 }
 
 // Every message box a road brings up, as the program records the boxes it shows, answers F1 with
-// a section of the manual of its own: the box carries its topic itself (not the window below),
-// and the manual has that page and anchor. The roads of a fresh description, and the Control
+// a section of the manual of its own: the box carries its topic itself (not the window below) or
+// stands over the dialog whose entries it speaks of, and the manual has that page and anchor. The
+// roads of a fresh description with every dialog given up, the same roads with their first
+// dialog answered as a box may refuse it (each field with a wrong entry, a damaged file, a name
+// of a kind not offered), the questions of windows closed for the next road, and the Control
 // Center's buttons (runs among them) over a description whose wires cross (a geometry error).
 TEST_F(DialogRule, EveryBoxARoadRaisesOpensItsOwnSectionOnF1) {
     testsupport::Watchdog guard(QStringLiteral("the walk over every box"), 840000);
@@ -461,6 +513,9 @@ TEST_F(DialogRule, EveryBoxARoadRaisesOpensItsOwnSectionOnF1) {
         QString title;
         QString help;      // where F1 opened the manual
         bool own = false;  // the box carries the topic itself
+        // The box stands over a dialog, whose entries it refuses or confirms: the dialog's
+        // section is its own.
+        bool overDialog = false;
     };
     QMap<QString, Seen> seen;  // by the box's text
     const auto hook = [&seen](const UiRoad& road, QMessageBox& box) {
@@ -468,6 +523,8 @@ TEST_F(DialogRule, EveryBoxARoadRaisesOpensItsOwnSectionOnF1) {
         const QVariant id = box.property("helpContextId");
         const QVariant page = box.property("helpTopic");
         s.own = (id.isValid() && id.toInt() != 0) || (page.isValid() && !page.toString().isEmpty());
+        QWidget* below = box.parentWidget() ? box.parentWidget()->window() : nullptr;
+        s.overDialog = qobject_cast<QDialog*>(below) && !qobject_cast<QMessageBox*>(below);
         RecordingViewer viewer;
         setHelpViewer(&viewer);
         QApplication::setActiveWindow(&box);
@@ -483,6 +540,17 @@ TEST_F(DialogRule, EveryBoxARoadRaisesOpensItsOwnSectionOnF1) {
         walker.setRoadFilter(noRunNorNotes);
         walker.setBoxHook(hook);
         walker.walk([](const DialogRoad&, QDialog&) {});
+    }
+    {
+        // The same roads with the first dialog answered as a box may refuse it.
+        const QString folder = dir.path();
+        DialogRoadWalker walker(*shell, [] { fresh(); });
+        walker.setRoadFilter(noRunNorNotes);
+        walker.setBoxHook(hook);
+        walker.walk([&hook, folder](const DialogRoad& road, QDialog& d) {
+            answerToBeRefused(d, folder,
+                              [&hook, &road](QMessageBox& box) { hook(road.road, box); });
+        });
     }
     {
         // Two wires crossing at their middles, off a segment junction.
@@ -524,11 +592,14 @@ TEST_F(DialogRule, EveryBoxARoadRaisesOpensItsOwnSectionOnF1) {
             continue;
         }
         rows << QStringLiteral("%1 | %2 | %3 | %4").arg(it->road, it->title, text, it->help);
-        if (!it->own || it->help.startsWith(QLatin1String("index.html")) || !manualHas(it->help)) {
+        if ((!it->own && !it->overDialog) || it->help.startsWith(QLatin1String("index.html")) ||
+            !manualHas(it->help)) {
             faults << it->road + QStringLiteral(" [") + it->title + QStringLiteral("] ") + text +
                           QStringLiteral(": F1 opens ") +
                           (it->help.isEmpty() ? "nothing" : it->help) +
-                          (it->own ? QString() : QStringLiteral(" (the window's, not the box's)"));
+                          (it->own || it->overDialog
+                               ? QString()
+                               : QStringLiteral(" (the window's, not the box's)"));
         }
     }
     std::cout << "[ boxes  ] " << rows.size() << " message boxes the roads raised:\n";

@@ -22,17 +22,28 @@
 #include <QKeySequence>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <iostream>
 
 namespace {
 
-// Faults found and not mended yet: the list windows (frmShowList) take Ctrl+Z offscreen but
-// their Undo item is not reached by it; not found why yet.
-const QStringList kKnownFaults = {
-    "Import Wires: Ctrl+Z",       "Geometry Check: Ctrl+Z",  "Ground Characteristics: Ctrl+Z",
-    "Memory Information: Ctrl+Z", "Version Numbers: Ctrl+Z", "Folders: Ctrl+Z",
-    "Instances: Ctrl+Z",          "NEC-5 ID: Ctrl+Z"};
+// Whether a user reaches the action in its window: it is shown, and so is every menu it sits in
+// up to the menu bar (an item of a hidden menu, such as the list windows' Edit menu outside the
+// check results, has no key either).
+bool reachable(const QAction* a) {
+    if (!a->isVisible()) {
+        return false;
+    }
+    for (QObject* o : a->associatedObjects()) {
+        if (auto* menu = qobject_cast<QMenu*>(o)) {
+            if (reachable(menu->menuAction())) {
+                return true;
+            }
+        } else if (o->isWidgetType()) {
+            return true;
+        }
+    }
+    return false;
+}
 
 struct ShortcutRow {
     QString window;
@@ -41,64 +52,16 @@ struct ShortcutRow {
     QString verdict;  // "acts", "nothing to act on", or the fault
 };
 
-class EveryShortcut : public ShellTest {
+class EveryShortcut : public ProgramWindowsTest {
 protected:
     void SetUp() override {
-        ShellTest::SetUp();
-        ASSERT_TRUE(dir.isValid());
-        resetUndoState();
-        resetCalcResults();
-        resetRunDriverState();
-        resetDispatchState();
-        shell = &installProgramPorts();
-        setOutputWaitSleeper([](int) {});
-        testsupport::runOwnEngineIn(dir.path());
-        cfg().AD7Path = dir.path() + QLatin1Char('/');
-        cfg().EN7Path = cfg().AD7Path;
-        previousFolder = QDir::currentPath();
-        QDir::setCurrent(dir.path());
-        fresh();
+        ProgramWindowsTest::SetUp();
         QFile notes(dir.filePath(QStringLiteral("notes.txt")));
         ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
         notes.write("alpha beta\r\n");
         notes.close();
-        InitCCGridTexts();
-        shell->ShowControlCenter();
-        ASSERT_NE(shell->controlCenter(), nullptr);
     }
-    void TearDown() override {
-        closeOthers();
-        removeProgramPorts();
-        setOutputWaitSleeper({});
-        resetUndoState();
-        QDir::setCurrent(previousFolder);
-        ShellTest::TearDown();
-    }
-    static void fresh() {
-        NewDescription(QStringLiteral("Keys"), true);
-        NormalizeDescription(QString(), false, 0);
-    }
-    // Every window but the Control Center closed; a question on closing is answered No.
-    void closeOthers() const {
-        QTimer answer;
-        QObject::connect(&answer, &QTimer::timeout, [] {
-            if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-                box->reject();
-            }
-        });
-        answer.start(20);
-        for (QWidget* w : dialogroads::shownWindows()) {
-            if (w != shell->controlCenter()) {
-                const QPointer<QWidget> window(w);
-                window->close();
-                if (window && window->isVisible()) {
-                    window->hide();
-                }
-            }
-        }
-        answer.stop();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    void closeOthers() const { dialogroads::closeWindowsBut(shell->controlCenter()); }
     // Takes road from a fresh start; the window it opened (the Control Center for none).
     QWidget* open(const UiRoad& road) const {
         closeOthers();
@@ -160,10 +123,6 @@ protected:
         return QString::fromLatin1(w->metaObject()->className()) + QLatin1Char('|') +
                w->windowTitle();
     }
-
-    QTemporaryDir dir;
-    QString previousFolder;
-    AppShell* shell = nullptr;
 };
 
 TEST_F(EveryShortcut, EachKeyActsOnWhatTheWindowHoldsAndAccessKeysStandApart) {
@@ -199,10 +158,8 @@ TEST_F(EveryShortcut, EachKeyActsOnWhatTheWindowHoldsAndAccessKeysStandApart) {
         }
         QStringList names;
         for (QAction* a : window->findChildren<QAction*>()) {
-            if (!a->shortcuts().isEmpty() && a->isVisible() && !a->objectName().isEmpty()) {
-                names << a->objectName();
-            } else if (!a->shortcuts().isEmpty() && a->isVisible()) {
-                names << a->text();
+            if (!a->shortcuts().isEmpty() && reachable(a)) {
+                names << (a->objectName().isEmpty() ? a->text() : a->objectName());
             }
         }
         for (const QString& name : names) {
@@ -259,13 +216,7 @@ TEST_F(EveryShortcut, EachKeyActsOnWhatTheWindowHoldsAndAccessKeysStandApart) {
                               : QStringLiteral("nothing to act on");
             }
             table << ShortcutRow{title, key.toString(), item, verdict};
-            const QString where = title + QStringLiteral(": ") + key.toString();
-            const bool knownFault =
-                std::any_of(kKnownFaults.begin(), kKnownFaults.end(),
-                            [&where](const QString& k) { return where.startsWith(k); });
-            if (knownFault) {
-                verdict += QStringLiteral(" (known)");
-            } else if (verdict.startsWith(QLatin1String("does nothing"))) {
+            if (verdict.startsWith(QLatin1String("does nothing"))) {
                 faults << title + QStringLiteral(": ") + key.toString() + QStringLiteral(" (") +
                               item + QStringLiteral(") ") + verdict;
             }

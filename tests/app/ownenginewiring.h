@@ -27,16 +27,21 @@
 
 #include <memory>
 
-// Installs the program's ports over fresh run, dispatch and undo state, then the scripted
-// answers to its questions (after the ports, so that they answer); runs go to the own engine
-// working in folder and wait for no output file. Returns the program's shell.
-inline AppShell& installOwnEngineWiring(std::unique_ptr<ScriptedDialogPort>& dialogs,
-                                        const QString& folder) {
+// Installs the program's ports over fresh run, dispatch and undo state. Returns the program's
+// shell.
+inline AppShell& installFreshProgramPorts() {
     resetCalcResults();
     resetRunDriverState();
     resetDispatchState();
     resetUndoState();
-    AppShell& shell = installProgramPorts();
+    return installProgramPorts();
+}
+
+// The program's ports as above, then the scripted answers to its questions (after the ports, so
+// that they answer); runs go to the own engine working in folder and wait for no output file.
+inline AppShell& installOwnEngineWiring(std::unique_ptr<ScriptedDialogPort>& dialogs,
+                                        const QString& folder) {
+    AppShell& shell = installFreshProgramPorts();
     dialogs = std::make_unique<ScriptedDialogPort>();
     setOutputWaitSleeper([](int) {});
     testsupport::runOwnEngineIn(folder);

@@ -2,6 +2,7 @@
 // description in LAST.QX, a saved trace becomes the primary trace with its maximum, and leaving
 // brings the description back.
 #include "app/apptestfixture.h"
+#include "app/ownenginewiring.h"
 
 #include "app/commanddispatch.h"
 #include "app/shellglobals.h"
@@ -52,12 +53,8 @@ protected:
     void SetUp() override {
         ShellTest::SetUp();
         ASSERT_TRUE(dir.isValid());
-        resetUndoState();
-        resetCalcResults();
-        resetRunDriverState();
-        resetDispatchState();
         resetPlot2DData();
-        shell = &installProgramPorts();
+        shell = &installFreshProgramPorts();
         dialogs = std::make_unique<ScriptedDialogPort>();
         const QString work = dir.path() + QLatin1Char('/');
         WorkFileNames& n = workFileNames();

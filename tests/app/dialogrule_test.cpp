@@ -692,8 +692,11 @@ TEST(DialogRuleOnScreen, EveryDialogLiesWholeOnSmallScreens) {
         walk.setProcessEnvironment(env);
         walk.setWorkingDirectory(home.path());
         walk.setProcessChannelMode(QProcess::MergedChannels);
-        walk.start(QCoreApplication::applicationFilePath(),
-                   {QStringLiteral("--gtest_filter=DialogRule.*")});
+        // Only the walk that judges each dialog's place: the boxes' walk judges F1 alone.
+        walk.start(
+            QCoreApplication::applicationFilePath(),
+            {QStringLiteral(
+                "--gtest_filter=DialogRule.EveryDialogKeepsTheKeysTabAccessKeysHelpAndScreen")});
         ASSERT_TRUE(walk.waitForFinished(400000)) << "the walk did not end";
         const QByteArray said = walk.readAll();
         const qsizetype walked = said.indexOf("[ walked ]");

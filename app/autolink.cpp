@@ -29,11 +29,13 @@
 #include "state/reportstate.h"
 #include "state/resultstate.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QStringList>
+#include <QThread>
 #include <QTime>
 
 #include <algorithm>
@@ -490,10 +492,12 @@ void CheckAutoFileArg(const QString& fileText, QString& fullPath, int32_t& statu
 
 namespace {
 
+const QString kRequestLine = QStringLiteral("AutoQX request: ");
+
 // Runs the request text; its own log lines go through note.
 void runRequest(const QString& text, QString& reply, bool userDialogOpen,
                 const std::function<void(const QString&)>& note) {
-    note(QStringLiteral("AutoQX request: ") + text);
+    note(kRequestLine + text);
     const QStringList fields = text.split(QLatin1Char('|'));
     int32_t code = 0;
     if (!numericField(fields[0], code)) {
@@ -661,7 +665,7 @@ void runRequest(const QString& text, QString& reply, bool userDialogOpen,
 // A client that polls asks the same again and again: written line by line, its requests would
 // fill the session log without end. A request whose log lines are the ones it had a moment ago,
 // with nothing else written meanwhile, is counted instead, and the count written once the window
-// has passed.
+// has passed, or before any other line, so that it stands where the repeats were.
 struct Repeat {
     QStringList lines;
     qint64 since = 0;
@@ -680,19 +684,10 @@ qint64 repeatClock() {
     return clock.elapsed();
 }
 
-void writeRepeats(const QString& text, const Repeat& r, qint64 now) {
-    if (r.count > 0) {
-        LogLine(QStringLiteral("AutoQX request repeated %1 more time(s) in %2 s, each with the "
-                               "same reply: ")
-                    .arg(r.count)
-                    .arg(std::max<qint64>(1, (now - r.since + 500) / 1000)) +
-                text);
-    }
-}
-
 // A client that varies its requests (a counter in an argument, a stopwatch read again and again)
 // repeats none of them: of its requests the log keeps the first of each window, up to a number
-// of bytes, and counts the rest.
+// of bytes as written (binary bytes take four each, escaped), and counts the rest. The counts of
+// repeats take their share of it too.
 struct Budget {
     qint64 since = -1;
     qint64 written = 0;
@@ -700,6 +695,49 @@ struct Budget {
 };
 constexpr qint64 kMostBytesPerWindow = 16000;
 Budget g_budget;
+
+// The lines the counts wrote: not what a request did.
+quint64 g_countLines = 0;
+bool g_writingCount = false;
+
+void logCounted(const QString& line) {
+    if (g_budget.since < 0) {
+        g_budget.since = repeatClock();
+    }
+    g_budget.written += SessionLogLineBytes(line);
+    ++g_countLines;
+    // The other counts wait: this one is not a line they must stand before.
+    g_writingCount = true;
+    LogLine(line);
+    g_writingCount = false;
+}
+
+void writeRepeats(const QString& text, const Repeat& r, qint64 now) {
+    if (r.count > 0) {
+        logCounted(QStringLiteral("AutoQX request repeated %1 more time(s) in %2 s, each with the "
+                                  "same reply: ")
+                       .arg(r.count)
+                       .arg(std::max<qint64>(1, (now - r.since + 500) / 1000)) +
+                   text);
+    }
+}
+
+// Before another line of the log: the repeats counted so far are told first, and counting goes
+// on from there. Only the program's own thread counts them.
+void writeCountsBeforeOtherLine() {
+    if (QCoreApplication* app = QCoreApplication::instance();
+        g_writingCount || (app != nullptr && QThread::currentThread() != app->thread())) {
+        return;
+    }
+    const qint64 now = repeatClock();
+    for (auto it = g_repeats.begin(); it != g_repeats.end(); ++it) {
+        writeRepeats(it.key(), it.value(), now);
+        if (it->count > 0) {
+            it->count = 0;
+            it->since = now;
+        }
+    }
+}
 
 void flushBudget(bool everything, qint64 now) {
     if (g_budget.since < 0 || (!everything && now - g_budget.since < kRepeatWindowMs)) {
@@ -752,6 +790,11 @@ void HandleAutoRequest(const QString& request, QString& reply, bool userDialogOp
     if (text.isEmpty()) {
         return;
     }
+    static const bool countsBeforeOtherLines = [] {
+        setBeforeLogLine(&writeCountsBeforeOtherLine);
+        return true;
+    }();
+    (void)countsBeforeOtherLines;
     FlushAutoRequestRepeats();
     // A request seen a moment ago is written only when it turns out otherwise than then. Its
     // record is looked up again once it has run: the requests of other clients answered while it
@@ -760,49 +803,46 @@ void HandleAutoRequest(const QString& request, QString& reply, bool userDialogOp
     if (g_budget.since < 0) {
         g_budget.since = repeatClock();
     }
-    const bool over = !held && g_budget.written >= kMostBytesPerWindow;
+    // One whose first line alone would pass the window's share is counted.
+    const bool over =
+        !held && g_budget.written + SessionLogLineBytes(kRequestLine + text) > kMostBytesPerWindow;
+    const auto write = [](const QString& line) {
+        g_budget.written += SessionLogLineBytes(line);
+        LogLine(line);
+    };
     QStringList lines;
     const auto note = [&](const QString& line) {
         lines << line;
         if (!held && !over) {
-            LogLine(line);
+            write(line);
         }
     };
     const quint64 before = SessionLogLineCount();
+    const quint64 countsBefore = g_countLines;
     runRequest(text, reply, userDialogOpen, note);
-    const quint64 others = SessionLogLineCount() - before - (held || over ? 0 : lines.size());
+    const quint64 others = SessionLogLineCount() - before - (g_countLines - countsBefore) -
+                           (held || over ? 0 : lines.size());
     const qint64 now = repeatClock();
-    if (over) {
-        if (others == 0) {
-            ++g_budget.left;
-            return;
-        }
-        // It did what the log tells: the request goes with it.
-        for (const QString& line : lines) {
-            LogLine(line);
-        }
+    if (over && others == 0) {
+        ++g_budget.left;
         return;
     }
-    if (!held) {
-        for (const QString& line : lines) {
-            g_budget.written += line.toUtf8().size();
-        }
-    }
-    if (held) {
-        const auto seen = g_repeats.find(text);
-        if (seen != g_repeats.end() && others == 0 && lines == seen->lines) {
-            ++seen->count;
-            return;
-        }
-        if (seen != g_repeats.end()) {
+    if (held || over) {
+        // Found again: a request it waited in may have ended the count meanwhile.
+        if (const auto seen = g_repeats.find(text); seen != g_repeats.end()) {
+            if (others == 0 && lines == seen->lines) {
+                ++seen->count;
+                return;
+            }
             writeRepeats(text, *seen, now);
             g_repeats.erase(seen);
         }
+        // It turned out otherwise, or did what the log tells: the request goes with it.
         for (const QString& line : lines) {
-            LogLine(line);
+            write(line);
         }
     }
-    if (others == 0) {
+    if (others == 0 && !over) {
         if (g_repeats.size() >= kMostRepeatKinds) {
             flushRepeats(true);
         }

@@ -233,13 +233,29 @@ void WritePendingLogLines() {
 
 namespace {
 std::atomic<quint64> g_lineCount{0};
+std::atomic<void (*)()> g_beforeLine{nullptr};
 }  // namespace
 
 quint64 SessionLogLineCount() {
     return g_lineCount.load();
 }
 
+qsizetype SessionLogLineBytes(const QString& text) {
+    return LogText(text).toUtf8().size();
+}
+
+void setBeforeLogLine(void (*hook)()) {
+    g_beforeLine = hook;
+}
+
 void LogLine(const QString& text) {
+    // What the hook writes does not call it again.
+    static thread_local bool inHook = false;
+    if (void (*const hook)() = g_beforeLine.load(); hook != nullptr && !inHook) {
+        inHook = true;
+        hook();
+        inHook = false;
+    }
     ++g_lineCount;
     // A file name or a request may carry control bytes (a carriage return, an escape sequence):
     // written raw, they would split the entry or act on the terminal the log is read in.

@@ -1,7 +1,14 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 // The lines LogLine was given so far: tells a caller whether others wrote to the session log in
 // the meantime.
 quint64 SessionLogLineCount();
+// The bytes text takes in the log, its control characters written as \xNN.
+qsizetype SessionLogLineBytes(const QString& text);
+// Called before each line is written, but for the lines it writes itself: a summary held back
+// (a count of repeated requests) is written where it belongs, before whatever the log says next.
+// It runs on the thread that writes the line.
+void setBeforeLogLine(void (*hook)());

@@ -730,8 +730,10 @@ void AutoLinkServer::readFrom(ConnectionId id) {
             continue;
         }
         if (c.overlong) {
-            LogLine(QStringLiteral("AutoQX request longer than %1 bytes: its start is used")
-                        .arg(kMaxLine));
+            // A client may send nothing but such lines.
+            logThrottled(m_overlong,
+                         QStringLiteral("AutoQX request longer than %1 bytes: its start is used")
+                             .arg(kMaxLine));
         }
         c.requests.append(QString::fromUtf8(c.line).trimmed());
         c.line.clear();

@@ -144,6 +144,7 @@ private:
     LogThrottle m_dropped;
     LogThrottle m_refused;
     LogThrottle m_acceptFailed;
+    LogThrottle m_overlong;
     // The folder the link folder was made in, the link folder (holding its lock for the session's
     // life), its name and the socket's path as clients use it.
     int m_parentFd = -1;

@@ -31,6 +31,7 @@
 #include "platform/ui/frmhelp.h"
 #include "privatedisplay.h"
 #include "results/ui/frmeditor.h"
+#include "runningprogram.h"
 #include "state/calcstate.h"
 #include "state/editorport.h"
 #include "state/patternlayout.h"
@@ -68,6 +69,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -169,35 +171,15 @@ TEST(AutoLinkArgs, TheManualNamesEveryReply) {
 
 // The real program, alone in a home of its own, driven over its socket as another program
 // would drive it.
-class AutoLinkProgram : public ::testing::Test {
+class AutoLinkProgram : public RunningProgram {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(home.isValid());
-        env = testsupport::privateHomeEnvironment(home.path());
-        antFolder = home.path() + QStringLiteral("/Documents/Tarvo 7.0/Ant");
-        ASSERT_TRUE(QDir().mkpath(antFolder));
-        // The program's own default description, written by its own writer, as LAST.QX and as
-        // the description the client opens.
-        installProgramPorts();
-        NewDescription(QStringLiteral("Link test"), true);
-        NormalizeDescription(QString(), false, 0);
-        int32_t result = -1;
-        SaveDescRecordFile(antFolder + QStringLiteral("/LAST.QX"), 0, result, QString(), QString());
-        ASSERT_EQ(result, 0);
-        SaveDescRecordFile(antFolder + QStringLiteral("/Link.QX"), 0, result, QString(), QString());
-        removeProgramPorts();
-        resetCurDesc();
-        ASSERT_EQ(result, 0);
-    }
-    void TearDown() override {
-        if (p.state() == QProcess::Running) {
-            p.kill();
-            p.waitForFinished(10000);
+        ASSERT_NO_FATAL_FAILURE(RunningProgram::SetUp());
+        // The program's own default description as LAST.QX and as the description the client
+        // opens.
+        for (const QString& name : {QStringLiteral("LAST"), QStringLiteral("Link")}) {
+            ASSERT_NO_FATAL_FAILURE(saveDescription(name, nullptr, QStringLiteral("Link test")));
         }
-    }
-
-    QString autoValue(const QString& key) const {
-        return testsupport::publishedAutoValue(home.path(), key);
     }
 
     QString ask(QLocalSocket& socket, const QString& request) {
@@ -210,36 +192,19 @@ protected:
         return QString::fromUtf8(socket.readLine()).trimmed();
     }
 
-    // Connects to the link of the running program p once it has published its own (values of
-    // an earlier session may still stand) and listens; false when p ends or two minutes pass.
-    bool connectToLink(QLocalSocket& socket) {
-        QDeadlineTimer deadline(120000);
-        while (!deadline.hasExpired() && p.state() == QProcess::Running) {
-            if (autoValue(QStringLiteral("MainForm")).toLongLong() == p.processId()) {
-                socket.connectToServer(autoValue(QStringLiteral("Request")));
-                if (socket.waitForConnected(30000)) {
-                    return true;
-                }
-                socket.abort();
-            }
-            // Waiting on the process, not sleeping, notices a program that ended early.
-            p.waitForFinished(100);
-        }
-        return false;
-    }
-
-    // Starts the program as set up, connects socket to its link and opens Link.QX through it.
-    // Starts the program in the private home and connects socket to its link.
+    // Starts the program in the private home (in the environment the test set, if any) and
+    // connects socket to its link.
     void startConnected(QLocalSocket& socket) {
-        p.setProcessEnvironment(env);
+        if (p.processEnvironment().isEmpty()) {
+            p.setProcessEnvironment(env);
+        }
         p.start(testsupport::buildDir() + QStringLiteral("/Velmora"), {});
         ASSERT_TRUE(p.waitForStarted(30000));
         ASSERT_TRUE(connectToLink(socket)) << p.readAllStandardError().toStdString();
     }
+    // The same, then opens Link.QX through the link.
     void startWithLinkOpened(QLocalSocket& socket) {
-        p.start(testsupport::buildDir() + QStringLiteral("/Velmora"), {});
-        ASSERT_TRUE(p.waitForStarted(30000));
-        ASSERT_TRUE(connectToLink(socket)) << p.readAllStandardError().toStdString();
+        ASSERT_NO_FATAL_FAILURE(startConnected(socket));
         ASSERT_EQ(ask(socket, QStringLiteral("1|Link.QX")), QStringLiteral("0"));
     }
 
@@ -263,23 +228,10 @@ protected:
         return centers.size() == 1 ? centers.first().trimmed() : QString();
     }
 
-    // The session log of the program started in this home.
-    QString sessionLogText() const {
-        QFile f(home.path() + QStringLiteral("/Documents/Tarvo 7.0/LastRun.log"));
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }
-
     // Starts the program on display after a session that ended abruptly and answers "Yes" to
     // its restore question, until the log tells the restore or two minutes pass.
     void startAnsweringTheRestore(PrivateDisplay& display) {
-        QProcessEnvironment onX = env;
-        onX.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        onX.insert(QStringLiteral("DISPLAY"), display.name());
-        // libxkbcommon-x11 hands strndup a buffer without a terminating zero, which is within
-        // its rights; the sanitizer's strict string check would stop the program at start on X.
-        onX.insert(QStringLiteral("ASAN_OPTIONS"), onX.value(QStringLiteral("ASAN_OPTIONS")) +
-                                                       QStringLiteral(":strict_string_checks=0"));
-        p.setProcessEnvironment(onX);
+        p.setProcessEnvironment(display.programEnvironment(env));
         p.start(testsupport::buildDir() + QStringLiteral("/Velmora"), {});
         if (!p.waitForStarted(30000)) {
             return;
@@ -293,28 +245,15 @@ protected:
     }
 
     // Swept.QX in the program's description folder: a description whose sweep runs 290 to 310
-    // MHz by stepMHz, written by the program's own writer.
+    // MHz by stepMHz.
     void saveSweptDescription(float stepMHz = 0.5f) {
-        installProgramPorts();
-        NewDescription(QStringLiteral("Swept"), true);
-        NormalizeDescription(QString(), false, 0);
-        CalcState& cs = calcState();
-        cs.SweepStartMHz = 290.0f;
-        cs.SweepStopMHz = 310.0f;
-        cs.SweepStepMHz = stepMHz;
-        int32_t result = -1;
-        SaveDescRecordFile(antFolder + QStringLiteral("/Swept.QX"), 0, result, QString(),
-                           QString());
-        removeProgramPorts();
-        resetCurDesc();
-        resetCalcState();
-        ASSERT_EQ(result, 0);
+        saveDescription(QStringLiteral("Swept"), [stepMHz](Description&) {
+            CalcState& cs = calcState();
+            cs.SweepStartMHz = 290.0f;
+            cs.SweepStopMHz = 310.0f;
+            cs.SweepStepMHz = stepMHz;
+        });
     }
-
-    QTemporaryDir home;
-    QProcessEnvironment env;
-    QString antFolder;
-    QProcess p;
 };
 
 int rawConnection(const QString& path);
@@ -338,6 +277,8 @@ protected:
 
     void SetUp() override {
         ShellTest::SetUp();
+        // Counts and the log's share start afresh, whatever the test before left.
+        FlushAutoRequestRepeats(true);
         resetAutoLinkState();
         AutoReportOptions() = -1;
         installProgramPorts();
@@ -398,13 +339,40 @@ protected:
         ASSERT_FLOAT_EQ(curDesc().DescRecord.FreqMHz, kChangedMHz);
     }
 
-    QString ask(const QString& request) {
-        socket.write(request.toUtf8() + '\n');
-        socket.flush();
-        if (!QTest::qWaitFor([&] { return socket.canReadLine(); }, 120000)) {
+    QString ask(const QString& request) { return askOn(socket, request); }
+    // The link runs in this process: its replies come while the event loop turns.
+    static QString askOn(QLocalSocket& on, const QString& request) {
+        on.write(request.toUtf8() + '\n');
+        on.flush();
+        if (!QTest::qWaitFor([&] { return on.canReadLine(); }, 120000)) {
             return QStringLiteral("<no reply>");
         }
-        return QString::fromUtf8(socket.readLine()).trimmed();
+        return QString::fromUtf8(on.readLine()).trimmed();
+    }
+
+    // Takes count replies from the socket; false when they have not come within two minutes.
+    bool takeReplies(int count) {
+        int replies = 0;
+        return QTest::qWaitFor(
+            [&] {
+                while (socket.canReadLine()) {
+                    socket.readLine();
+                    ++replies;
+                }
+                return replies == count;
+            },
+            120000);
+    }
+    // The requests the log tells of: those written (their lines begin with written) and those
+    // counted as not written one by one.
+    static qsizetype requestsTold(const QString& log, const QString& written) {
+        static const QRegularExpression counted(
+            QStringLiteral("AutoQX: (\\d+) more request\\(s\\) in \\d+ s not written one by one"));
+        qsizetype told = log.count(written);
+        for (auto it = counted.globalMatch(log); it.hasNext();) {
+            told += it.next().captured(1).toInt();
+        }
+        return told;
     }
 
     // The wire count the antenna view last drew, from the session log.
@@ -1714,16 +1682,7 @@ TEST_F(AutoLinkWiring, APollingClientLeavesAReadableLog) {
     lines += "10\n";
     socket.write(lines);
     socket.flush();
-    int replies = 0;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            while (socket.canReadLine()) {
-                socket.readLine();
-                ++replies;
-            }
-            return replies == 501;
-        },
-        120000));
+    ASSERT_TRUE(takeReplies(501));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return sessionLog().pendingLines.contains(QStringLiteral("more time(s)")); }, 30000));
     const QString log = sessionLog().pendingLines;
@@ -1750,28 +1709,83 @@ TEST_F(AutoLinkWiring, AClientVaryingItsRequestsLeavesABoundedLog) {
     }
     socket.write(lines);
     socket.flush();
-    int replies = 0;
+    ASSERT_TRUE(takeReplies(kSent));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            while (socket.canReadLine()) {
-                socket.readLine();
-                ++replies;
-            }
-            return replies == kSent;
+            return sessionLog().pendingLines.contains(QStringLiteral("not written one by one"));
         },
-        120000));
-    static const QRegularExpression counted(
-        QStringLiteral("AutoQX: (\\d+) more request\\(s\\) in \\d+ s not written one by one"));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return counted.match(sessionLog().pendingLines).hasMatch(); }, 30000))
+        30000))
         << sessionLog().pendingLines.size();
     const QString log = sessionLog().pendingLines;
-    qsizetype told = log.count(QStringLiteral("AutoQX request: 8|1|"));
-    for (auto it = counted.globalMatch(log); it.hasNext();) {
-        told += it.next().captured(1).toInt();
-    }
-    EXPECT_EQ(told, kSent);
+    EXPECT_EQ(requestsTold(log, QStringLiteral("AutoQX request: 8|1|")), kSent);
     EXPECT_LT(log.count(QStringLiteral("AutoQX request: 8|1|")), kSent / 2);
+}
+
+// The count of a client's repeated requests stands where the repeats were: before the request of
+// another client that came after them, and before any other line the program writes.
+TEST_F(AutoLinkWiring, RepeatCountsStandWhereTheRepeatsWere) {
+    QLocalSocket other;
+    other.connectToServer(server.fullServerName());
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return other.state() == QLocalSocket::ConnectedState; }, 30000));
+    sessionLog().pendingLines.clear();
+    const QString own = QStringLiteral("A line of the program's own");
+    const auto repeat = [&](int times) {
+        for (int i = 0; i < times; ++i) {
+            ask(QStringLiteral("9"));
+        }
+    };
+    repeat(5);
+    askOn(other, QStringLiteral("10"));
+    repeat(3);
+    LogLine(own);
+    repeat(2);
+    FlushAutoRequestRepeats(true);
+    QStringList told;
+    for (const QString& line : sessionLog().pendingLines.split(QStringLiteral("\r\n"))) {
+        if (line.startsWith(QStringLiteral("AutoQX request")) || line == own) {
+            told << QString(line).replace(QRegularExpression(QStringLiteral(" in \\d+ s,")),
+                                          QStringLiteral(","));
+        }
+    }
+    const QString count = QStringLiteral(
+        "AutoQX request repeated %1 more time(s), each with the "
+        "same reply: 9");
+    const QStringList expected{QStringLiteral("AutoQX request: 9"),
+                               count.arg(4),
+                               QStringLiteral("AutoQX request: 10"),
+                               count.arg(3),
+                               own,
+                               count.arg(2)};
+    EXPECT_EQ(told.join(QLatin1Char('\n')).toStdString(),
+              expected.join(QLatin1Char('\n')).toStdString());
+}
+
+// Requests of binary bytes, each a little different, are held to the same share of the log as
+// any varying requests: it is their bytes as written, four for each byte escaped, that count.
+TEST_F(AutoLinkWiring, BinaryRequestsAreHeldToTheLogsShare) {
+    sessionLog().pendingLines.clear();
+    constexpr int kSent = 100;
+    // Control bytes that are neither a line end nor blank space a request is trimmed of.
+    QByteArray junk;
+    for (int i = 0; i < 500; ++i) {
+        junk += static_cast<char>(0x0e + i % 18);
+    }
+    QByteArray lines;
+    for (int i = 0; i < kSent; ++i) {
+        lines += junk + QByteArray::number(i) + junk + '\n';
+    }
+    QElapsedTimer took;
+    took.start();
+    socket.write(lines);
+    socket.flush();
+    ASSERT_TRUE(takeReplies(kSent));
+    // The windows the requests were answered in, each with its share.
+    const qint64 windows = took.elapsed() / AutoRequestRepeatWindowMs() + 1;
+    FlushAutoRequestRepeats(true);
+    const QString log = sessionLog().pendingLines;
+    EXPECT_LT(log.toUtf8().size(), windows * 16000 + 1000) << windows << " window(s)";
+    EXPECT_EQ(requestsTold(log, QStringLiteral("AutoQX request: ")), kSent);
 }
 
 // A client that hangs up with requests in hand: the log says how many were read and not run,
@@ -2077,7 +2091,7 @@ TEST_F(AutoLinkProgram, ALeakyClientLeavesTheProgramItsDescriptors) {
     const QString version = QStringLiteral("%1").arg(GetVersionCode(), 9, 10, QLatin1Char('0'));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.limit);
-        QFile::remove(home.path() + QStringLiteral("/Documents/Tarvo 7.0/LastRun.log"));
+        removeSessionLog();
         p.setProcessEnvironment(env);
         const rlim_t limit = c.limit;
         p.setChildProcessModifier([limit] {
@@ -2489,12 +2503,13 @@ bool readSome(int fd, qint64& replies) {
     }
 }
 
-// Every shape of hostile client at once, for over 20 s, on the real socket of the real program
-// shown on a real screen: one connection that pipelines its requests and reads its replies, 70
-// that write requests and never read, 64 that write a byte a second, a leaky client that opens up
-// to 10 000 connections and closes none, and one that connects and hangs up as fast as it can.
-// Beside them a well-behaved client asks once a second and is answered within 2 s, the user's own
-// FF Plot (a click on a real screen) takes less than three times what it takes alone, and a
+// Every shape of hostile client at once, in three spans of seven seconds and more, on the real
+// socket of the real program shown on a real screen: one connection that pipelines its requests
+// and reads its replies, 70 that write requests and never read, 64 that write a byte a second, a
+// leaky client that opens up to 10 000 connections and closes none, and one that connects and
+// hangs up as fast as it can. Beside them a well-behaved client asks once a second and is
+// answered within 2 s, the user's own FF Plot (a click on a real screen) takes less than three
+// times what it takes alone (while the clients rest before each span), and a
 // SIGTERM ends the session within 3 s (the program too, but for a sanitized build's own runtime
 // end), with nothing answered once the session end began.
 TEST_F(AutoLinkProgram, NoClientHoldsUpAnotherOrTheUser) {
@@ -2572,17 +2587,41 @@ TEST_F(AutoLinkProgram, NoClientHoldsUpAnotherOrTheUser) {
         std::sort(v.begin(), v.end());
         return v.at(v.size() / 2);
     };
-    QList<qint64> alone;
-    for (int i = 0; i < 3; ++i) {
-        alone << ffPlot();
-        ASSERT_GT(alone.last(), 0) << "FF Plot did not finish alone";
-    }
-
     std::atomic<bool> stop{false};
+    // The hostile clients rest while FF Plot is measured alone: between their spans, so that the
+    // machine's load (other programs at work) is the same for both measures.
+    std::atomic<bool> paused{true};
+    constexpr int kHostile = 5;
+    std::array<std::atomic<bool>, kHostile> resting{};
+    // Waits while the clients are to rest; client's connections are closed first.
+    const auto rest = [&](int client, const std::function<void()>& closeAll) {
+        if (!paused) {
+            return false;
+        }
+        closeAll();
+        resting[static_cast<size_t>(client)] = true;
+        while (paused && !stop) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        resting[static_cast<size_t>(client)] = false;
+        return true;
+    };
+    const auto closeFds = [](std::vector<int>& fds) {
+        for (int& fd : fds) {
+            if (fd >= 0) {
+                ::close(fd);
+                fd = -1;
+            }
+        }
+    };
     std::atomic<bool> measuring{true};
     std::vector<std::thread> clients;
     std::mutex timesLock;
     QList<qint64> wellTimes;
+    // When each well-behaved request was sent, from the start of the clients.
+    QList<qint64> wellSentAt;
+    QElapsedTimer hostile;
+    hostile.start();
     std::atomic<int> wellWrong{0};
     clients.emplace_back([&] {
         int fd = -1;
@@ -2604,6 +2643,7 @@ TEST_F(AutoLinkProgram, NoClientHoldsUpAnotherOrTheUser) {
             if (measuring) {
                 const std::lock_guard lock(timesLock);
                 wellTimes << took.elapsed();
+                wellSentAt << hostile.elapsed() - took.elapsed();
                 wellWrong += reply == version ? 0 : 1;
             }
             std::this_thread::sleep_for(
@@ -2620,6 +2660,15 @@ TEST_F(AutoLinkProgram, NoClientHoldsUpAnotherOrTheUser) {
         qsizetype offset = 0;
         qint64 replies = 0;
         while (!stop) {
+            if (rest(0, [&] {
+                    if (fd >= 0) {
+                        ::close(fd);
+                        fd = -1;
+                        offset = 0;
+                    }
+                })) {
+                continue;
+            }
             if (fd < 0 && (fd = hostileConnection(path)) < 0) {
                 continue;
             }
@@ -2642,6 +2691,12 @@ TEST_F(AutoLinkProgram, NoClientHoldsUpAnotherOrTheUser) {
         std::vector<int> fds(70, -1);
         std::vector<qsizetype> offsets(fds.size(), 0);
         while (!stop) {
+            if (rest(1, [&] {
+                    closeFds(fds);
+                    std::fill(offsets.begin(), offsets.end(), 0);
+                })) {
+                continue;
+            }
             std::vector<pollfd> pfs;
             for (int& fd : fds) {
                 if (fd < 0) {
@@ -2660,16 +2715,15 @@ TEST_F(AutoLinkProgram, NoClientHoldsUpAnotherOrTheUser) {
                 }
             }
         }
-        for (const int fd : fds) {
-            if (fd >= 0) {
-                ::close(fd);
-            }
-        }
+        closeFds(fds);
     });
     clients.emplace_back([&] {
         std::vector<int> fds(64, -1);
         qint64 replies = 0;
         for (int second = 0; !stop; ++second) {
+            if (rest(2, [&] { closeFds(fds); })) {
+                continue;
+            }
             for (int& fd : fds) {
                 if (fd < 0) {
                     fd = hostileConnection(path);
@@ -2686,17 +2740,17 @@ TEST_F(AutoLinkProgram, NoClientHoldsUpAnotherOrTheUser) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
             }
         }
-        for (const int fd : fds) {
-            if (fd >= 0) {
-                ::close(fd);
-            }
-        }
+        closeFds(fds);
     });
     // Connects, asks and goes on to the next connection without reading or closing any.
     std::vector<int> leaked;
     std::atomic<int> leakedSoFar{0};
     clients.emplace_back([&] {
         while (!stop && static_cast<int>(leaked.size()) < kLeaky) {
+            // Its connections stay: the link holds only the newest, each idle.
+            if (rest(3, [] {})) {
+                continue;
+            }
             const int fd = rawConnection(path);
             if (fd < 0) {
                 break;
@@ -2705,10 +2759,15 @@ TEST_F(AutoLinkProgram, NoClientHoldsUpAnotherOrTheUser) {
             leaked.push_back(fd);
             ++leakedSoFar;
         }
+        // Done: it rests from here on.
+        resting[3] = true;
     });
     std::atomic<int> hungUp{0};
     clients.emplace_back([&] {
         while (!stop) {
+            if (rest(4, [] {})) {
+                continue;
+            }
             const int fd = rawConnection(path);
             if (fd >= 0) {
                 ::send(fd, "9\n", 2, MSG_NOSIGNAL);
@@ -2718,19 +2777,45 @@ TEST_F(AutoLinkProgram, NoClientHoldsUpAnotherOrTheUser) {
         }
     });
 
-    // The user's FF Plot three times while they run, then the session end.
-    QElapsedTimer hostile;
-    hostile.start();
-    QList<qint64> during;
-    for (const qint64 at : {4000, 11000, 18000}) {
-        while (hostile.elapsed() < at && p.state() == QProcess::Running) {
+    // The user's FF Plot three times alone, each followed by seven seconds of the clients at work
+    // with FF Plot three and a half seconds into them, then the session end.
+    const auto runFor = [&](qint64 ms) {
+        for (QElapsedTimer span; !span.isValid() || span.elapsed() < ms;) {
+            if (!span.isValid()) {
+                span.start();
+            }
+            if (p.state() != QProcess::Running) {
+                return;
+            }
             p.waitForFinished(100);
         }
+    };
+    QList<qint64> alone;
+    QList<qint64> during;
+    QList<qint64> plotsAt;
+    for (int round = 0; round < 3 && p.state() == QProcess::Running; ++round) {
+        paused = true;
+        for (QDeadlineTimer quiet(60000);
+             !std::all_of(resting.begin(), resting.end(), [](const auto& r) { return r.load(); }) &&
+             !quiet.hasExpired();) {
+            p.waitForFinished(20);
+        }
+        // What the clients sent before they rested is answered, or dropped with their
+        // connections, before this one's request.
+        if (const int probe = rawConnection(path); probe >= 0) {
+            rawAsk(probe, "9", 60000);
+            ::close(probe);
+        }
+        plotsAt << hostile.elapsed();
+        alone << ffPlot();
+        paused = false;
+        runFor(3500);
+        plotsAt << hostile.elapsed();
         during << ffPlot();
+        runFor(3500);
     }
     // Until the leaky client holds its connections (the link takes new ones only at its turns).
-    while ((hostile.elapsed() < 22000 || leakedSoFar < kLeaky) && hostile.elapsed() < 120000 &&
-           p.state() == QProcess::Running) {
+    while (leakedSoFar < kLeaky && hostile.elapsed() < 180000 && p.state() == QProcess::Running) {
         p.waitForFinished(100);
     }
     ASSERT_EQ(p.state(), QProcess::Running) << fileBytes(output).toStdString();
@@ -2763,9 +2848,26 @@ TEST_F(AutoLinkProgram, NoClientHoldsUpAnotherOrTheUser) {
         ::close(fd);
     }
 
-    const qint64 slowest = *std::max_element(wellTimes.begin(), wellTimes.end());
-    std::cout << "[          ] well-behaved replies " << wellTimes.size() << ", slowest " << slowest
-              << " ms; FF Plot alone " << alone[0] << "/" << alone[1] << "/" << alone[2]
+    ASSERT_EQ(during.size(), 3) << fileBytes(output).toStdString();
+    ASSERT_FALSE(wellTimes.isEmpty());
+    const auto slowestAt = std::max_element(wellTimes.begin(), wellTimes.end());
+    const qint64 slowest = *slowestAt;
+    const qint64 slowestSent = wellSentAt.at(slowestAt - wellTimes.begin());
+    QStringList plots;
+    for (const qint64 at : plotsAt) {
+        plots << QString::number(at);
+    }
+#if defined(__SANITIZE_ADDRESS__)
+    const char* const build = "sanitized";
+#elif defined(NDEBUG)
+    const char* const build = "Release";
+#else
+    const char* const build = "Debug";
+#endif
+    std::cout << "[          ] " << build << " build; well-behaved replies " << wellTimes.size()
+              << ", slowest " << slowest << " ms, sent at " << slowestSent
+              << " ms (FF Plots began at " << plots.join(QStringLiteral(", ")).toStdString()
+              << " ms); FF Plot alone " << alone[0] << "/" << alone[1] << "/" << alone[2]
               << " ms, among the clients " << during[0] << "/" << during[1] << "/" << during[2]
               << " ms; pipelined replies " << pipelined << ", never-reading "
               << "connections closed " << neverReadClosed << ", leaky connections " << leaked.size()
@@ -2774,9 +2876,11 @@ TEST_F(AutoLinkProgram, NoClientHoldsUpAnotherOrTheUser) {
     EXPECT_GE(wellTimes.size(), 18);
     EXPECT_LT(slowest, 2000);
     EXPECT_EQ(wellWrong, 0);
-    // Each time as the middle of three, which a busy machine's single spike does not move.
-    for (const qint64 t : during) {
-        EXPECT_GT(t, 0) << "FF Plot did not finish among the clients";
+    // Each time as the middle of three, which a busy machine's single spike does not move; the
+    // times alone taken between the clients' spans, under the machine's load of the moment.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_GT(alone[i], 0) << "FF Plot did not finish alone";
+        EXPECT_GT(during[i], 0) << "FF Plot did not finish among the clients";
     }
     EXPECT_LT(median(during), 3 * median(alone));
     EXPECT_GE(closedAfter, 0);
@@ -2800,6 +2904,90 @@ TEST_F(AutoLinkProgram, NoClientHoldsUpAnotherOrTheUser) {
         << log.mid(stopAt).left(4000).toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("Closing:")));
     EXPECT_LT(log.size(), 1 << 20) << "the session log grew to " << log.size() << " characters";
+}
+
+// File > Exit chosen on a real screen while a client asks again and again on a real connection:
+// every reply the client got stands in the log before the exit began (its request, or the count
+// of its repeats), nothing is answered after that, and the program itself closes the connection
+// as the exit takes the link down, soon after the user chose it.
+TEST_F(AutoLinkProgram, NothingIsAnsweredOnceTheExitBegins) {
+    if (const QString missing = missingPrograms(
+            {QStringLiteral("Xvfb"), QStringLiteral("xdotool"), QStringLiteral("openbox")});
+        !missing.isEmpty()) {
+        GTEST_SKIP() << missing.toStdString() << " missing";
+    }
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr qint64 kMostCloseMs = 8000;
+#else
+    constexpr qint64 kMostCloseMs = 3000;
+#endif
+    testsupport::Watchdog guard(QStringLiteral("the exit among requests"), 300000);
+    PrivateDisplay display;
+    ASSERT_NO_FATAL_FAILURE(showOn(display, home.path() + QStringLiteral("/output.txt")));
+    p.setProcessEnvironment(display.programEnvironment(env));
+    QLocalSocket socket;
+    ASSERT_NO_FATAL_FAILURE(startWithLinkOpened(socket));
+    socket.abort();
+    const QString center = controlCenterOn(display);
+    ASSERT_FALSE(center.isEmpty());
+    const int fd = rawConnection(autoValue(QStringLiteral("Request")));
+    ASSERT_GE(fd, 0);
+    const QString version = QStringLiteral("%1").arg(GetVersionCode(), 9, 10, QLatin1Char('0'));
+    QElapsedTimer clock;
+    clock.start();
+    std::atomic<qint64> replies{0};
+    std::atomic<qint64> wrong{0};
+    std::atomic<qint64> closedAt{-1};
+    std::thread client([&] {
+        // A reply missing for a minute is a link that neither answers nor closes.
+        for (QString reply; !(reply = rawAsk(fd, "9", 60000)).isEmpty();) {
+            (reply == version ? replies : wrong) += 1;
+        }
+        closedAt = clock.elapsed();
+    });
+    while (replies < 200 && closedAt < 0 && clock.elapsed() < 120000) {
+        p.waitForFinished(50);
+    }
+    const QStringList shown = display.windowsOf(p.processId());
+    display.keyIn(center, QStringLiteral("alt+f"));
+    for (QDeadlineTimer menu(60000);
+         display.windowsOf(p.processId()).size() <= shown.size() && !menu.hasExpired();) {
+        p.waitForFinished(100);
+    }
+    // Taken before the key goes: the program may act on it before xdotool returns.
+    const qint64 chosenAt = clock.elapsed();
+    display.keyToFocus(QStringLiteral("x"));
+    const bool ended = p.waitForFinished(120000);
+    client.join();
+    ::close(fd);
+    ASSERT_TRUE(ended);
+    std::cout << "[          ] " << replies << " replies; the connection closed "
+              << closedAt - chosenAt << " ms after Exit was chosen\n";
+
+    const QString log = sessionLogText();
+    const qsizetype exitAt = log.indexOf(QStringLiteral("\r\nMM QU "));
+    ASSERT_GE(exitAt, 0) << log.right(4000).toStdString();
+    EXPECT_FALSE(log.mid(exitAt).contains(QStringLiteral("AutoQX request")))
+        << log.mid(exitAt).left(4000).toStdString();
+    // With the line end of the last line before it.
+    const QString before = log.left(exitAt + 2);
+    qint64 logged = before.count(QStringLiteral("AutoQX request: 9\r\n"));
+    static const QRegularExpression counted(
+        QStringLiteral("AutoQX request repeated (\\d+) more time\\(s\\) in \\d+ s, each with the "
+                       "same reply: 9\r\n"));
+    for (auto it = counted.globalMatch(before); it.hasNext();) {
+        logged += it.next().captured(1).toLongLong();
+    }
+    EXPECT_GT(replies, 200);
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(logged, replies) << log.right(4000).toStdString();
+    EXPECT_TRUE(log.mid(exitAt).contains(
+        QStringLiteral("AutoQX link: the program ends, no request is answered any more (1 "
+                       "connection(s) closed)")))
+        << log.mid(exitAt).left(4000).toStdString();
+    EXPECT_GE(closedAt, chosenAt);
+    EXPECT_LT(closedAt - chosenAt, kMostCloseMs);
+    EXPECT_TRUE(log.contains(QStringLiteral("EndPgm: Normal exit")));
 }
 
 // Every file the requests write, found by running each request of the link's table once: a

@@ -3,6 +3,7 @@
 // program in order while a dialog is open. Every way of ending keeps the user's work somewhere
 // the next start or the user finds it, and leaves no engine running.
 #include "app/privatedisplay.h"
+#include "app/runningprogram.h"
 #include "app/ui/programports.h"
 #include "common/fileread.h"
 #include "editors/gridlayout.h"
@@ -44,45 +45,20 @@
 
 namespace {
 
-class SessionEnd : public ::testing::Test {
+class SessionEnd : public RunningProgram {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(home.isValid());
-        env = testsupport::privateHomeEnvironment(home.path());
-        antFolder = home.path() + QStringLiteral("/Documents/Tarvo 7.0/Ant");
-        ASSERT_TRUE(QDir().mkpath(antFolder));
+        ASSERT_NO_FATAL_FAILURE(RunningProgram::SetUp());
         // LAST.QX to start from, and a description without a source, which FF Plot refuses
         // with a message.
-        installProgramPorts();
-        NewDescription(QStringLiteral("Start"), true);
-        NormalizeDescription(QString(), false, 0);
-        int32_t result = -1;
-        SaveDescRecordFile(antFolder + QStringLiteral("/LAST.QX"), 0, result, QString(), QString());
-        EXPECT_EQ(result, 0);
-        NewDescription(QStringLiteral("Sourceless"), true);
-        DescArrayTools().ResizeSources(curDesc(), 0, true);
-        NormalizeDescription(QString(), false, 0);
-        SaveDescRecordFile(antFolder + QStringLiteral("/Sourceless.QX"), 0, result, QString(),
-                           QString());
-        EXPECT_EQ(result, 0);
-        NewDescription(QStringLiteral("Second"), true);
-        NormalizeDescription(QString(), false, 0);
-        SaveDescRecordFile(antFolder + QStringLiteral("/Second.QX"), 0, result, QString(),
-                           QString());
-        EXPECT_EQ(result, 0);
-        removeProgramPorts();
-        resetCurDesc();
-    }
-    void TearDown() override {
-        if (p.state() == QProcess::Running) {
-            p.kill();
-            p.waitForFinished(30000);
-        }
+        ASSERT_NO_FATAL_FAILURE(
+            saveDescription(QStringLiteral("LAST"), nullptr, QStringLiteral("Start")));
+        ASSERT_NO_FATAL_FAILURE(saveDescription(QStringLiteral("Sourceless"), [](Description& d) {
+            DescArrayTools().ResizeSources(d, 0, true);
+        }));
+        ASSERT_NO_FATAL_FAILURE(saveDescription(QStringLiteral("Second")));
     }
 
-    QString autoValue(const QString& key) const {
-        return testsupport::publishedAutoValue(home.path(), key);
-    }
     // The session end finished by itself: the program's own deadline for it, which ends a hung
     // session end all the same (exit code 1 would also come from the leak check), did not cut
     // it short.
@@ -91,13 +67,9 @@ protected:
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
         endErrors = p.readAllStandardError();
         EXPECT_FALSE(endErrors.contains("did not finish in time"))
-            << endErrors.right(2000).toStdString() << log().right(4000).toStdString();
+            << endErrors.right(2000).toStdString() << sessionLogText().right(4000).toStdString();
     }
     QByteArray endErrors;
-    QString log() const {
-        QFile f(home.path() + QStringLiteral("/Documents/Tarvo 7.0/LastRun.log"));
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }
     void send(QLocalSocket& socket, const QString& request) {
         socket.write(request.toUtf8() + '\n');
         socket.flush();
@@ -113,58 +85,31 @@ protected:
     }
     bool waitForLog(const QString& text, int limitMs = 120000) {
         QDeadlineTimer deadline(limitMs);
-        while (!log().contains(text) && !deadline.hasExpired() && p.state() == QProcess::Running) {
+        while (!sessionLogText().contains(text) && !deadline.hasExpired() &&
+               p.state() == QProcess::Running) {
             p.waitForFinished(100);
         }
-        return log().contains(text);
+        return sessionLogText().contains(text);
     }
 
     // Starts the program with args and connects to its automation link.
     void startLinked(QLocalSocket& socket, const QStringList& args = {}) {
         // What an earlier session left must not pass for this one's.
-        QFile::remove(home.path() + QStringLiteral("/Documents/Tarvo 7.0/LastRun.log"));
+        removeSessionLog();
         p.setProcessEnvironment(env);
         p.start(testsupport::buildDir() + QStringLiteral("/Velmora"), args);
         ASSERT_TRUE(p.waitForStarted(30000));
         ASSERT_TRUE(waitForLog(QStringLiteral("Initialization complete")))
-            << log().toStdString() << p.readAllStandardError().toStdString();
+            << sessionLogText().toStdString() << p.readAllStandardError().toStdString();
         ASSERT_NO_FATAL_FAILURE(connectLink(socket));
     }
     // Connects to the automation link of the program started.
     void connectLink(QLocalSocket& socket) {
-        QString path;
-        QDeadlineTimer published(120000);
-        // An ended session leaves "0" in its place.
-        while (((path = autoValue(QStringLiteral("Response"))).isEmpty() ||
-                path == QLatin1String("0")) &&
-               !published.hasExpired()) {
-            p.waitForFinished(100);
-        }
-        ASSERT_FALSE(path.isEmpty());
-        socket.connectToServer(path);
-        ASSERT_TRUE(socket.waitForConnected(30000));
+        ASSERT_TRUE(connectToLink(socket)) << sessionLogText().toStdString();
     }
     QString instanceFolder() const {
         return home.path() + QStringLiteral("/data/Tarvo/Tarvo 7.0/Temp/Instance_1");
     }
-    // A description saved by the program's own writer after change has shaped it.
-    void saveDescription(const QString& name, const std::function<void(Description&)>& change) {
-        installProgramPorts();
-        NewDescription(name, true);
-        change(curDesc());
-        NormalizeDescription(QString(), false, 0);
-        int32_t result = -1;
-        SaveDescRecordFile(antFolder + QLatin1Char('/') + name + QStringLiteral(".QX"), 0, result,
-                           QString(), QString());
-        removeProgramPorts();
-        resetCurDesc();
-        ASSERT_EQ(result, 0);
-    }
-
-    QTemporaryDir home;
-    QProcessEnvironment env;
-    QString antFolder;
-    QProcess p;
 };
 
 TEST_F(SessionEnd, BoxesNeverKeepTheLinkOrTheSessionEndWaiting) {
@@ -173,32 +118,34 @@ TEST_F(SessionEnd, BoxesNeverKeepTheLinkOrTheSessionEndWaiting) {
     ASSERT_NO_FATAL_FAILURE(startLinked(socket));
 
     send(socket, QStringLiteral("1|Sourceless.QX"));
-    EXPECT_EQ(reply(socket), QStringLiteral("0")) << log().toStdString();
+    EXPECT_EQ(reply(socket), QStringLiteral("0")) << sessionLogText().toStdString();
     // FF Plot is refused with a message box: the client still gets the run status, and the
     // message is in the log.
     send(socket, QStringLiteral("3"));
-    EXPECT_EQ(reply(socket), QStringLiteral("1")) << log().toStdString();
-    EXPECT_TRUE(log().contains(QStringLiteral("Message not waited for (automation request)")))
-        << log().toStdString();
+    EXPECT_EQ(reply(socket), QStringLiteral("1")) << sessionLogText().toStdString();
+    EXPECT_TRUE(
+        sessionLogText().contains(QStringLiteral("Message not waited for (automation request)")))
+        << sessionLogText().toStdString();
 
     send(socket, QStringLiteral("1|Second.QX"));
-    EXPECT_EQ(reply(socket), QStringLiteral("0")) << log().toStdString();
+    EXPECT_EQ(reply(socket), QStringLiteral("0")) << sessionLogText().toStdString();
 
     // The open dialog of request 1 is up when the session ends.
     send(socket, QStringLiteral("1"));
     QDeadlineTimer asked(120000);
-    while (log().count(QStringLiteral("AutoQX request: 1")) < 3 && !asked.hasExpired()) {
+    while (sessionLogText().count(QStringLiteral("AutoQX request: 1")) < 3 && !asked.hasExpired()) {
         p.waitForFinished(100);
     }
     p.terminate();
-    ASSERT_TRUE(p.waitForFinished(120000)) << log().toStdString();
+    ASSERT_TRUE(p.waitForFinished(120000)) << sessionLogText().toStdString();
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    EXPECT_TRUE(log().contains(QStringLiteral("EndPgm: Normal exit"))) << log().toStdString();
+    EXPECT_TRUE(sessionLogText().contains(QStringLiteral("EndPgm: Normal exit")))
+        << sessionLogText().toStdString();
     // LAST.QX holds the description of the session that ended.
     QFile last(antFolder + QStringLiteral("/LAST.QX"));
     ASSERT_TRUE(last.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(last.readAll().contains("Second")) << log().toStdString();
+    EXPECT_TRUE(last.readAll().contains("Second")) << sessionLogText().toStdString();
 }
 
 // A session end that cannot write LAST.QX, or may not, ends as an abnormal end: the undo files and
@@ -233,19 +180,19 @@ TEST_F(SessionEnd, WithoutLastQxTheUndoFilesStayForTheNextStart) {
         QLocalSocket socket;
         ASSERT_NO_FATAL_FAILURE(startLinked(socket));
         send(socket, QStringLiteral("1|") + c.open);
-        EXPECT_EQ(reply(socket), QStringLiteral("0")) << log().toStdString();
+        EXPECT_EQ(reply(socket), QStringLiteral("0")) << sessionLogText().toStdString();
         // An edit: an undo step and the record the next start restores from.
         send(socket, QStringLiteral("4|2"));
-        EXPECT_EQ(reply(socket), QStringLiteral("0")) << log().toStdString();
+        EXPECT_EQ(reply(socket), QStringLiteral("0")) << sessionLogText().toStdString();
         const QString record = instanceFolder() + QStringLiteral("/Undo/CRInfo.TMP");
-        ASSERT_TRUE(QFileInfo::exists(record)) << log().toStdString();
+        ASSERT_TRUE(QFileInfo::exists(record)) << sessionLogText().toStdString();
         if (c.lastBlocked) {
             ASSERT_TRUE(QFile::remove(last));
             ASSERT_TRUE(QDir().mkdir(last));
         }
         p.terminate();
-        ASSERT_TRUE(p.waitForFinished(120000)) << log().toStdString();
-        const QString text = log();
+        ASSERT_TRUE(p.waitForFinished(120000)) << sessionLogText().toStdString();
+        const QString text = sessionLogText();
         EXPECT_TRUE(text.contains(QStringLiteral("Session end: LAST.QX was not written (") + c.why))
             << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("EndPgm: Not normal exit"))) << text.toStdString();
@@ -270,16 +217,18 @@ TEST_F(SessionEnd, AHangUpOrAnInterruptEndsInOrder) {
         QLocalSocket socket;
         ASSERT_NO_FATAL_FAILURE(startLinked(socket));
         send(socket, QStringLiteral("1|Second.QX"));
-        EXPECT_EQ(reply(socket), QStringLiteral("0")) << log().toStdString();
+        EXPECT_EQ(reply(socket), QStringLiteral("0")) << sessionLogText().toStdString();
         ::kill(static_cast<pid_t>(p.processId()), sig);
-        ASSERT_TRUE(p.waitForFinished(120000)) << log().toStdString();
+        ASSERT_TRUE(p.waitForFinished(120000)) << sessionLogText().toStdString();
         expectEndedInOrder();
         EXPECT_EQ(p.exitCode(), 0);
-        EXPECT_TRUE(log().contains(QStringLiteral("Session end requested"))) << log().toStdString();
-        EXPECT_TRUE(log().contains(QStringLiteral("EndPgm: Normal exit"))) << log().toStdString();
+        EXPECT_TRUE(sessionLogText().contains(QStringLiteral("Session end requested")))
+            << sessionLogText().toStdString();
+        EXPECT_TRUE(sessionLogText().contains(QStringLiteral("EndPgm: Normal exit")))
+            << sessionLogText().toStdString();
         QFile written(last);
         ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-        EXPECT_TRUE(written.readAll().contains("Second")) << log().toStdString();
+        EXPECT_TRUE(written.readAll().contains("Second")) << sessionLogText().toStdString();
     }
 }
 
@@ -345,7 +294,7 @@ TEST_F(SessionEnd, AFullDiskFromTheFirstChangePromisesNoRestore) {
     EXPECT_FALSE(reply(socket).isEmpty());
     p.terminate();
     ASSERT_TRUE(p.waitForFinished(120000));
-    const QString ended = log();
+    const QString ended = sessionLogText();
     for (int n = 1; n <= 20; ++n) {
         QFile::remove(filler + QString::number(n));
     }
@@ -355,19 +304,20 @@ TEST_F(SessionEnd, AFullDiskFromTheFirstChangePromisesNoRestore) {
         << ended.toStdString();
     // Whatever the disk took of the undo files (a first snapshot may fit where the description
     // of the restore does not), the next start offers no restore it cannot make.
-    QFile::remove(home.path() + QStringLiteral("/Documents/Tarvo 7.0/LastRun.log"));
+    removeSessionLog();
     p.setProcessEnvironment(env);
     p.start(testsupport::buildDir() + QStringLiteral("/Velmora"), {});
     ASSERT_TRUE(p.waitForStarted(30000));
     QDeadlineTimer deadline(120000);
-    while (!log().contains(QStringLiteral("Initialization complete")) &&
-           !log().contains(QStringLiteral("Abandoned instance")) && !deadline.hasExpired() &&
-           p.state() == QProcess::Running) {
+    while (!sessionLogText().contains(QStringLiteral("Initialization complete")) &&
+           !sessionLogText().contains(QStringLiteral("Abandoned instance")) &&
+           !deadline.hasExpired() && p.state() == QProcess::Running) {
         p.waitForFinished(100);
     }
-    EXPECT_FALSE(log().contains(QStringLiteral("Abandoned instance"))) << ended.toStdString();
-    EXPECT_TRUE(log().contains(QStringLiteral("Initialization complete")))
-        << log().toStdString() << p.readAllStandardError().right(3000).toStdString();
+    EXPECT_FALSE(sessionLogText().contains(QStringLiteral("Abandoned instance")))
+        << ended.toStdString();
+    EXPECT_TRUE(sessionLogText().contains(QStringLiteral("Initialization complete")))
+        << sessionLogText().toStdString() << p.readAllStandardError().right(3000).toStdString();
     p.terminate();
     p.waitForFinished(120000);
 }
@@ -389,7 +339,7 @@ TEST_F(SessionEnd, AKilledProgramLeavesNoEngineRunning) {
     QLocalSocket socket;
     ASSERT_NO_FATAL_FAILURE(startLinked(socket));
     send(socket, QStringLiteral("1|Long.QX"));
-    ASSERT_EQ(reply(socket), QStringLiteral("0")) << log().toStdString();
+    ASSERT_EQ(reply(socket), QStringLiteral("0")) << sessionLogText().toStdString();
     send(socket, QStringLiteral("3"));
     auto solverAtWork = [this] {
         for (int pid : testsupport::processesWorkingIn(home.path())) {
@@ -404,7 +354,7 @@ TEST_F(SessionEnd, AKilledProgramLeavesNoEngineRunning) {
     while (!solverAtWork() && !deadline.hasExpired() && p.state() == QProcess::Running) {
         p.waitForFinished(100);
     }
-    ASSERT_TRUE(solverAtWork()) << log().toStdString();
+    ASSERT_TRUE(solverAtWork()) << sessionLogText().toStdString();
     p.kill();
     ASSERT_TRUE(p.waitForFinished(30000));
     const bool ended = testsupport::noProcessWorkingIn(home.path(), 60000);
@@ -439,18 +389,19 @@ TEST_F(SessionEnd, ASessionEndInARunLeavesNoEngineFolder) {
     QLocalSocket socket;
     ASSERT_NO_FATAL_FAILURE(startLinked(socket));
     send(socket, QStringLiteral("1|Long.QX"));
-    ASSERT_EQ(reply(socket), QStringLiteral("0")) << log().toStdString();
+    ASSERT_EQ(reply(socket), QStringLiteral("0")) << sessionLogText().toStdString();
     send(socket, QStringLiteral("3"));
     QDeadlineTimer deadline(120000);
     while (solverFolders().isEmpty() && !deadline.hasExpired() && p.state() == QProcess::Running) {
         p.waitForFinished(100);
     }
-    ASSERT_FALSE(solverFolders().isEmpty()) << log().toStdString();
+    ASSERT_FALSE(solverFolders().isEmpty()) << sessionLogText().toStdString();
     p.terminate();
     ASSERT_TRUE(p.waitForFinished(120000));
     expectEndedInOrder();
     EXPECT_TRUE(testsupport::noProcessWorkingIn(home.path(), 60000));
-    EXPECT_EQ(solverFolders().join('|').toStdString(), "") << log().right(3000).toStdString();
+    EXPECT_EQ(solverFolders().join('|').toStdString(), "")
+        << sessionLogText().right(3000).toStdString();
 }
 
 // What a user keeps in the program's default temporary folder, of any kind, and an instance
@@ -497,20 +448,15 @@ TEST_F(SessionEnd, TheUsersFilesInTheTemporaryFolderOutliveAStartAndAnEnd) {
 class SessionEndOnDisplay : public SessionEnd {
 protected:
     void SetUp() override {
-        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
-            QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() ||
-            QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty()) {
-            GTEST_SKIP() << "Xvfb, xdotool or openbox is missing";
+        if (const QString missing = missingPrograms(
+                {QStringLiteral("Xvfb"), QStringLiteral("xdotool"), QStringLiteral("openbox")});
+            !missing.isEmpty()) {
+            GTEST_SKIP() << missing.toStdString() << " missing";
         }
-        SessionEnd::SetUp();
+        ASSERT_NO_FATAL_FAILURE(SessionEnd::SetUp());
         ASSERT_TRUE(display.start());
         ASSERT_TRUE(display.startWindowManager());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("DISPLAY"), display.name());
-        // libxkbcommon-x11 hands strndup a buffer without a terminating zero; the sanitizer's
-        // strict string check would stop the program at start on X.
-        env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) +
-                                                       QStringLiteral(":strict_string_checks=0"));
+        env = display.programEnvironment(env);
     }
     // The program's visible windows; waits until their number is count.
     QStringList windowsWhen(int count) {
@@ -542,9 +488,10 @@ protected:
     void startShown(const QStringList& args) {
         ASSERT_NO_FATAL_FAILURE(startProgram(args));
         cc = windowNamed(QStringLiteral(" v\\. "));
-        ASSERT_FALSE(cc.isEmpty()) << log().toStdString();
+        ASSERT_FALSE(cc.isEmpty()) << sessionLogText().toStdString();
         const QStringList shown = windowsWhen(1);
-        ASSERT_EQ(shown.size(), 1) << titles(shown).toStdString() << "\n" << log().toStdString();
+        ASSERT_EQ(shown.size(), 1) << titles(shown).toStdString() << "\n"
+                                   << sessionLogText().toStdString();
     }
     // The windows' titles, one per line, for a failure's message.
     QString titles(const QStringList& ids) const {
@@ -589,22 +536,23 @@ protected:
     void startAnswerNoticeAndEnd(const QString& told) {
         ASSERT_NO_FATAL_FAILURE(startProgram({}));
         const QString notice = windowNamed(QStringLiteral("Notice"));
-        ASSERT_FALSE(notice.isEmpty()) << log().toStdString();
-        EXPECT_TRUE(log().contains(QStringLiteral("Kept work told: ") + told))
-            << log().toStdString();
+        ASSERT_FALSE(notice.isEmpty()) << sessionLogText().toStdString();
+        EXPECT_TRUE(sessionLogText().contains(QStringLiteral("Kept work told: ") + told))
+            << sessionLogText().toStdString();
         display.keyIn(notice, QStringLiteral("Return"));
         cc = windowNamed(QStringLiteral(" v\\. "));
-        ASSERT_FALSE(cc.isEmpty()) << log().toStdString();
+        ASSERT_FALSE(cc.isEmpty()) << sessionLogText().toStdString();
         display.keyIn(cc, QStringLiteral("alt+F4"));
-        ASSERT_TRUE(p.waitForFinished(120000)) << log().toStdString();
+        ASSERT_TRUE(p.waitForFinished(120000)) << sessionLogText().toStdString();
     }
     // A start that has nothing to tell: the Control Center alone; then closed.
     void startTellingNothingAndEnd() {
-        QFile::remove(home.path() + QStringLiteral("/Documents/Tarvo 7.0/LastRun.log"));
+        removeSessionLog();
         ASSERT_NO_FATAL_FAILURE(startShown({}));
-        EXPECT_FALSE(log().contains(QStringLiteral("Kept work told"))) << log().toStdString();
+        EXPECT_FALSE(sessionLogText().contains(QStringLiteral("Kept work told")))
+            << sessionLogText().toStdString();
         display.keyIn(cc, QStringLiteral("alt+F4"));
-        ASSERT_TRUE(p.waitForFinished(120000)) << log().toStdString();
+        ASSERT_TRUE(p.waitForFinished(120000)) << sessionLogText().toStdString();
     }
     bool fileHolds(const QString& path, const QByteArray& text) const {
         QFile f(path);
@@ -625,12 +573,12 @@ TEST_F(SessionEndOnDisplay, AnUnnamedTextIsKeptBesideTheLog) {
     notes.close();
     ASSERT_NO_FATAL_FAILURE(startShown({}));
     const QString editor = openNotes();
-    ASSERT_FALSE(editor.isEmpty()) << log().toStdString();
+    ASSERT_FALSE(editor.isEmpty()) << sessionLogText().toStdString();
     display.keyIn(editor, QStringLiteral("ctrl+n"));
     display.typeIn(editor, QStringLiteral("words nobody saved"));
     p.terminate();
     ASSERT_TRUE(p.waitForFinished(120000)) << "the session end did not end";
-    const QString text = log();
+    const QString text = sessionLogText();
     const QRegularExpressionMatch kept =
         QRegularExpression(QStringLiteral("is kept in (.*UnsavedText_1\\.txt)")).match(text);
     ASSERT_TRUE(kept.hasMatch()) << text.toStdString();
@@ -658,39 +606,40 @@ TEST_F(SessionEndOnDisplay, ANamedTextIsKeptBesideItsFileAndToldUntilSeen) {
     }
     ASSERT_NO_FATAL_FAILURE(startShown({antFolder + QStringLiteral("/Second.QX")}));
     const QString editor = openNotes();
-    ASSERT_FALSE(editor.isEmpty()) << log().toStdString();
+    ASSERT_FALSE(editor.isEmpty()) << sessionLogText().toStdString();
     display.typeIn(editor, QStringLiteral("half typed "));
     p.terminate();
     ASSERT_TRUE(p.waitForFinished(120000)) << "the session end did not end";
-    EXPECT_EQ(p.exitCode(), 0) << log().right(3000).toStdString()
+    EXPECT_EQ(p.exitCode(), 0) << sessionLogText().right(3000).toStdString()
                                << p.readAllStandardError().right(3000).toStdString();
     {
         QFile notes(notesPath);
         ASSERT_TRUE(notes.open(QIODevice::ReadOnly));
-        EXPECT_EQ(notes.readAll(), QByteArray("old notes\r\n")) << log().toStdString();
+        EXPECT_EQ(notes.readAll(), QByteArray("old notes\r\n")) << sessionLogText().toStdString();
     }
     const QString kept =
         home.path() + QStringLiteral("/Documents/Tarvo 7.0/UnsavedText_Second.txt");
-    EXPECT_TRUE(fileHolds(kept, "half typed")) << log().toStdString();
+    EXPECT_TRUE(fileHolds(kept, "half typed")) << sessionLogText().toStdString();
 
     // The notice, given up by a hang-up, then answered.
     for (const bool answered : {false, true}) {
         SCOPED_TRACE(answered ? "answered" : "hung up");
-        QFile::remove(home.path() + QStringLiteral("/Documents/Tarvo 7.0/LastRun.log"));
+        removeSessionLog();
         ASSERT_NO_FATAL_FAILURE(startProgram({}));
         const QString notice = windowNamed(QStringLiteral("Notice"));
-        ASSERT_FALSE(notice.isEmpty()) << log().toStdString();
-        EXPECT_TRUE(log().contains(QStringLiteral("Kept work told: UnsavedText_Second.txt")))
-            << log().toStdString();
+        ASSERT_FALSE(notice.isEmpty()) << sessionLogText().toStdString();
+        EXPECT_TRUE(
+            sessionLogText().contains(QStringLiteral("Kept work told: UnsavedText_Second.txt")))
+            << sessionLogText().toStdString();
         if (answered) {
             display.keyIn(notice, QStringLiteral("Return"));
             cc = windowNamed(QStringLiteral(" v\\. "));
-            ASSERT_FALSE(cc.isEmpty()) << log().toStdString();
+            ASSERT_FALSE(cc.isEmpty()) << sessionLogText().toStdString();
             display.keyIn(cc, QStringLiteral("alt+F4"));
         } else {
             ::kill(static_cast<pid_t>(p.processId()), SIGHUP);
         }
-        ASSERT_TRUE(p.waitForFinished(120000)) << log().toStdString();
+        ASSERT_TRUE(p.waitForFinished(120000)) << sessionLogText().toStdString();
     }
     ASSERT_NO_FATAL_FAILURE(startTellingNothingAndEnd());
 }
@@ -741,7 +690,7 @@ TEST_F(SessionEndOnDisplay, ARefusedGridEntryGivesWayToTheSessionEnd) {
                          .arg(boxUp ? QStringLiteral("up") : QStringLiteral("answered"))
                          .toStdString());
         testsupport::Watchdog guard(QStringLiteral("the refused entry"));
-        QFile::remove(home.path() + QStringLiteral("/Documents/Tarvo 7.0/LastRun.log"));
+        removeSessionLog();
         ASSERT_NO_FATAL_FAILURE(startShown({items}));
         display.keyIn(cc, QStringLiteral("shift+Tab"));
         display.keyToFocus(QStringLiteral("ctrl+Home"));
@@ -750,28 +699,30 @@ TEST_F(SessionEndOnDisplay, ARefusedGridEntryGivesWayToTheSessionEnd) {
         }
         display.keyToFocus(QStringLiteral("Return"));
         const QString window = newWindow({cc});
-        ASSERT_FALSE(window.isEmpty()) << log().toStdString();
+        ASSERT_FALSE(window.isEmpty()) << sessionLogText().toStdString();
         display.typeIn(window, QStringLiteral("abc"));
         display.keyIn(window, QStringLiteral("Return"));
         const QString box = newWindow({cc, window});
-        ASSERT_FALSE(box.isEmpty()) << log().toStdString();
+        ASSERT_FALSE(box.isEmpty()) << sessionLogText().toStdString();
         if (!boxUp) {
             display.keyIn(box, QStringLiteral("Return"));
-            ASSERT_EQ(windowsWhen(2).size(), 2) << log().toStdString();
+            ASSERT_EQ(windowsWhen(2).size(), 2) << sessionLogText().toStdString();
         }
         p.terminate();
         const bool ended = p.waitForFinished(60000);
         if (!ended) {
-            ADD_FAILURE() << "the session end did not end\n" << log().right(3000).toStdString();
+            ADD_FAILURE() << "the session end did not end\n"
+                          << sessionLogText().right(3000).toStdString();
             p.kill();
             p.waitForFinished(30000);
             continue;
         }
         expectEndedInOrder();
         EXPECT_EQ(p.exitCode(), 0)
-            << log().right(3000).toStdString() << endErrors.right(3000).toStdString();
-        EXPECT_TRUE(log().contains(QStringLiteral("EndPgm: Normal exit"))) << log().toStdString();
-        EXPECT_TRUE(fileHolds(last, "items")) << log().toStdString();
+            << sessionLogText().right(3000).toStdString() << endErrors.right(3000).toStdString();
+        EXPECT_TRUE(sessionLogText().contains(QStringLiteral("EndPgm: Normal exit")))
+            << sessionLogText().toStdString();
+        EXPECT_TRUE(fileHolds(last, "items")) << sessionLogText().toStdString();
     }
 }
 
@@ -809,7 +760,7 @@ TEST_F(SessionEndOnDisplay, LastQxStaysWhereTheNextStartReadsIt) {
         ASSERT_TRUE(QFile::copy(antFolder + QStringLiteral("/Start.QX.kept"), last));
         QFile::remove(docs + QStringLiteral("/Other/LAST.QX"));
         ASSERT_NO_FATAL_FAILURE(startShown({antFolder + QStringLiteral("/Second.QX")}));
-        ASSERT_TRUE(chooseFolder(QStringLiteral("o"))) << log().toStdString();
+        ASSERT_TRUE(chooseFolder(QStringLiteral("o"))) << sessionLogText().toStdString();
         if (exitCommand) {
             display.keyIn(cc, QStringLiteral("alt+f"));
             newWindow({cc});
@@ -817,22 +768,22 @@ TEST_F(SessionEndOnDisplay, LastQxStaysWhereTheNextStartReadsIt) {
         } else {
             p.terminate();
         }
-        ASSERT_TRUE(p.waitForFinished(120000)) << log().toStdString();
-        EXPECT_EQ(p.exitCode(), 0) << log().right(3000).toStdString()
+        ASSERT_TRUE(p.waitForFinished(120000)) << sessionLogText().toStdString();
+        EXPECT_EQ(p.exitCode(), 0) << sessionLogText().right(3000).toStdString()
                                    << p.readAllStandardError().right(3000).toStdString();
-        EXPECT_TRUE(fileHolds(last, "Second")) << log().toStdString();
+        EXPECT_TRUE(fileHolds(last, "Second")) << sessionLogText().toStdString();
         EXPECT_FALSE(QFileInfo::exists(docs + QStringLiteral("/Other/LAST.QX")));
     }
     testsupport::Watchdog guard(QStringLiteral("the session in ant"));
     ASSERT_NO_FATAL_FAILURE(startShown({}));
-    ASSERT_TRUE(chooseFolder(QStringLiteral("a"))) << log().toStdString();
+    ASSERT_TRUE(chooseFolder(QStringLiteral("a"))) << sessionLogText().toStdString();
     QLocalSocket socket;
     ASSERT_NO_FATAL_FAILURE(connectLink(socket));
     // A name alone is looked for in the description folder.
     send(socket, QStringLiteral("1|Lower.QX"));
-    EXPECT_EQ(reply(socket), QStringLiteral("0")) << log().toStdString();
+    EXPECT_EQ(reply(socket), QStringLiteral("0")) << sessionLogText().toStdString();
     p.terminate();
-    ASSERT_TRUE(p.waitForFinished(120000)) << log().toStdString();
+    ASSERT_TRUE(p.waitForFinished(120000)) << sessionLogText().toStdString();
 }
 
 // Cancel on a text window's question at the exit returns to the program as it was; Yes there
@@ -846,22 +797,24 @@ TEST_F(SessionEndOnDisplay, TheTextWindowsQuestionComesBeforeTheExit) {
     notes.close();
     ASSERT_NO_FATAL_FAILURE(startShown({antFolder + QStringLiteral("/Second.QX")}));
     const QString editor = openNotes();
-    ASSERT_FALSE(editor.isEmpty()) << log().toStdString();
+    ASSERT_FALSE(editor.isEmpty()) << sessionLogText().toStdString();
     display.typeIn(editor, QStringLiteral("new notes "));
 
     QString question = closeAndWaitForQuestion({cc, editor});
-    ASSERT_FALSE(question.isEmpty()) << log().toStdString();
-    EXPECT_FALSE(log().contains(QStringLiteral("EndPgm"))) << "the exit ran before the question";
+    ASSERT_FALSE(question.isEmpty()) << sessionLogText().toStdString();
+    EXPECT_FALSE(sessionLogText().contains(QStringLiteral("EndPgm")))
+        << "the exit ran before the question";
     display.keyIn(question, QStringLiteral("Escape"));
     const QStringList left = windowsWhen(2);
-    EXPECT_TRUE(left.contains(cc) && left.contains(editor)) << log().toStdString();
+    EXPECT_TRUE(left.contains(cc) && left.contains(editor)) << sessionLogText().toStdString();
 
     question = closeAndWaitForQuestion({cc, editor});
-    ASSERT_FALSE(question.isEmpty()) << log().toStdString();
+    ASSERT_FALSE(question.isEmpty()) << sessionLogText().toStdString();
     display.keyIn(question, QStringLiteral("y"));
-    ASSERT_TRUE(p.waitForFinished(120000)) << log().toStdString();
+    ASSERT_TRUE(p.waitForFinished(120000)) << sessionLogText().toStdString();
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().right(6000).toStdString();
-    EXPECT_TRUE(log().contains(QStringLiteral("EndPgm: Normal exit"))) << log().toStdString();
+    EXPECT_TRUE(sessionLogText().contains(QStringLiteral("EndPgm: Normal exit")))
+        << sessionLogText().toStdString();
     EXPECT_TRUE(fileHolds(notesPath, "new notes"));
     EXPECT_TRUE(fileHolds(antFolder + QStringLiteral("/LAST.txt"), "new notes"));
 }
@@ -978,14 +931,14 @@ TEST_F(SessionEndOnDisplay, EveryDialogUpGivesWayToTheSessionEnd) {
         const QString keptText =
             home.path() + QStringLiteral("/Documents/Tarvo 7.0/UnsavedText_1.txt");
         QFile::remove(keptText);
-        QFile::remove(home.path() + QStringLiteral("/Documents/Tarvo 7.0/LastRun.log"));
+        removeSessionLog();
 
         ASSERT_NO_FATAL_FAILURE(startShown({c.open}));
         QLocalSocket socket;
         ASSERT_NO_FATAL_FAILURE(connectLink(socket));
         if (c.edit) {
             send(socket, QStringLiteral("4|2"));
-            ASSERT_EQ(reply(socket), QStringLiteral("0")) << log().toStdString();
+            ASSERT_EQ(reply(socket), QStringLiteral("0")) << sessionLogText().toStdString();
         }
         QByteArray lastBefore;
         if (c.lastReadOnly) {
@@ -995,11 +948,11 @@ TEST_F(SessionEndOnDisplay, EveryDialogUpGivesWayToTheSessionEnd) {
             ASSERT_TRUE(QFile::setPermissions(last, QFile::ReadOwner | QFile::ReadGroup));
         }
         const QString dialog = c.road(socket);
-        ASSERT_FALSE(dialog.isEmpty()) << log().toStdString();
+        ASSERT_FALSE(dialog.isEmpty()) << sessionLogText().toStdString();
 
         ::kill(static_cast<pid_t>(p.processId()), c.signal);
         const bool ended = p.waitForFinished(120000);
-        const QString text = log();
+        const QString text = sessionLogText();
         if (!ended) {
             ADD_FAILURE() << "the session end did not end\n" << text.right(4000).toStdString();
             p.kill();
@@ -1080,7 +1033,7 @@ TEST_F(SessionEndOnDisplay, AStartWithAnUnreadableFileKeepsLastQx) {
          Change::Undone},
         {"changed and kept, then SIGTERM", missing, Ending::Sigterm, Change::Kept},
     };
-    const auto count = [this](const QString& line) { return log().count(line); };
+    const auto count = [this](const QString& line) { return sessionLogText().count(line); };
     // Waits for one more of the log line than there were.
     const auto waitForAnother = [&](const QString& line, qsizetype before) {
         QDeadlineTimer deadline(120000);
@@ -1097,16 +1050,16 @@ TEST_F(SessionEndOnDisplay, AStartWithAnUnreadableFileKeepsLastQx) {
             ASSERT_TRUE(restore.open(QIODevice::WriteOnly));
             ASSERT_EQ(restore.write(before), before.size());
         }
-        QFile::remove(home.path() + QStringLiteral("/Documents/Tarvo 7.0/LastRun.log"));
+        removeSessionLog();
         ASSERT_NO_FATAL_FAILURE(startProgram({c.file}));
         const QString box = windowNamed(QStringLiteral("File Error"));
-        ASSERT_FALSE(box.isEmpty()) << log().toStdString();
+        ASSERT_FALSE(box.isEmpty()) << sessionLogText().toStdString();
         if (c.ending == Ending::SigtermWithBoxUp) {
             p.terminate();
         } else {
             display.keyIn(box, QStringLiteral("Return"));
             cc = windowNamed(QStringLiteral(" v\\. "));
-            ASSERT_FALSE(cc.isEmpty()) << log().toStdString();
+            ASSERT_FALSE(cc.isEmpty()) << sessionLogText().toStdString();
             ASSERT_TRUE(waitForLog(QStringLiteral("Initialization complete")));
             if (c.change != Change::None) {
                 // The Control Center's Frequency row.
@@ -1116,17 +1069,17 @@ TEST_F(SessionEndOnDisplay, AStartWithAnUnreadableFileKeepsLastQx) {
                 display.keyToFocus(QStringLiteral("Down"));
                 display.keyToFocus(QStringLiteral("Return"));
                 const QString input = windowNamed(QStringLiteral("^Frequency$"));
-                ASSERT_FALSE(input.isEmpty()) << log().toStdString();
+                ASSERT_FALSE(input.isEmpty()) << sessionLogText().toStdString();
                 display.keyIn(input, QStringLiteral("ctrl+a"));
                 display.typeIn(input, QStringLiteral("200"));
                 display.keyIn(input, QStringLiteral("Return"));
                 ASSERT_TRUE(waitForAnother(QStringLiteral("End AddUndo"), steps))
-                    << log().toStdString();
+                    << sessionLogText().toStdString();
                 if (c.change == Change::Undone) {
                     const qsizetype undos = count(QStringLiteral("End UndoRedo"));
                     display.keyIn(cc, QStringLiteral("ctrl+z"));
                     ASSERT_TRUE(waitForAnother(QStringLiteral("End UndoRedo"), undos))
-                        << log().toStdString();
+                        << sessionLogText().toStdString();
                 }
             }
             if (c.ending == Ending::CloseBox) {
@@ -1140,16 +1093,17 @@ TEST_F(SessionEndOnDisplay, AStartWithAnUnreadableFileKeepsLastQx) {
                        c.ending == Ending::Sighup ? SIGHUP : SIGTERM);
             }
         }
-        ASSERT_TRUE(p.waitForFinished(120000)) << log().toStdString();
-        EXPECT_TRUE(log().contains(QStringLiteral("EndPgm: Normal exit"))) << log().toStdString();
+        ASSERT_TRUE(p.waitForFinished(120000)) << sessionLogText().toStdString();
+        EXPECT_TRUE(sessionLogText().contains(QStringLiteral("EndPgm: Normal exit")))
+            << sessionLogText().toStdString();
         QFile after(last);
         ASSERT_TRUE(after.open(QIODevice::ReadOnly));
         if (c.change == Change::Kept) {
             // The user's work: the changed stand-in is the description the next start opens.
-            EXPECT_TRUE(after.readAll().contains("Default")) << log().toStdString();
+            EXPECT_TRUE(after.readAll().contains("Default")) << sessionLogText().toStdString();
         } else {
             EXPECT_EQ(after.readAll(), before) << "LAST.QX was overwritten\n"
-                                               << log().toStdString();
+                                               << sessionLogText().toStdString();
         }
     }
 }
@@ -1170,7 +1124,7 @@ TEST_F(SessionEndOnDisplay, APrintIntoAFifoNeverHoldsTheProgram) {
         }
         ASSERT_NO_FATAL_FAILURE(startShown({antFolder + QStringLiteral("/Second.QX")}));
         const QString editor = openNotes();
-        ASSERT_FALSE(editor.isEmpty()) << log().toStdString();
+        ASSERT_FALSE(editor.isEmpty()) << sessionLogText().toStdString();
         display.typeIn(editor, QStringLiteral("some notes"));
         // The name the print offers: the window's title in the output folder.
         QString name = display.xdotool({QStringLiteral("getwindowname"), editor}).trimmed();
@@ -1184,7 +1138,7 @@ TEST_F(SessionEndOnDisplay, APrintIntoAFifoNeverHoldsTheProgram) {
         const QStringList before = display.windowsOf(p.processId());
         display.keyIn(editor, QStringLiteral("ctrl+p"));
         const QString dialog = newWindow(before);
-        ASSERT_FALSE(dialog.isEmpty()) << log().toStdString();
+        ASSERT_FALSE(dialog.isEmpty()) << sessionLogText().toStdString();
         if (!fifoFirst) {
             ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
         }
@@ -1193,14 +1147,15 @@ TEST_F(SessionEndOnDisplay, APrintIntoAFifoNeverHoldsTheProgram) {
         // is free to act on the session end.
         QDeadlineTimer deadline(120000);
         while (!deadline.hasExpired() && p.state() == QProcess::Running &&
-               !log().contains(QStringLiteral("Unable to print to the file")) &&
+               !sessionLogText().contains(QStringLiteral("Unable to print to the file")) &&
                display.windowsOf(p.processId()).contains(dialog)) {
             p.waitForFinished(200);
         }
         p.terminate();
         ASSERT_TRUE(p.waitForFinished(120000)) << "the print held the program\n"
-                                               << log().toStdString();
-        EXPECT_TRUE(log().contains(QStringLiteral("EndPgm: Normal exit"))) << log().toStdString();
+                                               << sessionLogText().toStdString();
+        EXPECT_TRUE(sessionLogText().contains(QStringLiteral("EndPgm: Normal exit")))
+            << sessionLogText().toStdString();
         QFileInfo left(fifo);
         EXPECT_TRUE(left.exists() && !left.isFile()) << "the FIFO was replaced";
         QFile::remove(fifo);
@@ -1269,13 +1224,13 @@ TEST_F(SessionEnd, KeptDescriptionsAreToldUntilSeenAndOnlyThose) {
     ASSERT_NO_FATAL_FAILURE(startLinked(socket));
     for (int n = 1; n <= 3; ++n) {
         send(socket, QStringLiteral("4|2"));
-        EXPECT_EQ(reply(socket), QStringLiteral("0")) << log().toStdString();
+        EXPECT_EQ(reply(socket), QStringLiteral("0")) << sessionLogText().toStdString();
         send(socket, QStringLiteral("1|Second.QX"));
-        EXPECT_EQ(reply(socket), QStringLiteral("0")) << log().toStdString();
+        EXPECT_EQ(reply(socket), QStringLiteral("0")) << sessionLogText().toStdString();
     }
     EXPECT_EQ(filesNamed(docs, QStringLiteral("UnsavedDescription_")).size(), 3);
     p.terminate();
-    ASSERT_TRUE(p.waitForFinished(120000)) << log().toStdString();
+    ASSERT_TRUE(p.waitForFinished(120000)) << sessionLogText().toStdString();
     // A user's link by a name a kept text could have.
     ASSERT_TRUE(QFile::link(antFolder + QStringLiteral("/Second.QX"),
                             docs + QStringLiteral("/UnsavedText_1.txt")));
@@ -1289,11 +1244,12 @@ TEST_F(SessionEnd, KeptDescriptionsAreToldUntilSeenAndOnlyThose) {
         QFile::remove(docs + QStringLiteral("/LastRun.log"));
         p.start(testsupport::buildDir() + QStringLiteral("/Velmora"), QStringList());
         ASSERT_TRUE(p.waitForStarted(30000));
-        ASSERT_TRUE(waitForLog(QStringLiteral("Kept work told"))) << log().toStdString();
-        EXPECT_TRUE(log().contains(told)) << log().toStdString();
-        EXPECT_FALSE(log().contains(QStringLiteral("UnsavedText_1.txt"))) << log().toStdString();
+        ASSERT_TRUE(waitForLog(QStringLiteral("Kept work told"))) << sessionLogText().toStdString();
+        EXPECT_TRUE(sessionLogText().contains(told)) << sessionLogText().toStdString();
+        EXPECT_FALSE(sessionLogText().contains(QStringLiteral("UnsavedText_1.txt")))
+            << sessionLogText().toStdString();
         p.terminate();
-        ASSERT_TRUE(p.waitForFinished(120000)) << log().toStdString();
+        ASSERT_TRUE(p.waitForFinished(120000)) << sessionLogText().toStdString();
     }
     EXPECT_TRUE(QFileInfo(docs + QStringLiteral("/UnsavedText_1.txt")).isSymLink());
 }
@@ -1349,12 +1305,12 @@ TEST_F(SessionEndOnDisplay, TwoInstancesEndingKeepBothDescriptions) {
                     process->waitForFinished(200);
                 }
                 display.keyToFocus(QStringLiteral("x"));
-                ASSERT_TRUE(process->waitForFinished(120000)) << log().toStdString();
+                ASSERT_TRUE(process->waitForFinished(120000)) << sessionLogText().toStdString();
             }
         } else {
             p.terminate();
             second.terminate();
-            ASSERT_TRUE(p.waitForFinished(120000)) << log().toStdString();
+            ASSERT_TRUE(p.waitForFinished(120000)) << sessionLogText().toStdString();
             ASSERT_TRUE(second.waitForFinished(120000));
         }
         EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().right(3000).toStdString();
@@ -1366,7 +1322,8 @@ TEST_F(SessionEndOnDisplay, TwoInstancesEndingKeepBothDescriptions) {
             all += fileBytes(docs + QLatin1Char('/') + name);
         }
         EXPECT_TRUE(all.contains("SevenOne") && all.contains("SevenTwo"))
-            << log().toStdString() << logOf(QStringLiteral("LastRun_Inst2.log")).toStdString();
+            << sessionLogText().toStdString()
+            << logOf(QStringLiteral("LastRun_Inst2.log")).toStdString();
         ASSERT_EQ(kept.size(), 1) << kept.join(QLatin1Char(' ')).toStdString();
 
         QFile::remove(docs + QStringLiteral("/LastRun.log"));
@@ -1409,7 +1366,7 @@ TEST_F(SessionEndOnDisplay, ATextNoFolderTakesIsToldAsLost) {
         QFile::remove(docs + QStringLiteral("/LastRun.log"));
         ASSERT_NO_FATAL_FAILURE(startShown({other + QStringLiteral("/Second.QX")}));
         const QString editor = openNotes();
-        ASSERT_FALSE(editor.isEmpty()) << log().toStdString();
+        ASSERT_FALSE(editor.isEmpty()) << sessionLogText().toStdString();
         display.typeIn(editor, QStringLiteral("typed words "));
         {
             const ImmutableFolders refusing(c.refusing);
@@ -1419,7 +1376,7 @@ TEST_F(SessionEndOnDisplay, ATextNoFolderTakesIsToldAsLost) {
             p.terminate();
             ASSERT_TRUE(p.waitForFinished(120000)) << "the session end did not end";
         }
-        const QString ended = log();
+        const QString ended = sessionLogText();
         EXPECT_EQ(fileBytes(notesPath), QByteArray("old notes\r\n"));
         if (!c.keptIn.isEmpty()) {
             EXPECT_EQ(p.exitCode(), 0) << ended.toStdString();
@@ -1443,20 +1400,20 @@ TEST_F(SessionEndOnDisplay, ATextNoFolderTakesIsToldAsLost) {
             SCOPED_TRACE(answered ? "answered" : "given up");
             ASSERT_NO_FATAL_FAILURE(startProgram({}));
             const QString notice = windowNamed(QStringLiteral("Notice"));
-            ASSERT_FALSE(notice.isEmpty()) << log().toStdString();
-            const QString text = log();
+            ASSERT_FALSE(notice.isEmpty()) << sessionLogText().toStdString();
+            const QString text = sessionLogText();
             EXPECT_TRUE(text.startsWith(ended.left(200))) << text.toStdString();
             EXPECT_TRUE(text.contains(QStringLiteral("Kept work told: lost: The unsaved text of")))
                 << text.toStdString();
             if (answered) {
                 display.keyIn(notice, QStringLiteral("Return"));
                 cc = windowNamed(QStringLiteral(" v\\. "));
-                ASSERT_FALSE(cc.isEmpty()) << log().toStdString();
+                ASSERT_FALSE(cc.isEmpty()) << sessionLogText().toStdString();
                 display.keyIn(cc, QStringLiteral("alt+F4"));
             } else {
                 p.terminate();
             }
-            ASSERT_TRUE(p.waitForFinished(120000)) << log().toStdString();
+            ASSERT_TRUE(p.waitForFinished(120000)) << sessionLogText().toStdString();
         }
         ASSERT_NO_FATAL_FAILURE(startTellingNothingAndEnd());
     }
@@ -1482,34 +1439,34 @@ TEST_F(SessionEndOnDisplay, ChangedNotesOfADeckAreKeptWhenItIsLeft) {
         QFile::remove(docs + QStringLiteral("/LastRun.log"));
         ASSERT_NO_FATAL_FAILURE(startProgram({deck}));
         cc = windowNamed(QStringLiteral(" v\\. "));
-        ASSERT_FALSE(cc.isEmpty()) << log().toStdString();
+        ASSERT_FALSE(cc.isEmpty()) << sessionLogText().toStdString();
         // The import report of the deck.
         const QString report = windowNamed(QStringLiteral("NEC File Input"));
-        ASSERT_FALSE(report.isEmpty()) << log().toStdString();
+        ASSERT_FALSE(report.isEmpty()) << sessionLogText().toStdString();
         display.keyIn(report, QStringLiteral("alt+F4"));
-        ASSERT_EQ(windowsWhen(1).size(), 1) << log().toStdString();
+        ASSERT_EQ(windowsWhen(1).size(), 1) << sessionLogText().toStdString();
         const QString editor = openNotes();
-        ASSERT_FALSE(editor.isEmpty()) << log().toStdString();
+        ASSERT_FALSE(editor.isEmpty()) << sessionLogText().toStdString();
         display.typeIn(editor, QStringLiteral("new note "));
         display.keyIn(editor, QStringLiteral("ctrl+s"));
         if (exitCommand) {
             display.keyIn(cc, QStringLiteral("alt+f"));
             const QString menu = newWindow({cc, editor});
-            ASSERT_FALSE(menu.isEmpty()) << log().toStdString();
+            ASSERT_FALSE(menu.isEmpty()) << sessionLogText().toStdString();
             display.keyToFocus(QStringLiteral("x"));
             const QString question = windowNamed(QStringLiteral("Antenna Notes Changed"));
-            ASSERT_FALSE(question.isEmpty()) << log().toStdString();
+            ASSERT_FALSE(question.isEmpty()) << sessionLogText().toStdString();
             display.keyIn(question, QStringLiteral("y"));
-            ASSERT_TRUE(p.waitForFinished(120000)) << log().toStdString();
-            EXPECT_EQ(p.exitCode(), 0) << log().toStdString();
-            EXPECT_TRUE(fileBytes(deck).contains("new note")) << log().toStdString();
+            ASSERT_TRUE(p.waitForFinished(120000)) << sessionLogText().toStdString();
+            EXPECT_EQ(p.exitCode(), 0) << sessionLogText().toStdString();
+            EXPECT_TRUE(fileBytes(deck).contains("new note")) << sessionLogText().toStdString();
             continue;
         }
         p.terminate();
-        ASSERT_TRUE(p.waitForFinished(120000)) << log().toStdString();
+        ASSERT_TRUE(p.waitForFinished(120000)) << sessionLogText().toStdString();
         EXPECT_EQ(fileBytes(deck), deckText);
         const QString kept = docs + QStringLiteral("/UnsavedText_Deck.NEC.txt");
-        EXPECT_TRUE(fileBytes(kept).contains("new note")) << log().toStdString();
+        EXPECT_TRUE(fileBytes(kept).contains("new note")) << sessionLogText().toStdString();
         QFile::remove(docs + QStringLiteral("/LastRun.log"));
         ASSERT_NO_FATAL_FAILURE(
             startAnswerNoticeAndEnd(QStringLiteral("UnsavedText_Deck.NEC.txt")));
@@ -1541,31 +1498,31 @@ TEST_F(SessionEndOnDisplay, ABlockFileReachesItsNotesAndSaveAsTakesThem) {
     }
     ASSERT_NO_FATAL_FAILURE(startShown({antFolder + QStringLiteral("/D1.QX1")}));
     const QString editor = openNotes();
-    ASSERT_FALSE(editor.isEmpty()) << log().toStdString();
+    ASSERT_FALSE(editor.isEmpty()) << sessionLogText().toStdString();
     const QString title = display.xdotool({QStringLiteral("getwindowname"), editor});
     EXPECT_TRUE(title.contains(QStringLiteral("D1.txt"))) << title.toStdString();
     display.keyIn(editor, QStringLiteral("alt+F4"));
-    ASSERT_EQ(windowsWhen(1).size(), 1) << log().toStdString();
+    ASSERT_EQ(windowsWhen(1).size(), 1) << sessionLogText().toStdString();
 
     // File > Save Description As, D2.QX; the notes question answered Yes.
     display.keyIn(cc, QStringLiteral("alt+f"));
     ASSERT_FALSE(newWindow({cc}).isEmpty());
     display.keyToFocus(QStringLiteral("s"));
     const QString dialog = newWindow({cc});
-    ASSERT_FALSE(dialog.isEmpty()) << log().toStdString();
+    ASSERT_FALSE(dialog.isEmpty()) << sessionLogText().toStdString();
     display.typeIn(dialog, antFolder + QStringLiteral("/D2.QX"));
     display.keyIn(dialog, QStringLiteral("Return"));
     const QString question = windowNamed(QStringLiteral("Antenna Notes"));
-    ASSERT_FALSE(question.isEmpty()) << log().toStdString();
+    ASSERT_FALSE(question.isEmpty()) << sessionLogText().toStdString();
     display.keyIn(question, QStringLiteral("y"));
     QDeadlineTimer deadline(120000);
     while (!QFileInfo::exists(antFolder + QStringLiteral("/D2.QX")) && !deadline.hasExpired()) {
         p.waitForFinished(200);
     }
     EXPECT_TRUE(fileHolds(antFolder + QStringLiteral("/D2.txt"), "block notes"))
-        << log().toStdString();
+        << sessionLogText().toStdString();
     p.terminate();
-    ASSERT_TRUE(p.waitForFinished(120000)) << log().toStdString();
+    ASSERT_TRUE(p.waitForFinished(120000)) << sessionLogText().toStdString();
 }
 
 // File > Exit ends the program while a notice a request left is up; what the notice told is told
@@ -1575,27 +1532,28 @@ TEST_F(SessionEndOnDisplay, ExitEndsTheProgramWithARequestsNoticeUp) {
     QLocalSocket socket;
     ASSERT_NO_FATAL_FAILURE(startLinked(socket));
     cc = windowNamed(QStringLiteral(" v\\. "));
-    ASSERT_FALSE(cc.isEmpty()) << log().toStdString();
+    ASSERT_FALSE(cc.isEmpty()) << sessionLogText().toStdString();
     send(socket, QStringLiteral("4|2"));
-    EXPECT_EQ(reply(socket), QStringLiteral("0")) << log().toStdString();
+    EXPECT_EQ(reply(socket), QStringLiteral("0")) << sessionLogText().toStdString();
     send(socket, QStringLiteral("1|Second.QX"));
-    EXPECT_EQ(reply(socket), QStringLiteral("0")) << log().toStdString();
+    EXPECT_EQ(reply(socket), QStringLiteral("0")) << sessionLogText().toStdString();
     ASSERT_FALSE(windowNamed(QStringLiteral("Description Replaced")).isEmpty())
-        << log().toStdString();
+        << sessionLogText().toStdString();
     const QStringList shown = display.windowsOf(p.processId());
     display.keyIn(cc, QStringLiteral("alt+f"));
     ASSERT_FALSE(newWindow(shown).isEmpty());
     display.keyToFocus(QStringLiteral("x"));
     const bool ended = p.waitForFinished(60000);
-    EXPECT_TRUE(ended) << "the program stayed with the notice\n" << log().toStdString();
+    EXPECT_TRUE(ended) << "the program stayed with the notice\n" << sessionLogText().toStdString();
     if (!ended) {
         p.kill();
         p.waitForFinished(30000);
     }
     EXPECT_EQ(p.exitCode(), 0);
-    EXPECT_TRUE(log().contains(QStringLiteral("EndPgm: Normal exit"))) << log().toStdString();
+    EXPECT_TRUE(sessionLogText().contains(QStringLiteral("EndPgm: Normal exit")))
+        << sessionLogText().toStdString();
 
-    QFile::remove(home.path() + QStringLiteral("/Documents/Tarvo 7.0/LastRun.log"));
+    removeSessionLog();
     ASSERT_NO_FATAL_FAILURE(startAnswerNoticeAndEnd(QStringLiteral("UnsavedDescription_1.QX")));
 }
 

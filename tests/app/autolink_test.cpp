@@ -208,11 +208,12 @@ protected:
         ASSERT_EQ(ask(socket, QStringLiteral("1|Link.QX")), QStringLiteral("0"));
     }
 
-    // A screen with a window manager for the program, and its output to the file output: nobody
-    // reads its pipes while the test waits on raw sockets.
+    // A screen with a window manager for the program, which is started on it, and its output to
+    // the file output: nobody reads its pipes while the test waits on raw sockets.
     void showOn(PrivateDisplay& display, const QString& output) {
         ASSERT_TRUE(display.start());
         ASSERT_TRUE(display.startWindowManager());
+        p.setProcessEnvironment(display.programEnvironment(env));
         p.setProcessChannelMode(QProcess::MergedChannels);
         p.setStandardOutputFile(output);
     }
@@ -2205,7 +2206,6 @@ TEST_F(AutoLinkProgram, ARunButtonWithoutDescriptorsSaysSoAndTheProgramStays) {
     PrivateDisplay display;
     const QString output = home.path() + QStringLiteral("/output.txt");
     ASSERT_NO_FATAL_FAILURE(showOn(display, output));
-    p.setProcessEnvironment(display.programEnvironment(env));
     p.start(testsupport::buildDir() + QStringLiteral("/Velmora"), {});
     ASSERT_TRUE(p.waitForStarted(30000));
     QLocalSocket socket;
@@ -2924,7 +2924,6 @@ TEST_F(AutoLinkProgram, NothingIsAnsweredOnceTheExitBegins) {
     testsupport::Watchdog guard(QStringLiteral("the exit among requests"), 300000);
     PrivateDisplay display;
     ASSERT_NO_FATAL_FAILURE(showOn(display, home.path() + QStringLiteral("/output.txt")));
-    p.setProcessEnvironment(display.programEnvironment(env));
     QLocalSocket socket;
     ASSERT_NO_FATAL_FAILURE(startWithLinkOpened(socket));
     socket.abort();

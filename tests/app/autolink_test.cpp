@@ -2412,7 +2412,7 @@ TEST_F(AutoLinkProgram, AClientThatReadsSlowlyKeepsItsConnectionWhenTheLinkIsFul
         step();
     }
     ASSERT_TRUE(open);
-    ASSERT_GT(taken, 0);
+    ASSERT_GT(taken, 0) << sessionLogText().right(3000).toStdString();
     // The link full of idle connections, and then a few more clients.
     QList<int> idle;
     for (int i = 0; i < AutoLinkServer::connectionLimit() + 3 && open; ++i) {

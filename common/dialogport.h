@@ -72,6 +72,9 @@ struct FileDialogRequest {
     bool createPrompt = false;  // open dialog: a name that does not exist is confirmed first
     bool overwritePrompt = false;
     bool multiSelect = false;
+    // Options > AutoComplete/Suggest for the name box: "yes", "no", or "" for the toolkit's own.
+    QString autoComplete;
+    QString autoSuggest;
 };
 
 struct FileDialogResult {

@@ -191,9 +191,8 @@ bool GetFileSpec(QString& fileSpec, FileSpecArgs& a) {
     // A name typed without an extension takes the one the file must have.
     req.defaultExt = a.save ? defaultExtension(a.defaultExt, a.allowedExts) : a.defaultExt;
     // F1 in the dialog, and in the questions asked over it, explains the file being chosen.
-    const BoxHelpTopic help(VVariant(a.helpTopic.isEmpty() ? QStringLiteral("files.html")
-                                                           : a.helpTopic),
-                            false);
+    const BoxHelpTopic help(
+        VVariant(a.helpTopic.isEmpty() ? QStringLiteral("files.html") : a.helpTopic), false);
 
     QString chosen;
     for (;;) {
@@ -202,6 +201,8 @@ bool GetFileSpec(QString& fileSpec, FileSpecArgs& a) {
             req.folder = startFolder(req.fileName, initDir);
             result = FileDialogResult{};
             ApplyAutoCompleteSettings();
+            req.autoComplete = cfg().AutoComplete;
+            req.autoSuggest = cfg().AutoSuggest;
             const bool picked = dialogs().fileDialog(req, result) && !result.files.isEmpty();
             RestoreAutoCompleteSettings();
             if (picked) {

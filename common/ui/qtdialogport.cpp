@@ -16,6 +16,7 @@
 #include <QButtonGroup>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QEventLoop>
 #include <QFile>
@@ -193,6 +194,25 @@ protected:
 private:
     QSet<QWidget*> m_blocked;
 };
+
+// The name box completes as Options > AutoComplete/Suggest says: suggestions in a list below it,
+// or the rest of a name written ahead of the cursor; "" leaves the toolkit's own (a list).
+void applyNameCompletion(QFileDialog& dialog, const QString& complete, const QString& suggest) {
+    auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (name == nullptr || name->completer() == nullptr) {
+        return;
+    }
+    const auto is = [](const QString& setting, const char* word) {
+        return setting.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+    };
+    if (!is(suggest, "no")) {
+        name->completer()->setCompletionMode(QCompleter::PopupCompletion);
+    } else if (is(complete, "yes")) {
+        name->completer()->setCompletionMode(QCompleter::InlineCompletion);
+    } else {
+        name->setCompleter(nullptr);
+    }
+}
 
 }  // namespace
 
@@ -470,6 +490,7 @@ bool QtDialogPort::fileDialog(const FileDialogRequest& request, FileDialogResult
     if (!request.fileName.isEmpty()) {
         dlg.selectFile(request.fileName);
     }
+    applyNameCompletion(dlg, request.autoComplete, request.autoSuggest);
     // Room for the name, size and date columns: two thirds of the screen, at most 960 x 600.
     if (const QScreen* screen = dlg.screen()) {
         const QRect avail = screen->availableGeometry();

@@ -21,6 +21,7 @@
 #include "common/vbconv.h"
 #include "files/ui/undomenus.h"
 #include "files/undo.h"
+#include "nec/necdeckwriter.h"
 #include "plot/plot2d.h"
 
 #include <QAction>
@@ -283,6 +284,8 @@ void frmMainMenu::buildOptionsMenu() {
             const bool on = menuItem(QStringLiteral("mnuOptionsPrintQD"))->isChecked();
             SetBitTo(on, cfg().MiscFlags, kChargeDensityBit);
             appGlobals().ShowChargeDensity = on;
+            // The NEC files the user saves ask for the charges too.
+            necDeckState().ShowChargeDensityOn = on;
             shell().MMChangeComplete(104, 0, 0);
         },
         true);

@@ -273,7 +273,8 @@ void frmMainMenu::EnableSourceActions(int sourceKind) {
 }
 
 void frmMainMenu::SetActionButtonTips() {
-    for (int i = 1; i <= 10; ++i) {
+    // The plot button's tip follows too: it is the eleventh.
+    for (int i = 1; i <= 11; ++i) {
         m_buttons[static_cast<size_t>(i)]->setToolTip(
             appGlobals().ShowTooltips ? ButtonTips(100 + i) : QString());
     }

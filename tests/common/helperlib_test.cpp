@@ -204,7 +204,7 @@ TEST(HelperLib, EveryTextOfTheCodePageReadsBackAsWritten) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(toCp1252OrUtf8(QStringLiteral("Elemente 2×¾ Zoll\r\n")));
     f.close();
-    EXPECT_EQ(ReadWholeFile(path, false), QStringLiteral("Elemente 2×¾ Zoll\r\n"));
+    EXPECT_EQ(ReadWholeFile(path), QStringLiteral("Elemente 2×¾ Zoll\r\n"));
 }
 
 TEST(EngineCaps, CapabilityTable) {

@@ -644,7 +644,12 @@ int frmEditor::AskSaveChanges(bool noCancel) {
             return mb::No;
         }
         // Only the user may say whether his typing goes into the file.
-        const BoxHelpTopic help(VVariant(QStringLiteral("reports.html#text-windows")), false);
+        // The window's own section, unless the caller's (the exit's) stands.
+        const VVariant outer = currentBoxHelpTopic();
+        const BoxHelpTopic help(outer.isNull() || outer.isEmpty()
+                                    ? VVariant(QStringLiteral("reports.html#text-windows"))
+                                    : outer,
+                                !(outer.isNull() || outer.isEmpty()) && currentBoxHelpButton());
         const int answer = MsgBox(
             QStringLiteral("Contents have changed. Do you want to save?"),
             (noCancel ? mb::YesNo : mb::YesNoCancel) | mb::Question | mb::UserOnly, windowTitle());

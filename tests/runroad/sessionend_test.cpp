@@ -539,11 +539,15 @@ protected:
         ASSERT_FALSE(notice.isEmpty()) << sessionLogText().toStdString();
         EXPECT_TRUE(sessionLogText().contains(QStringLiteral("Kept work told: ") + told))
             << sessionLogText().toStdString();
+        ASSERT_NO_FATAL_FAILURE(answerNoticeAndClose(notice));
+        ASSERT_TRUE(p.waitForFinished(120000)) << sessionLogText().toStdString();
+    }
+    // Answers the start's notice and closes the Control Center then shown.
+    void answerNoticeAndClose(const QString& notice) {
         display.keyIn(notice, QStringLiteral("Return"));
         cc = windowNamed(QStringLiteral(" v\\. "));
         ASSERT_FALSE(cc.isEmpty()) << sessionLogText().toStdString();
         display.keyIn(cc, QStringLiteral("alt+F4"));
-        ASSERT_TRUE(p.waitForFinished(120000)) << sessionLogText().toStdString();
     }
     // A start that has nothing to tell: the Control Center alone; then closed.
     void startTellingNothingAndEnd() {
@@ -632,10 +636,7 @@ TEST_F(SessionEndOnDisplay, ANamedTextIsKeptBesideItsFileAndToldUntilSeen) {
             sessionLogText().contains(QStringLiteral("Kept work told: UnsavedText_Second.txt")))
             << sessionLogText().toStdString();
         if (answered) {
-            display.keyIn(notice, QStringLiteral("Return"));
-            cc = windowNamed(QStringLiteral(" v\\. "));
-            ASSERT_FALSE(cc.isEmpty()) << sessionLogText().toStdString();
-            display.keyIn(cc, QStringLiteral("alt+F4"));
+            ASSERT_NO_FATAL_FAILURE(answerNoticeAndClose(notice));
         } else {
             ::kill(static_cast<pid_t>(p.processId()), SIGHUP);
         }
@@ -1406,10 +1407,7 @@ TEST_F(SessionEndOnDisplay, ATextNoFolderTakesIsToldAsLost) {
             EXPECT_TRUE(text.contains(QStringLiteral("Kept work told: lost: The unsaved text of")))
                 << text.toStdString();
             if (answered) {
-                display.keyIn(notice, QStringLiteral("Return"));
-                cc = windowNamed(QStringLiteral(" v\\. "));
-                ASSERT_FALSE(cc.isEmpty()) << sessionLogText().toStdString();
-                display.keyIn(cc, QStringLiteral("alt+F4"));
+                ASSERT_NO_FATAL_FAILURE(answerNoticeAndClose(notice));
             } else {
                 p.terminate();
             }

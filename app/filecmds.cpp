@@ -427,14 +427,16 @@ void SaveDescriptionFileAs(bool& cancelled, bool& failed) {
         int32_t status = 0;
         WriteNecFile(fileName, necFieldChoice(), false, notesPath, false, status);
         failed = status != 0;
-        // NEC-2 decks give an insulation's loss at this frequency only: the user learns it here
-        // as well as in the deck.
-        const QString oneFrequency =
-            engineState().CurCEIsNEC4or5
-                ? QString()
-                : InsulationFrequencyNote(curDesc(), calcState().CurFreqMHz);
-        if (!failed && !oneFrequency.isEmpty()) {
-            MsgBox(oneFrequency, mb::OKOnly | mb::Information);
+        // NEC-2 decks give an insulation's loss at this frequency only, and no wire's
+        // permeability: the user learns it here as well as in the deck.
+        QStringList notes;
+        if (!engineState().CurCEIsNEC4or5) {
+            notes << InsulationFrequencyNote(curDesc(), calcState().CurFreqMHz)
+                  << PermeabilityNote(curDesc());
+            notes.removeAll(QString());
+        }
+        if (!failed && !notes.isEmpty()) {
+            MsgBox(notes.join(QStringLiteral("\n\n")), mb::OKOnly | mb::Information);
         }
     } else {
         const Cp1252Unkept unkept;

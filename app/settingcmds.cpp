@@ -14,6 +14,7 @@
 #include "common/settingsstore.h"
 #include "common/shellport.h"
 #include "common/shellstate.h"
+#include "model/descfields.h"
 #include "model/descops.h"
 #include "model/descqueries.h"
 #include "model/description.h"
@@ -814,7 +815,7 @@ void ChooseMMSetting(int32_t code, bool& ok) {
         case 12: {
             title = QStringLiteral("Ground Type");
             prompt = QStringLiteral("Select Ground Type");
-            letters = QStringLiteral("FPR");
+            letters = DescFieldLetters(QStringLiteral("D"), QStringLiteral("GroundLetter"));
             captions = {QStringLiteral("&Free Space"), QStringLiteral("&Perfect"),
                         QStringLiteral("&Real")};
             current = letter(rec.GroundLetter);
@@ -830,7 +831,8 @@ void ChooseMMSetting(int32_t code, bool& ok) {
                 secondLetters = QStringLiteral("XM");
                 secondCaptions = {QStringLiteral("E&xtended Acc"), QStringLiteral("&MININEC")};
             } else {
-                secondLetters = QStringLiteral("HM");
+                secondLetters =
+                    DescFieldLetters(QStringLiteral("D"), QStringLiteral("AnalysisLetter"));
                 secondCaptions = {QStringLiteral("&High Accuracy"), QStringLiteral("&MININEC")};
             }
             secondCurrent = letter(rec.AnalysisLetter);

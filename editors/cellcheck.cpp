@@ -4,6 +4,7 @@
 #include "common/qualdata.h"
 #include "common/settingsstore.h"
 #include "editors/celltexts.h"
+#include "model/descfields.h"
 #include "model/qualdescdata.h"
 
 #include <cmath>
@@ -37,6 +38,11 @@ CellVerdict letters(const VVariant& value, const QString& allowed) {
         v.reason.clear();
     }
     return v;
+}
+
+// The letters of a description field's forms.
+CellVerdict formLetters(const VVariant& value, const char* kind, const char* name) {
+    return letters(value, DescFieldLetters(QLatin1String(kind), QLatin1String(name)));
 }
 
 // A text check followed by a test of the trimmed, upper-cased entry; no reason on failure.
@@ -103,8 +109,8 @@ CellVerdict checkWires(const GridLayout& l, const Description& d, bool addRow, i
         return fromQual(QualDescData(value, DescFieldKind::WireDia, 0));
     }
     if (col == l.SegsCol) {
-        CellVerdict v = fromQual(
-            QualData(value, QualDataType::Int32, QualBoundCode::OneToLimit, kMaxSegments));
+        CellVerdict v =
+            fromQual(QualData(value, QualDataType::Int32, QualBoundCode::OneToLimit, kMaxSegments));
         // The validator rounds a fraction; a segment count the user did not type is no count.
         double typed = 0;
         if (v.ok && CellNumber(value, typed) && typed != std::round(typed)) {
@@ -156,7 +162,7 @@ CellVerdict checkLoads(const GridLayout& l, const Description& d, int32_t item, 
         if (v >= 0 && v <= 11) {
             return rule(value, QualBoundCode::None);
         }
-        return v == 12 ? letters(value, QStringLiteral("SP")) : refused();
+        return v == 12 ? formLetters(value, "L", "LoadConn") : refused();
     }
     if (form == QLatin1String("R")) {
         const bool empty = d.DescRecord.NLoads == 0;
@@ -170,9 +176,9 @@ CellVerdict checkLoads(const GridLayout& l, const Description& d, int32_t item, 
             case 3:
                 return rule(value, QualBoundCode::NonNegative);
             case 4:
-                return letters(value, QStringLiteral("SPT"));
+                return formLetters(value, "L", "LoadRLCType");
             case 5:
-                return letters(value, QStringLiteral("SP"));
+                return formLetters(value, "L", "LoadConn");
             default:
                 return refused();
         }
@@ -183,7 +189,7 @@ CellVerdict checkLoads(const GridLayout& l, const Description& d, int32_t item, 
         case 1:
             return rule(value, QualBoundCode::None);
         case 2:
-            return letters(value, QStringLiteral("SP"));
+            return formLetters(value, "L", "LoadConn");
         default:
             return refused();
     }
@@ -206,7 +212,7 @@ CellVerdict checkLNets(const Description& d, int32_t item, int32_t col, const VV
             return rule(value, QualBoundCode::NonNegative);
         }
         if (col == 17 || col == 18) {
-            return letters(value, QStringLiteral("SPT"));
+            return formLetters(value, "LN", col == 17 ? "LNetRLCType(1)" : "LNetRLCType(2)");
         }
         return refused();
     }
@@ -282,7 +288,7 @@ CellVerdict CheckCellValue(const GridLayout& l, const Description& d, int32_t it
             case 9:
                 return rule(value, QualBoundCode::AboveZeroToLimit, 1.0f);
             case 10:
-                return letters(value, QStringLiteral("NR"));
+                return formLetters(value, "T", "TLData(1)");
             case 11:
             case 12:
                 return rule(value, QualBoundCode::NonNegative);
@@ -301,7 +307,8 @@ CellVerdict CheckCellValue(const GridLayout& l, const Description& d, int32_t it
             return rule(value, QualBoundCode::None);
         }
         if (col == l.RevNormCol) {
-            return letters(value, QStringLiteral("NR"));
+            return m == QLatin1String("N") ? formLetters(value, "N", "NetY(7)")
+                                           : letters(value, QStringLiteral("NR"));
         }
         return refused();
     }

@@ -1,6 +1,7 @@
 #include "model/descfields.h"
 
 #include "common/numformat.h"
+#include "model/descqueries.h"
 
 namespace {
 
@@ -17,8 +18,26 @@ struct Builder {
 
     template <typename F>
     void add(const char* kind, const QString& name, bool inDeck, F f) {
-        out.push_back({QString::fromLatin1(kind), name, inDeck,
-                       [f](const Description& d, int i) { return f(d, i); }});
+        out.push_back({QString::fromLatin1(kind),
+                       name,
+                       inDeck,
+                       [f](const Description& d, int i) { return f(d, i); },
+                       {},
+                       {}});
+    }
+    // The forms of the field added last, and the form of an item.
+    template <typename F>
+    void forms(const QStringList& all, F f) {
+        out.back().forms = all;
+        out.back().form = [f](const Description& d, int i) { return f(d, i); };
+    }
+    // One-letter forms, which the field's value gives.
+    void letters(const char* all) {
+        QStringList each;
+        for (const char* c = all; *c != 0; ++c) {
+            each << QString(QLatin1Char(*c));
+        }
+        forms(each, out.back().value);
     }
     // A record field.
     template <typename F>
@@ -54,6 +73,13 @@ struct Builder {
                 [type, e](const Description& d, int i) {
                     return num(d.ObjPos(type, objfield::Stub, e, i));
                 });
+            forms({QStringLiteral("none"), QStringLiteral("shorted"), QStringLiteral("open")},
+                  [e](const Description& d, int i) {
+                      const int32_t code = GetStubEndCode(i, e, d.ObjPos);
+                      return code == kStubShorted ? QStringLiteral("shorted")
+                             : code == kStubOpen  ? QStringLiteral("open")
+                                                  : QStringLiteral("none");
+                  });
         }
     }
 };
@@ -71,6 +97,10 @@ std::vector<DescField> build() {
     b.rec("NMedia", true, [](const DescRec& r) { return QString::number(r.NMedia); });
     b.rec("NTLines", true, [](const DescRec& r) { return QString::number(r.NTLines); });
     b.rec("NRadials", true, [](const DescRec& r) { return QString::number(r.NRadials); });
+    b.forms({QStringLiteral("none"), QStringLiteral("radial screen")}, [](const Description& d,
+                                                                          int) {
+        return d.DescRecord.NRadials > 0 ? QStringLiteral("radial screen") : QStringLiteral("none");
+    });
     b.rec("FieldsToPlot", false, [](const DescRec& r) { return QString::number(r.FieldsToPlot); });
     b.rec("OptionBits", false, [](const DescRec& r) { return QString::number(r.OptionBits); });
     b.rec("FreqMHz", true, [](const DescRec& r) { return num(r.FreqMHz); });
@@ -95,18 +125,24 @@ std::vector<DescField> build() {
     b.rec("RangeLetter", false, [](const DescRec& r) { return r.RangeLetter.text(); });
     b.rec("PlotTypeLetter", false, [](const DescRec& r) { return r.PlotTypeLetter.text(); });
     b.rec("GroundLetter", true, [](const DescRec& r) { return r.GroundLetter.text(); });
+    b.letters("FPR");
     b.rec("AnalysisLetter", true, [](const DescRec& r) {
         // Of no meaning over free space or a perfect ground.
         return r.GroundLetter.text() == QLatin1String("R") ? r.AnalysisLetter.text() : QString();
     });
+    // High accuracy (Sommerfeld) and MININEC type; NEC-4 kind engines add "X".
+    b.letters("HM");
     b.rec("BoundaryLetter", true, [](const DescRec& r) {
         return r.GroundLetter.text() == QLatin1String("R") && r.NMedia > 1 ? r.BoundaryLetter.text()
                                                                            : QString();
     });
+    b.letters("XR");  // linear, radial
     b.rec("LoadTypeLetter", true,
           [](const DescRec& r) { return r.NLoads > 0 ? r.LoadTypeLetter.text() : QString(); });
+    b.letters("ZRL");  // R + j X, RLC, Laplace
     b.rec("LNetTypeLetter", true,
           [](const DescRec& r) { return r.NLNets > 0 ? r.LNetTypeLetter.text() : QString(); });
+    b.letters("ZR");
     b.rec("WriterVersion", false,
           [](const DescRec& r) { return QString::number(r.WriterVersion); });
     b.rec("LinScaleRange", false, [](const DescRec& r) { return num(r.LinScaleRange); });
@@ -124,6 +160,7 @@ std::vector<DescField> build() {
     }
     b.add("D", QStringLiteral("SourceKind"), true,
           [](const Description& d, int) { return QString::number(d.SourceKind); });
+    b.letters("01");  // sources, a plane wave
     for (const char* name :
          {"LenFactor", "LenFactorDbl", "DiaFactor", "LenUnitText", "DiaUnitText"}) {
         b.add("D", QString::fromLatin1(name), false, [name](const Description& d, int) {
@@ -158,12 +195,38 @@ std::vector<DescField> build() {
     for (int k = 1; k <= 3; ++k) {
         b.add("G", idx("WireInsul", k), true,
               [k](const Description& d, int i) { return num(d.WireInsul(k, i)); });
+        if (k == 2) {
+            b.forms({QStringLiteral("bare"), QStringLiteral("insulated")},
+                    [](const Description& d, int i) {
+                        return d.WireInsul(2, i) > 0.0f ? QStringLiteral("insulated")
+                                                        : QStringLiteral("bare");
+                    });
+        } else if (k == 3) {
+            // A lossy coating's load depends on the frequency.
+            b.forms({QStringLiteral("lossless"), QStringLiteral("lossy")},
+                    [](const Description& d, int i) {
+                        return !(d.WireInsul(2, i) > 0.0f) ? QString()
+                               : d.WireInsul(3, i) != 0.0f ? QStringLiteral("lossy")
+                                                           : QStringLiteral("lossless");
+                    });
+        }
     }
     for (int k = 1; k <= 2; ++k) {
         b.add("G", idx("WireLossData", k), true, [k](const Description& d, int i) {
             // The permeability of a lossless wire means nothing.
             return d.WireLossData(1, i) == 0.0f && k == 2 ? QString() : num(d.WireLossData(k, i));
         });
+        b.forms(k == 1 ? QStringList{QStringLiteral("perfect"), QStringLiteral("lossy")}
+                       : QStringList{QStringLiteral("nonmagnetic"), QStringLiteral("permeable")},
+                [k](const Description& d, int i) {
+                    const float rho = d.WireLossData(1, i);
+                    if (k == 1) {
+                        return rho != 0.0f ? QStringLiteral("lossy") : QStringLiteral("perfect");
+                    }
+                    return rho == 0.0f                    ? QString()
+                           : d.WireLossData(2, i) != 1.0f ? QStringLiteral("permeable")
+                                                          : QStringLiteral("nonmagnetic");
+                });
     }
     b.add("G", QStringLiteral("WireSegRange"), false, [](const Description& d, int i) {
         return QString::number(d.WireSegRange(1, i)) + QLatin1Char('-') +
@@ -175,6 +238,7 @@ std::vector<DescField> build() {
     // ---- Sources ----
     b.add("S", QStringLiteral("SrcType"), true,
           [](const Description& d, int i) { return d.SrcType(i); });
+    b.letters("VIWJ");  // voltage, current, split voltage, split current
     b.add("S", QStringLiteral("SrcValue.Amp"), true,
           [](const Description& d, int i) { return num(d.SrcValue(i).Amp); });
     b.add("S", QStringLiteral("SrcValue.Phase"), true,
@@ -192,10 +256,18 @@ std::vector<DescField> build() {
                                                                             : QString();
         });
     }
+    // The frequency of an R given at one: the R then grows with frequency.
+    b.forms({QStringLiteral("fixed R"), QStringLiteral("R at a frequency")},
+            [](const Description& d, int i) {
+                return d.DescRecord.LoadTypeLetter.text() != QLatin1String("R") ? QString()
+                       : d.LoadRLC(4, i) != 0.0f ? QStringLiteral("R at a frequency")
+                                                 : QStringLiteral("fixed R");
+            });
     b.add("L", QStringLiteral("LoadRLCType"), true, [](const Description& d, int i) {
         return d.DescRecord.LoadTypeLetter.text() == QLatin1String("R") ? d.LoadRLCType(i)
                                                                         : QString();
     });
+    b.letters("SPT");  // series, parallel, trap
     for (int p = 1; p <= 2; ++p) {
         for (int s = 0; s <= 5; ++s) {
             b.add("L", QStringLiteral("LoadLaplace(%1, %2)").arg(p).arg(s), true,
@@ -208,6 +280,7 @@ std::vector<DescField> build() {
     }
     b.add("L", QStringLiteral("LoadConn"), true,
           [](const Description& d, int i) { return d.LoadConn(i); });
+    b.letters("SP");
     b.placement("L", objtype::Load, 1);
 
     // ---- Media ----
@@ -224,6 +297,27 @@ std::vector<DescField> build() {
     for (int k = 1; k <= 5; ++k) {
         b.add("T", idx("TLData", k), true,
               [k](const Description& d, int i) { return num(d.TLData(k, i)); });
+        if (k == 1) {
+            // A negative Z0 is a reversed (crossed) line.
+            b.forms({QStringLiteral("N"), QStringLiteral("R")}, [](const Description& d, int i) {
+                return d.TLData(1, i) >= 0.0f ? QStringLiteral("N") : QStringLiteral("R");
+            });
+        } else if (k == 2) {
+            // In metres, in electrical degrees (negative), or the distance of its ends (0).
+            b.forms(
+                {QStringLiteral("length"), QStringLiteral("degrees"), QStringLiteral("distance")},
+                [](const Description& d, int i) {
+                    const float l = d.TLData(2, i);
+                    return l > 0.0f   ? QStringLiteral("length")
+                           : l < 0.0f ? QStringLiteral("degrees")
+                                      : QStringLiteral("distance");
+                });
+        } else if (k == 4) {
+            b.forms({QStringLiteral("lossless"), QStringLiteral("lossy")}, [](const Description& d,
+                                                                              int i) {
+                return d.TLData(4, i) > 0.0f ? QStringLiteral("lossy") : QStringLiteral("lossless");
+            });
+        }
     }
     b.placement("T", objtype::TLine, 2, true);
     for (int k = 1; k <= 2; ++k) {
@@ -242,12 +336,22 @@ std::vector<DescField> build() {
         }
         b.add("LN", QStringLiteral("LNetRLCType(%1)").arg(br), true,
               [br](const Description& d, int i) { return d.LNetRLCType(br, i); });
+        b.forms({QStringLiteral("S"), QStringLiteral("P"), QStringLiteral("T")},
+                [br](const Description& d, int i) {
+                    return d.DescRecord.LNetTypeLetter.text() == QLatin1String("R")
+                               ? d.LNetRLCType(br, i)
+                               : QString();
+                });
     }
     b.placement("LN", objtype::LNet, 2);
     for (int k = 1; k <= 7; ++k) {
         b.add("N", idx("NetY", k), true,
               [k](const Description& d, int i) { return num(d.NetY(k, i)); });
     }
+    // Its orientation: -1 reversed.
+    b.forms({QStringLiteral("N"), QStringLiteral("R")}, [](const Description& d, int i) {
+        return d.NetY(7, i) < 0.0f ? QStringLiteral("R") : QStringLiteral("N");
+    });
     b.placement("N", objtype::Net, 2);
     return std::move(b.out);
 }
@@ -257,6 +361,20 @@ std::vector<DescField> build() {
 const std::vector<DescField>& DescFields() {
     static const std::vector<DescField> fields = build();
     return fields;
+}
+
+const DescField* FindDescField(const QString& kind, const QString& name) {
+    for (const DescField& field : DescFields()) {
+        if (field.kind == kind && field.name == name) {
+            return &field;
+        }
+    }
+    return nullptr;
+}
+
+QString DescFieldLetters(const QString& kind, const QString& name) {
+    const DescField* field = FindDescField(kind, name);
+    return field ? field->forms.join(QString()) : QString();
 }
 
 int32_t DescItemCount(const Description& d, const QString& kind) {

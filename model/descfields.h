@@ -3,6 +3,7 @@
 #include "model/description.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <vector>
@@ -21,9 +22,19 @@ struct DescField {
     bool inDeck = true;
     // The value of item i (1-based) as text: numbers as their shortest exact "." text.
     std::function<QString(const Description&, int)> value;
+    // A field that chooses how its item is modelled (a letter, or a number whose sign or zero
+    // changes the model): every form it can take, which the editors and menus offer, and the
+    // form of item i ("" where the field means nothing for that item). Empty for a plain value.
+    QStringList forms;
+    std::function<QString(const Description&, int)> form;
 };
 
 const std::vector<DescField>& DescFields();
+
+// The field of that kind and name; nullptr when there is none.
+const DescField* FindDescField(const QString& kind, const QString& name);
+// The one-letter forms of a field, together ("SPT"): the letters its entry may begin with.
+QString DescFieldLetters(const QString& kind, const QString& name);
 
 // The items of a kind in d ("D": 1).
 int32_t DescItemCount(const Description& d, const QString& kind);

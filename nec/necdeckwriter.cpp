@@ -564,6 +564,12 @@ void NecDeckTranslator::WriteNTComments(NecDeckJob& job) {
         job.lines << QStringLiteral("CM ! Insulation loss (LD 2 R) holds at ") +
                          ShortDotTextSng(job.freqMHz) + QStringLiteral(" MHz only.");
     }
+    // nec2c reads no permeability on LD 5: such a wire's loss is not the program's there.
+    if (!job.nec4 && !job.nec5 && PermeableLossWires(d) > 0) {
+        job.lines << QStringLiteral(
+            "CM ! LD 5 mu r is not read by NEC-2: permeable wire loss "
+            "differs.");
+    }
 }
 
 void NecDeckTranslator::WriteItemComments(NecDeckJob& job) {
@@ -710,8 +716,25 @@ void NecDeckTranslator::WriteFarWire(NecDeckJob& job, int32_t tag, int32_t n, fl
     float dia = 0;
     float length = 0;
     float segLength = 0;
+    // 100 wavelengths away, unless a wire of the description lies there (a far-away wire of an
+    // opened deck that came in as a wire): then beyond every wire, so that none overlaps.
+    const Description& d = *job.d;
+    const float usual = 100.0f * job.wavelength;
+    float reach = 0.0f;
+    bool taken = false;
+    for (int w = 1; w <= d.DescRecord.NWires; ++w) {
+        for (int e = 1; e <= 2; ++e) {
+            float far = 0.0f;
+            for (int c = 1; c <= 3; ++c) {
+                reach = std::max(reach, std::fabs(d.WireEnds(c, e, w)));
+                far = std::max(far, std::fabs(d.WireEnds(c, e, w) - usual));
+            }
+            taken = taken || far < 3.0f * job.wavelength;
+        }
+    }
     DescArrayTools tools;
-    tools.CalcVirtSegWire(segs, end1, end2, dia, job.wavelength, factor, 0.0f, length, segLength);
+    tools.CalcVirtSegWire(segs, end1, end2, dia, job.wavelength, factor,
+                          taken ? 2.0f * reach + usual : 0.0f, length, segLength);
     QString line =
         QStringLiteral("GW ") + intText(tag) + QLatin1Char(',') + intText(segs) + QLatin1Char(',');
     for (float v : end1) {
@@ -742,6 +765,29 @@ QString InsulationFrequencyNote(const Description& d, float freqMHz) {
                "tangent, which makes it grow with frequency: it holds at ") +
            GeneralFormSng(freqMHz, true) +
            QStringLiteral(" MHz only, the frequency the deck is saved at, and the deck says so.");
+}
+
+int32_t PermeableLossWires(const Description& d) {
+    int32_t n = 0;
+    for (int w = 1; w <= d.DescRecord.NWires; ++w) {
+        const float mu = d.WireLossData(2, w);
+        n += d.WireLossData(1, w) > kWireLossZero && mu > 0.0f && mu != 1.0f;
+    }
+    return n;
+}
+
+QString PermeabilityNote(const Description& d) {
+    const int32_t n = PermeableLossWires(d);
+    if (n == 0) {
+        return QString();
+    }
+    return QStringLiteral(
+               "NEC-2's LD 5 card takes a wire's conductivity alone: nec2c reads no "
+               "permeability, so it gives ") +
+           (n == 1 ? QStringLiteral("the wire") : QString::number(n) + QStringLiteral(" wires")) +
+           QStringLiteral(
+               " of a relative permeability other than 1 another loss than Tarvo "
+               "does, and its numbers on this deck are not Tarvo's. The deck says so.");
 }
 
 bool NecDeckTranslator::InsulationLoad(const Description& d, int w, double freqMHz, double& r,

@@ -100,3 +100,7 @@ void CopySDCWires(VArray<float, 3>& ends, VArray<float, 1>& dia);
 int32_t InsulationLossWires(const Description& d);
 // What to tell a user who saves such a description as a deck at freqMHz; "" when none applies.
 QString InsulationFrequencyNote(const Description& d, float freqMHz);
+// The lossy wires of a relative permeability other than 1, whose loss no NEC-2 deck gives.
+int32_t PermeableLossWires(const Description& d);
+// What to tell a user who saves such a description as a NEC-2 deck; "" when none applies.
+QString PermeabilityNote(const Description& d);

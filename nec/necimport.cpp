@@ -338,6 +338,7 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
                 frSeen = true;
                 split();
                 freq3 = ValidFreqMHz(values(5));
+                run.frSteps = necWhole(MaxSng(values(2), 1.0f));
                 if (values(2) > 1.0f) {
                     run.report.AddReportMessage(211);
                 }
@@ -406,6 +407,25 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
             run.report.AddReportLine(QStringLiteral("The comments stay in the deck only: ") +
                                      notesPath + QStringLiteral(" was not written (") + err +
                                      QStringLiteral(")."));
+        }
+    }
+
+    // A far-away wire whose segments carry a load other than the one that keeps them apart is
+    // not the program's stand-in any more: it comes in as a wire, and what stands on it as its
+    // cards give it, which is what nec2c computes.
+    for (int32_t* tag : {&run.markers.hostTag, &run.markers.virtTag}) {
+        const int32_t far = *tag;
+        if (far != 0 && std::any_of(run.lumpedCards.begin(), run.lumpedCards.end(),
+                                    [&](const NecLoadCard& card) {
+                                        return necWhole(card.values(2)) == far &&
+                                               !run.isFarLoadCard(card);
+                                    })) {
+            run.report.AddReportLine(
+                QStringLiteral("LD: Wire #") + QString::number(far) +
+                QStringLiteral(", a far-away wire of this Tarvo deck, carries a load it was not "
+                               "written with: it comes in as a wire, with what stands on it as "
+                               "its cards give it."));
+            *tag = 0;
         }
     }
 

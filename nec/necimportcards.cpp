@@ -559,7 +559,13 @@ void NecImportRun::CardTL() {
     tlShortedEnds[static_cast<size_t>(n) - 1] = (short1 ? 2 : 0) | (short2 ? 4 : 0);
     // The stub end of a deck of ours carries its short on the far-away wire.
     const bool stub = markers.hostTag != 0 && (w(1) == markers.hostTag || w(3) == markers.hostTag);
-    if ((short1 || short2) && !stub) {
+    // A short across one end (a shunt of 1E9 S or more, the other end bare) holds that port at
+    // 0 V, as the segment is without the line: that end is a shorted stub end, which is what
+    // nec2c computes.
+    const bool huge1 = std::hypot(f(7), f(8)) >= 1e9f;
+    const bool huge2 = std::hypot(f(9), f(10)) >= 1e9f;
+    const int shortedEnd = stub || short1 == short2 ? 0 : huge1 ? 1 : huge2 ? 2 : 0;
+    if ((short1 || short2) && !stub && shortedEnd == 0) {
         report.AddReportMessage(222);
         // In a deck of ours that is a stub's short that cannot come back.
         lostStandIns += markers.ownDeck ? 1 : 0;
@@ -575,6 +581,16 @@ void NecImportRun::CardTL() {
                                             d.ObjPos, objtype::TLine, n, 1, wire);
     NecDeckTranslator::PlaceObjectAtSegment(w(3), w(4), 0, seg.NecSegCount, seg.NecSegTable,
                                             d.ObjPos, objtype::TLine, n, 2, wire);
+    if (shortedEnd != 0) {
+        for (int k = d.ObjPos.LBound(2); k <= d.ObjPos.UBound(2); ++k) {
+            d.ObjPos(objtype::TLine, k, shortedEnd, n) = 0.0f;
+        }
+        d.ObjPos(objtype::TLine, objfield::Stub, shortedEnd, n) = static_cast<float>(kStubShorted);
+        report.AddReportLine(QStringLiteral("TL: Shorted end ") + QString::number(shortedEnd) +
+                             QStringLiteral(" (shunt admittance 1E9 S or more) comes in as a "
+                                            "shorted stub end, as nec2c computes it:"));
+        report.AddReportLine(cardLine());
+    }
 }
 
 void NecImportRun::CardNT() {
@@ -1049,18 +1065,22 @@ void NecImportRun::CheckGroundCards() {
     const DescRec& r = d.DescRecord;
     // NEC uses such a medium in the far field of RP modes 2, 3, 5 and 6.
     const bool used = rpMode == 2 || rpMode == 3 || rpMode == 5 || rpMode == 6;
-    // Nor does nec2c use one in any other far field: the deck's pattern is over the first
-    // medium alone (with its radial screen, which then ends at its own radius), and so is the
-    // description's.
-    if (!secondMediumCard.isEmpty() && rpRead && (rpMode == 0 || rpMode == 4) && r.NMedia >= 2 &&
-        r.GroundLetter == "R") {
+    // Nor does nec2c use one in any other far field, nor in the ground wave of RP 1 (measured:
+    // the same fields to every digit with any second medium): the deck's pattern is over the
+    // first medium alone (with its radial screen, which then ends at its own radius), and so
+    // is the description's.
+    if (!secondMediumCard.isEmpty() && rpRead && (rpMode == 0 || rpMode == 1 || rpMode == 4) &&
+        r.NMedia >= 2 && r.GroundLetter == "R") {
         DescArrayTools().ResizeMedia(d, 1, false);
         report.AddReportLine(secondMediumCard +
                              QStringLiteral(": 2nd medium ignored, as nec2c ignores it: it enters "
                                             "the pattern of RP 2, 3, 5 and 6 (cliff) only, and "
                                             "this deck's RP ") +
                              QString::number(rpMode) +
-                             QStringLiteral(" computes the pattern over the 1st medium alone."));
+                             (rpMode == 1 ? QStringLiteral(" computes the ground wave over the "
+                                                           "1st medium alone.")
+                                          : QStringLiteral(" computes the pattern over the 1st "
+                                                           "medium alone.")));
     }
     CheckRadialScreen();
     if (gnMediumIgnoredType != 0 && r.NMedia < 2 && used) {

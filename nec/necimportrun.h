@@ -50,6 +50,7 @@ struct NecImportRun {
     bool ld03Seen = false;
     bool ld4Seen = false;
     bool gfSeen = false;
+    int32_t frSteps = 1;  // the first FR card's frequency count
     bool nec5Ground = false;
     std::vector<NecLoadCard> lumpedCards;
     std::vector<NecLoadCard> lossCards;

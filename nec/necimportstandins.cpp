@@ -417,6 +417,16 @@ void NecImportRun::RestoreInsulation() {
         }
         if (found) {
             insulatedWires.emplace_back(note->item, wire);
+            // nec2c keeps the card's R over the whole sweep; the insulation's loss follows the
+            // frequency.
+            if (frSteps > 1 && rWant != 0.0) {
+                report.AddReportLine(
+                    QStringLiteral("IS: Wire #") + QString::number(wire) +
+                    QStringLiteral(" comes in insulated: its LD 2 card holds at ") +
+                    GeneralFormSng(st.curFreqMHz, true) +
+                    QStringLiteral(" MHz only, and nec2c gives that coating loss at every "
+                                   "frequency of the deck's FR sweep."));
+            }
         } else if (coating) {
             report.AddReportLine(
                 QStringLiteral("IS: Wire #") + QString::number(wire) +

@@ -21,6 +21,7 @@
 #include "geometry/geomframe.h"
 #include "geometry/insulation.h"
 #include "geometry/wireendedits.h"
+#include "model/descfields.h"
 #include "model/descops.h"
 #include "model/descqueries.h"
 #include "model/fieldtypes.h"
@@ -590,7 +591,7 @@ void frmMenus::ChangeZValueType() {
     const int count = loads ? rec.NLoads : rec.NLNets;
     const QString boxTitle = loads ? QStringLiteral("Load Type") : QStringLiteral("L Network Type");
     const QString kind = loads ? QStringLiteral("load") : QStringLiteral("L network");
-    const QString letters = QStringLiteral("ZRL");
+    const QString letters = DescFieldLetters(QStringLiteral("D"), QStringLiteral("LoadTypeLetter"));
     ChoiceRequest req;
     req.title = QStringLiteral("Change ") + boxTitle;
     req.captions = {QStringLiteral("R + j &X"), QStringLiteral("&RLC")};

@@ -35,6 +35,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 #include <functional>
@@ -102,6 +103,22 @@ int addLine(Description& d, float w1, float p1, float w2, float p2, float z0, fl
     return i;
 }
 
+// A real ground of two media: analysis and boundary letters, the second medium's constants, the
+// distance of its boundary and its height.
+void twoMedia(Description& d, const char* analysis, const char* boundary,
+              const std::array<float, 4>& second) {
+    d.DescRecord.GroundLetter = "R";
+    d.DescRecord.AnalysisLetter = analysis;
+    d.DescRecord.BoundaryLetter = boundary;
+    DescArrayTools().ResizeMedia(d, 2, false);
+    d.MedDielC(1) = 13;
+    d.MedCond(1) = 0.005f;
+    d.MedDielC(2) = second[0];
+    d.MedCond(2) = second[1];
+    d.MedCoord(2) = second[2];
+    d.MedHeight(2) = second[3];
+}
+
 struct Fixture {
     const char* name;
     std::function<void(Description&)> build;
@@ -118,9 +135,10 @@ const std::map<QString, const char*> kNotSet = {
     {QStringLiteral("D LossRho"), "set with a single material only: the fixtures mix them"},
     {QStringLiteral("D LossPerm"), "set with a single material only: the fixtures mix them"},
     {QStringLiteral("D SourceKind"), "a plane wave has no source data to compare"},
-    {QStringLiteral("L LoadZ.R"), "R + j X loads: the existing round trip covers them"},
-    {QStringLiteral("L LoadZ.X"), "R + j X loads: the existing round trip covers them"},
     {QStringLiteral("D PlaneWave"), "a plane wave: the import's own tests read EX 1-3 cards"},
+    // Forms, as "kind name=form".
+    {QStringLiteral("D NRadials=radial screen"), "the NEC radial screen needs a special option"},
+    {QStringLiteral("D SourceKind=1"), "a plane wave: the import's own tests read EX 1-3 cards"},
 };
 
 std::vector<Fixture> fixtures() {
@@ -164,16 +182,7 @@ std::vector<Fixture> fixtures() {
         {"a Sommerfeld ground with a second medium beyond a linear cliff",
          [](Description& d) {
              threeWires(d);
-             d.DescRecord.GroundLetter = "R";
-             d.DescRecord.AnalysisLetter = "H";
-             d.DescRecord.BoundaryLetter = "X";
-             DescArrayTools().ResizeMedia(d, 2, false);
-             d.MedDielC(1) = 13;
-             d.MedCond(1) = 0.005f;
-             d.MedDielC(2) = 5;
-             d.MedCond(2) = 0.001f;
-             d.MedCoord(2) = 10;
-             d.MedHeight(2) = -2;
+             twoMedia(d, "H", "X", {5, 0.001f, 10, -2});
              d.DescRecord.PlotAngle = 20;  // the horizon has no sky wave
              setSource(d, "V", 3, 50, 1, 0);
          },
@@ -181,16 +190,7 @@ std::vector<Fixture> fixtures() {
         {"two ground media, a split current source, series and parallel RLC loads, a trap",
          [](Description& d) {
              threeWires(d);
-             d.DescRecord.GroundLetter = "R";
-             d.DescRecord.AnalysisLetter = "M";
-             d.DescRecord.BoundaryLetter = "R";
-             DescArrayTools().ResizeMedia(d, 2, false);
-             d.MedDielC(1) = 13;
-             d.MedCond(1) = 0.005f;
-             d.MedDielC(2) = 20;
-             d.MedCond(2) = 0.02f;
-             d.MedCoord(2) = 15;
-             d.MedHeight(2) = -1;
+             twoMedia(d, "M", "R", {20, 0.02f, 15, -1});
              setSource(d, "J", 1, 100, 0.02f, -45);
              addLoad(d, 3, 30, "S", "S", 12, 2e-7f, 0);
              addLoad(d, 3, 70, "S", "P", 5000, 1e-6f, 8e-12f);
@@ -212,25 +212,37 @@ std::vector<Fixture> fixtures() {
              const int x = addTwoPort(d, objtype::Xfmr, 3, 40, 1, 20);
              d.XfmrData(1, x) = 50;
              d.XfmrData(2, x) = 200;
-             const int l = addTwoPort(d, objtype::LNet, 3, 60, 2, 80);
              d.DescRecord.LNetTypeLetter = "R";
-             for (int b = 1; b <= 2; ++b) {
-                 d.LNetRLCType(b, l) = b == 1 ? QStringLiteral("S") : QStringLiteral("P");
-                 d.LNetRLC(b, 1, l) = b == 1 ? 2.0f : 3000.0f;
-                 d.LNetRLC(b, 2, l) = b == 1 ? 1e-7f : 2e-6f;
-                 d.LNetRLC(b, 3, l) = b == 1 ? 1e-10f : 5e-11f;
-                 d.LNetRLC(b, 4, l) = b == 1 ? 50.0f : 20.0f;
+             // L networks of every arrangement in either branch: series, parallel, trap.
+             const struct {
+                 float w1, p1, w2, p2;
+                 const char* types;
+             } lnets[] = {{3, 60, 2, 80, "SP"}, {3, 10, 1, 35, "PT"}, {3, 70, 2, 35, "TS"}};
+             for (const auto& at : lnets) {
+                 const int l = addTwoPort(d, objtype::LNet, at.w1, at.p1, at.w2, at.p2);
+                 for (int b = 1; b <= 2; ++b) {
+                     const char type = at.types[b - 1];
+                     d.LNetRLCType(b, l) = QString(QLatin1Char(type));
+                     d.LNetRLC(b, 1, l) = type == 'P' ? 3000.0f : 2.0f;
+                     d.LNetRLC(b, 2, l) = type == 'P' ? 2e-6f : 1e-7f;
+                     d.LNetRLC(b, 3, l) = type == 'P' ? 5e-11f : 1e-10f;
+                     d.LNetRLC(b, 4, l) = b == 1 ? 50.0f : 20.0f;
+                 }
+                 d.LNetZ(1, l) = ZVal{2, 40};
+                 d.LNetZ(2, l) = ZVal{10, -200};
              }
-             d.LNetZ(1, l) = ZVal{2, 40};
-             d.LNetZ(2, l) = ZVal{10, -200};
-             const int n = addTwoPort(d, objtype::Net, 2, 20, 3, 90);
-             d.NetY(1, n) = 0.02f;
-             d.NetY(2, n) = 0.001f;
-             d.NetY(3, n) = -0.02f;
-             d.NetY(4, n) = 0.002f;
-             d.NetY(5, n) = 0.025f;
-             d.NetY(6, n) = -0.003f;
-             d.NetY(7, n) = -1.0f;
+             // A network reversed and one not.
+             for (const float orientation : {-1.0f, 1.0f}) {
+                 const int n = orientation < 0 ? addTwoPort(d, objtype::Net, 2, 20, 3, 90)
+                                               : addTwoPort(d, objtype::Net, 1, 65, 2, 65);
+                 d.NetY(1, n) = 0.02f;
+                 d.NetY(2, n) = 0.001f;
+                 d.NetY(3, n) = -0.02f;
+                 d.NetY(4, n) = 0.002f;
+                 d.NetY(5, n) = 0.025f;
+                 d.NetY(6, n) = -0.003f;
+                 d.NetY(7, n) = orientation;
+             }
              // Loads the deck gives at its frequency only, the parallel one first.
              addLoad(d, 3, 50, "P", "T", 3000, 1e-6f, 1e-11f);
              const int s = addLoad(d, 3, 30, "S", "S", 12, 2e-7f, 0);
@@ -253,6 +265,35 @@ std::vector<Fixture> fixtures() {
                  }
              }
              d.DescRecord.LoadTypeLetter = "L";
+         },
+         QString(), true},
+        {"a current source, an R + j X load, a crossed line, a line as long as its ends are "
+         "apart, a stub open at end 2 and one shorted at end 1",
+         [](Description& d) {
+             threeWires(d);
+             d.DescRecord.GroundLetter = "F";
+             setSource(d, "I", 3, 50, 0.02f, 20);
+             const int z = addLoad(d, 3, 30, "S", "S", 0, 0, 0);
+             d.LoadZ(z) = ZVal{15, -40};
+             d.DescRecord.LoadTypeLetter = "Z";
+             addLine(d, 1, 50, 3, 80, -75, 1.5f, 0.8f, 0, 0);
+             addLine(d, 2, 50, 3, 20, 300, 0, 1, 0, 0);
+             addLine(d, 1, 20, 0, 0, 50, 0.3f, 0.66f, 0, 0, kStubOpen);
+             addLine(d, 0, 0, 2, 80, 50, 0.4f, 0.66f, 0, 0, 0, kStubShorted);
+         },
+         QString()},
+        {"R + j X loads, the parallel one first, and an L network of R + j X",
+         [](Description& d) {
+             threeWires(d);
+             d.DescRecord.GroundLetter = "F";
+             setSource(d, "V", 1, 100, 1, 0);
+             d.LoadZ(addLoad(d, 3, 70, "P", "S", 0, 0, 0)) = ZVal{2000, 900};
+             d.LoadZ(addLoad(d, 3, 30, "S", "S", 0, 0, 0)) = ZVal{15, -40};
+             d.DescRecord.LoadTypeLetter = "Z";
+             const int l = addTwoPort(d, objtype::LNet, 3, 60, 2, 80);
+             d.DescRecord.LNetTypeLetter = "Z";
+             d.LNetZ(1, l) = ZVal{3, 60};
+             d.LNetZ(2, l) = ZVal{20, -300};
          },
          QString(), true},
     };
@@ -399,8 +440,18 @@ protected:
     std::unique_ptr<ScriptedDialogPort> dialogs;
 };
 
-void expectSameRows(const std::vector<std::array<double, 4>>& a,
-                    const std::vector<std::array<double, 4>>& b, const std::string& what) {
+// realWires > 0: the rows of the far-away wires' segments are left out. A deck sizes those
+// wires by its own wavelength, so that their segments' numbers differ at another frequency;
+// the antenna's do not.
+void expectSameRows(std::vector<std::array<double, 4>> a, std::vector<std::array<double, 4>> b,
+                    const std::string& what, int realWires = 0) {
+    for (auto* rows : {&a, &b}) {
+        rows->erase(std::remove_if(rows->begin(), rows->end(),
+                                   [&](const std::array<double, 4>& row) {
+                                       return realWires > 0 && row[0] > realWires;
+                                   }),
+                    rows->end());
+    }
     ASSERT_EQ(a.size(), b.size()) << what;
     ASSERT_FALSE(a.empty()) << what;
     for (size_t i = 0; i < a.size(); ++i) {
@@ -433,6 +484,8 @@ TEST_F(NecFieldTrip, EveryFieldOfEveryItemKindComesBack) {
     }
     const Description empty;
     std::set<QString> set;
+    // The forms the fixtures give each field that has forms.
+    std::map<QString, std::set<QString>> formsGiven;
     int n = 0;
     for (const Fixture& fx : fixtures()) {
         SCOPED_TRACE(fx.name);
@@ -452,6 +505,10 @@ TEST_F(NecFieldTrip, EveryFieldOfEveryItemKindComesBack) {
                 const Description& start = field.kind == QLatin1String("D") ? empty : fresh;
                 if (field.value(before, i) != field.value(start, 1)) {
                     set.insert(field.kind + QLatin1Char(' ') + field.name);
+                }
+                if (field.form && !field.form(before, i).isEmpty()) {
+                    formsGiven[field.kind + QLatin1Char(' ') + field.name].insert(
+                        field.form(before, i));
                 }
             }
         }
@@ -511,7 +568,8 @@ TEST_F(NecFieldTrip, EveryFieldOfEveryItemKindComesBack) {
             const auto reopened = nec2cOn(deckAt(base + QStringLiteral("again.nec"), f), f);
             expectSameRows(reference, reopened, "the reopened description");
             if (f == f0 || !fx.oneFrequency) {
-                expectSameRows(reference, nec2cOn(deck, f), "the saved deck");
+                expectSameRows(reference, nec2cOn(deck, f), "the saved deck",
+                               f == f0 ? 0 : before.DescRecord.NWires);
             }
         }
     }
@@ -521,6 +579,17 @@ TEST_F(NecFieldTrip, EveryFieldOfEveryItemKindComesBack) {
         const QString group = key.left(key.indexOf(QLatin1Char('(')));
         if (field.inDeck && kNotSet.count(key) == 0 && kNotSet.count(group) == 0) {
             EXPECT_TRUE(set.count(key) == 1) << key.toStdString() << " is set by no fixture";
+        }
+        // Every form of every field is a fixture's (a form added later fails here until one
+        // gives it), and a fixture gives no form the field's list lacks.
+        for (const QString& form : field.forms) {
+            const QString named = key + QLatin1Char('=') + form;
+            EXPECT_TRUE(formsGiven[key].count(form) == 1 || kNotSet.count(named) == 1)
+                << named.toStdString() << " is the form of no fixture's item";
+        }
+        for (const QString& form : formsGiven[key]) {
+            EXPECT_TRUE(field.forms.contains(form))
+                << key.toStdString() << " gives " << form.toStdString() << ", not in its forms";
         }
     }
 }
@@ -553,6 +622,11 @@ TEST_F(NecFieldTrip, TheSavedDeckGivesTheProgramsOwnRun) {
         const Description saved = curDesc();
         const float f0 = saved.DescRecord.FreqMHz;
         EXPECT_EQ(text.contains(QByteArray(" MHz only.")), fx.oneFrequency) << text.toStdString();
+        // The frequency a deck holds at is in its comments and at Save As alike.
+        EXPECT_EQ(text.contains(QStringLiteral("Insulation loss (LD 2 R) holds at %1 MHz only.")
+                                    .arg(f0)
+                                    .toLatin1()),
+                  lossyCoating);
         // Source 1's row is the deck's first input row when it is a voltage source on a wire.
         const bool firstRow = saved.SourceKind != 1 && saved.SrcType(1) == QLatin1String("V") &&
                               saved.ObjPos(objtype::Source, objfield::Wire, 1, 1) > 0;
@@ -563,6 +637,13 @@ TEST_F(NecFieldTrip, TheSavedDeckGivesTheProgramsOwnRun) {
             permeable =
                 permeable || (saved.WireLossData(1, w) != 0.0f && saved.WireLossData(2, w) != 1.0f);
         }
+        // So says the deck, and Save As: no user is to take nec2c's numbers for the program's.
+        EXPECT_EQ(text.contains("CM ! LD 5 mu r is not read by NEC-2"), permeable)
+            << text.toStdString();
+        EXPECT_EQ(dialogs->messages().join('|').contains(QStringLiteral("nec2c reads no "
+                                                                        "permeability")),
+                  permeable)
+            << dialogs->messages().join('|').toStdString();
         if (permeable) {
             continue;
         }
@@ -631,40 +712,99 @@ struct DeckEdit {
     bool named = true;
 };
 
-// The kind of stand-in the deck's header names NT card number k, "" none.
-QString networkKind(const QList<QByteArray>& deck, int k) {
+// The kind of stand-in a header line names ("" none) and the NT cards it names.
+QString headerKind(const QByteArray& line, int& first, int& last) {
     static const QRegularExpression range(
         QStringLiteral("^CM ! NT #(\\d+)(?:-(\\d+))? (?:is|are) Tarvo (.*[^s\\r])s?\\r?$"));
+    const QRegularExpressionMatch m = range.match(QString::fromLatin1(line));
+    if (!m.hasMatch()) {
+        return QString();
+    }
+    first = m.captured(1).toInt();
+    last = m.captured(2).isEmpty() ? first : m.captured(2).toInt();
+    return m.captured(3);
+}
+
+// The kind of stand-in the deck's header names NT card number k, "" none.
+QString networkKind(const QList<QByteArray>& deck, int k) {
     for (const QByteArray& line : deck) {
-        const QRegularExpressionMatch m = range.match(QString::fromLatin1(line));
-        if (m.hasMatch()) {
-            const int first = m.captured(1).toInt();
-            const int last = m.captured(2).isEmpty() ? first : m.captured(2).toInt();
-            if (k >= first && k <= last) {
-                return m.captured(3);
-            }
+        int first = 0;
+        int last = 0;
+        const QString kind = headerKind(line, first, last);
+        if (!kind.isEmpty() && k >= first && k <= last) {
+            return kind;
         }
     }
     return QString();
 }
 
-std::vector<DeckEdit> handEdits(const QList<QByteArray>& deck) {
+// What kind of line of the program's deck line i is: a comment line by its words without its
+// numbers and values, a card by its mnemonic, its type and what the header names it.
+// nt: the NT card's number when line i is one.
+QString lineKind(const QList<QByteArray>& deck, qsizetype i, int nt, int realWires) {
+    const QString line = QString::fromLatin1(deck[i]).trimmed();
+    if (line.startsWith(QLatin1String("CM"))) {
+        int first = 0;
+        int last = 0;
+        const QString header = headerKind(deck[i], first, last);
+        if (!header.isEmpty()) {
+            return QStringLiteral("CM ! NT # is Tarvo ") + header;
+        }
+        QString words =
+            line.left(line.indexOf(QLatin1Char(':')) < 0 ? line.size() : line.indexOf(':'));
+        static const QRegularExpression number(QStringLiteral("#?\\d+(\\.\\d+)?(-\\d+)?"));
+        words.replace(number, QStringLiteral("#"));
+        return words.replace(QLatin1String(" sources,"), QLatin1String(" source,"));
+    }
+    const QList<QByteArray> values = deck[i].mid(3).trimmed().split(',');
+    const QString mnemonic = line.left(2);
+    if (mnemonic == QLatin1String("NT")) {
+        const QString kind = networkKind(deck, nt);
+        return QStringLiteral("NT ") + (kind.isEmpty() ? QStringLiteral("network") : kind);
+    }
+    if (mnemonic == QLatin1String("GW") || mnemonic == QLatin1String("LD") ||
+        mnemonic == QLatin1String("EX")) {
+        const QString far =
+            values.size() > 1 && values[mnemonic == QLatin1String("GW") ? 0 : 1].toInt() > realWires
+                ? QStringLiteral(" far-away")
+                : QString();
+        return mnemonic == QLatin1String("GW")
+                   ? mnemonic + far
+                   : mnemonic + QLatin1Char(' ') + QString::fromLatin1(values.value(0)) + far;
+    }
+    return mnemonic;
+}
+
+// The cards the deck gives as the description has them, which no comment line describes: the
+// table changes the stand-ins, each kind of them.
+const std::set<QString> kPlainCards = {
+    QStringLiteral("GW"), QStringLiteral("GE"), QStringLiteral("EK"), QStringLiteral("FR"),
+    QStringLiteral("GN"), QStringLiteral("GD"), QStringLiteral("RP"), QStringLiteral("XQ"),
+    QStringLiteral("NE"), QStringLiteral("NH"), QStringLiteral("EN"), QStringLiteral("LD 5")};
+
+// realWires: the description's wires, before the far-away ones. kinds: each kind of comment line
+// and stand-in card the deck has, with whether a row deletes or changes one.
+std::vector<DeckEdit> handEdits(const QList<QByteArray>& deck, int realWires,
+                                std::map<QString, bool>& kinds) {
     std::vector<DeckEdit> edits;
     int nt = 0;
     for (qsizetype i = 0; i < deck.size(); ++i) {
         const QByteArray& line = deck[i];
         nt += line.startsWith("NT ") ? 1 : 0;
+        const QString kind = lineKind(deck, i, nt, realWires);
         const std::string at =
             " line " + std::to_string(i + 1) + " " + line.trimmed().toStdString();
-        // Every item comment line, the count of split sources, and the header line of each NT
-        // card that stands for a lossy line, a transformer or an L network.
-        if (line.startsWith("CM ! Tarvo ") || line.contains(" Tarvo split source") ||
-            (line.startsWith("CM ! NT #") &&
-             (line.contains("lossy transmission line") || line.contains("transformer") ||
-              line.contains("L network")))) {
+        if (line.trimmed().isEmpty() || (line.startsWith("CM") && !line.startsWith("CM ! ")) ||
+            line.startsWith("CE")) {
+            continue;
+        }
+        // Every comment line the program writes, deleted; each item comment line also
+        // duplicated and moved up.
+        if (line.startsWith("CM ! ")) {
             QList<QByteArray> gone = deck;
             gone.removeAt(i);
             edits.push_back({"deleted" + at, gone});
+            kinds[kind] = true;
         }
         if (line.startsWith("CM ! Tarvo ")) {
             QList<QByteArray> twice = deck;
@@ -675,41 +815,43 @@ std::vector<DeckEdit> handEdits(const QList<QByteArray>& deck) {
             // Above the program's stamp the deck is no longer one of ours: its cards are all.
             edits.push_back({"moved up" + at, up, !deck[i - 1].startsWith("CM Velmora ")});
         }
-        // A TL card's Z0, an EX card's voltage, a load's resistance (an insulation's resistance
-        // or, without loss, its inductance) and an NT card's Y11: every stand-in card.
+        if (line.startsWith("CM") || kPlainCards.count(kind) == 1) {
+            continue;
+        }
+        kinds.emplace(kind, false);
+        // Each stand-in card changed: a TL card's Z0, an EX card's voltage, an NT card's Y11, a
+        // load's resistance (an insulation's resistance or, without loss, its inductance; the
+        // R that keeps a far-away wire's segments apart made a load's), a far-away wire's
+        // radius.
+        QList<QByteArray> values = line.mid(3).trimmed().split(',');
         const bool ld2 = line.startsWith("LD 2");
-        int field = line.startsWith("TL ") || line.startsWith("EX 0") ? 4 : -1;
-        if (line.startsWith("NT ") || (line.startsWith("LD ") && !line.startsWith("LD 5"))) {
-            field = 4;
+        int field = line.startsWith("GW") ? 8 : 4;
+        if (ld2 && values.size() > 5 && values[4].toDouble() == 0.0) {
+            field = 5;
         }
-        // A current source's gyrator changed opens as a network fed by the voltage source on
-        // the far-away wire, which the deck saved again numbers otherwise.
-        if (line.startsWith("NT ") && networkKind(deck, nt) == QLatin1String("current source")) {
-            field = -1;
+        if (values.size() <= field) {
+            continue;
         }
-        if (field >= 0) {
-            QList<QByteArray> values = line.mid(3).trimmed().split(',');
-            if (ld2 && values.size() > 5 && values[4].toDouble() == 0.0) {
-                field = 5;
-            }
-            // A far-away wire's segment loads only keep its segments apart.
-            if (line.startsWith("LD 4") && values.size() > 4 && values[4].toDouble() >= 1e9) {
-                continue;
-            }
-            if (values.size() > field) {
-                const double old = values[field].toDouble();
-                values[field] = QByteArray::number(line.startsWith("NT ") || ld2
-                                                       ? old * 1.5 + (old == 0 ? 0.01 : 0)
-                                                       : old * 1.5 + 7);
-                QList<QByteArray> changed = deck;
-                changed[i] = line.left(3) + values.join(',') + '\r';
-                const bool named = line.startsWith("NT ") ? !networkKind(deck, nt).isEmpty()
-                                   : line.startsWith("EX ")
-                                       ? deck.join('\n').contains("CM ! Tarvo SRC #")
-                                       : true;
-                edits.push_back({"card changed" + at, changed, named});
-            }
-        }
+        const double old = values[field].toDouble();
+        const bool farLoad = line.startsWith("LD 4") && old >= 1e9;
+        values[field] =
+            QByteArray::number(farLoad                         ? 50.0
+                               : line.startsWith("NT ") || ld2 ? old * 1.5 + (old == 0 ? 0.01 : 0)
+                               : line.startsWith("GW")         ? old * 1.5
+                                                               : old * 1.5 + 7);
+        QList<QByteArray> changed = deck;
+        changed[i] = line.left(3) + values.join(',') + '\r';
+        // An R + j X load's card is its value, which its comment line does not repeat: changed,
+        // it opens changed, as nec2c reads it, and nothing is overruled to be named.
+        const bool zLoad = (kind == QLatin1String("LD 4") ||
+                            kind == QLatin1String("NT parallel connected load")) &&
+                           deck.join('\n').contains(": Z ");
+        const bool named = zLoad                    ? false
+                           : line.startsWith("NT ") ? !networkKind(deck, nt).isEmpty()
+                           : line.startsWith("EX ") ? deck.join('\n').contains("CM ! Tarvo SRC #")
+                                                    : true;
+        edits.push_back({"card changed" + at, changed, named});
+        kinds[kind] = true;
     }
     return edits;
 }
@@ -721,9 +863,13 @@ std::vector<DeckEdit> handEdits(const QList<QByteArray>& deck) {
 // not come back.
 TEST_F(NecFieldTrip, AHandEditedDeckOpensAsWhatNec2cReads) {
     int n = 0;
+    // Each kind of comment line and stand-in card of the program's decks, with whether a row
+    // deleted or changed one.
+    std::map<QString, bool> kinds;
     for (const Fixture& fx : fixtures()) {
         SCOPED_TRACE(fx.name);
         startWith(fx);
+        const int unsavedWires = curDesc().DescRecord.NWires;
         const float f0 = curDesc().DescRecord.FreqMHz;
         const QString saved = dir.filePath(QStringLiteral("hand%1.NEC").arg(++n));
         dialogs->answerFile({saved});
@@ -740,7 +886,7 @@ TEST_F(NecFieldTrip, AHandEditedDeckOpensAsWhatNec2cReads) {
         const std::map<QString, QString> unedited = deckFields(curDesc());
         const QStringList uneditedReport = importFindings();
         int e = 0;
-        for (const DeckEdit& edit : handEdits(deck)) {
+        for (const DeckEdit& edit : handEdits(deck, unsavedWires, kinds)) {
             SCOPED_TRACE(edit.name);
             const QString path = dir.filePath(QStringLiteral("hand%1_%2.NEC").arg(n).arg(++e));
             QFile out(path);
@@ -762,7 +908,9 @@ TEST_F(NecFieldTrip, AHandEditedDeckOpensAsWhatNec2cReads) {
             };
             const QStringList report = importReport();
             const std::string said = report.join(QLatin1Char('|')).toStdString();
-            expectSameRows(sorted(read), sorted(reopened), said);
+            // The far-away wires' own rows are left out: an edit may make one a wire of the
+            // description, which the deck saved again numbers and sizes otherwise.
+            expectSameRows(sorted(read), sorted(reopened), said, unsavedWires);
             // Whatever opens otherwise than the deck as saved is named in the report.
             const std::map<QString, QString> opened = deckFields(after);
             if (edit.named && opened != unedited) {
@@ -782,5 +930,16 @@ TEST_F(NecFieldTrip, AHandEditedDeckOpensAsWhatNec2cReads) {
             }
         }
         EXPECT_GT(e, 0);
+    }
+    for (const auto& [kind, edited] : kinds) {
+        EXPECT_TRUE(edited) << kind.toStdString() << ": no row deletes or changes one";
+    }
+    // The kinds of line a stand-in of each item kind gives.
+    for (const char* kind :
+         {"CM ! Wire # for I srcs, shorted/open TL, and/or parallel loads.",
+          "CM ! *Wire # for virtual segments.", "CM ! NT # is Tarvo current source",
+          "NT current source", "CM ! NT # is Tarvo parallel connected load",
+          "NT parallel connected load", "LD 2", "EX 0", "TL"}) {
+        EXPECT_EQ(kinds.count(QString::fromLatin1(kind)), 1u) << kind;
     }
 }

@@ -503,6 +503,9 @@ TEST_F(NecImport, ASecondMediumIsWhatTheDecksPatternUses) {
         {"GN 2 0 0 0 13 .005\nGD 0 0 0 0 5 .001 10 2", "RP 2 1 360 1000 80 0 1 1", 2},
         {"GN 2 0 0 0 13 .005\nGD 0 0 0 0 5 .001 10 2", "RP 3 1 360 1000 80 0 1 1", 2},
         {"GN 2 0 0 0 13 .005\nGD 0 0 0 0 5 .001 10 2", "XQ", 2},
+        // The ground wave: nec2c gives the same fields with any second medium or none.
+        {"GN 2 0 0 0 13 .005\nGD 0 0 0 0 5 .001 10 2", "RP 1 1 1 0 0 0 0 0 1000", 1},
+        {"GN 0 0 0 0 13 .005 5 .001 10 2", "RP 1 1 1 0 0 0 0 0 1000", 1},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(std::string(k.ground) + " / " + k.rp);

@@ -176,7 +176,8 @@ void NecImportRun::RestoreStandIns() {
                                      QStringLiteral(", a Tarvo current source, was changed "
                                                     "in the deck and comes in as a network "
                                                     "fed by a voltage source on wire #") +
-                                     QString::number(markers.hostTag) +
+                                     QString::number(static_cast<int32_t>(
+                                         d.ObjPos(objtype::Net, objfield::Wire, 1, n))) +
                                      QStringLiteral("; Src Dat will show that voltage source, not "
                                                     "the current source."));
                 ++lostStandIns;

@@ -742,6 +742,10 @@ TEST_F(NecImport, DeckWriterRoundTrip) {
         d.WireInsul(1, w) = 1;
         d.WireLossData(2, w) = 1;
     }
+    // A lossy coating, whose LD 2 card holds at the deck's frequency.
+    d.WireInsul(1, 1) = 3.0f;
+    d.WireInsul(2, 1) = 0.001f;
+    d.WireInsul(3, 1) = 0.02f;
     tools.ResizeSources(d, 1, false);
     d.SrcType(1) = QStringLiteral("V");
     d.SrcValue(1) = SrcVal{1.0f, 30.0f};
@@ -792,6 +796,23 @@ TEST_F(NecImport, DeckWriterRoundTrip) {
     EXPECT_EQ(after.LoadRLCType(1), QStringLiteral("S"));
     EXPECT_FLOAT_EQ(after.ObjPos(objtype::Load, objfield::Wire, 1, 1), 3.0f);
     EXPECT_NEAR(after.DescRecord.FreqMHz, 28.0f, 1e-4);
+    EXPECT_FLOAT_EQ(after.WireInsul(3, 1), 0.02f);
+    const QString sweepLine = QStringLiteral("nec2c gives that coating loss at every frequency");
+    EXPECT_FALSE(reportText().contains(sweepLine)) << reportText().toStdString();
+
+    // The FR card made a sweep by hand: nec2c keeps the card's coating loss over it, which the
+    // report tells beside the insulation that comes back.
+    QFile f(deck);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QString text = QString::fromLatin1(f.readAll());
+    f.close();
+    text.remove(QLatin1Char('\r'));
+    const QRegularExpression fr(QStringLiteral("\nFR 0,1,0,0,[^\n]*"));
+    ASSERT_TRUE(text.contains(fr)) << text.toStdString();
+    text.replace(fr, QStringLiteral("\nFR 0,5,0,0,28,1"));
+    ASSERT_TRUE(import(text, QStringLiteral("sweep.nec")));
+    EXPECT_FLOAT_EQ(curDesc().WireInsul(3, 1), 0.02f);
+    EXPECT_TRUE(reportText().contains(sweepLine)) << reportText().toStdString();
 }
 
 // In a deck of ours a wire's coating is its LD 2 card by the wire's tag, as nec2c reads it, and

@@ -424,7 +424,9 @@ TEST_F(NecRoundTrip, HandEditedDeckNamesWhatCannotComeBack) {
          {QStringLiteral("The comment that names the far-away wire of this Tarvo deck is missing "
                          "or changed: the current sources, parallel loads and stub ends on that "
                          "wire come in as its cards give them."),
-          QStringLiteral("TL: Transmission line shunt loads not translated.")},
+          // The short across the line's end on that wire is a shorted stub end all the same.
+          QStringLiteral("TL: Shorted end 2 (shunt admittance 1E9 S or more) comes in as a "
+                         "shorted stub end, as nec2c computes it:")},
          false},
         {"the transformer's own values deleted",
          "CM ! Tarvo XF #1:",

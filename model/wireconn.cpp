@@ -273,14 +273,17 @@ void resetWireConnState() {
     stateHolder() = WireConnState();
 }
 
-void WireConnAndPlace(Description& d, float tolerance, float factor, int32_t& unmatched,
-                      bool inhibit) {
-    WireConnState& st = wireConnState();
+namespace {
+
+// The connection analysis of d's wires into d.WireConn and aux; the count of joined ends left
+// apart.
+int32_t connectWires(Description& d, VArray<int32_t, 3>& aux, float tolerance, float factor,
+                     bool inhibit) {
     const int n = std::max(0, d.DescRecord.NWires);
     const QString ground = d.DescRecord.GroundLetter.text();
     const int32_t below = BelowGroundAllowed(ground, d.DescRecord.AnalysisLetter.text(), -1);
     d.WireConn.ReDim(1, 3, 1, 2, 1, n);
-    st.WireConnAux.ReDim(1, 2, 1, 2, 1, n);
+    aux.ReDim(1, 2, 1, 2, 1, n);
     int32_t count = 0;
     if (n > 0) {
         requireWireTables(d, n, true);
@@ -288,10 +291,38 @@ void WireConnAndPlace(Description& d, float tolerance, float factor, int32_t& un
         const int32_t freeSpace = ground == QLatin1String("F") ? -1 : 0;
         const int32_t autoMatch = inhibit ? 0 : -1;
         qxwf17Lib().FORWireCon(n, tolerance, factor, d.WireLength.data(), d.WireSegs.data(),
-                               d.WireEnds.data(), d.WireConn.data(), st.WireConnAux.data(),
+                               d.WireEnds.data(), d.WireConn.data(), aux.data(),
                                d.WireStatus.data(), below, errorCode, d.WireDia.data(), freeSpace,
                                count, autoMatch);
     }
+    return count;
+}
+
+}  // namespace
+
+bool SplitSourceSegments(Description d, int item, float tolerance, float factor, int32_t& seg1,
+                         int32_t& seg2) {
+    seg1 = 0;
+    seg2 = 0;
+    if (!IsSplitSource(d, item, objtype::Source) ||
+        item > placeableCount(d, objtype::Source, d.DescRecord.NSources)) {
+        return false;
+    }
+    VArray<int32_t, 3> aux;
+    connectWires(d, aux, tolerance, factor, false);
+    BuildSegTable(std::max(0, d.DescRecord.NWires), d.WireSegs, d.WireSegRange);
+    bool error = false;
+    placeEnds(d, objtype::Source, item, error);
+    seg1 = roundField(d.ObjPos(objtype::Source, objfield::AbsSeg, 1, item));
+    seg2 = roundField(d.ObjPos(objtype::Source, objfield::AbsSeg, 2, item));
+    return !error && seg1 > 0;
+}
+
+void WireConnAndPlace(Description& d, float tolerance, float factor, int32_t& unmatched,
+                      bool inhibit) {
+    WireConnState& st = wireConnState();
+    const int n = std::max(0, d.DescRecord.NWires);
+    const int32_t count = connectWires(d, st.WireConnAux, tolerance, factor, inhibit);
     if (st.PendingEndEdit[0] != 0) {
         ApplyPendingEndEdit(d);
         st.PendingEndEdit[0] = 0;

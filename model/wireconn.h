@@ -45,6 +45,12 @@ void resetWireConnState();
 void WireConnAndPlace(Description& d, float tolerance, float factor, int32_t& unmatched,
                       bool inhibit);
 
+// The absolute segments of the two halves of split source item of d as a run places them (the
+// second negative where that half is reversed), the wires joined as they stand in d. Works on a
+// copy: neither d nor the connection state changes. False when the source cannot be placed.
+bool SplitSourceSegments(Description d, int item, float tolerance, float factor, int32_t& seg1,
+                         int32_t& seg2);
+
 // Places every item of type t (1..6); error: any item got a placement code (or, for sources, a
 // duplicate segment); lineLengthFlag: a transmission line got -6.
 void PlaceObjectsOfType(Description& d, int t, int count, bool& error, bool& lineLengthFlag);

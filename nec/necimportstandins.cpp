@@ -779,6 +779,7 @@ void NecImportRun::RestoreItemNotes() {
     } else if (!split.empty()) {
         const int32_t first = r.NSources - static_cast<int32_t>(split.size());
         bool ok = first >= 1;
+        bool moved = false;
         for (size_t i = 0; ok && i < split.size(); ++i) {
             const ItemNote* note = split[i];
             ok = note->item <= first && note->values.size() == 4 &&
@@ -802,12 +803,44 @@ void NecImportRun::RestoreItemNotes() {
                      (std::abs(got - want) <= tol || (k == 1 && std::abs(got + want) <= tol));
             }
         }
-        if (!ok) {
+        // Both halves where the split source puts them: a half moved by hand is a source of
+        // its own there, as nec2c reads it.
+        for (size_t i = 0; ok && i < split.size(); ++i) {
+            const ItemNote* note = split[i];
+            noteNumbers(note, 1, 3, v);
+            Description probe = d;
+            probe.SrcType(note->item) = note->values[0];
+            probe.ObjPos(objtype::Source, objfield::PosPct, 1, note->item) = v[2];
+            int32_t seg1 = 0;
+            int32_t seg2 = 0;
+            const bool placed =
+                SplitSourceSegments(probe, note->item, c.ConnTolerance, c.ConnFactor, seg1, seg2);
+            const auto at = [&](int h) {
+                return static_cast<int32_t>(d.ObjPos(objtype::Source, objfield::AbsSeg, 1, h));
+            };
+            const int h2 = first + 1 + static_cast<int>(i);
+            if (!placed || at(note->item) != seg1 || at(h2) != std::abs(seg2)) {
+                report.AddReportLine(
+                    QStringLiteral("EX: Tarvo split source #") + QString::number(note->item) +
+                    QStringLiteral("'s halves stand on segments ") +
+                    QString::number(at(note->item)) + QStringLiteral(" and ") +
+                    QString::number(at(h2)) +
+                    (placed ? QStringLiteral(", not on ") + QString::number(seg1) +
+                                  QStringLiteral(" and ") + QString::number(std::abs(seg2))
+                            : QStringLiteral(", where no split source stands")) +
+                    QStringLiteral(" as its comment line gives it: each half comes in as a "
+                                   "source of its own, as nec2c reads them."));
+                ++lostStandIns;
+                moved = true;
+                ok = false;
+            }
+        }
+        if (!ok && !moved) {
             report.AddReportLine(QStringLiteral(
                 "EX: The deck's EX cards are not the split sources its comments name: each half "
                 "comes in as a source of its own."));
             ++lostStandIns;
-        } else {
+        } else if (ok) {
             for (const ItemNote* note : split) {
                 noteNumbers(note, 1, 3, v);
                 d.SrcType(note->item) = note->values[0];

@@ -852,6 +852,18 @@ std::vector<DeckEdit> handEdits(const QList<QByteArray>& deck, int realWires,
                                                     : true;
         edits.push_back({"card changed" + at, changed, named});
         kinds[kind] = true;
+        // A half of a split source moved to the next segment of its wire: a source of its own
+        // there. (The fixtures' split sources are their only sources.)
+        const QList<QByteArray> ex = line.mid(3).trimmed().split(',');
+        if (line.startsWith("EX 0,") && kind == QLatin1String("EX 0") && ex.size() > 2 &&
+            deck.join('\n').contains("CM ! Tarvo SRC #")) {
+            QList<QByteArray> moved = ex;
+            const int seg = ex[2].toInt();
+            moved[2] = QByteArray::number(seg > 1 ? seg - 1 : seg + 1);
+            QList<QByteArray> elsewhere = deck;
+            elsewhere[i] = line.left(3) + moved.join(',') + '\r';
+            edits.push_back({"moved" + at, elsewhere});
+        }
     }
     return edits;
 }

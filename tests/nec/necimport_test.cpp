@@ -90,6 +90,53 @@ protected:
 
     static float end(int c, int e, int w) { return curDesc().WireEnds(c, e, w); }
 
+    // The current description over free space at freqMHz: bare lossless wires between the given
+    // ends (x, y, z of end 1, then of end 2), of segs segments and diameter dia, and one source.
+    static Description& wiresAndSource(float freqMHz, const std::vector<std::array<float, 6>>& ends,
+                                       int segs, float dia, const char* type, SrcVal value,
+                                       float wire, float pct) {
+        Description& d = curDesc();
+        DescArrayTools tools;
+        d.DescRecord.GroundLetter = "F";
+        d.DescRecord.PlotTypeLetter = "A";
+        d.DescRecord.FreqMHz = freqMHz;
+        calcState().CurFreqMHz = freqMHz;
+        d.PlaneWave.ReDim(1, 7);
+        const int n = static_cast<int>(ends.size());
+        tools.ResizeWires(d, n, true);
+        for (int w = 1; w <= n; ++w) {
+            for (int k = 0; k < 6; ++k) {
+                d.WireEnds(k % 3 + 1, k / 3 + 1, w) = ends[static_cast<size_t>(w) - 1][k];
+            }
+            d.WireSegs(w) = segs;
+            d.WireDia(w) = dia;
+            d.WireGauge(w) = -1;
+            d.WireInsul(1, w) = 1;
+            d.WireLossData(2, w) = 1;
+        }
+        tools.ResizeSources(d, 1, false);
+        d.SrcType(1) = QString::fromLatin1(type);
+        d.SrcValue(1) = value;
+        d.ObjPos(objtype::Source, objfield::Wire, 1, 1) = wire;
+        d.ObjPos(objtype::Source, objfield::PosPct, 1, 1) = pct;
+        return d;
+    }
+    // The current description placed and saved as a deck of ours named name: its text without
+    // CRs.
+    QString placedDeck(const QString& name) {
+        Description& d = curDesc();
+        int32_t unmatched = 0;
+        const PhysConstants c = GetPhysConstants();
+        CalcWireLengths(d.DescRecord.NWires, d.WireEnds, d.WireLength, 0, 0);
+        WireConnAndPlace(d, c.ConnTolerance, c.ConnFactor, unmatched, false);
+        int32_t status = -1;
+        WriteNecFile(m_dir.filePath(name), deckmode::ExportFar, false, QString(), false, status);
+        EXPECT_EQ(status, 0);
+        QFile f(m_dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return QString::fromLatin1(f.readAll()).remove(QLatin1Char('\r'));
+    }
+
     QTemporaryDir m_dir;
     QString m_path;
     ReportPort m_port;
@@ -716,58 +763,28 @@ TEST_F(NecImport, SourcesNetworksAndInsulation) {
 }
 
 TEST_F(NecImport, DeckWriterRoundTrip) {
-    Description& d = curDesc();
-    DescArrayTools tools;
-    d.DescRecord.GroundLetter = "F";
+    Description& d = wiresAndSource(28.0f,
+                                    {{-.2f, 0, -2.5f, -.2f, 0, 2.5f},
+                                     {0, 0, -2.4f, 0, 0, 2.4f},
+                                     {.25f, 0, -2.2f, .25f, 0, 2.2f}},
+                                    11, 0.01f, "V", SrcVal{1.0f, 30.0f}, 2, 50);
     d.DescRecord.AnalysisLetter = "H";
     d.DescRecord.BoundaryLetter = "R";
     d.DescRecord.LoadTypeLetter = "R";
-    d.DescRecord.PlotTypeLetter = "A";
-    d.DescRecord.FreqMHz = 28.0f;
-    calcState().CurFreqMHz = 28.0f;
-    d.PlaneWave.ReDim(1, 7);
-    tools.ResizeWires(d, 3, true);
-    const float ends[3][6] = {{-.2f, 0, -2.5f, -.2f, 0, 2.5f},
-                              {0, 0, -2.4f, 0, 0, 2.4f},
-                              {.25f, 0, -2.2f, .25f, 0, 2.2f}};
-    for (int w = 1; w <= 3; ++w) {
-        for (int e = 1; e <= 2; ++e) {
-            for (int c = 1; c <= 3; ++c) {
-                d.WireEnds(c, e, w) = ends[w - 1][3 * (e - 1) + c - 1];
-            }
-        }
-        d.WireSegs(w) = 11;
-        d.WireDia(w) = 0.01f;
-        d.WireGauge(w) = -1;
-        d.WireInsul(1, w) = 1;
-        d.WireLossData(2, w) = 1;
-    }
     // A lossy coating, whose LD 2 card holds at the deck's frequency.
     d.WireInsul(1, 1) = 3.0f;
     d.WireInsul(2, 1) = 0.001f;
     d.WireInsul(3, 1) = 0.02f;
-    tools.ResizeSources(d, 1, false);
-    d.SrcType(1) = QStringLiteral("V");
-    d.SrcValue(1) = SrcVal{1.0f, 30.0f};
-    d.ObjPos(objtype::Source, objfield::Wire, 1, 1) = 2;
-    d.ObjPos(objtype::Source, objfield::PosPct, 1, 1) = 50;
-    tools.ResizeLoads(d, 1, false);
+    DescArrayTools().ResizeLoads(d, 1, false);
     d.LoadConn(1) = QStringLiteral("S");
     d.LoadRLCType(1) = QStringLiteral("S");
     d.LoadRLC(1, 1) = 10.0f;
     d.LoadRLC(2, 1) = 1e-6f;
     d.ObjPos(objtype::Load, objfield::Wire, 1, 1) = 3;
     d.ObjPos(objtype::Load, objfield::PosPct, 1, 1) = 50;
-    int32_t unmatched = 0;
-    const PhysConstants c = GetPhysConstants();
-    CalcWireLengths(3, d.WireEnds, d.WireLength, 0, 0);
-    WireConnAndPlace(d, c.ConnTolerance, c.ConnFactor, unmatched, false);
+    placedDeck(QStringLiteral("trip.nec"));
     const Description before = d;
-
     const QString deck = m_dir.filePath(QStringLiteral("trip.nec"));
-    int32_t status = -1;
-    WriteNecFile(deck, deckmode::ExportFar, false, QString(), false, status);
-    ASSERT_EQ(status, 0);
     bool failed = true;
     int32_t a = 0;
     int32_t b = 0;
@@ -815,51 +832,66 @@ TEST_F(NecImport, DeckWriterRoundTrip) {
     EXPECT_TRUE(reportText().contains(sweepLine)) << reportText().toStdString();
 }
 
+// A split source is two EX cards at a junction. A half moved by hand to another segment is
+// a source of its own there, as nec2c reads the deck, and the report names the split source.
+TEST_F(NecImport, AMovedHalfOfASplitSourceIsASourceOfItsOwn) {
+    // One straight dipole of two wires, fed where they join.
+    wiresAndSource(70.0f, {{0, 0, -1, 0, 0, 0}, {0, 0, 0, 0, 0, 1}}, 9, 0.004f, "W",
+                   SrcVal{2.0f, 30.0f}, 1, 100);
+    const QString deck = placedDeck(QStringLiteral("split.nec"));
+    ASSERT_TRUE(deck.contains(QStringLiteral("\nEX 0,1,9,0,"))) << deck.toStdString();
+    ASSERT_TRUE(deck.contains(QStringLiteral("\nEX 0,2,1,0,"))) << deck.toStdString();
+    struct Case {
+        const char* edit;
+        const char* from;
+        const char* to;
+        // The (wire, segment on it) of each source that opens; one: the split source.
+        std::vector<std::array<int, 2>> sources;
+    };
+    const Case cases[] = {
+        {"as written", "", "", {{1, 9}}},
+        {"the first half moved along its wire", "\nEX 0,1,9,", "\nEX 0,1,5,", {{1, 5}, {2, 1}}},
+        {"the second half moved along its wire", "\nEX 0,2,1,", "\nEX 0,2,3,", {{1, 9}, {2, 3}}},
+        {"the first half moved to the other wire", "\nEX 0,1,9,", "\nEX 0,2,6,", {{2, 6}, {2, 1}}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.edit);
+        QString edited = deck;
+        edited.replace(QLatin1String(k.from), QLatin1String(k.to));
+        ASSERT_TRUE(import(edited, QStringLiteral("edited.nec")));
+        const Description& a = curDesc();
+        ASSERT_EQ(a.DescRecord.NSources, static_cast<int>(k.sources.size()))
+            << reportText().toStdString();
+        const bool split = k.sources.size() == 1;
+        for (int i = 1; i <= a.DescRecord.NSources; ++i) {
+            const auto& at = k.sources[static_cast<size_t>(i) - 1];
+            EXPECT_EQ(a.SrcType(i), split ? QStringLiteral("W") : QStringLiteral("V"));
+            // Each half has half the voltage.
+            EXPECT_NEAR(a.SrcValue(i).Amp, split ? 2.0f : 1.0f, 1e-5);
+            EXPECT_FLOAT_EQ(a.ObjPos(objtype::Source, objfield::Wire, 1, i),
+                            static_cast<float>(at[0]));
+            EXPECT_EQ(a.ObjPos(objtype::Source, objfield::WireSeg, 1, i), at[1]) << "source " << i;
+        }
+        EXPECT_EQ(reportText().contains(QStringLiteral("EX: Tarvo split source #1's halves stand "
+                                                       "on segments")),
+                  !split)
+            << reportText().toStdString();
+    }
+}
+
 // In a deck of ours a wire's coating is its LD 2 card by the wire's tag, as nec2c reads it, and
 // its comment line by the wire's number, which the deck also gives as the tag. GW cards moved or
 // renumbered by hand keep the coating on the wire nec2c loads.
 TEST_F(NecImport, AnInsulatedWireKeepsItsCoatingWhenItsCardsAreEditedByHand) {
-    Description& d = curDesc();
-    DescArrayTools tools;
-    d.DescRecord.GroundLetter = "F";
-    d.DescRecord.LoadTypeLetter = "R";
-    d.DescRecord.PlotTypeLetter = "A";
-    d.DescRecord.FreqMHz = 14.15f;
-    calcState().CurFreqMHz = 14.15f;
-    d.PlaneWave.ReDim(1, 7);
-    tools.ResizeWires(d, 2, true);
     // A fed dipole, bare, and beside it an insulated element.
-    const float ends[2][6] = {{0, -5.03f, 0, 0, 5.03f, 0}, {2, -4.8f, 0, 2, 4.8f, 0}};
-    for (int w = 1; w <= 2; ++w) {
-        for (int k = 0; k < 6; ++k) {
-            d.WireEnds(k % 3 + 1, k / 3 + 1, w) = ends[w - 1][k];
-        }
-        d.WireSegs(w) = 21;
-        d.WireDia(w) = 0.002f;
-        d.WireGauge(w) = -1;
-        d.WireInsul(1, w) = 1;
-        d.WireLossData(2, w) = 1;
-    }
+    Description& d =
+        wiresAndSource(14.15f, {{0, -5.03f, 0, 0, 5.03f, 0}, {2, -4.8f, 0, 2, 4.8f, 0}}, 21, 0.002f,
+                       "V", SrcVal{1.0f, 0.0f}, 1, 50);
+    d.DescRecord.LoadTypeLetter = "R";
     d.WireInsul(1, 2) = 3.5f;
     d.WireInsul(2, 2) = 0.001f;
     d.WireInsul(3, 2) = 0.02f;
-    tools.ResizeSources(d, 1, false);
-    d.SrcType(1) = QStringLiteral("V");
-    d.SrcValue(1) = SrcVal{1.0f, 0.0f};
-    d.ObjPos(objtype::Source, objfield::Wire, 1, 1) = 1;
-    d.ObjPos(objtype::Source, objfield::PosPct, 1, 1) = 50;
-    int32_t unmatched = 0;
-    const PhysConstants c = GetPhysConstants();
-    CalcWireLengths(2, d.WireEnds, d.WireLength, 0, 0);
-    WireConnAndPlace(d, c.ConnTolerance, c.ConnFactor, unmatched, false);
-    const QString path = m_dir.filePath(QStringLiteral("own.nec"));
-    int32_t status = -1;
-    WriteNecFile(path, deckmode::ExportFar, false, QString(), false, status);
-    ASSERT_EQ(status, 0);
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QString deck = QString::fromLatin1(f.readAll()).remove(QLatin1Char('\r'));
-    f.close();
+    const QString deck = placedDeck(QStringLiteral("own.nec"));
     QStringList lines = deck.split(QLatin1Char('\n'));
     const qsizetype gw1 = lines.indexOf(QRegularExpression(QStringLiteral("^GW 1,.*")));
     const qsizetype gw2 = lines.indexOf(QRegularExpression(QStringLiteral("^GW 2,.*")));

@@ -449,8 +449,9 @@ void NecDeckTranslator::WriteDeckHeader(NecDeckJob& job) {
     out << QStringLiteral("CM ") + rec.Title.text().trimmed();
     out << QStringLiteral("CM");
     out << QStringLiteral("CM ") + job.runStamp;
+    // With a blank: the bare empty comment is the one before the notes.
     if (job.virtCount > 0 || job.hostCount > 0) {
-        out << QStringLiteral("CM");
+        out << QStringLiteral("CM ");
     }
     if (job.virtCount > 0) {
         out << QStringLiteral("CM ! *Wire #") + intText(job.virtTag) +

@@ -152,6 +152,43 @@ bool headerLine(const QString& text, NecDeckMarkers& m) {
     return kOtherHeader.match(text).hasMatch();
 }
 
+// The header lines that follow one of the writer's empty lines.
+const QRegularExpression kAfterEmpty(
+    QStringLiteral("^! (WARNING: MININEC-type ground|Input file data not used by calc engine)"));
+
+// Where the notes of a deck of ours begin: the empty comment the writer puts before them, the
+// first one written bare ("CM") that is not the one before the far-away wires' lines (right after
+// the stamp) nor one before a warning (an editor may take the blanks off the line ends); else,
+// in a deck without such a line, the first empty comment that no header line follows.
+// lines.size() when the deck has no notes.
+qsizetype notesStart(const QStringList& lines, const std::vector<bool>& bare) {
+    for (const bool exact : {true, false}) {
+        for (qsizetype i = 3; i < lines.size(); ++i) {
+            const QString next = i + 1 < lines.size() ? lines[i + 1] : QString();
+            NecDeckMarkers scratch;
+            const bool header = exact ? kAfterEmpty.match(next).hasMatch() ||
+                                            (i == 3 && (kVirtWire.match(next).hasMatch() ||
+                                                        kHostWire.match(next).hasMatch()))
+                                      : headerLine(next, scratch);
+            if (lines[i].isEmpty() && (!exact || bare[static_cast<size_t>(i)]) && !header) {
+                return i;
+            }
+        }
+    }
+    return lines.size();
+}
+
+// The title from a deck's first comment; a comment longer than a title is also the first note,
+// so that nothing of it is lost, and markers tell it.
+QStringList wholeTitle(const QString& comment, QString& title, NecDeckMarkers& markers) {
+    title = comment.left(kTitleWidth);
+    if (comment.size() <= kTitleWidth) {
+        return {};
+    }
+    markers.longTitle = comment;
+    return {comment};
+}
+
 }  // namespace
 
 QString NecDeckMarkers::ntKind(int32_t n, int32_t* ordinal) const {
@@ -210,6 +247,9 @@ QString NecDeckTranslator::ReadNecComments(const QString& path, NecTextFile* fil
     // it (trimmed).
     QStringList raw;
     QStringList lines;
+    // Whether each comment is a bare "CM": the writer puts one, without a blank, before the
+    // notes, and a blank after the mnemonic before each of its own empty lines.
+    std::vector<bool> bare;
     QString line;
     QString mnemonic;
     VArray<float, 1> values;
@@ -231,6 +271,7 @@ QString NecDeckTranslator::ReadNecComments(const QString& path, NecTextFile* fil
             if (asWritten.startsWith(QLatin1Char(' '))) {
                 asWritten.remove(0, 1);
             }
+            bare.push_back(line.size() == 2);
             reader.SplitCardFields(line, mnemonic, values, texts, fieldCount);
             lines.append(line);
             raw.append(asWritten);
@@ -246,11 +287,12 @@ QString NecDeckTranslator::ReadNecComments(const QString& path, NecTextFile* fil
         lines.size() >= 3 && lines[1].isEmpty() && IsProgramStamp(raw[2].trimmed());
     if (ownDeck) {
         found.ownDeck = true;
-        title = lines[0].left(kTitleWidth);
-        // The header lines wherever they stand: a line edited by hand among them does not hide
-        // the ones after it (it becomes a note).
-        QStringList notes;
-        for (qsizetype i = 3; i < lines.size(); ++i) {
+        const qsizetype start = notesStart(lines, bare);
+        // The header lines wherever they stand before the notes: a line edited by hand among
+        // them does not hide the ones after it (it becomes a note). The notes are the user's,
+        // whatever they look like.
+        QStringList notes = wholeTitle(lines[0], title, found);
+        for (qsizetype i = 3; i < start; ++i) {
             NecDeckMarkers scratch;
             if (headerLine(lines[i], found) ||
                 (lines[i].isEmpty() && i + 1 < lines.size() && headerLine(lines[i + 1], scratch))) {
@@ -258,10 +300,7 @@ QString NecDeckTranslator::ReadNecComments(const QString& path, NecTextFile* fil
             }
             notes.append(raw[i]);
         }
-        // The empty comment the writer puts before the notes.
-        if (!notes.isEmpty() && notes.front().isEmpty()) {
-            notes.removeFirst();
-        }
+        notes.append(raw.mid(std::min(start + 1, raw.size())));
         lines = notes;
     } else {
         // The first comment with text is the title; the ones after it are the notes.
@@ -269,8 +308,7 @@ QString NecDeckTranslator::ReadNecComments(const QString& path, NecTextFile* fil
                                          [](const QString& l) { return !l.isEmpty(); }) -
                             lines.cbegin();
         if (t < lines.size()) {
-            title = lines[t].left(kTitleWidth);
-            lines = lines.mid(t + 1);
+            lines = wholeTitle(lines[t], title, found) + lines.mid(t + 1);
         } else {
             lines.clear();
         }

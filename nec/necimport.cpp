@@ -409,6 +409,13 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
                                      QStringLiteral(")."));
         }
     }
+    if (!run.markers.longTitle.isEmpty()) {
+        run.report.AddReportLine(
+            QStringLiteral("CM: The title holds the first ") + QString::number(title.size()) +
+            QStringLiteral(" characters of the deck's first comment; the notes begin with the "
+                           "whole comment: ") +
+            run.markers.longTitle);
+    }
 
     // A far-away wire whose segments carry a load other than the one that keeps them apart is
     // not the program's stand-in any more: it comes in as a wire, and what stands on it as its

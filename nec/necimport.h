@@ -64,6 +64,8 @@ struct NecConversionReport {
 // (0 none) and the NT numbers of each kind of item the deck builds from an NT card.
 struct NecDeckMarkers {
     bool ownDeck = false;
+    // The deck's first comment when it is longer than a title: the notes begin with it.
+    QString longTitle;
     int32_t virtTag = 0;
     int32_t hostTag = 0;
     struct NtRange {

@@ -488,15 +488,18 @@ TEST_F(NecRoundTrip, HandEditedDeckNamesWhatCannotComeBack) {
 }
 
 // The notes of a description saved as a deck and opened again, three times over, are the notes
-// it had: the deck's own header lines are no notes, an empty line stays one, a long line that the
-// deck cuts comes back whole.
+// it had: the deck's own header lines are no notes, notes that look like them are, an empty line
+// stays one, a long line that the deck cuts comes back whole.
 TEST_F(NecRoundTrip, NotesStayAsTheyWere) {
     const QString notes = QStringLiteral(
+        "! Tarvo LD #1: R S S 10 0 0 0\r\n"
         "First line of the notes\r\n"
         "\r\n"
+        "! 1 Tarvo split source, each as two EX cards.\r\n"
         "  an indented line after an empty one\r\n"
         "A long line that the deck must cut because it is far wider than the comment width of "
         "a card, and yet it comes back as one line\r\n"
+        "! NT #1 is Tarvo transformer\r\n"
         "last\r\n");
     SetDescFileName(dir.filePath(QStringLiteral("Start.QX")));
     {

@@ -327,7 +327,7 @@ TEST_F(NecDeck, FarAwayWiresAndTheirComments) {
     const QStringList deck = write(deckmode::Engine);
 
     ASSERT_GE(deck.size(), 8);
-    EXPECT_EQ(deck[3], "CM");
+    EXPECT_EQ(deck[3], "CM ");
     EXPECT_EQ(deck[4], "CM ! *Wire #2 for virtual segments.");
     EXPECT_EQ(deck[5], "CM ! Wire #3 for shorted/open trans. lines and/or parallel loads.");
     EXPECT_EQ(deck[6], "CE");
@@ -383,7 +383,7 @@ TEST_F(NecDeck, ExportCarriesNtCommentsAndNotesButNoEngineExtras) {
         "CM Dipole",
         "CM",
         "CM Tarvo v. 7.0  2024-01-02 10:11:12",
-        "CM",
+        "CM ",
         "CM ! Wire #2 for I srcs, shorted/open TL, and/or parallel loads.",
         "CM ! NT #1-3 are Tarvo current sources",
         "CM ! NT #4-5 are Tarvo parallel connected loads",

@@ -1,5 +1,6 @@
 #include "common/vberror.h"
 #include "nec/necdecktranslator.h"
+#include "nec/necimport.h"
 #include "nec/nectextfile.h"
 
 #include <QFile>
@@ -138,8 +139,10 @@ TEST(NecComments, TitleNotesAndFirstCard) {
         "CM late comment\r\n"
         "EN\r\n";
     const CommentResult r = readComments(deck);
+    // A comment longer than a title is the first note too: nothing of it is lost.
     EXPECT_EQ(r.title, QStringLiteral("2-element Yagi for 20 m, fed t"));
-    EXPECT_EQ(r.notes, QStringLiteral("Driven element 10.2 m ! tuned\r\n\r\n"
+    EXPECT_EQ(r.notes, QStringLiteral("2-element Yagi for 20 m, fed through a hairpin match\r\n"
+                                      "Driven element 10.2 m ! tuned\r\n\r\n"
                                       "reflector 10.6 m\r\n"));
     EXPECT_EQ(r.firstCard, deck.indexOf("GW") + 1);
     EXPECT_EQ(r.lines, 7);
@@ -175,9 +178,27 @@ TEST(NecComments, Cases) {
         // Only the program's stamp marks a deck of ours; any other deck gives one note per
         // comment, and lines that end in a blank are not joined.
         {"a deck of ours: its header is no note",
-         "CM T\r\nCM\r\nCM Velmora v. 7.0  2026-12-13 18:00:00\r\nCM\r\nCM ! NT #1 is Tarvo "
+         "CM T\r\nCM\r\nCM Velmora v. 7.0  2026-12-13 18:00:00\r\nCM \r\nCM ! NT #1 is Tarvo "
          "transformer\r\nCM\r\nCM long \r\nCM line\r\nCE\r\nGE\r\n",
-         "T", "long line\r\n", 115},
+         "T", "long line\r\n", 116},
+        // The notes are the user's, lines that look like the header's too: they follow the
+        // empty comment the writer puts before them, bare, and the one before a warning may
+        // have lost its blank in an editor.
+        {"a deck of ours: notes that look like its header lines",
+         "CM T\r\nCM\r\nCM Velmora v. 7.0  2026-12-13 18:00:00\r\nCM ! NT #1 is Tarvo "
+         "transformer\r\nCM\r\nCM ! Tarvo LD #1: Z S - 1 2 3 4\r\nCM \r\nCM ! *Wire #5 for "
+         "virtual segments.\r\nCM x\r\nCE\r\nGE\r\n",
+         "T", "! Tarvo LD #1: Z S - 1 2 3 4\r\n\r\n! *Wire #5 for virtual segments.\r\nx\r\n", 173},
+        {"a deck of ours with a warning after an empty comment",
+         "CM T\r\nCM\r\nCM Velmora v. 7.0  2026-12-13 18:00:00\r\nCM ! NT #1 is Tarvo "
+         "transformer\r\nCM \r\nCM ! WARNING: MININEC-type ground may not work properly with "
+         "standard\r\nCM !          NEC-4 program.\r\nCM\r\nCM note\r\nCE\r\nGE\r\n",
+         "T", "note\r\n", 207},
+        {"the same with the blanks at the line ends gone",
+         "CM T\r\nCM\r\nCM Velmora v. 7.0  2026-12-13 18:00:00\r\nCM ! NT #1 is Tarvo "
+         "transformer\r\nCM\r\nCM ! WARNING: MININEC-type ground may not work properly with "
+         "standard\r\nCM !          NEC-4 program.\r\nCM\r\nCM note\r\nCE\r\nGE\r\n",
+         "T", "note\r\n", 206},
         {"empty second and third comments", "CM T\r\nCM\r\nCE\r\nGE\r\n", "T", "\r\n\r\n", 15},
         {"a date and a time in the third comment",
          "CM T\r\nCM\r\nCM Built 2024  10:30 by hand\r\nCM ends \r\nCM here\r\nGE\r\n", "T",
@@ -192,6 +213,26 @@ TEST(NecComments, Cases) {
         EXPECT_EQ(r.notes, QLatin1String(c.notes));
         EXPECT_EQ(r.firstCard, c.firstCard);
     }
+}
+
+// A note that looks like a header line names no stand-in: the cards would be read otherwise.
+TEST(NecComments, ANoteNamesNoStandIn) {
+    NecTextFile file;
+    file.openBytes(
+        "CM T\r\nCM\r\nCM Velmora v. 7.0  2026-12-13 18:00:00\r\nCM\r\nCM ! 2 Tarvo "
+        "split sources, each as two EX cards.\r\nCM ! Tarvo SRC #1: W 1 0 100\r\n"
+        "CM ! NT #1 is Tarvo transformer\r\nGE\r\n");
+    int64_t first = 0;
+    QString title;
+    int32_t lines = 0;
+    NecDeckMarkers markers;
+    EXPECT_EQ(NecDeckTranslator::ReadNecComments(QString(), &file, first, title, lines, &markers),
+              QStringLiteral("! 2 Tarvo split sources, each as two EX cards.\r\n! Tarvo SRC #1: W "
+                             "1 0 100\r\n! NT #1 is Tarvo transformer\r\n"));
+    EXPECT_TRUE(markers.ownDeck);
+    EXPECT_EQ(markers.splitSources, -1);
+    EXPECT_TRUE(markers.items.empty());
+    EXPECT_TRUE(markers.ntKinds.empty());
 }
 
 TEST_F(NecFilePrep, CommentsFromAPath) {

@@ -191,6 +191,21 @@ TEST_F(NecImport, DipoleDeck) {
     QFile notes(m_dir.filePath(QStringLiteral("$NTEMP_dipole.txt")));
     ASSERT_TRUE(notes.open(QIODevice::ReadOnly));
     EXPECT_TRUE(notes.readAll().startsWith("for twenty metres"));
+
+    // A first comment longer than a title: the notes keep it whole, and the report says so.
+    const QString longTitle =
+        QStringLiteral("Half-wave dipole for twenty metres, fed at its centre");
+    ASSERT_TRUE(import(QStringLiteral("CM ") + longTitle +
+                           QStringLiteral("\nGW 1 11 0 0 -5.1 0 0 5.1 .001\nGE 0\n"
+                                          "EX 0 1 6 0 1 0\nEN\n"),
+                       QStringLiteral("long.NEC")));
+    EXPECT_EQ(curDesc().DescRecord.Title.text().trimmed(), longTitle.left(30));
+    QFile whole(m_dir.filePath(QStringLiteral("$NTEMP_long.txt")));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromLatin1(whole.readAll()), longTitle + QStringLiteral("\r\n"));
+    EXPECT_TRUE(reportText().contains(QStringLiteral("the notes begin with the whole comment: ") +
+                                      longTitle))
+        << reportText().toStdString();
 }
 
 TEST_F(NecImport, DecksWithoutAValidWireCardLeaveTheDescriptionAlone) {

@@ -15,9 +15,9 @@
 #include "common/programend.h"
 #include "common/scripteddialogport.h"
 #include "common/sessionlog.h"
-#include "common/vbconv.h"
 #include "common/settingsstore.h"
 #include "common/startvalues.h"
+#include "common/vbconv.h"
 #include "editors/ui/editorwindows.h"
 #include "editors/ui/frmmenus.h"
 #include "model/descarraytools.h"
@@ -398,8 +398,7 @@ protected:
             const QString program = ext + QStringLiteral("/nec42-by-nec2c");
             if (!QFileInfo::exists(program)) {
                 ASSERT_TRUE(QFile::copy(
-                    testsupport::dataFile(QStringLiteral("../extengine/nec42-by-nec2c")),
-                    program));
+                    testsupport::dataFile(QStringLiteral("../extengine/nec42-by-nec2c")), program));
             }
             QFile::setPermissions(program, QFile::permissions(program) | QFile::ExeOwner);
             cfg().ExtNEC4FileSpec = program;
@@ -1152,7 +1151,8 @@ TEST_F(DeckImport, LoadDataOfParallelLoadsOnWiresAndVirtualSegments) {
         NormalizeDescription(workFileNames().descFilePath, false, 0);
         m_answers->clear();
         QString what;
-        EXPECT_TRUE(press(6, [] { return resultShown(reportkind::LoadData); }, what));
+        EXPECT_TRUE(press(
+            6, [] { return resultShown(reportkind::LoadData); }, what));
         ASSERT_TRUE(what.isEmpty()) << what.toStdString();
         ASSERT_EQ(calcResults().DataStatus, 0);
 
@@ -1191,11 +1191,12 @@ TEST_F(DeckImport, LoadDataOfParallelLoadsOnWiresAndVirtualSegments) {
             const std::complex<double> portV = nec.ports.at(segs[n - 1]);
             const double portP = 0.5 * std::norm(portV) *
                                  (1.0 / std::complex<double>(d.LoadZ(n).R, d.LoadZ(n).X)).real();
-            std::printf("[load data] engine %d, load %d: %.4f V, %.4f mA, %.4f mW of %.4f mW "
-                        "(nec2c: %.4f V, %.4f mW of %.4f mW, scaled to the source)\n",
-                        type, n, v.mag, i.mag * 1e3, p * 1e3, applied * 1e3,
-                        std::abs(portV) / std::abs(nec.sourceV) * sourceV,
-                        portP / nec.sourcePower * applied * 1e3, applied * 1e3);
+            std::printf(
+                "[load data] engine %d, load %d: %.4f V, %.4f mA, %.4f mW of %.4f mW "
+                "(nec2c: %.4f V, %.4f mW of %.4f mW, scaled to the source)\n",
+                type, n, v.mag, i.mag * 1e3, p * 1e3, applied * 1e3,
+                std::abs(portV) / std::abs(nec.sourceV) * sourceV,
+                portP / nec.sourcePower * applied * 1e3, applied * 1e3);
             EXPECT_NEAR(v.mag / sourceV, std::abs(portV) / std::abs(nec.sourceV),
                         1e-4 * std::abs(portV) / std::abs(nec.sourceV));
             EXPECT_NEAR(p / applied, portP / nec.sourcePower, 1e-4 * portP / nec.sourcePower);
@@ -1229,10 +1230,10 @@ TEST_F(DeckImport, ShowDescriptionListsTheWiresConductivity) {
 }
 
 // File > Save Description As with a .NEC name writes a deck that is the antenna it came from: loss
-// on the fed wire only goes back as its material (an LD 5 card, so it holds at any frequency), nec2c
-// gives on it what it gives on the deck opened, and the deck's 1 V source is written back as 1. The
-// conductor is a poor one, where the program's own loss and nec2c's part ways (the manual says
-// which): the export is held against nec2c, not against the program.
+// on the fed wire only goes back as its material (an LD 5 card, so it holds at any frequency),
+// nec2c gives on it what it gives on the deck opened, and the deck's 1 V source is written back
+// as 1. The conductor is a poor one, where the program's own loss and nec2c's part ways (the manual
+// says which): the export is held against nec2c, not against the program.
 TEST_F(DeckImport, SaveAsNecGivesNec2cTheSameAntenna) {
     Watchdog dog("save as NEC", std::chrono::seconds(180));
     open(QStringLiteral("lossy.nec"),
@@ -1275,9 +1276,10 @@ TEST_F(DeckImport, SaveAsNecGivesNec2cTheSameAntenna) {
     const Nec2cFigures opened =
         runNec2c(m_dir.filePath(QStringLiteral("lossy.nec")), m_dir.filePath("lossy.out"));
     ASSERT_TRUE(opened.ran && opened.hasZ) << opened.tail.toStdString();
-    std::printf("[save as NEC] program %.4f%+.4fj, nec2c on the export %.4f%+.4fj, on the deck "
-                "opened %.4f%+.4fj\n",
-                z.real(), z.imag(), nec.z.real(), nec.z.imag(), opened.z.real(), opened.z.imag());
+    std::printf(
+        "[save as NEC] program %.4f%+.4fj, nec2c on the export %.4f%+.4fj, on the deck "
+        "opened %.4f%+.4fj\n",
+        z.real(), z.imag(), nec.z.real(), nec.z.imag(), opened.z.real(), opened.z.imag());
     EXPECT_LE(std::abs(opened.z - nec.z), 1e-4 * std::abs(opened.z))
         << nec.z.real() << " + j" << nec.z.imag() << " against nec2c on the deck opened "
         << opened.z.real() << " + j" << opened.z.imag() << "\n"
@@ -1347,6 +1349,8 @@ TEST_F(DeckImport, SaveAsNecKeepsTheFarWireSegmentsApart) {
             return;
         }
         const QString saved = m_dir.filePath(QStringLiteral("far%1.NEC").arg(++k));
+        // The deck's first comment is longer than a title: the notes hold it, and go along.
+        m_answers->answerNotesAction(mb::Yes);
         m_answers->answerFile({saved});
         menuItem("mnuFileSave")->trigger();
         QApplication::processEvents();

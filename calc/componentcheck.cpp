@@ -5,6 +5,7 @@
 #include "common/diskinfo.h"
 #include "common/filehelpers.h"
 #include "common/messages.h"
+#include "common/ownfiles.h"
 #include "common/sessionlog.h"
 #include "common/startvalues.h"
 #include "common/vberror.h"
@@ -29,6 +30,8 @@ constexpr int32_t kErrFileNotFound = 2;
 constexpr int32_t kErrPathNotFound = 3;
 constexpr int32_t kErrAccessDenied = 5;
 constexpr int32_t kErrBadExeFormat = 193;
+// A file the program did not write holds the name the engine answers under.
+constexpr int32_t kErrAnswerNameTaken = vberr::FileAlreadyExists;
 
 // The classic error numbers the failure report tells apart, from the failure of a start.
 int32_t startErrorNumber(int32_t sysError, const QString& exe, const QString& folder) {
@@ -127,6 +130,17 @@ void GetComponentVersion(int32_t index, bool& ok, QString& versionText, bool& fo
     const QString program = engineTableText(index, enginecol::ProgramFile);
     const QString exe = folder + program;
 
+    // The engine writes its answer under a fixed name: only an answer the program took from an
+    // engine before makes room for it, and a file of anyone else's stops the check.
+    const QString answerPath = AddTrailingBackslash(work) + kVersionAnswerFile;
+    if (QString why; !RemoveOwnFile(OwnRoad::VersionAnswer, answerPath, &why)) {
+        errNo = kErrAnswerNameTaken;
+        errText = answerPath + QStringLiteral(" is in the way of its answer (") + why +
+                  QStringLiteral(") and was left as it is");
+        LogLine(QStringLiteral("*** ") + program + QStringLiteral(" not asked: ") + errText);
+        return;
+    }
+
     // The engine must answer in time: a hung engine is ended rather than left to block the
     // program at start.
     int32_t handle = 0;
@@ -150,7 +164,8 @@ void GetComponentVersion(int32_t index, bool& ok, QString& versionText, bool& fo
         return;
     }
 
-    const QString answerPath = AddTrailingBackslash(work) + kVersionAnswerFile;
+    // What the engine wrote under the name made free for it is the program's to remove.
+    RecordOwnFile(answerPath);
     VersionAnswer answer;
     if (!ReadVersionAnswer(answerPath, answer, errNo, errText)) {
         // An engine that ran and left no answer, or a cut one, could not write it when its
@@ -165,10 +180,7 @@ void GetComponentVersion(int32_t index, bool& ok, QString& versionText, bool& fo
         }
         return;
     }
-    bool deleted = false;
-    int32_t delErr = 0;
-    QString delText;
-    DeleteFileLogged(answerPath, deleted, delErr, delText);
+    RemoveOwnFile(OwnRoad::VersionAnswer, answerPath);
 
     memTotalMB = answer.memTotalMB;
     memAvailMB = answer.memAvailMB;
@@ -207,6 +219,9 @@ QString ComponentFailureText(bool library, const QString& name, const QString& f
     } else if (errNo == vberr::DiskFull) {
         text = kind + name + QStringLiteral(" could not write its answer: ") + errText +
                QStringLiteral(". Make room on that disk and start again.");
+    } else if (errNo == kErrAnswerNameTaken && !errText.isEmpty()) {
+        text = kind + name + QStringLiteral(" was not asked for its version: ") + errText +
+               QStringLiteral(". Move that file away and start again.");
     } else if (errNo == kErrEngineTimeout) {
         text = kind + name + QStringLiteral(" did not answer the version query within ") +
                QString::number(g_timeoutMs / 1000.0) + QStringLiteral(" seconds and was ended.");

@@ -4,6 +4,7 @@
 #include "common/enginecaps.h"
 #include "common/fileread.h"
 #include "common/numformat.h"
+#include "common/ownfiles.h"
 #include "common/sessionlog.h"
 #include "common/settingsstore.h"
 #include "common/tarvoini.h"
@@ -161,14 +162,14 @@ void FindGroundFile(float& epsErrorPct) {
     }
     const double tol = cfg().GndFileTol * 0.01;
     const QDir folder(cfg().GF7Path);
-    // A rejected file that cannot be deleted is passed over from then on, so that the search
-    // always ends.
+    // A rejected file goes only when the program wrote it; any other is passed over from then
+    // on, so that the search always ends.
     QSet<QString> rejected;
     auto reject = [&](const QString& name) {
         const QString path = folder.filePath(name);
-        if (!QFile::remove(path) && QFileInfo::exists(path)) {
+        if (QString why; !RemoveOwnFile(OwnRoad::GroundFileRejected, path, &why)) {
             LogLine(QStringLiteral("*** Ground file ") + path +
-                    QStringLiteral(" failed its check and could not be deleted."));
+                    QStringLiteral(" failed its check and is passed over: ") + why);
             rejected.insert(name);
         }
     };

@@ -4,9 +4,11 @@
 #include "calc/processrunner.h"
 #include "calc/rundriver.h"
 #include "common/binaryio.h"
+#include "common/dialogport.h"
 #include "common/diskinfo.h"
 #include "common/enginecaps.h"
 #include "common/filewrite.h"
+#include "common/ownfiles.h"
 #include "common/sessionlog.h"
 #include "common/startvalues.h"
 #include "common/tarvoini.h"
@@ -163,6 +165,16 @@ void ProbeMatrixAlloc(int32_t segments, int32_t& allocResult, bool& allocated) {
     }
     const MatrixAllocRecord rec = BuildEngineFlags(false, true);
     const QString path = startValues().engineWorkFolder + QLatin1String(EngineQueryFileName);
+    // Request and answer share one name: only the program's own earlier one makes room.
+    if (QString why; !RemoveOwnFile(OwnRoad::MemoryPlanAnswer, path, &why)) {
+        MsgBox(QStringLiteral("The engine could not be asked how much of the matrix fits in "
+                              "memory: ") +
+                   path + QStringLiteral(" is in the way (") + why +
+                   QStringLiteral(") and was left as it is. The run plans its matrix without "
+                                  "the engine's answer."),
+               mb::Exclamation, QString());
+        return;
+    }
     {
         BinaryWriter out;
         out.putInt32(s);
@@ -175,6 +187,7 @@ void ProbeMatrixAlloc(int32_t segments, int32_t& allocResult, bool& allocated) {
         if (!ReplaceFileUnsynced(path, out.bytes())) {
             return;
         }
+        RecordOwnFile(path);
     }
     const QString exe = startValues().engineFolder +
                         engineTableText(engineState().CurCEType, enginecol::ProgramFile);
@@ -192,6 +205,8 @@ void ProbeMatrixAlloc(int32_t segments, int32_t& allocResult, bool& allocated) {
     if (handle == 0) {
         return;
     }
+    // The engine's answer took the place of the program's request.
+    RecordOwnFile(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         return;
@@ -199,7 +214,7 @@ void ProbeMatrixAlloc(int32_t segments, int32_t& allocResult, bool& allocated) {
     // The engine answers with the allocation record alone.
     const QByteArray bytes = file.read(MatrixAllocRecord::kDiskSize);
     file.close();
-    file.remove();
+    RemoveOwnFile(OwnRoad::MemoryPlanAnswer, path);
     if (bytes.size() < MatrixAllocRecord::kDiskSize) {
         return;
     }

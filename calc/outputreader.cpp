@@ -5,6 +5,7 @@
 #include "calc/rundriver.h"
 #include "calc/sweepahead.h"
 #include "common/enginecaps.h"
+#include "common/ownfiles.h"
 #include "common/sessionlog.h"
 #include "common/startvalues.h"
 #include "common/tarvoini.h"
@@ -16,11 +17,16 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QThread>
 
 namespace {
 
 std::function<void(int)> g_sleeper;
+
+// The working folders whose exchange file names a run made free and whose files are not read yet:
+// what is under those names after the run, its engine wrote.
+QSet<QString> g_clearedFolders;
 
 void pause(int ms) {
     if (g_sleeper) {
@@ -59,6 +65,24 @@ QString calcInputPath() {
     return engineRunFolder() + QLatin1String(CalcInputFileName);
 }
 
+QString calcMessagePath() {
+    return engineRunFolder() + QLatin1String(EngineMessageFileName);
+}
+
+bool ClearEngineExchangeFiles(QString& blocked, QString& why) {
+    g_clearedFolders.remove(engineRunFolder());
+    for (const QString& path : {calcInputPath(), calcOutputPath(), calcMessagePath()}) {
+        if (!RemoveOwnFile(OwnRoad::EngineExchange, path, &why)) {
+            blocked = path;
+            return false;
+        }
+    }
+    g_clearedFolders.insert(engineRunFolder());
+    blocked.clear();
+    why.clear();
+    return true;
+}
+
 void ReadOutputFile(int32_t& warningFlags, int32_t& portRows, bool& hasParallelLoads,
                     VArray<float, 2>& portData, int32_t& unusedOut, int32_t& errNumber) {
     (void)unusedOut;
@@ -78,6 +102,13 @@ void ReadOutputFile(int32_t& warningFlags, int32_t& portRows, bool& hasParallelL
         if (attempt < 5) {
             pause(100);
         }
+    }
+
+    // The run made these names free for its engine: what is there now, the engine wrote.
+    const QString messagePath = calcMessagePath();
+    if (g_clearedFolders.remove(engineRunFolder())) {
+        RecordOwnFile(path);
+        RecordOwnFile(messagePath);
     }
 
     QByteArray bytes;
@@ -149,7 +180,6 @@ void ReadOutputFile(int32_t& warningFlags, int32_t& portRows, bool& hasParallelL
     }
 
     // Why the engine stopped, when it said so: logged, and kept for the user's message.
-    const QString messagePath = engineRunFolder() + QLatin1String(EngineMessageFileName);
     QFile messages(messagePath);
     QStringList said;
     if (messages.open(QIODevice::ReadOnly)) {
@@ -160,9 +190,6 @@ void ReadOutputFile(int32_t& warningFlags, int32_t& portRows, bool& hasParallelL
                 said << QString::fromUtf8(line.trimmed());
                 LogLine(QStringLiteral("  Engine: ") + said.last());
             }
-        }
-        if (!saveExchangeFiles()) {
-            QFile::remove(messagePath);
         }
     }
 
@@ -179,10 +206,8 @@ void ReadOutputFile(int32_t& warningFlags, int32_t& portRows, bool& hasParallelL
     }
 
     if (!saveExchangeFiles()) {
-        bool deleted = false;
-        int32_t delErr = 0;
-        QString delText;
-        DeleteFileLogged(path, deleted, delErr, delText);
-        DeleteFileLogged(calcInputPath(), deleted, delErr, delText);
+        for (const QString& own : {path, calcInputPath(), messagePath}) {
+            RemoveOwnFile(OwnRoad::EngineExchange, own);
+        }
     }
 }

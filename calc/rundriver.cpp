@@ -21,6 +21,7 @@
 #include "common/messages.h"
 #include "common/notavailable.h"
 #include "common/numformat.h"
+#include "common/ownfiles.h"
 #include "common/programend.h"
 #include "common/sessionlog.h"
 #include "common/settingsstore.h"
@@ -854,12 +855,20 @@ void RunQXCalc(CalcProgress& window, const QString& exePath, int32_t reentry) {
     r.RunId = g_runIdSource != nullptr ? g_runIdSource() : RandomLong(true, 0, 0);
 
     const QString inputPath = calcInputPath();
-    bool deleted = false;
-    int32_t delErr = 0;
-    QString delText;
-    DeleteFileLogged(inputPath, deleted, delErr, delText);
-    // An output file left from an earlier run must never be read as this run's.
-    DeleteFileLogged(calcOutputPath(), deleted, delErr, delText);
+    // An output file left from an earlier run must never be read as this run's, and the engine
+    // writes only under names free for it: a file the program did not write stops the run.
+    if (QString blocked, why; !ClearEngineExchangeFiles(blocked, why)) {
+        calcResults().DataStatus = 2;
+        // A step prepared ahead runs in its turn instead, and reports then.
+        if (!window.preparingAhead()) {
+            MsgBox(QStringLiteral("The calculating engine was not started: ") + blocked +
+                       QStringLiteral(" is in the way of its files (") + why +
+                       QStringLiteral(") and was left as it is. Move it away and run again."),
+                   mb::Exclamation, QString());
+            g_state.EngineRunning = false;
+        }
+        return;
+    }
 
     MatrixAllocRecord alloc = BuildEngineFlags(true, true);
     bool written = false;
@@ -878,6 +887,9 @@ void RunQXCalc(CalcProgress& window, const QString& exePath, int32_t reentry) {
     } else {
         r.CalcSettingsExchange = s;
         written = ReplaceFileUnsynced(inputPath, QByteArray(), &error);
+    }
+    if (written) {
+        RecordOwnFile(inputPath);
     }
     if (!written && window.preparingAhead()) {
         // The step runs in its turn instead, and reports then what went wrong.

@@ -2,10 +2,12 @@
 
 #include "calc/rundriver.h"
 #include "calc/segcheck.h"
+#include "common/dialogport.h"
 #include "common/enginecaps.h"
 #include "common/filewrite.h"
 #include "common/helperlib.h"
 #include "common/numformat.h"
+#include "common/ownfiles.h"
 #include "common/settingsstore.h"
 #include "common/tarvoini.h"
 #include "common/vberror.h"
@@ -22,6 +24,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QSet>
 #include <QTextStream>
 
 #include <algorithm>
@@ -44,6 +47,15 @@ struct SdcLog {
         if (file) {
             file->write((text + QLatin1Char('\n')).toUtf8());
         }
+    }
+    // The log as it is now is the program's: the next run may start it afresh.
+    void close() {
+        if (file) {
+            const QString path = file->fileName();
+            file->close();
+            RecordOwnFile(path);
+        }
+        file.reset();
     }
 };
 SdcLog g_log;
@@ -571,12 +583,26 @@ void ApplySteppedDiaCorrection(bool& applied) {
         g_sdc.SDCCollinearOff = QXSDCCIsOff();
         g_sdc.SDCPosCheckOff = SDCSLPosCkIsOff();
     }
-    g_log.file.reset();
+    g_log.close();
     // No output folder set: no log, rather than one in whatever folder happens to be current.
     if (g_sdc.SDCLogOn && !cfg().OF7Path.isEmpty()) {
         auto file = std::make_unique<QFile>();
         const bool fresh = runDriverState().RunPhase < 2;
-        if (OpenForWriting(*file, cfg().OF7Path + QStringLiteral("SDC.log"), fresh)) {
+        const QString path = cfg().OF7Path + QStringLiteral("SDC.log");
+        // Only a log the program wrote is started afresh or carried on: a file of the user's by
+        // that name is neither emptied nor written into.
+        QString why;
+        const bool own = fresh ? RemoveOwnFile(OwnRoad::SDCLog, path, &why) : IsOwnFile(path);
+        if (!own) {
+            static QSet<QString> told;
+            if (fresh && !told.contains(path)) {
+                told.insert(path);
+                MsgBox(QStringLiteral("The stepped-diameter correction log is not written: ") +
+                           path + QStringLiteral(" is not a log the program wrote (") + why +
+                           QStringLiteral(") and was left as it is."),
+                       mb::Exclamation, QString());
+            }
+        } else if (OpenForWriting(*file, path, false)) {
             g_log.file = std::move(file);
             if (fresh) {
                 const QDateTime now = QDateTime::currentDateTime();
@@ -720,7 +746,7 @@ void ApplySteppedDiaCorrection(bool& applied) {
     }
     g_sdc.SDCMemberCount = 0;
     g_sdc.SDCGroupMembers.Erase();
-    g_log.file.reset();
+    g_log.close();
 }
 
 void FreeSDCGroupData() {

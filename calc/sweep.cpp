@@ -9,6 +9,7 @@
 #include "common/helperlib.h"
 #include "common/mathhelpers.h"
 #include "common/numformat.h"
+#include "common/ownfiles.h"
 #include "common/plotport.h"
 #include "common/programend.h"
 #include "common/qualdata.h"
@@ -495,6 +496,23 @@ void CheckFreqSweepFile(const QString& path, bool& ok, int32_t& count, bool& edi
     }
 }
 
+void TakeFreqSweepFile(const QString& path, bool& ok, int32_t& count, bool& edited, bool blnSWR) {
+    const QFileInfo info(path);
+    // A link leading nowhere is no free name: the new file would be made where it leads.
+    if (!info.exists() && !info.isSymLink()) {
+        QFile made(path);
+        if (made.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            made.close();
+            RecordOwnFile(path);
+        }
+        sweepPort().editFileModal(path);
+    }
+    CheckFreqSweepFile(path, ok, count, edited, blnSWR, false, true);
+    if (!ok) {
+        RemoveOwnFile(OwnRoad::SweepFreqFile, path);
+    }
+}
+
 // ---- Step count --------------------------------------------------------------------------------
 
 bool SweepStepCountFor(float start, float stop, float step, int32_t& count, QString& errorLine) {
@@ -656,8 +674,8 @@ void writeResultFiles() {
     // A sweep that completed tells it too: the user may have looked for those files.
     if (!removed.isEmpty()) {
         text += (text.isEmpty() ? QString() : QStringLiteral("\r\n")) +
-                QStringLiteral("Removed as an older sweep's: ") + namesText(inNumberOrder(removed)) +
-                QLatin1Char('.');
+                QStringLiteral("Removed as an older sweep's: ") +
+                namesText(inNumberOrder(removed)) + QLatin1Char('.');
     }
     if (!g_failed.isEmpty()) {
         text += (text.isEmpty() ? QString() : QStringLiteral("\r\n")) +

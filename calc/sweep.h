@@ -88,6 +88,10 @@ void ReadFreqSweepFile(const QString& path, int32_t& status, QString& errorText,
 // and blnStore SweepStepCount = count. edited when the user edited the file from the message.
 void CheckFreqSweepFile(const QString& path, bool& ok, int32_t& count, bool& edited, bool blnSWR,
                         bool blnStore, bool blnOfferEdit);
+// The frequency file the user chose in the sweep setup: nothing by that name gets an empty file,
+// opened in the editor, before the check above. A file made here that the check turns down goes
+// again, unless it was changed since it was made; nothing else is ever removed.
+void TakeFreqSweepFile(const QString& path, bool& ok, int32_t& count, bool& edited, bool blnSWR);
 
 // ---- Step count from start, stop and step -----------------------------------------------------
 

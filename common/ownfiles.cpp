@@ -352,6 +352,24 @@ const QList<OwnRoadInfo>& ownRoads() {
          true},
         {OwnRoad::TempBase, QStringLiteral("temporary folder removal"),
          QStringLiteral("the default temporary folder, when empty at the end")},
+        // External engines work in their own folder, which may be the user's.
+        {OwnRoad::EngineExchange, QStringLiteral("engine exchange files"),
+         QStringLiteral("a run's input, output and message files in the engine's working folder"),
+         true},
+        {OwnRoad::VersionAnswer, QStringLiteral("engine version answer"),
+         QStringLiteral("the answer an engine leaves in its working folder when checked"), true},
+        {OwnRoad::MemoryPlanAnswer, QStringLiteral("matrix probe answer"),
+         QStringLiteral("the request and answer of the engine's matrix probe"), true},
+        {OwnRoad::GroundFileRejected, QStringLiteral("rejected ground file"),
+         QStringLiteral("a ground file in the ground file folder that failed its check"), true},
+        {OwnRoad::SweepFreqFile, QStringLiteral("sweep frequency file"),
+         QStringLiteral("an empty frequency file made for a sweep and given up"), true},
+        {OwnRoad::SDCLog, QStringLiteral("stepped-diameter log"),
+         QStringLiteral("SDC.log in the output folder, started afresh by a run"), true},
+        {OwnRoad::EngineSolverFiles, QStringLiteral("engine solver files"),
+         QStringLiteral("what the engine program writes and clears in its working folder: its "
+                        "output, its message file, the solver folders of killed engines"),
+         true, true},
     };
     return roads;
 }

@@ -36,6 +36,13 @@ enum class OwnRoad : int32_t {
     FolderCopy,          // files the copy to a new default folder finds there already
     AccessProbe,         // the file a check of a folder or of a new file's name makes
     TempBase,            // the default temporary folder itself, empty at the end
+    EngineExchange,      // a run's input, output and message files in the engine's folder
+    VersionAnswer,       // the answer an engine leaves to the version check
+    MemoryPlanAnswer,    // the matrix probe's request and answer
+    GroundFileRejected,  // a ground file that failed its check
+    SweepFreqFile,       // an empty frequency file made for a sweep that was given up
+    SDCLog,              // the stepped-diameter correction log, started afresh by a run
+    EngineSolverFiles,   // the engine's solver folders and the files it writes, in the engine
     Count
 };
 
@@ -47,6 +54,9 @@ struct OwnRoadInfo {
     // The road works in folders the user chose: there a folder's mark may have come with the
     // user's copy of a folder, so only the record makes a file the program's.
     bool inUsersFolders = false;
+    // The road is taken in the engine program, which keeps the same rule in a small form of its
+    // own: what it asks is not counted here.
+    bool inEngine = false;
 };
 
 // Every road, in order.

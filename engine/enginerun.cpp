@@ -27,6 +27,7 @@
 #include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -48,12 +49,59 @@ void say(const QString& text) {
     (void)!::write(2, b.constData(), static_cast<size_t>(b.size()));
 }
 
-// The reason for a stopped run goes where the program looks for it after the run.
-void tellProgram(const QString& text) {
-    QFile f(QString::fromLatin1(EngineMessageFileName));
-    if (f.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        f.write(text.toUtf8() + '\n');
+// The engine removes, replaces or writes into only what it made itself in this run: the program
+// clears the names of its files before it starts a run, and a file of anyone else's found under
+// one stays as it is. Plain system calls: the engine's few files need none of the library's
+// file machinery, whose first use costs a start-up it would pay at every run.
+
+struct Made {
+    dev_t dev;
+    ino_t ino;
+};
+std::vector<Made> g_made;
+
+bool sameEntry(const struct stat& st, dev_t dev, ino_t ino) {
+    return st.st_dev == dev && st.st_ino == ino;
+}
+
+// What is at name is a file this run made, or the request it was handed (handed, when given):
+// a regular file, no link, its owner may write it.
+bool mayReplace(const char* name, const struct stat* handed) {
+    struct stat st {};
+    if (::lstat(name, &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0) {
+        return false;
     }
+    if (handed != nullptr && sameEntry(st, handed->st_dev, handed->st_ino)) {
+        return true;
+    }
+    return std::any_of(g_made.begin(), g_made.end(),
+                       [&](const Made& m) { return sameEntry(st, m.dev, m.ino); });
+}
+
+void remember(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) == 0) {
+        g_made.push_back({st.st_dev, st.st_ino});
+    }
+}
+
+// The reason for a stopped run goes where the program looks for it after the run: a file this
+// run makes, never one that was there.
+void tellProgram(const QString& text) {
+    static int fd = -1;
+    if (fd < 0) {
+        fd = ::open(EngineMessageFileName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    0644);
+        if (fd < 0) {
+            say(QStringLiteral("%1 is there already and not this run's: the reason is told here "
+                               "only")
+                    .arg(QString::fromLatin1(EngineMessageFileName)));
+            return;
+        }
+        remember(fd);
+    }
+    const QByteArray line = text.toUtf8() + '\n';
+    (void)!::write(fd, line.constData(), static_cast<size_t>(line.size()));
 }
 
 // The progress and data channels; a channel that is gone is simply not written.
@@ -153,14 +201,20 @@ private:
     int m_have = 0;
 };
 
-// Plain system calls: the engine's few files need none of the library's file machinery, whose
-// first use costs a start-up it would pay at every run.
-QByteArray readWholeFile(const char* path, bool& ok) {
+// handed, when given, receives what the file read is.
+QByteArray readWholeFile(const char* path, bool& ok, struct stat* handed = nullptr) {
     QByteArray bytes;
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    ok = fd >= 0;
+    const int fd = ::open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat st {};
+    ok = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     if (!ok) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
         return bytes;
+    }
+    if (handed != nullptr) {
+        *handed = st;
     }
     char buffer[65536];
     for (;;) {
@@ -181,13 +235,7 @@ QByteArray readWholeFile(const char* path, bool& ok) {
     return ok ? bytes : QByteArray();
 }
 
-bool writeWholeFile(const char* path, const QByteArray& bytes) {
-    // A new file, never one a symbolic link by the name leads to.
-    ::unlink(path);
-    const int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        return false;
-    }
+bool writeAll(int fd, const QByteArray& bytes) {
     qsizetype done = 0;
     while (done < bytes.size()) {
         const ssize_t n =
@@ -200,38 +248,78 @@ bool writeWholeFile(const char* path, const QByteArray& bytes) {
         }
         done += n;
     }
-    return ::close(fd) == 0 && done == bytes.size();
+    return done == bytes.size();
 }
 
-// Every output is whole before it carries its name: written beside it, then renamed.
-bool replaceFile(const char* name, const QByteArray& bytes) {
-    const std::string part = std::string(name) + ".part";
-    if (!writeWholeFile(part.c_str(), bytes) || std::rename(part.c_str(), name) != 0) {
+// A new file, never one that is there nor one a symbolic link by the name leads to.
+bool writeWholeFile(const char* path, const QByteArray& bytes) {
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return false;
+    }
+    remember(fd);
+    const bool written = writeAll(fd, bytes);
+    return ::close(fd) == 0 && written;
+}
+
+// Every output is whole before it carries its name: written beside it under a name of its own,
+// then moved there. It takes the place only of a file this run made or of the request it was
+// handed (handed); anything else under the name stays, and the output is not written.
+bool replaceFile(const char* name, const QByteArray& bytes, const struct stat* handed = nullptr) {
+    std::string part = std::string(name) + ".XXXXXX.part";
+    const int fd = ::mkostemps(part.data(), 5, O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool written = writeAll(fd, bytes) && ::fchmod(fd, 0644) == 0;
+    if (::close(fd) != 0 || !written) {
         ::unlink(part.c_str());
         return false;
+    }
+    bool placed = false;
+    struct stat st {};
+    if (::lstat(name, &st) != 0) {
+        // Not over anything that came meanwhile; a file system that cannot refuse a rename
+        // still refuses a link.
+        placed = ::renameat2(AT_FDCWD, part.c_str(), AT_FDCWD, name, RENAME_NOREPLACE) == 0;
+        if (!placed && errno == EINVAL && ::link(part.c_str(), name) == 0) {
+            ::unlink(part.c_str());
+            placed = true;
+        }
+    } else if (mayReplace(name, handed)) {
+        placed = ::rename(part.c_str(), name) == 0;
+    } else {
+        say(QStringLiteral("%1 is there and not this run's: it is left as it is")
+                .arg(QString::fromLatin1(name)));
+    }
+    if (!placed) {
+        ::unlink(part.c_str());
+        return false;
+    }
+    if (::lstat(name, &st) == 0) {
+        g_made.push_back({st.st_dev, st.st_ino});
     }
     return true;
 }
 
-// Removes a folder the engine made, with what is in it.
+// What an engine makes in its solver folder: the mark, the deck and nec2c's output and errors.
+constexpr const char* kSolverFolderFiles[] = {kOwnFolderMark, "run.nec", "run.out", "run.err"};
+
+// Removes a solver folder an engine made: only the files an engine makes there, each while it is
+// a regular file, no link, that its owner may write. Anything else keeps the folder.
 void removeFolder(const char* path) {
     const int dfd = ::open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (dfd >= 0) {
-        if (DIR* d = ::fdopendir(dfd)) {
-            while (const dirent* e = ::readdir(d)) {
-                const std::string name = e->d_name;
-                if (name == "." || name == "..") {
-                    continue;
-                }
-                if (::unlinkat(dfd, e->d_name, 0) != 0 && (errno == EISDIR || errno == EPERM)) {
-                    removeFolder((std::string(path) + '/' + name).c_str());
-                }
-            }
-            ::closedir(d);  // closes dfd too
-        } else {
-            ::close(dfd);
+    if (dfd < 0) {
+        return;
+    }
+    for (const char* name : kSolverFolderFiles) {
+        struct stat st {};
+        if (::fstatat(dfd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            (st.st_mode & S_IWUSR) != 0) {
+            ::unlinkat(dfd, name, 0);
         }
     }
+    ::close(dfd);
     ::rmdir(path);
 }
 
@@ -286,7 +374,8 @@ int versionQuery(const EngineOptions& o) {
 
 int matrixProbe() {
     bool ok = false;
-    const QByteArray bytes = readWholeFile(EngineQueryFileName, ok);
+    struct stat request {};
+    const QByteArray bytes = readWholeFile(EngineQueryFileName, ok, &request);
     if (!ok || bytes.size() < 96) {
         say(QStringLiteral("the matrix probe request is missing or short"));
         return 1;
@@ -304,7 +393,8 @@ int matrixProbe() {
     rec.BlockCount = 0;
     BinaryWriter w;
     putMatrixAllocRecord(w, rec);
-    return replaceFile(EngineQueryFileName, w.bytes()) ? 0 : 1;
+    // The answer takes the place of the request the program wrote for it.
+    return replaceFile(EngineQueryFileName, w.bytes(), &request) ? 0 : 1;
 }
 
 struct SolverResult {
@@ -522,7 +612,6 @@ int runCalculation(const EngineOptions& o) {
     Channels channels(in.ProgressChannel, in.DataChannel);
     StopWatch stop(in.AbortReadHandle);
     CalcOutputData out;
-    ::unlink(EngineMessageFileName);
     auto finish = [&](int32_t status, const QString& message) {
         if (!message.isEmpty()) {
             say(message);

@@ -459,17 +459,10 @@ void frmFM::chooseFreqFile() {
         refresh();
         return;
     }
-    bool created = false;
-    if (!QFile::exists(name)) {
-        QFile f(name);
-        created = f.open(QIODevice::WriteOnly);
-        f.close();
-        sweepPort().editFileModal(name);
-    }
     bool ok = false;
     bool edited = false;
     int32_t count = 0;
-    CheckFreqSweepFile(name, ok, count, edited, m_swrMode, false, true);
+    TakeFreqSweepFile(name, ok, count, edited, m_swrMode);
     if (edited) {
         m_entries.freqFileEdited = true;
     }
@@ -478,10 +471,6 @@ void frmFM::chooseFreqFile() {
         m_entries.fileCount = count;
         showName(lblFreqFileName, name, workFileNames().outputFolderNoSlash);
     } else {
-        // Only a file made here is removed again; a file the user had is never deleted.
-        if (created) {
-            QFile::remove(name);
-        }
         m_entries.freqFileName.clear();
         lblFreqFileName->clear();
         chkReadFromFile->setChecked(false);

@@ -129,8 +129,8 @@ TEST_F(ComponentCheckTest, EngineFailures) {
         << r.errText.toStdString();
 
     // A cut answer stays for inspection.
-    writeFile(m_work + "QXCalcIO.dat", "short");
-    script("exit 0\n");
+    writeFile(root() + "short.bin", "short");
+    script("copy " + root().toUtf8() + "short.bin QXCalcIO.dat\n");
     r = query(1);
     EXPECT_EQ(r.errNo, 62);
     EXPECT_TRUE(QFileInfo::exists(m_work + "QXCalcIO.dat"));

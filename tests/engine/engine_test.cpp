@@ -6,6 +6,7 @@
 #include "calcrun/nec2cdirect.h"
 #include "common/binaryio.h"
 #include "common/enginecaps.h"
+#include "common/ownfiles.h"
 #include "common/startvalues.h"
 #include "common/versions.h"
 #include "model/descarraytools.h"
@@ -95,6 +96,7 @@ void askElevationPattern() {
 }
 
 struct RunOutcome {
+    QString blocked;  // the exchange file of someone else's that the program would not touch
     bool started = false;
     bool ended = false;
     int32_t errNumber = 0;
@@ -143,7 +145,11 @@ RunOutcome runEngine(const QString& work, const QString& stopAfterStage = QStrin
     BuildCalcInputData(curDesc(), RunChannels{ProgressChannelFd, AbortPipeFd, DataChannelFd},
                        MatrixAllocRecord{}, 0, in);
     QString error;
+    // Where a file of the user's stands in the way of the output the program would not start
+    // the engine; here it runs all the same, to show what the engine does with such files.
+    ClearEngineExchangeFiles(o.blocked, error);
     EXPECT_TRUE(WriteCalcInputFile(calcInputPath(), in, error)) << error.toStdString();
+    RecordOwnFile(calcInputPath());
     channels.setProgressHandler([&](const QString& line) { o.progress.push_back(line); });
     channels.setDataHandler([&](const QString& line) { o.data.push_back(line); });
     int32_t h = 0;
@@ -253,6 +259,44 @@ TEST_F(EngineRun, HalfWaveDipoleInFreeSpaceHasTheReferenceFeedImpedance) {
     // Nothing of the run is left in the work folder.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
               QStringList());
+}
+
+// The engine writes its output and the reason it stopped only under names free for them or
+// holding what it wrote itself in this run: a user's file of any kind under either name stays as
+// it was, whatever the program did before.
+TEST_F(EngineRun, EngineLeavesAUsersFileUnderItsNamesAlone) {
+    makeDipole(Dipole{});
+    // A solver that is not there: the engine ends with a reason to tell.
+    qputenv("TARVO_NEC2C", QFile::encodeName(dir.filePath(QStringLiteral("no-nec2c"))));
+    const QString work = dir.path() + QLatin1Char('/');
+    const QStringList names{work + QLatin1String(CalcOutputFileName),
+                            work + QLatin1String(EngineMessageFileName)};
+    int round = 0;
+    for (const testsupport::UserKind kind : testsupport::kUserKinds) {
+        SCOPED_TRACE(testsupport::userKindName(kind));
+        QStringList before;
+        const QString outside = dir.filePath(QStringLiteral("outside%1").arg(++round));
+        for (const QString& name : names) {
+            testsupport::plantUserEntry(name, kind, outside);
+            before << testsupport::lookAtEntry(name);
+        }
+        const RunOutcome o = runEngine(dir.path());
+        EXPECT_TRUE(o.ended);
+        EXPECT_FALSE(o.blocked.isEmpty());
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            EXPECT_EQ(testsupport::lookAtEntry(names[i]).toStdString(), before[i].toStdString())
+                << names[i].toStdString();
+        }
+        for (const QString& name : names) {
+            QFileInfo info(name);
+            if (info.isDir() && !info.isSymLink()) {
+                QDir(name).removeRecursively();
+            } else {
+                QFile::remove(name);
+            }
+        }
+    }
+    qunsetenv("TARVO_NEC2C");
 }
 
 TEST_F(EngineRun, DoublePrecisionEngineGivesTheSameImpedance) {

@@ -11,6 +11,11 @@
 #include "app/filecmds.h"
 #include "app/instances.h"
 #include "app/keptwork.h"
+#include "calc/calcengines.h"
+#include "calc/componentcheck.h"
+#include "calc/groundfiles.h"
+#include "calc/memoryplan.h"
+#include "calc/steppeddia.h"
 #include "calc/sweep.h"
 #include "calc/sweepahead.h"
 #include "common/filehelpers.h"
@@ -19,8 +24,12 @@
 #include "common/programend.h"
 #include "common/scripteddialogport.h"
 #include "common/vberror.h"
+#include "common/versions.h"
 #include "files/undo.h"
+#include "model/descarraytools.h"
 #include "model/descops.h"
+#include "model/runchecks.h"
+#include "model/wireconn.h"
 #include "nec/necimport.h"
 #include "state/resultstate.h"
 #include "testsupport.h"
@@ -440,7 +449,122 @@ protected:
             cfg().TF7Path = temp;
             return Scene{{StripTrailingBackslash(temp)}, [] { RemoveTempFolder(); }};
         };
+        // A run's exchange files: a file of the user's under one of their names stops the run
+        // before anything is written or removed, and the user is told.
+        s[OwnRoad::EngineExchange] = [this](const QString& root) {
+            wire(root);
+            const QString work = startValues().engineWorkFolder;
+            return Scene{
+                {work + QLatin1String(CalcInputFileName), work + QLatin1String(CalcOutputFileName),
+                 work + QLatin1String(EngineMessageFileName)},
+                [this] {
+                    runOnce();
+                    expectTold(QStringLiteral("is in the way of its files"));
+                }};
+        };
+        s[OwnRoad::VersionAnswer] = [this](const QString& root) {
+            wire(root);
+            const QString work = startValues().engineWorkFolder;
+            return Scene{{work + kVersionAnswerFile}, [this, work] {
+                             EXPECT_FALSE(CkComponent(engineState().CurCEType, false,
+                                                      startValues().engineFolder, work, 0, false));
+                             expectTold(QStringLiteral("was not asked for its version"));
+                         }};
+        };
+        s[OwnRoad::MemoryPlanAnswer] = [this](const QString& root) {
+            wire(root);
+            const QString work = startValues().engineWorkFolder;
+            return Scene{{work + QLatin1String(EngineQueryFileName)}, [this] {
+                             testsupport::Watchdog guard(QStringLiteral("a matrix probe"));
+                             int32_t inCore = 0;
+                             bool allocated = false;
+                             ProbeMatrixAlloc(CountCalcSegments(), inCore, allocated);
+                             expectTold(QStringLiteral("is in the way"));
+                         }};
+        };
+        // A ground file that fails its check (too short) under the very name the run looks for.
+        s[OwnRoad::GroundFileRejected] = [this](const QString& root) {
+            wire(root);
+            const QString ground = root + QStringLiteral("/ground/");
+            QDir().mkpath(ground);
+            cfg().GF7Path = ground;
+            Description& d = curDesc();
+            d.DescRecord.GroundLetter = "R";
+            DescArrayTools().ResizeMedia(d, 1, true);
+            d.DescRecord.NMedia = 1;
+            d.MedCond(1) = 0.005f;
+            d.MedDielC(1) = 13.0f;
+            float eps = 0;
+            FindGroundFile(eps);
+            const QString name = calcResults().CalcSettings.GroundFileName;
+            EXPECT_FALSE(name.isEmpty());
+            return Scene{{ground + name}, [] {
+                             float err = 0;
+                             FindGroundFile(err);
+                         }};
+        };
+        s[OwnRoad::SweepFreqFile] = [this](const QString& root) {
+            wire(root);
+            const QString file = cfg().OF7Path + QStringLiteral("freqs.txt");
+            // Its editor opens on nothing and changes nothing.
+            auto port = std::make_shared<SwappingSweepPort>();
+            return Scene{{file}, [this, port, file] {
+                             // Asked whether to edit a file that holds no frequencies: no.
+                             dialogs->answerMsgBox(mb::No);
+                             bool ok = true;
+                             bool edited = false;
+                             int32_t count = 0;
+                             TakeFreqSweepFile(file, ok, count, edited, false);
+                             EXPECT_FALSE(ok);
+                         }};
+        };
+        s[OwnRoad::SDCLog] = [this](const QString& root) {
+            wire(root);
+            cfg().SDCorrFlag = 1;
+            sdcState().SDCLogOn = true;
+            int32_t unmatched = 0;
+            WireConnAndPlace(curDesc(), 0.001f, 1.005f, unmatched, false);
+            const QString log = cfg().OF7Path + QStringLiteral("SDC.log");
+            return Scene{{log}, [this] {
+                             runDriverState().RunPhase = 0;
+                             bool applied = false;
+                             ApplySteppedDiaCorrection(applied);
+                             sdcState().SDCLogOn = false;
+                             cfg().SDCorrFlag = 0;
+                             expectTold(QStringLiteral("log is not written"));
+                         }};
+        };
+        // What engines killed at work left: a solver folder with its mark and deck, where the
+        // user has put a file since, and a folder of his by a solver folder's name. The engine
+        // clears killed engines' folders before it solves.
+        s[OwnRoad::EngineSolverFiles] = [this](const QString& root) {
+            wire(root);
+            const QString work = startValues().engineWorkFolder;
+            const QString killed = work + QStringLiteral("QXCalc-nec2c-killed");
+            QDir().mkpath(killed);
+            writeFile(killed + QLatin1Char('/') + QLatin1String(kOwnFolderMark), QByteArray());
+            writeFile(killed + QStringLiteral("/run.nec"), "CE\nEN\n");
+            return Scene{
+                {killed + QStringLiteral("/notes.txt"), work + QStringLiteral("QXCalc-nec2c-mine")},
+                [this] {
+                    runOnce();
+                    // The engine got as far as nec2c and back.
+                    EXPECT_EQ(calcResults().DataStatus, 0)
+                        << dialogs->messages().join('|').toStdString();
+                }};
+        };
         return s;
+    }
+
+    // The user was told, in a message box, what could not be done.
+    void expectTold(const QString& text) const {
+        const QString said = dialogs->messages().join('|');
+        EXPECT_TRUE(said.contains(text)) << said.toStdString();
+    }
+
+    static void runOnce() {
+        testsupport::Watchdog guard(QStringLiteral("a run"));
+        runSourceDataAfresh();
     }
 
     QTemporaryDir dir;
@@ -500,7 +624,9 @@ TEST_F(OwnRoads, NoRoadTouchesAUsersFileOfAnyKind) {
             swapping.reset();
             resetAll();
         }
-        EXPECT_GT(asked, 0) << "the road never asked the module";
+        if (!road.inEngine) {
+            EXPECT_GT(asked, 0) << "the road never asked the module";
+        }
     }
 }
 
@@ -642,6 +768,34 @@ TEST_F(OwnRoads, NotesThatCannotBeReplacedOnSaveAsAreToldAndLeft) {
         << said.toStdString();
     EXPECT_TRUE(said.contains(descs + QStringLiteral("D2.txt is left as it is (read-only)")))
         << said.toStdString();
+}
+
+// A frequency file the sweep setup made for a name with nothing there goes again when the user
+// gives it up as the program made it; once he has typed into it, it stays.
+TEST_F(OwnRoads, AGivenUpFrequencyFileGoesOnlyAsTheProgramMadeIt) {
+    wire(dir.filePath(QStringLiteral("freqs")));
+    struct Typing : SwappingSweepPort {
+        QByteArray typed;
+        void editFileModal(const QString& path) override {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::Append));
+            f.write(typed);
+        }
+    };
+    for (const QByteArray& typed : {QByteArray(), QByteArray("no frequency here\n")}) {
+        SCOPED_TRACE(typed.toStdString());
+        Typing port;
+        port.typed = typed;
+        const QString file = cfg().OF7Path + QStringLiteral("freqs.txt");
+        dialogs->answerMsgBox(mb::No);
+        bool ok = true;
+        bool edited = false;
+        int32_t count = 0;
+        TakeFreqSweepFile(file, ok, count, edited, false);
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(QFileInfo::exists(file), !typed.isEmpty());
+        QFile::remove(file);
+    }
 }
 
 }  // namespace

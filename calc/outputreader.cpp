@@ -113,7 +113,8 @@ void ReadOutputFile(int32_t& warningFlags, int32_t& portRows, bool& hasParallelL
 
     QByteArray bytes;
     QFile file(path);
-    if (file.exists()) {
+    // Only a file is read: the open of a FIFO someone put there would hold the program.
+    if (QFileInfo(path).isFile()) {
         if (file.open(QIODevice::ReadOnly)) {
             bytes = file.readAll();
             file.close();
@@ -182,7 +183,7 @@ void ReadOutputFile(int32_t& warningFlags, int32_t& portRows, bool& hasParallelL
     // Why the engine stopped, when it said so: logged, and kept for the user's message.
     QFile messages(messagePath);
     QStringList said;
-    if (messages.open(QIODevice::ReadOnly)) {
+    if (QFileInfo(messagePath).isFile() && messages.open(QIODevice::ReadOnly)) {
         const QList<QByteArray> lines = messages.readAll().split('\n');
         messages.close();
         for (const QByteArray& line : lines) {

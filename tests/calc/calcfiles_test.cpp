@@ -370,7 +370,11 @@ struct ReaderFixture : ::testing::Test {
         BuildCalcInputData(curDesc(), RunChannels{}, MatrixAllocRecord{}, 0, in);
     }
     void TearDown() override { setOutputWaitSleeper(nullptr); }
+    // As the engine of a run writes it: under the name the run made free for it.
     void writeOutput(const QByteArray& bytes) {
+        QString blocked;
+        QString why;
+        ASSERT_TRUE(ClearEngineExchangeFiles(blocked, why)) << blocked.toStdString();
         QFile f(calcOutputPath());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);

@@ -707,6 +707,34 @@ TEST_F(OwnRoads, AMarkInTheUsersFolderDoesNotMakeHisFilesASweeps) {
         << dialogs->messages().join('|').toStdString();
 }
 
+// A frequency file the sweep setup made for a name with nothing there goes again when the user
+// gives it up as the program made it; once he has typed into it, it stays.
+TEST_F(OwnRoads, AGivenUpFrequencyFileGoesOnlyAsTheProgramMadeIt) {
+    wire(dir.filePath(QStringLiteral("freqs")));
+    struct Typing : SwappingSweepPort {
+        QByteArray typed;
+        void editFileModal(const QString& path) override {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::Append));
+            f.write(typed);
+        }
+    };
+    for (const QByteArray& typed : {QByteArray(), QByteArray("no frequency here\n")}) {
+        SCOPED_TRACE(typed.toStdString());
+        Typing port;
+        port.typed = typed;
+        const QString file = cfg().OF7Path + QStringLiteral("freqs.txt");
+        dialogs->answerMsgBox(mb::No);
+        bool ok = true;
+        bool edited = false;
+        int32_t count = 0;
+        TakeFreqSweepFile(file, ok, count, edited, false);
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(QFileInfo::exists(file), !typed.isEmpty());
+        QFile::remove(file);
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -768,34 +796,6 @@ TEST_F(OwnRoads, NotesThatCannotBeReplacedOnSaveAsAreToldAndLeft) {
         << said.toStdString();
     EXPECT_TRUE(said.contains(descs + QStringLiteral("D2.txt is left as it is (read-only)")))
         << said.toStdString();
-}
-
-// A frequency file the sweep setup made for a name with nothing there goes again when the user
-// gives it up as the program made it; once he has typed into it, it stays.
-TEST_F(OwnRoads, AGivenUpFrequencyFileGoesOnlyAsTheProgramMadeIt) {
-    wire(dir.filePath(QStringLiteral("freqs")));
-    struct Typing : SwappingSweepPort {
-        QByteArray typed;
-        void editFileModal(const QString& path) override {
-            QFile f(path);
-            ASSERT_TRUE(f.open(QIODevice::Append));
-            f.write(typed);
-        }
-    };
-    for (const QByteArray& typed : {QByteArray(), QByteArray("no frequency here\n")}) {
-        SCOPED_TRACE(typed.toStdString());
-        Typing port;
-        port.typed = typed;
-        const QString file = cfg().OF7Path + QStringLiteral("freqs.txt");
-        dialogs->answerMsgBox(mb::No);
-        bool ok = true;
-        bool edited = false;
-        int32_t count = 0;
-        TakeFreqSweepFile(file, ok, count, edited, false);
-        EXPECT_FALSE(ok);
-        EXPECT_EQ(QFileInfo::exists(file), !typed.isEmpty());
-        QFile::remove(file);
-    }
 }
 
 }  // namespace

@@ -508,15 +508,7 @@ protected:
             const QString file = cfg().OF7Path + QStringLiteral("freqs.txt");
             // Its editor opens on nothing and changes nothing.
             auto port = std::make_shared<SwappingSweepPort>();
-            return Scene{{file}, [this, port, file] {
-                             // Asked whether to edit a file that holds no frequencies: no.
-                             dialogs->answerMsgBox(mb::No);
-                             bool ok = true;
-                             bool edited = false;
-                             int32_t count = 0;
-                             TakeFreqSweepFile(file, ok, count, edited, false);
-                             EXPECT_FALSE(ok);
-                         }};
+            return Scene{{file}, [this, port, file] { giveUpFreqFile(file); }};
         };
         s[OwnRoad::SDCLog] = [this](const QString& root) {
             wire(root);
@@ -560,6 +552,16 @@ protected:
     void expectTold(const QString& text) const {
         const QString said = dialogs->messages().join('|');
         EXPECT_TRUE(said.contains(text)) << said.toStdString();
+    }
+
+    // The sweep setup takes file, the user declining to edit it when it holds no frequencies.
+    void giveUpFreqFile(const QString& file) const {
+        dialogs->answerMsgBox(mb::No);
+        bool ok = true;
+        bool edited = false;
+        int32_t count = 0;
+        TakeFreqSweepFile(file, ok, count, edited, false);
+        EXPECT_FALSE(ok);
     }
 
     static void runOnce() {
@@ -724,12 +726,7 @@ TEST_F(OwnRoads, AGivenUpFrequencyFileGoesOnlyAsTheProgramMadeIt) {
         Typing port;
         port.typed = typed;
         const QString file = cfg().OF7Path + QStringLiteral("freqs.txt");
-        dialogs->answerMsgBox(mb::No);
-        bool ok = true;
-        bool edited = false;
-        int32_t count = 0;
-        TakeFreqSweepFile(file, ok, count, edited, false);
-        EXPECT_FALSE(ok);
+        giveUpFreqFile(file);
         EXPECT_EQ(QFileInfo::exists(file), !typed.isEmpty());
         QFile::remove(file);
     }

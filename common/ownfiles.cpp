@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QtGlobal>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -387,6 +388,11 @@ void resetOwnRoadAsks() {
 void setOwnFileRecord(const QString& recordPath) {
     g_recordPath = recordPath.isEmpty() ? QString() : cleanAbsolute(recordPath);
     g_recordRefusedTold = false;
+    if (g_recordPath.isEmpty()) {
+        qunsetenv(kOwnFileRecordVariable);
+    } else {
+        qputenv(kOwnFileRecordVariable, QFile::encodeName(g_recordPath));
+    }
     if (!g_recordPath.isEmpty() && !g_memory.isEmpty()) {
         withRecord([](Record&) {});
     }

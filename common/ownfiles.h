@@ -69,7 +69,10 @@ void resetOwnRoadAsks();
 
 // Where the record is kept across sessions and instances; empty keeps it for this session only.
 // A file by that name the program did not write is left alone and the record is kept in memory.
+// The engines the program starts are told it in kOwnFileRecordVariable, and put what they write
+// on it: what a run's engine left when the program was killed is the program's too.
 void setOwnFileRecord(const QString& recordPath);
+inline constexpr char kOwnFileRecordVariable[] = "TARVO_OWN_FILE_RECORD";
 QString ownFileRecord();
 // The program has just written path (a regular file): it may remove it again later, as long as
 // nobody changes it meanwhile.

@@ -4,6 +4,7 @@
 #include "calc/processrunner.h"
 #include "common/binaryio.h"
 #include "common/filehelpers.h"
+#include "common/ownfiles.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -102,6 +103,7 @@ void tellProgram(const QString& text) {
     }
     const QByteArray line = text.toUtf8() + '\n';
     (void)!::write(fd, line.constData(), static_cast<size_t>(line.size()));
+    RecordOwnFile(QString::fromLatin1(EngineMessageFileName));
 }
 
 // The progress and data channels; a channel that is gone is simply not written.
@@ -299,6 +301,8 @@ bool replaceFile(const char* name, const QByteArray& bytes, const struct stat* h
     if (::lstat(name, &st) == 0) {
         g_made.push_back({st.st_dev, st.st_ino});
     }
+    // On the program's record: the program may be gone before it reads the file.
+    RecordOwnFile(QFile::decodeName(name));
     return true;
 }
 
@@ -1096,6 +1100,9 @@ int engineMain(int argc, char** argv, const EngineOptions& options) {
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGTERM, onTerminate);
     std::signal(SIGINT, onTerminate);
+    if (const QString record = qEnvironmentVariable(kOwnFileRecordVariable); !record.isEmpty()) {
+        setOwnFileRecord(record);
+    }
     QString mode;
     for (int i = 1; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]).trimmed().toUpper();

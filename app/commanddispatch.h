@@ -36,6 +36,9 @@ struct DispatchState {
     // keeps the undo files instead).
     bool LastDescWritten = false;
     QString LastDescProblem;
+    // The exit command (119, 120) the user chose while a command ran; it runs once that command
+    // has ended, and meanwhile the automation link begins no request. 0 when none waits.
+    int32_t ExitWaiting = 0;
 };
 DispatchState& dispatchState();
 void resetDispatchState();

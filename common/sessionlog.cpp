@@ -1,4 +1,5 @@
 #include "common/sessionlog.h"
+#include "common/logbytes.h"
 #include "common/sessionlogcount.h"
 
 #include "common/filehelpers.h"
@@ -157,16 +158,61 @@ void OpenSessionLog(bool useDocsFolder, const QString& folder) {
     }
 }
 
+QString TextKeepingBytes(const QByteArray& bytes) {
+    QString out;
+    out.reserve(bytes.size());
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n;) {
+        const unsigned char c = b[i];
+        // The length of the sequence the lead byte starts (0: none); then its continuation bytes,
+        // without overlong forms, surrogates or code points past U+10FFFF.
+        const qsizetype length = c < 0x80                 ? 1
+                                 : c >= 0xC2 && c <= 0xDF ? 2
+                                 : c >= 0xE0 && c <= 0xEF ? 3
+                                 : c >= 0xF0 && c <= 0xF4 ? 4
+                                                          : 0;
+        bool ok = length > 0 && i + length <= n;
+        for (qsizetype k = 1; ok && k < length; ++k) {
+            ok = (b[i + k] & 0xC0) == 0x80;
+        }
+        if (ok && length > 2) {
+            const unsigned char second = b[i + 1];
+            ok = !(c == 0xE0 && second < 0xA0) && !(c == 0xED && second >= 0xA0) &&
+                 !(c == 0xF0 && second < 0x90) && !(c == 0xF4 && second >= 0x90);
+        }
+        if (ok) {
+            out += QString::fromUtf8(bytes.constData() + i, length);
+            i += length;
+        } else {
+            out += QChar(static_cast<char16_t>(kNotUtf8Byte + c));
+            ++i;
+        }
+    }
+    return out;
+}
+
 namespace {
 
-// text with its control characters (other than a tab) as \xNN: one printable log line.
+// text with its control characters (other than a tab) and the bytes that were no UTF-8 (see
+// kNotUtf8Byte) as \xNN, and a backslash as \\ so that a "\x" of the text itself reads as such:
+// one printable log line.
 QString LogText(const QString& text) {
     QString out;
     out.reserve(text.size());
-    for (const QChar c : text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
         const char16_t u = c.unicode();
-        if ((u < 0x20 && u != u'\t') || (u >= 0x7F && u <= 0x9F)) {
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            out += c;
+            out += text.at(++i);
+        } else if ((u < 0x20 && u != u'\t') || (u >= 0x7F && u <= 0x9F)) {
             out += QStringLiteral("\\x%1").arg(static_cast<int>(u), 2, 16, QLatin1Char('0'));
+        } else if (u >= kNotUtf8Byte + 0x80 && u <= kNotUtf8Byte + 0xFF) {
+            out += QStringLiteral("\\x%1").arg(static_cast<int>(u - kNotUtf8Byte), 2, 16,
+                                               QLatin1Char('0'));
+        } else if (u == u'\\') {
+            out += QStringLiteral("\\\\");
         } else {
             out += c;
         }

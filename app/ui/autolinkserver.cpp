@@ -3,6 +3,7 @@
 #include "app/autolink.h"
 #include "app/commanddispatch.h"
 #include "common/dialogport.h"
+#include "common/logbytes.h"
 #include "common/sessionlog.h"
 #include "common/shellstate.h"
 
@@ -62,6 +63,8 @@ constexpr int kAcceptsAtATime = 8;
 // and the program's own work never wait for a client's backlog.
 constexpr qint64 kPassNs = 4'000'000;
 constexpr int kRestWhileUserBusy = 4;
+// How often a link held by an exit that waits for a command looks again.
+constexpr int kExitWaitMs = 50;
 // Of repeated log lines, one in this time.
 constexpr qint64 kLogEveryMs = 5000;
 
@@ -735,7 +738,8 @@ void AutoLinkServer::readFrom(ConnectionId id) {
                          QStringLiteral("AutoQX request longer than %1 bytes: its start is used")
                              .arg(kMaxLine));
         }
-        c.requests.append(QString::fromUtf8(c.line).trimmed());
+        // Bytes that are no UTF-8 are logged as they came.
+        c.requests.append(TextKeepingBytes(c.line).trimmed());
         c.line.clear();
         c.overlong = false;
         queued = true;
@@ -775,13 +779,20 @@ void AutoLinkServer::pump() {
     if (endedBySession()) {
         return;
     }
+    // The exit the user chose while a command ran: no request begins before it is decided (it
+    // ends the program, or the user calls it off and the requests are served again).
+    const auto exitWaits = [] { return dispatchState().ExitWaiting != 0; };
+    if (exitWaits()) {
+        m_pump->start(kExitWaitMs);
+        return;
+    }
     QElapsedTimer pass;
     pass.start();
     bool more = false;
-    while ((more = serveNext()) && !m_ended && pass.nsecsElapsed() < kPassNs) {
+    while ((more = serveNext()) && !m_ended && !exitWaits() && pass.nsecsElapsed() < kPassNs) {
     }
     if (more && !m_ended) {
-        m_pump->start(restMs(pass.nsecsElapsed()));
+        m_pump->start(exitWaits() ? kExitWaitMs : restMs(pass.nsecsElapsed()));
     }
     if (AutoRequestRepeatsPending() && !m_summary->isActive()) {
         m_summary->start();

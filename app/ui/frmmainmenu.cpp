@@ -12,6 +12,8 @@
 #include "common/dialogport.h"
 #include "common/formplacement.h"
 #include "common/helpcaller.h"
+#include "common/programend.h"
+#include "common/sessionlog.h"
 #include "common/settingsstore.h"
 #include "common/shellstate.h"
 #include "common/startvalues.h"
@@ -26,6 +28,7 @@
 #include "results/ui/frmeditor.h"
 #include "state/calcstate.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFontMetricsF>
 #include <QFrame>
@@ -35,6 +38,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
@@ -42,6 +46,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -473,6 +478,52 @@ void frmMainMenu::keyPressEvent(QKeyEvent* event) {
     QMainWindow::keyPressEvent(event);
 }
 
+namespace {
+
+// What the user chose to end with while a command ran.
+std::function<bool()> g_waitingExit;
+
+bool commandRuns() {
+    return dispatchState().MMBusy || shellState().AutomationBusy;
+}
+
+// The exit chosen while a command ran, once no command runs any more.
+void exitWhenCommandEnds() {
+    DispatchState& d = dispatchState();
+    if (d.ExitWaiting == 0 || endPgmDone() || boxWait() == BoxWait::SessionEnd) {
+        // The session end ends the program its own way.
+        d.ExitWaiting = 0;
+        return;
+    }
+    if (commandRuns()) {
+        QTimer::singleShot(50, qApp, exitWhenCommandEnds);
+        return;
+    }
+    LogLine(QStringLiteral("The command has ended: the exit goes on"));
+    // Still set while the exit asks its questions: no request begins before it is decided.
+    const std::function<bool()> exit = std::move(g_waitingExit);
+    if (!exit()) {
+        d.ExitWaiting = 0;
+        LogLine(QStringLiteral("The exit was called off"));
+    }
+}
+
+// A command (a request's run, say) holds the dispatcher, which would drop the exit unseen, and
+// another request would begin as soon as it ends: the exit waits for it instead.
+void exitAfterCommand(int32_t code, std::function<bool()> exit) {
+    DispatchState& d = dispatchState();
+    if (d.ExitWaiting == 0) {
+        LogLine(
+            QStringLiteral("Exit chosen while a command runs: the program ends when it has "
+                           "ended; no request is begun meanwhile"));
+        QTimer::singleShot(50, qApp, exitWhenCommandEnds);
+    }
+    d.ExitWaiting = code;
+    g_waitingExit = std::move(exit);
+}
+
+}  // namespace
+
 void frmMainMenu::unloadByProgram() {
     m_programUnload = true;
     if (!m_closing) {
@@ -483,6 +534,13 @@ void frmMainMenu::unloadByProgram() {
 void frmMainMenu::closeEvent(QCloseEvent* event) {
     if (m_programUnload) {
         event->accept();
+        return;
+    }
+    if (commandRuns()) {
+        // Nothing is committed beneath the command; the close comes again once it has ended.
+        exitAfterCommand(
+            120, [window = QPointer<frmMainMenu>(this)] { return window && window->close(); });
+        event->ignore();
         return;
     }
     bool ok = true;
@@ -502,6 +560,10 @@ void frmMainMenu::closeEvent(QCloseEvent* event) {
 }
 
 bool ExitFromWindows(int32_t code) {
+    if (commandRuns()) {
+        exitAfterCommand(code, [code] { return ExitFromWindows(code); });
+        return false;
+    }
     if (!AskTextWindowsBeforeExit()) {
         return false;
     }

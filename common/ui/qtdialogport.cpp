@@ -152,7 +152,8 @@ namespace {
 
 // Keeps the user's input from the program's other windows while a dialog of a request waits, as
 // a modal dialog would; windows that open meanwhile (the manual, a question over the dialog) are
-// free.
+// free. The Control Center may be closed all the same: the exit waits for the request's command,
+// so that a client that asks for one run after another cannot keep the user from ending.
 class InputOnlyForNewWindows : public QObject {
 public:
     explicit InputOnlyForNewWindows(QWidget* dialog) {
@@ -184,7 +185,8 @@ protected:
                 return false;
         }
         if (!watched->isWidgetType() ||
-            !m_blocked.contains(static_cast<QWidget*>(watched)->window())) {
+            !m_blocked.contains(static_cast<QWidget*>(watched)->window()) ||
+            (event->type() == QEvent::Close && watched == controlCenterWindow())) {
             return false;
         }
         event->ignore();

@@ -1013,21 +1013,43 @@ TEST_F(AutoLinkWiring, OtherClientsAreAnsweredWhileARequestWaitsForTheUser) {
     EXPECT_EQ(ask(QStringLiteral("9")), version);
 }
 
-// A request's control characters reach the log escaped: the log stays text, one line each.
-TEST_F(AutoLinkWiring, ControlCharactersOfARequestAreLoggedEscaped) {
-    ask(QString::fromLatin1("9|a\x01"
-                            "b",
-                            5) +
-        QChar(0) + QStringLiteral("c\rd\x7f"));
-    const QString log = sessionLog().pendingLines;
-    EXPECT_TRUE(log.contains(QStringLiteral("AutoQX request: 9|a\\x01b\\x00c\\x0dd\\x7f")))
-        << log.right(500).toStdString();
-    // Nothing raw on the way to the line after it.
-    const qsizetype at = log.indexOf(QStringLiteral("AutoQX request: 9|a"));
-    ASSERT_GE(at, 0);
-    const QString line = log.mid(at, log.indexOf(QStringLiteral("\r\n"), at) - at);
-    EXPECT_FALSE(line.contains(QRegularExpression(QStringLiteral("[\\x00-\\x1f\\x7f]"))))
-        << line.toStdString();
+// A request's bytes reach the log escaped, so that it stays text, one line each. Control
+// characters and bytes that are no UTF-8 are logged as \xNN, a backslash of the request
+// as \\ (so that "\x" in a request is not taken for such a byte); valid UTF-8 stays as it is.
+TEST_F(AutoLinkWiring, RequestBytesAreLoggedAsTheyCame) {
+    const struct {
+        QByteArray request;
+        QString logged;
+    } cases[] = {
+        {QByteArray("9|a\x01"
+                    "b\0c\rd\x7f",
+                    10),
+         QStringLiteral("9|a\\x01b\\x00c\\x0dd\\x7f")},
+        {"9|\xff\xfe-\xc3", QStringLiteral("9|\\xff\\xfe-\\xc3")},
+        // Overlong, an encoded surrogate, past U+10FFFF.
+        {"9|\xc0\xaf \xed\xa0\x80 \xf4\x90\x80\x80",
+         QStringLiteral("9|\\xc0\\xaf \\xed\\xa0\\x80 \\xf4\\x90\\x80\\x80")},
+        {"9|\xc3\xa9 \xf0\x90\x82\x80",
+         QStringLiteral("9|\u00e9 ") + QString::fromUcs4(U"\U00010080")},
+        {"9|\\xff\\", QStringLiteral("9|\\\\xff\\\\")},
+    };
+    for (const auto& c : cases) {
+        sessionLog().pendingLines.clear();
+        socket.write(c.request + '\n');
+        socket.flush();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return socket.canReadLine(); }, 120000));
+        socket.readLine();
+        const QString log = sessionLog().pendingLines;
+        const qsizetype at = log.indexOf(QStringLiteral("AutoQX request: "));
+        ASSERT_GE(at, 0) << log.toStdString();
+        const qsizetype start = at + QStringLiteral("AutoQX request: ").size();
+        const QString line = log.mid(start, log.indexOf(QStringLiteral("\r\n"), start) - start);
+        EXPECT_EQ(line, c.logged) << c.request.toHex().toStdString();
+        // Nothing raw, nothing replaced.
+        EXPECT_FALSE(
+            line.contains(QRegularExpression(QStringLiteral("[\\x00-\\x1f\\x7f\\x{fffd}]"))))
+            << line.toStdString();
+    }
 }
 
 // A request that would close a text window holding the user's unsaved text (his named file, or a
@@ -2986,6 +3008,118 @@ TEST_F(AutoLinkProgram, NothingIsAnsweredOnceTheExitBegins) {
         << log.mid(exitAt).left(4000).toStdString();
     EXPECT_GE(closedAt, chosenAt);
     EXPECT_LT(closedAt - chosenAt, kMostCloseMs);
+    EXPECT_TRUE(log.contains(QStringLiteral("EndPgm: Normal exit")));
+}
+
+// The Control Center closed on a real screen while a client's run is in the engine, the client
+// asking for one run after another: the exit is not lost beneath the run. The program ends soon
+// after that run, and no request sent after the Exit is carried out.
+TEST_F(AutoLinkProgram, ClosingTheControlCenterInARequestsRunEndsTheProgramAfterIt) {
+    if (const QString missing =
+            missingPrograms({QStringLiteral("Xvfb"), QStringLiteral("xdotool"),
+                             QStringLiteral("openbox"), QStringLiteral("nec2c")});
+        !missing.isEmpty()) {
+        GTEST_SKIP() << missing.toStdString() << " missing";
+    }
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr qint64 kMostEndMs = 20000;
+#else
+    constexpr qint64 kMostEndMs = 5000;
+#endif
+    testsupport::Watchdog guard(QStringLiteral("the exit during a run"), 600000);
+    // nec2c takes several seconds for this many segments on one wire.
+    saveDescription(QStringLiteral("Long"), [](Description& d) {
+        d.WireEnds(3, 1, 1) = -100.0f;
+        d.WireEnds(3, 2, 1) = 100.0f;
+        d.WireSegs(1) = 2000;
+    });
+    const auto solverAtWork = [this] {
+        for (int pid : testsupport::processesWorkingIn(home.path())) {
+            QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+            if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "nec2c") {
+                return true;
+            }
+        }
+        return false;
+    };
+    PrivateDisplay display;
+    ASSERT_NO_FATAL_FAILURE(showOn(display, home.path() + QStringLiteral("/output.txt")));
+    QLocalSocket socket;
+    ASSERT_NO_FATAL_FAILURE(startConnected(socket));
+    ASSERT_EQ(ask(socket, QStringLiteral("1|Long.QX")), QStringLiteral("0"));
+    socket.abort();
+    const QString center = controlCenterOn(display);
+    ASSERT_FALSE(center.isEmpty());
+    const int fd = rawConnection(autoValue(QStringLiteral("Request")));
+    ASSERT_GE(fd, 0);
+    struct Asked {
+        qint64 sentAt;
+        QString reply;
+    };
+    std::mutex lock;
+    std::vector<Asked> asked;
+    QElapsedTimer clock;
+    clock.start();
+    std::thread client([&] {
+        for (;;) {
+            const qint64 sentAt = clock.elapsed();
+            const QString reply = rawAsk(fd, "3", 300000);
+            const std::lock_guard held(lock);
+            asked.push_back({sentAt, reply});
+            if (reply.isEmpty()) {
+                return;
+            }
+        }
+    });
+    for (QDeadlineTimer started(120000); !solverAtWork() && !started.hasExpired();) {
+        p.waitForFinished(50);
+    }
+    const bool solverStarted = solverAtWork();
+    const qint64 chosenAt = clock.elapsed();
+    // The user closes the Control Center (its close box, through the window manager) while the
+    // run is in the engine: the request's progress window keeps his other input from it.
+    display.keyIn(center, QStringLiteral("alt+F4"));
+    const bool inRun = solverAtWork();
+    while (solverAtWork() && p.state() == QProcess::Running) {
+        p.waitForFinished(50);
+    }
+    const qint64 runEndedAt = clock.elapsed();
+    const bool ended = p.waitForFinished(kMostEndMs);
+    const qint64 endedAfter = clock.elapsed() - runEndedAt;
+    if (!ended) {
+        // Ends the client too: its connection goes with the program.
+        p.kill();
+        p.waitForFinished(30000);
+    }
+    client.join();
+    ::close(fd);
+    ASSERT_TRUE(solverStarted) << sessionLogText().right(4000).toStdString();
+    ASSERT_TRUE(inRun) << "the run ended before the Exit came; make it longer";
+    const QString log = sessionLogText();
+    EXPECT_TRUE(ended) << "the program still ran " << kMostEndMs
+                       << " ms after the run the Exit came in\n"
+                       << log.right(4000).toStdString();
+    std::cout << "[          ] the run took " << runEndedAt - chosenAt
+              << " ms more after Exit was chosen; the program ended " << endedAfter
+              << " ms after it\n";
+    // A request sent after the Exit is not carried out: its connection closes, or it is told
+    // that the program is busy.
+    int carriedOut = 0;
+    QString first;
+    for (const Asked& a : asked) {
+        if (a.sentAt > chosenAt && !a.reply.isEmpty() && a.reply != QStringLiteral("9996")) {
+            if (carriedOut++ == 0) {
+                first = QStringLiteral("%1 ms after the Exit: %2")
+                            .arg(a.sentAt - chosenAt)
+                            .arg(a.reply);
+            }
+        }
+    }
+    EXPECT_EQ(carriedOut, 0) << "the first answered " << first.toStdString();
+    const qsizetype exitAt = log.indexOf(QStringLiteral("\r\nMM QU "));
+    ASSERT_GE(exitAt, 0) << log.right(4000).toStdString();
+    EXPECT_FALSE(log.mid(exitAt).contains(QStringLiteral("AutoQX request")))
+        << log.mid(exitAt).left(4000).toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("EndPgm: Normal exit")));
 }
 

@@ -557,10 +557,12 @@ void runRequest(const QString& text, QString& reply, bool userDialogOpen,
             const bool sweep = (calcState().SweepOptions & 1) != 0;
             const int32_t status = MM(111, 0, VVariant::null(), false, false, a.AutoFlags).status;
             reply = num(status);
-            // A sweep that did not reach its last step is no success, though each step ran.
+            // A sweep that did not reach its last step, or whose result files were not written,
+            // is no success, though each step ran.
             if (status == 0 && sweep && lastSweepEnd().cancelled) {
                 reply = QString::fromLatin1(kAutoReplyCancelled);
-            } else if (status == 0 && sweep && lastSweepEnd().stoppedAt > 0) {
+            } else if (status == 0 && sweep &&
+                       (lastSweepEnd().stoppedAt > 0 || lastSweepEnd().filesNotWritten)) {
                 reply = QString::fromLatin1(kAutoReplySweepStopped);
             }
             break;

@@ -657,6 +657,7 @@ void writeResultFiles() {
             WriteTouchstoneFile(paramType, format, z0, src, true);
         }
     }
+    g_end.filesNotWritten = !g_failed.isEmpty();
     QString text = g_stopText;
     g_stopText.clear();
     const bool onlyTold = text.isEmpty() && g_failed.isEmpty();

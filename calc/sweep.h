@@ -51,6 +51,8 @@ struct SweepEnd {
     int32_t stepCount = 0;
     bool cancelled = false;
     int32_t stoppedAt = 0;
+    // Every step ran, but a result file written at the end (LastZ, a Touchstone file) was not.
+    bool filesNotWritten = false;
     bool endedEarly() const { return cancelled || stoppedAt > 0; }
 };
 const SweepEnd& lastSweepEnd();

@@ -1620,7 +1620,8 @@ TEST_F(AutoLinkWiring, TraceRequestRefusesAPlotTypeItDoesNotKnow) {
 }
 
 // A sweep that stops part way (here a step's pattern file cannot be written: a folder holds its
-// name) is no success for request 3, though the run of each step went through.
+// name), or whose result files are not written at its end, is no success for request 3, though
+// the run of each step went through.
 TEST_F(AutoLinkWiring, ASweepThatStopsPartWayIsNoSuccess) {
     if (!QFileInfo(testsupport::buildDir() + QStringLiteral("/x64/QXCalc_70_x64")).isExecutable()) {
         GTEST_SKIP() << "the own engine is missing";
@@ -1628,6 +1629,11 @@ TEST_F(AutoLinkWiring, ASweepThatStopsPartWayIsNoSuccess) {
     testsupport::runOwnEngineIn(dir.path());
     setOutputWaitSleeper([](int) {});
     setSweepEngineCountOverride(1);
+    // The result files written at the sweep's end go to the test's folder too.
+    const WorkFileNames namesBefore = workFileNames();
+    workFileNames().lastZBase = dir.filePath(QStringLiteral("LastZ"));
+    workFileNames().lastZPath = dir.filePath(QStringLiteral("LastZ.txt"));
+    workFileNames().lastZSortedPath = dir.filePath(QStringLiteral("LastZ_sorted.txt"));
     CalcState& cs = calcState();
     cs.SweepStartMHz = 280.0f;
     cs.SweepStepMHz = 2.0f;
@@ -1646,6 +1652,15 @@ TEST_F(AutoLinkWiring, ASweepThatStopsPartWayIsNoSuccess) {
     EXPECT_EQ(ask(QStringLiteral("3")), QString::fromLatin1(kAutoReplySweepStopped));
     EXPECT_TRUE(sessionLog().pendingLines.contains(QStringLiteral("sweep stopped at step 3 of 4")))
         << sessionLog().pendingLines.toStdString();
+    // Every step runs, but the result file written at the end cannot be: a folder holds its name
+    // (as a full disk refuses it).
+    ASSERT_TRUE(QDir(dir.filePath(QStringLiteral("swp.P3"))).removeRecursively());
+    ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("LastZ.txt"))));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("LastZ.txt")));
+    MarkDescChanged(5, true);
+    EXPECT_EQ(ask(QStringLiteral("3")), QString::fromLatin1(kAutoReplySweepStopped));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("swp.P4"))));
+    workFileNames() = namesBefore;
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (qobject_cast<QMessageBox*>(w)) {
             w->close();

@@ -509,6 +509,14 @@ void runRequest(const QString& text, QString& reply, bool userDialogOpen,
     }
     const QStringList args = fields.mid(1);
     AutoLinkState& a = g_auto;
+    // Bytes that are no UTF-8 text arrive as U+FFFD: a file name holding them would name another
+    // file than the client's, which would then be opened or written in its place.
+    if ((code == 1 || code == 6 || code == 7) && text.contains(QChar::ReplacementCharacter)) {
+        reply = QString::fromLatin1(kAutoReplyBadArgument);
+        note(QStringLiteral("AutoQX request not run: its file name is not UTF-8 text"));
+        note(QStringLiteral("AutoQX response: ") + reply);
+        return;
+    }
     // The dispatcher would ignore the command and leave a reply of success; opening a file
     // would also close the windows a run or a dialog is working in.
     if (code >= 1 && code <= 7 && (dispatchState().MMBusy || userDialogOpen)) {

@@ -1601,7 +1601,8 @@ TEST_F(AutoLinkWiring, TraceRequestWritesThePlotTypeAskedForOrNothing) {
 }
 
 // Request 6 knows the plot types A, E and 3 (and none, the description's own): any other text
-// names no plot type, and a trace of the type at hand would pass for the one asked for.
+// names no plot type, and a trace of the type at hand would pass for the one asked for. A file
+// name that is not UTF-8 text is refused as well.
 TEST_F(AutoLinkWiring, TraceRequestRefusesAPlotTypeItDoesNotKnow) {
     writeFirstTraceOrSkip();
     if (IsSkipped() || HasFatalFailure()) {
@@ -1616,6 +1617,19 @@ TEST_F(AutoLinkWiring, TraceRequestRefusesAPlotTypeItDoesNotKnow) {
     }
     EXPECT_EQ(ask(QStringLiteral("6|e|") + dir.filePath(QStringLiteral("e.PF"))),
               QStringLiteral("0"));
+    // A file name of bytes that are no UTF-8 text names no file the program can write or open:
+    // decoded, it would name another.
+    for (const QByteArray& request : {QByteArray("6|A|"), QByteArray("1|"), QByteArray("7|2|")}) {
+        SCOPED_TRACE(request.toStdString());
+        socket.write(request + QFile::encodeName(dir.path()) + "/t\xff\xfe.PF\n");
+        socket.flush();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return socket.canReadLine(); }, 120000));
+        EXPECT_EQ(socket.readLine().trimmed(), QByteArray(kAutoReplyBadArgument));
+    }
+    EXPECT_TRUE(QDir(dir.path())
+                    .entryList({QStringLiteral("t*.PF")}, QDir::AllEntries | QDir::System)
+                    .isEmpty());
+    EXPECT_FALSE(shellState().TraceViewMode);
     setOutputWaitSleeper({});
 }
 

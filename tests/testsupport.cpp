@@ -539,4 +539,23 @@ QStringList layoutFaultsOfWindowsFrom(const std::function<void()>& open) {
     return faults;
 }
 
+QByteArray pdfPageStreams(const QByteArray& pdf) {
+    QByteArray pages;
+    const QRegularExpression stream(QStringLiteral("/FlateDecode[^>]*>>\\s*stream\\r?\\n"));
+    const QString text = QString::fromLatin1(pdf);
+    for (auto at = stream.globalMatch(text); at.hasNext();) {
+        const QRegularExpressionMatch m = at.next();
+        const qsizetype from = m.capturedEnd();
+        const qsizetype to = pdf.indexOf("endstream", from);
+        if (to < 0) {
+            continue;
+        }
+        // qUncompress takes the length first; a larger one only sizes its first buffer.
+        QByteArray packed("\x00\x10\x00\x00", 4);
+        packed += pdf.mid(from, to - from);
+        pages += qUncompress(packed) + '\n';
+    }
+    return pages;
+}
+
 }  // namespace testsupport

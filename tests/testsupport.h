@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QProcessEnvironment>
 #include <QString>
@@ -47,6 +48,9 @@ QProcessEnvironment privateHomeEnvironment(const QString& home);
 // A value the program started in that home published in its settings' "AutoQX" section; empty
 // while none is there.
 QString publishedAutoValue(const QString& home, const QString& key);
+// What a PDF draws: its page streams, each inflated, one after the other (without the file's
+// dates and ids, which change from one print to the next).
+QByteArray pdfPageStreams(const QByteArray& pdf);
 // Folder of the fixtures.
 QString dataDir();
 // A fixture's full path.

@@ -631,26 +631,13 @@ TEST_F(PlotWiring, PrintingGivesOnePageWithTheTitle) {
     plotPrinter() = PrinterChoice{};
 }
 
-// The pen widths ("<width> w") a PDF's page streams set, each stream inflated.
+// The pen widths ("<width> w") a PDF's pages set.
 QList<double> pdfPenWidths(const QByteArray& pdf) {
     QList<double> widths;
-    const QRegularExpression stream(QStringLiteral("/FlateDecode[^>]*>>\\s*stream\\r?\\n"));
     const QRegularExpression pen(QStringLiteral("(?:^|\\s)(\\d+(?:\\.\\d+)?) w(?:\\s|$)"));
-    const QString text = QString::fromLatin1(pdf);
-    for (auto at = stream.globalMatch(text); at.hasNext();) {
-        const QRegularExpressionMatch m = at.next();
-        const qsizetype from = m.capturedEnd();
-        const qsizetype to = pdf.indexOf("endstream", from);
-        if (to < 0) {
-            continue;
-        }
-        // qUncompress takes the length first; a larger one only sizes its first buffer.
-        QByteArray packed("\x00\x10\x00\x00", 4);
-        packed += pdf.mid(from, to - from);
-        const QString content = QString::fromLatin1(qUncompress(packed));
-        for (auto w = pen.globalMatch(content); w.hasNext();) {
-            widths << w.next().captured(1).toDouble();
-        }
+    const QString content = QString::fromLatin1(testsupport::pdfPageStreams(pdf));
+    for (auto w = pen.globalMatch(content); w.hasNext();) {
+        widths << w.next().captured(1).toDouble();
     }
     return widths;
 }

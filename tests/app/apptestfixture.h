@@ -24,11 +24,16 @@ protected:
     void SetUp() override { resetAll(); }
     void TearDown() override {
         resetAll();
-        QDir(dataRoot()).removeRecursively();
-        QDir(documents()).removeRecursively();
+        removeUserFolders();
     }
 
     static void resetAll() {
+        resetState();
+        clearSettingsStore();
+    }
+    // The program's state as a new process has it; the settings file is kept, as between two
+    // starts.
+    static void resetState() {
         resetStartupState();
         resetSessionLog();
         resetProgramEndState();
@@ -40,8 +45,13 @@ protected:
         resetCalcState();
         resetPatternState();
         resetSettingsGlobals();
-        clearSettingsStore();
         setAbnormalStopHandler([] {});
+    }
+
+    // What the program left in the user's folders (LAST.QX, the undo files, the documents).
+    static void removeUserFolders() {
+        QDir(dataRoot()).removeRecursively();
+        QDir(documents()).removeRecursively();
     }
 
     static QString dataRoot() {

@@ -12,6 +12,7 @@
 #include "app/ui/frmchoosepath.h"
 #include "app/ui/frmmainmenu.h"
 #include "app/ui/programports.h"
+#include "app/utilitycmds.h"
 #include "calc/rundriver.h"
 #include "calc/steppeddia.h"
 #include "calc/ui/frmfm.h"
@@ -20,12 +21,16 @@
 #include "files/tracefile.h"
 #include "files/undo.h"
 #include "model/descops.h"
+#include "model/descqueries.h"
 #include "model/description.h"
 #include "model/upkeep.h"
 #include "nec/necdeckwriter.h"
+#include "plot/plot2d.h"
+#include "plot/plotchoices.h"
 #include "plot/ui/frmplot.h"
 #include "plot/ui/frmswrplot.h"
 #include "plot/ui/frmviewant.h"
+#include "plot/ui/plot2ddraw.h"
 #include "results/ui/frmeditor.h"
 #include "state/resultstate.h"
 #include "testsupport.h"
@@ -35,6 +40,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QPainter>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -52,6 +58,9 @@ const QMap<QString, QString> kExcused = {
     {"mnuOptionsShowConsoleSel_0", "the console is that of an external engine's program"},
     {"mnuOptionsShowConsoleSel_1", "the console is that of an external engine's program"},
     {"mnuOptionsShowConsoleSel_2", "the console is that of an external engine's program"},
+    {"mnu3DOptionsColorsText",
+     "the 3-D plot draws no text in it: its frequency is in the 2-D plot's text colour, as on "
+     "every pattern plot"},
 };
 
 // Answers every question of the program with a value other than the one it offers while
@@ -234,25 +243,6 @@ void changeAndAccept(QDialog* dialog, const QString& otherFolder, QStringList& s
     dialog->accept();
 }
 
-// The bytes of the page streams of a PDF, inflated: what is drawn, without the file's dates.
-QByteArray pdfPages(const QByteArray& pdf) {
-    QByteArray pages;
-    const QRegularExpression stream(QStringLiteral("/FlateDecode[^>]*>>\\s*stream\\r?\\n"));
-    const QString text = QString::fromLatin1(pdf);
-    for (auto at = stream.globalMatch(text); at.hasNext();) {
-        const QRegularExpressionMatch m = at.next();
-        const qsizetype from = m.capturedEnd();
-        const qsizetype to = pdf.indexOf("endstream", from);
-        if (to < 0) {
-            continue;
-        }
-        QByteArray packed("\x00\x10\x00\x00", 4);
-        packed += pdf.mid(from, to - from);
-        pages += qUncompress(packed);
-    }
-    return pages;
-}
-
 QByteArray imageBytes(const QImage& image) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -305,7 +295,6 @@ protected:
         ASSERT_TRUE(dir.isValid());
         QDir().mkpath(dir.filePath(QStringLiteral("other")));
         setProgramFolder(testsupport::buildDir());
-        clearSettingsStore();
         start();
     }
     void TearDown() override {
@@ -336,23 +325,12 @@ protected:
         port.reset();
         removeProgramPorts();
         UnlockInstance();
+        resetState();
         resetUndoState();
-        resetStartupState();
-        resetSessionLog();
-        resetProgramEndState();
-        resetStartValues();
-        resetShellState();
-        resetCurDesc();
-        resetEngineState();
-        resetFileState();
-        resetCalcState();
         resetCalcResults();
         resetRunDriverState();
         resetDispatchState();
-        resetPatternState();
-        resetSettingsGlobals();
         resetNecDeckState();
-        setAbnormalStopHandler([] {});
     }
     void restart() {
         stop();
@@ -442,6 +420,11 @@ protected:
                 Unload3DPlot();
             }
             patternKind(false);
+            // Vertical, horizontal and total field: each primary trace colour has its trace.
+            if (curDesc().DescRecord.FieldsToPlot != 2) {
+                curDesc().DescRecord.FieldsToPlot = 2;
+                MarkDescChanged(5, true);
+            }
             press(11);  // FF Plot
             FrmPlot* w = frm2DPlot();
             if (w == nullptr) {
@@ -498,6 +481,10 @@ protected:
             fill.start(20);
             press(9);
             fill.stop();
+            if (frmSWRPlot() == nullptr) {
+                std::cout << "no SWR plot: " << port->messages().join('|').toStdString()
+                          << std::endl;
+            }
         }
         return fixed(frmSWRPlot());
     }
@@ -520,7 +507,36 @@ protected:
 
     QByteArray windowPicture(const QString& window) {
         QWidget* w = openWindow(window);
-        return w ? imageBytes(w->grab().toImage()) : QByteArray("no window");
+        if (w == nullptr) {
+            return "no window";
+        }
+        QImage shown = w->grab().toImage();
+        auto* plot = qobject_cast<FrmPlot*>(w);
+        if (plot != nullptr && plot->strTag() == QLatin1String("3")) {
+            // The whole pattern takes its own colour only while no slice is highlighted.
+            QTest::mouseClick(plot->optHLOff(), Qt::LeftButton);
+            const QImage plain = w->grab().toImage();
+            QTest::mouseClick(plot->optHLAz(), Qt::LeftButton);
+            return imageBytes(shown) + imageBytes(plain);
+        }
+        if (plot == nullptr || plot->strTag() != QLatin1String("2")) {
+            return imageBytes(shown);
+        }
+        // The 2-D cursor is drawn by exclusive-or over what lies beneath it, so its look follows
+        // the order of the redraws before: its place is left out of the picture as it stands,
+        // and a whole redraw shows it in its colour and size.
+        const PlotView& view = plot->view();
+        if (view.cursorDrawn) {
+            const int r =
+                std::max(CursorRadiusPixels(QStringLiteral("2"), plot2DGeometry().CursorBaseSize),
+                         5) +
+                3;
+            const QPoint at = plot->picPlot()->mapTo(w, QPoint(view.cursorLastX, view.cursorLastY));
+            QPainter(&shown).fillRect(QRect(at - QPoint(r, r), QSize(2 * r + 1, 2 * r + 1)),
+                                      Qt::gray);
+        }
+        plot->relayoutAndRedraw();
+        return imageBytes(shown) + imageBytes(w->grab().toImage());
     }
     QByteArray report(int button, int32_t kind) {
         if (ResultWin(kind) == nullptr) {
@@ -563,7 +579,8 @@ protected:
         w->action("mnu2DFilePrintData")->trigger();
         plotPrinter() = PrinterChoice{};
         QFile f(pdf);
-        return f.open(QIODevice::ReadOnly) ? pdfPages(f.readAll()) : QByteArray("no pdf");
+        return f.open(QIODevice::ReadOnly) ? testsupport::pdfPageStreams(f.readAll())
+                                           : QByteArray("no pdf");
     }
     // The Currents report and the description saved as a NEC file.
     QByteArray currentsAndNecFile() {
@@ -577,7 +594,8 @@ protected:
         return currents + (f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("no file"));
     }
     // The folders the program's file dialogs start in: File > Open, the 3-D plot's IONCAP file
-    // and the printed plot's file.
+    // and the printed plot's file, and the folders listed. (The engines' deck folder follows the
+    // output folder only at the next start, as the manual says.)
     QByteArray fileDialogFolders() {
         port->fileRequests.clear();
         cc()->findChild<QAction*>(QStringLiteral("mnuFileOpen"))->trigger();
@@ -597,7 +615,10 @@ protected:
         for (const PrinterChoice& p : port->printerRequests()) {
             text += "printer: " + QDir::cleanPath(p.suggestedFile).toUtf8() + '\n';
         }
-        text += "deck: " + QDir::cleanPath(necDeckState().NecOutputFolder).toUtf8() + '\n';
+        // And the folders Utilities > Show Folders lists.
+        for (const QStringList& row : FolderInfo().rows) {
+            text += "listed: " + row.join(QLatin1Char(' ')).toUtf8() + '\n';
+        }
         return text;
     }
     // What a new description starts with, and with a real ground chosen.
@@ -616,10 +637,20 @@ protected:
         }
         return text;
     }
-    // The segmentation check as a change of the description runs it.
+    // The segmentation check as a change of a wire runs it.
     QByteArray segmentationCheck() {
+        // A wire as thick as two of its segments are long: only the full check warns of it.
+        Description& d = curDesc();
+        d.WireDia(1) = 2 * GetSegLength(1, d.DescRecord.NWires, d.WireLength, d.WireSegs);
+        // An open list is checked again whatever the setting: the user closed it.
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == QLatin1String("frmShowList")) {
+                w->close();
+            }
+        }
+        QApplication::processEvents();
         int32_t result = 0;
-        RunAutoGeomCheck(0, false, false, result, false);
+        RunAutoGeomCheck(1, true, false, result, false);
         QByteArray text = QByteArray::number(result);
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (w->isVisible() && w->objectName() == QLatin1String("frmShowList")) {
@@ -678,7 +709,7 @@ protected:
             {"mnuOptions2DScale", "2D Plot"},
             {"mnuOptionsShowFreq", "2D Plot"},
             {"mnuOptionsDef3DStep", "new description"},
-            {"mnuOptionsWireNumbers", "View Antenna opened anew"},
+            {"mnuOptionsWireNumbers", "View Antenna reset"},
             {"mnuOptionsSegCk", "segmentation check"},
         };
         for (const auto& p : kPlaces) {
@@ -731,11 +762,13 @@ protected:
         if (place == QLatin1String("segmentation check")) {
             return segmentationCheck();
         }
-        if (place == QLatin1String("View Antenna opened anew")) {
-            if (FrmViewAnt* w = frmVAPlot()) {
-                w->close();
-                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (place == QLatin1String("View Antenna reset")) {
+            // The first view of a session and Reset All start from these options.
+            auto* w = qobject_cast<FrmViewAnt*>(openWindow(QStringLiteral("View Antenna")));
+            if (w == nullptr) {
+                return "no window";
             }
+            w->findChild<QAction*>(QStringLiteral("mnuVAResetAll"))->trigger();
             return windowPicture(QStringLiteral("View Antenna"));
         }
         if (place == QLatin1String("near field table")) {
@@ -786,18 +819,25 @@ void optionItems(QMenu* menu, const QString& path, QList<QPair<QString, QString>
     emit menu->aboutToHide();
 }
 
-// Off until every row is seen: the plot windows' pictures still differ in the drawn cursor from one
-// start to the next, and several places (the reports that need a run set up, the seg check list,
-// the IONCAP file) are not yet reached from the table; run it with --gtest_also_run_disabled_tests.
-TEST_F(EverySetting, DISABLED_EachChangeReachesWhatItGovernsAndComesBackAtTheNextStart) {
+// The table is long: each part of it takes every kParts-th row, so that the parts run side by
+// side, each within its own time limit (tests/app/CMakeLists.txt runs as many).
+constexpr int kParts = 8;
+class EverySettingPart : public EverySetting, public ::testing::WithParamInterface<int> {};
+
+// Off until every row is seen: the SWR plot does not come back after the next start, and the
+// IONCAP zero angle, the ground data folder, the external engine files, the recalled trace, the
+// 3-D highlighted slice and most View Antenna colours are not yet reached from the table. Run it
+// with --gtest_also_run_disabled_tests; TARVO_EVERYSETTING_ONLY takes the rows whose window and
+// path hold its text.
+TEST_P(EverySettingPart, DISABLED_EachChangeReachesWhatItGovernsAndComesBackAtTheNextStart) {
     testsupport::Watchdog guard(QStringLiteral("every setting"), 840000);
     // The table, from the menus as the program builds them.
-    QList<SettingRow> rows;
+    QList<SettingRow> all;
     {
         QList<QPair<QString, QString>> items;
         optionItems(optionsMenu(*cc()), QStringLiteral("Options"), items);
         for (const auto& [name, path] : items) {
-            rows << SettingRow{QString(), name, path, placeOf(name), QString()};
+            all << SettingRow{QString(), name, path, placeOf(name), QString()};
         }
     }
     for (const Opener& o : openers()) {
@@ -811,10 +851,14 @@ TEST_F(EverySetting, DISABLED_EachChangeReachesWhatItGovernsAndComesBackAtTheNex
         QList<QPair<QString, QString>> items;
         optionItems(menu, QStringLiteral("Options"), items);
         for (const auto& [name, path] : items) {
-            rows << SettingRow{o.window, name, path, o.window, QString()};
+            all << SettingRow{o.window, name, path, o.window, QString()};
         }
     }
-    ASSERT_GT(rows.size(), 60);
+    ASSERT_GT(all.size(), 60);
+    QList<SettingRow> rows;
+    for (qsizetype i = GetParam(); i < all.size(); i += kParts) {
+        rows << all[i];
+    }
 
     // A part of the table for a quick look: the rows whose path holds this text.
     const QString only = qEnvironmentVariable("TARVO_EVERYSETTING_ONLY");
@@ -839,7 +883,7 @@ TEST_F(EverySetting, DISABLED_EachChangeReachesWhatItGovernsAndComesBackAtTheNex
             row.verdict = QStringLiteral("FAULT: governs nothing the table knows");
             continue;
         }
-        if (!only.isEmpty() && !row.path.contains(only)) {
+        if (!only.isEmpty() && !QString::fromStdString(what).contains(only)) {
             row.verdict = QStringLiteral("not taken");
             continue;
         }
@@ -847,7 +891,8 @@ TEST_F(EverySetting, DISABLED_EachChangeReachesWhatItGovernsAndComesBackAtTheNex
         clock.start();
         // From a start with no settings stored, on the description a start loads.
         stop();
-        clearSettingsStore();
+        resetAll();
+        removeUserFolders();
         start();
         QAction* a = item(row.window, row.name);
         if (a == nullptr) {
@@ -922,6 +967,13 @@ TEST_F(EverySetting, DISABLED_EachChangeReachesWhatItGovernsAndComesBackAtTheNex
             continue;
         }
         if (after == reference) {
+            if (!qEnvironmentVariable("TARVO_EVERYSETTING_PICTURES").isEmpty()) {
+                QFile a1(qEnvironmentVariable("TARVO_EVERYSETTING_PICTURES") + QLatin1Char('/') +
+                         row.name + QStringLiteral("-same.png"));
+                if (a1.open(QIODevice::WriteOnly)) {
+                    a1.write(after);
+                }
+            }
             row.verdict = QStringLiteral("FAULT: changes nothing in ") + row.place + " (" +
                           port->seen.join(", ") + ")";
             continue;
@@ -975,9 +1027,11 @@ TEST_F(EverySetting, DISABLED_EachChangeReachesWhatItGovernsAndComesBackAtTheNex
             ++passing;
         }
     }
-    std::cout << rows.size() << " settings, " << passing << " seen, " << kExcused.size()
-              << " excused\n";
+    std::cout << "part " << GetParam() << " of " << all.size() << " settings: " << rows.size()
+              << " rows, " << passing << " seen\n";
     EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Parts, EverySettingPart, ::testing::Range(0, kParts));
 
 }  // namespace

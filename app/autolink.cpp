@@ -8,6 +8,7 @@
 #include "common/dialogport.h"
 #include "common/enginecaps.h"
 #include "common/filehelpers.h"
+#include "common/logbytes.h"
 #include "common/mathhelpers.h"
 #include "common/numformat.h"
 #include "common/ownfiles.h"
@@ -509,9 +510,13 @@ void runRequest(const QString& text, QString& reply, bool userDialogOpen,
     }
     const QStringList args = fields.mid(1);
     AutoLinkState& a = g_auto;
-    // Bytes that are no UTF-8 text arrive as U+FFFD: a file name holding them would name another
-    // file than the client's, which would then be opened or written in its place.
-    if ((code == 1 || code == 6 || code == 7) && text.contains(QChar::ReplacementCharacter)) {
+    // Bytes that are no UTF-8 text (kept for the log as lone surrogates) or U+FFFD: a file name
+    // holding them would name another file than the client's, opened or written in its place.
+    const auto notUtf8 = [](QChar c) {
+        return c == QChar::ReplacementCharacter ||
+               (c.unicode() >= kNotUtf8Byte + 0x80 && c.unicode() <= kNotUtf8Byte + 0xFF);
+    };
+    if ((code == 1 || code == 6 || code == 7) && std::any_of(text.begin(), text.end(), notUtf8)) {
         reply = QString::fromLatin1(kAutoReplyBadArgument);
         note(QStringLiteral("AutoQX request not run: its file name is not UTF-8 text"));
         note(QStringLiteral("AutoQX response: ") + reply);

@@ -323,9 +323,12 @@ void CleanInstanceFolder(int32_t instance, int32_t mode, bool all) {
 }
 
 void CleanAbandonedInstances(int32_t extraInstance) {
-    // Ended instances with nothing to restore leave only clutter behind.
+    // Ended instances with nothing to restore leave only clutter behind (the one just ended has
+    // been taken care of).
     for (int32_t n : AbandonedInstances(false)) {
-        removeInstanceFolder(n);
+        if (n != extraInstance) {
+            removeInstanceFolder(n);
+        }
     }
     const QString base = InstanceBaseFolder();
     // Loose scratch is cleared only from the program's default temporary folder, never from one a

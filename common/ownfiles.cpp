@@ -260,18 +260,107 @@ QString comparableFolder(const QString& folder) {
     return canonical.isEmpty() ? QDir::cleanPath(fi.absoluteFilePath()) : canonical;
 }
 
-bool hasMark(const QString& folder) {
+// The mark names the folder it was written in: a mark copied or planted into another folder does
+// not make that one the program's.
+constexpr char kMarkSignature[] = "Tarvo own folder 1";
+
+// The identity a mark names: the folder's device and number and, where the file system tells,
+// when it was made (a folder made anew under a freed number is another).
+QByteArray folderIdentityAt(int dirFd) {
+    struct statx sx {};
+    if (::statx(dirFd, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0 ||
+        !S_ISDIR(sx.stx_mode)) {
+        return {};
+    }
+    const int64_t born =
+        (sx.stx_mask & STATX_BTIME) != 0
+            ? static_cast<int64_t>(sx.stx_btime.tv_sec) * 1000000000 + sx.stx_btime.tv_nsec
+            : 0;
+    return QByteArray::number(
+               static_cast<qulonglong>(makedev(sx.stx_dev_major, sx.stx_dev_minor))) +
+           ' ' + QByteArray::number(static_cast<qulonglong>(sx.stx_ino)) + ' ' +
+           QByteArray::number(static_cast<qlonglong>(born));
+}
+
+int openFolder(const QString& folder) {
+    return ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+enum class MarkState { None, Own, Old, Foreign };
+
+MarkState markStateAt(int dirFd) {
+    const int fd = ::openat(dirFd, kOwnFolderMark, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return MarkState::None;
+    }
     struct stat st {};
-    return ::lstat(native(folder + QLatin1Char('/') + QLatin1String(kOwnFolderMark)).constData(),
-                   &st) == 0 &&
-           S_ISREG(st.st_mode);
+    std::array<char, 256> buffer{};
+    ssize_t n = -1;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        n = ::read(fd, buffer.data(), buffer.size());
+    }
+    ::close(fd);
+    if (n < 0) {
+        return MarkState::None;
+    }
+    const QList<QByteArray> lines = QByteArray(buffer.data(), n).split('\n');
+    if (lines.size() < 2 || lines[0] != kMarkSignature) {
+        // Older versions marked with an empty file, which says nothing of where it was made.
+        return MarkState::Old;
+    }
+    const QByteArray here = folderIdentityAt(dirFd);
+    const QList<QByteArray> named = lines[1].split(' ');
+    const QList<QByteArray> is = here.split(' ');
+    if (here.isEmpty() || named.size() != 3 || named[0] != is[0] || named[1] != is[1]) {
+        return MarkState::Foreign;
+    }
+    // A time of birth counts where both sides have one.
+    return named[2] == "0" || is[2] == "0" || named[2] == is[2] ? MarkState::Own
+                                                                : MarkState::Foreign;
+}
+
+MarkState markState(const QString& folder) {
+    const int fd = openFolder(folder);
+    if (fd < 0) {
+        return MarkState::None;
+    }
+    const MarkState state = markStateAt(fd);
+    ::close(fd);
+    return state;
+}
+
+bool hasMark(const QString& folder) {
+    return markState(folder) == MarkState::Own;
+}
+
+// Why folder is not the program's to remove, in words for the log.
+QString folderRefusal(const QString& folder) {
+    const QFileInfo fi(folder);
+    if (fi.isSymLink()) {
+        return QStringLiteral("a symbolic link");
+    }
+    if (!fi.isDir()) {
+        return QStringLiteral("not a folder");
+    }
+    switch (markState(folder)) {
+        case MarkState::Old:
+            return QStringLiteral("its mark, of an older version, does not say it was made there");
+        case MarkState::Foreign:
+            return QStringLiteral("its mark was made for another folder (copied or put there)");
+        case MarkState::None:
+        case MarkState::Own:
+            break;
+    }
+    return QStringLiteral("not a folder the program made for itself");
 }
 
 // Removes what folder holds that is the program's, but for what keep accepts. In a folder with
-// the program's mark that is all it holds (links are taken away, never followed); elsewhere only
-// folders with the mark and files on the record. True when nothing else stayed.
+// the program's mark that is all it holds (links are taken away, never followed), or on a road
+// whose files go by the record only the files on it; elsewhere only folders with the mark and
+// files on the record. True when nothing else stayed.
 bool removeContents(OwnRoad road, const QString& folder,
                     const std::function<bool(const QFileInfo&)>& keep, bool ownFolder) {
+    const bool byRecord = ownRoads()[static_cast<qsizetype>(road)].filesByRecord;
     bool ok = true;
     const QDir dir(folder);
     for (const QFileInfo& info : dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot |
@@ -287,13 +376,24 @@ bool removeContents(OwnRoad road, const QString& folder,
                 ok = removeContents(road, path, {}, true) &&
                      ::rmdir(native(path).constData()) == 0 && ok;
             } else {
+                // A folder of the user's: told only when a mark in it might have passed for ours.
+                if (markState(path) != MarkState::None) {
+                    LogLine(QStringLiteral("*** ") + path + QStringLiteral(" not removed: ") +
+                            folderRefusal(path) + QLatin1Char('.'));
+                }
                 ok = false;
             }
             continue;
         }
-        if (!ownFolder && !fileRefusal(path, false).isEmpty()) {
-            ok = false;
-            continue;
+        if (!ownFolder || byRecord) {
+            if (const QString why = fileRefusal(path, false); !why.isEmpty()) {
+                // Told where the folder is the program's: the file keeps it from going.
+                if (ownFolder) {
+                    refusal(road, path, why);
+                }
+                ok = false;
+                continue;
+            }
         }
         if (::unlink(native(path).constData()) != 0) {
             ok = false;
@@ -317,9 +417,9 @@ const QList<OwnRoadInfo>& ownRoads() {
         {OwnRoad::TempScratch, QStringLiteral("temporary folder clean-up"),
          QStringLiteral("loose scratch in the default temporary folder")},
         {OwnRoad::InstanceFolder, QStringLiteral("instance folder removal"),
-         QStringLiteral("an instance's folder under the temporary folder")},
+         QStringLiteral("an instance's folder under the temporary folder"), false, false, true},
         {OwnRoad::AbandonedInstance, QStringLiteral("abandoned instance clean-up"),
-         QStringLiteral("an abandoned instance's folder but its undo folder")},
+         QStringLiteral("an abandoned instance's folder but its undo folder"), false, false, true},
         {OwnRoad::EngineFolders, QStringLiteral("engine folders"),
          QStringLiteral("step engine folders and solver folders of ended engines")},
         {OwnRoad::ExampleScratch, QStringLiteral("example unpacking"),
@@ -411,6 +511,12 @@ void RecordOwnFile(const QString& path) {
     withRecord([&](Record& record) { record.insert(p, s); });
 }
 
+void RecordOwnFileInOwnFolder(const QString& path) {
+    if (IsRemovableOwnFolder(QFileInfo(cleanAbsolute(path)).path())) {
+        RecordOwnFile(path);
+    }
+}
+
 void ForgetOwnFile(const QString& path) {
     const QString p = cleanAbsolute(path);
     withRecord([&](Record& record) { record.remove(p); });
@@ -438,7 +544,8 @@ namespace {
 
 // Whether the program's mark on path's folder makes a plain file there the program's on road.
 bool markCountsFor(OwnRoad road, const QString& path) {
-    return !ownRoads()[static_cast<qsizetype>(road)].inUsersFolders &&
+    const OwnRoadInfo& info = ownRoads()[static_cast<qsizetype>(road)];
+    return !info.inUsersFolders && !info.filesByRecord &&
            IsRemovableOwnFolder(QFileInfo(path).path());
 }
 
@@ -604,15 +711,39 @@ void clearOwnFolders() {
     ownFolders().paths.clear();
 }
 
-bool MarkOwnFolder(const QString& folder) {
-    const QByteArray mark = native(folder + QLatin1Char('/') + QLatin1String(kOwnFolderMark));
+bool MarkOwnFolderAt(int dirFd) {
+    const QByteArray identity = folderIdentityAt(dirFd);
+    if (identity.isEmpty()) {
+        return false;
+    }
+    const QByteArray text = QByteArray(kMarkSignature) + '\n' + identity + '\n';
     const int fd =
-        ::open(mark.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        ::openat(dirFd, kOwnFolderMark, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
         return false;
     }
+    const bool written = ::write(fd, text.constData(), static_cast<size_t>(text.size())) ==
+                         static_cast<ssize_t>(text.size());
     ::close(fd);
-    return true;
+    if (!written) {
+        // A mark cut short by a full disk would read as an older version's.
+        ::unlinkat(dirFd, kOwnFolderMark, 0);
+    }
+    return written;
+}
+
+bool CarriesOwnMarkAt(int dirFd) {
+    return markStateAt(dirFd) == MarkState::Own;
+}
+
+bool MarkOwnFolder(const QString& folder) {
+    const int fd = openFolder(folder);
+    if (fd < 0) {
+        return false;
+    }
+    const bool marked = MarkOwnFolderAt(fd);
+    ::close(fd);
+    return marked;
 }
 
 bool MakeOwnFolder(const QString& folder) {
@@ -649,8 +780,8 @@ bool RemoveOwnFolder(OwnRoad road, const QString& folder) {
         return true;
     }
     if (!IsRemovableOwnFolder(folder)) {
-        LogLine(QStringLiteral("*** ") + folder +
-                QStringLiteral(" not removed: not a folder the program made for itself."));
+        LogLine(QStringLiteral("*** ") + folder + QStringLiteral(" not removed: ") +
+                folderRefusal(folder) + QLatin1Char('.'));
         return false;
     }
     const QString p = cleanAbsolute(folder);

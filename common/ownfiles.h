@@ -57,6 +57,9 @@ struct OwnRoadInfo {
     // The road is taken in the engine program, which keeps the same rule in a small form of its
     // own: what it asks is not counted here.
     bool inEngine = false;
+    // The mark of the road's folders speaks for the folders only: a file in them goes when it is
+    // on the record, so that one the user put there stays, and the folder with it.
+    bool filesByRecord = false;
 };
 
 // Every road, in order.
@@ -77,6 +80,9 @@ QString ownFileRecord();
 // The program has just written path (a regular file): it may remove it again later, as long as
 // nobody changes it meanwhile.
 void RecordOwnFile(const QString& path);
+// The same where path lies in a folder the program made for itself (its working files there, a
+// deck's notes for one); a file in any other folder stays the user's.
+void RecordOwnFileInOwnFolder(const QString& path);
 // Takes path off the record (the program hands the file over to the user).
 void ForgetOwnFile(const QString& path);
 // On the record and unchanged since, a regular file, no link, writable by its owner.
@@ -133,14 +139,20 @@ bool IsOwnFolder(const QString& folder);
 void clearOwnFolders();
 
 // The file that marks a folder the program made to remove again, also in a later session; the
-// engine marks its solver folders with it too.
+// engine marks its solver folders with it too. It names the folder it was written in, so that a
+// mark copied or put into another folder does not count there; an empty mark of an older version
+// counts nowhere.
 inline constexpr char kOwnFolderMark[] = ".tarvo-own";
 // Marks a folder the program has just made. False when the mark cannot be written.
 bool MarkOwnFolder(const QString& folder);
+// The same for the folder open as dirFd.
+bool MarkOwnFolderAt(int dirFd);
+// Whether the folder open as dirFd holds a mark written for it.
+bool CarriesOwnMarkAt(int dirFd);
 // Makes folder (with its parents) and marks it as the program's own. False when it cannot be made
 // or marked. A folder already there without the mark gets none: it may be the user's.
 bool MakeOwnFolder(const QString& folder);
-// True for a folder, no link, with the program's mark or made this session.
+// True for a folder, no link, with the program's mark written for it or made this session.
 bool IsRemovableOwnFolder(const QString& folder);
 // Removes an own folder with all it holds (the mark covers its contents; links in it are taken
 // away, never followed). Refused (false, logged) unless IsRemovableOwnFolder. Nothing there is

@@ -435,7 +435,7 @@ void removeOrphanedSolverFolders() {
         }
         // Only a folder an engine made and marked: one that merely shares the name stays.
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::faccessat(fd, kSolverDeckName, F_OK, 0) == 0 &&
-            ::faccessat(fd, kOwnFolderMark, F_OK, AT_SYMLINK_NOFOLLOW) == 0) {
+            CarriesOwnMarkAt(fd)) {
             removeFolder(name.c_str());
         }
         ::close(fd);
@@ -470,8 +470,7 @@ SolverResult runSolver(const QByteArray& deck, const QString& nec2c, StopWatch& 
         removeFolder(folder.constData());
         ::close(lockFd);
     };
-    if (!writeWholeFile((folder + '/' + kOwnFolderMark).constData(), QByteArray()) ||
-        !writeWholeFile(deckPath.constData(), deck)) {
+    if (!MarkOwnFolderAt(lockFd) || !writeWholeFile(deckPath.constData(), deck)) {
         cleanup();
         return res;
     }

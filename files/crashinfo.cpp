@@ -6,6 +6,7 @@
 #include "common/cp1252.h"
 #include "common/filehelpers.h"
 #include "common/filewrite.h"
+#include "common/ownfiles.h"
 #include "common/vberror.h"
 
 #include <QDir>
@@ -166,6 +167,8 @@ void CrashInfo::WriteCRInfo(const QString& fileName, const QString& folder, cons
         if (!SaveWholeFile(path, w.bytes(), nullptr, &openFailed)) {
             raiseError(openFailed ? vberr::PathFileAccess : vberr::DeviceIO);
         }
+        // The program's own, to go with its instance folder.
+        RecordOwnFile(path);
         bytesWritten = static_cast<int32_t>(w.size());
     } catch (const VBError& e) {
         errNo = e.number();

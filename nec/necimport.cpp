@@ -401,6 +401,7 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
         if (err.isEmpty() && SaveWholeFile(notesPath, toCp1252OrUtf8(notes), &err)) {
             RecordOwnFile(notesPath);
             staged.notesPath = notesPath;
+            RecordOwnFileInOwnFolder(notesPath);
         } else {
             LogLine(QStringLiteral("** Unable to write the notes file ") + notesPath +
                     QStringLiteral(": ") + err);

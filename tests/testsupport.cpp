@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "common/enginecaps.h"
+#include "common/ownfiles.h"
 #include "common/programend.h"
 #include "common/settingsstore.h"
 #include "common/startvalues.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <QAbstractButton>
@@ -114,6 +116,10 @@ const char* userKindName(UserKind kind) {
             return "a symbolic link";
         case UserKind::Folder:
             return "a folder without the mark";
+        case UserKind::CopiedMark:
+            return "a folder with a mark copied from one of the program's";
+        case UserKind::OldMark:
+            return "a folder with an older version's empty mark";
     }
     return "";
 }
@@ -159,6 +165,23 @@ void plantUserEntry(const QString& path, UserKind kind, const QString& outside) 
         case UserKind::Folder:
             planted = QDir().mkpath(path) && writeUserFile(path + QStringLiteral("/keep.txt"));
             break;
+        case UserKind::CopiedMark: {
+            // The mark of a folder the program made, copied along as a user copies a folder; one
+            // folder for every copy, so that copies planted alike hold the same mark.
+            static QTemporaryDir origin;
+            static const bool marked = origin.isValid() && MarkOwnFolder(origin.path());
+            const QString mark = QLatin1Char('/') + QLatin1String(kOwnFolderMark);
+            planted = marked && QDir().mkpath(path) &&
+                      writeUserFile(path + QStringLiteral("/keep.txt")) &&
+                      QFile::copy(origin.path() + mark, path + mark);
+            break;
+        }
+        case UserKind::OldMark: {
+            QFile mark(path + QLatin1Char('/') + QLatin1String(kOwnFolderMark));
+            planted = QDir().mkpath(path) && writeUserFile(path + QStringLiteral("/keep.txt")) &&
+                      mark.open(QIODevice::WriteOnly);
+            break;
+        }
     }
     ASSERT_TRUE(planted) << userKindName(kind) << " at " << path.toStdString();
 }

@@ -31,12 +31,15 @@ void copyFirstWire(Description& d);
 QString buildDir();
 
 // The kinds of a user's entry a road that removes or replaces could meet under a name of its own.
-enum class UserKind { Regular, ReadOnly, Fifo, Link, Folder };
-inline constexpr UserKind kUserKinds[] = {UserKind::Regular, UserKind::ReadOnly, UserKind::Fifo,
-                                          UserKind::Link, UserKind::Folder};
+// A folder may hold a mark of the program's: copied from one of its folders, or the empty mark of
+// an older version.
+enum class UserKind { Regular, ReadOnly, Fifo, Link, Folder, CopiedMark, OldMark };
+inline constexpr UserKind kUserKinds[] = {
+    UserKind::Regular, UserKind::ReadOnly,   UserKind::Fifo,   UserKind::Link,
+    UserKind::Folder,  UserKind::CopiedMark, UserKind::OldMark};
 const char* userKindName(UserKind kind);
 // Puts a user's entry of kind at path (with its folders); a link leads to a file of the user's in
-// outside, a folder holds a file.
+// outside, a folder holds a file (and the mark of its kind).
 void plantUserEntry(const QString& path, UserKind kind, const QString& outside);
 // What a user sees of path: its kind, mode and bytes, "gone" when nothing is there; a link's
 // target and (unless a road may write where links lead) the bytes there; a folder's files.

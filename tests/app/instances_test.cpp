@@ -27,16 +27,23 @@ protected:
     }
 
     static void putFile(const QString& path) {
-        // An instance's folder is made as the program makes it.
+        // An instance's folder is made as the program makes it, and a file in it written as the
+        // program writes one there: on its record.
+        bool own = false;
         for (int32_t n = 1; n <= 9; ++n) {
             if (path.startsWith(InstanceFolderOf(n, false, true))) {
                 MakeOwnFolder(InstanceFolderOf(n, false, false));
+                own = true;
             }
         }
         QDir().mkpath(QFileInfo(path).path());
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("x");
+        f.close();
+        if (own) {
+            RecordOwnFile(path);
+        }
     }
 
     // Another running instance: its lock held by a lock object of its own.

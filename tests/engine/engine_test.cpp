@@ -356,7 +356,8 @@ TEST_F(EngineRun, StopRequestEndsTheEngineAndNec2c) {
 }
 
 // A killed engine leaves its solver folder behind; the next run removes it, and no folder of an
-// engine still at work (its lock held) nor one just being made (no deck yet).
+// engine still at work (its lock held) nor one just being made (no deck yet), nor a copy a user
+// made of the killed engine's folder (its mark came along with it).
 TEST_F(EngineRun, NextRunRemovesTheFoldersOfKilledEngines) {
     makeDipole(Dipole{});
     ASSERT_TRUE(useSolverThatNeverEnds(dir.path()));
@@ -371,8 +372,15 @@ TEST_F(EngineRun, NextRunRemovesTheFoldersOfKilledEngines) {
     // Another engine at work, and a folder an engine has only just made.
     const QString live = dir.filePath(QStringLiteral("QXCalc-nec2c-live01"));
     const QString fresh = dir.filePath(QStringLiteral("QXCalc-nec2c-new001"));
+    const QString copy = dir.filePath(QStringLiteral("QXCalc-nec2c-copy01"));
     ASSERT_TRUE(QDir().mkpath(live));
     ASSERT_TRUE(QDir().mkpath(fresh));
+    ASSERT_TRUE(QDir().mkpath(copy));
+    for (const QFileInfo& file : QDir(dir.filePath(left.first()))
+                                     .entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        ASSERT_TRUE(QFile::copy(file.absoluteFilePath(), copy + u'/' + file.fileName()));
+    }
+    ASSERT_TRUE(QFileInfo::exists(copy + u'/' + QLatin1String(kOwnFolderMark)));
     {
         QFile deck(live + QStringLiteral("/run.nec"));
         ASSERT_TRUE(deck.open(QIODevice::WriteOnly));
@@ -385,7 +393,8 @@ TEST_F(EngineRun, NextRunRemovesTheFoldersOfKilledEngines) {
     ::close(lockFd);
     ASSERT_TRUE(o.ended);
     EXPECT_EQ(o.errNumber, 0);
-    const QStringList expected{QStringLiteral("QXCalc-nec2c-live01"),
+    const QStringList expected{QStringLiteral("QXCalc-nec2c-copy01"),
+                               QStringLiteral("QXCalc-nec2c-live01"),
                                QStringLiteral("QXCalc-nec2c-new001")};
     EXPECT_EQ(QDir(dir.path()).entryList(solverFolders, QDir::Dirs).join(u' ').toStdString(),
               expected.join(u' ').toStdString());

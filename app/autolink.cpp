@@ -133,17 +133,14 @@ KeptDescription keepChangedDescriptionAside() {
     if (shellState().TraceViewMode || !DescHasUnsavedChanges()) {
         return kept;
     }
-    const QString path = FreeKeptName(KeptWorkFolder(), QStringLiteral("UnsavedDescription_"),
-                                      QStringLiteral(".QX"));
-    int32_t result = -1;
-    SaveDescRecordFile(path, 0, result, QString(), QString());
-    if (result != 0) {
-        LogLine(QStringLiteral("** AutoQX: the changed description could not be kept in ") + path +
-                QStringLiteral(", status ") + QString::number(result));
+    QString why;
+    const QString path = WriteDescriptionAside(why);
+    if (path.isEmpty()) {
+        LogLine(QStringLiteral("** AutoQX: the changed description could not be kept: ") + why);
         MsgBox(QStringLiteral("A request of another program was to replace the description "
                               "you changed and did not save. Your changes could not be kept "
                               "in\n") +
-                   path + QStringLiteral("\nso the request was not carried out."),
+                   why + QStringLiteral("\nso the request was not carried out."),
                mb::OKOnly | mb::Exclamation, QStringLiteral("Description Not Replaced"));
         kept.ok = false;
         return kept;

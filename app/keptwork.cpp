@@ -5,6 +5,7 @@
 #include "common/sessionlog.h"
 #include "common/settingsstore.h"
 #include "files/descfilekinds.h"
+#include "model/descops.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -240,20 +241,37 @@ bool KeepLastDescOfOthers(const QString& lastPath, QString& why) {
     RecordKeptWork(keptkind::Description, kept,
                    QStringLiteral("the LAST.QX another Tarvo wrote before this one ended"));
     // Its notes go with it (the notes of LAST.QX are replaced by this session's).
-    const QString notes = QFileInfo(lastPath).path() + QStringLiteral("/") +
-                          QFileInfo(lastPath).completeBaseName() + QStringLiteral(".txt");
-    bool notesOk = false;
-    const QByteArray notesBytes = readAll(notes, notesOk);
-    if (notesOk && !QFileInfo(notes).isSymLink()) {
-        QString notesWhy;
-        const QString keptNotes =
-            WriteKeptFile(folder, QFileInfo(kept).completeBaseName(), QStringLiteral(".txt"), false,
-                          notesBytes, notesWhy);
-        if (!keptNotes.isEmpty()) {
-            LogLine(QStringLiteral("Its notes are kept in ") + keptNotes);
-        }
-    }
+    KeepNotesBeside(kept, QFileInfo(lastPath).path() + QStringLiteral("/") +
+                              QFileInfo(lastPath).completeBaseName() + QStringLiteral(".txt"));
     return true;
+}
+
+QString WriteDescriptionAside(QString& why) {
+    const QString path = FreeKeptName(KeptWorkFolder(), QStringLiteral("UnsavedDescription_"),
+                                      QStringLiteral(".QX"));
+    int32_t result = -1;
+    SaveDescRecordFile(path, 0, result, QString(), QString());
+    if (result != 0) {
+        why = path + QStringLiteral(": status ") + QString::number(result);
+        return QString();
+    }
+    return path;
+}
+
+void KeepNotesBeside(const QString& kept, const QString& notes) {
+    // Notes without a word in them are none to keep; a link is the user's.
+    bool ok = false;
+    const QByteArray bytes = readAll(notes, ok);
+    if (!ok || bytes.trimmed().isEmpty() || QFileInfo(notes).isSymLink()) {
+        return;
+    }
+    QString why;
+    const QString keptNotes =
+        WriteKeptFile(QFileInfo(kept).path(), QFileInfo(kept).completeBaseName(),
+                      QStringLiteral(".txt"), false, bytes, why);
+    if (!keptNotes.isEmpty()) {
+        LogLine(QStringLiteral("Its notes are kept in ") + keptNotes);
+    }
 }
 
 void resetKeptWorkState() {

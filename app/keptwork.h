@@ -69,5 +69,11 @@ void NoteLastDescFile(const QString& lastPath);
 // changed and could not be kept (LAST.QX must then not be written).
 bool KeepLastDescOfOthers(const QString& lastPath, QString& why);
 
+// Writes the description at hand into a new UnsavedDescription_N.QX beside the session log;
+// the path, or empty with why.
+QString WriteDescriptionAside(QString& why);
+// Copies the notes at notes, when they hold a word, beside the kept description kept.
+void KeepNotesBeside(const QString& kept, const QString& notes);
+
 // Forgets this session's lost-work mark (tests).
 void resetKeptWorkState();

@@ -99,6 +99,54 @@ void AppDispatchServices::AddUndo(const QString& caption, bool renameTmp, int32_
     ::AddUndo(caption, renameTmp, kind, subCode, callerPath);
 }
 
+namespace {
+
+// LAST.QX is something of the user's by its name (a link, a folder, a pipe): it stays as it is,
+// and the session's description goes into a kept file of its own, told until the user has seen
+// it. Only when that fails too does the exit fail, the undo files staying for the next start.
+void keepInPlaceOfLastDesc(const QString& refusal, bool& failed) {
+    DispatchState& d = dispatchState();
+    QString why;
+    const QString kept = WriteDescriptionAside(why);
+    if (kept.isEmpty()) {
+        d.LastDescProblem = QStringLiteral("it cannot be replaced: ") + refusal +
+                            QStringLiteral(", and the description could not be kept aside: ") + why;
+        failed = true;
+        LogLine(QStringLiteral("** The description could not be kept aside either: ") + why);
+        MsgBox(QStringLiteral("Unable to save Last.qx file. Reported error is '") + refusal +
+                   QStringLiteral("'. The description could not be kept in another file either (") +
+                   why + QStringLiteral(")."),
+               mb::OKOnly | mb::Exclamation);
+        return;
+    }
+    if (IsDescQXOrNec()) {
+        QString notes;
+        QString notesName;
+        GetNotesFileName(workFileNames().descFilePath, workFileNames().tempFilePath, notes,
+                         notesName);
+        KeepNotesBeside(kept, notes);
+    }
+    // Said within a sentence.
+    QString reason = refusal;
+    reason[0] = reason[0].toLower();
+    const QString record = RecordKeptWork(
+        keptkind::Description, kept,
+        QStringLiteral("the description of a session that ended with Last.qx left as it is (") +
+            reason + QLatin1Char(')'));
+    LogLine(QStringLiteral("LAST.QX left as it is (") + refusal +
+            QStringLiteral("): the description is kept in ") + kept);
+    failed = false;
+    d.LastDescWritten = true;
+    d.LastDescProblem.clear();
+    // Told again at the next start until the user has seen this box.
+    const WhenBoxSeen seen([record] { ForgetKeptWork({record}); });
+    MsgBox(QStringLiteral("The Last.qx file is not one Tarvo may replace (") + reason +
+               QStringLiteral("), so it is left as it is. This description is kept in\n") + kept,
+           mb::OKOnly | mb::Information, QStringLiteral("Description Kept"));
+}
+
+}  // namespace
+
 void AppDispatchServices::SaveLastDescription(bool& failed, bool beforeTraceView) {
     const QString path = LastDescFilePath();
     if (const WorkFileNames& names = workFileNames();
@@ -113,9 +161,12 @@ void AppDispatchServices::SaveLastDescription(bool& failed, bool beforeTraceView
         return;
     }
     const LastDescLock lock(path);
+    // A link, a folder or a pipe by its name is the user's, never written over or through.
+    const QFileInfo last(path);
     int32_t attributes = 0;
     bool readError = false;
-    if (QFileInfo::exists(path) && IsReadOnly(path, attributes, readError)) {
+    if (last.exists() && !last.isSymLink() && last.isFile() &&
+        IsReadOnly(path, attributes, readError)) {
         if (beforeTraceView) {
             // Trace View reloads LAST.QX when it ends: going on without saving would lose the
             // description.
@@ -147,15 +198,19 @@ void AppDispatchServices::SaveLastDescription(bool& failed, bool beforeTraceView
         bool clearFailed = false;
         ClearReadOnly(path, clearFailed);
     }
-    // A folder, a pipe or a link by its name is no LAST.QX of ours: it stays as it is.
     if (const QString refusal = ReplaceRefusalFor(OwnRoad::LastDescFile, path, false);
         !refusal.isEmpty()) {
-        dispatchState().LastDescProblem = QStringLiteral("it cannot be replaced: ") + refusal;
-        failed = true;
         LogLine(QStringLiteral("** LAST.QX not written: ") + refusal);
-        MsgBox(QStringLiteral("Unable to save Last.qx file. Reported error is '") + refusal +
-                   QStringLiteral("'."),
-               mb::OKOnly | mb::Exclamation);
+        if (beforeTraceView) {
+            // Nothing is lost: the description stays at hand, outside Trace View.
+            dispatchState().LastDescProblem = QStringLiteral("it cannot be replaced: ") + refusal;
+            failed = true;
+            MsgBox(QStringLiteral("Unable to save Last.qx file. Reported error is '") + refusal +
+                       QStringLiteral("'. Trace View is not entered."),
+                   mb::OKOnly | mb::Exclamation);
+            return;
+        }
+        keepInPlaceOfLastDesc(refusal, failed);
         return;
     }
     // One LAST.QX for every instance: what another wrote meanwhile is kept before this one's

@@ -18,6 +18,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -375,14 +376,22 @@ void OpenFileByMode(const QString& path, int fileNo, int& code, QString& text,
         if (fd < 0 && readFallback && (errno == EACCES || errno == EROFS)) {
             fd = ::open(native.constData(), O_CLOEXEC | O_NONBLOCK | O_RDONLY);
         }
+        struct stat st {};
         if (fd < 0) {
-            setError(vbNumberOfErrno(errno, creating), code, text);
+            const int error = errno;
+            setError(vbNumberOfErrno(error, creating), code, text);
+            // A pipe without a reader refuses a writer that will not wait: said as what it is.
+            if (::stat(native.constData(), &st) == 0 && !S_ISREG(st.st_mode) &&
+                !S_ISDIR(st.st_mode)) {
+                text = QStringLiteral("Not a regular file");
+            }
         } else {
             // Only plain files: a folder opens for reading here, and a pipe would block.
-            struct stat st {};
             if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
                 ::close(fd);
                 setError(vberr::PathFileAccess, code, text);
+                text = S_ISDIR(st.st_mode) ? QString::fromLocal8Bit(std::strerror(EISDIR))
+                                           : QStringLiteral("Not a regular file");
             } else {
                 ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
                 fileSlots()[fileNo] = fd;

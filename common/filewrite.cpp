@@ -165,6 +165,14 @@ bool replaceByRename(const QString& path, const QByteArray& bytes, bool sync, QS
 
 }  // namespace
 
+QString WhereLinksLead(const QString& path) {
+    QString target = path;
+    for (int hops = 0; hops < 40 && QFileInfo(target).isSymLink(); ++hops) {
+        target = QFileInfo(target).symLinkTarget();
+    }
+    return target;
+}
+
 QString SaveRefusal(const QString& path) {
     // Through links: what a link leads to decides too, since other writers open through it (the
     // program's own writers replace the link instead).

@@ -19,6 +19,10 @@ class QSaveFile;
 // symbolic link is judged by what it leads to.
 QString SaveRefusal(const QString& path);
 
+// Where path leads through the symbolic links by its name (path itself when it is none); a
+// result that is still a link is one of links that lead in a circle.
+QString WhereLinksLead(const QString& path);
+
 // Writes bytes as the whole new content of path; the old file stays until the new one is
 // complete. The name is replaced, never written through: a symbolic link there gives way to the
 // new file and what it pointed to stays as it was. What SaveRefusal names is left alone and counts

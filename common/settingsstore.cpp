@@ -44,16 +44,6 @@ std::unique_ptr<QSettings> openStore(const QString& app) {
                                        QStringLiteral("Tarvo"), app);
 }
 
-// The settings file sits in the user's own folder: a symbolic link by its name (a dotfiles
-// collection) is written where it leads, so the file it leads to stays the one in use.
-QString storeTarget(const QString& path) {
-    QString target = path;
-    for (int hops = 0; hops < 40 && QFileInfo(target).isSymLink(); ++hops) {
-        target = QFileInfo(target).symLinkTarget();
-    }
-    return target;
-}
-
 using StoreImage = QMap<QString, QVariant>;
 
 StoreImage imageOf(QSettings& s) {
@@ -109,7 +99,9 @@ void reportStoreFailure(const QString& path, const QString& why) {
 bool changeStore(const QString& app, const std::function<void(QSettings&)>& change) {
     const QString path = openStore(app)->fileName();
     QDir().mkpath(QFileInfo(path).path());
-    const QString target = storeTarget(path);
+    // The settings file sits in the user's own folder: a symbolic link by its name (a dotfiles
+    // collection) is written where it leads, so the file it leads to stays the one in use.
+    const QString target = WhereLinksLead(path);
     if (QFileInfo(target).isSymLink()) {
         reportStoreFailure(path, QStringLiteral("the symbolic links by its name lead in a circle"));
         return false;

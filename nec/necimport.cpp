@@ -401,7 +401,6 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
         if (err.isEmpty() && SaveWholeFile(notesPath, toCp1252OrUtf8(notes), &err)) {
             RecordOwnFile(notesPath);
             staged.notesPath = notesPath;
-            RecordOwnFileInOwnFolder(notesPath);
         } else {
             LogLine(QStringLiteral("** Unable to write the notes file ") + notesPath +
                     QStringLiteral(": ") + err);

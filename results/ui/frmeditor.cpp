@@ -13,6 +13,7 @@
 #include "common/helpcaller.h"
 #include "common/messages.h"
 #include "common/msgwindow.h"
+#include "common/ownfiles.h"
 #include "common/sessionlog.h"
 #include "common/settingsstore.h"
 #include "common/shellstate.h"
@@ -557,6 +558,8 @@ bool frmEditor::SaveToPath(const QString& path) {
                mb::Exclamation, windowTitle());
         return false;
     }
+    // A deck's notes live in the program's instance folder, which goes with what it wrote there.
+    RecordOwnFileInOwnFolder(path);
     m_fileSpec = path;
     updateCaption();
     m_changed = false;
@@ -660,10 +663,18 @@ int frmEditor::AskSaveChanges(bool noCancel) {
         if (saved) {
             return answer;
         }
+        // A session end that came within this round's boxes has kept the text already: kept or
+        // told lost twice, it would be told twice at the next start.
+        if (!m_changed) {
+            return mb::No;
+        }
     }
 }
 
 void frmEditor::keepAtSessionEnd() {
+    if (!m_changed) {
+        return;
+    }
     const QString title = QLatin1Char('"') + windowTitle() + QLatin1Char('"');
     // Nobody said the typing may replace the file: the file stays as it was, and the text is
     // kept in a new file named after its file: beside the session log, for the next start to

@@ -353,12 +353,11 @@ TEST_F(UserFiles, EveryRoadThatSavesLeavesAFifoADeviceAndAReadOnlyFileAlone) {
         std::function<void(const QString&)> act;
     };
     const Road roads[] = {
-        {"File > Save Description As", "QX", true, "'Path/File access error'",
+        {"File > Save Description As", "QX", true, "",
          [&](const QString&) { triggerMenu(shell, "mnuFileSave"); }},
-        {"File > Save Description As a NEC deck", "NEC", true, "'Path/File access error'",
+        {"File > Save Description As a NEC deck", "NEC", true, "",
          [&](const QString&) { triggerMenu(shell, "mnuFileSave"); }},
-        {"File > Save Description As with the block format", "QX1", true,
-         "'Path/File access error'",
+        {"File > Save Description As with the block format", "QX1", true, "",
          [&](const QString&) {
              fileState().SpecialSwitches[2] = true;
              triggerMenu(shell, "mnuFileSave");

@@ -316,7 +316,8 @@ protected:
                          }};
         };
         // The exit's LAST.QX: a regular file by that name is the LAST.QX every exit writes over
-        // (kept aside first when another instance wrote it); nothing else is.
+        // (kept aside first when another instance wrote it); nothing else is, and the
+        // description is then kept in a file of its own.
         s[OwnRoad::LastDescFile] = [this](const QString& root) {
             wire(root);
             const QString descs = root + QStringLiteral("/Ant/");

@@ -6,6 +6,7 @@
 #include "app/runningprogram.h"
 #include "app/ui/programports.h"
 #include "common/fileread.h"
+#include "common/ownfiles.h"
 #include "editors/gridlayout.h"
 #include "model/descarraytools.h"
 #include "model/descops.h"
@@ -32,6 +33,8 @@
 #include <csignal>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -44,6 +47,56 @@
 #include <unistd.h>
 
 namespace {
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The files of a folder whose names begin with stem.
+QStringList filesNamed(const QString& folder, const QString& stem) {
+    return QDir(folder).entryList({stem + QLatin1Char('*')}, QDir::Files | QDir::System);
+}
+
+// The folders given refuse every new name, for root too, as long as this lives (the immutable
+// attribute, as chattr +i gives it); files in them can still be written.
+class ImmutableFolders {
+public:
+    explicit ImmutableFolders(const QStringList& folders) {
+        for (const QString& folder : folders) {
+            if (!set(folder, true)) {
+                return;
+            }
+            m_set << folder;
+        }
+        m_ready = true;
+    }
+    ~ImmutableFolders() {
+        for (const QString& folder : m_set) {
+            set(folder, false);
+        }
+    }
+    ImmutableFolders(const ImmutableFolders&) = delete;
+    ImmutableFolders& operator=(const ImmutableFolders&) = delete;
+    bool ready() const { return m_ready; }
+
+private:
+    static bool set(const QString& folder, bool on) {
+        const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+        int flags = 0;
+        bool ok = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        if (ok) {
+            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+            ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        return ok;
+    }
+    QStringList m_set;
+    bool m_ready = false;
+};
 
 class SessionEnd : public RunningProgram {
 protected:
@@ -110,6 +163,43 @@ protected:
     QString instanceFolder() const {
         return home.path() + QStringLiteral("/data/Tarvo/Tarvo 7.0/Temp/Instance_1");
     }
+    struct Mounted {
+        explicit Mounted(QByteArray at) : where(std::move(at)) {}
+        ~Mounted() { ::umount2(where.constData(), MNT_DETACH); }
+        Mounted(const Mounted&) = delete;
+        Mounted& operator=(const Mounted&) = delete;
+        QByteArray where;
+    };
+    // The fixture's descriptions on a small file system of their own, mounted at folder (the home
+    // or the part of it that holds the description folder) until the result goes; null where
+    // this machine cannot mount one.
+    std::unique_ptr<Mounted> descriptionsOnSmallDisk(const QString& folder, const char* size) {
+        QMap<QString, QByteArray> files;
+        for (const QFileInfo& f : QDir(antFolder).entryInfoList(QDir::Files)) {
+            QFile in(f.filePath());
+            EXPECT_TRUE(in.open(QIODevice::ReadOnly));
+            files.insert(f.fileName(), in.readAll());
+        }
+        const QByteArray where = QFile::encodeName(folder);
+        if (::mount("tmpfs", where.constData(), "tmpfs", 0, size) != 0) {
+            return nullptr;
+        }
+        auto mounted = std::make_unique<Mounted>(where);
+        // The test fills it: never the disk beneath.
+        struct statvfs room {};
+        if (::statvfs(where.constData(), &room) != 0 ||
+            static_cast<double>(room.f_blocks) * room.f_frsize > 64.0 * 1024 * 1024) {
+            ADD_FAILURE() << "the small file system is not in place at " << where.constData();
+            return nullptr;
+        }
+        EXPECT_TRUE(QDir().mkpath(antFolder));
+        for (auto it = files.cbegin(); it != files.cend(); ++it) {
+            QFile out(antFolder + QLatin1Char('/') + it.key());
+            EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+            EXPECT_EQ(out.write(it.value()), it.value().size());
+        }
+        return mounted;
+    }
 };
 
 TEST_F(SessionEnd, BoxesNeverKeepTheLinkOrTheSessionEndWaiting) {
@@ -160,12 +250,15 @@ TEST_F(SessionEnd, WithoutLastQxTheUndoFilesStayForTheNextStart) {
     struct Case {
         const char* name;
         QString open;
-        bool lastBlocked;  // LAST.QX cannot be written (a folder stands in its place)
+        // LAST.QX cannot be written (a folder stands in its place), nor can the folder of the
+        // session log take the description instead.
+        bool lastBlocked;
         QString why;
     };
     const Case cases[] = {
-        {"the description folder cannot take LAST.QX", QStringLiteral("Second.QX"), true,
-         QStringLiteral("it cannot be replaced: Is a directory")},
+        {"neither LAST.QX nor a kept file can be written", QStringLiteral("Second.QX"), true,
+         QStringLiteral("it cannot be replaced: Is a directory, and the description could not be "
+                        "kept aside")},
         {"the description fails its check before saving", QStringLiteral("ZeroWire.QX"), false,
          QStringLiteral("the description failed its check before saving")},
     };
@@ -186,9 +279,14 @@ TEST_F(SessionEnd, WithoutLastQxTheUndoFilesStayForTheNextStart) {
         EXPECT_EQ(reply(socket), QStringLiteral("0")) << sessionLogText().toStdString();
         const QString record = instanceFolder() + QStringLiteral("/Undo/CRInfo.TMP");
         ASSERT_TRUE(QFileInfo::exists(record)) << sessionLogText().toStdString();
+        std::optional<ImmutableFolders> refusing;
         if (c.lastBlocked) {
             ASSERT_TRUE(QFile::remove(last));
             ASSERT_TRUE(QDir().mkdir(last));
+            refusing.emplace(QStringList{home.path() + QStringLiteral("/Documents/Tarvo 7.0")});
+            if (!refusing->ready()) {
+                GTEST_SKIP() << "this file system has no immutable attribute";
+            }
         }
         p.terminate();
         ASSERT_TRUE(p.waitForFinished(120000)) << sessionLogText().toStdString();
@@ -198,6 +296,7 @@ TEST_F(SessionEnd, WithoutLastQxTheUndoFilesStayForTheNextStart) {
         EXPECT_TRUE(text.contains(QStringLiteral("EndPgm: Not normal exit"))) << text.toStdString();
         EXPECT_FALSE(text.contains(QStringLiteral("EndPgm: Normal exit"))) << text.toStdString();
         EXPECT_TRUE(QFileInfo::exists(record)) << text.toStdString();
+        refusing.reset();
     }
     QDir(last).removeRecursively();
 }
@@ -237,25 +336,9 @@ TEST_F(SessionEnd, AHangUpOrAnInterruptEndsInOrder) {
 TEST_F(SessionEnd, AFullDiskFromTheFirstChangePromisesNoRestore) {
     testsupport::Watchdog guard(QStringLiteral("the session on a full disk"));
     // The whole home on a small file system of its own, holding what the fixture made.
-    QMap<QString, QByteArray> files;
-    for (const QFileInfo& f : QDir(antFolder).entryInfoList(QDir::Files)) {
-        QFile in(f.filePath());
-        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
-        files.insert(f.fileName(), in.readAll());
-    }
-    const QByteArray where = QFile::encodeName(home.path());
-    if (::mount("tmpfs", where.constData(), "tmpfs", 0, "size=16m") != 0) {
-        GTEST_SKIP() << "a small file system cannot be mounted here: " << std::strerror(errno);
-    }
-    struct Unmount {
-        QByteArray where;
-        ~Unmount() { ::umount2(where.constData(), MNT_DETACH); }
-    } unmount{where};
-    ASSERT_TRUE(QDir().mkpath(antFolder));
-    for (auto it = files.cbegin(); it != files.cend(); ++it) {
-        QFile out(antFolder + QLatin1Char('/') + it.key());
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        ASSERT_EQ(out.write(it.value()), it.value().size());
+    const auto disk = descriptionsOnSmallDisk(home.path(), "size=16m");
+    if (!disk) {
+        GTEST_SKIP() << "a small file system cannot be mounted here";
     }
     // The settings on a disk of their own: rewriting them on the full disk would empty them and
     // free the pages the snapshot then takes.
@@ -267,7 +350,7 @@ TEST_F(SessionEnd, AFullDiskFromTheFirstChangePromisesNoRestore) {
                       nullptr, MS_BIND, nullptr),
               0)
         << std::strerror(errno);
-    const Unmount unmountConfig{configWhere};
+    const Mounted unmountConfig(configWhere);
     // Started with the file: no undo file holds the description as loaded. (Open writes one.)
     QLocalSocket socket;
     ASSERT_NO_FATAL_FAILURE(startLinked(socket, {antFolder + QStringLiteral("/Second.QX")}));
@@ -283,7 +366,7 @@ TEST_F(SessionEnd, AFullDiskFromTheFirstChangePromisesNoRestore) {
                 }
             }
         }
-        ASSERT_EQ(::statvfs(where.constData(), &room), 0);
+        ASSERT_EQ(::statvfs(disk->where.constData(), &room), 0);
         if (room.f_bavail == 0) {
             break;
         }
@@ -441,6 +524,126 @@ TEST_F(SessionEnd, TheUsersFilesInTheTemporaryFolderOutliveAStartAndAnEnd) {
     for (auto it = planted.cbegin(); it != planted.cend(); ++it) {
         EXPECT_EQ(testsupport::lookAtEntry(temp + it.key()).toStdString(), it.value().toStdString())
             << "after the end: " << it.key().toStdString();
+    }
+}
+
+// A LAST.QX of the user's (a symbolic link, one that leads nowhere, a folder, a pipe) stays as
+// it is at the session end, and what a link leads to is not written: the session's description
+// is kept in a file of its own, which the next start tells.
+TEST_F(SessionEnd, ALastQxOfTheUsersStaysAndTheDescriptionIsKeptAside) {
+    testsupport::Watchdog guard(QStringLiteral("the sessions with LAST.QX the user's"));
+    const QString last = antFolder + QStringLiteral("/LAST.QX");
+    const QString docs = home.path() + QStringLiteral("/Documents/Tarvo 7.0");
+    const QString outside = home.path() + QStringLiteral("/Sync");
+    struct Case {
+        const char* name;
+        testsupport::UserKind kind;
+        bool leadsNowhere;
+    };
+    const Case cases[] = {
+        {"a link to a file in another folder", testsupport::UserKind::Link, false},
+        {"a link that leads nowhere", testsupport::UserKind::Link, true},
+        {"a folder", testsupport::UserKind::Folder, false},
+        {"a pipe", testsupport::UserKind::Fifo, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QLocalSocket socket;
+        ASSERT_NO_FATAL_FAILURE(startLinked(socket));
+        // Put in place while the program runs: the start reads LAST.QX.
+        QFile::remove(last);
+        ASSERT_NO_FATAL_FAILURE(testsupport::plantUserEntry(last, c.kind, outside));
+        if (c.leadsNowhere) {
+            ASSERT_TRUE(QFile::remove(QFileInfo(last).symLinkTarget()));
+        }
+        const QString before = testsupport::lookAtEntry(last);
+        send(socket, QStringLiteral("1|Second.QX"));
+        ASSERT_EQ(reply(socket), QStringLiteral("0")) << sessionLogText().toStdString();
+        send(socket, QStringLiteral("4|2"));
+        ASSERT_EQ(reply(socket), QStringLiteral("0")) << sessionLogText().toStdString();
+        p.terminate();
+        ASSERT_TRUE(p.waitForFinished(120000)) << sessionLogText().toStdString();
+        expectEndedInOrder();
+        const QString ended = sessionLogText();
+        EXPECT_EQ(testsupport::lookAtEntry(last).toStdString(), before.toStdString());
+        EXPECT_TRUE(ended.contains(QStringLiteral("EndPgm: Normal exit"))) << ended.toStdString();
+        const QStringList kept = filesNamed(docs, QStringLiteral("UnsavedDescription_"));
+        ASSERT_EQ(kept.size(), 1) << ended.toStdString();
+        QFile f(docs + QLatin1Char('/') + kept.first());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(f.readAll().contains("Second"));
+        EXPECT_TRUE(ended.contains(QStringLiteral("LAST.QX left as it is"))) << ended.toStdString();
+
+        // The box was given up with the session: the next start tells it.
+        QDir(last).removeRecursively();
+        QFile::remove(last);
+        ASSERT_TRUE(QFile::copy(antFolder + QStringLiteral("/Second.QX"), last));
+        removeSessionLog();
+        p.start(testsupport::buildDir() + QStringLiteral("/Velmora"), QStringList());
+        ASSERT_TRUE(p.waitForStarted(30000));
+        ASSERT_TRUE(waitForLog(QStringLiteral("Kept work told"))) << sessionLogText().toStdString();
+        EXPECT_TRUE(sessionLogText().contains(QStringLiteral("Kept work told: ") + kept.first()))
+            << sessionLogText().toStdString();
+        p.terminate();
+        ASSERT_TRUE(p.waitForFinished(120000)) << sessionLogText().toStdString();
+        ASSERT_TRUE(f.remove());
+        QDir(outside).removeRecursively();
+    }
+}
+
+// The instance folder the program made for itself goes at the end with what the program wrote in
+// it; a file or folder the user put there meanwhile stays, and the folder with it, said in the log.
+TEST_F(SessionEnd, WhatTheUserPutInTheProgramsInstanceFolderStays) {
+    testsupport::Watchdog guard(QStringLiteral("the program's sessions"));
+    const QString mark = instanceFolder() + QLatin1Char('/') + QLatin1String(kOwnFolderMark);
+    const QString deck = antFolder + QStringLiteral("/Deck.NEC");
+    {
+        QFile f(deck);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(
+            "CM Deck\r\nCM a note\r\nCE\r\nGW 1 21 0 -5 10 0 5 10 0.001\r\nGE 0\r\n"
+            "FR 0 1 0 0 14 0\r\nEX 0 1 11 0 1 0\r\nXQ\r\nEN\r\n");
+    }
+    for (const bool planting : {false, true}) {
+        SCOPED_TRACE(planting ? "the user's files in it" : "nothing of the user's");
+        QDir(instanceFolder()).removeRecursively();
+        QLocalSocket socket;
+        // A deck whose comments become notes in the folder, and an edit: undo files and the
+        // record of the session.
+        ASSERT_NO_FATAL_FAILURE(startLinked(socket, {deck}));
+        ASSERT_TRUE(QFileInfo(mark).isFile()) << sessionLogText().toStdString();
+        ASSERT_EQ(QDir(instanceFolder()).entryList({QStringLiteral("*Deck.txt")}).size(), 1);
+        send(socket, QStringLiteral("4|2"));
+        ASSERT_EQ(reply(socket), QStringLiteral("0")) << sessionLogText().toStdString();
+        QMap<QString, QString> planted;
+        if (planting) {
+            for (const auto& [name, kind] :
+                 {std::pair{QStringLiteral("/mine.txt"), testsupport::UserKind::Regular},
+                  std::pair{QStringLiteral("/Mine"), testsupport::UserKind::Folder},
+                  std::pair{QStringLiteral("/Undo/mine.txt"), testsupport::UserKind::Regular}}) {
+                ASSERT_NO_FATAL_FAILURE(
+                    testsupport::plantUserEntry(instanceFolder() + name, kind, QString()));
+                planted[name] = testsupport::lookAtEntry(instanceFolder() + name);
+            }
+        }
+        p.terminate();
+        ASSERT_TRUE(p.waitForFinished(120000));
+        expectEndedInOrder();
+        const QString ended = sessionLogText();
+        EXPECT_TRUE(ended.contains(QStringLiteral("EndPgm: Normal exit"))) << ended.toStdString();
+        if (!planting) {
+            EXPECT_FALSE(QFileInfo::exists(instanceFolder())) << ended.toStdString();
+            continue;
+        }
+        for (auto it = planted.cbegin(); it != planted.cend(); ++it) {
+            EXPECT_EQ(testsupport::lookAtEntry(instanceFolder() + it.key()).toStdString(),
+                      it.value().toStdString())
+                << it.key().toStdString() << "\n"
+                << ended.toStdString();
+        }
+        EXPECT_TRUE(ended.contains(instanceFolder() +
+                                   QStringLiteral("/mine.txt left (instance folder removal)")))
+            << ended.toStdString();
     }
 }
 
@@ -1166,56 +1369,6 @@ TEST_F(SessionEndOnDisplay, APrintIntoAFifoNeverHoldsTheProgram) {
 // Kept work: what a session keeps aside of the user's work, and what it cannot keep, is told at
 // the following starts until the user has seen it.
 
-// The folders given refuse every new name, for root too, as long as this lives (the immutable
-// attribute, as chattr +i gives it); files in them can still be written.
-class ImmutableFolders {
-public:
-    explicit ImmutableFolders(const QStringList& folders) {
-        for (const QString& folder : folders) {
-            if (!set(folder, true)) {
-                return;
-            }
-            m_set << folder;
-        }
-        m_ready = true;
-    }
-    ~ImmutableFolders() {
-        for (const QString& folder : m_set) {
-            set(folder, false);
-        }
-    }
-    ImmutableFolders(const ImmutableFolders&) = delete;
-    ImmutableFolders& operator=(const ImmutableFolders&) = delete;
-    bool ready() const { return m_ready; }
-
-private:
-    static bool set(const QString& folder, bool on) {
-        const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
-        int flags = 0;
-        bool ok = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-        if (ok) {
-            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-            ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        }
-        if (fd >= 0) {
-            ::close(fd);
-        }
-        return ok;
-    }
-    QStringList m_set;
-    bool m_ready = false;
-};
-
-QByteArray fileBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// The files of a folder whose names begin with stem.
-QStringList filesNamed(const QString& folder, const QString& stem) {
-    return QDir(folder).entryList({stem + QLatin1Char('*')}, QDir::Files | QDir::System);
-}
-
 // Changed descriptions replaced by requests, their notices given up at the session end, are told
 // at each start until the user has seen them; a name the program did not write is never told.
 TEST_F(SessionEnd, KeptDescriptionsAreToldUntilSeenAndOnlyThose) {
@@ -1257,9 +1410,14 @@ TEST_F(SessionEnd, KeptDescriptionsAreToldUntilSeenAndOnlyThose) {
 
 // Two instances share one LAST.QX: however they end (a logout's SIGTERM to both, or File > Exit
 // in turn), neither session's description is lost, and the next start tells where the other is.
+// Notes without a word (each description's notes file is empty) are kept nowhere.
 TEST_F(SessionEndOnDisplay, TwoInstancesEndingKeepBothDescriptions) {
     ASSERT_NO_FATAL_FAILURE(saveDescription(QStringLiteral("SevenOne"), [](Description&) {}));
     ASSERT_NO_FATAL_FAILURE(saveDescription(QStringLiteral("SevenTwo"), [](Description&) {}));
+    for (const char* notes : {"/SevenOne.txt", "/SevenTwo.txt"}) {
+        QFile f(antFolder + QLatin1String(notes));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
     const QString docs = home.path() + QStringLiteral("/Documents/Tarvo 7.0");
     const QString last = antFolder + QStringLiteral("/LAST.QX");
     const QByteArray start = fileBytes(last);
@@ -1278,6 +1436,10 @@ TEST_F(SessionEndOnDisplay, TwoInstancesEndingKeepBothDescriptions) {
             QFile f(last);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write(start);
+            // Notes an earlier session left with LAST.QX: the first to end empties them.
+            QFile notes(antFolder + QStringLiteral("/LAST.txt"));
+            ASSERT_TRUE(notes.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            notes.write("older notes\r\n");
         }
         QFile::remove(docs + QStringLiteral("/LastRun.log"));
         QFile::remove(docs + QStringLiteral("/LastRun_Inst2.log"));
@@ -1414,6 +1576,80 @@ TEST_F(SessionEndOnDisplay, ATextNoFolderTakesIsToldAsLost) {
             ASSERT_TRUE(p.waitForFinished(120000)) << sessionLogText().toStdString();
         }
         ASSERT_NO_FATAL_FAILURE(startTellingNothingAndEnd());
+    }
+}
+
+// On a disk that is full (the log's, the text's own and the runtime folder all on it), a text that
+// nothing can keep is said lost once, and the next start tells it once: also when the session
+// ends while the exit's failed save of the text is told (the end keeps the text from within that
+// box, and the question's round must not keep it again).
+TEST_F(SessionEndOnDisplay, ATextLostOnAFullDiskIsToldOnce) {
+    const QString docs = home.path() + QStringLiteral("/Documents/Tarvo 7.0");
+    const auto disk = descriptionsOnSmallDisk(docs, "size=4m");
+    if (!disk) {
+        GTEST_SKIP() << "a small file system cannot be mounted here";
+    }
+    const QString other = docs + QStringLiteral("/Other");
+    const QString runtime = docs + QStringLiteral("/runtime");
+    ASSERT_TRUE(QDir().mkpath(other));
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    ASSERT_TRUE(QFile::copy(antFolder + QStringLiteral("/Second.QX"),
+                            other + QStringLiteral("/Second.QX")));
+    {
+        QFile notes(other + QStringLiteral("/Second.txt"));
+        ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+        notes.write("old notes\r\n");
+    }
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    const QString filler = docs + QStringLiteral("/filler");
+    for (const bool inTheFailedSave : {false, true}) {
+        SCOPED_TRACE(inTheFailedSave ? "while the failed save is told" : "while typing");
+        testsupport::Watchdog guard(QStringLiteral("the session on a full disk"));
+        QFile::remove(docs + QStringLiteral("/LastRun.log"));
+        ASSERT_NO_FATAL_FAILURE(startShown({other + QStringLiteral("/Second.QX")}));
+        const QString editor = openNotes();
+        ASSERT_FALSE(editor.isEmpty()) << sessionLogText().toStdString();
+        display.typeIn(editor, QStringLiteral("typed words "));
+        {
+            // Filled to the last byte.
+            QFile f(filler);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+            for (const qsizetype size : {qsizetype(65536), qsizetype(4096), qsizetype(1)}) {
+                const QByteArray block(size, 'x');
+                while (f.write(block) == block.size()) {
+                }
+            }
+        }
+        if (inTheFailedSave) {
+            // The exit asks about the text; Yes, and its file cannot take it.
+            const QString question = closeAndWaitForQuestion({cc, editor});
+            ASSERT_FALSE(question.isEmpty()) << sessionLogText().toStdString();
+            display.keyIn(question, QStringLiteral("y"));
+            ASSERT_FALSE(newWindow({cc, editor, question}).isEmpty())
+                << sessionLogText().toStdString();
+        }
+        p.terminate();
+        ASSERT_TRUE(p.waitForFinished(120000)) << "the session end did not end";
+        const QString errors = QString::fromLocal8Bit(p.readAllStandardError());
+        const QString ended = sessionLogText();
+        EXPECT_NE(p.exitCode(), 0) << ended.toStdString();
+        EXPECT_EQ(errors.count(QStringLiteral("it is lost")), 1) << errors.toStdString();
+        EXPECT_EQ(ended.count(QStringLiteral("it is lost")), 1) << ended.toStdString();
+        EXPECT_EQ(fileBytes(other + QStringLiteral("/Second.txt")), QByteArray("old notes\r\n"));
+        ASSERT_TRUE(QFile::remove(filler));
+        // The next start tells it once, and the user has seen it.
+        ASSERT_NO_FATAL_FAILURE(startProgram({}));
+        const QString notice = windowNamed(QStringLiteral("Notice"));
+        ASSERT_FALSE(notice.isEmpty()) << sessionLogText().toStdString();
+        const QString text = sessionLogText();
+        const QString told = text.mid(text.indexOf(QStringLiteral("Kept work told: ")));
+        EXPECT_EQ(told.count(QStringLiteral("The unsaved text of")), 1) << text.toStdString();
+        display.keyIn(notice, QStringLiteral("Return"));
+        cc = windowNamed(QStringLiteral(" v\\. "));
+        ASSERT_FALSE(cc.isEmpty()) << sessionLogText().toStdString();
+        display.keyIn(cc, QStringLiteral("alt+F4"));
+        ASSERT_TRUE(p.waitForFinished(120000)) << sessionLogText().toStdString();
     }
 }
 

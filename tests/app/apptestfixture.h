@@ -9,6 +9,7 @@
 #include "common/shellstate.h"
 #include "common/startvalues.h"
 #include "model/description.h"
+#include "nec/necdeckwriter.h"
 #include "state/calcstate.h"
 #include "state/filestate.h"
 #include "state/patternlayout.h"
@@ -45,6 +46,7 @@ protected:
         resetCalcState();
         resetPatternState();
         resetSettingsGlobals();
+        resetNecDeckState();
         setAbnormalStopHandler([] {});
     }
 

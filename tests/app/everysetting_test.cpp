@@ -330,7 +330,6 @@ protected:
         resetCalcResults();
         resetRunDriverState();
         resetDispatchState();
-        resetNecDeckState();
     }
     void restart() {
         stop();

@@ -14,6 +14,8 @@
 #include "calc/sweep.h"
 #include "common/dialogport.h"
 #include "common/filehelpers.h"
+#include "common/helpcaller.h"
+#include "common/helpcaller.h"
 #include "common/messages.h"
 #include "common/ownfiles.h"
 #include "common/programend.h"
@@ -148,6 +150,10 @@ void keepInPlaceOfLastDesc(const QString& refusal, bool& failed) {
 }  // namespace
 
 void AppDispatchServices::SaveLastDescription(bool& failed, bool beforeTraceView) {
+    // Every box of this save is about the exit or about entering Trace View.
+    const BoxHelpTopic help(VVariant(beforeTraceView ? QStringLiteral("traceview.html#entering")
+                                                     : QStringLiteral("files.html#session")),
+                            false);
     const QString path = LastDescFilePath();
     if (const WorkFileNames& names = workFileNames();
         names.descStandIn && QFileInfo::exists(path) &&

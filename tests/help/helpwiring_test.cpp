@@ -20,6 +20,7 @@
 #include "common/ui/frminput.h"
 #include "editors/ui/editorwindows.h"
 #include "editors/ui/frmmenus.h"
+#include "files/descfilekinds.h"
 #include "files/undo.h"
 #include "model/descops.h"
 #include "model/upkeep.h"
@@ -507,6 +508,16 @@ TEST_F(HelpWiring, F1LandsOnThePlaceOfEachWindowDialogBoxAndMenu) {
              ASSERT_NE(editing, nullptr);
              editing->append(QStringLiteral("changed"));
              AskTextWindowsBeforeExit();
+         },
+         "files.html#session"},
+        {"Exit: LAST.QX is read-only",
+         [&] {
+             QFile last(LastDescFilePath());
+             ASSERT_TRUE(last.open(QIODevice::WriteOnly));
+             last.close();
+             ASSERT_TRUE(last.setPermissions(QFile::ReadOwner));
+             mm(120);
+             last.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
          },
          "files.html#session"},
     };

@@ -400,10 +400,7 @@ void SaveDescriptionFileAs(bool& cancelled, bool& failed) {
         return;
     }
     if (IsDescQXOrNec()) {
-        QString notes;
-        QString notesName;
-        GetNotesFileName(workFileNames().descFilePath, workFileNames().tempFilePath, notes,
-                         notesName);
+        const QString notes = CurrentNotesPath();
         bool notesCancelled = false;
         CarryNotesFile(notes, fileName, notesCancelled, false);
         if (notesCancelled) {

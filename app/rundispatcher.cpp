@@ -15,7 +15,6 @@
 #include "common/dialogport.h"
 #include "common/filehelpers.h"
 #include "common/helpcaller.h"
-#include "common/helpcaller.h"
 #include "common/messages.h"
 #include "common/ownfiles.h"
 #include "common/programend.h"
@@ -122,10 +121,7 @@ void keepInPlaceOfLastDesc(const QString& refusal, bool& failed) {
         return;
     }
     if (IsDescQXOrNec()) {
-        QString notes;
-        QString notesName;
-        GetNotesFileName(workFileNames().descFilePath, workFileNames().tempFilePath, notes,
-                         notesName);
+        const QString notes = CurrentNotesPath();
         KeepNotesBeside(kept, notes);
     }
     // Said within a sentence.
@@ -247,10 +243,7 @@ void AppDispatchServices::SaveLastDescription(bool& failed, bool beforeTraceView
     }
     // The next start opens LAST.QX: its notes are the ones of the description it now holds.
     if (!failed && IsDescQXOrNec()) {
-        QString notes;
-        QString notesName;
-        GetNotesFileName(workFileNames().descFilePath, workFileNames().tempFilePath, notes,
-                         notesName);
+        const QString notes = CurrentNotesPath();
         bool cancelled = false;
         CarryNotesFile(notes, path, cancelled, true);
     }

@@ -256,6 +256,13 @@ bool IsDescQXOrNec() {
            g_names.descExt.compare(QLatin1String("QX1"), Qt::CaseInsensitive) == 0;
 }
 
+QString CurrentNotesPath() {
+    QString notes;
+    QString notesName;
+    GetNotesFileName(workFileNames().descFilePath, workFileNames().tempFilePath, notes, notesName);
+    return notes;
+}
+
 void GetNotesFileName(const QString& descPath, const QString& prefix, QString& notesPath,
                       QString& notesName) {
     QString folder;

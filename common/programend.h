@@ -97,6 +97,8 @@ bool IsDescQXOrNec();
 // exactly "NEC" the prefix + "_" + base name + ".txt" and an empty notesName.
 void GetNotesFileName(const QString& descPath, const QString& prefix, QString& notesPath,
                       QString& notesName);
+// The notes file of the description in use.
+QString CurrentNotesPath();
 
 void GetTempDiskSpace(int32_t fileSizeKB, int32_t maxFileKB, int32_t& status, int32_t& errNo,
                       QString& errText, float& neededMB, float& freeMB, float& maxFileMB,

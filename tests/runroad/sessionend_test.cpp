@@ -980,12 +980,19 @@ TEST_F(SessionEndOnDisplay, LastQxStaysWhereTheNextStartReadsIt) {
     }
     testsupport::Watchdog guard(QStringLiteral("the session in ant"));
     ASSERT_NO_FATAL_FAILURE(startShown({}));
-    ASSERT_TRUE(chooseFolder(QStringLiteral("a"))) << sessionLogText().toStdString();
     QLocalSocket socket;
     ASSERT_NO_FATAL_FAILURE(connectLink(socket));
-    // A name alone is looked for in the description folder.
-    send(socket, QStringLiteral("1|Lower.QX"));
-    EXPECT_EQ(reply(socket), QStringLiteral("0")) << sessionLogText().toStdString();
+    // The tree reads a folder's neighbours after it opens: a key that comes before them finds
+    // "Ant" again. Choose until the chooser's tree has them; a chooser that turns "ant" into
+    // "Ant" never gets there.
+    QString answer;
+    for (int32_t attempt = 0; attempt < 5 && answer != QStringLiteral("0"); ++attempt) {
+        ASSERT_TRUE(chooseFolder(QStringLiteral("a"))) << sessionLogText().toStdString();
+        // A name alone is looked for in the description folder.
+        send(socket, QStringLiteral("1|Lower.QX"));
+        answer = reply(socket);
+    }
+    EXPECT_EQ(answer, QStringLiteral("0")) << sessionLogText().toStdString();
     p.terminate();
     ASSERT_TRUE(p.waitForFinished(120000)) << sessionLogText().toStdString();
 }

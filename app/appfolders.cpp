@@ -195,7 +195,14 @@ bool CreateDefaultFolders() {
 
 void EnsureIniFile() {
     const QString path = startValues().IniFilePath;
-    if (QFileInfo::exists(path)) {
+    const QFileInfo info(path);
+    if (info.exists() && !info.isSymLink()) {
+        return;
+    }
+    // Nothing there, or a link: a link is the user's way to his file, also one that leads
+    // nowhere now (his file on a drive not there), and no file is made through or over it.
+    if (const QString why = OwnReplaceRefusal(OwnRoad::IniFile, path); !why.isEmpty()) {
+        LogLine(QStringLiteral("** ") + path + QStringLiteral(" not made: ") + why);
         return;
     }
     const QString previous = FindPreviousIni();

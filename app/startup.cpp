@@ -98,6 +98,26 @@ void setStartupPort(StartupPort* port) {
     g_port = port;
 }
 
+void OpenSessionLogAtStart() {
+    // A log that tells of work an earlier session lost stays until the user has been told.
+    sessionLog().keepEarlier =
+        LostWorkNamesLog(AddTrailingBackslash(sessionLog().folder) + sessionLog().fileName);
+    try {
+        OpenSessionLog(false);
+    } catch (const VBError& err) {
+        // Without its log the program still runs; the lines stay pending.
+        (void)err;
+    }
+    sessionLog().reopenPerLine = true;
+    if (const QString left = sessionLog().leftAlone; !left.isEmpty()) {
+        LogLine(QStringLiteral("*** The session log is not written: ") + left);
+        MsgBox(QStringLiteral("This session keeps no log: ") + left +
+                   QStringLiteral(". It was left as it is. Make it a writable file or move it "
+                                  "away to have the next session logged."),
+               mb::Exclamation, QString());
+    }
+}
+
 void resetStartupState() {
     resetKeptWorkState();
     ForgetNotedDescNotes();
@@ -210,16 +230,7 @@ void MainInitialize(int32_t& status) {
     MakeInstanceFileNames();
     // 21. The log's header and its error reports describe this program and its sweep.
     installSessionLogSources();
-    // A log that tells of work an earlier session lost stays until the user has been told.
-    sessionLog().keepEarlier =
-        LostWorkNamesLog(AddTrailingBackslash(sessionLog().folder) + sessionLog().fileName);
-    try {
-        OpenSessionLog(false);
-    } catch (const VBError& err) {
-        // Without its log the program still runs; the lines stay pending.
-        (void)err;
-    }
-    sessionLog().reopenPerLine = true;
+    OpenSessionLogAtStart();
     // 22.
     LogLine(QStringLiteral("Program directory = ") + g.ProgramFolder);
     if (!g.SoleInstance) {

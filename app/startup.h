@@ -67,5 +67,9 @@ void EndSessionKeepingWork();
 // for its error reports.
 void installSessionLogSources();
 
+// Opens the session log at the start, after one that tells of lost work; tells the user when a
+// file of his holds the log's name.
+void OpenSessionLogAtStart();
+
 // Forgets every value the start-up set (tests).
 void resetStartupState();

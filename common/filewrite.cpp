@@ -240,13 +240,9 @@ bool OpenForWriting(QFile& file, const QString& path, bool truncate, QString* er
         return false;
     }
     const QByteArray name = QFile::encodeName(path);
-    struct stat st {};
-    if (truncate && ::lstat(name.constData(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        ::unlink(name.constData());
-    }
     // The name is made sure of without following a link, then opened by Qt (which keeps the
-    // name for the checks above) and compared: a link swapped in meanwhile is refused before
-    // anything is written or emptied.
+    // name for the checks above) and compared: a link, there before or swapped in meanwhile, is
+    // refused before anything is written or emptied, and stays.
     const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
     struct stat made {};
     if (fd < 0 || ::fstat(fd, &made) != 0) {

@@ -42,8 +42,8 @@ bool ReplaceFileUnsynced(const QString& path, const QByteArray& bytes, QString* 
 bool CommitSaveFile(QSaveFile& file, QString* errText = nullptr);
 
 // Opens path for writing at its end (emptied first with truncate), creating a missing file; never
-// through a symbolic link: a link by the name is refused, with truncate replaced by a new file.
-// What SaveRefusal names is refused too. False with the reason in errText (when given).
+// through a symbolic link: a link by the name is refused and stays, also with truncate. What
+// SaveRefusal names is refused too. False with the reason in errText (when given).
 bool OpenForWriting(QFile& file, const QString& path, bool truncate, QString* errText = nullptr);
 
 // Writes bytes to an open file (appending or not) and hands them to the file system, which

@@ -471,6 +471,12 @@ const QList<OwnRoadInfo>& ownRoads() {
          QStringLiteral("what the engine program writes and clears in its working folder: its "
                         "output, its message file, the solver folders of killed engines"),
          true, true},
+        // A plain file by the log's name is the log every start writes afresh, as LAST.QX is.
+        {OwnRoad::SessionLog, QStringLiteral("session log"),
+         QStringLiteral("LastRun.log in the output folder, started afresh at each start"), true},
+        {OwnRoad::IniFile, QStringLiteral("special options file"),
+         QStringLiteral("TARVO.INI in the documents folder, made at the start where there is none"),
+         true},
     };
     return roads;
 }

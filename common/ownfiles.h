@@ -43,6 +43,8 @@ enum class OwnRoad : int32_t {
     SweepFreqFile,       // an empty frequency file made for a sweep that was given up
     SDCLog,              // the stepped-diameter correction log, started afresh by a run
     EngineSolverFiles,   // the engine's solver folders and the files it writes, in the engine
+    SessionLog,          // LastRun.log, started afresh at each start
+    IniFile,             // TARVO.INI, made at the start where there is none
     Count
 };
 

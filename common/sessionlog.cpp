@@ -5,6 +5,7 @@
 #include "common/filehelpers.h"
 #include "common/filewrite.h"
 #include "common/numformat.h"
+#include "common/ownfiles.h"
 #include "common/vberror.h"
 
 #include <QCoreApplication>
@@ -112,14 +113,18 @@ void OpenSessionLog(bool useDocsFolder, const QString& folder) {
     log.reopenPerLine = false;
     log.file.reset();
 
-    // Not through a link: the log's own file only (a link by its name is replaced).
-    QFileInfo info(path);
-    if (info.exists() && !info.isSymLink() && !info.isWritable()) {
-        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
-    }
     auto file = std::make_unique<QFile>();
-    const bool keep = log.keepEarlier && !info.isSymLink();
+    const bool keep = log.keepEarlier;
     log.keepEarlier = false;
+    log.leftAlone.clear();
+    // The log's own file only: a file the user made read-only, a link, a FIFO or a folder by its
+    // name is his, and stays as it is.
+    if (const QString refused = ReplaceRefusalFor(OwnRoad::SessionLog, path, false);
+        !refused.isEmpty()) {
+        log.reopenPerLine = reopen;
+        log.leftAlone = path + QStringLiteral(": ") + refused;
+        raiseError(vberr::PathFileAccess, log.leftAlone, QStringLiteral("OpenSessionLog"));
+    }
     if (QString why; !OpenForWriting(*file, path, !keep, &why)) {
         const bool folderMissing = !QFileInfo(GetFolderOfPath(path)).isDir();
         log.reopenPerLine = reopen;
@@ -238,15 +243,17 @@ void writeLines(const QString& lines) {
             return;
         }
         if (log.reopenPerLine) {
-            // Never through a link put by the log's name meanwhile: the link gives way to a
-            // fresh log.
+            // Never through a link or into a FIFO put by the log's name meanwhile, nor over it:
+            // the lines go to the standard error instead.
             QFile file;
-            if (OpenForWriting(file, log.path, false)) {
+            if (QString why; OpenForWriting(file, log.path, false, &why)) {
                 writeRaw(file, lines);
-            } else if (QFileInfo(log.path).isSymLink() && OpenForWriting(file, log.path, true)) {
-                writeRaw(file, QStringLiteral("** The log's name was a symbolic link; it is "
-                                              "replaced by this file\r\n") +
-                                   lines);
+            } else {
+                std::fputs((QStringLiteral("Not in the log (") + log.path + QStringLiteral(": ") +
+                            why + QStringLiteral("): ") + lines + QLatin1Char('\n'))
+                               .toUtf8()
+                               .constData(),
+                           stderr);
             }
             return;
         }

@@ -24,6 +24,9 @@ struct SessionLog {
     // Set by CloseSessionLog: the log ends with its "Closing:" lines, and what is logged later
     // goes to the standard error.
     bool closed = false;
+    // Set by OpenSessionLog when what holds the log's name is not a log it may start afresh or
+    // carry on (read-only, a link, a FIFO, a folder): why, with the name. It is left as it is.
+    QString leftAlone;
 };
 
 // The program-wide log state.
@@ -59,7 +62,8 @@ struct SweepLogState {
 void setSweepStateSource(std::function<SweepLogState()> source);
 
 // Creates the log anew and writes its header: folder + "LastRun.log" when folder is given, the
-// documents folder when useDocsFolder, else the log's folder + file name. Errors reach the caller.
+// documents folder when useDocsFolder, else the log's folder + file name. Errors reach the caller;
+// what is not a writable plain file by that name is never emptied, written into or replaced.
 void OpenSessionLog(bool useDocsFolder, const QString& folder = QString());
 // Writes the held lines as one entry (without their last CR LF) and forgets them.
 void WritePendingLogLines();

@@ -161,6 +161,11 @@ void CrashInfo::WriteCRInfo(const QString& fileName, const QString& folder, cons
             w.putInt32(e.subCode);
             w.putInt32(e.size);
         }
+        // Only an earlier one of the program's gives way: a file of the user's by its name (a
+        // link too) stays, and the undo history goes without one.
+        if (const QString why = OwnReplaceRefusal(OwnRoad::UndoFiles, path); !why.isEmpty()) {
+            raiseError(vberr::PathFileAccess, path + QStringLiteral(": ") + why);
+        }
         // Written whole and renamed, so a crash while writing leaves no half file that could
         // pass the fingerprint.
         bool openFailed = false;

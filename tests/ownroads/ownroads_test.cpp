@@ -25,6 +25,7 @@
 #include "common/scripteddialogport.h"
 #include "common/vberror.h"
 #include "common/versions.h"
+#include "files/crashinfo.h"
 #include "files/undo.h"
 #include "model/descarraytools.h"
 #include "model/descops.h"
@@ -291,8 +292,15 @@ protected:
             workFileNames().undoFolderSlash = undo + QLatin1Char('/');
             return Scene{
                 {undo + QStringLiteral("/TMP.TMP"), undo + QLatin1Char('/') + UnkeptChangesMark(),
-                 undo + QStringLiteral("/notes.txt"), undo + QStringLiteral("/1.TMP")},
+                 undo + QStringLiteral("/notes.txt"), undo + QStringLiteral("/1.TMP"),
+                 undo + QStringLiteral("/CRInfo.TMP")},
                 [undo] {
+                    // The crash information beside the snapshots.
+                    int32_t written = 0;
+                    int32_t errNo = 0;
+                    CrashInfo().WriteCRInfo(QStringLiteral("CRInfo.TMP"), undo + QLatin1Char('/'),
+                                            QString(), 0, 0, {}, written, errNo);
+                    EXPECT_NE(errNo, 0);
                     // A snapshot that cannot be written: what was there must not pass
                     // for it, and goes only if the program wrote it.
                     setWriteFailurePrefix(undo);
@@ -546,6 +554,25 @@ protected:
                         << dialogs->messages().join('|').toStdString();
                 }};
         };
+        // The start's log, by its name in the output folder: a plain writable file there is the
+        // log every start writes afresh; anything else is the user's, and he is told.
+        s[OwnRoad::SessionLog] = [this](const QString& root) {
+            wire(root);
+            sessionLog().folder = cfg().OF7Path;
+            Scene scene{{cfg().OF7Path + sessionLog().fileName}, [this] {
+                            OpenSessionLogAtStart();
+                            LogLine(QStringLiteral("a line of the session"));
+                            expectTold(QStringLiteral("keeps no log"));
+                        }};
+            scene.notPlanted = {UserKind::Regular};
+            return scene;
+        };
+        // The special options file made at the start where there is none.
+        s[OwnRoad::IniFile] = [this](const QString& root) {
+            wire(root);
+            startValues().IniFilePath = root + QStringLiteral("/docs/TARVO.INI");
+            return Scene{{startValues().IniFilePath}, [] { EnsureIniFile(); }};
+        };
         return s;
     }
 
@@ -708,6 +735,21 @@ TEST_F(OwnRoads, AMarkInTheUsersFolderDoesNotMakeHisFilesASweeps) {
     }
     EXPECT_FALSE(dialogs->messages().join('|').contains(QStringLiteral("older sweep")))
         << dialogs->messages().join('|').toStdString();
+}
+
+// A special options file reached through a link that leads nowhere now (a drive not there) is
+// neither made where the link leads nor put in the link's place.
+TEST_F(OwnRoads, NoSpecialOptionsFileIsMadeThroughALinkLeadingNowhere) {
+    wire(dir.filePath(QStringLiteral("ini")));
+    const QString ini = dir.filePath(QStringLiteral("ini/docs/TARVO.INI"));
+    const QString nowhere = dir.filePath(QStringLiteral("ini/gone/TARVO.INI"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(ini).path()));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(nowhere).path()));
+    ASSERT_TRUE(QFile::link(nowhere, ini));
+    startValues().IniFilePath = ini;
+    EnsureIniFile();
+    EXPECT_EQ(QFile::symLinkTarget(ini), nowhere);
+    EXPECT_FALSE(QFileInfo::exists(nowhere));
 }
 
 // A frequency file the sweep setup made for a name with nothing there goes again when the user

@@ -7,12 +7,15 @@
 #include "nec/neccardreader.h"
 #include "nec/necdecktranslator.h"
 #include "nec/necimport.h"
+#include "nec/necimportrun.h"
 #include "nec/nectextfile.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <iterator>
+#include <set>
 
 namespace {
 
@@ -156,20 +159,106 @@ bool headerLine(const QString& text, NecDeckMarkers& m) {
 const QRegularExpression kAfterEmpty(
     QStringLiteral("^! (WARNING: MININEC-type ground|Input file data not used by calc engine)"));
 
+// What a deck's cards say of its wires: the tags of its GW cards, and whether one of the two
+// highest carries the loads that keep a far-away wire's segments apart.
+struct DeckWires {
+    std::set<int32_t> tags;
+    bool farLoads = false;
+};
+
+// Reads the cards from the first one (mnemonic and line as read) to EN and comes back to where
+// it was.
+DeckWires readDeckWires(NecTextFile& in, QString mnemonic, QString line) {
+    DeckWires out;
+    const int64_t back = in.position();
+    NecCardReader reader;
+    VArray<float, 1> values;
+    VArray<QString, 1> texts;
+    int32_t fields = 0;
+    int32_t counter = 0;
+    std::set<int32_t> loaded;
+    while (true) {
+        reader.SplitCardFields(line, mnemonic, values, texts, fields);
+        const auto whole = [&](int k) { return necWhole(values(k)); };
+        if (mnemonic == QLatin1String("GW") && fields >= 1) {
+            out.tags.insert(whole(1));
+        } else if (mnemonic == QLatin1String("LD") && fields >= 6 && whole(1) == 4 &&
+                   values(5) >= 1e9f && values(6) == 0.0f) {
+            loaded.insert(whole(2));
+        } else if (mnemonic == QLatin1String("EN") || in.atEnd()) {
+            break;
+        }
+        try {
+            reader.ReadCardLine(in, mnemonic, line, counter);
+        } catch (const VBError&) {
+            break;
+        }
+    }
+    for (const int32_t tag : loaded) {
+        const auto it = out.tags.find(tag);
+        out.farLoads =
+            out.farLoads || (it != out.tags.end() && std::distance(it, out.tags.end()) <= 2);
+    }
+    in.seek(back);
+    return out;
+}
+
+// Whether tags are the deck's highest wire tags, in their order: the writer numbers the wires
+// by their place and gives the far-away wires the last numbers.
+bool highestTags(const std::vector<int32_t>& tags, const DeckWires& wires) {
+    if (tags.empty() || tags.size() > wires.tags.size()) {
+        return false;
+    }
+    return std::equal(tags.begin(), tags.end(),
+                      std::prev(wires.tags.end(), static_cast<std::ptrdiff_t>(tags.size())));
+}
+
+int32_t namedTag(const QRegularExpression& kind, const QString& text) {
+    const QRegularExpressionMatch match = kind.match(text);
+    return match.hasMatch() ? match.captured(1).toInt() : 0;
+}
+
+// The far-away wires' lines stand right after the empty comment that follows the stamp, the
+// second wire's after the first's, and name the deck's last wires; i the line.
+bool farWireLine(const QStringList& lines, qsizetype i, const DeckWires& wires) {
+    if (i < 4 || i > 5 || i >= lines.size() || !lines[3].isEmpty()) {
+        return false;
+    }
+    const int32_t virt = namedTag(kVirtWire, lines[4]);
+    const int32_t host4 = namedTag(kHostWire, lines[4]);
+    const int32_t host5 = lines.size() > 5 ? namedTag(kHostWire, lines[5]) : 0;
+    if (virt == 0 && host4 == 0) {
+        return false;
+    }
+    if (virt != 0 && host5 != 0 && highestTags({virt, host5}, wires)) {
+        return true;
+    }
+    // The far-away wire for virtual segments alone: the other's line may be gone.
+    return i == 4 && (highestTags({virt != 0 ? virt : host4}, wires) ||
+                      (virt != 0 && wires.tags.size() >= 2 &&
+                       highestTags({virt, *wires.tags.rbegin()}, wires)));
+}
+
 // Where the notes of a deck of ours begin: the empty comment the writer puts before them, the
-// first one written bare ("CM") that is not the one before the far-away wires' lines (right after
-// the stamp) nor one before a warning (an editor may take the blanks off the line ends); else,
-// in a deck without such a line, the first empty comment that no header line follows.
-// lines.size() when the deck has no notes.
-qsizetype notesStart(const QStringList& lines, const std::vector<bool>& bare) {
+// first one written bare ("CM") that is not one before a warning (an editor may take the blanks
+// off the line ends) nor, right after the stamp, the one an older writer put bare before the
+// far-away wires' lines: before a line naming a wire of the deck, or before another header line
+// where that line was deleted and the deck's far-away wire is there. Else, in a deck without
+// such a line, the first empty comment that no header line follows. lines.size() when the deck
+// has no notes.
+qsizetype notesStart(const QStringList& lines, const std::vector<bool>& bare,
+                     const DeckWires& wires) {
     for (const bool exact : {true, false}) {
         for (qsizetype i = 3; i < lines.size(); ++i) {
             const QString next = i + 1 < lines.size() ? lines[i + 1] : QString();
             NecDeckMarkers scratch;
-            const bool header = exact ? kAfterEmpty.match(next).hasMatch() ||
-                                            (i == 3 && (kVirtWire.match(next).hasMatch() ||
-                                                        kHostWire.match(next).hasMatch()))
-                                      : headerLine(next, scratch);
+            const bool header =
+                exact ? kAfterEmpty.match(next).hasMatch() ||
+                            (i == 3 && (farWireLine(lines, 4, wires) ||
+                                        (wires.farLoads && headerLine(next, scratch) &&
+                                         !kVirtWire.match(next).hasMatch() &&
+                                         !kHostWire.match(next).hasMatch())))
+                      : headerLine(next, scratch);
             if (lines[i].isEmpty() && (!exact || bare[static_cast<size_t>(i)]) && !header) {
                 return i;
             }
@@ -287,15 +376,21 @@ QString NecDeckTranslator::ReadNecComments(const QString& path, NecTextFile* fil
         lines.size() >= 3 && lines[1].isEmpty() && IsProgramStamp(raw[2].trimmed());
     if (ownDeck) {
         found.ownDeck = true;
-        const qsizetype start = notesStart(lines, bare);
+        const DeckWires wires = cardFound ? readDeckWires(*in, mnemonic, line) : DeckWires();
+        const qsizetype start = notesStart(lines, bare, wires);
         // The header lines wherever they stand before the notes: a line edited by hand among
         // them does not hide the ones after it (it becomes a note). The notes are the user's,
-        // whatever they look like.
+        // whatever they look like. A far-away wire's line only where the writer puts it.
         QStringList notes = wholeTitle(lines[0], title, found);
+        const auto header = [&](qsizetype i, NecDeckMarkers& m) {
+            const bool far =
+                kVirtWire.match(lines[i]).hasMatch() || kHostWire.match(lines[i]).hasMatch();
+            return (!far || farWireLine(lines, i, wires)) && headerLine(lines[i], m);
+        };
         for (qsizetype i = 3; i < start; ++i) {
             NecDeckMarkers scratch;
-            if (headerLine(lines[i], found) ||
-                (lines[i].isEmpty() && i + 1 < lines.size() && headerLine(lines[i + 1], scratch))) {
+            if (header(i, found) ||
+                (lines[i].isEmpty() && i + 1 < lines.size() && header(i + 1, scratch))) {
                 continue;
             }
             notes.append(raw[i]);

@@ -805,6 +805,19 @@ std::vector<DeckEdit> handEdits(const QList<QByteArray>& deck, int realWires,
             gone.removeAt(i);
             edits.push_back({"deleted" + at, gone});
             kinds[kind] = true;
+            // A deck written before the empty comment ahead of the far-away wires' lines got
+            // its blank: so as written, and with the line deleted.
+            if (kind.startsWith(QLatin1String("CM ! *Wire #")) ||
+                kind.startsWith(QLatin1String("CM ! Wire #"))) {
+                EXPECT_EQ(deck[3], QByteArray("CM \r"));
+                QList<QByteArray> older = deck;
+                older[3] = "CM\r";
+                if (i == 4) {
+                    edits.push_back({"an older deck, as written", older});
+                }
+                older.removeAt(i);
+                edits.push_back({"deleted from an older deck" + at, older});
+            }
         }
         if (line.startsWith("CM ! Tarvo ")) {
             QList<QByteArray> twice = deck;

@@ -199,6 +199,30 @@ TEST(NecComments, Cases) {
          "transformer\r\nCM\r\nCM ! WARNING: MININEC-type ground may not work properly with "
          "standard\r\nCM !          NEC-4 program.\r\nCM\r\nCM note\r\nCE\r\nGE\r\n",
          "T", "note\r\n", 206},
+        {"notes that begin like a far-away wire's line, in a deck without one",
+         "CM T\r\nCM\r\nCM Velmora v. 7.0  2026-12-13 18:00:00\r\nCM\r\nCM ! *Wire #2 for virtual "
+         "segments.\r\nCM x\r\nCE\r\nGW 1 5 0 0 -1 0 0 1 .001\r\nGE\r\n",
+         "T", "! *Wire #2 for virtual segments.\r\nx\r\n", 102},
+        {"notes that begin like a far-away wire's line naming a wire that is not the last",
+         "CM T\r\nCM\r\nCM Velmora v. 7.0  2026-12-13 18:00:00\r\nCM\r\nCM ! Wire #1 for I srcs, "
+         "shorted/open TL, and/or parallel loads.\r\nCM x\r\nCE\r\nGW 1 5 0 0 -1 0 0 1 .001\r\nGW "
+         "2 3 100 0 0 100 0 1 .001\r\nGE\r\n",
+         "T", "! Wire #1 for I srcs, shorted/open TL, and/or parallel loads.\r\nx\r\n", 131},
+        {"an older deck: a bare empty comment before its far-away wire's line",
+         "CM T\r\nCM\r\nCM Velmora v. 7.0  2026-12-13 18:00:00\r\nCM\r\nCM ! *Wire #2 for virtual "
+         "segments.\r\nCM ! NT #1 is Tarvo transformer\r\nCM\r\nCM x\r\nCE\r\nGW 1 5 0 0 -1 0 0 1 "
+         ".001\r\nGW 2 3 100 0 0 100 0 1 .001\r\nGE\r\n",
+         "T", "x\r\n", 139},
+        {"an older deck whose far-away wire's line was deleted: its loads tell the wire",
+         "CM T\r\nCM\r\nCM Velmora v. 7.0  2026-12-13 18:00:00\r\nCM\r\nCM ! NT #1 is Tarvo "
+         "transformer\r\nCM\r\nCM x\r\nCE\r\nGW 1 5 0 0 -1 0 0 1 .001\r\nGW 2 3 100 0 0 100 0 1 "
+         ".001\r\nGE\r\nLD 4,2,0,0,1.E+10,0.\r\nEN\r\n",
+         "T", "x\r\n", 102},
+        {"the same with a load no far-away wire carries: notes that look like header lines",
+         "CM T\r\nCM\r\nCM Velmora v. 7.0  2026-12-13 18:00:00\r\nCM\r\nCM ! NT #1 is Tarvo "
+         "transformer\r\nCM\r\nCM x\r\nCE\r\nGW 1 5 0 0 -1 0 0 1 .001\r\nGW 2 3 100 0 0 100 0 1 "
+         ".001\r\nGE\r\nLD 4,2,0,0,50.,0.\r\nEN\r\n",
+         "T", "! NT #1 is Tarvo transformer\r\n\r\nx\r\n", 102},
         {"empty second and third comments", "CM T\r\nCM\r\nCE\r\nGE\r\n", "T", "\r\n\r\n", 15},
         {"a date and a time in the third comment",
          "CM T\r\nCM\r\nCM Built 2024  10:30 by hand\r\nCM ends \r\nCM here\r\nGE\r\n", "T",

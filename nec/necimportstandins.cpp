@@ -779,7 +779,7 @@ void NecImportRun::RestoreItemNotes() {
     } else if (!split.empty()) {
         const int32_t first = r.NSources - static_cast<int32_t>(split.size());
         bool ok = first >= 1;
-        bool moved = false;
+        bool told = false;
         for (size_t i = 0; ok && i < split.size(); ++i) {
             const ItemNote* note = split[i];
             ok = note->item <= first && note->values.size() == 4 &&
@@ -819,7 +819,26 @@ void NecImportRun::RestoreItemNotes() {
                 return static_cast<int32_t>(d.ObjPos(objtype::Source, objfield::AbsSeg, 1, h));
             };
             const int h2 = first + 1 + static_cast<int>(i);
-            if (!placed || at(note->item) != seg1 || at(h2) != std::abs(seg2)) {
+            // The second half is reversed where its wire runs the other way: nec2c reads a sign
+            // changed by hand as it stands, two sources that are not the split source.
+            const bool voltage = note->values[0] == QLatin1String("W");
+            const std::complex<double> want =
+                std::polar(double(voltage ? 0.5f * v[0] : v[0]), v[1] * c.TwoPi / 360.0) *
+                (seg2 < 0 ? -1.0 : 1.0);
+            const std::complex<double> got =
+                std::polar(double(d.SrcValue(h2).Amp), d.SrcValue(h2).Phase * c.TwoPi / 360.0);
+            if (placed && at(note->item) == seg1 && at(h2) == std::abs(seg2) &&
+                std::abs(got - want) > 1e-5 * std::abs(want) + 1e-12) {
+                report.AddReportLine(
+                    QStringLiteral("EX: Tarvo split source #") + QString::number(note->item) +
+                    QStringLiteral("'s second half has the sign changed on segment ") +
+                    QString::number(at(h2)) +
+                    QStringLiteral(": each half comes in as a source of its own, as nec2c reads "
+                                   "them."));
+                ++lostStandIns;
+                told = true;
+                ok = false;
+            } else if (!placed || at(note->item) != seg1 || at(h2) != std::abs(seg2)) {
                 report.AddReportLine(
                     QStringLiteral("EX: Tarvo split source #") + QString::number(note->item) +
                     QStringLiteral("'s halves stand on segments ") +
@@ -831,11 +850,11 @@ void NecImportRun::RestoreItemNotes() {
                     QStringLiteral(" as its comment line gives it: each half comes in as a "
                                    "source of its own, as nec2c reads them."));
                 ++lostStandIns;
-                moved = true;
+                told = true;
                 ok = false;
             }
         }
-        if (!ok && !moved) {
+        if (!ok && !told) {
             report.AddReportLine(QStringLiteral(
                 "EX: The deck's EX cards are not the split sources its comments name: each half "
                 "comes in as a source of its own."));

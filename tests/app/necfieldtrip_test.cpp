@@ -877,6 +877,17 @@ std::vector<DeckEdit> handEdits(const QList<QByteArray>& deck, int realWires,
             elsewhere[i] = line.left(3) + moved.join(',') + '\r';
             edits.push_back({"moved" + at, elsewhere});
         }
+        // A half of a split source with its sign changed: two sources that do not make one.
+        if (line.startsWith("EX 0,") && ex.size() == 6 &&
+            deck.join('\n').contains("CM ! Tarvo SRC #")) {
+            QList<QByteArray> flipped = ex;
+            for (int k = 4; k <= 5; ++k) {
+                flipped[k] = QByteArray::number(-ex[k].toDouble());
+            }
+            QList<QByteArray> otherWay = deck;
+            otherWay[i] = line.left(3) + flipped.join(',') + '\r';
+            edits.push_back({"sign changed" + at, otherWay});
+        }
     }
     return edits;
 }

@@ -892,6 +892,39 @@ TEST_F(NecImport, AMovedHalfOfASplitSourceIsASourceOfItsOwn) {
                   !split)
             << reportText().toStdString();
     }
+
+    // The second half's sign changed by hand, on a wire that runs on and on one that runs back
+    // (whose half the deck writes reversed): nec2c reads two sources, and so does the import.
+    for (const bool back : {false, true}) {
+        SCOPED_TRACE(back ? "second wire reversed" : "wires in line");
+        wiresAndSource(70.0f, {{0, 0, -1, 0, 0, 0}, {0, 0, back ? 1.0f : 0, 0, 0, back ? 0 : 1.0f}},
+                       9, 0.004f, "W", SrcVal{2.0f, 30.0f}, 1, 100);
+        const QStringList lines = placedDeck(QStringLiteral("split.nec")).split(QLatin1Char('\n'));
+        const qsizetype second = lines.indexOf(QRegularExpression(
+            back ? QStringLiteral("^EX 0,2,9,.*") : QStringLiteral("^EX 0,2,1,.*")));
+        ASSERT_GE(second, 0) << lines.join(QLatin1Char('\n')).toStdString();
+        for (const bool flip : {false, true}) {
+            QStringList edited = lines;
+            if (flip) {
+                QStringList fields = edited[second].split(QLatin1Char(','));
+                ASSERT_EQ(fields.size(), 6) << edited[second].toStdString();
+                for (int k = 4; k <= 5; ++k) {
+                    fields[k] = fields[k].startsWith(QLatin1Char('-'))
+                                    ? fields[k].mid(1)
+                                    : QLatin1Char('-') + fields[k];
+                }
+                edited[second] = fields.join(QLatin1Char(','));
+            }
+            ASSERT_TRUE(import(edited.join(QLatin1Char('\n')), QStringLiteral("edited.nec")));
+            const std::string said = reportText().toStdString();
+            EXPECT_EQ(curDesc().DescRecord.NSources, flip ? 2 : 1) << said;
+            EXPECT_EQ(curDesc().SrcType(1), flip ? QStringLiteral("V") : QStringLiteral("W"));
+            EXPECT_EQ(reportText().contains(QStringLiteral("EX: Tarvo split source #1's second "
+                                                           "half has the sign changed")),
+                      flip)
+                << said;
+        }
+    }
 }
 
 // In a deck of ours a wire's coating is its LD 2 card by the wire's tag, as nec2c reads it, and

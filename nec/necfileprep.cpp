@@ -104,7 +104,7 @@ const QRegularExpression kOtherHeader(QStringLiteral(
     "transformers and L networks hold at \\S+ MHz only\\.|Trap, Laplace and parallel loads "
     "and R at a given frequency hold at \\S+ MHz only\\.|Insulation loss \\(LD 2 R\\) holds at "
     "\\S+ MHz "
-    "only\\.)$"));
+    "only\\.|LD 5 mu r is not read by NEC-2: permeable wire loss differs\\.)$"));
 
 // Whether a comment is one of the header lines the deck writer makes; fills markers with what
 // it names.

@@ -188,6 +188,9 @@ struct NecImportRun {
     // Whether network net's card is what the writer gives for the item of that type whose
     // comment line names it, at the deck's frequency.
     bool NetMatchesNote(int type, int item, int net) const;
+    // Whether L network item, where its comment gives it as RLC, has branches that give the
+    // comment's R + j X z (series R, X, shunt R, X) at the deck's frequency.
+    bool LNetRlcGivesItsZ(int item, const std::vector<float>& z) const;
     // Lines, transformers, L networks, split sources and insulation from their comment lines.
     void RestoreItemNotes();
     // Loads in their order with their own values, once the parallel ones are back.

@@ -554,51 +554,57 @@ bool NecImportRun::NetMatchesNote(int type, int item, int net) const {
     Cplx y11;
     Cplx y12;
     Cplx y22;
-    if (type == objtype::TLine) {
-        const ItemNote* note = nullptr;
-        for (const ItemNote* n : notesOf(markers, "TL")) {
-            note = n->item == item ? n : note;
-        }
-        if (note == nullptr || !lineNoteOk(note, v)) {
-            return false;
-        }
-        // A length given as the ends' distance needs the ends: not checked.
-        if (v[1] == 0.0f) {
-            return true;
-        }
-        VArray<float, 2> line;
-        line.ReDim(1, 5, 1, 1);
-        for (int f = 1; f <= 5; ++f) {
-            line(f, 1) = v[static_cast<size_t>(f) - 1];
-        }
-        const int32_t shorted = static_cast<int32_t>(v[5]) == kStubShorted   ? 1
-                                : static_cast<int32_t>(v[6]) == kStubShorted ? 2
-                                                                             : 0;
-        CalcTLYParams(1, line, st.curFreqMHz, d.DescRecord.NWires,
-                      static_cast<float>(c.LightSpeed / st.curFreqMHz / 1e6), d.WireEnds,
-                      d.WireSegRange, d.WireSegs, d.ObjPos, y11, y12, y22, c.Tiny, shorted);
-        candidates.push_back({y11, y12, y22});
-    } else if (type == objtype::Xfmr) {
-        if (!noteNumbers(markers.item(QStringLiteral("XF"), item), 0, 2, v)) {
-            return false;
-        }
-        // The series resistance the writer gives depends on the engine's precision.
-        for (const double scale : {1e-5, c.Milli}) {
-            CalcXfmrYParams(v[0], v[1], scale, y11, y12, y22);
+    // A comment whose values give no network (a transformer of 0 ohm) is not the item.
+    try {
+        if (type == objtype::TLine) {
+            const ItemNote* note = nullptr;
+            for (const ItemNote* n : notesOf(markers, "TL")) {
+                note = n->item == item ? n : note;
+            }
+            if (note == nullptr || !lineNoteOk(note, v)) {
+                return false;
+            }
+            // A length given as the ends' distance needs the ends: not checked.
+            if (v[1] == 0.0f) {
+                return true;
+            }
+            VArray<float, 2> line;
+            line.ReDim(1, 5, 1, 1);
+            for (int f = 1; f <= 5; ++f) {
+                line(f, 1) = v[static_cast<size_t>(f) - 1];
+            }
+            const int32_t shorted = static_cast<int32_t>(v[5]) == kStubShorted   ? 1
+                                    : static_cast<int32_t>(v[6]) == kStubShorted ? 2
+                                                                                 : 0;
+            CalcTLYParams(1, line, st.curFreqMHz, d.DescRecord.NWires,
+                          static_cast<float>(c.LightSpeed / st.curFreqMHz / 1e6), d.WireEnds,
+                          d.WireSegRange, d.WireSegs, d.ObjPos, y11, y12, y22, c.Tiny, shorted);
             candidates.push_back({y11, y12, y22});
+        } else if (type == objtype::Xfmr) {
+            if (!noteNumbers(markers.item(QStringLiteral("XF"), item), 0, 2, v)) {
+                return false;
+            }
+            // The series resistance the writer gives depends on the engine's precision.
+            for (const double scale : {1e-5, c.Milli}) {
+                CalcXfmrYParams(v[0], v[1], scale, y11, y12, y22);
+                candidates.push_back({y11, y12, y22});
+            }
+        } else {
+            if (!noteNumbers(markers.item(QStringLiteral("LN"), item), 1, 4, v) ||
+                !LNetRlcGivesItsZ(item, v)) {
+                return false;
+            }
+            VArray<ZVal, 2> z;
+            z.ReDim(1, 2, 1, 1);
+            z(1, 1) = ZVal{v[0], v[1]};
+            z(2, 1) = ZVal{v[2], v[3]};
+            for (const bool dbl : {true, false}) {
+                CalcLNetYParams(1, z, y11, y12, y22, dbl);
+                candidates.push_back({y11, y12, y22});
+            }
         }
-    } else {
-        if (!noteNumbers(markers.item(QStringLiteral("LN"), item), 1, 4, v)) {
-            return false;
-        }
-        VArray<ZVal, 2> z;
-        z.ReDim(1, 2, 1, 1);
-        z(1, 1) = ZVal{v[0], v[1]};
-        z(2, 1) = ZVal{v[2], v[3]};
-        for (const bool dbl : {true, false}) {
-            CalcLNetYParams(1, z, y11, y12, y22, dbl);
-            candidates.push_back({y11, y12, y22});
-        }
+    } catch (const VBError&) {
+        return false;
     }
     for (const auto& y : candidates) {
         const double want[6] = {y[0].re, y[0].im, y[1].re, y[1].im, y[2].re, y[2].im};
@@ -615,6 +621,41 @@ bool NecImportRun::NetMatchesNote(int type, int item, int net) const {
         }
     }
     return false;
+}
+
+bool NecImportRun::LNetRlcGivesItsZ(int item, const std::vector<float>& z) const {
+    const ItemNote* note = markers.item(QStringLiteral("LN"), item);
+    if (note == nullptr || note->values.size() != 7 || note->values[0] != QLatin1String("R")) {
+        return true;
+    }
+    // Given as RLC, the network is its branches' values: they must give the comment's R + j X
+    // at the deck's frequency, from which its card was written.
+    Description probe = d;
+    DescArrayTools().ResizeLNets(probe, 1, true);
+    std::vector<float> rlc;
+    for (int b = 1; b <= 2; ++b) {
+        const QString& letter = note->values[4 + b];
+        probe.LNetRLCType(b, 1) = letter == QLatin1String("-") ? QString() : letter;
+        if (!noteNumbers(markers.item(QStringLiteral("LN"), item, b), 0, 4, rlc)) {
+            return false;
+        }
+        for (int f = 1; f <= 4; ++f) {
+            probe.LNetRLC(b, f, 1) = rlc[static_cast<size_t>(f) - 1];
+        }
+    }
+    ConvertZType(QStringLiteral("R"), QStringLiteral("Z"), 1, c.TwoPi, st.curFreqMHz,
+                 ZTables::lnets(probe), 1, 1, QStringLiteral("S"));
+    for (int b = 1; b <= 2; ++b) {
+        const ZVal got = probe.LNetZ(b, 1);
+        const double wantR = z[static_cast<size_t>(b) * 2 - 2];
+        const double wantX = z[static_cast<size_t>(b) * 2 - 1];
+        const double tol =
+            1e-4 * std::max(double(std::hypot(got.R, got.X)), std::hypot(wantR, wantX)) + 1e-6;
+        if (!(std::fabs(got.R - wantR) <= tol) || !(std::fabs(got.X - wantX) <= tol)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void NecImportRun::RestoreItemNotes() {
@@ -650,14 +691,26 @@ void NecImportRun::RestoreItemNotes() {
     }
     // Each lossless line's TL card, in order, must be the line its comment gives: one changed by
     // hand is what nec2c reads.
-    // The length the writer gives the TL card: the line's electrical length, from degrees at the
-    // deck's frequency where it is given so (one given as the ends' distance is not checked).
-    auto cardLength = [&](const std::vector<float>& line) {
-        const float length =
-            line[1] > 0.0f ? line[1]
-                           : -line[1] / 360.0f *
-                                 static_cast<float>(c.LightSpeed / st.curFreqMHz / 1e6) * line[2];
-        return line[2] != 0.0f ? length / line[2] : length;
+    // The length the writer gives the TL card of line `card` with these values: the electrical
+    // length, from degrees at the deck's frequency or from the distance of its ends.
+    auto cardLength = [&](const std::vector<float>& line, int card) {
+        VArray<float, 2> data = old.TLData;
+        for (int f = 1; f <= 5; ++f) {
+            data(f, card) = line[static_cast<size_t>(f) - 1];
+        }
+        return GetTLLength(card, true, true, r.NWires,
+                           static_cast<float>(c.LightSpeed / st.curFreqMHz / 1e6), old.WireEnds,
+                           old.WireSegRange, old.WireSegs, data, old.ObjPos);
+    };
+    // A distance to a far-away wire is not the one the writer measured.
+    auto farEnd = [&](int card) {
+        for (int e = 1; e <= 2; ++e) {
+            if (onWire(old, objtype::TLine, e, card, hostWire) ||
+                onWire(old, objtype::TLine, e, card, virtWire)) {
+                return true;
+            }
+        }
+        return false;
     };
     bool cardsMatch = lossless == r.NTLines;
     int32_t card = 0;
@@ -666,7 +719,8 @@ void NecImportRun::RestoreItemNotes() {
         if (cardsMatch && v[3] <= 0.0f) {
             ++card;
             cardsMatch = closeTo(old.TLData(1, card), v[0]) &&
-                         (v[1] == 0.0f || closeTo(old.TLData(2, card), cardLength(v)));
+                         ((v[1] == 0.0f && v[2] != 1.0f && farEnd(card)) ||
+                          closeTo(old.TLData(2, card), cardLength(v, card)));
         }
     }
     if (!cardsMatch && lossless > 0) {

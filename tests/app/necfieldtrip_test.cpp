@@ -549,13 +549,15 @@ TEST_F(NecFieldTrip, EveryFieldOfEveryItemKindComesBack) {
                          line.contains(QStringLiteral("conv. to")))
                 << line.toStdString();
         }
-        if (!fx.notes.isEmpty()) {
+        // The notes come back as they were, and a deck without notes gives none: the deck's own
+        // header lines are no note.
+        {
             QString path;
             QString name;
             GetNotesFileName(deck, workFileNames().tempFilePath, path, name);
             QFile f(path);
-            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
-            EXPECT_EQ(QString::fromUtf8(f.readAll()), fx.notes);
+            EXPECT_EQ(f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString(),
+                      fx.notes);
         }
 
         // nec2c on the saved deck and on the reopened description saved again is nec2c on the
@@ -827,6 +829,18 @@ std::vector<DeckEdit> handEdits(const QList<QByteArray>& deck, int realWires,
             up.swapItemsAt(i, i - 1);
             // Above the program's stamp the deck is no longer one of ours: its cards are all.
             edits.push_back({"moved up" + at, up, !deck[i - 1].startsWith("CM Velmora ")});
+            // Its numbers made 0: values that give no item (a transformer of 0 ohm) leave the
+            // cards as nec2c reads them. A network's orientation of 0 gives the same network.
+            const qsizetype colon = line.indexOf(':');
+            QList<QByteArray> words = line.mid(colon + 1).trimmed().split(' ');
+            for (QByteArray& word : words) {
+                bool number = false;
+                word.toDouble(&number);
+                word = number ? QByteArray("0") : word;
+            }
+            QList<QByteArray> zeroed = deck;
+            zeroed[i] = line.left(colon + 1) + ' ' + words.join(' ') + '\r';
+            edits.push_back({"numbers made 0" + at, zeroed, !line.startsWith("CM ! Tarvo N #")});
         }
         if (line.startsWith("CM") || kPlainCards.count(kind) == 1) {
             continue;
@@ -865,6 +879,14 @@ std::vector<DeckEdit> handEdits(const QList<QByteArray>& deck, int realWires,
                                                     : true;
         edits.push_back({"card changed" + at, changed, named});
         kinds[kind] = true;
+        // A TL card's length too, which a line as long as its ends are apart gives as 0.
+        if (line.startsWith("TL ") && values.size() > 5) {
+            QList<QByteArray> longer = line.mid(3).trimmed().split(',');
+            longer[5] = QByteArray::number(longer[5].toDouble() * 1.5 + 0.5);
+            QList<QByteArray> lengthened = deck;
+            lengthened[i] = line.left(3) + longer.join(',') + '\r';
+            edits.push_back({"length changed" + at, lengthened});
+        }
         // A half of a split source moved to the next segment of its wire: a source of its own
         // there. (The fixtures' split sources are their only sources.)
         const QList<QByteArray> ex = line.mid(3).trimmed().split(',');

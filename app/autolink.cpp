@@ -491,9 +491,12 @@ void CheckAutoFileArg(const QString& fileText, QString& fullPath, int32_t& statu
 namespace {
 
 const QString kRequestLine = QStringLiteral("AutoQX request: ");
+// Of a longer request only this many characters are read.
+constexpr qsizetype kMostRequestChars = 1024;
 
-// Runs the request text; its own log lines go through note.
-void runRequest(const QString& text, QString& reply, bool userDialogOpen,
+// Runs the request text; its own log lines go through note. cut: the request was longer than
+// the text.
+void runRequest(const QString& text, bool cut, QString& reply, bool userDialogOpen,
                 const std::function<void(const QString&)>& note) {
     note(kRequestLine + text);
     const QStringList fields = text.split(QLatin1Char('|'));
@@ -506,6 +509,15 @@ void runRequest(const QString& text, QString& reply, bool userDialogOpen,
         return;
     }
     const QStringList args = fields.mid(1);
+    // The start of a file name can name another file (a.PF of a.PF.old.PF), and the start of a
+    // number another number: a request whose arguments were cut is not carried out on them.
+    if (cut && code >= 1 && code <= 12 && code != 9 && code != 10) {
+        reply = QString::fromLatin1(kAutoReplyBadArgument);
+        note(QStringLiteral("AutoQX request not run: it is longer than %1 characters")
+                 .arg(kMostRequestChars));
+        note(QStringLiteral("AutoQX response: ") + reply);
+        return;
+    }
     AutoLinkState& a = g_auto;
     // Bytes that are no UTF-8 text (kept for the log as lone surrogates) or U+FFFD: a file name
     // holding them would name another file than the client's, opened or written in its place.
@@ -798,7 +810,8 @@ void FlushAutoRequestRepeats(bool all) {
 
 void HandleAutoRequest(const QString& request, QString& reply, bool userDialogOpen) {
     reply.clear();
-    const QString text = request.trimmed().left(1024);
+    const QString whole = request.trimmed();
+    const QString text = whole.left(kMostRequestChars);
     if (text.isEmpty()) {
         return;
     }
@@ -831,7 +844,7 @@ void HandleAutoRequest(const QString& request, QString& reply, bool userDialogOp
     };
     const quint64 before = SessionLogLineCount();
     const quint64 countsBefore = g_countLines;
-    runRequest(text, reply, userDialogOpen, note);
+    runRequest(text, whole.size() > text.size(), reply, userDialogOpen, note);
     const quint64 others = SessionLogLineCount() - before - (g_countLines - countsBefore) -
                            (held || over ? 0 : lines.size());
     const qint64 now = repeatClock();

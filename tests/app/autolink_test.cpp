@@ -1633,6 +1633,84 @@ TEST_F(AutoLinkWiring, TraceRequestRefusesAPlotTypeItDoesNotKnow) {
     setOutputWaitSleeper({});
 }
 
+// Only the first 1024 characters of a request are read. A file name or number cut there names
+// another file or number (a.PF for a.PF.old.PF): such a request is refused, and touches nothing.
+TEST_F(AutoLinkWiring, ARequestCutAtItsLengthLimitIsRefused) {
+    constexpr qsizetype kLimit = 1024;
+    const bool engine = QFileInfo(QStringLiteral("/usr/bin/nec2c")).isExecutable();
+    if (engine) {
+        writeFirstTraceFromARealRun();
+        if (HasFatalFailure()) {
+            return;
+        }
+    }
+    ASSERT_NO_FATAL_FAILURE(saveOtherDescription());
+    LoadDefaultDesc();
+    const QString defaultTitle = curDesc().DescRecord.Title.text().trimmed();
+    ASSERT_NE(defaultTitle, QStringLiteral("Other"));
+    // Folders deep enough for a path of about a thousand characters, each name a legal length.
+    QString deep = dir.path();
+    while (deep.size() < kLimit - 200) {
+        deep += QLatin1Char('/') + QString(150, QLatin1Char('d'));
+    }
+    ASSERT_TRUE(QDir().mkpath(deep));
+    // The file name, of letters fill, in a request of head that ends exactly at the limit with
+    // ext.
+    const auto nameAtLimit = [&](const QString& head, char fill, const QString& ext) {
+        return deep + QLatin1Char('/') +
+               QString(kLimit - head.size() - deep.size() - 1 - ext.size(), QLatin1Char(fill)) +
+               ext;
+    };
+    const QString openCut = nameAtLimit(QStringLiteral("1|"), 'o', QStringLiteral(".QX"));
+    ASSERT_TRUE(QFile::copy(dir.filePath(QStringLiteral("Other.QX")), openCut));
+    const QString traceCut = nameAtLimit(QStringLiteral("7|2|"), 't', QStringLiteral(".PF"));
+    if (engine) {
+        ASSERT_TRUE(QFile::copy(dir.filePath(QStringLiteral("first.PF")), traceCut));
+    }
+    const QString writeCut = nameAtLimit(QStringLiteral("6|A|"), 'w', QStringLiteral(".PF"));
+    struct Case {
+        QString request;
+        const char* reply;
+        bool needsEngine;
+    };
+    const Case cases[] = {
+        {QStringLiteral("1|") + openCut + QStringLiteral(".old.QX"), kAutoReplyBadArgument, false},
+        {QStringLiteral("4|") + QString(kLimit, QLatin1Char('0')) + QStringLiteral("1"),
+         kAutoReplyBadArgument, false},
+        {QStringLiteral("6|A|") + writeCut + QStringLiteral(".old.PF"), kAutoReplyBadArgument,
+         true},
+        {QStringLiteral("7|2|") + traceCut + QStringLiteral(".old.PF"), kAutoReplyBadArgument,
+         true},
+        // At the limit, the whole request is read.
+        {QStringLiteral("1|") + openCut, "0", false},
+    };
+    CalcState& cs = calcState();
+    cs.SweepStartMHz = 290.0f;
+    cs.SweepStopMHz = 310.0f;
+    cs.SweepStepMHz = 0.5f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.request.left(4).toStdString() + "... of " +
+                     std::to_string(c.request.size()) + " characters");
+        if (c.needsEngine && !engine) {
+            continue;
+        }
+        cs.SweepOptions = 1;
+        const bool refused = QByteArray(c.reply) == kAutoReplyBadArgument;
+        EXPECT_EQ(ask(c.request), QString::fromLatin1(c.reply));
+        EXPECT_FALSE(shellState().TraceViewMode);
+        if (refused) {
+            EXPECT_EQ(cs.SweepOptions, 1);
+            EXPECT_EQ(curDesc().DescRecord.Title.text().trimmed(), defaultTitle);
+        } else {
+            EXPECT_EQ(curDesc().DescRecord.Title.text().trimmed(), QStringLiteral("Other"));
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(writeCut));
+    EXPECT_FALSE(QFileInfo::exists(writeCut + QStringLiteral(".old.PF")));
+    cs.SweepOptions = 0;
+    setOutputWaitSleeper({});
+}
+
 // A sweep that stops part way (here a step's pattern file cannot be written: a folder holds its
 // name), or whose result files are not written at its end, is no success for request 3, though
 // the run of each step went through.

@@ -112,9 +112,9 @@ public:
     }
     bool fileDialog(const FileDialogRequest& request, FileDialogResult& result) override {
         fileRequests << request;
-        ScriptedDialogPort::fileDialog(request, result);
+        const bool scripted = ScriptedDialogPort::fileDialog(request, result);
         if (!changing) {
-            return false;
+            return scripted;
         }
         seen << QStringLiteral("file \"") + request.title + QLatin1Char('"');
         const QString ext =
@@ -339,13 +339,17 @@ protected:
     frmMainMenu* cc() const { return shell->controlCenter(); }
     void press(int button) const { QTest::mouseClick(cc()->cmdMMAction(button), Qt::LeftButton); }
 
+    // The SWR sweep's dialog is filled in by the SWR plot's opener; its button to go on is Run,
+    // not OK, so a dialog taken as it comes would be cancelled.
+    static bool sweepDialog(const QDialog* d) { return qobject_cast<const frmFM*>(d) != nullptr; }
+
     // Runs fn with every question of the program answered by a change.
     void changing(const std::function<void()>& fn) {
         port->changing = true;
         QTimer answer;
         QObject::connect(&answer, &QTimer::timeout, [this] {
             auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (d != nullptr && qobject_cast<QMessageBox*>(d) == nullptr) {
+            if (d != nullptr && qobject_cast<QMessageBox*>(d) == nullptr && !sweepDialog(d)) {
                 changeAndAccept(d, dir.filePath(QStringLiteral("other")), port->seen);
             }
         });
@@ -361,7 +365,7 @@ protected:
         QTimer ok;
         QObject::connect(&ok, &QTimer::timeout, [] {
             auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (d == nullptr || qobject_cast<QMessageBox*>(d) != nullptr) {
+            if (d == nullptr || qobject_cast<QMessageBox*>(d) != nullptr || sweepDialog(d)) {
                 return;
             }
             for (QPushButton* b : d->findChildren<QPushButton*>()) {
@@ -670,17 +674,38 @@ protected:
         port->boxAnswers.clear();
         return port->messages().join('\n').toUtf8();
     }
+    // The IONCAP file of a horizontal dipole half a wavelength over perfect ground, in steps of one
+    // degree: its maximum lies off North, so each zero angle writes another file; the questions
+    // asked on the way are part of what is seen.
     QByteArray ioncapFile() {
+        Description& d = curDesc();
+        if (d.DescRecord.GroundLetter.text() != QLatin1String("P") ||
+            patternView().ActiveStep != 1.0f) {
+            if (Plot3DOpen()) {
+                Unload3DPlot();
+            }
+            patternKind(true);
+            d.DescRecord.GroundLetter = QStringLiteral("P");
+            d.DescRecord.Step3D = 1.0f;
+            d.WireEnds(3, 1, 1) = 0.5f;
+            d.WireEnds(3, 2, 1) = 0.5f;
+            patternView().ActiveStep = 1.0f;
+            NormalizeDescription(QString(), false, 0);
+            MarkDescChanged(5, true);
+        }
         auto* w = qobject_cast<FrmPlot*>(openWindow(QStringLiteral("3D Plot")));
         if (w == nullptr) {
             return "no plot";
         }
-        // The file is named as the user names it; a zero angle asked for is given as 30.
-        port->answerFile({dir.filePath(QStringLiteral("angle.ION"))});
-        port->answerInput(QStringLiteral("30"));
+        port->clear();
+        port->answerFile({dir.filePath(QStringLiteral("angle.13"))});
         w->action("mnu3DFileWriteIONCAP")->trigger();
-        QFile f(dir.filePath(QStringLiteral("angle.ION")));
-        const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : "no file";
+        QFile f(dir.filePath(QStringLiteral("angle.13")));
+        QByteArray bytes;
+        for (const ScriptedDialogPort::Request& r : port->asked()) {
+            bytes += r.title.toUtf8() + ": " + r.prompt.toUtf8() + '\n';
+        }
+        bytes += f.open(QIODevice::ReadOnly) ? f.readAll() : "no file";
         f.remove();
         port->clear();
         return bytes;

@@ -40,6 +40,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPainter>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -355,6 +356,16 @@ protected:
         });
         answer.start(20);
         fn();
+        // A list the item opens beside its window (the recalled traces' colours): its first
+        // entry picked, as a user double-clicks it, and the list closed.
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* list = w->findChild<QListWidget*>(QStringLiteral("lstItems"));
+            if (w->isVisible() && w->objectName() == QLatin1String("frmTraceList") &&
+                list != nullptr && list->count() > 0) {
+                emit list->itemActivated(list->item(0));
+                w->close();
+            }
+        }
         QTest::qWait(30);
         answer.stop();
         port->changing = false;

@@ -467,6 +467,13 @@ protected:
         }
         return fixed(frm2DPlot());
     }
+    // A radio button clicked on its mark: the button is wider than its caption, and a click
+    // beside the caption is no click.
+    static void pick(QRadioButton* r) {
+        QTest::mouseClick(r, Qt::LeftButton, {}, QPoint(6, r->height() / 2));
+    }
+    // The 3-D plot with an elevation slice highlighted: a whole half circle in the slice's colour
+    // and width.
     QWidget* open3D() {
         if (!Plot3DOpen()) {
             if (Plot2DOpen()) {
@@ -475,7 +482,7 @@ protected:
             patternKind(true);
             press(11);
             if (FrmPlot* w = frm3DPlot()) {
-                QTest::mouseClick(w->optHLAz(), Qt::LeftButton);
+                pick(w->optHLElev());
             }
         }
         return fixed(frm3DPlot());
@@ -528,9 +535,9 @@ protected:
         auto* plot = qobject_cast<FrmPlot*>(w);
         if (plot != nullptr && plot->strTag() == QLatin1String("3")) {
             // The whole pattern takes its own colour only while no slice is highlighted.
-            QTest::mouseClick(plot->optHLOff(), Qt::LeftButton);
+            pick(plot->optHLOff());
             const QImage plain = w->grab().toImage();
-            QTest::mouseClick(plot->optHLAz(), Qt::LeftButton);
+            pick(plot->optHLElev());
             return imageBytes(shown) + imageBytes(plain);
         }
         if (plot == nullptr || plot->strTag() != QLatin1String("2")) {

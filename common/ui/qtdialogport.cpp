@@ -555,6 +555,12 @@ bool QtDialogPort::chooseColor(uint32_t& color) {
 
 namespace {
 
+// The face a style of family stands for, as the dialog hands it back (QFontDatabase::italic()
+// takes an oblique style for an upright one).
+QFont faceOf(const QString& family, const QString& style) {
+    return QFontDatabase::font(family, style, 12);
+}
+
 // The style of font's family that draws its weight and slant, as the family's list names it; the
 // face drawn for the font itself when the list has it, else the nearest weight of the same slant
 // (the shortest name: "Italic" before "Condensed Italic").
@@ -568,7 +574,7 @@ QString listedStyleOf(const QFont& font) {
     QString best;
     int bestGap = 0;
     for (const QString& style : styles) {
-        if (QFontDatabase::italic(family, style) != font.italic()) {
+        if (faceOf(family, style).italic() != font.italic()) {
             continue;
         }
         const int gap = std::abs(QFontDatabase::weight(family, style) - font.weight());
@@ -578,6 +584,30 @@ QString listedStyleOf(const QFont& font) {
         }
     }
     return best;
+}
+
+// The dialog's list of the current family's styles.
+QListView* styleListOf(QFontDialog& dlg) {
+    const QStringList styles = QFontDatabase::styles(dlg.currentFont().family());
+    for (QListView* list : dlg.findChildren<QListView*>()) {
+        const QAbstractItemModel* model = list->model();
+        if (model != nullptr && model->rowCount() == styles.size() && !styles.isEmpty() &&
+            model->index(0, 0).data().toString() == styles[0]) {
+            return list;
+        }
+    }
+    return nullptr;
+}
+
+// A style the choice keeps: the font handed back holds a family, a weight that is bold or not and
+// a slant, and opens again on the style listedStyleOf names for them ("Condensed" and
+// "ExtraLight" come back as "Book").
+bool styleKept(const QString& family, const QString& style) {
+    QFont kept(family);
+    const QFont face = faceOf(family, style);
+    kept.setBold(face.bold());
+    kept.setItalic(face.italic());
+    return listedStyleOf(kept) == style;
 }
 
 // Selects in the dialog's style list the style of the current family that draws the weight and
@@ -592,12 +622,8 @@ void selectStyleLike(QFontDialog& dlg, const QFont& chosen) {
     if (style.isEmpty() || style == current.styleName()) {
         return;
     }
-    const QStringList styles = QFontDatabase::styles(current.family());
-    for (QListView* list : dlg.findChildren<QListView*>()) {
+    if (QListView* list = styleListOf(dlg)) {
         const QAbstractItemModel* model = list->model();
-        if (model == nullptr || model->rowCount() != styles.size()) {
-            continue;
-        }
         for (int row = 0; row < model->rowCount(); ++row) {
             if (model->index(row, 0).data().toString() == style) {
                 list->setCurrentIndex(model->index(row, 0));
@@ -607,8 +633,22 @@ void selectStyleLike(QFontDialog& dlg, const QFont& chosen) {
     }
 }
 
+// Hides the styles of the current family that the choice would not keep.
+void offerKeptStylesOnly(QFontDialog& dlg) {
+    QListView* list = styleListOf(dlg);
+    if (list == nullptr) {
+        return;
+    }
+    const QString family = dlg.currentFont().family();
+    for (int row = 0; row < list->model()->rowCount(); ++row) {
+        list->setRowHidden(row, !styleKept(family, list->model()->index(row, 0).data().toString()));
+    }
+}
+
 // Another family, typed or picked, keeps the weight and slant chosen so far: the dialog itself
-// keeps only a style of the same name, else falls on the first of the new family's list.
+// keeps only a style of the same name, else falls on the first of the new family's list. Only the
+// styles the choice keeps are offered; one reached all the same (by typing in the list) gives way
+// to the kept style of its weight and slant.
 void keepWeightAndSlant(QFontDialog& dlg, const QFont& initial) {
     struct Chosen {
         QFont font;
@@ -616,19 +656,27 @@ void keepWeightAndSlant(QFontDialog& dlg, const QFont& initial) {
     };
     auto chosen = std::make_shared<Chosen>();
     chosen->font = initial;
+    offerKeptStylesOnly(dlg);
     const auto changed = [&dlg, chosen](const QFont& now) {
         if (chosen->pending) {
             return;
         }
-        if (now.family() == chosen->font.family()) {
+        if (now.family() == chosen->font.family() &&
+            (now.styleName().isEmpty() || styleKept(now.family(), now.styleName()))) {
             chosen->font = now;
             return;
         }
+        const bool sameFamily = now.family() == chosen->font.family();
         chosen->pending = true;
         // After the dialog has done with the key: it fills the style list first.
-        QTimer::singleShot(0, &dlg, [&dlg, chosen] {
+        QTimer::singleShot(0, &dlg, [&dlg, chosen, sameFamily] {
             chosen->pending = false;
+            if (sameFamily) {
+                chosen->font.setBold(dlg.currentFont().weight() > QFont::Medium);
+                chosen->font.setItalic(dlg.currentFont().italic());
+            }
             chosen->font.setFamily(dlg.currentFont().family());
+            offerKeptStylesOnly(dlg);
             selectStyleLike(dlg, chosen->font);
         });
     };

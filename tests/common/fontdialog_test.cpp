@@ -9,10 +9,12 @@
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontInfo>
+#include <QListView>
 #include <QSet>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -146,6 +148,100 @@ TEST(FontDialog, AnotherFamilyKeepsWeightAndSlant) {
     EXPECT_TRUE(chosen.name.startsWith(to)) << chosen.name.toStdString();
     EXPECT_FALSE(chosen.bold) << to.toStdString();
     EXPECT_FALSE(chosen.italic) << to.toStdString();
+}
+
+// The styles the style list offers (its rows not hidden).
+QStringList offeredStyles(QFontDialog& d) {
+    const QStringList styles = QFontDatabase::styles(d.currentFont().family());
+    for (QListView* list : d.findChildren<QListView*>()) {
+        const QAbstractItemModel* model = list->model();
+        if (model == nullptr || model->rowCount() != styles.size() ||
+            model->index(0, 0).data().toString() != styles.value(0)) {
+            continue;
+        }
+        QStringList offered;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (!list->isRowHidden(row)) {
+                offered << model->index(row, 0).data().toString();
+            }
+        }
+        return offered;
+    }
+    return {};
+}
+
+// Picks style in the style list as a click does.
+void pickStyle(QFontDialog& d, const QString& style) {
+    const QStringList styles = QFontDatabase::styles(d.currentFont().family());
+    for (QListView* list : d.findChildren<QListView*>()) {
+        QAbstractItemModel* model = list->model();
+        if (model == nullptr || model->rowCount() != styles.size()) {
+            continue;
+        }
+        const int row = static_cast<int>(styles.indexOf(style));
+        ASSERT_GE(row, 0);
+        list->setCurrentIndex(model->index(row, 0));
+        return;
+    }
+    FAIL() << "no style list";
+}
+
+// Every style the dialog offers comes back on the next opening after Ok, over the families here
+// with the most styles (a condensed or light face beside the plain one): a style the font handed
+// back cannot name (its family, bold or not, italic or not) is not offered at all.
+TEST(FontDialog, EveryOfferedStyleIsKept) {
+    QStringList families = familiesWithStyles();
+    std::stable_sort(families.begin(), families.end(), [](const QString& a, const QString& b) {
+        return QFontDatabase::styles(a).size() > QFontDatabase::styles(b).size();
+    });
+    int tried = 0;
+    for (const QString& family : families) {
+        if (tried == 2) {
+            break;
+        }
+        if (QFontInfo(QFont(family)).family() != family) {
+            continue;
+        }
+        ++tried;
+        FontChoice font;
+        font.name = family;
+        font.size = 18;
+        QStringList offered;
+        FontChoice first = font;
+        ASSERT_TRUE(chooseWith(first, [&offered](QFontDialog& d) { offered = offeredStyles(d); }));
+        // Every weight and slant the family has is offered in one style at least.
+        const auto kindOf = [&family](const QString& style) {
+            const QFont face = QFontDatabase::font(family, style, 12);
+            return int(face.bold()) * 2 + int(face.italic());
+        };
+        QSet<int> had;
+        QSet<int> offer;
+        for (const QString& style : QFontDatabase::styles(family)) {
+            had.insert(kindOf(style));
+        }
+        for (const QString& style : offered) {
+            offer.insert(kindOf(style));
+        }
+        EXPECT_EQ(offer, had) << family.toStdString() << ": "
+                              << offered.join(QLatin1Char(',')).toStdString();
+        for (const QString& style : offered) {
+            const std::string what = family.toStdString() + " " + style.toStdString();
+            FontChoice chosen = font;
+            ASSERT_TRUE(chooseWith(chosen, [&style](QFontDialog& d) { pickStyle(d, style); }))
+                << what;
+            EXPECT_EQ(chosen.name, family) << what;
+            QString shown;
+            FontChoice again = chosen;
+            ASSERT_TRUE(chooseWith(again, [&shown](QFontDialog& d) {
+                shown = d.currentFont().styleName();
+            })) << what;
+            EXPECT_EQ(shown.toStdString(), style.toStdString()) << what;
+            EXPECT_TRUE(sameFont(again, chosen)) << what;
+        }
+    }
+    if (tried == 0) {
+        GTEST_SKIP() << "no family with more than one style here";
+    }
 }
 
 }  // namespace

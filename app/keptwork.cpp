@@ -5,7 +5,7 @@
 #include "common/sessionlog.h"
 #include "common/settingsstore.h"
 #include "files/descfilekinds.h"
-#include "model/descops.h"
+#include "files/recordfileport.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -249,10 +249,10 @@ bool KeepLastDescOfOthers(const QString& lastPath, QString& why) {
 QString WriteDescriptionAside(QString& why) {
     const QString path = FreeKeptName(KeptWorkFolder(), QStringLiteral("UnsavedDescription_"),
                                       QStringLiteral(".QX"));
-    int32_t result = -1;
-    SaveDescRecordFile(path, 0, result, QString(), QString());
-    if (result != 0) {
-        why = path + QStringLiteral(": status ") + QString::number(result);
+    // The caller's message tells the cause, in place of a second box about the same file.
+    QString err;
+    if (!WriteDescriptionFileQuietly(path, err)) {
+        why = path + QStringLiteral(" (") + err + QLatin1Char(')');
         return QString();
     }
     return path;

@@ -1447,29 +1447,43 @@ QByteArray QXRecordFile::DescriptionContent() {
     return BuildFileBytes(QString(), QString(), errText, false);
 }
 
-int32_t QXRecordFile::WriteQXFile(const QString& path, bool lastFile, bool& cancelled,
-                                  const QString& text1, const QString& text2) {
-    cancelled = false;
+namespace {
+
+bool writeDescFile(QXRecordFile& file, const QString& path, const QString& text1,
+                   const QString& text2, QString& errText) {
     const Cp1252Unkept unkept;
-    QString errText;
-    const QByteArray bytes = BuildFileBytes(text1, text2, errText);
+    const QByteArray bytes = file.BuildFileBytes(text1, text2, errText);
     if (bytes.isEmpty()) {
-        showSaveError(path, lastFile, errText, cancelled);
-        return -1;
+        return false;
     }
     const QFileInfo info(path);
     if (info.exists() && !info.isWritable()) {
-        showSaveError(path, lastFile, QStringLiteral("Permission denied"), cancelled);
-        return -1;
+        errText = QStringLiteral("Permission denied");
+        return false;
     }
     // The old file stays until the new one is complete.
-    QString err;
-    if (!SaveWholeFile(path, bytes, &err)) {
-        showSaveError(path, lastFile, err, cancelled);
-        return -1;
+    if (!SaveWholeFile(path, bytes, &errText)) {
+        return false;
     }
     LogUnkeptTexts(path, unkept);
+    return true;
+}
+
+}  // namespace
+
+int32_t QXRecordFile::WriteQXFile(const QString& path, bool lastFile, bool& cancelled,
+                                  const QString& text1, const QString& text2) {
+    cancelled = false;
+    QString errText;
+    if (!writeDescFile(*this, path, text1, text2, errText)) {
+        showSaveError(path, lastFile, errText, cancelled);
+        return -1;
+    }
     return 0;
+}
+
+bool QXRecordFile::WriteQXFileQuietly(const QString& path, QString& errText) {
+    return writeDescFile(*this, path, QString(), QString(), errText);
 }
 
 // ---- Engine pre-check ------------------------------------------------------------------------

@@ -41,6 +41,9 @@ public:
     // whether the user chose Cancel (offered for the Last file only).
     int32_t WriteQXFile(const QString& path, bool lastFile, bool& cancelled,
                         const QString& text1 = QString(), const QString& text2 = QString());
+    // The same without a message: false with the cause (the system's words) in errText, for a
+    // caller that tells it in its own message.
+    bool WriteQXFileQuietly(const QString& path, QString& errText);
 
     // While an external NEC engine (6 or 8) is in use: the features of the file that engine
     // cannot take (bit 1 second medium, bit 3 ground wave, bit 4 insulation). status 0 checked

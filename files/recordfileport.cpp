@@ -46,6 +46,10 @@ QByteArray DescriptionFileContent() {
     return QXRecordFile().DescriptionContent();
 }
 
+bool WriteDescriptionFileQuietly(const QString& path, QString& errText) {
+    return QXRecordFile().WriteQXFileQuietly(path, errText);
+}
+
 void RecordFilePort::WriteQXFile(const QString& fileName, int32_t flag, int32_t& result,
                                  const QString& text1, const QString& text2) {
     bool cancelled = false;

@@ -28,3 +28,7 @@ RecordFilePort& recordFilePort();
 // What a ".QX" file of the current description holds of it, without the blocks that change by
 // themselves: equal contents are the same description with the same settings.
 QByteArray DescriptionFileContent();
+
+// Writes the current description as a ".QX" file without a message: false with the cause in
+// errText, for a caller whose own message tells it.
+bool WriteDescriptionFileQuietly(const QString& path, QString& errText);

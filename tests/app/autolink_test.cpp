@@ -71,7 +71,9 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -1466,13 +1468,32 @@ TEST_F(AutoLinkWiring, NoRequestLosesTheChangedDescription) {
         editors().unload(QStringLiteral("G"));
         QApplication::processEvents();
     }
-    // Where the change cannot be kept, the request is not carried out.
-    cfg().OF7Path = dir.path() + QStringLiteral("/no such folder/");
-    for (const char* request : {"1|Other.QX", "7|2"}) {
-        SCOPED_TRACE(request);
-        EXPECT_EQ(ask(QString::fromLatin1(request)), QString::fromLatin1(kAutoReplyNotKept));
-        EXPECT_FALSE(shellState().TraceViewMode);
-        EXPECT_FLOAT_EQ(curDesc().DescRecord.FreqMHz, kChangedMHz);
+    // Where the change cannot be kept, the request is not carried out, and the one box that says
+    // so names the cause.
+    FullFolder full(dir.filePath(QStringLiteral("full")), ::geteuid() == 0, {});
+    ASSERT_TRUE(full.ready());
+    const struct {
+        QString folder;
+        QString cause;
+    } unkept[] = {
+        {dir.path() + QStringLiteral("/no such folder/"), QString::fromLocal8Bit(strerror(ENOENT))},
+        {dir.filePath(QStringLiteral("full")) + QLatin1Char('/'),
+         QString::fromLocal8Bit(strerror(ENOSPC))},
+    };
+    for (const auto& u : unkept) {
+        cfg().OF7Path = u.folder;
+        for (const char* request : {"1|Other.QX", "7|2"}) {
+            SCOPED_TRACE(u.folder.toStdString() + " " + request);
+            const qsizetype toldBefore = dialogs->messages().size();
+            EXPECT_EQ(ask(QString::fromLatin1(request)), QString::fromLatin1(kAutoReplyNotKept));
+            EXPECT_FALSE(shellState().TraceViewMode);
+            EXPECT_FLOAT_EQ(curDesc().DescRecord.FreqMHz, kChangedMHz);
+            const QStringList told = dialogs->messages().mid(toldBefore);
+            ASSERT_EQ(told.size(), 1) << told.join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(told[0].contains(QStringLiteral("could not be kept")) &&
+                        told[0].contains(u.cause))
+                << told[0].toStdString();
+        }
     }
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (qobject_cast<QMessageBox*>(w)) {

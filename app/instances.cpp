@@ -208,6 +208,36 @@ bool startMutexHeld() {
     return static_cast<bool>(g_startLock);
 }
 
+namespace {
+
+// The crashed session's settings, undo files and log go into a numbered archive before anything
+// is removed.
+void writeCrashDiagnostics(const QString& undoSlash) {
+    // Settings beside the crash data tell how the session was set up; a file of the user's
+    // by that name is neither written over nor packed.
+    const QString cfgFile = AddTrailingBackslash(cfg().OF7Path) + QStringLiteral("$Cfg.dat");
+    const bool cfgWritten =
+        OwnReplaceRefusal(OwnRoad::CrashSettings, cfgFile).isEmpty() && ExportCfgRegFile(cfgFile);
+    if (cfgWritten) {
+        RecordOwnFile(cfgFile);
+    }
+    // The crashed session's files go into a numbered archive before anything is removed.
+    QString zipName;
+    int32_t zipResult = 0;
+    CrashInfo().MakeCrashDiagZip(
+        undoSlash, AddTrailingBackslash(cfg().OF7Path), QStringLiteral("CRInfo.TMP"),
+        AddInstSuffix(QStringLiteral("LastRun"), false) + QStringLiteral(".log"),
+        cfgWritten ? QStringLiteral("$Cfg.dat") : QString(), zipName, zipResult);
+    if (zipResult == 0) {
+        LogLine(QStringLiteral("Crash diagnostics saved in ") + zipName);
+    }
+    if (cfgWritten) {
+        RemoveOwnFile(OwnRoad::CrashSettings, cfgFile);
+    }
+}
+
+}  // namespace
+
 void ChooseInstance() {
     // A start in Trace View asks nothing and works on no description: what an ended session left
     // to restore stays, under its own number, for a start that can bring it back.
@@ -250,37 +280,28 @@ void ChooseInstance() {
         if (!LockInstance(n) && InstanceRunning(n)) {
             continue;
         }
-        // Settings beside the crash data tell how the session was set up; a file of the user's
-        // by that name is neither written over nor packed.
-        const QString cfgFile = AddTrailingBackslash(cfg().OF7Path) + QStringLiteral("$Cfg.dat");
-        const bool cfgWritten = OwnReplaceRefusal(OwnRoad::CrashSettings, cfgFile).isEmpty() &&
-                                ExportCfgRegFile(cfgFile);
-        if (cfgWritten) {
-            RecordOwnFile(cfgFile);
-        }
+        // A session that ended in order, keeping its description only here, did not crash:
+        // there is nothing to diagnose, and the question says why it was not saved.
+        const QString endedKeeping = EndedKeepingWorkReason(undoSlash);
         LogLine(QStringLiteral("Abandoned instance ") + QString::number(n) +
-                QStringLiteral(" found with undo data in ") + undoFolder);
-        // The crashed session's files go into a numbered archive before anything is removed.
-        QString zipName;
-        int32_t zipResult = 0;
-        CrashInfo().MakeCrashDiagZip(
-            undoSlash, AddTrailingBackslash(cfg().OF7Path), QStringLiteral("CRInfo.TMP"),
-            AddInstSuffix(QStringLiteral("LastRun"), false) + QStringLiteral(".log"),
-            cfgWritten ? QStringLiteral("$Cfg.dat") : QString(), zipName, zipResult);
-        if (zipResult == 0) {
-            LogLine(QStringLiteral("Crash diagnostics saved in ") + zipName);
-        }
-        if (cfgWritten) {
-            RemoveOwnFile(OwnRoad::CrashSettings, cfgFile);
+                QStringLiteral(" found with undo data in ") + undoFolder +
+                (endedKeeping.isEmpty()
+                     ? QString()
+                     : QStringLiteral(" (it ended in order: ") + endedKeeping + QLatin1Char(')')));
+        if (endedKeeping.isEmpty()) {
+            writeCrashDiagnostics(undoSlash);
         }
 
         QString question = QStringLiteral("Last");
         if (n > 1) {
             question += QStringLiteral(" Instance ") + QString::number(n);
         }
+        question += endedKeeping.isEmpty()
+                        ? QStringLiteral(" Tarvo session terminated abruptly.")
+                        : QStringLiteral(" Tarvo session ended with its description unsaved (") +
+                              endedKeeping + QStringLiteral(").");
         question += QStringLiteral(
-            " Tarvo session terminated abruptly.\r\nWould you like to "
-            "begin with the last description from that session?");
+            "\r\nWould you like to begin with the last description from that session?");
         // The disk could not take the later snapshots: the restore brings back an older state.
         if (const QFileInfo unkept(undoSlash + UnkeptChangesMark()); unkept.exists()) {
             const QString since = QLocale().toString(unkept.lastModified(), QLocale::ShortFormat);
@@ -290,6 +311,8 @@ void ChooseInstance() {
                             "then): the description is as it stood at that time.");
             LogLine(QStringLiteral("Restore offered without the changes after ") + since);
         }
+        LogLine(QStringLiteral("Restore offered: ") +
+                QString(question).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
         // No removes the crashed session's files: nobody may choose that for the user.
         if (MsgBox(question, mb::Exclamation | mb::YesNo | mb::YesKeeps | mb::UserOnly) ==
             mb::Yes) {

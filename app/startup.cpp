@@ -411,12 +411,16 @@ void EndSessionKeepingWork() {
     // Nobody chose to drop the work: it stays in the instance's undo and recovery files, which
     // only an abnormal end keeps for the next start to offer.
     // A disk that could take no snapshot of this session holds nothing to restore: no promise.
-    LogLine(
-        QStringLiteral("Session end: LAST.QX was not written (") +
-        (d.LastDescProblem.isEmpty() ? QStringLiteral("the exit did not run") : d.LastDescProblem) +
-        (UndoFilesHoldDescription()
-             ? QStringLiteral("); the undo files stay for the next start to restore")
-             : QStringLiteral("); no undo file could be written either: nothing is kept for the "
-                              "next start to restore")));
+    const QString problem =
+        d.LastDescProblem.isEmpty() ? QStringLiteral("the exit did not run") : d.LastDescProblem;
+    const bool kept = UndoFilesHoldDescription();
+    LogLine(QStringLiteral("Session end: LAST.QX was not written (") + problem +
+            (kept ? QStringLiteral("); the undo files stay for the next start to restore")
+                  : QStringLiteral("); no undo file could be written either: nothing is kept for "
+                                   "the next start to restore")));
+    // The end is an orderly one: the next start must not take it for a crash.
+    if (kept) {
+        MarkEndedKeepingWork(QStringLiteral("Last.qx was not written: ") + problem);
+    }
     EndPgm(false);
 }

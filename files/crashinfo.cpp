@@ -121,7 +121,8 @@ void CrashInfo::CountFolderFiles(const QString& skipName, const QString& folder,
             continue;
         }
         // Written outside the history (the change snapshot, the mark of changes not kept).
-        if (upper == kTmpName || upper == UnkeptChangesMark().toUpper()) {
+        if (upper == kTmpName || upper == UnkeptChangesMark().toUpper() ||
+            upper == EndedKeepingWorkMark().toUpper()) {
             continue;
         }
         ++count;

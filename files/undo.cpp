@@ -192,6 +192,41 @@ QString UnkeptChangesMark() {
     return QStringLiteral("Unkept.TMP");
 }
 
+QString EndedKeepingWorkMark() {
+    return QStringLiteral("Ended.TMP");
+}
+
+void MarkEndedKeepingWork(const QString& reason) {
+    const QString folder = workFileNames().undoFolder;
+    if (folder.isEmpty()) {
+        return;
+    }
+    const QString mark = folder + QLatin1Char('/') + EndedKeepingWorkMark();
+    // A session ends once: anything by the name is not the program's to replace.
+    if (QFileInfo(mark).exists() || QFileInfo(mark).isSymLink()) {
+        LogLine(QStringLiteral("** ") + mark + QStringLiteral(" not written: the name is taken"));
+        return;
+    }
+    // Without it the next start speaks of an abrupt end: the restore itself is not affected.
+    if (QString why; !SaveWholeFile(mark, reason.toUtf8(), &why)) {
+        LogLine(QStringLiteral("** ") + mark + QStringLiteral(" not written: ") + why);
+        return;
+    }
+    RecordOwnFile(mark);
+}
+
+QString EndedKeepingWorkReason(const QString& undoSlash) {
+    const QString mark = undoSlash + EndedKeepingWorkMark();
+    QFile f(mark);
+    // A small text of the program's own; anything else by the name is not its mark.
+    if (!QFileInfo(mark).isFile() || QFileInfo(mark).isSymLink() || f.size() > 4096 ||
+        !f.open(QIODevice::ReadOnly)) {
+        return QString();
+    }
+    const QString reason = QString::fromUtf8(f.readAll()).trimmed();
+    return reason.isEmpty() ? QStringLiteral("Last.qx could not be written") : reason;
+}
+
 bool UndoFilesHoldDescription() {
     const QString folder = workFileNames().undoFolder;
     return !folder.isEmpty() && QFileInfo(folder + QLatin1Char('/') + kLastName).isFile();

@@ -32,6 +32,13 @@ struct UndoState {
 // The mark an undo folder keeps while the changes since its time could not be kept: the
 // description in its snapshots is older than the session's last one.
 QString UnkeptChangesMark();
+// The mark of a session that ended in order with its description kept only in the undo folder
+// (Last.qx could not take it); it holds the reason. The next start's restore question tells this
+// end from a crash by it.
+QString EndedKeepingWorkMark();
+void MarkEndedKeepingWork(const QString& reason);
+// The reason the mark in the undo folder undoSlash holds; empty when the folder has no mark.
+QString EndedKeepingWorkReason(const QString& undoSlash);
 // Whether the undo folder holds a description the next start can restore (Last.TMP): not so
 // while no snapshot of this session could be written.
 bool UndoFilesHoldDescription();

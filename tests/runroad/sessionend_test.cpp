@@ -997,6 +997,77 @@ TEST_F(SessionEndOnDisplay, LastQxStaysWhereTheNextStartReadsIt) {
     ASSERT_TRUE(p.waitForFinished(120000)) << sessionLogText().toStdString();
 }
 
+// A session that ended in order with a description that failed its check: File > Exit, where the
+// user agreed to leave it unsaved, leaves nothing for the next start; the session end (SIGTERM)
+// keeps it in the undo files, and the next start offers it back saying why, not as a crash.
+TEST_F(SessionEndOnDisplay, AnOrderlyEndIsNotToldAsAnAbruptOne) {
+    saveDescription(QStringLiteral("ZeroWire"), [](Description& d) {
+        for (int axis = 1; axis <= 3; ++axis) {
+            d.WireEnds(axis, 2, 1) = d.WireEnds(axis, 1, 1);
+        }
+    });
+    for (const bool exitCommand : {true, false}) {
+        SCOPED_TRACE(exitCommand ? "File > Exit" : "SIGTERM");
+        testsupport::Watchdog guard(QStringLiteral("the sessions with a failing description"));
+        QDir(instanceFolder()).removeRecursively();
+        removeSessionLog();
+        ASSERT_NO_FATAL_FAILURE(startShown({}));
+        QLocalSocket socket;
+        ASSERT_NO_FATAL_FAILURE(connectLink(socket));
+        send(socket, QStringLiteral("1|ZeroWire.QX"));
+        EXPECT_EQ(reply(socket), QStringLiteral("0")) << sessionLogText().toStdString();
+        socket.abort();
+        const QStringList shown = display.windowsOf(p.processId());
+        if (exitCommand) {
+            display.keyIn(cc, QStringLiteral("alt+f"));
+            newWindow(shown);
+            display.keyToFocus(QStringLiteral("x"));
+            // The check's own message, then "Unable To Save Description", where Ok leaves
+            // without saving.
+            QStringList told;
+            while (p.state() == QProcess::Running && told.size() < 4) {
+                const QString box = newWindow(shown);
+                if (box.isEmpty()) {
+                    break;
+                }
+                told << titles({box});
+                display.keyIn(box, QStringLiteral("Return"));
+                p.waitForFinished(500);
+            }
+            EXPECT_TRUE(told.join(QLatin1Char(' ')).contains(QStringLiteral("Unable To Save")))
+                << told.join(QLatin1Char('\n')).toStdString();
+        } else {
+            p.terminate();
+        }
+        ASSERT_TRUE(p.state() == QProcess::NotRunning || p.waitForFinished(120000))
+            << sessionLogText().toStdString();
+        const QString ended = sessionLogText();
+        // The next start: a restore offered is answered Yes, as the user would.
+        removeSessionLog();
+        ASSERT_NO_FATAL_FAILURE(startProgram({}));
+        QDeadlineTimer deadline(120000);
+        while (!sessionLogText().contains(QStringLiteral("Initialization complete")) &&
+               !deadline.hasExpired() && p.state() == QProcess::Running) {
+            display.pressIn(p.processId(), QStringLiteral("y"));
+            p.waitForFinished(500);
+        }
+        const QString next = sessionLogText();
+        ASSERT_TRUE(next.contains(QStringLiteral("Initialization complete"))) << next.toStdString();
+        const QRegularExpressionMatch offered =
+            QRegularExpression(QStringLiteral("Restore offered: [^\\r\\n]*")).match(next);
+        EXPECT_EQ(offered.hasMatch(), !exitCommand) << ended.toStdString() << next.toStdString();
+        if (offered.hasMatch()) {
+            EXPECT_FALSE(offered.captured(0).contains(QStringLiteral("abruptly")))
+                << offered.captured(0).toStdString();
+            EXPECT_TRUE(offered.captured(0).contains(
+                QStringLiteral("the description failed its check before saving")))
+                << offered.captured(0).toStdString();
+        }
+        p.terminate();
+        ASSERT_TRUE(p.waitForFinished(120000)) << sessionLogText().toStdString();
+    }
+}
+
 // Cancel on a text window's question at the exit returns to the program as it was; Yes there
 // saves the notes before LAST.QX is written, so LAST.QX carries them.
 TEST_F(SessionEndOnDisplay, TheTextWindowsQuestionComesBeforeTheExit) {

@@ -1,6 +1,7 @@
 #include "app/keptwork.h"
 
 #include "common/filehelpers.h"
+#include "common/filewrite.h"
 #include "common/ownfiles.h"
 #include "common/sessionlog.h"
 #include "common/settingsstore.h"
@@ -13,6 +14,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 
@@ -258,6 +261,79 @@ QString WriteDescriptionAside(QString& why) {
     return path;
 }
 
+namespace {
+
+const QString kStandIn = QStringLiteral("Kept Last");
+
+// What holds LAST.QX's name now: its kind and file number, and for a link where it leads.
+QString lastDescHolder(const QString& lastPath) {
+    const QByteArray name = QFile::encodeName(lastPath);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0) {
+        return {};
+    }
+    QString id = QStringLiteral("%1:%2:%3").arg(st.st_mode & S_IFMT).arg(st.st_dev).arg(st.st_ino);
+    if (S_ISLNK(st.st_mode)) {
+        std::array<char, 4096> target{};
+        const ssize_t n = ::readlink(name.constData(), target.data(), target.size());
+        id += QLatin1Char(':') +
+              QFile::decodeName(QByteArray(target.data(), std::max<ssize_t>(n, 0)));
+    }
+    return id;
+}
+
+}  // namespace
+
+QString StandingKeptDescription(const QString& lastPath) {
+    const QStringList f = ReadSettingText(kStandIn, QStringLiteral("Description"))
+                              .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (f.size() != 2 || unfield(f[1]) != lastDescHolder(lastPath)) {
+        return {};
+    }
+    const QString kept = unfield(f[0]);
+    return IsOwnFile(kept) ? kept : QString();
+}
+
+void NoteStandingKeptDescription(const QString& lastPath, const QString& kept) {
+    RecordOwnFile(kept);
+    SaveSettingText(kStandIn, QStringLiteral("Description"),
+                    field(kept) + QLatin1Char(' ') + field(lastDescHolder(lastPath)));
+}
+
+QStringList UntoldRecordsOf(const QString& path) {
+    QStringList ids;
+    for (const KeptWork& w : UntoldKeptWork()) {
+        if (w.path == path) {
+            ids << w.id;
+        }
+    }
+    return ids;
+}
+
+void ReplaceNotesBeside(const QString& kept, const QString& notes) {
+    const QFileInfo k(kept);
+    const QString beside =
+        k.path() + QLatin1Char('/') + k.completeBaseName() + QStringLiteral(".txt");
+    if (!OwnReplaceRefusal(OwnRoad::KeptWork, beside).isEmpty()) {
+        KeepNotesBeside(kept, notes);
+        return;
+    }
+    bool ok = false;
+    const QByteArray bytes = readAll(notes, ok);
+    if (!ok || bytes.trimmed().isEmpty() || QFileInfo(notes).isSymLink()) {
+        // The earlier session's notes do not belong to this description.
+        RemoveOwnFile(OwnRoad::KeptWork, beside);
+        return;
+    }
+    if (QString why; SaveWholeFile(beside, bytes, &why)) {
+        RecordOwnFile(beside);
+        LogLine(QStringLiteral("Its notes are kept in ") + beside);
+    } else {
+        LogLine(QStringLiteral("** Its notes could not be kept in ") + beside +
+                QStringLiteral(": ") + why);
+    }
+}
+
 void KeepNotesBeside(const QString& kept, const QString& notes) {
     // Notes without a word in them are none to keep; a link is the user's.
     bool ok = false;
@@ -270,6 +346,8 @@ void KeepNotesBeside(const QString& kept, const QString& notes) {
         WriteKeptFile(QFileInfo(kept).path(), QFileInfo(kept).completeBaseName(),
                       QStringLiteral(".txt"), false, bytes, why);
     if (!keptNotes.isEmpty()) {
+        // A later session with LAST.QX left alike writes its notes over them.
+        RecordOwnFile(keptNotes);
         LogLine(QStringLiteral("Its notes are kept in ") + keptNotes);
     }
 }

@@ -75,5 +75,18 @@ QString WriteDescriptionAside(QString& why);
 // Copies the notes at notes, when they hold a word, beside the kept description kept.
 void KeepNotesBeside(const QString& kept, const QString& notes);
 
+// While the user keeps something of his by LAST.QX's name (a link, a folder, a pipe), the
+// description kept in its place at one session end is written over at the next ones, as LAST.QX
+// would be, and not kept anew every time. The kept file standing in for lastPath as it is now,
+// while it is the one the program wrote; else empty.
+QString StandingKeptDescription(const QString& lastPath);
+// kept (just written) stands in for lastPath as it is now.
+void NoteStandingKeptDescription(const QString& lastPath, const QString& kept);
+// The ids of the untold records of the file at path.
+QStringList UntoldRecordsOf(const QString& path);
+// Puts the notes at notes beside kept over those an earlier session kept there (or removes those
+// when the notes hold no word); where those are not the program's, as KeepNotesBeside.
+void ReplaceNotesBeside(const QString& kept, const QString& notes);
+
 // Forgets this session's lost-work mark (tests).
 void resetKeptWorkState();

@@ -107,6 +107,40 @@ namespace {
 // it. Only when that fails too does the exit fail, the undo files staying for the next start.
 void keepInPlaceOfLastDesc(const QString& refusal, bool& failed) {
     DispatchState& d = dispatchState();
+    // Said within a sentence.
+    QString reason = refusal;
+    reason[0] = reason[0].toLower();
+    const QString what =
+        QStringLiteral("the description of a session that ended with Last.qx left as it is (") +
+        reason + QLatin1Char(')');
+    const QString lastPath = LastDescFilePath();
+    // LAST.QX left alike at every end: the earlier session's kept file takes this description, as
+    // LAST.QX would have, and the user is not told the same again.
+    if (const QString standing = StandingKeptDescription(lastPath); !standing.isEmpty()) {
+        const QStringList untold = UntoldRecordsOf(standing);
+        int32_t result = -1;
+        SaveDescRecordFile(standing, 0, result, QString(), QString());
+        if (result == 0) {
+            NoteStandingKeptDescription(lastPath, standing);
+            if (IsDescQXOrNec()) {
+                ReplaceNotesBeside(standing, CurrentNotesPath());
+            }
+            // Not seen yet: still told at the next start, with what it holds now.
+            if (!untold.isEmpty()) {
+                ForgetKeptWork(untold);
+                RecordKeptWork(keptkind::Description, standing, what);
+            }
+            LogLine(QStringLiteral("LAST.QX left as it is (") + refusal +
+                    QStringLiteral("): the description is kept again in ") + standing);
+            failed = false;
+            d.LastDescWritten = true;
+            d.LastDescProblem.clear();
+            return;
+        }
+        LogLine(QStringLiteral("** ") + standing +
+                QStringLiteral(" could not take the description again: status ") +
+                QString::number(result));
+    }
     QString why;
     const QString kept = WriteDescriptionAside(why);
     if (kept.isEmpty()) {
@@ -124,13 +158,8 @@ void keepInPlaceOfLastDesc(const QString& refusal, bool& failed) {
         const QString notes = CurrentNotesPath();
         KeepNotesBeside(kept, notes);
     }
-    // Said within a sentence.
-    QString reason = refusal;
-    reason[0] = reason[0].toLower();
-    const QString record = RecordKeptWork(
-        keptkind::Description, kept,
-        QStringLiteral("the description of a session that ended with Last.qx left as it is (") +
-            reason + QLatin1Char(')'));
+    NoteStandingKeptDescription(lastPath, kept);
+    const QString record = RecordKeptWork(keptkind::Description, kept, what);
     LogLine(QStringLiteral("LAST.QX left as it is (") + refusal +
             QStringLiteral("): the description is kept in ") + kept);
     failed = false;

@@ -118,8 +118,7 @@ bool LoadStartDescription(const QString& fileName) {
     bool refused = false;
     int32_t status = 0;
     // A FIFO or a device named at start would hold the start-up for ever.
-    const UserFileCheck check =
-        named ? CheckUserFile(path, UserFileKind::Description) : UserFileCheck{};
+    const UserFileCheck check = CheckUserFile(path, UserFileKind::Description);
     if (check.refused()) {
         LogLine(QStringLiteral("** Not opened: ") + UserFileMessage(path, check));
         status = -1;
@@ -156,6 +155,11 @@ bool LoadStartDescription(const QString& fileName) {
                 text += QStringLiteral("\n\n") + UserFileMessage(path, check);
             }
             MsgBox(text, mb::OKOnly | mb::Exclamation, QStringLiteral("File Error"));
+        } else if (check.refused()) {
+            // A FIFO or a folder is not "missing or defective": the user is told what it is.
+            MsgBox(QStringLiteral("LAST file ") + UserFileMessage(path, check) +
+                       QStringLiteral(" The internal default antenna was loaded instead."),
+                   mb::OKOnly | mb::Exclamation, QString());
         } else {
             ShowMessage(264);
         }

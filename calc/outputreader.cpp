@@ -78,6 +78,10 @@ bool ClearEngineExchangeFiles(QString& blocked, QString& why) {
         }
     }
     g_clearedFolders.insert(engineRunFolder());
+    // An engine that keeps no record of its own writes them too, also after this program was
+    // killed: the next run must be able to clear them.
+    ClaimOwnFile(calcOutputPath());
+    ClaimOwnFile(calcMessagePath());
     blocked.clear();
     why.clear();
     return true;

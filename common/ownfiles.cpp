@@ -11,6 +11,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -72,6 +73,35 @@ bool sameIdentity(const FileStamp& a, const FileStamp& b) {
 
 bool sameFile(const FileStamp& a, const FileStamp& b) {
     return sameIdentity(a, b) && a.size == b.size && a.mtimeNs == b.mtimeNs;
+}
+
+// A name handed to another program to write (size -1, no file yet): mtimeNs is when. The file is
+// the program's when it was made there since: nothing was there then, and a file moved in keeps
+// the time it was made elsewhere.
+constexpr int64_t kClaimSize = -1;
+// File times come from a coarser clock than the one the claim reads.
+constexpr int64_t kClaimSlackNs = 2000000000;
+
+bool isClaim(const FileStamp& s) {
+    return s.valid && s.size == kClaimSize && s.ino == 0;
+}
+
+bool claimCovers(const FileStamp& claim, const FileStamp& now) {
+    if (!isClaim(claim) || !now.valid) {
+        return false;
+    }
+    const int64_t made = now.bornNs != 0 ? now.bornNs : now.mtimeNs;
+    return made >= claim.mtimeNs - kClaimSlackNs;
+}
+
+// A claim stays while nothing is under its name yet, or what is there was made since.
+bool recordHolds(const QString& path, const FileStamp& recorded, const FileStamp& now) {
+    if (isClaim(recorded)) {
+        return now.valid ? claimCovers(recorded, now)
+                         : QFileInfo(QFileInfo(path).path()).isDir() && !QFileInfo::exists(path) &&
+                               !QFileInfo(path).isSymLink();
+    }
+    return sameFile(recorded, now);
 }
 
 using Record = QHash<QString, FileStamp>;
@@ -143,7 +173,8 @@ void withRecord(const std::function<void(Record&)>& change) {
     const std::lock_guard<std::mutex> hold(mutex);
     const auto prune = [](Record& record) {
         for (auto it = record.begin(); it != record.end();) {
-            it = sameFile(it.value(), currentStamp(it.key())) ? std::next(it) : record.erase(it);
+            it = recordHolds(it.key(), it.value(), currentStamp(it.key())) ? std::next(it)
+                                                                           : record.erase(it);
         }
     };
     if (g_recordPath.isEmpty()) {
@@ -239,7 +270,10 @@ QString fileRefusal(const QString& path, bool inOwnFolder) {
     bool own = false;
     const QString p = cleanAbsolute(path);
     const FileStamp now = currentStamp(p);
-    withRecord([&](Record& record) { own = record.contains(p) && sameFile(record.value(p), now); });
+    withRecord([&](Record& record) {
+        own = record.contains(p) &&
+              (sameFile(record.value(p), now) || claimCovers(record.value(p), now));
+    });
     return own ? QString() : QStringLiteral("not a file the program wrote");
 }
 
@@ -477,6 +511,10 @@ const QList<OwnRoadInfo>& ownRoads() {
         {OwnRoad::IniFile, QStringLiteral("special options file"),
          QStringLiteral("TARVO.INI in the documents folder, made at the start where there is none"),
          true},
+        {OwnRoad::PrintFile, QStringLiteral("print to a file"),
+         QStringLiteral("the PDF file named after a window in the output folder that a print "
+                        "writes where no printer is set up, or the file set up for plots"),
+         true},
     };
     return roads;
 }
@@ -515,6 +553,20 @@ void RecordOwnFile(const QString& path) {
     }
     const QString p = cleanAbsolute(path);
     withRecord([&](Record& record) { record.insert(p, s); });
+}
+
+void ClaimOwnFile(const QString& path) {
+    if (path.isEmpty()) {
+        return;
+    }
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    FileStamp claim;
+    claim.valid = true;
+    claim.size = kClaimSize;
+    claim.mtimeNs = static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+    const QString p = cleanAbsolute(path);
+    withRecord([&](Record& record) { record.insert(p, claim); });
 }
 
 void RecordOwnFileInOwnFolder(const QString& path) {

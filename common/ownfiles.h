@@ -45,6 +45,7 @@ enum class OwnRoad : int32_t {
     EngineSolverFiles,   // the engine's solver folders and the files it writes, in the engine
     SessionLog,          // LastRun.log, started afresh at each start
     IniFile,             // TARVO.INI, made at the start where there is none
+    PrintFile,           // the PDF a print writes where no printer is set up
     Count
 };
 
@@ -82,6 +83,10 @@ QString ownFileRecord();
 // The program has just written path (a regular file): it may remove it again later, as long as
 // nobody changes it meanwhile.
 void RecordOwnFile(const QString& path);
+// The program hands path, where nothing is now, to another program to write (an engine, also one
+// that keeps no record): what is made there from now on is the program's, also when the program
+// is gone before it sees the file.
+void ClaimOwnFile(const QString& path);
 // The same where path lies in a folder the program made for itself (its working files there, a
 // deck's notes for one); a file in any other folder stays the user's.
 void RecordOwnFileInOwnFolder(const QString& path);

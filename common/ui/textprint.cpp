@@ -3,6 +3,7 @@
 #include "common/dialogport.h"
 #include "common/filewrite.h"
 #include "common/helpcaller.h"
+#include "common/ownfiles.h"
 #include "common/sessionlog.h"
 #include "common/settingsstore.h"
 
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QPainter>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QRegularExpression>
 #include <QTextDocument>
 
@@ -77,6 +79,90 @@ bool PrintFileRefused(const QString& pdf, const QString& windowTitle) {
     LogLine(QStringLiteral("*** ") + text);
     MsgBox(text, mb::Exclamation, windowTitle);
     return true;
+}
+
+namespace {
+
+// pdf with "_2", "_3" ... before its extension: the first name with nothing there, or one the
+// program printed to before.
+QString freePrintFileName(const QString& pdf) {
+    const QFileInfo info(pdf);
+    const QString stem = info.path() + QLatin1Char('/') + info.completeBaseName();
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    for (int n = 2; n < 1000; ++n) {
+        const QString name = stem + QStringLiteral("_%1").arg(n) + suffix;
+        if (!QFileInfo(name).exists() && !QFileInfo(name).isSymLink()) {
+            return name;
+        }
+        if (IsOwnFile(name)) {
+            return name;
+        }
+    }
+    return QString();
+}
+
+}  // namespace
+
+namespace {
+
+// ChoosePrintFile's question about what is at pdf; empty when the print is given up.
+QString fileForPages(const QString& pdf, const QString& windowTitle) {
+    const QString refusal = OwnReplaceRefusal(OwnRoad::PrintFile, pdf);
+    if (refusal.isEmpty()) {
+        return pdf;
+    }
+    const QString other = freePrintFileName(pdf);
+    const bool replaceable = ReplaceRefusal(pdf, false).isEmpty();
+    if (replaceable) {
+        QString prompt = QStringLiteral("The file ") + pdf +
+                         QStringLiteral(
+                             " is already there and was not written by this program. "
+                             "Replace it with the printed pages?");
+        if (!other.isEmpty()) {
+            prompt +=
+                QStringLiteral("\n\nNo prints to the file ") + other + QStringLiteral(" instead.");
+        }
+        const int answer = MsgBox(
+            prompt, (other.isEmpty() ? mb::YesNo : mb::YesNoCancel) | mb::Question, windowTitle);
+        if (answer == mb::Yes) {
+            return pdf;
+        }
+        if (answer != mb::No || other.isEmpty()) {
+            return QString();
+        }
+    }
+    if (other.isEmpty()) {
+        const QString text = QStringLiteral("Unable to print to the file ") + pdf +
+                             QStringLiteral(". Reported error is '") + refusal +
+                             QStringLiteral("'.");
+        LogLine(QStringLiteral("*** ") + text);
+        MsgBox(text, mb::Exclamation, windowTitle);
+        return QString();
+    }
+    LogLine(QStringLiteral("Printing to ") + other + QStringLiteral(": ") + pdf +
+            QStringLiteral(" is left as it is (") + refusal + QLatin1Char(')'));
+    return other;
+}
+
+}  // namespace
+
+bool ChoosePrintFile(const QString& picked, bool pickedNow, const QString& windowTitle,
+                     QString& pdf) {
+    pdf = picked;
+    if (pdf.isEmpty() && QPrinterInfo::availablePrinterNames().isEmpty()) {
+        pdf = TextPrintFileName(windowTitle);
+        pickedNow = false;
+    }
+    if (pdf.isEmpty()) {
+        return true;
+    }
+    if (!pickedNow) {
+        pdf = fileForPages(pdf, windowTitle);
+        if (pdf.isEmpty()) {
+            return false;
+        }
+    }
+    return !PrintFileRefused(pdf, windowTitle);
 }
 
 namespace {
@@ -153,6 +239,8 @@ bool TellPrintedFile(const QString& pdf, const PrintFileMark& before, bool paint
         MsgBox(text, mb::Exclamation, windowTitle);
         return false;
     }
+    // A later print may write over it again without asking.
+    RecordOwnFile(pdf);
     LogLine(QStringLiteral("Printed to ") + pdf);
     MsgBox((noPrinter ? QStringLiteral("No printer is set up. The ") : QStringLiteral("The ")) +
                what + QStringLiteral(" was printed to the file ") + pdf + QLatin1Char('.'),

@@ -23,6 +23,14 @@ QString TextPrintFileName(const QString& windowTitle);
 // the program until some reader came, a device would lose them, and a read-only file keeps its
 // bytes also for root.
 bool PrintFileRefused(const QString& pdf, const QString& windowTitle);
+// The file a print's pages go to (empty: the printer) from the file picked in the print dialog,
+// now (pickedNow: the dialog asked about a file there) or at an earlier setup; with none picked and
+// no printer set up, TextPrintFileName. A file of the user's there that the dialog did not just ask
+// about is replaced only when he answers Yes; No prints to a free name beside it, and what cannot
+// be replaced (a link, a read-only file, a FIFO) gets one without a question. False, after telling
+// why, when the print is given up.
+bool ChoosePrintFile(const QString& picked, bool pickedNow, const QString& windowTitle,
+                     QString& pdf);
 // What a file a print goes into was before the print: a file left as it was was not printed.
 struct PrintFileMark {
     bool existed = false;

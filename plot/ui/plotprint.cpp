@@ -13,7 +13,6 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPrinter>
-#include <QPrinterInfo>
 
 #include <algorithm>
 
@@ -120,12 +119,8 @@ bool PrintPlotPage(FrmPlot& window, QPaintDevice& page, bool withData) {
 bool OpenPlotPrinter(QPrinter& printer, const QString& windowTitle, QString& pdf,
                      PrintFileMark& before) {
     PrinterChoice& c = plotPrinter();
-    pdf = c.outputFile;
-    if (pdf.isEmpty() && QPrinterInfo::availablePrinterNames().isEmpty()) {
-        // No printer is set up: the page goes to a PDF file in the output folder.
-        pdf = TextPrintFileName(windowTitle);
-    }
-    if (!pdf.isEmpty() && PrintFileRefused(pdf, windowTitle)) {
+    // Set up once, the file is printed to again and again: the dialog asked only the first time.
+    if (!ChoosePrintFile(c.outputFile, false, windowTitle, pdf)) {
         return false;
     }
     printer.setDocName(QStringLiteral("Tarvo document"));

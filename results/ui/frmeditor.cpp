@@ -44,7 +44,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTextDocument>
@@ -503,12 +502,8 @@ void frmEditor::Print() {
             true, 0);
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(windowTitle());
-    QString pdf = choice.outputFile;
-    if (pdf.isEmpty() && QPrinterInfo::availablePrinterNames().isEmpty()) {
-        // No printer is set up: the pages go to a PDF file in the output folder.
-        pdf = TextPrintFileName(windowTitle());
-    }
-    if (!pdf.isEmpty() && PrintFileRefused(pdf, windowTitle())) {
+    QString pdf;
+    if (!ChoosePrintFile(choice.outputFile, true, windowTitle(), pdf)) {
         UnloadMsg();
         return;
     }

@@ -25,7 +25,6 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -278,12 +277,8 @@ void frmShowList::Print() {
         return;
     }
     QPrinter printer(QPrinter::HighResolution);
-    QString pdf = choice.outputFile;
-    if (pdf.isEmpty() && QPrinterInfo::availablePrinterNames().isEmpty()) {
-        // No printer is set up: the list goes to a PDF file in the output folder.
-        pdf = choice.suggestedFile;
-    }
-    if (!pdf.isEmpty() && PrintFileRefused(pdf, windowTitle())) {
+    QString pdf;
+    if (!ChoosePrintFile(choice.outputFile, true, windowTitle(), pdf)) {
         return;
     }
     if (!pdf.isEmpty()) {

@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 #include <memory>
 
 namespace {
@@ -73,20 +75,26 @@ TEST_F(StartDescription, ReadableFilesBecomeTheCurrentFile) {
 TEST_F(StartDescription, UnreadableFilesFallBackToTheDefault) {
     struct Case {
         const char* file;  // "" LAST.QX
-        bool junk;         // else missing
+        enum { Missing, Junk, Fifo } what;
         const char* message;
         const char* title;
     };
     const Case cases[] = {
-        {"", false,
+        {"", Case::Missing,
          "LAST file was missing or defective. The internal default antenna was loaded instead.",
          ""},
-        {"", true,
+        {"", Case::Junk,
          "LAST file was missing or defective. The internal default antenna was loaded instead.",
          ""},
-        {"gone.QX", false, "Command line specified file @ defective or not found.", "File Error"},
-        {"junk.QX", true, "Command line specified file @ defective or not found.", "File Error"},
-        {"junk.NEC", true, "Command line specified file @ defective or not found.", "File Error"},
+        // Read, a FIFO would hold the start; it is neither missing nor defective.
+        {"", Case::Fifo,
+         "LAST file @ is not a regular file. The internal default antenna was loaded instead.", ""},
+        {"gone.QX", Case::Missing, "Command line specified file @ defective or not found.",
+         "File Error"},
+        {"junk.QX", Case::Junk, "Command line specified file @ defective or not found.",
+         "File Error"},
+        {"junk.NEC", Case::Junk, "Command line specified file @ defective or not found.",
+         "File Error"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -94,8 +102,10 @@ TEST_F(StartDescription, UnreadableFilesFallBackToTheDefault) {
         const QString name = QString::fromLatin1(c.file);
         const QString path = dir.filePath(name.isEmpty() ? QStringLiteral("LAST.QX") : name);
         QFile::remove(path);
-        if (c.junk) {
+        if (c.what == Case::Junk) {
             writeJunk(path);
+        } else if (c.what == Case::Fifo) {
+            ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
         }
         EXPECT_FALSE(LoadStartDescription(name.isEmpty() ? QString() : path));
         EXPECT_EQ(workFileNames().descFilePath, QStringLiteral("Internal default"));

@@ -9,6 +9,7 @@
 #include "calcrun/nec2cdirect.h"
 #include "common/dialogport.h"
 #include "common/enginecaps.h"
+#include "common/ownfiles.h"
 #include "common/programend.h"
 #include "common/scripteddialogport.h"
 #include "common/sessionlog.h"
@@ -23,10 +24,13 @@
 #include "state/resultstate.h"
 #include "testsupport.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -364,11 +368,10 @@ TEST_F(CalcRunTest, EngineThatCannotStartIsReported) {
     ASSERT_TRUE(runWindow(w));
     EXPECT_EQ(calcResults().DataStatus, 2);
     ASSERT_EQ(m_port.asked().size(), 1);
-    EXPECT_EQ(m_port.asked()[0].prompt, QStringLiteral("Unable to run calculating engine ") +
-                                            startValues().engineFolder +
-                                            QStringLiteral("no-such-engine due to '") +
-                                            QString::fromLocal8Bit(std::strerror(ENOENT)) +
-                                            QStringLiteral("'."));
+    EXPECT_EQ(m_port.asked()[0].prompt,
+              QStringLiteral("Unable to run calculating engine ") + startValues().engineFolder +
+                  QStringLiteral("no-such-engine due to '") +
+                  QString::fromLocal8Bit(std::strerror(ENOENT)) + QStringLiteral("'."));
 }
 
 TEST_F(CalcRunTest, ZeroSourcesAreRefusedBeforeAnyEngineStarts) {
@@ -445,6 +448,64 @@ TEST_F(CalcRunTest, TheRunEndsWithTheEngineNotWithThePollTimer) {
     EXPECT_EQ(calcResults().SegmentCurrents(3).re, 3.0f);
     EXPECT_EQ(runDriverState().CalcDataLines, QStringList{QStringLiteral("SEGS")});
     EXPECT_EQ(view.text[2], QStringLiteral("Calculating impedances. . ."));
+}
+
+// The program's side of the run below, in a process of its own that the test kills while the
+// engine works. Skipped when run by itself.
+TEST_F(CalcRunTest, ProgramKilledInARun) {
+    const QString folder = qEnvironmentVariable("TARVO_KILLED_RUN_FOLDER");
+    if (folder.isEmpty()) {
+        GTEST_SKIP() << "the killed program of EngineOutputAfterTheProgramWasKilledIsNotInTheWay";
+    }
+    // Its own temporary folder would outlive the kill.
+    m_dir.remove();
+    startValues().engineWorkFolder = folder + QLatin1Char('/');
+    workFileNames().tempFilePath = folder + QStringLiteral("/$NTEMP");
+    cfg().TF7Path = folder + QLatin1Char('/');
+    cfg().GF7Path = folder + QLatin1Char('/');
+    setOwnFileRecord(folder + QStringLiteral("/OwnFiles.lst"));
+    frmCalcProgress w;
+    runWindow(w);
+}
+
+// An engine that keeps no record of what it writes (another maker's) goes on after the program
+// was killed and writes its output then: that output is the program's, and the next run clears
+// it instead of stopping with "Move it away".
+TEST_F(CalcRunTest, EngineOutputAfterTheProgramWasKilledIsNotInTheWay) {
+    testsupport::Watchdog guard(QStringLiteral("the killed program's run"), 240000);
+    const QString pid = m_dir.filePath(QStringLiteral("engine.pid"));
+    script({"progress -2", "pid engine.pid", "wait-file go 120000", "write QXCalcMS.txt late",
+            "write QXCalcOT.dat late", "write done late"});
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TARVO_KILLED_RUN_FOLDER"), m_dir.path());
+    program.setProcessEnvironment(env);
+    program.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--gtest_filter=CalcRunTest.ProgramKilledInARun")});
+    ASSERT_TRUE(program.waitForStarted(30000));
+    QDeadlineTimer started(120000);
+    while (!QFileInfo::exists(pid) && !started.hasExpired() &&
+           program.state() == QProcess::Running) {
+        program.waitForFinished(50);
+    }
+    ASSERT_TRUE(QFileInfo::exists(pid)) << program.readAllStandardError().toStdString();
+    program.kill();
+    ASSERT_TRUE(program.waitForFinished(30000));
+
+    QFile(m_dir.filePath(QStringLiteral("go"))).open(QIODevice::WriteOnly);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(m_dir.filePath(QStringLiteral("done"))), 120000);
+    ASSERT_TRUE(QFileInfo::exists(m_dir.filePath(QStringLiteral("QXCalcOT.dat"))));
+
+    // The next session's run.
+    setOwnFileRecord(m_dir.filePath(QStringLiteral("OwnFiles.lst")));
+    script({"wait-file result.bin 60000", "copy result.bin QXCalcOT.dat"});
+    frmCalcProgress w;
+    w.progress().onEngineStarted = [&] { writeResult(QStringLiteral("result.bin"), 2); };
+    ASSERT_TRUE(runWindow(w));
+    setOwnFileRecord(QString());
+    EXPECT_TRUE(m_port.asked().isEmpty()) << m_port.messages().join('|').toStdString();
+    EXPECT_EQ(calcResults().DataStatus, 0);
+    EXPECT_EQ(calcResults().SegmentCurrents(3).re, 3.0f);
 }
 
 TEST(CalcProgressInterval, FollowsTheSegmentCount) {

@@ -23,6 +23,7 @@
 #include "common/ownfiles.h"
 #include "common/programend.h"
 #include "common/scripteddialogport.h"
+#include "common/ui/textprint.h"
 #include "common/vberror.h"
 #include "common/versions.h"
 #include "files/crashinfo.h"
@@ -38,8 +39,10 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QPrinter>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTextDocument>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -572,6 +575,27 @@ protected:
             wire(root);
             startValues().IniFilePath = root + QStringLiteral("/docs/TARVO.INI");
             return Scene{{startValues().IniFilePath}, [] { EnsureIniFile(); }};
+        };
+        // A print where no printer is set up, to the file named after the window; the user
+        // answers No to replacing a file of his.
+        s[OwnRoad::PrintFile] = [this](const QString& root) {
+            wire(root);
+            const QString title = QStringLiteral("Printed Plot");
+            return Scene{{TextPrintFileName(title)}, [this, title] {
+                             dialogs->answerMsgBox(mb::No);
+                             QString pdf;
+                             if (!ChoosePrintFile(QString(), false, title, pdf) || pdf.isEmpty()) {
+                                 return;
+                             }
+                             QPrinter printer(QPrinter::HighResolution);
+                             printer.setOutputFormat(QPrinter::PdfFormat);
+                             printer.setOutputFileName(pdf);
+                             QTextDocument doc;
+                             doc.setPlainText(QStringLiteral("a page"));
+                             const PrintFileMark before = MarkPrintFile(pdf);
+                             TellPrintedFile(pdf, before, PrintDocumentPages(printer, doc), true,
+                                             QStringLiteral("plot"), title);
+                         }};
         };
         return s;
     }

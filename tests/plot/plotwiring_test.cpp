@@ -11,6 +11,7 @@
 #include "common/plotsettings.h"
 #include "common/scripteddialogport.h"
 #include "common/startvalues.h"
+#include "common/ui/textprint.h"
 #include "common/vbconv.h"
 #include "files/tracefile.h"
 #include "model/description.h"
@@ -627,6 +628,79 @@ TEST_F(PlotWiring, PrintingGivesOnePageWithTheTitle) {
                                                      c.file + QLatin1Char('.')))
                 << port->messages()[0].toStdString();
         }
+    }
+    plotPrinter() = PrinterChoice{};
+}
+
+// With no printer set up a plot prints to a file named after its window. A file of the user's by
+// that name is replaced only when he answers Yes; No prints beside it under a new name, told in
+// the message, and what cannot be replaced (read-only, a FIFO, a link) gets a new name without a
+// question. The file the program printed is printed over again without one.
+TEST_F(PlotWiring, APrintToAFileReplacesAUsersFileOnlyWhenHeSaysSo) {
+    if (!QPrinterInfo::availablePrinterNames().isEmpty()) {
+        GTEST_SKIP() << "a printer is set up here";
+    }
+    testsupport::Watchdog guard(QStringLiteral("the prints to a file"));
+    FrmPlot* w = open2D();
+    ASSERT_NE(w, nullptr);
+    cfg().OF7Path = dir.path() + QLatin1Char('/');
+    const QString pdf = TextPrintFileName(w->windowTitle());
+    const QString beside = pdf.chopped(4) + QStringLiteral("_2.pdf");
+    const QString outside = dir.filePath(QStringLiteral("outside"));
+    struct Case {
+        testsupport::UserKind kind;
+        int answer;  // 0: no question
+        bool replaced;
+    };
+    const Case cases[] = {
+        {testsupport::UserKind::Regular, mb::No, false},
+        {testsupport::UserKind::Regular, mb::Cancel, false},
+        {testsupport::UserKind::Regular, mb::Yes, true},
+        {testsupport::UserKind::ReadOnly, 0, false},
+        {testsupport::UserKind::Fifo, 0, false},
+        {testsupport::UserKind::Link, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testsupport::userKindName(c.kind));
+        SCOPED_TRACE(c.answer);
+        ASSERT_NO_FATAL_FAILURE(testsupport::plantUserEntry(pdf, c.kind, outside));
+        const QString before = testsupport::lookAtEntry(pdf);
+        port->clear();
+        if (c.answer != 0) {
+            port->answerMsgBox(c.answer);
+        }
+        w->action("mnu2DFilePrint")->trigger();
+        const QStringList said = port->messages();
+        ASSERT_EQ(said.size(), c.answer == mb::Cancel ? 1
+                               : c.answer != 0        ? 2
+                                                      : 1)
+            << said.join('|').toStdString();
+        if (c.answer != 0) {
+            EXPECT_TRUE(said[0].contains(QStringLiteral("was not written by this program")))
+                << said[0].toStdString();
+        }
+        if (c.replaced) {
+            EXPECT_TRUE(said.back().endsWith(QStringLiteral(" was printed to the file ") + pdf +
+                                             QLatin1Char('.')))
+                << said.back().toStdString();
+            // Now the program's own: the next print goes over it without a question.
+            port->clear();
+            w->action("mnu2DFilePrint")->trigger();
+            ASSERT_EQ(port->messages().size(), 1) << port->messages().join('|').toStdString();
+            EXPECT_TRUE(port->messages()[0].endsWith(pdf + QLatin1Char('.')));
+        } else {
+            EXPECT_EQ(testsupport::lookAtEntry(pdf).toStdString(), before.toStdString());
+            if (c.answer != mb::Cancel) {
+                EXPECT_TRUE(said.back().endsWith(QStringLiteral(" was printed to the file ") +
+                                                 beside + QLatin1Char('.')))
+                    << said.back().toStdString();
+                EXPECT_TRUE(QFileInfo(beside).isFile());
+            }
+        }
+        ::unlink(QFile::encodeName(pdf).constData());
+        QFile::remove(beside);
+        QDir(outside).removeRecursively();
+        QFile::remove(outside);
     }
     plotPrinter() = PrinterChoice{};
 }

@@ -591,6 +591,57 @@ TEST_F(SessionEnd, ALastQxOfTheUsersStaysAndTheDescriptionIsKeptAside) {
     }
 }
 
+// A LAST.QX the user keeps as a link to a description of his: the first session end keeps its
+// description in a file of its own; the next ends write over that file, as they would over
+// LAST.QX, rather than keep a new one every time, and it is told until the user has seen it.
+TEST_F(SessionEnd, ALastQxKeptAsALinkHasOneKeptFileForEveryEnd) {
+    testsupport::Watchdog guard(QStringLiteral("the sessions with LAST.QX a link"));
+    const QString last = antFolder + QStringLiteral("/LAST.QX");
+    const QString docs = home.path() + QStringLiteral("/Documents/Tarvo 7.0");
+    const QString mine = home.path() + QStringLiteral("/Sync/Mine.QX");
+    ASSERT_NO_FATAL_FAILURE(saveDescription(QStringLiteral("Third")));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(mine).path()));
+    ASSERT_TRUE(QFile::copy(antFolder + QStringLiteral("/Third.QX"), mine));
+    QFile::remove(last);
+    ASSERT_TRUE(QFile::link(mine, last));
+    const QString before = testsupport::lookAtEntry(last);
+    auto keptFile = [&] {
+        const QStringList kept = filesNamed(docs, QStringLiteral("UnsavedDescription_"));
+        EXPECT_EQ(kept.size(), 1) << kept.join('|').toStdString() << "\n"
+                                  << sessionLogText().toStdString();
+        QFile f(kept.isEmpty() ? QString() : docs + QLatin1Char('/') + kept.first());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    {
+        QLocalSocket socket;
+        ASSERT_NO_FATAL_FAILURE(startLinked(socket));
+        send(socket, QStringLiteral("1|Second.QX"));
+        ASSERT_EQ(reply(socket), QStringLiteral("0")) << sessionLogText().toStdString();
+        send(socket, QStringLiteral("4|2"));
+        ASSERT_EQ(reply(socket), QStringLiteral("0")) << sessionLogText().toStdString();
+        p.terminate();
+        ASSERT_TRUE(p.waitForFinished(120000));
+        expectEndedInOrder();
+    }
+    EXPECT_TRUE(keptFile().contains("Second"));
+    // The next session starts from the link's description and ends without a word of its own.
+    for (const char* pass : {"second end", "third end"}) {
+        SCOPED_TRACE(pass);
+        removeSessionLog();
+        p.start(testsupport::buildDir() + QStringLiteral("/Velmora"), QStringList());
+        ASSERT_TRUE(p.waitForStarted(30000));
+        ASSERT_TRUE(waitForLog(QStringLiteral("Kept work told: UnsavedDescription_1.QX")))
+            << sessionLogText().toStdString();
+        p.terminate();
+        ASSERT_TRUE(p.waitForFinished(120000));
+        expectEndedInOrder();
+        EXPECT_EQ(testsupport::lookAtEntry(last).toStdString(), before.toStdString());
+        EXPECT_TRUE(sessionLogText().contains(QStringLiteral("the description is kept again in")))
+            << sessionLogText().toStdString();
+        EXPECT_TRUE(keptFile().contains("Third"));
+    }
+}
+
 // The instance folder the program made for itself goes at the end with what the program wrote in
 // it; a file or folder the user put there meanwhile stays, and the folder with it, said in the log.
 TEST_F(SessionEnd, WhatTheUserPutInTheProgramsInstanceFolderStays) {

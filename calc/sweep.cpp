@@ -637,7 +637,13 @@ void writeResultFiles() {
     g_failed.clear();
     g_failedPaths.clear();
     const int32_t done = g_end.stepsDone;
-    const QStringList removed = removeOlderSweepFiles(done);
+    // At a session end nobody sees the box that names what was removed: an older sweep's
+    // results stay rather than go without a word.
+    const bool sessionEnds = boxWait() == BoxWait::SessionEnd;
+    if (sessionEnds) {
+        LogLine(QStringLiteral("Sweep ended with the session: older sweeps' files are left"));
+    }
+    const QStringList removed = sessionEnds ? QStringList() : removeOlderSweepFiles(done);
     WriteLastZFile();
     WriteLastZSortedFile();
     if (!planeWave()) {

@@ -732,6 +732,28 @@ TEST_F(OwnRoads, ASweepRemovesOnlyWhatAnOlderSweepWroteAndSaysSo) {
     EXPECT_EQ(testsupport::lookAtEntry(pattern(2)), own2);
     EXPECT_EQ(testsupport::lookAtEntry(pattern(15)), user15);
     EXPECT_EQ(testsupport::lookAtEntry(pattern(7)), user7);
+
+    // A sweep that ends with the session (a logout) cannot tell what it removed: the older
+    // sweep's results stay.
+    ASSERT_EQ(::chmod(QFile::encodeName(pattern(2)).constData(), 0644), 0);
+    setSweep(out, 4);
+    runSweep();
+    ASSERT_TRUE(QFileInfo::exists(pattern(4)));
+    const BoxWait before = boxWait();
+    dialogs->clear();
+    setSweep(out, 2);
+    // The session ends while the sweep writes its first pattern file; nothing fails.
+    setWriteFailurePrefix(pattern(1), [] {
+        boxWait() = BoxWait::SessionEnd;
+        return false;
+    });
+    runSweep();
+    setWriteFailurePrefix(QString());
+    boxWait() = before;
+    EXPECT_TRUE(QFileInfo::exists(pattern(3)));
+    EXPECT_TRUE(QFileInfo::exists(pattern(4)));
+    EXPECT_FALSE(dialogs->messages().join('|').contains(QStringLiteral("Removed")))
+        << dialogs->messages().join('|').toStdString();
 }
 
 // A folder's mark speaks for the program's own folders only: in a folder of the user's that holds

@@ -66,9 +66,26 @@ QString KeptWorkFolder() {
     return logPath.isEmpty() ? StripTrailingBackslash(OutputFolder()) : QFileInfo(logPath).path();
 }
 
+namespace {
+
+bool nameTaken(const QString& path) {
+    return QFileInfo::exists(path) || QFileInfo(path).isSymLink();
+}
+
+// A kept description opens with the notes by its name: a notes file already there (another kept
+// description's, or the user's) would pass for its own.
+bool notesNameTaken(const QString& path) {
+    const QFileInfo info(path);
+    return info.suffix().compare(QLatin1String("QX"), Qt::CaseInsensitive) == 0 &&
+           nameTaken(info.path() + QLatin1Char('/') + info.completeBaseName() +
+                     QStringLiteral(".txt"));
+}
+
+}  // namespace
+
 QString FreeKeptName(const QString& folder, const QString& stem, const QString& ext) {
     QString path;
-    for (int n = 1; path.isEmpty() || QFileInfo::exists(path) || QFileInfo(path).isSymLink(); ++n) {
+    for (int n = 1; path.isEmpty() || nameTaken(path) || notesNameTaken(path); ++n) {
         path = folder + QLatin1Char('/') + stem + QString::number(n) + ext;
     }
     return path;
@@ -81,6 +98,9 @@ QString WriteKeptFile(const QString& folder, const QString& stem, const QString&
                              (numberAlways ? QString::number(n)
                                            : (n > 1 ? QStringLiteral(" (%1)").arg(n) : QString())) +
                              ext;
+        if (notesNameTaken(path)) {
+            continue;
+        }
         const QByteArray name = QFile::encodeName(path);
         // A new file only: a name that is there, a link included, is someone's.
         const int fd =
@@ -229,20 +249,26 @@ bool KeepLastDescOfOthers(const QString& lastPath, QString& why) {
         hashOf(bytes, ok) == g_lastSeen.hash) {
         return true;
     }
+    // An emptied LAST.QX holds no description to keep.
+    if (bytes.isEmpty()) {
+        LogLine(
+            QStringLiteral("LAST.QX was emptied during this session: there is nothing to keep"));
+        return true;
+    }
     const QString folder = KeptWorkFolder();
     const QString kept = WriteKeptFile(folder, QStringLiteral("UnsavedDescription_"),
                                        QStringLiteral(".QX"), true, bytes, why);
     if (kept.isEmpty()) {
-        LogLine(QStringLiteral("** LAST.QX was written by another instance during this session "
-                               "and could not be kept aside: ") +
+        LogLine(QStringLiteral("** LAST.QX was written over during this session and could not "
+                               "be kept aside: ") +
                 why);
         return false;
     }
-    LogLine(QStringLiteral("LAST.QX was written by another instance during this session: it is "
-                           "kept in ") +
-            kept);
+    LogLine(QStringLiteral("LAST.QX was written over during this session: it is kept in ") + kept);
+    // What wrote it is not known: another Tarvo, or a save under its name.
     RecordKeptWork(keptkind::Description, kept,
-                   QStringLiteral("the LAST.QX another Tarvo wrote before this one ended"));
+                   QStringLiteral("the LAST.QX written during this session by another Tarvo or "
+                                  "a save under its name, before this session's took its place"));
     // Its notes go with it (the notes of LAST.QX are replaced by this session's).
     KeepNotesBeside(kept, QFileInfo(lastPath).path() + QStringLiteral("/") +
                               QFileInfo(lastPath).completeBaseName() + QStringLiteral(".txt"));

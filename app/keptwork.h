@@ -28,11 +28,13 @@ struct KeptWork {
 // Where kept work goes first: the folder of the session log (the Docs and Output folder).
 QString KeptWorkFolder();
 // Writes bytes into a new file in folder named stem + number + ext (stem + ext first unless
-// numberAlways; then stem + " (2)" + ext ...), never over or through a name that is there.
+// numberAlways; then stem + " (2)" + ext ...), never over or through a name that is there. A
+// description (.QX) takes only a name whose notes (.txt) name is free too.
 // Returns the path; empty, with why, when the folder took nothing.
 QString WriteKeptFile(const QString& folder, const QString& stem, const QString& ext,
                       bool numberAlways, const QByteArray& bytes, QString& why);
-// A name in folder that is free now (no file and no link by it): stem + n + ext.
+// A name in folder that is free now (no file and no link by it, nor for a description by its
+// notes' name): stem + n + ext.
 QString FreeKeptName(const QString& folder, const QString& stem, const QString& ext);
 
 // Records a file the program has just written for the user; returns the record's id.

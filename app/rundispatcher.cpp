@@ -248,10 +248,10 @@ void AppDispatchServices::SaveLastDescription(bool& failed, bool beforeTraceView
     // replaces it, and only then (a LAST.QX left as it was needs no copy).
     if (QString why; !KeepLastDescOfOthers(path, why)) {
         dispatchState().LastDescProblem =
-            QStringLiteral("another instance wrote it and it could not be kept aside");
+            QStringLiteral("it was written over during this session and could not be kept aside");
         failed = true;
-        MsgBox(QStringLiteral("Another Tarvo wrote the Last.qx file during this session, and it "
-                              "could not be kept aside (") +
+        MsgBox(QStringLiteral("The Last.qx file was written during this session by another Tarvo "
+                              "or a save under its name, and it could not be kept aside (") +
                    why + QStringLiteral("), so this description is not saved in it."),
                mb::OKOnly | mb::Exclamation);
         return;

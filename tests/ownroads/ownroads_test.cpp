@@ -27,6 +27,7 @@
 #include "common/vberror.h"
 #include "common/versions.h"
 #include "files/crashinfo.h"
+#include "files/descfilekinds.h"
 #include "files/undo.h"
 #include "model/descarraytools.h"
 #include "model/descops.h"
@@ -882,6 +883,66 @@ TEST_F(OwnRoads, NotesThatCannotBeReplacedOnSaveAsAreToldAndLeft) {
         << said.toStdString();
     EXPECT_TRUE(said.contains(descs + QStringLiteral("D2.txt is left as it is (read-only)")))
         << said.toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// A description kept aside takes a number whose notes' name is free too: a notes file already
+// there (the user's, or one an earlier kept description left) would open as its notes. An
+// emptied LAST.QX holds no description to keep.
+TEST_F(OwnRoads, AKeptDescriptionTakesANumberFreeForItsNotesToo) {
+    const QString root = dir.filePath(QStringLiteral("kept"));
+    wire(root);
+    const QString descs = root + QStringLiteral("/Ant/");
+    QDir().mkpath(descs);
+    SetCfgValue(QStringLiteral("EN7Path"), VVariant(descs), settype::Text);
+    SetDescFileName(descs + QStringLiteral("Mine.QX"));
+    writeFile(descs + QStringLiteral("Mine.txt"), "my notes");
+    const QString kept = KeptWorkFolder() + QStringLiteral("/UnsavedDescription_");
+    writeFile(kept + QStringLiteral("1.txt"), "the user's own notes");
+    const QString users = testsupport::lookAtEntry(kept + QStringLiteral("1.txt"));
+    const QString last = LastDescFilePath();
+    const auto read = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+    };
+
+    // LAST.QX a link leading nowhere: this session's description is kept aside with its notes.
+    ASSERT_EQ(::symlink("/nonexistent/place", QFile::encodeName(last).constData()), 0);
+    bool failed = true;
+    dispatchServices().SaveLastDescription(failed, false);
+    EXPECT_FALSE(failed);
+    EXPECT_FALSE(QFileInfo::exists(kept + QStringLiteral("1.QX")));
+    EXPECT_TRUE(QFileInfo::exists(kept + QStringLiteral("2.QX")));
+    EXPECT_EQ(read(kept + QStringLiteral("2.txt")), "my notes");
+
+    // LAST.QX written over while this session ran: what was there is kept under the next number
+    // whose notes' name is free.
+    ASSERT_EQ(::unlink(QFile::encodeName(last).constData()), 0);
+    writeFile(kept + QStringLiteral("3.txt"), "another kept description's notes");
+    writeFile(last, "as this session found it");
+    NoteLastDescFile(last);
+    writeFile(last, "written by another Tarvo");
+    dispatchServices().SaveLastDescription(failed, false);
+    EXPECT_FALSE(failed);
+    EXPECT_FALSE(QFileInfo::exists(kept + QStringLiteral("3.QX")));
+    EXPECT_EQ(read(kept + QStringLiteral("4.QX")), "written by another Tarvo");
+
+    // An emptied LAST.QX: nothing is kept.
+    const auto keptNow = [] {
+        return QDir(KeptWorkFolder())
+            .entryList({QStringLiteral("UnsavedDescription_*.QX")}, QDir::Files)
+            .size();
+    };
+    const qsizetype keptBefore = keptNow();
+    NoteLastDescFile(last);
+    writeFile(last, QByteArray());
+    dispatchServices().SaveLastDescription(failed, false);
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(keptNow(), keptBefore);
+    EXPECT_EQ(testsupport::lookAtEntry(kept + QStringLiteral("1.txt")), users);
 }
 
 }  // namespace

@@ -108,6 +108,7 @@ int addLine(Description& d, float w1, float p1, float w2, float p2, float z0, fl
 void twoMedia(Description& d, const char* analysis, const char* boundary,
               const std::array<float, 4>& second) {
     d.DescRecord.GroundLetter = "R";
+    d.DescRecord.PlotAngle = 20;  // the horizon has no sky wave: a run there is refused
     d.DescRecord.AnalysisLetter = analysis;
     d.DescRecord.BoundaryLetter = boundary;
     DescArrayTools().ResizeMedia(d, 2, false);
@@ -126,18 +127,17 @@ struct Fixture {
     // The deck gives nec2c networks of the saved frequency (lossy lines, transformers, L
     // networks): nec2c on it holds there only, and the deck's comments say so.
     bool oneFrequency = false;
+    // The NEC radial screen, which only the special option NECRadials=ON offers.
+    bool radials = false;
 };
 
 // The fields each fixture leaves at a new item's value, with the reason none sets it.
 const std::map<QString, const char*> kNotSet = {
-    {QStringLiteral("D NRadials"), "the NEC radial screen needs a special option"},
-    {QStringLiteral("D RadialDia"), "the NEC radial screen needs a special option"},
     {QStringLiteral("D LossRho"), "set with a single material only: the fixtures mix them"},
     {QStringLiteral("D LossPerm"), "set with a single material only: the fixtures mix them"},
     {QStringLiteral("D SourceKind"), "a plane wave has no source data to compare"},
     {QStringLiteral("D PlaneWave"), "a plane wave: the import's own tests read EX 1-3 cards"},
     // Forms, as "kind name=form".
-    {QStringLiteral("D NRadials=radial screen"), "the NEC radial screen needs a special option"},
     {QStringLiteral("D SourceKind=1"), "a plane wave: the import's own tests read EX 1-3 cards"},
 };
 
@@ -179,11 +179,20 @@ std::vector<Fixture> fixtures() {
              }
          },
          QString()},
+        {"a MININEC-type ground with a NEC radial screen, the soil beyond it a second medium",
+         [](Description& d) {
+             threeWires(d);
+             twoMedia(d, "M", "R", {5, 0.001f, 10, 0});
+             d.DescRecord.NRadials = 16;
+             d.DescRecord.RadialDia = 0.002f;
+             d.DescRecord.RadialGauge = -1;
+             setSource(d, "V", 1, 50, 1, 0);
+         },
+         QString(), false, true},
         {"a Sommerfeld ground with a second medium beyond a linear cliff",
          [](Description& d) {
              threeWires(d);
              twoMedia(d, "H", "X", {5, 0.001f, 10, -2});
-             d.DescRecord.PlotAngle = 20;  // the horizon has no sky wave
              setSource(d, "V", 3, 50, 1, 0);
          },
          QString()},
@@ -339,6 +348,7 @@ class NecFieldTrip : public ShellTest {
 protected:
     void SetUp() override {
         ShellTest::SetUp();
+        iniBefore = startValues().IniFilePath;
         ASSERT_TRUE(dir.isValid());
         if (!haveNec2c()) {
             GTEST_SKIP() << "/usr/bin/nec2c is not installed";
@@ -357,6 +367,7 @@ protected:
     }
     void TearDown() override {
         closeLists();
+        startValues().IniFilePath = iniBefore;
         removeOwnEngineWiring(dialogs);
         ShellTest::TearDown();
     }
@@ -402,7 +413,14 @@ protected:
         SetUnitFactors();
     }
     // The fixture's description, current as an open leaves it.
-    static void startWith(const Fixture& fx) {
+    void startWith(const Fixture& fx) {
+        startValues().IniFilePath = iniBefore;
+        if (fx.radials) {
+            startValues().IniFilePath = dir.filePath(QStringLiteral("TARVO.INI"));
+            QFile ini(startValues().IniFilePath);
+            ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+            ini.write("[Special Options]\r\nNECRadials=ON\r\n");
+        }
         LoadDefaultDesc();
         fx.build(curDesc());
         useDescription(curDesc(), curDesc().DescRecord.FreqMHz);
@@ -436,6 +454,7 @@ protected:
     }
 
     QTemporaryDir dir;
+    QString iniBefore;
     AppShell* shell = nullptr;
     std::unique_ptr<ScriptedDialogPort> dialogs;
 };
@@ -661,6 +680,8 @@ TEST_F(NecFieldTrip, TheSavedDeckGivesTheProgramsOwnRun) {
                 testsupport::Watchdog guard(QStringLiteral("the far-field run"));
                 MMOut out;
                 RunMM(111, 0, out, false, VVariant::null(), false, 0);
+                // A refused run leaves empty results, which would read as a source of no current.
+                ASSERT_EQ(out.status, mmstatus::Ok) << dialogs->messages().join('|').toStdString();
             }
             ASSERT_EQ(calcResults().DataStatus, 0) << dialogs->messages().join('|').toStdString();
             const std::complex<double> z = programImpedance();

@@ -3548,6 +3548,9 @@ TEST_F(AutoLinkProgram, WindowsARequestOpensLeaveTheKeyboardToTheUser) {
                 takers << focused;
             }
             socket.waitForReadyRead(100);
+            // Read the editor's report as it comes: a full pipe would hold its keys back.
+            editor.waitForReadyRead(0);
+            keysSeen += editor.readAllStandardOutput();
         }
         reply = QString::fromUtf8(socket.readLine()).trimmed();
         return takers;
@@ -3599,8 +3602,11 @@ TEST_F(AutoLinkProgram, WindowsARequestOpensLeaveTheKeyboardToTheUser) {
     ask(socket, QStringLiteral("7|1"));
 
     // Every key the user typed reached his editor.
-    editor.waitForReadyRead(1000);
-    keysSeen = editor.readAllStandardOutput();
+    for (QDeadlineTimer deadline(30000);
+         keysSeen.count("KeyPress event") < 2 * typed && !deadline.hasExpired();) {
+        editor.waitForReadyRead(200);
+        keysSeen += editor.readAllStandardOutput();
+    }
     EXPECT_EQ(keysSeen.count("KeyPress event"), 2 * typed);
     editor.kill();
     editor.waitForFinished(10000);

@@ -1057,7 +1057,10 @@ TEST_F(ResultsWiring, PrintIntoAFileSaysSoOnlyWhenTheFileWasWrittenWhole) {
                 continue;
             }
             EXPECT_FALSE(said.contains(QStringLiteral("was printed"))) << said.toStdString();
-            EXPECT_TRUE(said.startsWith(QStringLiteral("Unable to print to the file ") + file +
+            // A file the program did not print is first asked about; the answer is Yes here.
+            const QString last =
+                m_answers->messages().isEmpty() ? QString() : m_answers->messages().last();
+            EXPECT_TRUE(last.startsWith(QStringLiteral("Unable to print to the file ") + file +
                                         QStringLiteral(". Reported error is '")))
                 << said.toStdString();
             if (fault == Fault::NotOpened) {

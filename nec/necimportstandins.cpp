@@ -826,8 +826,9 @@ void NecImportRun::RestoreItemNotes() {
     if (markers.splitSources >= 0 && markers.splitSources != static_cast<int32_t>(split.size())) {
         report.AddReportLine(
             QStringLiteral("EX: The deck names ") + QString::number(markers.splitSources) +
-            QStringLiteral(" Tarvo split sources and gives the comment line of ") +
-            QString::number(split.size()) +
+            (markers.splitSources == 1 ? QStringLiteral(" Tarvo split source")
+                                       : QStringLiteral(" Tarvo split sources")) +
+            QStringLiteral(" and gives the comment line of ") + QString::number(split.size()) +
             QStringLiteral(": each half of them comes in as a source of its own."));
         ++lostStandIns;
     } else if (!split.empty()) {

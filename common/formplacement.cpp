@@ -182,22 +182,39 @@ QRect FitFrameOnScreen(const QRect& inner, const QMargins& frame, const QRect& a
     return QRect(left + frame.left(), top + frame.top(), width, height);
 }
 
-QRect FrameBesideArea(const QRect& frame, const QRect& available, const QRect& keepClear) {
-    if (!keepClear.isValid() || !frame.intersects(keepClear)) {
-        return frame;
+QRect FrameBesideArea(const QRect& frame, const QRect& available, const QRect& keepClear,
+                      bool narrowToFit) {
+    QRect within = frame;
+    if (narrowToFit) {
+        // On the screen first: the window system would move it there, onto what it must leave.
+        if (within.right() > available.right()) {
+            within.moveRight(available.right());
+        }
+        if (within.left() < available.left()) {
+            within.moveLeft(available.left());
+        }
+    }
+    if (!keepClear.isValid() || !within.intersects(keepClear)) {
+        return within;
     }
     constexpr int gap = 4;
     const int rightRoom = available.right() - keepClear.right() - gap;
     const int leftRoom = keepClear.left() - available.left() - gap;
-    QRect moved = frame;
+    QRect moved = within;
     if (rightRoom >= frame.width()) {
         moved.moveLeft(keepClear.right() + 1 + gap);
     } else if (leftRoom >= frame.width()) {
         moved.moveRight(keepClear.left() - 1 - gap);
     } else if (rightRoom >= leftRoom) {
         moved.moveRight(available.right());
+        if (narrowToFit) {
+            moved.setLeft(keepClear.right() + 1 + gap);
+        }
     } else {
         moved.moveLeft(available.left());
+        if (narrowToFit) {
+            moved.setRight(keepClear.left() - 1 - gap);
+        }
     }
     return moved;
 }

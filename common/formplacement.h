@@ -57,5 +57,7 @@ QRect FitFrameOnScreen(const QRect& inner, const QMargins& frame, const QRect& a
 
 // Where a window's frame `frame` goes so that it leaves `keepClear` free: beside it on the side
 // with room for the whole frame within `available` (right first), else against the screen edge
-// of the roomier side. Returns the moved frame.
-QRect FrameBesideArea(const QRect& frame, const QRect& available, const QRect& keepClear);
+// of the roomier side, or, with narrowToFit, narrowed to the room on that side. Returns the moved
+// frame.
+QRect FrameBesideArea(const QRect& frame, const QRect& available, const QRect& keepClear,
+                      bool narrowToFit = false);

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -217,18 +218,24 @@ void PlaceFirstTime(QWidget* form) {
     form->move(outer.left(), outer.top());
 }
 
-void KeepClearOfMainButtons(QWidget* form) {
+bool KeepClearOfMainButtons(QWidget* form) {
     const QScreen* s = form->screen() ? form->screen() : QGuiApplication::primaryScreen();
     if (s == nullptr) {
-        return;
+        return false;
     }
     const QMargins frame = form->isVisible() ? frameOf(form) : expectedFrameOf(form);
     const QRect outer(form->pos(), QSize(form->width() + frame.left() + frame.right(),
                                          form->height() + frame.top() + frame.bottom()));
-    const QRect moved = FrameBesideArea(outer, s->availableGeometry(), mainButtonColumn(form));
-    if (moved != outer) {
+    const QRect moved =
+        FrameBesideArea(outer, s->availableGeometry(), mainButtonColumn(form), true);
+    const bool narrowed = moved.width() < outer.width();
+    if (narrowed) {
+        form->resize(std::max(1, moved.width() - frame.left() - frame.right()), form->height());
+    }
+    if (moved.topLeft() != outer.topLeft()) {
         form->move(moved.topLeft());
     }
+    return narrowed;
 }
 
 void MaximiseOnceShown(QWidget* form) {

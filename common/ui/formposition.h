@@ -20,8 +20,9 @@ ScreenTwips currentScreenTwips();
 // The first place of a window that has none stored: the default place for its size, beside
 // the main window's action buttons when that place would cover them.
 void PlaceFirstTime(QWidget* form);
-// Moves a window that would cover the main window's action buttons beside them.
-void KeepClearOfMainButtons(QWidget* form);
+// Moves a window that would cover the main window's action buttons beside them, narrowed where
+// the room beside them is too small for it. True when it was narrowed.
+bool KeepClearOfMainButtons(QWidget* form);
 
 // A window restored as stored maximised: it is mapped normal, with the rectangle just restored,
 // and maximised once shown, so that the window system has a normal size to give back when the

@@ -148,14 +148,18 @@ void frmShowList::ShowList(const ListShow& list) {
     // The check results and the virtual-segment list come back where the user left them; their
     // size always follows their lines. Other lists keep no place.
     const QString key = placementKey();
-    if (!isVisible() && !key.isEmpty()) {
-        if (UnpackLongs(GetSettingsValue(key + QStringLiteral("_Pos"))).size() >= 5) {
+    if (!key.isEmpty()) {
+        if (isVisible()) {
+            // Where the user left it; a refresh with longer lines must not reach the buttons.
+        } else if (UnpackLongs(GetSettingsValue(key + QStringLiteral("_Pos"))).size() >= 5) {
             RestoreFormPos(this, key, false, 2);
         } else {
             PlaceFirstTime(this);
         }
         // A list that opens after a change must not take the click meant for a button.
-        KeepClearOfMainButtons(this);
+        if (KeepClearOfMainButtons(this)) {
+            wrapLines();
+        }
     }
     // The window system would give a newly mapped window the focus unless told otherwise.
     setAttribute(Qt::WA_ShowWithoutActivating, !list.takeFocus);
@@ -191,8 +195,6 @@ QString frmShowList::placementKey() const {
 void frmShowList::fitToRows() {
     // 15 rows without scrolling at most, every column whole; at least as wide as the title.
     const int rows = m_grid->rowCount();
-    const int rowH = rows > 0 ? m_grid->rowHeight(0) : fontMetrics().height();
-    const int shown = std::min(15, std::max(1, rows));
     const int frame = 2 * m_grid->frameWidth();
     int width = frame + fontMetrics().horizontalAdvance(QLatin1Char('W'));
     for (int c = 0; c < m_grid->columnCount(); ++c) {
@@ -206,17 +208,50 @@ void frmShowList::fitToRows() {
     constexpr int kCaptionButtons = 110;
     width = std::max(width, static_cast<int>(1.34 * fontMetrics().horizontalAdvance(title)) + 55 +
                                 kCaptionButtons);
-    const int menuH = menuBar()->heightForWidth(width) > 0 ? menuBar()->heightForWidth(width)
-                                                           : menuBar()->sizeHint().height();
-    int height = menuH + rowH * shown + frame + 2;
     // Within the screen: a longer list scrolls instead.
     if (const QScreen* screen = this->screen()) {
-        const QRect avail = screen->availableGeometry();
-        width = std::min(width, avail.width() - 40);
-        height = std::min(height, avail.height() - 80);
+        width = std::min(width, screen->availableGeometry().width() - 40);
     }
     m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    resize(width, height);
+    resize(width, height());
+    resize(width, heightForRows());
+}
+
+int frmShowList::heightForRows() const {
+    const int w = width();
+    const int menuH = menuBar()->heightForWidth(w) > 0 ? menuBar()->heightForWidth(w)
+                                                       : menuBar()->sizeHint().height();
+    int rowsH = 0;
+    for (int r = 0; r < std::min(15, m_grid->rowCount()); ++r) {
+        rowsH += m_grid->rowHeight(r);
+    }
+    if (m_grid->rowCount() == 0) {
+        rowsH = fontMetrics().height();
+    }
+    int height = menuH + rowsH + 2 * m_grid->frameWidth() + 2;
+    if (const QScreen* screen = this->screen()) {
+        height = std::min(height, screen->availableGeometry().height() - 80);
+    }
+    return height;
+}
+
+void frmShowList::wrapLines() {
+    const int cols = m_grid->columnCount();
+    if (cols == 0) {
+        return;
+    }
+    int others = 0;
+    for (int c = 0; c + 1 < cols; ++c) {
+        others += m_grid->columnWidth(c);
+    }
+    const int room = width() - 2 * m_grid->frameWidth() -
+                     m_grid->verticalScrollBar()->sizeHint().width() - others;
+    m_grid->setWordWrap(true);
+    m_grid->setTextElideMode(Qt::ElideNone);
+    m_grid->setColumnWidth(cols - 1,
+                           std::max(room, fontMetrics().horizontalAdvance(QLatin1Char('W')) * 4));
+    m_grid->resizeRowsToContents();
+    resize(width(), heightForRows());
 }
 
 QStringList frmShowList::savedLines() const {

@@ -60,6 +60,11 @@ protected:
 private:
     // The window sized to the grid's rows and columns, within the screen.
     void fitToRows();
+    // Within a width narrower than the lines (the room beside the main window's buttons): the
+    // last column takes what is left and its lines wrap; the height follows the wrapped rows.
+    void wrapLines();
+    // The height for the first 15 rows, within the screen.
+    int heightForRows() const;
     // "GLC_form" for the check results, "VS Info form" for the virtual-segment list, else empty.
     QString placementKey() const;
     // F1 finds the current row's own section, else the window's.

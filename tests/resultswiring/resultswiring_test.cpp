@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -291,6 +292,60 @@ TEST_F(ResultsWiring, ReportsFirstOpenBesideTheControlCentersButtons) {
         EXPECT_FALSE(w->frameGeometry().intersects(buttons))
             << w->frameGeometry().x() << "," << w->frameGeometry().width() << " over "
             << buttons.x() << "," << buttons.width();
+    }
+}
+
+// The check list lies on the screen and covers none of the Control Center's action buttons,
+// whatever the length of its lines, shown afresh or refreshed while it is up; lines too long for
+// the room beside the buttons wrap.
+TEST_F(ResultsWiring, TheCheckListCoversNoActionButton) {
+    frmMainMenu* cc = m_shell->controlCenter();
+    ASSERT_NE(cc, nullptr);
+    const QWidget* column = cc->findChild<QWidget*>(QStringLiteral("fraActions"));
+    ASSERT_NE(column, nullptr);
+    const QString ground = QStringLiteral(
+        "Wire 1 lies on (or in) the ground. Its Z coordinate must be changed or free space "
+        "analysis selected before a calculation. See manual.");
+    const QList<QStringList> texts = {
+        {QStringLiteral("--------------- All Segmentation Checks ok ---------------")},
+        {QStringLiteral("Wire 1 has zero or near-zero length.")},
+        {QStringLiteral("--------------- All Geometry Checks ok ---------------"), ground},
+        {ground + QLatin1Char(' ') + ground, ground},
+    };
+    for (const QStringList& lines : texts) {
+        for (const bool refresh : {false, true}) {
+            SCOPED_TRACE(lines.last().left(40).toStdString() + (refresh ? ", refreshed" : ""));
+            ListShow list;
+            list.title = QStringLiteral("Geometry and Segmentation Check");
+            list.formId = QStringLiteral("G");
+            list.mode = 5;
+            list.takeFocus = false;
+            for (const QString& line : lines) {
+                list.rows.push_back({line});
+            }
+            frmShowList* w = ShowList(list);
+            ASSERT_NE(w, nullptr);
+            if (refresh) {
+                w->move(column->mapToGlobal(QPoint(column->width() + 8, 0)));
+                w = ShowList(list);
+                ASSERT_NE(w, nullptr);
+            }
+            QApplication::processEvents();
+            const QRect frame = w->frameGeometry();
+            EXPECT_TRUE(w->screen()->availableGeometry().contains(frame))
+                << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+            for (const QPushButton* b : column->findChildren<QPushButton*>()) {
+                if (!b->isVisible()) {
+                    continue;
+                }
+                const QRect button(b->mapToGlobal(QPoint(0, 0)), b->size());
+                EXPECT_FALSE(frame.intersects(button))
+                    << b->text().toStdString() << ": list " << frame.x() << "-" << frame.right()
+                    << ", button " << button.x() << "-" << button.right();
+            }
+            w->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
     }
 }
 

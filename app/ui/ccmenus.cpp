@@ -136,7 +136,7 @@ void frmMainMenu::buildFileMenu() {
                       std::function<void()> fn) {
         QAction* a = menu->addAction(QString::fromLatin1(caption));
         a->setObjectName(QString::fromLatin1(name));
-        connect(a, &QAction::triggered, this, std::move(fn));
+        onItem(a, std::move(fn));
         return a;
     };
     add(file, "mnuFileOpen", "&Open Description. . .", [] { MM(101); });
@@ -182,7 +182,7 @@ void frmMainMenu::buildOptionsMenu() {
         QAction* a = menu->addAction(QString::fromLatin1(caption));
         a->setObjectName(QString::fromLatin1(name));
         a->setCheckable(checkable);
-        connect(a, &QAction::triggered, this, std::move(fn));
+        onItem(a, std::move(fn));
         return a;
     };
     auto option = [](int32_t code, int32_t value = 0) {
@@ -229,7 +229,7 @@ void frmMainMenu::buildOptionsMenu() {
         QAction* a = eng->addAction(QString::fromLatin1(kEngineCaptions[i]));
         a->setObjectName(indexed("mnuOptionsCalcEng", i));
         a->setCheckable(true);
-        connect(a, &QAction::triggered, this, [this, i] {
+        onItem(a, [this, i] {
             // The mark follows the engine in use, not the click.
             menuItem(indexed("mnuOptionsCalcEng", i))
                 ->setChecked(flngCETypeEnumToIndex(engineState().CurCEType) == i);
@@ -248,7 +248,7 @@ void frmMainMenu::buildOptionsMenu() {
         a->setObjectName(indexed("mnuOptionsShowConsoleSel", i));
         a->setCheckable(true);
         a->setChecked(cfg().ShowConsole == i);
-        connect(a, &QAction::triggered, this, [console, i] {
+        onItem(a, [console, i] {
             cfg().ShowConsole = i;
             checkOnly(console->actions(), i);
         });
@@ -315,7 +315,7 @@ void frmMainMenu::buildOptionsMenu() {
         QAction* a = gnd4->addAction(QString::fromLatin1(kGnd4[i]));
         a->setObjectName(indexed("mnuOptionsDefNEC4GndTypeChoice", i));
         a->setCheckable(true);
-        connect(a, &QAction::triggered, this, [gnd4, i] {
+        onItem(a, [gnd4, i] {
             cfg().NEC4GndType = i == 0 ? QStringLiteral("X") : QStringLiteral("H");
             checkOnly(gnd4->actions(), i);
         });
@@ -351,7 +351,7 @@ void frmMainMenu::buildOptionsMenu() {
         a->setObjectName(indexed("mnuOptionsIONCAPAngleChoice", i));
         a->setCheckable(true);
         a->setChecked(cfg().IONCAPAngle == i);
-        connect(a, &QAction::triggered, this, [ioncap, i] {
+        onItem(a, [ioncap, i] {
             cfg().IONCAPAngle = i;
             checkOnly(ioncap->actions(), i);
         });
@@ -420,7 +420,7 @@ void frmMainMenu::buildOtherMenus() {
                       std::function<void()> fn) {
         QAction* a = menu->addAction(QString::fromLatin1(caption));
         a->setObjectName(QString::fromLatin1(name));
-        connect(a, &QAction::triggered, this, std::move(fn));
+        onItem(a, std::move(fn));
         return a;
     };
     QMenu* out = namedMenu(menuBar()->addMenu(QStringLiteral("Ou&tputs")), "mnuOutputs");

@@ -19,6 +19,7 @@
 #include "common/startvalues.h"
 #include "common/tarvoini.h"
 #include "common/ui/dialogkeys.h"
+#include "common/ui/formhelpers.h"
 #include "common/ui/formposition.h"
 #include "common/winhelpers.h"
 #include "model/description.h"
@@ -487,6 +488,15 @@ bool commandRuns() {
     return dispatchState().MMBusy || shellState().AutomationBusy;
 }
 
+// The Control Center's caption tells that the program ends once the command has: the user sees
+// his exit was taken.
+void showExitWaiting(bool waiting) {
+    if (QWidget* cc = controlCenterWindow()) {
+        cc->setWindowTitle(waiting ? PgmTitle(true) + QString::fromUtf8(kExitWaitsCaption)
+                                   : PgmTitle(true));
+    }
+}
+
 // The exit chosen while a command ran, once no command runs any more.
 void exitWhenCommandEnds() {
     DispatchState& d = dispatchState();
@@ -504,6 +514,7 @@ void exitWhenCommandEnds() {
     const std::function<bool()> exit = std::move(g_waitingExit);
     if (!exit()) {
         d.ExitWaiting = 0;
+        showExitWaiting(false);
         LogLine(QStringLiteral("The exit was called off"));
     }
 }
@@ -520,9 +531,43 @@ void exitAfterCommand(int32_t code, std::function<bool()> exit) {
     }
     d.ExitWaiting = code;
     g_waitingExit = std::move(exit);
+    showExitWaiting(true);
+}
+
+// Items that go on while a command runs: the exits wait for it, and the manual changes nothing.
+bool runsWhileCommandRuns(const QString& item) {
+    static const QStringList kItems{QStringLiteral("mnuFileExit"),
+                                    QStringLiteral("mnuFileExitNoSave"),
+                                    QStringLiteral("mnuHelpContents")};
+    return kItems.contains(item);
 }
 
 }  // namespace
+
+void frmMainMenu::onItem(QAction* item, std::function<void()> fn) {
+    connect(item, &QAction::triggered, this, [item, fn = std::move(fn)] {
+        if (!commandRuns() || runsWhileCommandRuns(item->objectName())) {
+            fn();
+            return;
+        }
+        // The dispatcher would drop it unseen, and a setting changed beneath the command would
+        // not be the one it runs with.
+        if (item->isCheckable()) {
+            item->setChecked(!item->isChecked());
+        }
+        const QString caption =
+            item->text().remove(QLatin1Char('&')).remove(QStringLiteral(". . ."));
+        LogLine(QStringLiteral("Menu item not carried out, a command runs: ") + caption);
+        MsgBox(QStringLiteral("\"") + caption.trimmed() +
+                   QStringLiteral("\" cannot be carried out while a command runs") +
+                   (shellState().AutomationBusy ? QStringLiteral(" (a request of another program)")
+                                                : QString()) +
+                   QStringLiteral(". Choose it again once the command has ended.\n\nFile > "
+                                  "Exit can be chosen meanwhile: the program then ends as "
+                                  "soon as the command has ended."),
+               mb::OKOnly | mb::Information, QStringLiteral("Busy"));
+    });
+}
 
 void frmMainMenu::unloadByProgram() {
     m_programUnload = true;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 class QFrame;
 class QAction;
@@ -63,6 +64,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Connects a menu item to its work. While a command runs (a request's run, say) the item is
+    // not carried out and the user is told so; the exits wait for the command, the manual opens.
+    void onItem(QAction* item, std::function<void()> fn);
     void buildGrid();
     void fillGrid();
     void styleRow(int row);
@@ -98,6 +102,9 @@ private:
     bool m_programUnload = false;
     bool m_closing = false;
 };
+
+// The end of the Control Center's caption while an exit waits for the running command.
+inline constexpr char kExitWaitsCaption[] = " - ends when the running command has ended";
 
 // The exit commands as the user gives them (120 Exit, 119 Exit Without Saving): the text windows
 // are asked first, so that Cancel there calls the exit off and saved notes go with LAST.QX.

@@ -31,6 +31,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPageLayout>
 #include <QPrintDialog>
@@ -150,10 +152,23 @@ QWidget* QtDialogPort::parentWindow() {
 
 namespace {
 
+// The Control Center's menu bar, or one of its menus.
+bool inControlCenterMenus(QWidget* w) {
+    bool menu = false;
+    for (; w != nullptr; w = w->parentWidget()) {
+        menu = menu || qobject_cast<QMenuBar*>(w) != nullptr || qobject_cast<QMenu*>(w) != nullptr;
+        if (w == controlCenterWindow()) {
+            return menu;
+        }
+    }
+    return false;
+}
+
 // Keeps the user's input from the program's other windows while a dialog of a request waits, as
 // a modal dialog would; windows that open meanwhile (the manual, a question over the dialog) are
-// free. The Control Center may be closed all the same: the exit waits for the request's command,
-// so that a client that asks for one run after another cannot keep the user from ending.
+// free. The Control Center may be closed and its menus opened all the same: the exit waits for
+// the request's command, so that a client that asks for one run after another cannot keep the
+// user from ending, and an item that cannot run now tells him so.
 class InputOnlyForNewWindows : public QObject {
 public:
     explicit InputOnlyForNewWindows(QWidget* dialog) {
@@ -186,7 +201,8 @@ protected:
         }
         if (!watched->isWidgetType() ||
             !m_blocked.contains(static_cast<QWidget*>(watched)->window()) ||
-            (event->type() == QEvent::Close && watched == controlCenterWindow())) {
+            (event->type() == QEvent::Close && watched == controlCenterWindow()) ||
+            inControlCenterMenus(static_cast<QWidget*>(watched))) {
             return false;
         }
         event->ignore();

@@ -6,6 +6,7 @@
 #include "app/shellglobals.h"
 #include "app/startdesc.h"
 #include "app/ui/autolinkserver.h"
+#include "app/ui/frmmainmenu.h"
 #include "app/ui/programports.h"
 #include "app/ui/smalldialogs.h"
 #include "calc/outputreader.h"
@@ -3140,8 +3141,10 @@ TEST_F(AutoLinkProgram, NothingIsAnsweredOnceTheExitBegins) {
 }
 
 // The Control Center closed on a real screen while a client's run is in the engine, the client
-// asking for one run after another: the exit is not lost beneath the run. The program ends soon
-// after that run, and no request sent after the Exit is carried out.
+// asking for one run after another: the exit is not lost beneath the run, whether it comes
+// through the close box or File > Exit (the request's progress window keeps the user's other
+// input from the Control Center, not its menus). The caption says the exit waits; the program
+// ends soon after that run, and no request sent after the Exit is carried out.
 TEST_F(AutoLinkProgram, ClosingTheControlCenterInARequestsRunEndsTheProgramAfterIt) {
     if (const QString missing =
             missingPrograms({QStringLiteral("Xvfb"), QStringLiteral("xdotool"),
@@ -3154,7 +3157,7 @@ TEST_F(AutoLinkProgram, ClosingTheControlCenterInARequestsRunEndsTheProgramAfter
 #else
     constexpr qint64 kMostEndMs = 5000;
 #endif
-    testsupport::Watchdog guard(QStringLiteral("the exit during a run"), 600000);
+    testsupport::Watchdog guard(QStringLiteral("the exit during a run"), 900000);
     // nec2c takes several seconds for this many segments on one wire.
     saveDescription(QStringLiteral("Long"), [](Description& d) {
         d.WireEnds(3, 1, 1) = -100.0f;
@@ -3172,83 +3175,114 @@ TEST_F(AutoLinkProgram, ClosingTheControlCenterInARequestsRunEndsTheProgramAfter
     };
     PrivateDisplay display;
     ASSERT_NO_FATAL_FAILURE(showOn(display, home.path() + QStringLiteral("/output.txt")));
-    QLocalSocket socket;
-    ASSERT_NO_FATAL_FAILURE(startConnected(socket));
-    ASSERT_EQ(ask(socket, QStringLiteral("1|Long.QX")), QStringLiteral("0"));
-    socket.abort();
-    const QString center = controlCenterOn(display);
-    ASSERT_FALSE(center.isEmpty());
-    const int fd = rawConnection(autoValue(QStringLiteral("Request")));
-    ASSERT_GE(fd, 0);
-    struct Asked {
-        qint64 sentAt;
-        QString reply;
+    struct Way {
+        const char* name;
+        std::function<void(const QString& center)> choose;
     };
-    std::mutex lock;
-    std::vector<Asked> asked;
-    QElapsedTimer clock;
-    clock.start();
-    std::thread client([&] {
-        for (;;) {
-            const qint64 sentAt = clock.elapsed();
-            const QString reply = rawAsk(fd, "3", 300000);
-            const std::lock_guard held(lock);
-            asked.push_back({sentAt, reply});
-            if (reply.isEmpty()) {
-                return;
+    const Way ways[] = {
+        {"the close box",
+         [&](const QString& center) { display.keyIn(center, QStringLiteral("alt+F4")); }},
+        {"File > Exit",
+         [&](const QString& center) {
+             // The menu opens over the run; its item is chosen once it is on the screen.
+             const qsizetype before = display.windowsOf(p.processId()).size();
+             display.keyIn(center, QStringLiteral("alt+f"));
+             for (QDeadlineTimer open(30000);
+                  display.windowsOf(p.processId()).size() <= before && !open.hasExpired();) {
+                 p.waitForFinished(50);
+             }
+             display.keyToFocus(QStringLiteral("x"));
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        removeSessionLog();
+        QLocalSocket socket;
+        ASSERT_NO_FATAL_FAILURE(startConnected(socket));
+        ASSERT_EQ(ask(socket, QStringLiteral("1|Long.QX")), QStringLiteral("0"));
+        socket.abort();
+        const QString center = controlCenterOn(display);
+        ASSERT_FALSE(center.isEmpty());
+        const int fd = rawConnection(autoValue(QStringLiteral("Request")));
+        ASSERT_GE(fd, 0);
+        struct Asked {
+            qint64 sentAt;
+            QString reply;
+        };
+        std::mutex lock;
+        std::vector<Asked> asked;
+        QElapsedTimer clock;
+        clock.start();
+        std::thread client([&] {
+            for (;;) {
+                const qint64 sentAt = clock.elapsed();
+                const QString reply = rawAsk(fd, "3", 300000);
+                const std::lock_guard held(lock);
+                asked.push_back({sentAt, reply});
+                if (reply.isEmpty()) {
+                    return;
+                }
+            }
+        });
+        for (QDeadlineTimer started(120000); !solverAtWork() && !started.hasExpired();) {
+            p.waitForFinished(50);
+        }
+        const bool solverStarted = solverAtWork();
+        const qint64 chosenAt = clock.elapsed();
+        // The user ends while the run is in the engine.
+        way.choose(center);
+        const bool inRun = solverAtWork();
+        // Read while the run goes on: the caption tells that the exit waits.
+        QString caption;
+        for (QDeadlineTimer told(30000); !caption.endsWith(QString::fromUtf8(kExitWaitsCaption)) &&
+                                         solverAtWork() && !told.hasExpired();) {
+            caption = display.xdotool({QStringLiteral("getwindowname"), center}).trimmed();
+            p.waitForFinished(50);
+        }
+        while (solverAtWork() && p.state() == QProcess::Running) {
+            p.waitForFinished(50);
+        }
+        const qint64 runEndedAt = clock.elapsed();
+        const bool ended = p.waitForFinished(kMostEndMs);
+        const qint64 endedAfter = clock.elapsed() - runEndedAt;
+        if (!ended) {
+            // Ends the client too: its connection goes with the program.
+            p.kill();
+            p.waitForFinished(30000);
+        }
+        client.join();
+        ::close(fd);
+        ASSERT_TRUE(solverStarted) << sessionLogText().right(4000).toStdString();
+        ASSERT_TRUE(inRun) << "the run ended before the Exit came; make it longer";
+        const QString log = sessionLogText();
+        EXPECT_TRUE(caption.endsWith(QString::fromUtf8(kExitWaitsCaption)))
+            << "the caption during the run: " << caption.toStdString();
+        EXPECT_TRUE(ended) << "the program still ran " << kMostEndMs
+                           << " ms after the run the Exit came in\n"
+                           << log.right(4000).toStdString();
+        std::cout << "[          ] " << way.name << ": the run took " << runEndedAt - chosenAt
+                  << " ms more after Exit was chosen; the program ended " << endedAfter
+                  << " ms after it\n";
+        // A request sent after the Exit is not carried out: its connection closes, or it is told
+        // that the program is busy.
+        int carriedOut = 0;
+        QString first;
+        for (const Asked& a : asked) {
+            if (a.sentAt > chosenAt && !a.reply.isEmpty() && a.reply != QStringLiteral("9996")) {
+                if (carriedOut++ == 0) {
+                    first = QStringLiteral("%1 ms after the Exit: %2")
+                                .arg(a.sentAt - chosenAt)
+                                .arg(a.reply);
+                }
             }
         }
-    });
-    for (QDeadlineTimer started(120000); !solverAtWork() && !started.hasExpired();) {
-        p.waitForFinished(50);
+        EXPECT_EQ(carriedOut, 0) << "the first answered " << first.toStdString();
+        const qsizetype exitAt = log.indexOf(QStringLiteral("\r\nMM QU "));
+        ASSERT_GE(exitAt, 0) << log.right(4000).toStdString();
+        EXPECT_FALSE(log.mid(exitAt).contains(QStringLiteral("AutoQX request")))
+            << log.mid(exitAt).left(4000).toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("EndPgm: Normal exit")));
     }
-    const bool solverStarted = solverAtWork();
-    const qint64 chosenAt = clock.elapsed();
-    // The user closes the Control Center (its close box, through the window manager) while the
-    // run is in the engine: the request's progress window keeps his other input from it.
-    display.keyIn(center, QStringLiteral("alt+F4"));
-    const bool inRun = solverAtWork();
-    while (solverAtWork() && p.state() == QProcess::Running) {
-        p.waitForFinished(50);
-    }
-    const qint64 runEndedAt = clock.elapsed();
-    const bool ended = p.waitForFinished(kMostEndMs);
-    const qint64 endedAfter = clock.elapsed() - runEndedAt;
-    if (!ended) {
-        // Ends the client too: its connection goes with the program.
-        p.kill();
-        p.waitForFinished(30000);
-    }
-    client.join();
-    ::close(fd);
-    ASSERT_TRUE(solverStarted) << sessionLogText().right(4000).toStdString();
-    ASSERT_TRUE(inRun) << "the run ended before the Exit came; make it longer";
-    const QString log = sessionLogText();
-    EXPECT_TRUE(ended) << "the program still ran " << kMostEndMs
-                       << " ms after the run the Exit came in\n"
-                       << log.right(4000).toStdString();
-    std::cout << "[          ] the run took " << runEndedAt - chosenAt
-              << " ms more after Exit was chosen; the program ended " << endedAfter
-              << " ms after it\n";
-    // A request sent after the Exit is not carried out: its connection closes, or it is told
-    // that the program is busy.
-    int carriedOut = 0;
-    QString first;
-    for (const Asked& a : asked) {
-        if (a.sentAt > chosenAt && !a.reply.isEmpty() && a.reply != QStringLiteral("9996")) {
-            if (carriedOut++ == 0) {
-                first = QStringLiteral("%1 ms after the Exit: %2")
-                            .arg(a.sentAt - chosenAt)
-                            .arg(a.reply);
-            }
-        }
-    }
-    EXPECT_EQ(carriedOut, 0) << "the first answered " << first.toStdString();
-    const qsizetype exitAt = log.indexOf(QStringLiteral("\r\nMM QU "));
-    ASSERT_GE(exitAt, 0) << log.right(4000).toStdString();
-    EXPECT_FALSE(log.mid(exitAt).contains(QStringLiteral("AutoQX request")))
-        << log.mid(exitAt).left(4000).toStdString();
-    EXPECT_TRUE(log.contains(QStringLiteral("EndPgm: Normal exit")));
 }
 
 // Every file the requests write, found by running each request of the link's table once: a

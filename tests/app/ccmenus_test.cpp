@@ -2,6 +2,7 @@
 
 #include "app/ccgrid.h"
 #include "app/ccmenus.h"
+#include "app/commanddispatch.h"
 #include "app/dispatcher.h"
 #include "app/enginetable.h"
 #include "app/shellglobals.h"
@@ -10,10 +11,13 @@
 #include "app/ui/frmmainmenu.h"
 #include "calc/rundriver.h"
 #include "common/scripteddialogport.h"
+#include "common/shellstate.h"
+#include "common/ui/formhelpers.h"
 #include "files/undo.h"
 #include "plot/plot2d.h"
 
 #include <QAction>
+#include <QHash>
 #include <QMenu>
 #include <QPushButton>
 
@@ -456,6 +460,88 @@ TEST_F(CCMenus, PrinterLineWidthIsRoundedAndKeptOnCancel) {
     dialogs.answerInput(QStringLiteral("6.5"));
     item("mnuOptionsPlotPrintingLineWidth")->trigger();
     EXPECT_EQ(cfg().PrinterLineWidth, 6);
+}
+
+// While a command runs (the user's, or a request's of another program), every item of the menus
+// either waits for it (the exits, which the caption then tells), opens the manual, or is not
+// carried out and says so: none is dropped unseen, and no setting changes beneath the command.
+TEST_F(CCMenus, WhileACommandRunsEveryItemWaitsOrSaysItCannotRun) {
+    setControlCenterWindow(&window());
+    // A step to undo and one to redo, so that the Edit menu offers both.
+    undoState().UndoList = {{QStringLiteral("change frequency"), 1, 3, 0, 0},
+                            {QStringLiteral("change title"), 2, 1, 0, 0},
+                            {QString(), 3, 0, 0, 0}};
+    undoState().UndoLevel = 1;
+    open("mnuEdit");
+    // Every item the user can choose.
+    QList<QAction*> items;
+    for (QAction* a : window().findChildren<QAction*>()) {
+        if (a->objectName().startsWith(QStringLiteral("mnu")) && a->menu() == nullptr &&
+            !a->isSeparator() && a->isEnabled()) {
+            items << a;
+        }
+    }
+    ASSERT_FALSE(items.isEmpty());
+    const QHash<QString, int32_t> exits{{QStringLiteral("mnuFileExit"), 120},
+                                        {QStringLiteral("mnuFileExitNoSave"), 119}};
+    const auto busyTold = [&](qsizetype from) {
+        QStringList told;
+        for (qsizetype i = from; i < dialogs.asked().size(); ++i) {
+            if (dialogs.asked()[i].title == QStringLiteral("Busy")) {
+                told << dialogs.asked()[i].prompt;
+            }
+        }
+        return told;
+    };
+    for (const bool request : {false, true}) {
+        for (QAction* a : items) {
+            const QString name = a->objectName();
+            SCOPED_TRACE(name.toStdString() + (request ? " in a request" : " in a command"));
+            resetDispatchState();
+            dispatchState().MMBusy = !request;
+            shellState().AutomationBusy = request;
+            window().setWindowTitle(QStringLiteral("Velmora"));
+            const qsizetype asked = dialogs.asked().size();
+            const QList<Call> calls = dispatcher.calls;
+            const QList<Call> options = port.options;
+            const QList<Call> wireOps = port.wireOps;
+            const QStringList edited = port.edited;
+            const QList<bool> notes = port.notes;
+            const int about = port.aboutShown;
+            const int restored = port.defaultFolderRestored;
+            const bool checked = a->isChecked();
+            a->trigger();
+            const QStringList told = busyTold(asked);
+            if (exits.contains(name)) {
+                EXPECT_TRUE(told.isEmpty());
+                EXPECT_EQ(dispatchState().ExitWaiting, exits.value(name));
+                EXPECT_TRUE(window().windowTitle().endsWith(QString::fromUtf8(kExitWaitsCaption)))
+                    << window().windowTitle().toStdString();
+            } else if (name == QStringLiteral("mnuHelpContents")) {
+                EXPECT_TRUE(told.isEmpty());
+            } else {
+                const QString caption =
+                    a->text().remove(QLatin1Char('&')).remove(QStringLiteral(". . .")).trimmed();
+                ASSERT_EQ(told.size(), 1) << "dropped without a word";
+                EXPECT_TRUE(told.first().contains(QLatin1Char('"') + caption + QLatin1Char('"')))
+                    << told.first().toStdString();
+                EXPECT_EQ(told.first().contains(QStringLiteral("another program")), request);
+                EXPECT_EQ(dispatcher.calls, calls);
+                EXPECT_EQ(port.options, options);
+                EXPECT_EQ(port.wireOps, wireOps);
+                EXPECT_EQ(port.edited, edited);
+                EXPECT_EQ(port.notes, notes);
+                EXPECT_EQ(port.aboutShown, about);
+                EXPECT_EQ(port.defaultFolderRestored, restored);
+                EXPECT_EQ(a->isChecked(), checked);
+                EXPECT_EQ(dispatchState().ExitWaiting, 0);
+            }
+        }
+    }
+    // The exit left waiting goes no further in this process.
+    resetDispatchState();
+    shellState().AutomationBusy = false;
+    setControlCenterWindow(nullptr);
 }
 
 }  // namespace

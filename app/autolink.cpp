@@ -35,6 +35,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QScopeGuard>
 #include <QStringList>
 #include <QThread>
 #include <QTime>
@@ -43,6 +44,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -494,10 +496,30 @@ const QString kRequestLine = QStringLiteral("AutoQX request: ");
 // Of a longer request only this many characters are read.
 constexpr qsizetype kMostRequestChars = 1024;
 
+// What the link sends for the request that runs, given by its caller.
+AutoReplySent g_sent;
+
+// The log's line of what the client was sent for reply.
+QString responseLine(const QString& reply) {
+    const AutoReplyOut out = g_sent ? g_sent(reply) : AutoReplyOut{true, reply};
+    if (!out.sent) {
+        return QStringLiteral("AutoQX request not answered: ") + out.text +
+               QStringLiteral(" (its reply would have been ") +
+               (reply.isEmpty() ? QStringLiteral("the previous one") : reply) + QLatin1Char(')');
+    }
+    if (reply.isEmpty() && g_sent) {
+        return QStringLiteral("AutoQX response: ") + out.text +
+               QStringLiteral(" (none of its own: the previous reply again)");
+    }
+    return QStringLiteral("AutoQX response: ") + out.text;
+}
+
 // Runs the request text; its own log lines go through note. cut: the request was longer than
 // the text.
 void runRequest(const QString& text, bool cut, QString& reply, bool userDialogOpen,
                 const std::function<void(const QString&)>& note) {
+    // Filled in below; every way out tells what was sent.
+    const auto answered = qScopeGuard([&] { note(responseLine(reply)); });
     note(kRequestLine + text);
     const QStringList fields = text.split(QLatin1Char('|'));
     int32_t code = 0;
@@ -505,7 +527,6 @@ void runRequest(const QString& text, bool cut, QString& reply, bool userDialogOp
         note(QStringLiteral("**Non-numeric AutoQX request"));
         // The client waits for an answer: the previous reply would pass for this one's.
         reply = QStringLiteral("9999");
-        note(QStringLiteral("AutoQX response: ") + reply);
         return;
     }
     const QStringList args = fields.mid(1);
@@ -515,7 +536,6 @@ void runRequest(const QString& text, bool cut, QString& reply, bool userDialogOp
         reply = QString::fromLatin1(kAutoReplyBadArgument);
         note(QStringLiteral("AutoQX request not run: it is longer than %1 characters")
                  .arg(kMostRequestChars));
-        note(QStringLiteral("AutoQX response: ") + reply);
         return;
     }
     AutoLinkState& a = g_auto;
@@ -528,7 +548,6 @@ void runRequest(const QString& text, bool cut, QString& reply, bool userDialogOp
     if ((code == 1 || code == 6 || code == 7) && std::any_of(text.begin(), text.end(), notUtf8)) {
         reply = QString::fromLatin1(kAutoReplyBadArgument);
         note(QStringLiteral("AutoQX request not run: its file name is not UTF-8 text"));
-        note(QStringLiteral("AutoQX response: ") + reply);
         return;
     }
     // The dispatcher would ignore the command and leave a reply of success; opening a file
@@ -539,7 +558,6 @@ void runRequest(const QString& text, bool cut, QString& reply, bool userDialogOp
              (userDialogOpen && !dispatchState().MMBusy
                   ? QStringLiteral("a dialog waits for the user")
                   : QStringLiteral("a command is running")));
-        note(QStringLiteral("AutoQX response: ") + reply);
         return;
     }
     // The dispatcher passes over a command Trace View does not offer, leaving success behind.
@@ -548,7 +566,6 @@ void runRequest(const QString& text, bool cut, QString& reply, bool userDialogOp
         !TraceViewAllows(kRequestCommand.value(code))) {
         reply = QString::fromLatin1(kAutoReplyNotInTraceView);
         note(QStringLiteral("AutoQX request not run: not available in Trace View"));
-        note(QStringLiteral("AutoQX response: ") + reply);
         return;
     }
     switch (code) {
@@ -634,7 +651,11 @@ void runRequest(const QString& text, bool cut, QString& reply, bool userDialogOp
             if (!args.isEmpty() && numericField(args[0], which)) {
                 a.AutoFlags = which;
             }
-            if (a.AutoFlags == 0) {
+            // An argument given that is no number (empty, too) names no folder, as for requests
+            // 11 and 12: the output folder would pass for the answer to it.
+            if (!args.isEmpty() && !numericField(args[0], which)) {
+                reply = QString::fromLatin1(kAutoReplyBadArgument);
+            } else if (a.AutoFlags == 0) {
                 reply = StripTrailingBackslash(cfg().OF7Path);
             } else if (a.AutoFlags == 1) {
                 reply = appGlobals().ProgramFolder;
@@ -683,7 +704,6 @@ void runRequest(const QString& text, bool cut, QString& reply, bool userDialogOp
             reply = QStringLiteral("9999");
             break;
     }
-    note(QStringLiteral("AutoQX response: ") + reply);
 }
 
 // A client that polls asks the same again and again: written line by line, its requests would
@@ -808,7 +828,8 @@ void FlushAutoRequestRepeats(bool all) {
     flushBudget(all, repeatClock());
 }
 
-void HandleAutoRequest(const QString& request, QString& reply, bool userDialogOpen) {
+void HandleAutoRequest(const QString& request, QString& reply, bool userDialogOpen,
+                       const AutoReplySent& sent) {
     reply.clear();
     const QString whole = request.trimmed();
     const QString text = whole.left(kMostRequestChars);
@@ -844,7 +865,12 @@ void HandleAutoRequest(const QString& request, QString& reply, bool userDialogOp
     };
     const quint64 before = SessionLogLineCount();
     const quint64 countsBefore = g_countLines;
-    runRequest(text, whole.size() > text.size(), reply, userDialogOpen, note);
+    {
+        // A request may run within another's wait: each tells its own caller's reply.
+        const AutoReplySent outer = std::exchange(g_sent, sent);
+        const auto restore = qScopeGuard([&] { g_sent = outer; });
+        runRequest(text, whole.size() > text.size(), reply, userDialogOpen, note);
+    }
     const quint64 others = SessionLogLineCount() - before - (g_countLines - countsBefore) -
                            (held || over ? 0 : lines.size());
     const qint64 now = repeatClock();

@@ -27,9 +27,18 @@ void resetAutoLinkState();
 qint64 AutoRequestRepeatWindowMs();
 bool AutoRequestRepeatsPending();
 void FlushAutoRequestRepeats(bool all = false);
+// What the link sends for a request's reply (empty when the request gives none): the reply, or
+// the previous one again; nothing once the session end has begun or the client has gone. The
+// log tells what was sent.
+struct AutoReplyOut {
+    bool sent = true;
+    QString text;  // the line sent, or why none was
+};
+using AutoReplySent = std::function<AutoReplyOut(const QString& reply)>;
 // Handles one request; reply is empty when the request gives none (the previous reply stands).
 // userDialogOpen: a window waits for the user's answer, so nothing may change under it.
-void HandleAutoRequest(const QString& request, QString& reply, bool userDialogOpen = false);
+void HandleAutoRequest(const QString& request, QString& reply, bool userDialogOpen = false,
+                       const AutoReplySent& sent = nullptr);
 // The reply to a request that would act while a command runs or a dialog waits for the user:
 // nothing was done, the client may ask again later. (A request the user cancelled answers 9995.)
 inline constexpr const char* kAutoReplyBusy = "9996";

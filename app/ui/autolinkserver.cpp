@@ -872,7 +872,19 @@ bool AutoLinkServer::serveNext() {
     }
     // A dialog that waits for the user is his, and so is one another request waits in: nothing
     // may change beneath it.
-    HandleAutoRequest(request, reply, m_depth > 1 || QApplication::activeModalWidget() != nullptr);
+    // What goes out, as the code below sends it: the log tells that, not what might have.
+    const auto sent = [this, id](const QString& given) {
+        if (m_ended || boxWait() == BoxWait::SessionEnd) {
+            return AutoReplyOut{false, QStringLiteral("the session ends")};
+        }
+        if (const auto it = m_connections.find(id);
+            it == m_connections.end() || it->second.fd < 0) {
+            return AutoReplyOut{false, QStringLiteral("its connection has closed")};
+        }
+        return AutoReplyOut{true, given.isEmpty() ? m_lastReply : given};
+    };
+    HandleAutoRequest(request, reply, m_depth > 1 || QApplication::activeModalWidget() != nullptr,
+                      sent);
     if (boxWait() != BoxWait::SessionEnd) {
         boxWait() = before;
     }

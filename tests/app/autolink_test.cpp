@@ -489,6 +489,50 @@ TEST_F(AutoLinkWiring, EveryLineGetsOneReplyOfItsOwn) {
     }
 }
 
+// The log gives each request with the reply its client was sent: requests 0 and 12 alone, which
+// have none of their own, with the previous reply they send again. An argument given empty is no
+// argument left out: 8, 11 and 12 all answer it 9997, as the manual's table says.
+TEST_F(AutoLinkWiring, TheLogGivesEachRequestWithTheReplySent) {
+    const QString version = QStringLiteral("%1").arg(GetVersionCode(), 9, 10, QLatin1Char('0'));
+    const QString engine = QString::number(engineState().CurCEType);
+    const QString output = dir.filePath(QStringLiteral("Out"));
+    cfg().OF7Path = output + QLatin1Char('/');
+    const QString programFolder = std::exchange(appGlobals().ProgramFolder, dir.path());
+    struct Case {
+        const char* request;
+        QString reply;
+        bool ownReply;  // false: the previous reply again
+    };
+    const Case cases[] = {
+        {"9", version, true},
+        {"0", version, false},
+        {"8|", QStringLiteral("9997"), true},
+        {"0", QStringLiteral("9997"), false},
+        {"8", output, true},
+        {"8|0", output, true},
+        {"8|1", dir.path(), true},
+        {"8|x", QStringLiteral("9997"), true},
+        {"10", engine, true},
+        {"12", engine, false},
+        {"11|", QStringLiteral("9997"), true},
+        {"11", QStringLiteral("9998"), true},
+        {"12|", QStringLiteral("9997"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.request);
+        sessionLog().pendingLines.clear();
+        EXPECT_EQ(ask(QString::fromLatin1(c.request)), c.reply);
+        const QString told = QStringLiteral("AutoQX request: ") + QString::fromLatin1(c.request) +
+                             QStringLiteral("\r\nAutoQX response: ") + c.reply +
+                             (c.ownReply ? QStringLiteral("\r\n")
+                                         : QStringLiteral(" (none of its own: the previous reply "
+                                                          "again)\r\n"));
+        EXPECT_TRUE(sessionLog().pendingLines.contains(told))
+            << sessionLog().pendingLines.toStdString();
+    }
+    appGlobals().ProgramFolder = programFolder;
+}
+
 // While a command waits in its dialog, or a dialog of the program waits for the user, a request
 // that would act gets the busy reply and changes nothing; questions that only read still get
 // their answers, and the same request succeeds once the dialog is gone.
@@ -1718,7 +1762,11 @@ TEST_F(AutoLinkWiring, ARequestCutAtItsLengthLimitIsRefused) {
         }
         cs.SweepOptions = 1;
         const bool refused = QByteArray(c.reply) == kAutoReplyBadArgument;
+        sessionLog().pendingLines.clear();
         EXPECT_EQ(ask(c.request), QString::fromLatin1(c.reply));
+        // A refusal is one reply: the client is sent one line, and the log tells it once.
+        EXPECT_EQ(sessionLog().pendingLines.count(QStringLiteral("AutoQX response: ")), 1)
+            << sessionLog().pendingLines.toStdString();
         EXPECT_FALSE(shellState().TraceViewMode);
         if (refused) {
             EXPECT_EQ(cs.SweepOptions, 1);

@@ -232,6 +232,19 @@ TEST_F(SessionEnd, BoxesNeverKeepTheLinkOrTheSessionEndWaiting) {
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     EXPECT_TRUE(sessionLogText().contains(QStringLiteral("EndPgm: Normal exit")))
         << sessionLogText().toStdString();
+    // The request whose dialog the session end closed got no reply, and the log says so instead
+    // of giving the one it would have had.
+    socket.waitForDisconnected(30000);
+    EXPECT_EQ(socket.readAll(), QByteArray());
+    const QString text = sessionLogText();
+    const qsizetype endAt = text.indexOf(QStringLiteral("Session end requested"));
+    ASSERT_GE(endAt, 0) << text.toStdString();
+    EXPECT_FALSE(text.mid(endAt).contains(QStringLiteral("AutoQX response:")))
+        << text.toStdString();
+    EXPECT_TRUE(
+        text.mid(endAt).contains(QStringLiteral("AutoQX request not answered: the session "
+                                                "ends")))
+        << text.toStdString();
     // LAST.QX holds the description of the session that ended.
     QFile last(antFolder + QStringLiteral("/LAST.QX"));
     ASSERT_TRUE(last.open(QIODevice::ReadOnly));

@@ -91,19 +91,13 @@ QString freePrintFileName(const QString& pdf) {
     const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
     for (int n = 2; n < 1000; ++n) {
         const QString name = stem + QStringLiteral("_%1").arg(n) + suffix;
-        if (!QFileInfo(name).exists() && !QFileInfo(name).isSymLink()) {
-            return name;
-        }
-        if (IsOwnFile(name)) {
+        const QFileInfo there(name);
+        if ((!there.exists() && !there.isSymLink()) || IsOwnFile(name)) {
             return name;
         }
     }
     return QString();
 }
-
-}  // namespace
-
-namespace {
 
 // ChoosePrintFile's question about what is at pdf; empty when the print is given up.
 QString fileForPages(const QString& pdf, const QString& windowTitle) {

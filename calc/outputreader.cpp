@@ -79,7 +79,9 @@ bool ClearEngineExchangeFiles(QString& blocked, QString& why) {
     }
     g_clearedFolders.insert(engineRunFolder());
     // An engine that keeps no record of its own writes them too, also after this program was
-    // killed: the next run must be able to clear them.
+    // killed: the next run must be able to clear them. The input as well: a kill between its
+    // write and its record would leave it in the way.
+    ClaimOwnFile(calcInputPath());
     ClaimOwnFile(calcOutputPath());
     ClaimOwnFile(calcMessagePath());
     blocked.clear();

@@ -107,6 +107,9 @@ bool recordHolds(const QString& path, const FileStamp& recorded, const FileStamp
 using Record = QHash<QString, FileStamp>;
 
 constexpr char kRecordSignature[] = "Tarvo own files 1";
+// What follows it is left from a longer record written over in place; a record without it (from
+// before it was written) ends with the file.
+constexpr char kRecordEnd[] = "end";
 
 QString g_recordPath;
 Record g_memory;
@@ -124,7 +127,7 @@ QByteArray recordText(const Record& record) {
                 QByteArray::number(static_cast<qlonglong>(s.mtimeNs)) + ' ' +
                 QByteArray::number(static_cast<qlonglong>(s.bornNs)) + ' ' + path.toUtf8() + '\n';
     }
-    return text;
+    return text + kRecordEnd + '\n';
 }
 
 // Null when the text is not a record of the program's.
@@ -137,7 +140,7 @@ std::optional<Record> parseRecord(const QByteArray& text) {
         return std::nullopt;
     }
     Record record;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
+    for (qsizetype i = 1; i < lines.size() && lines[i] != kRecordEnd; ++i) {
         const QList<QByteArray> parts = lines[i].split(' ');
         if (parts.size() < 6) {
             continue;
@@ -220,17 +223,21 @@ void withRecord(const std::function<void(Record&)>& change) {
     prune(*record);
     const QByteArray after = recordText(*record);
     if (after != before || st.st_size != before.size()) {
-        bool written = ::ftruncate(fd, 0) == 0 && ::lseek(fd, 0, SEEK_SET) == 0;
+        // The new text goes over the old before the old is cut off: a kill between the two (the
+        // program, or an engine it left, at any moment) leaves a whole record, not an empty one
+        // that would make every file the program wrote look like a user's.
+        bool written = true;
         qsizetype done = 0;
         while (written && done < after.size()) {
-            const ssize_t w =
-                ::write(fd, after.constData() + done, static_cast<size_t>(after.size() - done));
+            const ssize_t w = ::pwrite(fd, after.constData() + done,
+                                       static_cast<size_t>(after.size() - done), done);
             if (w < 0 && errno == EINTR) {
                 continue;
             }
             written = w > 0;
             done += std::max<ssize_t>(w, 0);
         }
+        written = written && ::ftruncate(fd, after.size()) == 0;
         if (!written) {
             // A full disk: the session still knows what it wrote.
             g_memory = *record;

@@ -37,6 +37,7 @@
 #include "state/resultstate.h"
 #include "testsupport.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -46,8 +47,10 @@
 #include <QTextDocument>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <functional>
 #include <map>
 
@@ -943,6 +946,57 @@ TEST_F(OwnRoads, AKeptDescriptionTakesANumberFreeForItsNotesToo) {
     EXPECT_FALSE(failed);
     EXPECT_EQ(keptNow(), keptBefore);
     EXPECT_EQ(testsupport::lookAtEntry(kept + QStringLiteral("1.txt")), users);
+}
+
+// The record of what the program wrote is written over all the time, by the program and by the
+// engines it started, any of which can be killed at any moment: whenever the kill falls, the
+// record still names what was written before, or every one of those files would look like a
+// user's to the next run ("...is in the way").
+TEST(OwnFileRecord, AKillWhileTheRecordIsWrittenLosesNothingWrittenBefore) {
+    testsupport::Watchdog guard(QStringLiteral("the killed writers of the record"), 240000);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString record = dir.filePath(QStringLiteral("OwnFiles.lst"));
+    const QString kept = dir.filePath(QStringLiteral("QXCalcIN.dat"));
+    const QString churn = dir.filePath(QStringLiteral("QXCalcOT.dat"));
+    setOwnFileRecord(record);
+    {
+        QFile f(kept);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("written by the program");
+    }
+    RecordOwnFile(kept);
+    ASSERT_TRUE(IsOwnFile(kept));
+    // Each writer is killed the moment the record, read as anyone may read it, no longer names
+    // the file, or after a while when that never happens.
+    const QByteArray named = QFile::encodeName(kept);
+    int emptied = 0;
+    for (int round = 0; round < 12; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (;;) {
+                ClaimOwnFile(churn);
+                ForgetOwnFile(churn);
+            }
+        }
+        QDeadlineTimer watched(300);
+        while (!watched.hasExpired()) {
+            QFile f(record);
+            if (f.open(QIODevice::ReadOnly) && !f.readAll().contains(named)) {
+                break;
+            }
+        }
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        if (!IsOwnFile(kept)) {
+            ++emptied;
+            RecordOwnFile(kept);
+        }
+    }
+    setOwnFileRecord(QString());
+    EXPECT_EQ(emptied, 0) << "kills after which the record no longer named the file";
 }
 
 }  // namespace

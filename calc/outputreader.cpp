@@ -110,11 +110,14 @@ void ReadOutputFile(int32_t& warningFlags, int32_t& portRows, bool& hasParallelL
         }
     }
 
-    // The run made these names free for its engine: what is there now, the engine wrote.
+    // The run made these names free for its engine: what is there now, the engine wrote. A name
+    // it left empty is the program's no longer, else a file put there later would pass for its.
     const QString messagePath = calcMessagePath();
     if (g_clearedFolders.remove(engineRunFolder())) {
-        RecordOwnFile(path);
-        RecordOwnFile(messagePath);
+        for (const QString& own : {path, messagePath}) {
+            ForgetOwnFile(own);
+            RecordOwnFile(own);
+        }
     }
 
     QByteArray bytes;

@@ -508,6 +508,39 @@ TEST_F(CalcRunTest, EngineOutputAfterTheProgramWasKilledIsNotInTheWay) {
     EXPECT_EQ(calcResults().SegmentCurrents(3).re, 3.0f);
 }
 
+// The names a run hands to the engine are the program's only for that run: a file of the user's
+// put under the name of one the engine did not write (its message file) stops the next run and
+// stays, however long after the first run it came.
+TEST_F(CalcRunTest, ANameTheEngineLeftEmptyIsNotTheProgramsAfterTheRun) {
+    testsupport::Watchdog guard(QStringLiteral("the two runs"));
+    setOwnFileRecord(m_dir.filePath(QStringLiteral("OwnFiles.lst")));
+    script({"wait-file result.bin 60000", "copy result.bin QXCalcOT.dat"});
+    {
+        frmCalcProgress w;
+        w.progress().onEngineStarted = [&] { writeResult(QStringLiteral("result.bin"), 2); };
+        ASSERT_TRUE(runWindow(w));
+    }
+    ASSERT_EQ(calcResults().DataStatus, 0);
+    const QString users = m_dir.filePath(QStringLiteral("QXCalcMS.txt"));
+    {
+        QFile f(users);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the user's notes");
+    }
+    QFile::remove(m_dir.filePath(QStringLiteral("result.bin")));
+    {
+        frmCalcProgress w;
+        w.progress().onEngineStarted = [&] { writeResult(QStringLiteral("result.bin"), 2); };
+        ASSERT_TRUE(runWindow(w));
+    }
+    setOwnFileRecord(QString());
+    QFile f(users);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("the user's notes"));
+    EXPECT_TRUE(m_port.messages().join('|').contains(QStringLiteral("is in the way of its files")))
+        << m_port.messages().join('|').toStdString();
+}
+
 TEST(CalcProgressInterval, FollowsTheSegmentCount) {
     EXPECT_EQ(CalcProgress::pollIntervalFor(100, false), 10);
     EXPECT_EQ(CalcProgress::pollIntervalFor(500, false), 250);

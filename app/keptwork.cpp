@@ -317,7 +317,16 @@ QString StandingKeptDescription(const QString& lastPath) {
         return {};
     }
     const QString kept = unfield(f[0]);
-    return IsOwnFile(kept) ? kept : QString();
+    if (!IsOwnFile(kept)) {
+        return {};
+    }
+    // Only a file that holds this very description is written over: one that holds another (an
+    // earlier session's, another instance's) would be lost, since the start reads LAST.QX's
+    // holder, not the kept file.
+    bool ok = false;
+    const QByteArray bytes = readAll(kept, ok);
+    const QByteArray atHand = DescriptionFileContent();
+    return ok && !atHand.isEmpty() && bytes.startsWith(atHand) ? kept : QString();
 }
 
 void NoteStandingKeptDescription(const QString& lastPath, const QString& kept) {

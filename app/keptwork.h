@@ -78,9 +78,9 @@ QString WriteDescriptionAside(QString& why);
 void KeepNotesBeside(const QString& kept, const QString& notes);
 
 // While the user keeps something of his by LAST.QX's name (a link, a folder, a pipe), the
-// description kept in its place at one session end is written over at the next ones, as LAST.QX
-// would be, and not kept anew every time. The kept file standing in for lastPath as it is now,
-// while it is the one the program wrote; else empty.
+// description kept in its place at one session end is written over at the next ones that end with
+// the same description, and not kept anew every time. The kept file standing in for lastPath as it
+// is now, while it is the one the program wrote and holds the description at hand; else empty.
 QString StandingKeptDescription(const QString& lastPath);
 // kept (just written) stands in for lastPath as it is now.
 void NoteStandingKeptDescription(const QString& lastPath, const QString& kept);

@@ -604,10 +604,11 @@ TEST_F(SessionEnd, ALastQxOfTheUsersStaysAndTheDescriptionIsKeptAside) {
     }
 }
 
-// A LAST.QX the user keeps as a link to a description of his: the first session end keeps its
-// description in a file of its own; the next ends write over that file, as they would over
-// LAST.QX, rather than keep a new one every time, and it is told until the user has seen it.
-TEST_F(SessionEnd, ALastQxKeptAsALinkHasOneKeptFileForEveryEnd) {
+// A LAST.QX the user keeps as a link to a description of his: a session end keeps its description
+// in a file of its own, told until the user has seen it. A later end with the same description
+// writes over that file rather than keep a new one every time; one with another description (the
+// next session starts from the link's, not from the kept one) never takes an earlier session's.
+TEST_F(SessionEnd, ALastQxKeptAsALinkHasOneKeptFileForEveryDescription) {
     testsupport::Watchdog guard(QStringLiteral("the sessions with LAST.QX a link"));
     const QString last = antFolder + QStringLiteral("/LAST.QX");
     const QString docs = home.path() + QStringLiteral("/Documents/Tarvo 7.0");
@@ -618,12 +619,13 @@ TEST_F(SessionEnd, ALastQxKeptAsALinkHasOneKeptFileForEveryEnd) {
     QFile::remove(last);
     ASSERT_TRUE(QFile::link(mine, last));
     const QString before = testsupport::lookAtEntry(last);
-    auto keptFile = [&] {
-        const QStringList kept = filesNamed(docs, QStringLiteral("UnsavedDescription_"));
-        EXPECT_EQ(kept.size(), 1) << kept.join('|').toStdString() << "\n"
-                                  << sessionLogText().toStdString();
-        QFile f(kept.isEmpty() ? QString() : docs + QLatin1Char('/') + kept.first());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    // The kept files, by name, with their contents.
+    auto keptFiles = [&] {
+        QMap<QString, QByteArray> kept;
+        for (const QString& name : filesNamed(docs, QStringLiteral("UnsavedDescription_"))) {
+            kept.insert(name, fileBytes(docs + QLatin1Char('/') + name));
+        }
+        return kept;
     };
     {
         QLocalSocket socket;
@@ -636,8 +638,10 @@ TEST_F(SessionEnd, ALastQxKeptAsALinkHasOneKeptFileForEveryEnd) {
         ASSERT_TRUE(p.waitForFinished(120000));
         expectEndedInOrder();
     }
-    EXPECT_TRUE(keptFile().contains("Second"));
-    // The next session starts from the link's description and ends without a word of its own.
+    const QMap<QString, QByteArray> first = keptFiles();
+    ASSERT_EQ(first.size(), 1) << sessionLogText().toStdString();
+    EXPECT_TRUE(first.first().contains("Second"));
+    // The next sessions start from the link's description and end without a word of their own.
     for (const char* pass : {"second end", "third end"}) {
         SCOPED_TRACE(pass);
         removeSessionLog();
@@ -649,10 +653,14 @@ TEST_F(SessionEnd, ALastQxKeptAsALinkHasOneKeptFileForEveryEnd) {
         ASSERT_TRUE(p.waitForFinished(120000));
         expectEndedInOrder();
         EXPECT_EQ(testsupport::lookAtEntry(last).toStdString(), before.toStdString());
-        EXPECT_TRUE(sessionLogText().contains(QStringLiteral("the description is kept again in")))
-            << sessionLogText().toStdString();
-        EXPECT_TRUE(keptFile().contains("Third"));
+        const QMap<QString, QByteArray> kept = keptFiles();
+        ASSERT_EQ(kept.size(), 2) << QStringList(kept.keys()).join('|').toStdString() << "\n"
+                                  << sessionLogText().toStdString();
+        EXPECT_EQ(kept.value(first.firstKey()), first.first());
+        EXPECT_TRUE(kept.last().contains("Third"));
     }
+    EXPECT_TRUE(sessionLogText().contains(QStringLiteral("the description is kept again in")))
+        << sessionLogText().toStdString();
 }
 
 // The instance folder the program made for itself goes at the end with what the program wrote in

@@ -4,6 +4,7 @@
 #include "app/dispatcher.h"
 #include "app/keptwork.h"
 #include "app/shellglobals.h"
+#include "calc/rundriver.h"
 #include "calc/sweep.h"
 #include "common/dialogport.h"
 #include "common/enginecaps.h"
@@ -39,6 +40,9 @@
 #include <QStringList>
 #include <QThread>
 #include <QTime>
+#include <QTimer>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -50,8 +54,10 @@ namespace {
 
 AutoLinkState g_auto;
 
-// A field that reads as a number within 32 bits, rounded halves to even.
-bool numericField(const QString& text, int32_t& value) {
+// A field that reads as a number within 32 bits, rounded halves to even (a flags word); blanks
+// around it are no part of it, in every request. whole: only a whole number is taken (a request
+// code, a choice such as a folder or a stopwatch mark, where 0.5 chooses nothing).
+bool numericField(const QString& text, int32_t& value, bool whole = false) {
     if (!IsNumber(VVariant(text))) {
         return false;
     }
@@ -61,14 +67,35 @@ bool numericField(const QString& text, int32_t& value) {
         return false;
     }
     const double r = std::nearbyint(d);
-    if (r < std::numeric_limits<int32_t>::min() || r > std::numeric_limits<int32_t>::max()) {
+    if (r < std::numeric_limits<int32_t>::min() || r > std::numeric_limits<int32_t>::max() ||
+        (whole && r != d)) {
         return false;
     }
     value = static_cast<int32_t>(r);
     return true;
 }
 
+// The choice a field names: its whole number, or -1 for anything else (no choice is negative).
+int32_t choiceField(const QString& text) {
+    int32_t value = -1;
+    return numericField(text, value, true) && value >= 0 ? value : -1;
+}
+
 std::function<QString()> g_unsavedText;
+
+// Where the user's work went is written to the log, whatever its share for requests.
+void requestTellsOfUsersWork();
+QString g_linkFolder;
+
+// True when path lies in the link's own folder (by whatever name leads there).
+bool inLinkFolder(const QString& path) {
+    struct stat link {};
+    struct stat folder {};
+    return !g_linkFolder.isEmpty() &&
+           ::stat(QFile::encodeName(g_linkFolder).constData(), &link) == 0 &&
+           ::stat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &folder) == 0 &&
+           link.st_dev == folder.st_dev && link.st_ino == folder.st_ino;
+}
 
 QString unsavedTextWindow() {
     return g_unsavedText ? g_unsavedText() : QString();
@@ -92,30 +119,19 @@ QString num(int32_t v) {
     return QString::number(v);
 }
 
+// A command that runs the engine, with its run status; a run the user cancelled answers his
+// cancel, not a failed run.
+int32_t runStatusOf(int32_t code, int32_t auxFlags) {
+    runDriverState().LastRunCancelled = false;
+    const int32_t status = MM(code, 0, VVariant::null(), false, false, auxFlags).status;
+    return status != 0 && runDriverState().LastRunCancelled
+               ? QByteArray(kAutoReplyCancelled).toInt()
+               : status;
+}
+
 float secondsOfDay() {
     return static_cast<float>(QTime::currentTime().msecsSinceStartOfDay()) / 1000.0f;
 }
-
-// Request 1 without a file lets the user pick one: its questions (save the changed description
-// first?) are his to answer, and wait for him.
-class UserAnswersQuestions {
-public:
-    UserAnswersQuestions() : m_before(boxWait()) {
-        if (m_before == BoxWait::Automation) {
-            boxWait() = BoxWait::AutomationAsksUser;
-        }
-    }
-    ~UserAnswersQuestions() {
-        if (boxWait() == BoxWait::AutomationAsksUser) {
-            boxWait() = m_before;
-        }
-    }
-    UserAnswersQuestions(const UserAnswersQuestions&) = delete;
-    UserAnswersQuestions& operator=(const UserAnswersQuestions&) = delete;
-
-private:
-    BoxWait m_before;
-};
 
 // A request that replaces the description does not ask whether to save the changed one: no one
 // may be there to answer, and its caller relies on the file being opened. The changes are kept
@@ -174,6 +190,7 @@ void tellKeptDescription(const KeptDescription& kept) {
     }
     // Handed over to the user: no longer the program's to remove.
     ForgetOwnFile(kept.path);
+    requestTellsOfUsersWork();
     LogLine(QStringLiteral("AutoQX: the changed description is kept in ") + kept.path);
     // Told again at the next start until the user has seen this notice.
     const WhenBoxSeen seen([record = kept.record] { ForgetKeptWork({record}); });
@@ -193,7 +210,7 @@ QString openDescription(const QStringList& args) {
     }
     std::optional<UserAnswersQuestions> asking;
     if (args.isEmpty() || args[0].isEmpty()) {
-        // The user is asked, also about his texts.
+        // The user picks the file, and is asked, also about his texts: his answers wait for him.
         asking.emplace();
     } else if (QString refused; refusedForUnsavedText(refused)) {
         return refused;
@@ -273,6 +290,12 @@ QString writeTrace(const QStringList& args) {
     if (status != 0) {
         return num(status);
     }
+    // The link's folder goes at the session's end, with only what the link made in it: a trace
+    // there would keep it for good, or go with it.
+    if (inLinkFolder(path)) {
+        LogLine(QStringLiteral("AutoQX: no trace written into the link's own folder: ") + path);
+        return num(vberr::PermissionDenied);
+    }
     bool changed = false;
     {
         const MMResult r = MM(16, 0, VVariant(wanted), false, true, a.AutoFlags);
@@ -294,16 +317,15 @@ QString writeTrace(const QStringList& args) {
     if (!otherType && !shellState().TraceViewMode && settings.PatternRequest == 2) {
         settings.FFResultsValid = false;
     }
-    const MMResult table =
-        otherType ? MMResult{} : MM(107, 0, VVariant::null(), false, false, a.AutoFlags);
+    const int32_t tableStatus = otherType ? 0 : runStatusOf(107, a.AutoFlags);
     QString reply;
     if (otherType) {
         LogLine(QStringLiteral("AutoQX: no trace written, the pattern is of plot type ") + made +
                 QStringLiteral(", not ") + wanted);
         reply = QString::fromLatin1(kAutoReplyOtherPlotType);
-    } else if (table.status != 0) {
+    } else if (tableStatus != 0) {
         // No pattern to write: a failed or refused run is no success.
-        reply = num(table.status);
+        reply = num(tableStatus);
     } else {
         try {
             const QString letter = layout.PlotTypeLetter;
@@ -350,11 +372,11 @@ QString writeTrace(const QStringList& args) {
 
 QString traceView(const QStringList& args) {
     const bool on = shellState().TraceViewMode;
-    const QString m = args.isEmpty() ? QStringLiteral("0") : args[0];
+    const int32_t m = args.isEmpty() ? 0 : choiceField(args[0]);
     int32_t mode = 0;
-    if (m == QLatin1String("1")) {
+    if (m == 1) {
         mode = on ? 1 : 0;
-    } else if (m == QLatin1String("2")) {
+    } else if (m == 2) {
         mode = on ? 0 : 2;
     } else {
         mode = on ? 1 : 2;
@@ -389,6 +411,13 @@ QString traceView(const QStringList& args) {
         MM(121, 0, path.isEmpty() ? VVariant::null() : VVariant(path), false, false, 2).out2;
     tellKeptDescription(kept);
     if (path.isEmpty()) {
+        // The user cancelled the trace dialog: the mode without a trace is left again, so that
+        // the cancel leaves the program as it was.
+        if (shellState().TraceViewMode && !dispatchState().TraceViewHasData) {
+            LogLine(QStringLiteral("AutoQX: no primary trace was chosen, Trace View is left"));
+            MM(121, 0, VVariant::null(), false, false, 1);
+            return QString::fromLatin1(kAutoReplyCancelled);
+        }
         return num(entered);
     }
     if (entered != 0 && shellState().TraceViewMode) {
@@ -424,6 +453,10 @@ const QList<int32_t>& AutoReplyNumbers() {
 const QList<int32_t>& AutoRequestCodes() {
     static const QList<int32_t> kCodes{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
     return kCodes;
+}
+
+void setAutoLinkFolder(const QString& folder) {
+    g_linkFolder = folder;
 }
 
 void setUnsavedTextQuery(std::function<QString()> query) {
@@ -523,7 +556,7 @@ void runRequest(const QString& text, bool cut, QString& reply, bool userDialogOp
     note(kRequestLine + text);
     const QStringList fields = text.split(QLatin1Char('|'));
     int32_t code = 0;
-    if (!numericField(fields[0], code)) {
+    if (!numericField(fields[0], code, true)) {
         note(QStringLiteral("**Non-numeric AutoQX request"));
         // The client waits for an answer: the previous reply would pass for this one's.
         reply = QStringLiteral("9999");
@@ -594,7 +627,7 @@ void runRequest(const QString& text, bool cut, QString& reply, bool userDialogOp
                 }
             }
             const bool sweep = (calcState().SweepOptions & 1) != 0;
-            const int32_t status = MM(111, 0, VVariant::null(), false, false, a.AutoFlags).status;
+            const int32_t status = runStatusOf(111, a.AutoFlags);
             reply = num(status);
             // A sweep that did not reach its last step, or whose result files were not written,
             // is no success, though each step ran.
@@ -633,7 +666,7 @@ void runRequest(const QString& text, bool cut, QString& reply, bool userDialogOp
         }
         case 5: {
             // "0" only for a table made: a refused or failed run is no success.
-            const int32_t status = MM(108).status;
+            const int32_t status = runStatusOf(108, 0);
             reply = status != 0                    ? num(status)
                     : shell().IsResultWinOpen(108) ? QStringLiteral("0")
                                                    : QString::fromLatin1(kAutoReplyNothingMade);
@@ -651,9 +684,9 @@ void runRequest(const QString& text, bool cut, QString& reply, bool userDialogOp
             if (!args.isEmpty() && numericField(args[0], which)) {
                 a.AutoFlags = which;
             }
-            // An argument given that is no number (empty, too) names no folder, as for requests
-            // 11 and 12: the output folder would pass for the answer to it.
-            if (!args.isEmpty() && !numericField(args[0], which)) {
+            // An argument given that is no whole number (empty, too) names no folder, as for
+            // requests 11 and 12: the output folder would pass for the answer to it.
+            if (!args.isEmpty() && choiceField(args[0]) < 0) {
                 reply = QString::fromLatin1(kAutoReplyBadArgument);
             } else if (a.AutoFlags == 0) {
                 reply = StripTrailingBackslash(cfg().OF7Path);
@@ -674,10 +707,10 @@ void runRequest(const QString& text, bool cut, QString& reply, bool userDialogOp
         case 11:
             if (args.isEmpty()) {
                 reply = QStringLiteral("9998");
-            } else if (args[0] == QLatin1String("0")) {
+            } else if (choiceField(args[0]) == 0) {
                 AutoReportOptions() = -1;
                 reply = QStringLiteral("0");
-            } else if (args[0] == QLatin1String("1")) {
+            } else if (choiceField(args[0]) == 1) {
                 reply = QStringLiteral("0");
             } else {
                 reply = QStringLiteral("9997");
@@ -687,13 +720,13 @@ void runRequest(const QString& text, bool cut, QString& reply, bool userDialogOp
             if (args.isEmpty()) {
                 break;
             }
-            if (args[0] == QLatin1String("0")) {
+            if (const int32_t mark = choiceField(args[0]); mark == 0) {
                 a.StopwatchA = secondsOfDay();
                 reply = GeneralFormSng(a.StopwatchA);
-            } else if (args[0] == QLatin1String("1")) {
+            } else if (mark == 1) {
                 a.StopwatchB = secondsOfDay();
                 reply = GeneralFormSng(a.StopwatchB);
-            } else if (args[0] == QLatin1String("2")) {
+            } else if (mark == 2) {
                 a.StopwatchDiff = a.StopwatchA - a.StopwatchB;
                 reply = GeneralFormSng(a.StopwatchDiff);
             } else {
@@ -716,7 +749,8 @@ struct Repeat {
     qint64 count = 0;
 };
 constexpr qint64 kRepeatWindowMs = 5000;
-// Kinds of requests watched at once: a client that varies its requests is written out whole.
+// Kinds of requests watched at once: a client that varies its requests is held to the log's
+// share instead.
 constexpr qsizetype kMostRepeatKinds = 64;
 QHash<QString, Repeat> g_repeats;
 
@@ -728,20 +762,38 @@ qint64 repeatClock() {
     return clock.elapsed();
 }
 
-// A client that varies its requests (a counter in an argument, a stopwatch read again and again)
-// repeats none of them: of its requests the log keeps the first of each window, up to a number
-// of bytes as written (binary bytes take four each, escaped), and counts the rest. The counts of
-// repeats take their share of it too.
+// A client that varies its requests (a counter in an argument, a stopwatch read again and again,
+// a reply that differs each time) repeats none of them: of its requests the log keeps the first
+// of each window, up to a number of bytes as written (binary bytes take four each, escaped), and
+// counts the rest. The counts of repeats take their share of it too.
 struct Budget {
     qint64 since = -1;
     qint64 written = 0;
     qint64 left = 0;
 };
 constexpr qint64 kMostBytesPerWindow = 16000;
+// A request that made the log tell more than its own lines (a command it ran, a message it raised,
+// a file it kept) has a larger share: what it did is worth more of the log.
+constexpr qint64 kMostActingBytesPerWindow = 4 * kMostBytesPerWindow;
 Budget g_budget;
 
-// The lines the counts wrote: not what a request did.
-quint64 g_countLines = 0;
+// The lines of a request that runs are kept back until it has ended, when it is known whether
+// they repeat or fit the log's share. A request that takes longer (a run, a dialog that waits for
+// the user, the requests of other clients answered meanwhile), or the session's end, has them
+// written as they come, as everything else the program does then.
+constexpr qint64 kMostKeptMs = 200;
+constexpr qsizetype kMostKeptLines = 200;
+struct Kept {
+    QStringList lines;
+    qsizetype own = 0;  // the request's own lines among them: the request, its reply, a refusal
+    bool told = false;  // it tells where the user's work went: written whatever the share
+    qint64 since = 0;
+    bool writing = false;  // no longer kept back: written as they come
+};
+// The requests running, the innermost last (one may run within another's wait).
+QList<Kept*> g_kept;
+
+// Count lines are written as they come, whatever is kept.
 bool g_writingCount = false;
 
 void logCounted(const QString& line) {
@@ -749,8 +801,6 @@ void logCounted(const QString& line) {
         g_budget.since = repeatClock();
     }
     g_budget.written += SessionLogLineBytes(line);
-    ++g_countLines;
-    // The other counts wait: this one is not a line they must stand before.
     g_writingCount = true;
     LogLine(line);
     g_writingCount = false;
@@ -767,10 +817,9 @@ void writeRepeats(const QString& text, const Repeat& r, qint64 now) {
 }
 
 // Before another line of the log: the repeats counted so far are told first, and counting goes
-// on from there. Only the program's own thread counts them.
+// on from there.
 void writeCountsBeforeOtherLine() {
-    if (QCoreApplication* app = QCoreApplication::instance();
-        g_writingCount || (app != nullptr && QThread::currentThread() != app->thread())) {
+    if (g_writingCount) {
         return;
     }
     const qint64 now = repeatClock();
@@ -783,17 +832,61 @@ void writeCountsBeforeOtherLine() {
     }
 }
 
+// Every request running has its lines written from now on, those kept so far first.
+void stopKeeping() {
+    if (std::none_of(g_kept.cbegin(), g_kept.cend(), [](const Kept* k) { return !k->writing; })) {
+        return;
+    }
+    writeCountsBeforeOtherLine();
+    for (Kept* k : std::as_const(g_kept)) {
+        if (!k->writing) {
+            k->writing = true;
+            for (const QString& line : std::as_const(k->lines)) {
+                LogLine(line);
+            }
+        }
+    }
+}
+
+bool onProgramThread() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app == nullptr || QThread::currentThread() == app->thread();
+}
+
+bool beforeLogLine(const QString& text, bool closing) {
+    // Only the program's own thread runs requests and counts them.
+    if (g_writingCount || !onProgramThread()) {
+        return true;
+    }
+    if (!g_kept.isEmpty() && !g_kept.last()->writing) {
+        Kept& k = *g_kept.last();
+        if (closing || boxWait() == BoxWait::SessionEnd || repeatClock() - k.since > kMostKeptMs ||
+            k.lines.size() >= kMostKeptLines) {
+            stopKeeping();
+        } else {
+            k.lines << text;
+            return false;
+        }
+    }
+    if (!closing) {
+        writeCountsBeforeOtherLine();
+    }
+    return true;
+}
+
 void flushBudget(bool everything, qint64 now) {
     if (g_budget.since < 0 || (!everything && now - g_budget.since < kRepeatWindowMs)) {
         return;
     }
     if (g_budget.left > 0) {
+        g_writingCount = true;
         LogLine(QStringLiteral("AutoQX: %1 more request(s) in %2 s not written one by one (the "
                                "log keeps the first %3 bytes of requests of every %4 s)")
                     .arg(g_budget.left)
                     .arg(std::max<qint64>(1, (now - g_budget.since + 500) / 1000))
                     .arg(kMostBytesPerWindow)
                     .arg(kRepeatWindowMs / 1000));
+        g_writingCount = false;
     }
     g_budget = Budget{};
 }
@@ -810,6 +903,20 @@ void flushRepeats(bool everything) {
             ++it;
         }
     }
+}
+
+void requestTellsOfUsersWork() {
+    if (!g_kept.isEmpty()) {
+        g_kept.last()->told = true;
+    }
+}
+
+qint64 linesBytes(const QStringList& lines) {
+    qint64 bytes = 0;
+    for (const QString& line : lines) {
+        bytes += SessionLogLineBytes(line);
+    }
+    return bytes;
 }
 
 }  // namespace
@@ -836,67 +943,75 @@ void HandleAutoRequest(const QString& request, QString& reply, bool userDialogOp
     if (text.isEmpty()) {
         return;
     }
-    static const bool countsBeforeOtherLines = [] {
-        setBeforeLogLine(&writeCountsBeforeOtherLine);
+    static const bool hooked = [] {
+        setBeforeLogLine(&beforeLogLine);
         return true;
     }();
-    (void)countsBeforeOtherLines;
+    (void)hooked;
+    // One that runs within another's wait: that one waits, and its lines go as they come.
+    stopKeeping();
     FlushAutoRequestRepeats();
-    // A request seen a moment ago is written only when it turns out otherwise than then. Its
-    // record is looked up again once it has run: the requests of other clients answered while it
-    // ran (in its run's or its dialog's wait) and the session end change the records meanwhile.
-    const bool held = g_repeats.contains(text);
     if (g_budget.since < 0) {
         g_budget.since = repeatClock();
     }
-    // One whose first line alone would pass the window's share is counted.
-    const bool over =
-        !held && g_budget.written + SessionLogLineBytes(kRequestLine + text) > kMostBytesPerWindow;
-    const auto write = [](const QString& line) {
-        g_budget.written += SessionLogLineBytes(line);
-        LogLine(line);
-    };
-    QStringList lines;
-    const auto note = [&](const QString& line) {
-        lines << line;
-        if (!held && !over) {
-            write(line);
-        }
-    };
-    const quint64 before = SessionLogLineCount();
-    const quint64 countsBefore = g_countLines;
+    Kept kept;
+    kept.since = repeatClock();
+    // Nothing else may go on meanwhile for its lines to be kept: a request that waits has them
+    // written once it has waited a moment.
+    QTimer waited;
+    waited.setSingleShot(true);
+    QObject::connect(&waited, &QTimer::timeout, [] { stopKeeping(); });
+    if (QCoreApplication::instance() != nullptr) {
+        waited.start(static_cast<int>(kMostKeptMs));
+    }
+    g_kept << &kept;
     {
+        const auto unkeep = qScopeGuard([] { g_kept.removeLast(); });
         // A request may run within another's wait: each tells its own caller's reply.
         const AutoReplySent outer = std::exchange(g_sent, sent);
         const auto restore = qScopeGuard([&] { g_sent = outer; });
-        runRequest(text, whole.size() > text.size(), reply, userDialogOpen, note);
+        runRequest(text, whole.size() > text.size(), reply, userDialogOpen,
+                   [&kept](const QString& line) {
+                       ++kept.own;
+                       LogLine(line);
+                   });
     }
-    const quint64 others = SessionLogLineCount() - before - (g_countLines - countsBefore) -
-                           (held || over ? 0 : lines.size());
-    const qint64 now = repeatClock();
-    if (over && others == 0) {
+    waited.stop();
+    // Its record is looked up once it has run: the requests of other clients answered while it
+    // ran and the session end change the records meanwhile.
+    const auto seen = g_repeats.find(text);
+    // Written whole (unless its lines went as they came), after the count of its repeats so far.
+    const auto writeWhole = [&] {
+        if (seen != g_repeats.end()) {
+            writeRepeats(text, *seen, repeatClock());
+            g_repeats.erase(seen);
+        }
+        if (!kept.writing) {
+            for (const QString& line : std::as_const(kept.lines)) {
+                LogLine(line);
+            }
+        }
+    };
+    // It took its time or ran beside others, or it tells where the user's work went: written
+    // whole, and not one to count.
+    if (kept.writing || kept.told) {
+        writeWhole();
+        return;
+    }
+    if (seen != g_repeats.end() && seen->lines == kept.lines) {
+        ++seen->count;
+        return;
+    }
+    const qint64 bytes = linesBytes(kept.lines);
+    const bool acted = kept.lines.size() > kept.own;
+    if (g_budget.written + bytes > (acted ? kMostActingBytesPerWindow : kMostBytesPerWindow)) {
         ++g_budget.left;
         return;
     }
-    if (held || over) {
-        // Found again: a request it waited in may have ended the count meanwhile.
-        if (const auto seen = g_repeats.find(text); seen != g_repeats.end()) {
-            if (others == 0 && lines == seen->lines) {
-                ++seen->count;
-                return;
-            }
-            writeRepeats(text, *seen, now);
-            g_repeats.erase(seen);
-        }
-        // It turned out otherwise, or did what the log tells: the request goes with it.
-        for (const QString& line : lines) {
-            write(line);
-        }
+    writeWhole();
+    g_budget.written += bytes;
+    if (g_repeats.size() >= kMostRepeatKinds) {
+        flushRepeats(true);
     }
-    if (others == 0 && !over) {
-        if (g_repeats.size() >= kMostRepeatKinds) {
-            flushRepeats(true);
-        }
-        g_repeats.insert(text, Repeat{lines, now, 0});
-    }
+    g_repeats.insert(text, Repeat{kept.lines, repeatClock(), 0});
 }

@@ -76,6 +76,9 @@ const QList<int32_t>& AutoRequestCodes();
 void CheckAutoFileArg(const QString& fileText, QString& fullPath, int32_t& status, QString& errText,
                       bool mustExist, bool traceKinds);
 bool IsTraceFileExt(const QString& ext);
+// The folder of the link's socket, removed at the session's end: no request writes into it (empty
+// while there is none).
+void setAutoLinkFolder(const QString& folder);
 // The title of a text window holding typed text the user has not saved, empty when there is none
 // (none without windows).
 void setUnsavedTextQuery(std::function<QString()> query);

@@ -356,10 +356,10 @@ bool CalcProgress::StartEngine(const QString& exe, const QString& args, int32_t 
     if (handle == 0) {
         // Why the start failed (a missing program, no descriptors left) is part of the message.
         MsgBox(QStringLiteral("Unable to run calculating engine ") + exe +
-                   (lastError != 0 ? QStringLiteral(" due to '") +
-                                         QString::fromLocal8Bit(std::strerror(lastError)) +
-                                         QLatin1Char('\'')
-                                   : QString()) +
+                   (lastError != 0
+                        ? QStringLiteral(" due to '") +
+                              QString::fromLocal8Bit(std::strerror(lastError)) + QLatin1Char('\'')
+                        : QString()) +
                    QLatin1Char('.'),
                mb::Exclamation, QString());
         r.DataStatus = 2;
@@ -660,6 +660,7 @@ void CalcProgress::afterEngineEnded() {
 
 void CalcProgress::leave() {
     RunDriverState& st = runDriverState();
+    st.LastRunCancelled = m_cancelled;
     if (st.ExtSweepBar) {
         m_view.setProgress(1, 0, false);
         st.ExtSweepBar = false;
@@ -745,6 +746,8 @@ void CalcProgress::cancelClicked(bool byMouse) {
     }
     if (!mouse) {
         m_asking = true;
+        // His own cancel: the question waits for him, also in a request's run.
+        const UserAnswersQuestions his;
         const int answer = MsgBox(abortQuestion(), mb::YesNo | mb::Exclamation | mb::DefaultButton2,
                                   QStringLiteral("Cancel"));
         m_asking = false;

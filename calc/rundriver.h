@@ -27,6 +27,8 @@ struct RunDriverState {
     bool EngineRunning = false;
     int32_t RunPhase = 0;   // 0 single run, 1 first sweep step, 2 later step, 3 sweep finished
     int32_t CurMMCode = 0;  // command the dispatcher is carrying out
+    // The last run or sweep ended by a cancel, left by its progress window.
+    bool LastRunCancelled = false;
     // Left by ReturnFromQXCalc for the dispatcher.
     float LastRunSeconds = 0;
     int32_t LastRunChangeLevel = 0;

@@ -83,6 +83,18 @@ BoxWait& boxWait() {
     return mode;
 }
 
+UserAnswersQuestions::UserAnswersQuestions() : m_before(boxWait()) {
+    if (m_before == BoxWait::Automation) {
+        boxWait() = BoxWait::AutomationAsksUser;
+    }
+}
+
+UserAnswersQuestions::~UserAnswersQuestions() {
+    if (boxWait() == BoxWait::AutomationAsksUser) {
+        boxWait() = m_before;
+    }
+}
+
 DialogPort& dialogs() {
     return g_port ? *g_port : silentPort();
 }

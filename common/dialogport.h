@@ -211,6 +211,18 @@ public:
 // up when the end came, so that no caller goes round asking again.
 enum class BoxWait { User, Automation, AutomationAsksUser, SessionEnd };
 BoxWait& boxWait();
+// While it lives, the questions raised are the user's to answer, also while a request runs: the
+// ones his own input raises (his cancel of a run), or that a request asks him on purpose.
+class UserAnswersQuestions {
+public:
+    UserAnswersQuestions();
+    ~UserAnswersQuestions();
+    UserAnswersQuestions(const UserAnswersQuestions&) = delete;
+    UserAnswersQuestions& operator=(const UserAnswersQuestions&) = delete;
+
+private:
+    BoxWait m_before;
+};
 
 // What to do once the user has seen the message box about to be shown: answered it, or closed a
 // box left on the screen. Never done for a box given up at the session end or closed by the

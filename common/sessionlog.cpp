@@ -286,7 +286,9 @@ void WritePendingLogLines() {
 
 namespace {
 std::atomic<quint64> g_lineCount{0};
-std::atomic<void (*)()> g_beforeLine{nullptr};
+std::atomic<bool (*)(const QString&, bool)> g_beforeLine{nullptr};
+// What the hook writes does not call it again.
+thread_local bool t_inHook = false;
 }  // namespace
 
 quint64 SessionLogLineCount() {
@@ -297,25 +299,32 @@ qsizetype SessionLogLineBytes(const QString& text) {
     return LogText(text).toUtf8().size();
 }
 
-void setBeforeLogLine(void (*hook)()) {
+void setBeforeLogLine(bool (*hook)(const QString& text, bool closing)) {
     g_beforeLine = hook;
 }
 
 void LogLine(const QString& text) {
-    // What the hook writes does not call it again.
-    static thread_local bool inHook = false;
-    if (void (*const hook)() = g_beforeLine.load(); hook != nullptr && !inHook) {
-        inHook = true;
-        hook();
-        inHook = false;
-    }
     ++g_lineCount;
+    if (const auto hook = g_beforeLine.load(); hook != nullptr && !t_inHook) {
+        t_inHook = true;
+        const bool write = hook(text, false);
+        t_inHook = false;
+        if (!write) {
+            return;
+        }
+    }
     // A file name or a request may carry control bytes (a carriage return, an escape sequence):
     // written raw, they would split the entry or act on the terminal the log is read in.
     writeLines(LogText(text));
 }
 
 void CloseSessionLog(const QString& lastLine) {
+    // Lines kept back to be written later are written now or never.
+    if (const auto hook = g_beforeLine.load(); hook != nullptr && !t_inHook) {
+        t_inHook = true;
+        hook(QString(), true);
+        t_inHook = false;
+    }
     std::lock_guard lock(g_mutex);
     SessionLog& log = sessionLog();
     if (log.closed || (!log.reopenPerLine && !log.file)) {

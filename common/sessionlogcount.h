@@ -10,5 +10,7 @@ quint64 SessionLogLineCount();
 qsizetype SessionLogLineBytes(const QString& text);
 // Called before each line is written, but for the lines it writes itself: a summary held back
 // (a count of repeated requests) is written where it belongs, before whatever the log says next.
-// It runs on the thread that writes the line.
-void setBeforeLogLine(void (*hook)());
+// It returns false when it keeps the line to write it later itself (the lines of a request held
+// until it is known whether they only repeat). closing: the log is about to close, nothing may
+// be kept any longer (text is empty then). It runs on the thread that writes the line.
+void setBeforeLogLine(bool (*hook)(const QString& text, bool closing));

@@ -294,6 +294,9 @@ void AutoLinkServer::removeFolder() {
         m_parentFd = -1;
     }
     m_folderName.clear();
+    if (!m_socketPath.isEmpty()) {
+        setAutoLinkFolder(QString());
+    }
     m_socketPath.clear();
 }
 
@@ -414,6 +417,7 @@ QString AutoLinkServer::makeFolderIn(const QString& base) {
     m_notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &AutoLinkServer::takeConnections);
     m_socketPath = folder + QLatin1Char('/') + QLatin1String(kSocketName);
+    setAutoLinkFolder(folder);
     return QString();
 }
 

@@ -629,8 +629,9 @@ TEST_F(AutoLinkWiring, TraceRequestWithoutAPrimaryTraceWritesNothing) {
     ASSERT_TRUE(shellState().TraceViewMode);
     ask(QStringLiteral("7|1"));
     ASSERT_FALSE(shellState().TraceViewMode);
+    // The user enters Trace View and cancels the dialog for the primary trace.
     dialogs->cancelFile();
-    ask(QStringLiteral("7|2"));
+    MM(121, 0, VVariant::null(), false, false, 2);
     ASSERT_TRUE(shellState().TraceViewMode);
     EXPECT_EQ(ask(QStringLiteral("6|A|z.PF")), QStringLiteral("4"));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("z.PF"))));
@@ -1204,6 +1205,9 @@ TEST_F(AutoLinkWiring, EachReplySaysWhatWasDone) {
         {"4|1", "9993", true, true},
         {"5", "9993", true, true},
         {"1", "9995", true, true},
+        // The user cancels the dialog for the primary trace: Trace View is not entered.
+        {"7", "9995", false, false},
+        {"7|2", "9995", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.request);
@@ -1875,6 +1879,68 @@ TEST_F(AutoLinkWiring, ARepeatedRequestOutlivesTheRepeatsChangedWhileItRuns) {
     EXPECT_TRUE(log.trimmed().endsWith(QStringLiteral("AutoQX response: 0"))) << log.toStdString();
 }
 
+// Blanks around a number are no part of it in any request: each answers alike with them and
+// without. A choice (a folder, a stopwatch mark, a mode) is a whole number, so 0.5 or 1.5 choose
+// none; a flags word is rounded as the manual says.
+TEST_F(AutoLinkWiring, BlanksAroundANumberAreNoPartOfItInAnyRequest) {
+    // Runs fail at once: no engine is there.
+    startValues().engineFolder = dir.filePath(QStringLiteral("no engines/"));
+    cfg().OF7Path = dir.path() + QLatin1Char('/');
+    // A reply the table of replies names, or the kind of text it is (a folder, a time).
+    const auto kind = [](const QString& reply) {
+        bool ok = false;
+        const int n = reply.toInt(&ok);
+        return ok && AutoReplyNumbers().contains(n) && QString::number(n) == reply
+                   ? reply
+                   : (reply.isEmpty() ? QStringLiteral("none") : QStringLiteral("a text"));
+    };
+    const QStringList blanks{QStringLiteral("%1| %2"), QStringLiteral("%1|%2 "),
+                             QStringLiteral("%1 |\t%2 ")};
+    for (const int32_t code : AutoRequestCodes()) {
+        for (const QString& arg : {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")}) {
+            // The file dialogs a request opens (request 1 without a file, 7 entering Trace
+            // View) are cancelled.
+            const QString plain = QStringLiteral("%1|%2").arg(code).arg(arg);
+            const QString want = kind(ask(plain));
+            for (const QString& form : blanks) {
+                const QString request = form.arg(code).arg(arg);
+                EXPECT_EQ(kind(ask(request)), want) << request.toStdString();
+                EXPECT_FALSE(shellState().TraceViewMode) << request.toStdString();
+                if (shellState().TraceViewMode) {
+                    ask(QStringLiteral("7|1"));
+                }
+            }
+        }
+    }
+    struct Case {
+        const char* request;
+        const char* reply;  // "a text" for a folder or a time
+    };
+    const Case cases[] = {{"8|0.5", "9997"},  {"8|1.5", "9997"},  {"8|0.0", "a text"},
+                          {"11|0.5", "9997"}, {"12|1.5", "9997"}, {"12|2.0", "a text"},
+                          {"4|0.5", "0"},     {"1.5", "9999"},    {" 9 ", "a text"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(kind(ask(QString::fromLatin1(c.request))), QString::fromLatin1(c.reply))
+            << c.request;
+    }
+    // A flags word rounded halves to even: 2.5 is 2.
+    ASSERT_EQ(ask(QStringLiteral("4|2.5")), QStringLiteral("0"));
+    EXPECT_EQ(calcState().SweepOptions, 2);
+}
+
+// A trace is never written into the link's own folder, which goes at the session's end with
+// only the socket in it: not by its name, nor through a link that leads there.
+TEST_F(AutoLinkWiring, NoTraceIsWrittenIntoTheLinksOwnFolder) {
+    const QString folder = QFileInfo(server.fullServerName()).path();
+    ASSERT_TRUE(QFile::link(folder, dir.filePath(QStringLiteral("there"))));
+    for (const QString& name :
+         {folder + QStringLiteral("/x.PF"), dir.filePath(QStringLiteral("there/y.PF3"))}) {
+        EXPECT_EQ(ask(QStringLiteral("6|E|") + name), QStringLiteral("70")) << name.toStdString();
+    }
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+              QStringList{QStringLiteral("link")});
+}
+
 TEST_F(AutoLinkWiring, APollingClientLeavesAReadableLog) {
     sessionLog().pendingLines.clear();
     const QString version = ask(QStringLiteral("9"));
@@ -1919,6 +1985,39 @@ TEST_F(AutoLinkWiring, AClientVaryingItsRequestsLeavesABoundedLog) {
     const QString log = sessionLog().pendingLines;
     EXPECT_EQ(requestsTold(log, QStringLiteral("AutoQX request: 8|1|")), kSent);
     EXPECT_LT(log.count(QStringLiteral("AutoQX request: 8|1|")), kSent / 2);
+}
+
+// A request asked again whose reply differs each time (the stopwatch), or that writes a line of
+// its own to the log, is held to the same share of the log as varying requests: the log keeps
+// the start of every window and counts the rest.
+TEST_F(AutoLinkWiring, RequestsAskedAgainWithOtherRepliesLeaveABoundedLog) {
+    const QList<QByteArrayList> shapes{{"12|0"}, {"12|0", "12|1", "8|1"}, {"6|X|t.PF"}};
+    for (const QByteArrayList& shape : shapes) {
+        SCOPED_TRACE(shape.join(',').toStdString());
+        FlushAutoRequestRepeats(true);
+        sessionLog().pendingLines.clear();
+        constexpr int kSent = 3000;
+        QByteArray lines;
+        for (int i = 0; i < kSent; ++i) {
+            lines += shape[i % shape.size()] + '\n';
+        }
+        QElapsedTimer took;
+        took.start();
+        socket.write(lines);
+        socket.flush();
+        ASSERT_TRUE(takeReplies(kSent));
+        const qint64 windows = took.elapsed() / AutoRequestRepeatWindowMs() + 1;
+        FlushAutoRequestRepeats(true);
+        const QString log = sessionLog().pendingLines;
+        EXPECT_LT(log.toUtf8().size(), windows * 18000) << windows << " window(s)";
+        static const QRegularExpression repeated(
+            QStringLiteral("AutoQX request repeated (\\d+) more time"));
+        qsizetype told = requestsTold(log, QStringLiteral("AutoQX request: "));
+        for (auto it = repeated.globalMatch(log); it.hasNext();) {
+            told += it.next().captured(1).toInt();
+        }
+        EXPECT_EQ(told, kSent);
+    }
 }
 
 // The count of a client's repeated requests stands where the repeats were: before the request of
@@ -3186,6 +3285,90 @@ TEST_F(AutoLinkProgram, NothingIsAnsweredOnceTheExitBegins) {
     EXPECT_GE(closedAt, chosenAt);
     EXPECT_LT(closedAt - chosenAt, kMostCloseMs);
     EXPECT_TRUE(log.contains(QStringLiteral("EndPgm: Normal exit")));
+}
+
+// The user cancels a client's run as he cancels his own: Escape, and Yes to the question whether
+// to stop it (the question waits for him); the progress window's close box; its Cancel button.
+// The client is answered that the user cancelled, not that the engine failed.
+TEST_F(AutoLinkProgram, TheUserCancelsARequestsRunAndTheClientIsToldSo) {
+    if (const QString missing =
+            missingPrograms({QStringLiteral("Xvfb"), QStringLiteral("xdotool"),
+                             QStringLiteral("openbox"), QStringLiteral("nec2c")});
+        !missing.isEmpty()) {
+        GTEST_SKIP() << missing.toStdString() << " missing";
+    }
+    testsupport::Watchdog guard(QStringLiteral("the user's cancel of a request's run"), 900000);
+    // nec2c takes several seconds for this many segments on one wire.
+    saveDescription(QStringLiteral("Long"), [](Description& d) {
+        d.WireEnds(3, 1, 1) = -100.0f;
+        d.WireEnds(3, 2, 1) = 100.0f;
+        d.WireSegs(1) = 2000;
+    });
+    PrivateDisplay display;
+    ASSERT_NO_FATAL_FAILURE(showOn(display, home.path() + QStringLiteral("/output.txt")));
+    QLocalSocket socket;
+    ASSERT_NO_FATAL_FAILURE(startConnected(socket));
+    ASSERT_EQ(ask(socket, QStringLiteral("1|Long.QX")), QStringLiteral("0"));
+    // The window titled name that comes up; empty when none does within a minute.
+    const auto windowCalled = [&](const QString& name) {
+        for (QDeadlineTimer deadline(60000); !deadline.hasExpired();) {
+            if (const QStringList ids = display.windowsOf(p.processId(), name); !ids.isEmpty()) {
+                return ids.first().trimmed();
+            }
+            p.waitForFinished(100);
+        }
+        return QString();
+    };
+    struct Way {
+        const char* name;
+        std::function<void(const QString& progress)> cancel;
+    };
+    const Way ways[] = {
+        {"Escape, and Yes to the question",
+         [&](const QString& progress) {
+             display.keyIn(progress, QStringLiteral("Escape"));
+             const QString question = windowCalled(QStringLiteral("^Cancel"));
+             ASSERT_FALSE(question.isEmpty()) << sessionLogText().right(3000).toStdString();
+             display.keyIn(question, QStringLiteral("y"));
+         }},
+        {"the close box",
+         [&](const QString& progress) { display.keyIn(progress, QStringLiteral("alt+F4")); }},
+        {"the Cancel button",
+         [&](const QString& progress) {
+             // At the window's lower right corner.
+             const QRect inside = display.placeOf(progress);
+             ASSERT_FALSE(inside.isEmpty());
+             display.activate(progress);
+             display.xdotool({QStringLiteral("mousemove"), QString::number(inside.right() - 42),
+                              QString::number(inside.bottom() - 22), QStringLiteral("click"),
+                              QStringLiteral("1")});
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        socket.write("3\n");
+        socket.flush();
+        const QString progress = windowCalled(QStringLiteral("^Running"));
+        ASSERT_FALSE(progress.isEmpty()) << sessionLogText().right(3000).toStdString();
+        way.cancel(progress);
+        if (HasFatalFailure()) {
+            return;
+        }
+        QDeadlineTimer deadline(120000);
+        while (!socket.canReadLine() && !deadline.hasExpired()) {
+            socket.waitForReadyRead(200);
+        }
+        EXPECT_EQ(QString::fromUtf8(socket.readLine()).trimmed(), QStringLiteral("9995"))
+            << sessionLogText().right(3000).toStdString();
+        EXPECT_FALSE(
+            sessionLogText().contains(QStringLiteral("not waited for (automation "
+                                                     "request), answered 7: Cancel")))
+            << sessionLogText().right(3000).toStdString();
+    }
+    EXPECT_EQ(sessionLogText().count(QStringLiteral("Calculations cancelled")), 3)
+        << sessionLogText().right(3000).toStdString();
+    p.terminate();
+    EXPECT_TRUE(p.waitForFinished(60000));
 }
 
 // The Control Center closed on a real screen while a client's run is in the engine, the client

@@ -46,6 +46,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -966,7 +967,15 @@ void HandleAutoRequest(const QString& request, QString& reply, bool userDialogOp
     }
     g_kept << &kept;
     {
-        const auto unkeep = qScopeGuard([] { g_kept.removeLast(); });
+        const auto unkeep = qScopeGuard([&kept] {
+            g_kept.removeLast();
+            // A request that failed on its way: what it wrote is told, not kept for a count.
+            if (std::uncaught_exceptions() > 0 && !kept.writing) {
+                for (const QString& line : std::as_const(kept.lines)) {
+                    LogLine(line);
+                }
+            }
+        });
         // A request may run within another's wait: each tells its own caller's reply.
         const AutoReplySent outer = std::exchange(g_sent, sent);
         const auto restore = qScopeGuard([&] { g_sent = outer; });

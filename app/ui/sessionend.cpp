@@ -82,7 +82,9 @@ void endWhenIdle(AppShell* shell, int checksLeft) {
             std::exit(0);
         }
     }
-    QApplication::quit();
+    // Not quit(): a window that refuses its close (a box left on the screen, a window that
+    // asks first) would call that off, and the program would stay after its end.
+    QCoreApplication::exit(0);
 }
 
 }  // namespace

@@ -40,7 +40,24 @@ QString lockPathOf(int32_t instance) {
     return InstanceFolderOf(instance, false, true) + kInstanceLockName;
 }
 
-// Instance numbers that have a folder under the base.
+// Whether instance n may work in its folder: nothing is there yet (it is made with the mark), or
+// the folder holds the mark written for it. Any other folder by the name is the user's, or an
+// older version's that this one may not remove: working in it would leave its files there, and
+// every later start would take them for a crash.
+bool instanceFolderUsable(int32_t instance) {
+    const auto usable = [](const QString& folder) {
+        const QFileInfo fi(folder);
+        return (!fi.exists() && !fi.isSymLink()) || IsRemovableOwnFolder(folder);
+    };
+    // From the second on, an instance has a folder of its own beside the engines' too.
+    const QString appData = startValues().folders.appData;
+    return usable(InstanceFolderOf(instance, false, false)) &&
+           (instance <= 1 || appData.isEmpty() ||
+            usable(AddTrailingBackslash(appData) + QStringLiteral("Instance_") +
+                   QString::number(instance)));
+}
+
+// Instance numbers that have a folder of the program's own under the base.
 QList<int32_t> instanceFolders() {
     QList<int32_t> found;
     static const QRegularExpression pattern(QStringLiteral("^Instance_([0-9]{1,3})$"),
@@ -52,7 +69,8 @@ QList<int32_t> instanceFolders() {
             continue;
         }
         const int32_t n = m.captured(1).toInt();
-        if (n >= 1 && n <= kMaxInstances && !found.contains(n)) {
+        if (n >= 1 && n <= kMaxInstances && !found.contains(n) &&
+            IsRemovableOwnFolder(base.filePath(name))) {
             found.append(n);
         }
     }
@@ -137,7 +155,12 @@ QList<int32_t> AbandonedInstances(bool restorable) {
 int32_t LowestFreeInstance() {
     const QList<int32_t> running = RunningInstances(0);
     int32_t n = 1;
-    while (running.contains(n)) {
+    while (running.contains(n) || !instanceFolderUsable(n)) {
+        if (!running.contains(n)) {
+            LogLine(QStringLiteral("Instance ") + QString::number(n) +
+                    QStringLiteral(" skipped: a folder by its name is not one the program made "
+                                   "for itself"));
+        }
         ++n;
     }
     return n;
@@ -163,7 +186,9 @@ bool LockInstance(int32_t instance) {
         return true;
     }
     UnlockInstance();
-    MakeOwnFolder(InstanceFolderOf(instance, false, false));
+    if (!MakeOwnFolder(InstanceFolderOf(instance, false, false))) {
+        return false;
+    }
     auto lock = makeLock(lockPathOf(instance));
     if (!lock->tryLock(0)) {
         return false;
@@ -258,7 +283,7 @@ void ChooseInstance() {
         } else {
             n = LowestFreeInstance();
             const QList<int32_t> running = RunningInstances(0);
-            while (kept.contains(n) || running.contains(n)) {
+            while (kept.contains(n) || running.contains(n) || !instanceFolderUsable(n)) {
                 ++n;
             }
         }

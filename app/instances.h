@@ -24,13 +24,16 @@ QString InstanceFolderOf(int32_t instance, bool undo, bool keepSlash);
 bool InstanceRunning(int32_t instance);
 // Sorted numbers of running instances, without exclude.
 QList<int32_t> RunningInstances(int32_t exclude);
-// Instance folders without a running instance: state 2 when restorable, else the others.
+// Instance folders of the program's own without a running instance: state 2 when restorable,
+// else the others.
 QList<int32_t> AbandonedInstances(bool restorable);
+// The lowest number neither running nor named by a folder that is not the program's own.
 int32_t LowestFreeInstance();
 // 0 no undo folder, 1 nothing in it a restore can read, 2 "Last.TMP" in it.
 int32_t InstanceFolderState(int32_t instance);
 
-// This instance's lock, held until the program ends. False when another process holds it.
+// This instance's lock, held until the program ends. False when another process holds it, or
+// the instance's folder is not the program's own.
 bool LockInstance(int32_t instance);
 void UnlockInstance();
 bool instanceLocked();

@@ -5,6 +5,7 @@
 #include "common/enginecaps.h"
 #include "common/filehelpers.h"
 #include "common/filewrite.h"
+#include "common/ownfiles.h"
 #include "common/programend.h"
 #include "common/sessionlog.h"
 #include "common/shellport.h"
@@ -218,9 +219,9 @@ void MarkEndedKeepingWork(const QString& reason) {
 QString EndedKeepingWorkReason(const QString& undoSlash) {
     const QString mark = undoSlash + EndedKeepingWorkMark();
     QFile f(mark);
-    // A small text of the program's own; anything else by the name is not its mark.
-    if (!QFileInfo(mark).isFile() || QFileInfo(mark).isSymLink() || f.size() > 4096 ||
-        !f.open(QIODevice::ReadOnly)) {
+    // Only the mark on the record, unchanged since it was written: a file of the user's by the
+    // name, or one copied in with the folder, says nothing of how a session ended.
+    if (!IsOwnFile(mark) || f.size() > 4096 || !f.open(QIODevice::ReadOnly)) {
         return QString();
     }
     const QString reason = QString::fromUtf8(f.readAll()).trimmed();

@@ -3,7 +3,10 @@
 #include "app/appfolders.h"
 #include "app/shellglobals.h"
 #include "common/filehelpers.h"
+#include "common/ownfiles.h"
 #include "common/scripteddialogport.h"
+#include "files/undo.h"
+#include "testsupport.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +18,8 @@ class Instances : public ShellTest {
 protected:
     void SetUp() override {
         ShellTest::SetUp();
+        // Folders an earlier test made count as made by this process otherwise.
+        clearOwnFolders();
         BuildDefaultFolders();
         cfg().TF7Path = startValues().folders.tempBase;
         cfg().OF7Path = startValues().folders.documents;
@@ -265,6 +270,88 @@ TEST_F(Instances, AFolderFromTheSettingKeepsItsOwnFiles) {
     CleanInstanceFolder(0, 0, true);
     EXPECT_TRUE(QFileInfo::exists(cfg().TF7Path + QStringLiteral("mine.txt")));
     EXPECT_FALSE(QFileInfo::exists(InstanceFolderOf(7, false, false)));
+}
+
+}  // namespace
+
+namespace {
+
+// A folder by an instance's name that the program may not remove (the user's, one with a mark
+// copied from elsewhere, an older version's that left undo files) is no instance: its number is
+// skipped, nothing in it is offered as a crashed session, and it is as it was after the session
+// that took the next number has ended.
+TEST_F(Instances, ANumberWhoseFolderIsNotTheProgramsIsSkipped) {
+    using testsupport::UserKind;
+    for (const UserKind kind : testsupport::kUserKinds) {
+        SCOPED_TRACE(testsupport::userKindName(kind));
+        const QString first = InstanceFolderOf(1, false, false);
+        ASSERT_NO_FATAL_FAILURE(
+            testsupport::plantUserEntry(first, kind, documents() + QStringLiteral("/outside")));
+        if (QFileInfo(first).isDir() && !QFileInfo(first).isSymLink()) {
+            QDir().mkpath(first + QStringLiteral("/Undo"));
+            QFile snapshot(first + QStringLiteral("/Undo/Last.TMP"));
+            ASSERT_TRUE(snapshot.open(QIODevice::WriteOnly));
+            snapshot.write("an older session's description");
+        }
+        const QString before = testsupport::lookAtEntry(first);
+        ScriptedDialogPort dialogs;
+        CleanInstanceFolder(0, 0, true);
+        ChooseInstance();
+        EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join('|').toStdString();
+        EXPECT_FALSE(appGlobals().RestoreWanted);
+        EXPECT_EQ(startValues().instanceNumber, 2);
+        EXPECT_TRUE(LockInstance(startValues().instanceNumber));
+        EXPECT_FALSE(LockInstance(1));
+        CleanInstanceFolder(startValues().instanceNumber, 0, true);
+        EXPECT_EQ(testsupport::lookAtEntry(first).toStdString(), before.toStdString());
+        EXPECT_FALSE(QFileInfo::exists(InstanceFolderOf(2, false, false)));
+        const QFileInfo info(first);
+        if (info.isDir() && !info.isSymLink()) {
+            QDir(first).removeRecursively();
+        } else {
+            QFile::remove(first);
+        }
+        QDir(documents() + QStringLiteral("/outside")).removeRecursively();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Whether an ended session ended in order is read from the mark the program recorded when it
+// wrote it: a file by the mark's name that the program did not write (the user's, or one copied
+// in with the folder) leaves the end an abrupt one.
+TEST_F(Instances, AnEndInOrderIsToldOnlyFromTheMarkTheProgramWrote) {
+    struct Case {
+        const char* name;
+        bool recorded;
+        const char* question;
+    };
+    const Case cases[] = {
+        {"the program's mark", true, "session ended with its description unsaved (the reason)"},
+        {"a file of the user's by its name", false, "session terminated abruptly"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        putFile(InstanceFolderOf(3, true, true) + QStringLiteral("Last.TMP"));
+        const QString mark = InstanceFolderOf(3, true, true) + EndedKeepingWorkMark();
+        QFile f(mark);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the reason");
+        f.close();
+        if (c.recorded) {
+            RecordOwnFile(mark);
+        }
+        ScriptedDialogPort dialogs;
+        dialogs.answerMsgBox(mb::No);
+        ChooseInstance();
+        ASSERT_EQ(dialogs.messages().size(), 1);
+        EXPECT_TRUE(dialogs.messages()[0].contains(QLatin1String(c.question)))
+            << dialogs.messages()[0].toStdString();
+        UnlockInstance();
+        QDir(InstanceFolderOf(3, false, false)).removeRecursively();
+    }
 }
 
 }  // namespace

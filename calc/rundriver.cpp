@@ -13,6 +13,7 @@
 #include "calc/sweep.h"
 #include "calc/sweepahead.h"
 #include "common/dialogport.h"
+#include "common/diskinfo.h"
 #include "common/enginecaps.h"
 #include "common/filehelpers.h"
 #include "common/filewrite.h"
@@ -365,6 +366,9 @@ QString lastNonBlankLine(const QString& path) {
     return QString();
 }
 
+// The engine's stop for a working folder whose disk filled while the solver wrote.
+constexpr int32_t kStopDiskFull = 207;
+
 QString ownEngineStopText(int32_t stopNr) {
     switch (stopNr) {
         case 201:
@@ -410,6 +414,22 @@ void ShowQXCalcError(int32_t engineCode, const QString& message, int32_t stopNr,
         LogLine(QStringLiteral("  Error occurred in ReadOutputFile before reading lngReentry"));
     }
     const QString cannot = kCrLf + QStringLiteral("Cannot proceed.");
+    // An engine whose folder filled up fails in whichever step could not write: the full disk
+    // is what the user can do something about. The engine tells it when the solver's listing
+    // was cut short (the room comes back as its folder goes); an output it could not write at
+    // all leaves the disk full.
+    if (const QString work = StripTrailingBackslash(engineRunFolder());
+        !work.isEmpty() && ((engineCode == -10 && stopNr == kStopDiskFull) ||
+                            !DiskInfo().HasFreeSpaceFor(work, 4096, true))) {
+        const QString text = QStringLiteral(
+                                 "The calculating engine could not write its results: "
+                                 "the disk of its working folder ") +
+                             work +
+                             QStringLiteral(" is full. Make room on that disk and run again.");
+        LogLine(QStringLiteral("  ") + text);
+        MsgBox(text, mb::Exclamation | mb::OKOnly, QString());
+        return;
+    }
     QString text;
     const auto loop = [](const QString& name) {
         return QStringLiteral("NEC subroutine ") + name +

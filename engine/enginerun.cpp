@@ -29,6 +29,7 @@
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -405,7 +406,8 @@ struct SolverResult {
     bool started = false;
     bool stopped = false;
     int exitCode = -1;
-    int signal = 0;  // the signal that ended nec2c, 0 when it ended by itself
+    int signal = 0;         // the signal that ended nec2c, 0 when it ended by itself
+    bool diskFull = false;  // no room was left in the solver folder when nec2c ended
     QByteArray listing;
     QByteArray errors;
 };
@@ -534,6 +536,12 @@ SolverResult runSolver(const QByteArray& deck, const QString& nec2c, StopWatch& 
         ::close(pidFd);
     }
     if (!res.stopped) {
+        // Asked before the folder goes, which gives the room back.
+        struct statvfs room {};
+        res.diskFull = ::fstatvfs(lockFd, &room) == 0 &&
+                       static_cast<double>(::geteuid() == 0 ? room.f_bfree : room.f_bavail) *
+                               static_cast<double>(room.f_frsize) <
+                           4096.0;
         res.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         res.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
         bool ok = false;
@@ -658,6 +666,20 @@ int runCalculation(const EngineOptions& o) {
     }
     NecListing listing;
     parseNecListing(solved.listing, listing);
+    // A listing cut short by a full disk lacks what nec2c would have printed: the disk is the
+    // reason, whatever nec2c made of it.
+    const auto diskFull = [&] {
+        char here[4096] = {};
+        const QString folder = ::getcwd(here, sizeof here) != nullptr
+                                   ? QString::fromLocal8Bit(here)
+                                   : QStringLiteral("the working folder");
+        return finish(
+            enginestatus::DiskFull,
+            QStringLiteral("the disk of %1 is full: nec2c's listing was cut short").arg(folder));
+    };
+    if (solved.diskFull && solved.exitCode != 0) {
+        return diskFull();
+    }
     if (solved.signal != 0) {
         // What the listing holds then is wherever nec2c was cut off, not a reason.
         return finish(enginestatus::SolverFailed,
@@ -684,6 +706,9 @@ int runCalculation(const EngineOptions& o) {
     }
     QString problem;
     if (!fillCalcOutput(in, plan, listing, out, problem)) {
+        if (solved.diskFull) {
+            return diskFull();
+        }
         return finish(enginestatus::BadListing, problem);
     }
     channels.percent(100);

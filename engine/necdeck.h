@@ -15,12 +15,13 @@
 namespace enginestatus {
 inline constexpr int32_t Complete = 2;
 inline constexpr int32_t Stopped = 1;
-inline constexpr int32_t SolverMissing = -201;   // nec2c is not installed
-inline constexpr int32_t SolverFailed = -202;    // nec2c refused the deck or ended abnormally
-inline constexpr int32_t Unsupported = -203;     // the run asks for what NEC-2 cannot compute
-inline constexpr int32_t BadGeometry = -204;     // a wire nec2c would hang or crash on
-inline constexpr int32_t BadListing = -205;      // nec2c's listing lacks a table the run needs
-inline constexpr int32_t NoFrequency = -206;     // the run's frequency is not a positive number
+inline constexpr int32_t SolverMissing = -201;  // nec2c is not installed
+inline constexpr int32_t SolverFailed = -202;   // nec2c refused the deck or ended abnormally
+inline constexpr int32_t Unsupported = -203;    // the run asks for what NEC-2 cannot compute
+inline constexpr int32_t BadGeometry = -204;    // a wire nec2c would hang or crash on
+inline constexpr int32_t BadListing = -205;     // nec2c's listing lacks a table the run needs
+inline constexpr int32_t NoFrequency = -206;    // the run's frequency is not a positive number
+inline constexpr int32_t DiskFull = -207;  // the working folder's disk filled while nec2c wrote
 inline constexpr int32_t MatrixTooLarge = -299;  // the matrix does not fit in memory
 }  // namespace enginestatus
 

@@ -34,10 +34,14 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cerrno>
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <functional>
 #include <memory>
+
+#include <sys/mount.h>
 
 namespace {
 
@@ -410,6 +414,33 @@ TEST_F(RunRoad, LNetworkResistanceFollowsTheRunFrequency) {
         expectClose(exported.z, direct.z);
         UnloadAllForms(0);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// An engine whose working folder's disk fills while it solves leaves no results: the user is told
+// that the disk of that folder is full, by its name, not of an unknown error; with room again the
+// same run works.
+TEST_F(RunRoad, AFullDiskInTheEnginesFolderIsToldAsOne) {
+    const QString work = dir.filePath(QStringLiteral("work"));
+    const QByteArray where = QFile::encodeName(work);
+    if (::mount("tmpfs", where.constData(), "tmpfs", 0, "size=96k") != 0) {
+        GTEST_SKIP() << "no small file system can be mounted here: " << std::strerror(errno);
+    }
+    struct Unmount {
+        QByteArray where;
+        ~Unmount() { ::umount2(where.constData(), MNT_DETACH); }
+    } unmount{where};
+    makeStraightWire(2000, 200.0f, 1000, 14.2f);
+    calcState().CurFreqMHz = 14.2f;
+    MarkDescChanged(5, false);
+    press(105);
+    EXPECT_NE(calcResults().DataStatus, 0);
+    const QString said = dialogs->messages().join('|');
+    EXPECT_FALSE(said.contains(QStringLiteral("Unknown error"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(work + QStringLiteral(" is full"))) << said.toStdString();
 }
 
 }  // namespace

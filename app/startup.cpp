@@ -17,6 +17,7 @@
 #include "common/dialogport.h"
 #include "common/enginecaps.h"
 #include "common/filehelpers.h"
+#include "common/filewrite.h"
 #include "common/mathhelpers.h"
 #include "common/numformat.h"
 #include "common/osinfo.h"
@@ -211,6 +212,7 @@ void MainInitialize(int32_t& status) {
     TakeStartMutex();
     // 17.
     CleanInstanceFolder(0, 0, true);
+    ClearSaveLeftovers();
     // 18.
     ChooseInstance();
     if (!LockInstance(startValues().instanceNumber)) {

@@ -77,13 +77,18 @@ bool ClearEngineExchangeFiles(QString& blocked, QString& why) {
             return false;
         }
     }
-    g_clearedFolders.insert(engineRunFolder());
     // An engine that keeps no record of its own writes them too, also after this program was
     // killed: the next run must be able to clear them. The input as well: a kill between its
-    // write and its record would leave it in the way.
-    ClaimOwnFile(calcInputPath());
-    ClaimOwnFile(calcOutputPath());
-    ClaimOwnFile(calcMessagePath());
+    // write and its record would leave it in the way. A file put there since they were cleared
+    // is not taken for the engine's.
+    for (const QString& path : {calcInputPath(), calcOutputPath(), calcMessagePath()}) {
+        if (!ClaimOwnFile(path)) {
+            blocked = path;
+            why = QStringLiteral("not a file the program wrote");
+            return false;
+        }
+    }
+    g_clearedFolders.insert(engineRunFolder());
     blocked.clear();
     why.clear();
     return true;

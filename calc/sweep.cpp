@@ -591,6 +591,12 @@ void writeSweepPatternFile() {
         return;
     }
     const QString path = patternFilePath(s.SweepStep);
+    // A link by a step's name is the user's as a FIFO there is: the sweep stops rather than put a
+    // file of its own in its place.
+    if (const QString refused = ReplaceRefusalFor(OwnRoad::SweepStepFile, path, false);
+        !refused.isEmpty()) {
+        raiseError(WriteErrorNumber(refused), refused);
+    }
     if (patternView().Is3D) {
         sweepPort().writeTraceFile(path, QStringLiteral("3"), true, true);
     } else {

@@ -3,12 +3,15 @@
 #include "common/ownfiles.h"
 #include "common/vberror.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -92,6 +95,51 @@ void setErrno(QString* errText, int error) {
     }
 }
 
+// The hidden copy a save of name writes beside it: "." + name + "." + a random word + ".new".
+QString leftoverPattern(const QString& name) {
+    return QStringLiteral("^\\.") + QRegularExpression::escape(name.left(64)) +
+           QStringLiteral("\\.[0-9a-z]{1,13}\\.new$");
+}
+
+bool looksLikeLeftover(const QString& path) {
+    static const QRegularExpression any(QStringLiteral("^\\..+\\.[0-9a-z]{1,13}\\.new$"));
+    return any.match(QFileInfo(path).fileName()).hasMatch();
+}
+
+// Removes a copy a killed save left at path: only one on the record, and none a save now holds.
+void removeLeftover(const QString& path) {
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        RemoveOwnFile(OwnRoad::SaveLeftover, path);
+    }
+    ::close(fd);
+}
+
+// What killed saves of path's name left beside it; looked for on the record only when the folder
+// holds something by such a name.
+void clearLeftoversOf(const QFileInfo& info) {
+    const QRegularExpression pattern(leftoverPattern(info.fileName()));
+    const QDir folder(info.path());
+    bool seen = false;
+    for (const QString& name : folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System)) {
+        seen = seen || pattern.match(name).hasMatch();
+    }
+    if (!seen) {
+        return;
+    }
+    const QString where = QDir::cleanPath(info.absolutePath());
+    for (const QString& path : OwnFilesWhere([&](const QString& p) {
+             const QFileInfo f(p);
+             return f.path() == where && pattern.match(f.fileName()).hasMatch();
+         })) {
+        removeLeftover(path);
+    }
+}
+
 // Writes bytes under a fresh name in path's folder and renames that over path. The name itself is
 // replaced: a symbolic link there is never followed, so a link another user put in a shared
 // folder cannot turn the write onto a file of his choosing. An existing file keeps its mode.
@@ -116,17 +164,43 @@ bool replaceByRename(const QString& path, const QByteArray& bytes, bool sync, QS
     struct stat old {};
     const bool replacing = ::lstat(target.constData(), &old) == 0 && S_ISREG(old.st_mode);
     const QFileInfo info(path);
-    const QByteArray stem =
-        QFile::encodeName(info.path() + QStringLiteral("/.") + info.fileName().left(64));
+    clearLeftoversOf(info);
+    const QString stem = info.path() + QStringLiteral("/.") + info.fileName().left(64);
+    QString tempName;
     QByteArray temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = stem + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".new";
+        tempName = stem + QLatin1Char('.') +
+                   QString::number(QRandomGenerator::global()->generate(), 36) +
+                   QStringLiteral(".new");
+        temp = QFile::encodeName(tempName);
+        // On the record before it is made: a kill before the rename leaves a copy the next
+        // save or start may take away.
+        if (!ClaimOwnFile(tempName)) {
+            continue;
+        }
         // The mode asked for is narrowed by the user's umask, as for any new file.
         fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                     replacing ? (old.st_mode & 07777) : 0666);
-        if (fd < 0 && errno != EEXIST) {
-            break;
+        const int openError = errno;
+        if (fd < 0) {
+            ForgetOwnFile(tempName);
+            if (openError != EEXIST) {
+                errno = openError;
+                break;
+            }
+            continue;
+        }
+        // Held while the copy lives: what clears leftovers passes over it. One that took the
+        // copy away between its making and this lock makes the save try another name.
+        struct stat made {};
+        struct stat named {};
+        if (::flock(fd, LOCK_EX) != 0 || ::fstat(fd, &made) != 0 ||
+            ::lstat(temp.constData(), &named) != 0 || made.st_dev != named.st_dev ||
+            made.st_ino != named.st_ino) {
+            ::close(fd);
+            fd = -1;
+            errno = EEXIST;
         }
     }
     if (fd < 0) {
@@ -160,10 +234,18 @@ bool replaceByRename(const QString& path, const QByteArray& bytes, bool sync, QS
     if (!ok) {
         ::unlink(temp.constData());
     }
+    // The copy's name is free again either way.
+    ForgetOwnFile(tempName);
     return ok;
 }
 
 }  // namespace
+
+void ClearSaveLeftovers() {
+    for (const QString& path : OwnFilesWhere(looksLikeLeftover)) {
+        removeLeftover(path);
+    }
+}
 
 QString WhereLinksLead(const QString& path) {
     QString target = path;

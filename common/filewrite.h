@@ -35,6 +35,10 @@ bool SaveWholeFile(const QString& path, const QByteArray& bytes, QString* errTex
 // name and renamed, without waiting for the disk, which would hold up every run.
 bool ReplaceFileUnsynced(const QString& path, const QByteArray& bytes, QString* errText = nullptr);
 
+// Takes away the hidden copies that saves killed before their rename left, where the record of
+// the program's files names them (at a start).
+void ClearSaveLeftovers();
+
 // Finishes a QSaveFile its writer opened and filled itself: flush, sync, commit. On failure the
 // new data is dropped, the old file stays, and errText (when given) holds the reason; what
 // SaveRefusal names is not replaced, nor a name that is a symbolic link (a save file would write

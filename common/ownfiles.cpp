@@ -522,6 +522,14 @@ const QList<OwnRoadInfo>& ownRoads() {
          QStringLiteral("the PDF file named after a window in the output folder that a print "
                         "writes where no printer is set up, or the file set up for plots"),
          true},
+        // The user names the files: a plain file by a step's name is written over, as the sweep
+        // he set up asks; anything else there stops the sweep.
+        {OwnRoad::SweepStepFile, QStringLiteral("sweep step file"),
+         QStringLiteral("the numbered pattern file a sweep writes for each of its steps"), true},
+        {OwnRoad::SaveLeftover, QStringLiteral("copy left by a killed save"),
+         QStringLiteral("the hidden copy \".NAME.<random>.new\" a save writes beside NAME and "
+                        "renames over it, left where the program was killed before the rename"),
+         true},
     };
     return roads;
 }
@@ -562,9 +570,9 @@ void RecordOwnFile(const QString& path) {
     withRecord([&](Record& record) { record.insert(p, s); });
 }
 
-void ClaimOwnFile(const QString& path) {
+bool ClaimOwnFile(const QString& path) {
     if (path.isEmpty()) {
-        return;
+        return false;
     }
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
@@ -573,7 +581,23 @@ void ClaimOwnFile(const QString& path) {
     claim.size = kClaimSize;
     claim.mtimeNs = static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
     const QString p = cleanAbsolute(path);
-    withRecord([&](Record& record) { record.insert(p, claim); });
+    bool claimed = false;
+    withRecord([&](Record& record) {
+        // Decided under the record's lock: what is there already is the program's only when the
+        // record says so, however recently it was made.
+        struct stat st {};
+        if (::lstat(native(p).constData(), &st) == 0) {
+            claimed = record.contains(p) && recordHolds(p, record.value(p), currentStamp(p));
+            return;
+        }
+        record.insert(p, claim);
+        claimed = true;
+    });
+    if (!claimed) {
+        LogLine(QStringLiteral("*** ") + p +
+                QStringLiteral(" not claimed: something the program did not write is there"));
+    }
+    return claimed;
 }
 
 void RecordOwnFileInOwnFolder(const QString& path) {
@@ -592,11 +616,15 @@ bool IsOwnFile(const QString& path) {
 }
 
 QStringList OwnFilesIn(const QString& folder) {
-    QStringList found;
     const QString f = cleanAbsolute(folder);
+    return OwnFilesWhere([&f](const QString& path) { return QFileInfo(path).path() == f; });
+}
+
+QStringList OwnFilesWhere(const std::function<bool(const QString&)>& match) {
+    QStringList found;
     withRecord([&](Record& record) {
         for (auto it = record.cbegin(); it != record.cend(); ++it) {
-            if (QFileInfo(it.key()).path() == f) {
+            if (match(it.key())) {
                 found << it.key();
             }
         }

@@ -46,6 +46,8 @@ enum class OwnRoad : int32_t {
     SessionLog,          // LastRun.log, started afresh at each start
     IniFile,             // TARVO.INI, made at the start where there is none
     PrintFile,           // the PDF a print writes where no printer is set up
+    SweepStepFile,       // a sweep's pattern file for a step, written over
+    SaveLeftover,        // the hidden copy a save killed before its rename left beside the file
     Count
 };
 
@@ -85,8 +87,9 @@ QString ownFileRecord();
 void RecordOwnFile(const QString& path);
 // The program hands path, where nothing is now, to another program to write (an engine, also one
 // that keeps no record): what is made there from now on is the program's, also when the program
-// is gone before it sees the file.
-void ClaimOwnFile(const QString& path);
+// is gone before it sees the file. False, and nothing claimed, when something the record does not
+// name is there already.
+bool ClaimOwnFile(const QString& path);
 // The same where path lies in a folder the program made for itself (its working files there, a
 // deck's notes for one); a file in any other folder stays the user's.
 void RecordOwnFileInOwnFolder(const QString& path);
@@ -96,6 +99,8 @@ void ForgetOwnFile(const QString& path);
 bool IsOwnFile(const QString& path);
 // The files on the record in folder (without trailing "/"), by full path.
 QStringList OwnFilesIn(const QString& folder);
+// The files on the record whose full path match accepts.
+QStringList OwnFilesWhere(const std::function<bool(const QString&)>& match);
 
 // Removes path when it is the program's own (IsOwnFile, or a regular writable file in a folder
 // with the program's mark, on a road that works in the program's own folders). Nothing there is

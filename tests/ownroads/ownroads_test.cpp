@@ -46,6 +46,7 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -173,6 +174,35 @@ protected:
                  out + QStringLiteral("LastZ_src2.s1p"), out + QStringLiteral("LastZ_src9.s1p")},
                 runSweep};
         };
+        // The step files under the name the user chose: a plain file there is written over as
+        // his set-up asks; anything else stops the sweep and stays.
+        s[OwnRoad::SweepStepFile] = [this](const QString& root) {
+            wire(root);
+            const QString out = cfg().OF7Path;
+            setSweep(out, 2);
+            Scene scene{{out + QStringLiteral("pp.P1"), out + QStringLiteral("pp.P2")}, runSweep};
+            scene.notPlanted = {UserKind::Regular};
+            return scene;
+        };
+        // Saves beside names like their hidden copies, and the start's clearing of what killed
+        // saves left: only copies on the record go.
+        s[OwnRoad::SaveLeftover] = [this](const QString& root) {
+            wire(root);
+            const QString folder = root + QStringLiteral("/Ant/");
+            QDir().mkpath(folder);
+            return Scene{{folder + QStringLiteral(".LAST.QX.abc123.new"),
+                          folder + QStringLiteral(".pp.P1.zz9.new")},
+                         [folder] {
+                             // A copy of the program's own is there too, so that the road asks.
+                             const QString own = folder + QStringLiteral(".LAST.QX.own1.new");
+                             ClaimOwnFile(own);
+                             writeFile(own, "a killed save's copy");
+                             EXPECT_TRUE(SaveWholeFile(folder + QStringLiteral("LAST.QX"), "a"));
+                             EXPECT_FALSE(QFileInfo::exists(own));
+                             EXPECT_TRUE(SaveWholeFile(folder + QStringLiteral("pp.P1"), "b"));
+                             ClearSaveLeftovers();
+                         }};
+        };
         s[OwnRoad::SweepUnwrittenFile] = [this](const QString& root) {
             wire(root);
             const QString out = cfg().OF7Path;
@@ -242,8 +272,10 @@ protected:
             wire(root);
             const QString temp = startValues().folders.tempBase;
             cfg().TF7Path = temp;
-            // An ended session's folder with what a restore needs, made by the user's hand.
+            // An ended session's folder with what a restore needs, with files of the user's put
+            // in beside it.
             const QString inst = InstanceFolderOf(4, false, false);
+            MakeOwnFolder(inst);
             QDir().mkpath(inst + QStringLiteral("/Undo"));
             writeFile(inst + QStringLiteral("/Undo/Last.TMP"), "a snapshot");
             return Scene{{inst + QStringLiteral("/notes.txt"), inst + QStringLiteral("/Sub"),
@@ -364,6 +396,7 @@ protected:
             wire(root);
             cfg().TF7Path = startValues().folders.tempBase;
             const QString inst = InstanceFolderOf(4, false, false);
+            MakeOwnFolder(inst);
             QDir().mkpath(inst + QStringLiteral("/Undo"));
             writeFile(inst + QStringLiteral("/Undo/Last.TMP"), "a snapshot");
             SetCfgValue(QStringLiteral("Probe"), VVariant(QStringLiteral("set")), settype::Text);
@@ -997,6 +1030,118 @@ TEST(OwnFileRecord, AKillWhileTheRecordIsWrittenLosesNothingWrittenBefore) {
     }
     setOwnFileRecord(QString());
     EXPECT_EQ(emptied, 0) << "kills after which the record no longer named the file";
+}
+
+}  // namespace
+
+namespace {
+
+// A link under a step's name is the user's as a FIFO there is: the sweep stops there, says why,
+// and leaves it, never putting a file of its own in its place.
+TEST_F(OwnRoads, ASweepStopsAtAStepsNameItMayNotReplace) {
+    struct Case {
+        UserKind kind;
+        const char* told;
+    };
+    const Case cases[] = {
+        {UserKind::Link, "symbolic link"},
+        {UserKind::Fifo, "Not a regular file"},
+        {UserKind::ReadOnly, "read-only"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testsupport::userKindName(c.kind));
+        const QString root = dir.filePath(QStringLiteral("steps%1").arg(++n));
+        wire(root);
+        const QString out = cfg().OF7Path;
+        const QString second = out + QStringLiteral("pp.P2");
+        ASSERT_NO_FATAL_FAILURE(
+            testsupport::plantUserEntry(second, c.kind, root + QStringLiteral("/outside")));
+        const QString before = testsupport::lookAtEntry(second);
+        dialogs->clear();
+        setSweep(out, 3);
+        runSweep();
+        EXPECT_EQ(testsupport::lookAtEntry(second).toStdString(), before.toStdString());
+        const QString said = dialogs->messages().join('|');
+        EXPECT_TRUE(said.contains(QStringLiteral("stopped at step 2 of 3"))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QLatin1String(c.told))) << said.toStdString();
+        unplant(second);
+        removeOwnEngineWiring(dialogs);
+        resetAll();
+    }
+}
+
+// A claim on a name for an engine to write takes nothing that is already there: a file the user
+// put there before the claim stays his, also when it was made a moment before.
+TEST_F(OwnRoads, AClaimTakesNoFileAlreadyThere) {
+    const QString root = dir.filePath(QStringLiteral("claims"));
+    wire(root);
+    const QString path = startValues().engineWorkFolder + QLatin1String(CalcOutputFileName);
+    for (const UserKind kind : testsupport::kUserKinds) {
+        SCOPED_TRACE(testsupport::userKindName(kind));
+        ASSERT_NO_FATAL_FAILURE(
+            testsupport::plantUserEntry(path, kind, root + QStringLiteral("/outside")));
+        const QString before = testsupport::lookAtEntry(path);
+        EXPECT_FALSE(ClaimOwnFile(path));
+        EXPECT_FALSE(IsOwnFile(path));
+        EXPECT_FALSE(RemoveOwnFile(OwnRoad::EngineExchange, path));
+        EXPECT_EQ(testsupport::lookAtEntry(path).toStdString(), before.toStdString());
+        unplant(path);
+    }
+    // With nothing there, what is made under the name after the claim is the program's.
+    EXPECT_TRUE(ClaimOwnFile(path));
+    writeFile(path, "the engine's output");
+    EXPECT_TRUE(IsOwnFile(path));
+    EXPECT_TRUE(RemoveOwnFile(OwnRoad::EngineExchange, path));
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+// A save killed while it writes leaves its hidden copy beside the file; the next save of the same
+// name takes it away, or else the next start, and a file of the user's named like such a copy
+// stays.
+TEST_F(OwnRoads, TheCopyOfAKilledSaveGoesAtTheNextSave) {
+    const QString root = dir.filePath(QStringLiteral("killed"));
+    wire(root);
+    const QString folder = root + QStringLiteral("/Ant/");
+    QDir().mkpath(folder);
+    const QString path = folder + QStringLiteral("LAST.QX");
+    const auto copies = [&folder] {
+        return QDir(folder).entryList({QStringLiteral(".LAST.QX.*.new")},
+                                      QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    };
+    const auto killedSave = [&path] {
+        testsupport::Watchdog guard(QStringLiteral("a killed save"));
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            setWriteFailurePrefix(path, [] {
+                ::raise(SIGKILL);
+                return true;
+            });
+            SaveWholeFile(path, "never whole");
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    };
+    ASSERT_TRUE(SaveWholeFile(path, "first"));
+    ASSERT_NO_FATAL_FAILURE(killedSave());
+    ASSERT_EQ(copies().size(), 1);
+    const QString mine = folder + QStringLiteral(".LAST.QX.mine.new");
+    ASSERT_NO_FATAL_FAILURE(testsupport::plantUserEntry(mine, UserKind::Regular, QString()));
+    const QString users = testsupport::lookAtEntry(mine);
+
+    ASSERT_TRUE(SaveWholeFile(path, "second"));
+    EXPECT_EQ(copies(), QStringList{QStringLiteral(".LAST.QX.mine.new")});
+    EXPECT_EQ(testsupport::lookAtEntry(mine), users);
+
+    // Killed again, and the program started anew before any save of that name.
+    ASSERT_NO_FATAL_FAILURE(killedSave());
+    ASSERT_EQ(copies().size(), 2);
+    ClearSaveLeftovers();
+    EXPECT_EQ(copies(), QStringList{QStringLiteral(".LAST.QX.mine.new")});
+    EXPECT_EQ(testsupport::lookAtEntry(mine), users);
 }
 
 }  // namespace

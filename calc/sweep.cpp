@@ -595,7 +595,8 @@ void writeSweepPatternFile() {
     // file of its own in its place.
     if (const QString refused = ReplaceRefusalFor(OwnRoad::SweepStepFile, path, false);
         !refused.isEmpty()) {
-        raiseError(WriteErrorNumber(refused), refused);
+        raiseError(WriteErrorNumber(refused),
+                   path + QStringLiteral(" was left as it is: ") + refused);
     }
     if (patternView().Is3D) {
         sweepPort().writeTraceFile(path, QStringLiteral("3"), true, true);

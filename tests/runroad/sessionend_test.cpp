@@ -501,7 +501,8 @@ TEST_F(SessionEnd, ASessionEndInARunLeavesNoEngineFolder) {
 }
 
 // What a user keeps in the program's default temporary folder, of any kind, and an instance
-// folder of his own there, outlive a start and a session end.
+// folder of his own there, outlive a start and a session end: the session takes the next number
+// rather than work in his folder.
 TEST_F(SessionEnd, TheUsersFilesInTheTemporaryFolderOutliveAStartAndAnEnd) {
     testsupport::Watchdog guard(QStringLiteral("the program's session"));
     const QString temp = home.path() + QStringLiteral("/data/Tarvo/Tarvo 7.0/Temp/");
@@ -513,20 +514,29 @@ TEST_F(SessionEnd, TheUsersFilesInTheTemporaryFolderOutliveAStartAndAnEnd) {
     }
     ASSERT_NO_FATAL_FAILURE(testsupport::plantUserEntry(temp + QStringLiteral("MyFolder"),
                                                         testsupport::UserKind::Folder, QString()));
-    // The instance folder the program will work in, made by the user's hand.
+    // A folder by the first instance's name, made by the user's hand.
     ASSERT_NO_FATAL_FAILURE(testsupport::plantUserEntry(
         instanceFolder() + QStringLiteral("/mine.txt"), testsupport::UserKind::Regular, QString()));
     for (const QString& name : QDir(temp).entryList(QDir::AllEntries | QDir::System | QDir::Hidden |
                                                     QDir::NoDotAndDotDot)) {
-        // The program works in that one: only the user's file in it is looked at.
-        if (name != QLatin1String("Instance_1")) {
-            planted[name] = testsupport::lookAtEntry(temp + name);
-        }
+        planted[name] = testsupport::lookAtEntry(temp + name);
     }
-    planted[QStringLiteral("Instance_1/mine.txt")] =
-        testsupport::lookAtEntry(instanceFolder() + QStringLiteral("/mine.txt"));
-    QLocalSocket socket;
-    ASSERT_NO_FATAL_FAILURE(startLinked(socket));
+    const QString log = home.path() + QStringLiteral("/Documents/Tarvo 7.0/LastRun_Inst2.log");
+    const auto logText = [&log] {
+        QFile f(log);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    p.setProcessEnvironment(env);
+    p.start(testsupport::buildDir() + QStringLiteral("/Velmora"));
+    ASSERT_TRUE(p.waitForStarted(30000));
+    QDeadlineTimer deadline(120000);
+    while (!logText().contains(QStringLiteral("Initialization complete")) &&
+           !deadline.hasExpired() && p.state() == QProcess::Running) {
+        p.waitForFinished(100);
+    }
+    ASSERT_TRUE(logText().contains(QStringLiteral("Initialization complete")))
+        << logText().toStdString() << sessionLogText().toStdString();
+    EXPECT_TRUE(QFileInfo(temp + QStringLiteral("Instance_2")).isDir());
     for (auto it = planted.cbegin(); it != planted.cend(); ++it) {
         EXPECT_EQ(testsupport::lookAtEntry(temp + it.key()).toStdString(), it.value().toStdString())
             << "after the start: " << it.key().toStdString();
@@ -538,6 +548,8 @@ TEST_F(SessionEnd, TheUsersFilesInTheTemporaryFolderOutliveAStartAndAnEnd) {
         EXPECT_EQ(testsupport::lookAtEntry(temp + it.key()).toStdString(), it.value().toStdString())
             << "after the end: " << it.key().toStdString();
     }
+    EXPECT_TRUE(logText().contains(QStringLiteral("EndPgm: Normal exit")))
+        << logText().toStdString();
 }
 
 // A LAST.QX of the user's (a symbolic link, one that leads nowhere, a folder, a pipe) stays as

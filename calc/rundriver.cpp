@@ -440,7 +440,12 @@ void ShowQXCalcError(int32_t engineCode, const QString& message, int32_t stopNr,
     switch (engineCode) {
         case 0:
         case -9999:
-            text = QStringLiteral("Unknown error occurred in the calculating engine. ") + cannot;
+            // An engine that left no output may still have said why.
+            text =
+                g_state.EngineMessage.isEmpty()
+                    ? QStringLiteral("Unknown error occurred in the calculating engine. ") + cannot
+                    : QStringLiteral("The calculating engine left no results: ") +
+                          g_state.EngineMessage + QLatin1Char('.') + cannot;
             break;
         case -10:
             if (stopNr >= 226 && stopNr <= 228) {

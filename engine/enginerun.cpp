@@ -356,6 +356,18 @@ bool writeOutput(const CalcOutputData& out) {
         return false;
     }
     if (!replaceFile(CalcOutputFileName, bytes)) {
+        // Told where the program looks when it finds no output: a full disk is the reason the
+        // user can act on.
+        struct statvfs room {};
+        char here[4096] = {};
+        if (::statvfs(".", &room) == 0 &&
+            static_cast<double>(::geteuid() == 0 ? room.f_bfree : room.f_bavail) *
+                    static_cast<double>(room.f_frsize) <
+                static_cast<double>(bytes.size()) &&
+            ::getcwd(here, sizeof here) != nullptr) {
+            tellProgram(QStringLiteral("the disk of %1 is full: the results could not be written")
+                            .arg(QString::fromLocal8Bit(here)));
+        }
         say(QStringLiteral("cannot write ") + QString::fromLatin1(CalcOutputFileName));
         return false;
     }

@@ -881,8 +881,10 @@ bool AutoLinkServer::serveNext() {
         if (m_ended || boxWait() == BoxWait::SessionEnd) {
             return AutoReplyOut{false, QStringLiteral("the session ends")};
         }
+        // A client gone while its request ran is seen only here: its connection is not read
+        // meanwhile.
         if (const auto it = m_connections.find(id);
-            it == m_connections.end() || it->second.fd < 0) {
+            it == m_connections.end() || it->second.fd < 0 || peerHungUp(it->second.fd)) {
             return AutoReplyOut{false, QStringLiteral("its connection has closed")};
         }
         return AutoReplyOut{true, given.isEmpty() ? m_lastReply : given};

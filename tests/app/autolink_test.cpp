@@ -1061,6 +1061,38 @@ TEST_F(AutoLinkWiring, OtherClientsAreAnsweredWhileARequestWaitsForTheUser) {
     EXPECT_EQ(ask(QStringLiteral("9")), version);
 }
 
+// A client that hangs up while its request waits for the user is sent nothing: the log says
+// so, not the reply it would have had.
+TEST_F(AutoLinkWiring, ARequestWhoseClientHungUpIsLoggedAsNotAnswered) {
+    dialogs.reset();  // the program's own file dialog
+    bool dialogSeen = false;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible() && !dialogSeen) {
+                dialogSeen = true;
+                socket.abort();
+                d->reject();
+            }
+        }
+    });
+    user.start(50);
+    sessionLog().pendingLines.clear();
+    socket.write("1\n");
+    socket.flush();
+    const QString log = QStringLiteral(
+        "AutoQX request not answered: its connection has closed "
+        "(its reply would have been 9995)");
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return sessionLog().pendingLines.contains(log) ||
+                   sessionLog().pendingLines.contains(QStringLiteral("AutoQX response: "));
+        },
+        120000));
+    EXPECT_TRUE(dialogSeen);
+    EXPECT_TRUE(sessionLog().pendingLines.contains(log)) << sessionLog().pendingLines.toStdString();
+}
+
 // A request's bytes reach the log escaped, so that it stays text, one line each. Control
 // characters and bytes that are no UTF-8 are logged as \xNN, a backslash of the request
 // as \\ (so that "\x" in a request is not taken for such a byte); valid UTF-8 stays as it is.

@@ -216,16 +216,19 @@ QString openDescription(const QStringList& args) {
     } else if (QString refused; refusedForUnsavedText(refused)) {
         return refused;
     }
+    QString path;
+    int32_t status = -2;
+    if (!args.isEmpty()) {
+        QString errText;
+        CheckAutoFileArg(args[0], path, status, errText, true, shellState().TraceViewMode);
+        // Refused before anything is done: the user's windows stay as they are.
+        if (status != 0 && status != -2) {
+            return num(status);
+        }
+    }
     UnloadAllForms(static_cast<int16_t>(a.AutoFlags));
     if (args.isEmpty()) {
         return num(MM(101).out2);
-    }
-    QString path;
-    int32_t status = 0;
-    QString errText;
-    CheckAutoFileArg(args[0], path, status, errText, true, shellState().TraceViewMode);
-    if (status != 0 && status != -2) {
-        return num(status);
     }
     KeptDescription kept;
     if (status == 0 && !(kept = keepChangedDescriptionAside()).ok) {
@@ -346,6 +349,9 @@ QString writeTrace(const QStringList& args) {
                 LogLine(QStringLiteral("AutoQX: no trace written, the pattern does not fit a trace "
                                        "file (error %1)")
                             .arg(e.number()));
+            } else {
+                // The number alone does not tell a device error from a name the system refuses.
+                LogLine(QStringLiteral("AutoQX: no trace written: ") + e.description());
             }
         }
     }

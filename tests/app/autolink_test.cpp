@@ -425,6 +425,21 @@ TEST_F(AutoLinkWiring, OpeningWithTheViewKeptRedrawsIt) {
     EXPECT_EQ(viewWires(), wires + 1);
 }
 
+// Request 1 refused for its file (no such file, a wrong extension, a folder) opens nothing and
+// leaves the user's windows as they were: the antenna view he looks at stays.
+TEST_F(AutoLinkWiring, ARefusedOpenLeavesTheWindowsOpen) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Folder.QX")));
+    const char* const refused[][2] = {
+        {"1|nosuch.QX", "-3"}, {"1|x.txt", "-1"}, {"1|Folder.QX", "75"}, {"1|nosuch.QX|1", "-3"}};
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r[0]);
+        ASSERT_EQ(ask(QStringLiteral("2")), QStringLiteral("0"));
+        ASSERT_TRUE(plots().isPlotShown(QStringLiteral("V")));
+        EXPECT_EQ(ask(QString::fromLatin1(r[0])), QString::fromLatin1(r[1]));
+        EXPECT_TRUE(plots().isPlotShown(QStringLiteral("V")));
+    }
+}
+
 // The sweep report word follows requests 3 and 11; request 3 sets it only while a sweep is on.
 // The sweep's data file cannot be written here, so request 3 stops before any run.
 TEST_F(AutoLinkWiring, SweepReportWordFollowsRequestsThreeAndEleven) {
@@ -672,16 +687,24 @@ TEST_F(AutoLinkWiring, TraceRequestLeavesAReadOnlyFileAFifoAndADeviceAlone) {
         {dir.filePath(QStringLiteral("folder.PF")), vberr::PathFileAccess},
         {dir.filePath(QStringLiteral("no such folder/t.PF")), vberr::PathNotFound},
         {dir.filePath(QStringLiteral("full/t.PF")), vberr::DiskFull},
+        // A name longer than the system takes: a reason of its own, which the log gives.
+        {dir.filePath(QString(300, QLatin1Char('n')) + QStringLiteral(".PF")), vberr::DeviceIO},
     };
     for (const Case& c : cases) {
         if (c.file == device && !haveDevice) {
             continue;
         }
         SCOPED_TRACE(c.file.toStdString());
+        sessionLog().pendingLines.clear();
         const QString reply = ask(QStringLiteral("6|A|") + c.file);
         EXPECT_EQ(reply, QString::number(c.reply));
         EXPECT_TRUE(AutoReplyNumbers().contains(reply.toInt()));
+        EXPECT_TRUE(
+            sessionLog().pendingLines.contains(QStringLiteral("AutoQX: no trace written: ")))
+            << sessionLog().pendingLines.toStdString();
     }
+    EXPECT_TRUE(
+        sessionLog().pendingLines.contains(QString::fromLocal8Bit(std::strerror(ENAMETOOLONG))));
     struct stat st {};
     ASSERT_EQ(::lstat(QFile::encodeName(kept).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, mode_t{0440});

@@ -161,80 +161,133 @@ bool ChoosePrintFile(const QString& picked, bool pickedNow, const QString& windo
 
 namespace {
 
-bool statFile(const QString& path, struct stat& st) {
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0;
+// Why the print could not make its new file: the error of making one there now.
+QString openFault(const QString& temp) {
+    const int err = ProbeNewFile(OwnRoad::PrintFile, temp);
+    return err != 0 ? QString::fromLocal8Bit(std::strerror(err))
+                    : QStringLiteral("The file could not be opened for printing");
 }
 
-qint64 nanoseconds(const timespec& t) {
-    return static_cast<qint64>(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-
-// Why the print could not open the file: the error of an open for writing that changes nothing.
-QString openFault(const QString& pdf) {
-    const int fd =
-        ::open(QFile::encodeName(pdf).constData(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        return QString::fromLocal8Bit(std::strerror(errno));
+// Why a file the printer left cut short is: a PDF printer whose writes fail says nothing, so
+// what the disk says to more bytes at its end is asked.
+QString cutShortFault(const QString& temp) {
+    const int fd = ::open(QFile::encodeName(temp).constData(),
+                          O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    int err = 0;
+    if (fd >= 0) {
+        const QByteArray more(64 * 1024, '\n');
+        for (int i = 0; i < 16 && err == 0; ++i) {
+            if (::write(fd, more.constData(), static_cast<size_t>(more.size())) < 0) {
+                err = errno;
+            }
+        }
+        ::close(fd);
     }
-    ::close(fd);
-    return QStringLiteral("The file could not be opened for printing");
+    if (err == ENOSPC || err == EDQUOT) {
+        return QStringLiteral("The disk is full (") + QString::fromLocal8Bit(std::strerror(err)) +
+               QStringLiteral("): the file was not written whole");
+    }
+    if (err != 0) {
+        return QStringLiteral("The file was not written whole (") +
+               QString::fromLocal8Bit(std::strerror(err)) + QLatin1Char(')');
+    }
+    return QStringLiteral("The file was not written whole");
 }
 
-// Empty when pdf holds a whole PDF written by this print; else why not. The printer's own report
-// is not enough: a PDF printer whose writes fail (a full disk) still ends without an error.
-QString printFault(const QString& pdf, const PrintFileMark& before, bool painted) {
-    struct stat st {};
-    if (!statFile(pdf, st)) {
-        return painted ? QString::fromLocal8Bit(std::strerror(errno)) : openFault(pdf);
+// Empty when temp holds a whole PDF; else why not. The printer's own report is not enough: a PDF
+// printer whose writes fail (a full disk) still ends without an error.
+QString printFault(const QString& temp, bool painted) {
+    if (temp.isEmpty()) {
+        return QStringLiteral("No new file could be made beside it");
     }
-    const bool untouched = before.existed && st.st_size == before.size &&
-                           static_cast<qint64>(st.st_ino) == before.inode &&
-                           nanoseconds(st.st_mtim) == before.modifiedNs &&
-                           nanoseconds(st.st_ctim) == before.changedNs;
-    if (!painted || untouched) {
-        return openFault(pdf);
+    const QFileInfo info(temp);
+    if (!info.isFile() || info.isSymLink() || !painted) {
+        return openFault(temp);
     }
     // A PDF ends with its end-of-file marker, written last.
-    QFile f(pdf);
+    QFile f(temp);
     if (!f.open(QIODevice::ReadOnly) || f.size() <= 0) {
-        return QStringLiteral("The file was not written");
+        return cutShortFault(temp);
     }
     f.seek(std::max<qint64>(0, f.size() - 64));
     if (!f.read(64).contains("%%EOF")) {
-        return QStringLiteral("The file was not written whole");
+        f.close();
+        return cutShortFault(temp);
     }
+    return QString();
+}
+
+// Puts the whole new file in target's place, with the mode of the file it replaces; empty when
+// done, else why not.
+QString putInPlace(const QString& temp, const QString& target) {
+    const QString refusal = ReplaceRefusalFor(OwnRoad::PrintFile, target, false);
+    if (!refusal.isEmpty()) {
+        return refusal;
+    }
+    struct stat st {};
+    if (::lstat(QFile::encodeName(target).constData(), &st) == 0) {
+        ::chmod(QFile::encodeName(temp).constData(), st.st_mode & 07777);
+    }
+    if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
+        return QString::fromLocal8Bit(std::strerror(errno));
+    }
+    ForgetOwnFile(temp);
+    // A later print may write over it again without asking.
+    RecordOwnFile(target);
     return QString();
 }
 
 }  // namespace
 
-PrintFileMark MarkPrintFile(const QString& pdf) {
+QString PrintTempFileName(const QString& target, int n) {
+    const QFileInfo info(target);
+    return info.path() + QStringLiteral("/.") + info.fileName() +
+           (n > 1 ? QStringLiteral(".printing-%1.pdf").arg(n) : QStringLiteral(".printing.pdf"));
+}
+
+PrintFileMark MarkPrintFile(QPrinter& printer, const QString& pdf) {
     PrintFileMark mark;
-    struct stat st {};
-    if (statFile(pdf, st)) {
-        mark.existed = true;
-        mark.size = st.st_size;
-        mark.inode = static_cast<qint64>(st.st_ino);
-        mark.modifiedNs = nanoseconds(st.st_mtim);
-        mark.changedNs = nanoseconds(st.st_ctim);
+    if (pdf.isEmpty()) {
+        return mark;
     }
+    mark.target = WhereLinksLead(pdf);
+    for (int n = 1; n < 1000; ++n) {
+        const QString name = PrintTempFileName(mark.target, n);
+        const QFileInfo there(name);
+        if (!there.exists() && !there.isSymLink()) {
+            mark.temp = name;
+            break;
+        }
+    }
+    if (mark.temp.isEmpty()) {
+        // Every name taken: the pages go nowhere and the print is told as failed.
+        printer.setOutputFileName(QStringLiteral("/dev/null"));
+        return mark;
+    }
+    // On the record before the printer makes it, so that a kill meanwhile leaves it removable.
+    ClaimOwnFile(mark.temp);
+    printer.setOutputFileName(mark.temp);
     return mark;
 }
 
 bool TellPrintedFile(const QString& pdf, const PrintFileMark& before, bool painted, bool noPrinter,
                      const QString& what, const QString& windowTitle) {
-    const QString fault = printFault(pdf, before, painted);
+    QString fault = printFault(before.temp, painted);
+    if (fault.isEmpty()) {
+        fault = putInPlace(before.temp, before.target);
+    }
     // Either box is about the printed file, whichever window printed it.
     const BoxHelpTopic help(VVariant(QStringLiteral("files.html#printing")), false);
     if (!fault.isEmpty()) {
+        // Nothing of a print that failed stays; the file it was for is as it was.
+        RemoveOwnFile(OwnRoad::PrintFile, before.temp);
+        ForgetOwnFile(before.temp);
         const QString text = QStringLiteral("Unable to print to the file ") + pdf +
                              QStringLiteral(". Reported error is '") + fault + QStringLiteral("'.");
         LogLine(QStringLiteral("*** Error printing: ") + text);
         MsgBox(text, mb::Exclamation, windowTitle);
         return false;
     }
-    // A later print may write over it again without asking.
-    RecordOwnFile(pdf);
     LogLine(QStringLiteral("Printed to ") + pdf);
     MsgBox((noPrinter ? QStringLiteral("No printer is set up. The ") : QStringLiteral("The ")) +
                what + QStringLiteral(" was printed to the file ") + pdf + QLatin1Char('.'),

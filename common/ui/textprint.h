@@ -31,18 +31,20 @@ bool PrintFileRefused(const QString& pdf, const QString& windowTitle);
 // why, when the print is given up.
 bool ChoosePrintFile(const QString& picked, bool pickedNow, const QString& windowTitle,
                      QString& pdf);
-// What a file a print goes into was before the print: a file left as it was was not printed.
+// A print to a file goes into a new file beside it, on the record before it is made, and takes
+// the file's place only once it is whole: a print that fails leaves what was there as it was.
 struct PrintFileMark {
-    bool existed = false;
-    qint64 size = 0;
-    qint64 inode = 0;
-    qint64 modifiedNs = 0;
-    qint64 changedNs = 0;
+    QString target;  // where the pages go, through links by the chosen name
+    QString temp;    // the new file the printer writes them into
 };
-PrintFileMark MarkPrintFile(const QString& pdf);
-// After a print into a PDF file: tells which file it went to (what: "text", "list", "plot"), or
-// that it could not be written and why. before: the file as MarkPrintFile found it just before
-// the print; painted: the painter began and ended on the printer. noPrinter: the file was chosen
+// The new file a print to target writes first: the n-th name tried (from 1).
+QString PrintTempFileName(const QString& target, int n);
+// Sets printer (already set to PDF) to write a print for pdf into its new file. Nothing for an
+// empty pdf (the printer).
+PrintFileMark MarkPrintFile(QPrinter& printer, const QString& pdf);
+// After a print into a PDF file: puts the new file in the chosen file's place and tells which file
+// it went to (what: "text", "list", "plot"), or that it could not be written and why, the new file
+// removed. painted: the painter began and ended on the printer. noPrinter: the file was chosen
 // because no printer is set up. True when the file holds this print whole.
 bool TellPrintedFile(const QString& pdf, const PrintFileMark& before, bool painted, bool noPrinter,
                      const QString& what, const QString& windowTitle);

@@ -126,7 +126,6 @@ bool OpenPlotPrinter(QPrinter& printer, const QString& windowTitle, QString& pdf
     printer.setDocName(QStringLiteral("Tarvo document"));
     if (!pdf.isEmpty()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf);
     } else if (!c.printerName.isEmpty()) {
         printer.setPrinterName(c.printerName);
     }
@@ -137,7 +136,7 @@ bool OpenPlotPrinter(QPrinter& printer, const QString& windowTitle, QString& pdf
                mb::Exclamation);
         return false;
     }
-    before = MarkPrintFile(pdf);
+    before = MarkPrintFile(printer, pdf);
     return true;
 }
 

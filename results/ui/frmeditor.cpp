@@ -509,7 +509,6 @@ void frmEditor::Print() {
     }
     if (!pdf.isEmpty()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf);
     } else if (!choice.printerName.isEmpty()) {
         printer.setPrinterName(choice.printerName);
     }
@@ -533,7 +532,7 @@ void frmEditor::Print() {
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     doc.setDefaultTextOption(option);
     doc.setPlainText(text);
-    const PrintFileMark before = MarkPrintFile(pdf);
+    const PrintFileMark before = MarkPrintFile(printer, pdf);
     const bool printed = PrintDocumentPages(printer, doc);
     UnloadMsg();
     if (!pdf.isEmpty()) {

@@ -318,7 +318,6 @@ void frmShowList::Print() {
     }
     if (!pdf.isEmpty()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf);
     } else if (!choice.printerName.isEmpty()) {
         printer.setPrinterName(choice.printerName);
     }
@@ -337,7 +336,7 @@ void frmShowList::Print() {
     SetTextPageMargins(printer, startOptions().PrinterMargin);
     QTextDocument doc;
     doc.setHtml(html);
-    const PrintFileMark before = MarkPrintFile(pdf);
+    const PrintFileMark before = MarkPrintFile(printer, pdf);
     const bool printed = PrintDocumentPages(printer, doc);
     if (!pdf.isEmpty()) {
         TellPrintedFile(pdf, before, printed, choice.outputFile.isEmpty(), QStringLiteral("list"),

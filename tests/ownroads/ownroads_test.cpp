@@ -618,7 +618,11 @@ protected:
         s[OwnRoad::PrintFile] = [this](const QString& root) {
             wire(root);
             const QString title = QStringLiteral("Printed Plot");
-            return Scene{{TextPrintFileName(title)}, [this, title] {
+            const QString pdf = TextPrintFileName(title);
+            // No prints to the name beside it, through a new file beside that.
+            const QString other = OutputFolderNoSlash() + QStringLiteral("/Printed Plot_2.pdf");
+            return Scene{{pdf, PrintTempFileName(pdf, 1), PrintTempFileName(other, 1)},
+                         [this, title] {
                              dialogs->answerMsgBox(mb::No);
                              QString pdf;
                              if (!ChoosePrintFile(QString(), false, title, pdf) || pdf.isEmpty()) {
@@ -626,10 +630,9 @@ protected:
                              }
                              QPrinter printer(QPrinter::HighResolution);
                              printer.setOutputFormat(QPrinter::PdfFormat);
-                             printer.setOutputFileName(pdf);
                              QTextDocument doc;
                              doc.setPlainText(QStringLiteral("a page"));
-                             const PrintFileMark before = MarkPrintFile(pdf);
+                             const PrintFileMark before = MarkPrintFile(printer, pdf);
                              TellPrintedFile(pdf, before, PrintDocumentPages(printer, doc), true,
                                              QStringLiteral("plot"), title);
                          }};

@@ -14,6 +14,7 @@
 #include "common/ui/textprint.h"
 #include "common/vbconv.h"
 #include "files/tracefile.h"
+#include "fullfolder.h"
 #include "model/description.h"
 #include "plot/plot2dpanel.h"
 #include "plot/plot3d.h"
@@ -701,6 +702,43 @@ TEST_F(PlotWiring, APrintToAFileReplacesAUsersFileOnlyWhenHeSaysSo) {
         QFile::remove(beside);
         QDir(outside).removeRecursively();
         QFile::remove(outside);
+    }
+    plotPrinter() = PrinterChoice{};
+}
+
+// A print to a file on a full disk leaves the file it was for as it was, whether the user let it
+// be replaced or chose the name beside it, leaves nothing behind and says the disk is full.
+TEST_F(PlotWiring, APrintThatDoesNotFitLeavesTheUsersFileWhole) {
+    if (!QPrinterInfo::availablePrinterNames().isEmpty()) {
+        GTEST_SKIP() << "a printer is set up here";
+    }
+    testsupport::Watchdog guard(QStringLiteral("the prints to a full disk"));
+    FrmPlot* w = open2D();
+    ASSERT_NE(w, nullptr);
+    const QString full = dir.filePath(QStringLiteral("fullfs"));
+    const QString name = QFileInfo(TextPrintFileName(w->windowTitle())).fileName();
+    const QByteArray users(4096, 'u');
+    for (const int answer : {mb::Yes, mb::No}) {
+        SCOPED_TRACE(answer == mb::Yes ? "Yes" : "No");
+        FullFolder disk(full, true, {{name, users}}, "size=400k");
+        if (!disk.ready()) {
+            GTEST_SKIP() << "this machine mounts no file system for the test";
+        }
+        cfg().OF7Path = full + QLatin1Char('/');
+        plotPrinter() = PrinterChoice{};
+        port->clear();
+        port->answerMsgBox(answer);
+        w->action("mnu2DFilePrint")->trigger();
+        const QStringList said = port->messages();
+        ASSERT_EQ(said.size(), 2) << said.join('|').toStdString();
+        EXPECT_TRUE(said[1].startsWith(QStringLiteral("Unable to print to the file ")))
+            << said[1].toStdString();
+        EXPECT_TRUE(said[1].contains(QStringLiteral("The disk is full (No space left on device)")))
+            << said[1].toStdString();
+        EXPECT_EQ(disk.read(name), users);
+        EXPECT_EQ(QDir(full).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                       QDir::NoDotAndDotDot),
+                  QStringList({name, QStringLiteral("filler")}));
     }
     plotPrinter() = PrinterChoice{};
 }

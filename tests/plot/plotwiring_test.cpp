@@ -736,9 +736,9 @@ TEST_F(PlotWiring, APrintThatDoesNotFitLeavesTheUsersFileWhole) {
         EXPECT_TRUE(said[1].contains(QStringLiteral("The disk is full (No space left on device)")))
             << said[1].toStdString();
         EXPECT_EQ(disk.read(name), users);
-        EXPECT_EQ(QDir(full).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                       QDir::NoDotAndDotDot),
-                  QStringList({name, QStringLiteral("filler")}));
+        const QStringList there = QDir(full).entryList(QDir::AllEntries | QDir::Hidden |
+                                                       QDir::System | QDir::NoDotAndDotDot);
+        EXPECT_EQ(there.join('|').toStdString(), (name + QStringLiteral("|filler")).toStdString());
     }
     plotPrinter() = PrinterChoice{};
 }

@@ -226,6 +226,13 @@ QString putInPlace(const QString& temp, const QString& target) {
     }
     struct stat st {};
     if (::lstat(QFile::encodeName(target).constData(), &st) == 0) {
+        // A file that could not be written in place (a running program's) is not swapped either.
+        const int fd = ::open(QFile::encodeName(target).constData(),
+                              O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            return QString::fromLocal8Bit(std::strerror(errno));
+        }
+        ::close(fd);
         ::chmod(QFile::encodeName(temp).constData(), st.st_mode & 07777);
     }
     if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {

@@ -9,6 +9,7 @@
 #include "common/filehelpers.h"
 #include "common/scripteddialogport.h"
 #include "files/descfilekinds.h"
+#include "fullfolder.h"
 #include "model/descops.h"
 #include "model/description.h"
 #include "model/upkeep.h"
@@ -575,6 +576,54 @@ TEST_F(ResultsWiring, ListWindowOffersItsPrintFileInTheOutputFolder) {
     EXPECT_TRUE(offered.fileName().startsWith(QStringLiteral("Geometry Check")))
         << offered.filePath().toStdString();
     EXPECT_EQ(offered.suffix(), QStringLiteral("pdf"));
+}
+
+// A text or list window printing to a file picked in the print dialog, on a full disk: the file
+// that was there stays as it was, nothing is left beside it and the user is told the disk is full.
+TEST_F(ResultsWiring, APrintThatDoesNotFitLeavesThePickedFileWhole) {
+    testsupport::Watchdog guard(QStringLiteral("the text and list prints to a full disk"));
+    const QString full = QDir::temp().filePath(
+        QStringLiteral("tarvo-printfull-%1").arg(QCoreApplication::applicationPid()));
+    const QByteArray users(4096, 'u');
+    struct Window {
+        const char* name;
+        std::function<QAction*()> open;  // opens the window, gives its File > Print
+    };
+    const Window windows[] = {
+        {"text window",
+         [this]() -> QAction* {
+             press(5, 105);  // Src Dat
+             return ResultWin(105) ? ResultWin(105)->mnuPrint() : nullptr;
+         }},
+        {"list window",
+         [this]() -> QAction* {
+             MM(117, 2);  // Outputs > Geometry Check
+             return checkListWindow() ? printItem(checkListWindow()) : nullptr;
+         }},
+    };
+    for (const Window& win : windows) {
+        SCOPED_TRACE(win.name);
+        QAction* print = win.open();
+        ASSERT_NE(print, nullptr) << m_answers->messages().join('\n').toStdString();
+        FullFolder disk(full, true, {{QStringLiteral("mine.pdf"), users}}, "size=400k");
+        if (!disk.ready()) {
+            GTEST_SKIP() << "this machine mounts no file system for the test";
+        }
+        PrinterChoice choice;
+        choice.outputFile = full + QStringLiteral("/mine.pdf");
+        m_answers->answerPrinter(choice);
+        m_answers->clear();
+        print->trigger();
+        const QStringList said = m_answers->messages();
+        ASSERT_EQ(said.size(), 1) << said.join('|').toStdString();
+        EXPECT_TRUE(said[0].contains(QStringLiteral("The disk is full (No space left on device)")))
+            << said[0].toStdString();
+        EXPECT_EQ(disk.read(QStringLiteral("mine.pdf")), users);
+        const QStringList there = QDir(full).entryList(QDir::AllEntries | QDir::Hidden |
+                                                       QDir::System | QDir::NoDotAndDotDot);
+        EXPECT_EQ(there.join('|').toStdString(), "filler|mine.pdf");
+    }
+    QDir(full).removeRecursively();
 }
 
 // Setups > Near Field: the dialog defines the near-field points.

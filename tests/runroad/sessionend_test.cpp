@@ -1214,6 +1214,7 @@ TEST_F(SessionEndOnDisplay, EveryDialogUpGivesWayToTheSessionEnd) {
         int signal = SIGTERM;
         bool textKept = false;      // an unsaved text goes to UnsavedText_1.txt
         bool lastReadOnly = false;  // LAST.QX is read-only: it stays, the undo files stay
+        bool engine = false;        // the road runs nec2c
     };
     // Keys in the window as a user presses them, each waiting for the window it brings up (a key
     // after one that opened a menu goes to the menu); the last window that came.
@@ -1255,6 +1256,20 @@ TEST_F(SessionEndOnDisplay, EveryDialogUpGivesWayToTheSessionEnd) {
     };
     const Road none = [](QLocalSocket&) { return QStringLiteral("none"); };
     const QString second = antFolder + QStringLiteral("/Second.QX");
+    // nec2c takes several seconds for this many segments on one wire; at 30 MHz they are short
+    // enough for no segmentation warning to open a window at the start.
+    ASSERT_NO_FATAL_FAILURE(saveDescription(QStringLiteral("Long"), [](Description& d) {
+        d.WireEnds(3, 1, 1) = -100.0f;
+        d.WireEnds(3, 2, 1) = 100.0f;
+        d.WireSegs(1) = 2000;
+        d.DescRecord.FreqMHz = 30.0f;
+    }));
+    const QString longRun = antFolder + QStringLiteral("/Long.QX");
+    // A client's run, its progress window up.
+    const Road requestsRun = [this](QLocalSocket& socket) {
+        send(socket, QStringLiteral("3"));
+        return windowNamed(QStringLiteral("^Running"));
+    };
     const std::vector<Case> cases = {
         {"Open's file dialog", second, false, menu(QStringLiteral("alt+f o"))},
         {"Save As's file dialog", second, false, menu(QStringLiteral("alt+f s")), SIGHUP},
@@ -1286,9 +1301,29 @@ TEST_F(SessionEndOnDisplay, EveryDialogUpGivesWayToTheSessionEnd) {
         {"no dialog, LAST.QX read-only", second, true, none, SIGTERM, false, true},
         {"the Save As of the changed description, LAST.QX read-only", second, true,
          menu(QStringLiteral("alt+f o y")), SIGHUP, false, true},
+        {"a client's run", longRun, false, requestsRun, SIGTERM, false, false, true},
+        {"the user's question whether to stop a client's run", longRun, false,
+         [this, requestsRun](QLocalSocket& socket) {
+             const QString progress = requestsRun(socket);
+             if (progress.isEmpty()) {
+                 return progress;
+             }
+             display.keyIn(progress, QStringLiteral("Escape"));
+             return windowNamed(QStringLiteral("^Cancel"));
+         },
+         SIGTERM, false, false, true},
+        {"the notice a client's request left on the screen", second, true,
+         [this](QLocalSocket& socket) {
+             send(socket, QStringLiteral("1|Second.QX"));
+             return windowNamed(QStringLiteral("Description Replaced"));
+         }},
     };
+    const bool engine = QFileInfo(QStringLiteral("/usr/bin/nec2c")).isExecutable();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.engine && !engine) {
+            continue;
+        }
         testsupport::Watchdog guard(QString::fromLatin1(c.name), 600000);
         QFile::setPermissions(last, QFile::ReadOwner | QFile::WriteOwner);
         QFile::remove(last);

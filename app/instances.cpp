@@ -342,6 +342,7 @@ void ChooseInstance() {
         if (MsgBox(question, mb::Exclamation | mb::YesNo | mb::YesKeeps | mb::UserOnly) ==
             mb::Yes) {
             yes = true;
+            appGlobals().RestoreEndedInOrder = endedKeeping;
             break;
         }
         UnlockInstance();

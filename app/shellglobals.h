@@ -38,6 +38,9 @@ struct AppGlobals {
     bool ShowChargeDensity = false;
     QString TraceFolder;  // where the last trace file was chosen, with its "/"
     bool RestoreWanted = false;
+    // Why the session offered for the restore ended in order keeping its description; empty
+    // when it ended abruptly.
+    QString RestoreEndedInOrder;
     QString CommandLine;  // the whole argument text
 };
 

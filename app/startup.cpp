@@ -327,6 +327,8 @@ void MainInitialize(int32_t& status) {
     } else {
         if (g.RestoreWanted) {
             restored = RestoreAfterCrash();
+            // The session taken over is this one now: its own end says how it ended.
+            ForgetEndedKeepingWork();
             if (!restored) {
                 MsgBox(QStringLiteral("Sorry, unable to restore. Starting with Last.QX file."),
                        mb::Exclamation);
@@ -339,7 +341,9 @@ void MainInitialize(int32_t& status) {
             // The restored work comes first; the file the program was started with must not
             // pass for it, nor be missed.
             LogLine(QStringLiteral("Command line file ") + named +
-                    QStringLiteral(" not opened: description restored after crash"));
+                    QStringLiteral(" not opened: description restored ") +
+                    (g.RestoreEndedInOrder.isEmpty() ? QStringLiteral("after crash")
+                                                     : QStringLiteral("from the last session")));
             MsgBox(QStringLiteral("The description from the last session has been restored, so ") +
                        named + QStringLiteral(" was not opened. Use File > Open to open it."),
                    mb::OKOnly | mb::Information);
@@ -347,9 +351,15 @@ void MainInitialize(int32_t& status) {
         port.UpdateMenuVisibility();
     }
     // 36.
-    if (g.RestoreWanted) {
+    if (g.RestoreWanted && g.RestoreEndedInOrder.isEmpty()) {
         LogLine(restored ? QStringLiteral("Restored after crash")
                          : QStringLiteral("Unsuccessful attempt to restore after crash"));
+    } else if (g.RestoreWanted) {
+        // No crash: the last session ended in order, its description kept in the undo files.
+        LogLine((restored ? QStringLiteral("Restored the description the last session kept (")
+                          : QStringLiteral("Unsuccessful attempt to restore the description the "
+                                           "last session kept (")) +
+                g.RestoreEndedInOrder + QLatin1Char(')'));
     }
     if (shellState().TraceViewMode) {
         LogLine(QStringLiteral("* TraceView mode"));

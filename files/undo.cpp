@@ -228,6 +228,13 @@ QString EndedKeepingWorkReason(const QString& undoSlash) {
     return reason.isEmpty() ? QStringLiteral("Last.qx could not be written") : reason;
 }
 
+void ForgetEndedKeepingWork() {
+    const QString folder = workFileNames().undoFolder;
+    if (!folder.isEmpty()) {
+        RemoveOwnFile(OwnRoad::UndoFiles, folder + QLatin1Char('/') + EndedKeepingWorkMark());
+    }
+}
+
 bool UndoFilesHoldDescription() {
     const QString folder = workFileNames().undoFolder;
     return !folder.isEmpty() && QFileInfo(folder + QLatin1Char('/') + kLastName).isFile();

@@ -39,6 +39,8 @@ QString EndedKeepingWorkMark();
 void MarkEndedKeepingWork(const QString& reason);
 // The reason the mark in the undo folder undoSlash holds; empty when the folder has no mark.
 QString EndedKeepingWorkReason(const QString& undoSlash);
+// Removes the mark from this instance's undo folder once a start has taken the session over.
+void ForgetEndedKeepingWork();
 // Whether the undo folder holds a description the next start can restore (Last.TMP): not so
 // while no snapshot of this session could be written.
 bool UndoFilesHoldDescription();

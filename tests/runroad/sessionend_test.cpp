@@ -1083,8 +1083,22 @@ TEST_F(SessionEndOnDisplay, LastQxStaysWhereTheNextStartReadsIt) {
 
 // A session that ended in order with a description that failed its check: File > Exit, where the
 // user agreed to leave it unsaved, leaves nothing for the next start; the session end (SIGTERM)
-// keeps it in the undo files, and the next start offers it back saying why, not as a crash.
+// keeps it in the undo files, and the next start offers it back saying why, not as a crash, nor
+// logs it as one. The session that took it over and then crashes is offered as a crash.
 TEST_F(SessionEndOnDisplay, AnOrderlyEndIsNotToldAsAnAbruptOne) {
+    // The next start, a restore offered answered Yes as the user would; its log.
+    const auto startSayingYes = [this]() -> QString {
+        removeSessionLog();
+        startProgram({});
+        QDeadlineTimer deadline(120000);
+        while (!sessionLogText().contains(QStringLiteral("Initialization complete")) &&
+               !deadline.hasExpired() && p.state() == QProcess::Running) {
+            display.pressIn(p.processId(), QStringLiteral("y"));
+            p.waitForFinished(500);
+        }
+        return sessionLogText();
+    };
+    const QRegularExpression offer(QStringLiteral("Restore offered: [^\\r\\n]*"));
     saveDescription(QStringLiteral("ZeroWire"), [](Description& d) {
         for (int axis = 1; axis <= 3; ++axis) {
             d.WireEnds(axis, 2, 1) = d.WireEnds(axis, 1, 1);
@@ -1126,26 +1140,29 @@ TEST_F(SessionEndOnDisplay, AnOrderlyEndIsNotToldAsAnAbruptOne) {
         ASSERT_TRUE(p.state() == QProcess::NotRunning || p.waitForFinished(120000))
             << sessionLogText().toStdString();
         const QString ended = sessionLogText();
-        // The next start: a restore offered is answered Yes, as the user would.
-        removeSessionLog();
-        ASSERT_NO_FATAL_FAILURE(startProgram({}));
-        QDeadlineTimer deadline(120000);
-        while (!sessionLogText().contains(QStringLiteral("Initialization complete")) &&
-               !deadline.hasExpired() && p.state() == QProcess::Running) {
-            display.pressIn(p.processId(), QStringLiteral("y"));
-            p.waitForFinished(500);
-        }
-        const QString next = sessionLogText();
+        const QString next = startSayingYes();
         ASSERT_TRUE(next.contains(QStringLiteral("Initialization complete"))) << next.toStdString();
-        const QRegularExpressionMatch offered =
-            QRegularExpression(QStringLiteral("Restore offered: [^\\r\\n]*")).match(next);
+        const QRegularExpressionMatch offered = offer.match(next);
         EXPECT_EQ(offered.hasMatch(), !exitCommand) << ended.toStdString() << next.toStdString();
+        EXPECT_FALSE(next.contains(QStringLiteral("after crash"))) << next.toStdString();
         if (offered.hasMatch()) {
             EXPECT_FALSE(offered.captured(0).contains(QStringLiteral("abruptly")))
                 << offered.captured(0).toStdString();
             EXPECT_TRUE(offered.captured(0).contains(
                 QStringLiteral("the description failed its check before saving")))
                 << offered.captured(0).toStdString();
+            EXPECT_TRUE(
+                next.contains(QStringLiteral("Restored the description the last session kept (")))
+                << next.toStdString();
+            // The session that took the work over crashes: that is what the next start tells.
+            p.kill();
+            ASSERT_TRUE(p.waitForFinished(120000));
+            const QString afterCrash = startSayingYes();
+            const QRegularExpressionMatch again = offer.match(afterCrash);
+            EXPECT_TRUE(again.hasMatch() && again.captured(0).contains(QStringLiteral("abruptly")))
+                << afterCrash.toStdString();
+            EXPECT_TRUE(afterCrash.contains(QStringLiteral("Restored after crash")))
+                << afterCrash.toStdString();
         }
         p.terminate();
         ASSERT_TRUE(p.waitForFinished(120000)) << sessionLogText().toStdString();

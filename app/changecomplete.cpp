@@ -189,8 +189,8 @@ void runAction(int n, bool keepSWR) {
 uint32_t ChangeMaskFor(int32_t kind, int32_t subCode, bool prevValid) {
     switch (kind) {
         case 1:
-            // The check list's heading carries the title too.
-            return bit(7) | bit(13) | bit(20) | (resultsWindows().checkListShown() ? bit(24) : 0);
+            // A title makes no check: an open check list keeps the heading of its check.
+            return bit(7) | bit(13) | bit(20);
         case 3: {
             const bool wavelengths = curDesc().DescRecord.UnitsLetter.trimmed().compare(
                                          QLatin1String("W"), Qt::CaseInsensitive) == 0;

@@ -567,10 +567,6 @@ void RunGeometrySegCheck(bool quietIfClean, int32_t kind, int32_t& result, bool 
     }
     SetSegGuidelineLimits();
     ResultsPort& r = resultsWindows();
-    // An open list shows the new findings in place, also when there are none.
-    if (r.checkListShown()) {
-        quietIfClean = false;
-    }
     const Description& d = curDesc();
     g_list.unitSuffix = QLatin1Char(' ') + d.LenUnitText;
     VArray<QString, 1> heading;
@@ -620,7 +616,12 @@ void RunGeometrySegCheck(bool quietIfClean, int32_t kind, int32_t& result, bool 
     g_list.colors.resize(static_cast<std::size_t>(last) + 1, 0);
     g_last.lines = g_list.lines;
     g_last.colors = g_list.colors;
-    if (result != 0 || !quietIfClean) {
+    if (result == 0 && quietIfClean) {
+        // An open list shows the new findings in place; with none it has nothing left to say.
+        if (r.checkListShown()) {
+            r.unloadCheckList();
+        }
+    } else {
         CheckListShow show;
         for (int32_t i = 1; i <= last; ++i) {
             show.lines.append(g_list.lines[static_cast<std::size_t>(i)]);

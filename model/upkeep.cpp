@@ -328,18 +328,16 @@ void RunAutoGeomCheck(int32_t kind, bool keepList, bool forced, int32_t& result,
     // window the user works in; with no check to make it goes.
     if (shown && runKind <= 0) {
         r.unloadCheckList();
-    } else if (!shown && !forced) {
+    }
+    // A check nobody asked for shows the list only when it has something to say; one that finds
+    // nothing takes an open list away, since what it showed no longer holds.
+    if (!forced) {
         keepList = true;
     }
     if (runKind <= 0) {
         return;
     }
     if (effective > 0 || stored > 0) {
-        const bool covered = stored == 3 || (stored == 1 && runKind == 1) ||
-                             (runKind == 2 && (stored == 2 || stored == 3));
-        if (r.checkListShown() && covered) {
-            keepList = false;
-        }
         calcDriver().RunGeometrySegCheck(keepList, runKind, result, kind == 4 && !shown,
                                          kind == 4 && shown, forced);
     }

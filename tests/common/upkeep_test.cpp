@@ -41,7 +41,7 @@ TEST_F(Upkeep, UnitsChangeFromWiresWindowTouchesWindowsInOrder) {
               QStringList({"UpdateCCRow 15", "UpdateCCRow 4", "UpdateCCRow 22", "UpdateCCRow 17",
                            "ReportFarFieldTable 0", "ReportPatternAnalysis 0", "Draw2DDataPanel",
                            "ReportNearField 0 1", "UpdateWireOpsUnits", "ReportDescription",
-                           "RunGeometrySegCheck keep=0 kind=1 on=0 off=0 forced=0",
+                           "RunGeometrySegCheck keep=1 kind=1 on=0 off=0 forced=0",
                            "RefreshListWindow T -1", "RefreshListWindow M -1", "focus G"}));
     EXPECT_NEAR(curDesc().LenFactor, 3.2808, 1e-3);
     EXPECT_FALSE(UpkeepBusy());
@@ -78,9 +78,10 @@ TEST_F(Upkeep, ItemChangeChecksPortsOrRefreshesTheShownList) {
     f.results.listKind = 3;
     RunAutoGeomCheck(4, false, false, result, false);
     EXPECT_TRUE(f.results.listShown);
-    // The shown list is checked again in place, not closed and opened anew.
+    // The shown list is checked again in place, not closed and opened anew; a check nobody
+    // asked for shows it only with something to say.
     EXPECT_EQ(f.log.calls, QStringList({"RunGeometrySegCheck keep=1 kind=1 on=1 off=0 forced=0",
-                                        "RunGeometrySegCheck keep=0 kind=3 on=0 off=1 forced=0"}));
+                                        "RunGeometrySegCheck keep=1 kind=3 on=0 off=1 forced=0"}));
 }
 
 TEST_F(Upkeep, ManualCheckModeRunsOnlyWhenForced) {

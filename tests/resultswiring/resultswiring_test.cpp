@@ -350,6 +350,105 @@ TEST_F(ResultsWiring, TheCheckListCoversNoActionButton) {
     }
 }
 
+// The check list comes up only where a check was made and found something: a change that makes
+// no check leaves an open list as it stands, a check that finds nothing takes an open list away,
+// and with the check set to Manual no change brings it up. Asked for from the Outputs menu, it
+// shows what it found, also that all is well.
+TEST_F(ResultsWiring, TheCheckListShowsOnlyWhatAMadeCheckFound) {
+    frmMainMenu* cc = m_shell->controlCenter();
+    ASSERT_NE(cc, nullptr);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // The default dipole is within the guidelines; at 500 MHz its 45 mm segments are longer than
+    // the conservative 0.05 wavelength.
+    const QString clean = dir.filePath(QStringLiteral("clean.QX"));
+    const QString longSegs = dir.filePath(QStringLiteral("long.QX"));
+    int32_t saved = 0;
+    SaveDescRecordFile(clean, 0, saved, QString(), QString());
+    ASSERT_EQ(saved, 0);
+    const auto frequency = [this](const char* mhz) {
+        m_answers->answerInputs({QString::fromLatin1(mhz)});
+        MM(3);
+    };
+    const auto open = [this, cc](const QString& path) {
+        m_answers->answerMsgBox(mb::No);  // the changed description is not saved
+        m_answers->answerFile({path});
+        cc->findChild<QAction*>(QStringLiteral("mnuFileOpen"))->trigger();
+    };
+    const auto trigger = [cc](const char* name) {
+        cc->findChild<QAction*>(QString::fromLatin1(name))->trigger();
+    };
+    const auto rows = [] {
+        QStringList text;
+        if (const frmShowList* w = checkListWindow(); w != nullptr && w->isVisible()) {
+            for (const QStringList& row : w->list().rows) {
+                text << row.join(QLatin1Char(' '));
+            }
+        }
+        return text;
+    };
+    const QString tooLong = QStringLiteral("segment length too long");
+    const QString allOk = QStringLiteral("All Segmentation Checks ok");
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        const QString* says;  // the line the list shows; nullptr: no list
+        bool unchanged;       // the list stands as it was: no check was made
+    };
+    const std::vector<Step> steps = {
+        {"a frequency that makes the segments too long", [&] { frequency("500"); }, &tooLong,
+         false},
+        {"saved", [&] { SaveDescRecordFile(longSegs, 0, saved, QString(), QString()); }, &tooLong,
+         true},
+        {"a title change with the list up",
+         [&] {
+             m_answers->answerInputs({QStringLiteral("Renamed")});
+             MM(1);
+         },
+         &tooLong, true},
+        {"the list closed, a title change",
+         [&] {
+             checkListWindow()->close();
+             m_answers->answerInputs({QStringLiteral("Renamed again")});
+             MM(1);
+         },
+         nullptr, false},
+        {"a file within the guidelines opened", [&] { open(clean); }, nullptr, false},
+        {"a file with segments too long opened", [&] { open(longSegs); }, &tooLong, false},
+        {"a file within the guidelines opened with the list up", [&] { open(clean); }, nullptr,
+         false},
+        {"Outputs > Segmentation Check", [&] { trigger("mnuOutputsSegCk"); }, &allOk, false},
+        {"segments too long with the list up", [&] { frequency("500"); }, &tooLong, false},
+        {"back within the guidelines with the list up", [&] { frequency("299.792458"); }, nullptr,
+         false},
+        {"Manual, segments too long",
+         [&] {
+             trigger("mnuOptionsSegCkMan");
+             frequency("500");
+         },
+         nullptr, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const QStringList before = rows();
+        step.act();
+        QApplication::processEvents();
+        const QStringList after = rows();
+        const std::string said = after.join(QLatin1Char('\n')).toStdString() + "\n" +
+                                 m_answers->messages().join(QLatin1Char('\n')).toStdString();
+        if (step.says == nullptr) {
+            EXPECT_TRUE(after.isEmpty()) << said;
+        } else {
+            EXPECT_TRUE(after.join(QLatin1Char(' ')).contains(*step.says)) << said;
+        }
+        if (step.unchanged) {
+            EXPECT_EQ(after.join(QLatin1Char('\n')).toStdString(),
+                      before.join(QLatin1Char('\n')).toStdString());
+        }
+        m_answers->clear();
+    }
+}
+
 // FF Plot: the 2-D plot's data panel gives the slice analysis of the run, the maximum as nec2c
 // has it and the beamwidth of a half-wave dipole (the 3 dB points where cos(90 cos a)/sin a
 // falls to 0.707: 78 degrees).

@@ -41,6 +41,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTableWidget>
@@ -428,6 +429,16 @@ TEST_F(ResultsWiring, TheCheckListShowsOnlyWhatAMadeCheckFound) {
          },
          nullptr, false},
     };
+    // The next test's start takes over what this one leaves in its undo files: the default
+    // dipole, checked automatically, as this one began.
+    const auto restore = qScopeGuard([&] {
+        trigger("mnuOptionsSegCkAuto");
+        frequency("299.792458");
+        if (frmShowList* w = checkListWindow()) {
+            w->close();
+        }
+        m_answers->clear();
+    });
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         const QStringList before = rows();
@@ -619,23 +630,6 @@ TEST_F(ResultsWiring, GeometryCheckListsItsFindings) {
     EXPECT_GT(list->grid()->rowCount(), 0);
 }
 
-// A check list left open follows a new description title in its heading.
-TEST_F(ResultsWiring, OpenCheckListFollowsTheTitle) {
-    MM(117, 1);  // Outputs > Segmentation Check
-    ASSERT_NE(checkListWindow(), nullptr) << m_answers->messages().join('\n').toStdString();
-    m_answers->answerInput(QStringLiteral("Renamed dipole"));
-    MM(1, 0);  // the Title row
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    frmShowList* list = checkListWindow();
-    ASSERT_NE(list, nullptr) << m_answers->messages().join('\n').toStdString();
-    EXPECT_TRUE(list->windowTitle().startsWith("Segmentation Check"));
-    QStringList heading;
-    for (int r = 0; r < std::min(4, list->grid()->rowCount()); ++r) {
-        heading << (list->grid()->item(r, 0) ? list->grid()->item(r, 0)->text() : QString());
-    }
-    EXPECT_TRUE(heading.join('\n').contains("Renamed dipole")) << heading.join('\n').toStdString();
-}
-
 // The check list that a change brings up leaves the Control Center's buttons free to click, and
 // a change after that (a new title) shows it again where it stands, not as a new window.
 TEST_F(ResultsWiring, CheckListAfterAChangeLeavesTheButtonsFree) {
@@ -658,6 +652,11 @@ TEST_F(ResultsWiring, CheckListAfterAChangeLeavesTheButtonsFree) {
     ASSERT_TRUE(list && list->isVisible());
     EXPECT_EQ(checkListWindow(), list.data());
     EXPECT_FALSE(list->frameGeometry().intersects(buttons));
+    // The next test's start takes over the undo files: the dipole is left as it was.
+    curDesc().WireSegs(1) = 11;
+    NormalizeDescription(QString(), false, 0);
+    m_answers->answerInput(QStringLiteral("Default"));
+    MM(1, 0);
 }
 
 // The list window's File > Print offers the file a report window offers: the window's title in

@@ -63,31 +63,6 @@ const QMap<QString, QString> kExcused = {
     {"mnuOptionsShowConsoleSel_0", "the console is that of an external engine's program"},
     {"mnuOptionsShowConsoleSel_1", "the console is that of an external engine's program"},
     {"mnuOptionsShowConsoleSel_2", "the console is that of an external engine's program"},
-    // Not yet seen: the table's View Antenna shows the dipole a start loads, without a selected
-    // wire or segment, currents, phase markers, two-port objects and their connectors, traces,
-    // unconnected ends, wire connections, wire operations or wire numbers. A description with
-    // each of them is still to be made for these rows.
-    {"mnuVAOptionsColorsHLWire", "not yet seen: no wire is selected in the table's View Antenna"},
-    {"mnuVAOptionsColorsHLSeg1",
-     "not yet seen: no segment is selected in the table's View Antenna"},
-    {"mnuVAOptionsColorsCurrents", "not yet seen: the table's View Antenna shows no currents"},
-    {"mnuVAOptionsColorsPhaseMarkers",
-     "not yet seen: the table's View Antenna shows no phase markers"},
-    {"mnuVAOptionsColorsTwoPorts",
-     "not yet seen: the table's description has no transmission line or network"},
-    {"mnuVAOptionsColorsPort1",
-     "not yet seen: the table's description has no transmission line or network"},
-    {"mnuVAOptionsColorsPort2",
-     "not yet seen: the table's description has no transmission line or network"},
-    {"mnuVAOptionsColorsTraces", "not yet seen: the table's View Antenna shows no traces"},
-    {"mnuVAOptionsSizesSel4", "not yet seen: the table's View Antenna shows no traces"},
-    {"mnuVAOptionsColorsUnconEnds",
-     "not yet seen: the table's description has no unconnected wire end"},
-    {"mnuVAOptionsSizesSel5", "not yet seen: the table's description has no unconnected wire end"},
-    {"mnuVAOptionsColorsConn", "not yet seen: the table's description has one wire, no connection"},
-    {"mnuVAOptionsColorsWireOps",
-     "not yet seen: no wire operation is under way in the table's View Antenna"},
-    {"mnuVAOptionsColorsText", "not yet seen: the table's View Antenna shows no wire numbers"},
     {"mnu3DOptionsColorsText",
      "the 3-D plot draws no text in it: its frequency is in the 2-D plot's text colour, as on "
      "every pattern plot"},
@@ -544,9 +519,61 @@ protected:
         }
         return fixed(frmSWRPlot());
     }
-    QWidget* openViewAntenna() {
-        if (frmVAPlot() == nullptr || !frmVAPlot()->isVisible()) {
+    // View Antenna over a description that holds all it draws: a driven element fed through a
+    // transmission line from a wire of one segment, a reflector in two joined halves (a junction),
+    // open ends; after FF Plot its currents with their phase markers and the pattern as a trace;
+    // a wire selected and a new wire under way from one end to another.
+    QWidget* openViewAntenna(bool fixture = true) {
+        if (!fixture && (frmVAPlot() == nullptr || !frmVAPlot()->isVisible())) {
             press(10);
+        }
+        if (frmVAPlot() == nullptr || !frmVAPlot()->isVisible()) {
+            const QString deck = dir.filePath(QStringLiteral("view.nec"));
+            QFile f(deck);
+            if (!f.open(QIODevice::WriteOnly)) {
+                return nullptr;
+            }
+            f.write(
+                "CM View Antenna fixture\nCE\n"
+                "GW 1 21 0 -0.475 0 0 0.475 0 0.001\n"
+                "GW 2 11 -0.4 -0.51 0 -0.4 0 0 0.001\n"
+                "GW 3 11 -0.4 0 0 -0.4 0.51 0 0.001\n"
+                "GW 4 1 0 0 -1.5 0 0 -1.45 0.001\n"
+                "GE 0\n"
+                "TL 4 1 1 11 50 0.5 0 0 0 0\n"
+                "LD 0 3 6 6 10 0 0\n"
+                "EX 0 4 1 0 1 0\n"
+                "FR 0 1 0 0 149.896 0\n"
+                "RP 0 1 73 1000 90 0 0 5\n"
+                "EN\n");
+            f.close();
+            port->answerFile({deck});
+            cc()->findChild<QAction*>(QStringLiteral("mnuFileOpen"))->trigger();
+            press(11);  // FF Plot: currents and pattern
+            Unload2DPlot();
+            press(10);
+            FrmViewAnt* w = frmVAPlot();
+            if (w == nullptr || curDesc().DescRecord.NWires != 4) {
+                std::cout << "no View Antenna fixture: " << port->messages().join('|').toStdString()
+                          << std::endl;
+                return nullptr;
+            }
+            fixed(w);
+            for (int bit = 0; bit < 9; ++bit) {
+                w->option(bit)->setChecked(true);
+            }
+            w->selectWires({3});
+            // Add Conn Wires from the driven element's end 1 towards the reflector's end 1.
+            const Description& d = curDesc();
+            const auto at = [&d](int e, int wire) {
+                const PixelPoint p = ProjectPoint(WireEndPoint(d, e, wire), false);
+                return QPoint(p.x, p.y);
+            };
+            w->setMouseOp(1);
+            w->wireEditPress(at(1, 1), true);
+            w->wireEditMove(at(1, 2));
+            port->clear();
+            port->fileRequests.clear();
         }
         return fixed(frmVAPlot());
     }
@@ -888,12 +915,14 @@ protected:
         }
         if (place == QLatin1String("View Antenna reset")) {
             // The first view of a session and Reset All start from these options.
-            auto* w = qobject_cast<FrmViewAnt*>(openWindow(QStringLiteral("View Antenna")));
+            // The view of the description a start loads: the fixture's currents and wire edit
+            // are not what these options govern.
+            auto* w = qobject_cast<FrmViewAnt*>(openViewAntenna(false));
             if (w == nullptr) {
                 return "no window";
             }
             w->findChild<QAction*>(QStringLiteral("mnuVAResetAll"))->trigger();
-            return windowPicture(QStringLiteral("View Antenna"));
+            return imageBytes(w->grab().toImage());
         }
         if (place == QLatin1String("near field table")) {
             return report(8, reportkind::NearFieldTable);

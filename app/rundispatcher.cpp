@@ -180,8 +180,9 @@ void AppDispatchServices::SaveLastDescription(bool& failed, bool beforeTraceView
                                                      : QStringLiteral("files.html#session")),
                             false);
     const QString path = LastDescFilePath();
+    // A link that leads nowhere is left too: there is nothing of the session's to keep aside.
     if (const WorkFileNames& names = workFileNames();
-        names.descStandIn && QFileInfo::exists(path) &&
+        names.descStandIn && (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) &&
         DescriptionFileContent() == names.descStandInContent) {
         LogLine(
             QStringLiteral("LAST.QX kept: the description holds the internal default, "

@@ -119,7 +119,10 @@ bool LoadStartDescription(const QString& fileName) {
     int32_t status = 0;
     // A FIFO or a device named at start would hold the start-up for ever.
     const UserFileCheck check = CheckUserFile(path, UserFileKind::Description);
-    if (check.refused()) {
+    // Neither missing nor defective (a FIFO, a folder, a link to nothing): not opened, and the
+    // user is told what is there.
+    const bool toldAsItIs = check.refused() || (!check.ok() && QFileInfo(path).isSymLink());
+    if (toldAsItIs) {
         LogLine(QStringLiteral("** Not opened: ") + UserFileMessage(path, check));
         status = -1;
     } else if (isNec) {
@@ -151,14 +154,14 @@ bool LoadStartDescription(const QString& fileName) {
             QString text = QStringLiteral("Command line specified file ") + path +
                            QStringLiteral(" defective or not found. Internal default description") +
                            QStringLiteral(" will be loaded instead.");
-            if (check.refused()) {
+            if (toldAsItIs) {
                 text += QStringLiteral("\n\n") + UserFileMessage(path, check);
             }
             MsgBox(text, mb::OKOnly | mb::Exclamation, QStringLiteral("File Error"));
-        } else if (check.refused()) {
-            // A FIFO or a folder is not "missing or defective": the user is told what it is.
+        } else if (toldAsItIs) {
             MsgBox(QStringLiteral("LAST file ") + UserFileMessage(path, check) +
-                       QStringLiteral(" The internal default antenna was loaded instead."),
+                       QStringLiteral(" It is left as it is. The internal default antenna was "
+                                      "loaded instead."),
                    mb::OKOnly | mb::Exclamation, QString());
         } else {
             ShowMessage(264);

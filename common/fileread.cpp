@@ -23,8 +23,16 @@ UserFileCheck failure(UserFileError error, const QString& reason) {
     return {error, reason};
 }
 
-UserFileCheck openError(int err) {
+UserFileCheck openError(int err, const QByteArray& path) {
     if (err == ENOENT || err == ENOTDIR) {
+        // A link whose target is gone is there all the same: said, so that nobody looks for a
+        // file that was never there.
+        if (const QString target = QFile::symLinkTarget(QFile::decodeName(path));
+            !target.isEmpty()) {
+            return failure(UserFileError::Missing, QStringLiteral("is a symbolic link to ") +
+                                                       target +
+                                                       QStringLiteral(", which does not exist"));
+        }
         return failure(UserFileError::Missing, QStringLiteral("does not exist"));
     }
     const UserFileError kind =
@@ -56,16 +64,16 @@ UserFileCheck openChecked(const QString& path, UserFileKind kind, int& fd, int64
         return failure(UserFileError::Missing, QStringLiteral("does not exist"));
     }
     // Without O_NONBLOCK the open of a FIFO waits for a writer that never comes.
-    const int opened =
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const QByteArray name = QFile::encodeName(path);
+    const int opened = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (opened < 0) {
-        return openError(errno);
+        return openError(errno, name);
     }
     struct stat st {};
     if (::fstat(opened, &st) != 0) {
         const int err = errno;
         ::close(opened);
-        return openError(err);
+        return openError(err, name);
     }
     if (!S_ISREG(st.st_mode)) {
         ::close(opened);

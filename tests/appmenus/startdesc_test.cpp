@@ -2,8 +2,11 @@
 // what the user is told when a file cannot be read.
 #include "app/apptestfixture.h"
 
+#include "app/dispatchservices.h"
+#include "app/keptwork.h"
 #include "app/startdesc.h"
 #include "app/ui/programports.h"
+#include "common/programend.h"
 #include "common/scripteddialogport.h"
 #include "files/descfilekinds.h"
 #include "model/descops.h"
@@ -71,12 +74,13 @@ TEST_F(StartDescription, ReadableFilesBecomeTheCurrentFile) {
 }
 
 // Unreadable files: the internal default "Default" is loaded as "Internal default", and the
-// message says which file failed (a named one under the title "File Error").
+// message says which file failed (a named one under the title "File Error"). What is there but no
+// description (a FIFO, a link to nothing) is told as it is, and stays.
 TEST_F(StartDescription, UnreadableFilesFallBackToTheDefault) {
     struct Case {
         const char* file;  // "" LAST.QX
-        enum { Missing, Junk, Fifo } what;
-        const char* message;
+        enum { Missing, Junk, Fifo, LinkToNothing } what;
+        const char* message;  // @ the file, # where the link leads
         const char* title;
     };
     const Case cases[] = {
@@ -88,16 +92,28 @@ TEST_F(StartDescription, UnreadableFilesFallBackToTheDefault) {
          ""},
         // Read, a FIFO would hold the start; it is neither missing nor defective.
         {"", Case::Fifo,
-         "LAST file @ is not a regular file. The internal default antenna was loaded instead.", ""},
+         "LAST file @ is not a regular file. It is left as it is. The internal default antenna "
+         "was loaded instead.",
+         ""},
+        {"", Case::LinkToNothing,
+         "LAST file @ is a symbolic link to #, which does not exist. It is left as it is. The "
+         "internal default antenna was loaded instead.",
+         ""},
         {"gone.QX", Case::Missing, "Command line specified file @ defective or not found.",
          "File Error"},
         {"junk.QX", Case::Junk, "Command line specified file @ defective or not found.",
          "File Error"},
         {"junk.NEC", Case::Junk, "Command line specified file @ defective or not found.",
          "File Error"},
+        {"linked.QX", Case::LinkToNothing,
+         "Command line specified file @ defective or not found. Internal default description "
+         "will be loaded instead.\n\n@ is a symbolic link to #, which does not exist.",
+         "File Error"},
     };
+    const QString target = dir.filePath(QStringLiteral("moved away/Mine.QX"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
+        SCOPED_TRACE(c.what);
         dialogs().clear();
         const QString name = QString::fromLatin1(c.file);
         const QString path = dir.filePath(name.isEmpty() ? QStringLiteral("LAST.QX") : name);
@@ -106,19 +122,58 @@ TEST_F(StartDescription, UnreadableFilesFallBackToTheDefault) {
             writeJunk(path);
         } else if (c.what == Case::Fifo) {
             ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+        } else if (c.what == Case::LinkToNothing) {
+            ASSERT_TRUE(QFile::link(target, path));
         }
         EXPECT_FALSE(LoadStartDescription(name.isEmpty() ? QString() : path));
+        if (c.what == Case::LinkToNothing) {
+            EXPECT_EQ(QFile::symLinkTarget(path), target);
+        }
         EXPECT_EQ(workFileNames().descFilePath, QStringLiteral("Internal default"));
         EXPECT_EQ(DescFileKind(QString()), descfilekind::None);
         EXPECT_EQ(curDesc().DescRecord.Title.text().trimmed(), QStringLiteral("Default"));
         EXPECT_GT(curDesc().DescRecord.NWires, 0);
         ASSERT_EQ(dialogs().messages().size(), 1);
         QString expected = QString::fromLatin1(c.message);
-        expected.replace(QLatin1Char('@'), path);
+        expected.replace(QLatin1Char('@'), path).replace(QLatin1Char('#'), target);
         EXPECT_TRUE(dialogs().messages()[0].startsWith(expected))
             << dialogs().messages()[0].toStdString();
         EXPECT_EQ(dialogs().asked()[0].title, QString::fromLatin1(c.title));
         EXPECT_EQ(fileState().StartupReportKind, 0);
+    }
+}
+
+// The internal default loaded in place of a LAST.QX that is a link to nothing holds nothing of the
+// session: the exit leaves the link and keeps nothing aside. A description changed since is kept.
+TEST_F(StartDescription, TheDefaultInPlaceOfALinkToNothingIsNotKeptAside) {
+    // Kept beside the output, in a folder of the test's.
+    cfg().OF7Path = dir.filePath(QStringLiteral("out/"));
+    ASSERT_TRUE(QDir().mkpath(cfg().OF7Path));
+    SetOutputFolder(false);
+    ASSERT_EQ(KeptWorkFolder(), dir.filePath(QStringLiteral("out")));
+    const QString last = dir.filePath(QStringLiteral("LAST.QX"));
+    const QString target = dir.filePath(QStringLiteral("moved away/Mine.QX"));
+    ASSERT_TRUE(QFile::link(target, last));
+    EXPECT_FALSE(LoadStartDescription(QString()));
+    const auto keptFiles = [] {
+        return QDir(KeptWorkFolder())
+            .entryList({QStringLiteral("UnsavedDescription_*")}, QDir::Files);
+    };
+    ASSERT_TRUE(keptFiles().isEmpty());
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "changed" : "as loaded");
+        dialogs().clear();
+        if (changed) {
+            curDesc().DescRecord.FreqMHz = 7.1f;
+        }
+        bool failed = true;
+        dispatchServices().SaveLastDescription(failed, false);
+        EXPECT_FALSE(failed);
+        EXPECT_EQ(QFile::symLinkTarget(last), target);
+        const QStringList kept = keptFiles();
+        EXPECT_EQ(kept.size(), changed ? 1 : 0) << dialogs().messages().join('|').toStdString();
+        EXPECT_EQ(dialogs().messages().size(), changed ? 1 : 0)
+            << dialogs().messages().join('|').toStdString();
     }
 }
 

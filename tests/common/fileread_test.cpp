@@ -25,6 +25,8 @@ TEST(FileRead, OnlyARegularFileWithinItsKindsSizeIsRead) {
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const QString zero = dir.filePath(QStringLiteral("zero.QX"));
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    const QString nowhere = dir.filePath(QStringLiteral("nowhere.QX"));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("gone/Mine.QX")), nowhere));
     const QString folder = dir.filePath(QStringLiteral("folder.QX"));
     ASSERT_TRUE(QDir().mkdir(folder));
     // Sparse: its size is past the limit without filling the disk.
@@ -56,6 +58,11 @@ TEST(FileRead, OnlyARegularFileWithinItsKindsSizeIsRead) {
         {dir.filePath(QStringLiteral("missing.QX")), UserFileKind::Description,
          UserFileError::Missing,
          dir.filePath(QStringLiteral("missing.QX")) + QStringLiteral(" does not exist.")},
+        // Missing all the same, but not to be looked for under its own name.
+        {nowhere, UserFileKind::Description, UserFileError::Missing,
+         nowhere + QStringLiteral(" is a symbolic link to ") +
+             dir.filePath(QStringLiteral("gone/Mine.QX")) +
+             QStringLiteral(", which does not exist.")},
     };
     testsupport::Watchdog guard(QStringLiteral("reading user files"), 60000);
     for (const Case& c : cases) {

@@ -36,6 +36,11 @@ struct DispatchState {
     // keeps the undo files instead).
     bool LastDescWritten = false;
     QString LastDescProblem;
+    // Where that attempt put the description: LAST.QX, or the file it was kept in instead.
+    QString LastDescKeptIn;
+    // An exit command runs: the three above are its own, also when the session end comes in
+    // one of its boxes.
+    bool ExitRunning = false;
     // The exit command (119, 120) the user chose while a command ran; it runs once that command
     // has ended, and meanwhile the automation link begins no request. 0 when none waits.
     int32_t ExitWaiting = 0;

@@ -135,6 +135,7 @@ void keepInPlaceOfLastDesc(const QString& refusal, bool& failed) {
             failed = false;
             d.LastDescWritten = true;
             d.LastDescProblem.clear();
+            d.LastDescKeptIn = standing;
             return;
         }
         LogLine(QStringLiteral("** ") + standing +
@@ -165,6 +166,7 @@ void keepInPlaceOfLastDesc(const QString& refusal, bool& failed) {
     failed = false;
     d.LastDescWritten = true;
     d.LastDescProblem.clear();
+    d.LastDescKeptIn = kept;
     // Told again at the next start until the user has seen this box.
     const WhenBoxSeen seen([record] { ForgetKeptWork({record}); });
     MsgBox(QStringLiteral("The Last.qx file is not one Tarvo may replace (") + reason +
@@ -266,6 +268,7 @@ void AppDispatchServices::SaveLastDescription(bool& failed, bool beforeTraceView
     dispatchState().LastDescWritten = !failed;
     dispatchState().LastDescProblem =
         failed ? QStringLiteral("writing it failed, status %1").arg(result) : QString();
+    dispatchState().LastDescKeptIn = failed ? QString() : path;
     if (failed && beforeTraceView) {
         MsgBox(QStringLiteral("Trace View is not entered, because the description could not be "
                               "saved in the Last.qx file."),

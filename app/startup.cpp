@@ -393,9 +393,13 @@ bool StartMain(const QString& commandLine) {
 }
 
 bool RunExitCommand(int32_t code) {
-    dispatchState().LastDescWritten = false;
-    dispatchState().LastDescProblem.clear();
+    DispatchState& d = dispatchState();
+    d.LastDescWritten = false;
+    d.LastDescProblem.clear();
+    d.LastDescKeptIn.clear();
+    d.ExitRunning = true;
     const MMResult r = MM(code, 0, VVariant::null(), false);
+    d.ExitRunning = false;
     if (r.exitOk != 1) {
         return false;
     }
@@ -417,6 +421,9 @@ void EndSessionKeepingWork() {
     }
     // In Trace View mode the description went to LAST.QX when the mode was entered.
     if (d.LastDescWritten || shellState().TraceViewMode) {
+        if (d.LastDescWritten && !d.LastDescKeptIn.isEmpty()) {
+            LogLine(QStringLiteral("Session end: the description is kept in ") + d.LastDescKeptIn);
+        }
         EndPgm(true);
         return;
     }

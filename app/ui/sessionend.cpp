@@ -95,8 +95,13 @@ void EndSessionOnSignal(AppShell& shell) {
     }
     LogLine(QStringLiteral("Session end requested"));
     boxWait() = BoxWait::SessionEnd;
-    dispatchState().LastDescWritten = false;
-    dispatchState().LastDescProblem.clear();
+    // An exit that runs has already told what it did with the description (a box it shows after
+    // keeping it); anything earlier may be out of date.
+    if (DispatchState& d = dispatchState(); !d.ExitRunning) {
+        d.LastDescWritten = false;
+        d.LastDescProblem.clear();
+        d.LastDescKeptIn.clear();
+    }
     GiveUpOpenDialogs();
     QTimer::singleShot(0, qApp, [&shell] { endWhenIdle(&shell, kUnwindChecks); });
 }

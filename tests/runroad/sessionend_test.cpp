@@ -1081,6 +1081,40 @@ TEST_F(SessionEndOnDisplay, LastQxStaysWhereTheNextStartReadsIt) {
     ASSERT_TRUE(p.waitForFinished(120000)) << sessionLogText().toStdString();
 }
 
+// File > Exit keeps the description aside where LAST.QX is a link of the user's, and says so in a
+// box; the session ends (SIGTERM) while that box is up. The end is a normal one and its log names
+// the kept file, as the next start does: the box given up is no description lost.
+TEST_F(SessionEndOnDisplay, ASessionEndInTheKeptBoxLogsWhereTheDescriptionIs) {
+    testsupport::Watchdog guard(QStringLiteral("the exit with LAST.QX a link"));
+    const QString last = antFolder + QStringLiteral("/LAST.QX");
+    const QString docs = home.path() + QStringLiteral("/Documents/Tarvo 7.0");
+    const QString mine = home.path() + QStringLiteral("/Sync/Mine.QX");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(mine).path()));
+    ASSERT_TRUE(QFile::copy(last, mine));
+    QFile::remove(last);
+    ASSERT_TRUE(QFile::link(mine, last));
+    const QString before = testsupport::lookAtEntry(last);
+    ASSERT_NO_FATAL_FAILURE(startShown({antFolder + QStringLiteral("/Second.QX")}));
+    display.keyIn(cc, QStringLiteral("alt+f"));
+    newWindow({cc});
+    display.keyToFocus(QStringLiteral("x"));
+    ASSERT_FALSE(windowNamed(QStringLiteral("Description Kept")).isEmpty())
+        << sessionLogText().toStdString();
+    p.terminate();
+    ASSERT_TRUE(p.waitForFinished(120000)) << sessionLogText().toStdString();
+    expectEndedInOrder();
+    EXPECT_EQ(p.exitCode(), 0) << endErrors.right(3000).toStdString();
+    const QString kept = docs + QStringLiteral("/UnsavedDescription_1.QX");
+    EXPECT_TRUE(fileHolds(kept, "Second"));
+    EXPECT_EQ(testsupport::lookAtEntry(last).toStdString(), before.toStdString());
+    const QString log = sessionLogText();
+    const QString afterEnd = log.mid(log.indexOf(QStringLiteral("Session end requested")));
+    EXPECT_TRUE(afterEnd.contains(QStringLiteral("the description is kept in ") + kept))
+        << log.toStdString();
+    EXPECT_FALSE(afterEnd.contains(QStringLiteral("LAST.QX was not written"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("EndPgm: Normal exit"))) << log.toStdString();
+}
+
 // A session that ended in order with a description that failed its check: File > Exit, where the
 // user agreed to leave it unsaved, leaves nothing for the next start; the session end (SIGTERM)
 // keeps it in the undo files, and the next start offers it back saying why, not as a crash, nor

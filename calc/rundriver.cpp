@@ -109,6 +109,31 @@ void stop(int32_t status) {
     calcResults().DataStatus = status;
 }
 
+// Nothing the engine writes replaces what the user keeps under one of its names.
+void tellFileInTheWay(const QString& blocked, const QString& why) {
+    MsgBox(QStringLiteral("The calculating engine was not started: ") + blocked +
+               QStringLiteral(" is in the way of its files (") + why +
+               QStringLiteral(") and was left as it is. Move it away and run again."),
+           mb::Exclamation, QString());
+}
+
+// A NEC program's deck and listing lie beside it (or in the output folder), in a folder of the
+// user's: only the program's own earlier ones give way. Both names are claimed before the deck
+// is written, so that what the NEC program leaves there is the program's also when the program
+// is killed before it reads it.
+bool freeNecProgramFiles(const QString& deck, const QString& listing) {
+    for (const QString& path : {deck, listing}) {
+        if (QString why; !RemoveOwnFile(OwnRoad::NecProgramFiles, path, &why)) {
+            tellFileInTheWay(path, why);
+            return false;
+        }
+    }
+    ClaimOwnFile(deck);
+    ClaimOwnFile(listing);
+    g_state.ClaimedListing = listing;
+    return true;
+}
+
 QString engineProgramFile() {
     return engineTableText(engineState().CurCEType, enginecol::ProgramFile);
 }
@@ -756,13 +781,19 @@ void StartRun(CalcProgress& window, int32_t reentry, bool sweepOrOpt) {
 
     if (!CEHasCapability(capOwnNEC2)) {
         necDeckState().RunStamp = MakeRunStamp();
+        const QString deck = GetNecFileFolder() + s.DeckFileName.trimmed();
+        if (!freeNecProgramFiles(deck, GetNecFileFolder() + s.OutputFileName.trimmed())) {
+            stop(4);
+            return;
+        }
         int32_t status = 0;
-        WriteNecFile(GetNecFileFolder() + s.DeckFileName.trimmed(), deckmode::Engine,
-                     g_state.SDCInUse, QString(), BitIsSet(options, 10), status);
+        WriteNecFile(deck, deckmode::Engine, g_state.SDCInUse, QString(), BitIsSet(options, 10),
+                     status);
         if (status != 0) {
             stop(4);
             return;
         }
+        RecordOwnFile(deck);
     }
 
     g_state.CalcDataLinesSet = false;
@@ -886,10 +917,7 @@ void RunQXCalc(CalcProgress& window, const QString& exePath, int32_t reentry) {
         calcResults().DataStatus = 2;
         // A step prepared ahead runs in its turn instead, and reports then.
         if (!window.preparingAhead()) {
-            MsgBox(QStringLiteral("The calculating engine was not started: ") + blocked +
-                       QStringLiteral(" is in the way of its files (") + why +
-                       QStringLiteral(") and was left as it is. Move it away and run again."),
-                   mb::Exclamation, QString());
+            tellFileInTheWay(blocked, why);
             g_state.EngineRunning = false;
         }
         return;
@@ -966,6 +994,12 @@ void ReturnFromQXCalc(CalcProgress& window, bool channelFailed, int32_t sweepSte
     VArray<float, 2> portData;
     int32_t readStatus = 0;
     bool gotoEnd = false;
+
+    // What is under the listing's name now, the NEC program wrote: the name was free for it.
+    if (!g_state.ClaimedListing.isEmpty()) {
+        RecordOwnFile(g_state.ClaimedListing);
+        g_state.ClaimedListing.clear();
+    }
 
     if (external) {
         r.CalcSettingsExchange = r.CalcSettings;

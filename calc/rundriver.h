@@ -35,6 +35,8 @@ struct RunDriverState {
     int32_t MaxNFSteps = 100000;
     // What the own engine said of why it stopped (its message file), for the user's message.
     QString EngineMessage;
+    // The listing a NEC program was started to write, claimed for it; recorded when it is read.
+    QString ClaimedListing;
 };
 RunDriverState& runDriverState();
 void resetRunDriverState();

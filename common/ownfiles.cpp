@@ -530,6 +530,11 @@ const QList<OwnRoadInfo>& ownRoads() {
          QStringLiteral("the hidden copy \".NAME.<random>.new\" a save writes beside NAME and "
                         "renames over it, left where the program was killed before the rename"),
          true},
+        // Beside the user's own NEC program, in a folder he chose.
+        {OwnRoad::NecProgramFiles, QStringLiteral("NEC program deck and listing"),
+         QStringLiteral("the deck (QX.NEC) a NEC program reads and the listing (NEC.OUT) it "
+                        "writes, beside the external program or in the output folder"),
+         true},
     };
     return roads;
 }

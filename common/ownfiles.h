@@ -48,6 +48,7 @@ enum class OwnRoad : int32_t {
     PrintFile,           // the PDF a print writes where no printer is set up
     SweepStepFile,       // a sweep's pattern file for a step, written over
     SaveLeftover,        // the hidden copy a save killed before its rename left beside the file
+    NecProgramFiles,     // the deck a NEC program reads and the listing it writes beside it
     Count
 };
 

@@ -19,6 +19,7 @@
 #include "calc/rundriver.h"
 #include "calc/sweep.h"
 #include "calcrun/nec2cdirect.h"
+#include "common/ownfiles.h"
 #include "common/plotport.h"
 #include "common/scripteddialogport.h"
 #include "common/sessionlog.h"
@@ -695,3 +696,57 @@ TEST_F(ExternalEngine, AListingCutShortIsSaidToBeCutShort) {
         << said.toStdString();
     EXPECT_FALSE(said.contains(QStringLiteral("program error"))) << said.toStdString();
 }
+
+namespace {
+
+// The deck and the listing beside the user's NEC program are the program's while they are as it
+// wrote them: each run replaces them without a word. A file of the user's by either name, also a
+// listing he edited since, stops the run before anything is written, is told and stays.
+TEST_F(ExternalEngine, ItsDeckAndListingGiveWayOnlyAsTheProgramWroteThem) {
+    dipole();
+    chooseEngine(cetype::ExtNEC42);
+    ASSERT_EQ(engineState().CurCEType, cetype::ExtNEC42);
+    const QString deck = dir.filePath(QStringLiteral("ext/QX.NEC"));
+    const QString listing = dir.filePath(QStringLiteral("ext/NEC.OUT"));
+    const auto add = [](const QString& path, QIODevice::OpenMode mode, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(mode));
+        f.write(bytes);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> before;
+        QString inTheWay;  // empty: the run goes ahead
+    };
+    const Case cases[] = {
+        {"a deck of the user's",
+         [&] { add(deck, QIODevice::WriteOnly, "CM the user's own deck\r\nCE\r\nEN\r\n"); }, deck},
+        {"nothing there", [&] { QFile::remove(deck); }, QString()},
+        {"the program's own from the run before", [] {}, QString()},
+        {"the listing edited by the user",
+         [&] { add(listing, QIODevice::Append, "my remarks on this run\n"); }, listing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.before();
+        const QString before =
+            c.inTheWay.isEmpty() ? QString() : testsupport::lookAtEntry(c.inTheWay);
+        dialogs->clear();
+        MarkDescChanged(5, true);
+        press(5);
+        const QString said = dialogs->messages().join('|');
+        if (c.inTheWay.isEmpty()) {
+            EXPECT_EQ(calcResults().DataStatus, 0) << said.toStdString();
+            EXPECT_FALSE(said.contains(QStringLiteral("in the way"))) << said.toStdString();
+            EXPECT_TRUE(IsOwnFile(deck));
+            EXPECT_TRUE(IsOwnFile(listing));
+        } else {
+            EXPECT_NE(calcResults().DataStatus, 0);
+            EXPECT_TRUE(said.contains(c.inTheWay + QStringLiteral(" is in the way of its files")))
+                << said.toStdString();
+            EXPECT_EQ(testsupport::lookAtEntry(c.inTheWay).toStdString(), before.toStdString());
+        }
+    }
+}
+
+}  // namespace

@@ -72,6 +72,8 @@ inline void removeOwnEngineWiring(std::unique_ptr<ScriptedDialogPort>& dialogs) 
 // calcResults().DataStatus says whether the run gave results.
 inline void runSourceDataAfresh() {
     resetCalcResults();
+    // The engine's file names, as the engine choice left them.
+    SetEngineFlagsAndFileNames();
     resetRunDriverState();
     calcState().CurFreqMHz = curDesc().DescRecord.FreqMHz;
     MarkDescChanged(5, false);

@@ -637,6 +637,27 @@ protected:
                                              QStringLiteral("plot"), title);
                          }};
         };
+        // A run on the user's external NEC program, which reads its deck and writes its listing
+        // beside it: a file of the user's by either name stops the run before anything is
+        // written, and he is told.
+        s[OwnRoad::NecProgramFiles] = [this](const QString& root) {
+            wire(root);
+            const QString ext = root + QStringLiteral("/ext/");
+            QDir().mkpath(ext);
+            const QString program = ext + QStringLiteral("nec42-by-nec2c");
+            EXPECT_TRUE(QFile::copy(
+                QStringLiteral(TARVO_TEST_DATA) + QStringLiteral("/../extengine/nec42-by-nec2c"),
+                program));
+            QFile::setPermissions(program, QFile::permissions(program) | QFile::ExeOwner);
+            cfg().ExtNEC4FileSpec = program;
+            engineState().CurCEType = cetype::ExtNEC42;
+            SetEngineFlagsAndFileNames();
+            UpdateCalcEngPaths();
+            return Scene{{ext + QStringLiteral("QX.NEC"), ext + QStringLiteral("NEC.OUT")}, [this] {
+                             runOnce();
+                             expectTold(QStringLiteral("is in the way of its files"));
+                         }};
+        };
         return s;
     }
 

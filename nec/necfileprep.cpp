@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <set>
 
@@ -160,11 +161,23 @@ const QRegularExpression kAfterEmpty(
     QStringLiteral("^! (WARNING: MININEC-type ground|Input file data not used by calc engine)"));
 
 // What a deck's cards say of its wires: the tags of its GW cards, and whether one of the two
-// highest carries the loads that keep a far-away wire's segments apart.
+// highest is a far-away wire: it carries the loads that keep a far-away wire's segments apart,
+// or (in a deck written before those loads) it has the far-away wire's shape.
 struct DeckWires {
     std::set<int32_t> tags;
-    bool farLoads = false;
+    bool far = false;
 };
+
+// The writer's far-away wire: from (d, d, d + lift) along (1, 1, 1), its segments d / 1E5 long,
+// its radius a tenth of that.
+bool farWireShape(const VArray<float, 1>& v, int32_t fields) {
+    if (fields < 9 || v(3) != v(4) || v(6) != v(7) || !(v(3) > 0.0f) || !(v(6) > v(3))) {
+        return false;
+    }
+    const float along = v(6) - v(3);
+    return std::fabs((v(8) - v(5)) - along) <= 0.1f * along &&
+           std::fabs(v(9) - v(3) * 1e-6f) <= 1e-4f * v(9);
+}
 
 // Reads the cards from the first one (mnemonic and line as read) to EN and comes back to where
 // it was.
@@ -176,15 +189,18 @@ DeckWires readDeckWires(NecTextFile& in, QString mnemonic, QString line) {
     VArray<QString, 1> texts;
     int32_t fields = 0;
     int32_t counter = 0;
-    std::set<int32_t> loaded;
+    std::set<int32_t> far;
     while (true) {
         reader.SplitCardFields(line, mnemonic, values, texts, fields);
         const auto whole = [&](int k) { return necWhole(values(k)); };
         if (mnemonic == QLatin1String("GW") && fields >= 1) {
             out.tags.insert(whole(1));
+            if (farWireShape(values, fields)) {
+                far.insert(whole(1));
+            }
         } else if (mnemonic == QLatin1String("LD") && fields >= 6 && whole(1) == 4 &&
                    values(5) >= 1e9f && values(6) == 0.0f) {
-            loaded.insert(whole(2));
+            far.insert(whole(2));
         } else if (mnemonic == QLatin1String("EN") || in.atEnd()) {
             break;
         }
@@ -194,10 +210,9 @@ DeckWires readDeckWires(NecTextFile& in, QString mnemonic, QString line) {
             break;
         }
     }
-    for (const int32_t tag : loaded) {
+    for (const int32_t tag : far) {
         const auto it = out.tags.find(tag);
-        out.farLoads =
-            out.farLoads || (it != out.tags.end() && std::distance(it, out.tags.end()) <= 2);
+        out.far = out.far || (it != out.tags.end() && std::distance(it, out.tags.end()) <= 2);
     }
     in.seek(back);
     return out;
@@ -252,13 +267,12 @@ qsizetype notesStart(const QStringList& lines, const std::vector<bool>& bare,
         for (qsizetype i = 3; i < lines.size(); ++i) {
             const QString next = i + 1 < lines.size() ? lines[i + 1] : QString();
             NecDeckMarkers scratch;
-            const bool header =
-                exact ? kAfterEmpty.match(next).hasMatch() ||
-                            (i == 3 && (farWireLine(lines, 4, wires) ||
-                                        (wires.farLoads && headerLine(next, scratch) &&
-                                         !kVirtWire.match(next).hasMatch() &&
-                                         !kHostWire.match(next).hasMatch())))
-                      : headerLine(next, scratch);
+            const bool header = exact ? kAfterEmpty.match(next).hasMatch() ||
+                                            (i == 3 && (farWireLine(lines, 4, wires) ||
+                                                        (wires.far && headerLine(next, scratch) &&
+                                                         !kVirtWire.match(next).hasMatch() &&
+                                                         !kHostWire.match(next).hasMatch())))
+                                      : headerLine(next, scratch);
             if (lines[i].isEmpty() && (!exact || bare[static_cast<size_t>(i)]) && !header) {
                 return i;
             }
@@ -360,7 +374,8 @@ QString NecDeckTranslator::ReadNecComments(const QString& path, NecTextFile* fil
             if (asWritten.startsWith(QLatin1Char(' '))) {
                 asWritten.remove(0, 1);
             }
-            bare.push_back(line.size() == 2);
+            // CE ends the comments: it is no empty comment before notes.
+            bare.push_back(line.size() == 2 && mnemonic == QLatin1String("CM"));
             reader.SplitCardFields(line, mnemonic, values, texts, fieldCount);
             lines.append(line);
             raw.append(asWritten);

@@ -223,6 +223,22 @@ TEST(NecComments, Cases) {
          "transformer\r\nCM\r\nCM x\r\nCE\r\nGW 1 5 0 0 -1 0 0 1 .001\r\nGW 2 3 100 0 0 100 0 1 "
          ".001\r\nGE\r\nLD 4,2,0,0,50.,0.\r\nEN\r\n",
          "T", "! NT #1 is Tarvo transformer\r\n\r\nx\r\n", 102},
+        {"an older deck without far-away loads whose far-away wire's line was deleted: the "
+         "wire's shape tells it",
+         "CM T\r\nCM\r\nCM Velmora v. 7.0  2026-12-13 18:00:00\r\nCM\r\nCM ! NT #1 is Tarvo "
+         "transformer\r\nCM\r\nCM x\r\nCE\r\nGW 1 5 0 0 -1 0 0 1 .001\r\nGW 2,1,599.5849,"
+         "599.5849,599.5849,599.5909,599.5909,599.5909,5.9958E-4\r\nGE\r\nEN\r\n",
+         "T", "x\r\n", 102},
+        // The user's notes after an empty comment with a blank, some like header lines, no bare
+        // empty comment: CE is none.
+        {"a deck of ours whose notes follow an empty comment with a blank",
+         "CM T\r\nCM\r\nCM Velmora v. 7.0  2026-12-13 18:00:00\r\nCM \r\nCM Dipole\r\nCM ! "
+         "Tarvo LD #1: R S S 5 1e-06 3e-11 0\r\nCM ! NT #1 is Tarvo current source\r\nCE\r\n"
+         "GW 1 5 0 0 -1 0 0 1 .001\r\nGE\r\n",
+         "T",
+         "Dipole\r\n! Tarvo LD #1: R S S 5 1e-06 3e-11 0\r\n! NT #1 is Tarvo current "
+         "source\r\n",
+         148},
         {"empty second and third comments", "CM T\r\nCM\r\nCE\r\nGE\r\n", "T", "\r\n\r\n", 15},
         {"a date and a time in the third comment",
          "CM T\r\nCM\r\nCM Built 2024  10:30 by hand\r\nCM ends \r\nCM here\r\nGE\r\n", "T",

@@ -259,8 +259,8 @@ bool farWireLine(const QStringList& lines, qsizetype i, const DeckWires& wires) 
 // off the line ends) nor, right after the stamp, the one an older writer put bare before the
 // far-away wires' lines: before a line naming a wire of the deck, or before another header line
 // where that line was deleted and the deck's far-away wire is there. Else, in a deck without
-// such a line, the first empty comment that no header line follows. lines.size() when the deck
-// has no notes.
+// such a line, the first empty comment that no header line follows, but for the one after the
+// stamp in a deck with a far-away wire. lines.size() when the deck has no notes.
 qsizetype notesStart(const QStringList& lines, const std::vector<bool>& bare,
                      const DeckWires& wires) {
     for (const bool exact : {true, false}) {
@@ -272,13 +272,25 @@ qsizetype notesStart(const QStringList& lines, const std::vector<bool>& bare,
                                                         (wires.far && headerLine(next, scratch) &&
                                                          !kVirtWire.match(next).hasMatch() &&
                                                          !kHostWire.match(next).hasMatch())))
-                                      : headerLine(next, scratch);
+                                      : headerLine(next, scratch) || (i == 3 && wires.far);
             if (lines[i].isEmpty() && (!exact || bare[static_cast<size_t>(i)]) && !header) {
                 return i;
             }
         }
     }
     return lines.size();
+}
+
+// A header line a hand put above the stamp: a far-away wire's line when it names one of the
+// deck's last wires.
+bool movedHeaderLine(const QString& text, const DeckWires& wires, NecDeckMarkers& m) {
+    const int32_t far = std::max(namedTag(kVirtWire, text), namedTag(kHostWire, text));
+    if (far != 0 && (wires.tags.empty() ||
+                     (*wires.tags.rbegin() != far &&
+                      (wires.tags.size() < 2 || *std::prev(wires.tags.end(), 2) != far)))) {
+        return false;
+    }
+    return headerLine(text, m);
 }
 
 // The title from a deck's first comment; a comment longer than a title is also the first note,
@@ -385,18 +397,48 @@ QString NecDeckTranslator::ReadNecComments(const QString& path, NecTextFile* fil
         cardFound = true;
         break;
     }
-    // A deck of ours: the title (empty too), an empty comment, then the program's stamp, which
-    // no other program writes.
-    const bool ownDeck =
-        lines.size() >= 3 && lines[1].isEmpty() && IsProgramStamp(raw[2].trimmed());
+    // A deck of ours carries the program's stamp, which no other program writes; the writer puts
+    // it after the title (empty too) and an empty comment.
+    const qsizetype stampAt =
+        std::find_if(raw.cbegin(), raw.cend(),
+                     [](const QString& comment) { return IsProgramStamp(comment.trimmed()); }) -
+        raw.cbegin();
+    const bool ownDeck = stampAt < raw.size();
     if (ownDeck) {
         found.ownDeck = true;
         const DeckWires wires = cardFound ? readDeckWires(*in, mnemonic, line) : DeckWires();
+        // The empty comment deleted or lines put above the stamp by hand: above it the title,
+        // header lines moved there and the user's lines, which go first in the notes.
+        QStringList above;
+        if (stampAt != 2 || !lines[1].isEmpty()) {
+            found.stampLine = static_cast<int32_t>(stampAt) + 1;
+            QString titleText;
+            bool titled = false;
+            for (qsizetype i = 0; i < stampAt; ++i) {
+                if (lines[i].isEmpty()) {
+                    continue;
+                }
+                if (movedHeaderLine(lines[i], wires, found)) {
+                    ++found.movedHeaderLines;
+                } else if (!titled) {
+                    titleText = lines[i];
+                    titled = true;
+                } else {
+                    above.append(raw[i]);
+                }
+            }
+            found.movedNotes = static_cast<int32_t>(above.size());
+            lines = QStringList{titleText, QString(), lines[stampAt]} + lines.mid(stampAt + 1);
+            raw = QStringList{titleText, QString(), raw[stampAt]} + raw.mid(stampAt + 1);
+            std::vector<bool> laidOut{false, true, false};
+            laidOut.insert(laidOut.end(), bare.begin() + stampAt + 1, bare.end());
+            bare = laidOut;
+        }
         const qsizetype start = notesStart(lines, bare, wires);
         // The header lines wherever they stand before the notes: a line edited by hand among
         // them does not hide the ones after it (it becomes a note). The notes are the user's,
         // whatever they look like. A far-away wire's line only where the writer puts it.
-        QStringList notes = wholeTitle(lines[0], title, found);
+        QStringList notes = wholeTitle(lines[0], title, found) + above;
         const auto header = [&](qsizetype i, NecDeckMarkers& m) {
             const bool far =
                 kVirtWire.match(lines[i]).hasMatch() || kHostWire.match(lines[i]).hasMatch();

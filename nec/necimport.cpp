@@ -417,6 +417,28 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
             run.markers.longTitle);
     }
 
+    if (run.markers.stampLine != 0) {
+        const auto lines = [](int32_t n, const char* one, const char* more) {
+            return QString::number(n) + QLatin1Char(' ') + QLatin1String(n == 1 ? one : more);
+        };
+        QString text = QStringLiteral("CM: Tarvo's stamp is comment ") +
+                       QString::number(run.markers.stampLine) +
+                       QStringLiteral(
+                           " of the deck, not the third after the title and an empty "
+                           "comment: the deck is read as Tarvo's own");
+        if (run.markers.movedHeaderLines > 0) {
+            text += QStringLiteral("; ") +
+                    lines(run.markers.movedHeaderLines, "header line", "header lines") +
+                    QStringLiteral(" above the stamp read as Tarvo's header");
+        }
+        if (run.markers.movedNotes > 0) {
+            text += QStringLiteral("; ") +
+                    lines(run.markers.movedNotes, "other comment", "other comments") +
+                    QStringLiteral(" above it put first in the notes");
+        }
+        run.report.AddReportLine(text + QLatin1Char('.'));
+    }
+
     // A far-away wire whose segments carry a load other than the one that keeps them apart is
     // not the program's stand-in any more: it comes in as a wire, and what stands on it as its
     // cards give it, which is what nec2c computes.

@@ -66,6 +66,12 @@ struct NecDeckMarkers {
     bool ownDeck = false;
     // The deck's first comment when it is longer than a title: the notes begin with it.
     QString longTitle;
+    // A stamp a hand edit moved (an empty comment deleted, lines put above it): its comment's
+    // number, with the header lines and the other lines found above it; 0 where the writer
+    // puts it.
+    int32_t stampLine = 0;
+    int32_t movedHeaderLines = 0;
+    int32_t movedNotes = 0;
     int32_t virtTag = 0;
     int32_t hostTag = 0;
     struct NtRange {

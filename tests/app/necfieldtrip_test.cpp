@@ -733,6 +733,18 @@ struct DeckEdit {
     QList<QByteArray> lines;
     // A comment line, or a card a comment line describes: what it changes is named.
     bool named = true;
+    // Nothing nec2c reads is changed: the deck opens as it did before the edit, which the report
+    // names, and with this line among its notes ("" none).
+    bool same = false;
+    QByteArray note;
+
+    DeckEdit(std::string n, QList<QByteArray> l, bool isNamed = true, bool isSame = false,
+             QByteArray inNotes = {})
+        : name(std::move(n)),
+          lines(std::move(l)),
+          named(isNamed),
+          same(isSame),
+          note(std::move(inNotes)) {}
 };
 
 // The kind of stand-in a header line names ("" none) and the NT cards it names.
@@ -810,6 +822,25 @@ const std::set<QString> kPlainCards = {
 std::vector<DeckEdit> handEdits(const QList<QByteArray>& deck, int realWires,
                                 std::map<QString, bool>& kinds) {
     std::vector<DeckEdit> edits;
+    // The stamp no longer where the writer puts it: the empty comment before it deleted, as an
+    // editor's tidying may; a header line or a line of the user's put below the title.
+    if (deck.size() > 2 && deck[1].trimmed() == "CM") {
+        QList<QByteArray> tidied = deck;
+        tidied.removeAt(1);
+        edits.push_back({"empty second comment deleted", tidied, true, true});
+        const auto first = std::find_if(deck.begin(), deck.end(),
+                                        [](const QByteArray& l) { return l.startsWith("CM ! "); });
+        if (first != deck.end()) {
+            QList<QByteArray> up = deck;
+            up.removeAt(first - deck.begin());
+            up.insert(1, *first);
+            edits.push_back({"first header line moved below the title", up, true, true});
+        }
+        QList<QByteArray> mine = deck;
+        mine.insert(1, "CM my own line above the stamp\r");
+        edits.push_back({"a line of the user's above the stamp", mine, true, true,
+                         "my own line above the stamp"});
+    }
     int nt = 0;
     for (qsizetype i = 0; i < deck.size(); ++i) {
         const QByteArray& line = deck[i];
@@ -848,8 +879,7 @@ std::vector<DeckEdit> handEdits(const QList<QByteArray>& deck, int realWires,
             edits.push_back({"duplicated" + at, twice});
             QList<QByteArray> up = deck;
             up.swapItemsAt(i, i - 1);
-            // Above the program's stamp the deck is no longer one of ours: its cards are all.
-            edits.push_back({"moved up" + at, up, !deck[i - 1].startsWith("CM Velmora ")});
+            edits.push_back({"moved up" + at, up});
             // Its numbers made 0: values that give no item (a transformer of 0 ohm) leave the
             // cards as nec2c reads them. A network's orientation of 0 gives the same network.
             const qsizetype colon = line.indexOf(':');
@@ -992,20 +1022,36 @@ TEST_F(NecFieldTrip, AHandEditedDeckOpensAsWhatNec2cReads) {
             expectSameRows(sorted(read), sorted(reopened), said, unsavedWires);
             // Whatever opens otherwise than the deck as saved is named in the report.
             const std::map<QString, QString> opened = deckFields(after);
-            if (edit.named && opened != unedited) {
-                std::string differs;
-                for (const auto& [key, value] : opened) {
-                    const auto it = unedited.find(key);
-                    if (it == unedited.end() || it->second != value) {
-                        differs = key.toStdString() + " " + value.toStdString();
-                        break;
-                    }
+            std::string differs;
+            for (const auto& [key, value] : opened) {
+                const auto it = unedited.find(key);
+                if (it == unedited.end() || it->second != value) {
+                    differs = key.toStdString() + " " + value.toStdString();
+                    break;
                 }
-                const QStringList findings = importFindings();
-                EXPECT_TRUE(
-                    std::any_of(findings.begin(), findings.end(),
-                                [&](const QString& l) { return !uneditedReport.contains(l); }))
-                    << "opens otherwise (" << differs << ") and the report names nothing: " << said;
+            }
+            if (opened.size() != unedited.size() && differs.empty()) {
+                differs = "fewer fields";
+            }
+            const QStringList findings = importFindings();
+            const bool told = std::any_of(findings.begin(), findings.end(), [&](const QString& l) {
+                return !uneditedReport.contains(l);
+            });
+            if (edit.named && !differs.empty()) {
+                EXPECT_TRUE(told) << "opens otherwise (" << differs
+                                  << ") and the report names nothing: " << said;
+            }
+            if (edit.same) {
+                EXPECT_EQ(differs, "") << said;
+                EXPECT_TRUE(told) << "the report names nothing: " << said;
+            }
+            if (!edit.note.isEmpty()) {
+                QString notes;
+                QString notesName;
+                GetNotesFileName(path, workFileNames().tempFilePath, notes, notesName);
+                QFile kept(notes);
+                EXPECT_TRUE(kept.open(QIODevice::ReadOnly) && kept.readAll().contains(edit.note))
+                    << notes.toStdString();
             }
         }
         EXPECT_GT(e, 0);

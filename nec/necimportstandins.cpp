@@ -101,8 +101,15 @@ std::vector<const ItemNote*> notesOf(const NecDeckMarkers& m, const char* kind) 
     return out;
 }
 
+// A line's values as its editor takes them: a Z0 (negative for a reversed line), a velocity
+// factor above 0 up to 1, no negative loss, stub ends as the writer codes them.
 bool lineNoteOk(const ItemNote* note, std::vector<float>& v) {
-    return note->values.size() == 7 && noteNumbers(note, 0, 7, v);
+    const auto stub = [](float code) {
+        return code == 0.0f || code == static_cast<float>(kStubShorted) ||
+               code == static_cast<float>(kStubOpen);
+    };
+    return note->values.size() == 7 && noteNumbers(note, 0, 7, v) && v[0] != 0.0f && v[2] > 0.0f &&
+           v[2] <= 1.0f && v[3] >= 0.0f && v[4] >= 0.0f && stub(v[5]) && stub(v[6]);
 }
 
 bool lnetNoteOk(const NecDeckMarkers& m, const ItemNote* note) {
@@ -172,14 +179,32 @@ void NecImportRun::RestoreStandIns() {
                 }
             }
             if (src == 0) {
-                report.AddReportLine(name +
-                                     QStringLiteral(", a Tarvo current source, was changed "
-                                                    "in the deck and comes in as a network "
-                                                    "fed by a voltage source on wire #") +
-                                     QString::number(static_cast<int32_t>(
-                                         d.ObjPos(objtype::Net, objfield::Wire, 1, n))) +
-                                     QStringLiteral("; Src Dat will show that voltage source, not "
-                                                    "the current source."));
+                // What the card gives: a network between its ports, a voltage source on its first
+                // port's segment where the deck has one.
+                const auto wireOf = [&](int e) {
+                    return QString::number(
+                        static_cast<int32_t>(d.ObjPos(objtype::Net, objfield::Wire, e, n)));
+                };
+                int fed = 0;
+                for (int i = 1; i <= r.NSources && fed == 0; ++i) {
+                    if (d.SrcType(i) == QLatin1String("V") &&
+                        d.ObjPos(objtype::Source, objfield::Wire, 1, i) ==
+                            d.ObjPos(objtype::Net, objfield::Wire, 1, n) &&
+                        d.ObjPos(objtype::Source, objfield::AbsSeg, 1, i) ==
+                            d.ObjPos(objtype::Net, objfield::AbsSeg, 1, n)) {
+                        fed = i;
+                    }
+                }
+                report.AddReportLine(
+                    name +
+                    QStringLiteral(", a Tarvo current source by the deck's header, is not one: it "
+                                   "comes in as a network between wires #") +
+                    wireOf(1) + QStringLiteral(" and #") + wireOf(2) +
+                    (fed > 0 ? QStringLiteral(", fed by voltage source #") + QString::number(fed) +
+                                   QStringLiteral(" on wire #") + wireOf(1) +
+                                   QStringLiteral("; Src Dat shows that voltage source, not a "
+                                                  "current source.")
+                             : QStringLiteral(", as nec2c reads it.")));
                 ++lostStandIns;
                 continue;
             }
@@ -702,7 +727,8 @@ void NecImportRun::RestoreItemNotes() {
                            static_cast<float>(c.LightSpeed / st.curFreqMHz / 1e6), old.WireEnds,
                            old.WireSegRange, old.WireSegs, data, old.ObjPos);
     };
-    // A distance to a far-away wire is not the one the writer measured.
+    // An end on a far-away wire stands on a virtual segment or a stub end, which has no place:
+    // the writer gives a line as long as its ends are apart length 0 there.
     auto farEnd = [&](int card) {
         for (int e = 1; e <= 2; ++e) {
             if (onWire(old, objtype::TLine, e, card, hostWire) ||
@@ -719,8 +745,8 @@ void NecImportRun::RestoreItemNotes() {
         if (cardsMatch && v[3] <= 0.0f) {
             ++card;
             cardsMatch = closeTo(old.TLData(1, card), v[0]) &&
-                         ((v[1] == 0.0f && v[2] != 1.0f && farEnd(card)) ||
-                          closeTo(old.TLData(2, card), cardLength(v, card)));
+                         closeTo(old.TLData(2, card),
+                                 v[1] == 0.0f && farEnd(card) ? 0.0f : cardLength(v, card));
         }
     }
     if (!cardsMatch && lossless > 0) {

@@ -873,6 +873,18 @@ std::vector<DeckEdit> handEdits(const QList<QByteArray>& deck, int realWires,
                 edits.push_back({"deleted from an older deck" + at, older});
             }
         }
+        // A header line's range of NT cards widened past the deck's NT cards.
+        if (line.startsWith("CM ! NT #1 ") || line.startsWith("CM ! NT #1-")) {
+            static const QRegularExpression range(
+                QStringLiteral("^CM ! NT #1(-\\d+)? (is|are) "
+                               "Tarvo (.*[^s\\r])s?\\r?$"));
+            const QRegularExpressionMatch m = range.match(QString::fromLatin1(line));
+            if (m.hasMatch()) {
+                QList<QByteArray> wide = deck;
+                wide[i] = "CM ! NT #1-999999999 are Tarvo " + m.captured(3).toLatin1() + "s\r";
+                edits.push_back({"NT range widened" + at, wide});
+            }
+        }
         if (line.startsWith("CM ! Tarvo ")) {
             QList<QByteArray> twice = deck;
             twice.insert(i, line);
@@ -892,6 +904,17 @@ std::vector<DeckEdit> handEdits(const QList<QByteArray>& deck, int realWires,
             QList<QByteArray> zeroed = deck;
             zeroed[i] = line.left(colon + 1) + ' ' + words.join(' ') + '\r';
             edits.push_back({"numbers made 0" + at, zeroed, !line.startsWith("CM ! Tarvo N #")});
+            // A line's length and velocity factor made 0, its Z0 kept: no line the program
+            // takes, also where an end stands on a virtual segment.
+            const QList<QByteArray> values = line.mid(colon + 1).trimmed().split(' ');
+            if (line.startsWith("CM ! Tarvo TL #") && values.size() == 7) {
+                QList<QByteArray> noVf = values;
+                noVf[1] = "0";
+                noVf[2] = "0";
+                QList<QByteArray> edited = deck;
+                edited[i] = line.left(colon + 1) + ' ' + noVf.join(' ') + '\r';
+                edits.push_back({"length and velocity factor made 0" + at, edited});
+            }
         }
         if (line.startsWith("CM") || kPlainCards.count(kind) == 1) {
             continue;

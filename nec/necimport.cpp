@@ -130,6 +130,52 @@ void NecImportRun::limitReached() {
     notTranslated();
 }
 
+void NecImportRun::ReportCardsLeftOut(NecTextFile& file, NecCardReader& reader,
+                                      const QString& ender, int32_t& lineCounter) {
+    QStringList cards;
+    QString mn;
+    QString line;
+    VArray<float, 1> v;
+    VArray<QString, 1> t;
+    int32_t n = 0;
+    bool lastIsEnd = false;
+    while (!file.atEnd()) {
+        try {
+            reader.ReadCardLine(file, mn, line, lineCounter);
+        } catch (const VBError&) {
+            break;
+        }
+        if (mn.isEmpty() || mn == QLatin1String("CM") || mn == QLatin1String("CE")) {
+            continue;
+        }
+        reader.SplitCardFields(line, mn, v, t, n);
+        cards << mn + QLatin1Char(' ') + line.left(60);
+        lastIsEnd = mn == QLatin1String("EN");
+    }
+    // The EN that ends the deck is no card left out.
+    if (lastIsEnd) {
+        cards.removeLast();
+    }
+    if (cards.isEmpty()) {
+        return;
+    }
+    const bool afterEnd = ender == QLatin1String("EN");
+    report.AddReportLine(
+        ender + QStringLiteral(": ") + QString::number(cards.size()) +
+        (cards.size() == 1 ? QStringLiteral(" card follows") : QStringLiteral(" cards follow")) +
+        (afterEnd ? QStringLiteral(", which nec2c does not read either; Tarvo leaves out:")
+                  : QStringLiteral(", which nec2c runs as well; Tarvo leaves out:")));
+    // A few by name: the lines after them in the report count more.
+    constexpr qsizetype kNamed = 10;
+    for (qsizetype i = 0; i < cards.size() && i < kNamed; ++i) {
+        report.AddReportLine(QStringLiteral("Not Translated: ") + cards[i]);
+    }
+    if (cards.size() > kNamed) {
+        report.AddReportLine(QStringLiteral("... and ") + QString::number(cards.size() - kNamed) +
+                             QStringLiteral(" more."));
+    }
+}
+
 // ---- The translator ---------------------------------------------------------------------------
 
 namespace {
@@ -545,6 +591,9 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
             run.EnterSecondMedium();
             run.secondMediumField = 0;
         }
+    }
+    if (run.terminated) {
+        run.ReportCardsLeftOut(file, reader, mn, lineCounter);
     }
     file.close();
     dropCopy();

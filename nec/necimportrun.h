@@ -4,7 +4,9 @@
 #include "common/varray.h"
 #include "model/description.h"
 #include "model/geninsert.h"
+#include "nec/neccardreader.h"
 #include "nec/necimport.h"
+#include "nec/nectextfile.h"
 
 #include <QString>
 
@@ -126,6 +128,9 @@ struct NecImportRun {
     void limitReached();
 
     void TranslateCard();
+    // Names the cards after the one that ended the translation (ender), read from file.
+    void ReportCardsLeftOut(NecTextFile& file, NecCardReader& reader, const QString& ender,
+                            int32_t& lineCounter);
     // Structure cards.
     void CardGW();
     void CardGA();

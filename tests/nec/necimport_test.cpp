@@ -260,6 +260,65 @@ TEST_F(NecImport, UnknownCardsAreReported) {
     EXPECT_EQ(curDesc().DescRecord.NSources, 1);
 }
 
+// nec2c reads on after XQ (the next run) and NX (the next structure): what the import leaves
+// out is named, and so is what stands after EN, which nec2c does not read either.
+TEST_F(NecImport, CardsAfterTheEndOfTheTranslationAreNamed) {
+    const QString start = QStringLiteral("GW 1 5 0 0 1 0 0 2 .001\nGE 0\nEX 0 1 3 0 1 0\n");
+    QString manyFr;
+    for (int i = 1; i <= 12; ++i) {
+        manyFr += QStringLiteral("FR 0 1 0 0 %1\n").arg(i);
+    }
+    const struct {
+        const char* name;
+        QString tail;
+        QStringList lines;  // the report's lines from the heading of the cards left out on
+    } cases[] = {
+        {"XQ and the deck's EN: nothing left out", QStringLiteral("XQ\nEN\n"), {}},
+        {"a second run after XQ",
+         QStringLiteral("XQ\nFR 0 1 0 0 21\nEX 0 1 2 0 2 0\nRP 0 1 360 1000 90 0 1 1\nXQ\nEN\n"),
+         {QStringLiteral("XQ: 4 cards follow, which nec2c runs as well; Tarvo leaves out:"),
+          QStringLiteral("Not Translated: FR 0 1 0 0 21"),
+          QStringLiteral("Not Translated: EX 0 1 2 0 2 0"),
+          QStringLiteral("Not Translated: RP 0 1 360 1000 90 0 1 1"),
+          QStringLiteral("Not Translated: XQ ")}},
+        {"a structure after NX",
+         QStringLiteral("NX\nGW 1 3 0 0 0 1 0 0 .001\nGE 0\nEN\n"),
+         {QStringLiteral("NX: 2 cards follow, which nec2c runs as well; Tarvo leaves out:"),
+          QStringLiteral("Not Translated: GW 1 3 0 0 0 1 0 0 .001"),
+          QStringLiteral("Not Translated: GE 0")}},
+        {"a card after EN",
+         QStringLiteral("EN\nRP 0 1 1 1000 90 0 0 0\n"),
+         {QStringLiteral("EN: 1 card follows, which nec2c does not read either; Tarvo leaves out:"),
+          QStringLiteral("Not Translated: RP 0 1 1 1000 90 0 0 0")}},
+        {"many cards: a few by name",
+         QStringLiteral("XQ\n") + manyFr + QStringLiteral("EN\n"),
+         {QStringLiteral("XQ: 12 cards follow, which nec2c runs as well; Tarvo leaves out:"),
+          QStringLiteral("Not Translated: FR 0 1 0 0 1"),
+          QStringLiteral("Not Translated: FR 0 1 0 0 2"),
+          QStringLiteral("Not Translated: FR 0 1 0 0 3"),
+          QStringLiteral("Not Translated: FR 0 1 0 0 4"),
+          QStringLiteral("Not Translated: FR 0 1 0 0 5"),
+          QStringLiteral("Not Translated: FR 0 1 0 0 6"),
+          QStringLiteral("Not Translated: FR 0 1 0 0 7"),
+          QStringLiteral("Not Translated: FR 0 1 0 0 8"),
+          QStringLiteral("Not Translated: FR 0 1 0 0 9"),
+          QStringLiteral("Not Translated: FR 0 1 0 0 10"), QStringLiteral("... and 2 more.")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(import(start + c.tail));
+        const qsizetype ended = m_port.shown.indexOf(
+            QRegularExpression(QStringLiteral("Tarvo translation terminated by .. card\\.")));
+        ASSERT_GE(ended, 0) << reportText().toStdString();
+        EXPECT_EQ(m_port.shown.mid(ended + 1, c.lines.size()), c.lines)
+            << reportText().toStdString();
+        if (c.lines.isEmpty()) {
+            EXPECT_FALSE(reportText().contains(QStringLiteral("Tarvo leaves out")));
+        }
+        EXPECT_EQ(curDesc().DescRecord.NSources, 1);
+    }
+}
+
 TEST_F(NecImport, ReportIsHeldDuringStartUp) {
     fileState().StartupReportKind = 1;
     ASSERT_TRUE(import(QStringLiteral("GW 1 5 0 0 0 0 0 1 .001\nGE 0\nEX 0 1 3 0 1 0\n")));
@@ -925,6 +984,36 @@ TEST_F(NecImport, AMovedHalfOfASplitSourceIsASourceOfItsOwn) {
                 << said;
         }
     }
+}
+
+// A header line's range of NT cards widened by hand past the current source's card names the
+// parallel load's card a current source: the report says what that card is, a network between
+// its ports with no voltage source at them, not one that is not in the deck.
+TEST_F(NecImport, AnNtCardNamedAsAnotherKindIsToldAsWhatItIs) {
+    Description& d = wiresAndSource(14.0f, {{0, 0, -5, 0, 0, 5}, {1, 0, -5, 1, 0, 5}}, 11, 0.002f,
+                                    "I", SrcVal{0.01f, 0.0f}, 1, 50);
+    DescArrayTools().ResizeLoads(d, 1, false);
+    d.LoadConn(1) = QStringLiteral("P");
+    d.LoadRLCType(1) = QStringLiteral("S");
+    d.LoadZ(1) = ZVal{2000.0f, 900.0f};
+    d.DescRecord.LoadTypeLetter = "Z";
+    d.ObjPos(objtype::Load, objfield::Wire, 1, 1) = 2;
+    d.ObjPos(objtype::Load, objfield::PosPct, 1, 1) = 50;
+    QString deck = placedDeck(QStringLiteral("widened.nec"));
+    const QString line = QStringLiteral("CM ! NT #1 is Tarvo current source\n");
+    ASSERT_TRUE(deck.contains(line)) << deck.toStdString();
+    ASSERT_TRUE(deck.contains(QStringLiteral("CM ! NT #2 is Tarvo parallel connected load\n")));
+    deck.replace(line, QStringLiteral("CM ! NT #1-999999999 are Tarvo current sources\n"));
+    ASSERT_TRUE(import(deck, QStringLiteral("widened.nec")));
+    const QString said = reportText();
+    EXPECT_TRUE(said.contains(QStringLiteral(
+        "NT #2, a Tarvo current source by the deck's header, is not one: it comes in as a network "
+        "between wires #2 and #3, as nec2c reads it.")))
+        << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("voltage source"))) << said.toStdString();
+    // The current source itself comes back.
+    ASSERT_EQ(curDesc().DescRecord.NSources, 1);
+    EXPECT_EQ(curDesc().SrcType(1), QStringLiteral("I"));
 }
 
 // In a deck of ours a wire's coating is its LD 2 card by the wire's tag, as nec2c reads it, and

@@ -134,6 +134,8 @@ void CarryNotesFile(const QString& sourceNotes, const QString& newDescPath, bool
         current.compare(existing, Qt::CaseInsensitive) == 0) {
         return;
     }
+    // A deck's notes are a working file of the instance folder: only the program's own go there.
+    const bool deckNotes = targetName.isEmpty();
     if (!replaceWithoutAsking) {
         int32_t action = mb::Cancel;
         AskNotesAction(action, GetFileName(newDescPath), current, existing);
@@ -151,8 +153,9 @@ void CarryNotesFile(const QString& sourceNotes, const QString& newDescPath, bool
             return;
         }
         // The user chose to let them go: a plain file of his only, never what a link leads to
-        // nor one he made read-only.
-        if (QString why; !RemoveChosenFile(OwnRoad::NotesCarried, target, &why)) {
+        // nor one he made read-only; a deck's notes only where the program wrote them.
+        if (QString why; deckNotes ? !RemoveOwnFile(OwnRoad::DeckNotes, target, &why)
+                                   : !RemoveChosenFile(OwnRoad::NotesCarried, target, &why)) {
             MsgBox(QStringLiteral("The antenna notes file ") + target +
                        QStringLiteral(" is left as it is (") + why + QStringLiteral(")."),
                    mb::OKOnly | mb::Exclamation, QStringLiteral("Antenna Notes"));
@@ -161,8 +164,11 @@ void CarryNotesFile(const QString& sourceNotes, const QString& newDescPath, bool
     }
     // A link by the name stays a link: the notes are not copied over it, nor over a read-only
     // file, a pipe or a folder.
-    if (const QString refusal = ReplaceRefusalFor(
-            replaceWithoutAsking ? OwnRoad::LastDescNotes : OwnRoad::NotesCarried, target, false);
+    if (const QString refusal =
+            deckNotes ? OwnReplaceRefusal(OwnRoad::DeckNotes, target)
+                      : ReplaceRefusalFor(
+                            replaceWithoutAsking ? OwnRoad::LastDescNotes : OwnRoad::NotesCarried,
+                            target, false);
         !refusal.isEmpty()) {
         LogLine(QStringLiteral("** The antenna notes are not copied to ") + target +
                 QStringLiteral(": ") + refusal);
@@ -184,7 +190,7 @@ void CarryNotesFile(const QString& sourceNotes, const QString& newDescPath, bool
         MsgBox(
             QStringLiteral("Unable to copy the antenna notes to ") + target + QStringLiteral("."),
             mb::OKOnly | mb::Exclamation);
-    } else if (replaceWithoutAsking) {
+    } else if (replaceWithoutAsking || deckNotes) {
         RecordOwnFile(target);
     }
 }
@@ -200,8 +206,9 @@ struct NotesSeen {
 NotesSeen g_notesSeen;
 
 QByteArray notesHash(const QString& path, QByteArray* bytes = nullptr) {
+    // A FIFO by the name would hold the open until something writes to it.
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
+    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly)) {
         return {};
     }
     const QByteArray all = f.readAll();

@@ -535,6 +535,10 @@ const QList<OwnRoadInfo>& ownRoads() {
          QStringLiteral("the deck (QX.NEC) a NEC program reads and the listing (NEC.OUT) it "
                         "writes, beside the external program or in the output folder"),
          true},
+        {OwnRoad::DeckNotes, QStringLiteral("deck notes"),
+         QStringLiteral("the notes of a deck, $NTEMP_ and the deck's name, in the instance "
+                        "folder: replaced or removed on Save As as the user answered"),
+         false, false, true},
     };
     return roads;
 }

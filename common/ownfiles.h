@@ -49,6 +49,7 @@ enum class OwnRoad : int32_t {
     SweepStepFile,       // a sweep's pattern file for a step, written over
     SaveLeftover,        // the hidden copy a save killed before its rename left beside the file
     NecProgramFiles,     // the deck a NEC program reads and the listing it writes beside it
+    DeckNotes,           // a deck's notes in the instance folder, carried there on Save As
     Count
 };
 

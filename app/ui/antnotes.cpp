@@ -7,6 +7,7 @@
 #include "common/filewrite.h"
 #include "common/helpcaller.h"
 #include "common/messages.h"
+#include "common/ownfiles.h"
 #include "common/programend.h"
 #include "common/settingsstore.h"
 #include "files/descfilekinds.h"
@@ -77,6 +78,9 @@ void EditAntNotes(bool withCurrent) {
                        mb::OKOnly | mb::Exclamation, kTitle);
                 return;
             }
+            f.close();
+            // A deck's notes in the instance folder go with it.
+            RecordOwnFileInOwnFolder(path);
         } else if (code != CkPassed) {
             MsgBox(QStringLiteral("Cannot read or create Antenna Notes file due to '") + text +
                        QStringLiteral("'."),

@@ -459,6 +459,33 @@ protected:
             scene.notPlanted = {UserKind::Regular};
             return scene;
         };
+        // Save As a deck, with notes to carry and without, the user answering Yes: the deck's
+        // notes in the instance folder, which carries the program's mark, are replaced or removed
+        // only where the program wrote them.
+        s[OwnRoad::DeckNotes] = [this](const QString& root) {
+            wire(root);
+            const QString inst = root + QStringLiteral("/inst/");
+            EXPECT_TRUE(MakeOwnFolder(inst));
+            workFileNames().tempFilePath = inst + QStringLiteral("$NTEMP");
+            const QString descs = root + QStringLiteral("/Ant/");
+            QDir().mkpath(descs);
+            writeFile(descs + QStringLiteral("Cur.txt"), "the current notes");
+            return Scene{
+                {inst + QStringLiteral("$NTEMP_D1.txt"), inst + QStringLiteral("$NTEMP_D2.txt")},
+                [this, descs] {
+                    testsupport::Watchdog guard(QStringLiteral("Save As a deck"));
+                    for (const char* from : {"Cur", "Bare"}) {
+                        SetDescFileName(descs + QLatin1String(from) + QStringLiteral(".QX"));
+                        dialogs->answerFile(
+                            {descs + (QLatin1String(from) == "Cur" ? QStringLiteral("D1.NEC")
+                                                                   : QStringLiteral("D2.NEC"))});
+                        dialogs->answerNotesAction(mb::Yes);
+                        bool cancelled = false;
+                        bool failed = false;
+                        SaveDescriptionFileAs(cancelled, failed);
+                    }
+                }};
+        };
         // The copy of an old default folder into the new one, where files of the user's have the
         // names of the old folder's files.
         s[OwnRoad::FolderCopy] = [this](const QString& root) {
@@ -948,6 +975,31 @@ TEST_F(OwnRoads, NotesThatCannotBeReplacedOnSaveAsAreToldAndLeft) {
 }  // namespace
 
 namespace {
+
+// The notes Save As carries to a deck are the program's working file in the instance folder:
+// they go with the folder at the session's end instead of staying from session to session.
+TEST_F(OwnRoads, ADecksNotesCarriedOnSaveAsGoWithTheInstanceFolder) {
+    const QString root = dir.filePath(QStringLiteral("decknotes"));
+    wire(root);
+    const QString inst = root + QStringLiteral("/inst");
+    ASSERT_TRUE(MakeOwnFolder(inst));
+    workFileNames().tempFilePath = inst + QStringLiteral("/$NTEMP");
+    const QString descs = root + QStringLiteral("/Ant/");
+    QDir().mkpath(descs);
+    writeFile(descs + QStringLiteral("Cur.txt"), "the current notes");
+    SetDescFileName(descs + QStringLiteral("Cur.QX"));
+    dialogs->answerFile({descs + QStringLiteral("D1.NEC")});
+    dialogs->answerNotesAction(mb::Yes);
+    bool cancelled = false;
+    bool failed = false;
+    SaveDescriptionFileAs(cancelled, failed);
+    ASSERT_FALSE(failed);
+    const QString notes = inst + QStringLiteral("/$NTEMP_D1.txt");
+    ASSERT_TRUE(QFileInfo(notes).isFile());
+    EXPECT_TRUE(IsOwnFile(notes));
+    RemoveOwnFolder(OwnRoad::InstanceFolder, inst);
+    EXPECT_FALSE(QFileInfo::exists(inst)) << QDir(inst).entryList().join(' ').toStdString();
+}
 
 // A description kept aside takes a number whose notes' name is free too: a notes file already
 // there (the user's, or one an earlier kept description left) would open as its notes. An

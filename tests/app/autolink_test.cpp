@@ -367,6 +367,26 @@ protected:
             },
             120000);
     }
+    // What a client's lines, all sent at once, left in the log, and in how many of the log's
+    // windows their replies came.
+    struct Flood {
+        bool answered = false;
+        qint64 windows = 0;
+        QString log;
+    };
+    Flood flood(const QByteArray& lines, int sent) {
+        QElapsedTimer took;
+        took.start();
+        socket.write(lines);
+        socket.flush();
+        Flood f;
+        f.answered = takeReplies(sent);
+        f.windows = took.elapsed() / AutoRequestRepeatWindowMs() + 1;
+        FlushAutoRequestRepeats(true);
+        f.log = sessionLog().pendingLines;
+        return f;
+    }
+
     // The requests the log tells of: those written (their lines begin with written) and those
     // counted as not written one by one.
     static qsizetype requestsTold(const QString& log, const QString& written) {
@@ -2056,14 +2076,8 @@ TEST_F(AutoLinkWiring, RequestsAskedAgainWithOtherRepliesLeaveABoundedLog) {
         for (int i = 0; i < kSent; ++i) {
             lines += shape[i % shape.size()] + '\n';
         }
-        QElapsedTimer took;
-        took.start();
-        socket.write(lines);
-        socket.flush();
-        ASSERT_TRUE(takeReplies(kSent));
-        const qint64 windows = took.elapsed() / AutoRequestRepeatWindowMs() + 1;
-        FlushAutoRequestRepeats(true);
-        const QString log = sessionLog().pendingLines;
+        const auto [answered, windows, log] = flood(lines, kSent);
+        ASSERT_TRUE(answered);
         EXPECT_LT(log.toUtf8().size(), windows * 18000) << windows << " window(s)";
         static const QRegularExpression repeated(
             QStringLiteral("AutoQX request repeated (\\d+) more time"));
@@ -2129,15 +2143,9 @@ TEST_F(AutoLinkWiring, BinaryRequestsAreHeldToTheLogsShare) {
     for (int i = 0; i < kSent; ++i) {
         lines += junk + QByteArray::number(i) + junk + '\n';
     }
-    QElapsedTimer took;
-    took.start();
-    socket.write(lines);
-    socket.flush();
-    ASSERT_TRUE(takeReplies(kSent));
     // The windows the requests were answered in, each with its share.
-    const qint64 windows = took.elapsed() / AutoRequestRepeatWindowMs() + 1;
-    FlushAutoRequestRepeats(true);
-    const QString log = sessionLog().pendingLines;
+    const auto [answered, windows, log] = flood(lines, kSent);
+    ASSERT_TRUE(answered);
     EXPECT_LT(log.toUtf8().size(), windows * 16000 + 1000) << windows << " window(s)";
     EXPECT_EQ(requestsTold(log, QStringLiteral("AutoQX request: ")), kSent);
 }

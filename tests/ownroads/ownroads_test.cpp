@@ -143,6 +143,23 @@ protected:
         NormalizeDescription(QString(), false, 0);
     }
 
+    // Save As of the description Cur in descs (with notes to carry) to D1.ext, then of Bare (with
+    // none) to D2.ext, the user answering Yes to what becomes of the notes.
+    void saveCurAndBareAs(const QString& descs, const QString& ext) {
+        testsupport::Watchdog guard(QStringLiteral("Save As ") + ext);
+        for (const char* from : {"Cur", "Bare"}) {
+            SetDescFileName(descs + QLatin1String(from) + QStringLiteral(".QX"));
+            dialogs->answerFile(
+                {descs +
+                 (QLatin1String(from) == "Cur" ? QStringLiteral("D1") : QStringLiteral("D2")) +
+                 ext});
+            dialogs->answerNotesAction(mb::Yes);
+            bool cancelled = false;
+            bool failed = false;
+            SaveDescriptionFileAs(cancelled, failed);
+        }
+    }
+
     // A frequency sweep of steps that writes pattern files named base and a data file.
     static void setSweep(const QString& out, int steps) {
         CalcState& cs = calcState();
@@ -441,21 +458,8 @@ protected:
             const QString descs = root + QStringLiteral("/Ant/");
             QDir().mkpath(descs);
             writeFile(descs + QStringLiteral("Cur.txt"), "the current notes");
-            Scene scene{
-                {descs + QStringLiteral("D1.txt"), descs + QStringLiteral("D2.txt")},
-                [this, descs] {
-                    testsupport::Watchdog guard(QStringLiteral("Save As"));
-                    for (const char* from : {"Cur", "Bare"}) {
-                        SetDescFileName(descs + QLatin1String(from) + QStringLiteral(".QX"));
-                        dialogs->answerFile(
-                            {descs + (QLatin1String(from) == "Cur" ? QStringLiteral("D1.QX")
-                                                                   : QStringLiteral("D2.QX"))});
-                        dialogs->answerNotesAction(mb::Yes);
-                        bool cancelled = false;
-                        bool failed = false;
-                        SaveDescriptionFileAs(cancelled, failed);
-                    }
-                }};
+            Scene scene{{descs + QStringLiteral("D1.txt"), descs + QStringLiteral("D2.txt")},
+                        [this, descs] { saveCurAndBareAs(descs, QStringLiteral(".QX")); }};
             scene.notPlanted = {UserKind::Regular};
             return scene;
         };
@@ -472,19 +476,7 @@ protected:
             writeFile(descs + QStringLiteral("Cur.txt"), "the current notes");
             return Scene{
                 {inst + QStringLiteral("$NTEMP_D1.txt"), inst + QStringLiteral("$NTEMP_D2.txt")},
-                [this, descs] {
-                    testsupport::Watchdog guard(QStringLiteral("Save As a deck"));
-                    for (const char* from : {"Cur", "Bare"}) {
-                        SetDescFileName(descs + QLatin1String(from) + QStringLiteral(".QX"));
-                        dialogs->answerFile(
-                            {descs + (QLatin1String(from) == "Cur" ? QStringLiteral("D1.NEC")
-                                                                   : QStringLiteral("D2.NEC"))});
-                        dialogs->answerNotesAction(mb::Yes);
-                        bool cancelled = false;
-                        bool failed = false;
-                        SaveDescriptionFileAs(cancelled, failed);
-                    }
-                }};
+                [this, descs] { saveCurAndBareAs(descs, QStringLiteral(".NEC")); }};
         };
         // The copy of an old default folder into the new one, where files of the user's have the
         // names of the old folder's files.

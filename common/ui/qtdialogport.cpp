@@ -402,6 +402,9 @@ int QtDialogPort::msgBox(const QString& prompt, int style, const QString& title)
     } else if (answers.size() == 1) {
         // A Help button beside it would otherwise leave Escape and the close box without effect.
         box.setEscapeButton(standardButton(answers.first()));
+    } else if ((style & mb::YesKeeps) != 0) {
+        // Qt would take No, which here throws the user's work away: Esc gives nothing up.
+        box.setEscapeButton(standardButton(mb::Yes));
     }
     // A box that points to the manual offers it; the box stays until it is answered.
     const VVariant helpTopic = currentBoxHelpTopic();

@@ -208,3 +208,38 @@ TEST(DialogOwner, TheWindowLastActiveOwnsWhatOpensWhileNoneIsActive) {
 }
 
 }  // namespace
+
+namespace {
+
+// Esc and the close box give nothing up: a question whose No throws the user's work away (the
+// start's offer to restore a session) takes Yes; the others keep Qt's choice (Cancel, No, the one
+// button).
+TEST(MessageBoxKeys, EscTakesTheAnswerThatGivesNothingUp) {
+    resetShellState();
+    struct Case {
+        const char* box;
+        int style;
+        int answer;
+    };
+    const Case cases[] = {
+        {"a question whose Yes keeps the work", mb::YesNo | mb::YesKeeps | mb::UserOnly, mb::Yes},
+        {"a plain question", mb::YesNo, mb::No},
+        {"a question with Cancel", mb::YesNoCancel, mb::Cancel},
+        {"a notice", mb::OKOnly, mb::OK},
+    };
+    QtDialogPort port;
+    for (const Case& c : cases) {
+        QTimer press;
+        QObject::connect(&press, &QTimer::timeout, [] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                QTest::keyClick(box, Qt::Key_Escape);
+            }
+        });
+        press.start(20);
+        const int answer = port.msgBox(QString::fromLatin1(c.box), c.style, QString());
+        press.stop();
+        EXPECT_EQ(answer, c.answer) << c.box;
+    }
+}
+
+}  // namespace

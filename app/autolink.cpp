@@ -457,9 +457,44 @@ const QList<int32_t>& AutoReplyNumbers() {
     return kReplies;
 }
 
+namespace {
+
+// Each request the link knows, with its arguments in order.
+const QHash<int32_t, QList<AutoArg>>& requestArgs() {
+    using A = AutoArg;
+    static const QHash<int32_t, QList<AutoArg>> kArgs{
+        {0, {}},
+        {1, {A::File, A::Flags}},
+        {2, {}},
+        {3, {A::Flags, A::Flags}},
+        {4, {A::Flags}},
+        {5, {}},
+        {6, {A::PlotType, A::File}},
+        {7, {A::Choice, A::File}},
+        {8, {A::Choice}},
+        {9, {}},
+        {10, {}},
+        {11, {A::Choice}},
+        {12, {A::Choice}},
+    };
+    return kArgs;
+}
+
+}  // namespace
+
 const QList<int32_t>& AutoRequestCodes() {
-    static const QList<int32_t> kCodes{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    static const QList<int32_t> kCodes = [] {
+        QList<int32_t> codes = requestArgs().keys();
+        std::sort(codes.begin(), codes.end());
+        return codes;
+    }();
     return kCodes;
+}
+
+const QList<AutoArg>& AutoRequestArgs(int32_t code) {
+    static const QList<AutoArg> kNone;
+    const auto it = requestArgs().constFind(code);
+    return it == requestArgs().cend() ? kNone : *it;
 }
 
 void setAutoLinkFolder(const QString& folder) {
@@ -578,6 +613,28 @@ void runRequest(const QString& text, bool cut, QString& reply, bool userDialogOp
                  .arg(kMostRequestChars));
         return;
     }
+    // An argument a request does not take, or a flags word that is no number (an empty one too,
+    // as for every argument given), would be passed over or read as 0: refused, nothing done.
+    if (AutoRequestCodes().contains(code)) {
+        const QList<AutoArg>& takes = AutoRequestArgs(code);
+        if (args.size() > takes.size()) {
+            reply = QString::fromLatin1(kAutoReplyBadArgument);
+            note(QStringLiteral("AutoQX request not run: it takes %1 argument(s), not %2")
+                     .arg(takes.size())
+                     .arg(args.size()));
+            return;
+        }
+        for (qsizetype i = 0; i < args.size(); ++i) {
+            // Request 4 answers its own reply for that.
+            int32_t value = 0;
+            if (code != 4 && takes[i] == AutoArg::Flags && !numericField(args[i], value)) {
+                reply = QString::fromLatin1(kAutoReplyBadArgument);
+                note(QStringLiteral("AutoQX request not run: its flags word \"") + args[i] +
+                     QStringLiteral("\" is no number"));
+                return;
+            }
+        }
+    }
     AutoLinkState& a = g_auto;
     // Bytes that are no UTF-8 text (kept for the log as lone surrogates) or U+FFFD: a file name
     // holding them would name another file than the client's, opened or written in its place.
@@ -592,12 +649,15 @@ void runRequest(const QString& text, bool cut, QString& reply, bool userDialogOp
     }
     // The dispatcher would ignore the command and leave a reply of success; opening a file
     // would also close the windows a run or a dialog is working in.
-    if (code >= 1 && code <= 7 && (dispatchState().MMBusy || userDialogOpen)) {
+    // The user's exit waits for a command to end: no request may begin another meanwhile, but
+    // the ones that act on nothing are still answered.
+    const bool exitWaits = dispatchState().ExitWaiting != 0;
+    if (code >= 1 && code <= 7 && (dispatchState().MMBusy || userDialogOpen || exitWaits)) {
         reply = QString::fromLatin1(kAutoReplyBusy);
         note(QStringLiteral("AutoQX request not run: ") +
-             (userDialogOpen && !dispatchState().MMBusy
-                  ? QStringLiteral("a dialog waits for the user")
-                  : QStringLiteral("a command is running")));
+             (dispatchState().MMBusy ? QStringLiteral("a command is running")
+              : exitWaits            ? QStringLiteral("the user's exit waits")
+                                     : QStringLiteral("a dialog waits for the user")));
         return;
     }
     // The dispatcher passes over a command Trace View does not offer, leaving success behind.

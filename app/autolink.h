@@ -71,6 +71,10 @@ inline constexpr const char* kAutoReplyBadArgument = "9997";
 const QList<int32_t>& AutoReplyNumbers();
 // The request codes the link knows; every other code is answered 9999.
 const QList<int32_t>& AutoRequestCodes();
+// What a request's arguments are, in their order. A number (a flags word or a choice) is read
+// alike in every request; a request given more arguments than it takes is refused (9997).
+enum class AutoArg { File, PlotType, Flags, Choice };
+const QList<AutoArg>& AutoRequestArgs(int32_t code);
 // status 0 and the full path when usable; -2 empty text, -1 wrong extension, -3 missing file
 // (with mustExist), else a run-time error number with its text.
 void CheckAutoFileArg(const QString& fileText, QString& fullPath, int32_t& status, QString& errText,

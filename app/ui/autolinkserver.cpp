@@ -63,8 +63,6 @@ constexpr int kAcceptsAtATime = 8;
 // and the program's own work never wait for a client's backlog.
 constexpr qint64 kPassNs = 4'000'000;
 constexpr int kRestWhileUserBusy = 4;
-// How often a link held by an exit that waits for a command looks again.
-constexpr int kExitWaitMs = 50;
 // Of repeated log lines, one in this time.
 constexpr qint64 kLogEveryMs = 5000;
 
@@ -243,6 +241,7 @@ AutoLinkServer::~AutoLinkServer() {
     // The session log closes after the link: the repeats counted last are told now or never.
     FlushAutoRequestRepeats(true);
     if (!m_ended && !m_connections.empty()) {
+        logUnsentReplies(QStringLiteral("the program ends"));
         LogLine(QStringLiteral("AutoQX link: the program ends, no request is answered any more "
                                "(%1 connection(s) closed)")
                     .arg(m_connections.size()));
@@ -783,20 +782,15 @@ void AutoLinkServer::pump() {
     if (endedBySession()) {
         return;
     }
-    // The exit the user chose while a command ran: no request begins before it is decided (it
-    // ends the program, or the user calls it off and the requests are served again).
-    const auto exitWaits = [] { return dispatchState().ExitWaiting != 0; };
-    if (exitWaits()) {
-        m_pump->start(kExitWaitMs);
-        return;
-    }
+    // The exit the user chose while a command ran holds no client up: until it is decided the
+    // requests that would act are answered busy (HandleAutoRequest), the others as usual.
     QElapsedTimer pass;
     pass.start();
     bool more = false;
-    while ((more = serveNext()) && !m_ended && !exitWaits() && pass.nsecsElapsed() < kPassNs) {
+    while ((more = serveNext()) && !m_ended && pass.nsecsElapsed() < kPassNs) {
     }
     if (more && !m_ended) {
-        m_pump->start(exitWaits() ? kExitWaitMs : restMs(pass.nsecsElapsed()));
+        m_pump->start(restMs(pass.nsecsElapsed()));
     }
     if (AutoRequestRepeatsPending() && !m_summary->isActive()) {
         m_summary->start();
@@ -818,6 +812,7 @@ void AutoLinkServer::shutDown(const QString& why) {
     m_ended = true;
     m_pump->stop();
     FlushAutoRequestRepeats(true);
+    logUnsentReplies(why);
     int closed = 0;
     for (auto it = m_connections.begin(); it != m_connections.end();) {
         const auto at = it++;
@@ -829,6 +824,23 @@ void AutoLinkServer::shutDown(const QString& why) {
     LogLine(
         QStringLiteral("AutoQX link: ") + why +
         QStringLiteral(", no request is answered any more (%1 connection(s) closed)").arg(closed));
+}
+
+void AutoLinkServer::logUnsentReplies(const QString& why) {
+    qint64 unsent = 0;
+    for (auto& [id, c] : m_connections) {
+        // What the socket takes now still goes.
+        if (!c.out.isEmpty() && c.fd >= 0) {
+            sendReplies(c);
+        }
+        unsent += c.out.count('\n');
+    }
+    if (unsent > 0) {
+        LogLine(QStringLiteral("AutoQX link: ") + why +
+                QStringLiteral(", %1 reply(ies) logged above as responses are not sent: their "
+                               "clients had not taken the replies before them")
+                    .arg(unsent));
+    }
 }
 
 bool AutoLinkServer::serveNext() {
@@ -889,7 +901,11 @@ bool AutoLinkServer::serveNext() {
         }
         return AutoReplyOut{true, given.isEmpty() ? m_lastReply : given};
     };
-    HandleAutoRequest(request, reply, m_depth > 1 || QApplication::activeModalWidget() != nullptr,
+    // A menu the user has open comes first too: the item he chooses is carried out, not refused
+    // for a run a request began meanwhile.
+    HandleAutoRequest(request, reply,
+                      m_depth > 1 || QApplication::activeModalWidget() != nullptr ||
+                          QApplication::activePopupWidget() != nullptr,
                       sent);
     if (boxWait() != BoxWait::SessionEnd) {
         boxWait() = before;

@@ -109,6 +109,9 @@ private:
     static int restMs(qint64 usedNs);
     // Once the session end has begun, the link answers nothing more: true when it has.
     bool endedBySession();
+    // Logs the count of replies given in the log that still wait for their clients, which the
+    // link is about to drop (why: the session or the program ends).
+    void logUnsentReplies(const QString& why);
     // Closes every connection and the listening socket, and says why in the log.
     void shutDown(const QString& why);
     // The listening socket failed beyond repair: said in the log and to the user.

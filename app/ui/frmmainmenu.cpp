@@ -21,6 +21,7 @@
 #include "common/ui/dialogkeys.h"
 #include "common/ui/formhelpers.h"
 #include "common/ui/formposition.h"
+#include "common/ui/qtdialogport.h"
 #include "common/winhelpers.h"
 #include "model/description.h"
 #include "model/enginerestrictions.h"
@@ -558,6 +559,7 @@ void frmMainMenu::onItem(QAction* item, std::function<void()> fn) {
         const QString caption =
             item->text().remove(QLatin1Char('&')).remove(QStringLiteral(". . ."));
         LogLine(QStringLiteral("Menu item not carried out, a command runs: ") + caption);
+        const UsersOwnBox own;
         MsgBox(QStringLiteral("\"") + caption.trimmed() +
                    QStringLiteral("\" cannot be carried out while a command runs") +
                    (shellState().AutomationBusy ? QStringLiteral(" (a request of another program)")

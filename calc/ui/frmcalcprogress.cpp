@@ -2,6 +2,7 @@
 
 #include "common/enginecaps.h"
 #include "common/sessionlog.h"
+#include "common/ui/formhelpers.h"
 #include "common/ui/qtdialogport.h"
 #include "common/vberror.h"
 #include "model/reporttexts.h"
@@ -276,7 +277,9 @@ bool frmCalcProgress::eventFilter(QObject* watched, QEvent* event) {
 
 void ShowCalcProgress(bool sweep, bool optimise, bool& cancelled) {
     cancelled = false;
-    frmCalcProgress window;
+    // Over the Control Center: a click on it would otherwise bury the run's window and its
+    // Cancel (the window takes no keyboard when a request opens it, so nothing else keeps it up).
+    frmCalcProgress window(controlCenterWindow());
     window.prepare(sweep, optimise);
     // A run a request started shows its progress without taking the keyboard from the user.
     QtDialogPort::execDialog(window);

@@ -49,6 +49,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -277,9 +278,14 @@ namespace {
 
 constexpr char kUnattendedBox[] = "tarvoUnattendedBox";
 
+bool g_usersOwnBox = false;
+
 void logUnattended(int answer, const QString& prompt, const QString& title) {
+    // The user's own box is told apart from the request's, whose client it does not hold up
+    // either.
     LogLine(QStringLiteral("Message not waited for (") +
             (boxWait() == BoxWait::SessionEnd ? QStringLiteral("session end")
+             : g_usersOwnBox                  ? QStringLiteral("the user's own, a request runs")
                                               : QStringLiteral("automation request")) +
             QStringLiteral("), answered %1: ").arg(answer) + titleOr(title) + QStringLiteral(": ") +
             QString(prompt).replace(QLatin1Char('\n'), QLatin1Char(' ')));
@@ -350,6 +356,12 @@ int unattendedBox(QMessageBox* box, const QString& prompt, int style, const QStr
 }
 
 }  // namespace
+
+UsersOwnBox::UsersOwnBox() : m_before(std::exchange(g_usersOwnBox, true)) {}
+
+UsersOwnBox::~UsersOwnBox() {
+    g_usersOwnBox = m_before;
+}
 
 void CloseUnattendedBoxes() {
     for (QWidget* w : QApplication::topLevelWidgets()) {

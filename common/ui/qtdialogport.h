@@ -30,3 +30,15 @@ private:
 // Closes the boxes left on the screen for whoever looks later (the program ends): unseen, so
 // their seen-actions are not done.
 void CloseUnattendedBoxes();
+// While it lives, a box shown is one the user's own input raised while a request runs (his menu
+// item refused as busy): the request's client does not wait for it, but the log tells it as his.
+class UsersOwnBox {
+public:
+    UsersOwnBox();
+    ~UsersOwnBox();
+    UsersOwnBox(const UsersOwnBox&) = delete;
+    UsersOwnBox& operator=(const UsersOwnBox&) = delete;
+
+private:
+    bool m_before;
+};

@@ -248,6 +248,34 @@ protected:
         }
     }
 
+    // Long.QX in the program's description folder: nec2c takes several seconds for this many
+    // segments on one wire.
+    void saveLongDescription() {
+        saveDescription(QStringLiteral("Long"), [](Description& d) {
+            d.WireEnds(3, 1, 1) = -100.0f;
+            d.WireEnds(3, 2, 1) = 100.0f;
+            d.WireSegs(1) = 2000;
+        });
+    }
+    // Starts the program on display with Long.QX opened through the link on socket.
+    void startOnScreenWithLongOpened(PrivateDisplay& display, QLocalSocket& socket) {
+        saveLongDescription();
+        ASSERT_NO_FATAL_FAILURE(showOn(display, home.path() + QStringLiteral("/output.txt")));
+        ASSERT_NO_FATAL_FAILURE(startConnected(socket));
+        ASSERT_EQ(ask(socket, QStringLiteral("1|Long.QX")), QStringLiteral("0"));
+    }
+    // The id of the program's window titled name (a pattern) on display; empty when none comes up
+    // within a minute.
+    QString windowOn(const PrivateDisplay& display, const QString& name) {
+        for (QDeadlineTimer deadline(60000); !deadline.hasExpired();) {
+            if (const QStringList ids = display.windowsOf(p.processId(), name); !ids.isEmpty()) {
+                return ids.first().trimmed();
+            }
+            p.waitForFinished(100);
+        }
+        return QString();
+    }
+
     // Swept.QX in the program's description folder: a description whose sweep runs 290 to 310
     // MHz by stepMHz.
     void saveSweptDescription(float stepMHz = 0.5f) {
@@ -472,9 +500,9 @@ TEST_F(AutoLinkWiring, SweepReportWordFollowsRequestsThreeAndEleven) {
         int32_t after;
     };
     const Case cases[] = {
-        {true, -1, "3|1|0", 0}, {true, -1, "3|1|5", 5}, {true, -1, "3|1", 0},
-        {true, -1, "3|1|x", 0}, {true, 7, "3", 7},      {false, 7, "11|0", -1},
-        {false, 0, "11|1", 0},  {false, 0, "11|2", 0},
+        {true, -1, "3|1|0", 0},  {true, -1, "3|1|5", 5}, {true, -1, "3|1", 0},
+        {true, -1, "3|1|x", -1}, {true, 7, "3", 7},      {false, 7, "11|0", -1},
+        {false, 0, "11|1", 0},   {false, 0, "11|2", 0},
     };
     for (const Case& k : cases) {
         c.SweepOptions = k.sweepOn ? (1 | (1 << 13)) : 0;
@@ -513,7 +541,8 @@ TEST_F(AutoLinkWiring, EveryLineGetsOneReplyOfItsOwn) {
         {QStringLiteral("abc"), QStringLiteral("9999")},
         {QStringLiteral("|9"), QStringLiteral("9999")},
         {QStringLiteral("  10  "), engine},
-        {QStringLiteral("9|") + QString(200000, QLatin1Char('x')), version},
+        // An argument request 9 does not take.
+        {QStringLiteral("9|") + QString(200000, QLatin1Char('x')), QStringLiteral("9997")},
         {QStringLiteral("10"), engine},
         {QString::fromUtf8("\xc3\x28"), QStringLiteral("9999")},
         {QStringLiteral("13"), QStringLiteral("9999")},
@@ -2003,6 +2032,106 @@ TEST_F(AutoLinkWiring, BlanksAroundANumberAreNoPartOfItInAnyRequest) {
     EXPECT_EQ(calcState().SweepOptions, 2);
 }
 
+// A number is read alike wherever a request takes one (a flags word, a choice), and a request
+// given an argument more than it takes is refused and changes nothing: the table is made from the
+// link's own record of its requests, so a request added later is held to it too.
+TEST_F(AutoLinkWiring, EveryRequestReadsNumbersAlikeAndRefusesArgumentsItDoesNotTake) {
+    ASSERT_NO_FATAL_FAILURE(saveOtherDescription());
+    // Runs fail at once: no engine is there.
+    startValues().engineFolder = dir.filePath(QStringLiteral("no engines/"));
+    cfg().OF7Path = dir.path() + QLatin1Char('/');
+    dialogs->cancelFile();
+    // What a request leaves that its numbers choose, and its reply (a time only as a time).
+    const auto outcome = [&](int32_t code, const QString& request) {
+        resetAutoLinkState();
+        autoLinkState().AutoFlags = 77;
+        AutoReportOptions() = -1;
+        calcState().SweepOptions = 1 | (1 << 13);
+        const QString reply = ask(request);
+        const bool time = code == 12 && reply != QLatin1String(kAutoReplyBadArgument);
+        const QString left = QStringLiteral("%1 flags %2 report %3 sweep %4 trace view %5")
+                                 .arg(time ? QStringLiteral("<a time>") : reply)
+                                 .arg(autoLinkState().AutoFlags)
+                                 .arg(AutoReportOptions())
+                                 .arg(calcState().SweepOptions)
+                                 .arg(shellState().TraceViewMode);
+        if (shellState().TraceViewMode) {
+            ask(QStringLiteral("7|1"));
+        }
+        return left;
+    };
+    // An argument before the one tried: one the request takes without asking anything.
+    const auto filler = [](AutoArg kind) {
+        switch (kind) {
+            case AutoArg::File:
+                return QStringLiteral("Other.QX");
+            case AutoArg::PlotType:
+                return QStringLiteral("A");
+            default:
+                return QStringLiteral("0");
+        }
+    };
+    const std::pair<const char*, const char*> spellings[] = {
+        {"00", "0"}, {"+1", "1"}, {"1.0", "1"}, {"1e0", "1"}, {" 1", "1"}, {"2.0", "2"}};
+    int tried = 0;
+    for (const int32_t code : AutoRequestCodes()) {
+        const QList<AutoArg>& takes = AutoRequestArgs(code);
+        QStringList before;
+        for (qsizetype i = 0; i < takes.size(); ++i) {
+            if (takes[i] == AutoArg::Flags || takes[i] == AutoArg::Choice) {
+                for (const auto& [spelt, plain] : spellings) {
+                    const QString head = QStringList(before).join(QLatin1Char('|'));
+                    const auto with = [&](const char* number) {
+                        return QStringLiteral("%1|").arg(code) +
+                               (head.isEmpty() ? QString() : head + QLatin1Char('|')) +
+                               QString::fromLatin1(number);
+                    };
+                    EXPECT_EQ(outcome(code, with(spelt)).toStdString(),
+                              outcome(code, with(plain)).toStdString())
+                        << with(spelt).toStdString();
+                    ++tried;
+                }
+            }
+            before << filler(takes[i]);
+        }
+        // One argument more than it takes: refused, nothing changed.
+        before << QStringLiteral("0");
+        const QString extra = QStringLiteral("%1|").arg(code) + before.join(QLatin1Char('|'));
+        EXPECT_EQ(outcome(code, extra).toStdString(),
+                  QStringLiteral("9997 flags 77 report -1 sweep %1 trace view 0")
+                      .arg(1 | (1 << 13))
+                      .toStdString())
+            << extra.toStdString();
+    }
+    EXPECT_GT(tried, 0);
+}
+
+// Flags that are no number (an empty field too) are refused before anything is done: no run, no
+// window closed, no description opened, the report options as they were.
+TEST_F(AutoLinkWiring, FlagsThatAreNoNumberAreRefused) {
+    ASSERT_NO_FATAL_FAILURE(saveOtherDescription());
+    LoadDefaultDesc();
+    const QString title = curDesc().DescRecord.Title.text();
+    startValues().engineFolder = dir.filePath(QStringLiteral("no engines/"));
+    const char* const requests[] = {"3|x",          "3|0|abc",     "3|",    "3|1|",
+                                    "1|Other.QX|x", "1|Other.QX|", "3|0x1", "1|Other.QX|1|2"};
+    for (const bool sweepOn : {false, true}) {
+        for (const char* request : requests) {
+            SCOPED_TRACE(std::string(request) + (sweepOn ? " sweep on" : " sweep off"));
+            calcState().SweepOptions = sweepOn ? (1 | (1 << 13)) : 0;
+            autoLinkState().AutoFlags = 5;
+            AutoReportOptions() = 3;
+            sessionLog().pendingLines.clear();
+            EXPECT_EQ(ask(QString::fromLatin1(request)), QLatin1String(kAutoReplyBadArgument));
+            EXPECT_EQ(autoLinkState().AutoFlags, 5);
+            EXPECT_EQ(AutoReportOptions(), 3);
+            EXPECT_EQ(curDesc().DescRecord.Title.text(), title);
+            EXPECT_FALSE(sessionLog().pendingLines.contains(QStringLiteral("\r\nMM ")))
+                << sessionLog().pendingLines.toStdString();
+        }
+    }
+}
+
 // A trace is never written into the link's own folder, which goes at the session's end with
 // only the socket in it: not by its name, nor through a link that leads there.
 TEST_F(AutoLinkWiring, NoTraceIsWrittenIntoTheLinksOwnFolder) {
@@ -3361,27 +3490,10 @@ TEST_F(AutoLinkProgram, TheUserCancelsARequestsRunAndTheClientIsToldSo) {
         GTEST_SKIP() << missing.toStdString() << " missing";
     }
     testsupport::Watchdog guard(QStringLiteral("the user's cancel of a request's run"), 900000);
-    // nec2c takes several seconds for this many segments on one wire.
-    saveDescription(QStringLiteral("Long"), [](Description& d) {
-        d.WireEnds(3, 1, 1) = -100.0f;
-        d.WireEnds(3, 2, 1) = 100.0f;
-        d.WireSegs(1) = 2000;
-    });
     PrivateDisplay display;
-    ASSERT_NO_FATAL_FAILURE(showOn(display, home.path() + QStringLiteral("/output.txt")));
     QLocalSocket socket;
-    ASSERT_NO_FATAL_FAILURE(startConnected(socket));
-    ASSERT_EQ(ask(socket, QStringLiteral("1|Long.QX")), QStringLiteral("0"));
-    // The window titled name that comes up; empty when none does within a minute.
-    const auto windowCalled = [&](const QString& name) {
-        for (QDeadlineTimer deadline(60000); !deadline.hasExpired();) {
-            if (const QStringList ids = display.windowsOf(p.processId(), name); !ids.isEmpty()) {
-                return ids.first().trimmed();
-            }
-            p.waitForFinished(100);
-        }
-        return QString();
-    };
+    ASSERT_NO_FATAL_FAILURE(startOnScreenWithLongOpened(display, socket));
+    const auto windowCalled = [&](const QString& name) { return windowOn(display, name); };
     struct Way {
         const char* name;
         std::function<void(const QString& progress)> cancel;
@@ -3452,12 +3564,7 @@ TEST_F(AutoLinkProgram, ClosingTheControlCenterInARequestsRunEndsTheProgramAfter
     constexpr qint64 kMostEndMs = 5000;
 #endif
     testsupport::Watchdog guard(QStringLiteral("the exit during a run"), 900000);
-    // nec2c takes several seconds for this many segments on one wire.
-    saveDescription(QStringLiteral("Long"), [](Description& d) {
-        d.WireEnds(3, 1, 1) = -100.0f;
-        d.WireEnds(3, 2, 1) = 100.0f;
-        d.WireSegs(1) = 2000;
-    });
+    saveLongDescription();
     const auto solverAtWork = [this] {
         for (int pid : testsupport::processesWorkingIn(home.path())) {
             QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
@@ -3533,6 +3640,16 @@ TEST_F(AutoLinkProgram, ClosingTheControlCenterInARequestsRunEndsTheProgramAfter
             caption = display.xdotool({QStringLiteral("getwindowname"), center}).trimmed();
             p.waitForFinished(50);
         }
+        // Another client is answered while the exit waits: busy for a request that would begin
+        // a command, as usual for one that acts on nothing.
+        QString versionMeanwhile;
+        QString runMeanwhile;
+        if (const int other = rawConnection(autoValue(QStringLiteral("Request"))); other >= 0) {
+            versionMeanwhile = rawAsk(other, "9", 30000);
+            runMeanwhile = rawAsk(other, "3", 30000);
+            ::close(other);
+        }
+        const bool askedInRun = solverAtWork();
         while (solverAtWork() && p.state() == QProcess::Running) {
             p.waitForFinished(50);
         }
@@ -3548,6 +3665,10 @@ TEST_F(AutoLinkProgram, ClosingTheControlCenterInARequestsRunEndsTheProgramAfter
         ::close(fd);
         ASSERT_TRUE(solverStarted) << sessionLogText().right(4000).toStdString();
         ASSERT_TRUE(inRun) << "the run ended before the Exit came; make it longer";
+        ASSERT_TRUE(askedInRun) << "the run ended before the other client asked; make it longer";
+        EXPECT_EQ(versionMeanwhile,
+                  QStringLiteral("%1").arg(GetVersionCode(), 9, 10, QLatin1Char('0')));
+        EXPECT_EQ(runMeanwhile, QLatin1String(kAutoReplyBusy));
         const QString log = sessionLogText();
         EXPECT_TRUE(caption.endsWith(QString::fromUtf8(kExitWaitsCaption)))
             << "the caption during the run: " << caption.toStdString();
@@ -3577,6 +3698,140 @@ TEST_F(AutoLinkProgram, ClosingTheControlCenterInARequestsRunEndsTheProgramAfter
             << log.mid(exitAt).left(4000).toStdString();
         EXPECT_TRUE(log.contains(QStringLiteral("EndPgm: Normal exit")));
     }
+}
+
+// The Control Center on a real screen while a client's request runs the engine: the progress
+// window comes up without taking the keyboard from the Control Center the user works in, and a
+// click on the Control Center leaves it above, its Cancel in sight.
+TEST_F(AutoLinkProgram, ARequestsProgressWindowStaysOverTheControlCenter) {
+    if (const QString missing = missingPrograms({QStringLiteral("Xvfb"), QStringLiteral("xdotool"),
+                                                 QStringLiteral("openbox"), QStringLiteral("xprop"),
+                                                 QStringLiteral("nec2c")});
+        !missing.isEmpty()) {
+        GTEST_SKIP() << missing.toStdString() << " missing";
+    }
+    testsupport::Watchdog guard(QStringLiteral("the progress window over the Control Center"),
+                                600000);
+    PrivateDisplay display;
+    QLocalSocket socket;
+    ASSERT_NO_FATAL_FAILURE(startOnScreenWithLongOpened(display, socket));
+    const QString center = controlCenterOn(display);
+    ASSERT_FALSE(center.isEmpty());
+    display.activate(center);
+    for (QDeadlineTimer focused(30000);
+         display.focusedWindow() != center && !focused.hasExpired();) {
+        p.waitForFinished(50);
+    }
+    ASSERT_EQ(display.focusedWindow(), center);
+    socket.write("3\n");
+    socket.flush();
+    QString progress;
+    for (QDeadlineTimer up(60000); progress.isEmpty() && !up.hasExpired();) {
+        if (const QStringList ids = display.windowsOf(p.processId(), QStringLiteral("^Running"));
+            !ids.isEmpty() && display.isFramed(ids.first())) {
+            progress = ids.first().trimmed();
+        }
+        p.waitForFinished(50);
+    }
+    ASSERT_FALSE(progress.isEmpty()) << sessionLogText().right(3000).toStdString();
+    EXPECT_EQ(display.focusedWindow(), center);
+    // Bottom first, as the window manager stacks them.
+    const auto stacking = [&] {
+        QList<qulonglong> ids;
+        const QString list = display.rootProperty(QStringLiteral("_NET_CLIENT_LIST_STACKING"));
+        static const QRegularExpression hex(QStringLiteral("0x[0-9a-fA-F]+"));
+        for (auto it = hex.globalMatch(list); it.hasNext();) {
+            ids << it.next().captured(0).toULongLong(nullptr, 16);
+        }
+        return ids;
+    };
+    // The user clicks the Control Center.
+    display.activate(center);
+    for (QDeadlineTimer active(30000);
+         display.xdotool({QStringLiteral("getactivewindow")}).trimmed() != center &&
+         !active.hasExpired();) {
+        p.waitForFinished(50);
+    }
+    const QList<qulonglong> order = stacking();
+    const qsizetype centerAt = order.indexOf(center.toULongLong());
+    const qsizetype progressAt = order.indexOf(progress.toULongLong());
+    ASSERT_GE(centerAt, 0);
+    ASSERT_GE(progressAt, 0);
+    EXPECT_GT(progressAt, centerAt) << "the Control Center was raised over the run's window";
+    display.keyIn(progress, QStringLiteral("alt+F4"));
+    QDeadlineTimer answered(120000);
+    while (!socket.canReadLine() && !answered.hasExpired()) {
+        socket.waitForReadyRead(200);
+    }
+    EXPECT_EQ(QString::fromUtf8(socket.readLine()).trimmed(), QLatin1String(kAutoReplyCancelled));
+    p.terminate();
+    EXPECT_TRUE(p.waitForFinished(60000));
+}
+
+// The user's own menu item chosen while a client's run goes on is refused with a notice the log
+// gives as his, not as a request's; a menu he opens between a client's runs comes first: the run
+// the client asks for meanwhile is answered busy, and the item he then chooses is carried out.
+TEST_F(AutoLinkProgram, TheUsersMenuComesBeforeAClientsRuns) {
+    if (const QString missing =
+            missingPrograms({QStringLiteral("Xvfb"), QStringLiteral("xdotool"),
+                             QStringLiteral("openbox"), QStringLiteral("nec2c")});
+        !missing.isEmpty()) {
+        GTEST_SKIP() << missing.toStdString() << " missing";
+    }
+    testsupport::Watchdog guard(QStringLiteral("the user's menu among a client's runs"), 600000);
+    PrivateDisplay display;
+    QLocalSocket socket;
+    ASSERT_NO_FATAL_FAILURE(startOnScreenWithLongOpened(display, socket));
+    const QString center = controlCenterOn(display);
+    ASSERT_FALSE(center.isEmpty());
+    const auto windowCalled = [&](const QString& name) { return windowOn(display, name); };
+    // Utilities > Show Folders, with the menu opened first.
+    const auto openMenu = [&] {
+        const qsizetype before = display.windowsOf(p.processId()).size();
+        display.keyIn(center, QStringLiteral("alt+u"));
+        for (QDeadlineTimer open(30000);
+             display.windowsOf(p.processId()).size() <= before && !open.hasExpired();) {
+            p.waitForFinished(50);
+        }
+    };
+    const QString infoTitle = QStringLiteral("^Folders");
+
+    // During a client's run: refused, and told as the user's own.
+    socket.write("3\n");
+    socket.flush();
+    ASSERT_FALSE(windowCalled(QStringLiteral("^Running")).isEmpty())
+        << sessionLogText().right(3000).toStdString();
+    openMenu();
+    display.keyToFocus(QStringLiteral("f"));
+    const QString busy = windowCalled(QStringLiteral("^Busy"));
+    EXPECT_FALSE(busy.isEmpty()) << sessionLogText().right(3000).toStdString();
+    QDeadlineTimer ran(300000);
+    while (!socket.canReadLine() && !ran.hasExpired()) {
+        socket.waitForReadyRead(200);
+    }
+    EXPECT_EQ(QString::fromUtf8(socket.readLine()).trimmed(), QStringLiteral("0"));
+    const QString log = sessionLogText();
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("Message not waited for (the user's own, a request "
+                                    "runs), answered 1: Busy")))
+        << log.right(3000).toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("(automation request), answered 1: Busy")))
+        << log.right(3000).toStdString();
+    if (!busy.isEmpty()) {
+        display.keyIn(busy, QStringLiteral("Return"));
+    }
+
+    // The menu opened between runs: the client's next run waits for the user's choice.
+    openMenu();
+    EXPECT_EQ(ask(socket, QStringLiteral("3")), QLatin1String(kAutoReplyBusy));
+    const qsizetype refusedBefore =
+        sessionLogText().count(QStringLiteral("Menu item not carried out"));
+    display.keyToFocus(QStringLiteral("f"));
+    EXPECT_FALSE(windowCalled(infoTitle).isEmpty()) << sessionLogText().right(3000).toStdString();
+    EXPECT_EQ(sessionLogText().count(QStringLiteral("Menu item not carried out")), refusedBefore)
+        << sessionLogText().right(3000).toStdString();
+    p.terminate();
+    EXPECT_TRUE(p.waitForFinished(60000));
 }
 
 // Every file the requests write, found by running each request of the link's table once: a

@@ -118,6 +118,10 @@ public:
     QString property(const QString& id, const QString& name) const {
         return run({QStringLiteral("-id"), id.trimmed(), name}, QStringLiteral("xprop"));
     }
+    // The root window's property as xprop prints it; empty without xprop.
+    QString rootProperty(const QString& name) const {
+        return run({QStringLiteral("-root"), name}, QStringLiteral("xprop"));
+    }
     // The inside of the window on the screen, as xwininfo tells it; empty when it cannot be told.
     QRect placeOf(const QString& id) const {
         const QString info = run({QStringLiteral("-id"), id.trimmed()}, QStringLiteral("xwininfo"));

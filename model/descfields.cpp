@@ -95,6 +95,13 @@ std::vector<DescField> build() {
     b.rec("NSources", true, [](const DescRec& r) { return QString::number(r.NSources); });
     b.rec("NLoads", true, [](const DescRec& r) { return QString::number(r.NLoads); });
     b.rec("NMedia", true, [](const DescRec& r) { return QString::number(r.NMedia); });
+    // A real ground of one medium, or a second one beyond a boundary: each its own cards.
+    b.forms({QStringLiteral("one medium"), QStringLiteral("two media")},
+            [](const Description& d, int) {
+                return d.DescRecord.GroundLetter.text() != QLatin1String("R") ? QString()
+                       : d.DescRecord.NMedia > 1 ? QStringLiteral("two media")
+                                                 : QStringLiteral("one medium");
+            });
     b.rec("NTLines", true, [](const DescRec& r) { return QString::number(r.NTLines); });
     b.rec("NRadials", true, [](const DescRec& r) { return QString::number(r.NRadials); });
     b.forms({QStringLiteral("none"), QStringLiteral("radial screen")}, [](const Description& d,

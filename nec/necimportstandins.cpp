@@ -5,7 +5,9 @@
 // items again, and what cannot is named in the report.
 #include "common/helperlib.h"
 #include "common/numformat.h"
+#include "common/vbconv.h"
 #include "model/descarraytools.h"
+#include "model/descqueries.h"
 #include "model/loadvalueforms.h"
 #include "model/segtable.h"
 #include "model/wireconn.h"
@@ -155,6 +157,64 @@ void NecImportRun::RestoreStandIns() {
     DescRec& r = d.DescRecord;
     hostWire = farWire(markers.hostTag);
     virtWire = farWire(markers.virtTag);
+
+    // A TL card of length 0 is as long as its segments are apart in nec2c. An end on a far-away
+    // wire goes with that wire, to a virtual segment or a stub end, where no length can be
+    // measured: the line comes in as long as nec2c takes it.
+    for (int t = 1; t <= r.NTLines; ++t) {
+        int farEnd = 0;
+        for (int e = 1; e <= 2; ++e) {
+            if (onWire(d, objtype::TLine, e, t, hostWire) ||
+                onWire(d, objtype::TLine, e, t, virtWire)) {
+                farEnd = e;
+            }
+        }
+        if (farEnd == 0 || d.TLData(2, t) != 0.0f) {
+            continue;
+        }
+        const auto seg = [&](int e) {
+            const float s = d.ObjPos(objtype::TLine, objfield::AbsSeg, e, t);
+            return std::isfinite(s) && std::fabs(s) < 2.0e9f ? CLng(s) : 0;
+        };
+        d.TLData(2, t) = SegDistance(seg(1), seg(2), r.NWires, d.WireEnds, d.WireSegs);
+        report.AddReportLine(
+            QStringLiteral("TL: Line #") + QString::number(t) +
+            QStringLiteral(" has length 0, the distance of its ends, and its end ") +
+            QString::number(farEnd) +
+            QStringLiteral(" on a far-away wire of the deck, which is no place to measure from: "
+                           "the line comes in as long as nec2c takes it, ") +
+            GeneralFormSng(d.TLData(2, t), true) + QStringLiteral(" m."));
+    }
+
+    // Two header lines that name one NT card (a hand edit, or a range stretched over the card
+    // of another item or of a network of the user's): the card is taken for the kind named
+    // first only where it is one, as for any card; the overlap itself is told.
+    const auto& ranges = markers.ntKinds;
+    for (size_t a = 0; a < ranges.size(); ++a) {
+        for (size_t b = a + 1; b < ranges.size(); ++b) {
+            const int32_t lo = std::max(ranges[a].first, ranges[b].first);
+            const int32_t hi = std::min(ranges[a].last, ranges[b].last);
+            const bool sameLine = ranges[a].kind == ranges[b].kind &&
+                                  ranges[a].first == ranges[b].first &&
+                                  ranges[a].last == ranges[b].last;
+            if (lo > hi || sameLine) {
+                continue;
+            }
+            const int32_t cards = static_cast<int32_t>(
+                std::count_if(netCardNo.begin(), netCardNo.end(),
+                              [&](int32_t card) { return card >= lo && card <= hi; }));
+            const QString span = QStringLiteral("NT #") + QString::number(lo) +
+                                 (hi > lo ? QStringLiteral("-") + QString::number(hi) : QString());
+            report.AddReportLine(
+                QStringLiteral("The deck's header names ") + span +
+                QStringLiteral(" in two lines, Tarvo ") + ranges[a].kind +
+                QStringLiteral(" and Tarvo ") + ranges[b].kind +
+                (cards == 0 ? QStringLiteral(", but the deck has no such NT card.")
+                            : QStringLiteral(": a card there is taken for the first where it is "
+                                             "one, else it comes in as the network nec2c "
+                                             "reads.")));
+        }
+    }
 
     for (int n = 1; n <= r.NNets; ++n) {
         const int32_t card = n <= static_cast<int>(netCardNo.size()) ? netCardNo[n - 1] : 0;
@@ -589,9 +649,11 @@ bool NecImportRun::NetMatchesNote(int type, int item, int net) const {
             if (note == nullptr || !lineNoteOk(note, v)) {
                 return false;
             }
-            // A length given as the ends' distance needs the ends: not checked.
-            if (v[1] == 0.0f) {
-                return true;
+            // A length given as the ends' distance is that of the card's ports.
+            VArray<float, 4> ends = d.ObjPos;
+            for (int e = 1; e <= 2 && v[1] == 0.0f; ++e) {
+                ends(objtype::TLine, objfield::AbsSeg, e, 1) =
+                    d.ObjPos(objtype::Net, objfield::AbsSeg, e, net);
             }
             VArray<float, 2> line;
             line.ReDim(1, 5, 1, 1);
@@ -603,7 +665,7 @@ bool NecImportRun::NetMatchesNote(int type, int item, int net) const {
                                                                                  : 0;
             CalcTLYParams(1, line, st.curFreqMHz, d.DescRecord.NWires,
                           static_cast<float>(c.LightSpeed / st.curFreqMHz / 1e6), d.WireEnds,
-                          d.WireSegRange, d.WireSegs, d.ObjPos, y11, y12, y22, c.Tiny, shorted);
+                          d.WireSegRange, d.WireSegs, ends, y11, y12, y22, c.Tiny, shorted);
             candidates.push_back({y11, y12, y22});
         } else if (type == objtype::Xfmr) {
             if (!noteNumbers(markers.item(QStringLiteral("XF"), item), 0, 2, v)) {

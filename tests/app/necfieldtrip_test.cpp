@@ -103,17 +103,23 @@ int addLine(Description& d, float w1, float p1, float w2, float p2, float z0, fl
     return i;
 }
 
+// A real ground of one medium under the given analysis letter.
+void oneMedium(Description& d, const char* analysis) {
+    d.DescRecord.GroundLetter = "R";
+    d.DescRecord.PlotAngle = 20;  // the horizon has no sky wave: a run there is refused
+    d.DescRecord.AnalysisLetter = analysis;
+    DescArrayTools().ResizeMedia(d, 1, false);
+    d.MedDielC(1) = 13;
+    d.MedCond(1) = 0.005f;
+}
+
 // A real ground of two media: analysis and boundary letters, the second medium's constants, the
 // distance of its boundary and its height.
 void twoMedia(Description& d, const char* analysis, const char* boundary,
               const std::array<float, 4>& second) {
-    d.DescRecord.GroundLetter = "R";
-    d.DescRecord.PlotAngle = 20;  // the horizon has no sky wave: a run there is refused
-    d.DescRecord.AnalysisLetter = analysis;
+    oneMedium(d, analysis);
     d.DescRecord.BoundaryLetter = boundary;
     DescArrayTools().ResizeMedia(d, 2, false);
-    d.MedDielC(1) = 13;
-    d.MedCond(1) = 0.005f;
     d.MedDielC(2) = second[0];
     d.MedCond(2) = second[1];
     d.MedCoord(2) = second[2];
@@ -189,6 +195,20 @@ std::vector<Fixture> fixtures() {
              setSource(d, "V", 1, 50, 1, 0);
          },
          QString(), false, true},
+        {"a Sommerfeld ground of one medium",
+         [](Description& d) {
+             threeWires(d);
+             oneMedium(d, "H");
+             setSource(d, "V", 3, 50, 1, 0);
+         },
+         QString()},
+        {"a MININEC-type ground of one medium",
+         [](Description& d) {
+             threeWires(d);
+             oneMedium(d, "M");
+             setSource(d, "V", 1, 100, 1, 0);
+         },
+         QString()},
         {"a Sommerfeld ground with a second medium beyond a linear cliff",
          [](Description& d) {
              threeWires(d);
@@ -207,7 +227,7 @@ std::vector<Fixture> fixtures() {
              addLoad(d, 3, 50, "S", "T", 20, 3e-7f, 2e-11f);
          },
          QString(), true},
-        {"lines with a velocity factor, a shorted stub, a lossy line, a transformer, an L "
+        {"lines with a velocity factor, a shorted stub, lossy lines, a transformer, an L "
          "network, a network",
          [](Description& d) {
              threeWires(d);
@@ -217,6 +237,8 @@ std::vector<Fixture> fixtures() {
              addLine(d, -1, 0, 1, 50, 75, 2, 0.66f, 0, 0);
              addLine(d, 2, 50, 0, 0, 300, 0.4f, 0.8f, 0, 0, kStubShorted);
              addLine(d, 3, 20, 3, 80, 50, 3, 0.7f, 0.05f, 30);
+             // A lossy line as long as its ends are apart: its NT card is of that length.
+             addLine(d, 1, 30, 3, 60, 75, 0, 0.8f, 0.04f, 40);
              addLine(d, 0, 0, 1, 80, 450, -60.0f, 0.95f, 0, 0, 0, kStubOpen);
              const int x = addTwoPort(d, objtype::Xfmr, 3, 40, 1, 20);
              d.XfmrData(1, x) = 50;

@@ -4,6 +4,7 @@
 #include "common/startvalues.h"
 #include "files/fileservices.h"
 #include "model/descarraytools.h"
+#include "model/descqueries.h"
 #include "model/description.h"
 #include "model/qxwf17lib.h"
 #include "model/wireconn.h"
@@ -119,6 +120,20 @@ protected:
         d.SrcValue(1) = value;
         d.ObjPos(objtype::Source, objfield::Wire, 1, 1) = wire;
         d.ObjPos(objtype::Source, objfield::PosPct, 1, 1) = pct;
+        return d;
+    }
+    // Two wires side by side, a current source on the first and a parallel load on the second:
+    // the deck's NT cards 1 and 2.
+    static Description& currentSourceAndParallelLoad() {
+        Description& d = wiresAndSource(14.0f, {{0, 0, -5, 0, 0, 5}, {1, 0, -5, 1, 0, 5}}, 11,
+                                        0.002f, "I", SrcVal{0.01f, 0.0f}, 1, 50);
+        DescArrayTools().ResizeLoads(d, 1, false);
+        d.LoadConn(1) = QStringLiteral("P");
+        d.LoadRLCType(1) = QStringLiteral("S");
+        d.LoadZ(1) = ZVal{2000.0f, 900.0f};
+        d.DescRecord.LoadTypeLetter = "Z";
+        d.ObjPos(objtype::Load, objfield::Wire, 1, 1) = 2;
+        d.ObjPos(objtype::Load, objfield::PosPct, 1, 1) = 50;
         return d;
     }
     // The current description placed and saved as a deck of ours named name: its text without
@@ -990,15 +1005,7 @@ TEST_F(NecImport, AMovedHalfOfASplitSourceIsASourceOfItsOwn) {
 // parallel load's card a current source: the report says what that card is, a network between
 // its ports with no voltage source at them, not one that is not in the deck.
 TEST_F(NecImport, AnNtCardNamedAsAnotherKindIsToldAsWhatItIs) {
-    Description& d = wiresAndSource(14.0f, {{0, 0, -5, 0, 0, 5}, {1, 0, -5, 1, 0, 5}}, 11, 0.002f,
-                                    "I", SrcVal{0.01f, 0.0f}, 1, 50);
-    DescArrayTools().ResizeLoads(d, 1, false);
-    d.LoadConn(1) = QStringLiteral("P");
-    d.LoadRLCType(1) = QStringLiteral("S");
-    d.LoadZ(1) = ZVal{2000.0f, 900.0f};
-    d.DescRecord.LoadTypeLetter = "Z";
-    d.ObjPos(objtype::Load, objfield::Wire, 1, 1) = 2;
-    d.ObjPos(objtype::Load, objfield::PosPct, 1, 1) = 50;
+    currentSourceAndParallelLoad();
     QString deck = placedDeck(QStringLiteral("widened.nec"));
     const QString line = QStringLiteral("CM ! NT #1 is Tarvo current source\n");
     ASSERT_TRUE(deck.contains(line)) << deck.toStdString();
@@ -1014,6 +1021,152 @@ TEST_F(NecImport, AnNtCardNamedAsAnotherKindIsToldAsWhatItIs) {
     // The current source itself comes back.
     ASSERT_EQ(curDesc().DescRecord.NSources, 1);
     EXPECT_EQ(curDesc().SrcType(1), QStringLiteral("I"));
+}
+
+// Two header lines of a deck of ours that name one NT card, whether a range stretched over
+// another item's card or over numbers the deck has no card for, are told; a card there is the
+// first kind where its card is one, else the network nec2c reads.
+TEST_F(NecImport, HeaderLinesThatNameOneNtCardTwiceAreTold) {
+    Description& d = currentSourceAndParallelLoad();
+    const int x = testsupport::addTwoPort(d, objtype::Xfmr, 1, 20, 2, 20);
+    d.XfmrData(1, x) = 50;
+    d.XfmrData(2, x) = 200;
+    const QString deck = placedDeck(QStringLiteral("overlap.nec"));
+    for (const char* line :
+         {"CM ! NT #1 is Tarvo current source\n", "CM ! NT #2 is Tarvo parallel connected load\n",
+          "CM ! NT #3 is Tarvo transformer\n"}) {
+        ASSERT_TRUE(deck.contains(QLatin1String(line))) << deck.toStdString();
+    }
+    struct Case {
+        const char* edit;
+        const char* from;
+        const char* to;
+        const char* told;  // "" nothing
+        int sources;       // current sources that come back
+        int parallelLoads;
+        int xfmrs;
+        int nets;  // cards not taken for an item come in as networks
+    };
+    const Case cases[] = {
+        {"as written", "", "", "", 1, 1, 1, 0},
+        {"the current source's range over the parallel load's card",
+         "CM ! NT #1 is Tarvo current source\n", "CM ! NT #1-2 are Tarvo current sources\n",
+         "The deck's header names NT #2 in two lines, Tarvo current source and Tarvo parallel "
+         "connected load: a card there is taken for the first where it is one, else it comes in "
+         "as the network nec2c reads.",
+         1, 0, 1, 1},
+        {"the transformer's range back over the parallel load's card",
+         "CM ! NT #3 is Tarvo transformer\n", "CM ! NT #2-3 are Tarvo transformers\n",
+         "The deck's header names NT #2 in two lines, Tarvo parallel connected load and Tarvo "
+         "transformer: a card there is taken for the first where it is one, else it comes in as "
+         "the network nec2c reads.",
+         1, 1, 0, 1},
+        {"two ranges past the deck's cards", "CM ! NT #3 is Tarvo transformer\n",
+         "CM ! NT #3-6 are Tarvo transformers\nCM ! NT #5-7 are Tarvo L networks\n",
+         "The deck's header names NT #5-6 in two lines, Tarvo transformer and Tarvo L network, "
+         "but the deck has no such NT card.",
+         1, 1, 1, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.edit);
+        QString edited = deck;
+        edited.replace(QLatin1String(k.from), QLatin1String(k.to));
+        ASSERT_TRUE(import(edited, QStringLiteral("edited.nec")));
+        const QString said = reportText();
+        const bool told = *k.told != 0;
+        EXPECT_EQ(said.contains(QStringLiteral("in two lines")), told) << said.toStdString();
+        if (told) {
+            EXPECT_TRUE(said.contains(QLatin1String(k.told))) << said.toStdString();
+        }
+        const Description& a = curDesc();
+        int currentSources = 0;
+        for (int i = 1; i <= a.DescRecord.NSources; ++i) {
+            currentSources += a.SrcType(i) == QLatin1String("I");
+        }
+        EXPECT_EQ(currentSources, k.sources) << said.toStdString();
+        int parallel = 0;
+        for (int i = 1; i <= a.DescRecord.NLoads; ++i) {
+            parallel += a.LoadConn(i) == QLatin1String("P");
+        }
+        EXPECT_EQ(parallel, k.parallelLoads) << said.toStdString();
+        EXPECT_EQ(a.DescRecord.NXfmrs, k.xfmrs) << said.toStdString();
+        EXPECT_EQ(a.DescRecord.NNets, k.nets) << said.toStdString();
+    }
+}
+
+// A TL card's length made 0 in a deck of ours is, to nec2c, the distance of its segments, also
+// where an end stands on a far-away wire. That wire goes when the deck is opened, its segment
+// becoming a virtual segment or a stub end, where the program can measure no length: the line
+// comes in as long as nec2c takes it, and the report says so.
+TEST_F(NecImport, ALineOfLengthZeroToAFarAwayWireComesInAsLongAsNec2cTakesIt) {
+    Description& d = wiresAndSource(14.0f, {{0, 0, -5, 0, 0, 5}, {1, 0, -5, 1, 0, 5}}, 11, 0.002f,
+                                    "V", SrcVal{1.0f, 0.0f}, 1, 50);
+    d.DescRecord.NVirtSegs = 1;
+    struct End {
+        float wire;
+        int stub;
+    };
+    const End farEnds[] = {{-1, 0}, {0, kStubOpen}};
+    for (const End& far : farEnds) {
+        const int t = testsupport::addTwoPort(d, objtype::TLine, 2, 50, far.wire, 0, 0, far.stub);
+        d.TLData(1, t) = 50;
+        d.TLData(2, t) = 3;
+        d.TLData(3, t) = 1;
+    }
+    // The virtual segment is shared, as a run wants it.
+    const int x = testsupport::addTwoPort(d, objtype::Xfmr, -1, 0, 1, 20);
+    d.XfmrData(1, x) = 50;
+    d.XfmrData(2, x) = 200;
+    const QString deck = placedDeck(QStringLiteral("zero.nec"));
+    // The centre of segment k of the deck's wire of tag tag.
+    auto centre = [&](int tag, int k) {
+        const QRegularExpression gw(QStringLiteral("\nGW %1,(\\d+),([^\n]*)").arg(tag));
+        const QRegularExpressionMatch m = gw.match(deck);
+        EXPECT_TRUE(m.hasMatch()) << tag;
+        const QStringList v = m.captured(2).split(QLatin1Char(','));
+        const double f = (k - 0.5) / m.captured(1).toDouble();
+        std::array<double, 3> c{};
+        for (int i = 0; i < 3 && v.size() >= 6; ++i) {
+            c[static_cast<size_t>(i)] =
+                v[i].toDouble() + f * (v[i + 3].toDouble() - v[i].toDouble());
+        }
+        return c;
+    };
+    const QStringList lines = deck.split(QLatin1Char('\n'));
+    const QStringList tl = lines.filter(QRegularExpression(QStringLiteral("^TL ")));
+    ASSERT_EQ(tl.size(), 2) << deck.toStdString();
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k == 0 ? "an end on a virtual segment" : "a stub end");
+        QStringList fields = tl[k].mid(3).split(QLatin1Char(','));
+        ASSERT_GE(fields.size(), 6);
+        fields[5] = QStringLiteral("0");
+        QString edited = deck;
+        edited.replace(tl[k], QStringLiteral("TL ") + fields.join(QLatin1Char(',')));
+        ASSERT_TRUE(import(edited, QStringLiteral("edited.nec")));
+        const QString said = reportText();
+        // nec2c's length: from the centre of the antenna's segment to that of the far-away one.
+        const std::array<double, 3> a = centre(fields[0].toInt(), fields[1].toInt());
+        const std::array<double, 3> b = centre(fields[2].toInt(), fields[3].toInt());
+        const double nec2cLength = std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
+        const Description& opened = curDesc();
+        ASSERT_EQ(opened.DescRecord.NTLines, 2) << said.toStdString();
+        const int line = k + 1;
+        EXPECT_NEAR(opened.TLData(2, line), nec2cLength, 1e-5 * nec2cLength) << said.toStdString();
+        EXPECT_EQ(opened.TLData(3, line), 1.0f);
+        EXPECT_TRUE(said.contains(QRegularExpression(
+            QStringLiteral("TL: Line #%1 has length 0, the distance of its ends, "
+                           "and its end [12] on a far-away wire")
+                .arg(line))))
+            << said.toStdString();
+        // An end is still a virtual segment or a stub end, and the program places the line.
+        bool farEnd = false;
+        for (int e = 1; e <= 2; ++e) {
+            farEnd = farEnd || opened.ObjPos(objtype::TLine, objfield::Wire, e, line) < 0.0f ||
+                     GetStubEndCode(line, e, opened.ObjPos) != 0;
+            EXPECT_NE(opened.ObjPos(objtype::TLine, objfield::AbsSeg, e, line), -6.0f);
+        }
+        EXPECT_TRUE(farEnd);
+    }
 }
 
 // In a deck of ours a wire's coating is its LD 2 card by the wire's tag, as nec2c reads it, and

@@ -134,6 +134,14 @@ bool freeNecProgramFiles(const QString& deck, const QString& listing) {
     return true;
 }
 
+// What is under a claimed name once the run is past it, the program or its NEC program wrote. A
+// name left empty is free again: a claim kept for it would take a file the user puts there later,
+// however much later, for the program's.
+void settleClaim(const QString& path) {
+    ForgetOwnFile(path);
+    RecordOwnFile(path);
+}
+
 QString engineProgramFile() {
     return engineTableText(engineState().CurCEType, enginecol::ProgramFile);
 }
@@ -790,6 +798,9 @@ void StartRun(CalcProgress& window, int32_t reentry, bool sweepOrOpt) {
         WriteNecFile(deck, deckmode::Engine, g_state.SDCInUse, QString(), BitIsSet(options, 10),
                      status);
         if (status != 0) {
+            settleClaim(deck);
+            settleClaim(g_state.ClaimedListing);
+            g_state.ClaimedListing.clear();
             stop(4);
             return;
         }
@@ -997,7 +1008,7 @@ void ReturnFromQXCalc(CalcProgress& window, bool channelFailed, int32_t sweepSte
 
     // What is under the listing's name now, the NEC program wrote: the name was free for it.
     if (!g_state.ClaimedListing.isEmpty()) {
-        RecordOwnFile(g_state.ClaimedListing);
+        settleClaim(g_state.ClaimedListing);
         g_state.ClaimedListing.clear();
     }
 

@@ -725,6 +725,19 @@ TEST_F(ExternalEngine, ItsDeckAndListingGiveWayOnlyAsTheProgramWroteThem) {
         {"the program's own from the run before", [] {}, QString()},
         {"the listing edited by the user",
          [&] { add(listing, QIODevice::Append, "my remarks on this run\n"); }, listing},
+        // The name a NEC program left empty is free again: a listing the user keeps there
+        // later is his, however soon after.
+        {"the user's listing where the NEC program wrote none",
+         [&] {
+             QFile::remove(listing);
+             qputenv("NEC2C", "/bin/false");
+             MarkDescChanged(5, true);
+             press(5);
+             qunsetenv("NEC2C");
+             ASSERT_FALSE(QFileInfo::exists(listing));
+             add(listing, QIODevice::WriteOnly, "the user's own listing\n");
+         },
+         listing},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -101,9 +101,12 @@ QString leftoverPattern(const QString& name) {
            QStringLiteral("\\.[0-9a-z]{1,13}\\.new$");
 }
 
+// A save's hidden copy, or the new file a print writes first (PrintTempFileName's names).
 bool looksLikeLeftover(const QString& path) {
-    static const QRegularExpression any(QStringLiteral("^\\..+\\.[0-9a-z]{1,13}\\.new$"));
-    return any.match(QFileInfo(path).fileName()).hasMatch();
+    static const QRegularExpression save(QStringLiteral("^\\..+\\.[0-9a-z]{1,13}\\.new$"));
+    static const QRegularExpression print(QStringLiteral("^\\..+\\.printing(-[0-9]+)?\\.pdf$"));
+    const QString name = QFileInfo(path).fileName();
+    return save.match(name).hasMatch() || print.match(name).hasMatch();
 }
 
 // Removes a copy a killed save left at path: only one on the record, and none a save now holds.

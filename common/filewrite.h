@@ -35,8 +35,9 @@ bool SaveWholeFile(const QString& path, const QByteArray& bytes, QString* errTex
 // name and renamed, without waiting for the disk, which would hold up every run.
 bool ReplaceFileUnsynced(const QString& path, const QByteArray& bytes, QString* errText = nullptr);
 
-// Takes away the hidden copies that saves killed before their rename left, where the record of
-// the program's files names them (at a start).
+// Takes away the hidden copies that saves killed before their rename left, and the new files of
+// prints killed before theirs, where the record of the program's files names them (at a start).
+// One that a save or a print under way holds stays.
 void ClearSaveLeftovers();
 
 // Finishes a QSaveFile its writer opened and filled itself: flush, sync, commit. On failure the

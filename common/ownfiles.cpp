@@ -528,7 +528,8 @@ const QList<OwnRoadInfo>& ownRoads() {
          QStringLiteral("the numbered pattern file a sweep writes for each of its steps"), true},
         {OwnRoad::SaveLeftover, QStringLiteral("copy left by a killed save"),
          QStringLiteral("the hidden copy \".NAME.<random>.new\" a save writes beside NAME and "
-                        "renames over it, left where the program was killed before the rename"),
+                        "renames over it, or the new file \".NAME.printing.pdf\" a print writes, "
+                        "left where the program was killed before the rename"),
          true},
         // Beside the user's own NEC program, in a folder he chose.
         {OwnRoad::NecProgramFiles, QStringLiteral("NEC program deck and listing"),

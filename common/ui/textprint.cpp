@@ -10,6 +10,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -17,6 +18,7 @@
 #include <QTextDocument>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -161,8 +163,40 @@ bool ChoosePrintFile(const QString& picked, bool pickedNow, const QString& windo
 
 namespace {
 
+// The new files of prints under way, made and locked before the printer opens them: the start of
+// another instance meanwhile passes over them, while what a killed print left goes at the next
+// start.
+QHash<QString, int>& heldPrintFiles() {
+    static QHash<QString, int> held;
+    return held;
+}
+
+void holdPrintFile(const QString& temp) {
+    const int fd = ::open(QFile::encodeName(temp).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        return;
+    }
+    if (::flock(fd, LOCK_EX) != 0) {
+        ::close(fd);
+        return;
+    }
+    heldPrintFiles().insert(temp, fd);
+}
+
+void releasePrintFile(const QString& temp) {
+    if (const auto it = heldPrintFiles().constFind(temp); it != heldPrintFiles().cend()) {
+        ::close(it.value());
+        heldPrintFiles().erase(it);
+    }
+}
+
 // Why the print could not make its new file: the error of making one there now.
 QString openFault(const QString& temp) {
+    // The print made it itself: the printer could not open what was there.
+    if (heldPrintFiles().contains(temp)) {
+        return QStringLiteral("The file could not be opened for printing");
+    }
     const int err = ProbeNewFile(OwnRoad::PrintFile, temp);
     return err != 0 ? QString::fromLocal8Bit(std::strerror(err))
                     : QStringLiteral("The file could not be opened for printing");
@@ -271,8 +305,9 @@ PrintFileMark MarkPrintFile(QPrinter& printer, const QString& pdf) {
         printer.setOutputFileName(QStringLiteral("/dev/null"));
         return mark;
     }
-    // On the record before the printer makes it, so that a kill meanwhile leaves it removable.
+    // On the record before it is made, so that a kill meanwhile leaves it removable.
     ClaimOwnFile(mark.temp);
+    holdPrintFile(mark.temp);
     printer.setOutputFileName(mark.temp);
     return mark;
 }
@@ -289,12 +324,14 @@ bool TellPrintedFile(const QString& pdf, const PrintFileMark& before, bool paint
         // Nothing of a print that failed stays; the file it was for is as it was.
         RemoveOwnFile(OwnRoad::PrintFile, before.temp);
         ForgetOwnFile(before.temp);
+        releasePrintFile(before.temp);
         const QString text = QStringLiteral("Unable to print to the file ") + pdf +
                              QStringLiteral(". Reported error is '") + fault + QStringLiteral("'.");
         LogLine(QStringLiteral("*** Error printing: ") + text);
         MsgBox(text, mb::Exclamation, windowTitle);
         return false;
     }
+    releasePrintFile(before.temp);
     LogLine(QStringLiteral("Printed to ") + pdf);
     MsgBox((noPrinter ? QStringLiteral("No printer is set up. The ") : QStringLiteral("The ")) +
                what + QStringLiteral(" was printed to the file ") + pdf + QLatin1Char('.'),

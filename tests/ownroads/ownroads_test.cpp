@@ -41,6 +41,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QPainter>
 #include <QPrinter>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -202,13 +203,14 @@ protected:
             return scene;
         };
         // Saves beside names like their hidden copies, and the start's clearing of what killed
-        // saves left: only copies on the record go.
+        // saves and prints left: only copies on the record go.
         s[OwnRoad::SaveLeftover] = [this](const QString& root) {
             wire(root);
             const QString folder = root + QStringLiteral("/Ant/");
             QDir().mkpath(folder);
             return Scene{{folder + QStringLiteral(".LAST.QX.abc123.new"),
-                          folder + QStringLiteral(".pp.P1.zz9.new")},
+                          folder + QStringLiteral(".pp.P1.zz9.new"),
+                          folder + QStringLiteral(".Plot.pdf.printing.pdf")},
                          [folder] {
                              // A copy of the program's own is there too, so that the road asks.
                              const QString own = folder + QStringLiteral(".LAST.QX.own1.new");
@@ -1162,6 +1164,59 @@ TEST_F(OwnRoads, AClaimTakesNoFileAlreadyThere) {
     EXPECT_TRUE(IsOwnFile(path));
     EXPECT_TRUE(RemoveOwnFile(OwnRoad::EngineExchange, path));
     EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+// A print killed while it writes leaves its new file beside the one chosen; the next start takes it
+// away, but neither the new file of a print still under way (another instance's) nor a file of the
+// user's named like one.
+TEST_F(OwnRoads, TheFileOfAKilledPrintGoesAtTheNextStart) {
+    const QString root = dir.filePath(QStringLiteral("killedprint"));
+    wire(root);
+    const QString title = QStringLiteral("Source Data");
+    const QString pdf = TextPrintFileName(title);
+    const QString folder = QFileInfo(pdf).path();
+    const auto copies = [&folder] {
+        return QDir(folder).entryList({QStringLiteral(".*.printing*.pdf")},
+                                      QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    };
+    {
+        testsupport::Watchdog guard(QStringLiteral("a killed print"));
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            MarkPrintFile(printer, pdf);
+            QPainter painter;
+            if (painter.begin(&printer)) {
+                ::raise(SIGKILL);
+            }
+            ::_exit(1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    }
+    const QString killed = QFileInfo(PrintTempFileName(pdf, 1)).fileName();
+    ASSERT_EQ(copies(), QStringList{killed});
+    const QString mine = PrintTempFileName(folder + QStringLiteral("/Mine.pdf"), 1);
+    ASSERT_NO_FATAL_FAILURE(testsupport::plantUserEntry(mine, UserKind::Regular, QString()));
+    const QString users = testsupport::lookAtEntry(mine);
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const PrintFileMark running = MarkPrintFile(printer, pdf);
+    QPainter painter;
+    ASSERT_TRUE(painter.begin(&printer));
+    ClearSaveLeftovers();
+    EXPECT_EQ(
+        copies().join('|').toStdString(),
+        (QFileInfo(mine).fileName() + '|' + QFileInfo(running.temp).fileName()).toStdString());
+    painter.drawText(QPointF(100, 100), QStringLiteral("a page"));
+    ASSERT_TRUE(painter.end());
+    EXPECT_TRUE(TellPrintedFile(pdf, running, true, true, QStringLiteral("text"), title));
+    EXPECT_EQ(copies().join('|').toStdString(), QFileInfo(mine).fileName().toStdString());
+    EXPECT_EQ(testsupport::lookAtEntry(mine), users);
 }
 
 // A save killed while it writes leaves its hidden copy beside the file; the next save of the same

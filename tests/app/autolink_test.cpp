@@ -45,6 +45,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDialog>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -61,6 +62,7 @@
 #include <QProcessEnvironment>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
@@ -612,6 +614,15 @@ TEST_F(AutoLinkWiring, RequestsThatWouldActWaitForNoDialog) {
     const Case cases[] = {
         {"Setups > Near Field", [] { MM(116); }},
         {"Help > About", [] { ShowAboutBox(); }},
+        // The exit the user chose during a run asks its question once the run has ended.
+        {"the exit's question",
+         [] {
+             const auto waiting = qScopeGuard([] { dispatchState().ExitWaiting = 0; });
+             dispatchState().ExitWaiting = 120;
+             QDialog question;
+             question.setModal(true);
+             question.exec();
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -3665,10 +3676,12 @@ TEST_F(AutoLinkProgram, ClosingTheControlCenterInARequestsRunEndsTheProgramAfter
         ::close(fd);
         ASSERT_TRUE(solverStarted) << sessionLogText().right(4000).toStdString();
         ASSERT_TRUE(inRun) << "the run ended before the Exit came; make it longer";
-        ASSERT_TRUE(askedInRun) << "the run ended before the other client asked; make it longer";
+        // Unanswered, the other client waits until the run has ended.
         EXPECT_EQ(versionMeanwhile,
                   QStringLiteral("%1").arg(GetVersionCode(), 9, 10, QLatin1Char('0')));
         EXPECT_EQ(runMeanwhile, QLatin1String(kAutoReplyBusy));
+        ASSERT_TRUE(askedInRun || versionMeanwhile.isEmpty())
+            << "the run ended before the other client asked; make it longer";
         const QString log = sessionLogText();
         EXPECT_TRUE(caption.endsWith(QString::fromUtf8(kExitWaitsCaption)))
             << "the caption during the run: " << caption.toStdString();

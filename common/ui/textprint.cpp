@@ -282,7 +282,12 @@ QString putInPlace(const QString& temp, const QString& target) {
 
 QString PrintTempFileName(const QString& target, int n) {
     const QFileInfo info(target);
-    return info.path() + QStringLiteral("/.") + info.fileName() +
+    // Cut so that the new file's name fits wherever the chosen one does (255 bytes at most).
+    QString name = info.fileName();
+    while (QFile::encodeName(name).size() > 200) {
+        name.chop(name.size() >= 2 && name.back().isLowSurrogate() ? 2 : 1);
+    }
+    return info.path() + QStringLiteral("/.") + name +
            (n > 1 ? QStringLiteral(".printing-%1.pdf").arg(n) : QStringLiteral(".printing.pdf"));
 }
 

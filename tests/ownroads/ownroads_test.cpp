@@ -1219,6 +1219,28 @@ TEST_F(OwnRoads, TheFileOfAKilledPrintGoesAtTheNextStart) {
     EXPECT_EQ(testsupport::lookAtEntry(mine), users);
 }
 
+// A print to a file whose name is as long as the folder takes prints into it, through a new file
+// beside it whose name is cut to fit, and leaves nothing else behind.
+TEST_F(OwnRoads, APrintToTheLongestNameAFolderTakesPrintsIntoIt) {
+    const QString root = dir.filePath(QStringLiteral("longname"));
+    wire(root);
+    const QString folder = OutputFolderNoSlash();
+    const QString pdf = folder + QLatin1Char('/') + QString(251, QLatin1Char('L')) + ".pdf";
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    QTextDocument doc;
+    doc.setPlainText(QStringLiteral("a page"));
+    const PrintFileMark before = MarkPrintFile(printer, pdf);
+    const bool painted = PrintDocumentPages(printer, doc);
+    EXPECT_TRUE(
+        TellPrintedFile(pdf, before, painted, true, QStringLiteral("text"), QStringLiteral("Long")))
+        << dialogs->messages().join('|').toStdString();
+    EXPECT_TRUE(QFileInfo(pdf).isFile());
+    EXPECT_EQ(
+        QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System).join('|').toStdString(),
+        QFileInfo(pdf).fileName().toStdString());
+}
+
 // A save killed while it writes leaves its hidden copy beside the file; the next save of the same
 // name takes it away, or else the next start, and a file of the user's named like such a copy
 // stays.

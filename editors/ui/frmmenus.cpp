@@ -173,6 +173,12 @@ void frmMenus::ItemChange(int op) {
     if (!done) {
         return;
     }
+    // The rotation and copies offered again name wires by number; once the list itself changed
+    // those numbers point at other wires.
+    if (op >= itemop::Add && op <= itemop::MoveInList && menuType() == QLatin1String("G")) {
+        ForgetRotateParams();
+        ForgetReplicateParams();
+    }
     // The row the command left current (Taper Segs: the wire after the new ones).
     const QModelIndex after = m_view->currentIndex();
     if (after.isValid()) {

@@ -124,8 +124,12 @@ bool frmInsul::validateEntries() {
         }
     }
     m_c = c;
-    SaveInsulValues(m_c);
     return true;
+}
+
+// The custom sets and the row chosen go to the settings only with Ok, for this and later sessions.
+void frmInsul::keepValues() {
+    SaveInsulValues(m_c);
 }
 
 void frmInsul::ShowInsulDialog(std::array<float, 3>& values, bool& applyThickness, bool& cancelled,

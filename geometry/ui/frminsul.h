@@ -31,6 +31,7 @@ public:
 
 protected:
     bool validateEntries() override;
+    void keepValues() override;
 
 private:
     InsulChoices m_c;

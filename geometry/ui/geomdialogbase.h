@@ -39,7 +39,9 @@ public:
     }
 
 protected:
-    // Keeps the entries of a dialog closed by its Ok for its next showing.
+    // Keeps the entries of a dialog closed by its Ok for its next showing. A tool that opens on
+    // its defaults keeps nothing; the rotation and the multiple copies are offered again by their
+    // commands, which know when the wire numbers stop fitting.
     virtual void keepValues() {}
     // Runs the checks of the dialog; true when the entries may be taken.
     virtual bool validateEntries() = 0;

@@ -19,6 +19,8 @@
 #include "editors/ui/wireops.h"
 #include "files/undo.h"
 #include "geometry/loops.h"
+#include "geometry/rotatewires.h"
+#include "geometry/wirecopies.h"
 #include "model/itemtexts.h"
 #include "model/upkeep.h"
 #include "model/wireloss.h"
@@ -63,6 +65,9 @@ protected:
         settingsGlobals().Flags1 = 0;
         makeWiresDesc(3);
         resetUndoState();
+        // What a tool offers again lives as long as the program; each test starts afresh.
+        ForgetRotateParams();
+        ForgetReplicateParams();
         WorkFileNames& n = workFileNames();
         n.undoFolder = dir.filePath(QStringLiteral("Undo"));
         n.undoFolderSlash = n.undoFolder + QLatin1Char('/');
@@ -883,6 +888,120 @@ TEST_F(WireTools, MakeMultipleCopiesAndCylindricalStructure) {
     EXPECT_EQ(d.WireEnds(1, 1, 5), 2.0f);
     EXPECT_EQ(steps(), 1);
     EXPECT_EQ(win->model().rowCount(), 6);
+}
+
+// What each wire tool offers when it opens again: the rotation and the multiple copies the
+// entries of their last Ok in this session, until a wire is added to, deleted from, copied or
+// moved in the list (their wire numbers then name other wires); the insulation its custom sets,
+// stored, also after that; every other tool its defaults. A cancelled dialog keeps nothing.
+TEST_F(WireTools, EachToolOffersAgainWhatItKeeps) {
+    enum class Keeps { Nothing, UntilTheListChanges, Stored };
+    using Fill = std::function<void(QWidget&)>;
+    struct Tool {
+        const char* name;
+        std::function<void(const Fill&)> open;
+        const char* field;  // a text box, or a check box ("on" when ticked)
+        const char* typed;
+        Fill complete;  // what else Ok needs
+        Keeps keeps;
+    };
+    const auto item = [this](const char* name) {
+        return [this, name](const Fill& fill) {
+            win = editorWindows()->window(QStringLiteral("G"));
+            ASSERT_NE(win, nullptr);
+            run(name, fill);
+        };
+    };
+    const auto insulation = [this](const Fill& fill) {
+        win = editorWindows()->window(QStringLiteral("G"));
+        ASSERT_NE(win, nullptr);
+        const QModelIndex cell = win->model().indexOf(0, win->editor().layout().InsulCol);
+        bool opened = false;
+        QTimer::singleShot(0, [fill, &opened] {
+            QWidget* form = QApplication::activeModalWidget();
+            ASSERT_NE(form, nullptr);
+            opened = true;
+            fill(*form);
+        });
+        win->grid().setCurrentIndex(cell);
+        win->grid().scrollTo(cell);
+        QTest::mouseClick(win->grid().viewport(), Qt::RightButton, {},
+                          win->grid().visualRect(cell).center());
+        QApplication::processEvents();
+        ASSERT_TRUE(opened);
+    };
+    const auto valueOf = [](QWidget& f, const char* name) {
+        if (auto* e = f.findChild<QLineEdit*>(QLatin1String(name))) {
+            return e->text();
+        }
+        auto* b = f.findChild<QAbstractButton*>(QLatin1String(name));
+        return b ? QLatin1String(b->isChecked() ? "on" : "off") : QStringLiteral("(none)");
+    };
+    const auto enter = [](QWidget& f, const char* name, const char* typed) {
+        if (QLatin1String(typed) == QLatin1String("on")) {
+            check(f, name, true);
+        } else {
+            set(f, name, QLatin1String(typed));
+        }
+    };
+    const auto wholeList = [](QWidget& f) {
+        set(f, "txtInput1", QStringLiteral("1"));
+        set(f, "txtInput2", QStringLiteral("1"));
+    };
+    // Reflection first: the wires added along the way lie on every plane.
+    const Tool tools[] = {
+        {"Reflect", item("mnuItemReflect"), "chkPlane1", "on", wholeList, Keeps::Nothing},
+        {"Rotate", item("mnuItemRotateWires"), "txtRotDeg", "30", wholeList,
+         Keeps::UntilTheListChanges},
+        {"Make Multiple Copies", item("mnuItemMakeMultCopies"), "txtInput6", "1", wholeList,
+         Keeps::UntilTheListChanges},
+        {"Make Cylindrical Structure", item("mnuItemMakeCyl"), "txtInput3", "2", wholeList,
+         Keeps::Nothing},
+        {"Copy Wires", item("mnuItemCopyWires"), "txtInput5", "1", wholeList, Keeps::Nothing},
+        {"Move Wires XYZ", item("mnuItemMoveWiresXYZ"), "txtInput5", "1", wholeList,
+         Keeps::Nothing},
+        {"Scale Wires", item("mnuItemScale"), "txtInput3", "2", wholeList, Keeps::Nothing},
+        {"Taper Segs", item("mnuItemTaperSegs"), "txtMinLen", "0.005",
+         [](QWidget& f) { set(f, "txtWireNr", QStringLiteral("1")); }, Keeps::Nothing},
+        {"Insulation", insulation, "txtEps1", "2.5",
+         [](QWidget& f) { check(f, "optChoice4", true); }, Keeps::Stored},
+    };
+    win->chkWireInsul()->setChecked(true);
+    for (const Tool& t : tools) {
+        SCOPED_TRACE(t.name);
+        QString initial;
+        t.open([&](QWidget& f) {
+            initial = valueOf(f, t.field);
+            enter(f, t.field, t.typed);
+            click(f, "cmdCancel");
+        });
+        ASSERT_NE(initial, QLatin1String(t.typed));
+        const int before = steps();
+        t.open([&](QWidget& f) {
+            EXPECT_EQ(valueOf(f, t.field), initial) << "after a cancel";
+            enter(f, t.field, t.typed);
+            t.complete(f);
+            click(f, "cmdOk");
+            EXPECT_FALSE(f.isVisible()) << dialogs->messages().join('\n').toStdString();
+        });
+        ASSERT_EQ(steps(), before + 1);
+        t.open([&](QWidget& f) {
+            EXPECT_EQ(valueOf(f, t.field), t.keeps == Keeps::Nothing ? initial : t.typed)
+                << "opened again";
+            click(f, "cmdCancel");
+        });
+        // One wire added at the end of the list.
+        dialogs->answerInputs({QStringLiteral("1"), QStringLiteral("999")});
+        win = editorWindows()->window(QStringLiteral("G"));
+        ASSERT_NE(win, nullptr);
+        run("mnuItemAdd");
+        ASSERT_EQ(steps(), before + 2);
+        t.open([&](QWidget& f) {
+            EXPECT_EQ(valueOf(f, t.field), t.keeps == Keeps::Stored ? t.typed : initial)
+                << "after a wire was added";
+            click(f, "cmdCancel");
+        });
+    }
 }
 
 TEST_F(WireTools, AutoSegFromTheItemMenu) {

@@ -223,17 +223,34 @@ bool KeepClearOfMainButtons(QWidget* form) {
     if (s == nullptr) {
         return false;
     }
-    const QMargins frame = form->isVisible() ? frameOf(form) : expectedFrameOf(form);
-    const QRect outer(form->pos(), QSize(form->width() + frame.left() + frame.right(),
-                                         form->height() + frame.top() + frame.bottom()));
-    const QRect moved =
-        FrameBesideArea(outer, s->availableGeometry(), mainButtonColumn(form), true);
+    const QRect available = s->availableGeometry();
+    const bool shown = form->isVisible();
+    const QMargins frame = shown ? frameOf(form) : expectedFrameOf(form);
+    // A window not shown yet is placed by its inside; the window system puts the frame around it.
+    const QPoint inside(frame.left(), frame.top());
+    const QRect outer(shown ? form->pos() : form->geometry().topLeft() - inside,
+                      QSize(form->width() + frame.left() + frame.right(),
+                            form->height() + frame.top() + frame.bottom()));
+    // Below the caption and the menu titles first, as far as the screen lets it (a window too
+    // tall for the room below covers the least there); then beside the buttons.
+    QRect below = outer;
+    const QRect strip = mainMenuStrip(form);
+    if (strip.isValid() && below.intersects(strip)) {
+        constexpr int gap = 4;
+        below.moveTop(std::max(available.top(), std::min(strip.bottom() + 1 + gap,
+                                                         available.bottom() + 1 - below.height())));
+    }
+    const QRect moved = FrameBesideArea(below, available, mainButtonColumn(form), true);
     const bool narrowed = moved.width() < outer.width();
     if (narrowed) {
         form->resize(std::max(1, moved.width() - frame.left() - frame.right()), form->height());
     }
     if (moved.topLeft() != outer.topLeft()) {
-        form->move(moved.topLeft());
+        if (shown) {
+            form->move(moved.topLeft());
+        } else {
+            form->setGeometry(QRect(moved.topLeft() + inside, form->size()));
+        }
     }
     return narrowed;
 }

@@ -20,8 +20,10 @@ ScreenTwips currentScreenTwips();
 // The first place of a window that has none stored: the default place for its size, beside
 // the main window's action buttons when that place would cover them.
 void PlaceFirstTime(QWidget* form);
-// Moves a window that would cover the main window's action buttons beside them, narrowed where
-// the room beside them is too small for it. True when it was narrowed.
+// Moves a window that would cover the main window's caption or menu titles below them, and one
+// that would cover its action buttons beside them, narrowed where the room beside them is too
+// small for it. For windows that come up by themselves, where a click or a key the user meant
+// for the main window must not land on them. True when it was narrowed.
 bool KeepClearOfMainButtons(QWidget* form);
 
 // A window restored as stored maximised: it is mapped normal, with the rectangle just restored,

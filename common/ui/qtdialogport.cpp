@@ -6,6 +6,7 @@
 #include "common/sessionlog.h"
 #include "common/shellstate.h"
 #include "common/ui/formhelpers.h"
+#include "common/ui/formposition.h"
 #include "common/ui/frmantnotesaction.h"
 #include "common/ui/frmchoice.h"
 #include "common/ui/frminput.h"
@@ -349,6 +350,8 @@ int unattendedBox(QMessageBox* box, const QString& prompt, int style, const QStr
             });
         }
         box->show();
+        // Nobody asked for it just now: a click meant for the Control Center must not land on it.
+        KeepClearOfMainButtons(box);
     } else {
         delete box;
     }

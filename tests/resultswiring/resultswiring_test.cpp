@@ -6,8 +6,10 @@
 #include "app/ui/programports.h"
 #include "calc/enginechoice.h"
 #include "calc/rundriver.h"
+#include "common/dialogport.h"
 #include "common/filehelpers.h"
 #include "common/scripteddialogport.h"
+#include "common/ui/qtdialogport.h"
 #include "files/descfilekinds.h"
 #include "fullfolder.h"
 #include "model/descops.h"
@@ -36,6 +38,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
@@ -297,9 +301,33 @@ TEST_F(ResultsWiring, ReportsFirstOpenBesideTheControlCentersButtons) {
     }
 }
 
-// The check list lies on the screen and covers none of the Control Center's action buttons,
-// whatever the length of its lines, shown afresh or refreshed while it is up; lines too long for
-// the room beside the buttons wrap.
+// The Control Center's caption and menu bar, in screen pixels.
+QRect menuStripOf(const QWidget* cc) {
+    const auto* bar = cc->findChild<QMenuBar*>();
+    const int bottom = bar ? bar->mapToGlobal(QPoint(0, bar->height())).y() : cc->y();
+    const QRect frame = cc->frameGeometry();
+    return QRect(frame.left(), frame.top(), frame.width(), bottom - frame.top());
+}
+
+// What a window covers of the Control Center's caption, menu titles and action buttons.
+QStringList coveredOf(const QWidget* cc, const QRect& frame) {
+    QStringList covered;
+    if (frame.intersects(menuStripOf(cc))) {
+        covered << QStringLiteral("the caption or the menu titles");
+    }
+    for (const QPushButton* b :
+         cc->findChild<QWidget*>(QStringLiteral("fraActions"))->findChildren<QPushButton*>()) {
+        if (b->isVisible() && frame.intersects(QRect(b->mapToGlobal(QPoint(0, 0)), b->size()))) {
+            covered << b->text();
+        }
+    }
+    return covered;
+}
+
+// The check list lies on the screen and covers none of the Control Center's action buttons, its
+// caption or its menu titles, whatever the length of its lines, shown afresh or refreshed while
+// it is up, also where the user had left it over them; lines too long for the room beside the
+// buttons wrap.
 TEST_F(ResultsWiring, TheCheckListCoversNoActionButton) {
     frmMainMenu* cc = m_shell->controlCenter();
     ASSERT_NE(cc, nullptr);
@@ -314,9 +342,23 @@ TEST_F(ResultsWiring, TheCheckListCoversNoActionButton) {
         {QStringLiteral("--------------- All Geometry Checks ok ---------------"), ground},
         {ground + QLatin1Char(' ') + ground, ground},
     };
+    struct Left {
+        const char* name;
+        std::function<QPoint()> at;  // where the user left the list; none: shown afresh
+    };
+    const Left places[] = {
+        {"shown afresh", {}},
+        {"left beside the buttons",
+         [column] { return column->mapToGlobal(QPoint(column->width() + 8, 0)); }},
+        {"left over the menu titles",
+         [cc, column] {
+             return QPoint(column->mapToGlobal(QPoint(column->width() + 8, 0)).x(),
+                           cc->frameGeometry().top());
+         }},
+    };
     for (const QStringList& lines : texts) {
-        for (const bool refresh : {false, true}) {
-            SCOPED_TRACE(lines.last().left(40).toStdString() + (refresh ? ", refreshed" : ""));
+        for (const Left& place : places) {
+            SCOPED_TRACE(lines.last().left(40).toStdString() + ", " + place.name);
             ListShow list;
             list.title = QStringLiteral("Geometry and Segmentation Check");
             list.formId = QStringLiteral("G");
@@ -327,8 +369,8 @@ TEST_F(ResultsWiring, TheCheckListCoversNoActionButton) {
             }
             frmShowList* w = ShowList(list);
             ASSERT_NE(w, nullptr);
-            if (refresh) {
-                w->move(column->mapToGlobal(QPoint(column->width() + 8, 0)));
+            if (place.at) {
+                w->move(place.at());
                 w = ShowList(list);
                 ASSERT_NE(w, nullptr);
             }
@@ -336,19 +378,55 @@ TEST_F(ResultsWiring, TheCheckListCoversNoActionButton) {
             const QRect frame = w->frameGeometry();
             EXPECT_TRUE(w->screen()->availableGeometry().contains(frame))
                 << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
-            for (const QPushButton* b : column->findChildren<QPushButton*>()) {
-                if (!b->isVisible()) {
-                    continue;
-                }
-                const QRect button(b->mapToGlobal(QPoint(0, 0)), b->size());
-                EXPECT_FALSE(frame.intersects(button))
-                    << b->text().toStdString() << ": list " << frame.x() << "-" << frame.right()
-                    << ", button " << button.x() << "-" << button.right();
-            }
+            const QStringList covered = coveredOf(cc, frame);
+            EXPECT_TRUE(covered.isEmpty())
+                << covered.join(QStringLiteral(", ")).toStdString() << ": list " << frame.x() << ","
+                << frame.y() << " " << frame.width() << "x" << frame.height();
             w->close();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
     }
+}
+
+// A notice the program puts up by itself, while nobody waits for it (a request of another
+// program), comes up clear of the Control Center's caption, menu titles and buttons, where a
+// click meant for them would otherwise land.
+TEST_F(ResultsWiring, ANoticeNobodyAskedForLeavesTheControlCenterFree) {
+    frmMainMenu* cc = m_shell->controlCenter();
+    ASSERT_NE(cc, nullptr);
+    const QWidget* column = cc->findChild<QWidget*>(QStringLiteral("fraActions"));
+    ASSERT_NE(column, nullptr);
+    // The Control Center in the middle of the screen, its buttons under the middle, where a box
+    // comes up, with room for the box beside them.
+    const QRect screen = cc->screen()->availableGeometry();
+    cc->move(screen.center().x() - 150 - column->mapTo(cc, QPoint(0, 0)).x(), screen.top() + 20);
+    QApplication::processEvents();
+    const BoxWait before = boxWait();
+    boxWait() = BoxWait::Automation;
+    // As wide as the path of a kept description makes it.
+    QtDialogPort().msgBox(
+        QStringLiteral("Your changes are kept in\n/home/user/Documents/Tarvo_7.0/Ant/Kept/"
+                       "changed_description_replaced_by_a_request.QX"),
+        mb::OKOnly | mb::Information, QStringLiteral("Description Replaced"));
+    boxWait() = before;
+    QApplication::processEvents();
+    QMessageBox* box = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) {
+            box = b;
+        }
+    }
+    ASSERT_NE(box, nullptr);
+    const QRect frame = box->frameGeometry();
+    EXPECT_TRUE(screen.contains(frame));
+    const QStringList covered = coveredOf(cc, frame);
+    EXPECT_TRUE(covered.isEmpty())
+        << covered.join(QStringLiteral(", ")).toStdString() << ": box " << frame.x() << ","
+        << frame.y() << " " << frame.width() << "x" << frame.height() << ", buttons "
+        << column->mapToGlobal(QPoint(0, 0)).x() << "," << column->mapToGlobal(QPoint(0, 0)).y()
+        << " " << column->width() << "x" << column->height() << ", screen " << screen.width() << "x"
+        << screen.height();
+    box->close();
 }
 
 // The check list comes up only where a check was made and found something: a change that makes

@@ -61,8 +61,11 @@ void FrmViewAnt::buildFileEditMenus(QMenuBar* bar) {
     undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     undo->setShortcutContext(Qt::WindowShortcut);
     connect(undo, &QAction::triggered, this, [] { undoRedo(true); });
-    connect(addItem(edit, "mnuEditRedo", "&Redo"), &QAction::triggered, this,
-            [] { undoRedo(false); });
+    // The same keys as in the Control Center and the item windows, where the wires are edited too.
+    QAction* redo = addItem(edit, "mnuEditRedo", "&Redo");
+    redo->setShortcuts(QKeySequence::Redo);
+    redo->setShortcutContext(Qt::WindowShortcut);
+    connect(redo, &QAction::triggered, this, [] { undoRedo(false); });
     connect(addItem(edit, "mnuEditCopyPlot", "&Copy Plot"), &QAction::triggered, this, [this] {
         drawPicture();
         bool failed = false;

@@ -819,6 +819,13 @@ TEST_F(ViewAntWindow, DeleteAndCentreKeysAndUndo) {
     ASSERT_TRUE(undo->isEnabled());
     undo->trigger();
     EXPECT_EQ(curDesc().DescRecord.NWires, 5);
+    // The keys of Undo and Redo act here as in the other windows, with the menu closed.
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w, 30000));
+    QTest::keySequence(&w->picture(), QKeySequence(QKeySequence::Redo));
+    EXPECT_EQ(curDesc().DescRecord.NWires, 4);
+    QTest::keySequence(&w->picture(), QKeySequence(QKeySequence::Undo));
+    EXPECT_EQ(curDesc().DescRecord.NWires, 5);
 
     // In the new-wire segment entry: the view's selection goes all the same.
     w->setMouseOp(1);

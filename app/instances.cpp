@@ -5,6 +5,7 @@
 #include "common/dialogport.h"
 #include "common/filehelpers.h"
 #include "common/foldersettings.h"
+#include "common/helpcaller.h"
 #include "common/ownfiles.h"
 #include "common/programend.h"
 #include "common/sessionlog.h"
@@ -339,6 +340,8 @@ void ChooseInstance() {
         LogLine(QStringLiteral("Restore offered: ") +
                 QString(question).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
         // No removes the crashed session's files: nobody may choose that for the user.
+        // F1 opens the manual where the next start's restore is told.
+        const BoxHelpTopic help(VVariant(QStringLiteral("files.html#session")), false);
         if (MsgBox(question, mb::Exclamation | mb::YesNo | mb::YesKeeps | mb::UserOnly) ==
             mb::Yes) {
             yes = true;

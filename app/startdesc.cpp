@@ -4,6 +4,7 @@
 #include "common/dialogport.h"
 #include "common/filehelpers.h"
 #include "common/fileread.h"
+#include "common/helpcaller.h"
 #include "common/messages.h"
 #include "common/programend.h"
 #include "common/sessionlog.h"
@@ -150,6 +151,8 @@ bool LoadStartDescription(const QString& fileName) {
     fs.StartupReportKind = 0;
     fs.HeldImportReport.clear();
     if (!refused) {
+        // F1 on these boxes opens the manual where the start's description is told.
+        const BoxHelpTopic help(VVariant(QStringLiteral("files.html#session")), false);
         if (named) {
             QString text = QStringLiteral("Command line specified file ") + path +
                            QStringLiteral(" defective or not found. Internal default description") +

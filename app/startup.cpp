@@ -18,6 +18,7 @@
 #include "common/enginecaps.h"
 #include "common/filehelpers.h"
 #include "common/filewrite.h"
+#include "common/helpcaller.h"
 #include "common/mathhelpers.h"
 #include "common/numformat.h"
 #include "common/osinfo.h"
@@ -325,6 +326,9 @@ void MainInitialize(int32_t& status) {
     if (shellState().TraceViewMode) {
         port.EnterTraceViewAtStartup();
     } else {
+        // F1 on the boxes of the restore and of the description to start with opens the
+        // manual where the next start is told.
+        const BoxHelpTopic help(VVariant(QStringLiteral("files.html#session")), false);
         if (g.RestoreWanted) {
             restored = RestoreAfterCrash();
             // The session taken over is this one now: its own end says how it ended.

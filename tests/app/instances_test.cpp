@@ -3,6 +3,7 @@
 #include "app/appfolders.h"
 #include "app/shellglobals.h"
 #include "common/filehelpers.h"
+#include "common/helpcaller.h"
 #include "common/ownfiles.h"
 #include "common/scripteddialogport.h"
 #include "files/undo.h"
@@ -101,11 +102,20 @@ TEST_F(Instances, AbandonedFoldersAreOfferedInOrderAndDeclinedOnesRemoved) {
 
 TEST_F(Instances, AYesTakesOverTheAbandonedNumber) {
     putFile(InstanceFolderOf(4, true, true) + QStringLiteral("Last.TMP"));
-    ScriptedDialogPort dialogs;
+    // F1 on the question opens the manual where the next start's restore is told.
+    class TopicPort : public ScriptedDialogPort {
+    public:
+        QStringList topics;
+        int msgBox(const QString& prompt, int style, const QString& title) override {
+            topics << currentBoxHelpTopic().toText();
+            return ScriptedDialogPort::msgBox(prompt, style, title);
+        }
+    } dialogs;
     dialogs.answerMsgBox(mb::Yes);
     ChooseInstance();
     ASSERT_EQ(dialogs.messages().size(), 1);
     EXPECT_EQ(dialogs.asked()[0].style, mb::Exclamation | mb::YesNo | mb::YesKeeps | mb::UserOnly);
+    EXPECT_EQ(dialogs.topics, QStringList({QStringLiteral("files.html#session")}));
     EXPECT_EQ(startValues().instanceNumber, 4);
     EXPECT_TRUE(appGlobals().RestoreWanted);
     EXPECT_TRUE(QFileInfo::exists(InstanceFolderOf(4, true, true) + QStringLiteral("Last.TMP")));

@@ -323,6 +323,11 @@ void RunAutoGeomCheck(int32_t kind, bool keepList, bool forced, int32_t& result,
     const bool automatic = cfg().SegCkDisp != 2;
     if (forced || automatic || shown) {
         runKind = effective != 0 ? effective : stored;
+        // An open list is checked again for all it showed: a check of less (the segmentation
+        // after a frequency change) would take a geometry finding away that still stands.
+        if (shown && !forced && effective > 0 && stored > 0) {
+            runKind = effective | stored;
+        }
     }
     // A list left open is checked again and shown where it stands, never opened anew over the
     // window the user works in; with no check to make it goes.

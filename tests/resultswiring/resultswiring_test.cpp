@@ -445,6 +445,16 @@ TEST_F(ResultsWiring, TheCheckListShowsOnlyWhatAMadeCheckFound) {
     int32_t saved = 0;
     SaveDescRecordFile(clean, 0, saved, QString(), QString());
     ASSERT_EQ(saved, 0);
+    // Two such dipoles crossing at their middles: within the guidelines, a geometry error.
+    const QString crossed = dir.filePath(QStringLiteral("crossed.nec"));
+    {
+        QFile deck(crossed);
+        ASSERT_TRUE(deck.open(QIODevice::WriteOnly));
+        deck.write(
+            "CM crossed\r\nCE\r\nGW 1 11 0 -0.25 0 0 0.25 0 0.0005\r\n"
+            "GW 2 11 -0.25 0 0 0.25 0 0 0.0005\r\nGE 0\r\nEX 0 1 6 0 1 0\r\n"
+            "FR 0 1 0 0 299.792458 0\r\nEN\r\n");
+    }
     const auto frequency = [this](const char* mhz) {
         m_answers->answerInputs({QString::fromLatin1(mhz)});
         MM(3);
@@ -468,6 +478,7 @@ TEST_F(ResultsWiring, TheCheckListShowsOnlyWhatAMadeCheckFound) {
     };
     const QString tooLong = QStringLiteral("segment length too long");
     const QString allOk = QStringLiteral("All Segmentation Checks ok");
+    const QString intersect = QStringLiteral("intersect at other than a segment junction");
     struct Step {
         const char* what;
         std::function<void()> act;
@@ -500,6 +511,16 @@ TEST_F(ResultsWiring, TheCheckListShowsOnlyWhatAMadeCheckFound) {
         {"segments too long with the list up", [&] { frequency("500"); }, &tooLong, false},
         {"back within the guidelines with the list up", [&] { frequency("299.792458"); }, nullptr,
          false},
+        // A check that looks at less than the open list showed does not take its findings away.
+        {"Outputs > Geometry Check on crossing wires",
+         [&] {
+             open(crossed);
+             trigger("mnuOutputsGeomCk");
+         },
+         &intersect, false},
+        {"a frequency change with the geometry list up", [&] { frequency("299"); }, &intersect,
+         false},
+        {"a file within the guidelines opened over it", [&] { open(clean); }, nullptr, false},
         {"Manual, segments too long",
          [&] {
              trigger("mnuOptionsSegCkMan");

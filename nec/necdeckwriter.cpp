@@ -657,9 +657,43 @@ void NecDeckTranslator::WriteItemComments(NecDeckJob& job) {
     }
 }
 
+namespace {
+
+// nec2c stops at a line of more than 133 bytes (its comment card included): so much of a piece
+// follows "CM ". Counted in UTF-8, which a deck of letters Windows-1252 lacks is written in.
+inline constexpr qsizetype kCommentBytes = 130;
+
+// A piece cut where nec2c would stop reading it: at its last blank within the limit, which the
+// piece keeps so that the import joins it again, or else (a word that long) where the limit is.
+void appendFitted(QString piece, QStringList& pieces) {
+    while (piece.toUtf8().size() > kCommentBytes) {
+        qsizetype used = 0;
+        qsizetype fits = 0;
+        qsizetype blankCut = 0;
+        while (fits < piece.size()) {
+            const qsizetype n = piece[fits].isHighSurrogate() && fits + 1 < piece.size() ? 2 : 1;
+            used += piece.mid(fits, n).toUtf8().size();
+            if (used > kCommentBytes) {
+                break;
+            }
+            fits += n;
+            if (piece[fits - 1] == QLatin1Char(' ')) {
+                blankCut = fits;
+            }
+        }
+        const qsizetype cut = blankCut > 0 ? blankCut : std::max<qsizetype>(fits, 1);
+        pieces << piece.left(cut);
+        piece.remove(0, cut);
+    }
+    pieces << piece;
+}
+
+}  // namespace
+
 // Each line of the notes is a piece; a line longer than width is cut at the first blank past
 // width + 1 characters, so that words are never cut, and the piece keeps that blank: the import
 // knows by it that the line goes on. Blanks at a line's end would read as such a cut and go.
+// A piece longer than nec2c reads is cut shorter.
 QStringList NecDeckTranslator::SplitCommentLines(const QString& text, int width) {
     QStringList pieces;
     QString all = text;
@@ -679,10 +713,10 @@ QStringList NecDeckTranslator::SplitCommentLines(const QString& text, int width)
             if (blank < 0) {
                 break;
             }
-            pieces << rest.left(blank + 1);
+            appendFitted(rest.left(blank + 1), pieces);
             rest.remove(0, blank + 1);
         }
-        pieces << rest;
+        appendFitted(rest, pieces);
     }
     return pieces;
 }

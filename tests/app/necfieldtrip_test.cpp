@@ -161,7 +161,10 @@ std::vector<Fixture> fixtures() {
              d.WireInsul(2, 3) = 0.001f;
              d.WireInsul(3, 3) = 0.02f;
          },
-         QStringLiteral("Dipôle 50 Ω – fed at the junction\r\nsecond line ≈ 2 m\r\n"),
+         // A line of Cyrillic letters takes two bytes each: past nec2c's 133 bytes a line.
+         QStringLiteral("Dipôle 50 Ω – fed at the junction\r\nsecond line ≈ 2 m\r\nДиполь на "
+                        "высоте десяти метров над землёй, питание через симметрирующее "
+                        "устройство, длина плеча пять метров\r\n"),
          // The insulation's loss tangent gives its loss at the saved frequency.
          true},
         {"a permeable wire's loss",

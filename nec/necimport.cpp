@@ -436,8 +436,37 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
     lineCounter = 0;
     int64_t firstCardPos = 1;
     QString title;
-    const QString notes =
-        ReadNecComments(path, &file, firstCardPos, title, lineCounter, &run.markers);
+    QString notes = ReadNecComments(path, &file, firstCardPos, title, lineCounter, &run.markers);
+    // A comment put among the cards stops nec2c there; its text is kept with the notes.
+    {
+        file.seek(firstCardPos);
+        int32_t n = std::max(0, lineCounter - 1);
+        QString text;
+        QString mnemonic;
+        while (!file.atEnd()) {
+            try {
+                reader.ReadCardLine(file, mnemonic, text, n);
+            } catch (const VBError&) {
+                break;
+            }
+            if (mnemonic == QLatin1String("EN")) {
+                break;
+            }
+            if (mnemonic != QLatin1String("CM") && mnemonic != QLatin1String("CE")) {
+                continue;
+            }
+            QString comment = text.mid(2);
+            if (comment.startsWith(QLatin1Char(' '))) {
+                comment.remove(0, 1);
+            }
+            notes += comment + QStringLiteral("\r\n");
+            run.report.AddReportLine(QStringLiteral("Line ") + QString::number(n) +
+                                     QStringLiteral(": ") + mnemonic +
+                                     QStringLiteral(" among the cards, where nec2c stops reading "
+                                                    "the deck; its text goes to the notes: ") +
+                                     comment);
+        }
+    }
     if (!notes.isEmpty()) {
         QString notesPath;
         QString notesName;

@@ -275,6 +275,46 @@ TEST_F(NecImport, UnknownCardsAreReported) {
     EXPECT_EQ(curDesc().DescRecord.NSources, 1);
 }
 
+// A note typed among the cards, which nec2c refuses there (it stops reading the deck), is kept
+// with the notes and its line named, in the geometry and after it alike.
+TEST_F(NecImport, ACommentAmongTheCardsGoesToTheNotesAndIsNamed) {
+    if (!QFileInfo(QStringLiteral("/usr/bin/nec2c")).isExecutable()) {
+        GTEST_SKIP() << "/usr/bin/nec2c is not installed";
+    }
+    const struct {
+        const char* deck;
+        const char* said;
+    } cases[] = {
+        {"CM Dipole\nCE\nGW 1 11 0 0 -.5 0 0 .5 .001\nCM feed moved\nGE 0\nEX 0 1 6 0 1 0\n"
+         "FR 0 1 0 0 150 0\nXQ\nEN\n",
+         "Line 4: CM among the cards, where nec2c stops reading the deck; its text goes to the "
+         "notes: feed moved"},
+        {"CM Dipole\nCE\nGW 1 11 0 0 -.5 0 0 .5 .001\nGE 0\nEX 0 1 6 0 1 0\nCM feed moved\n"
+         "FR 0 1 0 0 150 0\nXQ\nEN\n",
+         "Line 6: CM among the cards, where nec2c stops reading the deck; its text goes to the "
+         "notes: feed moved"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.deck);
+        ASSERT_TRUE(import(QString::fromLatin1(c.deck)));
+        EXPECT_TRUE(reportHas(QString::fromLatin1(c.said))) << reportText().toStdString();
+        QString notes;
+        QString name;
+        GetNotesFileName(m_path, workFileNames().tempFilePath, notes, name);
+        QFile kept(notes);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << notes.toStdString();
+        EXPECT_TRUE(kept.readAll().endsWith("\nfeed moved\r\n"));
+        EXPECT_EQ(curDesc().DescRecord.NSources, 1);
+        // nec2c on the same deck stops at that line.
+        QProcess nec2c;
+        nec2c.setWorkingDirectory(m_dir.path());
+        nec2c.start(QStringLiteral("/usr/bin/nec2c"),
+                    {QStringLiteral("-ideck.nec"), QStringLiteral("-odeck.out")});
+        ASSERT_TRUE(nec2c.waitForFinished(120000));
+        EXPECT_NE(nec2c.exitCode(), 0);
+    }
+}
+
 // nec2c reads on after XQ (the next run) and NX (the next structure): what the import leaves
 // out is named, and so is what stands after EN, which nec2c does not read either.
 TEST_F(NecImport, CardsAfterTheEndOfTheTranslationAreNamed) {

@@ -42,14 +42,14 @@ bool fieldValue(const QString& field, float& value) {
 void NecCardReader::ReadCard(NecTextFile& file, QString& line, QString& mnemonic,
                              VArray<float, 1>& values, VArray<QString, 1>& texts,
                              int32_t& fieldCount, int32_t& lineCounter, bool noSplit,
-                             const QString& filter, int32_t* rangeField) {
+                             const QString& filter, int32_t* rangeField, int32_t* emptyFields) {
     if (rangeField) {
         *rangeField = 0;
     }
     ReadCardLine(file, mnemonic, line, lineCounter);
     const bool accepted = filter.size() != 2 || mnemonic == filter;
     if (accepted && !noSplit) {
-        SplitCardFields(line, mnemonic, values, texts, fieldCount, rangeField);
+        SplitCardFields(line, mnemonic, values, texts, fieldCount, rangeField, emptyFields);
     }
 }
 
@@ -74,9 +74,13 @@ void NecCardReader::ReadCardLine(NecTextFile& file, QString& mnemonic, QString& 
 
 void NecCardReader::SplitCardFields(QString& line, const QString& mnemonic,
                                     VArray<float, 1>& values, VArray<QString, 1>& texts,
-                                    int32_t& fieldCount, int32_t* rangeField) {
+                                    int32_t& fieldCount, int32_t* rangeField,
+                                    int32_t* emptyFields) {
     if (rangeField) {
         *rangeField = 0;
+    }
+    if (emptyFields) {
+        *emptyFields = 0;
     }
     QString fieldText = line.mid(2);
     if (fieldText.startsWith(QLatin1Char(','))) {
@@ -89,8 +93,23 @@ void NecCardReader::SplitCardFields(QString& line, const QString& mnemonic,
     }
     values.ReDim(1, kMaxFields);
     texts.ReDim(1, kMaxFields);
+    // nec2c takes a run of commas for one: an emptied field is no field, and the numbers after it
+    // move up, as nec2c reads them.
+    VArray<QString, 1> parts;
+    int split = 0;
+    StringSplitter().SplitText(line, QLatin1Char(','), true, parts, split, true);
     int count = 0;
-    StringSplitter().SplitText(line, QLatin1Char(','), true, texts, count, false);
+    int skipped = 0;
+    for (int i = 1; i <= split; ++i) {
+        if (parts(i).isEmpty()) {
+            ++skipped;
+        } else if (count < kMaxFields) {
+            texts(++count) = parts(i);
+            if (emptyFields) {
+                *emptyFields = skipped;
+            }
+        }
+    }
     fieldCount = count;
     for (int i = 1; i <= count; ++i) {
         float v = 0;

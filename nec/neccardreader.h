@@ -14,7 +14,8 @@
 // Card syntax accepted: the mnemonic in the first two characters after leading blanks (a leading
 // tab is part of the mnemonic); text from a "!" on is a remark, except on CM cards; fields are
 // separated by commas or by runs of blanks or tabs, an optional comma right after the mnemonic is
-// dropped, and at most twelve fields count. A field reads as the number at its start (E or D
+// dropped, an empty field between commas is none (as nec2c reads it), and at most twelve fields
+// count. A field reads as the number at its start (E or D
 // exponents, "." as decimal point whatever the locale), 0 when it has none.
 class NecCardReader {
 public:
@@ -25,10 +26,12 @@ public:
     // filter accepts every card. A card that is not split leaves values, texts and fieldCount as
     // they were. rangeField, when given, receives the first field whose number lies beyond the
     // range of a 32-bit float (0 when none); that field's value is held at the largest float of
-    // its sign.
+    // its sign. emptyFields, when given, receives the number of empty fields passed over before
+    // the last field.
     void ReadCard(NecTextFile& file, QString& line, QString& mnemonic, VArray<float, 1>& values,
                   VArray<QString, 1>& texts, int32_t& fieldCount, int32_t& lineCounter,
-                  bool noSplit, const QString& filter, int32_t* rangeField = nullptr);
+                  bool noSplit, const QString& filter, int32_t* rangeField = nullptr,
+                  int32_t* emptyFields = nullptr);
 
     // Reads one line, counts it, removes its leading blanks and, except on CM cards, cuts it
     // before its first "!". mnemonic: the first two characters, upper-cased.
@@ -38,5 +41,5 @@ public:
     // texts untouched); every other card gets values and texts made anew as 1..12.
     void SplitCardFields(QString& line, const QString& mnemonic, VArray<float, 1>& values,
                          VArray<QString, 1>& texts, int32_t& fieldCount,
-                         int32_t* rangeField = nullptr);
+                         int32_t* rangeField = nullptr, int32_t* emptyFields = nullptr);
 };

@@ -578,8 +578,16 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
     lineCounter = std::max(0, lineCounter - 1);
     while (!file.atEnd() && !run.terminated) {
         int32_t rangeField = 0;
+        int32_t emptyFields = 0;
         reader.ReadCard(file, line, mn, values, texts, fields, lineCounter, false, QString(),
-                        &rangeField);
+                        &rangeField, &emptyFields);
+        if (emptyFields > 0) {
+            run.report.AddReportLine(QStringLiteral("Line ") + QString::number(lineCounter) +
+                                     QStringLiteral(": an empty field between commas is no field "
+                                                    "to nec2c, and the numbers after it move up, "
+                                                    "as nec2c reads them: ") +
+                                     mn + QLatin1Char(' ') + line.left(60));
+        }
         run.mnemonic = mn;
         run.fieldText = line;
         // A number no 32-bit float holds would come in as the largest one and wreck the run: the

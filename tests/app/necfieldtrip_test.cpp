@@ -978,6 +978,15 @@ std::vector<DeckEdit> handEdits(const QList<QByteArray>& deck, int realWires,
                                                     : true;
         edits.push_back({"card changed" + at, changed, named});
         kinds[kind] = true;
+        // A load's value deleted by hand, its commas left: nec2c takes them for one, and the
+        // numbers after it move up.
+        if (line.startsWith("LD ") && !farLoad && values.size() > field + 1) {
+            QList<QByteArray> emptied = line.mid(3).trimmed().split(',');
+            emptied[field] = QByteArray();
+            QList<QByteArray> gone = deck;
+            gone[i] = line.left(3) + emptied.join(',') + '\r';
+            edits.push_back({"value emptied" + at, gone});
+        }
         // A TL card's length too, which a line as long as its ends are apart gives as 0.
         if (line.startsWith("TL ") && values.size() > 5) {
             QList<QByteArray> longer = line.mid(3).trimmed().split(',');

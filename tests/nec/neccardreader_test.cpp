@@ -43,8 +43,10 @@ const CardCase kCards[] = {
      {1, 5, 0, 0, 0, 0, 0, 1.5f, 0.001f}},
     {"gw,1,5,0,0,-1,0,0,1,1E-3", "GW", "1,5,0,0,-1,0,0,1,1E-3", {1, 5, 0, 0, -1, 0, 0, 1, 0.001f}},
     {"EX 0 1 3 0 1. 0. ! feed", "EX", "0 1 3 0 1. 0.", {0, 1, 3, 0, 1, 0}},
-    {"GW 1,,2", "GW", "1,,2", {1, 0, 2}},
-    {"GW ,1,2", "GW", ",1,2", {0, 1, 2}},
+    // A run of commas is one separator, as nec2c reads it: an emptied field is no field.
+    {"GW 1,,2", "GW", "1,,2", {1, 2}},
+    {"GW ,1,2", "GW", ",1,2", {1, 2}},
+    {"LD 4,1,5,5,,20,", "LD", "4,1,5,5,,20,", {4, 1, 5, 5, 20}},
     {"FR 0 1 0 0 1.4D1", "FR", "0 1 0 0 1.4D1", {0, 1, 0, 0, 14}},
     {"CM Dipole ! test", "CM", "Dipole ! test", {}},
     {"CE end ! x", "CE", "end", {}},
@@ -54,7 +56,7 @@ const CardCase kCards[] = {
     // Missing trailing fields: only those present count.
     {"GE", "GE", "", {}},
     {"EX 0 1 11", "EX", "0 1 11", {0, 1, 11}},
-    {"GW 1 2,", "GW", "1 2,", {1, 2, 0}},
+    {"GW 1 2,", "GW", "1 2,", {1, 2}},
     // Exponents in either letter and case; text after the numbers; odd fields.
     {"GW 1 1 5e-1 5.0E-1 1.49896E2 1.0d-3 2.5D+2",
      "GW",

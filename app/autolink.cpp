@@ -59,12 +59,10 @@ AutoLinkState g_auto;
 // around it are no part of it, in every request. whole: only a whole number is taken (a request
 // code, a choice such as a folder or a stopwatch mark, where 0.5 chooses nothing).
 bool numericField(const QString& text, int32_t& value, bool whole = false) {
-    if (!IsNumber(VVariant(text))) {
-        return false;
-    }
-    bool ok = false;
-    const double d = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(d)) {
+    // Written with the point whatever the user's desktop uses: a client's "1.5" is no number
+    // on one desktop and 1.5 on the next otherwise.
+    double d = 0.0;
+    if (!ParseDotNumber(text.trimmed(), d) || !std::isfinite(d)) {
         return false;
     }
     const double r = std::nearbyint(d);
@@ -647,6 +645,13 @@ void runRequest(const QString& text, bool cut, QString& reply, bool userDialogOp
         note(QStringLiteral("AutoQX request not run: its file name is not UTF-8 text"));
         return;
     }
+    // The system ends a name at a NUL: what stands before it is another file, one the extension
+    // check never saw.
+    if ((code == 1 || code == 6 || code == 7) && text.contains(QChar(0))) {
+        reply = QString::fromLatin1(kAutoReplyBadArgument);
+        note(QStringLiteral("AutoQX request not run: its file name holds a NUL byte"));
+        return;
+    }
     // The dispatcher would ignore the command and leave a reply of success; opening a file
     // would also close the windows a run or a dialog is working in.
     // The user's exit waits for a command to end: no request may begin another meanwhile, but
@@ -789,13 +794,13 @@ void runRequest(const QString& text, bool cut, QString& reply, bool userDialogOp
             }
             if (const int32_t mark = choiceField(args[0]); mark == 0) {
                 a.StopwatchA = secondsOfDay();
-                reply = GeneralFormSng(a.StopwatchA);
+                reply = DotText(a.StopwatchA);
             } else if (mark == 1) {
                 a.StopwatchB = secondsOfDay();
-                reply = GeneralFormSng(a.StopwatchB);
+                reply = DotText(a.StopwatchB);
             } else if (mark == 2) {
                 a.StopwatchDiff = a.StopwatchA - a.StopwatchB;
-                reply = GeneralFormSng(a.StopwatchDiff);
+                reply = DotText(a.StopwatchDiff);
             } else {
                 reply = QStringLiteral("9997");
             }

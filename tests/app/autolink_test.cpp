@@ -2387,6 +2387,69 @@ TEST_F(AutoLinkProgram, RequestsRunThroughTheSocketAndTheExitClearsTheValues) {
     }
 }
 
+// A user whose desktop writes numbers with a decimal comma: a client still sends and reads them
+// with the point, as the link's other users do, so that "1,5" is never read as 15 or as 1.
+TEST_F(AutoLinkProgram, NumbersTakeThePointWhateverTheUsersLocale) {
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
+    env.insert(QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8"));
+    QLocalSocket socket;
+    ASSERT_NO_FATAL_FAILURE(startConnected(socket));
+    const QString programFolder = ask(socket, QStringLiteral("8|1"));
+    struct Case {
+        const char* request;
+        QString reply;
+    };
+    const Case cases[] = {
+        {"8|1.0", programFolder},
+        {"11|1.0", QStringLiteral("0")},
+        {"4|0.0", QStringLiteral("0")},
+        {"8|1,0", QStringLiteral("9997")},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ask(socket, QString::fromLatin1(c.request)), c.reply) << c.request;
+    }
+    static const QRegularExpression seconds(QStringLiteral("^-?\\d+(\\.\\d+)?([eE][-+]?\\d+)?$"));
+    for (const char* request : {"12|0", "12|1", "12|2"}) {
+        const QString reply = ask(socket, QString::fromLatin1(request));
+        EXPECT_TRUE(seconds.match(reply).hasMatch()) << request << ": " << reply.toStdString();
+    }
+}
+
+// A file name with a NUL in it: the system would take only what stands before it, a name the
+// extension check never saw, so the request would read or write another file of the user's.
+TEST_F(AutoLinkProgram, AFileNameCutByANulByteIsRefused) {
+    if (!QFileInfo(QStringLiteral("/usr/bin/nec2c")).isExecutable()) {
+        GTEST_SKIP() << "nec2c missing";
+    }
+    QLocalSocket socket;
+    ASSERT_NO_FATAL_FAILURE(startWithLinkOpened(socket));
+    const QByteArray own("the user's own\n");
+    const QString keep = home.path() + QStringLiteral("/keep");
+    {
+        QFile f(keep);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(own);
+    }
+    const QByteArray nul(1, '\0');
+    const QByteArray requests[] = {
+        "6|A|" + QFile::encodeName(keep) + nul + ".PF",
+        "1|" + QFile::encodeName(antFolder) + "/Link.QX" + nul + ".QX",
+        "7|2|" + QFile::encodeName(keep) + nul + "x.PF",
+    };
+    for (const QByteArray& request : requests) {
+        socket.write(request + '\n');
+        socket.flush();
+        QDeadlineTimer deadline(180000);
+        while (!socket.canReadLine() && !deadline.hasExpired()) {
+            socket.waitForReadyRead(200);
+        }
+        EXPECT_EQ(QString::fromUtf8(socket.readLine()).trimmed(), QStringLiteral("9997"))
+            << request.left(2).constData();
+        EXPECT_EQ(fileBytes(keep), own) << request.left(2).constData();
+    }
+    EXPECT_EQ(ask(socket, QStringLiteral("7|1")), QStringLiteral("9997"));
+}
+
 // The requests a client repeated just before the session ended are counted in the log, though
 // their window had not yet passed.
 TEST_F(AutoLinkProgram, RepeatsCountedAsTheSessionEndsReachTheLog) {

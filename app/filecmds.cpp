@@ -442,6 +442,11 @@ void SaveDescriptionFileAs(bool& cancelled, bool& failed) {
         if (!failed && !notes.isEmpty()) {
             MsgBox(notes.join(QStringLiteral("\n\n")), mb::OKOnly | mb::Information);
         }
+        // Whatever the engine, the correction's wires are the program's alone.
+        if (const QString stepped = SteppedDiameterNote(curDesc()); !failed && !stepped.isEmpty()) {
+            const BoxHelpTopic help(VVariant(QStringLiteral("wires.html#stepped-diameter")), false);
+            MsgBox(stepped, mb::OKOnly | mb::Information);
+        }
     } else {
         const Cp1252Unkept unkept;
         if (isBlock) {

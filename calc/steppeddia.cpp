@@ -229,17 +229,6 @@ void LoadSDCStartOptions() {
     g_sdc.SDCPosCheckOff = o.SDCSLPosCkOff;
 }
 
-bool IsSDCOn() {
-    const int32_t flag = cfg().SDCorrFlag;
-    if (flag == 1) {
-        return true;
-    }
-    if (flag == 0) {
-        return CEHasCapability(capNEC2Kind);
-    }
-    return false;
-}
-
 void SetSDCGroupStatus(int32_t code) {
     for (int32_t i = 1; i <= g_sdc.SDCMemberCount; ++i) {
         g_sdc.SDCGroupCode(g_sdc.SDCGroupMembers(1, i)) = code;

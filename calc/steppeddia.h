@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/varray.h"
+#include "nec/necdeckwriter.h"
 #include "state/sdcstate.h"
 
 #include <QString>
@@ -34,9 +35,6 @@ void LoadSDCStartOptions();
 float GetSDC0LenTolPct();
 bool QXSDCCIsOff();
 bool SDCSLPosCkIsOff();
-
-// SDCorrFlag 1: on; 0: for engines of the NEC-2 kind; else off.
-bool IsSDCOn();
 
 // Builds the working copies; applied when at least one group was corrected. Also fills the
 // calculation state's per-wire group and corrected diameter.

@@ -565,6 +565,11 @@ void NecDeckTranslator::WriteNTComments(NecDeckJob& job) {
         job.lines << QStringLiteral("CM ! Insulation loss (LD 2 R) holds at ") +
                          ShortDotTextSng(job.freqMHz) + QStringLiteral(" MHz only.");
     }
+    // A saved deck keeps the described wires; the program's run takes the corrected ones.
+    if (job.mode != deckmode::Engine && !job.sdcFirst && SteppedWiresUncorrected(d)) {
+        job.lines << QStringLiteral(
+            "CM ! Stepped diameters uncorrected: nec2c's numbers differ from Tarvo's.");
+    }
     // nec2c reads no permeability on LD 5: such a wire's loss is not the program's there.
     if (!job.nec4 && !job.nec5 && PermeableLossWires(d) > 0) {
         job.lines << QStringLiteral(
@@ -780,6 +785,45 @@ void NecDeckTranslator::WriteFarWire(NecDeckJob& job, int32_t tag, int32_t n, fl
     }
     line += geomNumber(dia * 0.5f, 9);
     job.lines << line;
+}
+
+bool IsSDCOn() {
+    const int32_t flag = cfg().SDCorrFlag;
+    if (flag == 1) {
+        return true;
+    }
+    if (flag == 0) {
+        return CEHasCapability(capNEC2Kind);
+    }
+    return false;
+}
+
+bool SteppedWiresUncorrected(const Description& d) {
+    const int n = d.DescRecord.NWires;
+    // Without a connection analysis there are no joins to follow, and the run corrects nothing.
+    if (!IsSDCOn() || n < 2 || !d.WireConn.inBounds(3, 2, n)) {
+        return false;
+    }
+    for (int w = 1; w <= n; ++w) {
+        for (int e = 1; e <= 2; ++e) {
+            const int other = d.WireConn(1, e, w);
+            if (other >= 1 && other <= n && other != w && d.WireDia(other) != d.WireDia(w)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+QString SteppedDiameterNote(const Description& d) {
+    if (!SteppedWiresUncorrected(d)) {
+        return QString();
+    }
+    return QStringLiteral(
+        "The stepped-diameter correction is on, and the program's runs take wires of different "
+        "diameters joined end to end as one wire of a single diameter and adjusted length. The "
+        "deck gives the wires as they are described, uncorrected: nec2c run on it gives other "
+        "numbers than the program's, and the deck says so.");
 }
 
 int32_t InsulationLossWires(const Description& d) {

@@ -96,6 +96,14 @@ int32_t CMTextWidthFromOption();
 // copies when they match the description's wire count, else the description's own tables.
 void CopySDCWires(VArray<float, 3>& ends, VArray<float, 1>& dia);
 
+// SDCorrFlag 1: on; 0: for engines of the NEC-2 kind; else off.
+bool IsSDCOn();
+// Whether the correction is on and the description has wires of different diameters joined end
+// to end: the program's own run then takes other wires than a saved deck gives.
+bool SteppedWiresUncorrected(const Description& d);
+// What to tell a user who saves such a description as a deck; "" when none applies.
+QString SteppedDiameterNote(const Description& d);
+
 // The insulated wires whose coating has a loss, which the saved deck gives at its frequency only.
 int32_t InsulationLossWires(const Description& d);
 // What to tell a user who saves such a description as a deck at freqMHz; "" when none applies.

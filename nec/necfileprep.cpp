@@ -105,7 +105,8 @@ const QRegularExpression kOtherHeader(QStringLiteral(
     "transformers and L networks hold at \\S+ MHz only\\.|Trap, Laplace and parallel loads "
     "and R at a given frequency hold at \\S+ MHz only\\.|Insulation loss \\(LD 2 R\\) holds at "
     "\\S+ MHz "
-    "only\\.|LD 5 mu r is not read by NEC-2: permeable wire loss differs\\.)$"));
+    "only\\.|LD 5 mu r is not read by NEC-2: permeable wire loss differs\\.|Stepped diameters "
+    "uncorrected: nec2c's numbers differ from Tarvo's\\.)$"));
 
 // Whether a comment is one of the header lines the deck writer makes; fills markers with what
 // it names.

@@ -1125,3 +1125,85 @@ TEST_F(NecFieldTrip, AHandEditedDeckOpensAsWhatNec2cReads) {
         EXPECT_EQ(kinds.count(QString::fromLatin1(kind)), 1u) << kind;
     }
 }
+
+// A dipole of a thick centre and thin ends: with the stepped-diameter correction on, the
+// program's run takes other wires than the saved deck gives. The deck and Save As say so, the
+// line is no note when the deck opens again, and a second save writes it once.
+TEST_F(NecFieldTrip, ASteppedDipoleDeckSaysItsWiresAreUncorrected) {
+    const QString uncorrected =
+        QStringLiteral("CM ! Stepped diameters uncorrected: nec2c's numbers differ from Tarvo's.");
+    struct Case {
+        const char* name;
+        int32_t flag;  // SDCorrFlag: 0 for NEC-2 kind engines, 1 always, -1 never
+        const char* centreRadius;
+        bool told;
+    };
+    const Case cases[] = {
+        {"stepped, the NEC-2 engine's default", 0, "0.01", true},
+        {"stepped, always on", 1, "0.01", true},
+        {"stepped, always off", -1, "0.01", false},
+        {"one diameter, on", 1, "0.005", false},
+    };
+    const int32_t flagBefore = cfg().SDCorrFlag;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cfg().SDCorrFlag = c.flag;
+        const QString base = dir.filePath(QStringLiteral("sdc%1").arg(++n));
+        {
+            QFile deck(base + QStringLiteral(".nec"));
+            ASSERT_TRUE(deck.open(QIODevice::WriteOnly));
+            deck.write(QStringLiteral("CM 5.2 m dipole for 10 m\nCE\n"
+                                      "GW 1,21,0,0,-2.6,0,0,-0.5,0.005\n"
+                                      "GW 2,11,0,0,-0.5,0,0,0.5,%1\n"
+                                      "GW 3,21,0,0,0.5,0,0,2.6,0.005\n"
+                                      "GE 0\nEX 0,2,6,0,1,0\nFR 0,1,0,0,28.5\nEN\n")
+                           .arg(QLatin1String(c.centreRadius))
+                           .toLatin1());
+        }
+        auto open = [&](const QString& path) {
+            closeLists();
+            dialogs->answerFile({path});
+            trigger("mnuFileOpen");
+            ASSERT_EQ(workFileNames().descFilePath, path);
+        };
+        auto notes = [&](const QString& path) {
+            QString notesPath;
+            QString name;
+            GetNotesFileName(path, workFileNames().tempFilePath, notesPath, name);
+            QFile f(notesPath);
+            return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        };
+        // Save As .NEC; the deck's lines and what the user was told.
+        auto saveAs = [&](const QString& path, QStringList& lines, QStringList& told) {
+            dialogs->clear();
+            dialogs->answerNotesAction(mb::Yes);
+            dialogs->answerFile({path});
+            trigger("mnuFileSave");
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << dialogs->messages().join('|').toStdString();
+            lines =
+                QString::fromLatin1(f.readAll()).split(QRegularExpression(QStringLiteral("\r?\n")));
+            told = dialogs->messages();
+        };
+        ASSERT_NO_FATAL_FAILURE(open(base + QStringLiteral(".nec")));
+        const QString notesBefore = notes(base + QStringLiteral(".nec"));
+        QStringList lines;
+        QStringList told;
+        ASSERT_NO_FATAL_FAILURE(saveAs(base + QStringLiteral("_saved.NEC"), lines, told));
+        EXPECT_EQ(lines.count(uncorrected), c.told ? 1 : 0) << lines.join('\n').toStdString();
+        EXPECT_EQ(told.filter(QStringLiteral("nec2c run on it gives other numbers")).size(),
+                  c.told ? 1 : 0)
+            << told.join('|').toStdString();
+        if (!c.told) {
+            continue;
+        }
+        // The line comes back as no note, and goes out once again.
+        ASSERT_NO_FATAL_FAILURE(open(base + QStringLiteral("_saved.NEC")));
+        EXPECT_EQ(notes(base + QStringLiteral("_saved.NEC")), notesBefore);
+        EXPECT_FALSE(notesBefore.isEmpty());
+        ASSERT_NO_FATAL_FAILURE(saveAs(base + QStringLiteral("_again.NEC"), lines, told));
+        EXPECT_EQ(lines.count(uncorrected), 1) << lines.join('\n').toStdString();
+    }
+    cfg().SDCorrFlag = flagBefore;
+}

@@ -1153,7 +1153,7 @@ TEST_F(NecFieldTrip, ASteppedDipoleDeckSaysItsWiresAreUncorrected) {
         {
             QFile deck(base + QStringLiteral(".nec"));
             ASSERT_TRUE(deck.open(QIODevice::WriteOnly));
-            deck.write(QStringLiteral("CM 5.2 m dipole for 10 m\nCE\n"
+            deck.write(QStringLiteral("CM 5.2 m dipole for 10 m\nCM Thick centre, thin ends.\nCE\n"
                                       "GW 1,21,0,0,-2.6,0,0,-0.5,0.005\n"
                                       "GW 2,11,0,0,-0.5,0,0,0.5,%1\n"
                                       "GW 3,21,0,0,0.5,0,0,2.6,0.005\n"
@@ -1201,7 +1201,8 @@ TEST_F(NecFieldTrip, ASteppedDipoleDeckSaysItsWiresAreUncorrected) {
         // The line comes back as no note, and goes out once again.
         ASSERT_NO_FATAL_FAILURE(open(base + QStringLiteral("_saved.NEC")));
         EXPECT_EQ(notes(base + QStringLiteral("_saved.NEC")), notesBefore);
-        EXPECT_FALSE(notesBefore.isEmpty());
+        EXPECT_TRUE(notesBefore.contains(QStringLiteral("Thick centre")))
+            << notesBefore.toStdString();
         ASSERT_NO_FATAL_FAILURE(saveAs(base + QStringLiteral("_again.NEC"), lines, told));
         EXPECT_EQ(lines.count(uncorrected), 1) << lines.join('\n').toStdString();
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/ownfiles.h"
 #include "common/vvariant.h"
 
 #include <QString>
@@ -101,6 +102,9 @@ struct PrinterChoice {
     int copies = 1;
     bool landscape = false;
     QString outputFile;  // a PDF file when no printer is set up
+    // Answered: outputFile as it was when the dialog had the user agree to its being replaced;
+    // not valid when nothing was there. A later print need not ask again while it is unchanged.
+    FileStamp outputFileAgreed;
     // Asked: the file offered when the pages go to a file; whether a selection may be printed.
     QString suggestedFile;
     bool selectionAvailable = false;

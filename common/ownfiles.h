@@ -50,6 +50,7 @@ enum class OwnRoad : int32_t {
     SaveLeftover,        // the hidden copy a save killed before its rename left beside the file
     NecProgramFiles,     // the deck a NEC program reads and the listing it writes beside it
     DeckNotes,           // a deck's notes in the instance folder, carried there on Save As
+    PrintLeftover,       // the new file of a print killed before it took the file's place
     Count
 };
 
@@ -130,6 +131,8 @@ struct FileStamp {
     int64_t bornNs = 0;
 };
 FileStamp StampOfFile(const QString& path);
+// Whether path is the regular file stamped in before, neither replaced nor written since.
+bool UnchangedSince(const QString& path, const FileStamp& before);
 // Cuts path back to the size it had at `before`: only the same regular file, no link, that has
 // grown since. False when it stays as it is.
 bool CutBackOwnFile(OwnRoad road, const QString& path, const FileStamp& before);

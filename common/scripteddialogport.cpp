@@ -1,5 +1,7 @@
 #include "common/scripteddialogport.h"
 
+#include "common/ownfiles.h"
+
 #include <QDir>
 
 #include <algorithm>
@@ -170,6 +172,8 @@ bool ScriptedDialogPort::choosePrinter(PrinterChoice& printer) {
     answer.suggestedFile = printer.suggestedFile;
     answer.selectionAvailable = printer.selectionAvailable;
     answer.selectionOnly = answer.selectionOnly && printer.selectionAvailable;
+    // As the real dialog, which takes a file that is there only after its replace question.
+    answer.outputFileAgreed = StampOfFile(answer.outputFile);
     printer = answer;
     return true;
 }

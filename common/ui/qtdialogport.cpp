@@ -3,6 +3,7 @@
 #include "app/shellglobals.h"
 #include "common/filewrite.h"
 #include "common/helpcaller.h"
+#include "common/ownfiles.h"
 #include "common/sessionlog.h"
 #include "common/shellstate.h"
 #include "common/ui/formhelpers.h"
@@ -816,6 +817,8 @@ bool QtDialogPort::choosePrinter(PrinterChoice& printer) {
     printer.copies = p.copyCount();
     printer.landscape = p.pageLayout().orientation() == QPageLayout::Landscape;
     printer.outputFile = p.outputFileName();
+    // The dialog takes a file that is there only once the user has answered Yes to replacing it.
+    printer.outputFileAgreed = StampOfFile(printer.outputFile);
     printer.selectionOnly = printer.selectionAvailable && p.printRange() == QPrinter::Selection;
     return true;
 }

@@ -1,6 +1,7 @@
 #include "plot/ui/frmplot.h"
 
 #include "common/dialogport.h"
+#include "common/ownfiles.h"
 #include "common/plotsettings.h"
 #include "common/ui/textprint.h"
 #include "plot/plot2dpanel.h"
@@ -120,7 +121,10 @@ bool OpenPlotPrinter(QPrinter& printer, const QString& windowTitle, QString& pdf
                      PrintFileMark& before) {
     PrinterChoice& c = plotPrinter();
     // Set up once, the file is printed to again and again: the dialog asked only the first time.
-    if (!ChoosePrintFile(c.outputFile, false, windowTitle, pdf)) {
+    // A file the user let the dialog replace is not asked about again while it is as it was.
+    const bool agreed = !c.outputFile.isEmpty() && c.outputFileAgreed.valid &&
+                        UnchangedSince(c.outputFile, c.outputFileAgreed);
+    if (!ChoosePrintFile(c.outputFile, agreed, windowTitle, pdf)) {
         return false;
     }
     printer.setDocName(QStringLiteral("Tarvo document"));

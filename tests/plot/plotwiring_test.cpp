@@ -706,6 +706,62 @@ TEST_F(PlotWiring, APrintToAFileReplacesAUsersFileOnlyWhenHeSaysSo) {
     plotPrinter() = PrinterChoice{};
 }
 
+// A file of the user's picked in Printer Setup, whose dialog had him agree to replacing it, is
+// printed over at the next print without a second question; one changed since the setup is
+// asked about again.
+TEST_F(PlotWiring, PrinterSetupsAnswerAboutAFileHoldsForThePrint) {
+    if (!QPrinterInfo::availablePrinterNames().isEmpty()) {
+        GTEST_SKIP() << "a printer is set up here";
+    }
+    testsupport::Watchdog guard(QStringLiteral("the prints to a file set up"));
+    FrmPlot* w = open2D();
+    ASSERT_NE(w, nullptr);
+    cfg().OF7Path = dir.path() + QLatin1Char('/');
+    const QString pdf = dir.filePath(QStringLiteral("chosen.pdf"));
+    const QString beside = dir.filePath(QStringLiteral("chosen_2.pdf"));
+    for (const bool changedSince : {false, true}) {
+        SCOPED_TRACE(changedSince ? "changed since the setup" : "as it was at the setup");
+        {
+            QFile f(pdf);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("the user's");
+        }
+        plotPrinter() = PrinterChoice{};
+        PrinterChoice picked;
+        picked.outputFile = pdf;
+        port->answerPrinter(picked);
+        w->action("mnu2DFilePrinterSetup")->trigger();
+        ASSERT_EQ(plotPrinter().outputFile, pdf);
+        if (changedSince) {
+            QFile f(pdf);
+            ASSERT_TRUE(f.open(QIODevice::Append));
+            f.write(", changed");
+            port->answerMsgBox(mb::No);
+        }
+        port->clear();
+        w->action("mnu2DFilePrint")->trigger();
+        const QStringList said = port->messages();
+        QFile printed(pdf);
+        ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+        if (!changedSince) {
+            ASSERT_EQ(said.size(), 1) << said.join('|').toStdString();
+            EXPECT_TRUE(said[0].endsWith(QStringLiteral(" was printed to the file ") + pdf +
+                                         QLatin1Char('.')))
+                << said[0].toStdString();
+            EXPECT_TRUE(printed.readAll().startsWith("%PDF"));
+        } else {
+            ASSERT_EQ(said.size(), 2) << said.join('|').toStdString();
+            EXPECT_TRUE(said[0].contains(QStringLiteral("was not written by this program")))
+                << said[0].toStdString();
+            EXPECT_EQ(printed.readAll(), QByteArray("the user's, changed"));
+            EXPECT_TRUE(QFileInfo(beside).isFile());
+        }
+        QFile::remove(pdf);
+        QFile::remove(beside);
+    }
+    plotPrinter() = PrinterChoice{};
+}
+
 // A print to a file on a full disk leaves the file it was for as it was, whether the user let it
 // be replaced or chose the name beside it, leaves nothing behind and says the disk is full.
 TEST_F(PlotWiring, APrintThatDoesNotFitLeavesTheUsersFileWhole) {

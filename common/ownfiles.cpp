@@ -540,11 +540,6 @@ const QList<OwnRoadInfo>& ownRoads() {
          QStringLiteral("the notes of a deck, $NTEMP_ and the deck's name, in the instance "
                         "folder: replaced or removed on Save As as the user answered"),
          false, false, true},
-        {OwnRoad::PrintLeftover, QStringLiteral("new file left by a killed print"),
-         QStringLiteral("the hidden file \".NAME.printing.pdf\" (or \".printing-N.pdf\") a print "
-                        "to NAME writes and renames over it, left where the program was killed "
-                        "before the rename"),
-         true},
     };
     return roads;
 }

@@ -50,7 +50,6 @@ enum class OwnRoad : int32_t {
     SaveLeftover,        // the hidden copy a save killed before its rename left beside the file
     NecProgramFiles,     // the deck a NEC program reads and the listing it writes beside it
     DeckNotes,           // a deck's notes in the instance folder, carried there on Save As
-    PrintLeftover,       // the new file of a print killed before it took the file's place
     Count
 };
 

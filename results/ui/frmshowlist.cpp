@@ -167,6 +167,10 @@ void frmShowList::ShowList(const ListShow& list) {
         native->setProperty("_q_showWithoutActivating", !list.takeFocus);
     }
     show();
+    // Its height settles only once shown: a list grown over the menu titles is placed again.
+    if (!key.isEmpty() && KeepClearOfMainButtons(this)) {
+        wrapLines();
+    }
     if (list.takeFocus) {
         raise();
         activateWindow();

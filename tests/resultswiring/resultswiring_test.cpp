@@ -356,6 +356,10 @@ TEST_F(ResultsWiring, TheCheckListCoversNoActionButton) {
                            cc->frameGeometry().top());
          }},
     };
+    // Lower on the screen, where a list placed afresh comes up near its caption and grows over it
+    // once shown.
+    cc->move(169, 205);
+    QApplication::processEvents();
     for (const QStringList& lines : texts) {
         for (const Left& place : places) {
             SCOPED_TRACE(lines.last().left(40).toStdString() + ", " + place.name);
@@ -381,7 +385,8 @@ TEST_F(ResultsWiring, TheCheckListCoversNoActionButton) {
             const QStringList covered = coveredOf(cc, frame);
             EXPECT_TRUE(covered.isEmpty())
                 << covered.join(QStringLiteral(", ")).toStdString() << ": list " << frame.x() << ","
-                << frame.y() << " " << frame.width() << "x" << frame.height();
+                << frame.y() << " " << frame.width() << "x" << frame.height() << ", menus "
+                << menuStripOf(cc).y() << "-" << menuStripOf(cc).bottom();
             w->close();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }

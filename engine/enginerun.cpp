@@ -872,15 +872,16 @@ using namespace std::complex_literals;
 // current port), taken from the impedance nec2c prints and the applied quantity the deck holds
 // exactly: the printed current or voltage has only five digits, and the impedance computed from
 // it would differ from the one nec2c prints in the fourth.
+// The printed value is the applied one when it agrees with it to the printed digits.
+bool agrees(std::complex<double> printed, std::complex<double> exact) {
+    return std::abs(exact) > 0 && std::abs(printed - exact) <= 2e-4 * std::abs(exact);
+}
+
 Cplx portResult(const ListingPort& p, const DeckSource& ds, int half, bool current) {
     const std::complex<double> drive{ds.driveRe[half], ds.driveIm[half]};
     const std::complex<double> z{p.v[4], p.v[5]};
     const std::complex<double> printedV{p.v[0], p.v[1]};
     const std::complex<double> printedI{p.v[2], p.v[3]};
-    // The printed value is the applied one when it agrees with it to the printed digits.
-    auto agrees = [](std::complex<double> printed, std::complex<double> exact) {
-        return std::abs(exact) > 0 && std::abs(printed - exact) <= 2e-4 * std::abs(exact);
-    };
     if (std::abs(z) > 0) {
         if (!current && agrees(printedV, drive)) {
             const std::complex<double> i = drive / z;
@@ -917,6 +918,32 @@ bool fillCalcOutput(const CalcInputData& in, const DeckPlan& plan, const NecList
         if (q != listing.charges.end()) {
             out.RawChargeDensities(i) = {static_cast<float>(q->second.first * scale / kRms),
                                          static_cast<float>(q->second.second * scale / kRms)};
+        }
+    }
+    // A current source's segment carries the current the user set, as the gyrator gives it:
+    // nec2c's five printed digits, turned from peak into effective values, would make 1 A
+    // .99999 A. A segment whose printed current differs (another port there adds its own)
+    // keeps the printed one.
+    for (size_t i = 1; !plan.planeWave && i < plan.sources.size(); ++i) {
+        const DeckSource& ds = plan.sources[i];
+        if (ds.kind != 1 && ds.kind != 2) {
+            continue;
+        }
+        for (int half = 0; half < (ds.target2 != 0 ? 2 : 1); ++half) {
+            const int32_t seg = half == 0 ? ds.target1 : ds.target2;
+            const auto c = listing.currents.find(seg);
+            if (seg < 1 || seg > segs || c == listing.currents.end()) {
+                continue;
+            }
+            const std::complex<double> printed{c->second.first, c->second.second};
+            const std::complex<double> drive{ds.driveRe[half], ds.driveIm[half]};
+            for (const std::complex<double> applied : {drive * -1i, drive * 1i}) {
+                if (agrees(printed, applied)) {
+                    out.SegmentCurrents(seg) = {static_cast<float>(applied.real() / kSqrt2),
+                                                static_cast<float>(applied.imag() / kSqrt2)};
+                    break;
+                }
+            }
         }
     }
     auto findPort = [](const std::vector<ListingPort>& rows, int32_t seg) -> const ListingPort* {

@@ -630,6 +630,26 @@ TEST_F(ResultsWiring, CurrentsAndNearFieldHoldNec2csValues) {
     const QRegularExpressionMatch c = first.match(currents);
     ASSERT_TRUE(c.hasMatch()) << currents.toStdString();
     EXPECT_NEAR(c.captured(1).toDouble(), endCurrent, endCurrent * 1e-3);
+
+    // The source's own segment: nec2c given the 1 A current source as a gyrator fed from a far
+    // one-segment wire prints 1.0000E+00 there; the report, to its five decimals, the same.
+    QString gyrator = kDefaultDipoleDeck;
+    gyrator.replace("GE 0", "GW 2 1 100 0 -0.5 100 0 0.5 0.005\nGE 0\nLD 4 2 1 1 1e10 0");
+    gyrator.replace("EX 0 1 6 0 1 0", "EX 0 2 1 0 0 1\nNT 2 1 1 6 0 0 0 1 0 0");
+    gyrator.replace("RP 0 1 361 1000 90 0 1 1", "XQ");
+    const QStringList printed = runNec2cText(gyrator).split('\n');
+    double sourceCurrent = -1;
+    for (qsizetype i = 0; i < printed.size(); ++i) {
+        if (printed[i].contains("CURRENTS AND LOCATION") && i + 10 < printed.size()) {
+            sourceCurrent = printed[i + 10].split(' ', Qt::SkipEmptyParts).value(8).toDouble();
+        }
+    }
+    ASSERT_GT(sourceCurrent, 0) << printed.join('\n').toStdString();
+    const QRegularExpression sixth(QStringLiteral("\\n6 +(\\S+) +\\S+ *\\r"));
+    const QRegularExpressionMatch s = sixth.match(currents);
+    ASSERT_TRUE(s.hasMatch()) << currents.toStdString();
+    EXPECT_EQ(std::lround(s.captured(1).toDouble() * 1e5), std::lround(sourceCurrent * 1e5))
+        << currents.toStdString();
 }
 
 // Two angles whose gains round to the same 0.01 dB: the maximum lies where nec2c's field is the

@@ -350,6 +350,11 @@ void ChooseInstance() {
         }
         UnlockInstance();
         CleanInstanceFolder(n, 0, false);
+        // The kept work is gone for good: the log keeps what the answer did.
+        LogLine(QStringLiteral("Restore declined: the undo files of instance ") +
+                QString::number(n) + QStringLiteral(" in ") + undoFolder +
+                (QFileInfo::exists(undoFolder) ? QStringLiteral(" stay (not all could be removed)")
+                                               : QStringLiteral(" are removed")));
     }
     appGlobals().RestoreWanted = yes;
 }

@@ -6,6 +6,7 @@
 #include "common/helpcaller.h"
 #include "common/ownfiles.h"
 #include "common/scripteddialogport.h"
+#include "common/sessionlog.h"
 #include "files/undo.h"
 #include "testsupport.h"
 
@@ -82,6 +83,7 @@ TEST_F(Instances, AbandonedFoldersAreOfferedInOrderAndDeclinedOnesRemoved) {
     ScriptedDialogPort dialogs;
     dialogs.answerMsgBox(mb::No);
     dialogs.answerMsgBox(mb::No);
+    sessionLog().pendingLines.clear();
     ChooseInstance();
     const QStringList asked = dialogs.messages();
     ASSERT_EQ(asked.size(), 2);
@@ -89,6 +91,14 @@ TEST_F(Instances, AbandonedFoldersAreOfferedInOrderAndDeclinedOnesRemoved) {
     EXPECT_TRUE(asked[1].startsWith(QStringLiteral("Last Instance 5 Tarvo session terminated")));
     EXPECT_FALSE(QFileInfo::exists(InstanceFolderOf(2, false, false)));
     EXPECT_FALSE(QFileInfo::exists(InstanceFolderOf(5, false, false)));
+    // The log says what the answer did with the kept work.
+    for (int32_t n : {2, 5}) {
+        EXPECT_TRUE(sessionLog().pendingLines.contains(
+            QStringLiteral("Restore declined: the undo files of instance %1 in %2 are removed")
+                .arg(n)
+                .arg(InstanceFolderOf(n, true, false))))
+            << sessionLog().pendingLines.toStdString();
+    }
     EXPECT_FALSE(appGlobals().RestoreWanted);
     // Each declined session left its archive, and the settings export is gone again.
     for (const char* zip : {"CrashDiag_1.zip", "CrashDiag_2.zip"}) {

@@ -432,11 +432,19 @@ struct Staged {
 
 void showSaveError(const QString& path, bool lastFile, const QString& errText, bool& cancelled) {
     const QString target = lastFile ? QStringLiteral("Last.qx file") : path;
-    const QString prompt = QStringLiteral("Unable to save ") + target +
-                           QStringLiteral(". Reported error is '") + errText + QStringLiteral("'.");
+    QString prompt = QStringLiteral("Unable to save ") + target +
+                     QStringLiteral(". Reported error is '") + errText + QStringLiteral("'.");
+    if (lastFile) {
+        prompt += QStringLiteral("\n\nThe file is ") + path + QLatin1Char('.');
+    }
+    // The system's words name no file: say which folder went missing (removed or renamed).
+    if (const QString folder = QFileInfo(path).absolutePath(); !QFileInfo(folder).isDir()) {
+        prompt += QStringLiteral(" The folder ") + folder + QStringLiteral(" does not exist.");
+    }
     const int style = mb::Exclamation | (lastFile ? mb::OKCancel : mb::OKOnly);
     cancelled = MsgBox(prompt, style) == mb::Cancel;
-    LogLine(QStringLiteral("** ") + prompt);
+    LogLine(QStringLiteral("** ") +
+            QString(prompt).replace(QStringLiteral("\n\n"), QStringLiteral(" ")));
 }
 
 }  // namespace

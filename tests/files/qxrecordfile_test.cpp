@@ -547,6 +547,13 @@ TEST_F(FilesTest, FailedSaveKeepsTheOldFile) {
     EXPECT_TRUE(port.asked()[1].prompt.startsWith("Unable to save Last.qx file. Reported error"));
     EXPECT_EQ(port.asked()[1].style & 7, mb::OKCancel);
     EXPECT_TRUE(cancelled);
+    // Both name the file and the folder that is not there, the cause 'No such file' leaves out.
+    for (int i : {0, 1}) {
+        const QString prompt = port.asked()[i].prompt;
+        EXPECT_TRUE(prompt.contains(noFolder)) << prompt.toStdString();
+        EXPECT_TRUE(prompt.contains("The folder " + path("none") + " does not exist"))
+            << prompt.toStdString();
+    }
 
     writeAll(path("ro.QX"), "old");
     QFile::setPermissions(path("ro.QX"), QFileDevice::ReadOwner);

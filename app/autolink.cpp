@@ -36,6 +36,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QMap>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStringList>
 #include <QThread>
@@ -849,6 +851,23 @@ constexpr qint64 kMostBytesPerWindow = 16000;
 constexpr qint64 kMostActingBytesPerWindow = 4 * kMostBytesPerWindow;
 Budget g_budget;
 
+// However the requests vary, the session's log stays one a person can open after a night of
+// polling: once the requests have written this much in all, they are no longer written one by one
+// but counted with their replies, one line a minute, below the log's start.
+constexpr qint64 kMostRequestBytesPerSession = 2 * 1024 * 1024;
+constexpr qint64 kCutCountEveryMs = 60000;
+// Replies counted apart in a count line; the others as one.
+constexpr qsizetype kMostCountedReplies = 16;
+struct SessionShare {
+    qint64 most = kMostRequestBytesPerSession;
+    qint64 written = 0;
+    bool cut = false;
+    qint64 since = -1;
+    qint64 count = 0;
+    QMap<QString, qint64> replies;
+};
+SessionShare g_share;
+
 // The lines of a request that runs are kept back until it has ended, when it is known whether
 // they repeat or fit the log's share. A request that takes longer (a run, a dialog that waits for
 // the user, the requests of other clients answered meanwhile), or the session's end, has them
@@ -873,6 +892,7 @@ void logCounted(const QString& line) {
         g_budget.since = repeatClock();
     }
     g_budget.written += SessionLogLineBytes(line);
+    g_share.written += SessionLogLineBytes(line);
     g_writingCount = true;
     LogLine(line);
     g_writingCount = false;
@@ -977,6 +997,57 @@ void flushRepeats(bool everything) {
     }
 }
 
+void flushCut(bool everything, qint64 now) {
+    if (g_share.count == 0 || (!everything && now - g_share.since < kCutCountEveryMs)) {
+        return;
+    }
+    QStringList replies;
+    for (auto it = g_share.replies.cbegin(); it != g_share.replies.cend(); ++it) {
+        replies << it.key() + QStringLiteral(" x%1").arg(it.value());
+    }
+    g_writingCount = true;
+    LogLine(QStringLiteral("AutoQX: %1 more request(s) in %2 s not written one by one (the "
+                           "session's share of the log for requests is used up); their replies: ")
+                .arg(g_share.count)
+                .arg(std::max<qint64>(1, (now - g_share.since + 500) / 1000)) +
+            replies.join(QStringLiteral(", ")));
+    g_writingCount = false;
+    g_share.count = 0;
+    g_share.replies.clear();
+    g_share.since = -1;
+}
+
+// A request past the session's share: counted by its reply. The first tells the log that from
+// here on requests are counted, after the counts kept so far.
+void countPastShare(const QString& reply) {
+    const qint64 now = repeatClock();
+    if (!g_share.cut) {
+        g_share.cut = true;
+        flushRepeats(true);
+        flushBudget(true, now);
+        g_writingCount = true;
+        LogLine(QStringLiteral("AutoQX: the requests of this session have written %1 bytes to the "
+                               "log, their share: from here on they are not written one by one but "
+                               "counted with their replies, a line every %2 s")
+                    .arg(g_share.written)
+                    .arg(kCutCountEveryMs / 1000));
+        g_writingCount = false;
+    }
+    if (g_share.since < 0) {
+        g_share.since = now;
+    }
+    ++g_share.count;
+    // A number as such; a text (a folder, a time) varies and would make every count a line.
+    static const QRegularExpression number(QStringLiteral("^-?\\d{1,9}$"));
+    QString key = reply.isEmpty()                  ? QStringLiteral("none")
+                  : number.match(reply).hasMatch() ? reply
+                                                   : QStringLiteral("a text");
+    if (!g_share.replies.contains(key) && g_share.replies.size() >= kMostCountedReplies) {
+        key = QStringLiteral("other");
+    }
+    ++g_share.replies[key];
+}
+
 void requestTellsOfUsersWork() {
     if (!g_kept.isEmpty()) {
         g_kept.last()->told = true;
@@ -998,13 +1069,20 @@ qint64 AutoRequestRepeatWindowMs() {
 }
 
 bool AutoRequestRepeatsPending() {
-    return g_budget.left > 0 || std::any_of(g_repeats.cbegin(), g_repeats.cend(),
-                                            [](const Repeat& r) { return r.count > 0; });
+    return g_budget.left > 0 || g_share.count > 0 ||
+           std::any_of(g_repeats.cbegin(), g_repeats.cend(),
+                       [](const Repeat& r) { return r.count > 0; });
 }
 
 void FlushAutoRequestRepeats(bool all) {
     flushRepeats(all);
     flushBudget(all, repeatClock());
+    flushCut(all, repeatClock());
+}
+
+void setAutoRequestLogShare(qint64 bytes) {
+    g_share = SessionShare{};
+    g_share.most = bytes > 0 ? bytes : kMostRequestBytesPerSession;
 }
 
 void HandleAutoRequest(const QString& request, QString& reply, bool userDialogOpen,
@@ -1074,15 +1152,20 @@ void HandleAutoRequest(const QString& request, QString& reply, bool userDialogOp
     };
     // It took its time or ran beside others, or it tells where the user's work went: written
     // whole, and not one to count.
+    const qint64 bytes = linesBytes(kept.lines);
     if (kept.writing || kept.told) {
         writeWhole();
+        g_share.written += bytes;
+        return;
+    }
+    if (g_share.cut || g_share.written + bytes > g_share.most) {
+        countPastShare(reply);
         return;
     }
     if (seen != g_repeats.end() && seen->lines == kept.lines) {
         ++seen->count;
         return;
     }
-    const qint64 bytes = linesBytes(kept.lines);
     const bool acted = kept.lines.size() > kept.own;
     if (g_budget.written + bytes > (acted ? kMostActingBytesPerWindow : kMostBytesPerWindow)) {
         ++g_budget.left;
@@ -1090,6 +1173,7 @@ void HandleAutoRequest(const QString& request, QString& reply, bool userDialogOp
     }
     writeWhole();
     g_budget.written += bytes;
+    g_share.written += bytes;
     if (g_repeats.size() >= kMostRepeatKinds) {
         flushRepeats(true);
     }

@@ -27,6 +27,9 @@ void resetAutoLinkState();
 qint64 AutoRequestRepeatWindowMs();
 bool AutoRequestRepeatsPending();
 void FlushAutoRequestRepeats(bool all = false);
+// The bytes the requests of a session may write to its log in all, past which they are counted
+// (tests give a small figure; 0 the program's own); the count starts afresh.
+void setAutoRequestLogShare(qint64 bytes);
 // What the link sends for a request's reply (empty when the request gives none): the reply, or
 // the previous one again; nothing once the session end has begun or the client has gone. The
 // log tells what was sent.

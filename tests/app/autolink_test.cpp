@@ -313,6 +313,7 @@ protected:
         ShellTest::SetUp();
         // Counts and the log's share start afresh, whatever the test before left.
         FlushAutoRequestRepeats(true);
+        setAutoRequestLogShare(0);
         resetAutoLinkState();
         AutoReportOptions() = -1;
         installProgramPorts();
@@ -424,6 +425,17 @@ protected:
             QStringLiteral("AutoQX: (\\d+) more request\\(s\\) in \\d+ s not written one by one"));
         qsizetype told = log.count(written);
         for (auto it = counted.globalMatch(log); it.hasNext();) {
+            told += it.next().captured(1).toInt();
+        }
+        return told;
+    }
+
+    // Every request the log tells of: written, counted as not written one by one, or repeated.
+    static qsizetype everyRequestTold(const QString& log) {
+        static const QRegularExpression repeated(
+            QStringLiteral("AutoQX request repeated (\\d+) more time"));
+        qsizetype told = requestsTold(log, QStringLiteral("AutoQX request: "));
+        for (auto it = repeated.globalMatch(log); it.hasNext();) {
             told += it.next().captured(1).toInt();
         }
         return told;
@@ -2219,13 +2231,7 @@ TEST_F(AutoLinkWiring, RequestsAskedAgainWithOtherRepliesLeaveABoundedLog) {
         const auto [answered, windows, log] = flood(lines, kSent);
         ASSERT_TRUE(answered);
         EXPECT_LT(log.toUtf8().size(), windows * 18000) << windows << " window(s)";
-        static const QRegularExpression repeated(
-            QStringLiteral("AutoQX request repeated (\\d+) more time"));
-        qsizetype told = requestsTold(log, QStringLiteral("AutoQX request: "));
-        for (auto it = repeated.globalMatch(log); it.hasNext();) {
-            told += it.next().captured(1).toInt();
-        }
-        EXPECT_EQ(told, kSent);
+        EXPECT_EQ(everyRequestTold(log), kSent);
     }
 }
 
@@ -2288,6 +2294,45 @@ TEST_F(AutoLinkWiring, BinaryRequestsAreHeldToTheLogsShare) {
     ASSERT_TRUE(answered);
     EXPECT_LT(log.toUtf8().size(), windows * 16000 + 1000) << windows << " window(s)";
     EXPECT_EQ(requestsTold(log, QStringLiteral("AutoQX request: ")), kSent);
+}
+
+// A client that polls all night, its requests varying, leaves a log a person can open: past the
+// requests' share of the session's log they are counted with their replies, the log's start kept,
+// and one line says where the log stopped writing them.
+TEST_F(AutoLinkWiring, RequestsPastTheSessionsShareAreCountedByReply) {
+    constexpr qint64 kShare = 6000;
+    setAutoRequestLogShare(kShare);
+    sessionLog().pendingLines.clear();
+    constexpr int kSent = 2000;
+    QByteArray lines;
+    for (int i = 0; i < kSent; ++i) {
+        lines += i % 2 == 0 ? "6|X" + QByteArray::number(i) + "|a.PF\n" : QByteArray("9\n");
+    }
+    const auto [answered, windows, log] = flood(lines, kSent);
+    ASSERT_TRUE(answered);
+    const qsizetype cutAt =
+        log.indexOf(QStringLiteral("AutoQX: the requests of this session have written "));
+    ASSERT_GE(cutAt, 0) << log.toStdString();
+    EXPECT_TRUE(log.startsWith(QStringLiteral("AutoQX request: 6|X0|a.PF"))) << log.toStdString();
+    EXPECT_LT(log.left(cutAt).toUtf8().size(), kShare + 500);
+    EXPECT_FALSE(log.mid(cutAt).contains(QStringLiteral("AutoQX request"))) << log.toStdString();
+    EXPECT_LT(log.toUtf8().size(), kShare + 2000) << log.toStdString();
+    // Every request is told, and the counts past the share by reply.
+    EXPECT_EQ(everyRequestTold(log), kSent);
+    static const QRegularExpression counted(QStringLiteral(
+        "AutoQX: (\\d+) more request\\(s\\) in \\d+ s not written one by one \\(the "
+        "session's share of the log for requests is used up\\); their replies: ([^\r]*)"));
+    const QRegularExpressionMatch past = counted.match(log, cutAt);
+    ASSERT_TRUE(past.hasMatch()) << log.mid(cutAt).toStdString();
+    QMap<QString, qsizetype> byReply;
+    for (const QString& part : past.captured(2).split(QStringLiteral(", "))) {
+        byReply[part.section(QStringLiteral(" x"), 0, 0)] +=
+            part.section(QStringLiteral(" x"), 1).toInt();
+    }
+    const QString version = QStringLiteral("%1").arg(GetVersionCode(), 9, 10, QLatin1Char('0'));
+    EXPECT_EQ(byReply.keys(), (QStringList{version, QStringLiteral("9997")}));
+    EXPECT_EQ(byReply.value(version) + byReply.value(QStringLiteral("9997")),
+              past.captured(1).toInt());
 }
 
 // A client that hangs up with requests in hand: the log says how many were read and not run,

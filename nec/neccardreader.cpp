@@ -42,14 +42,19 @@ bool fieldValue(const QString& field, float& value) {
 void NecCardReader::ReadCard(NecTextFile& file, QString& line, QString& mnemonic,
                              VArray<float, 1>& values, VArray<QString, 1>& texts,
                              int32_t& fieldCount, int32_t& lineCounter, bool noSplit,
-                             const QString& filter, int32_t* rangeField, int32_t* emptyFields) {
+                             const QString& filter, int32_t* rangeField, int32_t* emptyFields,
+                             int32_t* passedOver) {
     if (rangeField) {
         *rangeField = 0;
+    }
+    if (passedOver) {
+        *passedOver = 0;
     }
     ReadCardLine(file, mnemonic, line, lineCounter);
     const bool accepted = filter.size() != 2 || mnemonic == filter;
     if (accepted && !noSplit) {
-        SplitCardFields(line, mnemonic, values, texts, fieldCount, rangeField, emptyFields);
+        SplitCardFields(line, mnemonic, values, texts, fieldCount, rangeField, emptyFields,
+                        passedOver);
     }
 }
 
@@ -63,24 +68,21 @@ void NecCardReader::ReadCardLine(NecTextFile& file, QString& mnemonic, QString& 
     }
     text.remove(0, first);
     mnemonic = text.left(2).toUpper();
-    if (mnemonic != QLatin1String("CM")) {
-        const qsizetype bang = text.indexOf(QLatin1Char('!'));
-        if (bang >= 0) {
-            text.truncate(bang);
-        }
-    }
     line = text;
 }
 
 void NecCardReader::SplitCardFields(QString& line, const QString& mnemonic,
                                     VArray<float, 1>& values, VArray<QString, 1>& texts,
-                                    int32_t& fieldCount, int32_t* rangeField,
-                                    int32_t* emptyFields) {
+                                    int32_t& fieldCount, int32_t* rangeField, int32_t* emptyFields,
+                                    int32_t* passedOver) {
     if (rangeField) {
         *rangeField = 0;
     }
     if (emptyFields) {
         *emptyFields = 0;
+    }
+    if (passedOver) {
+        *passedOver = 0;
     }
     QString fieldText = line.mid(2);
     if (fieldText.startsWith(QLatin1Char(','))) {
@@ -94,7 +96,8 @@ void NecCardReader::SplitCardFields(QString& line, const QString& mnemonic,
     values.ReDim(1, kMaxFields);
     texts.ReDim(1, kMaxFields);
     // nec2c takes a run of commas for one: an emptied field is no field, and the numbers after it
-    // move up, as nec2c reads them.
+    // move up. Within a word it reads from the first digit, sign or point on: what stands before
+    // ("R=", a remark's "!") is passed over, and a word without one is no field.
     VArray<QString, 1> parts;
     int split = 0;
     StringSplitter().SplitText(line, QLatin1Char(','), true, parts, split, true);
@@ -103,8 +106,18 @@ void NecCardReader::SplitCardFields(QString& line, const QString& mnemonic,
     for (int i = 1; i <= split; ++i) {
         if (parts(i).isEmpty()) {
             ++skipped;
-        } else if (count < kMaxFields) {
-            texts(++count) = parts(i);
+            continue;
+        }
+        qsizetype start = 0;
+        while (start < parts(i).size() &&
+               !QStringLiteral("0123456789+-.").contains(parts(i).at(start))) {
+            ++start;
+        }
+        if (start > 0 && passedOver && *passedOver == 0) {
+            *passedOver = count + 1;
+        }
+        if (start < parts(i).size() && count < kMaxFields) {
+            texts(++count) = parts(i).mid(start);
             if (emptyFields) {
                 *emptyFields = skipped;
             }

@@ -11,12 +11,14 @@
 // field text and up to twelve numeric fields. Keeps no state: the file, the line counter and the
 // output values belong to the caller.
 //
-// Card syntax accepted: the mnemonic in the first two characters after leading blanks (a leading
-// tab is part of the mnemonic); text from a "!" on is a remark, except on CM cards; fields are
-// separated by commas or by runs of blanks or tabs, an optional comma right after the mnemonic is
-// dropped, an empty field between commas is none (as nec2c reads it), and at most twelve fields
-// count. A field reads as the number at its start (E or D
-// exponents, "." as decimal point whatever the locale), 0 when it has none.
+// Card syntax accepted, as nec2c reads it: the mnemonic in the first two characters after leading
+// blanks (a leading tab is part of the mnemonic); fields are separated by commas or by runs of
+// blanks or tabs, an optional comma right after the mnemonic is dropped, an empty field between
+// commas is none, and at most twelve fields count. A field begins at the first digit, sign or
+// point of its word: what stands before it ("R=", the "!" of a remark) is passed over, and a word
+// without one is no field, so that the numbers of a remark are fields as nec2c reads them. A
+// field reads as the number at its start (E or D exponents, "." as decimal point whatever the
+// locale).
 class NecCardReader {
 public:
     static constexpr int kMaxFields = 12;
@@ -27,19 +29,21 @@ public:
     // they were. rangeField, when given, receives the first field whose number lies beyond the
     // range of a 32-bit float (0 when none); that field's value is held at the largest float of
     // its sign. emptyFields, when given, receives the number of empty fields passed over before
-    // the last field.
+    // the last field. passedOver, when given, receives the number of the first field before which
+    // text was passed over (fieldCount + 1 after the last one; 0 when none).
     void ReadCard(NecTextFile& file, QString& line, QString& mnemonic, VArray<float, 1>& values,
                   VArray<QString, 1>& texts, int32_t& fieldCount, int32_t& lineCounter,
                   bool noSplit, const QString& filter, int32_t* rangeField = nullptr,
-                  int32_t* emptyFields = nullptr);
+                  int32_t* emptyFields = nullptr, int32_t* passedOver = nullptr);
 
-    // Reads one line, counts it, removes its leading blanks and, except on CM cards, cuts it
-    // before its first "!". mnemonic: the first two characters, upper-cased.
+    // Reads one line, counts it and removes its leading blanks. mnemonic: the first two
+    // characters, upper-cased.
     void ReadCardLine(NecTextFile& file, QString& mnemonic, QString& line, int32_t& lineCounter);
 
     // Turns line into its field text. CM and CE cards have no fields (fieldCount 0, values and
     // texts untouched); every other card gets values and texts made anew as 1..12.
     void SplitCardFields(QString& line, const QString& mnemonic, VArray<float, 1>& values,
                          VArray<QString, 1>& texts, int32_t& fieldCount,
-                         int32_t* rangeField = nullptr, int32_t* emptyFields = nullptr);
+                         int32_t* rangeField = nullptr, int32_t* emptyFields = nullptr,
+                         int32_t* passedOver = nullptr);
 };

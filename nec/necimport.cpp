@@ -192,6 +192,25 @@ bool isOneOf(const QString& m, std::initializer_list<const char*> names) {
 const QRegularExpression kWholeNumber(
     QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([EeDd][+-]?\\d+)?$"));
 
+// nec2c reads two whole numbers and seven reals on a geometry card, four and six on the others:
+// what stands after those is no field to it.
+int32_t nec2cInts(const QString& m) {
+    return isOneOf(m, {"GA", "GC", "GE", "GH", "GM", "GR", "GS", "GW", "GX", "SC", "SM", "SP"}) ? 2
+                                                                                                : 4;
+}
+
+int32_t nec2cFieldCount(const QString& m) {
+    return nec2cInts(m) == 2 ? 9 : 10;
+}
+
+// A field nec2c refuses with the card: a character beyond digits, signs and (but in a whole
+// number) the point and the exponent's E.
+bool nec2cRefuses(const QString& field, bool whole) {
+    const QString allowed =
+        whole ? QStringLiteral("0123456789+-") : QStringLiteral("0123456789+-.eE");
+    return std::any_of(field.begin(), field.end(), [&](QChar ch) { return !allowed.contains(ch); });
+}
+
 // The first valid wire card of pass 1.
 bool validWireCard(const QString& m, const VArray<float, 1>& v, int32_t fields) {
     if (m == QLatin1String("GW")) {
@@ -437,6 +456,39 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
     int64_t firstCardPos = 1;
     QString title;
     QString notes = ReadNecComments(path, &file, firstCardPos, title, lineCounter, &run.markers);
+    // nec2c refuses a deck that starts with an editor's byte-order mark, and one whose comments
+    // lack their CE: it reads the first card as a comment there.
+    if (file.hasByteOrderMark()) {
+        run.report.AddReportLine(
+            QStringLiteral("Line 1: the deck starts with a byte-order mark (an editor's mark of "
+                           "UTF-8 text), at which nec2c stops (GEOMETRY DATA CARD ERROR); Tarvo "
+                           "reads the deck past it. Save it without the mark for nec2c."));
+    }
+    {
+        file.seek(1);
+        int32_t n = 0;
+        QString text;
+        QString mnemonic;
+        bool comment = false;
+        bool ended = false;
+        while (!file.atEnd() && !ended) {
+            reader.ReadCardLine(file, mnemonic, text, n);
+            if (mnemonic == QLatin1String("CM") || mnemonic == QLatin1String("CE")) {
+                comment = true;
+                ended = mnemonic == QLatin1String("CE");
+            } else if (!mnemonic.isEmpty()) {
+                break;
+            }
+        }
+        if (comment && !ended) {
+            run.report.AddReportLine(
+                QStringLiteral("Line ") + QString::number(n) +
+                QStringLiteral(": the comments end without a CE card, so that nec2c takes this "
+                               "card for a comment and stops (INCORRECT LABEL FOR A COMMENT "
+                               "CARD); Tarvo reads it as a card. Put CE above it for nec2c: ") +
+                text.left(60));
+        }
+    }
     // A comment put among the cards stops nec2c there; its text is kept with the notes.
     {
         file.seek(firstCardPos);
@@ -579,8 +631,17 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
     while (!file.atEnd() && !run.terminated) {
         int32_t rangeField = 0;
         int32_t emptyFields = 0;
+        int32_t passedOver = 0;
         reader.ReadCard(file, line, mn, values, texts, fields, lineCounter, false, QString(),
-                        &rangeField, &emptyFields);
+                        &rangeField, &emptyFields, &passedOver);
+        const int32_t nec2cFields = nec2cFieldCount(mn);
+        if (passedOver > 0 && passedOver <= nec2cFields) {
+            run.report.AddReportLine(QStringLiteral("Line ") + QString::number(lineCounter) +
+                                     QStringLiteral(": text before a number, or without one, is "
+                                                    "passed over, a remark after \"!\" too, and "
+                                                    "its numbers read, as nec2c reads them: ") +
+                                     mn + QLatin1Char(' ') + line.left(60));
+        }
         if (emptyFields > 0) {
             run.report.AddReportLine(QStringLiteral("Line ") + QString::number(lineCounter) +
                                      QStringLiteral(": an empty field between commas is no field "
@@ -600,14 +661,19 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
             run.notTranslated();
             continue;
         }
-        // The card is read anyway, but a mistyped number is named so the user can find it.
+        // The card is read anyway, but a mistyped number is named so the user can find it, and
+        // where nec2c refuses the card, so that the deck runs in nec2c no more.
         for (int i = 1; i <= fields; ++i) {
-            if (!texts(i).isEmpty() && !kWholeNumber.match(texts(i)).hasMatch()) {
-                run.report.AddReportLine(QStringLiteral("Line ") + QString::number(lineCounter) +
-                                         QStringLiteral(": \"") + texts(i) +
-                                         QStringLiteral("\" is not a number and reads as ") +
-                                         QString::number(double(values(i))) + QStringLiteral(": ") +
-                                         mn + QLatin1Char(' ') + line.left(60));
+            const bool refused = i <= nec2cFields && nec2cRefuses(texts(i), i <= nec2cInts(mn));
+            if (!texts(i).isEmpty() && (refused || !kWholeNumber.match(texts(i)).hasMatch())) {
+                run.report.AddReportLine(
+                    QStringLiteral("Line ") + QString::number(lineCounter) +
+                    QStringLiteral(": \"") + texts(i) +
+                    (refused ? QStringLiteral("\" is no number nec2c reads there (it refuses the "
+                                              "card) and reads as ")
+                             : QStringLiteral("\" is not a number and reads as ")) +
+                    QString::number(double(values(i))) + QStringLiteral(": ") + mn +
+                    QLatin1Char(' ') + line.left(60));
                 break;
             }
         }

@@ -28,6 +28,8 @@ public:
     void seek(int64_t position);
     // The next line without its line end. Raises error 62 (input past end of file) at the end.
     QString readLine();
+    // Whether the file starts with UTF-8's byte-order mark, which the lines are read without.
+    bool hasByteOrderMark() const { return m_utf8 && m_bytes.startsWith("\xEF\xBB\xBF"); }
 
 private:
     QByteArray m_bytes;

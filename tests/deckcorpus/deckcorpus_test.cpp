@@ -861,15 +861,20 @@ TEST_F(DeckImport, ATypingErrorIsNamedWithItsLine) {
         const char* told;  // what the message or the report says; "" when the message stays bare
     };
     const TypingCase cases[] = {
+        // nec2c passes over the letter before a number: the wire is as nec2c reads it.
         {"gw_letter_o.nec",
          "CM Dipole\r\nCE\r\nGW 1 21 0 0 -5 0 0 5 O.001\r\nGE 0\r\nEX 0 1 11 0 1 0\r\n"
          "FR 0 1 0 0 14.2 0\r\nEN\r\n",
-         true, "Line 3 could not be read as a wire: GW 1 21 0 0 -5 0 0 5 O.001"},
+         false,
+         "Line 3: text before a number, or without one, is passed over, a remark after \"!\" too, "
+         "and its numbers read, as nec2c reads them: GW 1 21 0 0 -5 0 0 5 O.001"},
         // A wire still valid as read is imported, the mistyped field named in the report.
         {"gw_2x1.nec",
          "CM Dipole\r\nCE\r\nGW 1 2x1 0 0 -5 0 0 5 .001\r\nGE 0\r\nEX 0 1 1 0 1 0\r\n"
          "FR 0 1 0 0 14.2 0\r\nEN\r\n",
-         false, "Line 3: \"2x1\" is not a number and reads as 2: GW 1 2x1 0 0 -5 0 0 5 .001"},
+         false,
+         "Line 3: \"2x1\" is no number nec2c reads there (it refuses the card) and reads as 2: "
+         "GW 1 2x1 0 0 -5 0 0 5 .001"},
         // Of two faulty wires the first is named.
         {"gw_short.nec",
          "CM Two wires\r\nCE\r\nGW 1 21 0 0 -5 0 0 .001\r\nGW 2 x 0 0 5 0 0 9 .001\r\n"
@@ -878,7 +883,9 @@ TEST_F(DeckImport, ATypingErrorIsNamedWithItsLine) {
         {"ex_letter_l.nec",
          "CM Dipole\r\nCE\r\nGW 1 21 0 0 -5 0 0 5 .001\r\nGE 0\r\nEX 0 l 11 0 1 0\r\n"
          "FR 0 1 0 0 14.2 0\r\nEN\r\n",
-         false, "Line 5: \"l\" is not a number and reads as 0: EX 0 l 11 0 1 0"},
+         false,
+         "Line 5: text before a number, or without one, is passed over, a remark after \"!\" too, "
+         "and its numbers read, as nec2c reads them: EX 0 l 11 0 1 0"},
         // A number beyond the float range would come in as 3.4E+38: the card is refused.
         {"gw_1e400.nec",
          "CM Two wires\r\nCE\r\nGW 1 21 0 0 -5 0 0 5 .001\r\nGW 2 21 1 0 -5 1 0 1e400 .001\r\n"

@@ -27,12 +27,13 @@ struct SplitCard {
     int32_t count = -1;
     int32_t lines = 0;
     int32_t rangeField = -1;
+    int32_t passedOver = -1;
 
     explicit SplitCard(const QByteArray& bytes) {
         NecTextFile file;
         file.openBytes(bytes);
         NecCardReader().ReadCard(file, line, mnemonic, values, texts, count, lines, false,
-                                 QString(), &rangeField);
+                                 QString(), &rangeField, nullptr, &passedOver);
     }
 };
 
@@ -42,14 +43,20 @@ const CardCase kCards[] = {
      "1 5 0 0 0 0 0 1.5 .001",
      {1, 5, 0, 0, 0, 0, 0, 1.5f, 0.001f}},
     {"gw,1,5,0,0,-1,0,0,1,1E-3", "GW", "1,5,0,0,-1,0,0,1,1E-3", {1, 5, 0, 0, -1, 0, 0, 1, 0.001f}},
-    {"EX 0 1 3 0 1. 0. ! feed", "EX", "0 1 3 0 1. 0.", {0, 1, 3, 0, 1, 0}},
+    // A remark's words are no fields, its numbers are, as nec2c reads them.
+    {"EX 0 1 3 0 1. 0. ! feed", "EX", "0 1 3 0 1. 0. ! feed", {0, 1, 3, 0, 1, 0}},
+    {"LD 0,1,3,3,10 ! was 5 ohm", "LD", "0,1,3,3,10 ! was 5 ohm", {0, 1, 3, 3, 10, 5}},
+    // Text before a number is passed over: nec2c reads R=10 as 10, "abc" as no field.
+    {"LD 4 1 5 5 R=10 X=-20", "LD", "4 1 5 5 R=10 X=-20", {4, 1, 5, 5, 10, -20}},
+    {"LD x4,1,5,5,abc,e5 20", "LD", "x4,1,5,5,abc,e5 20", {4, 1, 5, 5, 5, 20}},
+    {"LD 4 1 5 5 5-3 --5 .", "LD", "4 1 5 5 5-3 --5 .", {4, 1, 5, 5, 5, 0, 0}},
     // A run of commas is one separator, as nec2c reads it: an emptied field is no field.
     {"GW 1,,2", "GW", "1,,2", {1, 2}},
     {"GW ,1,2", "GW", ",1,2", {1, 2}},
     {"LD 4,1,5,5,,20,", "LD", "4,1,5,5,,20,", {4, 1, 5, 5, 20}},
     {"FR 0 1 0 0 1.4D1", "FR", "0 1 0 0 1.4D1", {0, 1, 0, 0, 14}},
     {"CM Dipole ! test", "CM", "Dipole ! test", {}},
-    {"CE end ! x", "CE", "end", {}},
+    {"CE end ! x", "CE", "end ! x", {}},
     // Tabs, blanks around commas, leading blanks before the mnemonic.
     {"GW\t2\t7\t0.0\t-1.25 , 3", "GW", "2\t7\t0.0\t-1.25 , 3", {2, 7, 0, -1.25f, 3}},
     {"   ld 4 1 11 11 25 -30", "LD", "4 1 11 11 25 -30", {4, 1, 11, 11, 25, -30}},
@@ -65,18 +72,18 @@ const CardCase kCards[] = {
     {"FR 0 1 0 0 149.896 0 frequency",
      "FR",
      "0 1 0 0 149.896 0 frequency",
-     {0, 1, 0, 0, 149.896f, 0, 0}},
+     {0, 1, 0, 0, 149.896f, 0}},
     {"GW 1.5.3 -.5 abc 12m 1E 1e+ .",
      "GW",
      "1.5.3 -.5 abc 12m 1E 1e+ .",
-     {1.5f, -0.5f, 0, 12, 1, 1, 0}},
+     {1.5f, -0.5f, 12, 1, 1, 0}},
     {"GW 1 2 3 4 5 6 7 8 9 10 11 12 13 14",
      "GW",
      "1 2 3 4 5 6 7 8 9 10 11 12 13 14",
      {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
     {"", "", "", {}},
     {"G", "G", "", {}},
-    {"\tGW 1 2", "\tG", "W 1 2", {0, 1, 2}},  // a leading tab is not skipped
+    {"\tGW 1 2", "\tG", "W 1 2", {1, 2}},  // a leading tab is not skipped
 };
 
 TEST(NecCardReader, SplitsCardLines) {
@@ -94,9 +101,29 @@ TEST(NecCardReader, SplitsCardLines) {
     }
 }
 
+// Which field the first text passed over stood before: the report names such a line only where
+// nec2c reads that field.
+TEST(NecCardReader, TheFirstTextPassedOverIsGiven) {
+    const struct {
+        const char* line;
+        int32_t passedOver;
+    } cases[] = {
+        {"LD 4 1 5 5 R=10 X=20", 5},
+        {"EX 0 1 3 0 1. 0. ! feed", 7},
+        {"LD 4,1,5,5,,20", 0},
+        {"GW 1 2 3", 0},
+        {"CM R=10", 0},
+        {"FR ! 0 1", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(SplitCard(QByteArray(c.line) + "\r\n").passedOver, c.passedOver);
+    }
+}
+
 TEST(NecCardReader, FieldTextsAreTrimmedAndValuesZeroedForEachCard) {
     NecTextFile file;
-    file.openBytes("GW 1 2 3 4\r\nGW  7 , x \r\n");
+    file.openBytes("GW 1 2 3 4\r\nGW  7 , R=x5 \r\n");
     NecCardReader reader;
     QString line;
     QString mnemonic;
@@ -108,7 +135,7 @@ TEST(NecCardReader, FieldTextsAreTrimmedAndValuesZeroedForEachCard) {
     reader.ReadCard(file, line, mnemonic, values, texts, count, lines, false, QString());
     ASSERT_EQ(count, 2);
     EXPECT_EQ(texts(1), QStringLiteral("7"));
-    EXPECT_EQ(texts(2), QStringLiteral("x"));
+    EXPECT_EQ(texts(2), QStringLiteral("5"));
     EXPECT_EQ(values(3), 0.0f);  // left from the longer card before: made anew
     EXPECT_EQ(texts(3), QString());
     EXPECT_EQ(values.UBound(), NecCardReader::kMaxFields);

@@ -18,6 +18,8 @@
 #include "state/patternlayout.h"
 #include "testsupport.h"
 
+#include "calcrun/nec2cdirect.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -312,6 +314,87 @@ TEST_F(NecImport, ACommentAmongTheCardsGoesToTheNotesAndIsNamed) {
                     {QStringLiteral("-ideck.nec"), QStringLiteral("-odeck.out")});
         ASSERT_TRUE(nec2c.waitForFinished(120000));
         EXPECT_NE(nec2c.exitCode(), 0);
+    }
+}
+
+// Words and remarks typed on a card: nec2c passes over the text before a number ("R=", a
+// remark's "!") and reads the numbers after it. The deck opens as nec2c reads it (the program's
+// deck of the description gives nec2c's impedance) and the report names the line.
+TEST_F(NecImport, WordsAndRemarksOnACardAreReadAsNec2cReadsThem) {
+    if (!haveNec2c()) {
+        GTEST_SKIP() << "/usr/bin/nec2c is not installed";
+    }
+    const char* cards[] = {
+        "LD 4 1 5 5 R=10 X=20",
+        "LD 4,1,5,5,abc,20",
+        // nec2c takes the 5 for the inductance: 5 H.
+        "LD 0,1,3,3,10 ! was 5 ohm",
+        "LD 5,1,0,0,cond=3.7E7",
+    };
+    int n = 0;
+    for (const char* card : cards) {
+        SCOPED_TRACE(card);
+        const QString deck = QStringLiteral(
+                                 "CM Dipole\nCE\nGW 1 11 0 0 -2.6 0 0 2.6 .001\nGE 0\n"
+                                 "EX 0 1 6 0 1 0\n%1\nFR 0 1 0 0 28.5 0\nXQ\nEN\n")
+                                 .arg(QLatin1String(card));
+        ASSERT_TRUE(import(deck, QStringLiteral("words%1.nec").arg(++n)));
+        EXPECT_TRUE(
+            reportText().contains(QStringLiteral("Line 6: text before a number, or "
+                                                 "without one, is passed over")))
+            << reportText().toStdString();
+        const Nec2cResult typed = runNec2c(m_dir.path(), deck.toLatin1());
+        const Nec2cResult opened = runNec2c(
+            m_dir.path(), placedDeck(QStringLiteral("words%1_again.nec").arg(n)).toLatin1());
+        ASSERT_TRUE(typed.ok && opened.ok);
+        const double tol = 2e-3 * std::abs(typed.z) + 0.01;
+        EXPECT_NEAR(opened.z.real(), typed.z.real(), tol);
+        EXPECT_NEAR(opened.z.imag(), typed.z.imag(), tol);
+    }
+    // A number nec2c refuses the card for is named as such.
+    ASSERT_TRUE(
+        import(QStringLiteral("GW 1 11 0 0 -2.6 0 0 2.6 .001\nGE 0\nEX 0 1 6 0 1 0\n"
+                              "LD 4 1 5 5 10x 20\nFR 0 1 0 0 28.5 0\nEN\n")));
+    EXPECT_TRUE(
+        reportText().contains(QStringLiteral("Line 4: \"10x\" is no number nec2c reads "
+                                             "there (it refuses the card)")))
+        << reportText().toStdString();
+}
+
+// A deck nec2c refuses before its first card, which the program reads: its comments lack the
+// CE, or an editor put a byte-order mark first. The report names it.
+TEST_F(NecImport, ADeckNec2cRefusesAtItsStartIsNamed) {
+    if (!haveNec2c()) {
+        GTEST_SKIP() << "/usr/bin/nec2c is not installed";
+    }
+    const QString cards = QStringLiteral(
+        "GW 1 11 0 0 -2.6 0 0 2.6 .001\nGE 0\nEX 0 1 6 0 1 0\nFR 0 1 0 0 28.5 0\nXQ\nEN\n");
+    const struct {
+        QString deck;
+        const char* said;  // "" nothing
+    } cases[] = {
+        {QStringLiteral("CM Dipole\nCM second\n") + cards,
+         "Line 3: the comments end without a CE card"},
+        {QStringLiteral("\xEF\xBB\xBF"
+                        "CM Dipole\nCE\n") +
+             cards,
+         "Line 1: the deck starts with a byte-order mark"},
+        {QStringLiteral("CM Dipole\nCE\n") + cards, ""},
+        {cards, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.deck.toStdString());
+        ASSERT_TRUE(import(c.deck));
+        EXPECT_EQ(curDesc().DescRecord.NWires, 1);
+        const bool said = *c.said != 0;
+        for (const auto& other : cases) {
+            if (*other.said != 0) {
+                EXPECT_EQ(reportText().contains(QLatin1String(other.said)), other.said == c.said)
+                    << reportText().toStdString();
+            }
+        }
+        // nec2c on the same bytes.
+        EXPECT_EQ(runNec2c(m_dir.path(), c.deck.toLatin1()).ok, !said);
     }
 }
 

@@ -28,7 +28,20 @@ void ShowLinesInList(const QStringList& lines, const std::vector<int32_t>& color
 }
 
 void ProgramFileServices::ShowList(const QStringList& lines, const QString& title) {
-    ShowLinesInList(lines, {}, title);
+    ListShow show;
+    show.title = title;
+    for (const QString& line : lines) {
+        show.rows.push_back(QStringList{line});
+    }
+    show.helpTopic = boxTopicText();
+    QPointer<frmShowList>& open = m_open[title];
+    // A closed list goes at its deferred delete: it is not shown again.
+    if (open && open->isVisible()) {
+        open->ShowList(show);
+        open->raise();
+    } else {
+        open = ::ShowList(show);
+    }
 }
 
 QStringList ProgramFileServices::MakeListHeading() {

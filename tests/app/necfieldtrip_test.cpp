@@ -1208,3 +1208,40 @@ TEST_F(NecFieldTrip, ASteppedDipoleDeckSaysItsWiresAreUncorrected) {
     }
     cfg().SDCorrFlag = flagBefore;
 }
+
+// The import report of a deck opened before goes when the next deck opens: one report window
+// stays, and it holds the new deck's findings only.
+TEST_F(NecFieldTrip, TheReportOfTheDeckOpenedBeforeIsReplaced) {
+    const QByteArray cards =
+        "GW 1 11 0 0 -2.6 0 0 2.6 .001\nGE 0\nEX 0 1 6 0 1 0\nFR 0 1 0 0 28.5 0\nXQ\nEN\n";
+    const QString first = dir.filePath(QStringLiteral("first.nec"));
+    const QString second = dir.filePath(QStringLiteral("second.nec"));
+    for (const auto& [path, text] :
+         {std::pair{first, "CM no CE\n" + cards}, std::pair{second, "CM Dipole\nCE\n" + cards}}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    const QString firstsLine = QStringLiteral("the comments end without a CE card");
+    closeLists();
+    for (const QString& path : {first, second}) {
+        dialogs->answerFile({path});
+        trigger("mnuFileOpen");
+        ASSERT_EQ(workFileNames().descFilePath, path);
+    }
+    int reports = 0;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* list = qobject_cast<frmShowList*>(w);
+        reports += list && list->isVisible() && list->list().title == ImportReportTitle(1) ? 1 : 0;
+    }
+    EXPECT_EQ(reports, 1);
+    const QStringList report = importReport();
+    EXPECT_TRUE(report.contains(QStringLiteral("Tarvo translation terminated by XQ card.")))
+        << report.join('|').toStdString();
+    EXPECT_TRUE(report.filter(firstsLine).isEmpty()) << report.join('|').toStdString();
+    // Opened again, the first deck's report says what it says.
+    dialogs->answerFile({first});
+    trigger("mnuFileOpen");
+    EXPECT_EQ(importReport().filter(firstsLine).size(), 1)
+        << importReport().join('|').toStdString();
+}

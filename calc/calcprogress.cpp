@@ -680,6 +680,9 @@ void CalcProgress::unload() {
         LogLine(QStringLiteral("Post calculation operations complete"));
     }
     const bool engineEnded = endEngine(m_handle);
+    // Left for good by an engine ended in its course, the listing's name would count a file the
+    // user puts there later as the program's.
+    SettleClaimedListing();
     m_takenFolder.clear();
     m_channels.close();
     closeAbortPipe();

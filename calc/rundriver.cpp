@@ -992,6 +992,13 @@ void RunQXCalc(CalcProgress& window, const QString& exePath, int32_t reentry) {
     }
 }
 
+void SettleClaimedListing() {
+    if (!g_state.ClaimedListing.isEmpty()) {
+        settleClaim(g_state.ClaimedListing);
+        g_state.ClaimedListing.clear();
+    }
+}
+
 void ReturnFromQXCalc(CalcProgress& window, bool channelFailed, int32_t sweepStep, bool cancelled) {
     CalcResults& r = calcResults();
     const Description& d = curDesc();
@@ -1007,10 +1014,7 @@ void ReturnFromQXCalc(CalcProgress& window, bool channelFailed, int32_t sweepSte
     bool gotoEnd = false;
 
     // What is under the listing's name now, the NEC program wrote: the name was free for it.
-    if (!g_state.ClaimedListing.isEmpty()) {
-        settleClaim(g_state.ClaimedListing);
-        g_state.ClaimedListing.clear();
-    }
+    SettleClaimedListing();
 
     if (external) {
         r.CalcSettingsExchange = r.CalcSettings;

@@ -95,6 +95,9 @@ void StartRun(CalcProgress& window, int32_t reentry, bool sweepOrOpt);
 void RunQXCalc(CalcProgress& window, const QString& exePath, int32_t reentry);
 // After the engine has ended: reads and judges its results.
 void ReturnFromQXCalc(CalcProgress& window, bool channelFailed, int32_t sweepStep, bool cancelled);
+// A run that ends without its results read (the session's end) settles the listing's claim as a
+// run read to its end does.
+void SettleClaimedListing();
 
 // Logs and shows an engine error.
 void ShowQXCalcError(int32_t engineCode, const QString& message, int32_t stopNr, bool reserved,

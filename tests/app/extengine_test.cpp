@@ -14,6 +14,7 @@
 #include "app/ui/appshell.h"
 #include "app/ui/frmmainmenu.h"
 #include "app/ui/programports.h"
+#include "app/ui/sessionend.h"
 #include "calc/enginechoice.h"
 #include "calc/outputreader.h"
 #include "calc/rundriver.h"
@@ -734,6 +735,32 @@ TEST_F(ExternalEngine, ItsDeckAndListingGiveWayOnlyAsTheProgramWroteThem) {
              MarkDescChanged(5, true);
              press(5);
              qunsetenv("NEC2C");
+             ASSERT_FALSE(QFileInfo::exists(listing));
+             add(listing, QIODevice::WriteOnly, "the user's own listing\n");
+         },
+         listing},
+        // The same where the session ended during the run, before the NEC program wrote.
+        {"the user's listing where the session ended before the NEC program wrote",
+         [&] {
+             QFile::remove(listing);
+             const QString started = dir.filePath(QStringLiteral("nec-started"));
+             const QString sleeper = dir.filePath(QStringLiteral("nec-sleeps"));
+             add(sleeper, QIODevice::WriteOnly,
+                 "#!/bin/sh\ntouch '" + QFile::encodeName(started) + "'\nexec sleep 600\n");
+             QFile::setPermissions(sleeper, QFile::permissions(sleeper) | QFile::ExeOwner);
+             qputenv("NEC2C", QFile::encodeName(sleeper));
+             QTimer endSession;
+             QObject::connect(&endSession, &QTimer::timeout, [&] {
+                 if (QFileInfo::exists(started)) {
+                     endSession.stop();
+                     GiveUpOpenDialogs();
+                 }
+             });
+             endSession.start(20);
+             MarkDescChanged(5, true);
+             press(5);
+             qunsetenv("NEC2C");
+             ASSERT_TRUE(QFileInfo::exists(started));
              ASSERT_FALSE(QFileInfo::exists(listing));
              add(listing, QIODevice::WriteOnly, "the user's own listing\n");
          },

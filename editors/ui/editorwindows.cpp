@@ -18,6 +18,7 @@
 #include "plot/ui/frmviewant.h"
 
 #include <QApplication>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -103,12 +104,21 @@ void ProgramGridEnvironment::WireLossChanged() {
 
 void ProgramGridEnvironment::ReopenObjWindows(int32_t kinds) {
     EditorPort& ed = editors();
+    // A window shown anew comes up with the keyboard; the user types on in the window he was in
+    // (the Wires window after a segment count), not into the Sources' first cell.
+    const QPointer<QWidget> typing = QApplication::activeWindow();
+    bool shownAnew = false;
     for (int t = 1; t <= 6; ++t) {
         const QString letter = QLatin1String(kObjLetters[t - 1]);
         if ((kinds == -1 || (kinds & (1 << t)) != 0) && ed.isShown(letter)) {
             ed.unload(letter);
             ed.show(letter, WiresGridPos{});
+            shownAnew = true;
         }
+    }
+    if (shownAnew && typing && typing->isVisible()) {
+        typing->raise();
+        activateUnlessRequest(typing);
     }
 }
 

@@ -229,6 +229,47 @@ TEST(ItemOpsWiring, ValueFormsAndExcitationFromTheOtherMenus) {
     clearOwnFolders();
 }
 
+// A segment count typed in the Wires window moves the loads on it: the Loads window, open beside,
+// is shown anew, and the keyboard stays in the Wires window, where the user types on (the next
+// entry went into the load's Wire # cell).
+TEST(ItemOpsWiring, AWindowShownAnewLeavesTheKeyboardWhereTheUserTypes) {
+    setDecimalDelim(QLatin1Char('.'));
+    settingsGlobals().Flags1 = 0;
+    editorState().PresConnWires = false;
+    makeWiresDesc(2);
+    Description& d = curDesc();
+    ResizeKindArrays(d, QStringLiteral("L"), 1, true);
+    d.DescRecord.NLoads = 1;
+    d.ObjPos(objtype::Load, objfield::Wire, 1, 1) = 1;
+    d.ObjPos(objtype::Load, objfield::PosPct, 1, 1) = 50;
+    d.LoadConn(1) = QStringLiteral("S");
+    QTemporaryDir dir;
+    useUndoFolderIn(dir);
+    installProgramPorts();
+    ScriptedDialogPort dialogs;
+
+    editors().show(QStringLiteral("L"), WiresGridPos{});
+    const QPointer<frmMenus> loads = editorWindows()->window(QStringLiteral("L"));
+    ASSERT_FALSE(loads.isNull());
+    MM(5);
+    frmMenus* wires = editorWindows()->window(QStringLiteral("G"));
+    ASSERT_NE(wires, nullptr);
+    // What the opening left queued runs before the window is made the active one.
+    QApplication::processEvents();
+    QApplication::setActiveWindow(wires);
+    goToCell(wires, 0, wires->editor().layout().SegsCol);
+    typeKeys(wires, QStringLiteral("7"));
+    pressKey(wires, Qt::Key_Return);
+    ASSERT_EQ(curDesc().WireSegs(1), 7);
+    frmMenus* shownAnew = editorWindows()->window(QStringLiteral("L"));
+    ASSERT_NE(shownAnew, nullptr);
+    EXPECT_TRUE(loads.isNull() || loads.data() != shownAnew);  // the window was shown anew
+    EXPECT_EQ(QApplication::activeWindow(), wires);
+
+    removeProgramPorts();
+    clearOwnFolders();
+}
+
 }  // namespace
 
 // The zero-length wires found when the description is saved or the program ends, deleted through

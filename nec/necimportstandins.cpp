@@ -81,6 +81,22 @@ bool noteNumbers(const ItemNote* note, int first, int count, std::vector<float>&
     return true;
 }
 
+// The unit of the last digit the deck writer gives a value: a number that needs an exponent is
+// cut to the card's width, the others keep a float's digits.
+double printedStep(double value) {
+    if (!std::isfinite(value)) {
+        return 0.0;
+    }
+    const QString text = NecDeckTranslator::FormatDeckNumber(value, QString(), 9);
+    const qsizetype e = text.indexOf(QLatin1Char('E'));
+    if (e < 0) {
+        return 0.0;
+    }
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    const qsizetype decimals = point < 0 || point > e ? 0 : e - point - 1;
+    return std::pow(10.0, text.mid(e + 1).toInt() - static_cast<int>(decimals));
+}
+
 // Equal to the digits a deck writes.
 bool closeTo(float card, float note) {
     return std::fabs(card - note) <= 1e-5f * std::max(std::fabs(card), std::fabs(note)) + 1e-12f;
@@ -699,9 +715,16 @@ bool NecImportRun::NetMatchesNote(int type, int item, int net) const {
         for (int k = 0; k < 6; ++k) {
             scale = std::max({scale, std::fabs(want[k]), std::fabs(double(d.NetY(k + 1, net)))});
         }
+        // Element by element: a small element typed in beside a large one is an edit nec2c
+        // reads. Each may differ by the digits the card gives it and by the float arithmetic
+        // of the largest.
         bool same = true;
         for (int k = 0; k < 6 && same; ++k) {
-            same = std::fabs(want[k] - d.NetY(k + 1, net)) <= 1e-4 * scale + 1e-12;
+            const double card = d.NetY(k + 1, net);
+            const double tol = printedStep(want[k]) +
+                               1e-5 * std::max(std::fabs(want[k]), std::fabs(card)) + 1e-6 * scale +
+                               1e-30;
+            same = std::fabs(want[k] - card) <= tol;
         }
         if (same) {
             return true;

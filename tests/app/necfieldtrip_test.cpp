@@ -978,6 +978,22 @@ std::vector<DeckEdit> handEdits(const QList<QByteArray>& deck, int realWires,
                                                     : true;
         edits.push_back({"card changed" + at, changed, named});
         kinds[kind] = true;
+        // An NT card's smallest element moved by a hundred-thousandth of its largest, as j0.01
+        // typed beside 1000 S: nec2c reads it.
+        if (line.startsWith("NT ") && values.size() >= 10) {
+            QList<QByteArray> y = line.mid(3).trimmed().split(',');
+            int smallest = 4;
+            double largest = 0;
+            for (int k = 4; k <= 9; ++k) {
+                smallest =
+                    std::fabs(y[k].toDouble()) < std::fabs(y[smallest].toDouble()) ? k : smallest;
+                largest = std::max(largest, std::fabs(y[k].toDouble()));
+            }
+            y[smallest] = QByteArray::number(y[smallest].toDouble() + 1e-5 * largest);
+            QList<QByteArray> nudged = deck;
+            nudged[i] = line.left(3) + y.join(',') + '\r';
+            edits.push_back({"smallest element changed" + at, nudged, named});
+        }
         // A load's value deleted by hand, its commas left: nec2c takes them for one, and the
         // numbers after it move up.
         if (line.startsWith("LD ") && !farLoad && values.size() > field + 1) {

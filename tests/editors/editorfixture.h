@@ -82,6 +82,15 @@ inline void makeWiresDesc(int n) {
     CalcWireConnections(unmatched, false);  // segment table and placement as the program has
 }
 
+// One load, at the centre of a wire.
+inline void oneLoadAtCentreOf(int wire) {
+    Description& d = curDesc();
+    ResizeKindArrays(d, QStringLiteral("L"), 1, true);
+    d.DescRecord.NLoads = 1;
+    d.ObjPos(objtype::Load, objfield::Wire, 1, 1) = static_cast<float>(wire);
+    d.ObjPos(objtype::Load, objfield::PosPct, 1, 1) = 50;
+}
+
 // Widths as ten twips per character, so that tests do not depend on fonts.
 inline TextMeasure charMeasure() {
     return [](const QString& s) { return static_cast<int32_t>(s.size() * 10); };

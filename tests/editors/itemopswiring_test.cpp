@@ -237,12 +237,8 @@ TEST(ItemOpsWiring, AWindowShownAnewLeavesTheKeyboardWhereTheUserTypes) {
     settingsGlobals().Flags1 = 0;
     editorState().PresConnWires = false;
     makeWiresDesc(2);
-    Description& d = curDesc();
-    ResizeKindArrays(d, QStringLiteral("L"), 1, true);
-    d.DescRecord.NLoads = 1;
-    d.ObjPos(objtype::Load, objfield::Wire, 1, 1) = 1;
-    d.ObjPos(objtype::Load, objfield::PosPct, 1, 1) = 50;
-    d.LoadConn(1) = QStringLiteral("S");
+    oneLoadAtCentreOf(1);
+    curDesc().LoadConn(1) = QStringLiteral("S");
     QTemporaryDir dir;
     useUndoFolderIn(dir);
     installProgramPorts();

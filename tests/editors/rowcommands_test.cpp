@@ -133,10 +133,7 @@ TEST_F(RowCommands, AddDeleteAndMoveWiresFromTheMenusAndKeys) {
 
 TEST_F(RowCommands, ItemsOnWiresFollowTheirWires) {
     Description& d = curDesc();
-    ResizeKindArrays(d, QStringLiteral("L"), 1, true);
-    d.DescRecord.NLoads = 1;
-    d.ObjPos(objtype::Load, objfield::Wire, 1, 1) = 3;
-    d.ObjPos(objtype::Load, objfield::PosPct, 1, 1) = 50;
+    oneLoadAtCentreOf(3);
     // Wire 1 deleted: the load's wire 3 is now wire 2.
     inputs({"1", "1"});
     dialogs.answerMsgBox(mb::OK);
@@ -188,10 +185,7 @@ TEST_F(RowCommands, OtherListsCopyAndTheLastWireStays) {
     // Loads: copy load 1 to the end.
     makeWiresDesc(2);
     Description& d = curDesc();
-    ResizeKindArrays(d, QStringLiteral("L"), 1, true);
-    d.DescRecord.NLoads = 1;
-    d.ObjPos(objtype::Load, objfield::Wire, 1, 1) = 2;
-    d.ObjPos(objtype::Load, objfield::PosPct, 1, 1) = 50;
+    oneLoadAtCentreOf(2);
     open(QStringLiteral("L"));
     inputs({"1", "1", "2"});
     action("mnuItemCopy")->trigger();

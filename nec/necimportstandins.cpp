@@ -232,6 +232,17 @@ void NecImportRun::RestoreStandIns() {
         }
     }
 
+    // The header's range that names a card, as the header gives it.
+    const auto headerRange = [&](int32_t card) {
+        for (const NecDeckMarkers::NtRange& k : ranges) {
+            if (card >= k.first && card <= k.last) {
+                return QStringLiteral("NT #") + QString::number(k.first) +
+                       (k.last > k.first ? QStringLiteral("-") + QString::number(k.last)
+                                         : QString());
+            }
+        }
+        return QString();
+    };
     for (int n = 1; n <= r.NNets; ++n) {
         const int32_t card = n <= static_cast<int>(netCardNo.size()) ? netCardNo[n - 1] : 0;
         const QString kind = markers.ntKind(card);
@@ -289,8 +300,18 @@ void NecImportRun::RestoreStandIns() {
             d.SrcValue(src).Phase = phaseLess90(d.SrcValue(src).Phase);
             standInNets.push_back(n);
         } else if (kind == QLatin1String("parallel connected load")) {
-            if (!onWire(d, objtype::Net, 2, n, hostWire) || y(3) != 0.0f || y(4) != 0.0f ||
-                y(5) != 0.0f || y(6) != 0.0f) {
+            if (!onWire(d, objtype::Net, 2, n, hostWire)) {
+                // A card of the user's under a range stretched over it, or one moved off.
+                report.AddReportLine(name + QStringLiteral(" lies in the deck's header range ") +
+                                     headerRange(card) +
+                                     QStringLiteral(" of Tarvo parallel connected loads, but does "
+                                                    "not end on the far-away wire as they do: it "
+                                                    "comes in as the network its card gives, as "
+                                                    "nec2c reads it."));
+                ++lostStandIns;
+                continue;
+            }
+            if (y(3) != 0.0f || y(4) != 0.0f || y(5) != 0.0f || y(6) != 0.0f) {
                 report.AddReportLine(name +
                                      QStringLiteral(", a Tarvo parallel connected load, was "
                                                     "changed in the deck and comes in as a "
@@ -326,12 +347,15 @@ void NecImportRun::RestoreStandIns() {
                 standInNets.push_back(n);
                 continue;
             }
+            // No comment line gives such an item for it: a Tarvo item whose comment went, or a
+            // card of the user's under a range stretched over it.
             report.AddReportLine(
-                name + QStringLiteral(", a Tarvo ") + kind +
-                QStringLiteral(", comes in as a network of its Y parameters at ") +
-                GeneralFormSng(st.curFreqMHz, true) +
-                QStringLiteral(" MHz, which hold at that frequency only: its own values are not "
-                               "in the deck's comments."));
+                name + QStringLiteral(" lies in the deck's header range ") + headerRange(card) +
+                QStringLiteral(" of Tarvo ") + kind +
+                QStringLiteral("s, but no comment line gives such an item for it: it comes in as "
+                               "the network its card gives, as nec2c reads it (a Tarvo ") +
+                kind + QStringLiteral("'s card holds at ") + GeneralFormSng(st.curFreqMHz, true) +
+                QStringLiteral(" MHz only)."));
             ++lostStandIns;
         }
     }

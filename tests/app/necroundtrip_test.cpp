@@ -432,9 +432,9 @@ TEST_F(NecRoundTrip, HandEditedDeckNamesWhatCannotComeBack) {
          "CM ! Tarvo XF #1:",
          "",
          {QStringLiteral(
-             "NT #1, a Tarvo transformer, comes in as a network of its Y parameters "
-             "at 299.7924 MHz, which hold at that frequency only: its own values are not "
-             "in the deck's comments.")},
+             "NT #1 lies in the deck's header range NT #1 of Tarvo transformers, but no comment "
+             "line gives such an item for it: it comes in as the network its card gives, as "
+             "nec2c reads it (a Tarvo transformer's card holds at 299.7924 MHz only).")},
          false},
     };
     int n = 0;

@@ -127,8 +127,11 @@ protected:
     // Two wires side by side, a current source on the first and a parallel load on the second:
     // the deck's NT cards 1 and 2.
     static Description& currentSourceAndParallelLoad() {
-        Description& d = wiresAndSource(14.0f, {{0, 0, -5, 0, 0, 5}, {1, 0, -5, 1, 0, 5}}, 11,
-                                        0.002f, "I", SrcVal{0.01f, 0.0f}, 1, 50);
+        return withParallelLoad(wiresAndSource(14.0f, {{0, 0, -5, 0, 0, 5}, {1, 0, -5, 1, 0, 5}},
+                                               11, 0.002f, "I", SrcVal{0.01f, 0.0f}, 1, 50));
+    }
+    // A parallel load of 2000 + j900 ohm in the middle of wire 2, the description's only load.
+    static Description& withParallelLoad(Description& d) {
         DescArrayTools().ResizeLoads(d, 1, false);
         d.LoadConn(1) = QStringLiteral("P");
         d.LoadRLCType(1) = QStringLiteral("S");
@@ -1144,6 +1147,50 @@ TEST_F(NecImport, AnNtCardNamedAsAnotherKindIsToldAsWhatItIs) {
     // The current source itself comes back.
     ASSERT_EQ(curDesc().DescRecord.NSources, 1);
     EXPECT_EQ(curDesc().SrcType(1), QStringLiteral("I"));
+}
+
+// A header range stretched over a network of the user's: the card opens as the network nec2c
+// reads, and the report says it lies in that range without being such an item, not that an item
+// was changed.
+TEST_F(NecImport, AHeaderRangeOverTheUsersNetworkIsToldAsSuch) {
+    for (const char* kind : {"parallel connected load", "transformer"}) {
+        SCOPED_TRACE(kind);
+        resetCurDesc();
+        Description& d = wiresAndSource(14.0f, {{0, 0, -5, 0, 0, 5}, {1, 0, -5, 1, 0, 5}}, 11,
+                                        0.002f, "V", SrcVal{1.0f, 0.0f}, 1, 50);
+        if (QLatin1String(kind) == QLatin1String("transformer")) {
+            const int x = testsupport::addTwoPort(d, objtype::Xfmr, 1, 20, 2, 20);
+            d.XfmrData(1, x) = 50;
+            d.XfmrData(2, x) = 200;
+        } else {
+            withParallelLoad(d);
+        }
+        QString deck = placedDeck(QStringLiteral("range.nec"));
+        const QString header = QStringLiteral("CM ! NT #1 is Tarvo %1\n").arg(QLatin1String(kind));
+        ASSERT_TRUE(deck.contains(header)) << deck.toStdString();
+        deck.replace(header,
+                     QStringLiteral("CM ! NT #1-2 are Tarvo %1s\n").arg(QLatin1String(kind)));
+        // The user's own network, NT #2, after the deck's own.
+        const qsizetype nt = deck.indexOf(QStringLiteral("\nNT "));
+        ASSERT_GE(nt, 0) << deck.toStdString();
+        deck.insert(deck.indexOf(QLatin1Char('\n'), nt + 1) + 1,
+                    QStringLiteral("NT 1,3,2,3,.01,0,-.005,0,.02,0\n"));
+        ASSERT_TRUE(import(deck, QStringLiteral("range_edited.nec")));
+        const QString said = reportText();
+        EXPECT_TRUE(said.contains(
+            QStringLiteral("NT #2 lies in the deck's header range NT #1-2 of Tarvo %1s, but ")
+                .arg(QLatin1String(kind))))
+            << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("was changed"))) << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("its own values are not in the deck's")))
+            << said.toStdString();
+        // The user's network comes in as its card gives it.
+        bool found = false;
+        for (int n = 1; n <= curDesc().DescRecord.NNets; ++n) {
+            found = found || (curDesc().NetY(1, n) == 0.01f && curDesc().NetY(5, n) == 0.02f);
+        }
+        EXPECT_TRUE(found) << said.toStdString();
+    }
 }
 
 // Two header lines of a deck of ours that name one NT card, whether a range stretched over

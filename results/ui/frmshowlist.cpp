@@ -82,6 +82,8 @@ frmShowList::frmShowList(QWidget* parent) : QMainWindow(parent) {
             UndoRedo(QStringLiteral("R"), QStringLiteral("frmShowList.mnuEditRedo_Click"));
         }
     });
+    // The redo key of the Control Center and the item windows.
+    redo->setShortcuts(QKeySequence::Redo);
     connect(m_editMenu, &QMenu::aboutToShow, this, [undo, redo] {
         undo->setEnabled(CanUndoRedo(false));
         redo->setEnabled(CanUndoRedo(true));

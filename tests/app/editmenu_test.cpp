@@ -8,6 +8,7 @@
 #include "app/ui/programports.h"
 #include "common/scripteddialogport.h"
 #include "files/undo.h"
+#include "results/ui/frmshowlist.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -48,30 +50,47 @@ QString title() {
 }
 
 // Redo has the platform's standard keys next to Undo's Ctrl+Z, shown in the menu, and both keys
-// work right after a change.
+// work right after a change, in the Control Center and in the check list beside it, whose Edit
+// menu undoes and redoes the description too.
 TEST_F(EditMenu, UndoAndRedoFromTheirKeys) {
     shell->ShowControlCenter();
     QWidget* cc = shell->controlCenter();
     ASSERT_NE(cc, nullptr);
-    QApplication::setActiveWindow(cc);
-    const QString before = title();
-    // The Title row, answered here.
-    dialogs->answerInputs({QStringLiteral("After the change")});
-    MMOut out;
-    RunMM(1, 0, out, false, VVariant::null(), false, 0);
-    ASSERT_EQ(title(), QStringLiteral("After the change"));
+    ListShow checks;
+    checks.rows = {{QStringLiteral("SEGMENTATION CHECK")}};
+    checks.mode = 5;
+    checks.formId = QStringLiteral("G");
+    const std::function<QWidget*()> windows[] = {[cc] { return cc; },
+                                                 [&checks] { return ShowList(checks); }};
+    for (const auto& window : windows) {
+        QWidget* w = window();
+        ASSERT_NE(w, nullptr);
+        SCOPED_TRACE(w->objectName().toStdString());
+        QApplication::setActiveWindow(w);
+        const QString before = title();
+        const QString after = QStringLiteral("Changed from ") + w->objectName();
+        // The Title row, answered here.
+        dialogs->answerInputs({after});
+        MMOut out;
+        RunMM(1, 0, out, false, VVariant::null(), false, 0);
+        ASSERT_EQ(title(), after);
 
-    auto* redo = cc->findChild<QAction*>(QStringLiteral("mnuEditRedo"));
-    ASSERT_NE(redo, nullptr);
-    ASSERT_FALSE(redo->shortcut().isEmpty());
-    EXPECT_EQ(redo->shortcut(), QKeySequence(QKeySequence::Redo));
+        QAction* redo = nullptr;
+        for (QAction* a : w->findChildren<QAction*>()) {
+            if (a->text() == QStringLiteral("&Redo")) {
+                redo = a;
+            }
+        }
+        ASSERT_NE(redo, nullptr);
+        EXPECT_EQ(redo->shortcut(), QKeySequence(QKeySequence::Redo));
 
-    // The keys work without the Edit menu having been opened since the change.
-    QTest::keySequence(cc, QKeySequence(Qt::CTRL | Qt::Key_Z));
-    EXPECT_EQ(title(), before);
-    QTest::keySequence(cc, redo->shortcut());
-    EXPECT_EQ(title(), QStringLiteral("After the change"));
-    EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('|').toStdString();
+        // The keys work without the Edit menu having been opened since the change.
+        QTest::keySequence(w, QKeySequence(Qt::CTRL | Qt::Key_Z));
+        EXPECT_EQ(title(), before);
+        QTest::keySequence(w, QKeySequence(QKeySequence::Redo));
+        EXPECT_EQ(title(), after);
+        EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('|').toStdString();
+    }
 }
 
 }  // namespace

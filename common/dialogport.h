@@ -38,6 +38,9 @@ inline constexpr int UserOnly = 1 << 24;
 // Marks a Yes/No question whose Yes keeps the user's work and No gives it up: Yes is then its
 // cautious answer.
 inline constexpr int YesKeeps = 1 << 25;
+// Marks a notice the program shows by itself, not in answer to the user: it waits for nobody,
+// takes no keyboard and covers no Control Center button.
+inline constexpr int Notice = 1 << 26;
 
 inline constexpr int OK = 1;
 inline constexpr int Cancel = 2;

@@ -14,13 +14,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QSysInfo>
+#include <QTime>
 
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <system_error>
 
 namespace {
@@ -30,6 +33,26 @@ std::recursive_mutex g_mutex;
 std::function<SessionLogHeader()>& headerSource() {
     static std::function<SessionLogHeader()> source;
     return source;
+}
+
+std::function<void(bool, const QString&)>& writableNotice() {
+    static std::function<void(bool, const QString&)> notice;
+    return notice;
+}
+
+// Lines that could not be written to the log's file since it first failed: the user is told once,
+// and the log names the gap when it is written again.
+struct LogGap {
+    bool open = false;
+    qint64 lines = 0;
+    QString since;
+    QString until;
+    QString why;
+};
+LogGap g_gap;
+
+QString timeNow() {
+    return QLocale::c().toString(QTime::currentTime(), QStringLiteral("HH:mm:ss"));
 }
 
 std::function<SweepLogState()>& sweepSource() {
@@ -69,6 +92,13 @@ void resetSessionLog() {
     sessionLog() = SessionLog();
     headerSource() = nullptr;
     sweepSource() = nullptr;
+    writableNotice() = nullptr;
+    g_gap = LogGap();
+}
+
+void setSessionLogWritableNotice(std::function<void(bool writable, const QString& text)> notice) {
+    std::lock_guard lock(g_mutex);
+    writableNotice() = std::move(notice);
 }
 
 QString SessionLogFileNameFor(int32_t instance) {
@@ -225,10 +255,53 @@ QString LogText(const QString& text) {
     return out;
 }
 
+// The file could not take lines (why): they go to the standard error, and the first of a gap
+// has the user told (returned as the notice's text, empty when he was told already).
+QString missedLines(const QString& path, const QString& why, const QString& lines) {
+    std::fputs((QStringLiteral("Not in the log (") + path + QStringLiteral(": ") + why +
+                QStringLiteral("): ") + lines + QLatin1Char('\n'))
+                   .toUtf8()
+                   .constData(),
+               stderr);
+    g_gap.lines += lines.count(QStringLiteral("\r\n")) + 1;
+    g_gap.until = timeNow();
+    if (g_gap.open) {
+        return QString();
+    }
+    g_gap.open = true;
+    g_gap.since = g_gap.until;
+    g_gap.why = why;
+    return QStringLiteral("The session log\n") + path + QStringLiteral("\ncannot be written (") +
+           why +
+           QStringLiteral(
+               "), so what the program does from now on is not recorded there; its "
+               "lines go to the standard error. You will be told when it is written "
+               "again.");
+}
+
+// The line naming the gap, written before the first line the file takes again.
+QString gapLine() {
+    return QStringLiteral(
+               "** %1 line(s) from %2 to %3 are missing here: the log could not be "
+               "written (")
+               .arg(g_gap.lines)
+               .arg(g_gap.since, g_gap.until) +
+           g_gap.why + QStringLiteral("); they went to the standard error");
+}
+
 // Lines as they stand, already made printable.
 void writeLines(const QString& lines) {
+    // Told once the log's lock is let go: the notice may write lines itself.
+    std::optional<std::pair<bool, QString>> tell;
+    std::function<void(bool, const QString&)> notice;
+    const auto told = qScopeGuard([&] {
+        if (tell && notice) {
+            notice(tell->first, tell->second);
+        }
+    });
     try {
         std::lock_guard lock(g_mutex);
+        notice = writableNotice();
         SessionLog& log = sessionLog();
         if (!log.logOpen) {
             log.pendingLines += lines + QStringLiteral("\r\n");
@@ -246,14 +319,27 @@ void writeLines(const QString& lines) {
             // Never through a link or into a FIFO put by the log's name meanwhile, nor over it:
             // the lines go to the standard error instead.
             QFile file;
-            if (QString why; OpenForWriting(file, log.path, false, &why)) {
-                writeRaw(file, lines);
-            } else {
-                std::fputs((QStringLiteral("Not in the log (") + log.path + QStringLiteral(": ") +
-                            why + QStringLiteral("): ") + lines + QLatin1Char('\n'))
-                               .toUtf8()
-                               .constData(),
-                           stderr);
+            QString why;
+            if (OpenForWriting(file, log.path, false, &why)) {
+                try {
+                    // A full disk takes no line either.
+                    if (g_gap.open) {
+                        writeRaw(file, LogText(gapLine()));
+                    }
+                    writeRaw(file, lines);
+                    if (g_gap.open) {
+                        tell.emplace(true, QStringLiteral("The session log\n") + log.path +
+                                               QStringLiteral("\nis written again. ") +
+                                               gapLine().mid(3) + QLatin1Char('.'));
+                        g_gap = LogGap();
+                    }
+                    return;
+                } catch (const VBError& e) {
+                    why = e.description();
+                }
+            }
+            if (QString text = missedLines(log.path, why, lines); !text.isEmpty()) {
+                tell.emplace(false, text);
             }
             return;
         }

@@ -61,6 +61,11 @@ struct SweepLogState {
 };
 void setSweepStateSource(std::function<SweepLogState()> source);
 
+// Told when the log's file can no longer be written (writable false; what follows goes to the
+// standard error) and when it is written again (writable true; the log names the gap): once each
+// time it changes, never while the log's lock is held. text says what happened, for the user.
+void setSessionLogWritableNotice(std::function<void(bool writable, const QString& text)> notice);
+
 // Creates the log anew and writes its header: folder + "LastRun.log" when folder is given, the
 // documents folder when useDocsFolder, else the log's folder + file name. Errors reach the caller;
 // what is not a writable plain file by that name is never emptied, written into or replaced.

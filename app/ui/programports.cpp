@@ -24,6 +24,7 @@
 #include "common/msgwindow.h"
 #include "common/programend.h"
 #include "common/screenport.h"
+#include "common/sessionlog.h"
 #include "common/shellport.h"
 #include "common/ui/frmmsg.h"
 #include "common/ui/qtdialogport.h"
@@ -168,6 +169,18 @@ AppShell& installProgramPorts() {
     installEditorWindows();
     setEngineChoicePort(&p.engineChoice);
     setUtilityListPort(&p.utilityLists);
+    // The log's lines reach the standard error only, which nobody at the screen reads: he is told
+    // by a notice that waits for nobody, from the event loop (a line may come from any thread).
+    setSessionLogWritableNotice([](bool writable, const QString& text) {
+        QMetaObject::invokeMethod(
+            qApp,
+            [writable, text] {
+                MsgBox(text,
+                       mb::OKOnly | (writable ? mb::Information : mb::Exclamation) | mb::Notice,
+                       QStringLiteral("Session Log"));
+            },
+            Qt::QueuedConnection);
+    });
     return p.shell;
 }
 
@@ -206,5 +219,6 @@ void removeProgramPorts() {
     setUtilityListPort(nullptr);
     setDescFileKindFunction({});
     setUnsavedTextQuery({});
+    setSessionLogWritableNotice(nullptr);
     g_ports.reset();
 }

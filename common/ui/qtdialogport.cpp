@@ -282,11 +282,12 @@ constexpr char kUnattendedBox[] = "tarvoUnattendedBox";
 
 bool g_usersOwnBox = false;
 
-void logUnattended(int answer, const QString& prompt, const QString& title) {
+void logUnattended(int answer, const QString& prompt, const QString& title, bool notice = false) {
     // The user's own box is told apart from the request's, whose client it does not hold up
     // either.
     LogLine(QStringLiteral("Message not waited for (") +
             (boxWait() == BoxWait::SessionEnd ? QStringLiteral("session end")
+             : notice                         ? QStringLiteral("a notice of the program's own")
              : g_usersOwnBox                  ? QStringLiteral("the user's own, a request runs")
                                               : QStringLiteral("automation request")) +
             QStringLiteral("), answered %1: ").arg(answer) + titleOr(title) + QStringLiteral(": ") +
@@ -299,7 +300,7 @@ int unattendedBox(QMessageBox* box, const QString& prompt, int style, const QStr
                   QAbstractButton* help, const VVariant& helpTopic,
                   const std::function<void()>& seen) {
     const int answer = mb::unattendedAnswerOf(style);
-    logUnattended(answer, prompt, title);
+    logUnattended(answer, prompt, title, (style & mb::Notice) != 0);
     // A question answered for the client stays as a notice of that answer: buttons offering the
     // choice again would do nothing.
     if (const QList<int> answers = mb::buttonsOf(style); answers.size() > 1) {
@@ -388,7 +389,8 @@ int QtDialogPort::msgBox(const QString& prompt, int style, const QString& title)
     // is his to answer, since a default answer given for him can go round without end (save
     // first? yes; save cancelled).
     const bool unattended = boxWait() == BoxWait::SessionEnd || boxWait() == BoxWait::Automation ||
-                            (boxWait() == BoxWait::AutomationAsksUser && answers.size() == 1);
+                            (boxWait() == BoxWait::AutomationAsksUser && answers.size() == 1) ||
+                            (style & mb::Notice) != 0;
     auto owned = std::make_unique<QMessageBox>(unattended ? nullptr : parentWindow());
     QMessageBox& box = *owned;
     box.setWindowTitle(titleOr(title));

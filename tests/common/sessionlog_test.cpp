@@ -6,8 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStringList>
 #include <QTemporaryDir>
+
+#include <unistd.h>
 
 namespace {
 
@@ -183,6 +188,68 @@ TEST_F(SessionLogTest, NothingFollowsTheClosingLines) {
     ASSERT_GE(lines.size(), 3);
     EXPECT_EQ(lines[lines.size() - 3], "EndPgm: Normal exit");
     EXPECT_EQ(lines[lines.size() - 2], "Closing:");
+}
+
+namespace {
+
+// Makes path unwritable, or writable again, for whoever runs the test: root writes past a mode,
+// not past the immutable flag. False when neither can be done here.
+bool setUnwritable(const QString& path, bool unwritable) {
+    if (::geteuid() != 0) {
+        return QFile::setPermissions(
+            path, unwritable ? QFile::ReadOwner : QFile::ReadOwner | QFile::WriteOwner);
+    }
+    return QProcess::execute(QStringLiteral("chattr"),
+                             {unwritable ? QStringLiteral("+i") : QStringLiteral("-i"), path}) == 0;
+}
+
+}  // namespace
+
+// A log whose file can no longer be written mid-session (a read-only mount, a full disk, a file
+// made immutable): the user is told once however many lines miss it, told again when it is written
+// once more, and the log names the gap where the lines are missing; a later failure is told anew.
+TEST_F(SessionLogTest, ALogThatCannotBeWrittenIsToldOnceAndItsGapNamed) {
+    QList<std::pair<bool, QString>> told;
+    setSessionLogWritableNotice([&told](bool writable, const QString& text) {
+        told.append({writable, text});
+    });
+    sessionLog().reopenPerLine = true;
+    OpenSessionLog(false);
+    LogLine("before");
+    const QString path = m_dir.path() + "/LastRun.log";
+    if (!setUnwritable(path, true)) {
+        GTEST_SKIP() << "the log's file cannot be made unwritable here";
+    }
+    const auto writable = qScopeGuard([&path] { setUnwritable(path, false); });
+    for (const char* line : {"lost 1", "lost 2", "lost 3"}) {
+        LogLine(line);
+    }
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_FALSE(told[0].first);
+    EXPECT_TRUE(told[0].second.contains(path)) << told[0].second.toStdString();
+    EXPECT_EQ(logLines().constLast(), "before");
+
+    ASSERT_TRUE(setUnwritable(path, false));
+    LogLine("after");
+    LogLine("later");
+    ASSERT_EQ(told.size(), 2);
+    EXPECT_TRUE(told[1].first);
+    EXPECT_TRUE(told[1].second.contains("3 line(s)")) << told[1].second.toStdString();
+    const QStringList lines = logLines();
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_EQ(lines.at(lines.size() - 4), "before");
+    EXPECT_TRUE(QRegularExpression("^\\*\\* 3 line\\(s\\) from \\d\\d:\\d\\d:\\d\\d to "
+                                   "\\d\\d:\\d\\d:\\d\\d are missing here: the log could not "
+                                   "be written \\(.+\\); they went to the standard error$")
+                    .match(lines.at(lines.size() - 3))
+                    .hasMatch())
+        << lines.at(lines.size() - 3).toStdString();
+    EXPECT_EQ(lines.mid(lines.size() - 2), QStringList({"after", "later"}));
+
+    ASSERT_TRUE(setUnwritable(path, true));
+    LogLine("lost again");
+    ASSERT_EQ(told.size(), 3);
+    EXPECT_FALSE(told[2].first);
 }
 
 TEST_F(SessionLogTest, SmallTextsAndTags) {

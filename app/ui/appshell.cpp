@@ -96,6 +96,12 @@ void AppShell::UnzipExampleDescs() {
     ::UnzipExampleDescs();
 }
 
+void AppShell::endAutoLink() {
+    if (m_autoLink) {
+        m_autoLink->endSession();
+    }
+}
+
 void AppShell::PublishAutoHandles(bool clear) {
     if (clear) {
         if (!m_autoPublished) {

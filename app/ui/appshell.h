@@ -52,6 +52,8 @@ public:
     void ApplyUtilMenuLevel(int32_t level) override;
 
     frmMainMenu* controlCenter() const { return m_cc; }
+    // The session ends: the automation link answers nothing more from here on.
+    void endAutoLink();
 
 private:
     QPointer<frmMainMenu> m_cc;

@@ -797,6 +797,12 @@ void AutoLinkServer::pump() {
     }
 }
 
+void AutoLinkServer::endSession() {
+    if (!m_ended) {
+        shutDown(QStringLiteral("the session ends"));
+    }
+}
+
 bool AutoLinkServer::endedBySession() {
     if (m_ended) {
         return true;

@@ -28,6 +28,9 @@ public:
     QString fullServerName() const;
     // The reply box's text.
     const QString& lastReply() const { return m_lastReply; }
+    // The session ends: from now on nothing is answered, every connection is closed and new
+    // ones are refused, the replies left unsent logged.
+    void endSession();
     // The most connections held at once under the descriptor limit in force.
     static int connectionLimit();
 

@@ -95,6 +95,8 @@ void EndSessionOnSignal(AppShell& shell) {
     }
     LogLine(QStringLiteral("Session end requested"));
     boxWait() = BoxWait::SessionEnd;
+    // At once, not at the link's next turn: clients flooding it must not hold up the end.
+    shell.endAutoLink();
     // An exit that runs has already told what it did with the description (a box it shows after
     // keeping it); anything earlier may be out of date.
     if (DispatchState& d = dispatchState(); !d.ExitRunning) {

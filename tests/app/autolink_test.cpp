@@ -3099,6 +3099,144 @@ bool sendSome(int fd, const QByteArray& bytes, qsizetype& offset) {
     return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
 }
 
+// Reads what fd holds until its peer has closed the connection (or a minute passes), counting the
+// whole lines.
+qint64 linesUntilClosed(int fd) {
+    qint64 lines = 0;
+    for (QDeadlineTimer deadline(60000); !deadline.hasExpired();) {
+        pollfd pf{fd, POLLIN, 0};
+        if (::poll(&pf, 1, 200) <= 0) {
+            continue;
+        }
+        char buffer[16384];
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n > 0) {
+            lines += std::count(buffer, buffer + n, '\n');
+        } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+            break;
+        }
+    }
+    return lines;
+}
+
+// The desktop session ends (SIGTERM) while hostile clients flood the link: one pipelines and
+// reads, one never reads its replies, thirty send a burst and read only once the program has
+// gone. From "Session end requested" on nothing is answered; the end writes LAST.QX and its EndPgm
+// line; the replies it leaves unsent are logged, and with what the clients got they make up every
+// response the log gives. The end's time is reported; only a generous bound is asserted.
+TEST_F(AutoLinkProgram, TheSessionEndAmongHostileClientsAnswersNothingMoreAndTellsWhatItLeft) {
+    testsupport::Watchdog guard(QStringLiteral("a session end among hostile clients"), 300000);
+    QLocalSocket socket;
+    ASSERT_NO_FATAL_FAILURE(startWithLinkOpened(socket));
+    socket.abort();
+    const QString path = autoValue(QStringLiteral("Request"));
+    // Asks for the program folder, a longer reply, and never reads: once the link takes no more
+    // of its requests, its replies wait in the program.
+    const int silent = hostileConnection(path);
+    ASSERT_GE(silent, 0);
+    const QByteArray asks = QByteArray("8|1\n").repeated(2048);
+    qsizetype offset = 0;
+    bool heldBack = false;
+    for (QDeadlineTimer deadline(120000); !heldBack && !deadline.hasExpired();) {
+        ASSERT_TRUE(sendSome(silent, asks, offset));
+        pollfd pf{silent, POLLOUT, 0};
+        heldBack = ::poll(&pf, 1, 3000) == 0;
+    }
+    ASSERT_TRUE(heldBack);
+    std::vector<int> lazy;
+    for (int i = 0; i < 30; ++i) {
+        lazy.push_back(hostileConnection(path));
+        ASSERT_GE(lazy.back(), 0);
+        qsizetype at = 0;
+        ASSERT_TRUE(sendSome(lazy.back(), QByteArray("10\n").repeated(300), at));
+    }
+    const int flooding = hostileConnection(path);
+    ASSERT_GE(flooding, 0);
+    std::atomic<qint64> pipelined{0};
+    std::thread pipeliner([&] {
+        const QByteArray lines = QByteArray("9\n").repeated(1000);
+        qsizetype at = 0;
+        QByteArray got;
+        for (;;) {
+            pollfd pf{flooding, POLLIN | POLLOUT, 0};
+            ::poll(&pf, 1, 100);
+            char buffer[16384];
+            const ssize_t n = ::recv(flooding, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
+                break;
+            }
+            if (n > 0) {
+                pipelined += std::count(buffer, buffer + n, '\n');
+            }
+            if (!sendSome(flooding, lines, at)) {
+                pipelined += linesUntilClosed(flooding);
+                break;
+            }
+        }
+    });
+    while (pipelined < 2000 && p.state() == QProcess::Running) {
+        p.waitForFinished(50);
+    }
+    const QString lastQx = antFolder + QStringLiteral("/LAST.QX");
+    ASSERT_TRUE(QFile::remove(lastQx));
+
+    QElapsedTimer ending;
+    ending.start();
+    p.terminate();
+    qint64 closedAfter = -1;
+    while (p.state() == QProcess::Running && ending.elapsed() < 60000) {
+        p.waitForFinished(20);
+        if (closedAfter < 0 && sessionLogText().contains(QStringLiteral("\r\nClosing:"))) {
+            closedAfter = ending.elapsed();
+        }
+    }
+    const qint64 endedAfter = ending.elapsed();
+    pipeliner.join();
+    qint64 received = 1 + pipelined + linesUntilClosed(silent);
+    ::close(silent);
+    ::close(flooding);
+    for (const int fd : lazy) {
+        received += linesUntilClosed(fd);
+        ::close(fd);
+    }
+    std::cout << "[          ] SIGTERM among hostile clients: the log closed after " << closedAfter
+              << " ms, the program ended after " << endedAfter << " ms\n";
+    ASSERT_EQ(p.state(), QProcess::NotRunning);
+    EXPECT_LT(endedAfter, 30000);
+
+    const QString log = sessionLogText();
+    const qsizetype endAt = log.indexOf(QStringLiteral("\r\nSession end requested\r\n"));
+    ASSERT_GE(endAt, 0) << log.right(4000).toStdString();
+    const QString after = log.mid(endAt);
+    EXPECT_FALSE(after.contains(QStringLiteral("AutoQX response:"))) << after.toStdString();
+    EXPECT_FALSE(after.contains(QStringLiteral("AutoQX request repeated"))) << after.toStdString();
+    EXPECT_FALSE(after.contains(QStringLiteral("not written one by one"))) << after.toStdString();
+    // The link stops as the end begins, before the exit's own steps.
+    const qsizetype stopAt =
+        after.indexOf(QStringLiteral("AutoQX link: the session ends, no request is answered any "
+                                     "more (32 connection(s) closed)"));
+    ASSERT_GE(stopAt, 0) << after.toStdString();
+    EXPECT_LT(stopAt, after.indexOf(QStringLiteral("\r\nMM QU "))) << after.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(lastQx));
+    EXPECT_TRUE(after.contains(QStringLiteral("\r\nEndPgm: Normal exit\r\nClosing:\r\n")))
+        << after.toStdString();
+
+    static const QRegularExpression unsentLine(QStringLiteral(
+        "AutoQX link: the session ends, (\\d+) reply\\(ies\\) logged above as responses are not "
+        "sent"));
+    const QRegularExpressionMatch unsent = unsentLine.match(after);
+    ASSERT_TRUE(unsent.hasMatch()) << after.toStdString();
+    static const QRegularExpression counted(
+        QStringLiteral("AutoQX(?: request repeated|:) (\\d+) more (?:time|request)"));
+    qint64 logged = log.left(endAt).count(QStringLiteral("\r\nAutoQX response: "));
+    for (auto it = counted.globalMatch(log.left(endAt)); it.hasNext();) {
+        logged += it.next().captured(1).toLongLong();
+    }
+    EXPECT_GT(unsent.captured(1).toLongLong(), 0);
+    EXPECT_EQ(unsent.captured(1).toLongLong(), logged - received)
+        << logged << " responses logged, " << received << " received";
+}
+
 // Reads what has come; false when the link has closed the connection.
 bool readSome(int fd, qint64& replies) {
     char buffer[16384];

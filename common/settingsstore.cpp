@@ -91,6 +91,9 @@ void reportStoreFailure(const QString& path, const QString& why) {
            mb::Exclamation);
 }
 
+// Another instance holds the store's lock for a moment only.
+constexpr int kStoreLockWaitMs = 5000;
+
 // Applies change to the store of app as one whole file. Qt's own sync cannot be trusted with the
 // user's file: on a disk that fills while it writes it renames the short file over the good one
 // and reports success. So Qt writes a copy beside the file, the copy is read back under a name
@@ -114,9 +117,24 @@ bool changeStore(const QString& app, const std::function<void(QSettings&)>& chan
         return false;
     }
     // Other instances write the same file: one at a time, under the lock Qt itself takes.
-    QLockFile lock(path + QStringLiteral(".lock"));
-    if (!lock.lock()) {
-        reportStoreFailure(path, storeWriteReason(folder));
+    const QString lockName = path + QStringLiteral(".lock");
+    struct stat lockSt {};
+    // Reading what is there would wait for ever on a FIFO, and a folder is never taken away.
+    if (::lstat(QFile::encodeName(lockName).constData(), &lockSt) == 0 &&
+        !S_ISREG(lockSt.st_mode)) {
+        reportStoreFailure(path, lockName + QStringLiteral(" is in the way: it is no lock file"));
+        return false;
+    }
+    QLockFile lock(lockName);
+    // A file by that name is taken away only as the lock of a program that has ended, never for
+    // its age: it may be the user's.
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(kStoreLockWaitMs)) {
+        reportStoreFailure(path,
+                           lock.error() == QLockFile::LockFailedError
+                               ? lockName + QStringLiteral(" is held by another program or is no "
+                                                           "lock file")
+                               : storeWriteReason(folder));
         return false;
     }
     // A file the user made read-only is not replaced behind his back.

@@ -4,11 +4,22 @@
 #include "common/scripteddialogport.h"
 #include "fullfolder.h"
 #include "portfakes.h"
+#include "testsupport.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSysInfo>
+#include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <ctime>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -515,4 +526,78 @@ TEST_F(SettingsStoreTest, AChangeNotKeptIsToldByItsOwnCause) {
         ::unlink(QFile::encodeName(folder + "/other.ini").constData());
     }
     ASSERT_TRUE(QFile::rename(path + QStringLiteral(".kept"), path));
+}
+
+// Whatever stands at the name of the store's lock is read as a lock only where it is one: a FIFO
+// or a folder there held every start for good, and a file of the user's was taken away for its
+// age. Only the lock of a program that has ended gives way; otherwise the change is told as not
+// kept, and the entry stays as it was.
+TEST_F(SettingsStoreTest, TheLockNameTakesNoFileOfTheUsersNorHoldsTheProgram) {
+    WriteSettingText("Tarvo", section::Cfg, "Probe", "old");
+    const QString lock = settingsFilePath() + QStringLiteral(".lock");
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    // Older than the age at which a lock counts as stale.
+    const auto makeOld = [](const QString& p) {
+        const timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 7200, 0}};
+        ::utimensat(AT_FDCWD, QFile::encodeName(p).constData(), times, 0);
+    };
+    for (const testsupport::UserKind kind : testsupport::kUserKinds) {
+        SCOPED_TRACE(testsupport::userKindName(kind));
+        WriteSettingText("Tarvo", section::Cfg, "Probe", "old");
+        ASSERT_EQ(cfgText("Probe"), "old");
+        testsupport::plantUserEntry(lock, kind, outside.path());
+        makeOld(lock);
+        const QString before = testsupport::lookAtEntry(lock);
+        settingsGlobals().StoreFailureTold = false;
+        ScriptedDialogPort dialogs;
+        // A write held for good fails the case instead of the whole run: the watch takes the
+        // entry away and opens a FIFO, which lets the write go on.
+        std::mutex m;
+        std::condition_variable cv;
+        bool done = false;
+        bool held = false;
+        std::thread watch([&] {
+            std::unique_lock<std::mutex> hold(m);
+            if (!cv.wait_for(hold, std::chrono::seconds(30), [&] { return done; })) {
+                held = true;
+                const QByteArray away = QFile::encodeName(lock + QStringLiteral(".away"));
+                ::rename(QFile::encodeName(lock).constData(), away.constData());
+                const int fd = ::open(away.constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) {
+                    ::close(fd);
+                }
+            }
+        });
+        WriteSettingText("Tarvo", section::Cfg, "Probe", "new");
+        {
+            const std::lock_guard<std::mutex> hold(m);
+            done = true;
+        }
+        cv.notify_all();
+        watch.join();
+        EXPECT_FALSE(held) << "the write waited for good";
+        if (!held) {
+            EXPECT_EQ(testsupport::lookAtEntry(lock).toStdString(), before.toStdString());
+            EXPECT_EQ(cfgText("Probe"), "old");
+            const QString said = dialogs.messages().join('|');
+            EXPECT_EQ(dialogs.messages().size(), 1) << said.toStdString();
+            EXPECT_TRUE(said.contains(lock)) << said.toStdString();
+        }
+        QDir(lock + QStringLiteral(".away")).removeRecursively();
+        QDir(lock).removeRecursively();
+        ::unlink(QFile::encodeName(lock + QStringLiteral(".away")).constData());
+        ::unlink(QFile::encodeName(lock).constData());
+    }
+    // The lock an instance killed while saving left goes, and the change is kept.
+    {
+        QFile stale(lock);
+        ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+        stale.write("2147483646\nVelmora\n" + QSysInfo::machineHostName().toUtf8() + '\n');
+    }
+    ScriptedDialogPort dialogs;
+    WriteSettingText("Tarvo", section::Cfg, "Probe", "newer");
+    EXPECT_EQ(cfgText("Probe"), "newer");
+    EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join('|').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(lock));
 }

@@ -22,6 +22,7 @@
 #include "common/mathhelpers.h"
 #include "common/numformat.h"
 #include "common/osinfo.h"
+#include "common/ownfiles.h"
 #include "common/programend.h"
 #include "common/screeninfo.h"
 #include "common/screenport.h"
@@ -176,6 +177,8 @@ void MainInitialize(int32_t& status) {
         status = -2;
         return;
     }
+    // Names a killed session claimed and never made are free again before anything is written.
+    PruneOwnFileRecord();
     // 4.
     RunSettingsMigration();
     // 5.

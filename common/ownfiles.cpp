@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QMap>
+#include <QRandomGenerator>
 #include <QtGlobal>
 
 #include <fcntl.h>
@@ -94,112 +96,442 @@ bool claimCovers(const FileStamp& claim, const FileStamp& now) {
     return made >= claim.mtimeNs - kClaimSlackNs;
 }
 
-// A claim stays while nothing is under its name yet, or what is there was made since.
+// The process start time /proc gives, in clock ticks since boot; 0 when it cannot be read.
+int64_t processStart(int64_t pid) {
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        return 0;
+    }
+    const QByteArray text = f.read(4096);
+    // The command name may hold blanks and brackets: the fields follow its last ')'.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    // The start time is field 22 of the line, the 20th after the name.
+    return fields.size() > 19 ? fields[19].toLongLong() : 0;
+}
+
+// A claim names the process that made it, so that a claim whose file was never made can go once
+// that process is gone; claims of older versions name none and are kept.
+bool claimantGone(const FileStamp& claim) {
+    if (claim.dev == 0) {
+        return false;
+    }
+    const int64_t started = processStart(static_cast<int64_t>(claim.dev));
+    return started == 0 || started != claim.bornNs;
+}
+
+// A claim stays while nothing is under its name yet and its claimant may still hand it over, or
+// what is there was made since.
 bool recordHolds(const QString& path, const FileStamp& recorded, const FileStamp& now) {
     if (isClaim(recorded)) {
         return now.valid ? claimCovers(recorded, now)
                          : QFileInfo(QFileInfo(path).path()).isDir() && !QFileInfo::exists(path) &&
-                               !QFileInfo(path).isSymLink();
+                               !QFileInfo(path).isSymLink() && !claimantGone(recorded);
     }
     return sameFile(recorded, now);
 }
 
-using Record = QHash<QString, FileStamp>;
-
-constexpr char kRecordSignature[] = "Tarvo own files 1";
-// What follows it is left from a longer record written over in place; a record without it (from
-// before it was written) ends with the file.
-constexpr char kRecordEnd[] = "end";
-
-QString g_recordPath;
-Record g_memory;
-bool g_recordRefusedTold = false;
-
-QByteArray recordText(const Record& record) {
-    QByteArray text = QByteArray(kRecordSignature) + '\n';
-    QStringList paths = record.keys();
-    paths.sort();
-    for (const QString& path : paths) {
-        const FileStamp& s = record[path];
-        text += QByteArray::number(static_cast<qulonglong>(s.dev)) + ' ' +
-                QByteArray::number(static_cast<qulonglong>(s.ino)) + ' ' +
-                QByteArray::number(static_cast<qlonglong>(s.size)) + ' ' +
-                QByteArray::number(static_cast<qlonglong>(s.mtimeNs)) + ' ' +
-                QByteArray::number(static_cast<qlonglong>(s.bornNs)) + ' ' + path.toUtf8() + '\n';
+// A claim made now by this process.
+FileStamp newClaim() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    FileStamp claim;
+    claim.valid = true;
+    claim.size = kClaimSize;
+    claim.mtimeNs = static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+    // A child forked off after the first claim is another claimant.
+    static std::atomic<int64_t> s_pid{0};
+    static std::atomic<int64_t> s_start{0};
+    const int64_t pid = ::getpid();
+    if (s_pid != pid) {
+        s_start = processStart(pid);
+        s_pid = pid;
     }
-    return text + kRecordEnd + '\n';
+    claim.dev = static_cast<uint64_t>(pid);
+    claim.bornNs = s_start;
+    return claim;
 }
 
-// Null when the text is not a record of the program's.
-std::optional<Record> parseRecord(const QByteArray& text) {
-    if (text.isEmpty()) {
-        return Record();
+// Sorted, so that pruning can go round it a few entries at a time.
+using Record = QMap<QString, FileStamp>;
+
+// The record on disk: the signature, a line naming this file's generation, the entries as they
+// stood when the file was last written whole, "end", then one line for each change since:
+// "+ <entry>" or "- <path>". Each change is appended under the file's lock, so that a change costs
+// the same however much the record holds; a line cut short by a kill has no line end and is
+// neither read nor written after. The whole file is written anew, beside it and renamed over it,
+// once it holds more dead lines than live ones: a kill meanwhile leaves the record as it was.
+// Records of older versions (no generation, no changes) are read and written anew at once.
+constexpr char kRecordSignature[] = "Tarvo own files 1";
+// A record written over in place by an older version left what follows it from a longer record;
+// one without it (older still) ends with the file.
+constexpr char kRecordEnd[] = "end";
+// A record written anew gets a new generation: an instance reading on from where it stopped in an
+// earlier file (whose number the file system may give the new one) sees that it must start over.
+constexpr char kGenerationTag[] = "generation ";
+// The file a record is written anew in before it is renamed over the record.
+constexpr char kRewriteSuffix[] = ".new";
+// Dead lines the file may hold beyond its live ones before it is written anew.
+constexpr qsizetype kDeadLinesAllowed = 64;
+
+QByteArray entryText(const QString& path, const FileStamp& s) {
+    return QByteArray::number(static_cast<qulonglong>(s.dev)) + ' ' +
+           QByteArray::number(static_cast<qulonglong>(s.ino)) + ' ' +
+           QByteArray::number(static_cast<qlonglong>(s.size)) + ' ' +
+           QByteArray::number(static_cast<qlonglong>(s.mtimeNs)) + ' ' +
+           QByteArray::number(static_cast<qlonglong>(s.bornNs)) + ' ' + path.toUtf8();
+}
+
+// An entry's line (without its line end); null path when it is none.
+std::pair<QString, FileStamp> parseEntry(const QByteArray& line) {
+    const QList<QByteArray> parts = line.split(' ');
+    if (parts.size() < 6) {
+        return {};
     }
-    const QList<QByteArray> lines = text.split('\n');
+    FileStamp s;
+    bool ok[5] = {};
+    s.dev = parts[0].toULongLong(&ok[0]);
+    s.ino = parts[1].toULongLong(&ok[1]);
+    s.size = parts[2].toLongLong(&ok[2]);
+    s.mtimeNs = parts[3].toLongLong(&ok[3]);
+    s.bornNs = parts[4].toLongLong(&ok[4]);
+    s.valid = ok[0] && ok[1] && ok[2] && ok[3] && ok[4];
+    qsizetype at = 5;
+    for (int k = 0; k < 5; ++k) {
+        at += parts[k].size();
+    }
+    const QString path = QString::fromUtf8(line.mid(at));
+    if (!s.valid || !path.startsWith(QLatin1Char('/'))) {
+        return {};
+    }
+    return {path, s};
+}
+
+// One change to the record.
+struct Change {
+    QString path;
+    FileStamp stamp;  // invalid: the path goes
+};
+
+QByteArray changeText(const Change& c) {
+    return c.stamp.valid ? "+ " + entryText(c.path, c.stamp) + '\n' : "- " + c.path.toUtf8() + '\n';
+}
+
+// Applies a change line; false when the line is none (a line of an older version's longer
+// record, written over in place).
+bool applyChangeLine(Record& record, const QByteArray& line) {
+    if (line.startsWith("+ ")) {
+        const auto [path, s] = parseEntry(line.mid(2));
+        if (path.isEmpty()) {
+            return false;
+        }
+        record.insert(path, s);
+        return true;
+    }
+    if (line.startsWith("- ") && line.size() > 3 && line[2] == '/') {
+        record.remove(QString::fromUtf8(line.mid(2)));
+        return true;
+    }
+    return false;
+}
+
+// The record file as this instance last read it.
+struct RecordFile {
+    bool known = false;  // entries mirror the file below up to offset
+    uint64_t dev = 0;
+    uint64_t ino = 0;
+    QByteArray generation;
+    qint64 offset = 0;    // bytes read: the end of the last whole line
+    qsizetype lines = 0;  // entry and change lines in the file
+    Record entries;
+    QString pruneFrom;  // where the next few entries are looked at
+};
+
+QString g_recordPath;
+RecordFile g_file;
+// The record while the file cannot be used (and with no file at all): what is recorded meanwhile
+// joins the file when it can be used again.
+Record g_memory;
+// Changes a full disk kept from the file, written with the next change that can be.
+QList<Change> g_unwritten;
+bool g_recordRefusedTold = false;
+bool g_rewriteRefusedTold = false;
+// The next use writes the record anew, looking at every entry.
+bool g_rewriteNow = false;
+
+// The generation line of a record's text, empty for an older version's record.
+QByteArray generationOf(const QByteArray& text) {
+    const qsizetype first = text.indexOf('\n');
+    const qsizetype second = first < 0 ? -1 : text.indexOf('\n', first + 1);
+    const QByteArray line = second < 0 ? QByteArray() : text.mid(first + 1, second - first - 1);
+    return line.startsWith(kGenerationTag) ? line.mid(qsizetype(sizeof(kGenerationTag)) - 1)
+                                           : QByteArray();
+}
+
+// Reads a whole record's text up to its last line end into file; false when the text is not a
+// record of the program's.
+bool parseRecord(const QByteArray& text, RecordFile& file) {
+    file.entries.clear();
+    file.lines = 0;
+    file.generation.clear();
+    const qsizetype whole = text.lastIndexOf('\n') + 1;
+    file.offset = whole;
+    // Nothing, or the first line cut short by a kill: what follows the cut goes.
+    if (whole == 0) {
+        return QByteArray(kRecordSignature).startsWith(text);
+    }
+    const QList<QByteArray> lines = text.left(whole).split('\n');
     if (lines.front() != kRecordSignature) {
-        return std::nullopt;
+        return false;
     }
-    Record record;
-    for (qsizetype i = 1; i < lines.size() && lines[i] != kRecordEnd; ++i) {
-        const QList<QByteArray> parts = lines[i].split(' ');
-        if (parts.size() < 6) {
-            continue;
-        }
-        FileStamp s;
-        bool ok[5] = {};
-        s.dev = parts[0].toULongLong(&ok[0]);
-        s.ino = parts[1].toULongLong(&ok[1]);
-        s.size = parts[2].toLongLong(&ok[2]);
-        s.mtimeNs = parts[3].toLongLong(&ok[3]);
-        s.bornNs = parts[4].toLongLong(&ok[4]);
-        s.valid = ok[0] && ok[1] && ok[2] && ok[3] && ok[4];
-        qsizetype at = 5;
-        for (int k = 0; k < 5; ++k) {
-            at += parts[k].size();
-        }
-        if (s.valid) {
-            record.insert(QString::fromUtf8(lines[i].mid(at)), s);
+    file.generation = generationOf(text);
+    qsizetype i = file.generation.isEmpty() ? 1 : 2;
+    // An older version's record may have had changes appended to it before it could be written
+    // anew; what such a version left after its end is no change line.
+    for (; i < lines.size() && lines[i] != kRecordEnd; ++i) {
+        if (const auto [path, s] = parseEntry(lines[i]); !path.isEmpty()) {
+            file.entries.insert(path, s);
+            ++file.lines;
+        } else if (applyChangeLine(file.entries, lines[i])) {
+            ++file.lines;
         }
     }
-    return record;
+    for (++i; i < lines.size(); ++i) {
+        if (applyChangeLine(file.entries, lines[i])) {
+            ++file.lines;
+        }
+    }
+    return true;
 }
 
 FileStamp currentStamp(const QString& path) {
     return path.isEmpty() ? FileStamp{} : stampAt(AT_FDCWD, native(path));
 }
 
+bool writeAll(int fd, const QByteArray& bytes, qint64 at) {
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t w = ::pwrite(fd, bytes.constData() + done,
+                                   static_cast<size_t>(bytes.size() - done), at + done);
+        if (w < 0 && errno == EINTR) {
+            continue;
+        }
+        if (w <= 0) {
+            return false;
+        }
+        done += w;
+    }
+    return true;
+}
+
+QByteArray readFrom(int fd, qint64 at, qint64 size) {
+    QByteArray text;
+    std::array<char, 65536> buffer{};
+    while (at + text.size() < size) {
+        const ssize_t n = ::pread(fd, buffer.data(), buffer.size(), at + text.size());
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        text.append(buffer.data(), n);
+    }
+    return text;
+}
+
+// Opens the record under its lock, the file the name leads to now (one written anew meanwhile
+// replaced the one a wait began on); -1 when the name is not a regular file.
+int openLockedRecord(struct stat& st) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const int fd = ::open(native(g_recordPath).constData(),
+                              O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            return -1;
+        }
+        struct stat named {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::flock(fd, LOCK_EX) != 0) {
+            ::close(fd);
+            return -1;
+        }
+        if (::lstat(native(g_recordPath).constData(), &named) == 0 && named.st_dev == st.st_dev &&
+            named.st_ino == st.st_ino) {
+            ::fstat(fd, &st);
+            return fd;
+        }
+        ::close(fd);
+    }
+    return -1;
+}
+
+// Brings g_file up to what the locked file fd holds: only the lines added since it was last read
+// when it is the same file, else all of it. False when it is not a record of the program's.
+bool catchUp(int fd, const struct stat& st) {
+    const uint64_t dev = st.st_dev;
+    const uint64_t ino = st.st_ino;
+    if (g_file.known && g_file.dev == dev && g_file.ino == ino && st.st_size >= g_file.offset &&
+        !g_file.generation.isEmpty()) {
+        const QByteArray head = readFrom(fd, 0, std::min<qint64>(st.st_size, 128));
+        if (generationOf(head) == g_file.generation) {
+            const QByteArray added = readFrom(fd, g_file.offset, st.st_size);
+            const qsizetype whole = added.lastIndexOf('\n') + 1;
+            for (const QByteArray& line : added.left(whole).split('\n')) {
+                if (applyChangeLine(g_file.entries, line)) {
+                    ++g_file.lines;
+                }
+            }
+            g_file.offset += whole;
+            return true;
+        }
+    }
+    g_file = RecordFile{};
+    if (!parseRecord(readFrom(fd, 0, st.st_size), g_file)) {
+        g_file = RecordFile{};
+        return false;
+    }
+    g_file.known = true;
+    g_file.dev = dev;
+    g_file.ino = ino;
+    return true;
+}
+
+// What is on the record and the changes made to it by one use.
+class RecordEdit {
+public:
+    explicit RecordEdit(Record& record) : m_record(record) {}
+    const Record& entries() const { return m_record; }
+    void insert(const QString& path, const FileStamp& s) {
+        m_record.insert(path, s);
+        m_changes.append({path, s});
+    }
+    void remove(const QString& path) {
+        if (m_record.remove(path) > 0) {
+            m_changes.append({path, FileStamp{}});
+        }
+    }
+    const QList<Change>& changes() const { return m_changes; }
+
+private:
+    Record& m_record;
+    QList<Change> m_changes;
+};
+
+// Takes off the record a few entries whose file changed, going round it over the uses, so that
+// the record does not keep what is no longer the program's.
+void pruneSome(RecordEdit& edit, QString& from, int count) {
+    const Record& record = edit.entries();
+    if (record.isEmpty()) {
+        return;
+    }
+    QStringList stale;
+    auto it = record.lowerBound(from);
+    for (int k = 0; k < count && k < record.size(); ++k) {
+        if (it == record.cend()) {
+            it = record.cbegin();
+        }
+        if (!recordHolds(it.key(), it.value(), currentStamp(it.key()))) {
+            stale << it.key();
+        }
+        ++it;
+    }
+    from = it == record.cend() ? QString() : it.key();
+    for (const QString& path : stale) {
+        edit.remove(path);
+    }
+}
+
+void refusal(OwnRoad road, const QString& path, const QString& why);
+
+// Change lines to append to the record as read, under the signature when the file holds none yet
+// (a new record whose first rewrite could not be made).
+QByteArray headedChanges(const QByteArray& changes) {
+    return g_file.offset == 0 ? QByteArray(kRecordSignature) + '\n' + changes : changes;
+}
+
+// Writes the record anew beside the file and renames it over the file, which fd holds locked.
+// The new file's name is put on the record first, so that what a kill leaves under it goes with
+// the next rewrite; something else by that name keeps the record as it is.
+void rewriteRecord(int fd) {
+    asked(OwnRoad::RecordRewrite);
+    const QString rewrite = g_recordPath + QLatin1String(kRewriteSuffix);
+    const QByteArray n = native(rewrite);
+    struct stat there {};
+    if (::lstat(n.constData(), &there) == 0) {
+        // Asked here of the record in hand: asking the module would wait for the lock held.
+        const auto it = g_file.entries.constFind(rewrite);
+        const bool own = S_ISREG(there.st_mode) && (there.st_mode & S_IWUSR) != 0 &&
+                         it != g_file.entries.cend() &&
+                         recordHolds(rewrite, it.value(), currentStamp(rewrite));
+        if (!own || ::unlink(n.constData()) != 0) {
+            if (!g_rewriteRefusedTold) {
+                g_rewriteRefusedTold = true;
+                refusal(OwnRoad::RecordRewrite, rewrite,
+                        own ? QString::fromLocal8Bit(std::strerror(errno))
+                            : QStringLiteral("not a file the program wrote; the record is not "
+                                             "written anew beside it"));
+            }
+            return;
+        }
+    }
+    // Every entry is looked at: what the new file holds is what still stands.
+    for (auto it = g_file.entries.begin(); it != g_file.entries.end();) {
+        it = it.key() != rewrite && recordHolds(it.key(), it.value(), currentStamp(it.key()))
+                 ? std::next(it)
+                 : g_file.entries.erase(it);
+    }
+    if (!writeAll(fd, headedChanges(changeText({rewrite, newClaim()})), g_file.offset)) {
+        ::ftruncate(fd, g_file.offset);
+        return;
+    }
+    const QByteArray generation =
+        QByteArray::number(static_cast<qulonglong>(QRandomGenerator::system()->generate64()), 16);
+    QByteArray text = QByteArray(kRecordSignature) + '\n' + kGenerationTag + generation + '\n';
+    for (auto it = g_file.entries.cbegin(); it != g_file.entries.cend(); ++it) {
+        text += entryText(it.key(), it.value()) + '\n';
+    }
+    text += QByteArray(kRecordEnd) + '\n';
+    const int out =
+        ::open(n.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    struct stat made {};
+    const bool written = out >= 0 && writeAll(out, text, 0) && ::fstat(out, &made) == 0;
+    if (out >= 0) {
+        ::close(out);
+    }
+    if (!written || ::rename(n.constData(), native(g_recordPath).constData()) != 0) {
+        // A full disk: the record stays as it was, claim and all.
+        if (out >= 0) {
+            ::unlink(n.constData());
+        }
+        g_file.known = false;
+        return;
+    }
+    g_file.dev = made.st_dev;
+    g_file.ino = made.st_ino;
+    g_file.generation = generation;
+    g_file.offset = text.size();
+    g_file.lines = g_file.entries.size();
+}
+
 // Runs change on the record, kept on disk under a lock when there is a record file the program
-// wrote (others instances share it), else in memory. Entries whose file changed are dropped.
-void withRecord(const std::function<void(Record&)>& change) {
+// wrote (other instances share it), else in memory. Entries whose file changed are dropped.
+void withRecord(const std::function<void(RecordEdit&)>& change) {
     // Settings are written from worker threads too.
     static std::mutex mutex;
     const std::lock_guard<std::mutex> hold(mutex);
-    const auto prune = [](Record& record) {
-        for (auto it = record.begin(); it != record.end();) {
-            it = recordHolds(it.key(), it.value(), currentStamp(it.key())) ? std::next(it)
-                                                                           : record.erase(it);
-        }
+    const auto inMemory = [&change] {
+        g_file.known = false;
+        RecordEdit edit(g_memory);
+        change(edit);
+        QString from;
+        pruneSome(edit, from, 2);
     };
     if (g_recordPath.isEmpty()) {
-        change(g_memory);
-        prune(g_memory);
+        inMemory();
         return;
     }
     QDir().mkpath(QFileInfo(g_recordPath).path());
-    const int fd = ::open(native(g_recordPath).constData(),
-                          O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
     struct stat st {};
-    std::optional<Record> record;
-    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX) == 0) {
-        QByteArray text;
-        std::array<char, 8192> buffer{};
-        ssize_t n = 0;
-        while ((n = ::read(fd, buffer.data(), buffer.size())) > 0) {
-            text.append(buffer.data(), n);
-        }
-        record = n == 0 ? parseRecord(text) : std::nullopt;
-    }
-    if (!record) {
+    const int fd = openLockedRecord(st);
+    if (fd < 0 || !catchUp(fd, st)) {
         if (!g_recordRefusedTold) {
             g_recordRefusedTold = true;
             LogLine(QStringLiteral("** ") + g_recordPath +
@@ -209,39 +541,45 @@ void withRecord(const std::function<void(Record&)>& change) {
         if (fd >= 0) {
             ::close(fd);
         }
-        change(g_memory);
-        prune(g_memory);
+        inMemory();
         return;
     }
+    RecordEdit edit(g_file.entries);
     // What this session recorded while the file could not be used joins it.
     for (auto it = g_memory.cbegin(); it != g_memory.cend(); ++it) {
-        record->insert(it.key(), it.value());
+        edit.insert(it.key(), it.value());
     }
     g_memory.clear();
-    const QByteArray before = recordText(*record);
-    change(*record);
-    prune(*record);
-    const QByteArray after = recordText(*record);
-    if (after != before || st.st_size != before.size()) {
-        // The new text goes over the old before the old is cut off: a kill between the two (the
-        // program, or an engine it left, at any moment) leaves a whole record, not an empty one
-        // that would make every file the program wrote look like a user's.
-        bool written = true;
-        qsizetype done = 0;
-        while (written && done < after.size()) {
-            const ssize_t w = ::pwrite(fd, after.constData() + done,
-                                       static_cast<size_t>(after.size() - done), done);
-            if (w < 0 && errno == EINTR) {
-                continue;
-            }
-            written = w > 0;
-            done += std::max<ssize_t>(w, 0);
+    for (const Change& c : std::as_const(g_unwritten)) {
+        c.stamp.valid ? edit.insert(c.path, c.stamp) : edit.remove(c.path);
+    }
+    g_unwritten.clear();
+    change(edit);
+    pruneSome(edit, g_file.pruneFrom, 2);
+    QByteArray added;
+    for (const Change& c : edit.changes()) {
+        added += changeText(c);
+    }
+    // A line a kill cut short goes before anything follows it, or the two would read as one.
+    if (st.st_size > g_file.offset && ::ftruncate(fd, g_file.offset) != 0) {
+        added.clear();
+        g_unwritten = edit.changes();
+    }
+    if (!added.isEmpty()) {
+        added = headedChanges(added);
+        if (writeAll(fd, added, g_file.offset)) {
+            g_file.offset += added.size();
+            g_file.lines += edit.changes().size();
+        } else {
+            // A full disk: the session still knows what it wrote, and writes it later.
+            ::ftruncate(fd, g_file.offset);
+            g_unwritten = edit.changes();
         }
-        written = written && ::ftruncate(fd, after.size()) == 0;
-        if (!written) {
-            // A full disk: the session still knows what it wrote.
-            g_memory = *record;
-        }
+    }
+    if (g_rewriteNow || g_file.generation.isEmpty() ||
+        g_file.lines - g_file.entries.size() >
+            std::max<qsizetype>(g_file.entries.size(), kDeadLinesAllowed)) {
+        rewriteRecord(fd);
     }
     ::close(fd);
 }
@@ -277,9 +615,10 @@ QString fileRefusal(const QString& path, bool inOwnFolder) {
     bool own = false;
     const QString p = cleanAbsolute(path);
     const FileStamp now = currentStamp(p);
-    withRecord([&](Record& record) {
-        own = record.contains(p) &&
-              (sameFile(record.value(p), now) || claimCovers(record.value(p), now));
+    withRecord([&](RecordEdit& record) {
+        const auto it = record.entries().constFind(p);
+        own = it != record.entries().cend() &&
+              (sameFile(it.value(), now) || claimCovers(it.value(), now));
     });
     return own ? QString() : QStringLiteral("not a file the program wrote");
 }
@@ -540,6 +879,12 @@ const QList<OwnRoadInfo>& ownRoads() {
          QStringLiteral("the notes of a deck, $NTEMP_ and the deck's name, in the instance "
                         "folder: replaced or removed on Save As as the user answered"),
          false, false, true},
+        // The record written anew beside itself is renamed over it; what a kill left there goes
+        // with the next rewrite.
+        {OwnRoad::RecordRewrite, QStringLiteral("record of own files written anew"),
+         QStringLiteral("OwnFiles.lst.new beside the record of the program's files, renamed "
+                        "over it"),
+         false},
     };
     return roads;
 }
@@ -557,14 +902,21 @@ void resetOwnRoadAsks() {
 void setOwnFileRecord(const QString& recordPath) {
     g_recordPath = recordPath.isEmpty() ? QString() : cleanAbsolute(recordPath);
     g_recordRefusedTold = false;
+    g_file.known = false;
     if (g_recordPath.isEmpty()) {
         qunsetenv(kOwnFileRecordVariable);
     } else {
         qputenv(kOwnFileRecordVariable, QFile::encodeName(g_recordPath));
     }
     if (!g_recordPath.isEmpty() && !g_memory.isEmpty()) {
-        withRecord([](Record&) {});
+        withRecord([](RecordEdit&) {});
     }
+}
+
+void PruneOwnFileRecord() {
+    g_rewriteNow = true;
+    withRecord([](RecordEdit&) {});
+    g_rewriteNow = false;
 }
 
 QString ownFileRecord() {
@@ -577,27 +929,23 @@ void RecordOwnFile(const QString& path) {
         return;
     }
     const QString p = cleanAbsolute(path);
-    withRecord([&](Record& record) { record.insert(p, s); });
+    withRecord([&](RecordEdit& record) { record.insert(p, s); });
 }
 
 bool ClaimOwnFile(const QString& path) {
     if (path.isEmpty()) {
         return false;
     }
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    FileStamp claim;
-    claim.valid = true;
-    claim.size = kClaimSize;
-    claim.mtimeNs = static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+    const FileStamp claim = newClaim();
     const QString p = cleanAbsolute(path);
     bool claimed = false;
-    withRecord([&](Record& record) {
+    withRecord([&](RecordEdit& record) {
         // Decided under the record's lock: what is there already is the program's only when the
         // record says so, however recently it was made.
         struct stat st {};
         if (::lstat(native(p).constData(), &st) == 0) {
-            claimed = record.contains(p) && recordHolds(p, record.value(p), currentStamp(p));
+            const auto it = record.entries().constFind(p);
+            claimed = it != record.entries().cend() && recordHolds(p, it.value(), currentStamp(p));
             return;
         }
         record.insert(p, claim);
@@ -618,7 +966,7 @@ void RecordOwnFileInOwnFolder(const QString& path) {
 
 void ForgetOwnFile(const QString& path) {
     const QString p = cleanAbsolute(path);
-    withRecord([&](Record& record) { record.remove(p); });
+    withRecord([&](RecordEdit& record) { record.remove(p); });
 }
 
 bool IsOwnFile(const QString& path) {
@@ -632,9 +980,10 @@ QStringList OwnFilesIn(const QString& folder) {
 
 QStringList OwnFilesWhere(const std::function<bool(const QString&)>& match) {
     QStringList found;
-    withRecord([&](Record& record) {
-        for (auto it = record.cbegin(); it != record.cend(); ++it) {
-            if (match(it.key())) {
+    withRecord([&](RecordEdit& record) {
+        const Record& entries = record.entries();
+        for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
+            if (match(it.key()) && recordHolds(it.key(), it.value(), currentStamp(it.key()))) {
                 found << it.key();
             }
         }

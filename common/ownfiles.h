@@ -50,6 +50,7 @@ enum class OwnRoad : int32_t {
     SaveLeftover,        // the hidden copy a save killed before its rename left beside the file
     NecProgramFiles,     // the deck a NEC program reads and the listing it writes beside it
     DeckNotes,           // a deck's notes in the instance folder, carried there on Save As
+    RecordRewrite,       // the record of own files, written anew beside itself and renamed
     Count
 };
 
@@ -84,6 +85,10 @@ void resetOwnRoadAsks();
 void setOwnFileRecord(const QString& recordPath);
 inline constexpr char kOwnFileRecordVariable[] = "TARVO_OWN_FILE_RECORD";
 QString ownFileRecord();
+// Takes off the record all that no longer stands: files changed since, claims whose claimant is
+// gone without making the file. At a start, before a name claimed by a killed session is free for
+// the user's file.
+void PruneOwnFileRecord();
 // The program has just written path (a regular file): it may remove it again later, as long as
 // nobody changes it meanwhile.
 void RecordOwnFile(const QString& path);

@@ -679,6 +679,20 @@ protected:
                              expectTold(QStringLiteral("is in the way of its files"));
                          }};
         };
+        // The record written anew beside itself: a user's file by the new file's name stays,
+        // and the record is kept on without it.
+        s[OwnRoad::RecordRewrite] = [this](const QString& root) {
+            wire(root);
+            return Scene{{root + QStringLiteral("/OwnFiles.lst.new")}, [root] {
+                             const QString own = root + QStringLiteral("/out/own.dat");
+                             writeFile(own, "the program's");
+                             RecordOwnFile(own);
+                             PruneOwnFileRecord();
+                             setOwnFileRecord(QString());
+                             setOwnFileRecord(root + QStringLiteral("/OwnFiles.lst"));
+                             EXPECT_TRUE(IsOwnFile(own));
+                         }};
+        };
         return s;
     }
 
@@ -1100,6 +1114,230 @@ TEST(OwnFileRecord, AKillWhileTheRecordIsWrittenLosesNothingWrittenBefore) {
     }
     setOwnFileRecord(QString());
     EXPECT_EQ(emptied, 0) << "kills after which the record no longer named the file";
+}
+
+// The record read as a new instance reads it.
+void readAfresh(const QString& record) {
+    setOwnFileRecord(QString());
+    setOwnFileRecord(record);
+}
+
+// A kill in the middle of a change leaves the record cut short at any byte of what was being
+// written: the part left is never read as a claim on another name (one the user may later put a
+// file under), and the next change does not run into it either.
+TEST(OwnFileRecord, ARecordCutShortAtAnyByteNamesNothingElse) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString record = dir.filePath(QStringLiteral("OwnFiles.lst"));
+    const QString kept = dir.filePath(QStringLiteral("QXCalcIN.dat"));
+    const QString claimed = dir.filePath(QStringLiteral("zz the listing of a long run.OUT"));
+    const QString later = dir.filePath(QStringLiteral("QXCalcMS.dat"));
+    const QStringList given = {kept, claimed, later};
+    setOwnFileRecord(record);
+    writeFile(kept, "written by the program");
+    RecordOwnFile(kept);
+    QFile f(record);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const qint64 before = f.size();
+    f.close();
+    ASSERT_TRUE(ClaimOwnFile(claimed));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray whole = f.readAll();
+    f.close();
+    ASSERT_GT(whole.size(), before);
+    writeFile(later, "written after the kill");
+    QStringList misread;
+    for (qint64 size = before; size < whole.size(); ++size) {
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(whole.left(size));
+        f.close();
+        readAfresh(record);
+        const auto others = [&] {
+            QStringList found = OwnFilesWhere([](const QString&) { return true; });
+            for (const QString& name : given) {
+                found.removeAll(name);
+            }
+            return found;
+        };
+        misread << others();
+        RecordOwnFile(later);
+        misread << others();
+        EXPECT_TRUE(IsOwnFile(kept)) << size;
+        EXPECT_TRUE(IsOwnFile(later)) << size;
+    }
+    setOwnFileRecord(QString());
+    misread.removeDuplicates();
+    EXPECT_TRUE(misread.isEmpty()) << misread.join(QLatin1Char('\n')).toStdString();
+}
+
+// A user upgrading keeps his record: one an older version wrote whole, with what its in-place
+// rewrite left after the end, is read as it was, and changes join it.
+TEST(OwnFileRecord, AnOlderVersionsRecordIsReadAndKept) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString record = dir.filePath(QStringLiteral("OwnFiles.lst"));
+    const QString kept = dir.filePath(QStringLiteral("LAST.QX"));
+    const QString stale = dir.filePath(QStringLiteral("gone.dat"));
+    const QString later = dir.filePath(QStringLiteral("later.dat"));
+    writeFile(kept, "written by the older version");
+    writeFile(stale, "left after its end");
+    const auto line = [](const QString& path) {
+        const FileStamp s = StampOfFile(path);
+        return QByteArray::number(static_cast<qulonglong>(s.dev)) + ' ' +
+               QByteArray::number(static_cast<qulonglong>(s.ino)) + ' ' +
+               QByteArray::number(static_cast<qlonglong>(s.size)) + ' ' +
+               QByteArray::number(static_cast<qlonglong>(s.mtimeNs)) + ' ' +
+               QByteArray::number(static_cast<qlonglong>(s.bornNs)) + ' ' + path.toUtf8() + '\n';
+    };
+    writeFile(record, "Tarvo own files 1\n" + line(kept) + "end\n" + line(stale));
+    setOwnFileRecord(record);
+    EXPECT_TRUE(IsOwnFile(kept));
+    EXPECT_FALSE(IsOwnFile(stale));
+    writeFile(later, "written after the upgrade");
+    RecordOwnFile(later);
+    readAfresh(record);
+    EXPECT_TRUE(IsOwnFile(kept));
+    EXPECT_TRUE(IsOwnFile(later));
+    EXPECT_FALSE(IsOwnFile(stale));
+    setOwnFileRecord(QString());
+}
+
+// Instances and their engines change the record at the same moment, each reading on from what it
+// read before, while the record is written anew again and again: each sees what the others
+// recorded.
+TEST(OwnFileRecord, ProcessesChangingItAtOnceKeepEachOthersFiles) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString record = dir.filePath(QStringLiteral("OwnFiles.lst"));
+    setOwnFileRecord(record);
+    const QString mine = dir.filePath(QStringLiteral("before.dat"));
+    writeFile(mine, "recorded before the others began");
+    RecordOwnFile(mine);
+    constexpr int kProcesses = 4;
+    constexpr int kFiles = 150;
+    const auto fileOf = [&dir](int process, int n) {
+        return dir.filePath(QStringLiteral("p%1-%2.dat").arg(process).arg(n));
+    };
+    std::vector<pid_t> children;
+    for (int process = 0; process < kProcesses; ++process) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::alarm(240);
+            for (int n = 0; n < kFiles; ++n) {
+                const QString path = fileOf(process, n);
+                QFile out(path);
+                if (!out.open(QIODevice::WriteOnly)) {
+                    ::_exit(2);
+                }
+                out.write(QByteArray::number(n));
+                out.close();
+                RecordOwnFile(path);
+                // Changes that leave nothing, so that the record is written anew meanwhile.
+                const QString churn = path + QStringLiteral(".tmp");
+                ClaimOwnFile(churn);
+                ForgetOwnFile(churn);
+            }
+            ::_exit(IsOwnFile(mine) ? 0 : 3);
+        }
+        children.push_back(child);
+    }
+    // Started once the children are: a thread starting while a child is forked could leave the
+    // child an allocator locked for good.
+    testsupport::Watchdog guard(QStringLiteral("processes changing the record at once"));
+    for (const pid_t child : children) {
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    QStringList lost;
+    for (int process = 0; process < kProcesses; ++process) {
+        for (int n = 0; n < kFiles; ++n) {
+            if (!IsOwnFile(fileOf(process, n))) {
+                lost << fileOf(process, n);
+            }
+        }
+    }
+    EXPECT_TRUE(IsOwnFile(mine));
+    setOwnFileRecord(QString());
+    EXPECT_TRUE(lost.isEmpty()) << lost.size() << " lost, first " << lost.value(0).toStdString();
+}
+
+// The record is written anew beside itself and renamed over itself: a kill just before the rename
+// leaves the record as it was, and the new file it left goes with the next rewrite.
+TEST(OwnFileRecord, AKillWhileTheRecordIsWrittenAnewLosesNothing) {
+    testsupport::Watchdog guard(QStringLiteral("a writer killed while it writes the record anew"));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString record = dir.filePath(QStringLiteral("OwnFiles.lst"));
+    const QString rewrite = record + QStringLiteral(".new");
+    const QString kept = dir.filePath(QStringLiteral("QXCalcIN.dat"));
+    setOwnFileRecord(record);
+    writeFile(kept, "written by the program");
+    RecordOwnFile(kept);
+    int caught = 0;
+    for (int round = 0; round < 40 && caught < 3; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const QString churn = dir.filePath(QStringLiteral("QXCalcOT.dat"));
+            for (;;) {
+                ClaimOwnFile(churn);
+                ForgetOwnFile(churn);
+            }
+        }
+        // Killed the moment its new file is there, or after a while.
+        QDeadlineTimer watched(2000);
+        while (!watched.hasExpired() && !QFileInfo::exists(rewrite)) {
+        }
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        if (QFileInfo::exists(rewrite)) {
+            ++caught;
+        }
+        readAfresh(record);
+        EXPECT_TRUE(IsOwnFile(kept)) << round;
+        PruneOwnFileRecord();
+        EXPECT_FALSE(QFileInfo::exists(rewrite)) << round;
+        EXPECT_TRUE(IsOwnFile(kept)) << round;
+    }
+    setOwnFileRecord(QString());
+    EXPECT_GT(caught, 0) << "no kill fell between the new file and its rename";
+}
+
+// A name claimed for a file that was never made (the claimant was killed first) is free again at
+// the next start: a file the user puts there afterwards stays his.
+TEST(OwnFileRecord, AClaimWhoseClaimantIsGoneWithoutTheFileIsDroppedAtTheStart) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString record = dir.filePath(QStringLiteral("OwnFiles.lst"));
+    const QString never = dir.filePath(QStringLiteral("NEC.OUT"));
+    const QString made = dir.filePath(QStringLiteral("QX.NEC"));
+    const QString held = dir.filePath(QStringLiteral("held.pdf"));
+    setOwnFileRecord(record);
+    // This process's own claim stays while it lives.
+    ASSERT_TRUE(ClaimOwnFile(held));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const bool claimed = ClaimOwnFile(never) && ClaimOwnFile(made);
+        QFile out(made);
+        ::_exit(claimed && out.open(QIODevice::WriteOnly) && out.write("deck") == 4 ? 0 : 2);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    readAfresh(record);
+    PruneOwnFileRecord();
+    writeFile(never, "the user's own listing");
+    writeFile(held, "the print of this instance");
+    EXPECT_FALSE(IsOwnFile(never));
+    EXPECT_FALSE(RemoveOwnFile(OwnRoad::NecProgramFiles, never));
+    EXPECT_TRUE(QFileInfo::exists(never));
+    EXPECT_TRUE(IsOwnFile(made));
+    EXPECT_TRUE(IsOwnFile(held));
+    setOwnFileRecord(QString());
 }
 
 }  // namespace

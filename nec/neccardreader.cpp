@@ -43,14 +43,14 @@ void NecCardReader::ReadCard(NecTextFile& file, QString& line, QString& mnemonic
                              VArray<float, 1>& values, VArray<QString, 1>& texts,
                              int32_t& fieldCount, int32_t& lineCounter, bool noSplit,
                              const QString& filter, int32_t* rangeField, int32_t* emptyFields,
-                             int32_t* passedOver) {
+                             int32_t* passedOver, bool* indented) {
     if (rangeField) {
         *rangeField = 0;
     }
     if (passedOver) {
         *passedOver = 0;
     }
-    ReadCardLine(file, mnemonic, line, lineCounter);
+    ReadCardLine(file, mnemonic, line, lineCounter, indented);
     const bool accepted = filter.size() != 2 || mnemonic == filter;
     if (accepted && !noSplit) {
         SplitCardFields(line, mnemonic, values, texts, fieldCount, rangeField, emptyFields,
@@ -59,7 +59,7 @@ void NecCardReader::ReadCard(NecTextFile& file, QString& line, QString& mnemonic
 }
 
 void NecCardReader::ReadCardLine(NecTextFile& file, QString& mnemonic, QString& line,
-                                 int32_t& lineCounter) {
+                                 int32_t& lineCounter, bool* indented) {
     QString text = file.readLine();
     ++lineCounter;
     qsizetype first = 0;
@@ -69,6 +69,10 @@ void NecCardReader::ReadCardLine(NecTextFile& file, QString& mnemonic, QString& 
     text.remove(0, first);
     mnemonic = text.left(2).toUpper();
     line = text;
+    if (indented) {
+        *indented = first > 0 && !text.isEmpty() && mnemonic != QLatin1String("CM") &&
+                    mnemonic != QLatin1String("CE");
+    }
 }
 
 void NecCardReader::SplitCardFields(QString& line, const QString& mnemonic,

@@ -30,15 +30,19 @@ public:
     // range of a 32-bit float (0 when none); that field's value is held at the largest float of
     // its sign. emptyFields, when given, receives the number of empty fields passed over before
     // the last field. passedOver, when given, receives the number of the first field before which
-    // text was passed over (fieldCount + 1 after the last one; 0 when none).
+    // text was passed over (fieldCount + 1 after the last one; 0 when none). indented: as
+    // ReadCardLine gives it.
     void ReadCard(NecTextFile& file, QString& line, QString& mnemonic, VArray<float, 1>& values,
                   VArray<QString, 1>& texts, int32_t& fieldCount, int32_t& lineCounter,
                   bool noSplit, const QString& filter, int32_t* rangeField = nullptr,
-                  int32_t* emptyFields = nullptr, int32_t* passedOver = nullptr);
+                  int32_t* emptyFields = nullptr, int32_t* passedOver = nullptr,
+                  bool* indented = nullptr);
 
     // Reads one line, counts it and removes its leading blanks. mnemonic: the first two
-    // characters, upper-cased.
-    void ReadCardLine(NecTextFile& file, QString& mnemonic, QString& line, int32_t& lineCounter);
+    // characters, upper-cased. indented, when given, says whether blanks stood before a card
+    // other than CM or CE: nec2c passes over such a line without a word.
+    void ReadCardLine(NecTextFile& file, QString& mnemonic, QString& line, int32_t& lineCounter,
+                      bool* indented = nullptr);
 
     // Turns line into its field text. CM and CE cards have no fields (fieldCount 0, values and
     // texts untouched); every other card gets values and texts made anew as 1..12.

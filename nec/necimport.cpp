@@ -327,30 +327,37 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
 
     // Pass 1: a valid wire card before the first XQ, NX or EN card.
     bool valid = false;
+    // A card begun with a blank is passed over, as nec2c passes over it.
+    bool indented = false;
     while (!file.atEnd()) {
-        reader.ReadCardLine(file, mn, line, lineCounter);
+        reader.ReadCardLine(file, mn, line, lineCounter, &indented);
         const QString asWritten = line;
         int32_t rangeField = 0;
         reader.SplitCardFields(line, mn, values, texts, fields, &rangeField);
-        if (isOneOf(mn, {"XQ", "NX", "EN"})) {
+        if (!indented && isOneOf(mn, {"XQ", "NX", "EN"})) {
             break;
         }
-        if (rangeField == 0 && validWireCard(mn, values, fields)) {
+        if (!indented && rangeField == 0 && validWireCard(mn, values, fields)) {
             valid = true;
             break;
         }
         // A deck refused for want of a wire names the first wire card it could not use, so a
         // typing error is told from a file that is no deck at all.
         if (staged.unreadWireCard.isEmpty() && isOneOf(mn, {"GW", "GA", "GH", "CW"})) {
-            staged.unreadWireCard = QStringLiteral("Line ") + QString::number(lineCounter) +
-                                    QStringLiteral(" could not be read as a wire: ") +
-                                    asWritten.trimmed();
+            staged.unreadWireCard =
+                QStringLiteral("Line ") + QString::number(lineCounter) +
+                (indented ? QStringLiteral(" begins with a blank, so that nec2c passes it over: ")
+                          : QStringLiteral(" could not be read as a wire: ")) +
+                asWritten.trimmed();
         }
     }
     // Pass 2: the GE card.
     bool geFound = false;
     while (valid && !file.atEnd()) {
-        reader.ReadCardLine(file, mn, line, lineCounter);
+        reader.ReadCardLine(file, mn, line, lineCounter, &indented);
+        if (indented) {
+            continue;
+        }
         if (mn == QLatin1String("GE")) {
             geFound = true;
             break;
@@ -366,7 +373,10 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
     bool exPlane = false;
     bool wgSeen = false;
     while (valid && !file.atEnd()) {
-        reader.ReadCardLine(file, mn, line, lineCounter);
+        reader.ReadCardLine(file, mn, line, lineCounter, &indented);
+        if (indented) {
+            continue;
+        }
         const QString raw = line;
         auto split = [&]() {
             QString t = raw;
@@ -633,7 +643,14 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
         int32_t emptyFields = 0;
         int32_t passedOver = 0;
         reader.ReadCard(file, line, mn, values, texts, fields, lineCounter, false, QString(),
-                        &rangeField, &emptyFields, &passedOver);
+                        &rangeField, &emptyFields, &passedOver, &indented);
+        if (indented) {
+            run.report.AddReportLine(QStringLiteral("Line ") + QString::number(lineCounter) +
+                                     QStringLiteral(": a card begun with a blank, which nec2c "
+                                                    "passes over without a word; Tarvo too: ") +
+                                     mn + QLatin1Char(' ') + line.left(60));
+            continue;
+        }
         const int32_t nec2cFields = nec2cFieldCount(mn);
         if (passedOver > 0 && passedOver <= nec2cFields) {
             run.report.AddReportLine(QStringLiteral("Line ") + QString::number(lineCounter) +

@@ -156,6 +156,23 @@ protected:
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         return QString::fromLatin1(f.readAll()).remove(QLatin1Char('\r'));
     }
+    // A dipole deck with card as its line 6 opens as nec2c reads it (nec2c on the description's
+    // own deck gives what it gives on the deck) and the report says what it says.
+    void expectCardOpensAsNec2cReadsIt(const char* card, const QString& name, const QString& said) {
+        const QString deck = QStringLiteral(
+                                 "CM Dipole\nCE\nGW 1 11 0 0 -2.6 0 0 2.6 .001\nGE 0\n"
+                                 "EX 0 1 6 0 1 0\n%1\nFR 0 1 0 0 28.5 0\nXQ\nEN\n")
+                                 .arg(QLatin1String(card));
+        ASSERT_TRUE(import(deck, name + QStringLiteral(".nec")));
+        EXPECT_TRUE(reportText().contains(said)) << reportText().toStdString();
+        const Nec2cResult typed = runNec2c(m_dir.path(), deck.toLatin1());
+        const Nec2cResult opened =
+            runNec2c(m_dir.path(), placedDeck(name + QStringLiteral("_again.nec")).toLatin1());
+        ASSERT_TRUE(typed.ok && opened.ok);
+        const double tol = 2e-3 * std::abs(typed.z) + 0.01;
+        EXPECT_NEAR(opened.z.real(), typed.z.real(), tol);
+        EXPECT_NEAR(opened.z.imag(), typed.z.imag(), tol);
+    }
 
     QTemporaryDir m_dir;
     QString m_path;
@@ -234,6 +251,8 @@ TEST_F(NecImport, DecksWithoutAValidWireCardLeaveTheDescriptionAlone) {
         QStringLiteral("GW 1 5 0 0 1 0 0 1 .001\nGE 0\nEN\n"),
         QStringLiteral("CM only comments\nCE\n"),
         QStringLiteral("EN\nGW 1 5 0 0 0 0 0 1 .001\n"),
+        // nec2c passes over a card begun with a blank: the deck has no wire.
+        QStringLiteral(" GW 1 5 0 0 1 0 0 2 .001\nGE 0\nEN\n"),
         QString(),
     };
     for (const QString& deck : decks) {
@@ -337,22 +356,9 @@ TEST_F(NecImport, WordsAndRemarksOnACardAreReadAsNec2cReadsThem) {
     int n = 0;
     for (const char* card : cards) {
         SCOPED_TRACE(card);
-        const QString deck = QStringLiteral(
-                                 "CM Dipole\nCE\nGW 1 11 0 0 -2.6 0 0 2.6 .001\nGE 0\n"
-                                 "EX 0 1 6 0 1 0\n%1\nFR 0 1 0 0 28.5 0\nXQ\nEN\n")
-                                 .arg(QLatin1String(card));
-        ASSERT_TRUE(import(deck, QStringLiteral("words%1.nec").arg(++n)));
-        EXPECT_TRUE(
-            reportText().contains(QStringLiteral("Line 6: text before a number, or "
-                                                 "without one, is passed over")))
-            << reportText().toStdString();
-        const Nec2cResult typed = runNec2c(m_dir.path(), deck.toLatin1());
-        const Nec2cResult opened = runNec2c(
-            m_dir.path(), placedDeck(QStringLiteral("words%1_again.nec").arg(n)).toLatin1());
-        ASSERT_TRUE(typed.ok && opened.ok);
-        const double tol = 2e-3 * std::abs(typed.z) + 0.01;
-        EXPECT_NEAR(opened.z.real(), typed.z.real(), tol);
-        EXPECT_NEAR(opened.z.imag(), typed.z.imag(), tol);
+        expectCardOpensAsNec2cReadsIt(
+            card, QStringLiteral("words%1").arg(++n),
+            QStringLiteral("Line 6: text before a number, or without one, is passed over"));
     }
     // A number nec2c refuses the card for is named as such.
     ASSERT_TRUE(
@@ -362,6 +368,27 @@ TEST_F(NecImport, WordsAndRemarksOnACardAreReadAsNec2cReadsThem) {
         reportText().contains(QStringLiteral("Line 4: \"10x\" is no number nec2c reads "
                                              "there (it refuses the card)")))
         << reportText().toStdString();
+}
+
+// A card begun with a blank (aligned by hand): nec2c passes over it without a word. The deck
+// opens as nec2c reads it, without that card, and the report names the line.
+TEST_F(NecImport, ACardBegunWithABlankIsPassedOverAsNec2cPassesItOver) {
+    if (!haveNec2c()) {
+        GTEST_SKIP() << "/usr/bin/nec2c is not installed";
+    }
+    const char* cards[] = {
+        " LD 4 1 5 5 10 20",
+        "   LD 5,1,0,0,1E5",
+        // A second source: nec2c feeds the first alone.
+        "  EX 0 1 3 0 1 0",
+    };
+    int n = 0;
+    for (const char* card : cards) {
+        SCOPED_TRACE(card);
+        expectCardOpensAsNec2cReadsIt(
+            card, QStringLiteral("blank%1").arg(++n),
+            QStringLiteral("Line 6: a card begun with a blank, which nec2c passes over"));
+    }
 }
 
 // A deck nec2c refuses before its first card, which the program reads: its comments lack the

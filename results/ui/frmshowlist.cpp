@@ -150,15 +150,18 @@ void frmShowList::ShowList(const ListShow& list) {
     // The check results and the virtual-segment list come back where the user left them; their
     // size always follows their lines. Other lists keep no place.
     const QString key = placementKey();
-    if (!key.isEmpty()) {
+    // A list that opens after a change, or one the program puts up by itself (an opened deck's
+    // import report), must not take the click meant for a button.
+    const bool keepClear = !key.isEmpty() || !list.takeFocus;
+    if (keepClear) {
         if (isVisible()) {
             // Where the user left it; a refresh with longer lines must not reach the buttons.
-        } else if (UnpackLongs(GetSettingsValue(key + QStringLiteral("_Pos"))).size() >= 5) {
+        } else if (!key.isEmpty() &&
+                   UnpackLongs(GetSettingsValue(key + QStringLiteral("_Pos"))).size() >= 5) {
             RestoreFormPos(this, key, false, 2);
         } else {
             PlaceFirstTime(this);
         }
-        // A list that opens after a change must not take the click meant for a button.
         if (KeepClearOfMainButtons(this)) {
             wrapLines();
         }
@@ -170,7 +173,7 @@ void frmShowList::ShowList(const ListShow& list) {
     }
     show();
     // Its height settles only once shown: a list grown over the menu titles is placed again.
-    if (!key.isEmpty() && KeepClearOfMainButtons(this)) {
+    if (keepClear && KeepClearOfMainButtons(this)) {
         wrapLines();
     }
     if (list.takeFocus) {

@@ -34,6 +34,8 @@ void ProgramFileServices::ShowList(const QStringList& lines, const QString& titl
         show.rows.push_back(QStringList{line});
     }
     show.helpTopic = boxTopicText();
+    // The report tells of a file the user is opening: his next keys are for the Control Center.
+    show.takeFocus = false;
     QPointer<frmShowList>& open = m_open[title];
     // A closed list goes at its deferred delete: it is not shown again.
     if (open && open->isVisible()) {

@@ -156,6 +156,23 @@ QAction* printItem(QWidget* window) {
     return print;
 }
 
+// Writes a deck file whole; false when it could not.
+bool writeDeck(const QString& path, const QByteArray& text) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+}
+
+// The list window on the screen under a title; nullptr when none is.
+frmShowList* shownList(const QString& title) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* l = qobject_cast<frmShowList*>(w);
+            l && l->isVisible() && l->list().title == title) {
+            return l;
+        }
+    }
+    return nullptr;
+}
+
 // The program as a user starts it, with its own ports; the test answers the dialogs.
 class ResultsWiring : public ::testing::Test {
 protected:
@@ -434,6 +451,38 @@ TEST_F(ResultsWiring, ANoticeNobodyAskedForLeavesTheControlCenterFree) {
     box->close();
 }
 
+// The import report of a deck opened from the Control Center comes up beside it, clear of its
+// caption, menu titles and buttons, and leaves the keyboard with it: the next keys and clicks are
+// the user's work there, not the report's.
+TEST_F(ResultsWiring, TheImportReportLeavesTheControlCenterFree) {
+    // Line ends of one byte: the report says the file is converted.
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("unix.nec"));
+    ASSERT_TRUE(writeDeck(path,
+                          "CM unix\nCE\nGW 1 11 0 -0.25 0 0 0.25 0 0.0005\nGE 0\n"
+                          "EX 0 1 6 0 1 0\nFR 0 1 0 0 299.792458 0\nEN\n"));
+    frmMainMenu* cc = m_shell->controlCenter();
+    ASSERT_NE(cc, nullptr);
+    const QRect screen = cc->screen()->availableGeometry();
+    cc->move(screen.left() + 20, screen.top() + 20);
+    QApplication::processEvents();
+    m_answers->answerFile({path});
+    cc->findChild<QAction*>(QStringLiteral("mnuFileOpen"))->trigger();
+    QApplication::processEvents();
+    frmShowList* report = shownList(QStringLiteral("NEC File Input"));
+    ASSERT_NE(report, nullptr) << m_answers->messages().join('\n').toStdString();
+    const QRect frame = report->frameGeometry();
+    EXPECT_TRUE(screen.contains(frame));
+    const QStringList covered = coveredOf(cc, frame);
+    EXPECT_TRUE(covered.isEmpty())
+        << covered.join(QStringLiteral(", ")).toStdString() << ": report " << frame.x() << ","
+        << frame.y() << " " << frame.width() << "x" << frame.height();
+    // Shown without being made the active window (the test platform makes every shown window
+    // the active one; the window system does not where asked so).
+    EXPECT_TRUE(report->testAttribute(Qt::WA_ShowWithoutActivating));
+    report->close();
+}
+
 // The check list comes up only where a check was made and found something: a change that makes
 // no check leaves an open list as it stands, a check that finds nothing takes an open list away,
 // and with the check set to Manual no change brings it up. Asked for from the Outputs menu, it
@@ -452,14 +501,10 @@ TEST_F(ResultsWiring, TheCheckListShowsOnlyWhatAMadeCheckFound) {
     ASSERT_EQ(saved, 0);
     // Two such dipoles crossing at their middles: within the guidelines, a geometry error.
     const QString crossed = dir.filePath(QStringLiteral("crossed.nec"));
-    {
-        QFile deck(crossed);
-        ASSERT_TRUE(deck.open(QIODevice::WriteOnly));
-        deck.write(
-            "CM crossed\r\nCE\r\nGW 1 11 0 -0.25 0 0 0.25 0 0.0005\r\n"
-            "GW 2 11 -0.25 0 0 0.25 0 0 0.0005\r\nGE 0\r\nEX 0 1 6 0 1 0\r\n"
-            "FR 0 1 0 0 299.792458 0\r\nEN\r\n");
-    }
+    ASSERT_TRUE(writeDeck(crossed,
+                          "CM crossed\r\nCE\r\nGW 1 11 0 -0.25 0 0 0.25 0 0.0005\r\n"
+                          "GW 2 11 -0.25 0 0 0.25 0 0 0.0005\r\nGE 0\r\nEX 0 1 6 0 1 0\r\n"
+                          "FR 0 1 0 0 299.792458 0\r\nEN\r\n"));
     const auto frequency = [this](const char* mhz) {
         m_answers->answerInputs({QString::fromLatin1(mhz)});
         MM(3);

@@ -377,13 +377,7 @@ void ClassifyWireSegs(bool minimumOnly, VArray<int32_t, 1>& codes, int32_t& erro
 }
 
 bool WiresCollinear(int32_t wireA, int32_t wireB, float tolerance) {
-    WireVec a;
-    WireVec b;
-    if (!WireDirection(wireA, a) || !WireDirection(wireB, b)) {
-        return false;
-    }
-    const float diff = 1.0f - std::fabs(DotProduct(a, b));
-    return diff <= tolerance;
+    return WiresCollinear(curDesc(), wireA, wireB, tolerance);
 }
 
 int32_t SegEndCode(int32_t wire, int32_t& segment) {

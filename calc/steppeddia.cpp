@@ -38,7 +38,6 @@ SDCNumerics g_numerics;
 
 // Free-space wave number per MHz (radians per metre).
 constexpr double kWaveNumberPerMHz = 0.020958450219516797;
-constexpr float kSDCCollinearTol = 0.001f;
 
 // "SDC.log" while a correction runs.
 struct SdcLog {
@@ -619,71 +618,21 @@ void ApplySteppedDiaCorrection(bool& applied) {
         if (startEnd == 0) {
             continue;
         }
-        // The walk along the chain.
-        g_sdc.SDCMemberCount = 0;
-        int32_t w = i;
-        int32_t e = startEnd;
-        bool grounded = false;
-        int32_t failure = 0;
-        while (true) {
-            ++g_sdc.SDCMemberCount;
-            m(1, g_sdc.SDCMemberCount) = w;
-            m(2, g_sdc.SDCMemberCount) = e;
-            const int32_t x = 3 - e;
-            const int32_t nw = d.WireConn(1, x, w);
-            const int32_t ne = d.WireConn(2, x, w);
-            if (nw == 0 || nw == w) {
-                grounded = nw == w;
-                break;
-            }
-            if (nw < 1 || nw > n || ne < 1 || ne > 2 || d.WireConn(1, ne, nw) != w ||
-                d.WireConn(2, ne, nw) != x || g_sdc.SDCMemberCount >= n) {
-                failure = sdcstatus::OtherWires;
-                break;
-            }
-            if (!g_sdc.SDCCollinearOff && !WiresCollinear(w, nw, kSDCCollinearTol)) {
-                failure = sdcstatus::NotCollinear;
-                break;
-            }
-            w = nw;
-            e = ne;
+        // The walk along the chain, as the deck writer takes it.
+        const SteppedChain chain = WalkSteppedChain(d, i, startEnd, g_sdc.SDCCollinearOff);
+        g_sdc.SDCMemberCount = static_cast<int32_t>(chain.members.size());
+        for (int32_t k = 1; k <= g_sdc.SDCMemberCount; ++k) {
+            m(1, k) = chain.members[static_cast<size_t>(k) - 1].first;
+            m(2, k) = chain.members[static_cast<size_t>(k) - 1].second;
         }
-        if (failure != 0) {
-            SetSDCGroupStatus(failure);
+        if (chain.failure != 0) {
+            SetSDCGroupStatus(chain.failure);
             continue;
         }
         const int32_t members = g_sdc.SDCMemberCount;
-        if (members < 2) {
-            SetSDCGroupStatus(sdcstatus::OneWire);
-            continue;
-        }
-        double total = 0;
-        bool sameDia = true;
-        for (int32_t k = 1; k <= members; ++k) {
-            total += d.WireLength(m(1, k));
-            sameDia = sameDia && d.WireDia(m(1, k)) == d.WireDia(m(1, 1));
-        }
-        if (sameDia) {
-            SetSDCGroupStatus(sdcstatus::SameDiameter);
-            continue;
-        }
-        if (!grounded) {
-            for (int32_t l = 1; l <= members / 2 && failure == 0; ++l) {
-                const int32_t a = m(1, l);
-                const int32_t b = m(1, members - l + 1);
-                const float lb = d.WireLength(b);
-                const float db = d.WireDia(b);
-                if (lb == 0.0f || std::fabs(1.0f - d.WireLength(a) / lb) > 0.001f) {
-                    failure = sdcstatus::AsymLengths;
-                } else if (db == 0.0f || std::fabs(1.0f - d.WireDia(a) / db) > 0.01f) {
-                    failure = sdcstatus::AsymDiameters;
-                }
-            }
-            if (failure != 0) {
-                SetSDCGroupStatus(failure);
-                continue;
-            }
-        }
+        const bool grounded = chain.grounded;
+        const double total = chain.length;
+        int32_t failure = 0;
         bool sourcesMisplaced = false;
         bool loadsMisplaced = false;
         if (!g_sdc.SDCPosCheckOff) {

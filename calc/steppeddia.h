@@ -13,22 +13,6 @@
 // in working copies of the wire ends and diameters, by an equivalent element of one diameter
 // scaled about its centre (or its base when grounded). The description is never changed.
 
-// Group status codes in SDCGroupCode (group numbers are above 0).
-namespace sdcstatus {
-inline constexpr int32_t NotVisited = 0;
-inline constexpr int32_t NotCollinear = -1;
-inline constexpr int32_t OneWire = -2;
-inline constexpr int32_t SameDiameter = -3;
-inline constexpr int32_t AsymLengths = -4;
-inline constexpr int32_t AsymDiameters = -5;
-inline constexpr int32_t TooLongOrShort = -6;
-inline constexpr int32_t NoConverge = -7;
-inline constexpr int32_t MisplacedSources = -8;
-inline constexpr int32_t MisplacedLoads = -9;
-inline constexpr int32_t MisplacedTwoPorts = -10;
-inline constexpr int32_t OtherWires = -11;
-}  // namespace sdcstatus
-
 // The options from the start-up values.
 void LoadSDCStartOptions();
 

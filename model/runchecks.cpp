@@ -295,7 +295,10 @@ bool AllWiresHorizontal() {
 }
 
 bool WireDirection(int wire, WireVec& direction) {
-    const Description& d = curDesc();
+    return WireDirection(curDesc(), wire, direction);
+}
+
+bool WireDirection(const Description& d, int wire, WireVec& direction) {
     direction = {};
     const float length = d.WireLength(wire);
     if (!(length > 0.0f)) {
@@ -312,6 +315,15 @@ bool WireDirection(int wire, WireVec& direction) {
 
 float DotProduct(const WireVec& a, const WireVec& b) {
     return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+bool WiresCollinear(const Description& d, int32_t wireA, int32_t wireB, float tolerance) {
+    WireVec a;
+    WireVec b;
+    if (!WireDirection(d, wireA, a) || !WireDirection(d, wireB, b)) {
+        return false;
+    }
+    return 1.0f - std::fabs(DotProduct(a, b)) <= tolerance;
 }
 
 int32_t GetEngineRealSizes() {

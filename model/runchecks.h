@@ -55,7 +55,10 @@ struct WireVec {
 // The unit vector from end 1 to end 2 of a wire (components limited to -1..1). A wire without
 // length has no direction: false, a zero vector and a log line.
 bool WireDirection(int wire, WireVec& direction);
+bool WireDirection(const Description& d, int wire, WireVec& direction);
 float DotProduct(const WireVec& a, const WireVec& b);
+// Whether two wires of d lie along one line within tolerance (1 - |cos| of their angle).
+bool WiresCollinear(const Description& d, int32_t wireA, int32_t wireB, float tolerance);
 // Bytes per real number of the current engine.
 int32_t GetEngineRealSizes();
 

@@ -17,6 +17,7 @@
 #include "model/enginerestrictions.h"
 #include "model/hostwires.h"
 #include "model/itemtexts.h"
+#include "model/runchecks.h"
 #include "model/wireconn.h"
 #include "model/wireloss.h"
 #include "nec/necdeckjob.h"
@@ -798,18 +799,83 @@ bool IsSDCOn() {
     return false;
 }
 
+SteppedChain WalkSteppedChain(const Description& d, int32_t wire, int32_t end, bool collinearOff) {
+    constexpr float kCollinearTol = 0.001f;
+    SteppedChain chain;
+    const int32_t n = d.DescRecord.NWires;
+    int32_t w = wire;
+    int32_t e = end;
+    while (true) {
+        chain.members.emplace_back(w, e);
+        const int32_t x = 3 - e;
+        const int32_t nw = d.WireConn(1, x, w);
+        const int32_t ne = d.WireConn(2, x, w);
+        if (nw == 0 || nw == w) {
+            chain.grounded = nw == w;
+            break;
+        }
+        if (nw < 1 || nw > n || ne < 1 || ne > 2 || d.WireConn(1, ne, nw) != w ||
+            d.WireConn(2, ne, nw) != x || static_cast<int32_t>(chain.members.size()) >= n) {
+            chain.failure = sdcstatus::OtherWires;
+            return chain;
+        }
+        if (!collinearOff && !WiresCollinear(d, w, nw, kCollinearTol)) {
+            chain.failure = sdcstatus::NotCollinear;
+            return chain;
+        }
+        w = nw;
+        e = ne;
+    }
+    const size_t members = chain.members.size();
+    if (members < 2) {
+        chain.failure = sdcstatus::OneWire;
+        return chain;
+    }
+    bool sameDia = true;
+    for (const auto& [member, entered] : chain.members) {
+        chain.length += d.WireLength(member);
+        sameDia = sameDia && d.WireDia(member) == d.WireDia(chain.members[0].first);
+    }
+    if (sameDia) {
+        chain.failure = sdcstatus::SameDiameter;
+        return chain;
+    }
+    // A free chain is scaled about its centre: its halves must mirror each other.
+    for (size_t l = 0; !chain.grounded && l < members / 2; ++l) {
+        const int32_t a = chain.members[l].first;
+        const int32_t b = chain.members[members - 1 - l].first;
+        const float lb = d.WireLength(b);
+        const float db = d.WireDia(b);
+        if (lb == 0.0f || std::fabs(1.0f - d.WireLength(a) / lb) > 0.001f) {
+            chain.failure = sdcstatus::AsymLengths;
+        } else if (db == 0.0f || std::fabs(1.0f - d.WireDia(a) / db) > 0.01f) {
+            chain.failure = sdcstatus::AsymDiameters;
+        }
+        if (chain.failure != 0) {
+            return chain;
+        }
+    }
+    return chain;
+}
+
 bool SteppedWiresUncorrected(const Description& d) {
     const int n = d.DescRecord.NWires;
     // Without a connection analysis there are no joins to follow, and the run corrects nothing.
     if (!IsSDCOn() || n < 2 || !d.WireConn.inBounds(3, 2, n)) {
         return false;
     }
-    for (int w = 1; w <= n; ++w) {
-        for (int e = 1; e <= 2; ++e) {
-            const int other = d.WireConn(1, e, w);
-            if (other >= 1 && other <= n && other != w && d.WireDia(other) != d.WireDia(w)) {
-                return true;
-            }
+    std::vector<bool> walked(static_cast<size_t>(n) + 1, false);
+    for (int32_t w = 1; w <= n; ++w) {
+        const int32_t free = d.WireConn(1, 1, w) == 0 ? 1 : d.WireConn(1, 2, w) == 0 ? 2 : 0;
+        if (walked[static_cast<size_t>(w)] || free == 0) {
+            continue;
+        }
+        const SteppedChain chain = WalkSteppedChain(d, w, free, sdcState().SDCCollinearOff);
+        for (const auto& member : chain.members) {
+            walked[static_cast<size_t>(member.first)] = true;
+        }
+        if (chain.failure == 0) {
+            return true;
         }
     }
     return false;

@@ -7,6 +7,8 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 // Writing the description as a NEC card deck: the engine input deck of the NEC-4 and NEC-5
 // engines and the File export. The cards themselves are written by NecDeckTranslator.
@@ -96,10 +98,39 @@ int32_t CMTextWidthFromOption();
 // copies when they match the description's wire count, else the description's own tables.
 void CopySDCWires(VArray<float, 3>& ends, VArray<float, 1>& dia);
 
+// Group status codes in SDCGroupCode (group numbers are above 0).
+namespace sdcstatus {
+inline constexpr int32_t NotVisited = 0;
+inline constexpr int32_t NotCollinear = -1;
+inline constexpr int32_t OneWire = -2;
+inline constexpr int32_t SameDiameter = -3;
+inline constexpr int32_t AsymLengths = -4;
+inline constexpr int32_t AsymDiameters = -5;
+inline constexpr int32_t TooLongOrShort = -6;
+inline constexpr int32_t NoConverge = -7;
+inline constexpr int32_t MisplacedSources = -8;
+inline constexpr int32_t MisplacedLoads = -9;
+inline constexpr int32_t MisplacedTwoPorts = -10;
+inline constexpr int32_t OtherWires = -11;
+}  // namespace sdcstatus
+
+// A chain of wires the stepped-diameter correction follows from a free end: each junction joins
+// two wires, end to end. members: (wire, the end it is entered at); failure: a status code
+// when the chain is none the correction takes (not straight, of one diameter, lopsided), else 0
+// and the correction goes on to the positions on it and the solve.
+struct SteppedChain {
+    std::vector<std::pair<int32_t, int32_t>> members;
+    bool grounded = false;
+    double length = 0;
+    int32_t failure = 0;
+};
+SteppedChain WalkSteppedChain(const Description& d, int32_t wire, int32_t end, bool collinearOff);
+
 // SDCorrFlag 1: on; 0: for engines of the NEC-2 kind; else off.
 bool IsSDCOn();
-// Whether the correction is on and the description has wires of different diameters joined end
-// to end: the program's own run then takes other wires than a saved deck gives.
+// Whether the correction is on and the description has a chain of wires it corrects (straight,
+// of different diameters, symmetric unless grounded): the program's own run then takes other
+// wires than a saved deck gives.
 bool SteppedWiresUncorrected(const Description& d);
 // What to tell a user who saves such a description as a deck; "" when none applies.
 QString SteppedDiameterNote(const Description& d);

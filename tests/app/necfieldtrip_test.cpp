@@ -1153,12 +1153,17 @@ TEST_F(NecFieldTrip, ASteppedDipoleDeckSaysItsWiresAreUncorrected) {
         int32_t flag;  // SDCorrFlag: 0 for NEC-2 kind engines, 1 always, -1 never
         const char* centreRadius;
         bool told;
+        // The third wire, the upper end; the correction takes only a straight chain whose
+        // halves mirror each other.
+        const char* third = "GW 3,21,0,0,0.5,0,0,2.6,0.005";
     };
     const Case cases[] = {
         {"stepped, the NEC-2 engine's default", 0, "0.01", true},
         {"stepped, always on", 1, "0.01", true},
         {"stepped, always off", -1, "0.01", false},
         {"one diameter, on", 1, "0.005", false},
+        {"stepped, bent at the top", 1, "0.01", false, "GW 3,21,0,0,0.5,0,2.1,0.5,0.005"},
+        {"stepped, the upper end shorter", 1, "0.01", false, "GW 3,15,0,0,0.5,0,0,2,0.005"},
     };
     const int32_t flagBefore = cfg().SDCorrFlag;
     int n = 0;
@@ -1171,10 +1176,9 @@ TEST_F(NecFieldTrip, ASteppedDipoleDeckSaysItsWiresAreUncorrected) {
             ASSERT_TRUE(deck.open(QIODevice::WriteOnly));
             deck.write(QStringLiteral("CM 5.2 m dipole for 10 m\nCM Thick centre, thin ends.\nCE\n"
                                       "GW 1,21,0,0,-2.6,0,0,-0.5,0.005\n"
-                                      "GW 2,11,0,0,-0.5,0,0,0.5,%1\n"
-                                      "GW 3,21,0,0,0.5,0,0,2.6,0.005\n"
+                                      "GW 2,11,0,0,-0.5,0,0,0.5,%1\n%2\n"
                                       "GE 0\nEX 0,2,6,0,1,0\nFR 0,1,0,0,28.5\nEN\n")
-                           .arg(QLatin1String(c.centreRadius))
+                           .arg(QLatin1String(c.centreRadius), QLatin1String(c.third))
                            .toLatin1());
         }
         auto open = [&](const QString& path) {
@@ -1211,6 +1215,22 @@ TEST_F(NecFieldTrip, ASteppedDipoleDeckSaysItsWiresAreUncorrected) {
         EXPECT_EQ(told.filter(QStringLiteral("nec2c run on it gives other numbers")).size(),
                   c.told ? 1 : 0)
             << told.join('|').toStdString();
+        // Told exactly where nec2c on the saved deck gives other numbers than the program's run.
+        {
+            testsupport::Watchdog guard(QStringLiteral("the far-field run"));
+            resetCalcResults();
+            MarkDescChanged(5, false);
+            MMOut out;
+            RunMM(111, 0, out, false, VVariant::null(), false, 0);
+            ASSERT_EQ(out.status, mmstatus::Ok) << dialogs->messages().join('|').toStdString();
+        }
+        const std::complex<double> z = programImpedance();
+        nec2cOn(base + QStringLiteral("_saved.NEC"), 28.5f);
+        std::complex<double> direct;
+        ASSERT_TRUE(readDirectImpedance(dir.path(), direct));
+        EXPECT_EQ(std::abs(z - direct) > 2e-3 * std::abs(z) + 0.05, c.told)
+            << z.real() << " + j" << z.imag() << " against nec2c's " << direct.real() << " + j"
+            << direct.imag();
         if (!c.told) {
             continue;
         }

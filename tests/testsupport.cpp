@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "common/enginecaps.h"
 #include "common/ownfiles.h"
@@ -17,7 +18,9 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -328,6 +331,15 @@ QString publishedAutoValue(const QString& home, const QString& key) {
         }
     }
     return QString();
+}
+
+bool setUnwritable(const QString& path, bool unwritable) {
+    if (::geteuid() != 0) {
+        return QFile::setPermissions(
+            path, unwritable ? QFile::ReadOwner : QFile::ReadOwner | QFile::WriteOwner);
+    }
+    return QProcess::execute(QStringLiteral("chattr"),
+                             {unwritable ? QStringLiteral("+i") : QStringLiteral("-i"), path}) == 0;
 }
 
 QProcessEnvironment privateHomeEnvironment(const QString& home) {

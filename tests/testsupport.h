@@ -85,6 +85,10 @@ QStringList layoutFaults(QWidget* window);
 // others once open has returned, then closed. "no window opened" when none showed.
 QStringList layoutFaultsOfWindowsFrom(const std::function<void()>& open);
 
+// Makes the file path unwritable, or writable again, for whoever runs the test (root writes past
+// a mode, not past the immutable flag); false when that cannot be done here.
+bool setUnwritable(const QString& path, bool unwritable);
+
 // Guards a span that must end (a run, a request): when it has not ended within limitMs the test
 // program stops with a message naming it, so that a hang fails the test instead of the suite.
 class Watchdog {

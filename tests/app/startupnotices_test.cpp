@@ -8,9 +8,15 @@
 #include "app/ui/frmmainmenu.h"
 #include "app/ui/programports.h"
 #include "common/scripteddialogport.h"
+#include "common/sessionlog.h"
 #include "results/ui/frmshowlist.h"
+#include "testsupport.h"
 
 #include <QApplication>
+#include <QMessageBox>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include <memory>
 
@@ -143,3 +149,42 @@ TEST_F(StartupFollowUps, TheHeldImportReportOpensWithTheControlCenter) {
 }
 
 }  // namespace
+
+// The session log turns unwritable while the program runs: the user is told by a notice the
+// program opens by itself, which waits for nobody (the line that found the log unwritable does not
+// wait for it) and takes no keyboard; one however many lines follow.
+TEST_F(StartupFollowUps, ALogThatCannotBeWrittenIsToldByANoticeThatWaitsForNobody) {
+    dialogs.reset();  // the program's own boxes
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    sessionLog().reopenPerLine = true;
+    OpenSessionLog(false, folder.path());
+    const QString path = folder.filePath(QStringLiteral("LastRun.log"));
+    if (!testsupport::setUnwritable(path, true)) {
+        GTEST_SKIP() << "the log's file cannot be made unwritable here";
+    }
+    const auto writable = qScopeGuard([&path] { testsupport::setUnwritable(path, false); });
+    const auto notices = [] {
+        QList<QMessageBox*> shown;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(w);
+                box && box->isVisible() && box->windowTitle() == QStringLiteral("Session Log")) {
+                shown << box;
+            }
+        }
+        return shown;
+    };
+    for (int i = 0; i < 20; ++i) {
+        LogLine(QStringLiteral("a line the log cannot take"));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !notices().isEmpty(); }, 30000));
+    LogLine(QStringLiteral("one more"));
+    QCoreApplication::processEvents();
+    const QList<QMessageBox*> shown = notices();
+    ASSERT_EQ(shown.size(), 1);
+    QMessageBox* box = shown.first();
+    EXPECT_TRUE(box->text().contains(path)) << box->text().toStdString();
+    EXPECT_FALSE(box->isModal());
+    EXPECT_TRUE(box->testAttribute(Qt::WA_ShowWithoutActivating));
+    box->close();
+}

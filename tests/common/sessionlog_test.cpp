@@ -2,17 +2,15 @@
 #include "common/filehelpers.h"
 
 #include "common/vberror.h"
+#include "testsupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStringList>
 #include <QTemporaryDir>
-
-#include <unistd.h>
 
 namespace {
 
@@ -190,21 +188,6 @@ TEST_F(SessionLogTest, NothingFollowsTheClosingLines) {
     EXPECT_EQ(lines[lines.size() - 2], "Closing:");
 }
 
-namespace {
-
-// Makes path unwritable, or writable again, for whoever runs the test: root writes past a mode,
-// not past the immutable flag. False when neither can be done here.
-bool setUnwritable(const QString& path, bool unwritable) {
-    if (::geteuid() != 0) {
-        return QFile::setPermissions(
-            path, unwritable ? QFile::ReadOwner : QFile::ReadOwner | QFile::WriteOwner);
-    }
-    return QProcess::execute(QStringLiteral("chattr"),
-                             {unwritable ? QStringLiteral("+i") : QStringLiteral("-i"), path}) == 0;
-}
-
-}  // namespace
-
 // A log whose file can no longer be written mid-session (a read-only mount, a full disk, a file
 // made immutable): the user is told once however many lines miss it, told again when it is written
 // once more, and the log names the gap where the lines are missing; a later failure is told anew.
@@ -217,10 +200,10 @@ TEST_F(SessionLogTest, ALogThatCannotBeWrittenIsToldOnceAndItsGapNamed) {
     OpenSessionLog(false);
     LogLine("before");
     const QString path = m_dir.path() + "/LastRun.log";
-    if (!setUnwritable(path, true)) {
+    if (!testsupport::setUnwritable(path, true)) {
         GTEST_SKIP() << "the log's file cannot be made unwritable here";
     }
-    const auto writable = qScopeGuard([&path] { setUnwritable(path, false); });
+    const auto writable = qScopeGuard([&path] { testsupport::setUnwritable(path, false); });
     for (const char* line : {"lost 1", "lost 2", "lost 3"}) {
         LogLine(line);
     }
@@ -229,7 +212,7 @@ TEST_F(SessionLogTest, ALogThatCannotBeWrittenIsToldOnceAndItsGapNamed) {
     EXPECT_TRUE(told[0].second.contains(path)) << told[0].second.toStdString();
     EXPECT_EQ(logLines().constLast(), "before");
 
-    ASSERT_TRUE(setUnwritable(path, false));
+    ASSERT_TRUE(testsupport::setUnwritable(path, false));
     LogLine("after");
     LogLine("later");
     ASSERT_EQ(told.size(), 2);
@@ -246,7 +229,7 @@ TEST_F(SessionLogTest, ALogThatCannotBeWrittenIsToldOnceAndItsGapNamed) {
         << lines.at(lines.size() - 3).toStdString();
     EXPECT_EQ(lines.mid(lines.size() - 2), QStringList({"after", "later"}));
 
-    ASSERT_TRUE(setUnwritable(path, true));
+    ASSERT_TRUE(testsupport::setUnwritable(path, true));
     LogLine("lost again");
     ASSERT_EQ(told.size(), 3);
     EXPECT_FALSE(told[2].first);

@@ -29,7 +29,6 @@
 #include "state/sdcstate.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cmath>
 #include <numbers>
@@ -264,10 +263,9 @@ void NecDeckTranslator::WriteNecDeck(NecDeckJob& job) {
     job.status = 0;
     job.deckHasEXCards = false;
     job.lines.clear();
-    QSaveFile file(job.fileName);
     try {
         PrepareNecDeck(job);
-        if (job.fileName.trimmed().isEmpty() || !file.open(QIODevice::WriteOnly)) {
+        if (job.fileName.trimmed().isEmpty()) {
             job.status = deckOpenErrorNumber(job.fileName);
             reportDeckFailure(job, true, job.status, vbErrorText(job.status));
             return;
@@ -276,9 +274,6 @@ void NecDeckTranslator::WriteNecDeck(NecDeckJob& job) {
     } catch (const VBError& e) {
         // A value no card can carry (an overflow, a table too short): no deck rather than a
         // wrong one, and an existing file stays as it was.
-        if (file.isOpen()) {
-            file.cancelWriting();
-        }
         job.status = e.number();
         job.deckHasEXCards = false;
         job.nfCountsSet = false;
@@ -295,24 +290,26 @@ void NecDeckTranslator::WriteNecDeck(NecDeckJob& job) {
         text += QStringLiteral("\r\n");
     }
     const QByteArray bytes = toCp1252OrUtf8(text);
+    // Written beside the deck under a name on the record of the program's files, so that what a
+    // kill leaves there is taken away, and renamed over it. A link by the deck's name is refused,
+    // not replaced: the deck would no longer be where it leads.
     QString why;
-    if (!WriteAndFlush(file, bytes, &why) || !CommitSaveFile(file, &why)) {
-        // The old deck, if any, is still there: it is replaced only on success.
-        if (file.isOpen()) {
-            file.cancelWriting();
-            file.commit();
-        }
-        int n = deckOpenErrorNumber(job.fileName);
-        const bool atOpen = n != vberr::PathFileAccess;
-        if (!atOpen) {
-            n = vberr::DeviceIO;
-        }
-        job.status = n;
-        job.deckHasEXCards = false;
-        job.nfCountsSet = false;
-        job.layoutPlotTypeSet = false;
-        reportDeckFailure(job, atOpen, n, atOpen || why.isEmpty() ? vbErrorText(n) : why);
+    if (QFileInfo(job.fileName).isSymLink()) {
+        why = QStringLiteral("The name is a symbolic link");
+    } else if (SaveWholeFile(job.fileName, bytes, &why)) {
+        return;
     }
+    // The old deck, if any, is still there: it is replaced only on success.
+    int n = deckOpenErrorNumber(job.fileName);
+    const bool atOpen = n != vberr::PathFileAccess;
+    if (!atOpen) {
+        n = vberr::DeviceIO;
+    }
+    job.status = n;
+    job.deckHasEXCards = false;
+    job.nfCountsSet = false;
+    job.layoutPlotTypeSet = false;
+    reportDeckFailure(job, atOpen, n, atOpen || why.isEmpty() ? vbErrorText(n) : why);
 }
 
 void NecDeckTranslator::PrepareNecDeck(NecDeckJob& job) {

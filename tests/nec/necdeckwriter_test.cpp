@@ -2,6 +2,8 @@
 
 #include "common/cp1252.h"
 #include "common/enginecaps.h"
+#include "common/filewrite.h"
+#include "common/ownfiles.h"
 #include "common/scripteddialogport.h"
 #include "common/startvalues.h"
 #include "common/vberror.h"
@@ -20,15 +22,22 @@
 #include "state/resultstate.h"
 #include "testsupport.h"
 
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <csignal>
 #include <limits>
 #include <ostream>
 
@@ -561,6 +570,74 @@ TEST_F(NecDeck, AReadOnlyDeckStaysAsItWas) {
     EXPECT_EQ(status, vberr::PermissionDenied);
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), "old deck\r\n");
+}
+
+// A deck is written under a name on the record of the program's files before it takes the
+// deck's name: what a kill in the middle leaves goes at the next start, and files of the user's
+// by the names such a write could take stay as they are.
+TEST_F(NecDeck, WhatAKillWhileTheDeckIsWrittenLeavesGoesAtTheNextStart) {
+    testsupport::Watchdog guard(QStringLiteral("decks written by killed children"));
+    makeDipole();
+    place(curDesc());
+    const QString record = path(QStringLiteral("OwnFiles.lst"));
+    setOwnFileRecord(record);
+    // The names of a temporary file beside the deck, the program's and one of the system's.
+    const QStringList planted = {
+        path(QStringLiteral(".deck.nec.a1.new")), path(QStringLiteral(".deck.nec.b2.new")),
+        path(QStringLiteral("deck.nec.Ab12Cd")), path(QStringLiteral("deck.nec.Ef34Gh"))};
+    const QString outside = path(QStringLiteral("outside"));
+    QMap<QString, QString> before;
+    for (qsizetype i = 0; i < planted.size(); ++i) {
+        const auto kind = testsupport::kUserKinds[i];
+        ASSERT_NO_FATAL_FAILURE(testsupport::plantUserEntry(planted[i], kind, outside));
+        before[planted[i]] = testsupport::lookAtEntry(planted[i]);
+    }
+    const QStringList known =
+        QDir(m_dir.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot) +
+        QStringList{QStringLiteral("deck.nec"), QStringLiteral("OwnFiles.lst"),
+                    QStringLiteral("OwnFiles.lst.new")};
+    const auto strangers = [&] {
+        QStringList found =
+            QDir(m_dir.path())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QString& name : known) {
+            found.removeAll(name);
+        }
+        return found;
+    };
+    int caught = 0;
+    for (int round = 0; round < 40 && caught < 3; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (;;) {
+                int32_t status = 0;
+                WriteNecFile(path(), deckmode::ExportFar, false, QString(), false, status);
+            }
+        }
+        // Killed the moment something else than the deck is beside it, or after a while.
+        QDeadlineTimer watched(2000);
+        while (!watched.hasExpired() && strangers().isEmpty()) {
+        }
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        if (!strangers().isEmpty()) {
+            ++caught;
+        }
+        // The next start.
+        setOwnFileRecord(QString());
+        setOwnFileRecord(record);
+        PruneOwnFileRecord();
+        ClearSaveLeftovers();
+        EXPECT_EQ(strangers(), QStringList()) << round;
+    }
+    setOwnFileRecord(QString());
+    for (const QString& name : planted) {
+        EXPECT_EQ(testsupport::lookAtEntry(name), before[name]) << name.toStdString();
+    }
+    EXPECT_GT(caught, 0) << "no kill fell while a deck was written";
 }
 
 TEST_F(NecDeck, EngineDeckMessageNamesTheDeckAndTheExternalFolder) {

@@ -74,10 +74,10 @@ QString dateTimeLine() {
 
 void writeRaw(QFile& file, const QString& text) {
     const QByteArray bytes = text.toUtf8() + "\r\n";
-    if (file.write(bytes) != bytes.size()) {
+    // The write only fills a buffer: a full disk says so at the flush.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
         raiseError(vberr::DeviceIO, file.errorString());
     }
-    file.flush();
 }
 
 }  // namespace

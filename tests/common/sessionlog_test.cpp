@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStringList>
 #include <QTemporaryDir>
+
+#include <sys/mount.h>
 
 namespace {
 
@@ -274,4 +277,40 @@ TEST_F(SessionLogTest, DeleteFileLogged) {
     EXPECT_NE(errNo, 0);
     EXPECT_TRUE(sessionLog().pendingLines.startsWith(
         QStringLiteral("** Error %1 deleting ").arg(errNo) + m_dir.path() + ": "));
+}
+
+// A log on a disk that fills mid-session: the lines the file no longer takes were taken for
+// written (a buffered write says so until its flush), so nobody was told and the log ended in a
+// line cut short. They are told as a log that cannot be written.
+TEST_F(SessionLogTest, ALogOnADiskThatFillsIsToldAsOneThatCannotBeWritten) {
+    const QString small = m_dir.path() + "/small";
+    ASSERT_TRUE(QDir().mkpath(small));
+    if (::mount("tmpfs", QFile::encodeName(small).constData(), "tmpfs", 0, "size=64k") != 0) {
+        GTEST_SKIP() << "no small file system can be mounted here";
+    }
+    const auto unmount =
+        qScopeGuard([&small] { ::umount2(QFile::encodeName(small).constData(), MNT_DETACH); });
+    QList<std::pair<bool, QString>> told;
+    setSessionLogWritableNotice([&told](bool writable, const QString& text) {
+        told.append({writable, text});
+    });
+    sessionLog().folder = small + "/";
+    sessionLog().reopenPerLine = true;
+    OpenSessionLog(false);
+    LogLine("before");
+    {
+        QFile filler(small + "/filler");
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(1024, 'x');
+        while (filler.write(block) == block.size()) {
+        }
+    }
+    // More than the log's last page holds.
+    const QString line(300, QLatin1Char('y'));
+    for (int i = 0; i < 40; ++i) {
+        LogLine(line);
+    }
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_FALSE(told[0].first);
+    EXPECT_TRUE(told[0].second.contains(small + "/LastRun.log")) << told[0].second.toStdString();
 }

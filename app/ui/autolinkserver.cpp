@@ -30,6 +30,7 @@
 #include <cstring>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -240,6 +241,9 @@ int AutoLinkServer::connectionLimit() {
 AutoLinkServer::~AutoLinkServer() {
     // The session log closes after the link: the repeats counted last are told now or never.
     FlushAutoRequestRepeats(true);
+    if (!m_ended && m_unsentOfClosed > 0 && m_connections.empty()) {
+        logUnsentReplies(QStringLiteral("the program ends"));
+    }
     if (!m_ended && !m_connections.empty()) {
         logUnsentReplies(QStringLiteral("the program ends"));
         LogLine(QStringLiteral("AutoQX link: the program ends, no request is answered any more "
@@ -579,6 +583,11 @@ void AutoLinkServer::closeConnection(ConnectionMap::iterator it, const QString& 
         dropRequests(c, why);
     }
     c.requests.clear();
+    // Its replies are in the log as responses: the count of those that never went is told with
+    // the others left unsent.
+    if (!m_ended) {
+        m_unsentOfClosed += c.out.count('\n');
+    }
     closeDescriptor(c);
     c.out.clear();
     if (!c.inProgress) {
@@ -833,7 +842,7 @@ void AutoLinkServer::shutDown(const QString& why) {
 }
 
 void AutoLinkServer::logUnsentReplies(const QString& why) {
-    qint64 unsent = 0;
+    qint64 unsent = std::exchange(m_unsentOfClosed, 0);
     for (auto& [id, c] : m_connections) {
         // What the socket takes now still goes.
         if (!c.out.isEmpty() && c.fd >= 0) {
@@ -844,7 +853,8 @@ void AutoLinkServer::logUnsentReplies(const QString& why) {
     if (unsent > 0) {
         LogLine(QStringLiteral("AutoQX link: ") + why +
                 QStringLiteral(", %1 reply(ies) logged above as responses are not sent: their "
-                               "clients had not taken the replies before them")
+                               "clients had not taken the replies before them, or the link "
+                               "closed their connections for it")
                     .arg(unsent));
     }
 }

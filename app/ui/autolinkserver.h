@@ -137,6 +137,8 @@ private:
     // Logs the summary of repeated requests once they stop coming.
     QTimer* m_summary = nullptr;
     bool m_ended = false;
+    // Replies logged as responses whose connections were closed before they went.
+    qint64 m_unsentOfClosed = 0;
     QElapsedTimer m_clock;
     ConnectionMap m_connections;
     ConnectionId m_nextId = 1;

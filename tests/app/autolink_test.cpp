@@ -3119,6 +3119,17 @@ qint64 linesUntilClosed(int fd) {
     return lines;
 }
 
+// The responses the log tells of: each written, repeated or counted as not written one by one.
+qint64 responsesLogged(const QString& log) {
+    static const QRegularExpression counted(
+        QStringLiteral("AutoQX(?: request repeated|:) (\\d+) more (?:time|request)"));
+    qint64 logged = log.count(QStringLiteral("\r\nAutoQX response: "));
+    for (auto it = counted.globalMatch(log); it.hasNext();) {
+        logged += it.next().captured(1).toLongLong();
+    }
+    return logged;
+}
+
 // The desktop session ends (SIGTERM) while hostile clients flood the link: one pipelines and
 // reads, one never reads its replies, thirty send a burst and read only once the program has
 // gone. From "Session end requested" on nothing is answered; the end writes LAST.QX and its EndPgm
@@ -3226,15 +3237,65 @@ TEST_F(AutoLinkProgram, TheSessionEndAmongHostileClientsAnswersNothingMoreAndTel
         "sent"));
     const QRegularExpressionMatch unsent = unsentLine.match(after);
     ASSERT_TRUE(unsent.hasMatch()) << after.toStdString();
-    static const QRegularExpression counted(
-        QStringLiteral("AutoQX(?: request repeated|:) (\\d+) more (?:time|request)"));
-    qint64 logged = log.left(endAt).count(QStringLiteral("\r\nAutoQX response: "));
-    for (auto it = counted.globalMatch(log.left(endAt)); it.hasNext();) {
-        logged += it.next().captured(1).toLongLong();
-    }
+    const qint64 logged = responsesLogged(log.left(endAt));
     EXPECT_GT(unsent.captured(1).toLongLong(), 0);
     EXPECT_EQ(unsent.captured(1).toLongLong(), logged - received)
         << logged << " responses logged, " << received << " received";
+}
+
+// A full link closes a connection whose client does not take its replies: those replies, given
+// in the log as responses, never went, and the log's count of replies left unsent includes them.
+TEST_F(AutoLinkProgram, RepliesOfAConnectionClosedForNotReadingAreCountedAsUnsent) {
+    testsupport::Watchdog guard(QStringLiteral("a full link of clients that do not read"), 300000);
+    // Room for 16 connections.
+    p.setChildProcessModifier([] {
+        const struct rlimit lim { 256, 256 };
+        ::setrlimit(RLIMIT_NOFILE, &lim);
+    });
+    QLocalSocket socket;
+    ASSERT_NO_FATAL_FAILURE(startWithLinkOpened(socket));
+    socket.abort();
+    const QString path = autoValue(QStringLiteral("Request"));
+    const QByteArray asks = QByteArray("8|1\n").repeated(2048);
+    std::vector<int> silent;
+    // Each until the link takes no more of it: its replies wait in the program.
+    for (int i = 0; i < 16; ++i) {
+        silent.push_back(hostileConnection(path));
+        ASSERT_GE(silent.back(), 0);
+        qsizetype offset = 0;
+        bool heldBack = false;
+        for (QDeadlineTimer deadline(120000); !heldBack && !deadline.hasExpired();) {
+            ASSERT_TRUE(sendSome(silent.back(), asks, offset));
+            pollfd pf{silent.back(), POLLOUT, 0};
+            heldBack = ::poll(&pf, 1, 3000) == 0;
+        }
+        ASSERT_TRUE(heldBack);
+    }
+    // A new client is let in: one that does not read makes room.
+    const int newcomer = rawConnection(path);
+    ASSERT_GE(newcomer, 0);
+    ASSERT_FALSE(rawAsk(newcomer, "9").isEmpty()) << sessionLogText().right(3000).toStdString();
+    p.terminate();
+    ASSERT_TRUE(p.waitForFinished(60000));
+    qint64 received = 2;  // the open's reply and the newcomer's
+    for (const int fd : silent) {
+        received += linesUntilClosed(fd);
+        ::close(fd);
+    }
+    ::close(newcomer);
+
+    const QString log = sessionLogText();
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("one whose client does not take its replies is closed")))
+        << log.right(3000).toStdString();
+    const qsizetype endAt = log.indexOf(QStringLiteral("\r\nSession end requested\r\n"));
+    ASSERT_GE(endAt, 0) << log.right(3000).toStdString();
+    static const QRegularExpression unsentLine(QStringLiteral(
+        "AutoQX link: the session ends, (\\d+) reply\\(ies\\) logged above as responses are not "
+        "sent"));
+    const QRegularExpressionMatch unsent = unsentLine.match(log, endAt);
+    ASSERT_TRUE(unsent.hasMatch()) << log.mid(endAt).toStdString();
+    EXPECT_EQ(unsent.captured(1).toLongLong(), responsesLogged(log.left(endAt)) - received);
 }
 
 // Reads what has come; false when the link has closed the connection.

@@ -217,6 +217,7 @@ void MainInitialize(int32_t& status) {
     // 17.
     CleanInstanceFolder(0, 0, true);
     ClearSaveLeftovers();
+    ClearSettingsLeftovers();
     // 18.
     ChooseInstance();
     if (!LockInstance(startValues().instanceNumber)) {

@@ -109,38 +109,18 @@ bool looksLikeLeftover(const QString& path) {
     return save.match(name).hasMatch() || print.match(name).hasMatch();
 }
 
-// Removes a copy a killed save left at path: only one on the record, and none a save now holds.
-void removeLeftover(const QString& path) {
+// Removes a file a killed writer left at path: only one on the record, and none a writer now
+// holds.
+void removeLeftover(OwnRoad road, const QString& path) {
     const int fd =
         ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         return;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-        RemoveOwnFile(OwnRoad::SaveLeftover, path);
+        RemoveOwnFile(road, path);
     }
     ::close(fd);
-}
-
-// What killed saves of path's name left beside it; looked for on the record only when the folder
-// holds something by such a name.
-void clearLeftoversOf(const QFileInfo& info) {
-    const QRegularExpression pattern(leftoverPattern(info.fileName()));
-    const QDir folder(info.path());
-    bool seen = false;
-    for (const QString& name : folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System)) {
-        seen = seen || pattern.match(name).hasMatch();
-    }
-    if (!seen) {
-        return;
-    }
-    const QString where = QDir::cleanPath(info.absolutePath());
-    for (const QString& path : OwnFilesWhere([&](const QString& p) {
-             const QFileInfo f(p);
-             return f.path() == where && pattern.match(f.fileName()).hasMatch();
-         })) {
-        removeLeftover(path);
-    }
 }
 
 // Writes bytes under a fresh name in path's folder and renames that over path. The name itself is
@@ -167,49 +147,14 @@ bool replaceByRename(const QString& path, const QByteArray& bytes, bool sync, QS
     struct stat old {};
     const bool replacing = ::lstat(target.constData(), &old) == 0 && S_ISREG(old.st_mode);
     const QFileInfo info(path);
-    clearLeftoversOf(info);
-    const QString stem = info.path() + QStringLiteral("/.") + info.fileName().left(64);
+    ClearCopyLeftovers(OwnRoad::SaveLeftover, info);
     QString tempName;
-    QByteArray temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        tempName = stem + QLatin1Char('.') +
-                   QString::number(QRandomGenerator::global()->generate(), 36) +
-                   QStringLiteral(".new");
-        temp = QFile::encodeName(tempName);
-        // On the record before it is made: a kill before the rename leaves a copy the next
-        // save or start may take away.
-        if (!ClaimOwnFile(tempName)) {
-            continue;
-        }
-        // The mode asked for is narrowed by the user's umask, as for any new file.
-        fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                    replacing ? (old.st_mode & 07777) : 0666);
-        const int openError = errno;
-        if (fd < 0) {
-            ForgetOwnFile(tempName);
-            if (openError != EEXIST) {
-                errno = openError;
-                break;
-            }
-            continue;
-        }
-        // Held while the copy lives: what clears leftovers passes over it. One that took the
-        // copy away between its making and this lock makes the save try another name.
-        struct stat made {};
-        struct stat named {};
-        if (::flock(fd, LOCK_EX) != 0 || ::fstat(fd, &made) != 0 ||
-            ::lstat(temp.constData(), &named) != 0 || made.st_dev != named.st_dev ||
-            made.st_ino != named.st_ino) {
-            ::close(fd);
-            fd = -1;
-            errno = EEXIST;
-        }
-    }
+    const int fd = CreateHeldCopy(info, replacing ? (old.st_mode & 07777) : 0666, tempName);
     if (fd < 0) {
         setErrno(errText, errno);
         return fail(true);
     }
+    const QByteArray temp = QFile::encodeName(tempName);
     // The owner's mode exactly, not as narrowed by the umask.
     if (replacing) {
         ::fchmod(fd, old.st_mode & 07777);
@@ -244,9 +189,68 @@ bool replaceByRename(const QString& path, const QByteArray& bytes, bool sync, QS
 
 }  // namespace
 
+int CreateHeldCopy(const QFileInfo& of, unsigned mode, QString& name) {
+    const QString stem = of.path() + QStringLiteral("/.") + of.fileName().left(64);
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        name = stem + QLatin1Char('.') +
+               QString::number(QRandomGenerator::global()->generate(), 36) + QStringLiteral(".new");
+        const QByteArray native = QFile::encodeName(name);
+        // On the record before it is made: a kill before the rename leaves a copy the next
+        // save or start may take away.
+        if (!ClaimOwnFile(name)) {
+            continue;
+        }
+        // The mode asked for is narrowed by the user's umask, as for any new file.
+        fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    static_cast<mode_t>(mode));
+        const int openError = errno;
+        if (fd < 0) {
+            ForgetOwnFile(name);
+            if (openError != EEXIST) {
+                errno = openError;
+                break;
+            }
+            continue;
+        }
+        // Held while the copy lives: what clears leftovers passes over it. One that took the
+        // copy away between its making and this lock makes the save try another name.
+        struct stat made {};
+        struct stat named {};
+        if (::flock(fd, LOCK_EX) != 0 || ::fstat(fd, &made) != 0 ||
+            ::lstat(native.constData(), &named) != 0 || made.st_dev != named.st_dev ||
+            made.st_ino != named.st_ino) {
+            ::close(fd);
+            fd = -1;
+            errno = EEXIST;
+        }
+    }
+    return fd;
+}
+
+void ClearCopyLeftovers(OwnRoad road, const QFileInfo& of) {
+    const QRegularExpression pattern(leftoverPattern(of.fileName()));
+    // Looked for on the record only when the folder holds something by such a name.
+    bool seen = false;
+    for (const QString& name :
+         QDir(of.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System)) {
+        seen = seen || pattern.match(name).hasMatch();
+    }
+    if (!seen) {
+        return;
+    }
+    const QString where = QDir::cleanPath(of.absolutePath());
+    for (const QString& path : OwnFilesWhere([&](const QString& p) {
+             const QFileInfo f(p);
+             return f.path() == where && pattern.match(f.fileName()).hasMatch();
+         })) {
+        removeLeftover(road, path);
+    }
+}
+
 void ClearSaveLeftovers() {
     for (const QString& path : OwnFilesWhere(looksLikeLeftover)) {
-        removeLeftover(path);
+        removeLeftover(OwnRoad::SaveLeftover, path);
     }
 }
 

@@ -3,9 +3,12 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 
+enum class OwnRoad : int32_t;
 class QFile;
+class QFileInfo;
 class QFileDevice;
 class QSaveFile;
 
@@ -39,6 +42,15 @@ bool ReplaceFileUnsynced(const QString& path, const QByteArray& bytes, QString* 
 // prints killed before theirs, where the record of the program's files names them (at a start).
 // One that a save or a print under way holds stays.
 void ClearSaveLeftovers();
+
+// Makes the hidden copy ".NAME.<random>.new" a save of the file of makes beside it, with mode
+// (narrowed by the umask): claimed on the record before it is made, and held while the returned
+// descriptor is open, so that the clearing above passes over it. name gets its name; -1, with
+// errno, when none could be made.
+int CreateHeldCopy(const QFileInfo& of, unsigned mode, QString& name);
+// Takes away on road the copies killed saves of the file of left beside it, as the clearing above
+// does at a start.
+void ClearCopyLeftovers(OwnRoad road, const QFileInfo& of);
 
 // Finishes a QSaveFile its writer opened and filled itself: flush, sync, commit. On failure the
 // new data is dropped, the old file stays, and errText (when given) holds the reason; what

@@ -626,6 +626,8 @@ QString fileRefusal(const QString& path, bool inOwnFolder) {
 // ---- Folders ----
 
 struct OwnFolders {
+    // Settings are saved from worker threads too, and their saves remove a folder of their own.
+    std::mutex mutex;
     QStringList paths;  // absolute, cleaned, as registered
 };
 
@@ -805,7 +807,10 @@ const QList<OwnRoadInfo>& ownRoads() {
         {OwnRoad::ExampleScratch, QStringLiteral("example unpacking"),
          QStringLiteral("the folder the examples are unpacked in")},
         {OwnRoad::SettingsFile, QStringLiteral("settings file"),
-         QStringLiteral("the settings file, the file a link by its name leads to"), true},
+         QStringLiteral("the settings file, the file a link by its name leads to, and the "
+                        "folder \".NAME.<random>.saving\" a save of it works in beside that "
+                        "file"),
+         true},
         {OwnRoad::UndoFiles, QStringLiteral("undo files"),
          QStringLiteral("the undo folder's files")},
         {OwnRoad::KeptWork, QStringLiteral("kept work"),
@@ -1128,6 +1133,7 @@ void RegisterOwnFolder(const QString& folder) {
         return;
     }
     const QString p = cleanAbsolute(folder);
+    const std::lock_guard<std::mutex> hold(ownFolders().mutex);
     if (!ownFolders().paths.contains(p)) {
         ownFolders().paths.append(p);
     }
@@ -1135,6 +1141,7 @@ void RegisterOwnFolder(const QString& folder) {
 
 void UnregisterOwnFolder(const QString& folder) {
     const QString c = comparableFolder(folder);
+    const std::lock_guard<std::mutex> hold(ownFolders().mutex);
     auto& paths = ownFolders().paths;
     paths.erase(std::remove_if(paths.begin(), paths.end(),
                                [&](const QString& p) { return comparableFolder(p) == c; }),
@@ -1155,7 +1162,12 @@ bool IsOwnFolder(const QString& folder) {
         c == QFileInfo(QDir::homePath()).canonicalFilePath()) {
         return false;
     }
-    for (const QString& p : ownFolders().paths) {
+    QStringList paths;
+    {
+        const std::lock_guard<std::mutex> hold(ownFolders().mutex);
+        paths = ownFolders().paths;
+    }
+    for (const QString& p : paths) {
         if (comparableFolder(p) == c) {
             return true;
         }
@@ -1164,6 +1176,7 @@ bool IsOwnFolder(const QString& folder) {
 }
 
 void clearOwnFolders() {
+    const std::lock_guard<std::mutex> hold(ownFolders().mutex);
     ownFolders().paths.clear();
 }
 

@@ -31,6 +31,7 @@
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <variant>
@@ -94,11 +95,57 @@ void reportStoreFailure(const QString& path, const QString& why) {
 // Another instance holds the store's lock for a moment only.
 constexpr int kStoreLockWaitMs = 5000;
 
+// Qt writes a change of the store into a file of the program's own folder beside the store's
+// name, where the folder's mark covers whatever else Qt makes while it writes (its temporary file,
+// its lock): a save killed at any moment leaves nothing there that the next save or start could
+// not take away.
+QString storeWorkFolder(const QString& path) {
+    const QFileInfo info(path);
+    return info.path() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".saving");
+}
+
+// Makes the work folder, or finds it made: only a folder with the program's mark written for it.
+// Not registered for the session by its path: a folder the user puts by its name later is his.
+bool makeStoreWorkFolder(const QString& workFolder) {
+    const QByteArray name = QFile::encodeName(workFolder);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0 && errno == ENOENT) {
+        // Marked before it takes its name: a folder by that name without the mark stops saves.
+        const QString fresh = workFolder + QLatin1Char('.') +
+                              QString::number(QRandomGenerator::global()->generate(), 36);
+        const QByteArray freshName = QFile::encodeName(fresh);
+        if (::mkdir(freshName.constData(), 0700) != 0) {
+            return false;
+        }
+        if (!MarkOwnFolder(fresh)) {
+            ::rmdir(freshName.constData());  // the empty folder just made
+            return false;
+        }
+        if (::renameat2(AT_FDCWD, freshName.constData(), AT_FDCWD, name.constData(),
+                        RENAME_NOREPLACE) != 0) {
+            RemoveOwnFolder(OwnRoad::SettingsFile, fresh);
+        }
+    }
+    const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const bool own = fd >= 0 && CarriesOwnMarkAt(fd);
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return own;
+}
+
+// Takes away what saves of the store killed before their end left: all in the work folder, and
+// the copies on the record beside target. Called under the lock every save of the store holds.
+void clearStoreLeftovers(const QString& path, const QString& target) {
+    ClearOwnFolder(OwnRoad::SettingsFile, storeWorkFolder(path), {});
+    ClearCopyLeftovers(OwnRoad::SettingsFile, QFileInfo(target));
+}
+
 // Applies change to the store of app as one whole file. Qt's own sync cannot be trusted with the
 // user's file: on a disk that fills while it writes it renames the short file over the good one
-// and reports success. So Qt writes a copy beside the file, the copy is read back under a name
-// Qt has not seen (nothing cached) and compared with what was meant, and only then renamed over
-// the store. False, with the user told, when the file stays as it was.
+// and reports success. So Qt writes the change into a work file, which is copied beside the store,
+// read back there under a name Qt has not seen (nothing cached) and compared with what was meant,
+// and only then renamed over the store. False, with the user told, when the file stays as it was.
 bool changeStore(const QString& app, const std::function<void(QSettings&)>& change) {
     const QString path = openStore(app)->fileName();
     QDir().mkpath(QFileInfo(path).path());
@@ -143,18 +190,34 @@ bool changeStore(const QString& app, const std::function<void(QSettings&)>& chan
         reportStoreFailure(path, refusal);
         return false;
     }
+    clearStoreLeftovers(path, target);
+    const QString workFolder = storeWorkFolder(path);
+    if (!makeStoreWorkFolder(workFolder)) {
+        reportStoreFailure(path, QFileInfo::exists(workFolder) || QFileInfo(workFolder).isSymLink()
+                                     ? workFolder + QStringLiteral(", where it is written first, "
+                                                                   "is not the program's folder")
+                                     : storeWriteReason(QFileInfo(path).path()));
+        return false;
+    }
+    // A name Qt has not seen in this session: Qt keeps what it read of a file by its name.
+    const QString work = workFolder + QLatin1Char('/') +
+                         QString::number(QRandomGenerator::global()->generate(), 36) +
+                         QStringLiteral(".ini");
     const QByteArray targetName = QFile::encodeName(target);
     struct stat old {};
     const bool exists = ::stat(targetName.constData(), &old) == 0;
-    const QString stem = folder + QStringLiteral("/.") + info.fileName() + QLatin1Char('.') +
-                         QString::number(QRandomGenerator::global()->generate(), 36);
-    const QString work = stem + QStringLiteral(".new");
-    const QString check = stem + QStringLiteral(".check");
-    // The copy and the check are fresh names of the program's: only as they were written do
-    // they go again.
+    QString check;
+    int held = -1;
+    const auto cleanUp = [&] {
+        ClearOwnFolder(OwnRoad::SettingsFile, workFolder, {});
+        if (held >= 0) {
+            RemoveOwnFile(OwnRoad::SettingsFile, check);
+            ForgetOwnFile(check);
+            ::close(held);
+        }
+    };
     const auto fail = [&](const QString& why) {
-        RemoveOwnFile(OwnRoad::SettingsFile, work);
-        RemoveOwnFile(OwnRoad::SettingsFile, check);
+        cleanUp();
         reportStoreFailure(path, why);
         return false;
     };
@@ -163,11 +226,12 @@ bool changeStore(const QString& app, const std::function<void(QSettings&)>& chan
         if (!current.open(QIODevice::ReadOnly)) {
             return fail(current.errorString());
         }
+        QFile copy;
         QString why;
-        if (!ReplaceFileUnsynced(work, current.readAll(), &why)) {
-            return fail(why);
+        if (!OpenForWriting(copy, work, false, &why) ||
+            !WriteAndFlush(copy, current.readAll(), &why)) {
+            return fail(why.isEmpty() ? storeWriteReason(folder) : why);
         }
-        RecordOwnFile(work);
     }
     StoreImage meant;
     bool synced = false;
@@ -178,21 +242,38 @@ bool changeStore(const QString& app, const std::function<void(QSettings&)>& chan
         synced = w.status() == QSettings::NoError;
         meant = imageOf(w);
     }
-    RecordOwnFile(work);
     // Only now: a handle that could not write tries again as it closes.
     if (!synced) {
         return fail(storeWriteReason(folder));
     }
-    if (!QFileInfo::exists(work) && meant.isEmpty()) {
-        return true;  // no file before, nothing to keep now
+    QFile written(work);
+    if (!written.open(QIODevice::ReadOnly)) {
+        if (!exists && meant.isEmpty()) {
+            cleanUp();
+            return true;  // no file before, nothing to keep now
+        }
+        return fail(written.errorString());
     }
-    if (::rename(QFile::encodeName(work).constData(), QFile::encodeName(check).constData()) != 0) {
+    // The copy beside the store, held while it lives: a clearing passes over it.
+    held = CreateHeldCopy(info, exists ? (old.st_mode & 07777) : 0666, check);
+    if (held < 0) {
         return fail(QString::fromLocal8Bit(std::strerror(errno)));
     }
-    RecordOwnFile(check);
     {
-        QSettings written(check, QSettings::IniFormat);
-        if (written.status() != QSettings::NoError || imageOf(written) != meant) {
+        QFile copy;
+        QString why;
+        if (!OpenForWriting(copy, check, false, &why) ||
+            !WriteAndFlush(copy, written.readAll(), &why)) {
+            return fail(why.isEmpty() ? storeWriteReason(folder) : why);
+        }
+    }
+    // On the disk before it takes the store's place.
+    if (::fsync(held) != 0 && errno != EINVAL && errno != EROFS) {
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    {
+        QSettings reread(check, QSettings::IniFormat);
+        if (reread.status() != QSettings::NoError || imageOf(reread) != meant) {
             return fail(storeWriteReason(folder));
         }
     }
@@ -218,6 +299,7 @@ bool changeStore(const QString& app, const std::function<void(QSettings&)>& chan
     if (::rename(checked.constData(), targetName.constData()) != 0) {
         return fail(QString::fromLocal8Bit(std::strerror(errno)));
     }
+    cleanUp();
     return true;
 }
 
@@ -628,6 +710,26 @@ bool DeleteSection(const QString& sectionName) {
 
 QString settingsFilePath() {
     return openStore(appName().isEmpty() ? QStringLiteral("Tarvo") : appName())->fileName();
+}
+
+void ClearSettingsLeftovers() {
+    const QString path = settingsFilePath();
+    const QString lockName = path + QStringLiteral(".lock");
+    struct stat lockSt {};
+    // As a save takes the lock: nothing but a lock file by its name, and none taken for its age.
+    if (::lstat(QFile::encodeName(lockName).constData(), &lockSt) == 0 &&
+        !S_ISREG(lockSt.st_mode)) {
+        return;
+    }
+    QLockFile lock(lockName);
+    lock.setStaleLockTime(0);
+    // A save that holds the lock longer clears them itself.
+    if (!lock.tryLock(2000)) {
+        return;
+    }
+    if (const QString target = WhereLinksLead(path); !QFileInfo(target).isSymLink()) {
+        clearStoreLeftovers(path, target);
+    }
 }
 
 void clearSettingsStore() {

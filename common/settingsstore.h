@@ -63,6 +63,9 @@ bool DeleteSection(const QString& section);
 QString settingsFilePath();
 // Empties the whole store (tests start clean with it).
 void clearSettingsStore();
+// Takes away what saves of the store killed before their end left beside its file, as every save
+// does first (at a start, before any save). Waits a moment at most for a save under way.
+void ClearSettingsLeftovers();
 
 // ---- Typed accessors ---------------------------------------------------------------------------
 

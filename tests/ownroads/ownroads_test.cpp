@@ -43,6 +43,7 @@
 #include <QFile>
 #include <QPainter>
 #include <QPrinter>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTextDocument>
@@ -52,6 +53,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <map>
@@ -1477,6 +1479,176 @@ TEST_F(OwnRoads, APrintToTheLongestNameAFolderTakesPrintsIntoIt) {
     EXPECT_EQ(
         QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System).join('|').toStdString(),
         QFileInfo(pdf).fileName().toStdString());
+}
+
+// A save of the settings killed at any moment leaves only what the next save or start can tell is
+// the program's (files in its own marked folder, a copy on the record beside the settings file),
+// never a copy made through a copy, and the next save takes it away, or else the next start. The
+// settings file stays whole, and a file of the user's of any kind by a name such a save or
+// clearing could touch stays as it is.
+TEST_F(OwnRoads, WhatAKilledSettingsSaveLeftGoesAtTheNextSaveOrStart) {
+    testsupport::Watchdog guard(QStringLiteral("killed settings saves"), 300000);
+    wire(dir.filePath(QStringLiteral("killedsettings")));
+    const QString app = QStringLiteral("Tarvo");
+    const QString store =
+        QSettings(QSettings::IniFormat, QSettings::UserScope, app, app).fileName();
+    WriteSettingText(app, section::Cfg, QStringLiteral("Probe"), QStringLiteral("first"));
+    const QString folder = QFileInfo(store).path();
+    const QString name = QFileInfo(store).fileName();
+    QMap<QString, QString> planted;
+    // The settings folder is every test's: the user's files go with the test.
+    const auto unplantAll = qScopeGuard([&] {
+        for (const QString& mine : planted.keys()) {
+            unplant(folder + QLatin1Char('/') + mine);
+        }
+    });
+    int n = 0;
+    for (const UserKind kind : testsupport::kUserKinds) {
+        for (const char* suffix : {".new", ".check"}) {
+            const QString path = folder + QStringLiteral("/.") + name +
+                                 QStringLiteral(".mine%1").arg(++n) + QLatin1String(suffix);
+            planted[QFileInfo(path).fileName()] = QString();
+            ASSERT_NO_FATAL_FAILURE(
+                testsupport::plantUserEntry(path, kind, dir.filePath(QStringLiteral("outside"))));
+            planted[QFileInfo(path).fileName()] = testsupport::lookAtEntry(path);
+        }
+    }
+    // What is beside the settings file but the file, the user's and the folder the program
+    // writes it in first (with its mark), and what is in that folder.
+    const QString work = QStringLiteral(".") + name + QStringLiteral(".saving");
+    const auto left = [&] {
+        QStringList names;
+        QDirIterator it(folder,
+                        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString entry = QDir(folder).relativeFilePath(it.next());
+            if (entry != name && entry != work &&
+                entry != work + QLatin1Char('/') + QLatin1String(kOwnFolderMark) &&
+                !planted.contains(entry.section(QLatin1Char('/'), 0, 0))) {
+                names << entry;
+            }
+        }
+        names.sort();
+        return names;
+    };
+    const auto stored = [&] {
+        QSettings s(store, QSettings::IniFormat);
+        return s.value(section::Cfg + QStringLiteral("/Probe")).toString();
+    };
+
+    enum class Kill { InTheCopy, InQtsWrite, InTheCheck };
+    struct Case {
+        const char* what;
+        Kill at;
+        bool thenStart;  // else the next save
+    };
+    const Case cases[] = {
+        {"killed while the copy is written, then saved", Kill::InTheCopy, false},
+        {"killed while the copy is written, then started", Kill::InTheCopy, true},
+        {"killed while Qt writes the change, then saved", Kill::InQtsWrite, false},
+        {"killed while Qt writes the change, then started", Kill::InQtsWrite, true},
+        {"killed while the copy is checked, then saved", Kill::InTheCheck, false},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString before = stored();
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            if (c.at == Kill::InTheCopy) {
+                setWriteFailurePrefix(folder + QStringLiteral("/.") + name, [] {
+                    ::raise(SIGKILL);
+                    return true;
+                });
+            }
+            // Killed long before the end; never back in the tests, which the parent runs.
+            for (int k = 0; k < 100000; ++k) {
+                WriteSettingText(app, section::Cfg, QStringLiteral("Probe"),
+                                 QStringLiteral("child %1").arg(k));
+            }
+            ::_exit(3);
+        }
+        if (c.at != Kill::InTheCopy) {
+            // Killed the moment the file of that stage is seen beside the settings file.
+            // Qt's lock while it writes; the copy beside the file (a check of its own before).
+            const QStringList stage =
+                c.at == Kill::InQtsWrite
+                    ? QStringList{QStringLiteral(".lock")}
+                    : QStringList{QStringLiteral(".new"), QStringLiteral(".check")};
+            const auto seenNow = [&] {
+                QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
+                                QDirIterator::Subdirectories);
+                while (it.hasNext()) {
+                    const QString entry = QDir(folder).relativeFilePath(it.next());
+                    const bool atStage =
+                        std::any_of(stage.cbegin(), stage.cend(),
+                                    [&](const QString& end) { return entry.endsWith(end); });
+                    if (entry.startsWith(QLatin1Char('.')) && atStage &&
+                        !planted.contains(entry.section(QLatin1Char('/'), 0, 0))) {
+                        return true;
+                    }
+                }
+                return false;
+            };
+            QDeadlineTimer patience(120000);
+            bool seen = false;
+            while (!seen && !patience.hasExpired()) {
+                seen = seenNow();
+            }
+            ::kill(pid, SIGKILL);
+            EXPECT_TRUE(seen) << "the save never reached that stage";
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        if (c.at == Kill::InTheCopy) {
+            EXPECT_FALSE(left().isEmpty()) << "the kill left nothing to clear";
+        }
+        // Whole: the value before the save killed, or one the child saved before it.
+        const QString after = stored();
+        EXPECT_TRUE(after == before || after.startsWith(QStringLiteral("child ")))
+            << after.toStdString();
+        const QString leftByKill = left().join(' ');
+        if (c.thenStart) {
+            ClearSaveLeftovers();
+            ClearSettingsLeftovers();
+        } else {
+            WriteSettingText(app, section::Cfg, QStringLiteral("Probe"),
+                             QStringLiteral("round %1").arg(++round));
+            EXPECT_EQ(stored(), QStringLiteral("round %1").arg(round));
+        }
+        EXPECT_EQ(left().join(' ').toStdString(), std::string())
+            << "the kill left: " << leftByKill.toStdString();
+        for (auto it = planted.cbegin(); it != planted.cend(); ++it) {
+            EXPECT_EQ(testsupport::lookAtEntry(folder + QLatin1Char('/') + it.key()).toStdString(),
+                      it.value().toStdString());
+        }
+    }
+
+    // Something of the user's by the name of the folder the program writes the settings in
+    // first: the save stops and tells, and it stays, and so does the settings file.
+    ASSERT_TRUE(QDir(folder + QLatin1Char('/') + work).removeRecursively());
+    for (const UserKind kind : testsupport::kUserKinds) {
+        SCOPED_TRACE(testsupport::userKindName(kind));
+        const QString there = folder + QLatin1Char('/') + work;
+        ASSERT_NO_FATAL_FAILURE(
+            testsupport::plantUserEntry(there, kind, dir.filePath(QStringLiteral("outside2"))));
+        const QString users = testsupport::lookAtEntry(there);
+        const QString before = stored();
+        settingsGlobals().StoreFailureTold = false;
+        dialogs->clear();
+        WriteSettingText(app, section::Cfg, QStringLiteral("Probe"), QStringLiteral("refused"));
+        EXPECT_EQ(stored(), before);
+        EXPECT_EQ(testsupport::lookAtEntry(there).toStdString(), users.toStdString());
+        EXPECT_TRUE(dialogs->messages().join('|').contains(there))
+            << dialogs->messages().join('|').toStdString()
+            << sessionLog().pendingLines.right(600).toStdString();
+        unplant(there);
+    }
+    WriteSettingText(app, section::Cfg, QStringLiteral("Probe"), QStringLiteral("last"));
+    EXPECT_EQ(stored(), QStringLiteral("last"));
 }
 
 // A save killed while it writes leaves its hidden copy beside the file; the next save of the same

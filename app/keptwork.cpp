@@ -93,6 +93,13 @@ QString FreeKeptName(const QString& folder, const QString& stem, const QString& 
 
 QString WriteKeptFile(const QString& folder, const QString& stem, const QString& ext,
                       bool numberAlways, const QByteArray& bytes, QString& why) {
+    // A file the user is to open and copy gets the mode his own files get, as LAST.QX does; in a
+    // folder others may write to (the shared temporary folder) it is his alone.
+    struct stat where {};
+    const mode_t mode =
+        ::stat(QFile::encodeName(folder).constData(), &where) == 0 && (where.st_mode & S_IWOTH) != 0
+            ? 0600
+            : 0666;
     for (int n = 1; n < 10000; ++n) {
         const QString path = folder + QLatin1Char('/') + stem +
                              (numberAlways ? QString::number(n)
@@ -104,7 +111,7 @@ QString WriteKeptFile(const QString& folder, const QString& stem, const QString&
         const QByteArray name = QFile::encodeName(path);
         // A new file only: a name that is there, a link included, is someone's.
         const int fd =
-            ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd < 0) {
             if (errno == EEXIST) {
                 continue;

@@ -1015,6 +1015,9 @@ TEST_F(OwnRoads, ADecksNotesCarriedOnSaveAsGoWithTheInstanceFolder) {
 // there (the user's, or one an earlier kept description left) would open as its notes. An
 // emptied LAST.QX holds no description to keep.
 TEST_F(OwnRoads, AKeptDescriptionTakesANumberFreeForItsNotesToo) {
+    // A umask that leaves others reading, as most users have.
+    const mode_t umaskBefore = ::umask(022);
+    const auto restore = qScopeGuard([umaskBefore] { ::umask(umaskBefore); });
     const QString root = dir.filePath(QStringLiteral("kept"));
     wire(root);
     const QString descs = root + QStringLiteral("/Ant/");
@@ -1051,6 +1054,16 @@ TEST_F(OwnRoads, AKeptDescriptionTakesANumberFreeForItsNotesToo) {
     EXPECT_FALSE(failed);
     EXPECT_FALSE(QFileInfo::exists(kept + QStringLiteral("3.QX")));
     EXPECT_EQ(read(kept + QStringLiteral("4.QX")), "written by another Tarvo");
+    // Files the user is to open get the mode LAST.QX has, as the umask gives it.
+    const auto modeOf = [](const QString& path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    const int usual = 0644;
+    EXPECT_EQ(modeOf(last), usual);
+    for (const char* made : {"2.QX", "2.txt", "4.QX"}) {
+        EXPECT_EQ(modeOf(kept + QLatin1String(made)), usual) << made;
+    }
 
     // An emptied LAST.QX: nothing is kept.
     const auto keptNow = [] {

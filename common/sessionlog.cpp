@@ -74,9 +74,9 @@ QString dateTimeLine() {
 
 void writeRaw(QFile& file, const QString& text) {
     const QByteArray bytes = text.toUtf8() + "\r\n";
-    // The write only fills a buffer: a full disk says so at the flush.
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        raiseError(vberr::DeviceIO, file.errorString());
+    // The write only fills a buffer: a full disk says so at the flush, and why only when asked.
+    if (QString why; !WriteAndFlush(file, bytes, &why)) {
+        raiseError(vberr::DeviceIO, why);
     }
 }
 

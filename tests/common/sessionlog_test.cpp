@@ -15,6 +15,9 @@
 
 #include <sys/mount.h>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 class SessionLogTest : public ::testing::Test {
@@ -313,4 +316,6 @@ TEST_F(SessionLogTest, ALogOnADiskThatFillsIsToldAsOneThatCannotBeWritten) {
     ASSERT_EQ(told.size(), 1);
     EXPECT_FALSE(told[0].first);
     EXPECT_TRUE(told[0].second.contains(small + "/LastRun.log")) << told[0].second.toStdString();
+    EXPECT_TRUE(told[0].second.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))))
+        << told[0].second.toStdString();
 }

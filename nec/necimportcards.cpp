@@ -457,6 +457,7 @@ void NecImportRun::CardGE() {
     programCardsActive = true;
     DescRec& r = d.DescRecord;
     const int32_t flag = w(1);
+    geZero = flag == 0;
     if (flag == 0) {
         r.GroundLetter = "F";
     } else if (flag == -1) {
@@ -1083,6 +1084,19 @@ void NecImportRun::CheckGroundCards() {
                                                            "medium alone.")));
     }
     CheckRadialScreen();
+    // Under GE 0 nec2c leaves a wire end at the ground open, where Tarvo joins it to the
+    // ground: the numbers part by far.
+    for (int32_t w = 1; geZero && r.GroundLetter != "F" && w <= r.NWires; ++w) {
+        const float touch =
+            1e-3f * d.WireLength(w) / static_cast<float>(std::max(1, d.WireSegs(w)));
+        if (std::fabs(d.WireEnds(3, 1, w)) <= touch || std::fabs(d.WireEnds(3, 2, w)) <= touch) {
+            report.AddReportLine(
+                QStringLiteral("GE 0: nec2c leaves wire #") + QString::number(w) +
+                QStringLiteral("'s end at the ground open (GE 1 joins it); Tarvo joins it, and "
+                               "nec2c's numbers on this deck differ from Tarvo's."));
+            break;
+        }
+    }
     if (gnMediumIgnoredType != 0 && r.NMedia < 2 && used) {
         report.AddReportLine(QStringLiteral("GN: 2nd medium given on GN ") +
                              QString::number(gnMediumIgnoredType) +

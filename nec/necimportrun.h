@@ -74,6 +74,7 @@ struct NecImportRun {
     int32_t rpMode = -1;  // mode of the translated RP card
     bool sourcesStarted = false;
     bool gnSeen = false;
+    bool geZero = false;  // GE 0, under which nec2c joins no wire end to the ground
     bool rpRead = false;
     bool nfRead = false;
     bool firstNxMet = false;

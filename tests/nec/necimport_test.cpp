@@ -391,6 +391,46 @@ TEST_F(NecImport, ACardBegunWithABlankIsPassedOverAsNec2cPassesItOver) {
     }
 }
 
+// Under GE 0 nec2c keeps the ground of the GN card but leaves a wire end at the ground open,
+// which the description joins to the ground: the report names it where that parts the numbers.
+TEST_F(NecImport, AWireEndAtTheGroundUnderGe0IsNamed) {
+    if (!haveNec2c()) {
+        GTEST_SKIP() << "/usr/bin/nec2c is not installed";
+    }
+    const struct {
+        const char* ge;
+        const char* gn;
+        float bottom;  // z of the vertical's lower end
+        bool named;
+    } cases[] = {
+        {"GE 0", "GN 1", 0, true},   {"GE 0", "GN 2 0 0 0 13 .005", 0, true},
+        {"GE 1", "GN 1", 0, false},  {"GE 0", "GN 1", 1, false},
+        {"GE 0", "GN -1", 0, false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString deck = QStringLiteral(
+                                 "CM Vertical\nCE\nGW 1 21 0 0 %1 0 0 %2 .001\n%3\n%4\n"
+                                 "EX 0 1 1 0 1 0\nFR 0 1 0 0 14 0\nXQ\nEN\n")
+                                 .arg(c.bottom)
+                                 .arg(c.bottom + 5.2f)
+                                 .arg(QLatin1String(c.ge), QLatin1String(c.gn));
+        SCOPED_TRACE(deck.toStdString());
+        ASSERT_TRUE(import(deck, QStringLiteral("ge%1.nec").arg(++n)));
+        EXPECT_EQ(reportText().contains(QStringLiteral("GE 0: nec2c leaves wire #1's end at the "
+                                                       "ground open")),
+                  c.named)
+            << reportText().toStdString();
+        // Named where nec2c on the deck and on the description's own deck part.
+        const Nec2cResult typed = runNec2c(m_dir.path(), deck.toLatin1());
+        const Nec2cResult opened =
+            runNec2c(m_dir.path(), placedDeck(QStringLiteral("ge%1_again.nec").arg(n)).toLatin1());
+        ASSERT_TRUE(typed.ok && opened.ok);
+        EXPECT_EQ(std::abs(opened.z - typed.z) > 2e-3 * std::abs(typed.z) + 0.01, c.named)
+            << typed.z << " " << opened.z;
+    }
+}
+
 // A deck nec2c refuses before its first card, which the program reads: its comments lack the
 // CE, or an editor put a byte-order mark first. The report names it.
 TEST_F(NecImport, ADeckNec2cRefusesAtItsStartIsNamed) {

@@ -47,6 +47,7 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdlib>
@@ -356,6 +357,13 @@ int unattendedBox(QMessageBox* box, const QString& prompt, int style, const QStr
         // again once shown, when its size has settled.
         if (const QWidget* main = controlCenterWindow(); main && main->isVisible()) {
             box->move(main->frameGeometry().center() - QPoint(box->width() / 2, box->height() / 2));
+            // Shown without the keyboard, a window manager stacks it below the active window,
+            // and every later click on the Control Center or a report of it covers it again:
+            // it stands above the Control Center as its dialogs do, still a window of its own.
+            box->winId();
+            if (QWindow* own = box->windowHandle(); own && main->windowHandle()) {
+                own->setTransientParent(main->windowHandle());
+            }
         }
         KeepClearOfMainButtons(box);
         box->show();

@@ -454,6 +454,10 @@ TEST_F(ResultsWiring, ANoticeNobodyAskedForLeavesTheControlCenterFree) {
         << column->mapToGlobal(QPoint(0, 0)).x() << "," << column->mapToGlobal(QPoint(0, 0)).y()
         << " " << column->width() << "x" << column->height() << ", screen " << screen.width() << "x"
         << screen.height();
+    // Shown without the keyboard, a window manager stacks a window of its own below the active
+    // one and under every later click on the Control Center: the notice stands above it.
+    ASSERT_NE(box->windowHandle(), nullptr);
+    EXPECT_EQ(box->windowHandle()->transientParent(), cc->windowHandle());
     box->close();
 }
 

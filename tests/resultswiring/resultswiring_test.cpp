@@ -1,8 +1,6 @@
 #include "app/dispatcher.h"
 #include "app/instances.h"
-#include "app/keptwork.h"
 #include "app/startup.h"
-#include "app/startupnotices.h"
 #include "app/ui/appshell.h"
 #include "app/ui/frmmainmenu.h"
 #include "app/ui/programports.h"
@@ -10,12 +8,9 @@
 #include "calc/rundriver.h"
 #include "common/dialogport.h"
 #include "common/filehelpers.h"
-#include "common/formplacement.h"
 #include "common/scripteddialogport.h"
-#include "common/settingsstore.h"
 #include "common/ui/qtdialogport.h"
 #include "files/descfilekinds.h"
-#include "files/fileservices.h"
 #include "fullfolder.h"
 #include "model/descops.h"
 #include "model/description.h"
@@ -43,7 +38,6 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMap>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>

@@ -1743,16 +1743,13 @@ TEST_F(SessionEndOnDisplay, TwoInstancesEndingKeepBothDescriptions) {
 }
 
 // A text the session end cannot keep beside the log is kept beside its own file, else in the
-// program's data folder, and only then in the runtime folder, which a logout empties; when no
-// folder takes it, the end is not normal and the next start says what was lost, below the log of
-// the session that lost it.
+// runtime folder; when no folder takes it, the end is not normal and the next start says what was
+// lost, below the log of the session that lost it.
 TEST_F(SessionEndOnDisplay, ATextNoFolderTakesIsToldAsLost) {
     const QString docs = home.path() + QStringLiteral("/Documents/Tarvo 7.0");
     const QString other = docs + QStringLiteral("/Other");
-    const QString data = home.path() + QStringLiteral("/data/Tarvo/Tarvo 7.0/AppData");
     const QString runtime = home.path() + QStringLiteral("/runtime");
     ASSERT_TRUE(QDir().mkpath(other));
-    ASSERT_TRUE(QDir().mkpath(data));
     ASSERT_TRUE(QDir().mkpath(runtime));
     QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
@@ -1770,10 +1767,9 @@ TEST_F(SessionEndOnDisplay, ATextNoFolderTakesIsToldAsLost) {
         QString keptIn;  // empty: lost
     };
     const Case cases[] = {
-        {"every folder refuses", {docs, other, data, runtime}, QString()},
+        {"every folder refuses", {docs, other, runtime}, QString()},
         {"the log's folder refuses", {docs}, other},
-        {"the text's own folder refuses too", {docs, other}, data},
-        {"the data folder refuses too", {docs, other, data}, runtime},
+        {"the text's own folder refuses too", {docs, other}, runtime},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -126,15 +126,8 @@ void fitOnScreen(QWidget* w, bool before) {
                          w->minimumSize(), before ? QRect() : keepClear);
     if (before) {
         // The window system chooses the place of a window that has none yet; only its size counts.
-        // A place of the program's is fitted at once: a window opened beside this one as it
-        // comes up (the start's check list beside the Control Center) is placed against where
-        // it will stand, not where it stood on a larger screen.
-        if (!w->property(kPlacedByUsProp).toBool()) {
-            if (fitted.size() != inner.size()) {
-                w->resize(fitted.size());
-            }
-        } else if (fitted != inner) {
-            w->setGeometry(fitted);
+        if (fitted.size() != inner.size()) {
+            w->resize(fitted.size());
         }
         return;
     }

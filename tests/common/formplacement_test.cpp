@@ -158,10 +158,6 @@ TEST(FormPlacement, TheKeeperBringsShownWindowsOntoTheScreen) {
     stored.setObjectName(QStringLiteral("frmLargerScreenProbe"));
     for (QWidget* w : {&own, &stored}) {
         w->show();
-        // At once, before the window system has answered: a window the program opens beside it
-        // right away (the start's check list beside the Control Center) is placed against where
-        // it will stand.
-        EXPECT_TRUE(avail.contains(w->geometry())) << w->objectName().toStdString();
         EXPECT_TRUE(
             QTest::qWaitFor([w, avail] { return avail.contains(w->frameGeometry()); }, 30000))
             << w->objectName().toStdString();

@@ -194,6 +194,10 @@ protected:
         for (const char* name : {"/Ant/LAST.QX", "/Ant/LAST.txt"}) {
             QFile::remove(docs + QLatin1String(name));
         }
+        // Nor an undo folder a test before left, which the start would offer to restore.
+        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+             QStringLiteral("/Tarvo/Tarvo 7.0/Temp"))
+            .removeRecursively();
         m_shell = &installProgramPorts();
         m_answers = std::make_unique<ScriptedDialogPort>();
         ASSERT_TRUE(StartMain(QString())) << m_answers->messages().join('\n').toStdString();

@@ -367,6 +367,14 @@ TEST_F(SessionEnd, AFullDiskFromTheFirstChangePromisesNoRestore) {
     // Started with the file: no undo file holds the description as loaded. (Open writes one.)
     QLocalSocket socket;
     ASSERT_NO_FATAL_FAILURE(startLinked(socket, {antFolder + QStringLiteral("/Second.QX")}));
+    // The record of the program's files, written anew at its next change and renamed over
+    // itself, would free the pages of its old file for the snapshot: a second name holds them.
+    const QString record = env.value(QStringLiteral("XDG_DATA_HOME")) +
+                           QStringLiteral("/Tarvo/Tarvo 7.0/OwnFiles.lst");
+    const QString held = home.path() + QStringLiteral("/record held");
+    ASSERT_EQ(::link(QFile::encodeName(record).constData(), QFile::encodeName(held).constData()),
+              0)
+        << record.toStdString() << ": " << std::strerror(errno);
     // Filled to the last byte, again while the program's own writes free a page meanwhile.
     const QString filler = home.path() + QStringLiteral("/filler");
     struct statvfs room {};
@@ -394,6 +402,7 @@ TEST_F(SessionEnd, AFullDiskFromTheFirstChangePromisesNoRestore) {
     for (int n = 1; n <= 20; ++n) {
         QFile::remove(filler + QString::number(n));
     }
+    QFile::remove(held);
     ASSERT_TRUE(ended.contains(QStringLiteral("Changes can no longer be protected")))
         << ended.toStdString();
     EXPECT_FALSE(ended.contains(QStringLiteral("the undo files stay for the next start")))

@@ -372,8 +372,7 @@ TEST_F(SessionEnd, AFullDiskFromTheFirstChangePromisesNoRestore) {
     const QString record = env.value(QStringLiteral("XDG_DATA_HOME")) +
                            QStringLiteral("/Tarvo/Tarvo 7.0/OwnFiles.lst");
     const QString held = home.path() + QStringLiteral("/record held");
-    ASSERT_EQ(::link(QFile::encodeName(record).constData(), QFile::encodeName(held).constData()),
-              0)
+    ASSERT_EQ(::link(QFile::encodeName(record).constData(), QFile::encodeName(held).constData()), 0)
         << record.toStdString() << ": " << std::strerror(errno);
     // Filled to the last byte, again while the program's own writes free a page meanwhile.
     const QString filler = home.path() + QStringLiteral("/filler");

@@ -65,11 +65,15 @@ QString withSlash(const QString& folder) {
                                                                  : folder + QLatin1Char('/');
 }
 
+// In the user's order of day, month and year, but in the digits of every other number of the log
+// (a Persian desktop's own would make it the only line a tool or a reader of another desktop
+// cannot read).
 QString dateTimeLine() {
-    const QLocale locale;
+    const QLocale user;
+    const QLocale c = QLocale::c();
     const QDateTime now = QDateTime::currentDateTime();
-    return locale.toString(now.date(), QLocale::ShortFormat) + QStringLiteral("   ") +
-           locale.toString(now.time(), QLocale::ShortFormat);
+    return c.toString(now.date(), user.dateFormat(QLocale::ShortFormat)) + QStringLiteral("   ") +
+           c.toString(now.time(), user.timeFormat(QLocale::ShortFormat));
 }
 
 void writeRaw(QFile& file, const QString& text) {

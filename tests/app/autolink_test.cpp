@@ -2432,31 +2432,48 @@ TEST_F(AutoLinkProgram, RequestsRunThroughTheSocketAndTheExitClearsTheValues) {
     }
 }
 
-// A user whose desktop writes numbers with a decimal comma: a client still sends and reads them
-// with the point, as the link's other users do, so that "1,5" is never read as 15 or as 1.
+// A user whose desktop writes numbers with a decimal comma, or in digits of its own: a client still
+// sends and reads them with the point, as the link's other users do, so that "1,5" is never read
+// as 15 or as 1; the session log, read by tools and by people of other desktops, writes every
+// number (its dates too) in the digits 0 to 9.
 TEST_F(AutoLinkProgram, NumbersTakeThePointWhateverTheUsersLocale) {
-    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
-    env.insert(QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8"));
-    QLocalSocket socket;
-    ASSERT_NO_FATAL_FAILURE(startConnected(socket));
-    const QString programFolder = ask(socket, QStringLiteral("8|1"));
-    struct Case {
-        const char* request;
-        QString reply;
-    };
-    const Case cases[] = {
-        {"8|1.0", programFolder},
-        {"11|1.0", QStringLiteral("0")},
-        {"4|0.0", QStringLiteral("0")},
-        {"8|1,0", QStringLiteral("9997")},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(ask(socket, QString::fromLatin1(c.request)), c.reply) << c.request;
-    }
-    static const QRegularExpression seconds(QStringLiteral("^-?\\d+(\\.\\d+)?([eE][-+]?\\d+)?$"));
-    for (const char* request : {"12|0", "12|1", "12|2"}) {
-        const QString reply = ask(socket, QString::fromLatin1(request));
-        EXPECT_TRUE(seconds.match(reply).hasMatch()) << request << ": " << reply.toStdString();
+    for (const char* locale : {"de_DE.UTF-8", "fa_IR.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        removeSessionLog();
+        env.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(locale));
+        env.insert(QStringLiteral("LANG"), QString::fromLatin1(locale));
+        p.setProcessEnvironment(env);
+        QLocalSocket socket;
+        ASSERT_NO_FATAL_FAILURE(startConnected(socket));
+        const QString programFolder = ask(socket, QStringLiteral("8|1"));
+        struct Case {
+            const char* request;
+            QString reply;
+        };
+        const Case cases[] = {
+            {"8|1.0", programFolder},
+            {"11|1.0", QStringLiteral("0")},
+            {"4|0.0", QStringLiteral("0")},
+            {"8|1,0", QStringLiteral("9997")},
+        };
+        for (const Case& c : cases) {
+            EXPECT_EQ(ask(socket, QString::fromLatin1(c.request)), c.reply) << c.request;
+        }
+        static const QRegularExpression seconds(
+            QStringLiteral("^-?\\d+(\\.\\d+)?([eE][-+]?\\d+)?$"));
+        for (const char* request : {"12|0", "12|1", "12|2"}) {
+            const QString reply = ask(socket, QString::fromLatin1(request));
+            EXPECT_TRUE(seconds.match(reply).hasMatch()) << request << ": " << reply.toStdString();
+        }
+        socket.abort();
+        p.terminate();
+        ASSERT_TRUE(p.waitForFinished(60000));
+        const QString log = sessionLogText();
+        ASSERT_TRUE(log.contains(QStringLiteral("Closing:"))) << log.right(2000).toStdString();
+        for (const QChar ch : log) {
+            ASSERT_FALSE(ch.isDigit() && (ch < u'0' || ch > u'9'))
+                << "a digit of the desktop's own in the log: " << log.toStdString();
+        }
     }
 }
 

@@ -852,9 +852,10 @@ void AutoLinkServer::logUnsentReplies(const QString& why) {
     }
     if (unsent > 0) {
         LogLine(QStringLiteral("AutoQX link: ") + why +
-                QStringLiteral(", %1 reply(ies) logged above as responses are not sent: their "
-                               "clients had not taken the replies before them, or the link "
-                               "closed their connections for it")
+                QStringLiteral(", %1 reply(ies) made are not sent (to requests the log tells of "
+                               "above, written with their response or counted): their clients "
+                               "had not taken the replies before them, or the link closed their "
+                               "connections for it")
                     .arg(unsent));
     }
 }

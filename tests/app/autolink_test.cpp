@@ -3250,8 +3250,8 @@ TEST_F(AutoLinkProgram, TheSessionEndAmongHostileClientsAnswersNothingMoreAndTel
         << after.toStdString();
 
     static const QRegularExpression unsentLine(QStringLiteral(
-        "AutoQX link: the session ends, (\\d+) reply\\(ies\\) logged above as responses are not "
-        "sent"));
+        "AutoQX link: the session ends, (\\d+) reply\\(ies\\) made are not sent \\(to requests "
+        "the log tells of above, written with their response or counted\\)"));
     const QRegularExpressionMatch unsent = unsentLine.match(after);
     ASSERT_TRUE(unsent.hasMatch()) << after.toStdString();
     const qint64 logged = responsesLogged(log.left(endAt));
@@ -3308,8 +3308,8 @@ TEST_F(AutoLinkProgram, RepliesOfAConnectionClosedForNotReadingAreCountedAsUnsen
     const qsizetype endAt = log.indexOf(QStringLiteral("\r\nSession end requested\r\n"));
     ASSERT_GE(endAt, 0) << log.right(3000).toStdString();
     static const QRegularExpression unsentLine(QStringLiteral(
-        "AutoQX link: the session ends, (\\d+) reply\\(ies\\) logged above as responses are not "
-        "sent"));
+        "AutoQX link: the session ends, (\\d+) reply\\(ies\\) made are not sent \\(to requests "
+        "the log tells of above, written with their response or counted\\)"));
     const QRegularExpressionMatch unsent = unsentLine.match(log, endAt);
     ASSERT_TRUE(unsent.hasMatch()) << log.mid(endAt).toStdString();
     EXPECT_EQ(unsent.captured(1).toLongLong(), responsesLogged(log.left(endAt)) - received);

@@ -116,8 +116,17 @@ NecImportRun::NecImportRun(const NecImportOptions& o, const PhysConstants& pc, D
                            NecImportStaged& s)
     : opt(o), c(pc), d(desc), st(s) {}
 
+QString QuotedCard(const QString& mnemonic, const QString& fieldText) {
+    const qsizetype bang = fieldText.indexOf(QLatin1Char('!'));
+    const QString card = mnemonic + QLatin1Char(' ') + fieldText.left(bang).trimmed().left(60);
+    const QString remark = bang < 0 ? QString() : fieldText.mid(bang + 1).trimmed();
+    return remark.isEmpty()
+               ? card
+               : card + QStringLiteral("   (remark: ") + remark.left(40) + QLatin1Char(')');
+}
+
 QString NecImportRun::cardLine() const {
-    return mnemonic + QLatin1Char(' ') + fieldText.left(60);
+    return QuotedCard(mnemonic, fieldText);
 }
 
 void NecImportRun::notTranslated() {
@@ -149,7 +158,7 @@ void NecImportRun::ReportCardsLeftOut(NecTextFile& file, NecCardReader& reader,
             continue;
         }
         reader.SplitCardFields(line, mn, v, t, n);
-        cards << mn + QLatin1Char(' ') + line.left(60);
+        cards << QuotedCard(mn, line);
         lastIsEnd = mn == QLatin1String("EN");
     }
     // The EN that ends the deck is no card left out.
@@ -203,12 +212,18 @@ int32_t nec2cFieldCount(const QString& m) {
     return nec2cInts(m) == 2 ? 9 : 10;
 }
 
-// A field nec2c refuses with the card: a character beyond digits, signs and (but in a whole
-// number) the point and the exponent's E.
-bool nec2cRefuses(const QString& field, bool whole) {
+// A field nec2c stops at: a character beyond digits, signs and (but in a whole number) the point
+// and the exponent's E. The first such character, a null one where there is none.
+QChar nec2cRefusedChar(const QString& field, bool whole) {
     const QString allowed =
         whole ? QStringLiteral("0123456789+-") : QStringLiteral("0123456789+-.eE");
-    return std::any_of(field.begin(), field.end(), [&](QChar ch) { return !allowed.contains(ch); });
+    const auto bad =
+        std::find_if(field.begin(), field.end(), [&](QChar ch) { return !allowed.contains(ch); });
+    return bad == field.end() ? QChar() : *bad;
+}
+
+bool nec2cRefuses(const QString& field, bool whole) {
+    return !nec2cRefusedChar(field, whole).isNull();
 }
 
 // The first valid wire card of pass 1.
@@ -325,10 +340,41 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
     QString line;
     QString mn;
 
-    // Pass 1: a valid wire card before the first XQ, NX or EN card.
-    bool valid = false;
     // A card begun with a blank is passed over, as nec2c passes over it.
     bool indented = false;
+    // Where the runs stand: nec2c computes at each run card with the cards read so far, so that
+    // a card after the last run changes nothing it computes. And whether the deck has its EN.
+    int32_t firstRunLine = 0;
+    int32_t lastRunLine = 0;
+    QString lastRunCard;
+    bool enSeen = false;
+    try {
+        bool runsEnded = false;
+        while (!file.atEnd() && !enSeen) {
+            reader.ReadCardLine(file, mn, line, lineCounter, &indented);
+            if (indented) {
+                continue;
+            }
+            if (!runsEnded && isOneOf(mn, {"RP", "NE", "NH", "XQ"})) {
+                firstRunLine = firstRunLine == 0 ? lineCounter : firstRunLine;
+                lastRunLine = lineCounter;
+                lastRunCard = mn;
+            }
+            runsEnded = runsEnded || isOneOf(mn, {"XQ", "NX"});
+            enSeen = mn == QLatin1String("EN");
+        }
+    } catch (const VBError&) {
+    }
+    file.seek(1);
+    lineCounter = 0;
+    // A card nec2c reads after the last run: no run of its uses it.
+    const auto afterLastRun = [&](const QString& m, int32_t lineNo) {
+        return lastRunLine > 0 && lineNo > lastRunLine &&
+               isOneOf(m, {"LD", "FR", "EX", "GN", "GD", "TL", "NT", "EK", "KH"});
+    };
+
+    // Pass 1: a valid wire card before the first XQ, NX or EN card.
+    bool valid = false;
     while (!file.atEnd()) {
         reader.ReadCardLine(file, mn, line, lineCounter, &indented);
         const QString asWritten = line;
@@ -377,6 +423,9 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
         if (indented) {
             continue;
         }
+        if (afterLastRun(mn, lineCounter)) {
+            continue;
+        }
         const QString raw = line;
         auto split = [&]() {
             QString t = raw;
@@ -413,13 +462,22 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
                 frSeen = true;
                 split();
                 freq3 = ValidFreqMHz(values(5));
+                if (!(values(5) > 0.0f)) {
+                    run.report.AddReportLine(
+                        QStringLiteral("Line ") + QString::number(lineCounter) +
+                        QStringLiteral(": FR at ") + QString::number(double(values(5))) +
+                        QStringLiteral(" MHz, where nec2c computes no numbers (at 0 MHz it "
+                                       "prints NaN, below 0 it never ends); Tarvo takes ") +
+                        QString::number(double(freq3)) +
+                        QStringLiteral(" MHz, as for a deck without FR."));
+                }
                 run.frSteps = necWhole(MaxSng(values(2), 1.0f));
                 if (values(2) > 1.0f) {
                     run.report.AddReportMessage(211);
                 }
             } else {
-                run.report.AddReportLine(QStringLiteral("Not Translated: ") + mn +
-                                         QLatin1Char(' ') + raw.left(60));
+                run.report.AddReportLine(QStringLiteral("Not Translated: ") +
+                                         QuotedCard(mn, split()));
             }
         } else if (mn == QLatin1String("GD")) {
             if (eng.CurCEIsNEC5) {
@@ -487,6 +545,23 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
                 comment = true;
                 ended = mnemonic == QLatin1String("CE");
             } else if (!mnemonic.isEmpty()) {
+                break;
+            }
+        }
+        // nec2c reads one comment block: a CM or CE right after its CE is read as the first
+        // card of the structure, and stops it.
+        while (ended && !file.atEnd()) {
+            reader.ReadCardLine(file, mnemonic, text, n);
+            if (mnemonic == QLatin1String("CM") || mnemonic == QLatin1String("CE")) {
+                run.report.AddReportLine(
+                    QStringLiteral("Line ") + QString::number(n) + QStringLiteral(": ") + mnemonic +
+                    QStringLiteral(" after the comments' CE, which nec2c reads as the structure's "
+                                   "first card and stops at (GEOMETRY DATA CARD ERROR); Tarvo "
+                                   "puts its text in the notes. Delete it, or move it above the "
+                                   "CE, for nec2c."));
+                break;
+            }
+            if (!mnemonic.isEmpty()) {
                 break;
             }
         }
@@ -635,6 +710,7 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
     r.FreqMHz = freq;
 
     // Pass 5: the translation.
+    bool loadCardsRead = false;
     file.seek(firstCardPos);
     // The comment reader counted the first card, which is read again here.
     lineCounter = std::max(0, lineCounter - 1);
@@ -648,7 +724,7 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
             run.report.AddReportLine(QStringLiteral("Line ") + QString::number(lineCounter) +
                                      QStringLiteral(": a card begun with a blank, which nec2c "
                                                     "passes over without a word; Tarvo too: ") +
-                                     mn + QLatin1Char(' ') + line.left(60));
+                                     QuotedCard(mn, line));
             continue;
         }
         const int32_t nec2cFields = nec2cFieldCount(mn);
@@ -664,10 +740,42 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
                                      QStringLiteral(": an empty field between commas is no field "
                                                     "to nec2c, and the numbers after it move up, "
                                                     "as nec2c reads them: ") +
-                                     mn + QLatin1Char(' ') + line.left(60));
+                                     QuotedCard(mn, line));
         }
         run.mnemonic = mn;
         run.fieldText = line;
+        const QString at =
+            QStringLiteral("Line ") + QString::number(lineCounter) + QStringLiteral(": ");
+        if (afterLastRun(mn, lineCounter)) {
+            run.report.AddReportLine(at + mn + QStringLiteral(" after the deck's last run (") +
+                                     lastRunCard + QStringLiteral(" on line ") +
+                                     QString::number(lastRunLine) +
+                                     QStringLiteral("): nec2c has computed before it reads the "
+                                                    "card, and no run uses it; Tarvo leaves it "
+                                                    "out too:"));
+            run.notTranslated();
+            continue;
+        }
+        if (lineCounter > firstRunLine && lineCounter < lastRunLine &&
+            isOneOf(mn, {"LD", "FR", "EX", "GN", "GD", "TL", "NT", "EK", "KH"})) {
+            run.report.AddReportLine(at + mn +
+                                     QStringLiteral(" between two runs: nec2c "
+                                                    "computes the run on line ") +
+                                     QString::number(firstRunLine) +
+                                     QStringLiteral(" without it and the later ones with it, "
+                                                    "Tarvo its one run with it: ") +
+                                     QuotedCard(mn, line));
+        }
+        if (mn == QLatin1String("LD") && fields >= 1 && values(1) == -1.0f && loadCardsRead) {
+            run.report.AddReportLine(at + QStringLiteral("LD -1 after loads: NEC-2 drops the loads "
+                                                         "above it, nec2c gives wrong numbers "
+                                                         "(neither with nor without them); Tarvo "
+                                                         "leaves the card out and keeps the "
+                                                         "loads. Delete the card, or the loads, "
+                                                         "for nec2c."));
+        }
+        loadCardsRead =
+            loadCardsRead || (mn == QLatin1String("LD") && fields >= 1 && values(1) >= 0.0f);
         // A number no 32-bit float holds would come in as the largest one and wreck the run: the
         // card is not read. The numbers of the cards that end the deck are not used.
         if (rangeField != 0 && !isOneOf(mn, {"XQ", "NX", "EN"})) {
@@ -678,19 +786,28 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
             run.notTranslated();
             continue;
         }
-        // The card is read anyway, but a mistyped number is named so the user can find it, and
-        // where nec2c refuses the card, so that the deck runs in nec2c no more.
+        // The card is read anyway, as the Fortran NEC-2 reads a D exponent or a point in a whole
+        // number, but a mistyped number is named so the user can find it; where nec2c stops at
+        // the card, the deck runs in nec2c no more, which is named with nec2c's own error.
         for (int i = 1; i <= fields; ++i) {
-            const bool refused = i <= nec2cFields && nec2cRefuses(texts(i), i <= nec2cInts(mn));
+            const bool whole = i <= nec2cInts(mn);
+            const bool refused = i <= nec2cFields && nec2cRefuses(texts(i), whole);
             if (!texts(i).isEmpty() && (refused || !kWholeNumber.match(texts(i)).hasMatch())) {
-                run.report.AddReportLine(
-                    QStringLiteral("Line ") + QString::number(lineCounter) +
-                    QStringLiteral(": \"") + texts(i) +
-                    (refused ? QStringLiteral("\" is no number nec2c reads there (it refuses the "
-                                              "card) and reads as ")
-                             : QStringLiteral("\" is not a number and reads as ")) +
-                    QString::number(double(values(i))) + QStringLiteral(": ") + mn +
-                    QLatin1Char(' ') + line.left(60));
+                QString said = QStringLiteral("\" is not a number and reads as ");
+                if (refused) {
+                    const QChar bad = nec2cRefusedChar(texts(i), whole);
+                    said = QStringLiteral(
+                               "\" is a number nec2c refuses: it stops at this card "
+                               "(NON-NUMERICAL CHARACTER '") +
+                           bad +
+                           (whole ? QStringLiteral("' IN INTEGER FIELD")
+                                  : QStringLiteral("' IN FLOAT FIELD")) +
+                           QStringLiteral(") and runs nothing after it; Tarvo reads it as ");
+                }
+                run.report.AddReportLine(QStringLiteral("Line ") + QString::number(lineCounter) +
+                                         QStringLiteral(": \"") + texts(i) + said +
+                                         QString::number(double(values(i))) + QStringLiteral(": ") +
+                                         QuotedCard(mn, line));
                 break;
             }
         }
@@ -733,6 +850,13 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
     }
     if (!run.terminated) {
         run.report.AddReportMessage(226);
+    }
+    if (!enSeen) {
+        run.report.AddReportLine(
+            QStringLiteral("EN: the deck ends without its EN card: nec2c computes the runs it "
+                           "asks for and then stops with an error (CARD'S MNEMONIC CODE TOO "
+                           "SHORT OR MISSING); Tarvo reads the deck as ended there. Add EN as "
+                           "the last card for nec2c."));
     }
     run.CheckGroundCards();
     KeepOneRange(r, staged.is3D);

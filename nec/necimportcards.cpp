@@ -728,6 +728,12 @@ void NecImportRun::CardGN() {
     if (type == 0 && r.NRadials <= 0) {
         report.AddReportMessage(246);
     }
+    if (type == 3 && !eng.CurCEIsNEC4) {
+        report.AddReportLine(QStringLiteral(
+            "GN 3: nec2c takes ground type 3 for its reflection-coefficient ground, as GN 0; "
+            "Tarvo for the 'High Accuracy' (Sommerfeld) ground of GN 2, and their numbers "
+            "differ."));
+    }
     if ((type == 2 || type == 3) && r.NRadials == 0 && f(7) > 0.0f) {
         gnMediumIgnoredType = type;
     }
@@ -858,6 +864,12 @@ void NecImportRun::CardRP() {
             break;
     }
     rpMode = mode;
+    // XNDA's D: nec2c prints directive gain, which leaves out what losses take.
+    if (mode != 1 && (w(4) / 10) % 10 == 1) {
+        report.AddReportLine(QStringLiteral(
+            "RP: the card asks for directive gain (XNDA's third digit 1), which nec2c prints in "
+            "place of power gain; Tarvo's pattern is power gain, lower by what losses take."));
+    }
     if (mode != 1 && nTheta > 1 && nPhi > 1) {
         // Both angles stepped: the whole pattern is asked for, which is the 3D plot here. Left
         // as a 2D cut, a real-ground deck opens as an azimuth cut at the horizon, which has no

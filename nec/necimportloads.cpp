@@ -111,6 +111,38 @@ void NecImportRun::TranslateWireLossCards() {
     lossRows = AddressedRows(lossCards, true);
     bool global = false;
     std::vector<int32_t> wires;
+    // nec2c adds the losses of every card on a segment; a wire here has one conductivity.
+    std::vector<int32_t> cardsOnWire(static_cast<size_t>(std::max(r.NWires, 0)) + 1, 0);
+    bool forEveryWire = false;
+    for (const NecLoadCard& card : lossCards) {
+        const int32_t kind =
+            NecDeckTranslator::FindLoadWireRange(card.values, total, seg, d.WireSegs, wires);
+        forEveryWire = forEveryWire || kind == 2;
+        for (int wire = 1; wire <= r.NWires; ++wire) {
+            if (kind == 2 ||
+                (kind == 1 && std::find(wires.begin(), wires.end(), wire) != wires.end())) {
+                ++cardsOnWire[static_cast<size_t>(wire)];
+            }
+        }
+    }
+    QStringList twice;
+    for (int wire = 1; wire <= r.NWires; ++wire) {
+        if (cardsOnWire[static_cast<size_t>(wire)] > 1) {
+            twice << QLatin1Char('#') + QString::number(wire);
+        }
+    }
+    if (!twice.isEmpty()) {
+        report.AddReportLine(
+            QStringLiteral("LD 5: more than one wire-loss card on wire ") +
+            (twice.size() > 5
+                 ? twice.mid(0, 5).join(QStringLiteral(", ")) + QStringLiteral(" and ") +
+                       QString::number(twice.size() - 5) + QStringLiteral(" more")
+                 : twice.join(QStringLiteral(", "))) +
+            QStringLiteral(": nec2c adds their losses, Tarvo gives a wire one conductivity (") +
+            (forEveryWire ? QStringLiteral("that of the first card for every wire")
+                          : QStringLiteral("that of its last card")) +
+            QStringLiteral("), so that their numbers differ."));
+    }
     for (const NecLoadCard& card : lossCards) {
         if (NecDeckTranslator::FindLoadWireRange(card.values, total, seg, d.WireSegs, wires) == 2) {
             global = true;
@@ -270,7 +302,8 @@ void NecImportRun::TranslateLumpedLoads() {
                     ? QStringLiteral("The following card has an illegal tag or segment range:")
                     : QStringLiteral(
                           "Tarvo can place object at end 1 of segment only at end 1 of wire:"));
-            report.AddReportLine(QStringLiteral("Not Translated: LD ") + card.text.left(60));
+            report.AddReportLine(QStringLiteral("Not Translated: ") +
+                                 QuotedCard(QStringLiteral("LD"), card.text));
             placementResult = 0;
         }
     }

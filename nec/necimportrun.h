@@ -21,6 +21,10 @@
 // range (a field that is not a finite number gives 0).
 int32_t necWhole(float v);
 
+// A card as the report quotes it: the mnemonic and its fields, and a remark after "!" set apart
+// so that it is not taken for part of the card.
+QString QuotedCard(const QString& mnemonic, const QString& fieldText);
+
 // The excitation letter of an EX type for the current engine: "V", "I", "P" or "" (refused).
 QString ExTypeLetter(int32_t type);
 

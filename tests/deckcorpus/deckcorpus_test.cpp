@@ -873,7 +873,8 @@ TEST_F(DeckImport, ATypingErrorIsNamedWithItsLine) {
          "CM Dipole\r\nCE\r\nGW 1 2x1 0 0 -5 0 0 5 .001\r\nGE 0\r\nEX 0 1 1 0 1 0\r\n"
          "FR 0 1 0 0 14.2 0\r\nEN\r\n",
          false,
-         "Line 3: \"2x1\" is no number nec2c reads there (it refuses the card) and reads as 2: "
+         "Line 3: \"2x1\" is a number nec2c refuses: it stops at this card (NON-NUMERICAL "
+         "CHARACTER 'x' IN INTEGER FIELD) and runs nothing after it; Tarvo reads it as 2: "
          "GW 1 2x1 0 0 -5 0 0 5 .001"},
         // Of two faulty wires the first is named.
         {"gw_short.nec",

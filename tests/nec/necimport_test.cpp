@@ -291,7 +291,7 @@ TEST_F(NecImport, UnknownCardsAreReported) {
     EXPECT_TRUE(reportHas(QStringLiteral("Not Translated: GF ")));
     EXPECT_TRUE(reportHas(QStringLiteral("Not Translated: ZZ 1 2 3")));
     EXPECT_TRUE(reportHas(QStringLiteral("Not Translated: KH 0.001")));
-    EXPECT_TRUE(reportHas(QStringLiteral("Not Translated: FR FR 0 1 0 0 8 0")));
+    EXPECT_TRUE(reportHas(QStringLiteral("Not Translated: FR 0 1 0 0 8 0")));
     EXPECT_TRUE(reportHas(QStringLiteral("NX: First NX between WG and GF cards; ignored.")));
     EXPECT_TRUE(reportHas(QStringLiteral("Tarvo translation terminated by XQ card.")));
     EXPECT_FALSE(reportHas(QStringLiteral("Tarvo translation terminated by EN card.")));
@@ -365,8 +365,8 @@ TEST_F(NecImport, WordsAndRemarksOnACardAreReadAsNec2cReadsThem) {
         import(QStringLiteral("GW 1 11 0 0 -2.6 0 0 2.6 .001\nGE 0\nEX 0 1 6 0 1 0\n"
                               "LD 4 1 5 5 10x 20\nFR 0 1 0 0 28.5 0\nEN\n")));
     EXPECT_TRUE(
-        reportText().contains(QStringLiteral("Line 4: \"10x\" is no number nec2c reads "
-                                             "there (it refuses the card)")))
+        reportText().contains(QStringLiteral("Line 4: \"10x\" is a number nec2c refuses: it "
+                                             "stops at this card")))
         << reportText().toStdString();
 }
 
@@ -524,6 +524,110 @@ TEST_F(NecImport, CardsAfterTheEndOfTheTranslationAreNamed) {
             EXPECT_FALSE(reportText().contains(QStringLiteral("Tarvo leaves out")));
         }
         EXPECT_EQ(curDesc().DescRecord.NSources, 1);
+    }
+}
+
+// Deck forms nec2c stops at or reads otherwise than they look: each opens as nec2c reads it or
+// the report names the difference, and nec2c on the typed deck and on the description's own deck
+// shows which of the two it is.
+TEST_F(NecImport, DeckFormsNec2cReadsOtherwiseAreNamed) {
+    if (!haveNec2c()) {
+        GTEST_SKIP() << "/usr/bin/nec2c is not installed";
+    }
+    enum Check { SameZ, OtherZ, OtherGain, Nec2cStops, Told };
+    const QString head = QStringLiteral("CM Dipole\nCE\nGW 1 11 0 0 -2.6 0 0 2.6 .001\nGE 0\n");
+    const QString load = QStringLiteral("LD 4 1 3 3 10 20\n");
+    const QString src = QStringLiteral("EX 0 1 6 0 1 0\n");
+    const QString fr = QStringLiteral("FR 0 1 0 0 28.5 0\n");
+    const QString rp = QStringLiteral("RP 0 1 73 1000 90 0 0 5\n");
+    const QString rest = src + fr + rp + QStringLiteral("EN\n");
+    const QString raised = QStringLiteral("CM Vertical\nCE\nGW 1 11 0 0 2.4 0 0 7.6 .001\nGE 1\n");
+    const struct {
+        const char* name;
+        QString deck;
+        const char* said;  // what the report says of it
+        Check check;
+        const char* nec2cSays;  // nec2c's own error, where it stops
+    } cases[] = {
+        {"untouched", head + load + rest, "", SameZ, ""},
+        {"a load after the last run", head + src + fr + rp + load + QStringLiteral("EN\n"),
+         "Line 8: LD after the deck's last run (RP on line 7): nec2c has computed before it "
+         "reads the card",
+         SameZ, ""},
+        {"a frequency after the last run",
+         head + load + src + rp + QStringLiteral("FR 0 1 0 0 29.5 0\nEN\n"),
+         "Line 8: FR after the deck's last run (RP on line 7)", SameZ, ""},
+        {"a load between two runs", head + src + fr + rp + load + rp + QStringLiteral("EN\n"),
+         "Line 8: LD between two runs: nec2c computes the run on line 7 without it", Told, ""},
+        {"LD -1 after a load", head + load + QStringLiteral("LD -1\n") + rest,
+         "Line 6: LD -1 after loads", OtherZ, ""},
+        {"LD -1 before any load", head + QStringLiteral("LD -1\n") + load + rest, "", SameZ, ""},
+        {"two wire-loss cards on one wire",
+         head + QStringLiteral("LD 5 1 0 0 5.8E7\nLD 5 1 0 0 1E6\n") + rest,
+         "LD 5: more than one wire-loss card on wire #1: nec2c adds their losses", OtherZ, ""},
+        {"directive gain", head + load + src + fr + QStringLiteral("RP 0 1 73 1010 90 0 0 5\nEN\n"),
+         "RP: the card asks for directive gain", OtherGain, ""},
+        {"no EN", head + load + src + fr + rp, "EN: the deck ends without its EN card", Nec2cStops,
+         "CARD'S MNEMONIC CODE TOO SHORT OR MISSING"},
+        {"FR 0",
+         head + load + src + QStringLiteral("FR 0 1 0 0 0 0\n") + rp + QStringLiteral("EN\n"),
+         "Line 7: FR at 0 MHz, where nec2c computes no numbers", Told, ""},
+        {"GN 3", raised + QStringLiteral("GN 3 0 0 0 13 .005\n") + load + rest,
+         "GN 3: nec2c takes ground type 3 for its reflection-coefficient ground", OtherZ, ""},
+        {"CM after CE", QStringLiteral("CM Dipole\nCE\nCM more\n") + head.mid(13) + load + rest,
+         "Line 3: CM after the comments' CE", Nec2cStops, "GEOMETRY DATA CARD ERROR"},
+        {"a second CE", QStringLiteral("CM Dipole\nCE\nCE\n") + head.mid(13) + load + rest,
+         "Line 3: CE after the comments' CE", Nec2cStops, "GEOMETRY DATA CARD ERROR"},
+        {"a D exponent", head + QStringLiteral("LD 4 1 3 3 1.0D1 20\n") + rest,
+         "Line 5: \"1.0D1\" is a number nec2c refuses: it stops at this card (NON-NUMERICAL "
+         "CHARACTER 'D' IN FLOAT FIELD) and runs nothing after it; Tarvo reads it as 10: "
+         "LD 4 1 3 3 1.0D1 20",
+         Nec2cStops, "NON-NUMERICAL CHARACTER 'D' IN FLOAT FIELD"},
+        {"a point in a whole number", head + QStringLiteral("LD 4 1 3.0 3 10 20\n") + rest,
+         "(NON-NUMERICAL CHARACTER '.' IN INTEGER FIELD) and runs nothing after it; Tarvo reads "
+         "it as 3: LD 4 1 3.0 3 10 20",
+         Nec2cStops, "NON-NUMERICAL CHARACTER '.' IN INTEGER FIELD"},
+        // The card's remark is quoted apart from it.
+        {"a letter after a number, and a remark",
+         head + QStringLiteral("LD 4 1 3 3 10x 20 ! the trap\n") + rest,
+         "(NON-NUMERICAL CHARACTER 'x' IN FLOAT FIELD) and runs nothing after it; Tarvo reads "
+         "it as 10: LD 4 1 3 3 10x 20   (remark: the trap)",
+         Nec2cStops, "NON-NUMERICAL CHARACTER 'x' IN FLOAT FIELD"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(import(c.deck, QStringLiteral("form%1.nec").arg(++n)));
+        const QString said = reportText();
+        if (*c.said != 0) {
+            EXPECT_TRUE(said.contains(QLatin1String(c.said))) << said.toStdString();
+        } else {
+            for (const auto& other : cases) {
+                if (*other.said != 0) {
+                    EXPECT_FALSE(said.contains(QLatin1String(other.said))) << said.toStdString();
+                }
+            }
+        }
+        const Nec2cResult typed = runNec2c(m_dir.path(), c.deck.toLatin1());
+        if (c.check == Nec2cStops) {
+            EXPECT_FALSE(typed.ok);
+            QFile out(m_dir.filePath(QStringLiteral("direct.out")));
+            ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(out.readAll().contains(c.nec2cSays)) << c.nec2cSays;
+            continue;
+        }
+        if (c.check == Told) {
+            continue;
+        }
+        const Nec2cResult opened = runNec2c(
+            m_dir.path(), placedDeck(QStringLiteral("form%1_again.nec").arg(n)).toLatin1());
+        ASSERT_TRUE(typed.ok && opened.ok);
+        const bool sameZ = std::abs(opened.z - typed.z) <= 2e-3 * std::abs(typed.z) + 0.01;
+        EXPECT_EQ(sameZ, c.check != OtherZ) << typed.z << " " << opened.z;
+        if (c.check == OtherGain) {
+            EXPECT_GT(std::fabs(opened.maxGain - typed.maxGain), 0.05)
+                << typed.maxGain << " " << opened.maxGain;
+        }
     }
 }
 
@@ -889,11 +993,11 @@ TEST_F(NecImport, ASecondMediumBesideARadialScreenIsWhatTheDecksPatternUses) {
 TEST_F(NecImport, PatternAndControlCards) {
     ASSERT_TRUE(
         import(QStringLiteral("GW 1 5 0 0 1 0 0 2 .001\nGE 0\n"
+                              "EK 0\n"
                               "RP 0 1 51 1511 90 0 0 7\n"
                               "RP 0 91 1 1000 90 0 -1 0\n"
                               "NH 1 2 3 4 1 2 3 .5 .5 .5\n"
                               "NE 0 1 1 1 0 0 0 0 0 0\n"
-                              "EK 0\n"
                               "PQ 0\n")));
     const DescRec& r = curDesc().DescRecord;
     EXPECT_EQ(r.PlotTypeLetter.text(), QStringLiteral("A"));

@@ -85,7 +85,7 @@ int32_t choiceField(const QString& text) {
 std::function<QString()> g_unsavedText;
 
 // Where the user's work went is written to the log, whatever its share for requests.
-void requestTellsOfUsersWork();
+void logWhereUsersWorkWent(const QString& line);
 QString g_linkFolder;
 
 // True when path lies in the link's own folder (by whatever name leads there).
@@ -191,8 +191,8 @@ void tellKeptDescription(const KeptDescription& kept) {
     }
     // Handed over to the user: no longer the program's to remove.
     ForgetOwnFile(kept.path);
-    requestTellsOfUsersWork();
-    LogLine(QStringLiteral("AutoQX: the changed description is kept in ") + kept.path);
+    logWhereUsersWorkWent(QStringLiteral("AutoQX: the changed description is kept in ") +
+                          kept.path);
     // Told again at the next start until the user has seen this notice.
     const WhenBoxSeen seen([record = kept.record] { ForgetKeptWork({record}); });
     MsgBox(QStringLiteral("A request of another program replaced the description you changed and "
@@ -871,15 +871,18 @@ SessionShare g_share;
 // The lines of a request that runs are kept back until it has ended, when it is known whether
 // they repeat or fit the log's share. A request that takes longer (a run, a dialog that waits for
 // the user, the requests of other clients answered meanwhile), or the session's end, has them
-// written as they come, as everything else the program does then.
+// written as they come, as everything else the program does then; once the session's share is
+// used up, only the session's end does: a client that runs and opens all night is counted too.
 constexpr qint64 kMostKeptMs = 200;
 constexpr qsizetype kMostKeptLines = 200;
 struct Kept {
     QStringList lines;
     qsizetype own = 0;  // the request's own lines among them: the request, its reply, a refusal
-    bool told = false;  // it tells where the user's work went: written whatever the share
+    QStringList told;   // where the user's work went: written whatever the share
     qint64 since = 0;
     bool writing = false;  // no longer kept back: written as they come
+    qint64 written = 0;    // the bytes of the lines written as they came
+    qint64 dropped = 0;    // lines past the most kept of a request that is to be counted
 };
 // The requests running, the innermost last (one may run within another's wait).
 QList<Kept*> g_kept;
@@ -936,6 +939,11 @@ void stopKeeping() {
             for (const QString& line : std::as_const(k->lines)) {
                 LogLine(line);
             }
+            if (k->dropped > 0) {
+                LogLine(QStringLiteral("AutoQX: %1 more line(s) of this request were not kept "
+                                       "(the session's share of the log for requests is used up)")
+                            .arg(k->dropped));
+            }
         }
     }
 }
@@ -952,13 +960,20 @@ bool beforeLogLine(const QString& text, bool closing) {
     }
     if (!g_kept.isEmpty() && !g_kept.last()->writing) {
         Kept& k = *g_kept.last();
-        if (closing || boxWait() == BoxWait::SessionEnd || repeatClock() - k.since > kMostKeptMs ||
-            k.lines.size() >= kMostKeptLines) {
+        if (closing || boxWait() == BoxWait::SessionEnd ||
+            (!g_share.cut &&
+             (repeatClock() - k.since > kMostKeptMs || k.lines.size() >= kMostKeptLines))) {
             stopKeeping();
+        } else if (k.lines.size() >= kMostKeptLines) {
+            ++k.dropped;
+            return false;
         } else {
             k.lines << text;
             return false;
         }
+    }
+    if (!g_kept.isEmpty()) {
+        g_kept.last()->written += SessionLogLineBytes(text);
     }
     if (!closing) {
         writeCountsBeforeOtherLine();
@@ -1017,22 +1032,27 @@ void flushCut(bool everything, qint64 now) {
     g_share.since = -1;
 }
 
-// A request past the session's share: counted by its reply. The first tells the log that from
-// here on requests are counted, after the counts kept so far.
+// The log tells that from here on requests are counted, after the counts kept so far.
+void cutShare() {
+    if (g_share.cut) {
+        return;
+    }
+    g_share.cut = true;
+    flushRepeats(true);
+    flushBudget(true, repeatClock());
+    g_writingCount = true;
+    LogLine(QStringLiteral("AutoQX: the requests of this session have written %1 bytes to the "
+                           "log, their share: from here on they are not written one by one but "
+                           "counted with their replies, a line every %2 s")
+                .arg(g_share.written)
+                .arg(kCutCountEveryMs / 1000));
+    g_writingCount = false;
+}
+
+// A request past the session's share: counted by its reply.
 void countPastShare(const QString& reply) {
     const qint64 now = repeatClock();
-    if (!g_share.cut) {
-        g_share.cut = true;
-        flushRepeats(true);
-        flushBudget(true, now);
-        g_writingCount = true;
-        LogLine(QStringLiteral("AutoQX: the requests of this session have written %1 bytes to the "
-                               "log, their share: from here on they are not written one by one but "
-                               "counted with their replies, a line every %2 s")
-                    .arg(g_share.written)
-                    .arg(kCutCountEveryMs / 1000));
-        g_writingCount = false;
-    }
+    cutShare();
     if (g_share.since < 0) {
         g_share.since = now;
     }
@@ -1048,10 +1068,11 @@ void countPastShare(const QString& reply) {
     ++g_share.replies[key];
 }
 
-void requestTellsOfUsersWork() {
+void logWhereUsersWorkWent(const QString& line) {
     if (!g_kept.isEmpty()) {
-        g_kept.last()->told = true;
+        g_kept.last()->told << line;
     }
+    LogLine(line);
 }
 
 qint64 linesBytes(const QStringList& lines) {
@@ -1098,8 +1119,11 @@ void HandleAutoRequest(const QString& request, QString& reply, bool userDialogOp
         return true;
     }();
     (void)hooked;
-    // One that runs within another's wait: that one waits, and its lines go as they come.
-    stopKeeping();
+    // One that runs within another's wait: that one waits, and its lines go as they come (past
+    // the share, both are counted).
+    if (!g_share.cut) {
+        stopKeeping();
+    }
     FlushAutoRequestRepeats();
     if (g_budget.since < 0) {
         g_budget.since = repeatClock();
@@ -1110,7 +1134,11 @@ void HandleAutoRequest(const QString& request, QString& reply, bool userDialogOp
     // written once it has waited a moment.
     QTimer waited;
     waited.setSingleShot(true);
-    QObject::connect(&waited, &QTimer::timeout, [] { stopKeeping(); });
+    QObject::connect(&waited, &QTimer::timeout, [] {
+        if (!g_share.cut) {
+            stopKeeping();
+        }
+    });
     if (QCoreApplication::instance() != nullptr) {
         waited.start(static_cast<int>(kMostKeptMs));
     }
@@ -1150,16 +1178,30 @@ void HandleAutoRequest(const QString& request, QString& reply, bool userDialogOp
             }
         }
     };
-    // It took its time or ran beside others, or it tells where the user's work went: written
-    // whole, and not one to count.
-    const qint64 bytes = linesBytes(kept.lines);
-    if (kept.writing || kept.told) {
+    // It took its time or ran beside others: written whole (as it went), and not one to count;
+    // the requests after it are counted once the share is used up.
+    const qint64 bytes = linesBytes(kept.lines) + kept.written;
+    if (kept.writing) {
         writeWhole();
         g_share.written += bytes;
+        if (g_share.written > g_share.most) {
+            cutShare();
+        }
         return;
     }
     if (g_share.cut || g_share.written + bytes > g_share.most) {
+        // Where the user's work went is told whatever the share, after the line that says
+        // requests are counted from here on.
+        cutShare();
+        for (const QString& line : std::as_const(kept.told)) {
+            logCounted(line);
+        }
         countPastShare(reply);
+        return;
+    }
+    if (!kept.told.isEmpty()) {
+        writeWhole();
+        g_share.written += bytes;
         return;
     }
     if (seen != g_repeats.end() && seen->lines == kept.lines) {

@@ -2335,6 +2335,60 @@ TEST_F(AutoLinkWiring, RequestsPastTheSessionsShareAreCountedByReply) {
               past.captured(1).toInt());
 }
 
+// A client that opens and runs all night, its opens waiting on the user's dialog a moment, each
+// taking longer than a request kept back: past the session's share these are counted too, and
+// only where the user's changed description went is still written.
+TEST_F(AutoLinkWiring, RequestsThatTakeTheirTimeAreCountedPastTheSessionsShare) {
+    if (!QFileInfo(QStringLiteral("/usr/bin/nec2c")).isExecutable()) {
+        GTEST_SKIP() << "nec2c is missing";
+    }
+    // The user picks the file after a moment, as one does.
+    class UnhurriedUser : public WatchingDialogs {
+    public:
+        bool fileDialog(const FileDialogRequest& request, FileDialogResult& result) override {
+            QTest::qWait(400);
+            return WatchingDialogs::fileDialog(request, result);
+        }
+    };
+    ASSERT_NO_FATAL_FAILURE(saveOtherDescription());
+    LoadDefaultDesc();
+    testsupport::runOwnEngineIn(dir.path());
+    dialogs.reset();
+    dialogs = std::make_unique<UnhurriedUser>();
+    constexpr qint64 kShare = 3000;
+    setAutoRequestLogShare(kShare);
+    sessionLog().pendingLines.clear();
+    int sent = 0;
+    const auto openAndRun = [&](int rounds) {
+        for (int i = 0; i < rounds; ++i) {
+            dialogs->answerFile({dir.filePath(QStringLiteral("Other.QX"))});
+            EXPECT_EQ(ask(QStringLiteral("1")), QStringLiteral("0"));
+            EXPECT_EQ(ask(QStringLiteral("3|0")), QStringLiteral("0"));
+            sent += 2;
+        }
+    };
+    openAndRun(12);
+    // The user changes the description; a request replaces it.
+    ASSERT_NO_FATAL_FAILURE(changeFrequency());
+    EXPECT_EQ(ask(QStringLiteral("1|Other.QX")), QStringLiteral("0"));
+    ++sent;
+    openAndRun(12);
+    FlushAutoRequestRepeats(true);
+    const QString log = sessionLog().pendingLines;
+    setOutputWaitSleeper({});
+
+    const qsizetype cutAt =
+        log.indexOf(QStringLiteral("AutoQX: the requests of this session have written "));
+    ASSERT_GE(cutAt, 0) << log.toStdString();
+    EXPECT_LT(log.left(cutAt).toUtf8().size(), 2 * kShare);
+    const QString past = log.mid(cutAt);
+    EXPECT_FALSE(past.contains(QStringLiteral("AutoQX request: "))) << past.toStdString();
+    EXPECT_LT(past.toUtf8().size(), 1500) << past.toStdString();
+    EXPECT_TRUE(past.contains(QStringLiteral("AutoQX: the changed description is kept in ")))
+        << past.toStdString();
+    EXPECT_EQ(everyRequestTold(log), sent) << log.toStdString();
+}
+
 // A client that hangs up with requests in hand: the log says how many were read and not run,
 // and that the rest it sent was not read at all.
 TEST_F(AutoLinkWiring, RequestsOfAClientThatHungUpAreCountedAsRead) {

@@ -556,8 +556,10 @@ void NecImportRun::CardTL() {
     d.TLData(3, n) = 1.0f;
     const bool short1 = f(7) + f(8) != 0.0f;
     const bool short2 = f(9) + f(10) != 0.0f;
-    tlShortedEnds.resize(static_cast<size_t>(n), 0);
-    tlShortedEnds[static_cast<size_t>(n) - 1] = (short1 ? 2 : 0) | (short2 ? 4 : 0);
+    tlShunts.resize(static_cast<size_t>(n));
+    tlShunts[static_cast<size_t>(n) - 1] = {f(7), f(8), f(9), f(10)};
+    tlCards.resize(static_cast<size_t>(n));
+    tlCards[static_cast<size_t>(n) - 1] = cardLine();
     // The stub end of a deck of ours carries its short on the far-away wire.
     const bool stub = markers.hostTag != 0 && (w(1) == markers.hostTag || w(3) == markers.hostTag);
     // A short across one end (a shunt of 1E9 S or more, the other end bare) holds that port at

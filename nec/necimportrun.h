@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -100,8 +101,29 @@ struct NecImportRun {
 
     // What the header of a deck of ours names, and what of it the import gives back.
     NecDeckMarkers markers;
-    std::vector<int32_t> netCardNo;      // per network item: its NT card's number in the deck
-    std::vector<int32_t> tlShortedEnds;  // per line item: bit e set when end e had a short
+    std::vector<int32_t> netCardNo;  // per network item: its NT card's number in the deck
+    // Per line item: the shunt admittances its TL card gives end 1 and end 2 (G1, B1, G2, B2),
+    // and the card as the report quotes it.
+    std::vector<std::array<float, 4>> tlShunts;
+    std::vector<QString> tlCards;
+    // Stub ends of a deck of ours that no stub end is (an admittance typed in, two lines moved
+    // onto one segment of the far-away wire): they come in joined on a virtual segment, its
+    // admittance there as a parallel load. Marked in the ends' wire field until it is numbered.
+    struct Joint {
+        int32_t hostSeg = 0;
+        double g = 0;
+        double b = 0;
+    };
+    std::vector<Joint> joints;
+    // The admittance a stub's TL card gives its end on the antenna: a parallel load there.
+    struct AntennaShunt {
+        std::vector<float> end;  // the line end's placement fields
+        double g = 0;
+        double b = 0;
+    };
+    std::vector<AntennaShunt> antennaShunts;
+    // Parallel loads for the joints and shunts above, once the description's loads are back.
+    void AddShuntLoads();
     int32_t ntCards = 0;
     int32_t hostWire = 0;
     int32_t virtWire = 0;

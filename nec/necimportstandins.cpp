@@ -65,6 +65,10 @@ float phaseLess90(float phase) {
 
 using ItemNote = NecDeckMarkers::ItemNote;
 
+// The wire field of a joined stub end until its virtual segment is numbered: far from any
+// virtual segment's number (-1 to -999) and the stub codes.
+constexpr int32_t kJointMark = -500000;
+
 // The numbers of a comment line from value first on; false when one is no number or missing.
 bool noteNumbers(const ItemNote* note, int first, int count, std::vector<float>& out) {
     out.clear();
@@ -81,20 +85,30 @@ bool noteNumbers(const ItemNote* note, int first, int count, std::vector<float>&
     return true;
 }
 
-// The unit of the last digit the deck writer gives a value: a number that needs an exponent is
-// cut to the card's width, the others keep a float's digits.
-double printedStep(double value) {
-    if (!std::isfinite(value)) {
-        return 0.0;
+// Whether a card's number is what the writer prints for want: the same number, or the text
+// of a value within slack of want, the float arithmetic by which the reader's want may part from
+// the writer's. Any digit typed beyond those is a number nec2c reads.
+bool printedAs(float card, double want, double slack) {
+    if (!std::isfinite(want)) {
+        return false;
     }
-    const QString text = NecDeckTranslator::FormatDeckNumber(value, QString(), 9);
-    const qsizetype e = text.indexOf(QLatin1Char('E'));
-    if (e < 0) {
-        return 0.0;
+    if (std::fabs(double(card) - want) <= slack) {
+        return true;
     }
-    const qsizetype point = text.indexOf(QLatin1Char('.'));
-    const qsizetype decimals = point < 0 || point > e ? 0 : e - point - 1;
-    return std::pow(10.0, text.mid(e + 1).toInt() - static_cast<int>(decimals));
+    for (const double w : {want - slack, want, want + slack}) {
+        float printed = 0;
+        if (ParseExactDot(NecDeckTranslator::FormatDeckNumber(w, QString(), 9), printed) &&
+            printed == card) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// One step of a float at x: what the writer's and the reader's sums may part by.
+double floatStep(double x) {
+    const float f = static_cast<float>(std::fabs(x));
+    return std::isfinite(f) ? double(std::nextafter(f, INFINITY)) - double(f) : 0.0;
 }
 
 // Equal to the digits a deck writes.
@@ -409,18 +423,103 @@ void NecImportRun::RestoreStandIns() {
         ++lostStandIns;
     }
 
-    // A line end on the far-away wire is a stub end: shorted when the deck put a short there.
+    // A line end on the far-away wire is a stub end: shorted where the deck put its short, open
+    // where it put nothing. An admittance typed in there, or two lines' ends moved onto one
+    // segment, which nec2c joins, is no stub end: those ends come in joined on a virtual
+    // segment, the admittance there as a parallel load, as nec2c reads them.
+    const auto shunt = [&](int t, int e) {
+        const std::array<float, 4> y =
+            t <= static_cast<int>(tlShunts.size()) ? tlShunts[t - 1] : std::array<float, 4>{};
+        return std::complex<double>(y[static_cast<size_t>(e) * 2 - 2],
+                                    y[static_cast<size_t>(e) * 2 - 1]);
+    };
+    const auto card = [&](int t) {
+        return t <= static_cast<int>(tlCards.size()) ? tlCards[t - 1] : QString();
+    };
+    const auto hostSeg = [&](int t, int e) {
+        return static_cast<int32_t>(d.ObjPos(objtype::TLine, objfield::AbsSeg, e, t));
+    };
+    const auto sharing = [&](int t, int e) {
+        int n = 0;
+        for (int u = 1; u <= r.NTLines; ++u) {
+            for (int k = 1; k <= 2; ++k) {
+                n += onWire(d, objtype::TLine, k, u, hostWire) && hostSeg(u, k) == hostSeg(t, e);
+            }
+        }
+        return n;
+    };
+    const auto text = [](std::complex<double> y) {
+        return GeneralFormSng(static_cast<float>(y.real()), true) +
+               (y.imag() < 0 ? QStringLiteral(" - j") : QStringLiteral(" + j")) +
+               GeneralFormSng(static_cast<float>(std::fabs(y.imag())), true);
+    };
+    std::vector<std::array<int, 3>> jointEnds;  // line, end, the ends on its segment
     for (int t = 1; t <= r.NTLines; ++t) {
         for (int e = 1; e <= 2; ++e) {
             if (!onWire(d, objtype::TLine, e, t, hostWire)) {
                 continue;
             }
-            const bool shorted = t <= static_cast<int>(tlShortedEnds.size()) &&
-                                 (tlShortedEnds[t - 1] & (1 << e)) != 0;
-            clearEnd(d, objtype::TLine, e, t);
-            d.ObjPos(objtype::TLine, objfield::Stub, e, t) =
-                static_cast<float>(shorted ? kStubShorted : kStubOpen);
+            const std::complex<double> y = shunt(t, e);
+            // The writer's short is 1E10 + j1E10 S; 1E9 S or more shorts the end as well.
+            const bool shorted = std::abs(y) >= 1e9;
+            // The end on the antenna: an admittance there is across that segment.
+            const int o = 3 - e;
+            const std::complex<double> yo = shunt(t, o);
+            if (yo != 0.0 && !onWire(d, objtype::TLine, o, t, hostWire)) {
+                AntennaShunt a;
+                for (int f = d.ObjPos.LBound(2); f <= d.ObjPos.UBound(2); ++f) {
+                    a.end.push_back(d.ObjPos(objtype::TLine, f, o, t));
+                }
+                a.g = yo.real();
+                a.b = yo.imag();
+                antennaShunts.push_back(a);
+                report.AddReportLine(
+                    QStringLiteral("TL: A stub's card gives its end on the antenna a shunt "
+                                   "admittance of ") +
+                    text(yo) +
+                    QStringLiteral(" S, which a Tarvo line does not carry: it comes in as a "
+                                   "parallel load on that segment, as nec2c reads it:"));
+                report.AddReportLine(card(t));
+                ++lostStandIns;
+            }
+            if (sharing(t, e) == 1 && (shorted || y == 0.0)) {
+                clearEnd(d, objtype::TLine, e, t);
+                d.ObjPos(objtype::TLine, objfield::Stub, e, t) =
+                    static_cast<float>(shorted ? kStubShorted : kStubOpen);
+                continue;
+            }
+            jointEnds.push_back({t, e, sharing(t, e)});
         }
+    }
+    for (const auto& [t, e, ends] : jointEnds) {
+        const int32_t at = hostSeg(t, e);
+        auto joint = std::find_if(joints.begin(), joints.end(),
+                                  [&](const Joint& j) { return j.hostSeg == at; });
+        const bool first = joint == joints.end();
+        if (first) {
+            joints.push_back({at, 0.0, 0.0});
+            joint = joints.end() - 1;
+        }
+        joint->g += shunt(t, e).real();
+        joint->b += shunt(t, e).imag();
+        const int32_t index = static_cast<int32_t>(joint - joints.begin());
+        report.AddReportLine(
+            QStringLiteral("TL: A stub's end on segment ") +
+            QString::number(at - d.WireSegRange(1, hostWire) + 1) +
+            QStringLiteral(" of the far-away wire #") + QString::number(markers.hostTag) +
+            QStringLiteral(" ") +
+            (ends > 1 ? QStringLiteral("shares that segment with another line's end, where nec2c "
+                                       "joins them")
+                      : QStringLiteral("carries a shunt admittance of ") + text(shunt(t, e)) +
+                            QStringLiteral(" S, where a Tarvo stub end is open or shorted only")) +
+            QStringLiteral(": it comes in on a virtual segment") +
+            (shunt(t, e) != 0.0 ? QStringLiteral(", the admittance as a parallel load there")
+                                : QString()) +
+            QStringLiteral(", as nec2c reads it:"));
+        report.AddReportLine(card(t));
+        ++lostStandIns;
+        clearEnd(d, objtype::TLine, e, t);
+        d.ObjPos(objtype::TLine, objfield::Wire, e, t) = static_cast<float>(kJointMark - index);
     }
 
     // The far-away wires go when nothing but their own stand-ins stands on them.
@@ -645,12 +744,80 @@ void NecImportRun::FinishStandIns() {
         }
         r.NVirtSegs = count;
     }
+    AddShuntLoads();
     const int32_t remove = (removeHost ? 1 : 0) + (removeVirt ? 1 : 0);
     if (remove > 0) {
         tools.ResizeWires(d, r.NWires - remove, false);
         BuildSegTable(r.NWires, d.WireSegs, d.WireSegRange);
         CalcWireLengths(r.NWires, d.WireEnds, d.WireLength, 0, 0);
     }
+}
+
+void NecImportRun::AddShuntLoads() {
+    DescRec& r = d.DescRecord;
+    if (joints.empty() && antennaShunts.empty()) {
+        return;
+    }
+    // The joints get the virtual segments after those the deck has.
+    int32_t last = 0;
+    for (int t = 1; t <= 6; ++t) {
+        for (int i = 1; i <= ObjectCount(t, r); ++i) {
+            for (int e = 1; e <= ObjectEndCount(t, false); ++e) {
+                const float w = d.ObjPos(t, objfield::Wire, e, i);
+                if (w < 0.0f && w > -1000.0f) {
+                    last = std::max(last, static_cast<int32_t>(-w));
+                }
+            }
+        }
+    }
+    for (int i = 1; i <= r.NTLines; ++i) {
+        for (int e = 1; e <= 2; ++e) {
+            const int32_t mark =
+                static_cast<int32_t>(d.ObjPos(objtype::TLine, objfield::Wire, e, i));
+            if (mark <= kJointMark && mark > kJointMark - static_cast<int32_t>(joints.size())) {
+                d.ObjPos(objtype::TLine, objfield::Wire, e, i) =
+                    static_cast<float>(-(last + 1 + kJointMark - mark));
+            }
+        }
+    }
+    r.NVirtSegs = last + static_cast<int32_t>(joints.size());
+    // A load of Z = 1 / Y in the description's value form, at the deck's frequency.
+    const auto addLoad = [&](const std::vector<float>* end, int32_t virt, double g, double b) {
+        if (g == 0.0 && b == 0.0) {
+            return;
+        }
+        const int i = r.NLoads + 1;
+        DescArrayTools().ResizeLoads(d, i, false);
+        if (end != nullptr) {
+            for (int f = d.ObjPos.LBound(2); f <= d.ObjPos.UBound(2); ++f) {
+                d.ObjPos(objtype::Load, f, 1, i) =
+                    (*end)[static_cast<size_t>(f - d.ObjPos.LBound(2))];
+            }
+            d.ObjPos(objtype::Load, objfield::Stub, 1, i) = 0.0f;
+        } else {
+            clearEnd(d, objtype::Load, 1, i);
+            d.ObjPos(objtype::Load, objfield::Wire, 1, i) = static_cast<float>(-virt);
+        }
+        d.LoadConn(i) = QStringLiteral("P");
+        d.LoadRLCType(i) = QStringLiteral("S");
+        const std::complex<double> z = 1.0 / std::complex<double>(g, b);
+        d.LoadZ(i) = ZVal{static_cast<float>(z.real()), static_cast<float>(z.imag())};
+        const QString letter = r.NLoads > 1 ? r.LoadTypeLetter.text() : QStringLiteral("Z");
+        if (letter == QLatin1String("R") || letter == QLatin1String("L")) {
+            ConvertZType(QStringLiteral("Z"), letter, r.NLoads, c.TwoPi, st.curFreqMHz,
+                         ZTables::loads(d), i, i, QStringLiteral("S"));
+        } else {
+            r.LoadTypeLetter = "Z";
+        }
+    };
+    for (size_t k = 0; k < joints.size(); ++k) {
+        addLoad(nullptr, last + 1 + static_cast<int32_t>(k), joints[k].g, joints[k].b);
+    }
+    for (const AntennaShunt& a : antennaShunts) {
+        addLoad(&a.end, 0, a.g, a.b);
+    }
+    joints.clear();
+    antennaShunts.clear();
 }
 
 int NecImportRun::ItemOfNet(int type, int32_t ordinal) const {
@@ -739,16 +906,14 @@ bool NecImportRun::NetMatchesNote(int type, int item, int net) const {
         for (int k = 0; k < 6; ++k) {
             scale = std::max({scale, std::fabs(want[k]), std::fabs(double(d.NetY(k + 1, net)))});
         }
-        // Element by element: a small element typed in beside a large one is an edit nec2c
-        // reads. Each may differ by the digits the card gives it and by the float arithmetic
-        // of the largest.
+        // Element by element, to the digits the writer prints: the transformer's Y matrix is
+        // singular, and nec2c's numbers move far with a digit typed into any element.
         bool same = true;
         for (int k = 0; k < 6 && same; ++k) {
             const double card = d.NetY(k + 1, net);
-            const double tol = printedStep(want[k]) +
-                               1e-5 * std::max(std::fabs(want[k]), std::fabs(card)) + 1e-6 * scale +
-                               1e-30;
-            same = std::fabs(want[k] - card) <= tol;
+            const double slack =
+                floatStep(std::max(std::fabs(want[k]), std::fabs(card))) + 1e-12 * scale + 1e-30;
+            same = printedAs(static_cast<float>(card), want[k], slack);
         }
         if (same) {
             return true;
@@ -899,6 +1064,24 @@ void NecImportRun::RestoreItemNotes() {
             lineNoteOk(row.note, v);
             for (int f = 1; f <= 5; ++f) {
                 d.TLData(f, to) = v[static_cast<size_t>(f) - 1];
+            }
+            // A stub end the card gives otherwise than the comment (a short taken away or
+            // typed in) is what nec2c reads.
+            for (int e = 1; e <= 2 && !row.net; ++e) {
+                const int32_t noted = static_cast<int32_t>(v[static_cast<size_t>(e) + 4]);
+                const int32_t carded = GetStubEndCode(row.from, e, old.ObjPos);
+                if (noted != 0 && carded != 0 && noted != carded) {
+                    report.AddReportLine(
+                        QStringLiteral("TL: Line #") + QString::number(to) +
+                        QStringLiteral("'s comment gives a ") +
+                        (noted == kStubShorted ? QStringLiteral("shorted")
+                                               : QStringLiteral("open")) +
+                        QStringLiteral(" stub end ") + QString::number(e) +
+                        (carded == kStubShorted ? QStringLiteral(", its card a shorted one")
+                                                : QStringLiteral(", its card an open one")) +
+                        QStringLiteral(": it comes in as the card gives it, as nec2c reads it."));
+                    ++lostStandIns;
+                }
             }
             for (int e = 1; e <= 2 && row.net; ++e) {
                 const int32_t stub = static_cast<int32_t>(v[static_cast<size_t>(e) + 4]);

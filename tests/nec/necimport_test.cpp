@@ -174,6 +174,21 @@ protected:
         EXPECT_NEAR(opened.z.imag(), typed.z.imag(), tol);
     }
 
+    // nec2c on the typed deck gives the impedance and the largest gain that it gives on the
+    // opened description's own deck, named name, under the typed deck's RP card.
+    void expectOpenedIsNec2csReading(const QString& typed, const QString& name) {
+        static const QRegularExpression rp(QStringLiteral("\nRP [^\n]*"));
+        QString again = placedDeck(name);
+        again.replace(rp, rp.match(typed).captured());
+        const Nec2cResult read = runNec2c(m_dir.path(), typed.toLatin1());
+        const Nec2cResult opened = runNec2c(m_dir.path(), again.toLatin1());
+        ASSERT_TRUE(read.ok && opened.ok);
+        const double tol = 2e-3 * std::abs(read.z) + 0.01;
+        EXPECT_NEAR(opened.z.real(), read.z.real(), tol);
+        EXPECT_NEAR(opened.z.imag(), read.z.imag(), tol);
+        EXPECT_NEAR(opened.maxGain, read.maxGain, 0.02);
+    }
+
     QTemporaryDir m_dir;
     QString m_path;
     ReportPort m_port;
@@ -1361,6 +1376,150 @@ TEST_F(NecImport, AHeaderRangeOverTheUsersNetworkIsToldAsSuch) {
             found = found || (curDesc().NetY(1, n) == 0.01f && curDesc().NetY(5, n) == 0.02f);
         }
         EXPECT_TRUE(found) << said.toStdString();
+    }
+}
+
+// A stand-in's NT card with a digit typed into any element, beyond the digits the writer gives
+// it: nec2c reads the card, and an ideal transformer's singular Y matrix makes nec2c's numbers
+// move far with it (0.3 dB for 0.001 S beside 1000 S). It opens as that network, named.
+TEST_F(NecImport, AStandInsNtCardEditedInAnyPrintedDigitIsTheNetworkNec2cReads) {
+    Description& d = wiresAndSource(14.0f, {{0, 0, -5, 0, 0, 5}, {1, 0, -5, 1, 0, 5}}, 11, 0.002f,
+                                    "V", SrcVal{1.0f, 0.0f}, 1, 50);
+    const int x = testsupport::addTwoPort(d, objtype::Xfmr, 1, 20, 2, 20);
+    d.XfmrData(1, x) = 50;
+    d.XfmrData(2, x) = 200;
+    const int t = testsupport::addTwoPort(d, objtype::TLine, 1, 80, 2, 80);
+    d.TLData(1, t) = 75;
+    d.TLData(2, t) = 3;
+    d.TLData(3, t) = 0.8f;
+    d.TLData(4, t) = 0.05f;
+    d.TLData(5, t) = 30;
+    const QString deck = placedDeck(QStringLiteral("digits.nec"));
+    const QStringList lines = deck.split(QLatin1Char('\n'));
+    const QStringList nts = lines.filter(QRegularExpression(QStringLiteral("^NT ")));
+    ASSERT_EQ(nts.size(), 2) << deck.toStdString();
+    struct Case {
+        std::string name;
+        QString deck;
+        const char* kind;  // the stand-in edited, "" none
+    };
+    std::vector<Case> cases = {{"as written", deck, ""}};
+    for (const QString& nt : nts) {
+        const QStringList y = nt.mid(3).split(QLatin1Char(','));
+        ASSERT_EQ(y.size(), 10) << nt.toStdString();
+        double largest = 0;
+        for (int k = 4; k < 10; ++k) {
+            largest = std::max(largest, std::fabs(y[k].toDouble()));
+        }
+        const char* kind =
+            deck.contains(QStringLiteral("CM ! NT #") + QString::number(nts.indexOf(nt) + 1) +
+                          QStringLiteral(" is Tarvo transformer"))
+                ? "transformer"
+                : "lossy transmission line";
+        // Each element moved by a millionth of the largest: a seventh digit of 1000 S, 0.001 S
+        // typed into a 0.
+        for (int k = 4; k < 10; ++k) {
+            QStringList edited = y;
+            edited[k] = QString::number(y[k].toDouble() + 1e-6 * largest, 'g', 10);
+            QString text = deck;
+            text.replace(nt, QStringLiteral("NT ") + edited.join(QLatin1Char(',')));
+            cases.push_back({std::string(kind) + " element " + std::to_string(k - 3) + " " +
+                                 edited[k].toStdString(),
+                             text, kind});
+        }
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(import(c.deck, QStringLiteral("digits_edited.nec")));
+        const QString said = reportText();
+        const bool edited = *c.kind != 0;
+        EXPECT_EQ(said.contains(QStringLiteral(", a Tarvo %1, is not the item its comment names")
+                                    .arg(QLatin1String(c.kind))),
+                  edited)
+            << said.toStdString();
+        EXPECT_EQ(curDesc().DescRecord.NXfmrs,
+                  QLatin1String(c.kind) == QLatin1String("transformer") ? 0 : 1)
+            << said.toStdString();
+        expectOpenedIsNec2csReading(c.deck, QStringLiteral("digits_again.nec"));
+    }
+}
+
+// A stub's TL card in a deck of ours edited by hand: an admittance typed in at either end, the
+// writer's short taken away, the far end moved onto the other stub's segment. A Tarvo stub end is
+// open or shorted only: what the card gives beside that opens as nec2c reads it, named.
+TEST_F(NecImport, AStubsCardEditedByHandOpensAsNec2cReadsIt) {
+    Description& d = wiresAndSource(14.0f, {{0, 0, -5, 0, 0, 5}, {1, 0, -5, 1, 0, 5}}, 11, 0.002f,
+                                    "V", SrcVal{1.0f, 0.0f}, 1, 50);
+    // Line 1 open at its end 2, line 2 shorted at its end 1.
+    const int open = testsupport::addTwoPort(d, objtype::TLine, 2, 50, 0, 0, 0, kStubOpen);
+    const int shorted = testsupport::addTwoPort(d, objtype::TLine, 0, 0, 2, 80, kStubShorted, 0);
+    for (const int t : {open, shorted}) {
+        d.TLData(1, t) = 50;
+        d.TLData(2, t) = t == open ? 3.0f : 4.0f;
+        d.TLData(3, t) = 0.66f;
+    }
+    const QString deck = placedDeck(QStringLiteral("stubs.nec"));
+    const QStringList tl = deck.split(QLatin1Char('\n')).filter(QRegularExpression("^TL "));
+    ASSERT_EQ(tl.size(), 2) << deck.toStdString();
+    const QStringList openCard = tl[0].mid(3).split(QLatin1Char(','));
+    const QStringList shortCard = tl[1].mid(3).split(QLatin1Char(','));
+    ASSERT_EQ(openCard.size(), 10);
+    ASSERT_EQ(shortCard.size(), 10);
+    ASSERT_EQ(shortCard[6], QStringLiteral("1.E+10")) << tl[1].toStdString();
+    // The deck with fields of one card set (0-based after the mnemonic).
+    const auto edited = [&](int card, std::vector<std::pair<int, QString>> set) {
+        QStringList f = card == 0 ? openCard : shortCard;
+        for (const auto& [k, v] : set) {
+            f[k] = v;
+        }
+        QString text = deck;
+        text.replace(tl[card], QStringLiteral("TL ") + f.join(QLatin1Char(',')));
+        return text;
+    };
+    struct Case {
+        const char* name;
+        QString deck;
+        const char* said;  // "" nothing of the stubs
+        int openEnd;   // what line 1's end 2 comes in as: the stub code, or -1 a virtual segment
+        int shortEnd;  // line 2's end 1 likewise
+        int loads;     // parallel loads the shunts give
+    };
+    const Case cases[] = {
+        {"as written", deck, "", kStubOpen, kStubShorted, 0},
+        {"the open end given 0.01 S", edited(0, {{8, QStringLiteral(".01")}}),
+         "carries a shunt admittance of 0.01 + j0 S", -1, kStubShorted, 1},
+        {"the open end given j0.01 S", edited(0, {{9, QStringLiteral(".01")}}),
+         "carries a shunt admittance of 0 + j0.01 S", -1, kStubShorted, 1},
+        {"the shorted stub's end on the antenna given 0.01 S",
+         edited(1, {{8, QStringLiteral(".01")}}), "gives its end on the antenna a shunt admittance",
+         kStubOpen, kStubShorted, 1},
+        {"the short taken away", edited(1, {{6, QStringLiteral("0.")}, {7, QStringLiteral("0.")}}),
+         "its card an open one", kStubOpen, kStubOpen, 0},
+        {"the open end moved onto the shorted one's segment",
+         edited(0, {{2, shortCard[0]}, {3, shortCard[1]}}), "shares that segment", -1, -1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(import(c.deck, QStringLiteral("stubs_edited.nec")));
+        const QString said = reportText();
+        const Description& a = curDesc();
+        ASSERT_EQ(a.DescRecord.NTLines, 2) << said.toStdString();
+        if (*c.said == 0) {
+            EXPECT_FALSE(said.contains(QStringLiteral("TL:"))) << said.toStdString();
+        } else {
+            EXPECT_TRUE(said.contains(QLatin1String(c.said))) << said.toStdString();
+            EXPECT_FALSE(said.contains(QStringLiteral("Src Dat shows the same values")))
+                << said.toStdString();
+        }
+        const auto endIs = [&](int t, int e) {
+            const int stub = GetStubEndCode(t, e, a.ObjPos);
+            return stub != 0 ? stub : a.ObjPos(objtype::TLine, objfield::Wire, e, t) < 0 ? -1 : 0;
+        };
+        EXPECT_EQ(endIs(1, 2), c.openEnd) << said.toStdString();
+        EXPECT_EQ(endIs(2, 1), c.shortEnd) << said.toStdString();
+        EXPECT_EQ(a.DescRecord.NLoads, c.loads) << said.toStdString();
+        // nec2c on the typed deck and on the opened description's own deck.
+        expectOpenedIsNec2csReading(c.deck, QStringLiteral("stubs_again.nec"));
     }
 }
 

@@ -25,6 +25,7 @@
 #include "model/wireconn.h"
 #include "nec/neccardreader.h"
 #include "nec/necdecktranslator.h"
+#include "nec/necdeckwriter.h"
 #include "nec/necimportrun.h"
 #include "nec/nectextfile.h"
 #include "state/calcstate.h"
@@ -960,6 +961,15 @@ void ImportNecFile(const QString& fileSpec, bool& failed, int32_t& refreshStatus
     PrepareLoadedDesc(curDesc(), args, virtMap);
     prepareStatus = 0;
 
+    // The program's runs take a chain of stepped diameters corrected, which nec2c does not: the
+    // numbers the user had from nec2c on this deck are not the program's.
+    if (SteppedWiresUncorrected(curDesc())) {
+        staged.report << QStringLiteral(
+            "Stepped diameters: the stepped-diameter correction is on, and Tarvo's runs take the "
+            "wires of different diameters joined end to end as one wire of a single diameter and "
+            "adjusted length. nec2c reads this deck uncorrected: its numbers differ from "
+            "Tarvo's.");
+    }
     // The heading names the imported description, so it is made once that is in place.
     const QStringList heading = fileServices().MakeListHeading();
     for (int i = 0; i < 4 && i < heading.size() && i < staged.report.size(); ++i) {

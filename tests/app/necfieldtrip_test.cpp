@@ -1207,6 +1207,11 @@ TEST_F(NecFieldTrip, ASteppedDipoleDeckSaysItsWiresAreUncorrected) {
             told = dialogs->messages();
         };
         ASSERT_NO_FATAL_FAILURE(open(base + QStringLiteral(".nec")));
+        // Opening the deck says it too: the user has nec2c's numbers on it.
+        EXPECT_EQ(
+            importFindings().filter(QStringLiteral("nec2c reads this deck uncorrected")).size(),
+            c.told ? 1 : 0)
+            << importFindings().join('|').toStdString();
         const QString notesBefore = notes(base + QStringLiteral(".nec"));
         QStringList lines;
         QStringList told;

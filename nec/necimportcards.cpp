@@ -794,6 +794,12 @@ void NecImportRun::EnterSecondMedium() {
             tools.ResizeMedia(d, m, false);
             d.MedDielC(m) = f(k);
             d.MedCond(m) = f(k + 1);
+            // Whether nec2c's pattern is over it depends on the RP card, read later.
+            gdOverPerfect = true;
+            gdIsMediumOne = m == 1;
+            gdDistance = f(k + 2);
+            gdDepth = f(k + 3);
+            gdCard = cardLine();
             // The far field of such a deck is computed over this medium where the card puts it.
             if (m == 2) {
                 SecondMediumPlace(k);
@@ -1097,6 +1103,7 @@ void NecImportRun::CheckGroundCards() {
                                           : QStringLiteral(" computes the pattern over the 1st "
                                                            "medium alone.")));
     }
+    CheckPerfectGroundPattern();
     CheckRadialScreen();
     // Under GE 0 nec2c leaves a wire end at the ground open, where Tarvo joins it to the
     // ground: the numbers part by far.
@@ -1116,4 +1123,67 @@ void NecImportRun::CheckGroundCards() {
                              QString::number(gnMediumIgnoredType) +
                              QStringLiteral(" card ignored (taken from GN 0 or GD only)."));
     }
+}
+
+void NecImportRun::CheckPerfectGroundPattern() {
+    DescRec& r = d.DescRecord;
+    if (!gdOverPerfect || !rpRead || r.GroundLetter != "R" || r.AnalysisLetter != "M") {
+        return;
+    }
+    const QString rp = QStringLiteral("RP ") + QString::number(rpMode);
+    // nec2c takes GD in the cliff modes only: any other pattern is over GN 1's perfect ground.
+    if (rpMode == 0 || rpMode == 1 || rpMode == 4) {
+        r.GroundLetter = "P";
+        DescArrayTools().ResizeMedia(d, 0, false);
+        report.AddReportLine(QStringLiteral("GD: ignored after all, as nec2c ignores it: it "
+                                            "enters the pattern of RP 2, 3, 5 and 6 (cliff) "
+                                            "only, and this deck's ") +
+                             rp +
+                             QStringLiteral(" computes it over the perfect ground of GN 1: the "
+                                            "deck comes in over perfect ground, not over real "
+                                            "(MININEC type) ground:"));
+        report.AddReportLine(gdCard);
+        return;
+    }
+    if (!gdIsMediumOne) {
+        return;
+    }
+    const bool circular = rpMode == 3 || rpMode == 6;
+    if (circular && gdDistance == 0.0f && gdDepth > 0.0f) {
+        // A cliff of radius 0: the whole pattern is over GD's medium, at that depth, which is a
+        // second medium all round.
+        DescArrayTools().ResizeMedia(d, 2, false);
+        d.MedDielC(2) = d.MedDielC(1);
+        d.MedCond(2) = d.MedCond(1);
+        d.MedCoord(2) = 0.0f;
+        d.MedHeight(2) = -gdDepth;
+        r.BoundaryLetter = "R";
+        report.AddReportLine(
+            QStringLiteral("GD: its medium lies ") + GeneralFormSng(gdDepth, true) +
+            QStringLiteral(" m down from the ground's surface all round, where nec2c computes the "
+                           "pattern over it: it comes in as a 2nd medium there, as nec2c reads "
+                           "it:"));
+        report.AddReportLine(gdCard);
+        return;
+    }
+    if (gdDistance == 0.0f && gdDepth == 0.0f && circular) {
+        return;
+    }
+    // Within the cliff nec2c's pattern is over GN 1's perfect ground, which no real ground of the
+    // description gives.
+    report.AddReportLine(
+        QStringLiteral("GD, ") + rp +
+        QStringLiteral(": nec2c computes the pattern over the "
+                       "perfect ground of GN 1 ") +
+        (circular ? QStringLiteral("within ") + GeneralFormSng(gdDistance, true) +
+                        QStringLiteral(" m of the origin")
+                  : QStringLiteral("on the near side of a straight cliff ") +
+                        GeneralFormSng(gdDistance, true) + QStringLiteral(" m out along x")) +
+        QStringLiteral(" and over GD's medium beyond it") +
+        (gdDepth != 0.0f
+             ? QStringLiteral(", ") + GeneralFormSng(gdDepth, true) + QStringLiteral(" m down")
+             : QString()) +
+        QStringLiteral("; Tarvo computes it over GD's medium everywhere (MININEC type): nec2c's "
+                       "pattern differs from Tarvo's:"));
+    report.AddReportLine(gdCard);
 }

@@ -76,6 +76,13 @@ struct NecImportRun {
     float screenRadius = 0.0f;
     // A second medium on a GN card of type 2 or 3, which the description does not take.
     int32_t gnMediumIgnoredType = 0;
+    // A GD card over the perfect ground of GN 1, taken for a MININEC-type ground: whether its
+    // medium became medium 1 (GN 1 gave none), its cliff's distance and depth, and the card.
+    bool gdOverPerfect = false;
+    bool gdIsMediumOne = false;
+    float gdDistance = 0.0f;
+    float gdDepth = 0.0f;
+    QString gdCard;
     int32_t rpMode = -1;  // mode of the translated RP card
     bool sourcesStarted = false;
     bool gnSeen = false;
@@ -191,6 +198,9 @@ struct NecImportRun {
     void CheckRadialScreen();
     // Lines for ground cards whose values the description cannot take, once all cards are read.
     void CheckGroundCards();
+    // A GD card over GN 1's perfect ground, taken for a MININEC-type ground, against the pattern
+    // nec2c computes with it.
+    void CheckPerfectGroundPattern();
     // Notes the first copy of a symmetric structure before a GX or GR card adds the others.
     void NoteSymmetry(int32_t rowsBefore, int32_t wiresBefore);
     // The copies of segments (rows) or wires of the first copy of a symmetric structure,

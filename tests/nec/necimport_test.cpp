@@ -1523,6 +1523,69 @@ TEST_F(NecImport, AStubsCardEditedByHandOpensAsNec2cReadsIt) {
     }
 }
 
+// The deck of a MININEC-type ground: GN 1 for the currents, GD and RP 3 (a cliff of radius 0)
+// for a pattern over the real ground. Edited by hand, nec2c's pattern is over GN 1's perfect
+// ground (RP 0 ignores GD), over GD's medium at another depth, or over both beside a cliff:
+// the deck opens as nec2c reads it, or the difference is named.
+TEST_F(NecImport, AMininecTypeGroundDeckEditedByHandIsWhatNec2cReads) {
+    Description& d = wiresAndSource(14.0f, {{0, 0, 1, 0, 0, 11}, {1, 0, 1, 1, 0, 11}}, 11, 0.002f,
+                                    "V", SrcVal{1.0f, 0.0f}, 1, 50);
+    d.DescRecord.GroundLetter = "R";
+    d.DescRecord.AnalysisLetter = "M";
+    d.DescRecord.PlotAngle = 20;
+    DescArrayTools().ResizeMedia(d, 1, false);
+    d.MedDielC(1) = 13;
+    d.MedCond(1) = 0.005f;
+    const QString deck = placedDeck(QStringLiteral("mininec.nec"));
+    const QStringList lines = deck.split(QLatin1Char('\n'));
+    const QString gd = lines.filter(QRegularExpression(QStringLiteral("^GD "))).value(0);
+    const QString rp = lines.filter(QRegularExpression(QStringLiteral("^RP "))).value(0);
+    ASSERT_TRUE(gd.startsWith(QStringLiteral("GD 2,0,0,0,13.,")) && gd.endsWith(",0.,0."))
+        << deck.toStdString();
+    ASSERT_TRUE(rp.startsWith(QStringLiteral("RP 3,"))) << deck.toStdString();
+    const auto edited = [&](const QString& from, const QString& to) {
+        QString text = deck;
+        return text.replace(from, to);
+    };
+    QString deeper = gd;
+    deeper.replace(deeper.size() - 2, 2, QStringLiteral("0.5"));
+    QString wider = gd;
+    wider.replace(wider.size() - 6, 6, QStringLiteral(",5.,0."));
+    struct Case {
+        const char* name;
+        QString deck;
+        const char* said;  // "" nothing but the MININEC-type line
+        const char* ground;
+        int media;
+        bool opensAsRead;  // else the report names the difference
+    };
+    const Case cases[] = {
+        {"as written", deck, "", "R", 1, true},
+        {"RP 0", edited(rp, QStringLiteral("RP 0") + rp.mid(4)),
+         "computes it over the perfect ground of GN 1", "P", 0, true},
+        {"GD 0.5 m down", edited(gd, deeper), "0.5 m down from the ground's surface all round", "R",
+         2, true},
+        {"RP 2", edited(rp, QStringLiteral("RP 2") + rp.mid(4)),
+         "on the near side of a straight cliff 0 m out along x", "R", 1, false},
+        {"GD's cliff 5 m out", edited(gd, wider), "within 5 m of the origin", "R", 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.deck, *c.said == 0 ? QString() : deck);
+        ASSERT_TRUE(import(c.deck, QStringLiteral("mininec_edited.nec")));
+        const QString said = reportText();
+        EXPECT_EQ(said.contains(QStringLiteral("\nGD")), *c.said != 0) << said.toStdString();
+        if (*c.said != 0) {
+            EXPECT_TRUE(said.contains(QLatin1String(c.said))) << said.toStdString();
+        }
+        EXPECT_EQ(curDesc().DescRecord.GroundLetter, QLatin1String(c.ground));
+        EXPECT_EQ(curDesc().DescRecord.NMedia, c.media);
+        if (c.opensAsRead) {
+            expectOpenedIsNec2csReading(c.deck, QStringLiteral("mininec_again.nec"));
+        }
+    }
+}
+
 // Two header lines of a deck of ours that name one NT card, whether a range stretched over
 // another item's card or over numbers the deck has no card for, are told; a card there is the
 // first kind where its card is one, else the network nec2c reads.

@@ -20,6 +20,7 @@
 #include "model/runchecks.h"
 #include "model/wireconn.h"
 #include "model/wireloss.h"
+#include "nec/deckheader.h"
 #include "nec/necdeckjob.h"
 #include "nec/necdecktranslator.h"
 #include "state/calcstate.h"
@@ -514,28 +515,23 @@ void NecDeckTranslator::WriteNTComments(NecDeckJob& job) {
             ++nLossy;
         }
     }
-    struct Kind {
-        int32_t n;
-        const char* name;
-    };
     const int32_t nCur = job.nec4 || job.nec5 ? 0 : job.nI + 2 * job.nJ;
-    const Kind kinds[] = {{nCur, "current source"},
-                          {nPar, "parallel connected load"},
-                          {nLossy, "lossy transmission line"},
-                          {ObjectCount(objtype::Xfmr, rec), "transformer"},
-                          {ObjectCount(objtype::LNet, rec), "L network"}};
+    // In the order of DeckNtStandIns, which the import reads them by.
+    const int32_t counts[] = {nCur, nPar, nLossy, ObjectCount(objtype::Xfmr, rec),
+                              ObjectCount(objtype::LNet, rec)};
     int32_t p = 0;
-    for (const Kind& kind : kinds) {
-        const QString name = QString::fromLatin1(kind.name);
-        if (kind.n == 1) {
+    for (qsizetype i = 0; i < DeckNtStandIns().size(); ++i) {
+        const int32_t n = counts[i];
+        const QString& name = DeckNtStandIns()[i];
+        if (n == 1) {
             job.lines << QStringLiteral("CM ! NT #") + intText(p + 1) +
                              QStringLiteral(" is Tarvo ") + name;
-        } else if (kind.n > 1) {
+        } else if (n > 1) {
             job.lines << QStringLiteral("CM ! NT #") + intText(p + 1) + QStringLiteral("-") +
-                             intText(p + kind.n) + QStringLiteral(" are Tarvo ") + name +
+                             intText(p + n) + QStringLiteral(" are Tarvo ") + name +
                              QStringLiteral("s");
         }
-        p += kind.n > 0 ? kind.n : 0;
+        p += n > 0 ? n : 0;
     }
     // Their Y parameters are those of the deck's frequency: nec2c reads nothing else.
     if (nLossy + ObjectCount(objtype::Xfmr, rec) + ObjectCount(objtype::LNet, rec) > 0) {

@@ -4,6 +4,7 @@
 #include "common/sessionlog.h"
 #include "common/vberror.h"
 #include "common/versions.h"
+#include "nec/deckheader.h"
 #include "nec/neccardreader.h"
 #include "nec/necdecktranslator.h"
 #include "nec/necimport.h"
@@ -90,24 +91,12 @@ const QRegularExpression kVirtWire(QStringLiteral("^! \\*Wire #(\\d+) for virtua
 const QRegularExpression kHostWire(
     QStringLiteral("^! Wire #(\\d+) for (I srcs, shorted/open TL, and/or parallel loads|"
                    "shorted/open trans\\. lines and/or parallel loads)\\.$"));
-const QRegularExpression kNtKind(
-    QStringLiteral("^! NT #(\\d+)(?:-(\\d+))? (?:is|are) Tarvo (current source|parallel "
-                   "connected load|lossy transmission line|transformer|L network)s?$"));
+const QRegularExpression kNtKind(QStringLiteral("^! NT #(\\d+)(?:-(\\d+))? (?:is|are) Tarvo (") +
+                                 DeckNtStandIns().join(QLatin1Char('|')) + QStringLiteral(")s?$"));
 const QRegularExpression kSplitCount(
     QStringLiteral("^! (\\d+) Tarvo split sources?, each as two EX cards\\.$"));
 const QRegularExpression kItemNote(
     QStringLiteral("^! Tarvo (TL|XF|LN|SRC|IS|N|LD) #(\\d+)(?: (?:RLC|LAP) ([12]))?: (.*)$"));
-const QRegularExpression kOtherHeader(QStringLiteral(
-    "^! (WARNING: MININEC-type ground (will|may) not work properly with standard|"
-    "         NEC-4 program.*\\.|1\\.E-10 volt sources for recording currents at "
-    "load locations\\.|Input file data not used by calc engine for some networks\\.|"
-    "Separately supplied double precision data used instead\\.|Y parameters of lossy lines, "
-    "transformers and L networks hold at \\S+ MHz only\\.|Trap, Laplace and parallel loads "
-    "and R at a given frequency hold at \\S+ MHz only\\.|Insulation loss \\(LD 2 R\\) holds at "
-    "\\S+ MHz "
-    "only\\.|LD 5 mu r is not read by NEC-2: permeable wire loss differs\\.|Stepped diameters "
-    "uncorrected: nec2c's numbers differ from Tarvo's\\.)$"));
-
 // Whether a comment is one of the header lines the deck writer makes; fills markers with what
 // it names.
 bool headerLine(const QString& text, NecDeckMarkers& m) {
@@ -154,7 +143,7 @@ bool headerLine(const QString& text, NecDeckMarkers& m) {
         }
         return true;
     }
-    return kOtherHeader.match(text).hasMatch();
+    return DeckHeaderKindOf(text) != nullptr;
 }
 
 // The header lines that follow one of the writer's empty lines.

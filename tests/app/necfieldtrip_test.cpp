@@ -22,6 +22,7 @@
 #include "model/descops.h"
 #include "model/upkeep.h"
 #include "model/wireloss.h"
+#include "nec/deckheader.h"
 #include "nec/necdeckwriter.h"
 #include "results/ui/frmshowlist.h"
 #include "state/filestate.h"
@@ -842,6 +843,13 @@ const std::set<QString> kPlainCards = {
     QStringLiteral("GN"), QStringLiteral("GD"), QStringLiteral("RP"), QStringLiteral("XQ"),
     QStringLiteral("NE"), QStringLiteral("NH"), QStringLiteral("EN"), QStringLiteral("LD 5")};
 
+// The kinds of header line the deck writer lists that no fixture's deck gives, with the reason.
+const std::map<QString, const char*> kHeadersNotGiven = {
+    {QStringLiteral("stepped diameters uncorrected"),
+     "on a stepped chain the program's runs are not nec2c's: ASteppedDipoleDeckSaysItsWires"
+     "AreUncorrected saves such decks and opens them again"},
+};
+
 // realWires: the description's wires, before the far-away ones. kinds: each kind of comment line
 // and stand-in card the deck has, with whether a row deletes or changes one.
 std::vector<DeckEdit> handEdits(const QList<QByteArray>& deck, int realWires,
@@ -877,13 +885,18 @@ std::vector<DeckEdit> handEdits(const QList<QByteArray>& deck, int realWires,
             line.startsWith("CE")) {
             continue;
         }
-        // Every comment line the program writes, deleted; each item comment line also
-        // duplicated and moved up.
-        if (line.startsWith("CM ! ")) {
+        // Every comment line the program writes, of each kind it lists, deleted; each item
+        // comment line also duplicated and moved up.
+        const DeckHeaderKind* header =
+            line.startsWith("CM ! ") ? DeckHeaderKindOf(QString::fromLatin1(line.mid(3)).trimmed())
+                                     : nullptr;
+        EXPECT_TRUE(header != nullptr || !line.startsWith("CM ! "))
+            << line.toStdString() << ": a header line of a kind the deck writer does not list";
+        if (header != nullptr) {
             QList<QByteArray> gone = deck;
             gone.removeAt(i);
             edits.push_back({"deleted" + at, gone});
-            kinds[kind] = true;
+            kinds[QStringLiteral("header: ") + header->name] = true;
             // A deck written before the empty comment ahead of the far-away wires' lines got
             // its blank: so as written, and with the line deleted.
             if (kind.startsWith(QLatin1String("CM ! *Wire #")) ||
@@ -1132,12 +1145,20 @@ TEST_F(NecFieldTrip, AHandEditedDeckOpensAsWhatNec2cReads) {
     for (const auto& [kind, edited] : kinds) {
         EXPECT_TRUE(edited) << kind.toStdString() << ": no row deletes or changes one";
     }
-    // The kinds of line a stand-in of each item kind gives.
-    for (const char* kind :
-         {"CM ! Wire # for I srcs, shorted/open TL, and/or parallel loads.",
-          "CM ! *Wire # for virtual segments.", "CM ! NT # is Tarvo current source",
-          "NT current source", "CM ! NT # is Tarvo parallel connected load",
-          "NT parallel connected load", "LD 2", "EX 0", "TL"}) {
+    // Every kind of header line the deck writer lists is deleted in a deck of a fixture, and
+    // every stand-in an NT card can be has its card changed.
+    for (const DeckHeaderKind& kind : DeckHeaderKinds()) {
+        if (kind.saved && kHeadersNotGiven.count(kind.name) == 0) {
+            EXPECT_EQ(kinds.count(QStringLiteral("header: ") + kind.name), 1u)
+                << kind.name.toStdString() << ": no fixture's deck has such a line";
+        }
+    }
+    for (const QString& standIn : DeckNtStandIns()) {
+        EXPECT_EQ(kinds.count(QStringLiteral("NT ") + standIn), 1u)
+            << standIn.toStdString() << ": no fixture's deck has such an NT card";
+    }
+    // The stand-ins that are no NT card.
+    for (const char* kind : {"LD 2", "EX 0", "TL", "GW far-away", "LD 4 far-away"}) {
         EXPECT_EQ(kinds.count(QString::fromLatin1(kind)), 1u) << kind;
     }
 }

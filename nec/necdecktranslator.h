@@ -60,7 +60,8 @@ public:
                                    NecDeckMarkers* markers = nullptr);
 
     // Comment lines as notes: each line on its own line; with wrapped, a line ending in a blank
-    // goes on in the next one.
+    // goes on in the next one, and one ending in two blanks, a word cut inside, goes on without
+    // them.
     static QString JoinCommentLines(const QStringList& lines, bool wrapped = false);
 
     // ---- Deck writer: layout, header and geometry ----

@@ -662,26 +662,54 @@ namespace {
 // follows "CM ". Counted in UTF-8, which a deck of letters Windows-1252 lacks is written in.
 inline constexpr qsizetype kCommentBytes = 130;
 
+// A word cut inside: the piece ends in two blanks, which the import takes away as it joins the
+// word again. A piece cut at a blank ends in that one blank.
+const QString kWordCut = QStringLiteral("  ");
+
+// The characters of piece, whole, within bytes of UTF-8; blankCut: after the last blank among
+// them (0 none).
+qsizetype fittingChars(const QString& piece, qsizetype bytes, qsizetype& blankCut) {
+    qsizetype used = 0;
+    qsizetype fits = 0;
+    blankCut = 0;
+    while (fits < piece.size()) {
+        const qsizetype n = piece[fits].isHighSurrogate() && fits + 1 < piece.size() ? 2 : 1;
+        used += piece.mid(fits, n).toUtf8().size();
+        if (used > bytes) {
+            break;
+        }
+        fits += n;
+        if (piece[fits - 1] == QLatin1Char(' ')) {
+            blankCut = fits;
+        }
+    }
+    return fits;
+}
+
+// Where a piece is cut after the blank at blank: after the first of the blanks that run up to
+// it, so that the piece ends in one blank and the others begin the next piece.
+qsizetype afterOneBlank(const QString& text, qsizetype blank) {
+    while (blank > 0 && text[blank - 1] == QLatin1Char(' ')) {
+        --blank;
+    }
+    return blank + 1;
+}
+
 // A piece cut where nec2c would stop reading it: at its last blank within the limit, which the
-// piece keeps so that the import joins it again, or else (a word that long) where the limit is.
+// piece keeps so that the import joins it again, or else (a word that long) inside the word.
 void appendFitted(QString piece, QStringList& pieces) {
     while (piece.toUtf8().size() > kCommentBytes) {
-        qsizetype used = 0;
-        qsizetype fits = 0;
         qsizetype blankCut = 0;
-        while (fits < piece.size()) {
-            const qsizetype n = piece[fits].isHighSurrogate() && fits + 1 < piece.size() ? 2 : 1;
-            used += piece.mid(fits, n).toUtf8().size();
-            if (used > kCommentBytes) {
-                break;
-            }
-            fits += n;
-            if (piece[fits - 1] == QLatin1Char(' ')) {
-                blankCut = fits;
-            }
+        fittingChars(piece, kCommentBytes, blankCut);
+        if (blankCut > 0) {
+            const qsizetype cut = afterOneBlank(piece, blankCut - 1);
+            pieces << piece.left(cut);
+            piece.remove(0, cut);
+            continue;
         }
-        const qsizetype cut = blankCut > 0 ? blankCut : std::max<qsizetype>(fits, 1);
-        pieces << piece.left(cut);
+        const qsizetype cut =
+            std::max<qsizetype>(fittingChars(piece, kCommentBytes - kWordCut.size(), blankCut), 1);
+        pieces << piece.left(cut) + kWordCut;
         piece.remove(0, cut);
     }
     pieces << piece;
@@ -692,7 +720,8 @@ void appendFitted(QString piece, QStringList& pieces) {
 // Each line of the notes is a piece; a line longer than width is cut at the first blank past
 // width + 1 characters, so that words are never cut, and the piece keeps that blank: the import
 // knows by it that the line goes on. Blanks at a line's end would read as such a cut and go.
-// A piece longer than nec2c reads is cut shorter.
+// A piece longer than nec2c reads is cut shorter, inside a word that long with the two blanks
+// that tell the import to join the word again.
 QStringList NecDeckTranslator::SplitCommentLines(const QString& text, int width) {
     QStringList pieces;
     QString all = text;
@@ -712,8 +741,9 @@ QStringList NecDeckTranslator::SplitCommentLines(const QString& text, int width)
             if (blank < 0) {
                 break;
             }
-            appendFitted(rest.left(blank + 1), pieces);
-            rest.remove(0, blank + 1);
+            const qsizetype cut = afterOneBlank(rest, blank);
+            appendFitted(rest.left(cut), pieces);
+            rest.remove(0, cut);
         }
         appendFitted(rest, pieces);
     }

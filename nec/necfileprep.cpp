@@ -478,6 +478,11 @@ QString NecDeckTranslator::JoinCommentLines(const QStringList& lines, bool wrapp
     static const QString crlf = QStringLiteral("\r\n");
     QString text;
     for (const QString& line : lines) {
+        // A word the writer cut inside: joined again without the two blanks that mark the cut.
+        if (wrapped && line.endsWith(QStringLiteral("  "))) {
+            text += line.chopped(2);
+            continue;
+        }
         text += line;
         if (!wrapped || !line.endsWith(QLatin1Char(' '))) {
             text += crlf;

@@ -491,16 +491,21 @@ TEST_F(NecRoundTrip, HandEditedDeckNamesWhatCannotComeBack) {
 // it had: the deck's own header lines are no notes, notes that look like them are, an empty line
 // stays one, a long line that the deck cuts comes back whole.
 TEST_F(NecRoundTrip, NotesStayAsTheyWere) {
-    const QString notes = QStringLiteral(
-        "! Tarvo LD #1: R S S 10 0 0 0\r\n"
-        "First line of the notes\r\n"
-        "\r\n"
-        "! 1 Tarvo split source, each as two EX cards.\r\n"
-        "  an indented line after an empty one\r\n"
-        "A long line that the deck must cut because it is far wider than the comment width of "
-        "a card, and yet it comes back as one line\r\n"
-        "! NT #1 is Tarvo transformer\r\n"
-        "last\r\n");
+    const QString notes =
+        QStringLiteral(
+            "! Tarvo LD #1: R S S 10 0 0 0\r\n"
+            "First line of the notes\r\n"
+            "\r\n"
+            "! 1 Tarvo split source, each as two EX cards.\r\n"
+            "  an indented line after an empty one\r\n"
+            "A long line that the deck must cut because it is far wider than the comment width of "
+            "a card, and yet it comes back as one line\r\n"
+            "! NT #1 is Tarvo transformer\r\n"
+            // Words longer than a deck's comment line: cut inside, and whole again.
+            "https://example.org/antennas/a-very-long-path/with/many/parts/that/goes/on/and/on/"
+            "past/what/one/comment/line/of/a/deck/holds/index.html?q=1\r\n"
+            "Trennlinie ") +
+        QString(140, QLatin1Char('=')) + QStringLiteral(" and a  double blank\r\nlast\r\n");
     SetDescFileName(dir.filePath(QStringLiteral("Start.QX")));
     {
         QFile f(dir.filePath(QStringLiteral("Start.txt")));

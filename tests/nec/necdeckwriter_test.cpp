@@ -491,20 +491,23 @@ TEST_F(NecDeck, SplitCommentLines) {
         {"\r\n\r\nx", 10, {"", "", "x"}},
         {"trailing  \nlf only\r", 10, {"trailing", "lf only"}},
         // nec2c stops at a line of more than 133 bytes: a piece holds 130 after "CM ", cut at
-        // its last blank within them, or inside a word that long.
+        // its last blank within them, or inside a word that long, where two blanks mark the cut.
         {QString(200, QLatin1Char('x')),
          72,
-         {QString(130, QLatin1Char('x')), QString(70, QLatin1Char('x'))}},
+         {QString(128, QLatin1Char('x')) + "  ", QString(72, QLatin1Char('x'))}},
         {QString(70, QChar(0x416)) + " " + QString(10, QChar(0x416)),
          100,
-         {QString(65, QChar(0x416)), QString(5, QChar(0x416)) + " " + QString(10, QChar(0x416))}},
+         {QString(64, QChar(0x416)) + "  ",
+          QString(6, QChar(0x416)) + " " + QString(10, QChar(0x416))}},
+        // A cut among blanks leaves one blank to the piece, the others to the next one.
+        {"aaaa  bbbb", 4, {"aaaa ", " bbbb"}},
         {QString(40, QChar(0x416)) + " " + QString(40, QChar(0x416)),
          100,
          {QString(40, QChar(0x416)) + " ", QString(40, QChar(0x416))}},
         // A character of four bytes stays whole.
         {QString(128, QLatin1Char('x')) + QString::fromUtf8("\xF0\x9F\x93\xA1") + "y",
          200,
-         {QString(128, QLatin1Char('x')), QString::fromUtf8("\xF0\x9F\x93\xA1") + "y"}},
+         {QString(128, QLatin1Char('x')) + "  ", QString::fromUtf8("\xF0\x9F\x93\xA1") + "y"}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(NecDeckTranslator::SplitCommentLines(c.text, c.width), c.pieces) << c.text;

@@ -140,8 +140,6 @@ struct Fixture {
 
 // The fields each fixture leaves at a new item's value, with the reason none sets it.
 const std::map<QString, const char*> kNotSet = {
-    {QStringLiteral("D LossRho"), "set with a single material only: the fixtures mix them"},
-    {QStringLiteral("D LossPerm"), "set with a single material only: the fixtures mix them"},
     {QStringLiteral("D SourceKind"), "a plane wave has no source data to compare"},
     {QStringLiteral("D PlaneWave"), "a plane wave: the import's own tests read EX 1-3 cards"},
     // Forms, as "kind name=form".
@@ -168,6 +166,17 @@ std::vector<Fixture> fixtures() {
                         "устройство, длина плеча пять метров\r\n"),
          // The insulation's loss tangent gives its loss at the saved frequency.
          true},
+        // The deck gives one LD 5 card for the whole structure.
+        {"one material for every wire",
+         [](Description& d) {
+             threeWires(d);
+             d.DescRecord.GroundLetter = "F";
+             setSource(d, "V", 1, 100, 1, 0);
+             for (int w = 1; w <= 3; ++w) {
+                 d.WireLossData(1, w) = 2.65e-8f;  // aluminium
+             }
+         },
+         QString()},
         {"a permeable wire's loss",
          [](Description& d) {
              threeWires(d);

@@ -808,7 +808,7 @@ const QList<OwnRoadInfo>& ownRoads() {
          QStringLiteral("the folder the examples are unpacked in")},
         {OwnRoad::SettingsFile, QStringLiteral("settings file"),
          QStringLiteral("the settings file, the file a link by its name leads to, and the "
-                        "folder \".NAME.<random>.saving\" a save of it works in beside that "
+                        "folder \".NAME.saving.<random>\" a save of it works in beside that "
                         "file"),
          true},
         {OwnRoad::UndoFiles, QStringLiteral("undo files"),

@@ -95,49 +95,50 @@ void reportStoreFailure(const QString& path, const QString& why) {
 // Another instance holds the store's lock for a moment only.
 constexpr int kStoreLockWaitMs = 5000;
 
-// Qt writes a change of the store into a file of the program's own folder beside the store's
-// name, where the folder's mark covers whatever else Qt makes while it writes (its temporary file,
-// its lock): a save killed at any moment leaves nothing there that the next save or start could
-// not take away.
+// Qt writes a change of the store into a file of a folder the save makes for itself beside the
+// store's name and removes at its end, where the folder's mark covers whatever else Qt makes while
+// it writes (its temporary file, its lock): a save killed at any moment leaves nothing there that
+// the next save or start could not take away. Each save makes its own: a folder by such a name that
+// the program cannot claim (a copy of the home folder carries the mark of another folder) is left
+// and stops no save. The name without a suffix is where older versions kept theirs.
 QString storeWorkFolder(const QString& path) {
     const QFileInfo info(path);
     return info.path() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".saving");
 }
 
-// Makes the work folder, or finds it made: only a folder with the program's mark written for it.
-// Not registered for the session by its path: a folder the user puts by its name later is his.
-bool makeStoreWorkFolder(const QString& workFolder) {
-    const QByteArray name = QFile::encodeName(workFolder);
-    struct stat st {};
-    if (::lstat(name.constData(), &st) != 0 && errno == ENOENT) {
-        // Marked before it takes its name: a folder by that name without the mark stops saves.
-        const QString fresh = workFolder + QLatin1Char('.') +
+// Makes a work folder for one save, marked as the program's; empty when none can be.
+QString makeStoreWorkFolder(const QString& path) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString fresh = storeWorkFolder(path) + QLatin1Char('.') +
                               QString::number(QRandomGenerator::global()->generate(), 36);
         const QByteArray freshName = QFile::encodeName(fresh);
         if (::mkdir(freshName.constData(), 0700) != 0) {
-            return false;
+            if (errno == EEXIST) {
+                continue;
+            }
+            return {};
         }
         if (!MarkOwnFolder(fresh)) {
             ::rmdir(freshName.constData());  // the empty folder just made
-            return false;
+            return {};
         }
-        if (::renameat2(AT_FDCWD, freshName.constData(), AT_FDCWD, name.constData(),
-                        RENAME_NOREPLACE) != 0) {
-            RemoveOwnFolder(OwnRoad::SettingsFile, fresh);
-        }
+        return fresh;
     }
-    const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    const bool own = fd >= 0 && CarriesOwnMarkAt(fd);
-    if (fd >= 0) {
-        ::close(fd);
-    }
-    return own;
+    return {};
 }
 
-// Takes away what saves of the store killed before their end left: all in the work folder, and
-// the copies on the record beside target. Called under the lock every save of the store holds.
+// Takes away what saves of the store killed before their end left: their work folders, where the
+// mark says they are the program's, and the copies on the record beside target. Called under the
+// lock every save of the store holds, so no other save is working in one of them.
 void clearStoreLeftovers(const QString& path, const QString& target) {
-    ClearOwnFolder(OwnRoad::SettingsFile, storeWorkFolder(path), {});
+    const QString work = QFileInfo(storeWorkFolder(path)).fileName();
+    const QDir folder(QFileInfo(path).path());
+    for (const QString& name : folder.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        if ((name == work || name.startsWith(work + QLatin1Char('.'))) &&
+            IsRemovableOwnFolder(folder.filePath(name))) {
+            RemoveOwnFolder(OwnRoad::SettingsFile, folder.filePath(name));
+        }
+    }
     ClearCopyLeftovers(OwnRoad::SettingsFile, QFileInfo(target));
 }
 
@@ -191,12 +192,9 @@ bool changeStore(const QString& app, const std::function<void(QSettings&)>& chan
         return false;
     }
     clearStoreLeftovers(path, target);
-    const QString workFolder = storeWorkFolder(path);
-    if (!makeStoreWorkFolder(workFolder)) {
-        reportStoreFailure(path, QFileInfo::exists(workFolder) || QFileInfo(workFolder).isSymLink()
-                                     ? workFolder + QStringLiteral(", where it is written first, "
-                                                                   "is not the program's folder")
-                                     : storeWriteReason(QFileInfo(path).path()));
+    const QString workFolder = makeStoreWorkFolder(path);
+    if (workFolder.isEmpty()) {
+        reportStoreFailure(path, storeWriteReason(QFileInfo(path).path()));
         return false;
     }
     // A name Qt has not seen in this session: Qt keeps what it read of a file by its name.
@@ -209,7 +207,7 @@ bool changeStore(const QString& app, const std::function<void(QSettings&)>& chan
     QString check;
     int held = -1;
     const auto cleanUp = [&] {
-        ClearOwnFolder(OwnRoad::SettingsFile, workFolder, {});
+        RemoveOwnFolder(OwnRoad::SettingsFile, workFolder);
         if (held >= 0) {
             RemoveOwnFile(OwnRoad::SettingsFile, check);
             ForgetOwnFile(check);

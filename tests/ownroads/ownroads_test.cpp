@@ -1640,25 +1640,28 @@ TEST_F(OwnRoads, WhatAKilledSettingsSaveLeftGoesAtTheNextSaveOrStart) {
         }
     }
 
-    // Something of the user's by the name of the folder the program writes the settings in
-    // first: the save stops and tells, and it stays, and so does the settings file.
+    // Something of the user's by the name of a folder the program writes the settings in first,
+    // or such a folder of the program's copied with the home folder (a backup put back, a new
+    // disk), whose mark names the folder it was copied from: it stays, and the save goes on.
     ASSERT_TRUE(QDir(folder + QLatin1Char('/') + work).removeRecursively());
-    for (const UserKind kind : testsupport::kUserKinds) {
-        SCOPED_TRACE(testsupport::userKindName(kind));
-        const QString there = folder + QLatin1Char('/') + work;
-        ASSERT_NO_FATAL_FAILURE(
-            testsupport::plantUserEntry(there, kind, dir.filePath(QStringLiteral("outside2"))));
-        const QString users = testsupport::lookAtEntry(there);
-        const QString before = stored();
-        settingsGlobals().StoreFailureTold = false;
-        dialogs->clear();
-        WriteSettingText(app, section::Cfg, QStringLiteral("Probe"), QStringLiteral("refused"));
-        EXPECT_EQ(stored(), before);
-        EXPECT_EQ(testsupport::lookAtEntry(there).toStdString(), users.toStdString());
-        EXPECT_TRUE(dialogs->messages().join('|').contains(there))
-            << dialogs->messages().join('|').toStdString()
-            << sessionLog().pendingLines.right(600).toStdString();
-        unplant(there);
+    int saved = 0;
+    for (const QString& name : {work, work + QStringLiteral(".x7")}) {
+        for (const UserKind kind : testsupport::kUserKinds) {
+            SCOPED_TRACE(name.toStdString() + ' ' + testsupport::userKindName(kind));
+            const QString there = folder + QLatin1Char('/') + name;
+            ASSERT_NO_FATAL_FAILURE(
+                testsupport::plantUserEntry(there, kind, dir.filePath(QStringLiteral("outside2"))));
+            const QString users = testsupport::lookAtEntry(there);
+            settingsGlobals().StoreFailureTold = false;
+            dialogs->clear();
+            const QString value = QStringLiteral("saved %1").arg(++saved);
+            WriteSettingText(app, section::Cfg, QStringLiteral("Probe"), value);
+            EXPECT_EQ(stored(), value) << sessionLog().pendingLines.right(600).toStdString();
+            EXPECT_EQ(dialogs->messages().join('|').toStdString(), std::string());
+            ClearSettingsLeftovers();
+            EXPECT_EQ(testsupport::lookAtEntry(there).toStdString(), users.toStdString());
+            unplant(there);
+        }
     }
     WriteSettingText(app, section::Cfg, QStringLiteral("Probe"), QStringLiteral("last"));
     EXPECT_EQ(stored(), QStringLiteral("last"));

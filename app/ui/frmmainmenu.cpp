@@ -8,6 +8,7 @@
 #include "app/shellglobals.h"
 #include "app/startoptions.h"
 #include "app/startup.h"
+#include "app/ui/sessionend.h"
 #include "calc/enginechoice.h"
 #include "common/dialogport.h"
 #include "common/formplacement.h"
@@ -498,6 +499,15 @@ void showExitWaiting(bool waiting) {
     }
 }
 
+// A request waiting for the user's answer (its open dialog, its save question, the trace dialog)
+// would hold the exit until he gave one: his exit gives it up, the request then answers as
+// cancelled and does nothing. A request's run goes on to its end as the user's would.
+void giveUpRequestsQuestions() {
+    if (boxWait() == BoxWait::AutomationAsksUser) {
+        GiveUpOpenDialogs(false);
+    }
+}
+
 // The exit chosen while a command ran, once no command runs any more.
 void exitWhenCommandEnds() {
     DispatchState& d = dispatchState();
@@ -507,6 +517,8 @@ void exitWhenCommandEnds() {
         return;
     }
     if (commandRuns()) {
+        // One it asks after the first was given up.
+        giveUpRequestsQuestions();
         QTimer::singleShot(50, qApp, exitWhenCommandEnds);
         return;
     }
@@ -533,6 +545,12 @@ void exitAfterCommand(int32_t code, std::function<bool()> exit) {
     d.ExitWaiting = code;
     g_waitingExit = std::move(exit);
     showExitWaiting(true);
+    if (boxWait() == BoxWait::AutomationAsksUser) {
+        LogLine(
+            QStringLiteral("Exit chosen while a request waits for the user's answer: its "
+                           "dialog is given up"));
+        giveUpRequestsQuestions();
+    }
 }
 
 // Items that go on while a command runs: the exits wait for it, and the manual changes nothing.

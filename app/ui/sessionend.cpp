@@ -28,14 +28,16 @@ constexpr int kUnwindChecks = 400;
 
 }  // namespace
 
-void GiveUpOpenDialogs() {
+void GiveUpOpenDialogs(bool wholeSession) {
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (auto* run = qobject_cast<frmCalcProgress*>(w)) {
-            run->endNow();
+            if (wholeSession) {
+                run->endNow();
+            }
         } else if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible()) {
             dialog->done(QDialog::Rejected);
         } else if (auto* text = qobject_cast<frmEditor*>(w);
-                   text && text->isVisible() && text->isModal()) {
+                   wholeSession && text && text->isVisible() && text->isModal()) {
             // Its command waits for it as for a dialog; closing keeps its text (see
             // AskSaveChanges at the session end).
             text->close();

@@ -9,5 +9,6 @@ class AppShell;
 void EndSessionOnSignal(AppShell& shell);
 
 // Gives up every dialog that is open as the session end does: each counts as cancelled, a
-// running calculation is ended, a text window waited for is closed.
-void GiveUpOpenDialogs();
+// running calculation is ended, a text window waited for is closed. Without wholeSession the
+// dialogs alone (those a request put before the user): runs and text windows go on.
+void GiveUpOpenDialogs(bool wholeSession = true);

@@ -2015,6 +2015,32 @@ TEST_F(SessionEndOnDisplay, ABlockFileReachesItsNotesAndSaveAsTakesThem) {
     ASSERT_TRUE(p.waitForFinished(120000)) << sessionLogText().toStdString();
 }
 
+// File > Exit while a request's open dialog waits for the user: the exit gives the dialog up, the
+// request answers as cancelled and opens nothing, and the program ends as the exit ends it.
+TEST_F(SessionEndOnDisplay, ExitGivesUpARequestsDialogThatWaitsForTheUser) {
+    testsupport::Watchdog guard(QStringLiteral("the exit with a request's open dialog"));
+    QLocalSocket socket;
+    ASSERT_NO_FATAL_FAILURE(startLinked(socket));
+    cc = windowNamed(QStringLiteral(" v\\. "));
+    ASSERT_FALSE(cc.isEmpty()) << sessionLogText().toStdString();
+    send(socket, QStringLiteral("1"));
+    ASSERT_FALSE(windowNamed(QStringLiteral("^Open$")).isEmpty()) << sessionLogText().toStdString();
+    const QStringList shown = display.windowsOf(p.processId());
+    display.keyIn(cc, QStringLiteral("alt+f"));
+    ASSERT_FALSE(newWindow(shown).isEmpty());
+    display.keyToFocus(QStringLiteral("x"));
+    const bool ended = p.waitForFinished(60000);
+    EXPECT_TRUE(ended) << "the program stayed with the dialog\n" << sessionLogText().toStdString();
+    if (!ended) {
+        p.kill();
+        p.waitForFinished(30000);
+    }
+    EXPECT_EQ(reply(socket, 30000), QStringLiteral("9995")) << sessionLogText().toStdString();
+    const QString log = sessionLogText();
+    EXPECT_TRUE(log.contains(QStringLiteral("EndPgm: Normal exit"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("Opening "))) << log.toStdString();
+}
+
 // File > Exit ends the program while a notice a request left is up; what the notice told is told
 // at the next start.
 TEST_F(SessionEndOnDisplay, ExitEndsTheProgramWithARequestsNoticeUp) {

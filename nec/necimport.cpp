@@ -572,7 +572,7 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
                 QStringLiteral(": the comments end without a CE card, so that nec2c takes this "
                                "card for a comment and stops (INCORRECT LABEL FOR A COMMENT "
                                "CARD); Tarvo reads it as a card. Put CE above it for nec2c: ") +
-                text.left(60));
+                QuotedCard(mnemonic, text.mid(2)));
         }
     }
     // A comment put among the cards stops nec2c there; its text is kept with the notes.

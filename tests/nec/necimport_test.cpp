@@ -458,8 +458,12 @@ TEST_F(NecImport, ADeckNec2cRefusesAtItsStartIsNamed) {
         QString deck;
         const char* said;  // "" nothing
     } cases[] = {
-        {QStringLiteral("CM Dipole\nCM second\n") + cards,
-         "Line 3: the comments end without a CE card"},
+        // The card is quoted apart from its remark.
+        {QStringLiteral("CM Dipole\nCM second\n") +
+             QString(cards).replace(QStringLiteral(".001\n"), QStringLiteral(".001 ! the wire\n")),
+         "Line 3: the comments end without a CE card, so that nec2c takes this card for a "
+         "comment and stops (INCORRECT LABEL FOR A COMMENT CARD); Tarvo reads it as a card. Put "
+         "CE above it for nec2c: GW 1 11 0 0 -2.6 0 0 2.6 .001   (remark: the wire)"},
         {QStringLiteral("\xEF\xBB\xBF"
                         "CM Dipole\nCE\n") +
              cards,

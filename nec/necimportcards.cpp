@@ -568,10 +568,11 @@ void NecImportRun::CardTL() {
     const bool huge1 = std::hypot(f(7), f(8)) >= 1e9f;
     const bool huge2 = std::hypot(f(9), f(10)) >= 1e9f;
     const int shortedEnd = stub || short1 == short2 ? 0 : huge1 ? 1 : huge2 ? 2 : 0;
-    if ((short1 || short2) && !stub && shortedEnd == 0) {
+    // In a deck of ours a shunt typed onto a line's end is a parallel load on that end's
+    // segment, as nec2c reads it; a stub's ends are settled with the stand-ins.
+    const bool shuntLoads = markers.ownDeck && !stub;
+    if ((short1 || short2) && !stub && shortedEnd == 0 && !shuntLoads) {
         report.AddReportMessage(222);
-        // In a deck of ours that is a stub's short that cannot come back.
-        lostStandIns += markers.ownDeck ? 1 : 0;
     }
     if (f(5) == 0.0f) {
         // Kept as given, but no engine computes it: said here, where its cause is plain.
@@ -584,6 +585,13 @@ void NecImportRun::CardTL() {
                                             d.ObjPos, objtype::TLine, n, 1, wire);
     NecDeckTranslator::PlaceObjectAtSegment(w(3), w(4), 0, seg.NecSegCount, seg.NecSegTable,
                                             d.ObjPos, objtype::TLine, n, 2, wire);
+    for (int e = 1; shuntLoads && e <= 2; ++e) {
+        const float g = f(5 + 2 * e);
+        const float b = f(6 + 2 * e);
+        if ((g != 0.0f || b != 0.0f) && e != shortedEnd) {
+            AddShuntOnEnd(n, e, g, b, QStringLiteral("A line's"));
+        }
+    }
     if (shortedEnd != 0) {
         for (int k = d.ObjPos.LBound(2); k <= d.ObjPos.UBound(2); ++k) {
             d.ObjPos(objtype::TLine, k, shortedEnd, n) = 0.0f;

@@ -129,8 +129,12 @@ struct NecImportRun {
         double b = 0;
     };
     std::vector<AntennaShunt> antennaShunts;
-    // Parallel loads for the joints and shunts above, once the description's loads are back.
-    void AddShuntLoads();
+    // A line end's shunt typed into its TL card, as a parallel load there; whose names the
+    // line in the report ("A line's").
+    void AddShuntOnEnd(int line, int end, float g, float b, const QString& whose);
+    // Parallel loads for the shunts on line ends, or for the joints, once the description's
+    // loads are back.
+    void AddShuntLoads(bool atJoints);
     int32_t ntCards = 0;
     int32_t hostWire = 0;
     int32_t virtWire = 0;

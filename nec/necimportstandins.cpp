@@ -65,6 +65,13 @@ float phaseLess90(float phase) {
 
 using ItemNote = NecDeckMarkers::ItemNote;
 
+// G + j B as the report gives an admittance.
+QString admittanceText(double g, double b) {
+    return GeneralFormSng(static_cast<float>(g), true) +
+           (b < 0 ? QStringLiteral(" - j") : QStringLiteral(" + j")) +
+           GeneralFormSng(static_cast<float>(std::fabs(b)), true);
+}
+
 // The wire field of a joined stub end until its virtual segment is numbered: far from any
 // virtual segment's number (-1 to -999) and the stub codes.
 constexpr int32_t kJointMark = -500000;
@@ -111,9 +118,9 @@ double floatStep(double x) {
     return std::isfinite(f) ? double(std::nextafter(f, INFINITY)) - double(f) : 0.0;
 }
 
-// Equal to the digits a deck writes.
+// The card's number is what the writer prints for the note's value, to its last digit.
 bool closeTo(float card, float note) {
-    return std::fabs(card - note) <= 1e-5f * std::max(std::fabs(card), std::fabs(note)) + 1e-12f;
+    return printedAs(card, note, floatStep(std::max(std::fabs(card), std::fabs(note))));
 }
 
 bool isLetter(const QString& text, const char* letters) {
@@ -448,11 +455,6 @@ void NecImportRun::RestoreStandIns() {
         }
         return n;
     };
-    const auto text = [](std::complex<double> y) {
-        return GeneralFormSng(static_cast<float>(y.real()), true) +
-               (y.imag() < 0 ? QStringLiteral(" - j") : QStringLiteral(" + j")) +
-               GeneralFormSng(static_cast<float>(std::fabs(y.imag())), true);
-    };
     std::vector<std::array<int, 3>> jointEnds;  // line, end, the ends on its segment
     for (int t = 1; t <= r.NTLines; ++t) {
         for (int e = 1; e <= 2; ++e) {
@@ -466,21 +468,8 @@ void NecImportRun::RestoreStandIns() {
             const int o = 3 - e;
             const std::complex<double> yo = shunt(t, o);
             if (yo != 0.0 && !onWire(d, objtype::TLine, o, t, hostWire)) {
-                AntennaShunt a;
-                for (int f = d.ObjPos.LBound(2); f <= d.ObjPos.UBound(2); ++f) {
-                    a.end.push_back(d.ObjPos(objtype::TLine, f, o, t));
-                }
-                a.g = yo.real();
-                a.b = yo.imag();
-                antennaShunts.push_back(a);
-                report.AddReportLine(
-                    QStringLiteral("TL: A stub's card gives its end on the antenna a shunt "
-                                   "admittance of ") +
-                    text(yo) +
-                    QStringLiteral(" S, which a Tarvo line does not carry: it comes in as a "
-                                   "parallel load on that segment, as nec2c reads it:"));
-                report.AddReportLine(card(t));
-                ++lostStandIns;
+                AddShuntOnEnd(t, o, static_cast<float>(yo.real()), static_cast<float>(yo.imag()),
+                              QStringLiteral("A stub's"));
             }
             if (sharing(t, e) == 1 && (shorted || y == 0.0)) {
                 clearEnd(d, objtype::TLine, e, t);
@@ -510,7 +499,8 @@ void NecImportRun::RestoreStandIns() {
             QStringLiteral(" ") +
             (ends > 1 ? QStringLiteral("shares that segment with another line's end, where nec2c "
                                        "joins them")
-                      : QStringLiteral("carries a shunt admittance of ") + text(shunt(t, e)) +
+                      : QStringLiteral("carries a shunt admittance of ") +
+                            admittanceText(shunt(t, e).real(), shunt(t, e).imag()) +
                             QStringLiteral(" S, where a Tarvo stub end is open or shorted only")) +
             QStringLiteral(": it comes in on a virtual segment") +
             (shunt(t, e) != 0.0 ? QStringLiteral(", the admittance as a parallel load there")
@@ -720,6 +710,8 @@ void NecImportRun::FinishStandIns() {
         }
     }
 
+    // Shunts on line ends, before the virtual-segment wire's ends become virtual segments.
+    AddShuntLoads(false);
     // Ends on the virtual-segment wire stand on virtual segments, numbered along the wire.
     if (removeVirt) {
         const int32_t first = d.WireSegRange(1, virtWire);
@@ -744,7 +736,7 @@ void NecImportRun::FinishStandIns() {
         }
         r.NVirtSegs = count;
     }
-    AddShuntLoads();
+    AddShuntLoads(true);
     const int32_t remove = (removeHost ? 1 : 0) + (removeVirt ? 1 : 0);
     if (remove > 0) {
         tools.ResizeWires(d, r.NWires - remove, false);
@@ -753,14 +745,38 @@ void NecImportRun::FinishStandIns() {
     }
 }
 
-void NecImportRun::AddShuntLoads() {
+void NecImportRun::AddShuntOnEnd(int line, int end, float g, float b, const QString& whose) {
+    AntennaShunt a;
+    for (int f = d.ObjPos.LBound(2); f <= d.ObjPos.UBound(2); ++f) {
+        a.end.push_back(d.ObjPos(objtype::TLine, f, end, line));
+    }
+    a.g = g;
+    a.b = b;
+    antennaShunts.push_back(a);
+    // The end as the card gives it: tag and segment.
+    const int32_t row = static_cast<int32_t>(d.ObjPos(objtype::TLine, objfield::AbsSeg, end, line));
+    const bool known = row >= 1 && row <= seg.NecSegCount;
+    const QString at = known ? QStringLiteral("tag ") + QString::number(seg.NecSegTable(1, row)) +
+                                   QStringLiteral(", segment ") +
+                                   QString::number(seg.NecSegTable(3, row))
+                             : QStringLiteral("segment ") + QString::number(row);
+    report.AddReportLine(QStringLiteral("TL: ") + whose +
+                         QStringLiteral(" card gives its end at ") + at +
+                         QStringLiteral(" a shunt admittance of ") + admittanceText(g, b) +
+                         QStringLiteral(" S, which a Tarvo line does not carry: it comes in as a "
+                                        "parallel load on that segment, as nec2c reads it:"));
+    report.AddReportLine(line <= static_cast<int>(tlCards.size()) ? tlCards[line - 1] : cardLine());
+    ++lostStandIns;
+}
+
+void NecImportRun::AddShuntLoads(bool atJoints) {
     DescRec& r = d.DescRecord;
-    if (joints.empty() && antennaShunts.empty()) {
+    if (atJoints ? joints.empty() : antennaShunts.empty()) {
         return;
     }
     // The joints get the virtual segments after those the deck has.
     int32_t last = 0;
-    for (int t = 1; t <= 6; ++t) {
+    for (int t = 1; atJoints && t <= 6; ++t) {
         for (int i = 1; i <= ObjectCount(t, r); ++i) {
             for (int e = 1; e <= ObjectEndCount(t, false); ++e) {
                 const float w = d.ObjPos(t, objfield::Wire, e, i);
@@ -770,7 +786,7 @@ void NecImportRun::AddShuntLoads() {
             }
         }
     }
-    for (int i = 1; i <= r.NTLines; ++i) {
+    for (int i = 1; atJoints && i <= r.NTLines; ++i) {
         for (int e = 1; e <= 2; ++e) {
             const int32_t mark =
                 static_cast<int32_t>(d.ObjPos(objtype::TLine, objfield::Wire, e, i));
@@ -780,7 +796,9 @@ void NecImportRun::AddShuntLoads() {
             }
         }
     }
-    r.NVirtSegs = last + static_cast<int32_t>(joints.size());
+    if (atJoints) {
+        r.NVirtSegs = last + static_cast<int32_t>(joints.size());
+    }
     // A load of Z = 1 / Y in the description's value form, at the deck's frequency.
     const auto addLoad = [&](const std::vector<float>* end, int32_t virt, double g, double b) {
         if (g == 0.0 && b == 0.0) {
@@ -810,13 +828,16 @@ void NecImportRun::AddShuntLoads() {
             r.LoadTypeLetter = "Z";
         }
     };
-    for (size_t k = 0; k < joints.size(); ++k) {
-        addLoad(nullptr, last + 1 + static_cast<int32_t>(k), joints[k].g, joints[k].b);
+    if (atJoints) {
+        for (size_t k = 0; k < joints.size(); ++k) {
+            addLoad(nullptr, last + 1 + static_cast<int32_t>(k), joints[k].g, joints[k].b);
+        }
+        joints.clear();
+        return;
     }
     for (const AntennaShunt& a : antennaShunts) {
         addLoad(&a.end, 0, a.g, a.b);
     }
-    joints.clear();
     antennaShunts.clear();
 }
 

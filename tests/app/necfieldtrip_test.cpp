@@ -772,6 +772,9 @@ struct DeckEdit {
     // names, and with this line among its notes ("" none).
     bool same = false;
     QByteArray note;
+    // A digit typed into a number held to the writer's digits: nec2c reads it, so the deck
+    // opens otherwise than as saved, and the report names it.
+    bool otherwise = false;
 
     DeckEdit(std::string n, QList<QByteArray> l, bool isNamed = true, bool isSame = false,
              QByteArray inNotes = {})
@@ -1016,6 +1019,36 @@ std::vector<DeckEdit> handEdits(const QList<QByteArray>& deck, int realWires,
             nudged[i] = line.left(3) + y.join(',') + '\r';
             edits.push_back({"smallest element changed" + at, nudged, named});
         }
+        // A number held to the writer's digits given a seventh digit, a millionth of it more:
+        // an NT card's largest element, a TL card's Z0, a coating's LD 2 value.
+        if ((line.startsWith("NT ") && values.size() >= 10) || line.startsWith("TL ") || ld2) {
+            QList<QByteArray> y = line.mid(3).trimmed().split(',');
+            int k = field;
+            for (int e = 4; line.startsWith("NT ") && e <= 9; ++e) {
+                k = std::fabs(y[e].toDouble()) > std::fabs(y[k].toDouble()) ? e : k;
+            }
+            y[k] = QByteArray::number(y[k].toDouble() * (1 + 1e-6), 'g', 10);
+            QList<QByteArray> digit = deck;
+            digit[i] = line.left(3) + y.join(',') + '\r';
+            edits.push_back({"a seventh digit" + at, digit, named});
+            // A parallel load's card is held to its load's value at the deck's frequency.
+            edits.back().otherwise = named && kind != QLatin1String("NT parallel connected load");
+        }
+        // A TL card's shunt admittances, which a line of the program's does not carry but for a
+        // stub's short: 0.01 S typed at a bare end, a short taken away.
+        if (line.startsWith("TL ") && values.size() >= 10) {
+            for (int g = 6; g <= 8; g += 2) {
+                QList<QByteArray> shunt = line.mid(3).trimmed().split(',');
+                const bool shorted = shunt[g].toDouble() >= 1e9;
+                shunt[g] = shorted ? "0." : ".01";
+                shunt[g + 1] = "0.";
+                QList<QByteArray> typed = deck;
+                typed[i] = line.left(3) + shunt.join(',') + '\r';
+                edits.push_back({(shorted ? "short taken away at end " : "shunt typed at end ") +
+                                     std::to_string(g / 2 - 2) + at,
+                                 typed});
+            }
+        }
         // A load's value deleted by hand, its commas left: nec2c takes them for one, and the
         // numbers after it move up.
         if (line.startsWith("LD ") && !farLoad && values.size() > field + 1) {
@@ -1135,6 +1168,10 @@ TEST_F(NecFieldTrip, AHandEditedDeckOpensAsWhatNec2cReads) {
             if (edit.named && !differs.empty()) {
                 EXPECT_TRUE(told) << "opens otherwise (" << differs
                                   << ") and the report names nothing: " << said;
+            }
+            if (edit.otherwise) {
+                EXPECT_NE(differs, "") << "opens as saved, not as nec2c reads it: " << said;
+                EXPECT_TRUE(told) << "the report names nothing: " << said;
             }
             if (edit.same) {
                 EXPECT_EQ(differs, "") << said;

@@ -10,7 +10,10 @@
 #include "common/sessionlog.h"
 #include "common/shellport.h"
 #include "common/vberror.h"
+#include "editors/rowcommands.h"
 #include "files/qxblockfile.h"
+#include "geometry/rotatewires.h"
+#include "geometry/wirecopies.h"
 #include "model/descarraytools.h"
 #include "model/descops.h"
 #include "model/description.h"
@@ -185,6 +188,16 @@ bool sameAsNow(const QString& before) {
     } catch (const VBError&) {
         return false;
     }
+}
+
+// Whether the step whose snapshot (taken before it) is at path added, deleted, copied or moved
+// wires in the Wires window's list, which renumbers the wires.
+bool stepRenumberedWires(const QString& path) {
+    VArray<int32_t, 1> tag;
+    int32_t status = 0;
+    QXBlockFile().ReadSnapshotTag(path, tag, status);
+    return status == 0 && tag.UBound() >= 4 && tag(1) == 1 && tag(2) == 'G' && tag(3) == 0 &&
+           tag(4) >= itemop::Add && tag(4) <= itemop::MoveInList;
 }
 
 }  // namespace
@@ -463,6 +476,13 @@ void UndoRedo(const QString& direction, const QString& callerName) {
         }
         LogLine(QStringLiteral("  Writing new CRInfo.TMP"));
         WriteUndoCRInfo();
+        // Undone or redone, such a step renumbers the wires again: the wire numbers the rotation
+        // and the multiple copies would offer no longer fit or name other wires, as after the
+        // step itself. The snapshot of a redone step is the one before the state restored.
+        if (stepRenumberedWires(folder + levelFile(undo ? n : n - 1))) {
+            ForgetRotateParams();
+            ForgetReplicateParams();
+        }
     }
     port.RefocusForm(formName, formTag);
     LogLine(QStringLiteral("End UndoRedo"));

@@ -1004,6 +1004,83 @@ TEST_F(WireTools, EachToolOffersAgainWhatItKeeps) {
     }
 }
 
+// An undo or redo of an add, delete, copy or move in the wire list renumbers the wires as that
+// step did: the rotation and the multiple copies open on their defaults again, whose last wire is
+// the list's end, instead of wire numbers the list no longer has (refused on Ok) or that name
+// other wires. Undoing the tool's own change keeps what it offers.
+TEST_F(WireTools, UndoAndRedoOfAListChangeForgetTheOfferedWireNumbers) {
+    struct Tool {
+        const char* name;
+        const char* item;
+        const char* field;
+        const char* typed;
+        const char* initial;
+    };
+    const Tool tools[] = {
+        {"Rotate", "mnuItemRotateWires", "txtRotDeg", "30", "0"},
+        {"Make Multiple Copies", "mnuItemMakeMultCopies", "txtInput6", "1", "0"},
+    };
+    const auto edit = [this](const char* action) {
+        win = editorWindows()->window(QStringLiteral("G"));
+        ASSERT_NE(win, nullptr);
+        emit win->findChild<QMenu*>(QStringLiteral("mnuEdit"))->aboutToShow();
+        win->findChild<QAction*>(QLatin1String(action))->trigger();
+        QApplication::processEvents();
+    };
+    const auto open = [this](const char* item, const std::function<void(QWidget&)>& fill) {
+        win = editorWindows()->window(QStringLiteral("G"));
+        ASSERT_NE(win, nullptr);
+        run(item, fill);
+    };
+    const auto offered = [&](const Tool& t, const QString& last, const QString& value) {
+        open(t.item, [&](QWidget& f) {
+            EXPECT_EQ(f.findChild<QLineEdit*>(QStringLiteral("txtInput2"))->text().toStdString(),
+                      last.toStdString());
+            EXPECT_EQ(f.findChild<QLineEdit*>(QLatin1String(t.field))->text().toStdString(),
+                      value.toStdString());
+            click(f, "cmdCancel");
+        });
+    };
+    const auto addWire = [this] {
+        dialogs->answerInputs({QStringLiteral("1"), QStringLiteral("999")});
+        win = editorWindows()->window(QStringLiteral("G"));
+        ASSERT_NE(win, nullptr);
+        run("mnuItemAdd");
+    };
+    for (const Tool& t : tools) {
+        SCOPED_TRACE(t.name);
+        const QString w = QString::number(curDesc().DescRecord.NWires);
+        const QString added = QString::number(curDesc().DescRecord.NWires + 1);
+        addWire();
+        open(t.item, [&](QWidget& f) {
+            set(f, "txtInput1", QStringLiteral("1"));
+            set(f, "txtInput2", added);
+            set(f, t.field, QLatin1String(t.typed));
+            click(f, "cmdOk");
+        });
+        ASSERT_EQ(steps(), 2);
+        edit("mnuEditUndo");
+        offered(t, added, QLatin1String(t.typed));
+        edit("mnuEditUndo");
+        ASSERT_EQ(QString::number(curDesc().DescRecord.NWires), w);
+        offered(t, w, QLatin1String(t.initial));
+        resetUndoState();
+    }
+    // Redo: a rotation by nothing leaves no step, so the added wire can still be redone.
+    const QString w = QString::number(curDesc().DescRecord.NWires);
+    addWire();
+    edit("mnuEditUndo");
+    open("mnuItemRotateWires", [&](QWidget& f) {
+        set(f, "txtInput1", w);
+        set(f, "txtInput2", w);
+        click(f, "cmdOk");
+    });
+    offered(tools[0], w, QStringLiteral("0"));
+    edit("mnuEditRedo");
+    ASSERT_EQ(curDesc().DescRecord.NWires, w.toInt() + 1);
+    offered(tools[0], QString::number(w.toInt() + 1), QStringLiteral("0"));
+}
+
 TEST_F(WireTools, AutoSegFromTheItemMenu) {
     // The submenu works on all wires: closed with rows selected and in Group Modify.
     QAction* seg = win->findChild<QMenu*>(QStringLiteral("mnuItemAutoSeg"))->menuAction();

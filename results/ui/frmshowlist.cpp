@@ -27,7 +27,9 @@
 #include <QPrinter>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <QTextBoundaryFinder>
 #include <QTextDocument>
 #include <QWindow>
 
@@ -44,6 +46,30 @@ QColor colourOf(int32_t c) {
     return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
 }
 
+// Wrapped lines break at blanks only. Qt's line breaking also breaks between a point and the
+// digits after it, which split a number written without its leading zero (".01799") across two
+// lines; a word joiner at every other break leaves the blanks as the only ones.
+class BreakAtBlanksDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QString displayText(const QVariant& value, const QLocale& locale) const override {
+        const QString text = QStyledItemDelegate::displayText(value, locale);
+        QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+        QString shown;
+        qsizetype from = 0;
+        for (qsizetype at = breaks.toNextBoundary(); at > 0 && at < text.size();
+             at = breaks.toNextBoundary()) {
+            if (!text.at(at - 1).isSpace()) {
+                shown += QStringView(text).mid(from, at - from);
+                shown += QChar(0x2060);
+                from = at;
+            }
+        }
+        shown += QStringView(text).mid(from);
+        return shown;
+    }
+};
+
 }  // namespace
 
 frmShowList::frmShowList(QWidget* parent) : QMainWindow(parent) {
@@ -58,6 +84,7 @@ frmShowList::frmShowList(QWidget* parent) : QMainWindow(parent) {
     m_grid->setSelectionMode(QAbstractItemView::NoSelection);
     m_grid->setShowGrid(false);
     m_grid->setFocusPolicy(Qt::NoFocus);
+    m_grid->setItemDelegate(new BreakAtBlanksDelegate(m_grid));
     setCentralWidget(m_grid);
     // A click (either button) on a line makes it the current row.
     connect(m_grid, &QTableWidget::currentCellChanged, this,

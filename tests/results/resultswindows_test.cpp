@@ -24,8 +24,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextLayout>
 #include <QTimer>
 
 #include <cmath>
@@ -108,6 +110,51 @@ TEST_F(ResultsWindows, CheckListIsShownSavedAndClosed) {
     QTest::keyClick(w, Qt::Key_Escape);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(port.checkListShown());
+}
+
+// The check list's lines wrap at blanks only, at any width of the window: Qt's line breaking also
+// broke between a point and the digits after it, and ".01799" came out split as "." and "01799".
+TEST_F(ResultsWindows, CheckListLinesWrapAtBlanksOnly) {
+    QtResultsPort port;
+    CheckListShow show;
+    show.lines = {
+        "Wire 1 segment length too long. L = .02 m; recommended max. = .01799 m. "
+        "(conservative max. = .00749 m)."};
+    show.colors = {255};
+    show.title = "Segmentation Check";
+    show.kind = 2;
+    show.displayMode = 5;
+    port.ShowCheckList(show);
+    frmShowList* w = checkListWindow();
+    ASSERT_NE(w, nullptr);
+    const QTableWidgetItem* item = w->grid()->item(0, 0);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), show.lines[0]);
+    auto* delegate = qobject_cast<QStyledItemDelegate*>(
+        w->grid()->itemDelegateForIndex(w->grid()->model()->index(0, 0)));
+    ASSERT_NE(delegate, nullptr);
+    const QString shown = delegate->displayText(item->data(Qt::DisplayRole), w->grid()->locale());
+    const QFontMetrics fm(item->font());
+    QStringList faults;
+    for (int width = fm.horizontalAdvance(QLatin1Char('W')) * 4;
+         width < fm.horizontalAdvance(shown); width += 2) {
+        QTextLayout layout(shown, item->font());
+        QTextOption wrap;
+        wrap.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(wrap);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            const int end = line.textStart() + line.textLength();
+            if (end < shown.size() && !shown.at(end - 1).isSpace()) {
+                faults << QStringLiteral("%1 px: %2|%3")
+                              .arg(width)
+                              .arg(shown.mid(end - 10, 10), shown.mid(end, 10));
+            }
+        }
+        layout.endLayout();
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(ResultsWindows, SavedListPadsAllButTheLastColumn) {

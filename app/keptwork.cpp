@@ -160,6 +160,10 @@ QString RecordLostWork(const QString& what) {
     return record(keptkind::Lost, sessionLog().path, what, QString());
 }
 
+QString RecordNoteForUser(const QString& what) {
+    return record(keptkind::Note, QString(), what, QString());
+}
+
 bool SessionLostWork() {
     return g_lost;
 }
@@ -180,7 +184,8 @@ QList<KeptWork> UntoldKeptWork() {
             continue;
         }
         KeptWork w{id, unfield(f[0]), unfield(f[1]), unfield(f[2])};
-        if (w.kind != keptkind::Lost && (w.path.isEmpty() || identityOf(w.path) != unfield(f[3]))) {
+        if (w.kind != keptkind::Lost && w.kind != keptkind::Note &&
+            (w.path.isEmpty() || identityOf(w.path) != unfield(f[3]))) {
             gone << id;
             continue;
         }

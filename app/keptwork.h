@@ -16,6 +16,7 @@ namespace keptkind {
 inline const QString Text = QStringLiteral("text");
 inline const QString Description = QStringLiteral("description");
 inline const QString Lost = QStringLiteral("lost");
+inline const QString Note = QStringLiteral("note");
 }  // namespace keptkind
 
 struct KeptWork {
@@ -42,6 +43,9 @@ QString RecordKeptWork(const QString& kind, const QString& path, const QString& 
 // Records work that nothing could keep, with this session's log; the session counts as one that
 // lost work.
 QString RecordLostWork(const QString& what);
+// Records news for the user that no file holds (the session log's gap, told by a notice the end
+// of the session may give up unread); returns the record's id.
+QString RecordNoteForUser(const QString& what);
 // Whether this session recorded lost work.
 bool SessionLostWork();
 // The user has seen these records.

@@ -68,6 +68,7 @@ void keptWorkNotice() {
     QStringList texts;
     QStringList descriptions;
     QStringList lost;
+    QStringList notes;
     QStringList names;
     QStringList ids;
     for (const KeptWork& w : untold) {
@@ -75,6 +76,11 @@ void keptWorkNotice() {
         if (w.kind == keptkind::Lost) {
             lost << w.what;
             names << QStringLiteral("lost: ") + w.what;
+            continue;
+        }
+        if (w.kind == keptkind::Note) {
+            notes << w.what;
+            names << QStringLiteral("told: ") + w.what;
             continue;
         }
         const QString line = QDir::toNativeSeparators(w.path) +
@@ -89,6 +95,10 @@ void keptWorkNotice() {
                     "When an earlier session ended, work could not be kept anywhere "
                     "and is lost:\n\n") +
                 lost.join(QStringLiteral("\n\n")) + QStringLiteral("\n\n");
+    }
+    if (!notes.isEmpty()) {
+        text += QStringLiteral("An earlier session ended before you saw this:\n\n") +
+                notes.join(QStringLiteral("\n\n")) + QStringLiteral("\n\n");
     }
     if (!texts.isEmpty()) {
         text += QStringLiteral("Texts that were not saved when a session ended are kept in:\n\n") +

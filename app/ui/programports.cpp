@@ -5,6 +5,7 @@
 #include "app/dispatcher.h"
 #include "app/dispatchservices.h"
 #include "app/inputdialog.h"
+#include "app/keptwork.h"
 #include "app/rundispatcher.h"
 #include "app/startup.h"
 #include "app/ui/appshell.h"
@@ -61,6 +62,7 @@
 #include "state/resultsport.h"
 
 #include <QApplication>
+#include <QThread>
 
 #include <memory>
 
@@ -171,15 +173,27 @@ AppShell& installProgramPorts() {
     setUtilityListPort(&p.utilityLists);
     // The log's lines reach the standard error only, which nobody at the screen reads: he is told
     // by a notice that waits for nobody, from the event loop (a line may come from any thread).
+    // The notice is recorded first, on the program's thread, and told again at the next start
+    // until he has seen it: the first line the log takes again may be the session end's, after
+    // which no notice is shown.
     setSessionLogWritableNotice([](bool writable, const QString& text) {
+        const auto tell = [writable, text](const QString& record) {
+            const WhenBoxSeen seen([record] { ForgetKeptWork({record}); });
+            MsgBox(text, mb::OKOnly | (writable ? mb::Information : mb::Exclamation) | mb::Notice,
+                   QStringLiteral("Session Log"));
+        };
+        const QString what = QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        static bool recording = false;
+        if (QThread::currentThread() == qApp->thread() && !recording) {
+            recording = true;
+            const QString record = RecordNoteForUser(what);
+            recording = false;
+            QMetaObject::invokeMethod(
+                qApp, [tell, record] { tell(record); }, Qt::QueuedConnection);
+            return;
+        }
         QMetaObject::invokeMethod(
-            qApp,
-            [writable, text] {
-                MsgBox(text,
-                       mb::OKOnly | (writable ? mb::Information : mb::Exclamation) | mb::Notice,
-                       QStringLiteral("Session Log"));
-            },
-            Qt::QueuedConnection);
+            qApp, [tell, what] { tell(RecordNoteForUser(what)); }, Qt::QueuedConnection);
     });
     return p.shell;
 }

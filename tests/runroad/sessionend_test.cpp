@@ -26,6 +26,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -2013,6 +2014,44 @@ TEST_F(SessionEndOnDisplay, ABlockFileReachesItsNotesAndSaveAsTakesThem) {
         << sessionLogText().toStdString();
     p.terminate();
     ASSERT_TRUE(p.waitForFinished(120000)) << sessionLogText().toStdString();
+}
+
+// The session log cannot be written for a while (the user saw the notice saying so); the first
+// lines it takes again are the session end's, after which no notice is shown: the next start
+// tells that the log was written again and where its gap is.
+TEST_F(SessionEndOnDisplay, ALogWrittenAgainOnlyAtTheSessionEndIsToldAtTheNextStart) {
+    testsupport::Watchdog guard(QStringLiteral("the log written again at the session end"));
+    QLocalSocket socket;
+    ASSERT_NO_FATAL_FAILURE(startLinked(socket));
+    cc = windowNamed(QStringLiteral(" v\\. "));
+    ASSERT_FALSE(cc.isEmpty()) << sessionLogText().toStdString();
+    const QString log = home.path() + QStringLiteral("/Documents/Tarvo 7.0/LastRun.log");
+    if (!testsupport::setUnwritable(log, true)) {
+        GTEST_SKIP() << "the log's file cannot be made unwritable here";
+    }
+    auto writable = qScopeGuard([&log] { testsupport::setUnwritable(log, false); });
+    send(socket, QStringLiteral("9"));
+    EXPECT_FALSE(reply(socket).isEmpty());
+    const QString failed = windowNamed(QStringLiteral("Session Log"));
+    ASSERT_FALSE(failed.isEmpty());
+    display.keyIn(failed, QStringLiteral("Return"));
+    for (QDeadlineTimer closed(60000);
+         !display.windowsOf(p.processId(), QStringLiteral("Session Log")).isEmpty() &&
+         !closed.hasExpired();) {
+        p.waitForFinished(100);
+    }
+    ASSERT_TRUE(testsupport::setUnwritable(log, false));
+    writable.dismiss();
+    p.terminate();
+    ASSERT_TRUE(p.waitForFinished(120000)) << sessionLogText().toStdString();
+    ASSERT_TRUE(sessionLogText().contains(QStringLiteral("are missing here")))
+        << sessionLogText().toStdString();
+
+    removeSessionLog();
+    ASSERT_NO_FATAL_FAILURE(startAnswerNoticeAndEnd(QStringLiteral("told: The session log ")));
+    EXPECT_TRUE(sessionLogText().contains(QStringLiteral(" is written again. ")))
+        << sessionLogText().toStdString();
+    ASSERT_NO_FATAL_FAILURE(startTellingNothingAndEnd());
 }
 
 // File > Exit while a request's open dialog waits for the user: the exit gives the dialog up, the

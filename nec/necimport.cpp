@@ -575,6 +575,29 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
                 QuotedCard(mnemonic, text.mid(2)));
         }
     }
+    // nec2c reads 133 bytes of a line and the rest as a line of its own, a card it stops at
+    // unless the rest is blank: the first such line is named.
+    {
+        file.seek(1);
+        int32_t n = 0;
+        QString text;
+        QString mnemonic;
+        while (!file.atEnd() && mnemonic != QLatin1String("EN")) {
+            reader.ReadCardLine(file, mnemonic, text, n);
+            const QByteArray bytes = file.isUtf8() ? text.toUtf8() : toCp1252OrUtf8(text);
+            constexpr qsizetype kNec2cLine = 133;
+            if (bytes.size() > kNec2cLine && !bytes.mid(kNec2cLine).trimmed().isEmpty()) {
+                run.report.AddReportLine(
+                    QStringLiteral("Line ") + QString::number(n) + QStringLiteral(": ") +
+                    QString::number(bytes.size()) +
+                    QStringLiteral(" characters, of which nec2c reads 133 and the rest as a "
+                                   "card of its own, at which it stops; Tarvo reads the whole "
+                                   "line. Shorten it for nec2c: ") +
+                    text.left(60) + QStringLiteral("..."));
+                break;
+            }
+        }
+    }
     // A comment put among the cards stops nec2c there; its text is kept with the notes.
     {
         file.seek(firstCardPos);

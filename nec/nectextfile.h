@@ -29,6 +29,7 @@ public:
     // The next line without its line end. Raises error 62 (input past end of file) at the end.
     QString readLine();
     // Whether the file starts with UTF-8's byte-order mark, which the lines are read without.
+    bool isUtf8() const { return m_utf8; }
     bool hasByteOrderMark() const { return m_utf8 && m_bytes.startsWith("\xEF\xBB\xBF"); }
 
 private:

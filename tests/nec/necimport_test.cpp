@@ -606,6 +606,21 @@ TEST_F(NecImport, DeckFormsNec2cReadsOtherwiseAreNamed) {
          "(NON-NUMERICAL CHARACTER '.' IN INTEGER FIELD) and runs nothing after it; Tarvo reads "
          "it as 3: LD 4 1 3.0 3 10 20",
          Nec2cStops, "NON-NUMERICAL CHARACTER '.' IN INTEGER FIELD"},
+        // nec2c reads 133 characters of a line, and the rest as a card of its own.
+        {"a card longer than nec2c reads",
+         head + QStringLiteral("LD 4 1 3 3 10 20.") + QString(130, QLatin1Char('0')) +
+             QLatin1Char('\n') + rest,
+         "Line 5: 147 characters, of which nec2c reads 133 and the rest as a card of its own",
+         Nec2cStops, "FAULTY DATA CARD LABEL"},
+        {"a comment longer than nec2c reads",
+         QStringLiteral("CM Dipole\nCM ") + QString(140, QLatin1Char('x')) +
+             QStringLiteral("\nCE\n") + head.mid(13) + load + rest,
+         "Line 2: 143 characters, of which nec2c reads 133", Nec2cStops,
+         "INCORRECT LABEL FOR A COMMENT CARD"},
+        {"blanks past what nec2c reads",
+         head + QStringLiteral("LD 4 1 3 3 10 20") + QString(130, QLatin1Char(' ')) +
+             QLatin1Char('\n') + rest,
+         "", SameZ, ""},
         // The card's remark is quoted apart from it.
         {"a letter after a number, and a remark",
          head + QStringLiteral("LD 4 1 3 3 10x 20 ! the trap\n") + rest,

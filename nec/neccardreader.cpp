@@ -3,6 +3,7 @@
 #include "common/numformat.h"
 #include "common/stringsplitter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -43,14 +44,14 @@ void NecCardReader::ReadCard(NecTextFile& file, QString& line, QString& mnemonic
                              VArray<float, 1>& values, VArray<QString, 1>& texts,
                              int32_t& fieldCount, int32_t& lineCounter, bool noSplit,
                              const QString& filter, int32_t* rangeField, int32_t* emptyFields,
-                             int32_t* passedOver, bool* indented) {
+                             int32_t* passedOver, bool* indented, QString* beyond) {
     if (rangeField) {
         *rangeField = 0;
     }
     if (passedOver) {
         *passedOver = 0;
     }
-    ReadCardLine(file, mnemonic, line, lineCounter, indented);
+    ReadCardLine(file, mnemonic, line, lineCounter, indented, beyond);
     const bool accepted = filter.size() != 2 || mnemonic == filter;
     if (accepted && !noSplit) {
         SplitCardFields(line, mnemonic, values, texts, fieldCount, rangeField, emptyFields,
@@ -59,7 +60,7 @@ void NecCardReader::ReadCard(NecTextFile& file, QString& line, QString& mnemonic
 }
 
 void NecCardReader::ReadCardLine(NecTextFile& file, QString& mnemonic, QString& line,
-                                 int32_t& lineCounter, bool* indented) {
+                                 int32_t& lineCounter, bool* indented, QString* beyond) {
     QString text = file.readLine();
     ++lineCounter;
     qsizetype first = 0;
@@ -68,11 +69,21 @@ void NecCardReader::ReadCardLine(NecTextFile& file, QString& mnemonic, QString& 
     }
     text.remove(0, first);
     mnemonic = text.left(2).toUpper();
-    line = text;
+    const bool comment = mnemonic == QLatin1String("CM") || mnemonic == QLatin1String("CE");
     if (indented) {
-        *indented = first > 0 && !text.isEmpty() && mnemonic != QLatin1String("CM") &&
-                    mnemonic != QLatin1String("CE");
+        *indented = first > 0 && !text.isEmpty() && !comment;
     }
+    if (beyond) {
+        beyond->clear();
+    }
+    if (!comment && first + text.size() > kCardColumns) {
+        const qsizetype kept = std::max<qsizetype>(0, kCardColumns - first);
+        if (beyond) {
+            *beyond = text.mid(kept);
+        }
+        text.truncate(kept);
+    }
+    line = text;
 }
 
 void NecCardReader::SplitCardFields(QString& line, const QString& mnemonic,

@@ -30,19 +30,26 @@ public:
     // range of a 32-bit float (0 when none); that field's value is held at the largest float of
     // its sign. emptyFields, when given, receives the number of empty fields passed over before
     // the last field. passedOver, when given, receives the number of the first field before which
-    // text was passed over (fieldCount + 1 after the last one; 0 when none). indented: as
-    // ReadCardLine gives it.
+    // text was passed over (fieldCount + 1 after the last one; 0 when none). indented and
+    // beyond: as ReadCardLine gives them.
     void ReadCard(NecTextFile& file, QString& line, QString& mnemonic, VArray<float, 1>& values,
                   VArray<QString, 1>& texts, int32_t& fieldCount, int32_t& lineCounter,
                   bool noSplit, const QString& filter, int32_t* rangeField = nullptr,
                   int32_t* emptyFields = nullptr, int32_t* passedOver = nullptr,
-                  bool* indented = nullptr);
+                  bool* indented = nullptr, QString* beyond = nullptr);
+
+    // A card ends at this column for nec2c: it reads a longer line in pieces of one more
+    // character, drops that last character of each piece and reads the next piece as a card of
+    // its own (passed over where it begins with a blank).
+    static constexpr qsizetype kCardColumns = 132;
 
     // Reads one line, counts it and removes its leading blanks. mnemonic: the first two
     // characters, upper-cased. indented, when given, says whether blanks stood before a card
-    // other than CM or CE: nec2c passes over such a line without a word.
+    // other than CM or CE: nec2c passes over such a line without a word. A card other than CM or
+    // CE ends at kCardColumns, as nec2c reads it; beyond, when given, receives what stood after
+    // (empty when nothing did).
     void ReadCardLine(NecTextFile& file, QString& mnemonic, QString& line, int32_t& lineCounter,
-                      bool* indented = nullptr);
+                      bool* indented = nullptr, QString* beyond = nullptr);
 
     // Turns line into its field text. CM and CE cards have no fields (fieldCount 0, values and
     // texts untouched); every other card gets values and texts made anew as 1..12.

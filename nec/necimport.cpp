@@ -576,7 +576,9 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
         }
     }
     // nec2c reads 133 bytes of a line and the rest as a line of its own, a card it stops at
-    // unless the rest is blank: the first such line is named.
+    // unless the rest is blank: the first such line is named. (The reader ends a card other than
+    // CM or CE where nec2c does, so it is a comment that is found here; the card is named where
+    // it is read.)
     {
         file.seek(1);
         int32_t n = 0;
@@ -742,8 +744,25 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
         int32_t rangeField = 0;
         int32_t emptyFields = 0;
         int32_t passedOver = 0;
+        QString beyond;
         reader.ReadCard(file, line, mn, values, texts, fields, lineCounter, false, QString(),
-                        &rangeField, &emptyFields, &passedOver, &indented);
+                        &rangeField, &emptyFields, &passedOver, &indented, &beyond);
+        if (!indented && !beyond.trimmed().isEmpty()) {
+            // nec2c drops the first character after the card and reads the rest as a card of
+            // its own, passing over one begun with a blank.
+            const QString rest = beyond.mid(1);
+            const bool restRead = !rest.trimmed().isEmpty() && !rest.startsWith(QLatin1Char(' '));
+            run.report.AddReportLine(
+                QStringLiteral("Line ") + QString::number(lineCounter) +
+                QStringLiteral(" runs past column %1, where nec2c ends a card: it does not read "
+                               "\"")
+                    .arg(NecCardReader::kCardColumns) +
+                beyond.trimmed().left(40) +
+                (restRead ? QStringLiteral("\" as part of it but as a card of its own, which Tarvo "
+                                           "passes over: ")
+                          : QStringLiteral("\", and Tarvo neither: ")) +
+                mn + QLatin1Char(' ') + line.left(60));
+        }
         if (indented) {
             run.report.AddReportLine(QStringLiteral("Line ") + QString::number(lineCounter) +
                                      QStringLiteral(": a card begun with a blank, which nec2c "

@@ -406,6 +406,24 @@ TEST_F(NecImport, ACardBegunWithABlankIsPassedOverAsNec2cPassesItOver) {
     }
 }
 
+// nec2c ends a card at column 132: a number aligned further right is cut there or not read at
+// all (an X of 20 at column 132 reads as 2, one further right as none). The card opens as nec2c
+// reads it, and the report names the line.
+TEST_F(NecImport, ACardRunningPastColumn132OpensAsNec2cReadsIt) {
+    if (!haveNec2c()) {
+        GTEST_SKIP() << "/usr/bin/nec2c is not installed";
+    }
+    const QString lead = QStringLiteral("LD 4 1 5 5 10");
+    for (const int column : {132, 140}) {
+        const QByteArray card =
+            (lead + QString(column - 1 - lead.size(), QLatin1Char(' ')) + QStringLiteral("20"))
+                .toLatin1();
+        SCOPED_TRACE(column);
+        expectCardOpensAsNec2cReadsIt(card.constData(), QStringLiteral("wide%1").arg(column),
+                                      QStringLiteral("Line 6 runs past column 132"));
+    }
+}
+
 // Under GE 0 nec2c keeps the ground of the GN card but leaves a wire end at the ground open,
 // which the description joins to the ground: the report names it where that parts the numbers.
 TEST_F(NecImport, AWireEndAtTheGroundUnderGe0IsNamed) {
@@ -610,7 +628,8 @@ TEST_F(NecImport, DeckFormsNec2cReadsOtherwiseAreNamed) {
         {"a card longer than nec2c reads",
          head + QStringLiteral("LD 4 1 3 3 10 20.") + QString(130, QLatin1Char('0')) +
              QLatin1Char('\n') + rest,
-         "Line 5: 147 characters, of which nec2c reads 133 and the rest as a card of its own",
+         "Line 5 runs past column 132, where nec2c ends a card: it does not read "
+         "\"000000000000000\" as part of it but as a card of its own",
          Nec2cStops, "FAULTY DATA CARD LABEL"},
         {"a comment longer than nec2c reads",
          QStringLiteral("CM Dipole\nCM ") + QString(140, QLatin1Char('x')) +

@@ -123,6 +123,8 @@ void keptWorkNotice() {
 }  // namespace
 
 void ShowStartupNotices() {
+    // Nobody asked for them: they stand clear of the Control Center's buttons.
+    const BoxOfItsOwn news;
     keptWorkNotice();
     notice(
         QStringLiteral("FPNotify1"), QStringLiteral("DGSig"), [](float v) { return v >= 1.0f; },

@@ -1,5 +1,7 @@
 #include "common/dialogport.h"
 
+#include <utility>
+
 namespace mb {
 
 QList<int> buttonsOf(int style) {
@@ -76,6 +78,20 @@ WhenBoxSeen::~WhenBoxSeen() {
 
 std::function<void()> currentBoxSeenAction() {
     return g_boxSeen;
+}
+
+namespace {
+bool g_boxOfItsOwn = false;
+}  // namespace
+
+BoxOfItsOwn::BoxOfItsOwn() : m_before(std::exchange(g_boxOfItsOwn, true)) {}
+
+BoxOfItsOwn::~BoxOfItsOwn() {
+    g_boxOfItsOwn = m_before;
+}
+
+bool currentBoxOfItsOwn() {
+    return g_boxOfItsOwn;
 }
 
 BoxWait& boxWait() {

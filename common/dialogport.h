@@ -247,6 +247,21 @@ private:
 // The action for the box about to be shown; empty when it has none.
 std::function<void()> currentBoxSeenAction();
 
+// While it lives, the message boxes shown are the program's own news (at the start), not the
+// answer to what the user just did: they come up clear of the Control Center's buttons, as the
+// windows the program opens by itself do.
+class BoxOfItsOwn {
+public:
+    BoxOfItsOwn();
+    ~BoxOfItsOwn();
+    BoxOfItsOwn(const BoxOfItsOwn&) = delete;
+    BoxOfItsOwn& operator=(const BoxOfItsOwn&) = delete;
+
+private:
+    bool m_before;
+};
+bool currentBoxOfItsOwn();
+
 // The port in use (never null).
 DialogPort& dialogs();
 // Installs a port; the caller keeps ownership. nullptr restores the silent port.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <tuple>
 
 namespace {
 
@@ -217,4 +219,71 @@ QRect FrameBesideArea(const QRect& frame, const QRect& available, const QRect& k
         }
     }
     return moved;
+}
+
+int CoveredCount(const QRect& frame, const QList<QRect>& rects) {
+    return static_cast<int>(std::count_if(
+        rects.cbegin(), rects.cend(), [&frame](const QRect& r) { return frame.intersects(r); }));
+}
+
+QRect FrameClearOf(const QRect& frame, const QRect& available, const QRect& never,
+                   const QList<QRect>& avoid) {
+    if (!frame.isValid() || !available.isValid()) {
+        return frame;
+    }
+    const int w = frame.width();
+    const int h = frame.height();
+    constexpr int gap = 4;
+    // The best place lies against a screen edge or an edge of what it must leave free: slid
+    // towards any of them, a window covers nothing more.
+    QList<int> xs{frame.left(), available.left(), available.right() + 1 - w};
+    QList<int> ys{frame.top(), available.top(), available.bottom() + 1 - h};
+    const auto around = [&](const QRect& r) {
+        for (const int g : {gap, 0}) {
+            xs << r.left() - g - w << r.right() + 1 + g;
+            ys << r.top() - g - h << r.bottom() + 1 + g;
+        }
+    };
+    if (never.isValid()) {
+        around(never);
+    }
+    for (const QRect& r : avoid) {
+        around(r);
+    }
+    const auto onScreen = [](int v, int low, int high) { return std::max(low, std::min(v, high)); };
+    struct Cost {
+        int never = 0;
+        int count = 0;
+        qint64 area = 0;
+        int flush = 0;  // nearer than the gap to what it leaves free
+        qint64 distance = 0;
+        auto key() const { return std::tie(never, count, area, flush, distance); }
+    };
+    QRect best = frame;
+    std::optional<Cost> bestCost;
+    for (const int x0 : xs) {
+        const int x = onScreen(x0, available.left(), available.right() + 1 - w);
+        for (const int y0 : ys) {
+            const int y = onScreen(y0, available.top(), available.bottom() + 1 - h);
+            const QRect at(x, y, w, h);
+            Cost c;
+            c.never = never.isValid() && at.intersects(never) ? 1 : 0;
+            const QRect wide = at.adjusted(-gap, -gap, gap, gap);
+            for (const QRect& r : avoid) {
+                const QRect covered = at.intersected(r);
+                if (!covered.isEmpty()) {
+                    ++c.count;
+                    c.area += qint64(covered.width()) * covered.height();
+                } else if (wide.intersects(r)) {
+                    c.flush = 1;
+                }
+            }
+            c.distance = qint64(std::abs(x - frame.left())) + std::abs(y - frame.top());
+            if (!bestCost || c.key() < bestCost->key()) {
+                bestCost = c;
+                best = at;
+            }
+        }
+    }
+    return best;
 }

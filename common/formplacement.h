@@ -61,3 +61,13 @@ QRect FitFrameOnScreen(const QRect& inner, const QMargins& frame, const QRect& a
 // frame.
 QRect FrameBesideArea(const QRect& frame, const QRect& available, const QRect& keepClear,
                       bool narrowToFit = false);
+
+// Where a window's frame `frame` goes, as near to where it stands as it can: whole within
+// `available` (its top-left corner on it where it is the larger), clear of `never` (the main
+// window's caption and menu titles) wherever the screen allows, and covering none of `avoid`
+// (its action buttons) where the screen has room, else as few of them and as little of those as
+// it can. Returns the moved frame.
+QRect FrameClearOf(const QRect& frame, const QRect& available, const QRect& never,
+                   const QList<QRect>& avoid);
+// How many of the rectangles the frame covers.
+int CoveredCount(const QRect& frame, const QList<QRect>& rects);

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QPointer>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QScreen>
 #include <QTimer>
@@ -53,6 +54,7 @@ bool keepsPlacement(const QWidget* w) {
 }
 
 const char* const kPlacedByUsProp = "tarvoPlacedByProgram";
+const char* const kPlaceAgainProp = "tarvoPlaceAgainWhenFramed";
 const QLatin1String kMainWindowName("frmMainMenu");
 
 QWidget* mainWindow() {
@@ -108,6 +110,50 @@ QRect mainButtonColumn(const QWidget* except) {
     return QRect(column->mapToGlobal(QPoint(0, 0)), column->size());
 }
 
+// The main window's action buttons, each in screen pixels.
+QList<QRect> mainButtons(const QWidget* except) {
+    QList<QRect> buttons;
+    QWidget* main = mainWindow();
+    if (main == nullptr || main == except) {
+        return buttons;
+    }
+    const auto* column = main->findChild<QWidget*>(QStringLiteral("fraActions"));
+    if (column == nullptr || !column->isVisible()) {
+        return buttons;
+    }
+    // As wide as their column, and together the whole column: a click beside a button or
+    // between two still lands on the Control Center. Each button owns the column down to the
+    // next one; the first from the column's top, the last to its bottom.
+    const QRect across(column->mapToGlobal(QPoint(0, 0)), column->size());
+    QList<int> tops;
+    for (const QPushButton* b : column->findChildren<QPushButton*>()) {
+        if (b->isVisible()) {
+            tops << b->mapToGlobal(QPoint(0, 0)).y();
+        }
+    }
+    std::sort(tops.begin(), tops.end());
+    for (qsizetype i = 0; i < tops.size(); ++i) {
+        const int top = i == 0 ? across.top() : tops[i];
+        const int bottom = i + 1 < tops.size() ? tops[i + 1] - 1 : across.bottom();
+        buttons << QRect(QPoint(across.left(), top), QPoint(across.right(), bottom));
+    }
+    return buttons;
+}
+
+// Moves a window whose frame stands at `outer` where it covers the least of the main window.
+void placeClear(QWidget* form, const QRect& outer, const QRect& available, const QMargins& frame) {
+    const QRect moved = FrameClearOf(outer, available, mainMenuStrip(form), mainButtons(form));
+    if (moved.topLeft() == outer.topLeft()) {
+        return;
+    }
+    if (form->isVisible()) {
+        form->move(moved.topLeft());
+    } else {
+        // Placed by its inside: the window system puts the frame around it.
+        form->setGeometry(QRect(moved.topLeft() + QPoint(frame.left(), frame.top()), form->size()));
+    }
+}
+
 // Moves and shrinks the window so that it lies wholly on its screen, frame included; a window
 // the window system placed on its own also leaves the main window's menus free.
 void fitOnScreen(QWidget* w, bool before) {
@@ -126,8 +172,15 @@ void fitOnScreen(QWidget* w, bool before) {
                          w->minimumSize(), before ? QRect() : keepClear);
     if (before) {
         // The window system chooses the place of a window that has none yet; only its size counts.
-        if (fitted.size() != inner.size()) {
-            w->resize(fitted.size());
+        // A place of the program's is fitted at once: a window opened beside this one as it
+        // comes up (the start's check list beside the Control Center) is placed against where
+        // it will stand, not where it stood on a larger screen.
+        if (!w->property(kPlacedByUsProp).toBool()) {
+            if (fitted.size() != inner.size()) {
+                w->resize(fitted.size());
+            }
+        } else if (fitted != inner) {
+            w->setGeometry(fitted);
         }
         return;
     }
@@ -214,9 +267,50 @@ void PlaceFirstTime(QWidget* form) {
                                                      (2 * rnd.generateDouble() - 1) * jitter)),
         screen.top() + static_cast<int>(std::lround(0.25 * screen.height() +
                                                     (2 * rnd.generateDouble() - 1) * jitter)));
-    outer = FrameBesideArea(outer, available, mainButtonColumn(form));
-    form->move(outer.left(), outer.top());
+    form->move(outer.topLeft());
+    placeClear(form, outer, available, frame);
 }
+
+void KeepDefaultPlaceClear(QWidget* form) {
+    const QScreen* s = form->screen() ? form->screen() : QGuiApplication::primaryScreen();
+    if (s == nullptr || form->isVisible()) {
+        return;
+    }
+    const QMargins frame = expectedFrameOf(form);
+    const QRect outer(form->geometry().topLeft() - QPoint(frame.left(), frame.top()),
+                      form->size().grownBy(frame));
+    placeClear(form, outer, s->availableGeometry(), frame);
+}
+
+namespace {
+
+// Places a window clear of the main window once more when the window system has framed it (its
+// frame pushes it down and right of where it was put) and whenever its size changes after that
+// (a list's height settles only once it is shown), onto what it was placed to leave free.
+class PlaceAgainWhenFramed : public QObject {
+public:
+    explicit PlaceAgainWhenFramed(QWidget* form) : QObject(form) { form->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* form = static_cast<QWidget*>(watched);
+        const bool resized = event->type() == QEvent::Resize;
+        if (!m_placing && (resized || (event->type() == QEvent::Move && !m_framed)) &&
+            form->isVisible() && !frameOf(form).isNull()) {
+            m_framed = true;
+            m_placing = true;
+            KeepClearOfMainButtons(form);
+            m_placing = false;
+        }
+        return false;
+    }
+
+private:
+    bool m_framed = false;
+    bool m_placing = false;
+};
+
+}  // namespace
 
 bool KeepClearOfMainButtons(QWidget* form) {
     const QScreen* s = form->screen() ? form->screen() : QGuiApplication::primaryScreen();
@@ -226,21 +320,36 @@ bool KeepClearOfMainButtons(QWidget* form) {
     const QRect available = s->availableGeometry();
     const bool shown = form->isVisible();
     const QMargins frame = shown ? frameOf(form) : expectedFrameOf(form);
+    if (!form->property(kPlaceAgainProp).toBool()) {
+        form->setProperty(kPlaceAgainProp, true);
+        new PlaceAgainWhenFramed(form);
+    }
     // A window not shown yet is placed by its inside; the window system puts the frame around it.
     const QPoint inside(frame.left(), frame.top());
     const QRect outer(shown ? form->pos() : form->geometry().topLeft() - inside,
                       QSize(form->width() + frame.left() + frame.right(),
                             form->height() + frame.top() + frame.bottom()));
-    // Below the caption and the menu titles first, as far as the screen lets it (a window too
-    // tall for the room below covers the least there); then beside the buttons.
-    QRect below = outer;
     const QRect strip = mainMenuStrip(form);
-    if (strip.isValid() && below.intersects(strip)) {
-        constexpr int gap = 4;
-        below.moveTop(std::max(available.top(), std::min(strip.bottom() + 1 + gap,
-                                                         available.bottom() + 1 - below.height())));
+    const QList<QRect> buttons = mainButtons(form);
+    QRect moved = FrameClearOf(outer, available, strip, buttons);
+    if (CoveredCount(moved, buttons) > 0 && form->minimumWidth() < form->maximumWidth()) {
+        // A window that can be narrowed (a list whose lines then wrap) goes narrowed beside the
+        // buttons rather than over them: below the caption and the menu titles first, as far as
+        // the screen lets it, then beside the buttons.
+        QRect below = outer;
+        if (strip.isValid() && below.intersects(strip)) {
+            constexpr int gap = 4;
+            below.moveTop(std::max(
+                available.top(),
+                std::min(strip.bottom() + 1 + gap, available.bottom() + 1 - below.height())));
+        }
+        const QRect beside = FrameBesideArea(below, available, mainButtonColumn(form), true);
+        constexpr int narrowest = 200;
+        if (beside.width() >= std::max(narrowest, form->minimumWidth()) &&
+            CoveredCount(beside, buttons) == 0) {
+            moved = beside;
+        }
     }
-    const QRect moved = FrameBesideArea(below, available, mainButtonColumn(form), true);
     const bool narrowed = moved.width() < outer.width();
     if (narrowed) {
         form->resize(std::max(1, moved.width() - frame.left() - frame.right()), form->height());
@@ -278,8 +387,8 @@ bool FormPlacementKeeper::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Show && keepsPlacement(w) &&
         !w->property(kRestoredProp).toBool()) {
         w->setProperty(kRestoredProp, true);
-        // Only a stored placement moves the window; a first show keeps the window's own layout,
-        // and so does a window that keeps its place in a text of another form.
+        // A stored placement moves the window; a first show keeps the window's own size, and a
+        // window that keeps its place in a text of another form is left alone.
         // A dialog takes only its place: its size follows its content, and dialogs of one kind
         // (every choice or value window) share a name but not a content.
         if (UnpackLongs(GetSettingsValue(keyOf(w, QString()))).size() >= 5) {
@@ -288,6 +397,9 @@ bool FormPlacementKeeper::eventFilter(QObject* watched, QEvent* event) {
             if (p.state == 2) {
                 MaximiseOnceShown(w);
             }
+        } else if (!w->testAttribute(Qt::WA_Moved) && w->windowType() == Qt::Window) {
+            // The window system would put it anywhere, over the Control Center's buttons too.
+            PlaceFirstTime(w);
         }
     } else if (event->type() == QEvent::Close && keepsPlacement(w)) {
         SaveFormPos(w);

@@ -17,13 +17,17 @@ FormPlacement RestoreFormPos(QWidget* form, const QString& name = QString(),
                              bool squareDefault = false, int32_t mode = 0);
 ScreenTwips currentScreenTwips();
 
-// The first place of a window that has none stored: the default place for its size, beside
-// the main window's action buttons when that place would cover them.
+// The first place of a window that has none stored: the default place for its size, moved off
+// the main window's caption, menu titles and action buttons where the screen has room (else
+// covering the fewest buttons).
 void PlaceFirstTime(QWidget* form);
-// Moves a window that would cover the main window's caption or menu titles below them, and one
-// that would cover its action buttons beside them, narrowed where the room beside them is too
-// small for it. For windows that come up by themselves, where a click or a key the user meant
-// for the main window must not land on them. True when it was narrowed.
+// The same for a window not shown yet that was given the default place already.
+void KeepDefaultPlaceClear(QWidget* form);
+// Moves a window that would cover the main window's caption, menu titles or action buttons where
+// it covers none of them, or the fewest buttons where the screen has no such room; a window that
+// can be narrowed goes narrowed beside the buttons instead. For windows that come up by
+// themselves, where a click or a key the user meant for the main window must not land on them.
+// True when it was narrowed.
 bool KeepClearOfMainButtons(QWidget* form);
 
 // A window restored as stored maximised: it is mapped normal, with the rectangle just restored,

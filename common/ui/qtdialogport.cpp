@@ -361,8 +361,14 @@ int unattendedBox(QMessageBox* box, const QString& prompt, int style, const QStr
                 own->setTransientParent(main->windowHandle());
             }
         }
-        box->show();
         // Nobody asked for it just now: a click meant for the Control Center must not land on it.
+        // Placed before it shows, where the window system takes the place it is given, and
+        // again once shown, when its size has settled.
+        if (const QWidget* main = controlCenterWindow(); main && main->isVisible()) {
+            box->move(main->frameGeometry().center() - QPoint(box->width() / 2, box->height() / 2));
+        }
+        KeepClearOfMainButtons(box);
+        box->show();
         KeepClearOfMainButtons(box);
     } else {
         delete box;
@@ -454,6 +460,15 @@ int QtDialogPort::msgBox(const QString& prompt, int style, const QString& title)
         if (auto* helpButton = qobject_cast<QPushButton*>(help)) {
             helpButton->setAutoDefault(false);
         }
+    }
+    if (currentBoxOfItsOwn()) {
+        // From the middle of its owner, where it would stand, to where it leaves the buttons
+        // free; once shown, its size has settled and it is placed again.
+        if (const QWidget* owner = box.parentWidget()) {
+            box.move(owner->frameGeometry().center() - QPoint(box.width() / 2, box.height() / 2));
+        }
+        KeepClearOfMainButtons(&box);
+        QTimer::singleShot(0, &box, [&box] { KeepClearOfMainButtons(&box); });
     }
     execDialog(box);
     while (help && box.clickedButton() == help && !sessionEnding()) {

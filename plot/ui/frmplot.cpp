@@ -194,6 +194,10 @@ int32_t restorePlacement(FrmPlot& w) {
     const QString name = windowName(w.strTag());
     const FormPlacement p = RestoreFormPos(&w, name, false, 3);
     const FormPlacement placed = RestoreFormPos(&w, name, !p.found, 0);
+    if (!p.found) {
+        // Opened after a click on the Control Center: the next click must reach its buttons.
+        KeepDefaultPlaceClear(&w);
+    }
     // Saved maximised: the normal rectangle is set above, for when the user restores it.
     if (placed.state == 2) {
         MaximiseOnceShown(&w);

@@ -87,6 +87,7 @@ FrmSWRPlot::FrmSWRPlot(QWidget* parent) : QMainWindow(parent) {
         // The program's default place and square size, not wherever the window system puts a
         // window it knows nothing of; a stored place is applied when the window shows.
         RestoreFormPos(this, QString(), true, 0);
+        KeepDefaultPlaceClear(this);
     }
     const int32_t flags = placement.found && placement.extra ? *placement.extra : kDefaultViewFlags;
     bool data = true;

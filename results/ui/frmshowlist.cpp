@@ -177,6 +177,7 @@ void frmShowList::ShowList(const ListShow& list) {
     // The check results and the virtual-segment list come back where the user left them; their
     // size always follows their lines. Other lists keep no place.
     const QString key = placementKey();
+    const bool wasVisible = isVisible();
     // A list that opens after a change, or one the program puts up by itself (an opened deck's
     // import report), must not take the click meant for a button.
     const bool keepClear = !key.isEmpty() || !list.takeFocus;
@@ -206,6 +207,9 @@ void frmShowList::ShowList(const ListShow& list) {
     if (list.takeFocus) {
         raise();
         activateWindow();
+    } else if (wasVisible) {
+        // A new finding in a list the user moved aside: seen, while the keys stay where they are.
+        raise();
     }
 }
 

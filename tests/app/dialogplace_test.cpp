@@ -130,9 +130,14 @@ TEST_F(DialogPlace, PrimaryTraceDialogAtStartOpensOverTheControlCenter) {
     watch.stop();
     ASSERT_TRUE(dialog.isValid());
     EXPECT_TRUE(put);
-    // The default place: in the upper quarter, shifted by 3% of the screen for instance 2.
+    // The default place: in the upper quarter, shifted by 3% of the screen for instance 2, and
+    // raised as far as the Control Center needs to lie whole on the screen.
     const QRect screen = cc->screen()->geometry();
-    EXPECT_NEAR(owner.top(), screen.top() + 0.28 * screen.height(), 0.1 * screen.height() + 2);
+    const QRect avail = cc->screen()->availableGeometry();
+    const double wanted = screen.top() + 0.28 * screen.height();
+    const int whole = avail.bottom() + 1 - owner.height();
+    EXPECT_NEAR(owner.top(), std::min<double>(wanted, whole), 0.1 * screen.height() + 2);
+    EXPECT_TRUE(avail.contains(owner)) << owner.y() << " " << owner.height();
     EXPECT_TRUE(owner.contains(dialog.center()))
         << "dialog " << dialog.x() << "," << dialog.y() << " " << dialog.width() << "x"
         << dialog.height() << ", owner " << owner.x() << "," << owner.y() << " " << owner.width()

@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <tuple>
+
 namespace {
 
 TEST(FormPlacement, PackedLists) {
@@ -138,6 +142,81 @@ TEST(FormPlacement, WindowsLieWhollyOnTheScreenFrameIncluded) {
     }
 }
 
+// A window the program opens by itself goes where it covers none of the main window's action
+// buttons where the screen has room for that, else where it covers the fewest of them, never over
+// the caption or the menu titles where it can be kept off them, and whole on the screen; a place
+// that already covers nothing is kept. The Control Center stands at the corners, edges and middle
+// of screens from 1024 x 768 up, and each window is asked for at its default place and over the
+// buttons; what the choice covers is compared with what the best of every place on a fine grid
+// over the screen covers.
+TEST(FormPlacement, WindowsOpenedBySelfCoverTheLeastOfTheControlCenter) {
+    // The Control Center under a window manager: frame 562 x 741, caption and menu titles 42 high,
+    // the buttons 75 x 22 down its left side (the two groups and FF Plot lower down).
+    const QSize cc(562, 741);
+    const int strip = 42;
+    const QList<int> buttonTops{65, 89, 113, 149, 173, 197, 221, 245, 269, 293, 413};
+    const QList<QSize> screens{{1024, 768}, {1280, 1024}, {1366, 768}, {1920, 1080}};
+    // Frames as the program's windows come up: a report, a wide report, the 2-D plot on the two
+    // smaller screens, the SWR plot, a notice and the check list.
+    const QList<QSize> windows{{620, 422}, {920, 422}, {386, 406}, {514, 534},
+                               {489, 406}, {420, 160}, {459, 115}};
+    const auto text = [](const QRect& r) {
+        return std::to_string(r.width()) + "x" + std::to_string(r.height()) + " at " +
+               std::to_string(r.x()) + "," + std::to_string(r.y());
+    };
+    for (const QSize& size : screens) {
+        const QRect screen(QPoint(0, 0), size);
+        const int right = size.width() - cc.width();
+        const int low = std::max(0, size.height() - cc.height());
+        for (const QPoint at :
+             {QPoint(0, 0), QPoint(right / 2, low / 2), QPoint(right, low), QPoint(right / 3, 0),
+              QPoint(right, 0), QPoint(right * 2 / 5, low)}) {
+            const QRect never(at, QSize(cc.width(), strip));
+            QList<QRect> buttons;
+            for (const int top : buttonTops) {
+                buttons << QRect(at + QPoint(9, top), QSize(75, 22));
+            }
+            for (const QSize& window : windows) {
+                if (window.width() > size.width() || window.height() > size.height()) {
+                    continue;
+                }
+                // The best there is: on the screen, off the menus where anywhere is, then the
+                // fewest buttons.
+                int bestNever = 1;
+                int bestCount = int(buttons.size()) + 1;
+                for (int x = 0; x + window.width() <= size.width(); x += 4) {
+                    for (int y = 0; y + window.height() <= size.height(); y += 4) {
+                        const QRect r(QPoint(x, y), window);
+                        const int overMenus = r.intersects(never) ? 1 : 0;
+                        const int count = CoveredCount(r, buttons);
+                        if (std::tie(overMenus, count) < std::tie(bestNever, bestCount)) {
+                            bestNever = overMenus;
+                            bestCount = count;
+                        }
+                    }
+                }
+                const QPoint centred((size.width() - window.width()) / 2, size.height() / 4);
+                for (const QPoint wanted : {centred, buttons.first().topLeft()}) {
+                    const QRect frame(wanted, window);
+                    SCOPED_TRACE(std::to_string(size.width()) + "x" +
+                                 std::to_string(size.height()) + ", Control Center at " +
+                                 std::to_string(at.x()) + "," + std::to_string(at.y()) +
+                                 ", window " + text(frame));
+                    const QRect chosen = FrameClearOf(frame, screen, never, buttons);
+                    EXPECT_EQ(chosen.size(), window);
+                    EXPECT_TRUE(screen.contains(chosen)) << text(chosen);
+                    EXPECT_LE(chosen.intersects(never) ? 1 : 0, bestNever) << text(chosen);
+                    EXPECT_LE(CoveredCount(chosen, buttons), bestCount) << text(chosen);
+                    if (screen.contains(frame) && !frame.intersects(never) &&
+                        CoveredCount(frame, buttons) == 0) {
+                        EXPECT_EQ(chosen, frame);
+                    }
+                }
+            }
+        }
+    }
+}
+
 // Shown partly off the screen, by its own code or from a place kept on a larger screen, a program
 // window is brought wholly onto the screen.
 TEST(FormPlacement, TheKeeperBringsShownWindowsOntoTheScreen) {
@@ -158,6 +237,10 @@ TEST(FormPlacement, TheKeeperBringsShownWindowsOntoTheScreen) {
     stored.setObjectName(QStringLiteral("frmLargerScreenProbe"));
     for (QWidget* w : {&own, &stored}) {
         w->show();
+        // At once, before the window system has answered: a window the program opens beside it
+        // right away (the start's check list beside the Control Center) is placed against where
+        // it will stand.
+        EXPECT_TRUE(avail.contains(w->geometry())) << w->objectName().toStdString();
         EXPECT_TRUE(
             QTest::qWaitFor([w, avail] { return avail.contains(w->frameGeometry()); }, 30000))
             << w->objectName().toStdString();

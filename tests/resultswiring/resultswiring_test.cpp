@@ -1,6 +1,8 @@
 #include "app/dispatcher.h"
 #include "app/instances.h"
+#include "app/keptwork.h"
 #include "app/startup.h"
+#include "app/startupnotices.h"
 #include "app/ui/appshell.h"
 #include "app/ui/frmmainmenu.h"
 #include "app/ui/programports.h"
@@ -8,9 +10,12 @@
 #include "calc/rundriver.h"
 #include "common/dialogport.h"
 #include "common/filehelpers.h"
+#include "common/formplacement.h"
 #include "common/scripteddialogport.h"
+#include "common/settingsstore.h"
 #include "common/ui/qtdialogport.h"
 #include "files/descfilekinds.h"
+#include "files/fileservices.h"
 #include "fullfolder.h"
 #include "model/descops.h"
 #include "model/description.h"
@@ -38,6 +43,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
@@ -303,6 +309,14 @@ TEST_F(ResultsWiring, SourceDataOfTheDefaultDipoleHoldsNec2csImpedance) {
 
 // A report opening for the first time leaves the Control Center's buttons free to click.
 TEST_F(ResultsWiring, ReportsFirstOpenBesideTheControlCentersButtons) {
+    // A first opening: no report keeps a place from a test before, which the user's choice would
+    // be and is kept wherever it lies.
+    for (const auto& [key, value] : ReadSectionValues(section::Settings)) {
+        if (key.endsWith(QStringLiteral("_Pos"), Qt::CaseInsensitive) &&
+            key.compare(QStringLiteral("frmMainMenu_Pos"), Qt::CaseInsensitive) != 0) {
+            DeleteSettingKey(section::Settings, key);
+        }
+    }
     const QRect buttons = buttonsAtTheLeftEdge();
     ASSERT_TRUE(buttons.isValid());
     const struct {
@@ -320,6 +334,71 @@ TEST_F(ResultsWiring, ReportsFirstOpenBesideTheControlCentersButtons) {
             << w->frameGeometry().x() << "," << w->frameGeometry().width() << " over "
             << buttons.x() << "," << buttons.width();
     }
+}
+
+// The 2-D plot opening for the first time leaves the Control Center's buttons free to click,
+// also where the program's default place (across the middle of the screen) lies over them: the
+// Control Center at the screen's right edge, its buttons in the middle. The 3-D plot is placed
+// as the 2-D, and the SWR plot by the same call.
+TEST_F(ResultsWiring, PlotFirstOpensBesideTheControlCentersButtons) {
+    frmMainMenu* cc = m_shell->controlCenter();
+    ASSERT_NE(cc, nullptr);
+    const QRect avail = cc->screen()->availableGeometry();
+    const QPoint right(avail.right() + 1 - cc->frameGeometry().width(), avail.top());
+    cc->move(right);
+    ASSERT_TRUE(
+        QTest::qWaitFor([cc, right] { return cc->frameGeometry().topLeft() == right; }, 30000));
+    const QWidget* column = cc->findChild<QWidget*>(QStringLiteral("fraActions"));
+    ASSERT_NE(column, nullptr);
+    const QRect buttons(column->mapToGlobal(QPoint(0, 0)), column->size());
+    QTest::mouseClick(cc->cmdMMAction(11), Qt::LeftButton);  // FF Plot
+    FrmPlot* plot = frm2DPlot();
+    ASSERT_TRUE(plot && plot->isVisible()) << m_answers->messages().join('\n').toStdString();
+    const QRect frame = plot->frameGeometry();
+    EXPECT_TRUE(avail.contains(frame))
+        << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+    EXPECT_FALSE(frame.intersects(buttons))
+        << frame.x() << "," << frame.width() << " over " << buttons.x() << "," << buttons.width();
+    plot->close();
+}
+
+// The start's notice of kept work is the program's own news, not an answer to a click: it comes
+// up beside the Control Center's buttons, not centred on the Control Center over them.
+TEST_F(ResultsWiring, TheStartsKeptWorkNoticeLeavesTheButtonsFree) {
+    const QRect buttons = buttonsAtTheLeftEdge();
+    ASSERT_TRUE(buttons.isValid());
+    const QString kept = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
+                         QStringLiteral("/Tarvo 7.0/Ant/Kept_description.QX");
+    QFile file(kept);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("kept");
+    file.close();
+    const auto removeKept = qScopeGuard([&kept] { QFile::remove(kept); });
+    ASSERT_FALSE(RecordKeptWork(keptkind::Description, kept, QString()).isEmpty());
+    // Looked at once it has settled (it is placed again once shown), then answered.
+    QRect frame;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box && box->isVisible() && box->text().contains(QStringLiteral("not saved"))) {
+            if (box->frameGeometry() == frame) {
+                box->accept();
+            }
+            frame = box->frameGeometry();
+        }
+    });
+    watch.start();
+    QtDialogPort real;
+    setDialogPort(&real);
+    ShowStartupNotices();
+    setDialogPort(m_answers.get());
+    watch.stop();
+    ASSERT_TRUE(frame.isValid());
+    EXPECT_FALSE(frame.intersects(buttons))
+        << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height()
+        << " over " << buttons.x() << "," << buttons.width();
+    EXPECT_TRUE(m_shell->controlCenter()->screen()->availableGeometry().contains(frame));
 }
 
 // The Control Center's caption and menu bar, in screen pixels.
@@ -378,9 +457,11 @@ TEST_F(ResultsWiring, TheCheckListCoversNoActionButton) {
          }},
     };
     // Lower on the screen, where a list placed afresh comes up near its caption and grows over it
-    // once shown.
-    cc->move(169, 205);
-    QApplication::processEvents();
+    // once shown; whole on the screen, or the program pulls it up while the lists are placed.
+    const QRect avail = cc->screen()->availableGeometry();
+    const QPoint low(169, std::min(205, avail.bottom() + 1 - cc->frameGeometry().height()));
+    cc->move(low);
+    ASSERT_TRUE(QTest::qWaitFor([cc, low] { return cc->frameGeometry().topLeft() == low; }, 30000));
     for (const QStringList& lines : texts) {
         for (const Left& place : places) {
             SCOPED_TRACE(lines.last().left(40).toStdString() + ", " + place.name);

@@ -4,10 +4,13 @@
 #include "calc/processrunner.h"
 #include "common/binaryio.h"
 #include "common/filehelpers.h"
+#include "common/filewrite.h"
 #include "common/ownfiles.h"
 
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cerrno>
@@ -269,11 +272,16 @@ bool writeWholeFile(const char* path, const QByteArray& bytes) {
 // then moved there. It takes the place only of a file this run made or of the request it was
 // handed (handed); anything else under the name stays, and the output is not written.
 bool replaceFile(const char* name, const QByteArray& bytes, const struct stat* handed = nullptr) {
-    std::string part = std::string(name) + ".XXXXXX.part";
-    const int fd = ::mkostemps(part.data(), 5, O_CLOEXEC);
+    // Made as a save makes its copy: claimed on the program's record before it is made, so that
+    // what a kill before the rename leaves is the program's to take away.
+    QString partName;
+    const int fd = CreateHeldCopy(QFileInfo(QFile::decodeName(name)), 0644, partName);
     if (fd < 0) {
         return false;
     }
+    const std::string part = QFile::encodeName(partName).toStdString();
+    // The part's name is free again once the part is gone, renamed or not.
+    const auto release = qScopeGuard([&partName] { ForgetOwnFile(partName); });
     const bool written = writeAll(fd, bytes) && ::fchmod(fd, 0644) == 0;
     if (::close(fd) != 0 || !written) {
         ::unlink(part.c_str());

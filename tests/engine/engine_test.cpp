@@ -19,18 +19,21 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <complex>
+#include <functional>
 #include <string>
 
 namespace {
@@ -129,7 +132,8 @@ bool solverAtWork(const QString& work) {
 // engine, as a user or a crash would, once its solver folder holds the deck.
 RunOutcome runEngine(const QString& work, const QString& stopAfterStage = QString(),
                      bool dbl = false, bool killAtWork = false,
-                     platform::ChildLauncher* launcher = nullptr) {
+                     platform::ChildLauncher* launcher = nullptr,
+                     const std::function<void()>& justBeforeStart = {}) {
     RunOutcome o;
     startValues().engineWorkFolder = work + QLatin1Char('/');
     calcResults().RunId = 0x5EED1234;
@@ -155,6 +159,9 @@ RunOutcome runEngine(const QString& work, const QString& stopAfterStage = QStrin
     int32_t h = 0;
     int32_t lastError = 0;
     int32_t timeoutCode = 0;
+    if (justBeforeStart) {
+        justBeforeStart();
+    }
     if (launcher != nullptr) {
         const ChildChannels c = channels.childChannels(abortRead);
         int error = 0;
@@ -398,6 +405,62 @@ TEST_F(EngineRun, NextRunRemovesTheFoldersOfKilledEngines) {
                                QStringLiteral("QXCalc-nec2c-new001")};
     EXPECT_EQ(QDir(dir.path()).entryList(solverFolders, QDir::Dirs).join(u' ').toStdString(),
               expected.join(u' ').toStdString());
+}
+
+// An engine killed while it writes its output (here by the file size limit) leaves the part it
+// was writing in: the part is on the record as the program's, so the instance folder it lies in
+// goes at the program's end or next start instead of staying for good.
+TEST_F(EngineRun, ThePartOfAnOutputAKillCutShortIsTheProgramsToRemove) {
+    makeDipole(Dipole{});
+    // An azimuth cut of 361 points: some 30 KB of output.
+    CalcSettingsRecord& pattern = calcResults().CalcSettings;
+    pattern.PatternRequest = 1;
+    pattern.ThetaCount = 1;
+    pattern.PhiCount = 361;
+    pattern.PatternAngles = {90.0f, 0.0f, 0.0f, 1.0f};
+    pattern.FFPointsPerCut = 361;
+    pattern.FFColumnCount = 20;
+    pattern.FFCutCount = 1;
+    setOwnFileRecord(dir.filePath(QStringLiteral("OwnFiles.lst")));
+    const auto reset = qScopeGuard([] {
+        setOwnFileRecord(QString());
+        qunsetenv("TARVO_NEC2C");
+    });
+    // nec2c writes its listing whole; only the engine's output meets the limit.
+    const QString solver = dir.filePath(QStringLiteral("nec2c"));
+    {
+        QFile f(solver);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nulimit -S -f unlimited\nexec /usr/bin/nec2c \"$@\"\n");
+    }
+    ASSERT_TRUE(QFile::setPermissions(solver, QFile::ReadOwner | QFile::ExeOwner));
+    qputenv("TARVO_NEC2C", QFile::encodeName(solver));
+    const QString work = dir.filePath(QStringLiteral("work"));
+    ASSERT_TRUE(QDir().mkpath(work));
+    struct rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    // Set once the engine's input is written, for the engine the test starts.
+    const RunOutcome o = runEngine(work, QString(), false, false, nullptr, [before] {
+        struct rlimit small = before;
+        small.rlim_cur = 16 * 1024;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+    });
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &before), 0);
+    ASSERT_TRUE(o.ended);
+    // What the engine wrote its output in, beside the output's name.
+    QStringList parts = QDir(work).entryList({QStringLiteral("*QXCalcOT.dat*")},
+                                             QDir::Files | QDir::Hidden | QDir::System);
+    parts.removeAll(QStringLiteral("QXCalcOT.dat"));
+    ASSERT_FALSE(parts.isEmpty())
+        << "the engine was not cut short in its output: "
+        << QDir(work).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString();
+    for (const QString& part : parts) {
+        SCOPED_TRACE(part.toStdString());
+        QString why;
+        EXPECT_TRUE(RemoveOwnFile(OwnRoad::EngineExchange, work + u'/' + part, &why))
+            << why.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(work + u'/' + part));
+    }
 }
 
 // Starts the launcher of a sweep's step runs: the engine program with its launcher arguments.

@@ -216,8 +216,10 @@ void MainInitialize(int32_t& status) {
     TakeStartMutex();
     // 17.
     CleanInstanceFolder(0, 0, true);
-    ClearSaveLeftovers();
+    // The settings first: Qt's lock beside an older version's copy goes only while the record
+    // still names the copy.
     ClearSettingsLeftovers();
+    ClearSaveLeftovers();
     // 18.
     ChooseInstance();
     if (!LockInstance(startValues().instanceNumber)) {

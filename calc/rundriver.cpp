@@ -119,8 +119,9 @@ void tellFileInTheWay(const QString& blocked, const QString& why) {
 
 // A NEC program's deck and listing lie beside it (or in the output folder), in a folder of the
 // user's: only the program's own earlier ones give way. Both names are claimed before the deck
-// is written, so that what the NEC program leaves there is the program's also when the program
-// is killed before it reads it.
+// is written, so that a deck a kill cut short is the program's. The listing is claimed only while
+// this session lives: after a kill the NEC program's listing cannot be told from one the user
+// wrote there since, and is left as his.
 bool freeNecProgramFiles(const QString& deck, const QString& listing) {
     for (const QString& path : {deck, listing}) {
         if (QString why; !RemoveOwnFile(OwnRoad::NecProgramFiles, path, &why)) {
@@ -129,7 +130,7 @@ bool freeNecProgramFiles(const QString& deck, const QString& listing) {
         }
     }
     ClaimOwnFile(deck);
-    ClaimOwnFile(listing);
+    ClaimOwnFile(listing, ClaimLasts::WhileTheClaimantLives);
     g_state.ClaimedListing = listing;
     return true;
 }

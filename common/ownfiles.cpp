@@ -81,19 +81,26 @@ bool sameFile(const FileStamp& a, const FileStamp& b) {
 // the program's when it was made there since: nothing was there then, and a file moved in keeps
 // the time it was made elsewhere.
 constexpr int64_t kClaimSize = -1;
+// The same for a claim that covers a file only while its claimant lives.
+constexpr int64_t kLiveClaimSize = -2;
 // File times come from a coarser clock than the one the claim reads.
 constexpr int64_t kClaimSlackNs = 2000000000;
 
 bool isClaim(const FileStamp& s) {
-    return s.valid && s.size == kClaimSize && s.ino == 0;
+    return s.valid && (s.size == kClaimSize || s.size == kLiveClaimSize) && s.ino == 0;
 }
+
+bool claimantGone(const FileStamp& claim);
 
 bool claimCovers(const FileStamp& claim, const FileStamp& now) {
     if (!isClaim(claim) || !now.valid) {
         return false;
     }
     const int64_t made = now.bornNs != 0 ? now.bornNs : now.mtimeNs;
-    return made >= claim.mtimeNs - kClaimSlackNs;
+    // When the claimant died is nowhere to be read: a file under a name the user may write too
+    // could be his, made after that.
+    return made >= claim.mtimeNs - kClaimSlackNs &&
+           (claim.size != kLiveClaimSize || !claimantGone(claim));
 }
 
 // The process start time /proc gives, in clock ticks since boot; 0 when it cannot be read.
@@ -119,24 +126,46 @@ bool claimantGone(const FileStamp& claim) {
     return started == 0 || started != claim.bornNs;
 }
 
+// When the folder at path (no link) was made, or last changed where the file system does not
+// tell; 0 for anything else.
+int64_t folderMadeNs(const QString& path) {
+    struct statx sx {};
+    if (::statx(AT_FDCWD, native(path).constData(), AT_SYMLINK_NOFOLLOW,
+                STATX_BASIC_STATS | STATX_BTIME, &sx) != 0 ||
+        !S_ISDIR(sx.stx_mode)) {
+        return 0;
+    }
+    const statx_timestamp& t = (sx.stx_mask & STATX_BTIME) != 0 ? sx.stx_btime : sx.stx_mtime;
+    return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// A folder made under a claimed name since the claim (a work folder made and marked in steps).
+bool claimCoversFolder(const FileStamp& claim, const QString& path) {
+    const int64_t made = folderMadeNs(path);
+    return isClaim(claim) && claim.size == kClaimSize && made != 0 &&
+           made >= claim.mtimeNs - kClaimSlackNs;
+}
+
 // A claim stays while nothing is under its name yet and its claimant may still hand it over, or
 // what is there was made since.
 bool recordHolds(const QString& path, const FileStamp& recorded, const FileStamp& now) {
     if (isClaim(recorded)) {
         return now.valid ? claimCovers(recorded, now)
-                         : QFileInfo(QFileInfo(path).path()).isDir() && !QFileInfo::exists(path) &&
-                               !QFileInfo(path).isSymLink() && !claimantGone(recorded);
+               : claimCoversFolder(recorded, path)
+                   ? true
+                   : QFileInfo(QFileInfo(path).path()).isDir() && !QFileInfo::exists(path) &&
+                         !QFileInfo(path).isSymLink() && !claimantGone(recorded);
     }
     return sameFile(recorded, now);
 }
 
 // A claim made now by this process.
-FileStamp newClaim() {
+FileStamp newClaim(ClaimLasts lasts = ClaimLasts::PastTheClaimant) {
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
     FileStamp claim;
     claim.valid = true;
-    claim.size = kClaimSize;
+    claim.size = lasts == ClaimLasts::PastTheClaimant ? kClaimSize : kLiveClaimSize;
     claim.mtimeNs = static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
     // A child forked off after the first claim is another claimant.
     static std::atomic<int64_t> s_pid{0};
@@ -937,11 +966,11 @@ void RecordOwnFile(const QString& path) {
     withRecord([&](RecordEdit& record) { record.insert(p, s); });
 }
 
-bool ClaimOwnFile(const QString& path) {
+bool ClaimOwnFile(const QString& path, ClaimLasts lasts) {
     if (path.isEmpty()) {
         return false;
     }
-    const FileStamp claim = newClaim();
+    const FileStamp claim = newClaim(lasts);
     const QString p = cleanAbsolute(path);
     bool claimed = false;
     withRecord([&](RecordEdit& record) {
@@ -1048,6 +1077,31 @@ QString OwnReplaceRefusal(OwnRoad road, const QString& path) {
         refusal(road, p, refused);
     }
     return refused;
+}
+
+bool RemoveCompanionFile(OwnRoad road, const QString& path, const QString& ownFile) {
+    asked(road);
+    struct stat st {};
+    if (path.isEmpty() || ::lstat(native(path).constData(), &st) != 0) {
+        return true;
+    }
+    const QString p = cleanAbsolute(path);
+    QString refused = fileRefusal(p, true);
+    if (refused.isEmpty()) {
+        const FileStamp own = currentStamp(ownFile);
+        const FileStamp companion = currentStamp(p);
+        const auto made = [](const FileStamp& s) { return s.bornNs != 0 ? s.bornNs : s.mtimeNs; };
+        if (!IsOwnFile(ownFile) || !own.valid || !companion.valid || made(companion) < made(own)) {
+            refused = QStringLiteral("not beside a file the program wrote, or older than it");
+        } else if (::unlink(native(p).constData()) != 0) {
+            refused = QString::fromLocal8Bit(std::strerror(errno));
+        }
+    }
+    if (!refused.isEmpty()) {
+        refusal(road, p, refused);
+        return false;
+    }
+    return true;
 }
 
 bool RemoveChosenFile(OwnRoad road, const QString& path, QString* why) {
@@ -1275,6 +1329,51 @@ bool ClearOwnFolder(OwnRoad road, const QString& folder,
         return !fi.exists() && !fi.isSymLink();
     }
     return removeContents(road, cleanAbsolute(folder), keep, IsRemovableOwnFolder(folder));
+}
+
+bool RemoveClaimedFolder(OwnRoad road, const QString& folder) {
+    asked(road);
+    struct stat st {};
+    const QString p = cleanAbsolute(folder);
+    if (folder.isEmpty() || ::lstat(native(p).constData(), &st) != 0) {
+        ForgetOwnFile(p);
+        return true;
+    }
+    if (IsRemovableOwnFolder(p)) {
+        const bool removed = RemoveOwnFolder(road, p);
+        if (removed) {
+            ForgetOwnFile(p);
+        }
+        return removed;
+    }
+    bool claimed = false;
+    withRecord([&](RecordEdit& record) {
+        const auto it = record.entries().constFind(p);
+        claimed = it != record.entries().cend() && claimCoversFolder(it.value(), p);
+    });
+    QString refused;
+    if (!S_ISDIR(st.st_mode) || !claimed) {
+        refused = QStringLiteral("not a folder the program made");
+    } else {
+        // Only what the kill may have left: nothing, or the mark begun.
+        const QStringList inside = QDir(p).entryList(QDir::AllEntries | QDir::Hidden |
+                                                     QDir::System | QDir::NoDotAndDotDot);
+        const QString mark = p + QLatin1Char('/') + QLatin1String(kOwnFolderMark);
+        if (!inside.isEmpty() && (inside != QStringList{QLatin1String(kOwnFolderMark)} ||
+                                  !fileRefusal(mark, true).isEmpty())) {
+            refused = QStringLiteral("it holds what the program did not put there");
+        } else if ((!inside.isEmpty() && ::unlink(native(mark).constData()) != 0) ||
+                   ::rmdir(native(p).constData()) != 0) {
+            refused = QString::fromLocal8Bit(std::strerror(errno));
+        }
+    }
+    if (!refused.isEmpty()) {
+        LogLine(QStringLiteral("*** ") + p + QStringLiteral(" not removed: ") + refused +
+                QLatin1Char('.'));
+        return false;
+    }
+    ForgetOwnFile(p);
+    return true;
 }
 
 bool RemoveEmptyFolder(OwnRoad road, const QString& folder) {

@@ -95,8 +95,10 @@ void RecordOwnFile(const QString& path);
 // The program hands path, where nothing is now, to another program to write (an engine, also one
 // that keeps no record): what is made there from now on is the program's, also when the program
 // is gone before it sees the file. False, and nothing claimed, when something the record does not
-// name is there already.
-bool ClaimOwnFile(const QString& path);
+// name is there already. A name the user may well write himself (a NEC program's listing beside
+// his deck) is claimed only while the claimant lives: after a kill, what is found there is his.
+enum class ClaimLasts { PastTheClaimant, WhileTheClaimantLives };
+bool ClaimOwnFile(const QString& path, ClaimLasts lasts = ClaimLasts::PastTheClaimant);
 // The same where path lies in a folder the program made for itself (its working files there, a
 // deck's notes for one); a file in any other folder stays the user's.
 void RecordOwnFileInOwnFolder(const QString& path);
@@ -104,6 +106,10 @@ void RecordOwnFileInOwnFolder(const QString& path);
 void ForgetOwnFile(const QString& path);
 // On the record and unchanged since, a regular file, no link, writable by its owner.
 bool IsOwnFile(const QString& path);
+// Removes path, a file another program made beside ownFile while it worked on it (Qt's lock of a
+// file it writes): only while ownFile is the program's own (IsOwnFile), and path a regular file
+// its owner may write, no link, made no earlier than ownFile. Nothing there is fine.
+bool RemoveCompanionFile(OwnRoad road, const QString& path, const QString& ownFile);
 // The files on the record in folder (without trailing "/"), by full path.
 QStringList OwnFilesIn(const QString& folder);
 // The files on the record whose full path match accepts.
@@ -183,5 +189,9 @@ bool RemoveOwnFolder(OwnRoad road, const QString& folder);
 // with the mark all it holds, elsewhere folders with the mark and files on the record.
 bool ClearOwnFolder(OwnRoad road, const QString& folder,
                     const std::function<bool(const QFileInfo&)>& keep);
+// Removes a folder made under a claim on the record (ClaimOwnFile of its name before it was made)
+// that a kill left before it was used: empty, or holding the program's mark only. Anything else,
+// or a folder made before the claim, stays (false, logged). Nothing there is fine.
+bool RemoveClaimedFolder(OwnRoad road, const QString& folder);
 // Removes folder when it is empty (a folder, no link); true when it went or nothing is there.
 bool RemoveEmptyFolder(OwnRoad road, const QString& folder);

@@ -20,6 +20,7 @@
 #include <QLockFile>
 #include <QMap>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QThread>
 
@@ -28,6 +29,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
@@ -106,25 +108,78 @@ QString storeWorkFolder(const QString& path) {
     return info.path() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".saving");
 }
 
-// Makes a work folder for one save, marked as the program's; empty when none can be.
+// Makes a work folder for one save, marked as the program's; empty when none can be. Claimed
+// before it is made: a kill before the mark leaves a folder the next save or start may take away.
 QString makeStoreWorkFolder(const QString& path) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString fresh = storeWorkFolder(path) + QLatin1Char('.') +
                               QString::number(QRandomGenerator::global()->generate(), 36);
         const QByteArray freshName = QFile::encodeName(fresh);
+        if (!ClaimOwnFile(fresh)) {
+            continue;  // something is there by that name
+        }
         if (::mkdir(freshName.constData(), 0700) != 0) {
-            if (errno == EEXIST) {
+            const int error = errno;
+            ForgetOwnFile(fresh);
+            if (error == EEXIST) {
                 continue;
             }
             return {};
         }
         if (!MarkOwnFolder(fresh)) {
-            ::rmdir(freshName.constData());  // the empty folder just made
+            RemoveClaimedFolder(OwnRoad::SettingsFile, fresh);
             return {};
         }
+        // The mark speaks for it from now on.
+        ForgetOwnFile(fresh);
         return fresh;
     }
     return {};
+}
+
+// Beside the store, what a save killed before its work folder held the mark left (the folder,
+// claimed before it was made), and what older versions' saves left: their checked copy, and Qt's
+// lock beside the copy they had Qt write. Only what the record names goes.
+void clearUnmarkedLeftovers(const QString& path, const QString& target) {
+    const QFileInfo store(path);
+    const QFileInfo written(target);
+    const QRegularExpression work(
+        QStringLiteral("^") +
+        QRegularExpression::escape(QFileInfo(storeWorkFolder(path)).fileName()) +
+        QStringLiteral("\\.[0-9a-z]{1,13}$"));
+    const QString stem = QStringLiteral("^\\.") + QRegularExpression::escape(written.fileName()) +
+                         QStringLiteral("\\.[0-9a-z]{1,13}");
+    const QRegularExpression check(stem + QStringLiteral("\\.check$"));
+    const QRegularExpression lock(stem + QStringLiteral("\\.new\\.lock$"));
+    const auto holds = [](const QString& folder, const QRegularExpression& pattern) {
+        const QStringList names =
+            QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+        return std::any_of(names.cbegin(), names.cend(),
+                           [&](const QString& n) { return pattern.match(n).hasMatch(); });
+    };
+    const auto onRecord = [](const QString& folder, const QRegularExpression& pattern) {
+        const QString where = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+        return OwnFilesWhere([&](const QString& p) {
+            const QFileInfo f(p);
+            return f.path() == where && pattern.match(f.fileName()).hasMatch();
+        });
+    };
+    if (holds(store.path(), work)) {
+        for (const QString& made : onRecord(store.path(), work)) {
+            RemoveClaimedFolder(OwnRoad::SettingsFile, made);
+        }
+    }
+    if (holds(written.path(), check)) {
+        for (const QString& copy : onRecord(written.path(), check)) {
+            RemoveOwnFile(OwnRoad::SettingsFile, copy);
+        }
+    }
+    if (holds(written.path(), lock)) {
+        const QRegularExpression copies(stem + QStringLiteral("\\.new$"));
+        for (const QString& copy : onRecord(written.path(), copies)) {
+            RemoveCompanionFile(OwnRoad::SettingsFile, copy + QStringLiteral(".lock"), copy);
+        }
+    }
 }
 
 // Takes away what saves of the store killed before their end left: their work folders, where the
@@ -139,6 +194,7 @@ void clearStoreLeftovers(const QString& path, const QString& target) {
             RemoveOwnFolder(OwnRoad::SettingsFile, folder.filePath(name));
         }
     }
+    clearUnmarkedLeftovers(path, target);
     ClearCopyLeftovers(OwnRoad::SettingsFile, QFileInfo(target));
 }
 

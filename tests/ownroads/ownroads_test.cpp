@@ -47,9 +47,13 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <QThread>
 
 #include <signal.h>
+#include <sys/ptrace.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/user.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -1355,6 +1359,56 @@ TEST(OwnFileRecord, AClaimWhoseClaimantIsGoneWithoutTheFileIsDroppedAtTheStart) 
     setOwnFileRecord(QString());
 }
 
+// A session killed while its NEC program ran leaves the claim on the listing's name, a name the
+// user writes too. What is there afterwards may be his, made after the kill: it stays, at the
+// claim's next use and after the next start, where a killed print's own leftover still goes.
+TEST(OwnFileRecord, AClaimOnTheUsersNameCoversNothingOnceItsClaimantIsKilled) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString record = dir.filePath(QStringLiteral("OwnFiles.lst"));
+    const QString listing = dir.filePath(QStringLiteral("NEC.OUT"));
+    const QString print = dir.filePath(QStringLiteral(".plot.pdf.print1"));
+    const QString live = dir.filePath(QStringLiteral("live/NEC.OUT"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(live).path()));
+    setOwnFileRecord(record);
+    const auto restore = qScopeGuard([] { setOwnFileRecord(QString()); });
+    // While the claimant lives, what is made under the name is the program's.
+    ASSERT_TRUE(ClaimOwnFile(live, ClaimLasts::WhileTheClaimantLives));
+    writeFile(live, "the NEC program's listing");
+    EXPECT_TRUE(IsOwnFile(live));
+    for (const UserKind kind : testsupport::kUserKinds) {
+        SCOPED_TRACE(testsupport::userKindName(kind));
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (ClaimOwnFile(listing, ClaimLasts::WhileTheClaimantLives) && ClaimOwnFile(print)) {
+                QFile out(print);
+                if (out.open(QIODevice::WriteOnly) && out.write("%PDF-1.4 half") > 0) {
+                    out.close();
+                    ::raise(SIGKILL);
+                }
+            }
+            ::_exit(2);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        readAfresh(record);
+        ASSERT_NO_FATAL_FAILURE(
+            testsupport::plantUserEntry(listing, kind, dir.filePath(QStringLiteral("outside"))));
+        const QString before = testsupport::lookAtEntry(listing);
+        EXPECT_FALSE(IsOwnFile(listing));
+        EXPECT_FALSE(RemoveOwnFile(OwnRoad::NecProgramFiles, listing));
+        PruneOwnFileRecord();
+        EXPECT_FALSE(RemoveOwnFile(OwnRoad::NecProgramFiles, listing));
+        EXPECT_EQ(testsupport::lookAtEntry(listing).toStdString(), before.toStdString());
+        EXPECT_TRUE(RemoveOwnFile(OwnRoad::PrintFile, print));
+        EXPECT_FALSE(QFileInfo::exists(print));
+        unplant(listing);
+        QDir(dir.filePath(QStringLiteral("outside"))).removeRecursively();
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -1665,6 +1719,195 @@ TEST_F(OwnRoads, WhatAKilledSettingsSaveLeftGoesAtTheNextSaveOrStart) {
     }
     WriteSettingText(app, section::Cfg, QStringLiteral("Probe"), QStringLiteral("last"));
     EXPECT_EQ(stored(), QStringLiteral("last"));
+}
+
+// Runs work in a child traced at its system calls and kills it the moment a mkdir of a path
+// holding `of` has returned, before the child does anything more. False where the child could
+// not be traced or made no such folder.
+bool killedRightAfterMkdir(const QByteArray& of, const std::function<void()>& work) {
+#if defined(__x86_64__)
+    const pid_t child = ::fork();
+    if (child < 0) {
+        return false;
+    }
+    if (child == 0) {
+        if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) {
+            ::_exit(4);
+        }
+        ::raise(SIGSTOP);
+        work();
+        ::_exit(3);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFSTOPPED(status) ||
+        ::ptrace(PTRACE_SETOPTIONS, child, nullptr,
+                 reinterpret_cast<void*>(PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL)) != 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        return false;
+    }
+    const auto pathAt = [child](unsigned long long at) {
+        QByteArray path;
+        for (int word = 0; word < 512; ++word) {
+            errno = 0;
+            const long bytes =
+                ::ptrace(PTRACE_PEEKDATA, child, reinterpret_cast<void*>(at), nullptr);
+            if (errno != 0) {
+                break;
+            }
+            const QByteArray part(reinterpret_cast<const char*>(&bytes), sizeof bytes);
+            const qsizetype end = part.indexOf('\0');
+            path += part.left(end < 0 ? part.size() : end);
+            if (end >= 0) {
+                break;
+            }
+            at += sizeof bytes;
+        }
+        return path;
+    };
+    bool entering = true;
+    bool armed = false;
+    int pass = 0;
+    while (::ptrace(PTRACE_SYSCALL, child, nullptr, reinterpret_cast<void*>(long(pass))) == 0 &&
+           ::waitpid(child, &status, 0) == child && WIFSTOPPED(status)) {
+        pass = 0;
+        if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
+            pass = WSTOPSIG(status);
+            continue;
+        }
+        user_regs_struct regs{};
+        ::ptrace(PTRACE_GETREGS, child, nullptr, &regs);
+        if (!entering && armed) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            return true;
+        }
+        if (entering && (regs.orig_rax == SYS_mkdir || regs.orig_rax == SYS_mkdirat)) {
+            armed = pathAt(regs.orig_rax == SYS_mkdir ? regs.rdi : regs.rsi).contains(of);
+        }
+        entering = !entering;
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    return false;
+#else
+    (void)of;
+    (void)work;
+    return false;
+#endif
+}
+
+// A save of the settings killed the moment its work folder is made, before the folder holds its
+// mark, leaves a folder only the record names as the program's. Older versions' saves killed
+// before their end left their checked copy, and Qt's lock beside the copy they had Qt write.
+// The next save or start takes all of it away, and a user's entry of any kind by such a name stays.
+TEST_F(OwnRoads, WhatASaveKilledBeforeItsWorkFolderWasMarkedOrAnOlderSaveLeftGoes) {
+    testsupport::Watchdog guard(QStringLiteral("saves killed early"), 300000);
+    wire(dir.filePath(QStringLiteral("unmarked")));
+    const QString app = QStringLiteral("Tarvo");
+    const QString store =
+        QSettings(QSettings::IniFormat, QSettings::UserScope, app, app).fileName();
+    WriteSettingText(app, section::Cfg, QStringLiteral("Probe"), QStringLiteral("first"));
+    const QString folder = QFileInfo(store).path();
+    const QString name = QFileInfo(store).fileName();
+    const QString hidden = folder + QStringLiteral("/.") + name;
+    const QString work = hidden + QStringLiteral(".saving");
+    QMap<QString, QString> planted;
+    const auto unplantAll = qScopeGuard([&] {
+        for (const QString& mine : planted.keys()) {
+            unplant(mine);
+        }
+    });
+    int n = 0;
+    for (const UserKind kind : testsupport::kUserKinds) {
+        for (const char* suffix :
+             {".saving.mine%1", ".mine%1.check", ".mine%1.new.lock", ".mine%1.new"}) {
+            const QString path = hidden + QString::fromLatin1(suffix).arg(++n);
+            planted[path] = QString();
+            ASSERT_NO_FATAL_FAILURE(
+                testsupport::plantUserEntry(path, kind, dir.filePath(QStringLiteral("outside"))));
+            planted[path] = testsupport::lookAtEntry(path);
+        }
+        // A lock of the user's beside a copy the program wrote: older than the copy.
+        const QString beside = hidden + QStringLiteral(".own%1.new").arg(++n);
+        ASSERT_NO_FATAL_FAILURE(testsupport::plantUserEntry(
+            beside + QStringLiteral(".lock"), kind, dir.filePath(QStringLiteral("outside"))));
+        planted[beside + QStringLiteral(".lock")] =
+            testsupport::lookAtEntry(beside + QStringLiteral(".lock"));
+        QThread::msleep(20);
+        writeFile(beside, "[Cfg]\nProbe=own\n");
+        RecordOwnFile(beside);
+    }
+    // What is beside the settings file but the file, its work folder and the user's.
+    const auto left = [&] {
+        QStringList names;
+        for (const QString& entry : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden |
+                                                           QDir::System | QDir::NoDotAndDotDot)) {
+            const QString path = folder + QLatin1Char('/') + entry;
+            if (entry != name && path != work && !planted.contains(path)) {
+                names << entry;
+            }
+        }
+        return names.join(' ');
+    };
+    const auto stored = [&] {
+        QSettings s(store, QSettings::IniFormat);
+        return s.value(section::Cfg + QStringLiteral("/Probe")).toString();
+    };
+    struct Case {
+        const char* what;
+        bool olderVersion;  // else killed right after the work folder was made
+        bool thenStart;     // else the next save
+    };
+    const Case cases[] = {
+        {"killed after its work folder was made, then saved", false, false},
+        {"killed after its work folder was made, then started", false, true},
+        {"an older version's save killed, then saved", true, false},
+        {"an older version's save killed, then started", true, true},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++round;
+        if (c.olderVersion) {
+            // Its copy and check, each put on the record once written; Qt's lock made after.
+            const QString stem = hidden + QStringLiteral(".old%1").arg(round);
+            writeFile(stem + QStringLiteral(".check"), "[Cfg]\nProbe=old\n");
+            RecordOwnFile(stem + QStringLiteral(".check"));
+            writeFile(stem + QStringLiteral(".new"), "[Cfg]\nProbe=old\n");
+            RecordOwnFile(stem + QStringLiteral(".new"));
+            writeFile(stem + QStringLiteral(".new.lock"), "4194301\nVelmora\nhost\n");
+        } else {
+            // Made anew by the next save.
+            ASSERT_TRUE(RemoveOwnFolder(OwnRoad::SettingsFile, work));
+            const bool killed =
+                killedRightAfterMkdir(QFile::encodeName(work + QLatin1Char('.')), [&] {
+                    WriteSettingText(app, section::Cfg, QStringLiteral("Probe"),
+                                     QStringLiteral("killed"));
+                });
+            if (!killed) {
+                GTEST_SKIP() << "a save cannot be traced to its mkdir here";
+            }
+        }
+        const QString leftByKill = left();
+        EXPECT_FALSE(leftByKill.isEmpty());
+        if (c.thenStart) {
+            // As the start takes them.
+            ClearSettingsLeftovers();
+            ClearSaveLeftovers();
+        } else {
+            WriteSettingText(app, section::Cfg, QStringLiteral("Probe"),
+                             QStringLiteral("round %1").arg(round));
+            EXPECT_EQ(stored(), QStringLiteral("round %1").arg(round))
+                << dialogs->messages().join('|').toStdString()
+                << sessionLog().pendingLines.right(600).toStdString();
+        }
+        EXPECT_EQ(left().toStdString(), std::string())
+            << "the kill left: " << leftByKill.toStdString();
+        for (auto it = planted.cbegin(); it != planted.cend(); ++it) {
+            EXPECT_EQ(testsupport::lookAtEntry(it.key()).toStdString(), it.value().toStdString());
+        }
+    }
 }
 
 // A save killed while it writes leaves its hidden copy beside the file; the next save of the same

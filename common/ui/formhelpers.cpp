@@ -113,9 +113,20 @@ QList<Bar> dockedBars(QWidget* form) {
 
 namespace {
 
-QPointer<QWidget>& lastActiveWindow() {
-    static QPointer<QWidget> last;
-    return last;
+// The program's windows as they became active, the latest last. A few suffice: a dialog closed
+// gives way to the window it was opened from, rarely to one further back.
+QList<QPointer<QWidget>>& activeWindowsSeen() {
+    static QList<QPointer<QWidget>> seen;
+    return seen;
+}
+
+void noteActiveWindow(QWidget* w) {
+    QList<QPointer<QWidget>>& seen = activeWindowsSeen();
+    seen.removeIf([w](const QPointer<QWidget>& p) { return p.isNull() || p == w; });
+    seen.append(w);
+    if (seen.size() > 8) {
+        seen.removeFirst();
+    }
 }
 
 // Notes each window of the program as it becomes the active one.
@@ -128,7 +139,7 @@ protected:
         if (event->type() == QEvent::WindowActivate && watched->isWidgetType()) {
             auto* w = static_cast<QWidget*>(watched);
             if (w->isWindow() && !w->property(kStandsBesideModal).toBool()) {
-                lastActiveWindow() = w;
+                noteActiveWindow(w);
             }
         }
         return false;
@@ -143,7 +154,7 @@ void trackActiveWindows() {
     trackedIn = qApp;
     qApp->installEventFilter(new ActiveWindowTracker(qApp));
     if (QWidget* active = QApplication::activeWindow()) {
-        lastActiveWindow() = active;
+        noteActiveWindow(active);
     }
 }
 
@@ -163,10 +174,13 @@ QWidget* dialogOwner() {
     if (QWidget* modal = QApplication::activeModalWidget()) {
         return modal;
     }
-    // A window hidden since, or one that is no longer the modal one in front, owns nothing.
-    if (QWidget* last = lastActiveWindow().data();
-        last && last->isVisible() && !last->isMinimized() && !last->isModal()) {
-        return last;
+    // A window hidden since, or one that is no longer the modal one in front, owns nothing; the
+    // one active before it does (a tool dialog that closed and refuses its entries then).
+    const QList<QPointer<QWidget>> seen = activeWindowsSeen();
+    for (auto it = seen.crbegin(); it != seen.crend(); ++it) {
+        if (QWidget* w = it->data(); w && w->isVisible() && !w->isMinimized() && !w->isModal()) {
+            return w;
+        }
     }
     QWidget* cc = controlCenterWindow();
     return cc && cc->isVisible() ? cc : nullptr;

@@ -25,9 +25,9 @@ class QWidget;
 void setControlCenterWindow(QWidget* window);
 QWidget* controlCenterWindow();
 // The window a dialog opened now stands over, as its owner: the active window (but one that stands
-// beside a modal box), else the modal dialog in front, else the program's window that was active
-// last (the window system may not have given the focus back yet after a dialog closed), else the
-// Control Center. A dialog owned so is raised with that window alone, not with every window of
+// beside a modal box), else the modal dialog in front, else the program's shown window that was
+// active last (the window system may not have given the focus back yet after a dialog closed),
+// else the Control Center. A dialog owned so is raised with that window alone, not with every window of
 // the program.
 QWidget* dialogOwner();
 // A dialog without a parent is told to the window system as standing over dialogOwner(): placed

@@ -13,6 +13,7 @@
 #include "common/scripteddialogport.h"
 #include "common/sessionlog.h"
 #include "common/settingsstore.h"
+#include "common/ui/formhelpers.h"
 #include "editors/editorstate.h"
 #include "editors/ui/editorwindows.h"
 #include "editors/ui/frmmenus.h"
@@ -37,6 +38,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableWidget>
@@ -1343,6 +1345,64 @@ TEST_F(WireTools, TheControlCenterCountsTheItemsAfterEveryChange) {
         EXPECT_EQ(sources->text().toStdString(), s.row);
         EXPECT_EQ(CCGridText(3, 6).toStdString(), s.row);
     }
+    cc->hide();
+}
+
+}  // namespace
+
+namespace {
+
+// Notes the window each message box would stand over: the program's boxes take it as parent.
+class OwnerNotingDialogPort : public ScriptedDialogPort {
+public:
+    int msgBox(const QString& prompt, int style, const QString& title) override {
+        owners << dialogOwner();
+        return ScriptedDialogPort::msgBox(prompt, style, title);
+    }
+    QList<QPointer<QWidget>> owners;
+};
+
+// A range the rotation refuses once its dialog has closed is told over the Wires window it was
+// opened from. While the window system has not yet handed the focus back, the closed dialog was
+// the window last active, and the box went to the Control Center, which rose over the Wires
+// window with it.
+TEST_F(WireTools, ARefusedRangeIsToldOverTheWiresWindow) {
+    shell->ShowControlCenter();
+    frmMainMenu* cc = shell->controlCenter();
+    ASSERT_NE(cc, nullptr);
+    dialogs.reset();
+    OwnerNotingDialogPort port;
+    win->activateWindow();
+    QApplication::setActiveWindow(win);
+    ASSERT_EQ(QApplication::activeWindow(), win);
+    int shown = 0;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&shown] {
+        QWidget* form = QApplication::activeModalWidget();
+        if (!form || form->objectName() != QLatin1String("frmRotateWires") ||
+            form->property("answered").toBool()) {
+            return;
+        }
+        form->setProperty("answered", true);
+        // As the window system does with a dialog shown.
+        QApplication::setActiveWindow(form);
+        if (shown++ == 0) {
+            set(*form, "txtInput1", QStringLiteral("5"));
+            set(*form, "txtInput2", QStringLiteral("5"));
+            click(*form, "cmdOk");
+        } else {
+            click(*form, "cmdCancel");
+        }
+    });
+    answer.start(10);
+    run("mnuItemRotateWires");
+    answer.stop();
+    EXPECT_EQ(shown, 2);
+    ASSERT_EQ(port.messages().size(), 1);
+    EXPECT_TRUE(port.messages()[0].startsWith(QLatin1String("Both First and Last")));
+    ASSERT_EQ(port.owners.size(), 1);
+    EXPECT_EQ(port.owners[0].data(), win)
+        << (port.owners[0] ? port.owners[0]->windowTitle().toStdString() : "none");
     cc->hide();
 }
 

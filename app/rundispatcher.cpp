@@ -12,6 +12,7 @@
 #include "app/filecmds.h"
 #include "app/keptwork.h"
 #include "calc/sweep.h"
+#include "common/boxbuttons.h"
 #include "common/dialogport.h"
 #include "common/filehelpers.h"
 #include "common/helpcaller.h"
@@ -25,6 +26,9 @@
 #include "state/calcstate.h"
 
 #include <QFileInfo>
+#include <QMap>
+
+#include <optional>
 
 void CommandDispatcher::MM(int32_t code, int32_t option, MMResult& result, bool replay,
                            const VVariant& value, bool noUndo, int32_t aux) {
@@ -260,7 +264,16 @@ void AppDispatchServices::SaveLastDescription(bool& failed, bool beforeTraceView
         return;
     }
     int32_t result = 0;
-    SaveDescRecordFile(path, 1, result, QString(), QString());
+    {
+        // The box of a failed write says what its two buttons do; before Trace View both keep
+        // the description at hand.
+        const std::optional<BoxButtonTexts> texts =
+            beforeTraceView ? std::nullopt
+                            : std::make_optional<BoxButtonTexts>(QMap<int, QString>{
+                                  {mb::OK, QStringLiteral("Exit Without Saving")},
+                                  {mb::Cancel, QStringLiteral("Go Back")}});
+        SaveDescRecordFile(path, 1, result, QString(), QString());
+    }
     failed = result != 0;
     if (!failed) {
         NoteLastDescFile(path);
@@ -269,6 +282,12 @@ void AppDispatchServices::SaveLastDescription(bool& failed, bool beforeTraceView
     dispatchState().LastDescProblem =
         failed ? QStringLiteral("writing it failed, status %1").arg(result) : QString();
     dispatchState().LastDescKeptIn = failed ? QString() : path;
+    // Status -1: the user chose to exit without saving (1: he went back).
+    if (result == -1 && !beforeTraceView) {
+        LogLine(QStringLiteral("LAST.QX not written: the user chose to exit without saving"));
+        failed = false;
+        return;
+    }
     if (failed && beforeTraceView) {
         MsgBox(QStringLiteral("Trace View is not entered, because the description could not be "
                               "saved in the Last.qx file."),

@@ -441,7 +441,10 @@ void showSaveError(const QString& path, bool lastFile, const QString& errText, b
     if (const QString folder = QFileInfo(path).absolutePath(); !QFileInfo(folder).isDir()) {
         prompt += QStringLiteral(" The folder ") + folder + QStringLiteral(" does not exist.");
     }
-    const int style = mb::Exclamation | (lastFile ? mb::OKCancel : mb::OKOnly);
+    // For the Last file OK goes on without it and Cancel goes back: only the user chooses the
+    // loss, and Cancel is what Enter and Escape give.
+    const int style = mb::Exclamation |
+                      (lastFile ? mb::OKCancel | mb::DefaultButton2 | mb::UserOnly : mb::OKOnly);
     cancelled = MsgBox(prompt, style) == mb::Cancel;
     LogLine(QStringLiteral("** ") +
             QString(prompt).replace(QStringLiteral("\n\n"), QStringLiteral(" ")));

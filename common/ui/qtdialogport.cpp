@@ -1,6 +1,7 @@
 #include "common/ui/qtdialogport.h"
 
 #include "app/shellglobals.h"
+#include "common/boxbuttons.h"
 #include "common/filewrite.h"
 #include "common/helpcaller.h"
 #include "common/ownfiles.h"
@@ -427,8 +428,12 @@ int QtDialogPort::msgBox(const QString& prompt, int style, const QString& title)
         default:
             break;
     }
+    const QMap<int, QString> texts = currentBoxButtonTexts();
     for (int a : answers) {
-        box.addButton(standardButton(a));
+        QAbstractButton* b = box.addButton(standardButton(a));
+        if (texts.contains(a)) {
+            b->setText(texts.value(a));
+        }
     }
     box.setDefaultButton(standardButton(mb::defaultAnswerOf(style)));
     if (answers.contains(mb::Cancel)) {

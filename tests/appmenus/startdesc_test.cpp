@@ -2,10 +2,13 @@
 // what the user is told when a file cannot be read.
 #include "app/apptestfixture.h"
 
+#include "app/commanddispatch.h"
+#include "app/dispatcher.h"
 #include "app/dispatchservices.h"
 #include "app/keptwork.h"
 #include "app/startdesc.h"
 #include "app/ui/programports.h"
+#include "common/boxbuttons.h"
 #include "common/programend.h"
 #include "common/scripteddialogport.h"
 #include "files/descfilekinds.h"
@@ -174,6 +177,47 @@ TEST_F(StartDescription, TheDefaultInPlaceOfALinkToNothingIsNotKeptAside) {
         EXPECT_EQ(kept.size(), changed ? 1 : 0) << dialogs().messages().join('|').toStdString();
         EXPECT_EQ(dialogs().messages().size(), changed ? 1 : 0)
             << dialogs().messages().join('|').toStdString();
+    }
+}
+
+// The exit's box for a LAST.QX it cannot write (its folder gone) names what its two buttons do and
+// does it: Go Back, also Enter's and Escape's answer, calls the exit off with the description at
+// hand; Exit Without Saving lets the exit go on.
+TEST_F(StartDescription, TheExitsUnwritableLastFileBoxDoesWhatItsButtonsSay) {
+    // Notes the texts the program's box gives its buttons.
+    class ButtonNotingPort : public ScriptedDialogPort {
+    public:
+        int msgBox(const QString& prompt, int style, const QString& title) override {
+            buttonTexts << currentBoxButtonTexts();
+            return ScriptedDialogPort::msgBox(prompt, style, title);
+        }
+        QList<QMap<int, QString>> buttonTexts;
+    };
+    dialogsPort.reset();
+    auto noting = std::make_unique<ButtonNotingPort>();
+    ButtonNotingPort& port = *noting;
+    dialogsPort = std::move(noting);
+    NewDescription(QStringLiteral("mine"), true);
+    NormalizeDescription(QString(), false, 0);
+    cfg().EN7Path = dir.filePath(QStringLiteral("gone/"));
+    const std::pair<int, int32_t> cases[] = {{mb::Cancel, 0}, {mb::OK, 1}};
+    for (const auto& [answer, exitOk] : cases) {
+        SCOPED_TRACE(answer);
+        port.clear();
+        port.buttonTexts.clear();
+        port.answerMsgBox(answer);
+        EXPECT_EQ(MM(120).exitOk, exitOk);
+        ASSERT_EQ(port.asked().size(), 1) << port.messages().join('|').toStdString();
+        const ScriptedDialogPort::Request& box = port.asked()[0];
+        EXPECT_TRUE(box.prompt.startsWith(QLatin1String("Unable to save Last.qx file.")))
+            << box.prompt.toStdString();
+        EXPECT_EQ(port.buttonTexts.value(0),
+                  (QMap<int, QString>{{mb::OK, QStringLiteral("Exit Without Saving")},
+                                      {mb::Cancel, QStringLiteral("Go Back")}}));
+        EXPECT_EQ(mb::defaultAnswerOf(box.style), mb::Cancel);
+        EXPECT_EQ(mb::unattendedAnswerOf(box.style), mb::Cancel);
+        EXPECT_FALSE(dispatchState().LastDescWritten);
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("gone"))));
     }
 }
 

@@ -565,6 +565,11 @@ void MakeFolder(const QString& path, int& errNo, QString& errText, bool& failed,
             LogLine(QStringLiteral("Creating ") + path);
             if (::mkdir(native.constData(), 0777) != 0) {
                 err = errno;
+                // Made meanwhile by another instance starting at the same moment, or by a
+                // write of this one (the settings file's folder): there now, as if found.
+                if (err == EEXIST && ::lstat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode)) {
+                    err = 0;
+                }
             } else {
                 made = true;
             }

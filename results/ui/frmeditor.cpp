@@ -17,6 +17,7 @@
 #include "common/sessionlog.h"
 #include "common/settingsstore.h"
 #include "common/shellstate.h"
+#include "common/startvalues.h"
 #include "common/tarvoini.h"
 #include "common/ui/formhelpers.h"
 #include "common/ui/formposition.h"
@@ -672,10 +673,15 @@ void frmEditor::keepAtSessionEnd() {
     const QString title = QLatin1Char('"') + windowTitle() + QLatin1Char('"');
     // Nobody said the typing may replace the file: the file stays as it was, and the text is
     // kept in a new file named after its file: beside the session log, for the next start to
-    // name; failing that beside its own file, or in the user's runtime folder.
+    // name; failing that beside its own file, or in the program's data folder. The user's
+    // runtime folder comes last: the logout that may have ended the session empties it.
     QStringList folders{KeptWorkFolder()};
     if (!m_fileSpec.isEmpty()) {
         folders << QFileInfo(m_fileSpec).absolutePath();
+    }
+    if (const QString data = StripTrailingBackslash(startValues().folders.appData);
+        !data.isEmpty()) {
+        folders << data;
     }
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     folders << (runtime.isEmpty() ? QDir::tempPath() : runtime);

@@ -1752,13 +1752,16 @@ TEST_F(SessionEndOnDisplay, TwoInstancesEndingKeepBothDescriptions) {
 }
 
 // A text the session end cannot keep beside the log is kept beside its own file, else in the
-// runtime folder; when no folder takes it, the end is not normal and the next start says what was
-// lost, below the log of the session that lost it.
+// program's data folder, and only then in the runtime folder, which a logout empties; when no
+// folder takes it, the end is not normal and the next start says what was lost, below the log of
+// the session that lost it.
 TEST_F(SessionEndOnDisplay, ATextNoFolderTakesIsToldAsLost) {
     const QString docs = home.path() + QStringLiteral("/Documents/Tarvo 7.0");
     const QString other = docs + QStringLiteral("/Other");
+    const QString data = home.path() + QStringLiteral("/data/Tarvo/Tarvo 7.0/AppData");
     const QString runtime = home.path() + QStringLiteral("/runtime");
     ASSERT_TRUE(QDir().mkpath(other));
+    ASSERT_TRUE(QDir().mkpath(data));
     ASSERT_TRUE(QDir().mkpath(runtime));
     QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
@@ -1776,9 +1779,10 @@ TEST_F(SessionEndOnDisplay, ATextNoFolderTakesIsToldAsLost) {
         QString keptIn;  // empty: lost
     };
     const Case cases[] = {
-        {"every folder refuses", {docs, other, runtime}, QString()},
+        {"every folder refuses", {docs, other, data, runtime}, QString()},
         {"the log's folder refuses", {docs}, other},
-        {"the text's own folder refuses too", {docs, other}, runtime},
+        {"the text's own folder refuses too", {docs, other}, data},
+        {"the data folder refuses too", {docs, other, data}, runtime},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1836,10 +1840,10 @@ TEST_F(SessionEndOnDisplay, ATextNoFolderTakesIsToldAsLost) {
     }
 }
 
-// On a disk that is full (the log's, the text's own and the runtime folder all on it), a text that
-// nothing can keep is said lost once, and the next start tells it once: also when the session
-// ends while the exit's failed save of the text is told (the end keeps the text from within that
-// box, and the question's round must not keep it again).
+// On a disk that is full (the log's, the text's own, the data folder and the runtime folder all on
+// it), a text that nothing can keep is said lost once, and the next start tells it once: also when
+// the session ends while the exit's failed save of the text is told (the end keeps the text from
+// within that box, and the question's round must not keep it again).
 TEST_F(SessionEndOnDisplay, ATextLostOnAFullDiskIsToldOnce) {
     const QString docs = home.path() + QStringLiteral("/Documents/Tarvo 7.0");
     const auto disk = descriptionsOnSmallDisk(docs, "size=4m");
@@ -1850,6 +1854,17 @@ TEST_F(SessionEndOnDisplay, ATextLostOnAFullDiskIsToldOnce) {
     const QString runtime = docs + QStringLiteral("/runtime");
     ASSERT_TRUE(QDir().mkpath(other));
     ASSERT_TRUE(QDir().mkpath(runtime));
+    // The program's data folder on the same full disk, as in a home that has filled.
+    const QString onDisk = docs + QStringLiteral("/AppData");
+    const QByteArray data =
+        QFile::encodeName(home.path() + QStringLiteral("/data/Tarvo/Tarvo 7.0/AppData"));
+    ASSERT_TRUE(QDir().mkpath(onDisk));
+    ASSERT_TRUE(QDir().mkpath(QFile::decodeName(data)));
+    ASSERT_EQ(
+        ::mount(QFile::encodeName(onDisk).constData(), data.constData(), nullptr, MS_BIND, nullptr),
+        0)
+        << std::strerror(errno);
+    const Mounted unmountData(data);
     ASSERT_TRUE(QFile::copy(antFolder + QStringLiteral("/Second.QX"),
                             other + QStringLiteral("/Second.QX")));
     {

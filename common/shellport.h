@@ -64,6 +64,12 @@ public:
     };
     virtual QList<LoadedWindow> loadedWindows() = 0;
     virtual void unloadWindow(quintptr id) = 0;
+    // The window that has the keyboard (0: none). Where none has it, a dialog of the Control
+    // Center has just closed and the window system has not handed the keyboard back yet: the
+    // Control Center.
+    virtual quintptr keyboardWindow() = 0;
+    // Gives the keyboard back to that window when it is still shown.
+    virtual void giveKeyboardBack(quintptr id) = 0;
 };
 
 // The port in use (never null).
@@ -97,4 +103,6 @@ public:
     void CloseResultWins(int32_t) override {}
     QList<LoadedWindow> loadedWindows() override { return {}; }
     void unloadWindow(quintptr) override {}
+    quintptr keyboardWindow() override { return 0; }
+    void giveKeyboardBack(quintptr) override {}
 };

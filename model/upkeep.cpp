@@ -109,12 +109,16 @@ void RefreshAfterChange(const WiresGridPos& gridPos, const QString& focusTarget,
     CloseStalePlots((flags & 1) != 0 ? viewaction::None : viewaction::Redraw, true, false);
     UpdateResultWindow(reportkind::DescListing);
     if (rebuild) {
+        // Each window shown anew takes the keyboard; the user goes on where he was (the Control
+        // Center after File > Open), not in the Wire # cell of the last one shown.
+        const quintptr typing = shell().keyboardWindow();
         ReopenEditWindows(gridPos, true, QString());
         for (const char* letter : {"S", "L"}) {
             if (editors().isShown(QLatin1String(letter))) {
                 reshow(QLatin1String(letter));
             }
         }
+        shell().giveKeyboardBack(typing);
     } else {
         RefreshEditWindows(refreshArg);
     }

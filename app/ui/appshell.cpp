@@ -210,6 +210,37 @@ void AppShell::unloadWindow(quintptr id) {
     }
 }
 
+quintptr AppShell::keyboardWindow() {
+    if (QWidget* active = QApplication::activeWindow(); active && active->isVisible()) {
+        return reinterpret_cast<quintptr>(active);
+    }
+    return m_cc && m_cc->isVisible() ? reinterpret_cast<quintptr>(m_cc.data()) : 0;
+}
+
+void AppShell::giveKeyboardBack(quintptr id) {
+    if (id == 0) {
+        return;
+    }
+    // Asked also where the window still is the active one: the windows shown meanwhile are made
+    // active only as their showing is handled, after this.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        // A window closed meanwhile (one shown anew in its place) is not looked for again.
+        if (reinterpret_cast<quintptr>(w) == id && w->isVisible() && !w->isMinimized()) {
+            w->raise();
+            activateUnlessRequest(w);
+            // What the program put up by itself without the keyboard (an opened deck's import
+            // report) stays in front of it.
+            for (QWidget* other : QApplication::topLevelWidgets()) {
+                if (other != w && other->isVisible() &&
+                    other->testAttribute(Qt::WA_ShowWithoutActivating)) {
+                    other->raise();
+                }
+            }
+            return;
+        }
+    }
+}
+
 void AppShell::ShowSplash() {
     if (!m_splash) {
         m_splash = new frmStartup;

@@ -43,6 +43,8 @@ public:
     void UpdateCCRow(int32_t code) override;
     QList<LoadedWindow> loadedWindows() override;
     void unloadWindow(quintptr id) override;
+    quintptr keyboardWindow() override;
+    void giveKeyboardBack(quintptr id) override;
 
     // StartupPort.
     void ShowSplash() override;

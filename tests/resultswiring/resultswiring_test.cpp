@@ -29,6 +29,7 @@
 #include "results/ui/frmshowlist.h"
 #include "results/ui/frmtableunits.h"
 #include "state/calcstate.h"
+#include "state/editorport.h"
 #include "state/nearfieldsetup.h"
 #include "state/resultstate.h"
 #include "testsupport.h"
@@ -570,6 +571,36 @@ TEST_F(ResultsWiring, TheImportReportLeavesTheControlCenterFree) {
     // the active one; the window system does not where asked so).
     EXPECT_TRUE(report->testAttribute(Qt::WA_ShowWithoutActivating));
     report->close();
+}
+
+// A deck opened from the Control Center shows the open item windows anew; the keyboard stays with
+// the Control Center, also where the Open dialog that had it has just closed and no window has it
+// yet. (It went to the last window shown, and the next keys into the source's Wire # cell.)
+TEST_F(ResultsWiring, ADeckOpenedLeavesTheKeyboardWithTheControlCenter) {
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("two.nec"));
+    ASSERT_TRUE(writeDeck(path,
+                          "CM two wires\r\nCE\r\nGW 1 11 0 -0.25 0 0 0.25 0 0.0005\r\n"
+                          "GW 2 11 0 -0.25 1 0 0.25 1 0.0005\r\nGE 0\r\nEX 0 1 6 0 1 0\r\n"
+                          "FR 0 1 0 0 299.792458 0\r\nEN\r\n"));
+    frmMainMenu* cc = m_shell->controlCenter();
+    ASSERT_NE(cc, nullptr);
+    editors().show(QStringLiteral("G"), {});
+    editors().show(QStringLiteral("S"), {});
+    for (const bool noneActive : {false, true}) {
+        SCOPED_TRACE(noneActive ? "no window active" : "the Control Center active");
+        QApplication::processEvents();
+        QApplication::setActiveWindow(noneActive ? nullptr : cc);
+        m_answers->answerFile({path});
+        cc->findChild<QAction*>(QStringLiteral("mnuFileOpen"))->trigger();
+        QApplication::processEvents();
+        ASSERT_EQ(curDesc().DescRecord.NWires, 2) << m_answers->messages().join('\n').toStdString();
+        ASSERT_TRUE(editors().isShown(QStringLiteral("S")));
+        const QWidget* active = QApplication::activeWindow();
+        EXPECT_EQ(active, cc) << (active ? active->windowTitle().toStdString() : "none");
+    }
+    editors().unload(QStringLiteral("S"));
+    editors().unload(QStringLiteral("G"));
 }
 
 // The check list comes up only where a check was made and found something: a change that makes

@@ -11,6 +11,7 @@
 #include "common/programend.h"
 #include "common/sessionlog.h"
 #include "common/shellstate.h"
+#include "common/ui/qtdialogport.h"
 #include "results/ui/frmeditor.h"
 
 #include <QApplication>
@@ -35,7 +36,11 @@ void GiveUpOpenDialogs(bool wholeSession) {
                 run->endNow();
             }
         } else if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible()) {
-            dialog->done(QDialog::Rejected);
+            // A notice left on the screen holds nothing up; closed here it would count as read
+            // and what it tells would not be told again at the next start.
+            if (wholeSession || !IsUnattendedBox(dialog)) {
+                dialog->done(QDialog::Rejected);
+            }
         } else if (auto* text = qobject_cast<frmEditor*>(w);
                    wholeSession && text && text->isVisible() && text->isModal()) {
             // Its command waits for it as for a dialog; closing keeps its text (see

@@ -385,6 +385,10 @@ UsersOwnBox::~UsersOwnBox() {
     g_usersOwnBox = m_before;
 }
 
+bool IsUnattendedBox(const QWidget* window) {
+    return qobject_cast<const QMessageBox*>(window) && window->property(kUnattendedBox).toBool();
+}
+
 void CloseUnattendedBoxes() {
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (auto* box = qobject_cast<QMessageBox*>(w);

@@ -30,6 +30,8 @@ private:
 // Closes the boxes left on the screen for whoever looks later (the program ends): unseen, so
 // their seen-actions are not done.
 void CloseUnattendedBoxes();
+// Whether the window is such a box: it waits for nobody, its news still to be read.
+bool IsUnattendedBox(const QWidget* window);
 // While it lives, a box shown is one the user's own input raised while a request runs (his menu
 // item refused as busy): the request's client does not wait for it, but the log tells it as his.
 class UsersOwnBox {

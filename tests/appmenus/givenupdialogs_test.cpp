@@ -5,7 +5,9 @@
 
 #include "app/dispatchservices.h"
 #include "app/ui/sessionend.h"
+#include "common/dialogport.h"
 #include "common/sessionlog.h"
+#include "common/ui/qtdialogport.h"
 #include "files/qxblockfile.h"
 #include "geometry/geomframe.h"
 #include "geometry/movewires.h"
@@ -19,6 +21,7 @@
 #include <QDateTime>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 
@@ -139,6 +142,34 @@ TEST_F(WiredDescriptionTest, ADialogGivenUpAtTheSessionEndAppliesNothing) {
             << sessionLog().pendingLines.mid(logBefore).toStdString();
     }
     setProgInfoClock(nullptr);
+}
+
+// File > Exit gives up the dialog a request waits on; a notice left on the screen, which nobody
+// waits for, stays unread: counted as seen, it would no longer be told at the next start (where a
+// changed description was kept, a gap in the session log).
+TEST(GivenUpDialogs, AnExitGivesUpARequestsDialogButLeavesANoticeUnread) {
+    bool seen = false;
+    {
+        const WhenBoxSeen told([&seen] { seen = true; });
+        QtDialogPort().msgBox(QStringLiteral("Your changes are kept in\n/home/user/kept.QX"),
+                              mb::OKOnly | mb::Information | mb::Notice,
+                              QStringLiteral("Description Replaced"));
+    }
+    QDialog request;
+    request.show();
+    GiveUpOpenDialogs(false);
+    EXPECT_FALSE(request.isVisible());
+    EXPECT_EQ(request.result(), QDialog::Rejected);
+    QApplication::processEvents();
+    EXPECT_FALSE(seen);
+    int notices = 0;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        notices += qobject_cast<QMessageBox*>(w) && w->isVisible() ? 1 : 0;
+    }
+    EXPECT_EQ(notices, 1);
+    CloseUnattendedBoxes();
+    QApplication::processEvents();
+    EXPECT_FALSE(seen);
 }
 
 }  // namespace

@@ -55,6 +55,7 @@ bool keepsPlacement(const QWidget* w) {
 
 const char* const kPlacedByUsProp = "tarvoPlacedByProgram";
 const char* const kPlaceAgainProp = "tarvoPlaceAgainWhenFramed";
+const char* const kFitWhenFramedProp = "tarvoFitWhenFramed";
 const QLatin1String kMainWindowName("frmMainMenu");
 
 QWidget* mainWindow() {
@@ -428,6 +429,13 @@ bool FormPlacementKeeper::eventFilter(QObject* watched, QEvent* event) {
         }
         MaximiseOnceShown(w);
     }
+    // On a busy machine the window system may frame the window only after the last timer: it is
+    // fitted again the first time it moves or changes size with its frame known.
+    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
+        w->property(kFitWhenFramedProp).toBool() && w->isVisible() && !frameOf(w).isNull()) {
+        w->setProperty(kFitWhenFramedProp, false);
+        fitOnScreen(w, false);
+    }
     if (event->type() == QEvent::Show && !event->spontaneous() && isProgramWindow(w)) {
         fitPlacedWindow(w);
     }
@@ -440,6 +448,7 @@ void FormPlacementKeeper::fitPlacedWindow(QWidget* w) {
                         UnpackLongs(GetSettingsValue(keyOf(w, QString()))).size() >= 5;
     w->setProperty(kPlacedByUsProp, placed);
     fitOnScreen(w, true);
+    w->setProperty(kFitWhenFramedProp, frameOf(w).isNull());
     // The frame is known only once the window system has shown the window.
     QPointer<QWidget> guard(w);
     for (const int ms : {50, 300, 1000}) {

@@ -226,6 +226,7 @@ void NecImportRun::TranslateLumpedLoads() {
                                                         seg.NecSegTable, d.ObjPos, objtype::Load, n,
                                                         1, wire);
                 d.LoadConn(n) = QStringLiteral("S");
+                NoteLoadCard(n, type, f(5), f(6), f(7));
                 if (type == 4) {
                     d.LoadZ(n) = ZVal{f(5), f(6)};
                     if (rlc && ld4Seen) {
@@ -260,6 +261,7 @@ void NecImportRun::TranslateLumpedLoads() {
                                                             seg.NecSegTable, d.ObjPos,
                                                             objtype::Load, n, 1, wire);
                     d.LoadConn(n) = QStringLiteral("S");
+                    NoteLoadCard(n, type, f(5), f(6), f(7));
                     if (type == 4) {
                         d.LoadZ(n) = ZVal{f(5), f(6)};
                         if (rlc && ld4Seen) {

@@ -242,8 +242,17 @@ struct NecImportRun {
     // Loads in their order with their own values, once the parallel ones are back.
     // false when they come in as the cards give them.
     bool RestoreLoadNotes();
-    // The first load (1..) whose card in cards (load from[i - 1] there) is not the load d holds
-    // at the deck's frequency; 0 when every one is.
-    int32_t FirstChangedLoad(const Description& cards, const std::vector<int>& from) const;
+    // The first load (1..) whose card (that of load from[i - 1] of the deck) is not what the
+    // writer prints for the load d holds at the deck's frequency; 0 when every one is.
+    int32_t FirstChangedLoad(const std::vector<int>& from) const;
+    // Per load of the deck, the card it came from as read: its LD type, or kNtLoadCard for a
+    // parallel load's NT, and the card's first three values (an NT's Y11).
+    static constexpr int32_t kNtLoadCard = -1;
+    struct LoadCardNumbers {
+        int32_t type = -2;
+        std::array<float, 3> v{};
+    };
+    std::vector<LoadCardNumbers> loadCards;
+    void NoteLoadCard(int load, int32_t type, float a, float b, float c);
     void ApplySplitPositions();
 };

@@ -677,6 +677,7 @@ void NecImportRun::FinishStandIns() {
         const int i = r.NLoads + 1;
         tools.ResizeLoads(d, i, false);
         copyEnd(d, objtype::Net, 1, n, objtype::Load, 1, i);
+        NoteLoadCard(i, kNtLoadCard, d.NetY(1, n), d.NetY(2, n), 0.0f);
         d.LoadConn(i) = QStringLiteral("P");
         d.LoadRLCType(i) = QStringLiteral("S");
         const double g = d.NetY(1, n);
@@ -1352,7 +1353,7 @@ bool NecImportRun::RestoreLoadNotes() {
 
     // Each load's card (LD 0, 1 or 4, or a parallel load's NT) must be the load its comment
     // gives at the deck's frequency: one changed by hand is what nec2c reads.
-    const int32_t changed = FirstChangedLoad(old, loadFrom);
+    const int32_t changed = FirstChangedLoad(loadFrom);
     if (changed != 0) {
         d = old;
         report.AddReportLine(
@@ -1365,27 +1366,59 @@ bool NecImportRun::RestoreLoadNotes() {
     return true;
 }
 
-int32_t NecImportRun::FirstChangedLoad(const Description& cards,
-                                       const std::vector<int>& from) const {
-    // Both forms as R + j X at the deck's frequency.
-    auto atFrequency = [&](Description z) {
-        const QString letter = z.DescRecord.LoadTypeLetter.text();
-        if (letter != QLatin1String("Z")) {
-            ConvertZType(letter, QStringLiteral("Z"), z.DescRecord.NLoads, c.TwoPi, st.curFreqMHz,
-                         ZTables::loads(z), 0, 0, QStringLiteral("S"));
+void NecImportRun::NoteLoadCard(int load, int32_t type, float a, float b, float c) {
+    if (load < 1) {
+        return;
+    }
+    if (loadCards.size() < static_cast<size_t>(load)) {
+        loadCards.resize(static_cast<size_t>(load));
+    }
+    loadCards[static_cast<size_t>(load) - 1] = LoadCardNumbers{type, {a, b, c}};
+}
+
+int32_t NecImportRun::FirstChangedLoad(const std::vector<int>& from) const {
+    // The loads as R + j X at the deck's frequency, which the writer gives a card of R + j X and
+    // a parallel load's NT.
+    Description want = d;
+    const QString letter = want.DescRecord.LoadTypeLetter.text();
+    if (letter == QLatin1String("Z")) {
+        // The cards are the values: no comment line holds others.
+        return 0;
+    }
+    ConvertZType(letter, QStringLiteral("Z"), want.DescRecord.NLoads, c.TwoPi, st.curFreqMHz,
+                 ZTables::loads(want), 0, 0, QStringLiteral("S"));
+    // The card is the one the writer gives the load, each number to the digit it prints: a
+    // digit changed by hand is one nec2c reads.
+    const auto printed = [&](int i, const LoadCardNumbers& card) {
+        const ZVal z = want.LoadZ(i);
+        if (want.LoadConn(i) == QLatin1String("P")) {
+            const Cplx y = CalcLoadAdmittance(z, c.Tiny);
+            return card.type == kNtLoadCard && closeTo(card.v[0], static_cast<float>(y.re)) &&
+                   closeTo(card.v[1], static_cast<float>(y.im));
         }
-        return z;
+        const QString& arrangement = want.LoadRLCType(i);
+        const bool rlc = letter == QLatin1String("R") &&
+                         (arrangement == QLatin1String("S") || arrangement == QLatin1String("P"));
+        if (!rlc) {
+            return card.type == 4 && closeTo(card.v[0], z.R) && closeTo(card.v[1], z.X);
+        }
+        float r = LoadRAtFreq(i, st.curFreqMHz, want.LoadRLC, want.LoadRLCType);
+        const float l = want.LoadRLC(2, i);
+        const float cap = want.LoadRLC(3, i);
+        const bool parallel = arrangement == QLatin1String("P");
+        // A parallel circuit of nothing at all is written as an open circuit.
+        if (parallel && std::fabs(r) < 1e-18f && std::fabs(l) < 1e-18f && std::fabs(cap) < 1e-18f) {
+            r = 1e15f;
+        }
+        return card.type == (parallel ? 1 : 0) && closeTo(card.v[0], r) && closeTo(card.v[1], l) &&
+               closeTo(card.v[2], cap);
     };
-    const Description want = atFrequency(d);
-    const Description got = atFrequency(cards);
     for (int i = 1; i <= d.DescRecord.NLoads; ++i) {
-        const ZVal a = want.LoadZ(i);
-        const ZVal b = got.LoadZ(from[static_cast<size_t>(i) - 1]);
-        // A card holds five digits of a number that needs an exponent.
-        const double tol = 1e-4 * std::max(std::hypot(a.R, a.X), std::hypot(b.R, b.X)) + 1e-6;
-        // An open circuit is written as a resistance the deck cannot tell from a larger one.
-        const bool open = std::hypot(a.R, a.X) >= 1e14 && std::hypot(b.R, b.X) >= 1e14;
-        if (!open && (!(std::fabs(a.R - b.R) <= tol) || !(std::fabs(a.X - b.X) <= tol))) {
+        const int k = from[static_cast<size_t>(i) - 1];
+        const LoadCardNumbers card = k >= 1 && static_cast<size_t>(k) <= loadCards.size()
+                                         ? loadCards[k - 1]
+                                         : LoadCardNumbers{};
+        if (!printed(i, card)) {
             return i;
         }
     }

@@ -1020,8 +1020,13 @@ std::vector<DeckEdit> handEdits(const QList<QByteArray>& deck, int realWires,
             edits.push_back({"smallest element changed" + at, nudged, named});
         }
         // A number held to the writer's digits given a seventh digit, a millionth of it more:
-        // an NT card's largest element, a TL card's Z0, a coating's LD 2 value.
-        if ((line.startsWith("NT ") && values.size() >= 10) || line.startsWith("TL ") || ld2) {
+        // an NT card's largest element, a TL card's Z0, a coating's LD 2 value, a load's first
+        // value.
+        const bool loadCard = (kind == QLatin1String("LD 0") || kind == QLatin1String("LD 1") ||
+                               kind == QLatin1String("LD 4")) &&
+                              old != 0.0;
+        if ((line.startsWith("NT ") && values.size() >= 10) || line.startsWith("TL ") || ld2 ||
+            loadCard) {
             QList<QByteArray> y = line.mid(3).trimmed().split(',');
             int k = field;
             for (int e = 4; line.startsWith("NT ") && e <= 9; ++e) {
@@ -1031,8 +1036,7 @@ std::vector<DeckEdit> handEdits(const QList<QByteArray>& deck, int realWires,
             QList<QByteArray> digit = deck;
             digit[i] = line.left(3) + y.join(',') + '\r';
             edits.push_back({"a seventh digit" + at, digit, named});
-            // A parallel load's card is held to its load's value at the deck's frequency.
-            edits.back().otherwise = named && kind != QLatin1String("NT parallel connected load");
+            edits.back().otherwise = named;
         }
         // A TL card's shunt admittances, which a line of the program's does not carry but for a
         // stub's short: 0.01 S typed at a bare end, a short taken away.

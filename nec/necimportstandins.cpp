@@ -825,6 +825,18 @@ void NecImportRun::AddShuntLoads(bool atJoints) {
         if (letter == QLatin1String("R") || letter == QLatin1String("L")) {
             ConvertZType(QStringLiteral("Z"), letter, r.NLoads, c.TwoPi, st.curFreqMHz,
                          ZTables::loads(d), i, i, QStringLiteral("S"));
+            // No inductor or capacitor has one susceptance at every frequency.
+            if (b != 0.0) {
+                report.AddReportLine(
+                    QStringLiteral("TL: The parallel load for the shunt admittance of ") +
+                    admittanceText(g, b) +
+                    QStringLiteral(" S takes the form of the deck's other loads (") +
+                    (letter == QLatin1String("R") ? QStringLiteral("RLC")
+                                                  : QStringLiteral("Laplace")) +
+                    QStringLiteral("), which holds that admittance at ") +
+                    GeneralFormSng(st.curFreqMHz, true) +
+                    QStringLiteral(" MHz only; nec2c keeps it at every frequency."));
+            }
         } else {
             r.LoadTypeLetter = "Z";
         }

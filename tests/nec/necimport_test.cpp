@@ -1561,6 +1561,79 @@ TEST_F(NecImport, AStubsCardEditedByHandOpensAsNec2cReadsIt) {
     }
 }
 
+// A shunt typed onto a line's TL card of a deck of ours is a parallel load, which nec2c keeps at
+// every frequency. Beside loads of R + j X it is that at every frequency; beside RLC loads a
+// susceptance can be one at the deck's frequency only, which the report then names.
+TEST_F(NecImport, AShuntTypedOntoALineHoldsAtTheFrequenciesTheReportGives) {
+    const struct {
+        const char* name;
+        const char* letter;  // the series load's form
+        int field;           // the TL card's field typed in (0-based): 8 G, 9 B of end 2
+        bool oneFrequency;
+    } cases[] = {
+        {"a conductance beside R + j X", "Z", 8, false},
+        {"a susceptance beside R + j X", "Z", 9, false},
+        {"a conductance beside RLC", "R", 8, false},
+        {"a susceptance beside RLC", "R", 9, true},
+    };
+    const PhysConstants pc = GetPhysConstants();
+    const auto at = [&](float f) {
+        calcState().CurFreqMHz = f;
+        curDesc().DescRecord.FreqMHz = f;
+        RefreshFreqValues(curDesc(), pc.LightSpeed, pc.TwoPi, f, curDesc().Wavelength, false);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetCurDesc();
+        Description& d = wiresAndSource(14.0f, {{0, 0, -5, 0, 0, 5}, {1, 0, -5, 1, 0, 5}}, 11,
+                                        0.002f, "V", SrcVal{1.0f, 0.0f}, 1, 50);
+        const int t = testsupport::addTwoPort(d, objtype::TLine, 1, 30, 2, 70, 0, 0);
+        d.TLData(1, t) = 300;
+        d.TLData(2, t) = 2;
+        d.TLData(3, t) = 1;
+        DescArrayTools().ResizeLoads(d, 1, false);
+        d.LoadConn(1) = QStringLiteral("S");
+        d.LoadRLCType(1) = QStringLiteral("S");
+        d.LoadRLC(1, 1) = 10;
+        d.LoadRLC(2, 1) = 1e-6f;
+        d.LoadZ(1) = ZVal{10, 88};
+        d.DescRecord.LoadTypeLetter = c.letter;
+        d.ObjPos(objtype::Load, objfield::Wire, 1, 1) = 2;
+        d.ObjPos(objtype::Load, objfield::PosPct, 1, 1) = 30;
+        at(14.0f);
+        QString deck = placedDeck(QStringLiteral("shunt.nec"));
+        const QString tl =
+            deck.split(QLatin1Char('\n')).filter(QRegularExpression("^TL ")).value(0);
+        QStringList fields = tl.mid(3).split(QLatin1Char(','));
+        ASSERT_EQ(fields.size(), 10) << deck.toStdString();
+        fields[c.field] = QStringLiteral(".01");
+        deck.replace(tl, QStringLiteral("TL ") + fields.join(QLatin1Char(',')));
+        ASSERT_TRUE(import(deck, QStringLiteral("shunt_typed.nec")));
+        const QString said = reportText();
+        EXPECT_EQ(said.contains(QStringLiteral("holds that admittance at 14 MHz only")),
+                  c.oneFrequency)
+            << said.toStdString();
+        const Description opened = curDesc();
+        // nec2c on the typed deck and on the opened description's own deck: the same at the
+        // deck's frequency, and at two others unless the report names the one.
+        for (const float f : {14.0f, 12.6f, 15.4f}) {
+            SCOPED_TRACE(f);
+            QString typed = deck;
+            typed.replace(QRegularExpression(QStringLiteral("\nFR [^\n]*")),
+                          QStringLiteral("\nFR 0,1,0,0,") + QString::number(double(f)) +
+                              QStringLiteral(",0."));
+            curDesc() = opened;
+            at(f);
+            const Nec2cResult read = runNec2c(m_dir.path(), typed.toLatin1());
+            const Nec2cResult again =
+                runNec2c(m_dir.path(), placedDeck(QStringLiteral("shunt_again.nec")).toLatin1());
+            ASSERT_TRUE(read.ok && again.ok);
+            const bool same = std::abs(again.z - read.z) <= 2e-3 * std::abs(read.z) + 0.01;
+            EXPECT_EQ(same, f == 14.0f || !c.oneFrequency) << read.z << " " << again.z;
+        }
+    }
+}
+
 // The deck of a MININEC-type ground: GN 1 for the currents, GD and RP 3 (a cliff of radius 0)
 // for a pattern over the real ground. Edited by hand, nec2c's pattern is over GN 1's perfect
 // ground (RP 0 ignores GD), over GD's medium at another depth, or over both beside a cliff:

@@ -319,15 +319,17 @@ bool KeepClearOfMainButtons(QWidget* form) {
         return false;
     }
     const QRect available = s->availableGeometry();
-    const bool shown = form->isVisible();
-    const QMargins frame = shown ? frameOf(form) : expectedFrameOf(form);
+    // Shown but not framed yet, the window's position is its inside's, and the frame that will
+    // come around it must still fit.
+    const bool framed = form->isVisible() && !frameOf(form).isNull();
+    const QMargins frame = expectedFrameOf(form);
     if (!form->property(kPlaceAgainProp).toBool()) {
         form->setProperty(kPlaceAgainProp, true);
         new PlaceAgainWhenFramed(form);
     }
-    // A window not shown yet is placed by its inside; the window system puts the frame around it.
+    // A window not framed yet is placed by its inside; the window system puts the frame around it.
     const QPoint inside(frame.left(), frame.top());
-    const QRect outer(shown ? form->pos() : form->geometry().topLeft() - inside,
+    const QRect outer(framed ? form->pos() : form->geometry().topLeft() - inside,
                       QSize(form->width() + frame.left() + frame.right(),
                             form->height() + frame.top() + frame.bottom()));
     const QRect strip = mainMenuStrip(form);
@@ -356,7 +358,7 @@ bool KeepClearOfMainButtons(QWidget* form) {
         form->resize(std::max(1, moved.width() - frame.left() - frame.right()), form->height());
     }
     if (moved.topLeft() != outer.topLeft()) {
-        if (shown) {
+        if (framed) {
             form->move(moved.topLeft());
         } else {
             form->setGeometry(QRect(moved.topLeft() + inside, form->size()));

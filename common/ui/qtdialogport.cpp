@@ -38,6 +38,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPageLayout>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -52,6 +53,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -296,6 +298,71 @@ void logUnattended(int answer, const QString& prompt, const QString& title, bool
             QString(prompt).replace(QLatin1Char('\n'), QLatin1Char(' ')));
 }
 
+constexpr char kNoticePending[] = "tarvoNoticePending";
+
+// Runs a call once the modal dialog it watches is hidden or gone.
+class WhenModalGone : public QObject {
+public:
+    WhenModalGone(QWidget* modal, std::function<void()> then)
+        : QObject(modal), m_then(std::move(then)) {
+        modal->installEventFilter(this);
+    }
+    ~WhenModalGone() override {
+        // From the event loop: the dialog's own hiding is over, and the window system has
+        // been told of it before the next window is mapped.
+        if (qApp) {
+            QTimer::singleShot(0, qApp, m_then);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Hide) {
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_then;
+};
+
+void placeAndShowNotice(QMessageBox* box) {
+    // Shown without the keyboard, a window manager stacks it below the active window, and
+    // every later click on the Control Center or a report of it covers it again: it stands
+    // above the Control Center as its dialogs do, still a window of its own.
+    if (const QWidget* main = controlCenterWindow(); main && main->isVisible()) {
+        box->winId();
+        if (QWindow* own = box->windowHandle(); own && main->windowHandle()) {
+            own->setTransientParent(main->windowHandle());
+        }
+    }
+    // Nobody asked for it just now: a click meant for the Control Center must not land on it.
+    // Placed before it shows, where the window system takes the place it is given, and
+    // again once shown, when its size has settled.
+    if (const QWidget* main = controlCenterWindow(); main && main->isVisible()) {
+        box->move(main->frameGeometry().center() - QPoint(box->width() / 2, box->height() / 2));
+    }
+    KeepClearOfMainButtons(box);
+    box->show();
+    KeepClearOfMainButtons(box);
+}
+
+// A notice mapped while a modal dialog is up is next in the window manager's line for the
+// keyboard, which the dialog's close then hands it instead of the window the dialog came from:
+// it waits until no modal dialog is up.
+void showWhenNoModalIsUp(const QPointer<QMessageBox>& box) {
+    if (!box || sessionEnding()) {
+        return;
+    }
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != box) {
+        new WhenModalGone(modal, [box] { showWhenNoModalIsUp(box); });
+        return;
+    }
+    box->setProperty(kNoticePending, false);
+    placeAndShowNotice(box);
+}
+
 // A box no one waits for: logged, and during an automation request left on the screen for
 // whoever looks later.
 int unattendedBox(QMessageBox* box, const QString& prompt, int style, const QString& title,
@@ -326,7 +393,8 @@ int unattendedBox(QMessageBox* box, const QString& prompt, int style, const QStr
     const QWidgetList windows = QApplication::topLevelWidgets();
     const bool shownAlready = std::any_of(windows.cbegin(), windows.cend(), [&](QWidget* w) {
         const auto* other = qobject_cast<QMessageBox*>(w);
-        return other && other != box && other->isVisible() &&
+        return other && other != box &&
+               (other->isVisible() || other->property(kNoticePending).toBool()) &&
                other->property(kUnattendedBox).toBool() &&
                other->windowTitle() == box->windowTitle() && other->text() == box->text() &&
                other->icon() == box->icon();
@@ -353,24 +421,8 @@ int unattendedBox(QMessageBox* box, const QString& prompt, int style, const QStr
                 HelpCaller().ShowHelp(appGlobals().HelpFilePath, helpTopic);
             });
         }
-        // Shown without the keyboard, a window manager stacks it below the active window, and
-        // every later click on the Control Center or a report of it covers it again: it stands
-        // above the Control Center as its dialogs do, still a window of its own.
-        if (const QWidget* main = controlCenterWindow(); main && main->isVisible()) {
-            box->winId();
-            if (QWindow* own = box->windowHandle(); own && main->windowHandle()) {
-                own->setTransientParent(main->windowHandle());
-            }
-        }
-        // Nobody asked for it just now: a click meant for the Control Center must not land on it.
-        // Placed before it shows, where the window system takes the place it is given, and
-        // again once shown, when its size has settled.
-        if (const QWidget* main = controlCenterWindow(); main && main->isVisible()) {
-            box->move(main->frameGeometry().center() - QPoint(box->width() / 2, box->height() / 2));
-        }
-        KeepClearOfMainButtons(box);
-        box->show();
-        KeepClearOfMainButtons(box);
+        box->setProperty(kNoticePending, true);
+        showWhenNoModalIsUp(box);
     } else {
         delete box;
     }

@@ -608,6 +608,84 @@ TEST_P(VelmoraOnLaptopScreen, EveryWindowLiesOnTheScreen) {
     }
 }
 
+// The session log turns unwritable while a dialog of the user's is up (the frequency typed in):
+// the notice that says so comes up whole on the screen, beside the Control Center pushed to the
+// screen's right edge, and the keyboard goes back where the dialog came from, not to the notice
+// (openbox hands it to the window mapped last when the dialog closes).
+TEST_P(VelmoraOnLaptopScreen, TheSessionLogNoticeLeavesTheKeyboardWhereItWas) {
+    if (const QString missing =
+            missingPrograms({QStringLiteral("xprop"), QStringLiteral("xwininfo")});
+        !missing.isEmpty()) {
+        GTEST_SKIP() << missing.toStdString() << " missing";
+    }
+    testsupport::Watchdog guard(QStringLiteral("the session log notice on a laptop"));
+    const QRect screen(QPoint(0, 0), display.screen());
+    writeLastDescription(home.path() + QStringLiteral("/Documents/Tarvo 7.0/Ant"));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(testsupport::buildDir() + QStringLiteral("/Velmora"), {});
+    ASSERT_TRUE(p.waitForStarted(30000));
+    const auto waitFor = [&p](const std::function<bool()>& done) {
+        QDeadlineTimer deadline(120000);
+        while (!done() && !deadline.hasExpired() && p.state() == QProcess::Running) {
+            p.waitForFinished(200);
+        }
+        return done();
+    };
+    const auto framedWindow = [&](const QString& title) {
+        QString id;
+        waitFor([&] {
+            const QStringList found = display.windowsOf(p.processId(), title);
+            id = found.isEmpty() ? QString() : found.first().trimmed();
+            return !id.isEmpty() && display.isFramed(id);
+        });
+        return id;
+    };
+    const QString cc = framedWindow(QStringLiteral(" v\\. "));
+    ASSERT_FALSE(cc.isEmpty());
+    const QRect ccFrame = display.frameOf(cc);
+    display.xdotool({QStringLiteral("windowmove"), cc,
+                     QString::number(screen.width() - ccFrame.width()), QStringLiteral("0")});
+    // Moved by its inside: the frame stands a border's width to the left.
+    ASSERT_TRUE(waitFor([&] {
+        const int right = display.frameOf(cc).right();
+        return right <= screen.right() && right >= screen.right() - 2;
+    })) << display.frameOf(cc).x();
+    // A folder where the log's file was: no line can be written to it.
+    const QString log = home.path() + QStringLiteral("/Documents/Tarvo 7.0/LastRun.log");
+    ASSERT_TRUE(QFile::rename(log, log + QStringLiteral(".kept")));
+    ASSERT_TRUE(QDir().mkdir(log));
+    // The Frequency row opens its dialog, which writes to the log as it comes up.
+    display.activate(cc);
+    display.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), cc,
+                     QStringLiteral("200"), QStringLiteral("101"), QStringLiteral("click"),
+                     QStringLiteral("1")});
+    const QString dialog = framedWindow(QStringLiteral("^Frequency$"));
+    ASSERT_FALSE(dialog.isEmpty());
+    display.typeIn(dialog, QStringLiteral("14.1"));
+    display.keyIn(dialog, QStringLiteral("Return"));
+    const QString notice = framedWindow(QStringLiteral("^Session Log$"));
+    ASSERT_FALSE(notice.isEmpty());
+    ASSERT_TRUE(waitFor([&] {
+        return display.windowsOf(p.processId(), QStringLiteral("^Frequency$")).isEmpty() &&
+               !display.xdotool({QStringLiteral("getactivewindow")}).trimmed().isEmpty();
+    }));
+    EXPECT_EQ(display.xdotool({QStringLiteral("getactivewindow")}).trimmed().toStdString(),
+              cc.toStdString())
+        << display.xdotool({QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")})
+               .toStdString();
+    QRect frame;
+    EXPECT_TRUE(waitFor([&] {
+        frame = display.frameOf(notice);
+        return screen.contains(frame);
+    })) << frame.width()
+        << "x" << frame.height() << " at " << frame.x() << "," << frame.y();
+    QDir().rmdir(log);
+    QFile::rename(log + QStringLiteral(".kept"), log);
+    p.terminate();
+    ASSERT_TRUE(p.waitForFinished(60000));
+}
+
 INSTANTIATE_TEST_SUITE_P(Laptops, VelmoraOnLaptopScreen,
                          ::testing::Values(QSize(1366, 768), QSize(1024, 768)),
                          [](const ::testing::TestParamInfo<QSize>& info) {

@@ -457,8 +457,12 @@ void NecImportRun::RestoreStandIns() {
     };
     std::vector<std::array<int, 3>> jointEnds;  // line, end, the ends on its segment
     for (int t = 1; t <= r.NTLines; ++t) {
+        // Taken before an end is made a stub end, which leaves the wire: a line with both ends
+        // on the far-away wire has no end on the antenna.
+        const bool farEnd[2] = {onWire(d, objtype::TLine, 1, t, hostWire),
+                                onWire(d, objtype::TLine, 2, t, hostWire)};
         for (int e = 1; e <= 2; ++e) {
-            if (!onWire(d, objtype::TLine, e, t, hostWire)) {
+            if (!farEnd[e - 1]) {
                 continue;
             }
             const std::complex<double> y = shunt(t, e);
@@ -467,7 +471,7 @@ void NecImportRun::RestoreStandIns() {
             // The end on the antenna: an admittance there is across that segment.
             const int o = 3 - e;
             const std::complex<double> yo = shunt(t, o);
-            if (yo != 0.0 && !onWire(d, objtype::TLine, o, t, hostWire)) {
+            if (yo != 0.0 && !farEnd[o - 1]) {
                 AddShuntOnEnd(t, o, static_cast<float>(yo.real()), static_cast<float>(yo.imag()),
                               QStringLiteral("A stub's"));
             }

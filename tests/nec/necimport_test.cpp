@@ -1535,6 +1535,10 @@ TEST_F(NecImport, AStubsCardEditedByHandOpensAsNec2cReadsIt) {
          "its card an open one", kStubOpen, kStubOpen, 0},
         {"the open end moved onto the shorted one's segment",
          edited(0, {{2, shortCard[0]}, {3, shortCard[1]}}), "shares that segment", -1, -1, 1},
+        // Both ends of the shorted line on the far-away wire: its short stays a short.
+        {"the shorted stub's end on the antenna moved onto the open one's far end",
+         edited(1, {{2, openCard[2]}, {3, openCard[3]}}), "shares that segment", -1, kStubShorted,
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

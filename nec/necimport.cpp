@@ -227,6 +227,53 @@ bool nec2cRefuses(const QString& field, bool whole) {
     return !nec2cRefusedChar(field, whole).isNull();
 }
 
+// A line's control characters by name: a quote shows what stands in the line.
+QString visibleText(const QString& text) {
+    QString out;
+    for (const QChar ch : text) {
+        const char16_t u = ch.unicode();
+        if (u == u'\t') {
+            out += QStringLiteral("<TAB>");
+        } else if (u == u'\f') {
+            out += QStringLiteral("<FF>");
+        } else if (u == u'\r') {
+            out += QStringLiteral("<CR>");
+        } else if (u < 0x20 || u == 0x7f) {
+            out += QStringLiteral("<0x%1>").arg(int(u), 2, 16, QLatin1Char('0'));
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+// Where nec2c stops at a card for its mnemonic (among the structure's cards, which GE ends, or
+// after them), its error; empty where it reads the card. IS and CW, which nec2c does not know
+// either, are read here as the NEC versions that have them read them.
+QString nec2cLabelError(const QString& m, bool afterStructure) {
+    if (m.size() < 2) {
+        return afterStructure ? QStringLiteral(
+                                    "COMMAND DATA CARD ERROR: CARD'S MNEMONIC CODE TOO SHORT OR "
+                                    "MISSING")
+                              : QStringLiteral(
+                                    "GEOMETRY DATA CARD ERROR: CARD'S MNEMONIC CODE TOO SHORT OR "
+                                    "MISSING");
+    }
+    if (isOneOf(m, {"IS", "CW"})) {
+        return QString();
+    }
+    if (afterStructure) {
+        return isOneOf(m, {"CP", "EK", "EN", "EX", "FR", "GD", "GN", "KH", "LD", "NE",
+                           "NH", "NT", "NX", "PL", "PQ", "PT", "RP", "TL", "WG", "XQ"})
+                   ? QString()
+                   : QStringLiteral("FAULTY DATA CARD LABEL AFTER GEOMETRY SECTION");
+    }
+    return isOneOf(m,
+                   {"GA", "GC", "GE", "GF", "GH", "GM", "GR", "GS", "GW", "GX", "SC", "SM", "SP"})
+               ? QString()
+               : QStringLiteral("GEOMETRY DATA CARD ERROR");
+}
+
 // The first valid wire card of pass 1.
 bool validWireCard(const QString& m, const VArray<float, 1>& v, int32_t fields) {
     if (m == QLatin1String("GW")) {
@@ -589,12 +636,23 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
             const QByteArray bytes = file.isUtf8() ? text.toUtf8() : toCp1252OrUtf8(text);
             constexpr qsizetype kNec2cLine = 133;
             if (bytes.size() > kNec2cLine && !bytes.mid(kNec2cLine).trimmed().isEmpty()) {
+                // A rest begun with a blank is passed over, one begun with CM is one more
+                // comment; any other stops nec2c.
+                const QByteArray rest = bytes.mid(kNec2cLine);
+                const bool comments = mnemonic == QLatin1String("CM");
+                const bool passed = rest.startsWith(' ');
+                const bool comment = !passed && comments && rest.left(2).toUpper() == "CM";
+                const QString nec2cDoes =
+                    passed    ? QStringLiteral("passes over the rest, which begins with a blank")
+                    : comment ? QStringLiteral("reads the rest as a comment of its own")
+                              : QStringLiteral("the rest as a card of its own, at which it stops");
                 run.report.AddReportLine(
                     QStringLiteral("Line ") + QString::number(n) + QStringLiteral(": ") +
                     QString::number(bytes.size()) +
-                    QStringLiteral(" characters, of which nec2c reads 133 and the rest as a "
-                                   "card of its own, at which it stops; Tarvo reads the whole "
-                                   "line. Shorten it for nec2c: ") +
+                    QStringLiteral(" characters, of which nec2c reads 133 and ") + nec2cDoes +
+                    QStringLiteral("; Tarvo reads the whole line") +
+                    (passed || comment ? QStringLiteral(": ")
+                                       : QStringLiteral(". Shorten it for nec2c: ")) +
                     text.left(60) + QStringLiteral("..."));
                 break;
             }
@@ -737,6 +795,8 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
 
     // Pass 5: the translation.
     bool loadCardsRead = false;
+    bool structureEnded = false;
+    bool nec2cStopped = false;
     file.seek(firstCardPos);
     // The comment reader counted the first card, which is read again here.
     lineCounter = std::max(0, lineCounter - 1);
@@ -745,8 +805,10 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
         int32_t emptyFields = 0;
         int32_t passedOver = 0;
         QString beyond;
-        reader.ReadCard(file, line, mn, values, texts, fields, lineCounter, false, QString(),
-                        &rangeField, &emptyFields, &passedOver, &indented, &beyond);
+        reader.ReadCardLine(file, mn, line, lineCounter, &indented, &beyond);
+        const QString asWritten = line;
+        reader.SplitCardFields(line, mn, values, texts, fields, &rangeField, &emptyFields,
+                               &passedOver);
         if (!indented && !beyond.trimmed().isEmpty()) {
             // nec2c drops the first character after the card and reads the rest as a card of
             // its own, passing over one begun with a blank.
@@ -770,6 +832,39 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
                                      QuotedCard(mn, line));
             continue;
         }
+        // A card nec2c does not know, or does not take where it stands: it stops there and
+        // computes nothing. The first such card is named.
+        const QString labelError = !mn.isEmpty() && !isOneOf(mn, {"CM", "CE"}) && !nec2cStopped
+                                       ? nec2cLabelError(mn, structureEnded)
+                                       : QString();
+        if (!labelError.isEmpty()) {
+            nec2cStopped = true;
+            const bool known = nec2cLabelError(mn, !structureEnded).isEmpty();
+            QString what;
+            QString tarvo = QStringLiteral("Tarvo reads it");
+            if (!known) {
+                what = QStringLiteral("\"") + visibleText(asWritten).left(60) +
+                       QStringLiteral("\" is no card nec2c knows");
+                tarvo = QStringLiteral("Tarvo passes it over");
+            } else if (mn == QLatin1String("GE")) {
+                what = QStringLiteral("a second GE, after the structure's cards have ended");
+                tarvo = QStringLiteral("Tarvo reads on past it");
+            } else if (structureEnded) {
+                what = mn + QStringLiteral(" after the GE that ends the structure's cards");
+            } else {
+                what = mn + QStringLiteral(
+                                " among the structure's cards, before the GE that ends "
+                                "them");
+                if (isOneOf(mn, {"LD", "FR", "RP", "TL"})) {
+                    tarvo = QStringLiteral("Tarvo leaves it out");
+                }
+            }
+            run.report.AddReportLine(
+                QStringLiteral("Line ") + QString::number(lineCounter) + QStringLiteral(": ") +
+                what + QStringLiteral(": nec2c stops at it (") + labelError +
+                QStringLiteral(") and runs nothing after it; ") + tarvo + QLatin1Char('.'));
+        }
+        structureEnded = structureEnded || mn == QLatin1String("GE");
         const int32_t nec2cFields = nec2cFieldCount(mn);
         if (passedOver > 0 && passedOver <= nec2cFields) {
             run.report.AddReportLine(QStringLiteral("Line ") + QString::number(lineCounter) +
@@ -785,7 +880,8 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
                                                     "as nec2c reads them: ") +
                                      QuotedCard(mn, line));
         }
-        run.mnemonic = mn;
+        // A control character in the mnemonic is quoted by name.
+        run.mnemonic = visibleText(mn);
         run.fieldText = line;
         const QString at =
             QStringLiteral("Line ") + QString::number(lineCounter) + QStringLiteral(": ");
@@ -808,6 +904,35 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
                                      QStringLiteral(" without it and the later ones with it, "
                                                     "Tarvo its one run with it: ") +
                                      QuotedCard(mn, line));
+        }
+        // nec2c stops at a load whose segments end before they start or whose tag no wire has.
+        if (mn == QLatin1String("LD") && fields >= 1 && values(1) >= 0.0f) {
+            const int32_t tag = necWhole(values(2));
+            const int32_t from = necWhole(values(3));
+            const int32_t thru = necWhole(values(4));
+            bool tagFound = tag == 0;
+            for (int32_t i = 1; i <= run.seg.NecSegCount && !tagFound; ++i) {
+                tagFound = run.seg.NecSegTable(1, i) == tag;
+            }
+            QString fault;
+            if (thru != 0 && from > thru) {
+                fault = QStringLiteral("the load's segments end before they start (%1 to %2)")
+                            .arg(from)
+                            .arg(thru);
+            } else if (!tagFound) {
+                fault = QStringLiteral("the load's tag %1 is no wire's").arg(tag);
+            }
+            if (!fault.isEmpty()) {
+                run.report.AddReportLine(
+                    at + fault +
+                    (thru != 0 && from > thru
+                         ? QStringLiteral(": nec2c stops at the card (DATA FAULT ON LOADING CARD)")
+                         : QStringLiteral(": nec2c stops at the card (LOADING DATA CARD ERROR, "
+                                          "NO SEGMENT HAS AN ITAG = %1)")
+                               .arg(tag)) +
+                    QStringLiteral(" and runs nothing after it; Tarvo leaves it out: ") +
+                    QuotedCard(mn, line));
+            }
         }
         if (mn == QLatin1String("LD") && fields >= 1 && values(1) == -1.0f && loadCardsRead) {
             run.report.AddReportLine(at + QStringLiteral("LD -1 after loads: NEC-2 drops the loads "

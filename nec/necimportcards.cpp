@@ -679,6 +679,7 @@ void NecImportRun::CardGN() {
     DescRec& r = d.DescRecord;
     const EngineState& eng = engineState();
     const int32_t type = w(1);
+    cliffDielC = w(2) == 0 ? f(7) : 0.0f;
     DescArrayTools tools;
     if (eng.CurCEIsNEC5) {
         if (type == -1) {
@@ -758,6 +759,7 @@ void NecImportRun::CardGN() {
 
 void NecImportRun::CardGD() {
     if (!engineState().CurCEIsNEC5) {
+        cliffDielC = f(5);
         if (gnSeen) {
             secondMediumField = 5;
         } else {
@@ -880,6 +882,16 @@ void NecImportRun::CardRP() {
             break;
     }
     rpMode = mode;
+    // nec2c computes the cliff modes over a ground with the 2nd medium GD or GN gave, one of 0
+    // where they gave none: every gain a NaN.
+    if ((mode == 2 || mode == 3 || mode == 5 || mode == 6) && r.GroundLetter != "F" &&
+        !(cliffDielC > 0.0f)) {
+        report.AddReportLine(
+            QStringLiteral("RP ") + QString::number(mode) +
+            QStringLiteral(": the pattern beside a cliff takes its 2nd medium from GD or GN, and "
+                           "none gives one before this card: nec2c takes a medium of 0 and prints "
+                           "NaN for every gain; Tarvo computes the pattern without the cliff."));
+    }
     // XNDA's D: nec2c prints directive gain, which leaves out what losses take.
     if (mode != 1 && (w(4) / 10) % 10 == 1) {
         report.AddReportLine(QStringLiteral(
@@ -908,6 +920,17 @@ void NecImportRun::CardRP() {
     }
     st.is3D = false;
     float step = 0.0f;
+    // Straight up or down every phi is one direction: a cut there holds one value all round.
+    if (nTheta == 1 && mode != 1 && std::remainder(f(5), 180.0f) == 0.0f) {
+        const bool up = std::remainder(f(5), 360.0f) == 0.0f;
+        report.AddReportLine(
+            QStringLiteral("RP: theta ") + GeneralFormSng(f(5)) +
+            (up ? QStringLiteral(" looks straight up") : QStringLiteral(" looks straight down")) +
+            QStringLiteral(", where every phi is the same direction: nec2c gives the gain of that "
+                           "one direction; Tarvo's azimuth cut at elevation ") +
+            (up ? QStringLiteral("90") : QStringLiteral("-90")) +
+            QStringLiteral(" deg shows that one value all round, which is no pattern."));
+    }
     if (nTheta == 1) {
         r.PlotTypeLetter = "A";
         r.PlotAngle = r.GndWaveDist != 0.0f ? MaxSng(f(5), 0.0f) : 90.0f - f(5);

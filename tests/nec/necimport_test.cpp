@@ -571,7 +571,7 @@ TEST_F(NecImport, DeckFormsNec2cReadsOtherwiseAreNamed) {
     if (!haveNec2c()) {
         GTEST_SKIP() << "/usr/bin/nec2c is not installed";
     }
-    enum Check { SameZ, OtherZ, OtherGain, Nec2cStops, Told };
+    enum Check { SameZ, OtherZ, OtherGain, Nec2cStops, Nec2cNaN, Told };
     const QString head = QStringLiteral("CM Dipole\nCE\nGW 1 11 0 0 -2.6 0 0 2.6 .001\nGE 0\n");
     const QString load = QStringLiteral("LD 4 1 3 3 10 20\n");
     const QString src = QStringLiteral("EX 0 1 6 0 1 0\n");
@@ -636,10 +636,81 @@ TEST_F(NecImport, DeckFormsNec2cReadsOtherwiseAreNamed) {
              QStringLiteral("\nCE\n") + head.mid(13) + load + rest,
          "Line 2: 143 characters, of which nec2c reads 133", Nec2cStops,
          "INCORRECT LABEL FOR A COMMENT CARD"},
+        {"a comment whose rest past what nec2c reads begins with a blank",
+         QStringLiteral("CM Dipole\nCM ") + QString(130, QLatin1Char('x')) +
+             QStringLiteral(" more words\nCE\n") + head.mid(13) + load + rest,
+         "Line 2: 144 characters, of which nec2c reads 133 and passes over the rest, which "
+         "begins with a blank; Tarvo reads the whole line: CM",
+         SameZ, ""},
+        {"a comment whose rest past what nec2c reads is a comment",
+         QStringLiteral("CM Dipole\nCM ") + QString(130, QLatin1Char('x')) +
+             QStringLiteral("CM more\nCE\n") + head.mid(13) + load + rest,
+         "Line 2: 140 characters, of which nec2c reads 133 and reads the rest as a comment of its "
+         "own; Tarvo reads the whole line: CM",
+         SameZ, ""},
         {"blanks past what nec2c reads",
          head + QStringLiteral("LD 4 1 3 3 10 20") + QString(130, QLatin1Char(' ')) +
              QLatin1Char('\n') + rest,
          "", SameZ, ""},
+        // A card nec2c does not know, or not where it stands; its control characters named.
+        {"a line of only a tab", head + load + QStringLiteral("\t\n") + rest,
+         "Line 6: \"<TAB>\" is no card nec2c knows: nec2c stops at it (COMMAND DATA CARD ERROR: "
+         "CARD'S MNEMONIC CODE TOO SHORT OR MISSING) and runs nothing after it; Tarvo passes it "
+         "over.",
+         Nec2cStops, "CARD'S MNEMONIC CODE TOO SHORT OR MISSING"},
+        {"a form feed among the structure's cards",
+         head.left(head.size() - 5) + QStringLiteral("\f\nGE 0\n") + load + rest,
+         "Line 4: \"<FF>\" is no card nec2c knows: nec2c stops at it (GEOMETRY DATA CARD ERROR: "
+         "CARD'S MNEMONIC CODE TOO SHORT OR MISSING)",
+         Nec2cStops, "CARD'S MNEMONIC CODE TOO SHORT OR MISSING"},
+        {"a carriage return inside a card", head + QStringLiteral("LD 4 1 3 3 10\r20\n") + rest,
+         "Line 6: \"20\" is no card nec2c knows: nec2c stops at it (FAULTY DATA CARD LABEL AFTER "
+         "GEOMETRY SECTION)",
+         Nec2cStops, "FAULTY DATA CARD LABEL AFTER GEOMETRY SECTION"},
+        {"a second GE", head + QStringLiteral("GE 0\n") + load + rest,
+         "Line 5: a second GE, after the structure's cards have ended: nec2c stops at it (FAULTY "
+         "DATA CARD LABEL AFTER GEOMETRY SECTION) and runs nothing after it; Tarvo reads on past "
+         "it.",
+         Nec2cStops, "FAULTY DATA CARD LABEL AFTER GEOMETRY SECTION"},
+        {"a wire after GE", head + QStringLiteral("GW 2 5 1 0 -1 1 0 1 .001\n") + load + rest,
+         "Line 5: GW after the GE that ends the structure's cards: nec2c stops at it (FAULTY DATA "
+         "CARD LABEL AFTER GEOMETRY SECTION) and runs nothing after it; Tarvo reads it.",
+         Nec2cStops, "FAULTY DATA CARD LABEL AFTER GEOMETRY SECTION"},
+        {"a load before GE", head.left(head.size() - 5) + load + QStringLiteral("GE 0\n") + rest,
+         "Line 4: LD among the structure's cards, before the GE that ends them: nec2c stops at it "
+         "(GEOMETRY DATA CARD ERROR) and runs nothing after it; Tarvo leaves it out.",
+         Nec2cStops, "GEOMETRY DATA CARD ERROR"},
+        {"a load's segments reversed", head + QStringLiteral("LD 4 1 5 3 10 20\n") + rest,
+         "Line 5: the load's segments end before they start (5 to 3): nec2c stops at the card "
+         "(DATA FAULT ON LOADING CARD) and runs nothing after it; Tarvo leaves it out: "
+         "LD 4 1 5 3 10 20",
+         Nec2cStops, "DATA FAULT ON LOADING CARD"},
+        {"a load on a tag no wire has", head + QStringLiteral("LD 4 9 3 3 10 20\n") + rest,
+         "Line 5: the load's tag 9 is no wire's: nec2c stops at the card (LOADING DATA CARD "
+         "ERROR, NO SEGMENT HAS AN ITAG = 9)",
+         Nec2cStops, "NO SEGMENT HAS AN ITAG = 9"},
+        {"a load to the wire's end", head + QStringLiteral("LD 4 1 3 0 10 20\n") + rest, "", SameZ,
+         ""},
+        {"blank lines and a tab after the mnemonic",
+         head + QStringLiteral("\n   \nLD\t4 1 3 3 10 20\n") + rest, "", SameZ, ""},
+        // A cliff pattern without its 2nd medium, and a cut where every phi is one direction.
+        {"RP 3 over a ground without GD",
+         raised + QStringLiteral("GN 1\n") + load + src + fr +
+             QStringLiteral("RP 3 1 73 1000 70 0 0 5\nEN\n"),
+         "RP 3: the pattern beside a cliff takes its 2nd medium from GD or GN, and none gives one "
+         "before this card: nec2c takes a medium of 0 and prints NaN for every gain",
+         Nec2cNaN, ""},
+        {"RP 3 over a ground with GD",
+         raised + QStringLiteral("GN 1\nGD 0 0 0 0 13 .005 0 0\n") + load + src + fr +
+             QStringLiteral("RP 3 1 73 1000 70 0 0 5\nEN\n"),
+         "", Told, ""},
+        {"RP with no fields", head + load + src + fr + QStringLiteral("RP\nEN\n"),
+         "RP: theta 0 looks straight up, where every phi is the same direction: nec2c gives the "
+         "gain of that one direction; Tarvo's azimuth cut at elevation 90 deg shows that one "
+         "value all round, which is no pattern.",
+         SameZ, ""},
+        {"RP of one direction at the horizon",
+         head + load + src + fr + QStringLiteral("RP 0 1 1 1000 90 0 0 0\nEN\n"), "", SameZ, ""},
         // The card's remark is quoted apart from it.
         {"a letter after a number, and a remark",
          head + QStringLiteral("LD 4 1 3 3 10x 20 ! the trap\n") + rest,
@@ -667,6 +738,13 @@ TEST_F(NecImport, DeckFormsNec2cReadsOtherwiseAreNamed) {
             QFile out(m_dir.filePath(QStringLiteral("direct.out")));
             ASSERT_TRUE(out.open(QIODevice::ReadOnly));
             EXPECT_TRUE(out.readAll().contains(c.nec2cSays)) << c.nec2cSays;
+            continue;
+        }
+        if (c.check == Nec2cNaN) {
+            EXPECT_TRUE(typed.ok);
+            QFile out(m_dir.filePath(QStringLiteral("direct.out")));
+            ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(out.readAll().contains(" nan "));
             continue;
         }
         if (c.check == Told) {

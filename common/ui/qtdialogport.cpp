@@ -850,7 +850,10 @@ namespace {
 
 // The print dialog's own check of the output file opens it for appending before the dialog
 // closes: a FIFO there would hold the program for ever. The name is checked first; one that
-// cannot take pages keeps the dialog open, with the reason.
+// cannot take pages keeps the dialog open, with the reason. Something already there is asked
+// about in the program's own box, which tests and a session's end can answer, and the dialog's
+// own check is then passed over: its question would be Qt's box, and for a link that leads
+// nowhere it makes the file the link names and then removes the user's link.
 void refuseUnprintableFile(QPrintDialog& dlg) {
     auto* name = dlg.findChild<QLineEdit*>(QStringLiteral("filename"));
     auto* buttons = dlg.findChild<QDialogButtonBox*>();
@@ -864,13 +867,24 @@ void refuseUnprintableFile(QPrintDialog& dlg) {
                 return;
             }
             const QString file = name->text();
-            if (SaveRefusal(file).isEmpty()) {
+            const QFileInfo there(file);
+            const bool refused = !SaveRefusal(file).isEmpty();
+            if (!refused && !there.exists() && !there.isSymLink()) {
                 return;
             }
             buttons->blockSignals(true);
-            QTimer::singleShot(0, &dlg, [&dlg, buttons, file] {
+            QTimer::singleShot(0, &dlg, [&dlg, buttons, file, refused] {
                 buttons->blockSignals(false);
-                PrintFileRefused(file, dlg.windowTitle());
+                if (refused) {
+                    PrintFileRefused(file, dlg.windowTitle());
+                    return;
+                }
+                const int answer =
+                    MsgBox(file + QStringLiteral(" already exists.\nDo you want to overwrite it?"),
+                           mb::YesNo | mb::Question | mb::DefaultButton2, dlg.windowTitle());
+                if (answer == mb::Yes && !sessionEnding()) {
+                    dlg.accept();
+                }
             });
         });
 }

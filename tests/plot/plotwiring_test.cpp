@@ -11,6 +11,7 @@
 #include "common/plotsettings.h"
 #include "common/scripteddialogport.h"
 #include "common/startvalues.h"
+#include "common/ui/qtdialogport.h"
 #include "common/ui/textprint.h"
 #include "common/vbconv.h"
 #include "files/tracefile.h"
@@ -33,13 +34,17 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMap>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPrintDialog>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
@@ -759,6 +764,96 @@ TEST_F(PlotWiring, PrinterSetupsAnswerAboutAFileHoldsForThePrint) {
         QFile::remove(pdf);
         QFile::remove(beside);
     }
+    plotPrinter() = PrinterChoice{};
+}
+
+// Printer Setup's question about what is already at the name typed in its dialog is the
+// program's own box, which tests and a session's end answer, never Qt's: No keeps the dialog
+// open, Yes takes the name. Either way the file, or a link leading nowhere, stays as it was.
+TEST_F(PlotWiring, PrinterSetupAsksAboutANameInUseInTheProgramsOwnBox) {
+    if (!QPrinterInfo::availablePrinterNames().isEmpty()) {
+        GTEST_SKIP() << "a printer is set up here";
+    }
+    testsupport::Watchdog guard(QStringLiteral("Printer Setup with a name in use"));
+    FrmPlot* w = open2D();
+    ASSERT_NE(w, nullptr);
+    // The program's own print dialog, with every box it asks answered by the script.
+    class RealPrintDialog : public ScriptedDialogPort {
+    public:
+        bool choosePrinter(PrinterChoice& printer) override {
+            return QtDialogPort().choosePrinter(printer);
+        }
+    };
+    const QString pdf = dir.filePath(QStringLiteral("mine.pdf"));
+    const QString nowhere = dir.filePath(QStringLiteral("gone.pdf"));
+    const struct {
+        const char* what;
+        bool link;
+        int answer;
+    } cases[] = {{"a file, No", false, mb::No},
+                 {"a file, Yes", false, mb::Yes},
+                 {"a link leading nowhere, No", true, mb::No},
+                 {"a link leading nowhere, Yes", true, mb::Yes}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(pdf);
+        if (c.link) {
+            ASSERT_TRUE(QFile::link(nowhere, pdf));
+        } else {
+            QFile f(pdf);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("the user's");
+        }
+        plotPrinter() = PrinterChoice{};
+        RealPrintDialog answers;
+        answers.answerMsgBox(c.answer);
+        // The user types the name and presses OK once; a box of Qt's own is noted and answered
+        // No; the dialog still up once a box was answered is cancelled.
+        QStringList qtAsked;
+        bool typed = false;
+        QTimer user;
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                qtAsked << box->text();
+                box->button(QMessageBox::No) ? box->button(QMessageBox::No)->click()
+                                             : box->reject();
+                return;
+            }
+            auto* dlg = qobject_cast<QPrintDialog*>(modal);
+            auto* name = dlg ? dlg->findChild<QLineEdit*>(QStringLiteral("filename")) : nullptr;
+            auto* buttons = dlg ? dlg->findChild<QDialogButtonBox*>() : nullptr;
+            if (!name || !buttons || !name->isEnabled()) {
+                return;
+            }
+            if (!typed) {
+                typed = true;
+                name->setText(pdf);
+                QTimer::singleShot(0, buttons->button(QDialogButtonBox::Ok),
+                                   &QAbstractButton::click);
+            } else if (!answers.asked().isEmpty() || !qtAsked.isEmpty()) {
+                dlg->reject();
+            }
+        });
+        user.start(20);
+        w->action("mnu2DFilePrinterSetup")->trigger();
+        user.stop();
+        EXPECT_EQ(qtAsked.join('|').toStdString(), std::string());
+        const QStringList said = answers.messages();
+        ASSERT_EQ(said.size(), 1) << said.join('|').toStdString();
+        EXPECT_TRUE(said[0].startsWith(pdf + QStringLiteral(" already exists")))
+            << said[0].toStdString();
+        EXPECT_EQ(plotPrinter().outputFile, c.answer == mb::Yes ? pdf : QString());
+        if (c.link) {
+            EXPECT_EQ(QFileInfo(pdf).symLinkTarget(), nowhere);
+            EXPECT_FALSE(QFileInfo::exists(nowhere));
+        } else {
+            QFile f(pdf);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), QByteArray("the user's"));
+        }
+    }
+    QFile::remove(pdf);
     plotPrinter() = PrinterChoice{};
 }
 

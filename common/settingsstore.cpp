@@ -71,8 +71,21 @@ QString storeWriteReason(const QString& folder) {
     return QStringLiteral("the file could not be written");
 }
 
-// Once a session the user hears of it; the log has every one.
-void reportStoreFailure(const QString& path, const QString& why) {
+// Why name, which a save makes beside the store, cannot be made: the folder's own refusal (a
+// folder made immutable, a read-only disk) names what the user has to change, where Qt's lock
+// gives no reason at all.
+QString cannotMake(const QString& what, const QString& name) {
+    const QString folder = QFileInfo(name).path();
+    const QString why = ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0
+                            ? QString::fromLocal8Bit(std::strerror(errno))
+                            : storeWriteReason(folder);
+    return what + QLatin1Char(' ') + name +
+           QStringLiteral(", which each save makes, cannot be made in its folder: ") + why;
+}
+
+// Once a session the user hears of it; the log has every one. folderRefuses: what stands in the
+// way is the folder beside the store's name, not the file.
+void reportStoreFailure(const QString& path, const QString& why, bool folderRefuses = false) {
     LogLine(QStringLiteral("** Settings: ") + path + QStringLiteral(" could not be written (") +
             why + QStringLiteral("); the file is kept as it was and the change is lost"));
     bool& told = settingsGlobals().StoreFailureTold;
@@ -85,7 +98,8 @@ void reportStoreFailure(const QString& path, const QString& why) {
     // Only a full disk is mended by making room; a read-only file or folder by its owner.
     const QString until = diskFullAt(QFileInfo(path).path())
                               ? QStringLiteral("there is room on its disk again")
-                              : QStringLiteral("the file can be written again");
+                          : folderRefuses ? QStringLiteral("that folder takes new files again")
+                                          : QStringLiteral("the file can be written again");
     MsgBox(QStringLiteral("Your settings could not be saved in\n") + path + QStringLiteral("\n(") +
                why + QStringLiteral(").\n\nThe file is kept as it was. Until ") + until +
                QStringLiteral(", settings changed from now on are not kept, and other programs "
@@ -238,7 +252,8 @@ bool changeStore(const QString& app, const std::function<void(QSettings&)>& chan
                            lock.error() == QLockFile::LockFailedError
                                ? lockName + QStringLiteral(" is held by another program or is no "
                                                            "lock file")
-                               : storeWriteReason(folder));
+                               : cannotMake(QStringLiteral("the lock file"), lockName),
+                           lock.error() != QLockFile::LockFailedError);
         return false;
     }
     // A file the user made read-only is not replaced behind his back.
@@ -250,7 +265,10 @@ bool changeStore(const QString& app, const std::function<void(QSettings&)>& chan
     clearStoreLeftovers(path, target);
     const QString workFolder = makeStoreWorkFolder(path);
     if (workFolder.isEmpty()) {
-        reportStoreFailure(path, storeWriteReason(QFileInfo(path).path()));
+        reportStoreFailure(path,
+                           cannotMake(QStringLiteral("the work folder"),
+                                      storeWorkFolder(path) + QStringLiteral(".*")),
+                           true);
         return false;
     }
     // A name Qt has not seen in this session: Qt keeps what it read of a file by its name.

@@ -15,8 +15,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <ctime>
 #include <mutex>
 #include <thread>
@@ -488,15 +490,23 @@ TEST_F(SettingsStoreTest, ASettingsFileThatIsALinkIsWrittenWhereItLeads) {
 
 // The box that tells a change was not kept names what stands in the way, and speaks of room on
 // the disk only where the disk is full: a user told to free space would not look at his links.
+// A link whose own folder takes no new file is written nowhere: the lock that cannot be made
+// there is named, with the folder's refusal, not the file the link leads to.
 TEST_F(SettingsStoreTest, AChangeNotKeptIsToldByItsOwnCause) {
     WriteSettingText("Tarvo", section::Cfg, "Probe", "old");
     const QString path = settingsFilePath();
     const QString folder = QFileInfo(path).path();
     ASSERT_TRUE(QFile::rename(path, path + QStringLiteral(".kept")));
+    QTemporaryDir dotfiles;
+    ASSERT_TRUE(dotfiles.isValid());
+    const QString target = dotfiles.filePath(QFileInfo(path).fileName());
+    const QString lockTold =
+        path + QStringLiteral(".lock, which each save makes, cannot be made in its folder: ");
     struct Case {
         const char* what;
         std::function<void()> plant;
-        const char* told;
+        QString told;
+        std::function<void()> undo;
     };
     const Case cases[] = {
         {"links by its name lead in a circle",
@@ -504,13 +514,23 @@ TEST_F(SettingsStoreTest, AChangeNotKeptIsToldByItsOwnCause) {
              ASSERT_TRUE(QFile::link(QStringLiteral("other.ini"), path));
              ASSERT_TRUE(QFile::link(QFileInfo(path).fileName(), folder + "/other.ini"));
          },
-         "lead in a circle"},
+         "lead in a circle",
+         {}},
         {"a read-only file",
          [&] {
              ASSERT_TRUE(QFile::copy(path + QStringLiteral(".kept"), path));
              ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner));
          },
-         "read-only"},
+         "read-only",
+         {}},
+        {"a link whose own folder takes no new file",
+         [&] {
+             ASSERT_TRUE(QFile::copy(path + QStringLiteral(".kept"), target));
+             ASSERT_TRUE(QFile::link(target, path));
+             ASSERT_TRUE(testsupport::setUnwritable(folder, true));
+         },
+         lockTold + QString::fromLocal8Bit(std::strerror(::geteuid() == 0 ? EPERM : EACCES)),
+         [&] { ASSERT_TRUE(testsupport::setUnwritable(folder, false)); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -518,9 +538,12 @@ TEST_F(SettingsStoreTest, AChangeNotKeptIsToldByItsOwnCause) {
         settingsGlobals().StoreFailureTold = false;
         ScriptedDialogPort dialogs;
         WriteSettingText("Tarvo", section::Cfg, "Probe", "new");
+        if (c.undo) {
+            ASSERT_NO_FATAL_FAILURE(c.undo());
+        }
         ASSERT_EQ(dialogs.messages().size(), 1);
         const QString said = dialogs.messages()[0];
-        EXPECT_TRUE(said.contains(QLatin1String(c.told))) << said.toStdString();
+        EXPECT_TRUE(said.contains(c.told)) << said.toStdString();
         EXPECT_FALSE(said.contains(QStringLiteral("room on the disk"))) << said.toStdString();
         ::unlink(QFile::encodeName(path).constData());
         ::unlink(QFile::encodeName(folder + "/other.ini").constData());

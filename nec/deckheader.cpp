@@ -10,18 +10,50 @@ const QStringList& DeckNtStandIns() {
     return kinds;
 }
 
+const std::vector<DeckItemKind>& DeckItemKinds() {
+    static const std::vector<DeckItemKind> kinds = [] {
+        const auto kind = [](DeckItem item, const char* key, const char* name,
+                             const char* branchWord = "", const char* branchName = "") {
+            return DeckItemKind{item, QString::fromLatin1(key), QString::fromLatin1(name),
+                                QString::fromLatin1(branchWord), QString::fromLatin1(branchName)};
+        };
+        return std::vector<DeckItemKind>{
+            kind(DeckItem::Line, "TL", "line's values"),
+            kind(DeckItem::Transformer, "XF", "transformer's values"),
+            kind(DeckItem::LNetwork, "LN", "L network's values", "RLC",
+                 "L network branch's RLC values"),
+            kind(DeckItem::SplitSource, "SRC", "split source's values"),
+            kind(DeckItem::Load, "LD", "load's values", "LAP", "Laplace load's coefficients"),
+            kind(DeckItem::NetOrientation, "N", "network's orientation"),
+            kind(DeckItem::Insulation, "IS", "insulation's values"),
+        };
+    }();
+    return kinds;
+}
+
+QString DeckItemLine(DeckItem item, int i, int branch, const QStringList& values) {
+    const std::vector<DeckItemKind>& kinds = DeckItemKinds();
+    const auto kind = std::find_if(kinds.begin(), kinds.end(),
+                                   [&](const DeckItemKind& k) { return k.item == item; });
+    QString line =
+        QStringLiteral("! Tarvo ") + kind->key + QStringLiteral(" #") + QString::number(i);
+    if (branch != 0 && !kind->branchWord.isEmpty()) {
+        line += QLatin1Char(' ') + kind->branchWord + QLatin1Char(' ') + QString::number(branch);
+    }
+    return line + QStringLiteral(": ") + values.join(QLatin1Char(' '));
+}
+
 const std::vector<DeckHeaderKind>& DeckHeaderKinds() {
     static const std::vector<DeckHeaderKind> kinds = [] {
-        const auto kind = [](const char* name, const QString& pattern, bool saved = true) {
+        const auto named = [](const QString& name, const QString& pattern, bool saved = true) {
             return DeckHeaderKind{
-                QString::fromLatin1(name),
-                QRegularExpression(QStringLiteral("^") + pattern + QStringLiteral("$")), saved};
+                name, QRegularExpression(QStringLiteral("^") + pattern + QStringLiteral("$")),
+                saved};
         };
-        const auto item = [&](const char* name, const char* key) {
-            return kind(name, QStringLiteral("! Tarvo ") + QLatin1String(key) +
-                                  QStringLiteral(" #\\d+: .*"));
+        const auto kind = [&](const char* name, const QString& pattern, bool saved = true) {
+            return named(QString::fromLatin1(name), pattern, saved);
         };
-        return std::vector<DeckHeaderKind>{
+        std::vector<DeckHeaderKind> list{
             kind("far-away wire of virtual segments",
                  QStringLiteral("! \\*Wire #\\d+ for virtual segments\\.")),
             kind("far-away wire of current sources, stubs and parallel loads",
@@ -32,15 +64,19 @@ const std::vector<DeckHeaderKind>& DeckHeaderKinds() {
                                               QStringLiteral(")s?")),
             kind("split sources counted",
                  QStringLiteral("! \\d+ Tarvo split sources?, each as two EX cards\\.")),
-            item("line's values", "TL"),
-            item("transformer's values", "XF"),
-            item("L network's values", "LN"),
-            kind("L network branch's RLC values", QStringLiteral("! Tarvo LN #\\d+ RLC [12]: .*")),
-            item("split source's values", "SRC"),
-            item("load's values", "LD"),
-            kind("Laplace load's coefficients", QStringLiteral("! Tarvo LD #\\d+ LAP [12]: .*")),
-            item("network's orientation", "N"),
-            item("insulation's values", "IS"),
+        };
+        // The items' own values, each kind as the writer gives it.
+        for (const DeckItemKind& k : DeckItemKinds()) {
+            const QString head = QStringLiteral("! Tarvo ") + QRegularExpression::escape(k.key) +
+                                 QStringLiteral(" #\\d+");
+            list.push_back(named(k.name, head + QStringLiteral(": .*")));
+            if (!k.branchWord.isEmpty()) {
+                list.push_back(named(k.branchName, head + QLatin1Char(' ') +
+                                                       QRegularExpression::escape(k.branchWord) +
+                                                       QStringLiteral(" [12]: .*")));
+            }
+        }
+        const std::vector<DeckHeaderKind> rest{
             kind("networks' frequency",
                  QStringLiteral("! Y parameters of lossy lines, transformers and L networks "
                                 "hold at \\S+ MHz only\\.")),
@@ -71,6 +107,8 @@ const std::vector<DeckHeaderKind>& DeckHeaderKinds() {
                  QStringLiteral("! Separately supplied double precision data used instead\\."),
                  false),
         };
+        list.insert(list.end(), rest.begin(), rest.end());
+        return list;
     }();
     return kinds;
 }

@@ -575,29 +575,28 @@ void NecDeckTranslator::WriteNTComments(NecDeckJob& job) {
 void NecDeckTranslator::WriteItemComments(NecDeckJob& job) {
     const Description& d = *job.d;
     const DescRec& rec = d.DescRecord;
-    auto item = [&](const char* kind, int i, const QString& tail, const QStringList& values) {
-        job.lines << QStringLiteral("CM ! Tarvo ") + QLatin1String(kind) + QStringLiteral(" #") +
-                         intText(i) + tail + QStringLiteral(": ") + values.join(QLatin1Char(' '));
+    auto item = [&](DeckItem kind, int i, int branch, const QStringList& values) {
+        job.lines << QStringLiteral("CM ") + DeckItemLine(kind, i, branch, values);
     };
     auto v = [](float x) { return ExactDotText(x); };
     // A letter the item leaves empty still holds its place among the values.
     auto letterOrDash = [](const QString& l) { return l.isEmpty() ? QStringLiteral("-") : l; };
     for (int j = 1; j <= rec.NTLines; ++j) {
-        item("TL", j, QString(),
+        item(DeckItem::Line, j, 0,
              {v(d.TLData(1, j)), v(d.TLData(2, j)), v(d.TLData(3, j)), v(d.TLData(4, j)),
               v(d.TLData(5, j)), intText(GetStubEndCode(j, 1, d.ObjPos)),
               intText(GetStubEndCode(j, 2, d.ObjPos))});
     }
     for (int j = 1; j <= ObjectCount(objtype::Xfmr, rec); ++j) {
-        item("XF", j, QString(), {v(d.XfmrData(1, j)), v(d.XfmrData(2, j))});
+        item(DeckItem::Transformer, j, 0, {v(d.XfmrData(1, j)), v(d.XfmrData(2, j))});
     }
     for (int j = 1; j <= ObjectCount(objtype::LNet, rec); ++j) {
-        item("LN", j, QString(),
+        item(DeckItem::LNetwork, j, 0,
              {rec.LNetTypeLetter.text(), v(d.LNetZ(1, j).R), v(d.LNetZ(1, j).X), v(d.LNetZ(2, j).R),
               v(d.LNetZ(2, j).X), letterOrDash(d.LNetRLCType(1, j)),
               letterOrDash(d.LNetRLCType(2, j))});
         for (int b = 1; b <= 2; ++b) {
-            item("LN", j, QStringLiteral(" RLC ") + intText(b),
+            item(DeckItem::LNetwork, j, b,
                  {v(d.LNetRLC(b, 1, j)), v(d.LNetRLC(b, 2, j)), v(d.LNetRLC(b, 3, j)),
                   v(d.LNetRLC(b, 4, j))});
         }
@@ -617,7 +616,7 @@ void NecDeckTranslator::WriteItemComments(NecDeckJob& job) {
         }
         for (int j = 1; j <= rec.NSources; ++j) {
             if (d.SrcType(j) == QLatin1String("W") || d.SrcType(j) == QLatin1String("J")) {
-                item("SRC", j, QString(),
+                item(DeckItem::SplitSource, j, 0,
                      {d.SrcType(j), v(d.SrcValue(j).Amp), v(d.SrcValue(j).Phase),
                       v(d.ObjPos(objtype::Source, objfield::PosPct, 1, j))});
             }
@@ -627,7 +626,7 @@ void NecDeckTranslator::WriteItemComments(NecDeckJob& job) {
     // deck also puts the series loads first.
     for (int j = 1; j <= rec.NLoads; ++j) {
         item(
-            "LD", j, QString(),
+            DeckItem::Load, j, 0,
             {rec.LoadTypeLetter.text(), letterOrDash(d.LoadConn(j)), letterOrDash(d.LoadRLCType(j)),
              v(d.LoadRLC(1, j)), v(d.LoadRLC(2, j)), v(d.LoadRLC(3, j)), v(d.LoadRLC(4, j))});
         if (rec.LoadTypeLetter == QStringLiteral("L")) {
@@ -636,20 +635,20 @@ void NecDeckTranslator::WriteItemComments(NecDeckJob& job) {
                 for (int s = 0; s <= 5; ++s) {
                     coeffs << v(d.LoadLaplace(p, s, j));
                 }
-                item("LD", j, QStringLiteral(" LAP ") + intText(p), coeffs);
+                item(DeckItem::Load, j, p, coeffs);
             }
         }
     }
     // A network's orientation goes into the sign of its Y12.
     for (int j = 1; j <= ObjectCount(objtype::Net, rec); ++j) {
         if (d.NetY(7, j) != 1.0f) {
-            item("N", j, QString(), {v(d.NetY(7, j))});
+            item(DeckItem::NetOrientation, j, 0, {v(d.NetY(7, j))});
         }
     }
     if (!job.nec4) {
         for (int w = 1; w <= rec.NWires; ++w) {
             if (d.WireInsul(2, w) > 0.0f) {
-                item("IS", w, QString(),
+                item(DeckItem::Insulation, w, 0,
                      {v(d.WireInsul(1, w)), v(d.WireInsul(2, w)), v(d.WireInsul(3, w))});
             }
         }

@@ -95,8 +95,21 @@ const QRegularExpression kNtKind(QStringLiteral("^! NT #(\\d+)(?:-(\\d+))? (?:is
                                  DeckNtStandIns().join(QLatin1Char('|')) + QStringLiteral(")s?$"));
 const QRegularExpression kSplitCount(
     QStringLiteral("^! (\\d+) Tarvo split sources?, each as two EX cards\\.$"));
-const QRegularExpression kItemNote(
-    QStringLiteral("^! Tarvo (TL|XF|LN|SRC|IS|N|LD) #(\\d+)(?: (?:RLC|LAP) ([12]))?: (.*)$"));
+// An item's own values, of the kinds the writer gives.
+const QRegularExpression kItemNote = [] {
+    QStringList keys;
+    QStringList branchWords;
+    for (const DeckItemKind& k : DeckItemKinds()) {
+        keys << QRegularExpression::escape(k.key);
+        if (!k.branchWord.isEmpty()) {
+            branchWords << QRegularExpression::escape(k.branchWord);
+        }
+    }
+    return QRegularExpression(QStringLiteral("^! Tarvo (") + keys.join(QLatin1Char('|')) +
+                              QStringLiteral(") #(\\d+)(?: (?:") +
+                              branchWords.join(QLatin1Char('|')) +
+                              QStringLiteral(") ([12]))?: (.*)$"));
+}();
 // Whether a comment is one of the header lines the deck writer makes; fills markers with what
 // it names.
 bool headerLine(const QString& text, NecDeckMarkers& m) {

@@ -114,7 +114,17 @@ void NecImportRun::TranslateWireLossCards() {
     // nec2c adds the losses of every card on a segment; a wire here has one conductivity.
     std::vector<int32_t> cardsOnWire(static_cast<size_t>(std::max(r.NWires, 0)) + 1, 0);
     bool forEveryWire = false;
+    // A conductivity of 0 gives nec2c no number at all (NaN for every impedance and gain): the
+    // card is no loss here, and hides no other card.
+    const auto noLoss = [](const NecLoadCard& card) { return card.values(5) == 0.0f; };
     for (const NecLoadCard& card : lossCards) {
+        if (noLoss(card)) {
+            report.AddReportLine(QStringLiteral("LD 5: a conductivity of 0, for which nec2c "
+                                                "computes no numbers (NaN for every impedance and "
+                                                "gain); Tarvo takes it for no wire loss: ") +
+                                 QuotedCard(QStringLiteral("LD"), card.text));
+            continue;
+        }
         const int32_t kind =
             NecDeckTranslator::FindLoadWireRange(card.values, total, seg, d.WireSegs, wires);
         forEveryWire = forEveryWire || kind == 2;
@@ -144,19 +154,20 @@ void NecImportRun::TranslateWireLossCards() {
             QStringLiteral("), so that their numbers differ."));
     }
     for (const NecLoadCard& card : lossCards) {
-        if (NecDeckTranslator::FindLoadWireRange(card.values, total, seg, d.WireSegs, wires) == 2) {
+        if (!noLoss(card) &&
+            NecDeckTranslator::FindLoadWireRange(card.values, total, seg, d.WireSegs, wires) == 2) {
             global = true;
-            if (card.values(5) != 0.0f) {
-                for (int wire = 1; wire <= r.NWires; ++wire) {
-                    NecDeckTranslator::CondToWireLoss(card.values(5), card.values(6),
-                                                      d.WireLossData(1, wire),
-                                                      d.WireLossData(2, wire));
-                }
+            for (int wire = 1; wire <= r.NWires; ++wire) {
+                NecDeckTranslator::CondToWireLoss(card.values(5), card.values(6),
+                                                  d.WireLossData(1, wire), d.WireLossData(2, wire));
             }
             break;
         }
     }
     for (const NecLoadCard& card : lossCards) {
+        if (noLoss(card)) {
+            continue;
+        }
         const int32_t kind =
             NecDeckTranslator::FindLoadWireRange(card.values, total, seg, d.WireSegs, wires);
         if (kind == 1 && !global) {

@@ -585,6 +585,9 @@ TEST_F(NecImport, DeckFormsNec2cReadsOtherwiseAreNamed) {
         const char* said;  // what the report says of it
         Check check;
         const char* nec2cSays;  // nec2c's own error, where it stops
+        // The deck nec2c's numbers are taken from instead, where it gives none for this one
+        // (NaN): the deck as its reading in the report gives it.
+        QString asRead = QString();
     } cases[] = {
         {"untouched", head + load + rest, "", SameZ, ""},
         {"a load after the last run", head + src + fr + rp + load + QStringLiteral("EN\n"),
@@ -602,6 +605,14 @@ TEST_F(NecImport, DeckFormsNec2cReadsOtherwiseAreNamed) {
         {"two wire-loss cards on one wire",
          head + QStringLiteral("LD 5 1 0 0 5.8E7\nLD 5 1 0 0 1E6\n") + rest,
          "LD 5: more than one wire-loss card on wire #1: nec2c adds their losses", OtherZ, ""},
+        {"a wire-loss card of conductivity 0 for every wire and one of a wire",
+         head + QStringLiteral("LD 5 0 0 0 0\nLD 5 1 0 0 1E6\n") + rest,
+         "LD 5: a conductivity of 0, for which nec2c computes no numbers", SameZ, "",
+         head + QStringLiteral("LD 5 1 0 0 1E6\n") + rest},
+        {"a wire-loss card of conductivity 0 for a wire",
+         head + load + QStringLiteral("LD 5 1 0 0 0\n") + rest,
+         "LD 5: a conductivity of 0, for which nec2c computes no numbers", SameZ, "",
+         head + load + rest},
         {"directive gain", head + load + src + fr + QStringLiteral("RP 0 1 73 1010 90 0 0 5\nEN\n"),
          "RP: the card asks for directive gain", OtherGain, ""},
         {"no EN", head + load + src + fr + rp, "EN: the deck ends without its EN card", Nec2cStops,
@@ -732,7 +743,14 @@ TEST_F(NecImport, DeckFormsNec2cReadsOtherwiseAreNamed) {
                 }
             }
         }
-        const Nec2cResult typed = runNec2c(m_dir.path(), c.deck.toLatin1());
+        const Nec2cResult typed =
+            runNec2c(m_dir.path(), (c.asRead.isEmpty() ? c.deck : c.asRead).toLatin1());
+        if (!c.asRead.isEmpty()) {
+            runNec2c(m_dir.path(), c.deck.toLatin1());
+            QFile out(m_dir.filePath(QStringLiteral("direct.out")));
+            ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(out.readAll().contains("EFFICIENCY    =    -nan Percent"));
+        }
         if (c.check == Nec2cStops) {
             EXPECT_FALSE(typed.ok);
             QFile out(m_dir.filePath(QStringLiteral("direct.out")));

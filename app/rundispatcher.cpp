@@ -21,14 +21,13 @@
 #include "common/programend.h"
 #include "common/sessionlog.h"
 #include "files/descfilekinds.h"
+#include "files/qxrecordfile.h"
 #include "files/recordfileport.h"
 #include "model/descops.h"
 #include "state/calcstate.h"
 
 #include <QFileInfo>
 #include <QMap>
-
-#include <optional>
 
 void CommandDispatcher::MM(int32_t code, int32_t option, MMResult& result, bool replay,
                            const VVariant& value, bool noUndo, int32_t aux) {
@@ -264,14 +263,22 @@ void AppDispatchServices::SaveLastDescription(bool& failed, bool beforeTraceView
         return;
     }
     int32_t result = 0;
-    {
-        // The box of a failed write says what its two buttons do; before Trace View both keep
-        // the description at hand.
-        const std::optional<BoxButtonTexts> texts =
-            beforeTraceView ? std::nullopt
-                            : std::make_optional<BoxButtonTexts>(QMap<int, QString>{
-                                  {mb::OK, QStringLiteral("Exit Without Saving")},
-                                  {mb::Cancel, QStringLiteral("Go Back")}});
+    if (beforeTraceView) {
+        // Trace View reloads LAST.QX when it ends, so a failed write leaves the mode off whatever
+        // the user answers: one box tells it, without a Cancel that does what OK does.
+        if (QString err; !WriteDescriptionFileQuietly(path, err)) {
+            result = -1;
+            const QString prompt = QXRecordFile::SaveErrorPrompt(path, true, err) +
+                                   QStringLiteral("\n\nTrace View is not entered.");
+            LogLine(QStringLiteral("** ") +
+                    QString(prompt).replace(QStringLiteral("\n\n"), QStringLiteral(" ")));
+            MsgBox(prompt, mb::OKOnly | mb::Exclamation);
+        }
+    } else {
+        // The box of a failed write says what its two buttons do.
+        const BoxButtonTexts texts(
+            QMap<int, QString>{{mb::OK, QStringLiteral("Exit Without Saving")},
+                               {mb::Cancel, QStringLiteral("Go Back")}});
         SaveDescRecordFile(path, 1, result, QString(), QString());
     }
     failed = result != 0;
@@ -287,11 +294,6 @@ void AppDispatchServices::SaveLastDescription(bool& failed, bool beforeTraceView
         LogLine(QStringLiteral("LAST.QX not written: the user chose to exit without saving"));
         failed = false;
         return;
-    }
-    if (failed && beforeTraceView) {
-        MsgBox(QStringLiteral("Trace View is not entered, because the description could not be "
-                              "saved in the Last.qx file."),
-               mb::OKOnly | mb::Exclamation);
     }
     // The next start opens LAST.QX: its notes are the ones of the description it now holds.
     if (!failed && IsDescQXOrNec()) {

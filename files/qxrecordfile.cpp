@@ -431,16 +431,7 @@ struct Staged {
 };
 
 void showSaveError(const QString& path, bool lastFile, const QString& errText, bool& cancelled) {
-    const QString target = lastFile ? QStringLiteral("Last.qx file") : path;
-    QString prompt = QStringLiteral("Unable to save ") + target +
-                     QStringLiteral(". Reported error is '") + errText + QStringLiteral("'.");
-    if (lastFile) {
-        prompt += QStringLiteral("\n\nThe file is ") + path + QLatin1Char('.');
-    }
-    // The system's words name no file: say which folder went missing (removed or renamed).
-    if (const QString folder = QFileInfo(path).absolutePath(); !QFileInfo(folder).isDir()) {
-        prompt += QStringLiteral(" The folder ") + folder + QStringLiteral(" does not exist.");
-    }
+    const QString prompt = QXRecordFile::SaveErrorPrompt(path, lastFile, errText);
     // For the Last file OK goes on without it and Cancel goes back: only the user chooses the
     // loss, and Cancel is what Enter and Escape give.
     const int style = mb::Exclamation |
@@ -1495,6 +1486,20 @@ int32_t QXRecordFile::WriteQXFile(const QString& path, bool lastFile, bool& canc
 
 bool QXRecordFile::WriteQXFileQuietly(const QString& path, QString& errText) {
     return writeDescFile(*this, path, QString(), QString(), errText);
+}
+
+QString QXRecordFile::SaveErrorPrompt(const QString& path, bool lastFile, const QString& errText) {
+    const QString target = lastFile ? QStringLiteral("Last.qx file") : path;
+    QString prompt = QStringLiteral("Unable to save ") + target +
+                     QStringLiteral(". Reported error is '") + errText + QStringLiteral("'.");
+    if (lastFile) {
+        prompt += QStringLiteral("\n\nThe file is ") + path + QLatin1Char('.');
+    }
+    // The system's words name no file: say which folder went missing (removed or renamed).
+    if (const QString folder = QFileInfo(path).absolutePath(); !QFileInfo(folder).isDir()) {
+        prompt += QStringLiteral(" The folder ") + folder + QStringLiteral(" does not exist.");
+    }
+    return prompt;
 }
 
 // ---- Engine pre-check ------------------------------------------------------------------------

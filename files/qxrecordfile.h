@@ -44,6 +44,9 @@ public:
     // The same without a message: false with the cause (the system's words) in errText, for a
     // caller that tells it in its own message.
     bool WriteQXFileQuietly(const QString& path, QString& errText);
+    // The words of WriteQXFile's message on a failed write of path, for a caller that shows its
+    // own box.
+    static QString SaveErrorPrompt(const QString& path, bool lastFile, const QString& errText);
 
     // While an external NEC engine (6 or 8) is in use: the features of the file that engine
     // cannot take (bit 1 second medium, bit 3 ground wave, bit 4 insulation). status 0 checked

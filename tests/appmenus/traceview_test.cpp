@@ -148,22 +148,27 @@ TEST_F(TraceViewWiring, CancelLeavesEverythingAlone) {
 
 // Trace View reloads LAST.QX when it ends: when the description cannot be saved there first,
 // the mode stays off and the description stays open, as the user is told. Making a read-only
-// LAST.QX writable saves it and goes on.
+// LAST.QX writable saves it and goes on. A write that fails (its folder gone) has nothing to
+// choose: one box tells why and that the mode stays off, with no Cancel that does what OK does.
 TEST_F(TraceViewWiring, ADescriptionThatCannotBeSavedKeepsTraceViewOff) {
     struct Case {
         const char* what;
         bool zeroLengthWire;
         bool readOnlyLast;
+        bool folderGone;
         int answer;  // to the question after the first
         bool entered;
     };
     const Case cases[] = {
-        {"zero-length wire kept", true, false, mb::No, false},
-        {"read-only LAST.QX kept", false, true, mb::No, false},
-        {"read-only LAST.QX made writable", false, true, mb::Yes, true},
+        {"zero-length wire kept", true, false, false, mb::No, false},
+        {"read-only LAST.QX kept", false, true, false, mb::No, false},
+        {"read-only LAST.QX made writable", false, true, false, mb::Yes, true},
+        {"folder of LAST.QX gone, OK", false, false, true, mb::OK, false},
+        {"folder of LAST.QX gone, Escape", false, false, true, mb::Cancel, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        cfg().EN7Path = c.folderGone ? dir.filePath(QStringLiteral("gone/")) : dir.path() + '/';
         NewDescription(QStringLiteral("Open one"), true);
         NormalizeDescription(QString(), false, 0);
         Description& d = curDesc();
@@ -199,6 +204,15 @@ TEST_F(TraceViewWiring, ADescriptionThatCannotBeSavedKeepsTraceViewOff) {
             }
             EXPECT_EQ(curDesc().DescRecord.Title.text().trimmed(), QStringLiteral("Open one"));
             EXPECT_EQ(curDesc().DescRecord.NWires, wires);
+        }
+        if (c.folderGone) {
+            ASSERT_EQ(dialogs->asked().size(), 2) << shown.join('|').toStdString();
+            const ScriptedDialogPort::Request& box = dialogs->asked()[1];
+            EXPECT_TRUE(box.prompt.startsWith(QLatin1String("Unable to save Last.qx file.")))
+                << box.prompt.toStdString();
+            EXPECT_TRUE(box.prompt.contains(QLatin1String("does not exist")));
+            EXPECT_EQ(box.style & 7, mb::OKOnly);
+            EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("gone"))));
         }
         QFile::setPermissions(last(), QFile::ReadOwner | QFile::WriteOwner);
     }

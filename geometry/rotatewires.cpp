@@ -4,12 +4,14 @@
 #include "geometry/geomframe.h"
 #include "geometry/geomports.h"
 #include "model/description.h"
+#include "state/geomstate.h"
 
 namespace {
 
 struct RotateMemory {
     bool valid = false;
     RotateDialogValues values;  // c1, c2 in metres
+    uint32_t descLoads = 0;     // the description they were typed for
 };
 RotateMemory& rotateMemory() {
     static RotateMemory m;
@@ -89,7 +91,7 @@ bool GetRotateParams(RotateParams& p) {
     RotateDialogValues v;
     v.first = 1;
     v.last = W;
-    if (rotateMemory().valid) {
+    if (rotateMemory().valid && rotateMemory().descLoads == geomState().DescLoads) {
         v = rotateMemory().values;
     }
     v.c1 *= d.LenFactor;
@@ -108,6 +110,7 @@ bool GetRotateParams(RotateParams& p) {
     stored.c2 = v.c2 / d.LenFactor;
     rotateMemory().valid = true;
     rotateMemory().values = stored;
+    rotateMemory().descLoads = geomState().DescLoads;
     std::vector<int> rows = selected;
     if (showRange) {
         rows.clear();

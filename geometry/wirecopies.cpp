@@ -7,6 +7,7 @@
 #include "model/description.h"
 #include "model/newdesc.h"
 #include "model/rowops.h"
+#include "state/geomstate.h"
 
 #include <QString>
 
@@ -83,6 +84,7 @@ std::vector<int> sortedUnique(std::vector<int> rows) {
 struct ReplicateMemory {
     bool valid = false;
     ReplicateDialogValues values;
+    uint32_t descLoads = 0;  // the description they were typed for
 };
 ReplicateMemory& replicateMemory() {
     static ReplicateMemory m;
@@ -191,7 +193,8 @@ bool GetReplicateParams(bool cylindrical, ReplicateParams& p) {
     v.first = 1;
     v.last = W;
     v.copies = cylindrical ? 3 : 1;
-    if (!cylindrical && replicateMemory().valid) {
+    if (!cylindrical && replicateMemory().valid &&
+        replicateMemory().descLoads == geomState().DescLoads) {
         v = replicateMemory().values;
     }
     v.listPosition = W + 1;
@@ -213,6 +216,7 @@ bool GetReplicateParams(bool cylindrical, ReplicateParams& p) {
     if (!cylindrical) {
         replicateMemory().valid = true;
         replicateMemory().values = stored;
+        replicateMemory().descLoads = geomState().DescLoads;
     }
     p.rows = showRange ? rangeRows(v.first, v.last) : selected;
     wiresWindow().SetWorkRows(p.rows);

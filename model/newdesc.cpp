@@ -259,6 +259,9 @@ PrepareLoadResult PrepareLoadedDesc(Description& d, const PrepareLoadArgs& args,
             d.WireLossData(2, w) = std::max(d.WireLossData(2, w), 1.0f);
         }
         geomState().TaperMarker = false;
+        if (!adding) {
+            ++geomState().DescLoads;
+        }
         if ((args.keepFlags & 1) == 0) {
             plot.VAResetFlag = true;
         }

@@ -22,6 +22,7 @@
 #include "geometry/loops.h"
 #include "geometry/rotatewires.h"
 #include "geometry/wirecopies.h"
+#include "model/descops.h"
 #include "model/itemtexts.h"
 #include "model/upkeep.h"
 #include "model/wireloss.h"
@@ -74,6 +75,8 @@ protected:
         n.undoFolder = dir.filePath(QStringLiteral("Undo"));
         n.undoFolderSlash = n.undoFolder + QLatin1Char('/');
         n.clusterSize = 4096;
+        // Work files, and the notes of an opened deck, stay in the test's folder.
+        n.tempFilePath = dir.filePath(QStringLiteral("$NTEMP"));
         shell = &installProgramPorts();
         dialogs = std::make_unique<ScriptedDialogPort>();
         MM(5);
@@ -1006,22 +1009,26 @@ TEST_F(WireTools, EachToolOffersAgainWhatItKeeps) {
     }
 }
 
+// The tools that offer again the wire numbers and values last typed: a value each one keeps and
+// what it offers for it on its defaults.
+struct OfferingTool {
+    const char* name;
+    const char* item;
+    const char* field;
+    const char* typed;
+    const char* initial;
+};
+const OfferingTool kOfferingTools[] = {
+    {"Rotate", "mnuItemRotateWires", "txtRotDeg", "30", "0"},
+    {"Make Multiple Copies", "mnuItemMakeMultCopies", "txtInput6", "1", "0"},
+};
+
 // An undo or redo of an add, delete, copy or move in the wire list renumbers the wires as that
 // step did: the rotation and the multiple copies open on their defaults again, whose last wire is
 // the list's end, instead of wire numbers the list no longer has (refused on Ok) or that name
 // other wires. Undoing the tool's own change keeps what it offers.
 TEST_F(WireTools, UndoAndRedoOfAListChangeForgetTheOfferedWireNumbers) {
-    struct Tool {
-        const char* name;
-        const char* item;
-        const char* field;
-        const char* typed;
-        const char* initial;
-    };
-    const Tool tools[] = {
-        {"Rotate", "mnuItemRotateWires", "txtRotDeg", "30", "0"},
-        {"Make Multiple Copies", "mnuItemMakeMultCopies", "txtInput6", "1", "0"},
-    };
+    const auto& tools = kOfferingTools;
     const auto edit = [this](const char* action) {
         win = editorWindows()->window(QStringLiteral("G"));
         ASSERT_NE(win, nullptr);
@@ -1034,7 +1041,7 @@ TEST_F(WireTools, UndoAndRedoOfAListChangeForgetTheOfferedWireNumbers) {
         ASSERT_NE(win, nullptr);
         run(item, fill);
     };
-    const auto offered = [&](const Tool& t, const QString& last, const QString& value) {
+    const auto offered = [&](const OfferingTool& t, const QString& last, const QString& value) {
         open(t.item, [&](QWidget& f) {
             EXPECT_EQ(f.findChild<QLineEdit*>(QStringLiteral("txtInput2"))->text().toStdString(),
                       last.toStdString());
@@ -1049,7 +1056,7 @@ TEST_F(WireTools, UndoAndRedoOfAListChangeForgetTheOfferedWireNumbers) {
         ASSERT_NE(win, nullptr);
         run("mnuItemAdd");
     };
-    for (const Tool& t : tools) {
+    for (const OfferingTool& t : tools) {
         SCOPED_TRACE(t.name);
         const QString w = QString::number(curDesc().DescRecord.NWires);
         const QString added = QString::number(curDesc().DescRecord.NWires + 1);
@@ -1081,6 +1088,73 @@ TEST_F(WireTools, UndoAndRedoOfAListChangeForgetTheOfferedWireNumbers) {
     edit("mnuEditRedo");
     ASSERT_EQ(curDesc().DescRecord.NWires, w.toInt() + 1);
     offered(tools[0], QString::number(w.toInt() + 1), QStringLiteral("0"));
+}
+
+// A description opened in place of the one at hand (a .QX or a NEC deck from File > Open) has
+// wires of its own: the rotation and the multiple copies open on their defaults again, whose last
+// wire is the new list's end, instead of the numbers and values typed for the other description.
+TEST_F(WireTools, AnOpenedDescriptionForgetsTheOfferedWireNumbers) {
+    const auto& tools = kOfferingTools;
+    struct File {
+        const char* name;
+        int wires;
+    };
+    const File files[] = {{"three.QX", 3}, {"two.nec", 2}};
+    int32_t result = -1;
+    SaveDescRecordFile(dir.filePath(QStringLiteral("three.QX")), 0, result, QString(), QString());
+    ASSERT_EQ(result, 0);
+    {
+        QFile deck(dir.filePath(QStringLiteral("two.nec")));
+        ASSERT_TRUE(deck.open(QIODevice::WriteOnly));
+        deck.write(
+            "CM two wires\r\nCE\r\nGW 1 11 0 -0.25 0 0 0.25 0 0.0005\r\n"
+            "GW 2 11 0 -0.25 1 0 0.25 1 0.0005\r\nGE 0\r\nEX 0 1 6 0 1 0\r\n"
+            "FR 0 1 0 0 299.792458 0\r\nEN\r\n");
+    }
+    shell->ShowControlCenter();
+    frmMainMenu* cc = shell->controlCenter();
+    ASSERT_NE(cc, nullptr);
+    const auto open = [this](const char* item, const std::function<void(QWidget&)>& fill) {
+        win = editorWindows()->window(QStringLiteral("G"));
+        if (win == nullptr) {
+            MM(5);
+            win = editorWindows()->window(QStringLiteral("G"));
+        }
+        ASSERT_NE(win, nullptr);
+        run(item, fill);
+    };
+    for (const File& file : files) {
+        for (const OfferingTool& t : tools) {
+            SCOPED_TRACE(std::string(file.name) + ", " + t.name);
+            open(t.item, [&](QWidget& f) {
+                set(f, "txtInput1", QStringLiteral("1"));
+                set(f, "txtInput2", QStringLiteral("1"));
+                set(f, t.field, QLatin1String(t.typed));
+                click(f, "cmdOk");
+            });
+            // The changed description is not saved.
+            dialogs->clear();
+            dialogs->answerMsgBox(mb::No);
+            dialogs->answerFile({dir.filePath(QLatin1String(file.name))});
+            cc->findChild<QAction*>(QStringLiteral("mnuFileOpen"))->trigger();
+            QApplication::processEvents();
+            ASSERT_EQ(curDesc().DescRecord.NWires, file.wires)
+                << dialogs->messages().join('|').toStdString();
+            // The deck's import report.
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (qobject_cast<frmShowList*>(w) != nullptr) {
+                    w->close();
+                }
+            }
+            open(t.item, [&](QWidget& f) {
+                EXPECT_EQ(f.findChild<QLineEdit*>(QStringLiteral("txtInput2"))->text().toInt(),
+                          file.wires);
+                EXPECT_EQ(f.findChild<QLineEdit*>(QLatin1String(t.field))->text(),
+                          QLatin1String(t.initial));
+                click(f, "cmdCancel");
+            });
+        }
+    }
 }
 
 TEST_F(WireTools, AutoSegFromTheItemMenu) {

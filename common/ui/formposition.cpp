@@ -56,6 +56,7 @@ bool keepsPlacement(const QWidget* w) {
 const char* const kPlacedByUsProp = "tarvoPlacedByProgram";
 const char* const kPlaceAgainProp = "tarvoPlaceAgainWhenFramed";
 const char* const kFitWhenFramedProp = "tarvoFitWhenFramed";
+const char* const kNarrowBesideProp = "tarvoNarrowBesideButtons";
 const QLatin1String kMainWindowName("frmMainMenu");
 
 QWidget* mainWindow() {
@@ -141,17 +142,35 @@ QList<QRect> mainButtons(const QWidget* except) {
     return buttons;
 }
 
-// Moves a window whose frame stands at `outer` where it covers the least of the main window.
+// Moves a window whose frame stands at `outer` where it covers the least of the main window. One
+// that may be narrowed and covers a button wherever it stands at its size goes narrowed beside
+// the button column where the room there holds its controls: on the side away from the rest of
+// the main window first, so that its menus and table stay in sight too.
 void placeClear(QWidget* form, const QRect& outer, const QRect& available, const QMargins& frame) {
-    const QRect moved = FrameClearOf(outer, available, mainMenuStrip(form), mainButtons(form));
-    if (moved.topLeft() == outer.topLeft()) {
-        return;
+    const QList<QRect> buttons = mainButtons(form);
+    QRect moved = FrameClearOf(outer, available, mainMenuStrip(form), buttons);
+    const QRect column = mainButtonColumn(form);
+    if (form->property(kNarrowBesideProp).toBool() && column.isValid() &&
+        CoveredCount(moved, buttons) > 0) {
+        const int least = std::max(form->minimumWidth(), form->minimumSizeHint().width()) +
+                          frame.left() + frame.right();
+        const QRect main = mainWindow()->frameGeometry();
+        const QRect toMainsRight(column.topLeft(), QPoint(main.right(), column.bottom()));
+        for (const QRect& keepClear : {toMainsRight, column}) {
+            const QRect beside = FrameBesideArea(moved, available, keepClear, true);
+            if (beside.width() >= least && CoveredCount(beside, buttons) == 0) {
+                moved = beside;
+                break;
+            }
+        }
     }
-    if (form->isVisible()) {
+    const QSize inner(moved.width() - frame.left() - frame.right(), form->height());
+    if (!frameOf(form).isNull()) {
+        form->resize(inner);
         form->move(moved.topLeft());
     } else {
-        // Placed by its inside: the window system puts the frame around it.
-        form->setGeometry(QRect(moved.topLeft() + QPoint(frame.left(), frame.top()), form->size()));
+        // Not framed yet: placed by its inside, and the window system puts the frame around it.
+        form->setGeometry(QRect(moved.topLeft() + QPoint(frame.left(), frame.top()), inner));
     }
 }
 
@@ -268,7 +287,6 @@ void PlaceFirstTime(QWidget* form) {
                                                      (2 * rnd.generateDouble() - 1) * jitter)),
         screen.top() + static_cast<int>(std::lround(0.25 * screen.height() +
                                                     (2 * rnd.generateDouble() - 1) * jitter)));
-    form->move(outer.topLeft());
     placeClear(form, outer, available, frame);
 }
 
@@ -374,6 +392,10 @@ void MaximiseOnceShown(QWidget* form) {
             guard->setWindowState(guard->windowState() | Qt::WindowMaximized);
         }
     });
+}
+
+void NarrowBesideMainButtons(QWidget* form) {
+    form->setProperty(kNarrowBesideProp, true);
 }
 
 void KeepOwnPlacement(QWidget* form) {

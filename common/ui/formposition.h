@@ -23,6 +23,9 @@ ScreenTwips currentScreenTwips();
 void PlaceFirstTime(QWidget* form);
 // The same for a window not shown yet that was given the default place already.
 void KeepDefaultPlaceClear(QWidget* form);
+// A window whose content follows its width (a picture beside a column of controls): where it
+// would cover the main window's buttons wherever it stands, its first place narrows it beside them.
+void NarrowBesideMainButtons(QWidget* form);
 // Moves a window that would cover the main window's caption, menu titles or action buttons where
 // it covers none of them, or the fewest buttons where the screen has no such room; a window that
 // can be narrowed goes narrowed beside the buttons instead. For windows that come up by

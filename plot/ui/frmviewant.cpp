@@ -7,6 +7,7 @@
 #include "common/settingsstore.h"
 #include "common/shellstate.h"
 #include "common/ui/formhelpers.h"
+#include "common/ui/formposition.h"
 #include "common/ui/scrollcolumn.h"
 #include "common/vbconv.h"
 #include "editors/ui/editorwindows.h"
@@ -167,7 +168,9 @@ bool& VAPreserveConnections() {
 
 ViewAntPicture::ViewAntPicture(FrmViewAnt* owner) : QWidget(owner), m_owner(owner) {
     setObjectName(QStringLiteral("picPlot"));
-    setMinimumSize(200, 200);
+    // Narrow enough for the window to stand beside the Control Center's buttons on a 1024 px
+    // screen.
+    setMinimumSize(150, 200);
     // Moves without a button pressed drive the wire-information pop-up of the resting pointer.
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -664,6 +667,8 @@ FrmViewAnt::FrmViewAnt(QWidget* parent) : QWidget(parent, Qt::Window) {
     // Tall enough for the whole column where the screen allows; the placement keeper fits the
     // window to a smaller screen.
     resize(900, std::max(700, sizeHint().height()));
+    // On a small screen the picture shrinks rather than hide every button of the Control Center.
+    NarrowBesideMainButtons(this);
     if (!viewAntState().VAViewInitialised) {
         ResetView(true, false);
         resetViewOptions();

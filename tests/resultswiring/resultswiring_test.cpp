@@ -23,6 +23,7 @@
 #include "nec/necdeckwriter.h"
 #include "plot/plot2dpanel.h"
 #include "plot/ui/frmplot.h"
+#include "plot/ui/frmswrplot.h"
 #include "plot/ui/frmviewant.h"
 #include "results/ui/frmeditor.h"
 #include "results/ui/frmnfsetup.h"
@@ -31,6 +32,7 @@
 #include "state/calcstate.h"
 #include "state/editorport.h"
 #include "state/nearfieldsetup.h"
+#include "state/patternlayout.h"
 #include "state/resultstate.h"
 #include "testsupport.h"
 
@@ -337,10 +339,10 @@ TEST_F(ResultsWiring, ReportsFirstOpenBesideTheControlCentersButtons) {
     }
 }
 
-// The 2-D plot opening for the first time leaves the Control Center's buttons free to click,
-// also where the program's default place (across the middle of the screen) lies over them: the
-// Control Center at the screen's right edge, its buttons in the middle. The 3-D plot is placed
-// as the 2-D, and the SWR plot by the same call.
+// The plot windows and View Antenna opening for the first time leave the Control Center's buttons
+// free to click, also where the program's default place (across the middle of the screen) lies
+// over them: the Control Center at the screen's right edge, its buttons in the middle. View
+// Antenna, wider than the room beside them, is narrowed there.
 TEST_F(ResultsWiring, PlotFirstOpensBesideTheControlCentersButtons) {
     frmMainMenu* cc = m_shell->controlCenter();
     ASSERT_NE(cc, nullptr);
@@ -352,15 +354,64 @@ TEST_F(ResultsWiring, PlotFirstOpensBesideTheControlCentersButtons) {
     const QWidget* column = cc->findChild<QWidget*>(QStringLiteral("fraActions"));
     ASSERT_NE(column, nullptr);
     const QRect buttons(column->mapToGlobal(QPoint(0, 0)), column->size());
-    QTest::mouseClick(cc->cmdMMAction(11), Qt::LeftButton);  // FF Plot
-    FrmPlot* plot = frm2DPlot();
-    ASSERT_TRUE(plot && plot->isVisible()) << m_answers->messages().join('\n').toStdString();
-    const QRect frame = plot->frameGeometry();
-    EXPECT_TRUE(avail.contains(frame))
-        << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
-    EXPECT_FALSE(frame.intersects(buttons))
-        << frame.x() << "," << frame.width() << " over " << buttons.x() << "," << buttons.width();
-    plot->close();
+    const auto button = [cc](const char* text) {
+        for (int i = 1; i <= 11; ++i) {
+            if (cc->cmdMMAction(i)->text() == QLatin1String(text)) {
+                return cc->cmdMMAction(i);
+            }
+        }
+        return static_cast<QPushButton*>(nullptr);
+    };
+    const auto plotType = [](const char* letter) {
+        curDesc().DescRecord.PlotTypeLetter = QString::fromLatin1(letter);
+        patternView().Is3D = qstrcmp(letter, "3") == 0;
+        NormalizeDescription(QString(), false, 0);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> before;
+        const char* button;
+        std::function<QWidget*()> window;
+    };
+    const Case cases[] = {
+        {"2-D plot", [&] { plotType("A"); }, "FF Plot", [] { return frm2DPlot(); }},
+        {"3-D plot", [&] { plotType("3"); }, "FF Plot", [] { return frm3DPlot(); }},
+        {"View Antenna", {}, "View Ant", [] { return frmVAPlot(); }},
+        // The SWR button ends in this call after its sweep.
+        {"SWR plot", [] { ShowPlotWindow(QStringLiteral("S")); }, nullptr,
+         [] { return frmSWRPlot(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.before) {
+            c.before();
+        }
+        if (c.button) {
+            QPushButton* b = button(c.button);
+            ASSERT_NE(b, nullptr);
+            QTest::mouseClick(b, Qt::LeftButton);
+        }
+        QWidget* w = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                w = c.window();
+                return w && w->isVisible();
+            },
+            120000))
+            << m_answers->messages().join('\n').toStdString();
+        // Once its size has settled, the program fits it on the screen.
+        QRect frame;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                frame = w->frameGeometry();
+                return avail.contains(frame);
+            },
+            30000))
+            << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+        EXPECT_FALSE(frame.intersects(buttons)) << frame.x() << "," << frame.width() << " over "
+                                                << buttons.x() << "," << buttons.width();
+        w->close();
+    }
 }
 
 // The start's notice of kept work is the program's own news, not an answer to a click: it comes

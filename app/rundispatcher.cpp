@@ -263,23 +263,34 @@ void AppDispatchServices::SaveLastDescription(bool& failed, bool beforeTraceView
         return;
     }
     int32_t result = 0;
-    if (beforeTraceView) {
-        // Trace View reloads LAST.QX when it ends, so a failed write leaves the mode off whatever
-        // the user answers: one box tells it, without a Cancel that does what OK does.
-        if (QString err; !WriteDescriptionFileQuietly(path, err)) {
-            result = -1;
-            const QString prompt = QXRecordFile::SaveErrorPrompt(path, true, err) +
-                                   QStringLiteral("\n\nTrace View is not entered.");
-            LogLine(QStringLiteral("** ") +
-                    QString(prompt).replace(QStringLiteral("\n\n"), QStringLiteral(" ")));
+    if (QString err; !WriteDescriptionFileQuietly(path, err)) {
+        QString prompt = QXRecordFile::SaveErrorPrompt(path, true, err);
+        if (beforeTraceView) {
+            // Trace View reloads LAST.QX when it ends, so a failed write leaves the mode off
+            // whatever the user answers: the box tells it, without a Cancel that does what OK
+            // does.
+            prompt += QStringLiteral("\n\nTrace View is not entered.");
             MsgBox(prompt, mb::OKOnly | mb::Exclamation);
+            result = -1;
+        } else {
+            // The exit takes away the undo files as well: changes no file holds are told before
+            // the user chooses to lose them.
+            if (workFileNames().descModified) {
+                prompt += QStringLiteral(
+                    "\n\nThe description has changes that no file holds: Exit Without Saving "
+                    "loses them. Go Back returns to the program, where File > Save Description "
+                    "As can keep them.");
+            }
+            const BoxButtonTexts texts(
+                QMap<int, QString>{{mb::OK, QStringLiteral("Exit Without Saving")},
+                                   {mb::Cancel, QStringLiteral("Go Back")}});
+            result = MsgBox(prompt, mb::Exclamation | mb::OKCancel | mb::DefaultButton2 |
+                                        mb::UserOnly) == mb::Cancel
+                         ? 1
+                         : -1;
         }
-    } else {
-        // The box of a failed write says what its two buttons do.
-        const BoxButtonTexts texts(
-            QMap<int, QString>{{mb::OK, QStringLiteral("Exit Without Saving")},
-                               {mb::Cancel, QStringLiteral("Go Back")}});
-        SaveDescRecordFile(path, 1, result, QString(), QString());
+        LogLine(QStringLiteral("** ") +
+                QString(prompt).replace(QStringLiteral("\n\n"), QStringLiteral(" ")));
     }
     failed = result != 0;
     if (!failed) {

@@ -182,7 +182,8 @@ TEST_F(StartDescription, TheDefaultInPlaceOfALinkToNothingIsNotKeptAside) {
 
 // The exit's box for a LAST.QX it cannot write (its folder gone) names what its two buttons do and
 // does it: Go Back, also Enter's and Escape's answer, calls the exit off with the description at
-// hand; Exit Without Saving lets the exit go on.
+// hand; Exit Without Saving lets the exit go on, which takes the undo files away too, so the box
+// says so where they hold changes no file holds.
 TEST_F(StartDescription, TheExitsUnwritableLastFileBoxDoesWhatItsButtonsSay) {
     // Notes the texts the program's box gives its buttons.
     class ButtonNotingPort : public ScriptedDialogPort {
@@ -200,9 +201,16 @@ TEST_F(StartDescription, TheExitsUnwritableLastFileBoxDoesWhatItsButtonsSay) {
     NewDescription(QStringLiteral("mine"), true);
     NormalizeDescription(QString(), false, 0);
     cfg().EN7Path = dir.filePath(QStringLiteral("gone/"));
-    const std::pair<int, int32_t> cases[] = {{mb::Cancel, 0}, {mb::OK, 1}};
-    for (const auto& [answer, exitOk] : cases) {
-        SCOPED_TRACE(answer);
+    struct Case {
+        int answer;
+        int32_t exitOk;
+        bool changed;  // since the description was opened or saved
+    };
+    const Case cases[] = {
+        {mb::Cancel, 0, false}, {mb::OK, 1, false}, {mb::Cancel, 0, true}, {mb::OK, 1, true}};
+    for (const auto& [answer, exitOk, changed] : cases) {
+        SCOPED_TRACE(std::to_string(answer) + (changed ? ", changed" : ""));
+        workFileNames().descModified = changed;
         port.clear();
         port.buttonTexts.clear();
         port.answerMsgBox(answer);
@@ -210,6 +218,8 @@ TEST_F(StartDescription, TheExitsUnwritableLastFileBoxDoesWhatItsButtonsSay) {
         ASSERT_EQ(port.asked().size(), 1) << port.messages().join('|').toStdString();
         const ScriptedDialogPort::Request& box = port.asked()[0];
         EXPECT_TRUE(box.prompt.startsWith(QLatin1String("Unable to save Last.qx file.")))
+            << box.prompt.toStdString();
+        EXPECT_EQ(box.prompt.contains(QLatin1String("Exit Without Saving loses them")), changed)
             << box.prompt.toStdString();
         EXPECT_EQ(port.buttonTexts.value(0),
                   (QMap<int, QString>{{mb::OK, QStringLiteral("Exit Without Saving")},

@@ -269,7 +269,7 @@ void frmMainMenu::buildOptionsMenu() {
     };
     add(folders, "mnuOptionsFoldersDescription", "&Description (.QX) and Plot Files. . .",
         folder("description", &CfgSettings::EN7Path, "EN"));
-    add(folders, "mnuOptionsFoldersOutput", "&Docs and Output Files. . .",
+    add(folders, "mnuOptionsFoldersOutput", "Docs and &Output Files. . .",
         folder("docs & output", &CfgSettings::OF7Path, "OF", true));
     add(folders, "mnuOptionsFoldersIONCAP", "&IONCAP/VOACAP Files. . .",
         folder("IONCAP/VOACAP", &CfgSettings::IV7Path, "IV"));
@@ -321,7 +321,7 @@ void frmMainMenu::buildOptionsMenu() {
         });
     }
 
-    QMenu* segCk = subMenu(opt, "mnuOptionsSegCk", "Se&gmentation Check");
+    QMenu* segCk = subMenu(opt, "mnuOptionsSegCk", "&Segmentation Check");
     auto segCkChoice = [this](int32_t value) {
         return [this, value] {
             cfg().SegCkDisp = value;

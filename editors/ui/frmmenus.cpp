@@ -465,7 +465,7 @@ void frmMenus::buildWireItems(QMenu* item) {
     add(item, "mnuItemChangeLoopSize", "Change &Loop Size. . .", 20, "wiretools.html#loop-size");
     add(item, "mnuItemCopyWires", "&Copy Wires. . .", 19);
     add(item, "mnuItemMoveWiresXYZ", "Move Wires &XYZ. . .", 23);
-    add(item, "mnuItemRotateWires", "R&otate Wires. . .", 24);
+    add(item, "mnuItemRotateWires", "Rotate &Wires. . .", 24);
     add(item, "mnuItemScale", "Scale W&ires. . .", 28);
     add(item, "mnuItemSplitWires", "S&plit Wires. . .", 29);
     add(item, "mnuItemStack", "Stac&k. . .", itemop::Stack);

@@ -129,7 +129,7 @@ void FrmViewAnt::buildOptionsMenu(QMenuBar* bar) {
         {"mnuVAOptionsColorsBackground", "&Background. . .", 1},
         {"mnuVAOptionsColorsWires", "&Wires. . .", 2},
         {"mnuVAOptionsColorsHLWire", "&Highlighted Wire. . .", 9},
-        {"mnuVAOptionsColorsHLSeg1", "Highlighted Seg &1. . .", 10},
+        {"mnuVAOptionsColorsHLSeg1", "Highlighted Se&g 1. . .", 10},
         {"mnuVAOptionsColorsAxes", "&Axes. . .", 3},
         {"mnuVAOptionsColorsCurrents", "Cu&rrents. . .", 4},
         {"mnuVAOptionsColorsGndMarker", "Origin &Marker. . .", 5},
@@ -142,7 +142,7 @@ void FrmViewAnt::buildOptionsMenu(QMenuBar* bar) {
         {"mnuVAOptionsColorsConn", "Wire Co&nnections. . .", 11},
         {"mnuVAOptionsColorsPhaseMarkers", "&Phase Markers. . .", 12},
         {"mnuVAOptionsColorsUnconEnds", "&Unconnected Ends. . .", 13},
-        {"mnuVAOptionsColorsWireOps", "Wire &Operations. . .", 14},
+        {"mnuVAOptionsColorsWireOps", "W&ire Operations. . .", 14},
         {"mnuVAOptionsColorsText", "Te&xt. . .", 15},
     };
     for (const Item& c : kColours) {

@@ -91,8 +91,34 @@ inline QString accessKey(const QString& caption) {
     return QString();
 }
 
+// The access keys that more than one shown item of menu, or of a menu under it, carries: each
+// opened menu takes its keys for its own items.
+inline void clashingMenuKeys(QMenu* menu, const QString& name, QStringList& clashes) {
+    emit menu->aboutToShow();
+    QMap<QString, QStringList> owners;
+    for (QAction* a : menu->actions()) {
+        if (!a->isVisible() || a->isSeparator()) {
+            continue;
+        }
+        if (const QString key = accessKey(a->text()); !key.isEmpty()) {
+            owners[key] << plain(a->text());
+        }
+        if (a->menu() != nullptr) {
+            clashingMenuKeys(a->menu(), name + QStringLiteral(" > ") + plain(a->text()), clashes);
+        }
+    }
+    emit menu->aboutToHide();
+    for (auto it = owners.begin(); it != owners.end(); ++it) {
+        if (it.value().size() > 1) {
+            clashes << QStringLiteral("%1 in %2 is %3")
+                           .arg(it.key(), name, it.value().join(QStringLiteral(" and ")));
+        }
+    }
+}
+
 // Each access key of the window with the controls that carry it: buttons, labels with a buddy,
-// group boxes and tabs that are shown, and the menu bar's titles.
+// group boxes and tabs that are shown, and the menu bar's titles; and in each of its menus, the
+// menu's items.
 inline QStringList clashingAccessKeys(QWidget& window) {
     QMap<QString, QStringList> owners;
     const auto add = [&owners](const QString& caption, const QString& owner) {
@@ -127,6 +153,13 @@ inline QStringList clashingAccessKeys(QWidget& window) {
     for (auto it = owners.begin(); it != owners.end(); ++it) {
         if (it.value().size() > 1) {
             clashes << QStringLiteral("Alt+%1 is %2").arg(it.key(), it.value().join(" and "));
+        }
+    }
+    if (auto* bar = window.findChild<QMenuBar*>(); bar && bar->window() == &window) {
+        for (QAction* top : bar->actions()) {
+            if (top->isVisible() && top->menu() != nullptr) {
+                clashingMenuKeys(top->menu(), plain(top->text()), clashes);
+            }
         }
     }
     return clashes;

@@ -39,6 +39,7 @@ void toRunState(MMWork& w, bool focus) {
 
 void cmdOpen(MMWork& w) {
     DispatchServices& s = dispatchServices();
+    const quintptr typing = shell().keyboardWindow();
     if (shellState().TraceViewMode) {
         bool failed = true;
         s.OpenTrace(w.value.isText() ? w.value.toText() : QString(), failed);
@@ -115,8 +116,10 @@ void cmdOpen(MMWork& w) {
     shell().UpdateCCRow(2);
     w.opened = true;
     w.ok = true;
+    // A check list the open brought up stands in front, but the keyboard stays where the user
+    // opened from: his next keys are not meant for the list.
     if (resultsWindows().checkListShown()) {
-        resultsWindows().focusCheckList();
+        shell().giveKeyboardBack(typing);
     }
 }
 

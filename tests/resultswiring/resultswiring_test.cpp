@@ -626,29 +626,49 @@ TEST_F(ResultsWiring, TheImportReportLeavesTheControlCenterFree) {
 
 // A deck opened from the Control Center shows the open item windows anew; the keyboard stays with
 // the Control Center, also where the Open dialog that had it has just closed and no window has it
-// yet. (It went to the last window shown, and the next keys into the source's Wire # cell.)
+// yet. (It went to the last window shown, and the next keys into the source's Wire # cell.) A deck
+// whose check finds something brings the check list up in front, without the keyboard either.
 TEST_F(ResultsWiring, ADeckOpenedLeavesTheKeyboardWithTheControlCenter) {
     const QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("two.nec"));
-    ASSERT_TRUE(writeDeck(path,
-                          "CM two wires\r\nCE\r\nGW 1 11 0 -0.25 0 0 0.25 0 0.0005\r\n"
-                          "GW 2 11 0 -0.25 1 0 0.25 1 0.0005\r\nGE 0\r\nEX 0 1 6 0 1 0\r\n"
-                          "FR 0 1 0 0 299.792458 0\r\nEN\r\n"));
+    const struct {
+        const char* name;
+        const char* wire2;  // the second wire's card
+        bool findings;
+    } decks[] = {
+        {"two.nec", "GW 2 11 0 -0.25 1 0 0.25 1 0.0005", false},
+        // Segments shorter than their diameter.
+        {"thick.nec", "GW 2 11 0 -0.25 1 0 0.25 1 0.03", true},
+    };
     frmMainMenu* cc = m_shell->controlCenter();
     ASSERT_NE(cc, nullptr);
     editors().show(QStringLiteral("G"), {});
     editors().show(QStringLiteral("S"), {});
-    for (const bool noneActive : {false, true}) {
-        SCOPED_TRACE(noneActive ? "no window active" : "the Control Center active");
-        QApplication::processEvents();
-        QApplication::setActiveWindow(noneActive ? nullptr : cc);
-        m_answers->answerFile({path});
-        cc->findChild<QAction*>(QStringLiteral("mnuFileOpen"))->trigger();
-        QApplication::processEvents();
-        ASSERT_EQ(curDesc().DescRecord.NWires, 2) << m_answers->messages().join('\n').toStdString();
-        ASSERT_TRUE(editors().isShown(QStringLiteral("S")));
-        const QWidget* active = QApplication::activeWindow();
-        EXPECT_EQ(active, cc) << (active ? active->windowTitle().toStdString() : "none");
+    for (const auto& deck : decks) {
+        const QString path = dir.filePath(QLatin1String(deck.name));
+        ASSERT_TRUE(writeDeck(path, QByteArray("CM two wires\r\nCE\r\nGW 1 11 0 -0.25 0 0 0.25 0 "
+                                               "0.0005\r\n") +
+                                        deck.wire2 +
+                                        "\r\nGE 0\r\nEX 0 1 6 0 1 0\r\n"
+                                        "FR 0 1 0 0 299.792458 0\r\nEN\r\n"));
+        for (const bool noneActive : {false, true}) {
+            SCOPED_TRACE(std::string(deck.name) +
+                         (noneActive ? ", no window active" : ", the Control Center active"));
+            if (frmShowList* list = checkListWindow()) {
+                list->close();
+            }
+            QApplication::processEvents();
+            QApplication::setActiveWindow(noneActive ? nullptr : cc);
+            m_answers->answerFile({path});
+            cc->findChild<QAction*>(QStringLiteral("mnuFileOpen"))->trigger();
+            QApplication::processEvents();
+            ASSERT_EQ(curDesc().DescRecord.NWires, 2)
+                << m_answers->messages().join('\n').toStdString();
+            ASSERT_TRUE(editors().isShown(QStringLiteral("S")));
+            const frmShowList* list = checkListWindow();
+            ASSERT_EQ(list != nullptr && list->isVisible(), deck.findings);
+            const QWidget* active = QApplication::activeWindow();
+            EXPECT_EQ(active, cc) << (active ? active->windowTitle().toStdString() : "none");
+        }
     }
     editors().unload(QStringLiteral("S"));
     editors().unload(QStringLiteral("G"));

@@ -395,6 +395,8 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
     int32_t firstRunLine = 0;
     int32_t lastRunLine = 0;
     QString lastRunCard;
+    // The FR card the first run computes at: the last one before it.
+    int32_t runFrLine = 0;
     bool enSeen = false;
     try {
         bool runsEnded = false;
@@ -402,6 +404,9 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
             reader.ReadCardLine(file, mn, line, lineCounter, &indented);
             if (indented) {
                 continue;
+            }
+            if (firstRunLine == 0 && mn == QLatin1String("FR")) {
+                runFrLine = lineCounter;
             }
             if (!runsEnded && isOneOf(mn, {"RP", "NE", "NH", "XQ"})) {
                 firstRunLine = firstRunLine == 0 ? lineCounter : firstRunLine;
@@ -506,7 +511,14 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
                 run.lossCards.push_back(card);
             }
         } else if (mn == QLatin1String("FR")) {
-            if (!frSeen) {
+            if (!frSeen && lineCounter < runFrLine) {
+                run.report.AddReportLine(
+                    QStringLiteral("Line ") + QString::number(lineCounter) +
+                    QStringLiteral(": FR followed by another FR card before the run (line ") +
+                    QString::number(runFrLine) +
+                    QStringLiteral("): nec2c computes at the later one, and so does Tarvo: ") +
+                    QuotedCard(mn, split()));
+            } else if (!frSeen) {
                 frSeen = true;
                 split();
                 freq3 = ValidFreqMHz(values(5));

@@ -306,11 +306,15 @@ TEST_F(NecImport, UnknownCardsAreReported) {
     EXPECT_TRUE(reportHas(QStringLiteral("Not Translated: GF ")));
     EXPECT_TRUE(reportHas(QStringLiteral("Not Translated: ZZ 1 2 3")));
     EXPECT_TRUE(reportHas(QStringLiteral("Not Translated: KH 0.001")));
-    EXPECT_TRUE(reportHas(QStringLiteral("Not Translated: FR 0 1 0 0 8 0")));
+    // nec2c computes at the last FR before the run.
+    EXPECT_TRUE(
+        reportHas(QStringLiteral("Line 8: FR followed by another FR card before the run "
+                                 "(line 9): nec2c computes at the later one, and so does "
+                                 "Tarvo: FR 0 1 0 0 7 0")));
     EXPECT_TRUE(reportHas(QStringLiteral("NX: First NX between WG and GF cards; ignored.")));
     EXPECT_TRUE(reportHas(QStringLiteral("Tarvo translation terminated by XQ card.")));
     EXPECT_FALSE(reportHas(QStringLiteral("Tarvo translation terminated by EN card.")));
-    EXPECT_FLOAT_EQ(curDesc().DescRecord.FreqMHz, 7.0f);
+    EXPECT_FLOAT_EQ(curDesc().DescRecord.FreqMHz, 8.0f);
     EXPECT_EQ(curDesc().DescRecord.NSources, 1);
 }
 
@@ -617,6 +621,12 @@ TEST_F(NecImport, DeckFormsNec2cReadsOtherwiseAreNamed) {
          "RP: the card asks for directive gain", OtherGain, ""},
         {"no EN", head + load + src + fr + rp, "EN: the deck ends without its EN card", Nec2cStops,
          "CARD'S MNEMONIC CODE TOO SHORT OR MISSING"},
+        // A frequency typed in above the old one, which was left.
+        {"two frequencies before the run",
+         head + load + src + QStringLiteral("FR 0 1 0 0 25 0\n") + fr + rp + QStringLiteral("EN\n"),
+         "Line 7: FR followed by another FR card before the run (line 8): nec2c computes at the "
+         "later one, and so does Tarvo: FR 0 1 0 0 25 0",
+         SameZ, ""},
         {"FR 0",
          head + load + src + QStringLiteral("FR 0 1 0 0 0 0\n") + rp + QStringLiteral("EN\n"),
          "Line 7: FR at 0 MHz, where nec2c computes no numbers", Told, ""},

@@ -520,6 +520,13 @@ void NecImportRun::CardEX() {
         d.SrcValue(n) = SrcVal{p.mag, p.ang};
         if (type == 5) {
             report.AddReportJoined(210, {QString::number(n)});
+            // Its numbers are not the deck's: nec2c's EX 5 drives the current's slope
+            // discontinuity, which a voltage source of Tarvo's does not.
+            report.AddReportLine(QStringLiteral("EX 5: nec2c applies this source at the current's "
+                                                "slope discontinuity, which gives other numbers "
+                                                "than the voltage source (EX 0) Tarvo computes "
+                                                "with: ") +
+                                 cardLine());
         }
     } else if (letter == QLatin1String("P")) {
         SetBit(excitationKinds, 1);

@@ -621,6 +621,11 @@ TEST_F(NecImport, DeckFormsNec2cReadsOtherwiseAreNamed) {
          "RP: the card asks for directive gain", OtherGain, ""},
         {"no EN", head + load + src + fr + rp, "EN: the deck ends without its EN card", Nec2cStops,
          "CARD'S MNEMONIC CODE TOO SHORT OR MISSING"},
+        {"EX 5",
+         head + load + QStringLiteral("EX 5 1 6 0 1 0\n") + fr + rp + QStringLiteral("EN\n"),
+         "EX 5: nec2c applies this source at the current's slope discontinuity, which gives other "
+         "numbers than the voltage source (EX 0) Tarvo computes with: EX 5 1 6 0 1 0",
+         OtherZ, ""},
         // A frequency typed in above the old one, which was left.
         {"two frequencies before the run",
          head + load + src + QStringLiteral("FR 0 1 0 0 25 0\n") + fr + rp + QStringLiteral("EN\n"),

@@ -49,10 +49,13 @@ QString unfield(const QString& text) {
 
 QString record(const QString& kind, const QString& path, const QString& what,
                const QString& identity) {
-    const QString id = QStringLiteral("k%1_%2_%3")
+    // The writer's start time with its id: a record belongs to its session while that runs.
+    const ProcessStamp self = ThisProcessStamp();
+    const QString id = QStringLiteral("k%1_%2_%3_%4")
                            .arg(QDateTime::currentMSecsSinceEpoch())
-                           .arg(QCoreApplication::applicationPid())
-                           .arg(++g_serial);
+                           .arg(self.pid)
+                           .arg(++g_serial)
+                           .arg(self.start);
     SaveSettingText(
         kSection, id,
         QStringList{field(kind), field(path), field(what), field(identity)}.join(QLatin1Char(' ')));
@@ -160,8 +163,8 @@ QString RecordLostWork(const QString& what) {
     return record(keptkind::Lost, sessionLog().path, what, QString());
 }
 
-QString RecordNoteForUser(const QString& what) {
-    return record(keptkind::Note, QString(), what, QString());
+QString RecordNoteForUser(const QString& what, const QString& log) {
+    return record(keptkind::Note, log, what, identityOf(log));
 }
 
 bool SessionLostWork() {
@@ -174,18 +177,48 @@ void ForgetKeptWork(const QStringList& ids) {
     }
 }
 
-QList<KeptWork> UntoldKeptWork() {
+namespace {
+
+enum class Writer { ThisSession, AnotherRunning, Ended };
+
+// Records of older versions name no start time: their sessions count as ended.
+Writer writerOf(const QString& id) {
+    const QStringList parts = id.split(QLatin1Char('_'));
+    bool pidOk = false;
+    bool startOk = false;
+    const ProcessStamp writer{parts.value(1).toLongLong(&pidOk),
+                              parts.value(3).toLongLong(&startOk)};
+    if (parts.size() != 4 || !pidOk || !startOk) {
+        return Writer::Ended;
+    }
+    const ProcessStamp self = ThisProcessStamp();
+    if (writer.pid == self.pid && writer.start == self.start) {
+        return Writer::ThisSession;
+    }
+    return ProcessStillRuns(writer) ? Writer::AnotherRunning : Writer::Ended;
+}
+
+}  // namespace
+
+QList<KeptWork> UntoldKeptWork(KeptOf of) {
     QList<KeptWork> untold;
     QStringList gone;
     for (const auto& [id, value] : ReadSectionValues(kSection)) {
+        // Another instance that runs tells its own records, and forgets them when its user saw
+        // them; what the user has not seen there yet is not ours to tell or forget.
+        if (const Writer writer = writerOf(id);
+            writer == Writer::AnotherRunning ||
+            (writer == Writer::ThisSession && of == KeptOf::EndedSessions)) {
+            continue;
+        }
         const QStringList f = value.split(QLatin1Char(' '));
         if (f.size() != 4) {
             gone << id;
             continue;
         }
         KeptWork w{id, unfield(f[0]), unfield(f[1]), unfield(f[2])};
-        if (w.kind != keptkind::Lost && w.kind != keptkind::Note &&
-            (w.path.isEmpty() || identityOf(w.path) != unfield(f[3]))) {
+        w.stands = !w.path.isEmpty() && identityOf(w.path) == unfield(f[3]);
+        if (w.kind != keptkind::Lost && w.kind != keptkind::Note && !w.stands) {
             gone << id;
             continue;
         }
@@ -195,15 +228,26 @@ QList<KeptWork> UntoldKeptWork() {
     return untold;
 }
 
-bool LostWorkNamesLog(const QString& path) {
-    for (const auto& [id, value] : ReadSectionValues(kSection)) {
-        (void)id;
-        const QStringList f = value.split(QLatin1Char(' '));
-        if (f.size() == 4 && unfield(f[0]) == keptkind::Lost && unfield(f[1]) == path) {
+bool UntoldWorkNamesLog(const QString& path) {
+    for (const KeptWork& w : UntoldKeptWork(KeptOf::EndedSessions)) {
+        if (w.path == path &&
+            (w.kind == keptkind::Lost || (w.kind == keptkind::Note && w.stands))) {
             return true;
         }
     }
     return false;
+}
+
+namespace {
+bool g_earlierLogKept = false;
+}  // namespace
+
+void NoteEarlierLogKept(bool kept) {
+    g_earlierLogKept = kept;
+}
+
+bool EarlierLogKept() {
+    return g_earlierLogKept;
 }
 
 namespace {
@@ -349,7 +393,7 @@ void NoteStandingKeptDescription(const QString& lastPath, const QString& kept) {
 
 QStringList UntoldRecordsOf(const QString& path) {
     QStringList ids;
-    for (const KeptWork& w : UntoldKeptWork()) {
+    for (const KeptWork& w : UntoldKeptWork(KeptOf::EndedSessionsAndThis)) {
         if (w.path == path) {
             ids << w.id;
         }
@@ -401,5 +445,6 @@ void KeepNotesBeside(const QString& kept, const QString& notes) {
 
 void resetKeptWorkState() {
     g_lost = false;
+    g_earlierLogKept = false;
     g_lastSeen = {};
 }

@@ -24,6 +24,8 @@ struct KeptWork {
     QString kind;
     QString path;  // the file written; for lost work the session log of that session
     QString what;  // what it holds, in words for the user
+    // The file is still the one recorded (for a note: the session log it is about).
+    bool stands = false;
 };
 
 // Where kept work goes first: the folder of the session log (the Docs and Output folder).
@@ -44,17 +46,24 @@ QString RecordKeptWork(const QString& kind, const QString& path, const QString& 
 // lost work.
 QString RecordLostWork(const QString& what);
 // Records news for the user that no file holds (the session log's gap, told by a notice the end
-// of the session may give up unread); returns the record's id.
-QString RecordNoteForUser(const QString& what);
+// of the session may give up unread) about the session log at log; returns the record's id. The
+// next start keeps that log, this session's lines above its own, until it has told the news.
+QString RecordNoteForUser(const QString& what, const QString& log);
 // Whether this session recorded lost work.
 bool SessionLostWork();
 // The user has seen these records.
 void ForgetKeptWork(const QStringList& ids);
 // The records not yet told whose file is still the one the program wrote; records whose file
-// is gone or no longer that file are forgotten.
-QList<KeptWork> UntoldKeptWork();
-// Whether an untold record of lost work names the log at path (the next start keeps that log).
-bool LostWorkNamesLog(const QString& path);
+// is gone or no longer that file are forgotten. A record belongs to the session that wrote it
+// while that session runs: another running instance's records are neither returned nor forgotten.
+enum class KeptOf { EndedSessions, EndedSessionsAndThis };
+QList<KeptWork> UntoldKeptWork(KeptOf of);
+// Whether an untold record of an ended session names the log at path, as lost work does or a
+// note about it does while the log is the one the note was about (the next start keeps that log).
+bool UntoldWorkNamesLog(const QString& path);
+// The start kept the earlier log above its own lines.
+void NoteEarlierLogKept(bool kept);
+bool EarlierLogKept();
 
 // LAST.QX is one file for every instance. The start notes what it holds; before this session
 // writes it, a LAST.QX another instance wrote meanwhile (and its notes) is copied into a kept

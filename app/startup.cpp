@@ -102,11 +102,14 @@ void setStartupPort(StartupPort* port) {
 }
 
 void OpenSessionLogAtStart() {
-    // A log that tells of work an earlier session lost stays until the user has been told.
-    sessionLog().keepEarlier =
-        LostWorkNamesLog(AddTrailingBackslash(sessionLog().folder) + sessionLog().fileName);
+    // A log that tells of work an earlier session lost, or lacks lines the user has not been told
+    // of, stays until the user has been told.
+    const bool keep =
+        UntoldWorkNamesLog(AddTrailingBackslash(sessionLog().folder) + sessionLog().fileName);
+    sessionLog().keepEarlier = keep;
     try {
         OpenSessionLog(false);
+        NoteEarlierLogKept(keep);
     } catch (const VBError& err) {
         // Without its log the program still runs; the lines stay pending.
         (void)err;

@@ -61,7 +61,7 @@ void notice(const QString& flagKey, const QString& valueKey, TooHigh tooHigh,
 // What earlier sessions kept of the user's work, or lost: told at each start until the user has
 // seen it. Only files the program recorded as written count, whatever else bears their names.
 void keptWorkNotice() {
-    const QList<KeptWork> untold = UntoldKeptWork();
+    const QList<KeptWork> untold = UntoldKeptWork(KeptOf::EndedSessions);
     if (untold.isEmpty()) {
         return;
     }
@@ -79,8 +79,27 @@ void keptWorkNotice() {
             continue;
         }
         if (w.kind == keptkind::Note) {
-            notes << w.what;
-            names << QStringLiteral("told: ") + w.what;
+            QString note = w.what;
+            // Where that log is now: this start may have begun it anew, or kept it. Its own log
+            // is known by what it did: a file made anew may have the number of the one removed.
+            if (!w.path.isEmpty()) {
+                const QString where = QDir::toNativeSeparators(w.path);
+                const bool own = w.path == sessionLog().path;
+                if (own && EarlierLogKept()) {
+                    note += QStringLiteral(
+                                " That log is kept, with this session's lines below "
+                                "its own, in ") +
+                            where + QLatin1Char('.');
+                } else if (!own && w.stands) {
+                    note += QStringLiteral(" That log is in ") + where + QLatin1Char('.');
+                } else {
+                    note += QStringLiteral(
+                        " That log is no longer there (removed or begun anew), "
+                        "so the lines it held are lost.");
+                }
+            }
+            notes << note;
+            names << QStringLiteral("told: ") + note;
             continue;
         }
         const QString line = QDir::toNativeSeparators(w.path) +

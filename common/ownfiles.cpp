@@ -122,9 +122,29 @@ bool claimantGone(const FileStamp& claim) {
     if (claim.dev == 0) {
         return false;
     }
-    const int64_t started = processStart(static_cast<int64_t>(claim.dev));
-    return started == 0 || started != claim.bornNs;
+    return !ProcessStillRuns({static_cast<int64_t>(claim.dev), claim.bornNs});
 }
+
+}  // namespace
+
+ProcessStamp ThisProcessStamp() {
+    // A child forked off after the first call is another process.
+    static std::atomic<int64_t> s_pid{0};
+    static std::atomic<int64_t> s_start{0};
+    const int64_t pid = ::getpid();
+    if (s_pid != pid) {
+        s_start = processStart(pid);
+        s_pid = pid;
+    }
+    return {pid, s_start};
+}
+
+bool ProcessStillRuns(const ProcessStamp& process) {
+    const int64_t started = processStart(process.pid);
+    return started != 0 && started == process.start;
+}
+
+namespace {
 
 // When the folder at path (no link) was made, or last changed where the file system does not
 // tell; 0 for anything else.
@@ -167,16 +187,9 @@ FileStamp newClaim(ClaimLasts lasts = ClaimLasts::PastTheClaimant) {
     claim.valid = true;
     claim.size = lasts == ClaimLasts::PastTheClaimant ? kClaimSize : kLiveClaimSize;
     claim.mtimeNs = static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
-    // A child forked off after the first claim is another claimant.
-    static std::atomic<int64_t> s_pid{0};
-    static std::atomic<int64_t> s_start{0};
-    const int64_t pid = ::getpid();
-    if (s_pid != pid) {
-        s_start = processStart(pid);
-        s_pid = pid;
-    }
-    claim.dev = static_cast<uint64_t>(pid);
-    claim.bornNs = s_start;
+    const ProcessStamp self = ThisProcessStamp();
+    claim.dev = static_cast<uint64_t>(self.pid);
+    claim.bornNs = self.start;
     return claim;
 }
 

@@ -99,6 +99,14 @@ void RecordOwnFile(const QString& path);
 // his deck) is claimed only while the claimant lives: after a kill, what is found there is his.
 enum class ClaimLasts { PastTheClaimant, WhileTheClaimantLives };
 bool ClaimOwnFile(const QString& path, ClaimLasts lasts = ClaimLasts::PastTheClaimant);
+// A process as a claim names it: its id and its start time, so that a later process given the same
+// id is not taken for it.
+struct ProcessStamp {
+    int64_t pid = 0;
+    int64_t start = 0;
+};
+ProcessStamp ThisProcessStamp();
+bool ProcessStillRuns(const ProcessStamp& process);
 // The same where path lies in a folder the program made for itself (its working files there, a
 // deck's notes for one); a file in any other folder stays the user's.
 void RecordOwnFileInOwnFolder(const QString& path);

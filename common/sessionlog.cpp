@@ -50,6 +50,9 @@ struct LogGap {
     QString why;
 };
 LogGap g_gap;
+// What the notice being told means once its session has ended, in the words of a later start; on
+// the thread that tells it.
+thread_local QString t_laterText;
 
 QString timeNow() {
     return QLocale::c().toString(QTime::currentTime(), QStringLiteral("HH:mm:ss"));
@@ -172,7 +175,9 @@ void OpenSessionLog(bool useDocsFolder, const QString& folder) {
     if (keep) {
         // The earlier session's lines stay above, as its end left them.
         LogLine(QString());
-        LogLine(QStringLiteral("======== A new session; the one above lost work ========"));
+        LogLine(QStringLiteral(
+            "======== A new session; the one above is kept for what this start tells of it "
+            "========"));
     }
     const SessionLogHeader h = headerSource() ? headerSource()() : defaultSessionLogHeader();
     LogLine(QFileInfo(path).fileName() +
@@ -275,6 +280,9 @@ QString missedLines(const QString& path, const QString& why, const QString& line
     g_gap.open = true;
     g_gap.since = g_gap.until;
     g_gap.why = why;
+    t_laterText = QStringLiteral("The session log ") + path +
+                  QStringLiteral(" could not be written from %1 on (").arg(g_gap.since) + why +
+                  QStringLiteral("): its lines from then on went to the standard error.");
     return QStringLiteral("The session log\n") + path + QStringLiteral("\ncannot be written (") +
            why +
            QStringLiteral(
@@ -335,6 +343,14 @@ void writeLines(const QString& lines) {
                         tell.emplace(true, QStringLiteral("The session log\n") + log.path +
                                                QStringLiteral("\nis written again. ") +
                                                gapLine().mid(3) + QLatin1Char('.'));
+                        t_laterText = QStringLiteral("The session log ") + log.path +
+                                      QStringLiteral(
+                                          " lacks %1 line(s) from %2 to %3: it could not be "
+                                          "written (")
+                                          .arg(g_gap.lines)
+                                          .arg(g_gap.since, g_gap.until) +
+                                      g_gap.why +
+                                      QStringLiteral("), and they went to the standard error.");
                         g_gap = LogGap();
                     }
                     return;
@@ -391,6 +407,26 @@ qsizetype SessionLogLineBytes(const QString& text) {
 
 void setBeforeLogLine(bool (*hook)(const QString& text, bool closing)) {
     g_beforeLine = hook;
+}
+
+namespace {
+thread_local int t_usersOwn = 0;
+}  // namespace
+
+UsersOwnLines::UsersOwnLines() {
+    ++t_usersOwn;
+}
+
+UsersOwnLines::~UsersOwnLines() {
+    --t_usersOwn;
+}
+
+bool LinesAreUsersOwn() {
+    return t_usersOwn > 0;
+}
+
+QString SessionLogNoticeForLater() {
+    return t_laterText;
 }
 
 void LogLine(const QString& text) {

@@ -14,3 +14,19 @@ qsizetype SessionLogLineBytes(const QString& text);
 // until it is known whether they only repeat). closing: the log is about to close, nothing may
 // be kept any longer (text is empty then). It runs on the thread that writes the line.
 void setBeforeLogLine(bool (*hook)(const QString& text, bool closing));
+
+// While one lives, the lines logged on this thread are the user's own doing (his menu item refused
+// while a request runs, the box telling him so): the hook above writes them as they come, never
+// counting them away with a request.
+class UsersOwnLines {
+public:
+    UsersOwnLines();
+    ~UsersOwnLines();
+    UsersOwnLines(const UsersOwnLines&) = delete;
+    UsersOwnLines& operator=(const UsersOwnLines&) = delete;
+};
+bool LinesAreUsersOwn();
+
+// The news of the session log's notice being told (on this thread), in the words a later start
+// tells it with once this session has ended: what the log lacks, not how it stands now.
+QString SessionLogNoticeForLater();

@@ -26,6 +26,7 @@
 #include "common/programend.h"
 #include "common/screenport.h"
 #include "common/sessionlog.h"
+#include "common/sessionlogcount.h"
 #include "common/shellport.h"
 #include "common/ui/frmmsg.h"
 #include "common/ui/qtdialogport.h"
@@ -62,6 +63,8 @@
 #include "state/resultsport.h"
 
 #include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
 #include <QThread>
 
 #include <memory>
@@ -178,22 +181,49 @@ AppShell& installProgramPorts() {
     // which no notice is shown.
     setSessionLogWritableNotice([](bool writable, const QString& text) {
         const auto tell = [writable, text](const QString& record) {
-            const WhenBoxSeen seen([record] { ForgetKeptWork({record}); });
+            // One notice for the log's state, brought up to date while it is unread: a log that
+            // fails and comes back again and again piles up no windows. What it told before
+            // stays in it, each gap named; seen, it forgets every record it told.
+            static QPointer<QMessageBox> shown;
+            static QStringList records;
+            static QStringList texts;
+            if (shown && shown->isVisible()) {
+                records << record;
+                texts << text;
+                shown->setIcon(writable ? QMessageBox::Information : QMessageBox::Warning);
+                shown->setText(texts.join(QStringLiteral("\n\n")));
+                return;
+            }
+            records = {record};
+            texts = {text};
+            const QWidgetList before = QApplication::topLevelWidgets();
+            const WhenBoxSeen seen([] {
+                ForgetKeptWork(records);
+                records.clear();
+                texts.clear();
+            });
             MsgBox(text, mb::OKOnly | (writable ? mb::Information : mb::Exclamation) | mb::Notice,
                    QStringLiteral("Session Log"));
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (!before.contains(w) && IsUnattendedBox(w) && w->isVisible()) {
+                    shown = qobject_cast<QMessageBox*>(w);
+                }
+            }
         };
-        const QString what = QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        // A later start tells what the log lacks, and where it is then, not its state now.
+        const QString what = SessionLogNoticeForLater();
+        const QString log = sessionLog().path;
         static bool recording = false;
         if (QThread::currentThread() == qApp->thread() && !recording) {
             recording = true;
-            const QString record = RecordNoteForUser(what);
+            const QString record = RecordNoteForUser(what, log);
             recording = false;
             QMetaObject::invokeMethod(
                 qApp, [tell, record] { tell(record); }, Qt::QueuedConnection);
             return;
         }
         QMetaObject::invokeMethod(
-            qApp, [tell, what] { tell(RecordNoteForUser(what)); }, Qt::QueuedConnection);
+            qApp, [tell, what, log] { tell(RecordNoteForUser(what, log)); }, Qt::QueuedConnection);
     });
     return p.shell;
 }

@@ -426,7 +426,13 @@ TEST_F(ResultsWiring, TheStartsKeptWorkNoticeLeavesTheButtonsFree) {
     file.write("kept");
     file.close();
     const auto removeKept = qScopeGuard([&kept] { QFile::remove(kept); });
-    ASSERT_FALSE(RecordKeptWork(keptkind::Description, kept, QString()).isEmpty());
+    // The start tells what ended sessions kept: the record as an older version's ended session
+    // left it, whose id names no running process.
+    const QString id = RecordKeptWork(keptkind::Description, kept, QString());
+    ASSERT_FALSE(id.isEmpty());
+    const QString section = QStringLiteral("Kept Work");
+    SaveSettingText(section, id.section(QLatin1Char('_'), 0, 2), ReadSettingText(section, id));
+    DeleteSettingKey(section, id);
     // Looked at once it has settled (it is placed again once shown), then answered.
     QRect frame;
     QTimer watch;

@@ -854,6 +854,19 @@ protected:
         display.keyIn(cc, QStringLiteral("alt+F4"));
         ASSERT_TRUE(p.waitForFinished(120000)) << sessionLogText().toStdString();
     }
+    // Starts the program linked; the description changed by a request, another opened by the
+    // next: the "Description Replaced" notice stays up unread.
+    void startWithReplacedNoticeUp(QLocalSocket& socket) {
+        ASSERT_NO_FATAL_FAILURE(startLinked(socket));
+        cc = windowNamed(QStringLiteral(" v\\. "));
+        ASSERT_FALSE(cc.isEmpty()) << sessionLogText().toStdString();
+        send(socket, QStringLiteral("4|2"));
+        EXPECT_EQ(reply(socket), QStringLiteral("0")) << sessionLogText().toStdString();
+        send(socket, QStringLiteral("1|Second.QX"));
+        EXPECT_EQ(reply(socket), QStringLiteral("0")) << sessionLogText().toStdString();
+        ASSERT_FALSE(windowNamed(QStringLiteral("Description Replaced")).isEmpty())
+            << sessionLogText().toStdString();
+    }
     bool fileHolds(const QString& path, const QByteArray& text) const {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) && f.readAll().contains(text);
@@ -2033,40 +2046,158 @@ TEST_F(SessionEndOnDisplay, ABlockFileReachesItsNotesAndSaveAsTakesThem) {
 
 // The session log cannot be written for a while (the user saw the notice saying so); the first
 // lines it takes again are the session end's, after which no notice is shown: the next start
-// tells that the log was written again and where its gap is.
+// tells which lines the log lacks, and where that log is now: kept above its own lines, or, where
+// the user removed it meanwhile, lost.
 TEST_F(SessionEndOnDisplay, ALogWrittenAgainOnlyAtTheSessionEndIsToldAtTheNextStart) {
     testsupport::Watchdog guard(QStringLiteral("the log written again at the session end"));
+    for (const bool removed : {false, true}) {
+        SCOPED_TRACE(removed ? "the log removed before the next start" : "the log left");
+        QLocalSocket socket;
+        ASSERT_NO_FATAL_FAILURE(startLinked(socket));
+        cc = windowNamed(QStringLiteral(" v\\. "));
+        ASSERT_FALSE(cc.isEmpty()) << sessionLogText().toStdString();
+        const QString log = home.path() + QStringLiteral("/Documents/Tarvo 7.0/LastRun.log");
+        if (!testsupport::setUnwritable(log, true)) {
+            GTEST_SKIP() << "the log's file cannot be made unwritable here";
+        }
+        auto writable = qScopeGuard([&log] { testsupport::setUnwritable(log, false); });
+        send(socket, QStringLiteral("9"));
+        EXPECT_FALSE(reply(socket).isEmpty());
+        const QString failed = windowNamed(QStringLiteral("Session Log"));
+        ASSERT_FALSE(failed.isEmpty());
+        display.keyIn(failed, QStringLiteral("Return"));
+        for (QDeadlineTimer closed(60000);
+             !display.windowsOf(p.processId(), QStringLiteral("Session Log")).isEmpty() &&
+             !closed.hasExpired();) {
+            p.waitForFinished(100);
+        }
+        ASSERT_TRUE(testsupport::setUnwritable(log, false));
+        writable.dismiss();
+        p.terminate();
+        ASSERT_TRUE(p.waitForFinished(120000)) << sessionLogText().toStdString();
+        const QString ended = sessionLogText();
+        ASSERT_TRUE(ended.contains(QStringLiteral("are missing here"))) << ended.toStdString();
+
+        if (removed) {
+            removeSessionLog();
+        }
+        ASSERT_NO_FATAL_FAILURE(startAnswerNoticeAndEnd(QStringLiteral("told: The session log ")));
+        const QString next = sessionLogText();
+        // The next session's own lines.
+        const QString own = next.mid(next.startsWith(ended) ? ended.size() : 0);
+        EXPECT_FALSE(own.contains(QStringLiteral(" is written again. "))) << next.toStdString();
+        EXPECT_TRUE(own.contains(QStringLiteral("LastRun.log lacks "))) << next.toStdString();
+        if (removed) {
+            EXPECT_TRUE(next.contains(QStringLiteral("That log is no longer there")))
+                << next.toStdString();
+        } else {
+            // The ended session's lines, its gap named, above the next start's.
+            EXPECT_TRUE(next.startsWith(ended)) << next.toStdString();
+            EXPECT_TRUE(
+                next.contains(QStringLiteral("That log is kept, with this session's lines "
+                                             "below its own, in ")))
+                << next.toStdString();
+        }
+        ASSERT_NO_FATAL_FAILURE(startTellingNothingAndEnd());
+    }
+}
+
+// The session log fails and is written again, three times over: one notice tells it, brought up
+// to date, and one OK has the user seen all it told, so the next start has nothing to tell.
+TEST_F(SessionEndOnDisplay, TheLogsStateIsOneNoticeBroughtUpToDate) {
+    testsupport::Watchdog guard(QStringLiteral("the log failing again and again"));
     QLocalSocket socket;
     ASSERT_NO_FATAL_FAILURE(startLinked(socket));
     cc = windowNamed(QStringLiteral(" v\\. "));
     ASSERT_FALSE(cc.isEmpty()) << sessionLogText().toStdString();
     const QString log = home.path() + QStringLiteral("/Documents/Tarvo 7.0/LastRun.log");
+    auto writable = qScopeGuard([&log] { testsupport::setUnwritable(log, false); });
+    for (int i = 0; i < 3; ++i) {
+        if (!testsupport::setUnwritable(log, true)) {
+            GTEST_SKIP() << "the log's file cannot be made unwritable here";
+        }
+        send(socket, QStringLiteral("12|0"));
+        EXPECT_FALSE(reply(socket).isEmpty());
+        ASSERT_TRUE(testsupport::setUnwritable(log, false));
+        send(socket, QStringLiteral("12|0"));
+        EXPECT_FALSE(reply(socket).isEmpty());
+    }
+    // A request answered after the last change: its notice has been shown or brought up to date.
+    send(socket, QStringLiteral("9"));
+    EXPECT_FALSE(reply(socket).isEmpty());
+    // The log names each of its three gaps.
+    static const QRegularExpression gap(QStringLiteral("\\n\\*\\* \\d+ line\\(s\\) from "));
+    ASSERT_EQ(sessionLogText().count(gap), 3) << sessionLogText().toStdString();
+    const QStringList notices = display.windowsOf(p.processId(), QStringLiteral("Session Log"));
+    ASSERT_FALSE(notices.isEmpty());
+    EXPECT_EQ(notices.size(), 1);
+    display.keyIn(notices.first(), QStringLiteral("Return"));
+    for (QDeadlineTimer closed(60000);
+         display.windowsOf(p.processId(), QStringLiteral("Session Log")).size() == notices.size() &&
+         !closed.hasExpired();) {
+        p.waitForFinished(100);
+    }
+    p.terminate();
+    ASSERT_TRUE(p.waitForFinished(120000)) << sessionLogText().toStdString();
+    ASSERT_NO_FATAL_FAILURE(startTellingNothingAndEnd());
+}
+
+// A session's unread notices (a changed description a request replaced, the session log that
+// cannot be written) are its own while it runs: a second instance started meanwhile tells neither
+// as news of an ended session, and its start forgets neither; the next start after the first
+// session ended tells both.
+TEST_F(SessionEndOnDisplay, ASecondInstanceLeavesTheRunningSessionsNoticesToIt) {
+    testsupport::Watchdog guard(QStringLiteral("a second instance beside unread notices"));
+    QLocalSocket socket;
+    ASSERT_NO_FATAL_FAILURE(startWithReplacedNoticeUp(socket));
+    const QString docs = home.path() + QStringLiteral("/Documents/Tarvo 7.0");
+    const QString log = docs + QStringLiteral("/LastRun.log");
     if (!testsupport::setUnwritable(log, true)) {
         GTEST_SKIP() << "the log's file cannot be made unwritable here";
     }
     auto writable = qScopeGuard([&log] { testsupport::setUnwritable(log, false); });
     send(socket, QStringLiteral("9"));
     EXPECT_FALSE(reply(socket).isEmpty());
-    const QString failed = windowNamed(QStringLiteral("Session Log"));
-    ASSERT_FALSE(failed.isEmpty());
-    display.keyIn(failed, QStringLiteral("Return"));
-    for (QDeadlineTimer closed(60000);
-         !display.windowsOf(p.processId(), QStringLiteral("Session Log")).isEmpty() &&
-         !closed.hasExpired();) {
-        p.waitForFinished(100);
+    ASSERT_FALSE(windowNamed(QStringLiteral("Session Log")).isEmpty());
+
+    // The second instance, as a user starts it; a notice it shows is answered as he would.
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.start(testsupport::buildDir() + QStringLiteral("/Velmora"), {});
+    ASSERT_TRUE(second.waitForStarted(30000));
+    auto ended = qScopeGuard([&second] {
+        second.kill();
+        second.waitForFinished(30000);
+    });
+    QStringList centers;
+    for (QDeadlineTimer shown(120000);
+         (centers = display.windowsOf(second.processId(), QStringLiteral(" v\\. "))).isEmpty() &&
+         !shown.hasExpired() && second.state() == QProcess::Running;) {
+        second.waitForFinished(200);
     }
+    ASSERT_FALSE(centers.isEmpty()) << second.readAllStandardError().right(3000).toStdString();
+    const auto secondLog = [&docs] {
+        QFile f(docs + QStringLiteral("/LastRun_Inst2.log"));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    EXPECT_FALSE(secondLog().contains(QStringLiteral("Kept work told")))
+        << secondLog().toStdString();
+    for (const QString& notice : display.windowsOf(second.processId(), QStringLiteral("^Notice"))) {
+        display.keyIn(notice, QStringLiteral("Return"));
+    }
+    display.keyIn(centers.first(), QStringLiteral("alt+F4"));
+    EXPECT_TRUE(second.waitForFinished(120000)) << secondLog().toStdString();
+    ended.dismiss();
+
+    // The first session ends with both notices unread: the next start tells them.
     ASSERT_TRUE(testsupport::setUnwritable(log, false));
     writable.dismiss();
     p.terminate();
     ASSERT_TRUE(p.waitForFinished(120000)) << sessionLogText().toStdString();
-    ASSERT_TRUE(sessionLogText().contains(QStringLiteral("are missing here")))
-        << sessionLogText().toStdString();
-
     removeSessionLog();
-    ASSERT_NO_FATAL_FAILURE(startAnswerNoticeAndEnd(QStringLiteral("told: The session log ")));
-    EXPECT_TRUE(sessionLogText().contains(QStringLiteral(" is written again. ")))
+    ASSERT_NO_FATAL_FAILURE(startAnswerNoticeAndEnd(QStringLiteral("UnsavedDescription_1.QX")));
+    EXPECT_TRUE(sessionLogText().contains(QStringLiteral("told: The session log ")))
         << sessionLogText().toStdString();
-    ASSERT_NO_FATAL_FAILURE(startTellingNothingAndEnd());
 }
 
 // File > Exit while a request's open dialog waits for the user: the exit gives the dialog up, the
@@ -2100,15 +2231,7 @@ TEST_F(SessionEndOnDisplay, ExitGivesUpARequestsDialogThatWaitsForTheUser) {
 TEST_F(SessionEndOnDisplay, ExitEndsTheProgramWithARequestsNoticeUp) {
     testsupport::Watchdog guard(QStringLiteral("the exit with a request's notice"));
     QLocalSocket socket;
-    ASSERT_NO_FATAL_FAILURE(startLinked(socket));
-    cc = windowNamed(QStringLiteral(" v\\. "));
-    ASSERT_FALSE(cc.isEmpty()) << sessionLogText().toStdString();
-    send(socket, QStringLiteral("4|2"));
-    EXPECT_EQ(reply(socket), QStringLiteral("0")) << sessionLogText().toStdString();
-    send(socket, QStringLiteral("1|Second.QX"));
-    EXPECT_EQ(reply(socket), QStringLiteral("0")) << sessionLogText().toStdString();
-    ASSERT_FALSE(windowNamed(QStringLiteral("Description Replaced")).isEmpty())
-        << sessionLogText().toStdString();
+    ASSERT_NO_FATAL_FAILURE(startWithReplacedNoticeUp(socket));
     const QStringList shown = display.windowsOf(p.processId());
     display.keyIn(cc, QStringLiteral("alt+f"));
     ASSERT_FALSE(newWindow(shown).isEmpty());

@@ -958,6 +958,16 @@ bool beforeLogLine(const QString& text, bool closing) {
     if (g_writingCount || !onProgramThread()) {
         return true;
     }
+    // The user's own lines are no request's: written as they come, and not held to the requests'
+    // share. Before the share, the request's lines kept so far go first, as for a request that
+    // waits.
+    if (LinesAreUsersOwn() && !closing) {
+        if (!g_share.cut) {
+            stopKeeping();
+        }
+        writeCountsBeforeOtherLine();
+        return true;
+    }
     if (!g_kept.isEmpty() && !g_kept.last()->writing) {
         Kept& k = *g_kept.last();
         if (closing || boxWait() == BoxWait::SessionEnd ||

@@ -529,6 +529,8 @@ bool AutoLinkServer::makeRoom() {
     auto unread = m_connections.end();
     auto idlest = m_connections.end();
     auto busiest = m_connections.end();
+    auto untaken = m_connections.end();
+    qint64 mostUntaken = 0;
     for (auto it = m_connections.begin(); it != m_connections.end(); ++it) {
         Connection& c = it->second;
         if (c.inProgress || c.fd < 0) {
@@ -540,9 +542,19 @@ bool AutoLinkServer::makeRoom() {
             hungUp(it->first);
             return true;
         }
+        noteTaken(c);
+        const qint64 lying = c.inSocket + c.out.size();
         if (notReading(c)) {
             if (unread == m_connections.end() || c.unreadSince < unread->second.unreadSince) {
                 unread = it;
+            }
+        } else if (lying > 0 &&
+                   (c.lastTaken < 0 || m_clock.elapsed() - c.lastTaken >= kNotReadingMs)) {
+            // Its socket still had room, so it does not count as not reading yet; but its client
+            // leaves its replies there, where one that reads takes them as they come.
+            if (lying > mostUntaken) {
+                mostUntaken = lying;
+                untaken = it;
             }
         } else if (c.requests.isEmpty() && c.out.isEmpty()) {
             if (idlest == m_connections.end() || c.lastActive < idlest->second.lastActive) {
@@ -560,6 +572,12 @@ bool AutoLinkServer::makeRoom() {
                                     "not take its replies is closed")
                          .arg(open));
         closeConnection(unread, QString());
+    } else if (untaken != m_connections.end()) {
+        logThrottled(m_closedUntaken,
+                     QStringLiteral("AutoQX link: %1 connections are open, one whose client "
+                                    "leaves its replies untaken is closed")
+                         .arg(open));
+        closeConnection(untaken, QString());
     } else if (idlest != m_connections.end()) {
         logThrottled(m_closedIdle, QStringLiteral("AutoQX link: %1 connections are open, the one "
                                                   "idle longest is closed")
@@ -651,8 +669,17 @@ void AutoLinkServer::closeIfDone(ConnectionId id) {
     }
 }
 
+void AutoLinkServer::noteTaken(Connection& c) {
+    const int queued = queuedInSocket(c.fd);
+    if (queued < c.inSocket) {
+        c.lastTaken = m_clock.elapsed();
+    }
+    c.inSocket = queued;
+}
+
 bool AutoLinkServer::sendReplies(Connection& c) {
     bool sent = false;
+    noteTaken(c);
     while (!c.out.isEmpty() && c.fd >= 0) {
         const ssize_t n =
             ::send(c.fd, c.out.constData(), static_cast<size_t>(std::min(c.out.size(), kSendPiece)),
@@ -669,6 +696,9 @@ bool AutoLinkServer::sendReplies(Connection& c) {
             break;
         }
         return false;
+    }
+    if (sent) {
+        c.inSocket = queuedInSocket(c.fd);
     }
     if (c.out.isEmpty()) {
         c.unreadSince = -1;

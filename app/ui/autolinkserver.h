@@ -68,6 +68,11 @@ private:
         qint64 unreadSince = -1;
         // The bytes of its replies in the socket not yet taken by the client, when last seen.
         int queued = 0;
+        // When its client was last seen taking replies from the socket (-1: never), and the
+        // bytes there after the last send: a client that pipelines and reads takes them, one
+        // that never reads leaves them, also while the socket still has room for more.
+        qint64 lastTaken = -1;
+        int inSocket = 0;
     };
     using ConnectionMap = std::map<quint64, Connection>;
     // Log lines of one kind that a hostile client could repeat thousands of times a second: the
@@ -79,9 +84,10 @@ private:
     void takeConnections();
     void addConnection(int fd);
     // Makes room for a new connection when the link is full: closes first a connection whose
-    // client has hung up, then one whose client has taken none of its replies for a while, else
-    // the one idle longest, else the one with the most requests waiting; false when each has at
-    // most one request in hand.
+    // client has hung up, then one whose client has taken none of its replies for a while, then
+    // the one with the most replies lying untaken in its socket whose client was not seen taking
+    // any lately, else the one idle longest, else the one with the most requests waiting; false
+    // when each has at most one request in hand.
     bool makeRoom();
     void hungUp(ConnectionId id);
     // Closes the connection, its requests not run (logged with why when given); one whose
@@ -101,6 +107,8 @@ private:
     static bool heldBack(const Connection& c);
     // True when the client has taken none of its replies for a while; notes when it takes some.
     bool notReading(Connection& c);
+    // Notes whether the client took replies from the socket since the last look.
+    void noteTaken(Connection& c);
     // Serves the connections in turn, one request each, for a bounded time; when requests are
     // left it rests, so that the user's input, his runs and other clients come first.
     void pump();
@@ -149,6 +157,7 @@ private:
     LogThrottle m_closedIdle;
     LogThrottle m_closedUnread;
     LogThrottle m_closedBusiest;
+    LogThrottle m_closedUntaken;
     LogThrottle m_dropped;
     LogThrottle m_refused;
     LogThrottle m_acceptFailed;

@@ -576,8 +576,8 @@ void frmMainMenu::onItem(QAction* item, std::function<void()> fn) {
         }
         const QString caption =
             item->text().remove(QLatin1Char('&')).remove(QStringLiteral(". . ."));
-        LogLine(QStringLiteral("Menu item not carried out, a command runs: ") + caption);
         const UsersOwnBox own;
+        LogLine(QStringLiteral("Menu item not carried out, a command runs: ") + caption);
         MsgBox(QStringLiteral("\"") + caption.trimmed() +
                    QStringLiteral("\" cannot be carried out while a command runs") +
                    (shellState().AutomationBusy ? QStringLiteral(" (a request of another program)")

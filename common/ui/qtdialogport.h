@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/dialogport.h"
+#include "common/sessionlogcount.h"
 
 class QDialog;
 class QWidget;
@@ -43,4 +44,5 @@ public:
 
 private:
     bool m_before;
+    UsersOwnLines m_lines;
 };

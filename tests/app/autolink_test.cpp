@@ -2389,6 +2389,51 @@ TEST_F(AutoLinkWiring, RequestsThatTakeTheirTimeAreCountedPastTheSessionsShare) 
     EXPECT_EQ(everyRequestTold(log), sent) << log.toStdString();
 }
 
+// Past the session's share, what the user does while a request waits for him is his own, not
+// the request's: his menu item, refused while the request runs, is written each time, while the
+// requests themselves are only counted.
+TEST_F(AutoLinkWiring, TheUsersOwnLinesAreWrittenPastTheSessionsShare) {
+    ASSERT_NO_FATAL_FAILURE(saveOtherDescription());
+    LoadDefaultDesc();
+    frmMainMenu center;
+    // While the open dialog waits, the user picks Outputs > Geom And Seg Check.
+    class UserChoosingMeanwhile : public WatchingDialogs {
+    public:
+        QAction* item = nullptr;
+        bool fileDialog(const FileDialogRequest& request, FileDialogResult& result) override {
+            item->trigger();
+            return WatchingDialogs::fileDialog(request, result);
+        }
+    };
+    QAction* item = center.menuItem(QStringLiteral("mnuOutputsGeomAndSegCk"));
+    ASSERT_NE(item, nullptr);
+    dialogs.reset();
+    auto user = std::make_unique<UserChoosingMeanwhile>();
+    user->item = item;
+    dialogs = std::move(user);
+    setAutoRequestLogShare(1500);
+    sessionLog().pendingLines.clear();
+    // Requests that vary use the share up first.
+    for (int i = 0; i < 40; ++i) {
+        EXPECT_FALSE(ask(QStringLiteral("6|X%1|a.PF").arg(i)).isEmpty());
+    }
+    constexpr int kOpens = 12;
+    for (int i = 0; i < kOpens; ++i) {
+        dialogs->answerFile({dir.filePath(QStringLiteral("Other.QX"))});
+        EXPECT_EQ(ask(QStringLiteral("1")), QStringLiteral("0"));
+    }
+    FlushAutoRequestRepeats(true);
+    const QString log = sessionLog().pendingLines;
+    const qsizetype cutAt =
+        log.indexOf(QStringLiteral("AutoQX: the requests of this session have written "));
+    ASSERT_GE(cutAt, 0) << log.toStdString();
+    EXPECT_FALSE(log.mid(cutAt).contains(QStringLiteral("AutoQX request: "))) << log.toStdString();
+    EXPECT_EQ(log.mid(cutAt).count(
+                  QStringLiteral("Menu item not carried out, a command runs: Geom And Seg Check")),
+              kOpens)
+        << log.toStdString();
+}
+
 // A client that hangs up with requests in hand: the log says how many were read and not run,
 // and that the rest it sent was not read at all.
 TEST_F(AutoLinkWiring, RequestsOfAClientThatHungUpAreCountedAsRead) {
@@ -3114,6 +3159,70 @@ TEST_F(AutoLinkProgram, AClientThatReadsSlowlyKeepsItsConnectionWhenTheLinkIsFul
     }
     EXPECT_GT(closed, 0) << "the link was never full";
     ::close(steady);
+    p.terminate();
+    EXPECT_TRUE(p.waitForFinished(120000));
+}
+
+// A client that pipelines its requests and reads every reply keeps its connection when seventy
+// that write requests and never read fill the link: those, whose replies lie untaken, are closed
+// first, also before any of them has held its replies long enough to count as not reading.
+TEST_F(AutoLinkProgram, APipeliningClientThatReadsKeepsItsConnectionAmongNeverReaders) {
+    QLocalSocket socket;
+    ASSERT_NO_FATAL_FAILURE(startConnected(socket));
+    const QString path = autoValue(QStringLiteral("Request"));
+    const QByteArray lines = QByteArray("9\n").repeated(1000);
+    const int reader = hostileConnection(path);
+    ASSERT_GE(reader, 0);
+    qsizetype offset = 0;
+    qint64 taken = 0;
+    bool open = true;
+    const auto pipeline = [&] {
+        open = open && sendSome(reader, lines, offset);
+        char buffer[16384];
+        ssize_t n = 0;
+        while ((n = ::recv(reader, buffer, sizeof buffer, MSG_DONTWAIT)) > 0) {
+            taken += std::count(buffer, buffer + n, '\n');
+        }
+        open = open && n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
+    };
+    for (QDeadlineTimer started(120000); taken < 100 && open && !started.hasExpired();) {
+        pipeline();
+        p.waitForFinished(20);
+    }
+    ASSERT_GE(taken, 100) << sessionLogText().right(3000).toStdString();
+    struct Silent {
+        int fd;
+        qsizetype offset = 0;
+    };
+    std::vector<Silent> silent;
+    const auto closeSilent = qScopeGuard([&silent] {
+        for (const Silent& s : silent) {
+            ::close(s.fd);
+        }
+    });
+    for (int i = 0; i < 70 && open; ++i) {
+        const int fd = hostileConnection(path);
+        ASSERT_GE(fd, 0);
+        silent.push_back({fd});
+        sendSome(fd, lines, silent.back().offset);
+        pipeline();
+    }
+    const qint64 before = taken;
+    for (QElapsedTimer flooding; open && (!flooding.isValid() || flooding.elapsed() < 5000);) {
+        if (!flooding.isValid()) {
+            flooding.start();
+        }
+        for (Silent& s : silent) {
+            sendSome(s.fd, lines, s.offset);
+        }
+        pipeline();
+        p.waitForFinished(20);
+    }
+    EXPECT_TRUE(open) << "the connection of a client that reads every reply was closed after "
+                      << taken << " replies\n"
+                      << sessionLogText().right(3000).toStdString();
+    EXPECT_GT(taken, before);
+    ::close(reader);
     p.terminate();
     EXPECT_TRUE(p.waitForFinished(120000));
 }

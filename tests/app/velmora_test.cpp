@@ -644,12 +644,16 @@ TEST_P(VelmoraOnLaptopScreen, TheSessionLogNoticeLeavesTheKeyboardWhereItWas) {
     const QString cc = framedWindow(QStringLiteral(" v\\. "));
     ASSERT_FALSE(cc.isEmpty());
     const QRect ccFrame = display.frameOf(cc);
-    display.xdotool({QStringLiteral("windowmove"), cc,
-                     QString::number(screen.width() - ccFrame.width()), QStringLiteral("0")});
-    // Moved by its inside: the frame stands a border's width to the left.
+    // Moved by its inside: the frame stands a border's width to the left. Asked again while the
+    // program still fits its first place on a busy machine.
     ASSERT_TRUE(waitFor([&] {
         const int right = display.frameOf(cc).right();
-        return right <= screen.right() && right >= screen.right() - 2;
+        if (right <= screen.right() && right >= screen.right() - 2) {
+            return true;
+        }
+        display.xdotool({QStringLiteral("windowmove"), cc,
+                         QString::number(screen.width() - ccFrame.width()), QStringLiteral("0")});
+        return false;
     })) << display.frameOf(cc).x();
     // A folder where the log's file was: no line can be written to it.
     const QString log = home.path() + QStringLiteral("/Documents/Tarvo 7.0/LastRun.log");

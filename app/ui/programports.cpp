@@ -187,15 +187,23 @@ AppShell& installProgramPorts() {
             static QPointer<QMessageBox> shown;
             static QStringList records;
             static QStringList texts;
+            static bool failing = false;
             if (shown && shown->isVisible()) {
                 records << record;
-                texts << text;
+                // The log written again names the gap the failure before it opened.
+                if (writable && failing) {
+                    texts.last() = text;
+                } else {
+                    texts << text;
+                }
+                failing = !writable;
                 shown->setIcon(writable ? QMessageBox::Information : QMessageBox::Warning);
                 shown->setText(texts.join(QStringLiteral("\n\n")));
                 return;
             }
             records = {record};
             texts = {text};
+            failing = !writable;
             const QWidgetList before = QApplication::topLevelWidgets();
             const WhenBoxSeen seen([] {
                 ForgetKeptWork(records);

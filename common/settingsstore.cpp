@@ -14,6 +14,7 @@
 #include "common/vbconv.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -110,6 +111,20 @@ void reportStoreFailure(const QString& path, const QString& why, bool folderRefu
 
 // Another instance holds the store's lock for a moment only.
 constexpr int kStoreLockWaitMs = 5000;
+
+// Takes the store's lock within waitMs. Qt's own wait doubles its pause between tries up to
+// seconds: beside another instance that saves time after time (a start saves dozens of times,
+// each under the lock) it kept missing the short moments the lock was free and gave up.
+bool takeStoreLock(QLockFile& lock, int waitMs) {
+    const QDeadlineTimer deadline(waitMs);
+    while (!lock.tryLock(0)) {
+        if (lock.error() != QLockFile::LockFailedError || deadline.hasExpired()) {
+            return false;
+        }
+        QThread::msleep(2);
+    }
+    return true;
+}
 
 // Qt writes a change of the store into a file of a folder the save makes for itself beside the
 // store's name and removes at its end, where the folder's mark covers whatever else Qt makes while
@@ -247,7 +262,7 @@ bool changeStore(const QString& app, const std::function<void(QSettings&)>& chan
     // A file by that name is taken away only as the lock of a program that has ended, never for
     // its age: it may be the user's.
     lock.setStaleLockTime(0);
-    if (!lock.tryLock(kStoreLockWaitMs)) {
+    if (!takeStoreLock(lock, kStoreLockWaitMs)) {
         reportStoreFailure(path,
                            lock.error() == QLockFile::LockFailedError
                                ? lockName + QStringLiteral(" is held by another program or is no "
@@ -796,7 +811,7 @@ void ClearSettingsLeftovers() {
     QLockFile lock(lockName);
     lock.setStaleLockTime(0);
     // A save that holds the lock longer clears them itself.
-    if (!lock.tryLock(2000)) {
+    if (!takeStoreLock(lock, 2000)) {
         return;
     }
     if (const QString target = WhereLinksLead(path); !QFileInfo(target).isSymLink()) {

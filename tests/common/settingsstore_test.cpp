@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSysInfo>
 #include <QTemporaryDir>
 
@@ -15,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -623,4 +625,41 @@ TEST_F(SettingsStoreTest, TheLockNameTakesNoFileOfTheUsersNorHoldsTheProgram) {
     EXPECT_EQ(cfgText("Probe"), "newer");
     EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join('|').toStdString();
     EXPECT_FALSE(QFileInfo::exists(lock));
+}
+
+// Another instance that saves time after time (a start writes its settings dozens of times, each
+// under the lock for a moment) leaves the lock free only for short moments: a save that waits
+// finds one of them within its wait, where it kept missing them and told the user his settings
+// could not be saved.
+TEST_F(SettingsStoreTest, ASaveWaitingBesideAnotherInstancesRunOfSavesGetsItsTurn) {
+    WriteSettingText("Tarvo", section::Cfg, "Probe", "old");
+    const QString lockName = settingsFilePath() + QStringLiteral(".lock");
+    std::atomic<bool> stop{false};
+    std::atomic<bool> holding{false};
+    // Held for 97 ms of every 100, as long as the wait lasts and longer.
+    std::thread other([&] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+        while (!stop && std::chrono::steady_clock::now() < until) {
+            QLockFile lock(lockName);
+            lock.setStaleLockTime(0);
+            if (lock.tryLock(1000)) {
+                holding = true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(97));
+                lock.unlock();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        }
+        holding = true;
+    });
+    while (!holding) {
+        std::this_thread::yield();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    settingsGlobals().StoreFailureTold = false;
+    ScriptedDialogPort dialogs;
+    WriteSettingText("Tarvo", section::Cfg, "Probe", "new");
+    stop = true;
+    other.join();
+    EXPECT_EQ(cfgText("Probe"), "new");
+    EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join('|').toStdString();
 }

@@ -264,6 +264,36 @@ void writeCrashDiagnostics(const QString& undoSlash) {
 
 }  // namespace
 
+bool LockChosenInstance() {
+    int32_t n = startValues().instanceNumber;
+    // A program started at the same moment goes ahead once the start-up lock has kept it waiting
+    // long enough, and may have taken the number chosen here: the next one free is taken then,
+    // never one whose folder, undo files and log another instance works in.
+    while (!LockInstance(n)) {
+        if (!InstanceRunning(n) || n >= kMaxInstances) {
+            LogLine(QStringLiteral("Instance ") + QString::number(n) +
+                    QStringLiteral(" lock not taken"));
+            return false;
+        }
+        LogLine(QStringLiteral("Instance ") + QString::number(n) +
+                QStringLiteral(" was taken by a program started at the same moment"));
+        do {
+            ++n;
+        } while (n < kMaxInstances &&
+                 (InstanceRunning(n) || !instanceFolderUsable(n) || InstanceFolderState(n) == 2));
+        startValues().instanceNumber = n;
+        QString instFolder;
+        QString tempFile;
+        QString undoFolder;
+        QString undoSlash;
+        int32_t cluster = 0;
+        QString extra;
+        GetWorkFileNames(instFolder, tempFile, undoFolder, undoSlash, cluster, extra);
+        appGlobals().AppDataInstance = AppDataInstanceFolder();
+    }
+    return true;
+}
+
 void ChooseInstance() {
     // A start in Trace View asks nothing and works on no description: what an ended session left
     // to restore stays, under its own number, for a start that can bring it back.

@@ -48,6 +48,10 @@ bool startMutexHeld();
 // appGlobals().RestoreWanted on a Yes. The work folder names are computed for the choice.
 void ChooseInstance();
 
+// Takes the lock of the number chosen for this start, held until the program ends. False, logged,
+// when it cannot be taken.
+bool LockChosenInstance();
+
 // mode 0 without all: removes that instance's folder (not while it runs). With all: this
 // instance's folders (none for 0, the start) and the clean-up of ended instances.
 void CleanInstanceFolder(int32_t instance, int32_t mode, bool all);

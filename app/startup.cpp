@@ -225,11 +225,7 @@ void MainInitialize(int32_t& status) {
     ClearSaveLeftovers();
     // 18.
     ChooseInstance();
-    if (!LockInstance(startValues().instanceNumber)) {
-        // Only possible when another process took the number against the start-up lock.
-        LogLine(QStringLiteral("Instance ") + QString::number(startValues().instanceNumber) +
-                QStringLiteral(" lock not taken"));
-    }
+    LockChosenInstance();
     // The automation link, for the instance that was alone at its start.
     shell().PublishAutoHandles(false);
     // 19.

@@ -5,6 +5,7 @@
 #include "common/filehelpers.h"
 #include "common/helpcaller.h"
 #include "common/ownfiles.h"
+#include "common/programend.h"
 #include "common/scripteddialogport.h"
 #include "common/sessionlog.h"
 #include "files/undo.h"
@@ -189,6 +190,27 @@ TEST_F(Instances, TwoInstancesNeverShareANumberOrItsFolders) {
     EXPECT_TRUE(InstanceRunning(2));
     EXPECT_EQ(RunningInstances(0), QList<int32_t>({1, 2}));
     EXPECT_NE(AppDataInstanceFolder(), startValues().folders.appData);
+    EXPECT_TRUE(dialogs.asked().isEmpty());
+}
+
+// A program started at the same moment goes ahead once the start-up lock has kept it waiting
+// long enough, and may choose the number this start has just chosen: whichever takes the number's
+// lock second takes the next free one, where both worked under one number, in one folder, one
+// undo folder and one session log.
+TEST_F(Instances, ANumberTakenByAnotherStartAfterTheChoiceGivesTheNextFreeOne) {
+    const auto running = runningInstance(2);
+    ScriptedDialogPort dialogs;
+    ChooseInstance();
+    ASSERT_EQ(startValues().instanceNumber, 1);
+    const auto other = runningInstance(1);
+    EXPECT_TRUE(LockChosenInstance());
+    EXPECT_EQ(startValues().instanceNumber, 3);
+    EXPECT_TRUE(instanceLocked());
+    EXPECT_EQ(RunningInstances(0), QList<int32_t>({1, 2, 3}));
+    EXPECT_TRUE(workFileNames().undoFolder.startsWith(InstanceFolderOf(3, false, true)))
+        << workFileNames().undoFolder.toStdString();
+    EXPECT_EQ(AppDataInstanceFolder(),
+              startValues().folders.appData + QStringLiteral("Instance_3/"));
     EXPECT_TRUE(dialogs.asked().isEmpty());
 }
 

@@ -3,6 +3,7 @@
 #include "app/folderchoice.h"
 #include "common/dialogport.h"
 #include "common/filehelpers.h"
+#include "common/helpcaller.h"
 #include "common/programend.h"
 #include "common/ui/formhelpers.h"
 
@@ -83,6 +84,8 @@ void frmChoosePath::showStoredPath() {
             shown = QDir::homePath();
         }
         if (isVisible()) {
+            // F1 in the chooser's own boxes explains the folders, as in the chooser.
+            const BoxHelpTopic help(VVariant(property("helpTopic").toString()), false);
             MsgBox(QStringLiteral("Current path ") + invalid + QStringLiteral(" is invalid."),
                    mb::OKOnly | mb::Exclamation);
         }
@@ -103,6 +106,7 @@ void frmChoosePath::clickOk() {
     const QString chosen = m_lblChoosePath->text();
     const QString refusal = FolderRefusal(chosen, m_maxLength, m_checkWritable);
     if (!refusal.isEmpty()) {
+        const BoxHelpTopic help(VVariant(property("helpTopic").toString()), false);
         MsgBox(refusal, mb::OKOnly | mb::Exclamation);
         return;
     }

@@ -449,6 +449,14 @@ TEST_F(HelpWiring, F1LandsOnThePlaceOfEachWindowDialogBoxAndMenu) {
          },
          "traceview.html#entering"},
         {"Exit Without Saving: sure?", [&] { mm(119); }, "files.html#session"},
+        {"Folders > Description: its folder gone",
+         [&] {
+             const QString kept = cfg().EN7Path;
+             cfg().EN7Path = work.filePath(QStringLiteral("gone/"));
+             trigger(cc.get(), "mnuOptionsFoldersDescription");
+             cfg().EN7Path = kept;
+         },
+         "files.html#folders"},
         {"Open: save the changed description?",
          [&] {
              SnapshotTag tag{1, 0, 0, 0, 0, 0};

@@ -934,16 +934,18 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
             } else if (!tagFound) {
                 fault = QStringLiteral("the load's tag %1 is no wire's").arg(tag);
             }
+            // The range is refused as the card is read, the tag when the first run loads it.
             if (!fault.isEmpty()) {
                 run.report.AddReportLine(
                     at + fault +
                     (thru != 0 && from > thru
-                         ? QStringLiteral(": nec2c stops at the card (DATA FAULT ON LOADING CARD)")
-                         : QStringLiteral(": nec2c stops at the card (LOADING DATA CARD ERROR, "
-                                          "NO SEGMENT HAS AN ITAG = %1)")
+                         ? QStringLiteral(": nec2c stops at the card (DATA FAULT ON LOADING "
+                                          "CARD) and runs nothing after it")
+                         : QStringLiteral(": nec2c stops at the deck's first run (LOADING DATA "
+                                          "CARD ERROR, NO SEGMENT HAS AN ITAG = %1) and computes "
+                                          "nothing")
                                .arg(tag)) +
-                    QStringLiteral(" and runs nothing after it; Tarvo leaves it out: ") +
-                    QuotedCard(mn, line));
+                    QStringLiteral("; Tarvo leaves it out: ") + QuotedCard(mn, line));
             }
         }
         if (mn == QLatin1String("LD") && fields >= 1 && values(1) == -1.0f && loadCardsRead) {

@@ -712,8 +712,9 @@ TEST_F(NecImport, DeckFormsNec2cReadsOtherwiseAreNamed) {
          "LD 4 1 5 3 10 20",
          Nec2cStops, "DATA FAULT ON LOADING CARD"},
         {"a load on a tag no wire has", head + QStringLiteral("LD 4 9 3 3 10 20\n") + rest,
-         "Line 5: the load's tag 9 is no wire's: nec2c stops at the card (LOADING DATA CARD "
-         "ERROR, NO SEGMENT HAS AN ITAG = 9)",
+         "Line 5: the load's tag 9 is no wire's: nec2c stops at the deck's first run (LOADING "
+         "DATA CARD ERROR, NO SEGMENT HAS AN ITAG = 9) and computes nothing; Tarvo leaves it out: "
+         "LD 4 9 3 3 10 20",
          Nec2cStops, "NO SEGMENT HAS AN ITAG = 9"},
         {"a load to the wire's end", head + QStringLiteral("LD 4 1 3 0 10 20\n") + rest, "", SameZ,
          ""},

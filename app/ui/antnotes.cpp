@@ -39,12 +39,15 @@ void EditAntNotes(bool withCurrent) {
         return;
     }
     QString path;
+    QString windowTitle;
     if (withCurrent) {
         QString name;
         GetNotesFileName(workFileNames().descFilePath, workFileNames().tempFilePath, path, name);
         // A deck's notes are its comments, kept in a working file of no name to the user.
         if (name.isEmpty()) {
-            name = QStringLiteral("for ") + QFileInfo(workFileNames().descFilePath).fileName();
+            const QString deck = QFileInfo(workFileNames().descFilePath).fileName();
+            name = QStringLiteral("for ") + deck;
+            windowTitle = QStringLiteral("Notes of ") + deck;
         }
         // A folder in the file's place keeps the notes' own message below.
         if (const UserFileCheck check = CheckUserFile(path, UserFileKind::Text);
@@ -99,5 +102,5 @@ void EditAntNotes(bool withCurrent) {
             return;
         }
     }
-    OpenFileInEditor(path, false, false, true, false, false, kNotesHelpId);
+    OpenFileInEditor(path, false, false, true, false, false, kNotesHelpId, windowTitle);
 }

@@ -424,7 +424,9 @@ void frmEditor::OpenFile(const EditorOpenOptions& o, int32_t* initStatus) {
     m_editOk = o.editOk;
     m_showFileName = o.showFileName;
     m_fileSpec = o.initFileSpec;
+    m_openedSpec = o.initFileSpec;
     m_title = o.title;
+    m_fileTitle = o.fileTitle;
     updateCaption();
 
     m_mnuWordWrap->setChecked(o.wordWrap);
@@ -449,7 +451,8 @@ void frmEditor::SetScinWrapText(const QString& text) {
 }
 
 void frmEditor::updateCaption() {
-    setWindowTitle(EditorCaption(m_title, m_showFileName, m_fileSpec,
+    const bool opened = !m_fileTitle.isEmpty() && m_fileSpec == m_openedSpec;
+    setWindowTitle(EditorCaption(opened ? m_fileTitle : m_title, m_showFileName, m_fileSpec,
                                  QFileInfo(QCoreApplication::applicationFilePath()).fileName()));
 }
 
@@ -837,7 +840,7 @@ void ShowReportWindow(int32_t kind, bool commaDelim, const QString& text,
 }
 
 bool OpenFileInEditor(const QString& path, bool readOnly, bool mustExist, bool wordWrap,
-                      bool fixedFont, bool modal, int32_t helpContextID) {
+                      bool fixedFont, bool modal, int32_t helpContextID, const QString& fileTitle) {
     QString file = path;
     if (file.isEmpty()) {
         FileSpecArgs args;
@@ -882,6 +885,7 @@ bool OpenFileInEditor(const QString& path, bool readOnly, bool mustExist, bool w
         return false;
     }
     o.initFileSpec = file;
+    o.fileTitle = fileTitle;
     o.helpContextID = helpContextID;
     o.saveAsOk = true;
     o.localDirNoSlash = OutputFolderNoSlash();

@@ -18,6 +18,9 @@ struct EditorOpenOptions {
     QString initText;
     bool wordWrap = true;
     QString title;  // fixed caption
+    // The caption while the window shows initFileSpec, where that is a working file whose name
+    // means nothing to the user; a file saved under another name shows that name.
+    QString fileTitle;
     bool modal = false;
     bool saveOk = true;
     bool saveAsOk = true;
@@ -132,6 +135,8 @@ private:
     QString m_fileSpec;
     QString m_localDir;
     QString m_title;
+    QString m_fileTitle;   // the caption of m_openedSpec
+    QString m_openedSpec;  // the file the window was opened on
     int32_t m_helpContextID = 0;
     // The one-step undo: 0 nothing, 1 cut, 2 inserted, 3 deleted.
     int16_t m_undoState = 0;
@@ -172,7 +177,8 @@ void UnloadResultWin(int32_t kind);
 void ShowReportWindow(int32_t kind, bool commaDelim, const QString& text, int32_t longestLineChars);
 // Opens a text file in a new window; true when nothing was opened.
 bool OpenFileInEditor(const QString& path, bool readOnly, bool mustExist, bool wordWrap,
-                      bool fixedFont, bool modal = false, int32_t helpContextID = 0);
+                      bool fixedFont, bool modal = false, int32_t helpContextID = 0,
+                      const QString& fileTitle = QString());
 void ShowEditorInitError(int32_t status);
 
 // Asks every changed text window, as the program's exit does before it writes anything, whether

@@ -51,6 +51,15 @@ protected:
         }
         return files;
     }
+    static frmEditor* editorOf(const QString& file) {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* e = qobject_cast<frmEditor*>(w);
+                e && e->isVisible() && e->fileSpec() == file) {
+                return e;
+            }
+        }
+        return nullptr;
+    }
     void antNotesButton() {
         MMOut out;
         RunMM(103, 0, out, false, VVariant::null(), false, 0);
@@ -81,10 +90,12 @@ TEST_F(AntNotesWiring, MissingNotesAreCreatedOnYes) {
         int answer;
         const char* notes;  // "" in the instance's work folder
         const char* shownName;
+        const char* windowTitle;  // a working file's name is not the user's
     };
-    const Case cases[] = {{"ant.QX", mb::No, "ant.txt", "ant.txt"},
-                          {"ant.QX", mb::Yes, "ant.txt", "ant.txt"},
-                          {"deck.NEC", mb::Yes, "$NTEMP_deck.txt", "for deck.NEC"}};
+    const Case cases[] = {
+        {"ant.QX", mb::No, "ant.txt", "ant.txt", ""},
+        {"ant.QX", mb::Yes, "ant.txt", "ant.txt", "ant.txt"},
+        {"deck.NEC", mb::Yes, "$NTEMP_deck.txt", "for deck.NEC", "Notes of deck.NEC"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.desc);
         dialogs->clear();
@@ -100,6 +111,15 @@ TEST_F(AntNotesWiring, MissingNotesAreCreatedOnYes) {
         EXPECT_EQ(dialogs->asked()[0].title, QStringLiteral("Edit Ant Notes"));
         EXPECT_EQ(QFileInfo::exists(notes), c.answer == mb::Yes);
         EXPECT_EQ(editedFiles().contains(notes), c.answer == mb::Yes);
+        if (frmEditor* shown = editorOf(notes)) {
+            EXPECT_EQ(shown->windowTitle().toStdString(), c.windowTitle);
+            // Saved under a name of the user's, the window shows that name.
+            const QString kept = dir.filePath(QStringLiteral("kept.txt"));
+            dialogs->answerFile({kept});
+            ASSERT_TRUE(shown->SaveAs());
+            EXPECT_EQ(shown->windowTitle().toStdString(), "kept.txt");
+            QFile::remove(kept);
+        }
     }
     // Existing notes open without a question; "Edit Antenna Notes..." opens the file picked.
     dialogs->clear();

@@ -15,6 +15,7 @@
 #include "files/crashinfo.h"
 #include "files/undo.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
@@ -236,12 +237,44 @@ bool startMutexHeld() {
 
 namespace {
 
+// Every killed session leaves an archive, which nothing else takes away: of those the program
+// wrote in a folder, the newest few stay. Files the user put there by such names are not on the
+// record and stay whatever their age.
+inline constexpr int kKeptCrashArchives = 5;
+
+void dropOlderCrashArchives(const QString& outSlash, const QString& newest) {
+    const QRegularExpression archive(QStringLiteral("^CrashDiag_[0-9]+\\.zip$"));
+    struct Archive {
+        QString path;
+        QDateTime written;
+    };
+    QList<Archive> own;
+    for (const QString& path : OwnFilesIn(StripTrailingBackslash(outSlash))) {
+        const QFileInfo info(path);
+        if (archive.match(info.fileName()).hasMatch() &&
+            path != QDir::cleanPath(QFileInfo(newest).absoluteFilePath())) {
+            own.append({path, info.lastModified()});
+        }
+    }
+    std::sort(own.begin(), own.end(), [](const Archive& a, const Archive& b) {
+        return a.written != b.written ? a.written > b.written : a.path > b.path;
+    });
+    for (qsizetype i = kKeptCrashArchives - 1; i < own.size(); ++i) {
+        if (RemoveOwnFile(OwnRoad::CrashArchives, own[i].path)) {
+            LogLine(QStringLiteral("Older crash archive removed (the newest %1 stay): ")
+                        .arg(kKeptCrashArchives) +
+                    own[i].path);
+        }
+    }
+}
+
 // The crashed session's settings, undo files and log go into a numbered archive before anything
-// is removed.
-void writeCrashDiagnostics(const QString& undoSlash) {
+// is removed. Returns the archive, empty when none could be written.
+QString writeCrashDiagnostics(const QString& undoSlash) {
     // Settings beside the crash data tell how the session was set up; a file of the user's
     // by that name is neither written over nor packed.
-    const QString cfgFile = AddTrailingBackslash(cfg().OF7Path) + QStringLiteral("$Cfg.dat");
+    const QString outSlash = AddTrailingBackslash(cfg().OF7Path);
+    const QString cfgFile = outSlash + QStringLiteral("$Cfg.dat");
     const bool cfgWritten =
         OwnReplaceRefusal(OwnRoad::CrashSettings, cfgFile).isEmpty() && ExportCfgRegFile(cfgFile);
     if (cfgWritten) {
@@ -251,15 +284,21 @@ void writeCrashDiagnostics(const QString& undoSlash) {
     QString zipName;
     int32_t zipResult = 0;
     CrashInfo().MakeCrashDiagZip(
-        undoSlash, AddTrailingBackslash(cfg().OF7Path), QStringLiteral("CRInfo.TMP"),
+        undoSlash, outSlash, QStringLiteral("CRInfo.TMP"),
         AddInstSuffix(QStringLiteral("LastRun"), false) + QStringLiteral(".log"),
         cfgWritten ? QStringLiteral("$Cfg.dat") : QString(), zipName, zipResult);
     if (zipResult == 0) {
         LogLine(QStringLiteral("Crash diagnostics saved in ") + zipName);
+        RecordOwnFile(outSlash + zipName);
     }
     if (cfgWritten) {
         RemoveOwnFile(OwnRoad::CrashSettings, cfgFile);
     }
+    if (zipResult != 0) {
+        return {};
+    }
+    dropOlderCrashArchives(outSlash, outSlash + zipName);
+    return outSlash + zipName;
 }
 
 }  // namespace
@@ -344,9 +383,8 @@ void ChooseInstance() {
                 (endedKeeping.isEmpty()
                      ? QString()
                      : QStringLiteral(" (it ended in order: ") + endedKeeping + QLatin1Char(')')));
-        if (endedKeeping.isEmpty()) {
-            writeCrashDiagnostics(undoSlash);
-        }
+        const QString archive =
+            endedKeeping.isEmpty() ? writeCrashDiagnostics(undoSlash) : QString();
 
         QString question = QStringLiteral("Last");
         if (n > 1) {
@@ -366,6 +404,14 @@ void ChooseInstance() {
                             " could not be kept (the undo files could not be written "
                             "then): the description is as it stood at that time.");
             LogLine(QStringLiteral("Restore offered without the changes after ") + since);
+        }
+        if (!archive.isEmpty()) {
+            question +=
+                QStringLiteral("\r\n\r\nWhat that session left is kept for a diagnosis in ") +
+                archive +
+                QStringLiteral(
+                    " (of such archives the program wrote there, the newest %1 are kept).")
+                    .arg(kKeptCrashArchives);
         }
         LogLine(QStringLiteral("Restore offered: ") +
                 QString(question).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));

@@ -932,6 +932,10 @@ const QList<OwnRoadInfo>& ownRoads() {
          QStringLiteral("OwnFiles.lst.new beside the record of the program's files, renamed "
                         "over it"),
          false},
+        {OwnRoad::CrashArchives, QStringLiteral("older crash archives"),
+         QStringLiteral("the archives \"CrashDiag_N.zip\" in the output folder that the program "
+                        "wrote for killed sessions, but for the newest few"),
+         true},
     };
     return roads;
 }

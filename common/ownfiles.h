@@ -51,6 +51,7 @@ enum class OwnRoad : int32_t {
     NecProgramFiles,     // the deck a NEC program reads and the listing it writes beside it
     DeckNotes,           // a deck's notes in the instance folder, carried there on Save As
     RecordRewrite,       // the record of own files, written anew beside itself and renamed
+    CrashArchives,       // crash archives the program wrote, beyond the newest few
     Count
 };
 

@@ -11,9 +11,11 @@
 #include "files/undo.h"
 #include "testsupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QRegularExpression>
 
 namespace {
 
@@ -109,6 +111,47 @@ TEST_F(Instances, AbandonedFoldersAreOfferedInOrderAndDeclinedOnesRemoved) {
     // 1 runs: the lowest free number is 2.
     EXPECT_EQ(startValues().instanceNumber, 2);
     EXPECT_TRUE(workFileNames().instanceFolder.endsWith(QStringLiteral("/Instance_2/")));
+}
+
+// Every killed session leaves an archive for a diagnosis, and the question about the session
+// says where it is. Of the archives the program wrote, the newest five stay; a file of the user's
+// by such a name stays whatever its age.
+TEST_F(Instances, TheQuestionNamesTheCrashArchiveAndOnlyTheNewestFiveStay) {
+    const QString out = AddTrailingBackslash(cfg().OF7Path);
+    const QString users = out + QStringLiteral("CrashDiag_1.zip");
+    {
+        QFile f(users);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the user's");
+    }
+    const QRegularExpression named(
+        QStringLiteral("kept for a diagnosis in (.*/CrashDiag_[0-9]+\\.zip) "));
+    QStringList told;
+    for (int round = 1; round <= 7; ++round) {
+        SCOPED_TRACE(round);
+        putFile(InstanceFolderOf(2, true, true) + QStringLiteral("Last.TMP"));
+        ScriptedDialogPort dialogs;
+        dialogs.answerMsgBox(mb::No);
+        ChooseInstance();
+        ASSERT_EQ(dialogs.messages().size(), 1);
+        const QRegularExpressionMatch m = named.match(dialogs.messages()[0]);
+        ASSERT_TRUE(m.hasMatch()) << dialogs.messages()[0].toStdString();
+        EXPECT_TRUE(QFileInfo(m.captured(1)).isFile()) << m.captured(1).toStdString();
+        told << QDir::cleanPath(m.captured(1));
+    }
+    QStringList there;
+    for (const QString& name : QDir(out).entryList(
+             {QStringLiteral("CrashDiag_*")}, QDir::AllEntries | QDir::Hidden | QDir::System)) {
+        there << QDir::cleanPath(out + name);
+    }
+    QStringList expected = told.mid(2);
+    expected << QDir::cleanPath(users);
+    there.sort();
+    expected.sort();
+    EXPECT_EQ(there.join('\n').toStdString(), expected.join('\n').toStdString());
+    QFile f(users);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("the user's"));
 }
 
 TEST_F(Instances, AYesTakesOverTheAbandonedNumber) {

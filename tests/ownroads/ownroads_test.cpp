@@ -150,6 +150,14 @@ protected:
         NormalizeDescription(QString(), false, 0);
     }
 
+    // The program wired in root with its settings saved once: the settings file.
+    QString settingsSavedOnce(const QString& root) {
+        wire(root);
+        const QString app = QStringLiteral("Tarvo");
+        WriteSettingText(app, section::Cfg, QStringLiteral("Probe"), QStringLiteral("first"));
+        return QSettings(QSettings::IniFormat, QSettings::UserScope, app, app).fileName();
+    }
+
     // Save As of the description Cur in descs (with notes to carry) to D1.ext, then of Bare (with
     // none) to D2.ext, the user answering Yes to what becomes of the notes.
     void saveCurAndBareAs(const QString& descs, const QString& ext) {
@@ -432,6 +440,21 @@ protected:
                     ChooseInstance();
                     UnlockInstance();
                 }};
+        };
+        // Older archives the program wrote go when a new one comes: planted where it never wrote
+        // one, and where the user put his file over the oldest one it wrote.
+        s[OwnRoad::CrashArchives] = [crash = s[OwnRoad::CrashSettings]](const QString& root) {
+            Scene scene = crash(root);
+            const QString out = AddTrailingBackslash(cfg().OF7Path);
+            for (int n = 2; n <= 7; ++n) {
+                const QString archive = out + QStringLiteral("CrashDiag_%1.zip").arg(n);
+                writeFile(archive, "an older session's archive");
+                RecordOwnFile(archive);
+            }
+            ::unlink(QFile::encodeName(out + QStringLiteral("CrashDiag_2.zip")).constData());
+            scene.names = {out + QStringLiteral("CrashDiag_1.zip"),
+                           out + QStringLiteral("CrashDiag_2.zip")};
+            return scene;
         };
         // A deck with comments gives notes; a deck with bare line ends is read through a copy,
         // which goes again when the deck has no wire. The instance folder's names, in a folder
@@ -1555,11 +1578,8 @@ TEST_F(OwnRoads, APrintToTheLongestNameAFolderTakesPrintsIntoIt) {
 // clearing could touch stays as it is.
 TEST_F(OwnRoads, WhatAKilledSettingsSaveLeftGoesAtTheNextSaveOrStart) {
     testsupport::Watchdog guard(QStringLiteral("killed settings saves"), 300000);
-    wire(dir.filePath(QStringLiteral("killedsettings")));
     const QString app = QStringLiteral("Tarvo");
-    const QString store =
-        QSettings(QSettings::IniFormat, QSettings::UserScope, app, app).fileName();
-    WriteSettingText(app, section::Cfg, QStringLiteral("Probe"), QStringLiteral("first"));
+    const QString store = settingsSavedOnce(dir.filePath(QStringLiteral("killedsettings")));
     const QString folder = QFileInfo(store).path();
     const QString name = QFileInfo(store).fileName();
     QMap<QString, QString> planted;
@@ -1803,11 +1823,8 @@ bool killedRightAfterMkdir(const QByteArray& of, const std::function<void()>& wo
 // The next save or start takes all of it away, and a user's entry of any kind by such a name stays.
 TEST_F(OwnRoads, WhatASaveKilledBeforeItsWorkFolderWasMarkedOrAnOlderSaveLeftGoes) {
     testsupport::Watchdog guard(QStringLiteral("saves killed early"), 300000);
-    wire(dir.filePath(QStringLiteral("unmarked")));
     const QString app = QStringLiteral("Tarvo");
-    const QString store =
-        QSettings(QSettings::IniFormat, QSettings::UserScope, app, app).fileName();
-    WriteSettingText(app, section::Cfg, QStringLiteral("Probe"), QStringLiteral("first"));
+    const QString store = settingsSavedOnce(dir.filePath(QStringLiteral("unmarked")));
     const QString folder = QFileInfo(store).path();
     const QString name = QFileInfo(store).fileName();
     const QString hidden = folder + QStringLiteral("/.") + name;

@@ -136,34 +136,44 @@ bool NecDeckTranslator::LoadSharesSegment(const Description& d, int n, int32_t& 
 
 // ---- Loads ----
 
+int NecDeckTranslator::SeriesLoadCard(const Description& d, int j, float freqMHz,
+                                      std::array<float, 3>& v) {
+    const bool rlc = d.DescRecord.LoadTypeLetter == QStringLiteral("R");
+    int type = 4;
+    if (rlc && d.LoadRLCType(j) == QLatin1String("S")) {
+        type = 0;
+    } else if (rlc && d.LoadRLCType(j) == QLatin1String("P")) {
+        type = 1;
+    }
+    if (type == 4) {
+        v = {d.LoadZ(j).R, d.LoadZ(j).X, 0.0f};
+        return type;
+    }
+    float r = LoadRAtFreq(j, freqMHz, d.LoadRLC, d.LoadRLCType);
+    const float l = d.LoadRLC(2, j);
+    const float c = d.LoadRLC(3, j);
+    // A parallel circuit of nothing at all is an open circuit, not a short.
+    if (type == 1 && std::fabs(r) < 1e-18f && std::fabs(l) < 1e-18f && std::fabs(c) < 1e-18f) {
+        r = 1e15f;
+    }
+    v = {r, l, c};
+    return type;
+}
+
 void NecDeckTranslator::WriteSeriesLoads(NecDeckJob& job) {
     const Description& d = *job.d;
     const DescRec& rec = d.DescRecord;
-    const bool rlc = rec.LoadTypeLetter == QStringLiteral("R");
     for (int j = 1; j <= rec.NLoads; ++j) {
         if (d.LoadConn(j) != QLatin1String("S")) {
             continue;
         }
-        int type = 4;
-        if (rlc && d.LoadRLCType(j) == QLatin1String("S")) {
-            type = 0;
-        } else if (rlc && d.LoadRLCType(j) == QLatin1String("P")) {
-            type = 1;
-        }
+        std::array<float, 3> v{};
+        const int type = SeriesLoadCard(d, j, job.freqMHz, v);
         QString line = QStringLiteral("LD ") + intText(type) + QLatin1Char(',') +
-                       tagSeg(d, objtype::Load, 1, j) + QStringLiteral("0,");
-        if (type == 4) {
-            line += num(d.LoadZ(j).R) + QLatin1Char(',') + num(d.LoadZ(j).X);
-        } else {
-            float r = LoadRAtFreq(j, job.freqMHz, d.LoadRLC, d.LoadRLCType);
-            const float l = d.LoadRLC(2, j);
-            const float c = d.LoadRLC(3, j);
-            // A parallel circuit of nothing at all is an open circuit, not a short.
-            if (type == 1 && std::fabs(r) < 1e-18f && std::fabs(l) < 1e-18f &&
-                std::fabs(c) < 1e-18f) {
-                r = 1e15f;
-            }
-            line += num(r) + QLatin1Char(',') + num(l) + QLatin1Char(',') + num(c);
+                       tagSeg(d, objtype::Load, 1, j) + QStringLiteral("0,") + num(v[0]) +
+                       QLatin1Char(',') + num(v[1]);
+        if (type != 4) {
+            line += QLatin1Char(',') + num(v[2]);
         }
         job.lines << line;
     }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -99,6 +100,9 @@ public:
     static int32_t AssignRecordingSources(NecDeckJob& job, bool planeWave);
     static void WriteRecordingSources(NecDeckJob& job, bool all);
     static void WriteSeriesLoads(NecDeckJob& job);
+    // The LD card the deck gives series load j at freqMHz: its type (0 series RLC, 1 parallel
+    // RLC, 4 R + j X, from the load's R + j X) and its values.
+    static int SeriesLoadCard(const Description& d, int j, float freqMHz, std::array<float, 3>& v);
     static void WriteWireLossLoads(NecDeckJob& job);
     static void WriteFarWireLoads(NecDeckJob& job, int32_t tag, float r, bool nec5, int32_t count);
     static void WriteExcitation(NecDeckJob& job);

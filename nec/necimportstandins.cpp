@@ -1412,22 +1412,10 @@ int32_t NecImportRun::FirstChangedLoad(const std::vector<int>& from) const {
             return card.type == kNtLoadCard && closeTo(card.v[0], static_cast<float>(y.re)) &&
                    closeTo(card.v[1], static_cast<float>(y.im));
         }
-        const QString& arrangement = want.LoadRLCType(i);
-        const bool rlc = letter == QLatin1String("R") &&
-                         (arrangement == QLatin1String("S") || arrangement == QLatin1String("P"));
-        if (!rlc) {
-            return card.type == 4 && closeTo(card.v[0], z.R) && closeTo(card.v[1], z.X);
-        }
-        float r = LoadRAtFreq(i, st.curFreqMHz, want.LoadRLC, want.LoadRLCType);
-        const float l = want.LoadRLC(2, i);
-        const float cap = want.LoadRLC(3, i);
-        const bool parallel = arrangement == QLatin1String("P");
-        // A parallel circuit of nothing at all is written as an open circuit.
-        if (parallel && std::fabs(r) < 1e-18f && std::fabs(l) < 1e-18f && std::fabs(cap) < 1e-18f) {
-            r = 1e15f;
-        }
-        return card.type == (parallel ? 1 : 0) && closeTo(card.v[0], r) && closeTo(card.v[1], l) &&
-               closeTo(card.v[2], cap);
+        std::array<float, 3> v{};
+        const int type = NecDeckTranslator::SeriesLoadCard(want, i, st.curFreqMHz, v);
+        return card.type == type && closeTo(card.v[0], v[0]) && closeTo(card.v[1], v[1]) &&
+               (type == 4 || closeTo(card.v[2], v[2]));
     };
     for (int i = 1; i <= d.DescRecord.NLoads; ++i) {
         const int k = from[static_cast<size_t>(i) - 1];

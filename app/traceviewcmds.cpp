@@ -134,7 +134,12 @@ void GetTraceFileSpec(QString& spec, const QString& mode, bool& cancel, bool onl
         spec.clear();
     }
     args.helpTopic = QStringLiteral("files.html#traces");
-    cancel = !GetFileSpec(spec, args);
+    {
+        // Asked by a request entering Trace View without a trace, the dialog waits for the user,
+        // and his exit gives it up as it gives up request 1's.
+        const UserAnswersQuestions asking;
+        cancel = !GetFileSpec(spec, args);
+    }
     if (cancel) {
         return;
     }

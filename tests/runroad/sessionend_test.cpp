@@ -811,6 +811,22 @@ protected:
         }
         return QString();
     }
+    // File > Exit in the Control Center; whether the program ended within a minute. One that
+    // stays is killed.
+    bool exitFromMenu() {
+        const QStringList shown = display.windowsOf(p.processId());
+        display.keyIn(cc, QStringLiteral("alt+f"));
+        if (newWindow(shown).isEmpty()) {
+            ADD_FAILURE() << "no File menu came";
+        }
+        display.keyToFocus(QStringLiteral("x"));
+        const bool ended = p.waitForFinished(60000);
+        if (!ended) {
+            p.kill();
+            p.waitForFinished(30000);
+        }
+        return ended;
+    }
     // File > Edit Current Ant Notes; the notes window.
     QString openNotes() {
         display.keyIn(cc, QStringLiteral("alt+f"));
@@ -2200,30 +2216,31 @@ TEST_F(SessionEndOnDisplay, ASecondInstanceLeavesTheRunningSessionsNoticesToIt) 
         << sessionLogText().toStdString();
 }
 
-// File > Exit while a request's open dialog waits for the user: the exit gives the dialog up, the
-// request answers as cancelled and opens nothing, and the program ends as the exit ends it.
+// File > Exit while a request's dialog waits for the user (its open dialog, the trace dialog of
+// Trace View entered without a trace): the exit gives the dialog up, the request answers as
+// cancelled and opens nothing, and the program ends as the exit ends it.
 TEST_F(SessionEndOnDisplay, ExitGivesUpARequestsDialogThatWaitsForTheUser) {
     testsupport::Watchdog guard(QStringLiteral("the exit with a request's open dialog"));
-    QLocalSocket socket;
-    ASSERT_NO_FATAL_FAILURE(startLinked(socket));
-    cc = windowNamed(QStringLiteral(" v\\. "));
-    ASSERT_FALSE(cc.isEmpty()) << sessionLogText().toStdString();
-    send(socket, QStringLiteral("1"));
-    ASSERT_FALSE(windowNamed(QStringLiteral("^Open$")).isEmpty()) << sessionLogText().toStdString();
-    const QStringList shown = display.windowsOf(p.processId());
-    display.keyIn(cc, QStringLiteral("alt+f"));
-    ASSERT_FALSE(newWindow(shown).isEmpty());
-    display.keyToFocus(QStringLiteral("x"));
-    const bool ended = p.waitForFinished(60000);
-    EXPECT_TRUE(ended) << "the program stayed with the dialog\n" << sessionLogText().toStdString();
-    if (!ended) {
-        p.kill();
-        p.waitForFinished(30000);
+    struct Case {
+        const char* request;
+        const char* dialog;  // its window's title
+    };
+    for (const Case& c : {Case{"1", "^Open$"}, Case{"7|2", "^Select Primary Trace$"}}) {
+        SCOPED_TRACE(c.request);
+        QLocalSocket socket;
+        ASSERT_NO_FATAL_FAILURE(startLinked(socket));
+        cc = windowNamed(QStringLiteral(" v\\. "));
+        ASSERT_FALSE(cc.isEmpty()) << sessionLogText().toStdString();
+        send(socket, QString::fromLatin1(c.request));
+        ASSERT_FALSE(windowNamed(QString::fromLatin1(c.dialog)).isEmpty())
+            << sessionLogText().toStdString();
+        EXPECT_TRUE(exitFromMenu()) << "the program stayed with the dialog\n"
+                                    << sessionLogText().toStdString();
+        EXPECT_EQ(reply(socket, 30000), QStringLiteral("9995")) << sessionLogText().toStdString();
+        const QString log = sessionLogText();
+        EXPECT_TRUE(log.contains(QStringLiteral("EndPgm: Normal exit"))) << log.toStdString();
+        EXPECT_FALSE(log.contains(QStringLiteral("Opening "))) << log.toStdString();
     }
-    EXPECT_EQ(reply(socket, 30000), QStringLiteral("9995")) << sessionLogText().toStdString();
-    const QString log = sessionLogText();
-    EXPECT_TRUE(log.contains(QStringLiteral("EndPgm: Normal exit"))) << log.toStdString();
-    EXPECT_FALSE(log.contains(QStringLiteral("Opening "))) << log.toStdString();
 }
 
 // File > Exit ends the program while a notice a request left is up; what the notice told is told

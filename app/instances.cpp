@@ -301,6 +301,17 @@ QString writeCrashDiagnostics(const QString& undoSlash) {
     return outSlash + zipName;
 }
 
+// Works under instance n: its work file names, and its undo folder (also with a slash).
+void useInstanceNumber(int32_t n, QString& undoFolder, QString& undoSlash) {
+    startValues().instanceNumber = n;
+    QString instFolder;
+    QString tempFile;
+    int32_t cluster = 0;
+    QString extra;
+    GetWorkFileNames(instFolder, tempFile, undoFolder, undoSlash, cluster, extra);
+    appGlobals().AppDataInstance = AppDataInstanceFolder();
+}
+
 }  // namespace
 
 bool LockChosenInstance() {
@@ -320,15 +331,9 @@ bool LockChosenInstance() {
             ++n;
         } while (n < kMaxInstances &&
                  (InstanceRunning(n) || !instanceFolderUsable(n) || InstanceFolderState(n) == 2));
-        startValues().instanceNumber = n;
-        QString instFolder;
-        QString tempFile;
         QString undoFolder;
         QString undoSlash;
-        int32_t cluster = 0;
-        QString extra;
-        GetWorkFileNames(instFolder, tempFile, undoFolder, undoSlash, cluster, extra);
-        appGlobals().AppDataInstance = AppDataInstanceFolder();
+        useInstanceNumber(n, undoFolder, undoSlash);
     }
     return true;
 }
@@ -357,15 +362,9 @@ void ChooseInstance() {
                 ++n;
             }
         }
-        startValues().instanceNumber = n;
-        QString instFolder;
-        QString tempFile;
         QString undoFolder;
         QString undoSlash;
-        int32_t cluster = 0;
-        QString extra;
-        GetWorkFileNames(instFolder, tempFile, undoFolder, undoSlash, cluster, extra);
-        appGlobals().AppDataInstance = AppDataInstanceFolder();
+        useInstanceNumber(n, undoFolder, undoSlash);
         if (!fromList) {
             break;
         }

@@ -126,6 +126,10 @@ TEST_F(StartupFollowUps, TheHeldImportReportOpensWithTheControlCenter) {
     };
     for (const Case& c : {Case{1, "NEC File Input"}, Case{2, "Kesta File Conversion"}}) {
         SCOPED_TRACE(c.title);
+        // A report an earlier test opened under the same title is not this start's.
+        while (frmShowList* left = listTitled(QString::fromLatin1(c.title))) {
+            left->close();
+        }
         LoadDefaultDesc();
         fileState().StartupReportKind = c.kind;
         fileState().HeldImportReport = {QStringLiteral("Report heading"),

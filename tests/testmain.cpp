@@ -29,6 +29,12 @@ int main(int argc, char** argv) {
     QFile::setPermissions(home.path() + QStringLiteral("/runtime"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
+    // A test whose state leaves a folder unset writes beside itself; keep that out of the tree.
+    const QString work = home.path() + QStringLiteral("/cwd");
+    if (!QDir().mkpath(work) || !QDir::setCurrent(work)) {
+        return 2;
+    }
+
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Tarvo"));
     QApplication::setApplicationName(QStringLiteral("Tarvo"));

@@ -12,6 +12,7 @@
 #include "common/settingsstore.h"
 #include "common/shellport.h"
 #include "common/ui/ctlhelpers.h"
+#include "common/ui/formhelpers.h"
 #include "common/ui/formposition.h"
 #include "common/vberror.h"
 #include "editors/celltexts.h"
@@ -328,7 +329,12 @@ void frmMenus::buildEditMenu() {
             SetUndoMenus(this);
         }
     });
-    KeepUndoKeysCurrent(this);
+    // A key is checked against the pending row as it is when pressed, not as the menu last found
+    // it: a row corrected since then no longer blocks the keys.
+    KeepKeysCurrent(this, [this] {
+        m_undoBlocked = false;
+        SetUndoMenus(this);
+    });
     connect(undo, &QAction::triggered, this, [this] { undoRedo(true); });
     connect(redo, &QAction::triggered, this, [this] { undoRedo(false); });
 }

@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeySequence>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
@@ -246,6 +247,29 @@ TEST_F(RowCommands, AnInvalidRowBlocksTheCommandsAndBothUndoAndRedo) {
     action("mnuItemAdd")->trigger();
     EXPECT_EQ(curDesc().DescRecord.NWires, 3);
     EXPECT_TRUE(win->fblnDataChanged());
+}
+
+// The keys undo and redo what the list holds when they are pressed: an invalid row the Edit menu
+// once met, corrected since, no longer blocks them, however long ago the menu was opened.
+TEST_F(RowCommands, TheUndoKeysFollowTheRowAsItIsWhenPressed) {
+    const GridLayout& l = win->editor().layout();
+    ASSERT_TRUE(win->editor().setCell(0, l.SegsCol, VVariant(int32_t(0))));
+    openMenu("mnuEdit");
+    ASSERT_EQ(dialogs.messages().size(), 1);  // the invalid-row message
+    ASSERT_TRUE(win->editor().setCell(0, l.SegsCol, VVariant(int32_t(5))));
+    inputs({"1", "4"});
+    action("mnuItemAdd")->trigger();
+    ASSERT_EQ(curDesc().DescRecord.NWires, 4);
+    dialogs.clear();
+    QTest::keySequence(win, QKeySequence(Qt::CTRL | Qt::Key_Z));
+    EXPECT_EQ(curDesc().DescRecord.NWires, 3);
+    // The undo shows the list in a window made anew.
+    win = editorWindows()->window(QStringLiteral("G"));
+    ASSERT_NE(win, nullptr);
+    QApplication::setActiveWindow(win);
+    QTest::keySequence(win, QKeySequence(QKeySequence::Redo));
+    EXPECT_EQ(curDesc().DescRecord.NWires, 4);
+    EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join('|').toStdString();
 }
 
 }  // namespace

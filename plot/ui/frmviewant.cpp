@@ -1441,6 +1441,38 @@ void FrmViewAnt::UpdateViewDataPanel() {
     }
 }
 
+void FrmViewAnt::paintPrintPage(QPainter& p, bool withData) {
+    const QRect page = p.viewport();
+    const QSize pic = m_picture->size();
+    QImage image(pic, QImage::Format_RGB32);
+    {
+        QPainter ip(&image);
+        drawView(ip, pic);
+    }
+    QFont f = p.font();
+    f.setPointSizeF(10);
+    p.setFont(f);
+    const int line = p.fontMetrics().height();
+    // Two blank lines and five of data below the picture.
+    const int dataHeight = withData ? 7 * line : 0;
+    // Scaled to the page's width alone, a picture taller than the page (the view narrowed beside
+    // the Control Center's buttons) ran off its bottom with the antenna in its middle.
+    const double k = std::min(
+        static_cast<double>(page.width()) / std::max(1, pic.width()),
+        static_cast<double>(std::max(1, page.height() - dataHeight)) / std::max(1, pic.height()));
+    const QSize size(static_cast<int>(pic.width() * k), static_cast<int>(pic.height() * k));
+    const QRect target(QPoint((page.width() - size.width()) / 2, 0), size);
+    p.drawImage(target, image);
+    if (withData) {
+        int y = target.bottom() + line * 2;
+        for (int r = 0; r < 5; ++r) {
+            p.drawText(0, y, m_data[r][0]->text());
+            p.drawText(page.width() / 3, y, m_data[r][1]->text());
+            y += line;
+        }
+    }
+}
+
 void FrmViewAnt::printView(bool withData) {
     QPrinter printer(QPrinter::HighResolution);
     QString pdf;
@@ -1453,28 +1485,7 @@ void FrmViewAnt::printView(bool withData) {
         EndPlotPrint(pdf, before, false, windowTitle());
         return;
     }
-    // The picture as on screen, scaled to the page's width, the data below it.
-    const QRect page = p.viewport();
-    const QSize pic = m_picture->size();
-    QImage image(pic, QImage::Format_RGB32);
-    {
-        QPainter ip(&image);
-        drawView(ip, pic);
-    }
-    const double k = static_cast<double>(page.width()) / std::max(1, pic.width());
-    const QRect target(0, 0, page.width(), static_cast<int>(pic.height() * k));
-    p.drawImage(target, image);
-    if (withData) {
-        QFont f = p.font();
-        f.setPointSizeF(10);
-        p.setFont(f);
-        int y = target.bottom() + p.fontMetrics().height() * 2;
-        for (int r = 0; r < 5; ++r) {
-            p.drawText(0, y, m_data[r][0]->text());
-            p.drawText(page.width() / 3, y, m_data[r][1]->text());
-            y += p.fontMetrics().height();
-        }
-    }
+    paintPrintPage(p, withData);
     const bool painted = p.end();
     // Drawing for the page moved the layout; the screen picture gets its own back.
     drawPicture();

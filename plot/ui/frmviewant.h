@@ -149,6 +149,9 @@ public:
     // View > Objects: shows the options dialog (modal, unless the test asks otherwise).
     void showObjectsDialog(bool modal = true);
     void printView(bool withData);
+    // The printed page drawn on the painter's whole viewport: the picture as on screen, as large
+    // as the page holds it, the data lines below it.
+    void paintPrintPage(QPainter& p, bool withData);
     // Currents and the pattern as the last pass could draw them.
     bool currentsShown() const { return m_currentsShown; }
     bool patternShown() const { return m_patternShown; }

@@ -50,6 +50,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -729,6 +730,27 @@ TEST_F(ViewAntWindow, VirtualSegmentListFromTheViewMenu) {
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(geomHost().VirtSegListOpen());
+}
+
+// The printed page holds the whole picture whatever its shape: the view narrowed beside the
+// Control Center's buttons is taller than a page, and printed at the page's width it left the
+// antenna, in the picture's middle, below the page's bottom.
+TEST_F(ViewAntWindow, ThePrintedPageHoldsTheWholePicture) {
+    FrmViewAnt* w = open();
+    ASSERT_NE(w, nullptr);
+    w->picture().setFixedSize(150, 600);
+    QApplication::processEvents();
+    w->RedrawViewAntenna();
+    const int wires = countSlot(w->picture().image, 2);
+    ASSERT_GT(wires, 0);
+    // A page twice as wide as the picture and as tall: the picture fits it at its own size.
+    QImage page(300, 600, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+        QPainter p(&page);
+        w->paintPrintPage(p, false);
+    }
+    EXPECT_EQ(countSlot(page, 2), wires);
 }
 
 // The view's menus as the user meets them: Printer Setup picks the PDF file a print then goes to

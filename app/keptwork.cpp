@@ -3,6 +3,7 @@
 #include "common/filehelpers.h"
 #include "common/filewrite.h"
 #include "common/ownfiles.h"
+#include "common/programend.h"
 #include "common/sessionlog.h"
 #include "common/settingsstore.h"
 #include "files/descfilekinds.h"
@@ -271,6 +272,18 @@ QByteArray readAll(const QString& path, bool& ok) {
     return ok ? f.readAll() : QByteArray();
 }
 
+// Whether writing the notes at ours over those at theirs loses no word of theirs.
+bool notesGoAlong(const QString& theirs, const QString& ours) {
+    bool theirsOk = false;
+    const QByteArray theirText = readAll(theirs, theirsOk);
+    if (!theirsOk || theirText.trimmed().isEmpty() || QFileInfo(theirs) == QFileInfo(ours)) {
+        return true;
+    }
+    bool oursOk = false;
+    const QByteArray ourText = readAll(ours, oursOk);
+    return oursOk && ourText == theirText;
+}
+
 QByteArray hashOf(const QByteArray& bytes, bool exists) {
     return exists ? QCryptographicHash::hash(bytes, QCryptographicHash::Sha256) : QByteArray();
 }
@@ -309,6 +322,16 @@ bool KeepLastDescOfOthers(const QString& lastPath, QString& why) {
     if (bytes.isEmpty()) {
         LogLine(
             QStringLiteral("LAST.QX was emptied during this session: there is nothing to keep"));
+        return true;
+    }
+    // Another instance that ended with the very description this one ends with (both started on
+    // the same, neither changed it) leaves nothing that this one's LAST.QX would not hold.
+    const QString lastNotes = QFileInfo(lastPath).path() + QStringLiteral("/") +
+                              QFileInfo(lastPath).completeBaseName() + QStringLiteral(".txt");
+    if (FileHoldsDescriptionAtHand(bytes) && notesGoAlong(lastNotes, CurrentNotesPath())) {
+        LogLine(
+            QStringLiteral("LAST.QX was written during this session with the description at "
+                           "hand: there is nothing to keep"));
         return true;
     }
     const QString folder = KeptWorkFolder();

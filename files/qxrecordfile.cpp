@@ -1449,6 +1449,22 @@ QByteArray QXRecordFile::DescriptionContent() {
     return BuildFileBytes(QString(), QString(), errText, false);
 }
 
+bool QXRecordFile::HoldsDescriptionAtHand(const QByteArray& bytes) {
+    QString errText;
+    const QByteArray own = BuildFileBytes(QString(), QString(), errText);
+    const qsizetype description = DescriptionContent().size();
+    // The program block follows the description: a short block header and the block's revision,
+    // then the time of writing.
+    const qsizetype stamp = description + 7 + 4;
+    constexpr qsizetype stampLength = 8;
+    if (own.isEmpty() || description == 0 || own.size() < stamp + stampLength ||
+        bytes.size() != own.size()) {
+        return false;
+    }
+    return bytes.first(stamp) == own.first(stamp) &&
+           bytes.sliced(stamp + stampLength) == own.sliced(stamp + stampLength);
+}
+
 namespace {
 
 bool writeDescFile(QXRecordFile& file, const QString& path, const QString& text1,

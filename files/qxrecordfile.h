@@ -68,4 +68,7 @@ public:
     // program and engine blocks, which change with no change to the description. Empty when it
     // does not fit the format.
     QByteArray DescriptionContent();
+    // Whether bytes are what a file of the current description written now would hold, but for
+    // the time it was written: another instance's file of the same description and settings.
+    bool HoldsDescriptionAtHand(const QByteArray& bytes);
 };

@@ -46,6 +46,10 @@ QByteArray DescriptionFileContent() {
     return QXRecordFile().DescriptionContent();
 }
 
+bool FileHoldsDescriptionAtHand(const QByteArray& bytes) {
+    return QXRecordFile().HoldsDescriptionAtHand(bytes);
+}
+
 bool WriteDescriptionFileQuietly(const QString& path, QString& errText) {
     return QXRecordFile().WriteQXFileQuietly(path, errText);
 }

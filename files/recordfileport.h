@@ -28,6 +28,8 @@ RecordFilePort& recordFilePort();
 // What a ".QX" file of the current description holds of it, without the blocks that change by
 // themselves: equal contents are the same description with the same settings.
 QByteArray DescriptionFileContent();
+// Whether a ".QX" file's bytes hold the current description and settings, written at any time.
+bool FileHoldsDescriptionAtHand(const QByteArray& bytes);
 
 // Writes the current description as a ".QX" file without a message: false with the cause in
 // errText, for a caller whose own message tells it.

@@ -1697,7 +1697,7 @@ TEST_F(SessionEnd, KeptDescriptionsAreToldUntilSeenAndOnlyThose) {
 // Two instances share one LAST.QX: however they end (a logout's SIGTERM to both, or File > Exit
 // in turn), neither session's description is lost, and the next start tells where the other is.
 // Notes without a word (each description's notes file is empty) are kept nowhere.
-TEST_F(SessionEndOnDisplay, TwoInstancesEndingKeepBothDescriptions) {
+TEST_F(SessionEndOnDisplay, TwoInstancesEndingKeepBothDescriptionsAndOnlyThose) {
     ASSERT_NO_FATAL_FAILURE(saveDescription(QStringLiteral("SevenOne"), [](Description&) {}));
     ASSERT_NO_FATAL_FAILURE(saveDescription(QStringLiteral("SevenTwo"), [](Description&) {}));
     for (const char* notes : {"/SevenOne.txt", "/SevenTwo.txt"}) {
@@ -1711,8 +1711,26 @@ TEST_F(SessionEndOnDisplay, TwoInstancesEndingKeepBothDescriptions) {
         QFile f(docs + QLatin1Char('/') + name);
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     };
-    for (const bool exitCommand : {false, true}) {
-        SCOPED_TRACE(exitCommand ? "File > Exit in turn" : "SIGTERM to both");
+    // Two started on the same description that neither changes leave nothing to keep: the later
+    // end's LAST.QX holds what the earlier one's did, but for the time it was written.
+    struct Case {
+        const char* name;
+        QStringList first;
+        QStringList second;
+        bool exitCommand;
+        qsizetype kept;
+    };
+    const QString one = antFolder + QStringLiteral("/SevenOne.QX");
+    const QString two = antFolder + QStringLiteral("/SevenTwo.QX");
+    const QList<Case> cases = {
+        {"differing, SIGTERM to both", {one}, {two}, false, 1},
+        {"differing, File > Exit in turn", {one}, {two}, true, 1},
+        {"both on LAST.QX, unchanged, SIGTERM to both", {}, {}, false, 0},
+        {"both on one file, unchanged, File > Exit in turn", {one}, {one}, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool exitCommand = c.exitCommand;
         testsupport::Watchdog guard(QStringLiteral("the two instances"));
         for (const QString& kept : filesNamed(docs, QStringLiteral("UnsavedDescription_"))) {
             QFile::remove(docs + QLatin1Char('/') + kept);
@@ -1729,12 +1747,11 @@ TEST_F(SessionEndOnDisplay, TwoInstancesEndingKeepBothDescriptions) {
         }
         QFile::remove(docs + QStringLiteral("/LastRun.log"));
         QFile::remove(docs + QStringLiteral("/LastRun_Inst2.log"));
-        ASSERT_NO_FATAL_FAILURE(startShown({antFolder + QStringLiteral("/SevenOne.QX")}));
+        ASSERT_NO_FATAL_FAILURE(startShown(c.first));
         const QString cc1 = cc;
         QProcess second;
         second.setProcessEnvironment(env);
-        second.start(testsupport::buildDir() + QStringLiteral("/Velmora"),
-                     {antFolder + QStringLiteral("/SevenTwo.QX")});
+        second.start(testsupport::buildDir() + QStringLiteral("/Velmora"), c.second);
         ASSERT_TRUE(second.waitForStarted(30000));
         QDeadlineTimer up(120000);
         QStringList cc2;
@@ -1770,13 +1787,19 @@ TEST_F(SessionEndOnDisplay, TwoInstancesEndingKeepBothDescriptions) {
         for (const QString& name : kept) {
             all += fileBytes(docs + QLatin1Char('/') + name);
         }
-        EXPECT_TRUE(all.contains("SevenOne") && all.contains("SevenTwo"))
-            << sessionLogText().toStdString()
-            << logOf(QStringLiteral("LastRun_Inst2.log")).toStdString();
-        ASSERT_EQ(kept.size(), 1) << kept.join(QLatin1Char(' ')).toStdString();
+        for (const QString& arg : c.first + c.second) {
+            EXPECT_TRUE(all.contains(QFileInfo(arg).completeBaseName().toUtf8()))
+                << sessionLogText().toStdString()
+                << logOf(QStringLiteral("LastRun_Inst2.log")).toStdString();
+        }
+        ASSERT_EQ(kept.size(), c.kept) << kept.join(QLatin1Char(' ')).toStdString();
 
         QFile::remove(docs + QStringLiteral("/LastRun.log"));
-        ASSERT_NO_FATAL_FAILURE(startAnswerNoticeAndEnd(kept.first()));
+        if (c.kept == 0) {
+            ASSERT_NO_FATAL_FAILURE(startTellingNothingAndEnd());
+        } else {
+            ASSERT_NO_FATAL_FAILURE(startAnswerNoticeAndEnd(kept.first()));
+        }
     }
 }
 

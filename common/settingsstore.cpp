@@ -75,9 +75,11 @@ QString storeWriteReason(const QString& folder) {
 // Why name, which a save makes beside the store, cannot be made: the folder's own refusal (a
 // folder made immutable, a read-only disk) names what the user has to change, where Qt's lock
 // gives no reason at all.
-QString cannotMake(const QString& what, const QString& name) {
+// error: the system's error of the attempt, where known.
+QString cannotMake(const QString& what, const QString& name, int error = 0) {
     const QString folder = QFileInfo(name).path();
-    const QString why = ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0
+    const QString why = error != 0 ? QString::fromLocal8Bit(std::strerror(error))
+                        : ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0
                             ? QString::fromLocal8Bit(std::strerror(errno))
                             : storeWriteReason(folder);
     return what + QLatin1Char(' ') + name +
@@ -344,7 +346,17 @@ bool changeStore(const QString& app, const std::function<void(QSettings&)>& chan
     // The copy beside the store, held while it lives: a clearing passes over it.
     held = CreateHeldCopy(info, exists ? (old.st_mode & 07777) : 0666, check);
     if (held < 0) {
-        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+        // Made beside the file a link leads to, in a folder the user may not think of: the file
+        // itself may well be writable.
+        const int error = errno;
+        cleanUp();
+        reportStoreFailure(
+            path,
+            cannotMake(QStringLiteral("the copy"),
+                       folder + QStringLiteral("/.") + info.fileName() + QStringLiteral(".*.new"),
+                       error),
+            true);
+        return false;
     }
     {
         QFile copy;

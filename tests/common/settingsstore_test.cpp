@@ -533,6 +533,20 @@ TEST_F(SettingsStoreTest, AChangeNotKeptIsToldByItsOwnCause) {
          },
          lockTold + QString::fromLocal8Bit(std::strerror(::geteuid() == 0 ? EPERM : EACCES)),
          [&] { ASSERT_TRUE(testsupport::setUnwritable(folder, false)); }},
+        {"a link whose target's folder takes no new file, the target writable",
+         [&] {
+             QFile::remove(target);
+             ASSERT_TRUE(QFile::copy(path + QStringLiteral(".kept"), target));
+             ASSERT_TRUE(QFile::link(target, path));
+             ASSERT_TRUE(testsupport::setUnwritable(dotfiles.path(), true));
+         },
+         QStringLiteral("the copy ") + dotfiles.path() + QStringLiteral("/.") +
+             QFileInfo(path).fileName() +
+             QStringLiteral(".*.new, which each save makes, cannot be made in its folder: ") +
+             QString::fromLocal8Bit(std::strerror(::geteuid() == 0 ? EPERM : EACCES)),
+         [&] {
+             ASSERT_TRUE(testsupport::setUnwritable(dotfiles.path(), false));
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

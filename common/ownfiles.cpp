@@ -1,7 +1,9 @@
 #include "common/ownfiles.h"
 
+#include "common/dialogport.h"
 #include "common/sessionlog.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -297,6 +299,9 @@ Record g_memory;
 QList<Change> g_unwritten;
 bool g_recordRefusedTold = false;
 bool g_rewriteRefusedTold = false;
+// The user heard that the record cannot be written (once a session); why, while still to be told.
+bool g_unwritableTold = false;
+QString g_unwritableWhy;
 // The next use writes the record anew, looking at every entry.
 bool g_rewriteNow = false;
 
@@ -383,11 +388,13 @@ QByteArray readFrom(int fd, qint64 at, qint64 size) {
 
 // Opens the record under its lock, the file the name leads to now (one written anew meanwhile
 // replaced the one a wait began on); -1 when the name is not a regular file.
-int openLockedRecord(struct stat& st) {
+int openLockedRecord(struct stat& st, int& openError) {
+    openError = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
         const int fd = ::open(native(g_recordPath).constData(),
                               O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
         if (fd < 0) {
+            openError = errno;
             return -1;
         }
         struct stat named {};
@@ -553,12 +560,59 @@ void rewriteRecord(int fd) {
     g_file.lines = g_file.entries.size();
 }
 
+// The change could not be written into the record for the system's reason error.
+void noteUnwritable(int error) {
+    if (!g_unwritableTold && g_unwritableWhy.isEmpty()) {
+        g_unwritableWhy = QString::fromLocal8Bit(std::strerror(error));
+    }
+}
+
+// Tells the user, once, that what the program writes is not on the record: a later session would
+// take those files for his and leave them, and he would not know why they pile up. Outside the
+// record's lock, from the event loop: a change may come from any thread, in the middle of
+// anything.
+void tellUnwritable() {
+    if (g_unwritableTold || g_unwritableWhy.isEmpty()) {
+        return;
+    }
+    g_unwritableTold = true;
+    const QString text =
+        QStringLiteral("The record of the files this program writes, ") + g_recordPath +
+        QStringLiteral(", cannot be written (") + g_unwritableWhy +
+        QStringLiteral(
+            ").\n\nUntil it can, the files the program writes are known as its own to "
+            "this session only: a later session leaves them in place as if they were "
+            "yours. They go on the record when the program next writes a file after "
+            "the record can be written again.");
+    g_unwritableWhy.clear();
+    LogLine(QStringLiteral("** ") +
+            QString(text).replace(QStringLiteral("\n\n"), QStringLiteral(" ")));
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        QMetaObject::invokeMethod(
+            app,
+            [text] {
+                MsgBox(text, mb::OKOnly | mb::Exclamation | mb::Notice,
+                       QStringLiteral("Record of Files"));
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void withRecordLocked(const std::function<void(RecordEdit&)>& change);
+
 // Runs change on the record, kept on disk under a lock when there is a record file the program
 // wrote (other instances share it), else in memory. Entries whose file changed are dropped.
 void withRecord(const std::function<void(RecordEdit&)>& change) {
-    // Settings are written from worker threads too.
-    static std::mutex mutex;
-    const std::lock_guard<std::mutex> hold(mutex);
+    {
+        // Settings are written from worker threads too.
+        static std::mutex mutex;
+        const std::lock_guard<std::mutex> hold(mutex);
+        withRecordLocked(change);
+    }
+    tellUnwritable();
+}
+
+void withRecordLocked(const std::function<void(RecordEdit&)>& change) {
     const auto inMemory = [&change] {
         g_file.known = false;
         RecordEdit edit(g_memory);
@@ -572,9 +626,19 @@ void withRecord(const std::function<void(RecordEdit&)>& change) {
     }
     QDir().mkpath(QFileInfo(g_recordPath).path());
     struct stat st {};
-    const int fd = openLockedRecord(st);
+    int openError = 0;
+    const int fd = openLockedRecord(st, openError);
+    // A record the disk or the folder keeps from being made or written is the program's all the
+    // same: only what stands by its name (a link, a folder) is not.
+    bool unwritable = false;
+    for (const int writeError : {ENOSPC, EDQUOT, EROFS, EACCES, EPERM, EIO}) {
+        unwritable = unwritable || (fd < 0 && openError == writeError);
+    }
+    if (unwritable) {
+        noteUnwritable(openError);
+    }
     if (fd < 0 || !catchUp(fd, st)) {
-        if (!g_recordRefusedTold) {
+        if (!g_recordRefusedTold && !unwritable) {
             g_recordRefusedTold = true;
             LogLine(QStringLiteral("** ") + g_recordPath +
                     QStringLiteral(" is not the program's record of its files; it is left alone "
@@ -614,6 +678,7 @@ void withRecord(const std::function<void(RecordEdit&)>& change) {
             g_file.lines += edit.changes().size();
         } else {
             // A full disk: the session still knows what it wrote, and writes it later.
+            noteUnwritable(errno != 0 ? errno : ENOSPC);
             ::ftruncate(fd, g_file.offset);
             g_unwritten = edit.changes();
         }
@@ -953,6 +1018,8 @@ void resetOwnRoadAsks() {
 void setOwnFileRecord(const QString& recordPath) {
     g_recordPath = recordPath.isEmpty() ? QString() : cleanAbsolute(recordPath);
     g_recordRefusedTold = false;
+    g_unwritableTold = false;
+    g_unwritableWhy.clear();
     g_file.known = false;
     if (g_recordPath.isEmpty()) {
         qunsetenv(kOwnFileRecordVariable);

@@ -29,6 +29,7 @@
 #include "files/crashinfo.h"
 #include "files/descfilekinds.h"
 #include "files/undo.h"
+#include "fullfolder.h"
 #include "model/descarraytools.h"
 #include "model/descops.h"
 #include "model/runchecks.h"
@@ -37,6 +38,7 @@
 #include "state/resultstate.h"
 #include "testsupport.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
@@ -1162,6 +1164,48 @@ TEST(OwnFileRecord, AKillWhileTheRecordIsWrittenLosesNothingWrittenBefore) {
 void readAfresh(const QString& record) {
     setOwnFileRecord(QString());
     setOwnFileRecord(record);
+}
+
+// A record with no room on its disk is told to the user once: what the program writes meanwhile is
+// not on it for a later session, which leaves those files as the user's. With room again, the next
+// change puts them on it.
+TEST(OwnFileRecord, ARecordWithoutRoomIsToldOnceAndCatchesUp) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString disk = dir.filePath(QStringLiteral("disk"));
+    const QString record = disk + QStringLiteral("/OwnFiles.lst");
+    FullFolder full(disk, true, {{QStringLiteral("OwnFiles.lst"), QByteArray()}});
+    ASSERT_TRUE(full.ready());
+    const QStringList written = {dir.filePath(QStringLiteral("QXCalcIN.dat")),
+                                 dir.filePath(QStringLiteral("QXCalcOT.dat")),
+                                 dir.filePath(QStringLiteral("QXCalcFF.dat"))};
+    for (const QString& path : written) {
+        writeFile(path, "written by the program");
+    }
+    ScriptedDialogPort dialogs;
+    setOwnFileRecord(record);
+    const auto restore = qScopeGuard([] { setOwnFileRecord(QString()); });
+    const auto onRecord = [&record](const QString& path) {
+        QFile f(record);
+        return f.open(QIODevice::ReadOnly) && f.readAll().contains(QFile::encodeName(path));
+    };
+    RecordOwnFile(written[0]);
+    RecordOwnFile(written[1]);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_TRUE(dialogs.messages()[0].contains(record)) << dialogs.messages()[0].toStdString();
+    EXPECT_TRUE(dialogs.messages()[0].contains(QString::fromLocal8Bit(std::strerror(ENOSPC))))
+        << dialogs.messages()[0].toStdString();
+    EXPECT_TRUE(IsOwnFile(written[0]));
+    EXPECT_FALSE(onRecord(written[0]));
+
+    ASSERT_TRUE(full.release());
+    RecordOwnFile(written[2]);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialogs.messages().size(), 1);
+    for (const QString& path : written) {
+        EXPECT_TRUE(onRecord(path)) << path.toStdString();
+    }
 }
 
 // A kill in the middle of a change leaves the record cut short at any byte of what was being

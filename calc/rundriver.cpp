@@ -77,17 +77,23 @@ bool specialOptionTrue(const char* key) {
     return v.toText().trimmed().compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
 }
 
-// "0.0#" with the local decimal separator.
-QString formatMB(float value) {
+// An amount of disk space with its unit: "0.0# MB" with the local decimal separator, below a
+// megabyte whole kilobytes (up for what is needed, down for what is free), which "0.0 MB" hid.
+QString formatDiskAmount(float valueMB, bool roundUp) {
+    if (valueMB < 1.0f) {
+        const double kb = static_cast<double>(valueMB) * 1024.0;
+        return QString::number(roundUp ? std::ceil(kb) : std::floor(kb), 'f', 0) +
+               QStringLiteral(" KB");
+    }
     char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, static_cast<double>(value),
+    const auto res = std::to_chars(buf, buf + sizeof buf, static_cast<double>(valueMB),
                                    std::chars_format::fixed, 2);
     QString text = QString::fromLatin1(buf, static_cast<int>(res.ptr - buf));
     if (text.endsWith(QLatin1Char('0'))) {
         text.chop(1);
     }
     text.replace(QLatin1Char('.'), DecimalDelim());
-    return text;
+    return text + QStringLiteral(" MB");
 }
 
 QString errTextOr(int32_t code, const QString& text) {
@@ -713,7 +719,8 @@ void StartRun(CalcProgress& window, int32_t reentry, bool sweepOrOpt) {
             return;
         }
         if (diskVerdict != 0) {
-            QString text = messageWith(139, {formatMB(neededMB), formatMB(freeMB)});
+            QString text = messageWith(
+                139, {formatDiskAmount(neededMB, true), formatDiskAmount(freeMB, false)});
             if (g_state.OutOfCore) {
                 text += messageWith(140, {});
             }

@@ -1,6 +1,7 @@
 // The calculation as the running program reaches it: the Control Center's commands through the
 // program's own ports (installProgramPorts), the progress window and the own engine.
 #include "apptestfixture.h"
+#include "fullfolder.h"
 #include "ownenginewiring.h"
 
 #include "app/commanddispatch.h"
@@ -177,6 +178,27 @@ TEST_F(CalcWiring, AMatrixBeyondTheMemoryIsRefusedWithTheAmounts) {
     EXPECT_EQ(calcResults().DataStatus, 4);
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("QXCalcIN.dat"))));
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("QXCalcOT.dat"))));
+}
+
+// A temporary folder on a disk without room for the run's files is refused with the amounts in
+// units that show them: a few kilobytes were told as "0.0MB" needed and "0.0MB" free.
+TEST_F(CalcWiring, AFullTemporaryDiskIsRefusedWithTrueAmounts) {
+    const QString temp = dir.filePath(QStringLiteral("temp"));
+    FullFolder full(temp, true, {});
+    if (!full.ready()) {
+        GTEST_SKIP() << "no small file system can be mounted here";
+    }
+    cfg().TF7Path = temp + QLatin1Char('/');
+    workFileNames().tempFilePath = cfg().TF7Path + QStringLiteral("$NTEMP");
+    NewDescription(QString(), true);
+    NormalizeDescription(QString(), false, 0);
+    runSourceDataAfresh();
+    ASSERT_EQ(dialogs->messages().size(), 1) << dialogs->messages().join('\n').toStdString();
+    const QRegularExpression amounts(
+        QStringLiteral("Required amount = [1-9][0-9]* KB\\. Available amount = [0-9]+ KB\\."));
+    EXPECT_TRUE(amounts.match(dialogs->messages()[0]).hasMatch())
+        << dialogs->messages()[0].toStdString();
+    EXPECT_EQ(calcResults().DataStatus, 4);
 }
 
 // A load of negative resistance at the feed makes the total power negative: the run's results

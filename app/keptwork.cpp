@@ -6,6 +6,7 @@
 #include "common/programend.h"
 #include "common/sessionlog.h"
 #include "common/settingsstore.h"
+#include "common/startvalues.h"
 #include "files/descfilekinds.h"
 #include "files/recordfileport.h"
 
@@ -49,7 +50,7 @@ QString unfield(const QString& text) {
 }
 
 QString record(const QString& kind, const QString& path, const QString& what,
-               const QString& identity) {
+               const QString& identity, bool* saved = nullptr) {
     // The writer's start time with its id: a record belongs to its session while that runs.
     const ProcessStamp self = ThisProcessStamp();
     const QString id = QStringLiteral("k%1_%2_%3_%4")
@@ -60,6 +61,13 @@ QString record(const QString& kind, const QString& path, const QString& what,
     SaveSettingText(
         kSection, id,
         QStringList{field(kind), field(path), field(what), field(identity)}.join(QLatin1Char(' ')));
+    if (saved != nullptr) {
+        // A store that failed (a full disk) has told the user of its own failure, not of what it
+        // did not keep: the caller tells that. No store at all keeps nothing to lose.
+        bool found = false;
+        ReadSettingText(kSection, id, QString(), &found);
+        *saved = found || startValues().RegAppName.isEmpty();
+    }
     return id;
 }
 
@@ -164,8 +172,8 @@ QString RecordLostWork(const QString& what) {
     return record(keptkind::Lost, sessionLog().path, what, QString());
 }
 
-QString RecordNoteForUser(const QString& what, const QString& log) {
-    return record(keptkind::Note, log, what, identityOf(log));
+QString RecordNoteForUser(const QString& what, const QString& log, bool* saved) {
+    return record(keptkind::Note, log, what, identityOf(log), saved);
 }
 
 bool SessionLostWork() {

@@ -48,7 +48,8 @@ QString RecordLostWork(const QString& what);
 // Records news for the user that no file holds (the session log's gap, told by a notice the end
 // of the session may give up unread) about the session log at log; returns the record's id. The
 // next start keeps that log, this session's lines above its own, until it has told the news.
-QString RecordNoteForUser(const QString& what, const QString& log);
+// saved is false when the record could not be written (the settings file cannot be).
+QString RecordNoteForUser(const QString& what, const QString& log, bool* saved = nullptr);
 // Whether this session recorded lost work.
 bool SessionLostWork();
 // The user has seen these records.

@@ -181,42 +181,87 @@ AppShell& installProgramPorts() {
     // which no notice is shown.
     setSessionLogWritableNotice([](bool writable, const QString& text) {
         const auto tell = [writable, text](const QString& record) {
-            // One notice for the log's state, brought up to date while it is unread: a log that
-            // fails and comes back again and again piles up no windows. What it told before
-            // stays in it, each gap named; seen, it forgets every record it told.
+            // One notice for the log's state, brought up to date while it is unread (also while
+            // it waits for a modal dialog to close): a log that fails and comes back again and
+            // again piles up no windows, nor one window without end. What it told before stays
+            // in it, each gap named, the oldest folded into a count; seen, it forgets every
+            // record it told.
+            constexpr qsizetype kMostParagraphs = 4;
             static QPointer<QMessageBox> shown;
             static QStringList records;
             static QStringList texts;
+            static qsizetype folded = 0;
             static bool failing = false;
-            if (shown && shown->isVisible()) {
-                records << record;
+            // Nothing else tells it if the session ends before it is seen.
+            const QString news =
+                record.isEmpty()
+                    ? text + QStringLiteral(
+                                 "\n\nThis notice could not be recorded (the settings file "
+                                 "cannot be written): if the session ends before you close it, "
+                                 "it is not told again at the next start.")
+                    : text;
+            const auto whole = [] {
+                QString out;
+                if (folded > 0) {
+                    out = QStringLiteral(
+                              "The session log could not be written and was written again %1 "
+                              "more time(s) before what follows; the log names each of those "
+                              "gaps where its lines are missing.\n\n")
+                              .arg(folded);
+                }
+                return out + texts.join(QStringLiteral("\n\n"));
+            };
+            if (shown && IsUnattendedBoxUp(shown)) {
+                if (!record.isEmpty()) {
+                    records << record;
+                }
                 // The log written again names the gap the failure before it opened.
                 if (writable && failing) {
-                    texts.last() = text;
+                    texts.last() = news;
                 } else {
-                    texts << text;
+                    texts << news;
                 }
                 failing = !writable;
+                for (; texts.size() > kMostParagraphs; ++folded) {
+                    texts.removeFirst();
+                }
                 shown->setIcon(writable ? QMessageBox::Information : QMessageBox::Warning);
-                shown->setText(texts.join(QStringLiteral("\n\n")));
+                shown->setText(whole());
                 return;
             }
-            records = {record};
-            texts = {text};
+            records = record.isEmpty() ? QStringList() : QStringList{record};
+            texts = {news};
+            folded = 0;
             failing = !writable;
             const QWidgetList before = QApplication::topLevelWidgets();
             const WhenBoxSeen seen([] {
                 ForgetKeptWork(records);
                 records.clear();
                 texts.clear();
+                folded = 0;
             });
-            MsgBox(text, mb::OKOnly | (writable ? mb::Information : mb::Exclamation) | mb::Notice,
+            MsgBox(news, mb::OKOnly | (writable ? mb::Information : mb::Exclamation) | mb::Notice,
                    QStringLiteral("Session Log"));
             for (QWidget* w : QApplication::topLevelWidgets()) {
-                if (!before.contains(w) && IsUnattendedBox(w) && w->isVisible()) {
+                if (!before.contains(w) && IsUnattendedBoxUp(w)) {
                     shown = qobject_cast<QMessageBox*>(w);
                 }
             }
+        };
+        // The record of the failure the log has not come back from: the record of the gap it
+        // opened takes its place, so that after a kill a later start tells that gap once, and not
+        // as lines lost from then on. Empty when the record could not be written.
+        const auto recordNote = [writable](const QString& what, const QString& log) {
+            static QString failure;
+            bool saved = false;
+            const QString record = RecordNoteForUser(what, log, &saved);
+            if (writable && saved && !failure.isEmpty()) {
+                ForgetKeptWork({failure});
+                failure.clear();
+            } else if (!writable) {
+                failure = saved ? record : QString();
+            }
+            return saved ? record : QString();
         };
         // A later start tells what the log lacks, and where it is then, not its state now.
         const QString what = SessionLogNoticeForLater();
@@ -224,14 +269,15 @@ AppShell& installProgramPorts() {
         static bool recording = false;
         if (QThread::currentThread() == qApp->thread() && !recording) {
             recording = true;
-            const QString record = RecordNoteForUser(what, log);
+            const QString record = recordNote(what, log);
             recording = false;
             QMetaObject::invokeMethod(
                 qApp, [tell, record] { tell(record); }, Qt::QueuedConnection);
             return;
         }
         QMetaObject::invokeMethod(
-            qApp, [tell, what, log] { tell(RecordNoteForUser(what, log)); }, Qt::QueuedConnection);
+            qApp, [tell, recordNote, what, log] { tell(recordNote(what, log)); },
+            Qt::QueuedConnection);
     });
     return p.shell;
 }

@@ -441,6 +441,11 @@ bool IsUnattendedBox(const QWidget* window) {
     return qobject_cast<const QMessageBox*>(window) && window->property(kUnattendedBox).toBool();
 }
 
+bool IsUnattendedBoxUp(const QWidget* window) {
+    return IsUnattendedBox(window) &&
+           (window->isVisible() || window->property(kNoticePending).toBool());
+}
+
 void CloseUnattendedBoxes() {
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (auto* box = qobject_cast<QMessageBox*>(w);

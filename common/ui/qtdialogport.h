@@ -33,6 +33,8 @@ private:
 void CloseUnattendedBoxes();
 // Whether the window is such a box: it waits for nobody, its news still to be read.
 bool IsUnattendedBox(const QWidget* window);
+// Whether it is such a box on the screen or about to be (it waits for a modal dialog to close).
+bool IsUnattendedBoxUp(const QWidget* window);
 // While it lives, a box shown is one the user's own input raised while a request runs (his menu
 // item refused as busy): the request's client does not wait for it, but the log tells it as his.
 class UsersOwnBox {

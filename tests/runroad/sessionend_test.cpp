@@ -2141,8 +2141,9 @@ TEST_F(SessionEndOnDisplay, ALogWrittenAgainOnlyAtTheSessionEndIsToldAtTheNextSt
     }
 }
 
-// The session log fails and is written again, three times over: one notice tells it, brought up
-// to date, and one OK has the user seen all it told, so the next start has nothing to tell.
+// The session log fails and is written again, ten times over: one notice tells it, brought up
+// to date and no taller after the first few (the older gaps counted), and one OK has the user seen
+// all it told, so the next start has nothing to tell.
 TEST_F(SessionEndOnDisplay, TheLogsStateIsOneNoticeBroughtUpToDate) {
     testsupport::Watchdog guard(QStringLiteral("the log failing again and again"));
     QLocalSocket socket;
@@ -2151,7 +2152,9 @@ TEST_F(SessionEndOnDisplay, TheLogsStateIsOneNoticeBroughtUpToDate) {
     ASSERT_FALSE(cc.isEmpty()) << sessionLogText().toStdString();
     const QString log = home.path() + QStringLiteral("/Documents/Tarvo 7.0/LastRun.log");
     auto writable = qScopeGuard([&log] { testsupport::setUnwritable(log, false); });
-    for (int i = 0; i < 3; ++i) {
+    constexpr int kTurns = 10;
+    int heightHalfWay = 0;
+    for (int i = 0; i < kTurns; ++i) {
         if (!testsupport::setUnwritable(log, true)) {
             GTEST_SKIP() << "the log's file cannot be made unwritable here";
         }
@@ -2160,16 +2163,26 @@ TEST_F(SessionEndOnDisplay, TheLogsStateIsOneNoticeBroughtUpToDate) {
         ASSERT_TRUE(testsupport::setUnwritable(log, false));
         send(socket, QStringLiteral("12|0"));
         EXPECT_FALSE(reply(socket).isEmpty());
+        if (i == kTurns / 2) {
+            send(socket, QStringLiteral("9"));
+            EXPECT_FALSE(reply(socket).isEmpty());
+            const QString shown = windowNamed(QStringLiteral("Session Log"));
+            ASSERT_FALSE(shown.isEmpty());
+            heightHalfWay = display.placeOf(shown).height();
+        }
     }
     // A request answered after the last change: its notice has been shown or brought up to date.
     send(socket, QStringLiteral("9"));
     EXPECT_FALSE(reply(socket).isEmpty());
-    // The log names each of its three gaps.
+    // The log names each of its gaps.
     static const QRegularExpression gap(QStringLiteral("\\n\\*\\* \\d+ line\\(s\\) from "));
-    ASSERT_EQ(sessionLogText().count(gap), 3) << sessionLogText().toStdString();
+    ASSERT_EQ(sessionLogText().count(gap), kTurns) << sessionLogText().toStdString();
     const QStringList notices = display.windowsOf(p.processId(), QStringLiteral("Session Log"));
     ASSERT_FALSE(notices.isEmpty());
     EXPECT_EQ(notices.size(), 1);
+    // A wrapped line more or less, no paragraph more.
+    ASSERT_GT(heightHalfWay, 0);
+    EXPECT_LE(display.placeOf(notices.first()).height(), heightHalfWay + 20);
     display.keyIn(notices.first(), QStringLiteral("Return"));
     for (QDeadlineTimer closed(60000);
          display.windowsOf(p.processId(), QStringLiteral("Session Log")).size() == notices.size() &&
@@ -2179,6 +2192,152 @@ TEST_F(SessionEndOnDisplay, TheLogsStateIsOneNoticeBroughtUpToDate) {
     p.terminate();
     ASSERT_TRUE(p.waitForFinished(120000)) << sessionLogText().toStdString();
     ASSERT_NO_FATAL_FAILURE(startTellingNothingAndEnd());
+}
+
+// The session log fails, is written again and fails once more, and the session is killed with its
+// notice unread. The next start tells what that notice said by then: the gap once, and the failure
+// the log did not come back from; not the first failure as lines lost from then on.
+TEST_F(SessionEndOnDisplay, AKilledSessionsLogNoticeIsToldAsItsWindowTold) {
+    testsupport::Watchdog guard(QStringLiteral("the log's notice of a killed session"));
+    QLocalSocket socket;
+    ASSERT_NO_FATAL_FAILURE(startLinked(socket));
+    cc = windowNamed(QStringLiteral(" v\\. "));
+    ASSERT_FALSE(cc.isEmpty()) << sessionLogText().toStdString();
+    const QString log = home.path() + QStringLiteral("/Documents/Tarvo 7.0/LastRun.log");
+    auto writable = qScopeGuard([&log] { testsupport::setUnwritable(log, false); });
+    for (const bool unwritable : {true, false, true}) {
+        if (!testsupport::setUnwritable(log, unwritable)) {
+            GTEST_SKIP() << "the log's file cannot be made unwritable here";
+        }
+        send(socket, QStringLiteral("12|0"));
+        EXPECT_FALSE(reply(socket).isEmpty());
+    }
+    send(socket, QStringLiteral("9"));
+    EXPECT_FALSE(reply(socket).isEmpty());
+    ASSERT_FALSE(windowNamed(QStringLiteral("Session Log")).isEmpty());
+    p.kill();
+    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_TRUE(testsupport::setUnwritable(log, false));
+    writable.dismiss();
+
+    ASSERT_NO_FATAL_FAILURE(startProgram({}));
+    ASSERT_TRUE(waitForLog(QStringLiteral("Kept work told: "))) << sessionLogText().toStdString();
+    const QString text = sessionLogText();
+    const qsizetype at = text.lastIndexOf(QStringLiteral("Kept work told: "));
+    const QString told = text.mid(at, text.indexOf(QLatin1Char('\n'), at) - at);
+    EXPECT_EQ(told.count(QStringLiteral(" could not be written from ")), 1) << told.toStdString();
+    EXPECT_EQ(told.count(QStringLiteral("LastRun.log lacks ")), 1) << told.toStdString();
+    const QString notice = windowNamed(QStringLiteral("Notice"));
+    ASSERT_FALSE(notice.isEmpty()) << sessionLogText().toStdString();
+    ASSERT_NO_FATAL_FAILURE(answerNoticeAndClose(notice));
+    ASSERT_TRUE(p.waitForFinished(120000)) << sessionLogText().toStdString();
+}
+
+// The log's failure told while a dialog waits comes up once the dialog has closed; the log
+// written again meanwhile brings that same notice up to date, where a second one stood on top
+// of it. Answered, the next start has nothing to tell.
+TEST_F(SessionEndOnDisplay, TheLogsNoticeThatWaitedForADialogIsTheOneBroughtUpToDate) {
+    testsupport::Watchdog guard(QStringLiteral("the log's notice behind a dialog"));
+    QLocalSocket socket;
+    ASSERT_NO_FATAL_FAILURE(startLinked(socket));
+    cc = windowNamed(QStringLiteral(" v\\. "));
+    ASSERT_FALSE(cc.isEmpty()) << sessionLogText().toStdString();
+    const QString log = home.path() + QStringLiteral("/Documents/Tarvo 7.0/LastRun.log");
+    if (!testsupport::setUnwritable(log, true)) {
+        GTEST_SKIP() << "the log's file cannot be made unwritable here";
+    }
+    auto writable = qScopeGuard([&log] { testsupport::setUnwritable(log, false); });
+    // The user's open dialog waits; a request's lines meet the log that cannot be written.
+    const QStringList before = display.windowsOf(p.processId());
+    display.keyIn(cc, QStringLiteral("alt+f"));
+    ASSERT_FALSE(newWindow(before).isEmpty());
+    display.keyToFocus(QStringLiteral("o"));
+    const QString dialog = windowNamed(QStringLiteral("^Open"));
+    ASSERT_FALSE(dialog.isEmpty()) << sessionLogText().toStdString();
+    send(socket, QStringLiteral("9"));
+    EXPECT_FALSE(reply(socket).isEmpty());
+    QByteArray errors;
+    for (QDeadlineTimer told(60000);
+         !errors.contains("Message not waited for (a notice") && !told.hasExpired();) {
+        p.waitForReadyRead(200);
+        errors += p.readAllStandardError();
+    }
+    ASSERT_TRUE(errors.contains("Message not waited for (a notice")) << errors.toStdString();
+    display.keyIn(dialog, QStringLiteral("Escape"));
+    ASSERT_FALSE(windowNamed(QStringLiteral("Session Log")).isEmpty());
+    ASSERT_TRUE(testsupport::setUnwritable(log, false));
+    writable.dismiss();
+    // A request not asked before, so that its lines are written; the next answered after the
+    // notice was brought up to date.
+    for (const char* request : {"12|0", "9"}) {
+        send(socket, QString::fromLatin1(request));
+        EXPECT_FALSE(reply(socket).isEmpty());
+    }
+    ASSERT_TRUE(sessionLogText().contains(QStringLiteral("are missing here")))
+        << sessionLogText().toStdString();
+    const QStringList notices = display.windowsOf(p.processId(), QStringLiteral("Session Log"));
+    ASSERT_FALSE(notices.isEmpty());
+    EXPECT_EQ(notices.size(), 1);
+    display.keyIn(notices.last(), QStringLiteral("Return"));
+    for (QDeadlineTimer closed(60000);
+         display.windowsOf(p.processId(), QStringLiteral("Session Log")).size() == notices.size() &&
+         !closed.hasExpired();) {
+        p.waitForFinished(100);
+    }
+    p.terminate();
+    ASSERT_TRUE(p.waitForFinished(120000)) << sessionLogText().toStdString();
+    ASSERT_NO_FATAL_FAILURE(startTellingNothingAndEnd());
+}
+
+// On a full disk the notice's own record cannot be written: the notice says that it will not be
+// told again should the session end before it is seen.
+TEST_F(SessionEndOnDisplay, ALogNoticeWhoseRecordTheFullDiskRefusesSaysSo) {
+    testsupport::Watchdog guard(QStringLiteral("the log's notice on a full settings disk"));
+    const QString config = env.value(QStringLiteral("XDG_CONFIG_HOME"));
+    ASSERT_TRUE(QDir().mkpath(config));
+    const QByteArray where = QFile::encodeName(config);
+    if (::mount("tmpfs", where.constData(), "tmpfs", 0, "size=256k") != 0) {
+        GTEST_SKIP() << "a small file system cannot be mounted here";
+    }
+    const Mounted unmount(where);
+    QLocalSocket socket;
+    ASSERT_NO_FATAL_FAILURE(startLinked(socket));
+    cc = windowNamed(QStringLiteral(" v\\. "));
+    ASSERT_FALSE(cc.isEmpty()) << sessionLogText().toStdString();
+    QFile filler(config + QStringLiteral("/filler"));
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    for (const qsizetype size : {qsizetype(65536), qsizetype(4096), qsizetype(1)}) {
+        const QByteArray block(size, 'x');
+        while (filler.write(block) == block.size()) {
+        }
+    }
+    struct statvfs room {};
+    ASSERT_EQ(::statvfs(where.constData(), &room), 0);
+    ASSERT_EQ(room.f_bavail, 0u);
+    const QString log = home.path() + QStringLiteral("/Documents/Tarvo 7.0/LastRun.log");
+    if (!testsupport::setUnwritable(log, true)) {
+        GTEST_SKIP() << "the log's file cannot be made unwritable here";
+    }
+    auto writable = qScopeGuard([&log] { testsupport::setUnwritable(log, false); });
+    send(socket, QStringLiteral("9"));
+    EXPECT_FALSE(reply(socket).isEmpty());
+    // The notice's line goes where the log's lines go now.
+    QByteArray errors;
+    for (QDeadlineTimer told(60000);
+         !errors.contains("answered 1: Session Log: ") && !told.hasExpired();) {
+        p.waitForReadyRead(200);
+        errors += p.readAllStandardError();
+    }
+    const qsizetype at = errors.indexOf("answered 1: Session Log: ");
+    ASSERT_GE(at, 0) << errors.toStdString();
+    const QByteArray notice = errors.mid(at, errors.indexOf('\n', at) - at);
+    EXPECT_TRUE(notice.contains("cannot be written")) << notice.toStdString();
+    EXPECT_TRUE(notice.contains("it is not told again")) << notice.toStdString();
+    ASSERT_TRUE(testsupport::setUnwritable(log, false));
+    writable.dismiss();
+    filler.remove();
+    p.terminate();
+    ASSERT_TRUE(p.waitForFinished(120000)) << sessionLogText().toStdString();
 }
 
 // A session's unread notices (a changed description a request replaced, the session log that

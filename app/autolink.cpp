@@ -39,6 +39,7 @@
 #include <QMap>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QStringList>
 #include <QThread>
 #include <QTime>
@@ -865,7 +866,13 @@ struct SessionShare {
     qint64 since = -1;
     qint64 count = 0;
     QMap<QString, qint64> replies;
+    qint64 dropped = 0;  // lines of those requests past the most a request keeps
+    // Failure lines of requests are written past the share too, up to a number a minute.
+    qint64 failuresSince = -1;
+    qint64 failuresWritten = 0;
+    qint64 failuresNotWritten = 0;
 };
+constexpr qint64 kMostFailureLinesPerCount = 100;
 SessionShare g_share;
 
 // The lines of a request that runs are kept back until it has ended, when it is known whether
@@ -889,6 +896,9 @@ QList<Kept*> g_kept;
 
 // Count lines are written as they come, whatever is kept.
 bool g_writingCount = false;
+// The request's own line (itself, its reply, its refusal of what it was sent): counted with it,
+// whatever it says.
+bool g_requestsOwnLine = false;
 
 void logCounted(const QString& line) {
     if (g_budget.since < 0) {
@@ -960,10 +970,24 @@ bool beforeLogLine(const QString& text, bool closing) {
     }
     // The user's own lines are no request's: written as they come, and not held to the requests'
     // share. Before the share, the request's lines kept so far go first, as for a request that
-    // waits.
-    if (LinesAreUsersOwn() && !closing) {
+    // waits. Past it, a failure (a sweep stopped by a full disk, settings not saved) is written
+    // too, not counted away with its request.
+    if (!closing &&
+        (LinesAreUsersOwn() || (g_share.cut && !g_requestsOwnLine && LineMustBeWritten(text)))) {
         if (!g_share.cut) {
             stopKeeping();
+        } else if (!LinesAreUsersOwn()) {
+            // A client that fails the same way all night is still held to a bound.
+            const qint64 now = repeatClock();
+            if (g_share.failuresSince < 0 || now - g_share.failuresSince >= kCutCountEveryMs) {
+                g_share.failuresSince = now;
+                g_share.failuresWritten = 0;
+            }
+            if (g_share.failuresWritten >= kMostFailureLinesPerCount) {
+                ++g_share.failuresNotWritten;
+                return false;
+            }
+            ++g_share.failuresWritten;
         }
         writeCountsBeforeOtherLine();
         return true;
@@ -1035,9 +1059,23 @@ void flushCut(bool everything, qint64 now) {
                            "session's share of the log for requests is used up); their replies: ")
                 .arg(g_share.count)
                 .arg(std::max<qint64>(1, (now - g_share.since + 500) / 1000)) +
-            replies.join(QStringLiteral(", ")));
+            replies.join(QStringLiteral(", ")) +
+            (g_share.dropped > 0
+                 ? QStringLiteral("; %1 more line(s) of theirs, past the first %2 of a request, "
+                                  "were dropped")
+                       .arg(g_share.dropped)
+                       .arg(kMostKeptLines)
+                 : QString()) +
+            (g_share.failuresNotWritten > 0
+                 ? QStringLiteral("; %1 line(s) of their failures past the first %2 a minute "
+                                  "were not written")
+                       .arg(g_share.failuresNotWritten)
+                       .arg(kMostFailureLinesPerCount)
+                 : QString()));
     g_writingCount = false;
     g_share.count = 0;
+    g_share.dropped = 0;
+    g_share.failuresNotWritten = 0;
     g_share.replies.clear();
     g_share.since = -1;
 }
@@ -1169,6 +1207,7 @@ void HandleAutoRequest(const QString& request, QString& reply, bool userDialogOp
         runRequest(text, whole.size() > text.size(), reply, userDialogOpen,
                    [&kept](const QString& line) {
                        ++kept.own;
+                       const QScopedValueRollback own(g_requestsOwnLine, true);
                        LogLine(line);
                    });
     }
@@ -1206,6 +1245,7 @@ void HandleAutoRequest(const QString& request, QString& reply, bool userDialogOp
         for (const QString& line : std::as_const(kept.told)) {
             logCounted(line);
         }
+        g_share.dropped += kept.dropped;
         countPastShare(reply);
         return;
     }

@@ -341,7 +341,7 @@ void stopSweep(const QString& why) {
     keepStepsDone();
     QString kind = sweepKindText();
     kind[0] = kind[0].toUpper();
-    LogLine(kind + QLatin1Char(' ') + SweepEndText() +
+    LogLine(QStringLiteral("** ") + kind + QLatin1Char(' ') + SweepEndText() +
             (why.isEmpty() ? QString() : QStringLiteral(": ") + why));
     g_stopText = QStringLiteral("The ") + sweepKindText() +
                  QStringLiteral(" sweep was stopped at step ") + QString::number(g_end.stoppedAt) +

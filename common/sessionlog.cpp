@@ -425,6 +425,22 @@ bool LinesAreUsersOwn() {
     return t_usersOwn > 0;
 }
 
+namespace {
+thread_local int t_failure = 0;
+}  // namespace
+
+FailureLines::FailureLines() {
+    ++t_failure;
+}
+
+FailureLines::~FailureLines() {
+    --t_failure;
+}
+
+bool LineMustBeWritten(const QString& text) {
+    return t_usersOwn > 0 || t_failure > 0 || text.startsWith(QLatin1String("**"));
+}
+
 QString SessionLogNoticeForLater() {
     return t_laterText;
 }
@@ -477,6 +493,7 @@ void CloseSessionLogSafe(const QString& lastLine) {
 void ReportError(int32_t errNo, const QString& description, const QString& procName,
                  const QString& source, const QString& path, int32_t fileOperation, bool sweepState,
                  const QString& addInfo, bool closeAndRaise) {
+    const FailureLines failure;
     LogLine(QStringLiteral("*** Error %1 at ").arg(errNo) + procName + QStringLiteral(": ") +
             description);
     if (fileOperation != fileop::None) {

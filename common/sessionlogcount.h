@@ -26,6 +26,18 @@ public:
     UsersOwnLines& operator=(const UsersOwnLines&) = delete;
 };
 bool LinesAreUsersOwn();
+// While one lives, the lines logged on this thread tell of a failure (an error report with its
+// details): as the user's own, they are written as they come.
+class FailureLines {
+public:
+    FailureLines();
+    ~FailureLines();
+    FailureLines(const FailureLines&) = delete;
+    FailureLines& operator=(const FailureLines&) = delete;
+};
+// Whether the line is written whatever a request's share of the log: the user's own, or one that
+// tells of a failure (the log starts those with "**", or they come within a FailureLines).
+bool LineMustBeWritten(const QString& text);
 
 // The news of the session log's notice being told (on this thread), in the words a later start
 // tells it with once this session has ended: what the log lacks, not how it stands now.

@@ -309,6 +309,24 @@ protected:
         }
     };
 
+    // A frequency sweep of steps from 280 MHz, a pattern file "swp.Pn" for each, run by the own
+    // engine; its files and the result files written at its end go to the test's folder.
+    void setUpOwnEngineSweep(float stepMHz, int32_t steps) {
+        testsupport::runOwnEngineIn(dir.path());
+        setOutputWaitSleeper([](int) {});
+        setSweepEngineCountOverride(1);
+        workFileNames().lastZBase = dir.filePath(QStringLiteral("LastZ"));
+        workFileNames().lastZPath = dir.filePath(QStringLiteral("LastZ.txt"));
+        workFileNames().lastZSortedPath = dir.filePath(QStringLiteral("LastZ_sorted.txt"));
+        CalcState& cs = calcState();
+        cs.SweepStartMHz = 280.0f;
+        cs.SweepStepMHz = stepMHz;
+        cs.SweepStopMHz = 280.0f + stepMHz * static_cast<float>(steps - 1);
+        cs.SweepStepCount = steps;
+        cs.SweepPlotFileName = dir.filePath(QStringLiteral("swp"));
+        cs.SweepOptions = sweepbit::On | sweepbit::PatternPlots;
+    }
+
     void SetUp() override {
         ShellTest::SetUp();
         // Counts and the log's share start afresh, whatever the test before left.
@@ -1919,21 +1937,9 @@ TEST_F(AutoLinkWiring, ASweepThatStopsPartWayIsNoSuccess) {
     if (!QFileInfo(testsupport::buildDir() + QStringLiteral("/x64/QXCalc_70_x64")).isExecutable()) {
         GTEST_SKIP() << "the own engine is missing";
     }
-    testsupport::runOwnEngineIn(dir.path());
-    setOutputWaitSleeper([](int) {});
-    setSweepEngineCountOverride(1);
-    // The result files written at the sweep's end go to the test's folder too.
     const WorkFileNames namesBefore = workFileNames();
-    workFileNames().lastZBase = dir.filePath(QStringLiteral("LastZ"));
-    workFileNames().lastZPath = dir.filePath(QStringLiteral("LastZ.txt"));
-    workFileNames().lastZSortedPath = dir.filePath(QStringLiteral("LastZ_sorted.txt"));
+    setUpOwnEngineSweep(2.0f, 4);
     CalcState& cs = calcState();
-    cs.SweepStartMHz = 280.0f;
-    cs.SweepStepMHz = 2.0f;
-    cs.SweepStopMHz = 286.0f;
-    cs.SweepStepCount = 4;
-    cs.SweepPlotFileName = dir.filePath(QStringLiteral("swp"));
-    cs.SweepOptions = sweepbit::On | sweepbit::PatternPlots;
     MarkDescChanged(5, true);
     EXPECT_EQ(ask(QStringLiteral("3")), QStringLiteral("0"));
     EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("swp.P4"))));
@@ -1959,6 +1965,58 @@ TEST_F(AutoLinkWiring, ASweepThatStopsPartWayIsNoSuccess) {
             w->close();
         }
     }
+    cs.SweepOptions = 0;
+    setSweepEngineCountOverride(0);
+    setOutputWaitSleeper({});
+}
+
+// Past the session's share of the log, requests are counted, not written; a sweep a request runs
+// that stops part way (a folder holds a step's pattern file's name, as a full disk refuses it) is
+// still told in the log, and the lines a request writes past the most it keeps are counted.
+TEST_F(AutoLinkWiring, PastTheSharesEndARequestsFailureIsWrittenAndItsDroppedLinesCounted) {
+    if (!QFileInfo(testsupport::buildDir() + QStringLiteral("/x64/QXCalc_70_x64")).isExecutable()) {
+        GTEST_SKIP() << "the own engine is missing";
+    }
+    const WorkFileNames namesBefore = workFileNames();
+    setUpOwnEngineSweep(2.0f, 4);
+    CalcState& cs = calcState();
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("swp.P3")));
+    // Request 1's open dialog writes many lines to the log before it is answered.
+    class WritingMeanwhile : public WatchingDialogs {
+    public:
+        bool fileDialog(const FileDialogRequest& request, FileDialogResult& result) override {
+            for (int i = 0; i < 300; ++i) {
+                LogLine(QStringLiteral("a line of the request %1").arg(i));
+            }
+            return WatchingDialogs::fileDialog(request, result);
+        }
+    };
+    dialogs.reset();
+    dialogs = std::make_unique<WritingMeanwhile>();
+    setAutoRequestLogShare(1500);
+    sessionLog().pendingLines.clear();
+    for (int i = 0; i < 40; ++i) {
+        EXPECT_FALSE(ask(QStringLiteral("6|X%1|a.PF").arg(i)).isEmpty());
+    }
+    MarkDescChanged(5, true);
+    EXPECT_EQ(ask(QStringLiteral("3")), QString::fromLatin1(kAutoReplySweepStopped));
+    EXPECT_FALSE(ask(QStringLiteral("1")).isEmpty());
+    FlushAutoRequestRepeats(true);
+    const QString log = sessionLog().pendingLines;
+    const qsizetype cutAt =
+        log.indexOf(QStringLiteral("AutoQX: the requests of this session have written "));
+    ASSERT_GE(cutAt, 0) << log.toStdString();
+    const QString past = log.mid(cutAt);
+    EXPECT_FALSE(past.contains(QStringLiteral("AutoQX request: 3"))) << log.toStdString();
+    EXPECT_TRUE(past.contains(QStringLiteral("sweep stopped at step 3 of 4"))) << log.toStdString();
+    EXPECT_FALSE(past.contains(QStringLiteral("a line of the request"))) << log.toStdString();
+    static const QRegularExpression dropped(
+        QStringLiteral("; (\\d+) more line\\(s\\) of theirs, past the first 200 of a request, "
+                       "were dropped"));
+    const QRegularExpressionMatch m = dropped.match(past);
+    ASSERT_TRUE(m.hasMatch()) << log.toStdString();
+    EXPECT_GE(m.captured(1).toInt(), 100);
+    workFileNames() = namesBefore;
     cs.SweepOptions = 0;
     setSweepEngineCountOverride(0);
     setOutputWaitSleeper({});

@@ -3,6 +3,7 @@
 #include "common/diskinfo.h"
 #include "common/filehelpers.h"
 #include "common/osinfo.h"
+#include "common/ownfiles.h"
 #include "common/plotport.h"
 #include "common/sessionlog.h"
 #include "common/settingsstore.h"
@@ -11,6 +12,8 @@
 #include "common/versions.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 #include <cstdlib>
@@ -261,6 +264,35 @@ QString CurrentNotesPath() {
     QString notesName;
     GetNotesFileName(workFileNames().descFilePath, workFileNames().tempFilePath, notes, notesName);
     return notes;
+}
+
+namespace {
+
+QHash<QString, QString>& deckNotesWritten() {
+    static QHash<QString, QString> written;
+    return written;
+}
+
+QString samePathKey(const QString& path) {
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+}  // namespace
+
+void NoteDeckNotesWritten(const QString& notesPath, const QString& deckPath) {
+    deckNotesWritten().insert(samePathKey(notesPath), samePathKey(deckPath));
+}
+
+bool DeckNotesAreFor(const QString& notesPath, const QString& deckPath) {
+    const auto it = deckNotesWritten().constFind(samePathKey(notesPath));
+    return it != deckNotesWritten().cend() && *it == samePathKey(deckPath);
+}
+
+bool DropDeckNotes(const QString& notesPath) {
+    deckNotesWritten().remove(samePathKey(notesPath));
+    QString why;
+    RemoveOwnFile(OwnRoad::DeckNotes, notesPath, &why);
+    return !QFileInfo(notesPath).exists() && !QFileInfo(notesPath).isSymLink();
 }
 
 void GetNotesFileName(const QString& descPath, const QString& prefix, QString& notesPath,

@@ -99,6 +99,14 @@ void GetNotesFileName(const QString& descPath, const QString& prefix, QString& n
                       QString& notesName);
 // The notes file of the description in use.
 QString CurrentNotesPath();
+// A deck's working notes file is named by the deck's base name only, so a deck of the same name
+// elsewhere, or read again without comments, would find notes typed for another. The program
+// keeps which deck it wrote each such file for.
+void NoteDeckNotesWritten(const QString& notesPath, const QString& deckPath);
+bool DeckNotesAreFor(const QString& notesPath, const QString& deckPath);
+// The file is nobody's notes any more: off that record, and removed where the program wrote it
+// (a file of the user's by the name stays). True when nothing is left there.
+bool DropDeckNotes(const QString& notesPath);
 
 void GetTempDiskSpace(int32_t fileSizeKB, int32_t maxFileKB, int32_t& status, int32_t& errNo,
                       QString& errText, float& neededMB, float& freeMB, float& maxFileMB,

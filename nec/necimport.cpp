@@ -704,8 +704,8 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
         QString notesPath;
         QString notesName;
         GetNotesFileName(options.fileSpec, options.tempPath, notesPath, notesName);
-        // Replaced whole, and only notes the program wrote (or its own folder holds).
-        QString err = OwnReplaceRefusal(OwnRoad::NecImportScratch, notesPath);
+        // Replaced whole, and only notes the program wrote: a file the user put there stays.
+        QString err = OwnReplaceRefusal(OwnRoad::DeckNotes, notesPath);
         if (err.isEmpty() && SaveWholeFile(notesPath, toCp1252OrUtf8(notes), &err)) {
             RecordOwnFile(notesPath);
             staged.notesPath = notesPath;
@@ -1121,8 +1121,21 @@ void ImportNecFile(const QString& fileSpec, bool& failed, int32_t& refreshStatus
         return;
     }
 
-    // The whole deck was read: it becomes the description.
+    // The whole deck was read: it becomes the description, with the notes its comments gave
+    // and no others.
     curDesc() = std::move(work);
+    {
+        QString notesPath;
+        QString notesName;
+        GetNotesFileName(fileSpec, options.tempPath, notesPath, notesName);
+        if (!notesName.isEmpty()) {
+            // Notes beside the deck are the user's file, not a working one.
+        } else if (staged.notesPath.isEmpty()) {
+            DropDeckNotes(notesPath);
+        } else {
+            NoteDeckNotesWritten(notesPath, fileSpec);
+        }
+    }
     nearFieldState() = staged.nearField;
     CalcState& cs = calcState();
     cs.CurFreqMHz = staged.curFreqMHz;

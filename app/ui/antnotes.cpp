@@ -44,10 +44,24 @@ void EditAntNotes(bool withCurrent) {
         QString name;
         GetNotesFileName(workFileNames().descFilePath, workFileNames().tempFilePath, path, name);
         // A deck's notes are its comments, kept in a working file of no name to the user.
-        if (name.isEmpty()) {
+        const bool deckNotes = name.isEmpty();
+        if (deckNotes) {
             const QString deck = QFileInfo(workFileNames().descFilePath).fileName();
             name = QStringLiteral("for ") + deck;
             windowTitle = QStringLiteral("Notes of ") + deck;
+            // What stands under the working name without having been written for this deck is
+            // another deck's notes, or a file of the user's: neither is shown as this one's.
+            const QFileInfo there(path);
+            if ((there.exists() || there.isSymLink()) && !there.isDir() &&
+                !DeckNotesAreFor(path, workFileNames().descFilePath) && !DropDeckNotes(path)) {
+                MsgBox(QStringLiteral("The notes of ") + deck +
+                           QStringLiteral(" are kept in the working file ") + path +
+                           QStringLiteral(", where a file the program did not write for this "
+                                          "deck stands. It is left as it is, and no notes are "
+                                          "opened."),
+                       mb::OKOnly | mb::Exclamation, kTitle);
+                return;
+            }
         }
         // A folder in the file's place keeps the notes' own message below.
         if (const UserFileCheck check = CheckUserFile(path, UserFileKind::Text);
@@ -84,6 +98,9 @@ void EditAntNotes(bool withCurrent) {
             f.close();
             // A deck's notes in the instance folder go with it.
             RecordOwnFileInOwnFolder(path);
+            if (deckNotes) {
+                NoteDeckNotesWritten(path, workFileNames().descFilePath);
+            }
         } else if (code != CkPassed) {
             MsgBox(QStringLiteral("Cannot read or create Antenna Notes file due to '") + text +
                        QStringLiteral("'."),

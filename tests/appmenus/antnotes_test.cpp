@@ -4,10 +4,13 @@
 
 #include "app/ccmenus.h"
 #include "app/commanddispatch.h"
+#include "app/filecmds.h"
 #include "app/ui/programports.h"
+#include "common/ownfiles.h"
 #include "common/scripteddialogport.h"
 #include "model/descops.h"
 #include "results/ui/frmeditor.h"
+#include "testsupport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -15,6 +18,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -91,11 +95,12 @@ TEST_F(AntNotesWiring, MissingNotesAreCreatedOnYes) {
         const char* notes;  // "" in the instance's work folder
         const char* shownName;
         const char* windowTitle;  // a working file's name is not the user's
+        const char* saveAsOffer;  // nor is it a place to keep the notes
     };
     const Case cases[] = {
-        {"ant.QX", mb::No, "ant.txt", "ant.txt", ""},
-        {"ant.QX", mb::Yes, "ant.txt", "ant.txt", "ant.txt"},
-        {"deck.NEC", mb::Yes, "$NTEMP_deck.txt", "for deck.NEC", "Notes of deck.NEC"}};
+        {"ant.QX", mb::No, "ant.txt", "ant.txt", "", ""},
+        {"ant.QX", mb::Yes, "ant.txt", "ant.txt", "ant.txt", "ant.txt"},
+        {"deck.NEC", mb::Yes, "$NTEMP_deck.txt", "for deck.NEC", "Notes of deck.NEC", "deck.txt"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.desc);
         dialogs->clear();
@@ -174,6 +179,131 @@ TEST_F(AntNotesWiring, ADanglingLinkForTheNotesMakesNothing) {
     EXPECT_FALSE(QFileInfo::exists(nowhere));
     EXPECT_EQ(QFileInfo(notes).symLinkTarget(), nowhere);
     EXPECT_TRUE(editedFiles().isEmpty());
+}
+
+// A deck's notes live in a working file named by the deck's base name only. Notes typed for one
+// deck are no notes of another deck of that name, nor of the same deck read again without
+// comments: each opens with none, and Save As offers nothing to carry. A file of the user's under
+// the working name stays as it is and is not shown as the deck's notes.
+TEST_F(AntNotesWiring, ADeckWithoutCommentsOpensWithoutAnotherDecksNotes) {
+    const QString inst = dir.filePath(QStringLiteral("inst"));
+    ASSERT_TRUE(MakeOwnFolder(inst));
+    workFileNames().tempFilePath = inst + QStringLiteral("/$NTEMP");
+    const QString working = inst + QStringLiteral("/$NTEMP_rlc.txt");
+    const QByteArray bare =
+        "CE\r\nGW 1 11 0 0 -5.1 0 0 5.1 .001\r\nGE 0\r\n"
+        "EX 0 1 6 0 1 0\r\nFR 0 1 0 0 14.2 0\r\nEN\r\n";
+    const auto writeDeck = [](const QString& path, const QByteArray& text) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    };
+    const QString first = dir.filePath(QStringLiteral("a/rlc.NEC"));
+    const QString other = dir.filePath(QStringLiteral("b/rlc.NEC"));
+    const QString commented = dir.filePath(QStringLiteral("c/rlc.NEC"));
+    writeDeck(first, bare);
+    writeDeck(other, bare);
+    writeDeck(commented, "CM the deck's own notes\r\n" + bare);
+    const auto open = [this](const QString& deck) {
+        int32_t status = 0;
+        bool cancelled = false;
+        bool reportFailure = false;
+        OpenDescriptionFile(VVariant(deck), false, 0, status, cancelled, reportFailure);
+        ASSERT_EQ(status, 0) << deck.toStdString();
+        ASSERT_EQ(workFileNames().descFilePath, deck);
+    };
+    const auto closeEditors = [] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (qobject_cast<frmEditor*>(w)) {
+                w->hide();
+                w->deleteLater();
+            }
+        }
+        QApplication::processEvents();
+    };
+    const QString notCreated = QStringLiteral(
+        "Antenna notes file for rlc.NEC doesn't exist. Would you like to create it?");
+
+    // Notes typed for the first deck and kept in their window only (not in the deck).
+    const auto typeNotesForFirst = [&] {
+        dialogs->clear();
+        open(first);
+        dialogs->clear();
+        dialogs->answerMsgBox(mb::Yes);
+        antNotesButton();
+        ASSERT_TRUE(editorOf(working) != nullptr) << dialogs->messages().join('|').toStdString();
+        QFile f(working);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("my notes\r\n");
+        f.close();
+        RecordOwnFileInOwnFolder(working);
+        closeEditors();
+    };
+    const std::pair<const char*, QString> later[] = {{"another deck of the name", other},
+                                                     {"the same deck again", first}};
+    for (const auto& [what, deck] : later) {
+        SCOPED_TRACE(what);
+        ASSERT_NO_FATAL_FAILURE(typeNotesForFirst());
+        dialogs->clear();
+        dialogs->answerMsgBox(mb::No);  // do not keep them in the first deck
+        open(deck);
+        dialogs->clear();
+        dialogs->answerMsgBox(mb::No);
+        antNotesButton();
+        ASSERT_EQ(dialogs->messages().size(), 1);
+        EXPECT_EQ(dialogs->messages()[0], notCreated);
+        EXPECT_TRUE(editedFiles().isEmpty());
+        // Save As has nothing to carry into the new deck.
+        const QString saved = dir.filePath(QStringLiteral("saved.NEC"));
+        dialogs->clear();
+        dialogs->answerFile({saved});
+        bool cancelled = false;
+        bool failed = false;
+        SaveDescriptionFileAs(cancelled, failed);
+        EXPECT_FALSE(failed);
+        for (const auto& r : dialogs->asked()) {
+            EXPECT_NE(r.kind, ScriptedDialogPort::Kind::NotesAction);
+        }
+        QFile f(saved);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(f.readAll().contains("my notes"));
+        f.close();
+        QFile::remove(saved);
+    }
+
+    // A file of the user's under the working name, met by a deck without comments and by one
+    // with them.
+    using testsupport::UserKind;
+    for (const UserKind kind :
+         {UserKind::Regular, UserKind::ReadOnly, UserKind::Fifo, UserKind::Link}) {
+        SCOPED_TRACE(testsupport::userKindName(kind));
+        dialogs->clear();
+        open(first);
+        QFile::remove(working);
+        testsupport::plantUserEntry(working, kind, dir.filePath(QStringLiteral("outside")));
+        const QString before = testsupport::lookAtEntry(working);
+        for (const QString& deck : {other, commented}) {
+            SCOPED_TRACE(deck.toStdString());
+            dialogs->clear();
+            open(deck);
+            EXPECT_EQ(testsupport::lookAtEntry(working), before);
+            dialogs->clear();
+            dialogs->answerMsgBox(mb::Yes);
+            antNotesButton();
+            ASSERT_EQ(dialogs->messages().size(), 1);
+            EXPECT_TRUE(dialogs->messages()[0].contains(
+                QStringLiteral("where a file the program did not write for this deck stands")))
+                << dialogs->messages()[0].toStdString();
+            EXPECT_TRUE(editedFiles().isEmpty());
+            EXPECT_EQ(testsupport::lookAtEntry(working), before);
+        }
+        closeEditors();
+        if (QFileInfo(working).isFile() && !QFileInfo(working).isSymLink()) {
+            QFile(working).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        }
+        QFile::remove(working);
+    }
 }
 
 }  // namespace

@@ -40,6 +40,7 @@ void EditAntNotes(bool withCurrent) {
     }
     QString path;
     QString windowTitle;
+    QString saveAsOffer;
     if (withCurrent) {
         QString name;
         GetNotesFileName(workFileNames().descFilePath, workFileNames().tempFilePath, path, name);
@@ -49,6 +50,10 @@ void EditAntNotes(bool withCurrent) {
             const QString deck = QFileInfo(workFileNames().descFilePath).fileName();
             name = QStringLiteral("for ") + deck;
             windowTitle = QStringLiteral("Notes of ") + deck;
+            // The working file goes with the session: the notes are kept beside the deck.
+            const QFileInfo deckFile(workFileNames().descFilePath);
+            saveAsOffer = deckFile.absolutePath() + QLatin1Char('/') + deckFile.completeBaseName() +
+                          QStringLiteral(".txt");
             // What stands under the working name without having been written for this deck is
             // another deck's notes, or a file of the user's: neither is shown as this one's.
             const QFileInfo there(path);
@@ -119,5 +124,6 @@ void EditAntNotes(bool withCurrent) {
             return;
         }
     }
-    OpenFileInEditor(path, false, false, true, false, false, kNotesHelpId, windowTitle);
+    OpenFileInEditor(path, false, false, true, false, false, kNotesHelpId, windowTitle,
+                     saveAsOffer);
 }

@@ -427,6 +427,7 @@ void frmEditor::OpenFile(const EditorOpenOptions& o, int32_t* initStatus) {
     m_openedSpec = o.initFileSpec;
     m_title = o.title;
     m_fileTitle = o.fileTitle;
+    m_saveAsOffer = o.saveAsOffer;
     updateCaption();
 
     m_mnuWordWrap->setChecked(o.wordWrap);
@@ -477,7 +478,9 @@ bool frmEditor::SaveAs() {
     args.filter = textFilter();
     args.filterIndex = 1;
     QString path;
-    if (!m_showFileName || m_fileSpec.isEmpty()) {
+    if (!m_saveAsOffer.isEmpty() && m_fileSpec == m_openedSpec) {
+        path = m_saveAsOffer;
+    } else if (!m_showFileName || m_fileSpec.isEmpty()) {
         args.defaultFolder = m_localDir.isEmpty() ? OutputFolderNoSlash() : m_localDir;
     } else {
         // The current file in its own folder.
@@ -840,7 +843,8 @@ void ShowReportWindow(int32_t kind, bool commaDelim, const QString& text,
 }
 
 bool OpenFileInEditor(const QString& path, bool readOnly, bool mustExist, bool wordWrap,
-                      bool fixedFont, bool modal, int32_t helpContextID, const QString& fileTitle) {
+                      bool fixedFont, bool modal, int32_t helpContextID, const QString& fileTitle,
+                      const QString& saveAsOffer) {
     QString file = path;
     if (file.isEmpty()) {
         FileSpecArgs args;
@@ -886,6 +890,7 @@ bool OpenFileInEditor(const QString& path, bool readOnly, bool mustExist, bool w
     }
     o.initFileSpec = file;
     o.fileTitle = fileTitle;
+    o.saveAsOffer = saveAsOffer;
     o.helpContextID = helpContextID;
     o.saveAsOk = true;
     o.localDirNoSlash = OutputFolderNoSlash();

@@ -21,6 +21,9 @@ struct EditorOpenOptions {
     // The caption while the window shows initFileSpec, where that is a working file whose name
     // means nothing to the user; a file saved under another name shows that name.
     QString fileTitle;
+    // What Save As offers while the window shows such a working file: a name where the user
+    // keeps things.
+    QString saveAsOffer;
     bool modal = false;
     bool saveOk = true;
     bool saveAsOk = true;
@@ -137,6 +140,7 @@ private:
     QString m_title;
     QString m_fileTitle;   // the caption of m_openedSpec
     QString m_openedSpec;  // the file the window was opened on
+    QString m_saveAsOffer;
     int32_t m_helpContextID = 0;
     // The one-step undo: 0 nothing, 1 cut, 2 inserted, 3 deleted.
     int16_t m_undoState = 0;
@@ -178,7 +182,7 @@ void ShowReportWindow(int32_t kind, bool commaDelim, const QString& text, int32_
 // Opens a text file in a new window; true when nothing was opened.
 bool OpenFileInEditor(const QString& path, bool readOnly, bool mustExist, bool wordWrap,
                       bool fixedFont, bool modal = false, int32_t helpContextID = 0,
-                      const QString& fileTitle = QString());
+                      const QString& fileTitle = QString(), const QString& saveAsOffer = QString());
 void ShowEditorInitError(int32_t status);
 
 // Asks every changed text window, as the program's exit does before it writes anything, whether

@@ -122,6 +122,8 @@ TEST_F(AntNotesWiring, MissingNotesAreCreatedOnYes) {
             const QString kept = dir.filePath(QStringLiteral("kept.txt"));
             dialogs->answerFile({kept});
             ASSERT_TRUE(shown->SaveAs());
+            EXPECT_EQ(dialogs->asked().last().file.fileName.toStdString(),
+                      dir.filePath(QString::fromLatin1(c.saveAsOffer)).toStdString());
             EXPECT_EQ(shown->windowTitle().toStdString(), "kept.txt");
             QFile::remove(kept);
         }

@@ -46,6 +46,7 @@
 #include <QMenuBar>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QTextDocument>
 #include <QTextOption>
@@ -256,6 +257,7 @@ void frmEditor::Cut() {
     m_undoLen = m_wrap.GetSelLength();
     m_undoText = m_wrap.GetSelText();
     m_undoState = 1;
+    const QScopedValueRollback<bool> own(m_ownEdit, true);
     m_wrap.DeleteSelection();
 }
 
@@ -267,6 +269,7 @@ void frmEditor::Delete() {
     m_undoLen = m_wrap.GetSelLength();
     m_undoText = m_wrap.GetSelText();
     m_undoState = 3;
+    const QScopedValueRollback<bool> own(m_ownEdit, true);
     m_wrap.DeleteSelection();
 }
 
@@ -278,6 +281,7 @@ void frmEditor::insertWithUndo(const QString& text) {
     m_undoLen = static_cast<int32_t>(text.size());
     m_undoText = text;
     m_undoState = 2;
+    const QScopedValueRollback<bool> own(m_ownEdit, true);
     m_wrap.InsertText(m_undoPos, text);
 }
 
@@ -295,6 +299,7 @@ void frmEditor::Undo() {
     if (!m_editOk) {
         return;
     }
+    const QScopedValueRollback<bool> own(m_ownEdit, true);
     if (m_undoState == 1 || m_undoState == 3) {
         m_wrap.InsertText(m_undoPos, m_undoText);
         m_undoLen = static_cast<int32_t>(m_undoText.size());
@@ -355,7 +360,14 @@ void frmEditor::OpenFile(const EditorOpenOptions& o, int32_t* initStatus) {
     m_ready = m_wrap.editor() != nullptr;
     if (m_ready) {
         setCentralWidget(m_wrap.editor());
-        connect(m_wrap.editor(), &QsciScintilla::textChanged, this, [this] { m_changed = true; });
+        connect(m_wrap.editor(), &QsciScintilla::textChanged, this, [this] {
+            m_changed = true;
+            // Text typed (or changed from the text's own menu) since the last command: that
+            // command's undo record would put its text back where it no longer belongs.
+            if (!m_ownEdit) {
+                m_undoState = 0;
+            }
+        });
     }
 
     QFont font(o.fixedFont ? defaultFixedFontName() : QStringLiteral("Sans Serif"), 10);

@@ -128,6 +128,8 @@ private:
     bool m_commaDelim = false;
     bool m_dBuVm = false;
     bool m_changed = false;
+    // Set while a command of the window changes the text, whose undo record it keeps.
+    bool m_ownEdit = false;
     bool m_exitAnswered = false;
     bool m_editOk = true;
     bool m_fixedFont = false;

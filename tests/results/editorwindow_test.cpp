@@ -501,6 +501,40 @@ TEST_F(EditorWindowTest, UndoTogglesTheLastCutOrInsert) {
     win->close();
 }
 
+// Text typed after a cut ends what Undo may take back: the cut's text put back at its old place
+// landed inside the typing's words, or undid the cut and left the typing.
+TEST_F(EditorWindowTest, TypingEndsTheUndoOfTheCommandBefore) {
+    struct Case {
+        const char* name;
+        int caret;
+        const char* typed;
+    };
+    const Case cases[] = {
+        {"typed before the cut's place", 0, "XXalpha gamma"},
+        {"typed after it", 11, "alpha gammaXX"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* win = new frmEditor;
+        EditorOpenOptions o;
+        o.initText = QStringLiteral("alpha beta gamma");
+        win->OpenFile(o);
+        ScinWrap& w = win->scinWrap();
+        w.SetSelStart(6);
+        w.SetSelEnd(11);
+        win->Cut();
+        ASSERT_EQ(w.GetText(), QStringLiteral("alpha gamma"));
+        w.SetSelStart(c.caret);
+        w.SetSelEnd(c.caret);
+        QTest::keyClicks(w.editor(), QStringLiteral("XX"));
+        ASSERT_EQ(w.GetText(), QLatin1String(c.typed));
+        win->Undo();
+        EXPECT_EQ(w.GetText(), QLatin1String(c.typed));
+        dialogsPort.answerMsgBox(mb::No);
+        win->close();
+    }
+}
+
 TEST_F(EditorWindowTest, ReadOnlyReportRefusesEditingCommands) {
     showReport(104, false, report);
     frmEditor* win = ResultWin(104);

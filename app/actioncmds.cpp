@@ -102,9 +102,8 @@ void cmdOpen(MMWork& w) {
         return;
     }
     if (status != 0) {
-        if (!w.value.isNull()) {
-            w.out->itemStatus = -1;
-        }
+        // Also for a file picked in the dialog: request 1 without a file answers with it.
+        w.out->itemStatus = -1;
         LogLine(QStringLiteral("**File reading failed: Status = ") + QString::number(status));
         if (w.value.isNull() && reportFailure) {
             MsgBox(QStringLiteral("Unable to read description file. File is apparently defective."),

@@ -554,6 +554,28 @@ TEST_F(AutoLinkWiring, RequestsInProgressHoldTheFocus) {
     EXPECT_FALSE(shellState().AutomationBusy);
 }
 
+// Request 1 without a file opens what the user picks in its dialog: a pick that cannot be read
+// opens nothing, and the client hears so as it would for the same file named in the request.
+TEST_F(AutoLinkWiring, AFileTheUserPicksThatCannotBeReadIsNoSuccess) {
+    const QString damaged = dir.filePath(QStringLiteral("Damaged.QX"));
+    QFile file(damaged);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a description at all, only some words that are no record");
+    file.close();
+    const QString fifo = dir.filePath(QStringLiteral("Fifo.QX"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString titleBefore = curDesc().DescRecord.Title.text();
+    for (const QString& request : {QStringLiteral("1"), QStringLiteral("1|")}) {
+        for (const QString& picked : {damaged, fifo}) {
+            dialogs->clear();
+            dialogs->answerFile({picked});
+            EXPECT_EQ(ask(request), QStringLiteral("-1"))
+                << request.toStdString() << " " << picked.toStdString();
+            EXPECT_EQ(curDesc().DescRecord.Title.text(), titleBefore);
+        }
+    }
+}
+
 // Every line a client writes is one request with one reply of its own: a request that cannot be
 // read is answered as unknown, not with the previous reply, and a line longer than the link reads
 // at once is still one request.

@@ -706,9 +706,11 @@ void runRequest(const QString& text, bool cut, QString& reply, bool userDialogOp
             reply = num(status);
             // A sweep that did not reach its last step, or whose result files were not written,
             // is no success, though each step ran.
+            // One stopped at its first step calculated nothing, which leaves the run's status -1,
+            // no reply of the table's.
             if (status == 0 && sweep && lastSweepEnd().cancelled) {
                 reply = QString::fromLatin1(kAutoReplyCancelled);
-            } else if (status == 0 && sweep &&
+            } else if ((status == 0 || status == -1) && sweep &&
                        (lastSweepEnd().stoppedAt > 0 || lastSweepEnd().filesNotWritten)) {
                 reply = QString::fromLatin1(kAutoReplySweepStopped);
             }

@@ -1965,17 +1965,22 @@ TEST_F(AutoLinkWiring, ASweepThatStopsPartWayIsNoSuccess) {
     MarkDescChanged(5, true);
     EXPECT_EQ(ask(QStringLiteral("3")), QStringLiteral("0"));
     EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("swp.P4"))));
-    for (int step = 1; step <= 4; ++step) {
-        QFile::remove(dir.filePath(QStringLiteral("swp.P%1").arg(step)));
+    // Stopped part way, and at its first step, where no step was calculated at all.
+    for (const int stop : {3, 1}) {
+        for (int step = 1; step <= 4; ++step) {
+            QFile::remove(dir.filePath(QStringLiteral("swp.P%1").arg(step)));
+        }
+        const QString held = dir.filePath(QStringLiteral("swp.P%1").arg(stop));
+        ASSERT_TRUE(QDir().mkdir(held));
+        MarkDescChanged(5, true);
+        EXPECT_EQ(ask(QStringLiteral("3")), QString::fromLatin1(kAutoReplySweepStopped)) << stop;
+        EXPECT_TRUE(sessionLog().pendingLines.contains(
+            QStringLiteral("sweep stopped at step %1 of 4").arg(stop)))
+            << sessionLog().pendingLines.right(3000).toStdString();
+        ASSERT_TRUE(QDir(held).removeRecursively());
     }
-    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("swp.P3")));
-    MarkDescChanged(5, true);
-    EXPECT_EQ(ask(QStringLiteral("3")), QString::fromLatin1(kAutoReplySweepStopped));
-    EXPECT_TRUE(sessionLog().pendingLines.contains(QStringLiteral("sweep stopped at step 3 of 4")))
-        << sessionLog().pendingLines.toStdString();
     // Every step runs, but the result file written at the end cannot be: a folder holds its name
     // (as a full disk refuses it).
-    ASSERT_TRUE(QDir(dir.filePath(QStringLiteral("swp.P3"))).removeRecursively());
     ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("LastZ.txt"))));
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("LastZ.txt")));
     MarkDescChanged(5, true);

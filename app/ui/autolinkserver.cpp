@@ -273,8 +273,19 @@ void AutoLinkServer::stopListening() {
 void AutoLinkServer::removeFolder() {
     if (m_folderFd >= 0) {
         // The socket's name lies in the folder held; the server's own removal by name goes
-        // through the same descriptor.
-        ::unlinkat(m_folderFd, kSocketName, 0);
+        // through the same descriptor, and only while the name is still the socket bound there.
+        struct stat named {};
+        if (::fstatat(m_folderFd, kSocketName, &named, AT_SYMLINK_NOFOLLOW) == 0) {
+            if (S_ISSOCK(named.st_mode) && m_socketIno != 0 && named.st_dev == m_socketDev &&
+                named.st_ino == m_socketIno) {
+                ::unlinkat(m_folderFd, kSocketName, 0);
+            } else {
+                LogLine(QStringLiteral("AutoQX link: ") + m_socketPath +
+                        QStringLiteral(" is left as it is: it is no longer the link's socket"));
+            }
+        }
+        m_socketDev = 0;
+        m_socketIno = 0;
     }
     stopListening();
     if (m_folderFd >= 0 && m_parentFd >= 0) {
@@ -416,6 +427,11 @@ QString AutoLinkServer::makeFolderIn(const QString& base) {
                error;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    // The session's end removes this socket only: whatever else comes to bear its name stays.
+    if (struct stat made{}; ::fstatat(m_folderFd, kSocketName, &made, AT_SYMLINK_NOFOLLOW) == 0) {
+        m_socketDev = made.st_dev;
+        m_socketIno = made.st_ino;
+    }
     m_listenFd = fd;
     m_notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &AutoLinkServer::takeConnections);

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+#include <sys/types.h>
+
 #include <map>
 #include <memory>
 
@@ -167,5 +169,8 @@ private:
     int m_parentFd = -1;
     int m_folderFd = -1;
     QByteArray m_folderName;
+    // The socket bound in it, as the system knows it (0: none).
+    dev_t m_socketDev = 0;
+    ino_t m_socketIno = 0;
     QString m_socketPath;
 };

@@ -1575,6 +1575,37 @@ TEST_F(AutoLinkWiring, ARuntimeFolderReachedThroughALinkIsHeldWhereItLies) {
     client.abort();
 }
 
+// The link's end removes the socket it bound and nothing else: what the user put at the socket's
+// name in its folder meanwhile stays, whatever its kind, and so does the folder holding it.
+TEST_F(AutoLinkWiring, TheLinksEndLeavesAUsersEntryAtTheSocketsName) {
+    const QString run = dir.filePath(QStringLiteral("runtime"));
+    ASSERT_TRUE(QDir().mkpath(run));
+    ASSERT_EQ(::chmod(QFile::encodeName(run).constData(), 0700), 0);
+    const QByteArray runtimeBefore = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(run));
+    const auto restore = qScopeGuard([&] { qputenv("XDG_RUNTIME_DIR", runtimeBefore); });
+    for (const testsupport::UserKind kind :
+         {testsupport::UserKind::Regular, testsupport::UserKind::ReadOnly,
+          testsupport::UserKind::Fifo, testsupport::UserKind::Link,
+          testsupport::UserKind::Folder}) {
+        SCOPED_TRACE(testsupport::userKindName(kind));
+        QString socketPath;
+        QString seen;
+        {
+            AutoLinkServer link;
+            ASSERT_TRUE(link.start());
+            socketPath = link.fullServerName();
+            ASSERT_TRUE(QFile::rename(socketPath, socketPath + QStringLiteral(".moved")));
+            testsupport::plantUserEntry(socketPath, kind, dir.filePath(QStringLiteral("outside")));
+            seen = testsupport::lookAtEntry(socketPath);
+        }
+        EXPECT_EQ(testsupport::lookAtEntry(socketPath), seen);
+        EXPECT_TRUE(
+            sessionLog().pendingLines.contains(socketPath + QStringLiteral(" is left as it is")))
+            << sessionLog().pendingLines.right(2000).toStdString();
+    }
+}
+
 // Every request the link knows, sent while the description is changed and not saved (with, for
 // the requests that close windows, a cell half-typed in the Wires window): the change is never
 // lost. A request that replaces the description (1 with a file, 7 entering Trace View) keeps it

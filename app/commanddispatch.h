@@ -129,6 +129,6 @@ void SavePlotTypeSettings();
 void RestorePlotTypeSettings();
 void ApplyPlotTypeChange(bool replayed, bool& typeChanged, bool& waveChanged);
 
-// Accepting the program's end with a defective description (message 290); result 1 unless
-// the user cancels.
+// Accepting the program's end with a defective description (message 290), which is then kept in
+// a file of its own; result 1 unless the user goes back or nothing could keep it.
 void AskQuitWithoutSave(int32_t& result);

@@ -1,5 +1,6 @@
 #include "app/dispatcher.h"
 #include "app/dispatchservices.h"
+#include "app/keptwork.h"
 #include "app/mmwork.h"
 #include "calc/rundriver.h"
 #include "common/dialogport.h"
@@ -159,11 +160,38 @@ void AskQuitWithoutSave(int32_t& result) {
     if (g_state.CurMMCode != 120) {
         return;
     }
-    const int answer = MsgBox(ExpandCharEscapes(MessageText(290)), mb::OKCancel,
-                              QStringLiteral("Unable To Save Description"));
-    if (answer != mb::Cancel) {
-        result = 1;
+    const QString title = QStringLiteral("Unable To Save Description");
+    // Enter goes back: a key pressed on through the check's own box must not end the program.
+    const QStringList parts = SplitAtPlaceholders(MessageText(290));
+    const int answer = MsgBox(parts.value(0) + KeptWorkFolder() + parts.value(1),
+                              mb::OKCancel | mb::Exclamation | mb::DefaultButton2, title);
+    if (answer == mb::Cancel) {
+        return;
     }
+    // LAST.QX keeps the earlier description; this one goes where the next start tells it.
+    QString why;
+    const QString kept = WriteDescriptionAside(why);
+    if (kept.isEmpty()) {
+        LogLine(QStringLiteral("** The description that failed its check could not be kept: ") +
+                why);
+        MsgBox(QStringLiteral("The description could not be kept in a file of its own either (") +
+                   why +
+                   QStringLiteral("), so the program does not end.\r\nMend the description, or "
+                                  "end with File > Exit Without Saving."),
+               mb::OKOnly | mb::Exclamation, title);
+        return;
+    }
+    if (IsDescQXOrNec()) {
+        KeepNotesBeside(kept, CurrentNotesPath());
+    }
+    RecordKeptWork(keptkind::Description, kept,
+                   QStringLiteral("the description that failed its check when the program "
+                                  "ended (Last.qx holds the one before)"));
+    LogLine(QStringLiteral("LAST.QX not written (the description failed its check): the "
+                           "description is kept in ") +
+            kept);
+    g_state.LastDescKeptIn = kept;
+    result = 1;
 }
 
 void RunMM(int32_t code, int32_t option, MMOut& out, bool replay, const VVariant& value,

@@ -14,7 +14,9 @@
 #include "files/descfilekinds.h"
 #include "model/descops.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -228,6 +230,95 @@ TEST_F(StartDescription, TheExitsUnwritableLastFileBoxDoesWhatItsButtonsSay) {
         EXPECT_EQ(mb::unattendedAnswerOf(box.style), mb::Cancel);
         EXPECT_FALSE(dispatchState().LastDescWritten);
         EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("gone"))));
+    }
+}
+
+// The exit's box for a description that fails its check (LAST.QX keeps the one before): Enter goes
+// back, as a box nobody waits for does, and the program stays as it was; Ok ends the program with
+// the description kept in a file of its own, told at the next start, and where nothing can keep
+// it the program does not end.
+TEST_F(StartDescription, TheExitWithADescriptionThatFailsItsCheckLosesNothing) {
+    // Answers the exit's box as a key or click of the case, the check's own box with Enter.
+    class ExitBoxPort : public ScriptedDialogPort {
+    public:
+        int msgBox(const QString& prompt, int style, const QString& title) override {
+            ScriptedDialogPort::msgBox(prompt, style, title);
+            return title == QLatin1String("Unable To Save Description") && !answered++
+                       ? (exitAnswer ? exitAnswer : mb::defaultAnswerOf(style))
+                       : mb::defaultAnswerOf(style);
+        }
+        int exitAnswer = 0;  // 0: Enter
+        int answered = 0;
+    };
+    dialogsPort.reset();
+    auto owned = std::make_unique<ExitBoxPort>();
+    ExitBoxPort& port = *owned;
+    dialogsPort = std::move(owned);
+    const QString out = dir.filePath(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    struct Case {
+        const char* what;
+        int answer;
+        bool keptFolderThere;
+        int32_t exitOk;
+    };
+    const Case cases[] = {{"Enter", 0, true, 0},
+                          {"Cancel", mb::Cancel, true, 0},
+                          {"Ok", mb::OK, true, 1},
+                          {"Ok, nothing can keep it", mb::OK, false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cfg().OF7Path =
+            (c.keptFolderThere ? out : dir.filePath(QStringLiteral("gone"))) + QLatin1Char('/');
+        SetOutputFolder(false);
+        LoadDefaultDesc();
+        curDesc().DescRecord.FreqMHz = 7.1f;
+        for (int x = 1; x <= 3; ++x) {
+            curDesc().WireEnds(x, 2, 1) = curDesc().WireEnds(x, 1, 1);
+        }
+        NormalizeDescription(QString(), false, 0);
+        port.clear();
+        port.exitAnswer = c.answer;
+        port.answered = 0;
+        EXPECT_EQ(MM(120).exitOk, c.exitOk);
+        QStringList titles;
+        for (const ScriptedDialogPort::Request& r : port.asked()) {
+            titles << r.title;
+        }
+        ASSERT_TRUE(titles.contains(QStringLiteral("Unable To Save Description")))
+            << port.messages().join('|').toStdString();
+        const QStringList kept =
+            QDir(out).entryList({QStringLiteral("UnsavedDescription_*.QX")}, QDir::Files);
+        QStringList told;
+        for (const KeptWork& k : UntoldKeptWork(KeptOf::EndedSessionsAndThis)) {
+            told << QFileInfo(k.path).fileName();
+        }
+        if (c.exitOk) {
+            ASSERT_EQ(kept.size(), 1) << port.messages().join('|').toStdString();
+            EXPECT_EQ(told, kept);
+            // What the user had: the changed frequency and the failing wire.
+            NewDescription(QStringLiteral("other"), true);
+            ASSERT_TRUE(LoadStartDescription(out + QLatin1Char('/') + kept.first()));
+            EXPECT_FLOAT_EQ(curDesc().DescRecord.FreqMHz, 7.1f);
+            EXPECT_EQ(curDesc().WireEnds(1, 2, 1), curDesc().WireEnds(1, 1, 1));
+            QFile::remove(out + QLatin1Char('/') + kept.first());
+        } else {
+            EXPECT_TRUE(kept.isEmpty());
+            EXPECT_TRUE(told.isEmpty()) << told.join(' ').toStdString();
+            EXPECT_FLOAT_EQ(curDesc().DescRecord.FreqMHz, 7.1f);
+        }
+        // Where Ok went on and nothing could keep the description, a box says so.
+        EXPECT_EQ(
+            port.asked().size() - titles.indexOf(QStringLiteral("Unable To Save Description")),
+            c.answer == mb::OK && !c.keptFolderThere ? 2 : 1)
+            << port.messages().join('|').toStdString();
+        ForgetKeptWork([] {
+            QStringList ids;
+            for (const KeptWork& k : UntoldKeptWork(KeptOf::EndedSessionsAndThis)) {
+                ids << k.id;
+            }
+            return ids;
+        }());
     }
 }
 

@@ -1154,9 +1154,9 @@ TEST_F(SessionEndOnDisplay, ASessionEndInTheKeptBoxLogsWhereTheDescriptionIs) {
 }
 
 // A session that ended in order with a description that failed its check: File > Exit, where the
-// user agreed to leave it unsaved, leaves nothing for the next start; the session end (SIGTERM)
-// keeps it in the undo files, and the next start offers it back saying why, not as a crash, nor
-// logs it as one. The session that took it over and then crashes is offered as a crash.
+// user agreed to end, keeps it in a file of its own that the next start tells; the session end
+// (SIGTERM) keeps it in the undo files, and the next start offers it back saying why, not as a
+// crash, nor logs it as one. The session that took it over and then crashes is offered as a crash.
 TEST_F(SessionEndOnDisplay, AnOrderlyEndIsNotToldAsAnAbruptOne) {
     // The next start, a restore offered answered Yes as the user would; its log.
     const auto startSayingYes = [this]() -> QString {
@@ -1176,11 +1176,16 @@ TEST_F(SessionEndOnDisplay, AnOrderlyEndIsNotToldAsAnAbruptOne) {
             d.WireEnds(axis, 2, 1) = d.WireEnds(axis, 1, 1);
         }
     });
+    const QString docs = home.path() + QStringLiteral("/Documents/Tarvo 7.0");
     for (const bool exitCommand : {true, false}) {
         SCOPED_TRACE(exitCommand ? "File > Exit" : "SIGTERM");
         testsupport::Watchdog guard(QStringLiteral("the sessions with a failing description"));
         QDir(instanceFolder()).removeRecursively();
         removeSessionLog();
+        // What the exit kept was told (and is no longer told once gone).
+        for (const QString& name : filesNamed(docs, QStringLiteral("UnsavedDescription_"))) {
+            QFile::remove(docs + QLatin1Char('/') + name);
+        }
         ASSERT_NO_FATAL_FAILURE(startShown({}));
         QLocalSocket socket;
         ASSERT_NO_FATAL_FAILURE(connectLink(socket));
@@ -1189,23 +1194,47 @@ TEST_F(SessionEndOnDisplay, AnOrderlyEndIsNotToldAsAnAbruptOne) {
         socket.abort();
         const QStringList shown = display.windowsOf(p.processId());
         if (exitCommand) {
-            display.keyIn(cc, QStringLiteral("alt+f"));
-            newWindow(shown);
-            display.keyToFocus(QStringLiteral("x"));
-            // The check's own message, then "Unable To Save Description", where Ok leaves
-            // without saving.
-            QStringList told;
-            while (p.state() == QProcess::Running && told.size() < 4) {
-                const QString box = newWindow(shown);
-                if (box.isEmpty()) {
-                    break;
+            // The check's own message, then "Unable To Save Description": Enter there goes back,
+            // Ok ends the program with the description kept in a file of its own.
+            for (const bool end : {false, true}) {
+                SCOPED_TRACE(end ? "Ok" : "Enter");
+                display.keyIn(cc, QStringLiteral("alt+f"));
+                newWindow(shown);
+                display.keyToFocus(QStringLiteral("x"));
+                QStringList told;
+                while (p.state() == QProcess::Running && told.size() < 4) {
+                    const QString box = newWindow(shown);
+                    if (box.isEmpty()) {
+                        break;
+                    }
+                    told << titles({box});
+                    if (told.last().contains(QStringLiteral("Unable To Save"))) {
+                        if (end) {
+                            display.keyIn(box, QStringLiteral("shift+Tab"));
+                            display.keyToFocus(QStringLiteral("space"));
+                        } else {
+                            display.keyIn(box, QStringLiteral("Return"));
+                            QDeadlineTimer gone(60000);
+                            while (display.windowsOf(p.processId()).contains(box) &&
+                                   !gone.hasExpired()) {
+                                p.waitForFinished(200);
+                            }
+                        }
+                        break;
+                    }
+                    display.keyIn(box, QStringLiteral("Return"));
+                    p.waitForFinished(500);
                 }
-                told << titles({box});
-                display.keyIn(box, QStringLiteral("Return"));
-                p.waitForFinished(500);
+                EXPECT_TRUE(told.join(QLatin1Char(' ')).contains(QStringLiteral("Unable To Save")))
+                    << told.join(QLatin1Char('\n')).toStdString();
+                if (end) {
+                    EXPECT_TRUE(p.state() == QProcess::NotRunning || p.waitForFinished(120000));
+                } else {
+                    EXPECT_EQ(p.state(), QProcess::Running);
+                    EXPECT_FALSE(sessionLogText().contains(QStringLiteral("EndPgm")))
+                        << sessionLogText().toStdString();
+                }
             }
-            EXPECT_TRUE(told.join(QLatin1Char(' ')).contains(QStringLiteral("Unable To Save")))
-                << told.join(QLatin1Char('\n')).toStdString();
         } else {
             p.terminate();
         }
@@ -1216,6 +1245,15 @@ TEST_F(SessionEndOnDisplay, AnOrderlyEndIsNotToldAsAnAbruptOne) {
         ASSERT_TRUE(next.contains(QStringLiteral("Initialization complete"))) << next.toStdString();
         const QRegularExpressionMatch offered = offer.match(next);
         EXPECT_EQ(offered.hasMatch(), !exitCommand) << ended.toStdString() << next.toStdString();
+        // Told as the Control Center comes up.
+        const QString keptTold = QStringLiteral("Kept work told: UnsavedDescription_");
+        for (QDeadlineTimer told(exitCommand ? 120000 : 0); !sessionLogText().contains(keptTold) &&
+                                                            !told.hasExpired() &&
+                                                            p.state() == QProcess::Running;) {
+            p.waitForFinished(200);
+        }
+        EXPECT_EQ(sessionLogText().contains(keptTold), exitCommand)
+            << sessionLogText().toStdString();
         EXPECT_FALSE(next.contains(QStringLiteral("after crash"))) << next.toStdString();
         if (offered.hasMatch()) {
             EXPECT_FALSE(offered.captured(0).contains(QStringLiteral("abruptly")))

@@ -35,6 +35,7 @@
 #include <QCloseEvent>
 #include <QFontMetricsF>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -44,6 +45,8 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -194,7 +197,8 @@ void frmMainMenu::measureColumns() {
     m_grid->setColumnWidth(0, static_cast<int>(width0));
     m_grid->setColumnWidth(1, static_cast<int>(width1));
     m_grid->setColumnWidth(2, std::max(40, static_cast<int>(gridWidth - width0 - width1) - 3));
-    m_grid->setFixedWidth(static_cast<int>(gridWidth) + 2 * m_grid->frameWidth());
+    m_gridWidth = static_cast<int>(gridWidth) + 2 * m_grid->frameWidth();
+    m_grid->setFixedWidth(m_gridWidth);
 }
 
 void frmMainMenu::styleRow(int row) {
@@ -348,11 +352,33 @@ void frmMainMenu::layoutWindow() {
         m_grid->setRowHeight(r, rowHeight);
     }
     const int captionHeight = static_cast<int>(rowHeight * 1.2) + 2;
+    // On a screen too low for every row the table scrolls, so that the whole window, buttons
+    // included, stays on it; on a larger screen nothing changes.
+    int gridHeight = rowHeight * kGridRows + 2 * m_grid->frameWidth();
+    const int menuBarHeight =
+        menuBar() && !menuBar()->isHidden() ? menuBar()->sizeHint().height() : 0;
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    // The window manager's frame is known only once shown: a title bar's worth is set aside.
+    const int frameHeight = frameGeometry().height() > height()
+                                ? frameGeometry().height() - height()
+                                : style()->pixelMetric(QStyle::PM_TitleBarHeight) + 12;
+    const int labelsHeight = std::max(px(255), QFontMetrics(m_lblLoss->font()).height() + 2);
+    const int room = s ? s->availableGeometry().height() - frameHeight - menuBarHeight -
+                             captionHeight - labelsHeight - px(200)
+                       : gridHeight;
+    const bool scrolls = room < gridHeight;
+    if (scrolls) {
+        gridHeight = std::max({room, rowHeight * 4 + 2 * m_grid->frameWidth(),
+                               rowTop(4095) - captionHeight - labelsHeight - px(200)});
+    }
+    m_grid->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    m_grid->setFixedWidth(
+        m_gridWidth +
+        (scrolls ? m_grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_grid) : 0));
+    m_grid->setGeometry(gridLeft, captionHeight, m_grid->width(), gridHeight);
     m_caption->setGeometry(gridLeft, 0, m_grid->width(), captionHeight);
-    m_grid->setGeometry(gridLeft, captionHeight, m_grid->width(),
-                        rowHeight * kGridRows + 2 * m_grid->frameWidth());
     const int gridBottom = m_grid->y() + m_grid->height();
-    const int labelHeight = std::max(px(255), QFontMetrics(m_lblLoss->font()).height() + 2);
+    const int labelHeight = labelsHeight;
     m_lblAvgGain->setGeometry(gridLeft, gridBottom, px(3135), labelHeight);
     placeGainLabels();
     m_prg1->setGeometry(gridLeft, gridBottom + labelHeight, m_grid->width(), px(200));
@@ -362,8 +388,7 @@ void frmMainMenu::layoutWindow() {
     m_fraActions->setFixedHeight(std::max(m_fraActions->height(), clientHeight));
     centralWidget()->setFixedSize(clientWidth, clientHeight);
     // The menu bar counts also before the window is first shown (it is not "visible" then).
-    const int menuHeight = menuBar() && !menuBar()->isHidden() ? menuBar()->sizeHint().height() : 0;
-    setFixedSize(clientWidth, clientHeight + menuHeight);
+    setFixedSize(clientWidth, clientHeight + menuBarHeight);
 }
 
 void frmMainMenu::ShowControlCenter() {

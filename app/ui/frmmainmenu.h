@@ -91,6 +91,7 @@ private:
     QLabel* m_lblCalcEng;
     QPushButton* m_caption;
     QTableWidget* m_grid;
+    int m_gridWidth = 0;  // without a scroll bar
     QLabel* m_lblAvgGain;
     QLabel* m_lblLoss;
     QProgressBar* m_prg1;

@@ -691,7 +691,7 @@ TEST_P(VelmoraOnLaptopScreen, TheSessionLogNoticeLeavesTheKeyboardWhereItWas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Laptops, VelmoraOnLaptopScreen,
-                         ::testing::Values(QSize(1366, 768), QSize(1024, 768)),
+                         ::testing::Values(QSize(1366, 768), QSize(1024, 768), QSize(800, 600)),
                          [](const ::testing::TestParamInfo<QSize>& info) {
                              return std::to_string(info.param.width()) + "x" +
                                     std::to_string(info.param.height());

@@ -242,8 +242,8 @@ void AppDispatchServices::SaveLastDescription(bool& failed, bool beforeTraceView
             // Nothing is lost: the description stays at hand, outside Trace View.
             dispatchState().LastDescProblem = QStringLiteral("it cannot be replaced: ") + refusal;
             failed = true;
-            MsgBox(QStringLiteral("Unable to save Last.qx file. Reported error is '") + refusal +
-                       QStringLiteral("'. Trace View is not entered."),
+            MsgBox(QXRecordFile::SaveErrorPrompt(path, true, refusal) +
+                       QStringLiteral("\n\nTrace View is not entered."),
                    mb::OKOnly | mb::Exclamation);
             return;
         }

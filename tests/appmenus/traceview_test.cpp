@@ -30,6 +30,7 @@
 #include "testsupport.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -148,23 +149,26 @@ TEST_F(TraceViewWiring, CancelLeavesEverythingAlone) {
 
 // Trace View reloads LAST.QX when it ends: when the description cannot be saved there first,
 // the mode stays off and the description stays open, as the user is told. Making a read-only
-// LAST.QX writable saves it and goes on. A write that fails (its folder gone) has nothing to
-// choose: one box tells why and that the mode stays off, with no Cancel that does what OK does.
+// LAST.QX writable saves it and goes on. A write that fails (its folder gone) or is refused (a
+// folder of the user's by its name) has nothing to choose: one box names the file, tells why and
+// that the mode stays off, with no Cancel that does what OK does.
 TEST_F(TraceViewWiring, ADescriptionThatCannotBeSavedKeepsTraceViewOff) {
     struct Case {
         const char* what;
         bool zeroLengthWire;
         bool readOnlyLast;
         bool folderGone;
+        bool lastIsFolder;
         int answer;  // to the question after the first
         bool entered;
     };
     const Case cases[] = {
-        {"zero-length wire kept", true, false, false, mb::No, false},
-        {"read-only LAST.QX kept", false, true, false, mb::No, false},
-        {"read-only LAST.QX made writable", false, true, false, mb::Yes, true},
-        {"folder of LAST.QX gone, OK", false, false, true, mb::OK, false},
-        {"folder of LAST.QX gone, Escape", false, false, true, mb::Cancel, false},
+        {"zero-length wire kept", true, false, false, false, mb::No, false},
+        {"read-only LAST.QX kept", false, true, false, false, mb::No, false},
+        {"read-only LAST.QX made writable", false, true, false, false, mb::Yes, true},
+        {"folder of LAST.QX gone, OK", false, false, true, false, mb::OK, false},
+        {"folder of LAST.QX gone, Escape", false, false, true, false, mb::Cancel, false},
+        {"a folder by LAST.QX's name", false, false, false, true, mb::OK, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -176,13 +180,16 @@ TEST_F(TraceViewWiring, ADescriptionThatCannotBeSavedKeepsTraceViewOff) {
             DescArrayTools().InsertDefaultWires(d, d.DescRecord.NWires, 1, d.DescRecord.NWires + 1);
         }
         const int wires = d.DescRecord.NWires;
-        {
+        if (c.lastIsFolder) {
+            ASSERT_TRUE(QFile::remove(last()));
+            ASSERT_TRUE(QDir().mkdir(last()));
+        } else {
             QFile older(last());
             ASSERT_TRUE(older.open(QIODevice::WriteOnly));
             older.write("older");
+            QFile::setPermissions(
+                last(), c.readOnlyLast ? QFile::ReadOwner : QFile::ReadOwner | QFile::WriteOwner);
         }
-        QFile::setPermissions(
-            last(), c.readOnlyLast ? QFile::ReadOwner : QFile::ReadOwner | QFile::WriteOwner);
         dialogs->clear();
         dialogs->answerMsgBox(mb::OK);
         dialogs->answerMsgBox(c.answer);
@@ -195,7 +202,11 @@ TEST_F(TraceViewWiring, ADescriptionThatCannotBeSavedKeepsTraceViewOff) {
             EXPECT_TRUE(QFileInfo(last()).permissions().testFlag(QFile::WriteOwner));
             run(121, 0);
         } else {
-            EXPECT_EQ(readAll(last()), QByteArray("older"));
+            if (c.lastIsFolder) {
+                EXPECT_TRUE(QFileInfo(last()).isDir());
+            } else {
+                EXPECT_EQ(readAll(last()), QByteArray("older"));
+            }
             ASSERT_FALSE(shown.isEmpty());
             EXPECT_TRUE(shown.last().contains(QStringLiteral("Trace View is not entered")))
                 << shown.join('|').toStdString();
@@ -205,14 +216,21 @@ TEST_F(TraceViewWiring, ADescriptionThatCannotBeSavedKeepsTraceViewOff) {
             EXPECT_EQ(curDesc().DescRecord.Title.text().trimmed(), QStringLiteral("Open one"));
             EXPECT_EQ(curDesc().DescRecord.NWires, wires);
         }
-        if (c.folderGone) {
+        if (c.folderGone || c.lastIsFolder) {
             ASSERT_EQ(dialogs->asked().size(), 2) << shown.join('|').toStdString();
             const ScriptedDialogPort::Request& box = dialogs->asked()[1];
             EXPECT_TRUE(box.prompt.startsWith(QLatin1String("Unable to save Last.qx file.")))
                 << box.prompt.toStdString();
-            EXPECT_TRUE(box.prompt.contains(QLatin1String("does not exist")));
+            EXPECT_TRUE(box.prompt.contains(
+                QStringLiteral("The file is ") +
+                (c.folderGone ? dir.filePath(QStringLiteral("gone/LAST.QX")) : last())))
+                << box.prompt.toStdString();
+            EXPECT_EQ(box.prompt.contains(QLatin1String("does not exist")), c.folderGone);
             EXPECT_EQ(box.style & 7, mb::OKOnly);
             EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("gone"))));
+        }
+        if (c.lastIsFolder) {
+            QDir().rmdir(last());
         }
         QFile::setPermissions(last(), QFile::ReadOwner | QFile::WriteOwner);
     }

@@ -26,6 +26,7 @@
 #include "files/undo.h"
 #include "model/descops.h"
 #include "model/description.h"
+#include "model/upkeep.h"
 #include "state/calcstate.h"
 #include "state/patternlayout.h"
 #include "state/reportstate.h"
@@ -410,7 +411,10 @@ QString traceView(const QStringList& args) {
     }
     // Entering saves the description in LAST.QX, which comes back when Trace View ends: a cell
     // half-typed in a window goes in first, and the changes are kept aside as an open keeps them.
-    UnloadAllForms(0);
+    // The windows close only once the mode is entered: a refused entry leaves them as they were
+    // (a cell its window refuses stays there to be mended, as it would on any other command).
+    bool committed = true;
+    CommitEditWindows(committed);
     const KeptDescription kept = keepChangedDescriptionAside();
     if (!kept.ok) {
         return QString::fromLatin1(kAutoReplyNotKept);

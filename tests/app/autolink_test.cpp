@@ -1622,12 +1622,12 @@ TEST_F(AutoLinkWiring, NoRequestLosesTheChangedDescription) {
         bool lastReadOnly = false;  // LAST.QX cannot be written: Trace View is not entered
     };
     const Case cases[] = {
-        {"0", false, false},    {"1|Other.QX", false, true}, {"1|Other.QX", true, true},
-        {"1", false, false},    {"2", false, false},         {"3", false, false},
-        {"4|0", false, false},  {"5", false, false},         {"6|A|t.PF", false, false},
-        {"7|2", false, true},   {"7|2", true, true},         {"7|2", false, false, true},
-        {"8|0", false, false},  {"9", false, false},         {"10", false, false},
-        {"11|1", false, false}, {"12|0", false, false},
+        {"0", false, false},        {"1|Other.QX", false, true}, {"1|Other.QX", true, true},
+        {"1", false, false},        {"2", false, false},         {"3", false, false},
+        {"4|0", false, false},      {"5", false, false},         {"6|A|t.PF", false, false},
+        {"7|2", false, true},       {"7|2", true, true},         {"7|2", false, false, true},
+        {"7|2", true, false, true}, {"8|0", false, false},       {"9", false, false},
+        {"10", false, false},       {"11|1", false, false},      {"12|0", false, false},
     };
     const QString last = dir.filePath(QStringLiteral("LAST.QX"));
     // What the requests leave beside the log, whether told or not.
@@ -1711,6 +1711,8 @@ TEST_F(AutoLinkWiring, NoRequestLosesTheChangedDescription) {
         EXPECT_FLOAT_EQ(curDesc().DescRecord.FreqMHz, kChangedMHz);
         if (c.halfTyped) {
             EXPECT_FLOAT_EQ(curDesc().WireEnds(1, 1, 1), typedX);
+            // Trace View not entered: the window stays as the user left it.
+            EXPECT_EQ(editors().isShown(QStringLiteral("G")), c.lastReadOnly);
         }
         editors().unload(QStringLiteral("G"));
         QApplication::processEvents();

@@ -156,7 +156,11 @@ bool headerLine(const QString& text, NecDeckMarkers& m) {
         }
         return true;
     }
-    return DeckHeaderKindOf(text) != nullptr;
+    const DeckHeaderKind* kind = DeckHeaderKindOf(text);
+    if (kind != nullptr && kind->name == QLatin1String("permeable wire loss")) {
+        m.permeabilityNoted = true;
+    }
+    return kind != nullptr;
 }
 
 // The header lines that follow one of the writer's empty lines.

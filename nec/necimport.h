@@ -82,6 +82,8 @@ struct NecDeckMarkers {
     std::vector<NtRange> ntKinds;
     // The split sources the header counts; -1 in a deck that does not count them.
     int32_t splitSources = -1;
+    // The header says its LD 5 cards carry a relative permeability nec2c does not read.
+    bool permeabilityNoted = false;
     // The kind the header names for NT card number n (counted in the deck), "" none; ordinal
     // the place of that card among the cards of its kind (1 the first).
     QString ntKind(int32_t n, int32_t* ordinal = nullptr) const;

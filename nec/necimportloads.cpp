@@ -1,4 +1,5 @@
 #include "common/helperlib.h"
+#include "common/numformat.h"
 #include "model/descarraytools.h"
 #include "model/descqueries.h"
 #include "model/loadvalueforms.h"
@@ -125,6 +126,7 @@ void NecImportRun::TranslateWireLossCards() {
                                  QuotedCard(QStringLiteral("LD"), card.text));
             continue;
         }
+        ReportPermeability(card);
         const int32_t kind =
             NecDeckTranslator::FindLoadWireRange(card.values, total, seg, d.WireSegs, wires);
         forEveryWire = forEveryWire || kind == 2;
@@ -158,7 +160,7 @@ void NecImportRun::TranslateWireLossCards() {
             NecDeckTranslator::FindLoadWireRange(card.values, total, seg, d.WireSegs, wires) == 2) {
             global = true;
             for (int wire = 1; wire <= r.NWires; ++wire) {
-                NecDeckTranslator::CondToWireLoss(card.values(5), card.values(6),
+                NecDeckTranslator::CondToWireLoss(card.values(5), CardPermeability(card.values),
                                                   d.WireLossData(1, wire), d.WireLossData(2, wire));
             }
             break;
@@ -173,7 +175,7 @@ void NecImportRun::TranslateWireLossCards() {
         if (kind == 1 && !global) {
             AddSymmetricImages(wires, true, lossRows);
             for (int32_t wire : wires) {
-                NecDeckTranslator::CondToWireLoss(card.values(5), card.values(6),
+                NecDeckTranslator::CondToWireLoss(card.values(5), CardPermeability(card.values),
                                                   d.WireLossData(1, wire), d.WireLossData(2, wire));
             }
         } else if (kind == 3) {
@@ -181,6 +183,30 @@ void NecImportRun::TranslateWireLossCards() {
             lossLoads = true;
         }
     }
+}
+
+float NecImportRun::CardPermeability(const VArray<float, 1>& card) const {
+    // NEC-2's LD 5 has no permeability: a deck of ours says where it keeps one there anyway.
+    return markers.permeabilityNoted || engineState().CurCEIsNEC4or5 ? card(6) : 1.0f;
+}
+
+void NecImportRun::ReportPermeability(const NecLoadCard& card) {
+    const float mu = card.values(6);
+    if (mu == 0.0f || mu == 1.0f || engineState().CurCEIsNEC4or5) {
+        return;
+    }
+    report.AddReportLine(
+        (markers.permeabilityNoted
+             ? QStringLiteral("LD 5: nec2c takes a wire's conductivity alone and does not read "
+                              "the relative permeability of ") +
+                   GeneralFormSng(mu, true) +
+                   QStringLiteral(" this deck of ours gives beside it: Tarvo keeps it, and "
+                                  "nec2c's numbers on this deck differ from Tarvo's: ")
+             : QStringLiteral("LD 5: nec2c takes a wire's conductivity alone and does not read "
+                              "the card's next field (") +
+                   GeneralFormSng(mu, true) +
+                   QStringLiteral(") as a relative permeability; neither does Tarvo: ")) +
+        QuotedCard(QStringLiteral("LD"), card.text));
 }
 
 void NecImportRun::ReportMirroredLoads() {
@@ -285,9 +311,9 @@ void NecImportRun::TranslateLumpedLoads() {
                             }
                         } else {
                             ZVal z;
-                            NecDeckTranslator::WireLossImpedance(wire, f(5), f(6), r.NWires,
-                                                                 r.FreqMHz, c.LightSpeed, d.WireDia,
-                                                                 d.WireLength, d.WireSegs, z);
+                            NecDeckTranslator::WireLossImpedance(
+                                wire, f(5), CardPermeability(values), r.NWires, r.FreqMHz,
+                                c.LightSpeed, d.WireDia, d.WireLength, d.WireSegs, z);
                             d.LoadZ(n) = z;
                             zToSeriesRLC(n);
                             d.LoadRLC(4, n) = r.FreqMHz;

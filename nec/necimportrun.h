@@ -218,6 +218,9 @@ struct NecImportRun {
     std::vector<char> AddressedRows(const std::vector<NecLoadCard>& cards, bool loss) const;
     // Loads, after the other cards.
     void TranslateWireLossCards();
+    // The relative permeability a wire-loss card gives as the engine reads it.
+    float CardPermeability(const VArray<float, 1>& card) const;
+    void ReportPermeability(const NecLoadCard& card);
     void TranslateLumpedLoads();
     void ReportMirroredLoads();
     // Stand-ins of a deck of ours: sources, networks and line ends before the loads are read

@@ -1266,6 +1266,69 @@ TEST_F(NecImport, LoadsOfEveryType) {
     EXPECT_FLOAT_EQ(curDesc().LoadRLC(4, 1), 10.0f);
 }
 
+// nec2c's LD 5 takes a conductivity alone: a number typed after it is no permeability to nec2c,
+// and opens as none; a deck of ours that says it keeps one there is named as differing.
+TEST_F(NecImport, AWireLossCardsFieldAfterTheConductivityIsReadAsNec2cReadsIt) {
+    if (!haveNec2c()) {
+        GTEST_SKIP() << "/usr/bin/nec2c is not installed";
+    }
+    const QString ours = QStringLiteral(
+        "CM Dipole\nCM\nCM Velmora v. 7.0  2026-12-15 11:00:00 UTC\n"
+        "CM ! LD 5 mu r is not read by NEC-2: permeable wire loss differs.\nCE\n");
+    const QString theirs = QStringLiteral("CM Dipole\nCE\n");
+    const QString wire = QStringLiteral("GW 1 21 0 0 -2.5 0 0 2.5 .001\nGE 0\n");
+    const QString rest =
+        QStringLiteral("EX 0 1 11 0 1 0\nFR 0 1 0 0 28.5 0\nRP 0 1 73 1000 90 0 0 5\nEN\n");
+    const struct {
+        const char* name;
+        QString head;
+        const char* card;
+        const char* asRead;  // the card as the description holds it afterwards
+        const char* said;
+    } cases[] = {
+        {"a wire's card", theirs, "LD 5 1 0 0 1E6 100", "LD 5 1 0 0 1E6",
+         "LD 5: nec2c takes a wire's conductivity alone and does not read the card's next field "
+         "(100) as a relative permeability; neither does Tarvo: LD 5 1 0 0 1E6 100"},
+        {"every wire's card", theirs, "LD 5 0 0 0 1E6 100", "LD 5 0 0 0 1E6",
+         "(100) as a relative permeability; neither does Tarvo: LD 5 0 0 0 1E6 100"},
+        {"part of a wire", theirs, "LD 5 1 8 14 1E6 100", "LD 5 1 8 14 1E6",
+         "(100) as a relative permeability; neither does Tarvo: LD 5 1 8 14 1E6 100"},
+        {"a permeability of 1", theirs, "LD 5 1 0 0 1E6 1", "LD 5 1 0 0 1E6", ""},
+        {"a deck of ours that keeps it", ours, "LD 5 1 0 0 1E6 100", "LD 5 1 0 0 1E6 100",
+         "LD 5: nec2c takes a wire's conductivity alone and does not read the relative "
+         "permeability of 100 this deck of ours gives beside it: Tarvo keeps it, and nec2c's "
+         "numbers on this deck differ from Tarvo's: LD 5 1 0 0 1E6 100"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString asRead = c.head + wire + QLatin1String(c.asRead) + QLatin1Char('\n') + rest;
+        ASSERT_TRUE(import(asRead, QStringLiteral("read%1.nec").arg(++n)));
+        const Description want = curDesc();
+        const QString deck = c.head + wire + QLatin1String(c.card) + QLatin1Char('\n') + rest;
+        ASSERT_TRUE(import(deck, QStringLiteral("typed%1.nec").arg(n)));
+        const Description& got = curDesc();
+        EXPECT_FLOAT_EQ(got.WireLossData(1, 1), want.WireLossData(1, 1));
+        EXPECT_FLOAT_EQ(got.WireLossData(2, 1), want.WireLossData(2, 1));
+        ASSERT_EQ(got.DescRecord.NLoads, want.DescRecord.NLoads);
+        for (int i = 1; i <= got.DescRecord.NLoads; ++i) {
+            EXPECT_FLOAT_EQ(got.LoadRLC(1, i), want.LoadRLC(1, i)) << i;
+            EXPECT_FLOAT_EQ(got.LoadRLC(2, i), want.LoadRLC(2, i)) << i;
+        }
+        if (*c.said != 0) {
+            EXPECT_TRUE(reportText().contains(QLatin1String(c.said))) << reportText().toStdString();
+        } else {
+            EXPECT_FALSE(reportText().contains(QStringLiteral("LD 5: nec2c takes")))
+                << reportText().toStdString();
+        }
+        // nec2c reads the two decks alike.
+        const Nec2cResult typed = runNec2c(m_dir.path(), deck.toLatin1());
+        const Nec2cResult without = runNec2c(m_dir.path(), asRead.toLatin1());
+        ASSERT_TRUE(typed.ok && without.ok);
+        EXPECT_EQ(typed.z, without.z);
+    }
+}
+
 TEST_F(NecImport, SourcesNetworksAndInsulation) {
     const QString geometry = QStringLiteral("GW 1 5 0 0 0 0 0 1 .001\nGE 0\n");
     ASSERT_TRUE(import(geometry + QStringLiteral("EX 0 1 3 0 0 1\n"

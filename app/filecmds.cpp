@@ -431,6 +431,10 @@ void SaveDescriptionFileAs(bool& cancelled, bool& failed) {
         int32_t status = 0;
         WriteNecFile(fileName, necFieldChoice(), false, notesPath, false, status);
         failed = status != 0;
+        // The deck now holds them as its comments: they are its notes.
+        if (!failed && !notesPath.isEmpty() && notesName.isEmpty()) {
+            NoteDeckNotesWritten(notesPath, fileName);
+        }
         // NEC-2 decks give an insulation's loss at this frequency only, and no wire's
         // permeability: the user learns it here as well as in the deck.
         QStringList notes;

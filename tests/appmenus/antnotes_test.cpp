@@ -274,6 +274,25 @@ TEST_F(AntNotesWiring, ADeckWithoutCommentsOpensWithoutAnotherDecksNotes) {
         QFile::remove(saved);
     }
 
+    // Notes saved with the description into a deck are that deck's notes.
+    {
+        dialogs->clear();
+        open(commented);
+        const QString saved = dir.filePath(QStringLiteral("d/rlc.NEC"));
+        QDir().mkpath(QFileInfo(saved).path());
+        dialogs->answerFile({saved});
+        bool cancelled = false;
+        bool failed = false;
+        SaveDescriptionFileAs(cancelled, failed);
+        ASSERT_FALSE(failed);
+        ASSERT_EQ(workFileNames().descFilePath, saved);
+        dialogs->clear();
+        antNotesButton();
+        EXPECT_TRUE(dialogs->asked().isEmpty()) << dialogs->messages().join('|').toStdString();
+        EXPECT_TRUE(editedFiles().contains(working));
+        closeEditors();
+    }
+
     // A file of the user's under the working name, met by a deck without comments and by one
     // with them.
     using testsupport::UserKind;

@@ -422,14 +422,19 @@ bool RunExitCommand(int32_t code) {
 
 void EndSessionKeepingWork() {
     const DispatchState& d = dispatchState();
-    // Work that nothing could keep: no normal end; the next start says what was lost.
-    if (SessionLostWork()) {
+    const bool lostWork = SessionLostWork();
+    // In Trace View mode the description went to LAST.QX when the mode was entered.
+    const bool descKept = d.LastDescWritten || shellState().TraceViewMode;
+    // Work that nothing could keep: no normal end; the next start says what was lost. A
+    // description LAST.QX did not take is still the undo files' to offer, below.
+    if (lostWork) {
         LogLine(QStringLiteral("Session end: work was lost, see above"));
+    }
+    if (lostWork && descKept) {
         EndPgm(false);
         return;
     }
-    // In Trace View mode the description went to LAST.QX when the mode was entered.
-    if (d.LastDescWritten || shellState().TraceViewMode) {
+    if (descKept) {
         if (d.LastDescWritten && !d.LastDescKeptIn.isEmpty()) {
             LogLine(QStringLiteral("Session end: the description is kept in ") + d.LastDescKeptIn);
         }

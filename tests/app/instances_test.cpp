@@ -1,6 +1,8 @@
 #include "apptestfixture.h"
 
 #include "app/appfolders.h"
+#include "app/commanddispatch.h"
+#include "app/keptwork.h"
 #include "app/shellglobals.h"
 #include "common/filehelpers.h"
 #include "common/helpcaller.h"
@@ -437,6 +439,37 @@ TEST_F(Instances, AnEndInOrderIsToldOnlyFromTheMarkTheProgramWrote) {
         UnlockInstance();
         QDir(InstanceFolderOf(3, false, false)).removeRecursively();
     }
+}
+
+// A session end that loses a text nothing could keep and cannot write LAST.QX either still
+// ends in order with the description in its undo files: the next start says why it was not
+// saved, and packs no crash archive for a session that did not crash.
+TEST_F(Instances, AnEndThatLostATextAndLastQxIsNotToldAsACrash) {
+    startValues().instanceNumber = 3;
+    QString instFolder;
+    QString tempFile;
+    QString undoFolder;
+    QString undoSlash;
+    int32_t cluster = 0;
+    QString extra;
+    GetWorkFileNames(instFolder, tempFile, undoFolder, undoSlash, cluster, extra);
+    putFile(InstanceFolderOf(3, true, true) + QStringLiteral("Last.TMP"));
+    RecordLostWork(QStringLiteral("The unsaved text of \"a.txt\" could not be kept: it is lost."));
+    dispatchState().LastDescWritten = false;
+    dispatchState().LastDescProblem = QStringLiteral("writing it failed");
+    EndSessionKeepingWork();
+
+    resetProgramEndState();
+    startValues().instanceNumber = 0;
+    ScriptedDialogPort dialogs;
+    dialogs.answerMsgBox(mb::No);
+    ChooseInstance();
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_TRUE(dialogs.messages()[0].contains(
+        QLatin1String("ended with its description unsaved (Last.qx was not written: writing it "
+                      "failed)")))
+        << dialogs.messages()[0].toStdString();
+    EXPECT_TRUE(QDir(cfg().OF7Path).entryList({QStringLiteral("CrashDiag_*")}).isEmpty());
 }
 
 }  // namespace

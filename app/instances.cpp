@@ -269,8 +269,9 @@ void dropOlderCrashArchives(const QString& outSlash, const QString& newest) {
 }
 
 // The crashed session's settings, undo files and log go into a numbered archive before anything
-// is removed. Returns the archive, empty when none could be written.
-QString writeCrashDiagnostics(const QString& undoSlash) {
+// is removed. Returns the archive, empty when none could be written; unpackedLog is then the
+// crashed session's log.
+QString writeCrashDiagnostics(const QString& undoSlash, QString& unpackedLog) {
     // Settings beside the crash data tell how the session was set up; a file of the user's
     // by that name is neither written over nor packed.
     const QString outSlash = AddTrailingBackslash(cfg().OF7Path);
@@ -283,10 +284,11 @@ QString writeCrashDiagnostics(const QString& undoSlash) {
     // The crashed session's files go into a numbered archive before anything is removed.
     QString zipName;
     int32_t zipResult = 0;
-    CrashInfo().MakeCrashDiagZip(
-        undoSlash, outSlash, QStringLiteral("CRInfo.TMP"),
-        AddInstSuffix(QStringLiteral("LastRun"), false) + QStringLiteral(".log"),
-        cfgWritten ? QStringLiteral("$Cfg.dat") : QString(), zipName, zipResult);
+    const QString logName =
+        AddInstSuffix(QStringLiteral("LastRun"), false) + QStringLiteral(".log");
+    CrashInfo().MakeCrashDiagZip(undoSlash, outSlash, QStringLiteral("CRInfo.TMP"), logName,
+                                 cfgWritten ? QStringLiteral("$Cfg.dat") : QString(), zipName,
+                                 zipResult);
     if (zipResult == 0) {
         LogLine(QStringLiteral("Crash diagnostics saved in ") + zipName);
         RecordOwnFile(outSlash + zipName);
@@ -295,6 +297,13 @@ QString writeCrashDiagnostics(const QString& undoSlash) {
         RemoveOwnFile(OwnRoad::CrashSettings, cfgFile);
     }
     if (zipResult != 0) {
+        // The crashed session's log is then the only account of it: this start's log does not
+        // begin over it.
+        LogLine(QStringLiteral("** Crash diagnostics could not be saved in ") + outSlash +
+                QStringLiteral(" (a full disk, or a folder that takes no new file): the log of "
+                               "that session is kept above this one's"));
+        unpackedLog = outSlash + logName;
+        sessionLog().keepEarlier = true;
         return {};
     }
     dropOlderCrashArchives(outSlash, outSlash + zipName);
@@ -382,8 +391,9 @@ void ChooseInstance() {
                 (endedKeeping.isEmpty()
                      ? QString()
                      : QStringLiteral(" (it ended in order: ") + endedKeeping + QLatin1Char(')')));
+        QString unpackedLog;
         const QString archive =
-            endedKeeping.isEmpty() ? writeCrashDiagnostics(undoSlash) : QString();
+            endedKeeping.isEmpty() ? writeCrashDiagnostics(undoSlash, unpackedLog) : QString();
 
         QString question = QStringLiteral("Last");
         if (n > 1) {
@@ -411,6 +421,13 @@ void ChooseInstance() {
                 QStringLiteral(
                     " (of such archives the program wrote there, the newest %1 are kept).")
                     .arg(kKeptCrashArchives);
+        } else if (!unpackedLog.isEmpty()) {
+            question += QStringLiteral("\r\n\r\nNo archive for a diagnosis could be written in ") +
+                        QFileInfo(unpackedLog).path() +
+                        QStringLiteral(
+                            " (a full disk, or a folder that takes no new file): that "
+                            "session's log ") +
+                        unpackedLog + QStringLiteral(" is kept.");
         }
         LogLine(QStringLiteral("Restore offered: ") +
                 QString(question).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));

@@ -104,8 +104,10 @@ void setStartupPort(StartupPort* port) {
 void OpenSessionLogAtStart() {
     // A log that tells of work an earlier session lost, or lacks lines the user has not been told
     // of, stays until the user has been told.
+    // So does a crashed session's log that no archive could take.
     const bool keep =
-        UntoldWorkNamesLog(AddTrailingBackslash(sessionLog().folder) + sessionLog().fileName);
+        UntoldWorkNamesLog(AddTrailingBackslash(sessionLog().folder) + sessionLog().fileName) ||
+        sessionLog().keepEarlier;
     sessionLog().keepEarlier = keep;
     try {
         OpenSessionLog(false);

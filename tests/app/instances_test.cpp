@@ -11,6 +11,7 @@
 #include "common/scripteddialogport.h"
 #include "common/sessionlog.h"
 #include "files/undo.h"
+#include "fullfolder.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -18,6 +19,8 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QRegularExpression>
+
+#include <unistd.h>
 
 namespace {
 
@@ -154,6 +157,32 @@ TEST_F(Instances, TheQuestionNamesTheCrashArchiveAndOnlyTheNewestFiveStay) {
     QFile f(users);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("the user's"));
+}
+
+// A disk that takes no archive leaves the crashed session's log the only account of it: the
+// question says so, and the start's own log does not begin over it.
+TEST_F(Instances, ACrashedSessionsLogStaysWhenNoArchiveCanBeWritten) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "a small file system cannot be mounted here";
+    }
+    putFile(InstanceFolderOf(2, true, true) + QStringLiteral("Last.TMP"));
+    const QString out = StripTrailingBackslash(cfg().OF7Path);
+    const QByteArray crashed("the crashed session's lines\n");
+    const FullFolder full(out, true, {{QStringLiteral("LastRun_Inst2.log"), crashed}});
+    ASSERT_TRUE(full.ready());
+    SetOutputFolder(true);
+    ScriptedDialogPort dialogs;
+    dialogs.answerMsgBox(mb::Yes);
+    ChooseInstance();
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_TRUE(dialogs.messages()[0].contains(out + QStringLiteral("/LastRun_Inst2.log is kept")))
+        << dialogs.messages()[0].toStdString();
+    MakeInstanceFileNames();
+    OpenSessionLogAtStart();
+    EXPECT_TRUE(full.read(QStringLiteral("LastRun_Inst2.log")).startsWith(crashed))
+        << full.read(QStringLiteral("LastRun_Inst2.log")).toStdString();
+    EXPECT_TRUE(QDir(out).entryList({QStringLiteral("CrashDiag_*")}).isEmpty());
+    resetSessionLog();
 }
 
 TEST_F(Instances, AYesTakesOverTheAbandonedNumber) {

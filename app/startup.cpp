@@ -27,6 +27,7 @@
 #include "common/screeninfo.h"
 #include "common/screenport.h"
 #include "common/sessionlog.h"
+#include "common/sessionlogcount.h"
 #include "common/settingsstore.h"
 #include "common/shellport.h"
 #include "common/shellstate.h"
@@ -105,16 +106,19 @@ void OpenSessionLogAtStart() {
     // A log that tells of work an earlier session lost, or lacks lines the user has not been told
     // of, stays until the user has been told.
     // So does a crashed session's log that no archive could take.
-    const bool keep =
-        UntoldWorkNamesLog(AddTrailingBackslash(sessionLog().folder) + sessionLog().fileName) ||
-        sessionLog().keepEarlier;
+    const QString path = AddTrailingBackslash(sessionLog().folder) + sessionLog().fileName;
+    const bool keep = UntoldWorkNamesLog(path) || sessionLog().keepEarlier;
     sessionLog().keepEarlier = keep;
+    QString notOpened;
     try {
         OpenSessionLog(false);
         NoteEarlierLogKept(keep);
     } catch (const VBError& err) {
-        // Without its log the program still runs; the lines stay pending.
-        (void)err;
+        // Without its log the program still runs, and says so: its lines go to the standard
+        // error, not into memory for a log that never opens.
+        KeepNoSessionLog();
+        notOpened =
+            path + QStringLiteral(" cannot be written (") + err.description() + QLatin1Char(')');
     }
     sessionLog().reopenPerLine = true;
     if (const QString left = sessionLog().leftAlone; !left.isEmpty()) {
@@ -122,6 +126,12 @@ void OpenSessionLogAtStart() {
         MsgBox(QStringLiteral("This session keeps no log: ") + left +
                    QStringLiteral(". It was left as it is. Make it a writable file or move it "
                                   "away to have the next session logged."),
+               mb::Exclamation, QString());
+    } else if (!notOpened.isEmpty()) {
+        LogLine(QStringLiteral("*** The session log is not written: ") + notOpened);
+        MsgBox(QStringLiteral("This session keeps no log: ") + notOpened +
+                   QStringLiteral(". Its lines go to the standard error. Once the file and its "
+                                  "folder can be written, the next session is logged."),
                mb::Exclamation, QString());
     }
 }

@@ -29,6 +29,8 @@
 namespace {
 
 std::recursive_mutex g_mutex;
+// Set by KeepNoSessionLog.
+bool g_noLog = false;
 
 std::function<SessionLogHeader()>& headerSource() {
     static std::function<SessionLogHeader()> source;
@@ -97,6 +99,7 @@ SessionLog& sessionLog() {
 void resetSessionLog() {
     std::lock_guard lock(g_mutex);
     sessionLog() = SessionLog();
+    g_noLog = false;
     headerSource() = nullptr;
     sweepSource() = nullptr;
     writableNotice() = nullptr;
@@ -315,6 +318,10 @@ void writeLines(const QString& lines) {
         std::lock_guard lock(g_mutex);
         notice = writableNotice();
         SessionLog& log = sessionLog();
+        if (!log.logOpen && g_noLog) {
+            std::fputs((lines + QLatin1Char('\n')).toUtf8().constData(), stderr);
+            return;
+        }
         if (!log.logOpen) {
             log.pendingLines += lines + QStringLiteral("\r\n");
             return;
@@ -606,4 +613,9 @@ QString MMCodeTag(int32_t code) {
         }
     }
     return QString::number(code);
+}
+
+void KeepNoSessionLog() {
+    std::lock_guard lock(g_mutex);
+    g_noLog = true;
 }

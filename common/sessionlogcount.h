@@ -42,3 +42,7 @@ bool LineMustBeWritten(const QString& text);
 // The news of the session log's notice being told (on this thread), in the words a later start
 // tells it with once this session has ended: what the log lacks, not how it stands now.
 QString SessionLogNoticeForLater();
+
+// The start could not open the session log: this session keeps none, and its lines go to the
+// standard error instead of being held for a log that never opens.
+void KeepNoSessionLog();

@@ -925,6 +925,21 @@ TEST_F(OwnRoads, NoSpecialOptionsFileIsMadeThroughALinkLeadingNowhere) {
     EXPECT_FALSE(QFileInfo::exists(nowhere));
 }
 
+// A log the start cannot open (here a file of the user's stands where its folder would be) leaves
+// the session without a log: the user is told so, and its lines go to the standard error instead
+// of piling up unseen in memory.
+TEST_F(OwnRoads, ALogTheStartCannotOpenIsTold) {
+    wire(dir.path());
+    const QString blocking = dir.filePath(QStringLiteral("blocking"));
+    writeFile(blocking, "the user's file");
+    sessionLog().folder = blocking + QLatin1Char('/');
+    OpenSessionLogAtStart();
+    LogLine(QStringLiteral("a line of the session"));
+    expectTold(QStringLiteral("keeps no log"));
+    expectTold(blocking + QStringLiteral("/LastRun.log"));
+    EXPECT_FALSE(sessionLog().pendingLines.contains(QStringLiteral("a line of the session")));
+}
+
 // A frequency file the sweep setup made for a name with nothing there goes again when the user
 // gives it up as the program made it; once he has typed into it, it stays.
 TEST_F(OwnRoads, AGivenUpFrequencyFileGoesOnlyAsTheProgramMadeIt) {

@@ -19,6 +19,10 @@
 #include <QSysInfo>
 #include <QTime>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -87,6 +91,30 @@ void writeRaw(QFile& file, const QString& text) {
     if (QString why; !WriteAndFlush(file, bytes, &why)) {
         raiseError(vberr::DeviceIO, why);
     }
+}
+
+// Whether the open log ends inside a line: a write the disk took only part of leaves one, and
+// the next line written would run on from it.
+bool endsInsideLine(const QFile& file) {
+    struct stat written {};
+    if (::fstat(file.handle(), &written) != 0 || written.st_size == 0) {
+        return false;
+    }
+    const int fd = ::open(QFile::encodeName(file.fileName()).constData(),
+                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat reading {};
+    char last = '\n';
+    if (::fstat(fd, &reading) == 0 && reading.st_dev == written.st_dev &&
+        reading.st_ino == written.st_ino && S_ISREG(reading.st_mode)) {
+        if (::pread(fd, &last, 1, reading.st_size - 1) != 1) {
+            last = '\n';
+        }
+    }
+    ::close(fd);
+    return last != '\n';
 }
 
 }  // namespace
@@ -343,7 +371,8 @@ void writeLines(const QString& lines) {
                 try {
                     // A full disk takes no line either.
                     if (g_gap.open) {
-                        writeRaw(file, LogText(gapLine()));
+                        writeRaw(file, (endsInsideLine(file) ? QStringLiteral("\r\n") : QString()) +
+                                           LogText(gapLine()));
                     }
                     writeRaw(file, lines);
                     if (g_gap.open) {

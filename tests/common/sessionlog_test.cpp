@@ -196,7 +196,8 @@ TEST_F(SessionLogTest, NothingFollowsTheClosingLines) {
 
 // A log whose file can no longer be written mid-session (a read-only mount, a full disk, a file
 // made immutable): the user is told once however many lines miss it, told again when it is written
-// once more, and the log names the gap where the lines are missing; a later failure is told anew.
+// once more, and the log names the gap where the lines are missing, on a line of its own after
+// one the disk cut short; a later failure is told anew.
 TEST_F(SessionLogTest, ALogThatCannotBeWrittenIsToldOnceAndItsGapNamed) {
     QList<std::pair<bool, QString>> told;
     setSessionLogWritableNotice([&told](bool writable, const QString& text) {
@@ -206,6 +207,12 @@ TEST_F(SessionLogTest, ALogThatCannotBeWrittenIsToldOnceAndItsGapNamed) {
     OpenSessionLog(false);
     LogLine("before");
     const QString path = m_dir.path() + "/LastRun.log";
+    // What a full disk leaves of a line it took only part of.
+    {
+        QFile log(path);
+        ASSERT_TRUE(log.open(QIODevice::Append));
+        log.write("cut sho");
+    }
     if (!testsupport::setUnwritable(path, true)) {
         GTEST_SKIP() << "the log's file cannot be made unwritable here";
     }
@@ -216,7 +223,11 @@ TEST_F(SessionLogTest, ALogThatCannotBeWrittenIsToldOnceAndItsGapNamed) {
     ASSERT_EQ(told.size(), 1);
     EXPECT_FALSE(told[0].first);
     EXPECT_TRUE(told[0].second.contains(path)) << told[0].second.toStdString();
-    EXPECT_EQ(logLines().constLast(), "before");
+    {
+        QFile log(path);
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(log.readAll().endsWith("before\r\ncut sho"));
+    }
 
     ASSERT_TRUE(testsupport::setUnwritable(path, false));
     LogLine("after");
@@ -225,8 +236,8 @@ TEST_F(SessionLogTest, ALogThatCannotBeWrittenIsToldOnceAndItsGapNamed) {
     EXPECT_TRUE(told[1].first);
     EXPECT_TRUE(told[1].second.contains("3 line(s)")) << told[1].second.toStdString();
     const QStringList lines = logLines();
-    ASSERT_GE(lines.size(), 4);
-    EXPECT_EQ(lines.at(lines.size() - 4), "before");
+    ASSERT_GE(lines.size(), 5);
+    EXPECT_EQ(lines.mid(lines.size() - 5, 2), QStringList({"before", "cut sho"}));
     EXPECT_TRUE(QRegularExpression("^\\*\\* 3 line\\(s\\) from \\d\\d:\\d\\d:\\d\\d to "
                                    "\\d\\d:\\d\\d:\\d\\d are missing here: the log could not "
                                    "be written \\(.+\\); they went to the standard error$")

@@ -1152,8 +1152,26 @@ void ImportNecFile(const QString& fileSpec, bool& failed, int32_t& refreshStatus
 
     PrepareLoadArgs args;
     VArray<int32_t, 1> virtMap;
+    const float askedElevation = curDesc().DescRecord.PlotAngle;
     PrepareLoadedDesc(curDesc(), args, virtMap);
     prepareStatus = 0;
+
+    // Over ground an azimuth cut below the horizon is taken at the same angle above it, where
+    // nec2c gives no field at all.
+    if (const DescRec& r = curDesc().DescRecord;
+        r.PlotTypeLetter == "A" && !staged.is3D && r.PlotAngle != askedElevation &&
+        std::remainder(askedElevation, 360.0f) < 0.0f &&
+        std::remainder(askedElevation - 90.0f, 180.0f) != 0.0f) {
+        staged.report << QStringLiteral("RP: elevation ") + GeneralFormSng(askedElevation, true) +
+                             QStringLiteral(" deg (theta ") +
+                             GeneralFormSng(90.0f - askedElevation, true) +
+                             QStringLiteral(
+                                 ") looks into the ground, where nec2c gives no field "
+                                 "(every gain -999.99 dB); Tarvo's azimuth cut over "
+                                 "ground takes elevation ") +
+                             GeneralFormSng(r.PlotAngle, true) +
+                             QStringLiteral(" deg, above it, instead.");
+    }
 
     // The program's runs take a chain of stepped diameters corrected, which nec2c does not: the
     // numbers the user had from nec2c on this deck are not the program's.

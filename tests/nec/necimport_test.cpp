@@ -736,6 +736,17 @@ TEST_F(NecImport, DeckFormsNec2cReadsOtherwiseAreNamed) {
          "gain of that one direction; Tarvo's azimuth cut at elevation 90 deg shows that one "
          "value all round, which is no pattern.",
          SameZ, ""},
+        {"an azimuth cut below the horizon over ground",
+         raised + QStringLiteral("GN 1\n") + load + src + fr +
+             QStringLiteral("RP 0 1 73 1000 99 0 0 5\nEN\n"),
+         "RP: elevation -9 deg (theta 99) looks into the ground, where nec2c gives no field "
+         "(every gain -999.99 dB); Tarvo's azimuth cut over ground takes elevation 9 deg, above "
+         "it, instead.",
+         OtherGain, ""},
+        {"an azimuth cut above the horizon over ground",
+         raised + QStringLiteral("GN 1\n") + load + src + fr +
+             QStringLiteral("RP 0 1 73 1000 81 0 0 5\nEN\n"),
+         "", SameZ, ""},
         {"RP of one direction at the horizon",
          head + load + src + fr + QStringLiteral("RP 0 1 1 1000 90 0 0 0\nEN\n"), "", SameZ, ""},
         // The card's remark is quoted apart from it.

@@ -329,6 +329,21 @@ void OpenDescriptionFile(const VVariant& name, bool addMode, int32_t auxFlags, i
         status = -1;
         return;
     }
+    // A deck is read as a whole description, its frequency, ground and comments with it: it
+    // would take the place of the one at hand (and of its notes) instead of joining it.
+    if (addMode && isNec) {
+        const QString text =
+            QStringLiteral("Can't add a NEC file. Open ") + GetFileName(fileName) +
+            QStringLiteral(
+                " separately, then save it as a Tarvo-format (.QX) file which can be "
+                "added to an existing description.");
+        LogLine(QStringLiteral("** Not added: ") + text);
+        if (!name.isText()) {
+            MsgBox(text, mb::OKOnly | mb::Exclamation);
+        }
+        status = -1;
+        return;
+    }
     // The readers replace the description only when the whole file was read; the file name
     // follows the description, so a failure puts it back too.
     const DescName nameBefore = DescName::current();

@@ -7,9 +7,11 @@
 #include "app/filecmds.h"
 #include "app/ui/programports.h"
 #include "common/ownfiles.h"
+#include "common/programend.h"
 #include "common/scripteddialogport.h"
 #include "model/descops.h"
 #include "results/ui/frmeditor.h"
+#include "state/calcstate.h"
 #include "testsupport.h"
 
 #include <QApplication>
@@ -67,6 +69,22 @@ protected:
     void antNotesButton() {
         MMOut out;
         RunMM(103, 0, out, false, VVariant::null(), false, 0);
+    }
+    // Working notes go in an instance folder of the program's own; working: those of rlc.NEC.
+    void useInstanceFolder(QString& working) {
+        const QString inst = dir.filePath(QStringLiteral("inst"));
+        ASSERT_TRUE(MakeOwnFolder(inst));
+        workFileNames().tempFilePath = inst + QStringLiteral("/$NTEMP");
+        working = inst + QStringLiteral("/$NTEMP_rlc.txt");
+    }
+    static constexpr const char* kBareDeck =
+        "CE\r\nGW 1 11 0 0 -5.1 0 0 5.1 .001\r\nGE 0\r\n"
+        "EX 0 1 6 0 1 0\r\nFR 0 1 0 0 14.2 0\r\nEN\r\n";
+    static void writeDeck(const QString& path, const QByteArray& text) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
     }
 
     QTemporaryDir dir;
@@ -188,19 +206,9 @@ TEST_F(AntNotesWiring, ADanglingLinkForTheNotesMakesNothing) {
 // comments: each opens with none, and Save As offers nothing to carry. A file of the user's under
 // the working name stays as it is and is not shown as the deck's notes.
 TEST_F(AntNotesWiring, ADeckWithoutCommentsOpensWithoutAnotherDecksNotes) {
-    const QString inst = dir.filePath(QStringLiteral("inst"));
-    ASSERT_TRUE(MakeOwnFolder(inst));
-    workFileNames().tempFilePath = inst + QStringLiteral("/$NTEMP");
-    const QString working = inst + QStringLiteral("/$NTEMP_rlc.txt");
-    const QByteArray bare =
-        "CE\r\nGW 1 11 0 0 -5.1 0 0 5.1 .001\r\nGE 0\r\n"
-        "EX 0 1 6 0 1 0\r\nFR 0 1 0 0 14.2 0\r\nEN\r\n";
-    const auto writeDeck = [](const QString& path, const QByteArray& text) {
-        QDir().mkpath(QFileInfo(path).path());
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(text);
-    };
+    QString working;
+    ASSERT_NO_FATAL_FAILURE(useInstanceFolder(working));
+    const QByteArray bare = kBareDeck;
     const QString first = dir.filePath(QStringLiteral("a/rlc.NEC"));
     const QString other = dir.filePath(QStringLiteral("b/rlc.NEC"));
     const QString commented = dir.filePath(QStringLiteral("c/rlc.NEC"));
@@ -324,6 +332,59 @@ TEST_F(AntNotesWiring, ADeckWithoutCommentsOpensWithoutAnotherDecksNotes) {
             QFile(working).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
         }
         QFile::remove(working);
+    }
+}
+
+// File > Add Description reads a deck as a whole description (frequency, ground, comments): it is
+// refused, where it took the place of the description at hand and of the notes typed for it.
+TEST_F(AntNotesWiring, AddingADeckLeavesTheDescriptionAndItsDecksNotesAsTheyWere) {
+    QString working;
+    ASSERT_NO_FATAL_FAILURE(useInstanceFolder(working));
+    const QByteArray bare = kBareDeck;
+    const QString first = dir.filePath(QStringLiteral("a/rlc.NEC"));
+    writeDeck(first, bare);
+    const QString commented = dir.filePath(QStringLiteral("c/rlc.NEC"));
+    writeDeck(commented,
+              "CM the other deck's notes\r\nCE\r\nGW 1 11 1 0 -5.1 1 0 5.1 .001\r\nGE 1\r\n"
+              "EX 0 1 6 0 1 0\r\nFR 0 1 0 0 21.2 0\r\nEN\r\n");
+    const QString elsewhere = dir.filePath(QStringLiteral("e/other.NEC"));
+    writeDeck(elsewhere, bare);
+
+    // The same deck, another of its name (whose comments would take the working name) and a deck
+    // of another name, each picked in File > Add Description's dialog.
+    for (const QString& added : {first, commented, elsewhere}) {
+        SCOPED_TRACE(added.toStdString());
+        int32_t status = 0;
+        bool cancelled = false;
+        bool reportFailure = false;
+        dialogs->clear();
+        OpenDescriptionFile(VVariant(first), false, 0, status, cancelled, reportFailure);
+        ASSERT_EQ(status, 0);
+        {
+            QFile f(working);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("my notes\r\n");
+        }
+        RecordOwnFileInOwnFolder(working);
+        NoteDeckNotesWritten(working, first);
+        const double freq = calcState().CurFreqMHz;
+        ASSERT_EQ(curDesc().DescRecord.NWires, 1);
+
+        dialogs->clear();
+        dialogs->answerFile({added});
+        OpenDescriptionFile(VVariant::null(), true, 0, status, cancelled, reportFailure);
+        EXPECT_EQ(workFileNames().descFilePath, first);
+        EXPECT_EQ(calcState().CurFreqMHz, freq);
+        EXPECT_EQ(curDesc().DescRecord.NWires, 1);
+        EXPECT_EQ(curDesc().WireEnds(1, 1, 1), 0.0F);
+        QFile f(working);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("my notes\r\n"));
+        EXPECT_NE(status, 0);
+        EXPECT_EQ(dialogs->messages().size(), 1);
+        EXPECT_TRUE(
+            dialogs->messages().value(0).startsWith(QStringLiteral("Can't add a NEC file.")))
+            << dialogs->messages().join('|').toStdString();
     }
 }
 

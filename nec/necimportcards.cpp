@@ -687,6 +687,7 @@ void NecImportRun::CardGN() {
     const EngineState& eng = engineState();
     const int32_t type = w(1);
     cliffDielC = w(2) == 0 ? f(7) : 0.0f;
+    cliffCond = w(2) == 0 ? f(8) : 0.0f;
     DescArrayTools tools;
     if (eng.CurCEIsNEC5) {
         if (type == -1) {
@@ -767,6 +768,7 @@ void NecImportRun::CardGN() {
 void NecImportRun::CardGD() {
     if (!engineState().CurCEIsNEC5) {
         cliffDielC = f(5);
+        cliffCond = f(6);
         if (gnSeen) {
             secondMediumField = 5;
         } else {
@@ -890,14 +892,26 @@ void NecImportRun::CardRP() {
     }
     rpMode = mode;
     // nec2c computes the cliff modes over a ground with the 2nd medium GD or GN gave, one of 0
-    // where they gave none: every gain a NaN.
-    if ((mode == 2 || mode == 3 || mode == 5 || mode == 6) && r.GroundLetter != "F" &&
-        !(cliffDielC > 0.0f)) {
+    // where they gave none: every gain a NaN. A medium the description cannot hold (permittivity
+    // below 1, no conductivity) nec2c computes all the same.
+    const bool cliffMode = mode == 2 || mode == 3 || mode == 5 || mode == 6;
+    if (cliffMode && r.GroundLetter != "F" && cliffDielC == 0.0f && cliffCond == 0.0f) {
         report.AddReportLine(
             QStringLiteral("RP ") + QString::number(mode) +
             QStringLiteral(": the pattern beside a cliff takes its 2nd medium from GD or GN, and "
                            "none gives one before this card: nec2c takes a medium of 0 and prints "
                            "NaN for every gain; Tarvo computes the pattern without the cliff."));
+    } else if (cliffMode && r.GroundLetter != "F" && !(cliffDielC >= 1.0f && cliffCond > 0.0f)) {
+        report.AddReportLine(
+            QStringLiteral("RP ") + QString::number(mode) +
+            QStringLiteral(": nec2c computes the pattern beside a cliff over the 2nd medium of "
+                           "permittivity ") +
+            GeneralFormSng(cliffDielC) + QStringLiteral(" and conductivity ") +
+            GeneralFormSng(cliffCond) +
+            QStringLiteral(" S/m, which Tarvo cannot take (it needs a permittivity of 1 or more "
+                           "and a conductivity above 0); Tarvo computes the pattern ") +
+            (r.NMedia >= 2 ? QStringLiteral("with its default ground in that medium's place.")
+                           : QStringLiteral("without the cliff.")));
     }
     // XNDA's D: nec2c prints directive gain, which leaves out what losses take.
     if (mode != 1 && (w(4) / 10) % 10 == 1) {

@@ -84,9 +84,10 @@ struct NecImportRun {
     float gdDepth = 0.0f;
     QString gdCard;
     int32_t rpMode = -1;  // mode of the translated RP card
-    // The 2nd medium's dielectric constant nec2c's cliff patterns take: each GN card sets it
-    // (0 where it gives none) and GD after it.
+    // The 2nd medium nec2c's cliff patterns take: each GN card sets it (0 where it gives none)
+    // and GD after it.
     float cliffDielC = 0.0f;
+    float cliffCond = 0.0f;
     bool sourcesStarted = false;
     bool gnSeen = false;
     bool geZero = false;  // GE 0, under which nec2c joins no wire end to the ground

@@ -731,6 +731,25 @@ TEST_F(NecImport, DeckFormsNec2cReadsOtherwiseAreNamed) {
          raised + QStringLiteral("GN 1\nGD 0 0 0 0 13 .005 0 0\n") + load + src + fr +
              QStringLiteral("RP 3 1 73 1000 70 0 0 5\nEN\n"),
          "", Told, ""},
+        // A medium nec2c computes with, which the description cannot hold.
+        {"RP 3 over a GD of permittivity 0",
+         raised + QStringLiteral("GN 1\nGD 0 0 0 0 0 .01 10 0\n") + load + src + fr +
+             QStringLiteral("RP 3 1 73 1000 70 0 0 5\nEN\n"),
+         "RP 3: nec2c computes the pattern beside a cliff over the 2nd medium of permittivity 0 "
+         "and conductivity 0.01 S/m, which Tarvo cannot take",
+         OtherGain, ""},
+        {"RP 3 over a GD of conductivity 0",
+         raised + QStringLiteral("GN 1\nGD 0 0 0 0 13 0 10 0\n") + load + src + fr +
+             QStringLiteral("RP 3 1 73 1000 70 0 0 5\nEN\n"),
+         "RP 3: nec2c computes the pattern beside a cliff over the 2nd medium of permittivity 13 "
+         "and conductivity 0 S/m, which Tarvo cannot take (it needs a permittivity of 1 or more "
+         "and a conductivity above 0); Tarvo computes the pattern without the cliff.",
+         OtherGain, ""},
+        {"RP 3 over a real ground whose GD has conductivity 0",
+         raised + QStringLiteral("GN 2 0 0 0 13 .005\nGD 0 0 0 0 13 0 10 0\n") + load + src + fr +
+             QStringLiteral("RP 3 1 73 1000 70 0 0 5\nEN\n"),
+         "Tarvo computes the pattern with its default ground in that medium's place.", OtherGain,
+         ""},
         {"RP with no fields", head + load + src + fr + QStringLiteral("RP\nEN\n"),
          "RP: theta 0 looks straight up, where every phi is the same direction: nec2c gives the "
          "gain of that one direction; Tarvo's azimuth cut at elevation 90 deg shows that one "

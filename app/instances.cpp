@@ -1,6 +1,7 @@
 #include "app/instances.h"
 
 #include "app/appfolders.h"
+#include "app/keptwork.h"
 #include "app/shellglobals.h"
 #include "common/dialogport.h"
 #include "common/filehelpers.h"
@@ -471,11 +472,56 @@ void CleanInstanceFolder(int32_t instance, int32_t mode, bool all) {
     CleanAbandonedInstances(instance);
 }
 
+namespace {
+
+// An opened deck's notes are typed into a working file in the instance folder: a session killed
+// before they went into the deck left them there only. They are kept as a session end keeps
+// them, before the folder is cleared; what cannot be kept stays where it is (returned).
+QStringList keepDeckNotesOf(const QString& folder) {
+    QStringList unkept;
+    const QString prefix = QStringLiteral("$NTEMP_");
+    const QFileInfoList found = QDir(folder).entryInfoList(
+        {prefix + QStringLiteral("*.txt")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo& info : found) {
+        // A FIFO or a link by the name is none of the program's; neither is a file it did not
+        // write.
+        if (info.isSymLink() || !info.isFile() || !IsOwnFile(info.filePath())) {
+            continue;
+        }
+        QFile f(info.filePath());
+        if (!f.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        const QByteArray bytes = f.readAll();
+        f.close();
+        if (bytes.trimmed().isEmpty()) {
+            continue;
+        }
+        const QString deck = info.completeBaseName().mid(prefix.size());
+        const QString what = QStringLiteral("the antenna notes typed for the deck ") + deck +
+                             QStringLiteral(" in a session that ended abruptly");
+        QString why;
+        const QString kept = WriteKeptFile(KeptWorkFolder(), QStringLiteral("UnsavedText_") + deck,
+                                           QStringLiteral(".txt"), false, bytes, why);
+        if (kept.isEmpty()) {
+            LogLine(QStringLiteral("** ") + what + QStringLiteral(" could not be kept (") + why +
+                    QStringLiteral("): they stay in ") + info.filePath());
+            unkept << info.fileName();
+            continue;
+        }
+        LogLine(QStringLiteral("The ") + what.mid(4) + QStringLiteral(" are kept in ") + kept);
+        RecordKeptWork(keptkind::Text, kept, what);
+    }
+    return unkept;
+}
+
+}  // namespace
+
 void CleanAbandonedInstances(int32_t extraInstance) {
     // Ended instances with nothing to restore leave only clutter behind (the one just ended has
     // been taken care of).
     for (int32_t n : AbandonedInstances(false)) {
-        if (n != extraInstance) {
+        if (n != extraInstance && keepDeckNotesOf(InstanceFolderOf(n, false, false)).isEmpty()) {
             removeInstanceFolder(n);
         }
     }
@@ -495,12 +541,14 @@ void CleanAbandonedInstances(int32_t extraInstance) {
     }
     // Those with undo data keep only their undo folder, for the restore offer.
     for (int32_t n : AbandonedInstances(true)) {
-        ClearOwnFolder(OwnRoad::AbandonedInstance, InstanceFolderOf(n, false, false),
-                       [](const QFileInfo& info) {
-                           return info.isDir() && !info.isSymLink() &&
-                                  info.fileName().compare(QLatin1String("Undo"),
-                                                          Qt::CaseInsensitive) == 0;
-                       });
+        const QStringList unkept = keepDeckNotesOf(InstanceFolderOf(n, false, false));
+        ClearOwnFolder(
+            OwnRoad::AbandonedInstance, InstanceFolderOf(n, false, false),
+            [&unkept](const QFileInfo& info) {
+                return (info.isDir() && !info.isSymLink() &&
+                        info.fileName().compare(QLatin1String("Undo"), Qt::CaseInsensitive) == 0) ||
+                       unkept.contains(info.fileName());
+            });
     }
     if (extraInstance != 0) {
         RemoveTempFolder();

@@ -501,4 +501,54 @@ TEST_F(Instances, AnEndThatLostATextAndLastQxIsNotToldAsACrash) {
     EXPECT_TRUE(QDir(cfg().OF7Path).entryList({QStringLiteral("CrashDiag_*")}).isEmpty());
 }
 
+// Notes typed for an opened deck live in the instance folder until they go into the deck: those a
+// killed session left are kept aside and recorded before the start clears its folder, whether it
+// left a description to restore or not. A file by such a name the program did not write is
+// neither read nor kept.
+TEST_F(Instances, TheStartKeepsTheDeckNotesAKilledSessionTyped) {
+    struct Row {
+        int32_t instance;
+        bool restorable;
+        QString deck;
+    };
+    const Row rows[] = {{8, true, QStringLiteral("dip")}, {7, false, QStringLiteral("rlc")}};
+    for (const Row& row : rows) {
+        if (row.restorable) {
+            putFile(InstanceFolderOf(row.instance, true, true) + QStringLiteral("Last.TMP"));
+        }
+        const QString notes = InstanceFolderOf(row.instance, false, true) +
+                              QStringLiteral("$NTEMP_") + row.deck + QStringLiteral(".txt");
+        putFile(notes);
+        QFile f(notes);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("notes of " + row.deck.toUtf8() + "\r\n");
+        f.close();
+        RecordOwnFile(notes);
+    }
+    const QString users = InstanceFolderOf(8, false, true) + QStringLiteral("$NTEMP_mine.txt");
+    {
+        QFile f(users);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the user's\r\n");
+    }
+
+    CleanInstanceFolder(0, 0, true);
+
+    QStringList told;
+    for (const KeptWork& w : UntoldKeptWork(KeptOf::EndedSessionsAndThis)) {
+        told << QFileInfo(w.path).fileName();
+    }
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.instance);
+        const QString kept =
+            KeptWorkFolder() + QStringLiteral("/UnsavedText_") + row.deck + QStringLiteral(".txt");
+        QFile f(kept);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << kept.toStdString();
+        EXPECT_EQ(f.readAll(), "notes of " + row.deck.toUtf8() + "\r\n");
+        EXPECT_TRUE(told.contains(QFileInfo(kept).fileName())) << told.join('|').toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(KeptWorkFolder() + QStringLiteral("/UnsavedText_mine.txt")));
+    EXPECT_TRUE(QFileInfo(users).isFile());
+}
+
 }  // namespace

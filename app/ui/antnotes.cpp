@@ -57,8 +57,25 @@ void EditAntNotes(bool withCurrent) {
             // What stands under the working name without having been written for this deck is
             // another deck's notes, or a file of the user's: neither is shown as this one's.
             const QFileInfo there(path);
-            if ((there.exists() || there.isSymLink()) && !there.isDir() &&
-                !DeckNotesAreFor(path, workFileNames().descFilePath) && !DropDeckNotes(path)) {
+            const bool notThisDecks = (there.exists() || there.isSymLink()) && !there.isDir() &&
+                                      !DeckNotesAreFor(path, workFileNames().descFilePath);
+            // A window left open on the file since another deck came in saves there what was
+            // typed for that deck: the user's text until the window is closed, never removed.
+            if (frmEditor* shown = notThisDecks ? TextWindowOn(path) : nullptr) {
+                MsgBox(QStringLiteral("The notes of ") + deck +
+                           QStringLiteral(" are kept in the working file ") + path +
+                           QStringLiteral(", which the open window \"") + shown->windowTitle() +
+                           QStringLiteral("\" shows with notes typed for a deck opened before. "
+                                          "They are left as they are: keep them with File > Save "
+                                          "As in that window and close it, then open the notes "
+                                          "of ") +
+                           deck + QStringLiteral(" again."),
+                       mb::OKOnly | mb::Exclamation, kTitle);
+                shown->raise();
+                shown->activateWindow();
+                return;
+            }
+            if (notThisDecks && !DropDeckNotes(path)) {
                 MsgBox(QStringLiteral("The notes of ") + deck +
                            QStringLiteral(" are kept in the working file ") + path +
                            QStringLiteral(", where a file the program did not write for this "

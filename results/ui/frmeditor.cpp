@@ -756,6 +756,18 @@ bool AskTextWindowsBeforeExit() {
     return true;
 }
 
+frmEditor* TextWindowOn(const QString& path) {
+    const QString wanted = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* editor = qobject_cast<frmEditor*>(w);
+        if (editor != nullptr && editor->isVisible() && !editor->fileSpec().isEmpty() &&
+            QDir::cleanPath(QFileInfo(editor->fileSpec()).absoluteFilePath()) == wanted) {
+            return editor;
+        }
+    }
+    return nullptr;
+}
+
 void ForgetTextWindowsExitAnswers() {
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (auto* editor = qobject_cast<frmEditor*>(w)) {

@@ -186,6 +186,8 @@ bool OpenFileInEditor(const QString& path, bool readOnly, bool mustExist, bool w
                       bool fixedFont, bool modal = false, int32_t helpContextID = 0,
                       const QString& fileTitle = QString(), const QString& saveAsOffer = QString());
 void ShowEditorInitError(int32_t status);
+// The open text window showing the file, nullptr when none does.
+frmEditor* TextWindowOn(const QString& path);
 
 // Asks every changed text window, as the program's exit does before it writes anything, whether
 // to save it (Yes, No, Cancel); false when the user cancelled, and the exit is called off.

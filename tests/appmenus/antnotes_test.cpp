@@ -333,6 +333,31 @@ TEST_F(AntNotesWiring, ADeckWithoutCommentsOpensWithoutAnotherDecksNotes) {
         }
         QFile::remove(working);
     }
+
+    // Notes typed in a window left open while another deck of the name came in, and saved from
+    // it, are the user's text: Ant Notes for that deck leaves the file and names the window.
+    {
+        dialogs->clear();
+        open(first);
+        dialogs->clear();
+        dialogs->answerMsgBox(mb::Yes);
+        antNotesButton();
+        frmEditor* window = editorOf(working);
+        ASSERT_NE(window, nullptr) << dialogs->messages().join('|').toStdString();
+        dialogs->clear();
+        open(other);
+        window->scinWrap().SetText(QStringLiteral("typed for the first deck\r\n"));
+        window->Save();
+        dialogs->clear();
+        dialogs->answerMsgBox(mb::Yes);
+        antNotesButton();
+        QFile f(working);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "the typed notes were removed";
+        EXPECT_TRUE(f.readAll().startsWith("typed for the first deck\r\n"));
+        ASSERT_EQ(dialogs->messages().size(), 1);
+        EXPECT_TRUE(dialogs->messages()[0].contains(QStringLiteral("window")))
+            << dialogs->messages()[0].toStdString();
+    }
 }
 
 // File > Add Description reads a deck as a whole description (frequency, ground, comments): it is

@@ -508,6 +508,11 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
                 if (fields < 6) {
                     card.values(6) = 1.0f;
                 }
+                bool ok = false;
+                card.conductivity = texts(5).toDouble(&ok);
+                if (!ok) {
+                    card.conductivity = values(5);
+                }
                 run.lossCards.push_back(card);
             }
         } else if (mn == QLatin1String("FR")) {

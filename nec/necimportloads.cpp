@@ -10,6 +10,11 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+// The least conductivity a wire's loss holds (its resistivity then 1E20).
+constexpr float kLeastConductivity = 1e-20f;
+}  // namespace
+
 int32_t NecDeckTranslator::FindLoadWireRange(const VArray<float, 1>& values, int32_t totalSegments,
                                              const NecSegTables& seg,
                                              const VArray<int32_t, 1>& wireSegs,
@@ -115,14 +120,29 @@ void NecImportRun::TranslateWireLossCards() {
     // nec2c adds the losses of every card on a segment; a wire here has one conductivity.
     std::vector<int32_t> cardsOnWire(static_cast<size_t>(std::max(r.NWires, 0)) + 1, 0);
     bool forEveryWire = false;
-    // A conductivity of 0 gives nec2c no number at all (NaN for every impedance and gain): the
-    // card is no loss here, and hides no other card.
-    const auto noLoss = [](const NecLoadCard& card) { return card.values(5) == 0.0f; };
+    // A conductivity of 0 or below gives nec2c no number at all (NaN for every impedance and
+    // gain): the card is no loss here, and hides no other card.
+    const auto noLoss = [](const NecLoadCard& card) { return !(card.values(5) > 0.0f); };
+    for (NecLoadCard& card : lossCards) {
+        // Too small for a float, but nec2c computes with it: the smallest one the wire holds.
+        if (card.values(5) == 0.0f && card.conductivity > 0.0) {
+            card.values(5) = kLeastConductivity;
+            report.AddReportLine(
+                QStringLiteral("LD 5: a conductivity of ") + QString::number(card.conductivity) +
+                QStringLiteral(" S/m, below the ") + GeneralFormSng(kLeastConductivity) +
+                QStringLiteral(" S/m Tarvo holds, which it takes instead; nec2c "
+                               "computes with it, and its numbers differ: ") +
+                QuotedCard(QStringLiteral("LD"), card.text));
+        }
+    }
     for (const NecLoadCard& card : lossCards) {
         if (noLoss(card)) {
-            report.AddReportLine(QStringLiteral("LD 5: a conductivity of 0, for which nec2c "
-                                                "computes no numbers (NaN for every impedance and "
-                                                "gain); Tarvo takes it for no wire loss: ") +
+            report.AddReportLine(QStringLiteral("LD 5: a ") +
+                                 (card.values(5) < 0.0f ? QStringLiteral("negative conductivity")
+                                                        : QStringLiteral("conductivity of 0")) +
+                                 QStringLiteral(", for which nec2c computes no numbers (NaN for "
+                                                "every impedance and gain); Tarvo takes it for no "
+                                                "wire loss: ") +
                                  QuotedCard(QStringLiteral("LD"), card.text));
             continue;
         }

@@ -33,6 +33,8 @@ QString ExTypeLetter(int32_t type);
 struct NecLoadCard {
     VArray<float, 1> values;
     QString text;
+    // LD 5's conductivity as typed, which a float may not hold (1E-50 reads as 0).
+    double conductivity = 0.0;
 };
 
 struct NecImportRun {

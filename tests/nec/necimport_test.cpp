@@ -617,6 +617,16 @@ TEST_F(NecImport, DeckFormsNec2cReadsOtherwiseAreNamed) {
          head + load + QStringLiteral("LD 5 1 0 0 0\n") + rest,
          "LD 5: a conductivity of 0, for which nec2c computes no numbers", SameZ, "",
          head + load + rest},
+        {"a wire-loss card of negative conductivity",
+         head + load + QStringLiteral("LD 5 1 0 0 -1E5\n") + rest,
+         "LD 5: a negative conductivity, for which nec2c computes no numbers", SameZ, "",
+         head + load + rest},
+        // nec2c computes with it: a wire carrying next to no current.
+        {"a wire-loss card of a conductivity a float does not hold",
+         head + load + QStringLiteral("LD 5 1 0 0 1E-50\n") + rest,
+         "LD 5: a conductivity of 1e-50 S/m, below the 1E-20 S/m Tarvo holds, which it takes "
+         "instead; nec2c computes with it, and its numbers differ: LD 5 1 0 0 1E-50",
+         OtherZ, ""},
         {"directive gain", head + load + src + fr + QStringLiteral("RP 0 1 73 1010 90 0 0 5\nEN\n"),
          "RP: the card asks for directive gain", OtherGain, ""},
         {"no EN", head + load + src + fr + rp, "EN: the deck ends without its EN card", Nec2cStops,

@@ -141,6 +141,12 @@ void EditAntNotes(bool withCurrent) {
             return;
         }
     }
+    // A second window on the file would save over what the first saved.
+    if (frmEditor* shown = TextWindowOn(path)) {
+        shown->raise();
+        shown->activateWindow();
+        return;
+    }
     OpenFileInEditor(path, false, false, true, false, false, kNotesHelpId, windowTitle,
                      saveAsOffer);
 }

@@ -151,6 +151,10 @@ TEST_F(AntNotesWiring, MissingNotesAreCreatedOnYes) {
     SetDescFileName(dir.filePath(QStringLiteral("ant.QX")));
     ccMenuPort().EditAntNotes(true);
     EXPECT_TRUE(dialogs->asked().isEmpty());
+    // Asked again, the window already open comes forward: a second one on the same file would
+    // save over what the first saved.
+    ccMenuPort().EditAntNotes(true);
+    EXPECT_EQ(editedFiles().count(dir.filePath(QStringLiteral("ant.txt"))), 1);
     const QString other = dir.filePath(QStringLiteral("other.txt"));
     QFile f(other);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLockFile>
 #include <QMap>
 #include <QRandomGenerator>
@@ -37,6 +38,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <variant>
 
 namespace {
@@ -88,7 +90,8 @@ QString cannotMake(const QString& what, const QString& name, int error = 0) {
 
 // Once a session the user hears of it; the log has every one. folderRefuses: what stands in the
 // way is the folder beside the store's name, not the file.
-void reportStoreFailure(const QString& path, const QString& why, bool folderRefuses = false) {
+void reportStoreFailure(const QString& path, const QString& why, bool folderRefuses = false,
+                        const QString& cure = QString()) {
     LogLine(QStringLiteral("** Settings: ") + path + QStringLiteral(" could not be written (") +
             why + QStringLiteral("); the file is kept as it was and the change is lost"));
     bool& told = settingsGlobals().StoreFailureTold;
@@ -99,7 +102,8 @@ void reportStoreFailure(const QString& path, const QString& why, bool folderRefu
     }
     told = true;
     // Only a full disk is mended by making room; a read-only file or folder by its owner.
-    const QString until = diskFullAt(QFileInfo(path).path())
+    const QString until = !cure.isEmpty() ? cure
+                          : diskFullAt(QFileInfo(path).path())
                               ? QStringLiteral("there is room on its disk again")
                           : folderRefuses ? QStringLiteral("that folder takes new files again")
                                           : QStringLiteral("the file can be written again");
@@ -113,18 +117,74 @@ void reportStoreFailure(const QString& path, const QString& why, bool folderRefu
 
 // Another instance holds the store's lock for a moment only.
 constexpr int kStoreLockWaitMs = 5000;
+// An instance writes its lock within microseconds of making it.
+constexpr int kNoLockAfterMs = 300;
 
 // Takes the store's lock within waitMs. Qt's own wait doubles its pause between tries up to
 // seconds: beside another instance that saves time after time (a start saves dozens of times,
 // each under the lock) it kept missing the short moments the lock was free and gave up.
-bool takeStoreLock(QLockFile& lock, int waitMs) {
+// A file at the lock's name that does not read as a lock for longer than a lock takes to be
+// written is no other instance's: nobody will free it, and waiting the whole time for it at every
+// save made each start that much slower. Such a file, as it was found, is not waited for again in
+// this session.
+bool takeStoreLock(QLockFile& lock, int waitMs, const QString& lockName, bool& noLock) {
+    struct Found {
+        dev_t dev = 0;
+        ino_t ino = 0;
+        timespec mtime{};
+        off_t size = 0;
+    };
+    static std::mutex guard;
+    static QHash<QString, Found> notLocks;
+    const auto same = [](const Found& a, const Found& b) {
+        return a.dev == b.dev && a.ino == b.ino && a.mtime.tv_sec == b.mtime.tv_sec &&
+               a.mtime.tv_nsec == b.mtime.tv_nsec && a.size == b.size;
+    };
+    const auto known = [&](const Found& now) {
+        const std::lock_guard<std::mutex> hold(guard);
+        return notLocks.contains(lockName) && same(notLocks.value(lockName), now);
+    };
+    const auto stamp = [&](Found& f) {
+        struct stat st {};
+        if (::lstat(QFile::encodeName(lockName).constData(), &st) != 0) {
+            return false;
+        }
+        f = {st.st_dev, st.st_ino, st.st_mtim, st.st_size};
+        return true;
+    };
+    noLock = false;
     const QDeadlineTimer deadline(waitMs);
+    QDeadlineTimer unreadable(QDeadlineTimer::Forever);
     while (!lock.tryLock(0)) {
-        if (lock.error() != QLockFile::LockFailedError || deadline.hasExpired()) {
+        if (lock.error() != QLockFile::LockFailedError) {
+            return false;
+        }
+        Found now;
+        const bool there = stamp(now);
+        if (there && known(now)) {
+            noLock = true;
+            return false;
+        }
+        qint64 pid = 0;
+        QString host;
+        QString app;
+        if (lock.getLockInfo(&pid, &host, &app)) {
+            unreadable = QDeadlineTimer(QDeadlineTimer::Forever);
+        } else if (unreadable.isForever()) {
+            unreadable = QDeadlineTimer(kNoLockAfterMs);
+        } else if (unreadable.hasExpired() && there) {
+            const std::lock_guard<std::mutex> hold(guard);
+            notLocks.insert(lockName, now);
+            noLock = true;
+            return false;
+        }
+        if (deadline.hasExpired()) {
             return false;
         }
         QThread::msleep(2);
     }
+    const std::lock_guard<std::mutex> hold(guard);
+    notLocks.remove(lockName);
     return true;
 }
 
@@ -264,7 +324,18 @@ bool changeStore(const QString& app, const std::function<void(QSettings&)>& chan
     // A file by that name is taken away only as the lock of a program that has ended, never for
     // its age: it may be the user's.
     lock.setStaleLockTime(0);
-    if (!takeStoreLock(lock, kStoreLockWaitMs)) {
+    bool noLock = false;
+    if (!takeStoreLock(lock, kStoreLockWaitMs, lockName, noLock)) {
+        if (noLock) {
+            reportStoreFailure(
+                path,
+                lockName + QStringLiteral(" is in the way: it is no lock of a program, "
+                                          "and nothing will take it away"),
+                false,
+                QStringLiteral("you remove or move away ") + lockName +
+                    QStringLiteral(" (not this program's, it is left as it is)"));
+            return false;
+        }
         reportStoreFailure(path,
                            lock.error() == QLockFile::LockFailedError
                                ? lockName + QStringLiteral(" is held by another program or is no "
@@ -823,7 +894,8 @@ void ClearSettingsLeftovers() {
     QLockFile lock(lockName);
     lock.setStaleLockTime(0);
     // A save that holds the lock longer clears them itself.
-    if (!takeStoreLock(lock, 2000)) {
+    bool noLock = false;
+    if (!takeStoreLock(lock, 2000, lockName, noLock)) {
         return;
     }
     if (const QString target = WhereLinksLead(path); !QFileInfo(target).isSymLink()) {

@@ -7,6 +7,7 @@
 #include "testsupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSysInfo>
@@ -639,6 +640,37 @@ TEST_F(SettingsStoreTest, TheLockNameTakesNoFileOfTheUsersNorHoldsTheProgram) {
     EXPECT_EQ(cfgText("Probe"), "newer");
     EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join('|').toStdString();
     EXPECT_FALSE(QFileInfo::exists(lock));
+}
+
+// A file of the user's at the lock's name is no lock any instance will free: saves after the
+// first do not wait for it again (a start saves many times, each of which waited the whole
+// time), the box names the cure, and the file stays.
+TEST_F(SettingsStoreTest, AUsersFileAtTheLocksNameIsNotWaitedForAtEverySave) {
+    WriteSettingText("Tarvo", section::Cfg, "Probe", "old");
+    const QString lock = settingsFilePath() + QStringLiteral(".lock");
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    testsupport::plantUserEntry(lock, testsupport::UserKind::Regular, outside.path());
+    const QString before = testsupport::lookAtEntry(lock);
+    settingsGlobals().StoreFailureTold = false;
+    ScriptedDialogPort dialogs;
+    QElapsedTimer took;
+    took.start();
+    for (const char* value : {"a", "b", "c"}) {
+        WriteSettingText("Tarvo", section::Cfg, "Probe", value);
+    }
+    // One save's whole wait is 5 s; three used to take 15.
+    EXPECT_LT(took.elapsed(), 5000);
+    EXPECT_EQ(cfgText("Probe"), "old");
+    EXPECT_EQ(testsupport::lookAtEntry(lock).toStdString(), before.toStdString());
+    const QString said = dialogs.messages().join('|');
+    ASSERT_EQ(dialogs.messages().size(), 1) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("remove or move away ") + lock)) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("can be written again"))) << said.toStdString();
+    ::unlink(QFile::encodeName(lock).constData());
+    // Gone, the lock is taken again and the change kept.
+    WriteSettingText("Tarvo", section::Cfg, "Probe", "d");
+    EXPECT_EQ(cfgText("Probe"), "d");
 }
 
 // Another instance that saves time after time (a start writes its settings dozens of times, each

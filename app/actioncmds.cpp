@@ -1,6 +1,7 @@
 #include "app/dispatchservices.h"
 #include "app/mmwork.h"
 #include "app/utilitycmds.h"
+#include "calc/rundriver.h"
 #include "calc/sweep.h"
 #include "common/dialogport.h"
 #include "common/helpcaller.h"
@@ -297,6 +298,11 @@ void cmdFarFieldPlot(MMWork& w) {
             return;
         }
         changeState().SweepFlags &= ~int32_t(2);
+        if (!MayWriteOverUsersStepFiles()) {
+            w.out->status = mmstatus::PreRunStopped;
+            runDriverState().LastRunCancelled = true;
+            return;
+        }
         if (!runAndCheck(w, true)) {
             return;
         }

@@ -535,10 +535,12 @@ bool SweepStepCountFor(float start, float stop, float step, int32_t& count, QStr
 
 // ---- Stepping ----------------------------------------------------------------------------------
 
-void BeginSweep() {
+namespace {
+
+// A set-up restored from a description file comes without its step count; derive it again
+// from start, stop and step rather than run a sweep of one step.
+void deriveStepCount() {
     CalcState& s = calcState();
-    // A set-up restored from a description file comes without its step count; derive it again
-    // from start, stop and step rather than run a sweep of one step.
     if (s.SweepStepCount <= 0 && !bitSet(s.SweepOptions, 5) && s.SweepStepMHz > 0 &&
         s.SweepStartMHz > 0) {
         int32_t n = 0;
@@ -547,6 +549,53 @@ void BeginSweep() {
             s.SweepStepCount = n;
         }
     }
+}
+
+}  // namespace
+
+bool MayWriteOverUsersStepFiles() {
+    if (!writesPatternFiles()) {
+        return true;
+    }
+    deriveStepCount();
+    // What else stands there (read-only, a link, a pipe) stops the sweep at its step and stays.
+    QStringList users;
+    for (int32_t step = 1; step <= stepCount(); ++step) {
+        const QString path = patternFilePath(step);
+        if (QFileInfo(path).isFile() && ReplaceRefusal(path, false).isEmpty() && !IsOwnFile(path)) {
+            users << path;
+        }
+    }
+    if (users.isEmpty()) {
+        return true;
+    }
+    const int shown = 5;
+    QString list = users.mid(0, shown).join(kCrLf);
+    if (users.size() > shown) {
+        list += kCrLf + QStringLiteral("and %1 more").arg(users.size() - shown);
+    }
+    const bool yes =
+        MsgBox(QStringLiteral("The frequency sweep writes the pattern of each step to a file of "
+                              "its own. These files are there already and were not written by "
+                              "Tarvo:") +
+                   kCrLf + list + kCrLf + kCrLf +
+                   QStringLiteral("Write the sweep's patterns over them? No leaves them as they "
+                                  "are and runs no sweep; choose another name for Pattern Plots "
+                                  "in Setups > Frequency Sweep."),
+               mb::YesNo | mb::Exclamation | mb::DefaultButton2 | mb::UserOnly,
+               QStringLiteral("Frequency Sweep")) == mb::Yes;
+    LogLine(QStringLiteral("Frequency sweep: %1 file(s) at its steps' names not written by the "
+                           "program (%2): ")
+                .arg(users.size())
+                .arg(users.first()) +
+            (yes ? QStringLiteral("written over, as the user answered")
+                 : QStringLiteral("left as they are, the sweep is not run")));
+    return yes;
+}
+
+void BeginSweep() {
+    CalcState& s = calcState();
+    deriveStepCount();
     SetPatternDims();
     plots().clearSweepTraceBlock();
     s.SweepStep = 1;

@@ -973,8 +973,8 @@ const QList<OwnRoadInfo>& ownRoads() {
          QStringLiteral("the PDF file named after a window in the output folder that a print "
                         "writes where no printer is set up, or the file set up for plots"),
          true},
-        // The user names the files: a plain file by a step's name is written over, as the sweep
-        // he set up asks; anything else there stops the sweep.
+        // The user names the files: a plain file by a step's name that the program did not
+        // write is written over once he says so; anything else there stops the sweep.
         {OwnRoad::SweepStepFile, QStringLiteral("sweep step file"),
          QStringLiteral("the numbered pattern file a sweep writes for each of its steps"), true},
         {OwnRoad::SaveLeftover, QStringLiteral("copy left by a killed save"),

@@ -6,6 +6,7 @@
 
 #include "app/appfolders.h"
 #include "app/autolink.h"
+#include "app/dispatcher.h"
 #include "app/dispatchservices.h"
 #include "app/exampledescs.h"
 #include "app/filecmds.h"
@@ -208,15 +209,17 @@ protected:
                  out + QStringLiteral("LastZ_src2.s1p"), out + QStringLiteral("LastZ_src9.s1p")},
                 runSweep};
         };
-        // The step files under the name the user chose: a plain file there is written over as
-        // his set-up asks; anything else stops the sweep and stays.
+        // The step files under the name the user chose, run as FF Plot runs a sweep: a plain
+        // file there is written over only when he says so (here he does not, or nobody is
+        // there to ask); anything else stops the sweep and stays.
         s[OwnRoad::SweepStepFile] = [this](const QString& root) {
             wire(root);
             const QString out = cfg().OF7Path;
             setSweep(out, 2);
-            Scene scene{{out + QStringLiteral("pp.P1"), out + QStringLiteral("pp.P2")}, runSweep};
-            scene.notPlanted = {UserKind::Regular};
-            return scene;
+            return Scene{{out + QStringLiteral("pp.P1"), out + QStringLiteral("pp.P2")}, [] {
+                             testsupport::Watchdog guard(QStringLiteral("FF Plot of a sweep"));
+                             MM(111);
+                         }};
         };
         // Saves beside names like their hidden copies, and the start's clearing of what killed
         // saves and prints left: only copies on the record go.

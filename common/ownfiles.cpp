@@ -214,6 +214,7 @@ constexpr char kRecordEnd[] = "end";
 constexpr char kGenerationTag[] = "generation ";
 // The file a record is written anew in before it is renamed over the record.
 constexpr char kRewriteSuffix[] = ".new";
+constexpr int kRewriteNames = 4;  // ".new", ".new1", ...
 // Dead lines the file may hold beyond its live ones before it is written anew.
 constexpr qsizetype kDeadLinesAllowed = 64;
 
@@ -501,25 +502,39 @@ QByteArray headedChanges(const QByteArray& changes) {
 // the next rewrite; something else by that name keeps the record as it is.
 void rewriteRecord(int fd) {
     asked(OwnRoad::RecordRewrite);
-    const QString rewrite = g_recordPath + QLatin1String(kRewriteSuffix);
-    const QByteArray n = native(rewrite);
-    struct stat there {};
-    if (::lstat(n.constData(), &there) == 0) {
-        // Asked here of the record in hand: asking the module would wait for the lock held.
-        const auto it = g_file.entries.constFind(rewrite);
-        const bool own = S_ISREG(there.st_mode) && (there.st_mode & S_IWUSR) != 0 &&
-                         it != g_file.entries.cend() &&
-                         recordHolds(rewrite, it.value(), currentStamp(rewrite));
-        if (!own || ::unlink(n.constData()) != 0) {
-            if (!g_rewriteRefusedTold) {
-                g_rewriteRefusedTold = true;
-                refusal(OwnRoad::RecordRewrite, rewrite,
-                        own ? QString::fromLocal8Bit(std::strerror(errno))
-                            : QStringLiteral("not a file the program wrote; the record is not "
-                                             "written anew beside it"));
+    // Something of the user's by the new file's name would stop every rewrite for good: the next
+    // free name of a few is taken instead. What a kill left under any of them goes.
+    QString rewrite;
+    QByteArray n;
+    for (int k = 0; k < kRewriteNames; ++k) {
+        const QString name = g_recordPath + QLatin1String(kRewriteSuffix) +
+                             (k == 0 ? QString() : QString::number(k));
+        const QByteArray candidate = native(name);
+        struct stat there {};
+        if (::lstat(candidate.constData(), &there) == 0) {
+            // Asked here of the record in hand: asking the module would wait for the lock held.
+            const auto it = g_file.entries.constFind(name);
+            const bool own = S_ISREG(there.st_mode) && (there.st_mode & S_IWUSR) != 0 &&
+                             it != g_file.entries.cend() &&
+                             recordHolds(name, it.value(), currentStamp(name));
+            if (!own || ::unlink(candidate.constData()) != 0) {
+                if (k == 0 && !g_rewriteRefusedTold) {
+                    g_rewriteRefusedTold = true;
+                    refusal(OwnRoad::RecordRewrite, name,
+                            own ? QString::fromLocal8Bit(std::strerror(errno))
+                                : QStringLiteral("not a file the program wrote; the record is "
+                                                 "written anew under another name"));
+                }
+                continue;
             }
-            return;
         }
+        if (rewrite.isEmpty()) {
+            rewrite = name;
+            n = candidate;
+        }
+    }
+    if (rewrite.isEmpty()) {
+        return;
     }
     // Every entry is looked at: what the new file holds is what still stands.
     for (auto it = g_file.entries.begin(); it != g_file.entries.end();) {

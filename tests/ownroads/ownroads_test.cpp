@@ -1410,6 +1410,39 @@ TEST(OwnFileRecord, AKillWhileTheRecordIsWrittenAnewLosesNothing) {
     EXPECT_GT(caught, 0) << "no kill fell between the new file and its rename";
 }
 
+// Something of the user's by the name the record is written anew under (a pipe, a file) no longer
+// stops the record from being written anew for good: it stays, and the record drops what no
+// longer stands all the same.
+TEST(OwnFileRecord, AUsersEntryAtTheNewRecordsNameStopsNoRewrite) {
+    for (const testsupport::UserKind kind : testsupport::kUserKinds) {
+        SCOPED_TRACE(testsupport::userKindName(kind));
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString record = dir.filePath(QStringLiteral("OwnFiles.lst"));
+        const QString rewrite = record + QStringLiteral(".new");
+        testsupport::plantUserEntry(rewrite, kind, dir.filePath(QStringLiteral("outside")));
+        const QString before = testsupport::lookAtEntry(rewrite);
+        const QString kept = dir.filePath(QStringLiteral("kept.dat"));
+        const QString gone = dir.filePath(QStringLiteral("gone.dat"));
+        setOwnFileRecord(record);
+        writeFile(kept, "written by the program");
+        writeFile(gone, "written by the program, removed since");
+        RecordOwnFile(kept);
+        RecordOwnFile(gone);
+        ASSERT_TRUE(QFile::remove(gone));
+        PruneOwnFileRecord();
+        QFile f(record);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray text = f.readAll();
+        EXPECT_FALSE(text.contains(QFile::encodeName(gone))) << text.toStdString();
+        EXPECT_TRUE(IsOwnFile(kept));
+        EXPECT_EQ(testsupport::lookAtEntry(rewrite).toStdString(), before.toStdString());
+        EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("OwnFiles.lst.new?*")}, QDir::System),
+                  QStringList());
+        setOwnFileRecord(QString());
+    }
+}
+
 // A name claimed for a file that was never made (the claimant was killed first) is free again at
 // the next start: a file the user puts there afterwards stays his.
 TEST(OwnFileRecord, AClaimWhoseClaimantIsGoneWithoutTheFileIsDroppedAtTheStart) {

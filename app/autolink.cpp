@@ -412,9 +412,15 @@ QString traceView(const QStringList& args) {
     // Entering saves the description in LAST.QX, which comes back when Trace View ends: a cell
     // half-typed in a window goes in first, and the changes are kept aside as an open keeps them.
     // The windows close only once the mode is entered: a refused entry leaves them as they were
-    // (a cell its window refuses stays there to be mended, as it would on any other command).
+    // (a cell its window refuses stays there to be mended, as View > TraceView leaves it).
     bool committed = true;
     CommitEditWindows(committed);
+    if (!committed) {
+        LogLine(
+            QStringLiteral("AutoQX: Trace View is not entered: an edit window holds an "
+                           "entry it refuses"));
+        return QStringLiteral("-4");
+    }
     const KeptDescription kept = keepChangedDescriptionAside();
     if (!kept.ok) {
         return QString::fromLatin1(kAutoReplyNotKept);

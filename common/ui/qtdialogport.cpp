@@ -270,6 +270,7 @@ int QtDialogPort::execDialog(QDialog& dialog) {
     }
     dialog.setWindowModality(Qt::NonModal);
     dialog.setAttribute(Qt::WA_ShowWithoutActivating);
+    MarkRequestsQuestion(&dialog);
     const InputOnlyForNewWindows block(&dialog);
     QEventLoop loop;
     QObject::connect(&dialog, &QDialog::finished, &loop, &QEventLoop::quit);
@@ -439,6 +440,23 @@ UsersOwnBox::~UsersOwnBox() {
 
 bool IsUnattendedBox(const QWidget* window) {
     return qobject_cast<const QMessageBox*>(window) && window->property(kUnattendedBox).toBool();
+}
+
+namespace {
+constexpr char kRequestsQuestion[] = "tarvoRequestsQuestion";
+}  // namespace
+
+void MarkRequestsQuestion(QWidget* dialog) {
+    dialog->setProperty(kRequestsQuestion, true);
+}
+
+QWidget* RequestsQuestionUp() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && w->property(kRequestsQuestion).toBool() && !IsUnattendedBox(w)) {
+            return w;
+        }
+    }
+    return nullptr;
 }
 
 bool IsUnattendedBoxUp(const QWidget* window) {

@@ -33,6 +33,10 @@ private:
 void CloseUnattendedBoxes();
 // Whether the window is such a box: it waits for nobody, its news still to be read.
 bool IsUnattendedBox(const QWidget* window);
+// Marks the dialog as a request's question that waits for the user's answer.
+void MarkRequestsQuestion(QWidget* dialog);
+// Such a question on the screen; null when none is up.
+QWidget* RequestsQuestionUp();
 // Whether it is such a box on the screen or about to be (it waits for a modal dialog to close).
 bool IsUnattendedBoxUp(const QWidget* window);
 // While it lives, a box shown is one the user's own input raised while a request runs (his menu

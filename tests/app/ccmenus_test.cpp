@@ -13,13 +13,16 @@
 #include "common/scripteddialogport.h"
 #include "common/shellstate.h"
 #include "common/ui/formhelpers.h"
+#include "common/ui/qtdialogport.h"
 #include "files/undo.h"
 #include "plot/plot2d.h"
 
 #include <QAction>
 #include <QHash>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 
 #include <memory>
 
@@ -541,6 +544,41 @@ TEST_F(CCMenus, WhileACommandRunsEveryItemWaitsOrSaysItCannotRun) {
     // The exit left waiting goes no further in this process.
     resetDispatchState();
     shellState().AutomationBusy = false;
+    setControlCenterWindow(nullptr);
+}
+
+// A request that waits for the user's answer to its question ends only when he gives it: the
+// refused item names that question, and brings it to the front, instead of bidding him wait.
+TEST_F(CCMenus, ItemRefusedWhileARequestAsksTheUserNamesTheQuestion) {
+    setControlCenterWindow(&window());
+    window().show();
+    resetDispatchState();
+    shellState().AutomationBusy = true;
+    boxWait() = BoxWait::Automation;
+    {
+        const UserAnswersQuestions asks;
+        QMessageBox question(QMessageBox::Question, QStringLiteral("Description Changed"),
+                             QStringLiteral("Do you want to save it?"),
+                             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        question.setAttribute(Qt::WA_ShowWithoutActivating);
+        MarkRequestsQuestion(&question);
+        question.show();
+        window().activateWindow();
+        const qsizetype asked = dialogs.asked().size();
+        item("mnuFileOpen")->trigger();
+        ASSERT_EQ(dialogs.asked().size(), asked + 1);
+        const QString told = dialogs.asked().last().prompt;
+        EXPECT_EQ(dialogs.asked().last().title, QStringLiteral("Busy"));
+        EXPECT_TRUE(told.contains(QStringLiteral("\"Description Changed\""))) << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("your answer"))) << told.toStdString();
+        EXPECT_FALSE(told.contains(QStringLiteral("once the command has ended")))
+            << told.toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return question.isActiveWindow(); }));
+        EXPECT_TRUE(dispatcher.calls.isEmpty());
+    }
+    boxWait() = BoxWait::User;
+    shellState().AutomationBusy = false;
+    resetDispatchState();
     setControlCenterWindow(nullptr);
 }
 

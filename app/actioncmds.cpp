@@ -107,6 +107,7 @@ void cmdOpen(MMWork& w) {
         w.out->itemStatus = -1;
         LogLine(QStringLiteral("**File reading failed: Status = ") + QString::number(status));
         if (w.value.isNull() && reportFailure) {
+            const UserSeesNotices his;
             MsgBox(QStringLiteral("Unable to read description file. File is apparently defective."),
                    mb::OKOnly | mb::Exclamation);
         }

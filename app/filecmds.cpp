@@ -324,6 +324,8 @@ void OpenDescriptionFile(const VVariant& name, bool addMode, int32_t auxFlags, i
         const QString text = UserFileMessage(fileName, check);
         LogLine(QStringLiteral("** Not opened: ") + text);
         if (!name.isText()) {
+            // His pick in a request's dialog: he is at the screen, and his next key is for it.
+            const UserSeesNotices his;
             MsgBox(text, mb::OKOnly | mb::Exclamation);
         }
         status = -1;
@@ -383,6 +385,7 @@ void OpenDescriptionFile(const VVariant& name, bool addMode, int32_t auxFlags, i
             }
             // F1 explains which files are read and what a refused one leaves.
             const BoxHelpTopic help(VVariant(QStringLiteral("files.html#descriptions")), false);
+            const UserSeesNotices his;
             MsgBox(text, mb::OKOnly | mb::Exclamation);
         }
         return;

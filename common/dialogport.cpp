@@ -111,6 +111,35 @@ UserAnswersQuestions::~UserAnswersQuestions() {
     }
 }
 
+namespace {
+bool g_userSeesNotices = false;
+}  // namespace
+
+UserSeesNotices::UserSeesNotices() : m_before(std::exchange(g_userSeesNotices, true)) {}
+
+UserSeesNotices::~UserSeesNotices() {
+    g_userSeesNotices = m_before;
+}
+
+bool BoxWaitsForAnswer(int style) {
+    // No box holds up the waiting client, except one of a request that asks the user: a
+    // question is his to answer, since a default answer given for him can go round without end
+    // (save first? yes; save cancelled).
+    if ((style & mb::Notice) != 0) {
+        return false;
+    }
+    switch (boxWait()) {
+        case BoxWait::User:
+            return true;
+        case BoxWait::AutomationAsksUser:
+            return g_userSeesNotices || mb::buttonsOf(style).size() > 1;
+        case BoxWait::Automation:
+        case BoxWait::SessionEnd:
+            return false;
+    }
+    return false;
+}
+
 DialogPort& dialogs() {
     return g_port ? *g_port : silentPort();
 }

@@ -231,6 +231,21 @@ private:
     BoxWait m_before;
 };
 
+// While it lives, a notice raised is the user's to close, also in a request that asks him: it
+// answers the choice he has just made in the request's dialog, and he is at the screen.
+class UserSeesNotices {
+public:
+    UserSeesNotices();
+    ~UserSeesNotices();
+    UserSeesNotices(const UserSeesNotices&) = delete;
+    UserSeesNotices& operator=(const UserSeesNotices&) = delete;
+
+private:
+    bool m_before;
+};
+// Whether a box of this style, raised now, waits for its answer.
+bool BoxWaitsForAnswer(int style);
+
 // What to do once the user has seen the message box about to be shown: answered it, or closed a
 // box left on the screen. Never done for a box given up at the session end or closed by the
 // program's end, so that a notice whose news must reach the user is told again (the next start).

@@ -91,6 +91,7 @@ void ScriptedDialogPort::clear() {
 
 int ScriptedDialogPort::msgBox(const QString& prompt, int style, const QString& title) {
     m_asked.append({Kind::MsgBox, prompt, title, style, {}, {}, {}, {}});
+    m_asked.last().waited = BoxWaitsForAnswer(style);
     if (m_msgAnswers.empty()) {
         return mb::unattendedAnswerOf(style);
     }

@@ -41,6 +41,7 @@ public:
         FileDialogRequest file;      // file dialog request
         ChoiceRequest choice;        // choice window request
         InputsDialogRequest inputs;  // input dialog request (defaultText: its first value)
+        bool waited = true;          // a message box the program's port would wait for
     };
 
     ScriptedDialogPort();

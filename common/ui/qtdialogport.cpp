@@ -481,12 +481,7 @@ void CloseUnattendedBoxes() {
 
 int QtDialogPort::msgBox(const QString& prompt, int style, const QString& title) {
     const QList<int> answers = mb::buttonsOf(style);
-    // No box holds up the waiting client, except a question of a request that asks the user: it
-    // is his to answer, since a default answer given for him can go round without end (save
-    // first? yes; save cancelled).
-    const bool unattended = boxWait() == BoxWait::SessionEnd || boxWait() == BoxWait::Automation ||
-                            (boxWait() == BoxWait::AutomationAsksUser && answers.size() == 1) ||
-                            (style & mb::Notice) != 0;
+    const bool unattended = !BoxWaitsForAnswer(style);
     auto owned = std::make_unique<QMessageBox>(unattended ? nullptr : parentWindow());
     QMessageBox& box = *owned;
     box.setWindowTitle(titleOr(title));

@@ -555,7 +555,9 @@ TEST_F(AutoLinkWiring, RequestsInProgressHoldTheFocus) {
 }
 
 // Request 1 without a file opens what the user picks in its dialog: a pick that cannot be read
-// opens nothing, and the client hears so as it would for the same file named in the request.
+// opens nothing, and the client hears so as it would for the same file named in the request. The
+// box that says why answers the user's own choice: it waits for him, where one left on the screen
+// without the keyboard gave his Enter to the Control Center's Open button.
 TEST_F(AutoLinkWiring, AFileTheUserPicksThatCannotBeReadIsNoSuccess) {
     const QString damaged = dir.filePath(QStringLiteral("Damaged.QX"));
     QFile file(damaged);
@@ -572,6 +574,14 @@ TEST_F(AutoLinkWiring, AFileTheUserPicksThatCannotBeReadIsNoSuccess) {
             EXPECT_EQ(ask(request), QStringLiteral("-1"))
                 << request.toStdString() << " " << picked.toStdString();
             EXPECT_EQ(curDesc().DescRecord.Title.text(), titleBefore);
+            int boxes = 0;
+            for (const ScriptedDialogPort::Request& r : dialogs->asked()) {
+                if (r.kind == ScriptedDialogPort::Kind::MsgBox) {
+                    ++boxes;
+                    EXPECT_TRUE(r.waited) << r.prompt.toStdString();
+                }
+            }
+            EXPECT_EQ(boxes, 1) << request.toStdString() << " " << picked.toStdString();
         }
     }
 }

@@ -39,6 +39,7 @@
 #include "state/resultstate.h"
 #include "testsupport.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -132,6 +133,13 @@ protected:
         ASSERT_TRUE(QFileInfo(QStringLiteral("/usr/bin/nec2c")).isExecutable()) << "nec2c needed";
     }
     void TearDown() override {
+        // A road's report window (a deck's import report) goes with its test, not at the end.
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->isVisible()) {
+                w->close();
+            }
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         setWriteFailurePrefix(QString());
         removeOwnEngineWiring(dialogs);
         clearOwnFolders();

@@ -861,6 +861,19 @@ protected:
         ASSERT_FALSE(cc.isEmpty()) << sessionLogText().toStdString();
         display.keyIn(cc, QStringLiteral("alt+F4"));
     }
+    // Answers the session's Session Log notice (one of those shown), ends the session, and checks
+    // that the next start has nothing left to tell.
+    void answerLogNoticeAndEnd(const QString& notice, qsizetype shown) {
+        display.keyIn(notice, QStringLiteral("Return"));
+        for (QDeadlineTimer closed(60000);
+             display.windowsOf(p.processId(), QStringLiteral("Session Log")).size() == shown &&
+             !closed.hasExpired();) {
+            p.waitForFinished(100);
+        }
+        p.terminate();
+        ASSERT_TRUE(p.waitForFinished(120000)) << sessionLogText().toStdString();
+        ASSERT_NO_FATAL_FAILURE(startTellingNothingAndEnd());
+    }
     // A start that has nothing to tell: the Control Center alone; then closed.
     void startTellingNothingAndEnd() {
         removeSessionLog();
@@ -2221,15 +2234,7 @@ TEST_F(SessionEndOnDisplay, TheLogsStateIsOneNoticeBroughtUpToDate) {
     // A wrapped line more or less, no paragraph more.
     ASSERT_GT(heightHalfWay, 0);
     EXPECT_LE(display.placeOf(notices.first()).height(), heightHalfWay + 20);
-    display.keyIn(notices.first(), QStringLiteral("Return"));
-    for (QDeadlineTimer closed(60000);
-         display.windowsOf(p.processId(), QStringLiteral("Session Log")).size() == notices.size() &&
-         !closed.hasExpired();) {
-        p.waitForFinished(100);
-    }
-    p.terminate();
-    ASSERT_TRUE(p.waitForFinished(120000)) << sessionLogText().toStdString();
-    ASSERT_NO_FATAL_FAILURE(startTellingNothingAndEnd());
+    ASSERT_NO_FATAL_FAILURE(answerLogNoticeAndEnd(notices.first(), notices.size()));
 }
 
 // The session log fails, is written again and fails once more, and the session is killed with its
@@ -2316,15 +2321,7 @@ TEST_F(SessionEndOnDisplay, TheLogsNoticeThatWaitedForADialogIsTheOneBroughtUpTo
     const QStringList notices = display.windowsOf(p.processId(), QStringLiteral("Session Log"));
     ASSERT_FALSE(notices.isEmpty());
     EXPECT_EQ(notices.size(), 1);
-    display.keyIn(notices.last(), QStringLiteral("Return"));
-    for (QDeadlineTimer closed(60000);
-         display.windowsOf(p.processId(), QStringLiteral("Session Log")).size() == notices.size() &&
-         !closed.hasExpired();) {
-        p.waitForFinished(100);
-    }
-    p.terminate();
-    ASSERT_TRUE(p.waitForFinished(120000)) << sessionLogText().toStdString();
-    ASSERT_NO_FATAL_FAILURE(startTellingNothingAndEnd());
+    ASSERT_NO_FATAL_FAILURE(answerLogNoticeAndEnd(notices.last(), notices.size()));
 }
 
 // On a full disk the notice's own record cannot be written: the notice says that it will not be

@@ -109,6 +109,17 @@ protected:
         setReportWindowPort(nullptr);
     }
 
+    // A text window on "alpha beta gamma" whose "beta " has just been cut.
+    static frmEditor* windowWithBetaCut() {
+        auto* win = new frmEditor;
+        EditorOpenOptions o;
+        o.initText = QStringLiteral("alpha beta gamma");
+        win->OpenFile(o);
+        win->scinWrap().SetSelStart(6);
+        win->scinWrap().SetSelEnd(11);
+        win->Cut();
+        return win;
+    }
     static void showReport(int32_t kind, bool delimited, const QString& text) {
         reportWindows().ShowReportWindow(kind, delimited, text, LongestLineLength(text));
     }
@@ -464,14 +475,8 @@ TEST_F(EditorWindowTest, FormatCommandsRebuildOnlyOnAChange) {
 namespace {
 
 TEST_F(EditorWindowTest, UndoTogglesTheLastCutOrInsert) {
-    auto* win = new frmEditor;
-    EditorOpenOptions o;
-    o.initText = QStringLiteral("alpha beta gamma");
-    win->OpenFile(o);
+    frmEditor* win = windowWithBetaCut();
     ScinWrap& w = win->scinWrap();
-    w.SetSelStart(6);
-    w.SetSelEnd(11);
-    win->Cut();
     EXPECT_EQ(w.GetText(), QStringLiteral("alpha gamma"));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("beta "));
     win->Undo();
@@ -515,14 +520,8 @@ TEST_F(EditorWindowTest, TypingEndsTheUndoOfTheCommandBefore) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto* win = new frmEditor;
-        EditorOpenOptions o;
-        o.initText = QStringLiteral("alpha beta gamma");
-        win->OpenFile(o);
+        frmEditor* win = windowWithBetaCut();
         ScinWrap& w = win->scinWrap();
-        w.SetSelStart(6);
-        w.SetSelEnd(11);
-        win->Cut();
         ASSERT_EQ(w.GetText(), QStringLiteral("alpha gamma"));
         w.SetSelStart(c.caret);
         w.SetSelEnd(c.caret);

@@ -18,6 +18,7 @@
 #include "files/undo.h"
 #include "model/descops.h"
 #include "model/description.h"
+#include "nec/necdecktranslator.h"
 #include "nec/necdeckwriter.h"
 #include "nec/necimport.h"
 #include "state/calcstate.h"
@@ -236,6 +237,47 @@ void ForgetNotedDescNotes() {
     g_notesSeen = {};
 }
 
+namespace {
+
+// Puts notes into the comment cards of deck, where its link leads; every other card stays as it
+// was, and the description, which may have changed since, is not written: that is Save As's
+// question. False with the reason in why when the deck is left as it was.
+bool putNotesInDeck(const QString& deck, const QString& notes, QString& why) {
+    const QString target = WhereLinksLead(deck);
+    if (QFileInfo(target).isSymLink()) {
+        why = QStringLiteral("the symbolic links by its name lead in a circle");
+        return false;
+    }
+    if (const QString refusal = SaveRefusal(target); !refusal.isEmpty()) {
+        why = target == deck ? refusal
+                             : target + QStringLiteral(", where the link leads: ") + refusal;
+        return false;
+    }
+    QByteArray bytes;
+    if (const UserFileCheck read = ReadUserFile(target, UserFileKind::Description, bytes);
+        !read.ok()) {
+        why = target + QLatin1Char(' ') + read.reason;
+        return false;
+    }
+    QByteArray written;
+    // A deck without a title would give the notes' first line as its title when read again.
+    if (!NecDeckTranslator::DeckWithNotes(bytes, notes, QFileInfo(deck).completeBaseName(),
+                                          written)) {
+        why = QStringLiteral("its comment cards cannot hold them as they are");
+        return false;
+    }
+    // Beside the file and renamed over it, in its mode; a read-only file or a pipe is refused.
+    if (!SaveWholeFile(target, written, &why)) {
+        if (target != deck) {
+            why = target + QStringLiteral(", where the link leads: ") + why;
+        }
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 void KeepChangedNecNotes(bool mayCancel, bool& cancelled) {
     cancelled = false;
     const NotesSeen seen = g_notesSeen;
@@ -246,8 +288,8 @@ void KeepChangedNecNotes(bool mayCancel, bool& cancelled) {
         return;
     }
     const QString deck = seen.descPath;
-    if (boxWait() == BoxWait::SessionEnd || boxWait() == BoxWait::Automation) {
-        // Nobody to ask: the notes are kept in a file of their own, told at the next start.
+    // Kept in a file of their own, told at the next start.
+    const auto keepAside = [&] {
         QString why;
         const QString kept =
             WriteKeptFile(KeptWorkFolder(), QStringLiteral("UnsavedText_") + GetFileName(deck),
@@ -262,15 +304,18 @@ void KeepChangedNecNotes(bool mayCancel, bool& cancelled) {
                     QStringLiteral(" are kept in ") + kept);
             RecordKeptWork(keptkind::Text, kept, what);
         }
+    };
+    if (boxWait() == BoxWait::SessionEnd || boxWait() == BoxWait::Automation) {
+        keepAside();
         NoteDescNotes();
         return;
     }
     const int answer = MsgBox(
         QStringLiteral("The antenna notes of ") + deck +
             QStringLiteral(" have changed. Opening the deck again would replace them with its "
-                           "comment cards.\n\nDo you want to keep them in the deck? (It is "
-                           "written anew from the description as it is now, with the notes as its "
-                           "comments.)"),
+                           "comment cards.\n\nDo you want to keep them in the deck? (Its comment "
+                           "cards are written anew with the notes; its other cards stay as they "
+                           "are.)"),
         (mayCancel ? mb::YesNoCancel : mb::YesNo) | mb::Question | mb::UserOnly,
         QStringLiteral("Antenna Notes Changed"));
     if (answer == mb::Cancel) {
@@ -278,14 +323,24 @@ void KeepChangedNecNotes(bool mayCancel, bool& cancelled) {
         return;
     }
     if (answer == mb::Yes) {
-        int32_t status = 0;
-        WriteNecFile(deck, necFieldChoice(), false, seen.notesPath, false, status);
-        if (status != 0) {
-            // The writer has told why; the user may choose another way (Save As).
-            cancelled = mayCancel;
-            return;
+        if (QString why; !putNotesInDeck(deck, fromCp1252OrUtf8(bytes), why)) {
+            LogLine(QStringLiteral("** Antenna notes not kept in ") + deck + QStringLiteral(": ") +
+                    why);
+            MsgBox(QStringLiteral("The antenna notes could not be kept in ") + deck +
+                       QStringLiteral(" (") + why +
+                       (mayCancel ? QStringLiteral("); the deck is left as it was. Keep them with "
+                                                   "File > Save As in their window.")
+                                  : QStringLiteral("); the deck is left as it was, and the notes "
+                                                   "are kept in a file of their own.")),
+                   mb::OKOnly | mb::Exclamation);
+            if (mayCancel) {
+                cancelled = true;
+                return;
+            }
+            keepAside();
+        } else {
+            LogLine(QStringLiteral("Antenna notes kept in ") + deck);
         }
-        LogLine(QStringLiteral("Antenna notes kept in ") + deck);
     }
     NoteDescNotes();
 }

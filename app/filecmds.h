@@ -28,9 +28,10 @@ void CarryNotesFile(const QString& sourceNotes, const QString& newDescPath, bool
 // The notes of a description read from a NEC deck live in the instance folder, and reading the
 // deck again makes them anew from its comment cards. NoteDescNotes remembers them as they are
 // once a description is opened or saved; leaving the description (another opened, the exit, the
-// session end) with notes changed since then asks whether to keep them in the deck (written anew
-// with them as its comments), or, with nobody to ask, keeps them in a file of their own, told at
-// the next start. Cancel (where mayCancel) sets cancelled: the caller stays.
+// session end) with notes changed since then asks whether to keep them in the deck (its comment
+// cards written anew with them, its other cards left as they are), or, with nobody to ask or a
+// deck that cannot take them, keeps them in a file of their own, told at the next start. Cancel
+// (where mayCancel, also after a deck refused them) sets cancelled: the caller stays.
 void NoteDescNotes();
 void KeepChangedNecNotes(bool mayCancel, bool& cancelled);
 // Forgets what NoteDescNotes noted (tests).

@@ -60,6 +60,14 @@ public:
                                    QString& title, int32_t& lineCounter,
                                    NecDeckMarkers* markers = nullptr);
 
+    // deck with notes in its comment cards in place of the notes it holds; every line that is no
+    // comment stays byte for byte, and so do the title's comment and, in a deck of ours, its
+    // header. False when no such deck reads back with this title and these notes (a deck of
+    // comments alone, a title only a CE card holds, a character the deck's code page lacks). A
+    // deck without a title gets newTitle above the notes, which would else read back as its title.
+    static bool DeckWithNotes(const QByteArray& deck, const QString& notes, const QString& newTitle,
+                              QByteArray& result);
+
     // Comment lines as notes: each line on its own line; with wrapped, a line ending in a blank
     // goes on in the next one, and one ending in two blanks, a word cut inside, goes on without
     // them.

@@ -1,3 +1,4 @@
+#include "common/cp1252.h"
 #include "common/fileread.h"
 #include "common/filewrite.h"
 #include "common/ownfiles.h"
@@ -13,6 +14,7 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +24,8 @@
 namespace {
 
 inline constexpr int kTitleWidth = 30;
+// Notes put into another program's deck are cut only where nec2c would stop reading a line.
+inline constexpr int kCommentTextWidth = 130;
 
 // The bytes of a file; raises the file error when it cannot be read.
 QByteArray readSource(const QString& path) {
@@ -509,4 +513,125 @@ QString NecDeckTranslator::JoinCommentLines(const QStringList& lines, bool wrapp
         text += crlf;
     }
     return text;
+}
+
+namespace {
+
+// The lines of text, each trimmed, without the empty ones at the end: notes compared as the
+// import gives them back (a deck of another program's comes back trimmed).
+QStringList trimmedLines(const QStringList& lines) {
+    QStringList out;
+    for (const QString& l : lines) {
+        out << l.trimmed();
+    }
+    while (!out.isEmpty() && out.back().isEmpty()) {
+        out.removeLast();
+    }
+    return out;
+}
+
+QStringList textLines(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return trimmedLines(text.split(QLatin1Char('\n')));
+}
+
+bool isCommentCard(const QByteArray& line) {
+    const QByteArray m = line.trimmed().left(2).toUpper();
+    return m == "CM" || m == "CE";
+}
+
+}  // namespace
+
+bool NecDeckTranslator::DeckWithNotes(const QByteArray& deck, const QString& notes,
+                                      const QString& newTitle, QByteArray& result) {
+    struct Read {
+        QString title;
+        QString notes;
+        int64_t firstCard = 1;
+        NecDeckMarkers markers;
+    };
+    const auto read = [](const QByteArray& bytes) {
+        NecTextFile file;
+        file.openBytes(bytes);
+        Read r;
+        int32_t lineCount = 0;
+        r.notes = ReadNecComments(QString(), &file, r.firstCard, r.title, lineCount, &r.markers);
+        return r;
+    };
+    static const QByteArray bom = "\xEF\xBB\xBF";
+    const QByteArray mark = deck.startsWith(bom) ? bom : QByteArray();
+    const QByteArray body = deck.mid(mark.size());
+    const Read was = read(body);
+    const QByteArray head = body.left(was.firstCard - 1);
+    const QByteArray rest = body.mid(head.size());
+    QList<QByteArray> lines;
+    for (qsizetype from = 0; from < head.size();) {
+        const qsizetype nl = head.indexOf('\n', from);
+        const qsizetype to = nl < 0 ? head.size() : nl + 1;
+        lines << head.mid(from, to - from);
+        from = to;
+    }
+    // Comments with no card after them hold no notes the import would give back.
+    if (head.isEmpty() && isCommentCard(body.left(body.indexOf('\n')))) {
+        return false;
+    }
+    const QByteArray eol = body.contains("\r\n") || !body.contains('\n') ? "\r\n" : "\n";
+    // The deck's own code page: a deck that is no UTF-8 is read as Windows-1252.
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    (void)utf8.decode(body);
+    const bool asUtf8 = !utf8.hasError();
+    const QStringList pieces = SplitCommentLines(notes, kCommentTextWidth);
+    const auto encode = [asUtf8](const QString& text) {
+        return asUtf8 ? text.toUtf8() : toCp1252(text);
+    };
+    QByteArray cards;
+    QString title = was.title;
+    if (title.isEmpty() && !newTitle.trimmed().isEmpty()) {
+        title = newTitle.trimmed().left(kTitleWidth).trimmed();
+        cards = encode(QStringLiteral("CM ") + title) + eol;
+    }
+    for (const QString& piece : pieces) {
+        const QString card = QStringLiteral("CM ") + piece;
+        cards += encode(card) + eol;
+    }
+    // Read back as typed, or as cut to lines nec2c reads; a long title the user took out of the
+    // notes comes back as their first line, as it does from the deck as it was.
+    QList<QStringList> wanted{textLines(notes), trimmedLines(pieces)};
+    if (const QString lead = was.markers.longTitle.trimmed();
+        !lead.isEmpty() && wanted[0].value(0) != lead) {
+        wanted << QStringList{lead} + wanted[0] << QStringList{lead} + wanted[1];
+    }
+    qsizetype ce = 0;
+    while (ce < lines.size() && lines[ce].trimmed().left(2).toUpper() != "CE") {
+        ++ce;
+    }
+    // As many of the deck's own comments as can stay: its title, a header of ours, notes the
+    // new ones begin with. Lines among the comments that are none (a '#' remark) follow the CE.
+    for (qsizetype keep = ce; keep >= 0; --keep) {
+        QByteArray others;
+        for (qsizetype i = keep; i < lines.size(); ++i) {
+            if (!isCommentCard(lines[i]) && !lines[i].trimmed().isEmpty()) {
+                others += lines[i];
+            }
+        }
+        QByteArray kept;
+        for (qsizetype i = 0; i < keep; ++i) {
+            kept += lines[i];
+        }
+        if (!kept.isEmpty() && !kept.endsWith('\n')) {
+            kept += eol;
+        }
+        for (const bool bare : {false, true}) {
+            const QByteArray block =
+                kept + (bare ? QByteArray("CM") + eol : QByteArray()) + cards + "CE" + eol + others;
+            const Read now = read(block + rest);
+            if (now.title == title && now.firstCard == block.size() + 1 &&
+                wanted.contains(textLines(now.notes))) {
+                result = mark + block + rest;
+                return true;
+            }
+        }
+    }
+    return false;
 }

@@ -17,9 +17,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 #include <memory>
+#include <string>
 #include <utility>
 
 namespace {
@@ -418,3 +422,204 @@ TEST_F(AntNotesWiring, AddingADeckLeavesTheDescriptionAndItsDecksNotesAsTheyWere
 }
 
 }  // namespace
+
+namespace {
+
+// What nec2c computes from a deck: its report without the comments and the times it took.
+std::string nec2cResults(const QString& deck) {
+    const QString out = deck + QStringLiteral(".out");
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/nec2c"),
+            {QStringLiteral("-i") + deck, QStringLiteral("-o") + out});
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished();
+        return "nec2c did not end";
+    }
+    QFile f(out);
+    if (!f.open(QIODevice::ReadOnly)) {
+        return "no report";
+    }
+    const QString text = QString::fromLatin1(f.readAll());
+    f.close();
+    QFile::remove(out);
+    QStringList kept;
+    for (const QString& line :
+         text.mid(text.indexOf(QStringLiteral("STRUCTURE SPECIFICATION"))).split('\n')) {
+        if (!line.contains(QStringLiteral("msec"))) {
+            kept << line;
+        }
+    }
+    return kept.join('\n').toStdString();
+}
+
+}  // namespace
+
+// Notes kept in the deck they were typed for go into its comment cards alone: every other card
+// stays byte for byte, so that nec2c computes from it what it did before (the deck written anew
+// from the description lost an FR's steps, turned GM into a second GW, RP's 1000 into 1001). A
+// link is written where it leads, in the mode of its target; a deck that cannot be written is
+// named and left, and the notes stay.
+TEST_F(AntNotesWiring, NotesKeptInTheirDeckChangeOnlyItsComments) {
+    testsupport::Watchdog guard(QStringLiteral("notes kept in their deck"));
+    QString working;
+    ASSERT_NO_FATAL_FAILURE(useInstanceFolder(working));
+    const QByteArray cards =
+        "GW 1 11 0 0 -5.1 0 0 5.1 .001\r\nGM 1 1 0 0 0 0.2 0 0\r\nGE 0\r\n"
+        "EX 0 1 6 0 1 0\r\nFR 0 3 0 0 14.0 0.1\r\nRP 0 5 9 1000 0 0 10 10\r\nEN\r\n";
+    QByteArray lfCards = cards;
+    lfCards.replace("\r\n", "\n");
+    const auto open = [this](const QString& deck) {
+        int32_t status = 0;
+        bool cancelled = false;
+        bool reportFailure = false;
+        dialogs->clear();
+        OpenDescriptionFile(VVariant(deck), false, 0, status, cancelled, reportFailure);
+        ASSERT_EQ(status, 0) << deck.toStdString();
+        ASSERT_EQ(workFileNames().descFilePath, deck);
+    };
+    // As the notes window does: created on Yes where the deck had none, saved with the text.
+    const auto typeNotes = [&](const QByteArray& text) {
+        dialogs->clear();
+        dialogs->answerMsgBox(mb::Yes);
+        antNotesButton();
+        ASSERT_NE(editorOf(working), nullptr) << dialogs->messages().join('|').toStdString();
+        QFile f(working);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+        f.close();
+        RecordOwnFileInOwnFolder(working);
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (qobject_cast<frmEditor*>(w)) {
+                w->hide();
+                w->deleteLater();
+            }
+        }
+        QApplication::processEvents();
+    };
+    const auto keepInDeck = [&] {
+        dialogs->clear();
+        dialogs->answerMsgBox(mb::Yes);
+        bool cancelled = false;
+        KeepChangedNecNotes(true, cancelled);
+        return cancelled;
+    };
+    const auto bytesOf = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unread>");
+    };
+
+    // A deck this program wrote, with a header of its own above the notes.
+    const QString ours = dir.filePath(QStringLiteral("o/rlc.NEC"));
+    writeDeck(dir.filePath(QStringLiteral("src/rlc.NEC")),
+              "CM Dipole\r\nCM first\r\nCE\r\n" + cards);
+    ASSERT_NO_FATAL_FAILURE(open(dir.filePath(QStringLiteral("src/rlc.NEC"))));
+    QDir().mkpath(QFileInfo(ours).path());
+    dialogs->answerFile({ours});
+    bool cancelled = false;
+    bool failed = false;
+    SaveDescriptionFileAs(cancelled, failed);
+    ASSERT_FALSE(failed);
+    const QByteArray ourDeck = bytesOf(ours);
+    ASSERT_TRUE(ourDeck.contains("Velmora")) << ourDeck.toStdString();
+
+    struct Case {
+        const char* what;
+        QByteArray deck;
+        QByteArray typed;
+        QByteArray written;  // empty: the comments up to the notes stay, and all after the CE
+    };
+    const Case cases[] = {
+        {"another program's deck", "CM Yagi by hand\r\nCM old note\r\nCE\r\n" + cards,
+         "old note\r\nnew note\r\n",
+         "CM Yagi by hand\r\nCM old note\r\nCM new note\r\nCE\r\n" + cards},
+        {"a deck without comments, LF line ends", lfCards, "a note\r\n",
+         "CM rlc\nCM a note\nCE\n" + lfCards},
+        {"a title longer than a title",
+         "CM A title longer than thirty characters\r\nCE\r\n" + cards,
+         "A title longer than thirty characters\r\nmore\r\n",
+         "CM A title longer than thirty characters\r\nCM more\r\nCE\r\n" + cards},
+        {"a deck of ours", ourDeck, "new notes of ours\r\n", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString deck = dir.filePath(QStringLiteral("k/rlc.NEC"));
+        writeDeck(deck, c.deck);
+        writeDeck(dir.filePath(QStringLiteral("before/rlc.NEC")), c.deck);
+        ASSERT_NO_FATAL_FAILURE(open(deck));
+        const QString title = curDesc().DescRecord.Title.text();
+        ASSERT_NO_FATAL_FAILURE(typeNotes(c.typed));
+        EXPECT_FALSE(keepInDeck());
+        EXPECT_EQ(dialogs->messages().size(), 1) << dialogs->messages().join('|').toStdString();
+        const QByteArray after = bytesOf(deck);
+        if (!c.written.isEmpty()) {
+            EXPECT_EQ(after, c.written);
+        } else {
+            const qsizetype notesAt = c.deck.indexOf("CM first");
+            ASSERT_GT(notesAt, 0);
+            EXPECT_EQ(after.left(notesAt), c.deck.left(notesAt));
+            EXPECT_EQ(after.mid(after.indexOf("\r\nCE\r\n")),
+                      c.deck.mid(c.deck.indexOf("\r\nCE\r\n")));
+        }
+        EXPECT_EQ(nec2cResults(deck), nec2cResults(dir.filePath(QStringLiteral("before/rlc.NEC"))));
+        // Opened again: the notes as typed, the title as it was.
+        ASSERT_NO_FATAL_FAILURE(open(deck));
+        EXPECT_EQ(bytesOf(working), c.typed);
+        EXPECT_EQ(curDesc().DescRecord.Title.text().trimmed(),
+                  c.deck.startsWith("CM") ? title.trimmed() : QStringLiteral("rlc"));
+    }
+
+    // Under the deck's name once it was opened: a file of the user's mode, a link to his deck
+    // elsewhere, and kinds no save may replace.
+    const QByteArray commented = "CM Yagi by hand\r\nCM old note\r\nCE\r\n" + cards;
+    const QByteArray kept = "CM Yagi by hand\r\nCM old note\r\nCM new note\r\nCE\r\n" + cards;
+    const QString deck = dir.filePath(QStringLiteral("m/rlc.NEC"));
+    const QString outside = dir.filePath(QStringLiteral("outside"));
+    for (const mode_t mode : {0600, 0640}) {
+        for (const bool link : {false, true}) {
+            SCOPED_TRACE((link ? "a link to a deck of mode " : "a deck of mode ") +
+                         std::to_string(mode));
+            QFile::remove(deck);
+            const QString target = link ? outside + QStringLiteral("/his.NEC") : deck;
+            writeDeck(target, commented);
+            ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), mode), 0);
+            if (link) {
+                ASSERT_TRUE(QFile::link(target, deck));
+            }
+            ASSERT_NO_FATAL_FAILURE(open(deck));
+            ASSERT_NO_FATAL_FAILURE(typeNotes("old note\r\nnew note\r\n"));
+            EXPECT_FALSE(keepInDeck());
+            EXPECT_EQ(QFileInfo(deck).isSymLink(), link);
+            EXPECT_EQ(bytesOf(target), kept);
+            struct stat st {};
+            ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, mode);
+            QFile::remove(target);
+        }
+    }
+    using testsupport::UserKind;
+    for (const UserKind kind : {UserKind::ReadOnly, UserKind::Fifo, UserKind::Folder}) {
+        SCOPED_TRACE(testsupport::userKindName(kind));
+        QFile::remove(deck);
+        writeDeck(deck, commented);
+        ASSERT_NO_FATAL_FAILURE(open(deck));
+        ASSERT_NO_FATAL_FAILURE(typeNotes("old note\r\nnew note\r\n"));
+        QFile::remove(deck);
+        testsupport::plantUserEntry(deck, kind, outside);
+        const QString before = testsupport::lookAtEntry(deck);
+        EXPECT_TRUE(keepInDeck());
+        EXPECT_EQ(testsupport::lookAtEntry(deck), before);
+        ASSERT_EQ(dialogs->messages().size(), 2);
+        EXPECT_TRUE(dialogs->messages()[1].contains(deck) &&
+                    dialogs->messages()[1].contains(QStringLiteral("left as it was")))
+            << dialogs->messages()[1].toStdString();
+        EXPECT_EQ(bytesOf(working), QByteArray("old note\r\nnew note\r\n"));
+        ForgetNotedDescNotes();
+        if (kind == UserKind::Folder) {
+            QDir(deck).removeRecursively();
+        } else {
+            QFile(deck).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+            QFile::remove(deck);
+        }
+    }
+}

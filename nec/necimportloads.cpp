@@ -307,6 +307,7 @@ void NecImportRun::TranslateLumpedLoads() {
             if (!valid) {
                 placementResult = -1;
             } else {
+                leaveOutFarSegments(card, segs);
                 AddSymmetricImages(segs, false, type == 5 ? lossRows : lumpedRows);
                 int n = r.NLoads;
                 tools.ResizeLoads(d, n + static_cast<int>(segs.size()), false);
@@ -366,4 +367,27 @@ void NecImportRun::TranslateLumpedLoads() {
             placementResult = 0;
         }
     }
+}
+
+void NecImportRun::leaveOutFarSegments(const NecLoadCard& card, std::vector<int32_t>& segs) {
+    const auto goes = [&](int32_t s) {
+        if (s < 1 || s > seg.NecSegCount) {
+            return false;
+        }
+        const int32_t wire = seg.NecSegTable(2, s);
+        return (removeHost && wire == hostWire) || (removeVirt && wire == virtWire);
+    };
+    const auto from = std::remove_if(segs.begin(), segs.end(), goes);
+    if (from == segs.end()) {
+        return;
+    }
+    segs.erase(from, segs.end());
+    // In series with the 1E10 ohm that keeps those segments apart, the load changes nothing
+    // nec2c computes.
+    report.AddReportLine(
+        QStringLiteral("LD: the card loads the segments of the far-away wire this Tarvo deck "
+                       "writes for its items too, in series with the 1E10 ohm that keeps them "
+                       "apart, which changes none of nec2c's numbers: Tarvo loads the "
+                       "antenna's segments only: ") +
+        QuotedCard(QStringLiteral("LD"), card.text));
 }

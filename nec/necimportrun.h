@@ -225,6 +225,9 @@ struct NecImportRun {
     float CardPermeability(const VArray<float, 1>& card) const;
     void ReportPermeability(const NecLoadCard& card);
     void TranslateLumpedLoads();
+    // Takes out of segs those of the far-away wires that go (a card over the whole structure
+    // reaches them too), and names the card.
+    void leaveOutFarSegments(const NecLoadCard& card, std::vector<int32_t>& segs);
     void ReportMirroredLoads();
     // Stand-ins of a deck of ours: sources, networks and line ends before the loads are read
     // (which drops the far-away wires' own loads), then parallel loads and virtual segments.

@@ -1,12 +1,14 @@
 #include "nec/necimport.h"
 #include "common/enginecaps.h"
 #include "common/programend.h"
+#include "common/scripteddialogport.h"
 #include "common/startvalues.h"
 #include "files/fileservices.h"
 #include "model/descarraytools.h"
 #include "model/descqueries.h"
 #include "model/description.h"
 #include "model/qxwf17lib.h"
+#include "model/runchecks.h"
 #include "model/wireconn.h"
 #include "model/wireloss.h"
 #include "nec/necdecktranslator.h"
@@ -139,6 +141,31 @@ protected:
         d.DescRecord.LoadTypeLetter = "Z";
         d.ObjPos(objtype::Load, objfield::Wire, 1, 1) = 2;
         d.ObjPos(objtype::Load, objfield::PosPct, 1, 1) = 50;
+        return d;
+    }
+    // A fed dipole and a wire beside it, with a line from that wire to a virtual segment, a stub
+    // of it, and a transformer from the virtual segment to the dipole: the deck's two far-away
+    // wires.
+    static Description& linesToAVirtualSegmentAndAStub() {
+        Description& d = wiresAndSource(14.0f, {{0, 0, -5, 0, 0, 5}, {1, 0, -5, 1, 0, 5}}, 11,
+                                        0.002f, "V", SrcVal{1.0f, 0.0f}, 1, 50);
+        d.DescRecord.NVirtSegs = 1;
+        struct End {
+            float wire;
+            int stub;
+        };
+        const End farEnds[] = {{-1, 0}, {0, kStubOpen}};
+        for (const End& far : farEnds) {
+            const int t =
+                testsupport::addTwoPort(d, objtype::TLine, 2, 50, far.wire, 0, 0, far.stub);
+            d.TLData(1, t) = 50;
+            d.TLData(2, t) = 3;
+            d.TLData(3, t) = 1;
+        }
+        // The virtual segment is shared, as a run wants it.
+        const int x = testsupport::addTwoPort(d, objtype::Xfmr, -1, 0, 1, 20);
+        d.XfmrData(1, x) = 50;
+        d.XfmrData(2, x) = 200;
         return d;
     }
     // The current description placed and saved as a deck of ours named name: its text without
@@ -1992,24 +2019,7 @@ TEST_F(NecImport, HeaderLinesThatNameOneNtCardTwiceAreTold) {
 // becoming a virtual segment or a stub end, where the program can measure no length: the line
 // comes in as long as nec2c takes it, and the report says so.
 TEST_F(NecImport, ALineOfLengthZeroToAFarAwayWireComesInAsLongAsNec2cTakesIt) {
-    Description& d = wiresAndSource(14.0f, {{0, 0, -5, 0, 0, 5}, {1, 0, -5, 1, 0, 5}}, 11, 0.002f,
-                                    "V", SrcVal{1.0f, 0.0f}, 1, 50);
-    d.DescRecord.NVirtSegs = 1;
-    struct End {
-        float wire;
-        int stub;
-    };
-    const End farEnds[] = {{-1, 0}, {0, kStubOpen}};
-    for (const End& far : farEnds) {
-        const int t = testsupport::addTwoPort(d, objtype::TLine, 2, 50, far.wire, 0, 0, far.stub);
-        d.TLData(1, t) = 50;
-        d.TLData(2, t) = 3;
-        d.TLData(3, t) = 1;
-    }
-    // The virtual segment is shared, as a run wants it.
-    const int x = testsupport::addTwoPort(d, objtype::Xfmr, -1, 0, 1, 20);
-    d.XfmrData(1, x) = 50;
-    d.XfmrData(2, x) = 200;
+    linesToAVirtualSegmentAndAStub();
     const QString deck = placedDeck(QStringLiteral("zero.nec"));
     // The centre of segment k of the deck's wire of tag tag.
     auto centre = [&](int tag, int k) {
@@ -2059,6 +2069,50 @@ TEST_F(NecImport, ALineOfLengthZeroToAFarAwayWireComesInAsLongAsNec2cTakesIt) {
             EXPECT_NE(opened.ObjPos(objtype::TLine, objfield::AbsSeg, e, line), -6.0f);
         }
         EXPECT_TRUE(farEnd);
+    }
+}
+
+// A card that loads every segment of a deck of ours reaches the far-away wires the deck writes
+// for items NEC-2 lacks; those wires go, and the description still runs, as nec2c runs the deck.
+TEST_F(NecImport, ALoadOnEverySegmentOfADeckWithFarAwayWiresRunsAsNec2cReadsIt) {
+    if (!haveNec2c()) {
+        GTEST_SKIP() << "/usr/bin/nec2c is not installed";
+    }
+    const std::function<void()> antennas[] = {
+        [] { currentSourceAndParallelLoad(); },
+        [] { linesToAVirtualSegmentAndAStub(); },
+    };
+    // Series R, R + j X, a parallel RLC, and an absolute range to the last segment (%1).
+    const char* cards[] = {"LD 0 0 0 0 5 0 0", "LD 4 0 0 0 5 -20", "LD 1 0 0 0 2000 1E-5 0",
+                           "LD 0 0 3 %1 5 0 0"};
+    int n = 0;
+    for (const auto& antenna : antennas) {
+        resetCurDesc();
+        antenna();
+        const QString own = placedDeck(QStringLiteral("own%1.nec").arg(++n));
+        int segments = 0;
+        static const QRegularExpression gw(QStringLiteral("\nGW \\d+,(\\d+),"));
+        for (auto it = gw.globalMatch(own); it.hasNext();) {
+            segments += it.next().captured(1).toInt();
+        }
+        for (const char* card : cards) {
+            const QString typed =
+                QString::fromLatin1(card).replace(QStringLiteral("%1"), QString::number(segments));
+            SCOPED_TRACE(QStringLiteral("antenna %1, %2").arg(n).arg(typed).toStdString());
+            QString deck = own;
+            deck.replace(QStringLiteral("\nFR "),
+                         QLatin1Char('\n') + typed + QStringLiteral("\nFR "));
+            ASSERT_TRUE(import(deck, QStringLiteral("typed%1.nec").arg(n)));
+            EXPECT_TRUE(reportText().contains(
+                QStringLiteral("Tarvo loads the antenna's segments only: ") + typed))
+                << reportText().toStdString();
+            ScriptedDialogPort port;
+            bool failed = true;
+            bool tolerate = false;
+            CheckDescBeforeRun(false, failed, false, tolerate);
+            EXPECT_FALSE(failed) << port.messages().join(QLatin1Char('|')).toStdString();
+            expectOpenedIsNec2csReading(deck, QStringLiteral("opened%1.nec").arg(n));
+        }
     }
 }
 

@@ -227,6 +227,22 @@ bool nec2cRefuses(const QString& field, bool whole) {
     return !nec2cRefusedChar(field, whole).isNull();
 }
 
+// A card's fields as nec2c takes them, each from its first digit, sign or point on, with what
+// the card reader trims off a field's ends (a form feed glued to a number) left in.
+QStringList nec2cFieldTexts(const QString& fieldText) {
+    static const QRegularExpression separators(QStringLiteral("[ ,\t]+"));
+    QStringList fields;
+    for (const QString& word : fieldText.split(separators, Qt::SkipEmptyParts)) {
+        const auto first = std::find_if(word.begin(), word.end(), [](QChar ch) {
+            return QStringLiteral("0123456789+-.").contains(ch);
+        });
+        if (first != word.end()) {
+            fields << word.mid(first - word.begin());
+        }
+    }
+    return fields;
+}
+
 // A line's control characters by name: a quote shows what stands in the line.
 QString visibleText(const QString& text) {
     QString out;
@@ -976,25 +992,29 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
         // The card is read anyway, as the Fortran NEC-2 reads a D exponent or a point in a whole
         // number, but a mistyped number is named so the user can find it; where nec2c stops at
         // the card, the deck runs in nec2c no more, which is named with nec2c's own error.
+        const QStringList asRead = nec2cFieldTexts(asWritten.mid(2));
         for (int i = 1; i <= fields; ++i) {
             const bool whole = i <= nec2cInts(mn);
-            const bool refused = i <= nec2cFields && nec2cRefuses(texts(i), whole);
+            const QString field = asRead.size() == fields ? asRead[i - 1] : texts(i);
+            const bool refused = i <= nec2cFields && nec2cRefuses(field, whole);
             if (!texts(i).isEmpty() && (refused || !kWholeNumber.match(texts(i)).hasMatch())) {
                 QString said = QStringLiteral("\" is not a number and reads as ");
                 if (refused) {
-                    const QChar bad = nec2cRefusedChar(texts(i), whole);
-                    said = QStringLiteral(
-                               "\" is a number nec2c refuses: it stops at this card "
-                               "(NON-NUMERICAL CHARACTER '") +
-                           bad +
+                    const QChar bad = nec2cRefusedChar(field, whole);
+                    said = QStringLiteral("\" is a number nec2c refuses") +
+                           (bad == QLatin1Char('\f') ? QStringLiteral(" for its form feed")
+                            : bad.unicode() < 0x20   ? QStringLiteral(" for its control character")
+                                                     : QString()) +
+                           QStringLiteral(": it stops at this card (NON-NUMERICAL CHARACTER '") +
+                           visibleText(bad) +
                            (whole ? QStringLiteral("' IN INTEGER FIELD")
                                   : QStringLiteral("' IN FLOAT FIELD")) +
                            QStringLiteral(") and runs nothing after it; Tarvo reads it as ");
                 }
                 run.report.AddReportLine(QStringLiteral("Line ") + QString::number(lineCounter) +
-                                         QStringLiteral(": \"") + texts(i) + said +
+                                         QStringLiteral(": \"") + visibleText(field) + said +
                                          QString::number(double(values(i))) + QStringLiteral(": ") +
-                                         QuotedCard(mn, line));
+                                         QuotedCard(mn, visibleText(line)));
                 break;
             }
         }

@@ -726,6 +726,22 @@ TEST_F(NecImport, DeckFormsNec2cReadsOtherwiseAreNamed) {
          "Line 4: \"<FF>\" is no card nec2c knows: nec2c stops at it (GEOMETRY DATA CARD ERROR: "
          "CARD'S MNEMONIC CODE TOO SHORT OR MISSING)",
          Nec2cStops, "CARD'S MNEMONIC CODE TOO SHORT OR MISSING"},
+        // A form feed glued to a number, as a page break pasted in leaves it.
+        {"a form feed after the structure's end",
+         head.left(head.size() - 5) + QStringLiteral("GE 0\f\n") + load + rest,
+         "Line 4: \"0<FF>\" is a number nec2c refuses for its form feed: it stops at this card "
+         "(NON-NUMERICAL CHARACTER '<FF>' IN INTEGER FIELD) and runs nothing after it; Tarvo "
+         "reads it as 0: GE 0<FF>",
+         Nec2cStops, "NON-NUMERICAL CHARACTER '\f' IN INTEGER FIELD"},
+        {"a form feed inside a load's number", head + QStringLiteral("LD 4 1 3 3 10\f20\n") + rest,
+         "Line 5: \"10<FF>20\" is a number nec2c refuses for its form feed: it stops at this card "
+         "(NON-NUMERICAL CHARACTER '<FF>' IN FLOAT FIELD) and runs nothing after it; Tarvo reads "
+         "it as 10: LD 4 1 3 3 10<FF>20",
+         Nec2cStops, "NON-NUMERICAL CHARACTER '\f' IN FLOAT FIELD"},
+        {"a form feed after a source's number",
+         head + load + QStringLiteral("EX 0 1 6 0 1\f 0\n") + fr + rp + QStringLiteral("EN\n"),
+         "Line 6: \"1<FF>\" is a number nec2c refuses for its form feed", Nec2cStops,
+         "NON-NUMERICAL CHARACTER '\f' IN FLOAT FIELD"},
         {"a carriage return inside a card", head + QStringLiteral("LD 4 1 3 3 10\r20\n") + rest,
          "Line 6: \"20\" is no card nec2c knows: nec2c stops at it (FAULTY DATA CARD LABEL AFTER "
          "GEOMETRY SECTION)",

@@ -28,6 +28,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <utility>
+
 namespace {
 
 QString messageWith(int32_t msgNo, const QString& value) {
@@ -205,6 +207,7 @@ struct NotesSeen {
     QByteArray hash;  // empty: no notes file
 };
 NotesSeen g_notesSeen;
+NotesWindowHooks g_notesWindow;
 
 QByteArray notesHash(const QString& path, QByteArray* bytes = nullptr) {
     // A FIFO by the name would hold the open until something writes to it.
@@ -235,6 +238,10 @@ void NoteDescNotes() {
 
 void ForgetNotedDescNotes() {
     g_notesSeen = {};
+}
+
+void setNotesWindowHooks(NotesWindowHooks hooks) {
+    g_notesWindow = std::move(hooks);
 }
 
 namespace {
@@ -282,9 +289,19 @@ void KeepChangedNecNotes(bool mayCancel, bool& cancelled) {
     cancelled = false;
     const NotesSeen seen = g_notesSeen;
     const WorkFileNames& names = workFileNames();
-    QByteArray bytes;
     if (!seen.noted || names.descFileKind != descfilekind::Nec ||
-        names.descFilePath != seen.descPath || notesHash(seen.notesPath, &bytes) == seen.hash) {
+        names.descFilePath != seen.descPath) {
+        return;
+    }
+    // Text typed in the notes window and not saved is asked about first, as at the exit: what
+    // is saved there is then asked about with the file. Nobody to ask: the window keeps it.
+    const bool someoneAsks = boxWait() != BoxWait::SessionEnd && boxWait() != BoxWait::Automation;
+    if (someoneAsks && g_notesWindow.ask && !g_notesWindow.ask(seen.notesPath, mayCancel)) {
+        cancelled = true;
+        return;
+    }
+    QByteArray bytes;
+    if (notesHash(seen.notesPath, &bytes) == seen.hash) {
         return;
     }
     const QString deck = seen.descPath;
@@ -305,7 +322,7 @@ void KeepChangedNecNotes(bool mayCancel, bool& cancelled) {
             RecordKeptWork(keptkind::Text, kept, what);
         }
     };
-    if (boxWait() == BoxWait::SessionEnd || boxWait() == BoxWait::Automation) {
+    if (!someoneAsks) {
         keepAside();
         NoteDescNotes();
         return;
@@ -350,7 +367,20 @@ void OpenDescriptionFile(const VVariant& name, bool addMode, int32_t auxFlags, i
     status = 0;
     cancelled = false;
     reportFailure = false;
+    // The notes window of the deck left goes once another description is in its place.
+    struct LeftNotesWindow {
+        QString path;
+        bool replaced = false;
+        ~LeftNotesWindow() {
+            if (!path.isEmpty() && g_notesWindow.release) {
+                g_notesWindow.release(path, replaced);
+            }
+        }
+    } left;
     if (!addMode) {
+        if (g_notesSeen.noted) {
+            left.path = g_notesSeen.notesPath;
+        }
         KeepChangedNecNotes(!name.isText(), cancelled);
         if (cancelled) {
             return;
@@ -451,6 +481,7 @@ void OpenDescriptionFile(const VVariant& name, bool addMode, int32_t auxFlags, i
     if (!addMode) {
         RestartUndo();
         NoteDescNotes();
+        left.replaced = true;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "common/vvariant.h"
 
 #include <cstdint>
+#include <functional>
 
 // The Control Center's Open, Add and Save As commands: the description file dialogs, the reader
 // or writer of the file's kind (record, block, NEC deck) and what the user is told.
@@ -36,3 +37,14 @@ void NoteDescNotes();
 void KeepChangedNecNotes(bool mayCancel, bool& cancelled);
 // Forgets what NoteDescNotes noted (tests).
 void ForgetNotedDescNotes();
+
+// A text window on a deck's working notes file must not outlive the deck: the next deck's notes
+// take that file, and a save there would write the old text over them. ask puts the window's own
+// question about a changed text when the deck is left (false: Cancel); release closes the window
+// once another description took the deck's place (replaced), or takes back the No given to ask.
+// Installed with the windows; without them there is no window.
+struct NotesWindowHooks {
+    std::function<bool(const QString& notesPath, bool mayCancel)> ask;
+    std::function<void(const QString& notesPath, bool replaced)> release;
+};
+void setNotesWindowHooks(NotesWindowHooks hooks);

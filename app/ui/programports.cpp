@@ -4,6 +4,7 @@
 #include "app/ccmenus.h"
 #include "app/dispatcher.h"
 #include "app/dispatchservices.h"
+#include "app/filecmds.h"
 #include "app/inputdialog.h"
 #include "app/keptwork.h"
 #include "app/rundispatcher.h"
@@ -135,6 +136,33 @@ AppShell& installProgramPorts() {
     setFatalEndHandler([] { EndPgm(false); });
     // A .QX1 or undo file is a record file unless its hidden switch says block.
     setDescFileKindFunction(&DescFileKind);
+    setNotesWindowHooks({[](const QString& notesPath, bool mayCancel) {
+                             frmEditor* editor = TextWindowOn(notesPath);
+                             if (editor == nullptr) {
+                                 return true;
+                             }
+                             const int answer = editor->AskSaveChanges(!mayCancel);
+                             // The No holds until the description is replaced or stays.
+                             editor->setExitAnswered(answer == mb::No &&
+                                                     editor->holdsUnsavedText());
+                             return answer != mb::Cancel;
+                         },
+                         [](const QString& notesPath, bool replaced) {
+                             frmEditor* editor = TextWindowOn(notesPath);
+                             if (editor == nullptr) {
+                                 return;
+                             }
+                             if (!replaced) {
+                                 editor->setExitAnswered(false);
+                             } else if (!editor->holdsUnsavedText() || editor->exitAnswered()) {
+                                 editor->close();
+                             } else {
+                                 // Text nobody was asked about (a request opened the description)
+                                 // stays in its window, which no longer saves over the next deck's
+                                 // notes.
+                                 editor->letGoOfFile();
+                             }
+                         }});
     setUnsavedTextQuery([] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (const auto* editor = qobject_cast<frmEditor*>(w);
@@ -317,6 +345,7 @@ void removeProgramPorts() {
     setUtilityListPort(nullptr);
     setDescFileKindFunction({});
     setUnsavedTextQuery({});
+    setNotesWindowHooks({});
     setSessionLogWritableNotice(nullptr);
     g_ports.reset();
 }

@@ -91,6 +91,12 @@ public:
     int AskSaveChanges(bool noCancel);
     // The No given to the program's exit holds until the exit is done or called off.
     void setExitAnswered(bool answered) { m_exitAnswered = answered; }
+    bool exitAnswered() const { return m_exitAnswered; }
+    // The file shown is no longer this text's: the text stays, and a save asks for a name.
+    void letGoOfFile() {
+        m_fileSpec.clear();
+        m_openedSpec.clear();
+    }
 
     QAction* mnuWordWrap() const { return m_mnuWordWrap; }
     QAction* mnuUndo() const { return m_mnuUndo; }

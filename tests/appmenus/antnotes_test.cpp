@@ -6,6 +6,7 @@
 #include "app/commanddispatch.h"
 #include "app/filecmds.h"
 #include "app/ui/programports.h"
+#include "common/dialogport.h"
 #include "common/ownfiles.h"
 #include "common/programend.h"
 #include "common/scripteddialogport.h"
@@ -342,8 +343,9 @@ TEST_F(AntNotesWiring, ADeckWithoutCommentsOpensWithoutAnotherDecksNotes) {
         QFile::remove(working);
     }
 
-    // Notes typed in a window left open while another deck of the name came in, and saved from
-    // it, are the user's text: Ant Notes for that deck leaves the file and names the window.
+    // Notes typed in a window left open while a request brought another deck of the name in
+    // (nobody asked about them) stay in that window, which no longer saves over the working file
+    // the next deck's notes take: its save asks for a name, and Ant Notes serves the new deck.
     {
         dialogs->clear();
         open(first);
@@ -352,19 +354,26 @@ TEST_F(AntNotesWiring, ADeckWithoutCommentsOpensWithoutAnotherDecksNotes) {
         antNotesButton();
         frmEditor* window = editorOf(working);
         ASSERT_NE(window, nullptr) << dialogs->messages().join('|').toStdString();
-        dialogs->clear();
-        open(other);
         window->scinWrap().SetText(QStringLiteral("typed for the first deck\r\n"));
-        window->Save();
         dialogs->clear();
-        dialogs->answerMsgBox(mb::Yes);
+        const BoxWait was = boxWait();
+        boxWait() = BoxWait::Automation;
+        open(other);
+        boxWait() = was;
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(window->holdsUnsavedText());
+        EXPECT_EQ(editorOf(working), nullptr);
+        dialogs->clear();
+        dialogs->cancelFile();
+        window->Save();
+        EXPECT_FALSE(QFileInfo::exists(working));
+        dialogs->clear();
+        dialogs->answerMsgBox(mb::No);
         antNotesButton();
-        QFile f(working);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "the typed notes were removed";
-        EXPECT_TRUE(f.readAll().startsWith("typed for the first deck\r\n"));
         ASSERT_EQ(dialogs->messages().size(), 1);
-        EXPECT_TRUE(dialogs->messages()[0].contains(QStringLiteral("window")))
-            << dialogs->messages()[0].toStdString();
+        EXPECT_EQ(dialogs->messages()[0], notCreated);
+        window->setExitAnswered(true);
+        window->close();
     }
 }
 
@@ -621,5 +630,63 @@ TEST_F(AntNotesWiring, NotesKeptInTheirDeckChangeOnlyItsComments) {
             QFile(deck).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
             QFile::remove(deck);
         }
+    }
+}
+
+// A notes window on a deck's working file goes with the deck: another description opened asks
+// about its changed text (Cancel stays), and no save there can write the text typed for one deck
+// over the notes the next deck of the name brought.
+TEST_F(AntNotesWiring, ANotesWindowGoesWithItsDeck) {
+    QString working;
+    ASSERT_NO_FATAL_FAILURE(useInstanceFolder(working));
+    const QByteArray bare = kBareDeck;
+    const QString first = dir.filePath(QStringLiteral("a/rlc.NEC"));
+    const QString second = dir.filePath(QStringLiteral("b/rlc.NEC"));
+    writeDeck(first, "CM First\r\nCM first deck's notes\r\n" + bare);
+    writeDeck(second, "CM Second\r\nCM second deck's notes\r\n" + bare);
+    const auto openPicked = [this](const QString& deck) {
+        int32_t status = 0;
+        bool cancelled = false;
+        bool reportFailure = false;
+        dialogs->answerFile({deck});
+        OpenDescriptionFile(VVariant::null(), false, 0, status, cancelled, reportFailure);
+        return cancelled;
+    };
+    const auto notes = [&] {
+        QFile f(working);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unread>");
+    };
+    struct Case {
+        int answer;  // to the window's question
+        bool stays;
+    };
+    for (const Case c : {Case{mb::Yes, false}, Case{mb::No, false}, Case{mb::Cancel, true}}) {
+        SCOPED_TRACE(c.answer);
+        dialogs->clear();
+        ASSERT_FALSE(openPicked(first));
+        dialogs->clear();
+        antNotesButton();
+        frmEditor* window = editorOf(working);
+        ASSERT_NE(window, nullptr) << dialogs->messages().join('|').toStdString();
+        window->scinWrap().SetText(QStringLiteral("typed for the first deck\r\n"));
+        dialogs->clear();
+        dialogs->answerMsgBox(c.answer);
+        if (c.answer == mb::Yes) {
+            dialogs->answerMsgBox(mb::No);  // the saved text is not kept in the deck
+        }
+        EXPECT_EQ(openPicked(second), c.stays) << dialogs->messages().join('|').toStdString();
+        ASSERT_FALSE(dialogs->messages().isEmpty());
+        EXPECT_EQ(dialogs->messages()[0],
+                  QStringLiteral("Contents have changed. Do you want to save?"));
+        EXPECT_EQ(workFileNames().descFilePath, c.stays ? first : second);
+        EXPECT_EQ(editorOf(working) != nullptr, c.stays);
+        EXPECT_EQ(notes(), c.stays ? QByteArray("first deck's notes\r\n")
+                                   : QByteArray("second deck's notes\r\n"));
+        if (c.stays) {
+            EXPECT_TRUE(window->holdsUnsavedText());
+            window->setExitAnswered(true);
+            window->close();
+        }
+        QApplication::processEvents();
     }
 }

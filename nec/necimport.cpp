@@ -1181,12 +1181,12 @@ void ImportNecFile(const QString& fileSpec, bool& failed, int32_t& refreshStatus
     PrepareLoadedDesc(curDesc(), args, virtMap);
     prepareStatus = 0;
 
-    // Over ground an azimuth cut below the horizon is taken at the same angle above it, where
-    // nec2c gives no field at all.
+    // Over ground an azimuth cut below the horizon is taken at the same angle above it. nec2c
+    // goes by theta as typed: past kNec2cLastThetaOverGround it gives no field at all; a negative
+    // theta it computes, as the cut above the horizon the program shows.
     if (const DescRec& r = curDesc().DescRecord;
         r.PlotTypeLetter == "A" && !staged.is3D && r.PlotAngle != askedElevation &&
-        std::remainder(askedElevation, 360.0f) < 0.0f &&
-        std::remainder(askedElevation - 90.0f, 180.0f) != 0.0f) {
+        90.0f - askedElevation > kNec2cLastThetaOverGround) {
         staged.report << QStringLiteral("RP: elevation ") + GeneralFormSng(askedElevation, true) +
                              QStringLiteral(" deg (theta ") +
                              GeneralFormSng(90.0f - askedElevation, true) +

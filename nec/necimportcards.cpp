@@ -942,7 +942,9 @@ void NecImportRun::CardRP() {
     st.is3D = false;
     float step = 0.0f;
     // Straight up or down every phi is one direction: a cut there holds one value all round.
-    if (nTheta == 1 && mode != 1 && std::remainder(f(5), 180.0f) == 0.0f) {
+    // Over ground nec2c gives none past kNec2cLastThetaOverGround, which the import names.
+    if (nTheta == 1 && mode != 1 && std::remainder(f(5), 180.0f) == 0.0f &&
+        !(r.GroundLetter != "F" && f(5) > kNec2cLastThetaOverGround)) {
         const bool up = std::remainder(f(5), 360.0f) == 0.0f;
         report.AddReportLine(
             QStringLiteral("RP: theta ") + GeneralFormSng(f(5)) +

@@ -29,6 +29,9 @@ QString QuotedCard(const QString& mnemonic, const QString& fieldText);
 // The excitation letter of an EX type for the current engine: "V", "I", "P" or "" (refused).
 QString ExTypeLetter(int32_t type);
 
+// Over ground nec2c gives every gain of a theta above this (as typed) as -999.99.
+inline constexpr float kNec2cLastThetaOverGround = 90.01f;
+
 // An LD card kept for the translation after the other cards.
 struct NecLoadCard {
     VArray<float, 1> values;

@@ -879,6 +879,44 @@ TEST_F(NecImport, DeckFormsNec2cReadsOtherwiseAreNamed) {
     }
 }
 
+// Over ground nec2c gives no field for a theta above 90.01 as typed, and computes any other,
+// a negative one below the horizon too: the report names a cut exactly where nec2c's gains are
+// not those of the cut the program shows.
+TEST_F(NecImport, AnAzimuthCutOverGroundIsNamedWhereNec2cGivesNoField) {
+    if (!haveNec2c()) {
+        GTEST_SKIP() << "/usr/bin/nec2c is not installed";
+    }
+    const struct {
+        const char* theta;
+        bool named;
+    } cases[] = {
+        {"99", true}, {"180", true}, {"269", true}, {"-91", false}, {"-179", false}, {"81", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.theta);
+        const QString deck =
+            QStringLiteral(
+                "CM Two wires\nCE\nGW 1 21 -2.6 0 6 2.6 0 6 .001\n"
+                "GW 2 21 -2.8 1.2 6 2.8 1.2 6 .001\nGE 1\nGN 1\n"
+                "EX 0 1 11 0 1 0\nFR 0 1 0 0 28.5 0\nRP 0 1 72 1000 %1 0 1 5\nEN\n")
+                .arg(QLatin1String(c.theta));
+        ASSERT_TRUE(import(deck, QStringLiteral("cut.nec")));
+        const QString said = reportText();
+        EXPECT_EQ(
+            said.contains(QStringLiteral("looks into the ground, where nec2c gives no field")),
+            c.named)
+            << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("nec2c gives the gain of that one direction")))
+            << said.toStdString();
+        const Nec2cResult typed = runNec2c(m_dir.path(), deck.toLatin1());
+        const Nec2cResult opened =
+            runNec2c(m_dir.path(), placedDeck(QStringLiteral("cut_again.nec")).toLatin1());
+        ASSERT_TRUE(typed.ok && opened.ok);
+        EXPECT_EQ(std::fabs(opened.maxGain - typed.maxGain) > 0.05, c.named)
+            << typed.maxGain << " " << opened.maxGain;
+    }
+}
+
 TEST_F(NecImport, ReportIsHeldDuringStartUp) {
     fileState().StartupReportKind = 1;
     ASSERT_TRUE(import(QStringLiteral("GW 1 5 0 0 0 0 0 1 .001\nGE 0\nEX 0 1 3 0 1 0\n")));

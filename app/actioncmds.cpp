@@ -299,7 +299,7 @@ void cmdFarFieldPlot(MMWork& w) {
             return;
         }
         changeState().SweepFlags &= ~int32_t(2);
-        if (!MayWriteOverUsersStepFiles()) {
+        if (!MayWriteOverUsersSweepFiles()) {
             w.out->status = mmstatus::PreRunStopped;
             runDriverState().LastRunCancelled = true;
             return;

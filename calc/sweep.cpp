@@ -553,41 +553,63 @@ void deriveStepCount() {
 
 }  // namespace
 
-bool MayWriteOverUsersStepFiles() {
-    if (!writesPatternFiles()) {
-        return true;
-    }
-    deriveStepCount();
+bool MayWriteOverUsersSweepFiles() {
     // What else stands there (read-only, a link, a pipe) stops the sweep at its step and stays.
-    QStringList users;
-    for (int32_t step = 1; step <= stepCount(); ++step) {
-        const QString path = patternFilePath(step);
-        if (QFileInfo(path).isFile() && ReplaceRefusal(path, false).isEmpty() && !IsOwnFile(path)) {
-            users << path;
+    const auto users = [](const QString& path) {
+        return QFileInfo(path).isFile() && ReplaceRefusal(path, false).isEmpty() &&
+               !IsOwnFile(path);
+    };
+    QStringList found;
+    if (writesPatternFiles()) {
+        deriveStepCount();
+        for (int32_t step = 1; step <= stepCount(); ++step) {
+            if (const QString path = patternFilePath(step); users(path)) {
+                found << path;
+            }
         }
     }
-    if (users.isEmpty()) {
+    // The data file is begun anew at the first step: its name may be one the description brought
+    // along, and a file of the user's may have come there since it was chosen.
+    const bool dataFile = writesDataFile() && users(calcState().SweepDataFileName);
+    if (dataFile) {
+        found << calcState().SweepDataFileName;
+    }
+    if (found.isEmpty()) {
         return true;
     }
     const int shown = 5;
-    QString list = users.mid(0, shown).join(kCrLf);
-    if (users.size() > shown) {
-        list += kCrLf + QStringLiteral("and %1 more").arg(users.size() - shown);
+    QString list = found.mid(0, shown).join(kCrLf);
+    if (found.size() > shown) {
+        list += kCrLf + QStringLiteral("and %1 more").arg(found.size() - shown);
+    }
+    const bool one = found.size() == 1;
+    QString writes = QStringLiteral("the pattern of each step to a file of its own");
+    QString names = QStringLiteral("Pattern Plots");
+    if (dataFile && one) {
+        writes = QStringLiteral("its data to the data file");
+        names = QStringLiteral("Data File");
+    } else if (dataFile) {
+        writes += QStringLiteral(" and its data to the data file");
+        names += QStringLiteral(" and Data File");
     }
     const bool yes =
-        MsgBox(QStringLiteral("The frequency sweep writes the pattern of each step to a file of "
-                              "its own. These files are there already and were not written by "
-                              "Tarvo:") +
+        MsgBox(QStringLiteral("The frequency sweep writes ") + writes +
+                   (one ? QStringLiteral(". This file is there already and was not written by "
+                                         "Tarvo:")
+                        : QStringLiteral(". These files are there already and were not written "
+                                         "by Tarvo:")) +
                    kCrLf + list + kCrLf + kCrLf +
-                   QStringLiteral("Write the sweep's patterns over them? No leaves them as they "
-                                  "are and runs no sweep; choose another name for Pattern Plots "
-                                  "in Setups > Frequency Sweep."),
+                   (one ? QStringLiteral("Write the sweep's file over it? No leaves it as it is "
+                                         "and runs no sweep; choose another name for ")
+                        : QStringLiteral("Write the sweep's files over them? No leaves them as "
+                                         "they are and runs no sweep; choose other names for ")) +
+                   names + QStringLiteral(" in Setups > Frequency Sweep."),
                mb::YesNo | mb::Exclamation | mb::DefaultButton2 | mb::UserOnly,
                QStringLiteral("Frequency Sweep")) == mb::Yes;
-    LogLine(QStringLiteral("Frequency sweep: %1 file(s) at its steps' names not written by the "
+    LogLine(QStringLiteral("Frequency sweep: %1 file(s) at its files' names not written by the "
                            "program (%2): ")
-                .arg(users.size())
-                .arg(users.first()) +
+                .arg(found.size())
+                .arg(found.first()) +
             (yes ? QStringLiteral("written over, as the user answered")
                  : QStringLiteral("left as they are, the sweep is not run")));
     return yes;

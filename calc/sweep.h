@@ -109,10 +109,11 @@ bool SweepStepCountFor(float start, float stop, float step, int32_t& count, QStr
 QString SweepPlotBase(const QString& chosen);
 
 void BeginSweep();
-// Before a sweep that writes pattern files is run: where a writable plain file the program did
-// not write stands at a step's name, the user is asked once whether the sweep may write over it.
-// False when he says No (nobody to ask answers No): the sweep is not run.
-bool MayWriteOverUsersStepFiles();
+// Before a sweep that writes pattern files or a data file is run: where a writable plain file the
+// program did not write stands at a step's name or the data file's, the user is asked once
+// whether the sweep may write over it. False when he says No (nobody to ask answers No): the
+// sweep is not run.
+bool MayWriteOverUsersSweepFiles();
 // Before the run of every step, the first included: CurFreqMHz follows the step.
 void SetSweepStepFrequency();
 // After every step's run (also a failed one): records the step, writes its outputs, and after the

@@ -76,6 +76,11 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     f.write(bytes);
 }
 
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 // Takes a planted entry away again: some roads work in the same folder every round.
 void unplant(const QString& path) {
     const QFileInfo info(path);
@@ -1569,6 +1574,48 @@ TEST_F(OwnRoads, ASweepStopsAtAStepsNameItMayNotReplace) {
         EXPECT_TRUE(said.contains(QStringLiteral("stopped at step 2 of 3"))) << said.toStdString();
         EXPECT_TRUE(said.contains(QLatin1String(c.told))) << said.toStdString();
         unplant(second);
+        removeOwnEngineWiring(dialogs);
+        resetAll();
+    }
+}
+
+// The data file is begun anew by a sweep's first step: a file of the user's under its name (come
+// there after it was chosen, or named by a description he opened) is written over only when he
+// says so, as the step files are; one the program wrote goes without a question.
+TEST_F(OwnRoads, ASweepAsksBeforeWritingOverAUsersDataFile) {
+    struct Case {
+        const char* what;
+        bool own;
+        int answer;
+        bool writtenOver;
+    };
+    const Case cases[] = {
+        {"his file, No", false, mb::No, false},
+        {"his file, Yes", false, mb::Yes, true},
+        {"the program's file", true, mb::No, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        wire(dir.filePath(QStringLiteral("data%1").arg(++n)));
+        const QString out = cfg().OF7Path;
+        setSweep(out, 2);
+        const QString data = calcState().SweepDataFileName;
+        writeFile(data, "his own measurements");
+        if (c.own) {
+            RecordOwnFile(data);
+        }
+        dialogs->clear();
+        dialogs->answerMsgBox(c.answer);
+        {
+            testsupport::Watchdog guard(QStringLiteral("FF Plot of a sweep"));
+            MM(111);
+        }
+        const QString said = dialogs->messages().join('|');
+        EXPECT_EQ(said.contains(data), !c.own) << said.toStdString();
+        EXPECT_EQ(readFile(data) != QByteArray("his own measurements"), c.writtenOver)
+            << readFile(data).left(200).toStdString();
+        EXPECT_EQ(QFileInfo::exists(out + QStringLiteral("pp.P2")), c.writtenOver);
         removeOwnEngineWiring(dialogs);
         resetAll();
     }

@@ -413,6 +413,7 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
     QString lastRunCard;
     // The FR card the first run computes at: the last one before it.
     int32_t runFrLine = 0;
+    QString runFrText;
     bool enSeen = false;
     try {
         bool runsEnded = false;
@@ -423,6 +424,7 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
             }
             if (firstRunLine == 0 && mn == QLatin1String("FR")) {
                 runFrLine = lineCounter;
+                runFrText = line;
             }
             if (!runsEnded && isOneOf(mn, {"RP", "NE", "NH", "XQ"})) {
                 firstRunLine = firstRunLine == 0 ? lineCounter : firstRunLine;
@@ -533,11 +535,21 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
             }
         } else if (mn == QLatin1String("FR")) {
             if (!frSeen && lineCounter < runFrLine) {
+                // The later one may be a frequency neither computes at.
+                VArray<float, 1> later;
+                VArray<QString, 1> laterTexts;
+                int32_t laterFields = 0;
+                QString laterText = runFrText;
+                reader.SplitCardFields(laterText, mn, later, laterTexts, laterFields);
                 run.report.AddReportLine(
                     QStringLiteral("Line ") + QString::number(lineCounter) +
                     QStringLiteral(": FR followed by another FR card before the run (line ") +
                     QString::number(runFrLine) +
-                    QStringLiteral("): nec2c computes at the later one, and so does Tarvo: ") +
+                    (later(5) > 0.0f
+                         ? QStringLiteral("): nec2c computes at the later one, and so does Tarvo: ")
+                         : QStringLiteral("): nec2c takes the later one, where it computes no "
+                                          "numbers; Tarvo takes neither (see line ") +
+                               QString::number(runFrLine) + QStringLiteral("): ")) +
                     QuotedCard(mn, split()));
             } else if (!frSeen) {
                 frSeen = true;
@@ -830,6 +842,15 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
     bool loadCardsRead = false;
     bool structureEnded = false;
     bool nec2cStopped = false;
+    int32_t frsBetweenRuns = 0;
+    // Tag 0 names segments by their number; another tag is a wire's.
+    const auto tagOnAWire = [&](int32_t tag) {
+        bool found = tag == 0;
+        for (int32_t i = 1; i <= run.seg.NecSegCount && !found; ++i) {
+            found = run.seg.NecSegTable(1, i) == tag;
+        }
+        return found;
+    };
     file.seek(firstCardPos);
     // The comment reader counted the first card, which is read again here.
     lineCounter = std::max(0, lineCounter - 1);
@@ -867,9 +888,29 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
         }
         // A card nec2c does not know, or does not take where it stands: it stops there and
         // computes nothing. The first such card is named.
-        const QString labelError = !mn.isEmpty() && !isOneOf(mn, {"CM", "CE"}) && !nec2cStopped
-                                       ? nec2cLabelError(mn, structureEnded)
-                                       : QString();
+        QString labelError = !mn.isEmpty() && !isOneOf(mn, {"CM", "CE"}) && !nec2cStopped
+                                 ? nec2cLabelError(mn, structureEnded)
+                                 : QString();
+        // nec2c reads a card's numbers before its mnemonic: a number it refuses is its error.
+        const int32_t nec2cFields = nec2cFieldCount(mn);
+        const QStringList asRead = nec2cFieldTexts(asWritten.mid(2));
+        const auto fieldAsRead = [&](int i) {
+            return asRead.size() == fields ? asRead[i - 1] : texts(i);
+        };
+        const bool stopNamed = !labelError.isEmpty();
+        for (int i = 1; stopNamed && i <= std::min(fields, nec2cFields); ++i) {
+            const bool whole = i <= nec2cInts(mn);
+            const QChar bad = nec2cRefusedChar(fieldAsRead(i), whole);
+            if (!bad.isNull()) {
+                labelError =
+                    (structureEnded ? QStringLiteral("COMMAND") : QStringLiteral("GEOMETRY")) +
+                    QStringLiteral(" DATA CARD \"") + visibleText(mn) +
+                    QStringLiteral("\" ERROR: NON-NUMERICAL CHARACTER '") + visibleText(bad) +
+                    (whole ? QStringLiteral("' IN INTEGER FIELD")
+                           : QStringLiteral("' IN FLOAT FIELD"));
+                break;
+            }
+        }
         if (!labelError.isEmpty()) {
             nec2cStopped = true;
             const bool known = nec2cLabelError(mn, !structureEnded).isEmpty();
@@ -898,7 +939,6 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
                 QStringLiteral(") and runs nothing after it; ") + tarvo + QLatin1Char('.'));
         }
         structureEnded = structureEnded || mn == QLatin1String("GE");
-        const int32_t nec2cFields = nec2cFieldCount(mn);
         if (passedOver > 0 && passedOver <= nec2cFields) {
             run.report.AddReportLine(QStringLiteral("Line ") + QString::number(lineCounter) +
                                      QStringLiteral(": text before a number, or without one, is "
@@ -930,23 +970,26 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
         }
         if (lineCounter > firstRunLine && lineCounter < lastRunLine &&
             isOneOf(mn, {"LD", "FR", "EX", "GN", "GD", "TL", "NT", "EK", "KH"})) {
-            run.report.AddReportLine(at + mn +
-                                     QStringLiteral(" between two runs: nec2c "
-                                                    "computes the run on line ") +
-                                     QString::number(firstRunLine) +
-                                     QStringLiteral(" without it and the later ones with it, "
-                                                    "Tarvo its one run with it: ") +
-                                     QuotedCard(mn, line));
+            // Tarvo's one frequency is the FR before the first run, where the deck has one.
+            bool leftOut = false;
+            if (mn == QLatin1String("FR")) {
+                leftOut = runFrLine != 0 || frsBetweenRuns > 0;
+                ++frsBetweenRuns;
+            }
+            run.report.AddReportLine(
+                at + mn + QStringLiteral(" between two runs: nec2c computes the run on line ") +
+                QString::number(firstRunLine) +
+                QStringLiteral(" without it and the later ones with it; Tarvo computes its one "
+                               "run ") +
+                (leftOut ? QStringLiteral("without it: ") : QStringLiteral("with it: ")) +
+                QuotedCard(mn, line));
         }
         // nec2c stops at a load whose segments end before they start or whose tag no wire has.
         if (mn == QLatin1String("LD") && fields >= 1 && values(1) >= 0.0f) {
             const int32_t tag = necWhole(values(2));
             const int32_t from = necWhole(values(3));
             const int32_t thru = necWhole(values(4));
-            bool tagFound = tag == 0;
-            for (int32_t i = 1; i <= run.seg.NecSegCount && !tagFound; ++i) {
-                tagFound = run.seg.NecSegTable(1, i) == tag;
-            }
+            const bool tagFound = tagOnAWire(tag);
             QString fault;
             if (thru != 0 && from > thru) {
                 fault = QStringLiteral("the load's segments end before they start (%1 to %2)")
@@ -967,6 +1010,19 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
                                           "nothing")
                                .arg(tag)) +
                     QStringLiteral("; Tarvo leaves it out: ") + QuotedCard(mn, line));
+            }
+        }
+        // A voltage source on a tag no wire has stops nec2c as it reads the card.
+        if (mn == QLatin1String("EX") && fields >= 2 && (values(1) == 0.0f || values(1) == 5.0f)) {
+            const int32_t tag = necWhole(values(2));
+            if (!tagOnAWire(tag)) {
+                run.report.AddReportLine(
+                    at +
+                    QStringLiteral("the source's tag %1 is no wire's: nec2c stops at the card (NO "
+                                   "SEGMENT HAS AN ITAG OF %1) and runs nothing after it; Tarvo "
+                                   "leaves it out: ")
+                        .arg(tag) +
+                    QuotedCard(mn, line));
             }
         }
         if (mn == QLatin1String("LD") && fields >= 1 && values(1) == -1.0f && loadCardsRead) {
@@ -992,10 +1048,9 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
         // The card is read anyway, as the Fortran NEC-2 reads a D exponent or a point in a whole
         // number, but a mistyped number is named so the user can find it; where nec2c stops at
         // the card, the deck runs in nec2c no more, which is named with nec2c's own error.
-        const QStringList asRead = nec2cFieldTexts(asWritten.mid(2));
-        for (int i = 1; i <= fields; ++i) {
+        for (int i = 1; i <= fields && !stopNamed; ++i) {
             const bool whole = i <= nec2cInts(mn);
-            const QString field = asRead.size() == fields ? asRead[i - 1] : texts(i);
+            const QString field = fieldAsRead(i);
             const bool refused = i <= nec2cFields && nec2cRefuses(field, whole);
             if (!texts(i).isEmpty() && (refused || !kWholeNumber.match(texts(i)).hasMatch())) {
                 QString said = QStringLiteral("\" is not a number and reads as ");

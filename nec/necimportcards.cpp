@@ -983,6 +983,15 @@ void NecImportRun::CardRP() {
     } else {
         step = 1.0f;
         report.AddReportMessage(240);
+        const int32_t points = nTheta == 1 ? nPhi : nTheta;
+        if (points > 1) {
+            report.AddReportLine(
+                QStringLiteral("RP: nec2c computes the %1 points of a step of 0 in the one "
+                               "direction theta %2, phi %3, which is no pattern: its gains "
+                               "differ from Tarvo's cut.")
+                    .arg(points)
+                    .arg(GeneralFormSng(f(5)), GeneralFormSng(f(6))));
+        }
     }
     r.Step2D = step;
     st.activeStep = step;

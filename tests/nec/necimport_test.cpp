@@ -629,7 +629,15 @@ TEST_F(NecImport, DeckFormsNec2cReadsOtherwiseAreNamed) {
          head + load + src + rp + QStringLiteral("FR 0 1 0 0 29.5 0\nEN\n"),
          "Line 8: FR after the deck's last run (RP on line 7)", SameZ, ""},
         {"a load between two runs", head + src + fr + rp + load + rp + QStringLiteral("EN\n"),
-         "Line 8: LD between two runs: nec2c computes the run on line 7 without it", Told, ""},
+         "Line 8: LD between two runs: nec2c computes the run on line 7 without it and the later "
+         "ones with it; Tarvo computes its one run with it",
+         Told, ""},
+        {"a frequency between two runs",
+         head + load + src + fr + rp + QStringLiteral("FR 0 1 0 0 29.5 0\n") + rp +
+             QStringLiteral("EN\n"),
+         "Line 9: FR between two runs: nec2c computes the run on line 8 without it and the later "
+         "ones with it; Tarvo computes its one run without it",
+         Told, ""},
         {"LD -1 after a load", head + load + QStringLiteral("LD -1\n") + rest,
          "Line 6: LD -1 after loads", OtherZ, ""},
         {"LD -1 before any load", head + QStringLiteral("LD -1\n") + load + rest, "", SameZ, ""},
@@ -669,6 +677,11 @@ TEST_F(NecImport, DeckFormsNec2cReadsOtherwiseAreNamed) {
          "Line 7: FR followed by another FR card before the run (line 8): nec2c computes at the "
          "later one, and so does Tarvo: FR 0 1 0 0 25 0",
          SameZ, ""},
+        {"two frequencies before the run, the later at 0 MHz",
+         head + load + src + fr + QStringLiteral("FR 0 1 0 0 0 0\n") + rp + QStringLiteral("EN\n"),
+         "Line 7: FR followed by another FR card before the run (line 8): nec2c takes the later "
+         "one, where it computes no numbers; Tarvo takes neither (see line 8): FR 0 1 0 0 28.5 0",
+         Told, ""},
         {"FR 0",
          head + load + src + QStringLiteral("FR 0 1 0 0 0 0\n") + rp + QStringLiteral("EN\n"),
          "Line 7: FR at 0 MHz, where nec2c computes no numbers", Told, ""},
@@ -746,6 +759,13 @@ TEST_F(NecImport, DeckFormsNec2cReadsOtherwiseAreNamed) {
          "Line 6: \"20\" is no card nec2c knows: nec2c stops at it (FAULTY DATA CARD LABEL AFTER "
          "GEOMETRY SECTION)",
          Nec2cStops, "FAULTY DATA CARD LABEL AFTER GEOMETRY SECTION"},
+        // nec2c reads the numbers of the line the carriage return begins before its mnemonic.
+        {"a carriage return inside a card before a number nec2c refuses",
+         head + load + QStringLiteral("EX 0 1 6\r,0,1.,0.\n") + fr + rp + QStringLiteral("EN\n"),
+         "Line 7: \",0,1.,0.\" is no card nec2c knows: nec2c stops at it (COMMAND DATA CARD \",0\" "
+         "ERROR: NON-NUMERICAL CHARACTER '.' IN INTEGER FIELD) and runs nothing after it; Tarvo "
+         "passes it over.",
+         Nec2cStops, "COMMAND DATA CARD \",0\" ERROR"},
         {"a second GE", head + QStringLiteral("GE 0\n") + load + rest,
          "Line 5: a second GE, after the structure's cards have ended: nec2c stops at it (FAULTY "
          "DATA CARD LABEL AFTER GEOMETRY SECTION) and runs nothing after it; Tarvo reads on past "
@@ -764,6 +784,11 @@ TEST_F(NecImport, DeckFormsNec2cReadsOtherwiseAreNamed) {
          "(DATA FAULT ON LOADING CARD) and runs nothing after it; Tarvo leaves it out: "
          "LD 4 1 5 3 10 20",
          Nec2cStops, "DATA FAULT ON LOADING CARD"},
+        {"a source on a tag no wire has",
+         head + load + QStringLiteral("EX 0 9 6 0 1 0\n") + fr + rp + QStringLiteral("EN\n"),
+         "Line 6: the source's tag 9 is no wire's: nec2c stops at the card (NO SEGMENT HAS AN "
+         "ITAG OF 9) and runs nothing after it; Tarvo leaves it out: EX 0 9 6 0 1 0",
+         Nec2cStops, "NO SEGMENT HAS AN ITAG OF 9"},
         {"a load on a tag no wire has", head + QStringLiteral("LD 4 9 3 3 10 20\n") + rest,
          "Line 5: the load's tag 9 is no wire's: nec2c stops at the deck's first run (LOADING "
          "DATA CARD ERROR, NO SEGMENT HAS AN ITAG = 9) and computes nothing; Tarvo leaves it out: "
@@ -819,6 +844,11 @@ TEST_F(NecImport, DeckFormsNec2cReadsOtherwiseAreNamed) {
          raised + QStringLiteral("GN 1\n") + load + src + fr +
              QStringLiteral("RP 0 1 73 1000 81 0 0 5\nEN\n"),
          "", SameZ, ""},
+        {"an azimuth cut of step 0",
+         head + load + src + fr + QStringLiteral("RP 0 1 73 1000 90 0 0 0\nEN\n"),
+         "RP: nec2c computes the 73 points of a step of 0 in the one direction theta 90, phi 0, "
+         "which is no pattern: its gains differ from Tarvo's cut.",
+         Told, ""},
         {"RP of one direction at the horizon",
          head + load + src + fr + QStringLiteral("RP 0 1 1 1000 90 0 0 0\nEN\n"), "", SameZ, ""},
         // The card's remark is quoted apart from it.

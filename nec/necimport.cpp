@@ -971,7 +971,7 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
         if (lineCounter > firstRunLine && lineCounter < lastRunLine &&
             isOneOf(mn, {"LD", "FR", "EX", "GN", "GD", "TL", "NT", "EK", "KH"})) {
             // Tarvo's one frequency is the FR before the first run, where the deck has one.
-            bool leftOut = false;
+            bool leftOut = mn == QLatin1String("GD") && run.rpRead;
             if (mn == QLatin1String("FR")) {
                 leftOut = runFrLine != 0 || frsBetweenRuns > 0;
                 ++frsBetweenRuns;

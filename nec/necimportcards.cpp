@@ -766,6 +766,15 @@ void NecImportRun::CardGN() {
 }
 
 void NecImportRun::CardGD() {
+    // nec2c reads its cards in order: the pattern of an RP before the card is computed without it.
+    if (rpRead && !engineState().CurCEIsNEC5) {
+        report.AddReportLine(QStringLiteral("Line ") + QString::number(lineNo) +
+                             QStringLiteral(": GD after the RP card whose pattern Tarvo computes: "
+                                            "nec2c computes that pattern without it; Tarvo leaves "
+                                            "it out too:"));
+        notTranslated();
+        return;
+    }
     if (!engineState().CurCEIsNEC5) {
         cliffDielC = f(5);
         cliffCond = f(6);

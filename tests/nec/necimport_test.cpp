@@ -809,6 +809,14 @@ TEST_F(NecImport, DeckFormsNec2cReadsOtherwiseAreNamed) {
          raised + QStringLiteral("GN 1\nGD 0 0 0 0 13 .005 0 0\n") + load + src + fr +
              QStringLiteral("RP 3 1 73 1000 70 0 0 5\nEN\n"),
          "", Told, ""},
+        // nec2c computes the first pattern before it reads the medium.
+        {"RP 3 before its GD",
+         raised + QStringLiteral("GN 1\n") + load + src + fr +
+             QStringLiteral("RP 3 1 73 1000 70 0 0 5\nGD 0 0 0 0 13 .005 10 0\n") +
+             QStringLiteral("RP 3 1 73 1000 70 0 0 5\nEN\n"),
+         "Line 10: GD after the RP card whose pattern Tarvo computes: nec2c computes that pattern "
+         "without it; Tarvo leaves it out too:",
+         Nec2cNaN, ""},
         // A medium nec2c computes with, which the description cannot hold.
         {"RP 3 over a GD of permittivity 0",
          raised + QStringLiteral("GN 1\nGD 0 0 0 0 0 .01 10 0\n") + load + src + fr +

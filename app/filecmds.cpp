@@ -195,6 +195,9 @@ void CarryNotesFile(const QString& sourceNotes, const QString& newDescPath, bool
             mb::OKOnly | mb::Exclamation);
     } else if (replaceWithoutAsking || deckNotes) {
         RecordOwnFile(target);
+        if (deckNotes) {
+            NoteDeckNotesWritten(target, newDescPath);
+        }
     }
 }
 
@@ -529,7 +532,13 @@ void SaveDescriptionFileAs(bool& cancelled, bool& failed) {
         QString notesPath;
         QString notesName;
         GetNotesFileName(fileName, workFileNames().tempFilePath, notesPath, notesName);
-        if (!QFileInfo(notesPath).isFile()) {
+        // A working notes file goes into the deck only where the program wrote it for this deck
+        // or the one at hand: a file of the user's by that name is no notes of the description.
+        const bool ownNotes =
+            !notesName.isEmpty() ||
+            (IsOwnFile(notesPath) && !QFileInfo(notesPath).isSymLink() &&
+             (DeckNotesAreFor(notesPath, fileName) || DeckNotesAreFor(notesPath, nameBefore.path)));
+        if (!QFileInfo(notesPath).isFile() || !ownNotes) {
             notesPath.clear();
         }
         int32_t status = 0;

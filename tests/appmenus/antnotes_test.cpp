@@ -82,6 +82,15 @@ protected:
         workFileNames().tempFilePath = inst + QStringLiteral("/$NTEMP");
         working = inst + QStringLiteral("/$NTEMP_rlc.txt");
     }
+    // As a name given with the command: the deck must open.
+    void openNamed(const QString& deck) {
+        int32_t status = 0;
+        bool cancelled = false;
+        bool reportFailure = false;
+        dialogs->clear();
+        OpenDescriptionFile(VVariant(deck), false, 0, status, cancelled, reportFailure);
+        ASSERT_EQ(status, 0) << deck.toStdString();
+    }
     static constexpr const char* kBareDeck =
         "CE\r\nGW 1 11 0 0 -5.1 0 0 5.1 .001\r\nGE 0\r\n"
         "EX 0 1 6 0 1 0\r\nFR 0 1 0 0 14.2 0\r\nEN\r\n";
@@ -479,12 +488,7 @@ TEST_F(AntNotesWiring, NotesKeptInTheirDeckChangeOnlyItsComments) {
     QByteArray lfCards = cards;
     lfCards.replace("\r\n", "\n");
     const auto open = [this](const QString& deck) {
-        int32_t status = 0;
-        bool cancelled = false;
-        bool reportFailure = false;
-        dialogs->clear();
-        OpenDescriptionFile(VVariant(deck), false, 0, status, cancelled, reportFailure);
-        ASSERT_EQ(status, 0) << deck.toStdString();
+        ASSERT_NO_FATAL_FAILURE(openNamed(deck));
         ASSERT_EQ(workFileNames().descFilePath, deck);
     };
     // As the notes window does: created on Yes where the deck had none, saved with the text.
@@ -688,5 +692,47 @@ TEST_F(AntNotesWiring, ANotesWindowGoesWithItsDeck) {
             window->close();
         }
         QApplication::processEvents();
+    }
+}
+
+// Save As into a deck takes the working notes file of the new name as its comments only where the
+// program wrote it: a file of the user's by that name is not put into the deck.
+TEST_F(AntNotesWiring, SavingAsADeckTakesNoUsersFileForItsComments) {
+    QString working;
+    ASSERT_NO_FATAL_FAILURE(useInstanceFolder(working));
+    const QString first = dir.filePath(QStringLiteral("a/rlc.NEC"));
+    writeDeck(first, kBareDeck);
+    const QString saved = dir.filePath(QStringLiteral("n/new.NEC"));
+    QDir().mkpath(QFileInfo(saved).path());
+    const QString theirs = QFileInfo(working).path() + QStringLiteral("/$NTEMP_new.txt");
+    const QString outside = dir.filePath(QStringLiteral("outside"));
+    using testsupport::UserKind;
+    for (const UserKind kind : {UserKind::Regular, UserKind::ReadOnly, UserKind::Link}) {
+        SCOPED_TRACE(testsupport::userKindName(kind));
+        ASSERT_NO_FATAL_FAILURE(openNamed(first));
+        QFile::remove(theirs);
+        QDir(outside).removeRecursively();
+        testsupport::plantUserEntry(theirs, kind, outside);
+        const QString before = testsupport::lookAtEntry(theirs);
+        QFile planted(theirs);
+        ASSERT_TRUE(planted.open(QIODevice::ReadOnly));
+        const QByteArray text = planted.readAll().trimmed();
+        planted.close();
+        ASSERT_FALSE(text.isEmpty());
+        dialogs->clear();
+        dialogs->answerFile({saved});
+        dialogs->answerNotesAction(mb::No);
+        bool cancelled = false;
+        bool failed = false;
+        SaveDescriptionFileAs(cancelled, failed);
+        ASSERT_FALSE(failed);
+        ASSERT_FALSE(cancelled);
+        QFile deck(saved);
+        ASSERT_TRUE(deck.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(deck.readAll().contains(text.left(20)));
+        EXPECT_EQ(testsupport::lookAtEntry(theirs), before);
+        QFile(theirs).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        QFile::remove(theirs);
+        QFile::remove(saved);
     }
 }

@@ -299,6 +299,7 @@ QString writeTrace(const QStringList& args) {
     // The link's folder goes at the session's end, with only what the link made in it: a trace
     // there would keep it for good, or go with it.
     if (inLinkFolder(path)) {
+        const FailureLines failure;
         LogLine(QStringLiteral("AutoQX: no trace written into the link's own folder: ") + path);
         return num(vberr::PermissionDenied);
     }
@@ -326,6 +327,7 @@ QString writeTrace(const QStringList& args) {
     const int32_t tableStatus = otherType ? 0 : runStatusOf(107, a.AutoFlags);
     QString reply;
     if (otherType) {
+        const FailureLines failure;
         LogLine(QStringLiteral("AutoQX: no trace written, the pattern is of plot type ") + made +
                 QStringLiteral(", not ") + wanted);
         reply = QString::fromLatin1(kAutoReplyOtherPlotType);
@@ -347,6 +349,8 @@ QString writeTrace(const QStringList& args) {
             reply = kFileReasons.contains(e.number())
                         ? num(e.number())
                         : QString::fromLatin1(kAutoReplyTraceTooLarge);
+            // Past the requests' share of the log too: the reply leaves the reason to the log.
+            const FailureLines failure;
             if (!kFileReasons.contains(e.number())) {
                 LogLine(QStringLiteral("AutoQX: no trace written, the pattern does not fit a trace "
                                        "file (error %1)")

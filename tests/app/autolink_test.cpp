@@ -2104,6 +2104,11 @@ TEST_F(AutoLinkWiring, PastTheSharesEndARequestsFailureIsWrittenAndItsDroppedLin
     }
     MarkDescChanged(5, true);
     EXPECT_EQ(ask(QStringLiteral("3")), QString::fromLatin1(kAutoReplySweepStopped));
+    // A trace the system refuses leaves its reason to the log (the reply says only "another
+    // reason of the system").
+    const QString tooLong =
+        QStringLiteral("6||") + QString(300, QLatin1Char('y')) + QStringLiteral(".PF");
+    EXPECT_EQ(ask(tooLong), QStringLiteral("57"));
     EXPECT_FALSE(ask(QStringLiteral("1")).isEmpty());
     FlushAutoRequestRepeats(true);
     const QString log = sessionLog().pendingLines;
@@ -2113,6 +2118,8 @@ TEST_F(AutoLinkWiring, PastTheSharesEndARequestsFailureIsWrittenAndItsDroppedLin
     const QString past = log.mid(cutAt);
     EXPECT_FALSE(past.contains(QStringLiteral("AutoQX request: 3"))) << log.toStdString();
     EXPECT_TRUE(past.contains(QStringLiteral("sweep stopped at step 3 of 4"))) << log.toStdString();
+    EXPECT_FALSE(past.contains(tooLong)) << log.toStdString();
+    EXPECT_TRUE(past.contains(QStringLiteral("AutoQX: no trace written: "))) << log.toStdString();
     EXPECT_FALSE(past.contains(QStringLiteral("a line of the request"))) << log.toStdString();
     static const QRegularExpression dropped(
         QStringLiteral("; (\\d+) more line\\(s\\) of theirs, past the first 200 of a request, "

@@ -573,6 +573,9 @@ TEST_F(CCMenus, ItemRefusedWhileARequestAsksTheUserNamesTheQuestion) {
         EXPECT_TRUE(told.contains(QStringLiteral("your answer"))) << told.toStdString();
         EXPECT_FALSE(told.contains(QStringLiteral("once the command has ended")))
             << told.toStdString();
+        // The box stands in front of the question: the key that closes it must not reach the
+        // question (Enter would answer Yes), so the question waits until the box is closed.
+        EXPECT_TRUE(dialogs.asked().last().waited);
         EXPECT_TRUE(QTest::qWaitFor([&] { return question.isActiveWindow(); }));
         EXPECT_TRUE(dispatcher.calls.isEmpty());
     }

@@ -118,6 +118,18 @@ bool refusedForUnsavedText(QString& reply) {
     return true;
 }
 
+// Whether an edit window refuses the entry typed in it (a letter for a number), which a request
+// closing the window would drop: the request is not carried out, and the log says why.
+bool entryRefused(const QString& outcome) {
+    bool committed = true;
+    CommitEditWindows(committed);
+    if (!committed) {
+        LogLine(QStringLiteral("AutoQX: ") + outcome +
+                QStringLiteral(": an edit window holds an entry it refuses"));
+    }
+    return !committed;
+}
+
 QString num(int32_t v) {
     return QString::number(v);
 }
@@ -227,6 +239,11 @@ QString openDescription(const QStringList& args) {
         if (status != 0 && status != -2) {
             return num(status);
         }
+    }
+    // Closing the windows would drop a row an edit window refuses: it stays to be mended, as
+    // the Open button leaves it.
+    if (entryRefused(QStringLiteral("no description is opened"))) {
+        return QString::fromLatin1(kAutoReplyUnsavedText);
     }
     UnloadAllForms(static_cast<int16_t>(a.AutoFlags));
     if (args.isEmpty()) {
@@ -417,12 +434,7 @@ QString traceView(const QStringList& args) {
     // half-typed in a window goes in first, and the changes are kept aside as an open keeps them.
     // The windows close only once the mode is entered: a refused entry leaves them as they were
     // (a cell its window refuses stays there to be mended, as View > TraceView leaves it).
-    bool committed = true;
-    CommitEditWindows(committed);
-    if (!committed) {
-        LogLine(
-            QStringLiteral("AutoQX: Trace View is not entered: an edit window holds an "
-                           "entry it refuses"));
+    if (entryRefused(QStringLiteral("Trace View is not entered"))) {
         return QStringLiteral("-4");
     }
     const KeptDescription kept = keepChangedDescriptionAside();

@@ -1764,38 +1764,58 @@ TEST_F(AutoLinkWiring, NoRequestLosesTheChangedDescription) {
     resetUndoState();
 }
 
-// Request 7 while the Wires window holds a row its check refuses (a letter typed for a number):
-// as View > TraceView, it is not carried out, since entering would close the window and drop
-// the row; the window stays with what was typed, to be mended.
-TEST_F(AutoLinkWiring, ATraceViewRequestLeavesARefusedRowToBeMended) {
+// Request 7 or 1 while the Wires window holds a row its check refuses (a letter typed for a
+// number): as View > TraceView and the Open button, it is not carried out, since entering or
+// opening would close the window and drop the row; the window stays with what was typed, to be
+// mended.
+TEST_F(AutoLinkWiring, ARequestThatWouldCloseARefusedRowLeavesItToBeMended) {
     ASSERT_NO_FATAL_FAILURE(saveOtherDescription());
-    editors().show(QStringLiteral("G"), WiresGridPos{});
-    frmMenus* wires = editorWindows()->window(QStringLiteral("G"));
-    ASSERT_NE(wires, nullptr);
-    const float storedX = curDesc().WireEnds(1, 1, 1);
-    const QModelIndex cell = wires->model().indexOf(0, wires->editor().layout().EndCol[1]);
-    wires->grid().setCurrentIndex(cell);
-    wires->grid().setFocus();
-    for (const QChar k : QStringLiteral("x7")) {
-        QWidget* editor = wires->grid().delegate().openEditor();
-        QTest::keyClicks(editor ? editor : &wires->grid(), QString(k));
+    const QString other = dir.filePath(QStringLiteral("Other.QX"));
+    // Entering Trace View and opening a file both close the edit windows.
+    const struct {
+        QString request;
+        QString reply;
+    } cases[] = {
+        {QStringLiteral("7|2"), QStringLiteral("-4")},
+        {QStringLiteral("1|") + other, QString::fromLatin1(kAutoReplyUnsavedText)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.request.toStdString());
+        editors().show(QStringLiteral("G"), WiresGridPos{});
+        frmMenus* wires = editorWindows()->window(QStringLiteral("G"));
+        ASSERT_NE(wires, nullptr);
+        const float storedX = curDesc().WireEnds(1, 1, 1);
+        const QModelIndex cell = wires->model().indexOf(0, wires->editor().layout().EndCol[1]);
+        wires->grid().setCurrentIndex(cell);
+        wires->grid().setFocus();
+        for (const QChar k : QStringLiteral("x7")) {
+            QWidget* editor = wires->grid().delegate().openEditor();
+            QTest::keyClicks(editor ? editor : &wires->grid(), QString(k));
+            QApplication::processEvents();
+        }
+        ASSERT_NE(wires->grid().delegate().openEditor(), nullptr);
+        // The trace dialog, were it reached, is cancelled.
+        dialogs->cancelFile();
+        const qsizetype logFrom = sessionLog().pendingLines.size();
+        EXPECT_EQ(ask(c.request), c.reply);
+        const QString log = sessionLog().pendingLines.mid(logFrom);
+        EXPECT_FALSE(log.contains(QStringLiteral("Starting TraceViewMode"))) << log.toStdString();
+        EXPECT_FALSE(log.contains(QStringLiteral("Opening "))) << log.toStdString();
+        EXPECT_FALSE(shellState().TraceViewMode);
+        EXPECT_TRUE(editors().isShown(QStringLiteral("G")));
+        EXPECT_EQ(editorWindows()->window(QStringLiteral("G")), wires);
+        EXPECT_FLOAT_EQ(curDesc().WireEnds(1, 1, 1), storedX);
+        if (shellState().TraceViewMode) {
+            ask(QStringLiteral("7|1"));
+        }
+        if (editorWindows()->window(QStringLiteral("G")) == wires) {
+            if (QWidget* editor = wires->grid().delegate().openEditor()) {
+                QTest::keyClick(editor, Qt::Key_Escape);
+            }
+        }
+        editors().unload(QStringLiteral("G"));
         QApplication::processEvents();
     }
-    ASSERT_NE(wires->grid().delegate().openEditor(), nullptr);
-    // The trace dialog, were it reached, is cancelled.
-    dialogs->cancelFile();
-    const qsizetype logFrom = sessionLog().pendingLines.size();
-    EXPECT_EQ(ask(QStringLiteral("7|2")), QStringLiteral("-4"));
-    const QString log = sessionLog().pendingLines.mid(logFrom);
-    EXPECT_FALSE(log.contains(QStringLiteral("Starting TraceViewMode"))) << log.toStdString();
-    EXPECT_FALSE(shellState().TraceViewMode);
-    EXPECT_TRUE(editors().isShown(QStringLiteral("G")));
-    EXPECT_FLOAT_EQ(curDesc().WireEnds(1, 1, 1), storedX);
-    if (shellState().TraceViewMode) {
-        ask(QStringLiteral("7|1"));
-    }
-    editors().unload(QStringLiteral("G"));
-    QApplication::processEvents();
 }
 
 // An undo or a redo after Save As brings back a state that no file holds: a request that

@@ -7,6 +7,7 @@
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
 #include <Qsci/qsciscintilla.h>
+#include <QFileInfo>
 #include <QWidget>
 
 #include <algorithm>
@@ -211,7 +212,12 @@ QByteArray ScinWrap::FileBytes() const {
 }
 
 bool ScinWrap::SaveToFile(const QString& path, QString& errorText) const {
-    return SaveWholeFile(path, FileBytes(), &errorText);
+    // A link of the user's stays his: the text goes to the file it leads to, which is the one he
+    // opened or named.
+    const QString target = WhereLinksLead(path);
+    const QFileInfo info(target);
+    const bool through = target != path && info.exists() && !info.isSymLink();
+    return SaveWholeFile(through ? target : path, FileBytes(), &errorText);
 }
 
 void ScinWrap::SetScrollBars(int32_t mode) {

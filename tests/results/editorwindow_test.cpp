@@ -23,6 +23,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -225,6 +226,56 @@ TEST_F(EditorWindowTest, FailedSaveIsReportedAndLeavesTheFileUntouched) {
     EXPECT_TRUE(dialogsPort.messages()[0].startsWith(QStringLiteral("Unable to save file.")));
     EXPECT_EQ(win->fileSpec(), QString());
     EXPECT_FALSE(QFile::exists(bad));
+}
+
+// A text saved under a symbolic link of the user's goes where the link leads, as he opened or
+// named it; the link stays his.
+TEST_F(EditorWindowTest, ASaveUnderALinkWritesTheFileItLeadsTo) {
+    struct Case {
+        const char* what;
+        bool saveAs;
+    };
+    const Case cases[] = {{"Save of a file opened through the link", false},
+                          {"Save As onto the link", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString target = dir.filePath(QStringLiteral("elsewhere/notes.txt"));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(target).path()));
+        {
+            QFile f(target);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("his text\r\n");
+        }
+        const QString link = dir.filePath(QStringLiteral("notes.txt"));
+        ASSERT_TRUE(QFile::link(target, link));
+        frmEditor* win = nullptr;
+        if (c.saveAs) {
+            showReport(104, false, report);
+            win = ResultWin(104);
+            ASSERT_NE(win, nullptr);
+            dialogsPort.answerFile({link});
+            EXPECT_TRUE(win->SaveAs());
+        } else {
+            EXPECT_FALSE(OpenFileInEditor(link, false, false, true, false));
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (auto* e = qobject_cast<frmEditor*>(w); e != nullptr && e->lngTag() == 0) {
+                    win = e;
+                }
+            }
+            ASSERT_NE(win, nullptr);
+            win->scinWrap().editor()->setText(QStringLiteral("his text, edited"));
+            win->Save();
+        }
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        EXPECT_EQ(QFileInfo(link).symLinkTarget(), target);
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_NE(f.readAll(), QByteArray("his text\r\n"));
+        win->close();
+        dialogsPort.clear();
+    }
 }
 
 TEST_F(EditorWindowTest, FindNextWalksTheMatchesAndStartsOverAtTheEnd) {

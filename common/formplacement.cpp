@@ -227,7 +227,7 @@ int CoveredCount(const QRect& frame, const QList<QRect>& rects) {
 }
 
 QRect FrameClearOf(const QRect& frame, const QRect& available, const QRect& never,
-                   const QList<QRect>& avoid) {
+                   const QList<QRect>& avoid, const QList<QRect>& avoidToo) {
     if (!frame.isValid() || !available.isValid()) {
         return frame;
     }
@@ -250,14 +250,21 @@ QRect FrameClearOf(const QRect& frame, const QRect& available, const QRect& neve
     for (const QRect& r : avoid) {
         around(r);
     }
+    for (const QRect& r : avoidToo) {
+        around(r);
+    }
     const auto onScreen = [](int v, int low, int high) { return std::max(low, std::min(v, high)); };
     struct Cost {
         int never = 0;
         int count = 0;
         qint64 area = 0;
+        int others = 0;
+        qint64 othersArea = 0;
         int flush = 0;  // nearer than the gap to what it leaves free
         qint64 distance = 0;
-        auto key() const { return std::tie(never, count, area, flush, distance); }
+        auto key() const {
+            return std::tie(never, count, area, others, othersArea, flush, distance);
+        }
     };
     QRect best = frame;
     std::optional<Cost> bestCost;
@@ -276,6 +283,13 @@ QRect FrameClearOf(const QRect& frame, const QRect& available, const QRect& neve
                     c.area += qint64(covered.width()) * covered.height();
                 } else if (wide.intersects(r)) {
                     c.flush = 1;
+                }
+            }
+            for (const QRect& r : avoidToo) {
+                const QRect covered = at.intersected(r);
+                if (!covered.isEmpty()) {
+                    ++c.others;
+                    c.othersArea += qint64(covered.width()) * covered.height();
                 }
             }
             c.distance = qint64(std::abs(x - frame.left())) + std::abs(y - frame.top());

@@ -66,8 +66,9 @@ QRect FrameBesideArea(const QRect& frame, const QRect& available, const QRect& k
 // `available` (its top-left corner on it where it is the larger), clear of `never` (the main
 // window's caption and menu titles) wherever the screen allows, and covering none of `avoid`
 // (its action buttons) where the screen has room, else as few of them and as little of those as
-// it can. Returns the moved frame.
+// it can; then, as far as that allows, covering none of `avoidToo` (other windows that came up
+// by themselves), else as few and as little of them as it can. Returns the moved frame.
 QRect FrameClearOf(const QRect& frame, const QRect& available, const QRect& never,
-                   const QList<QRect>& avoid);
+                   const QList<QRect>& avoid, const QList<QRect>& avoidToo = {});
 // How many of the rectangles the frame covers.
 int CoveredCount(const QRect& frame, const QList<QRect>& rects);

@@ -250,6 +250,55 @@ void activateUnlessRequest(QWidget* window) {
 }
 
 namespace {
+
+// Raises its window once the window system has mapped it: a raise asked for before that is
+// undone by the window manager's own stacking of the window it takes in.
+class RaiseWhenMapped : public QObject {
+public:
+    explicit RaiseWhenMapped(QWidget* window) : QObject(window), m_window(window) {
+        window->windowHandle()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+            watched->removeEventFilter(this);
+            if (m_window && m_window->isVisible()) {
+                m_window->raise();
+            }
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_window;
+};
+
+}  // namespace
+
+void ShowWithoutKeyboard(QWidget* window) {
+    if (!window) {
+        return;
+    }
+    const bool shown = window->isVisible();
+    window->setAttribute(Qt::WA_ShowWithoutActivating, true);
+    // The attribute reaches the window system only when the native window is made; one made
+    // already carries it in this property of its own, which the platform reads on mapping.
+    window->winId();
+    if (QWindow* native = window->windowHandle()) {
+        native->setProperty("_q_showWithoutActivating", true);
+        if (!shown) {
+            new RaiseWhenMapped(window);
+        }
+    }
+    window->show();
+    if (shown) {
+        window->raise();
+    }
+}
+
+namespace {
 constexpr const char* kQuietShowProp = "tarvoQuietShow";
 }
 

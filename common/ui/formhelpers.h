@@ -48,6 +48,10 @@ void SetTabChain(std::initializer_list<QWidget*> widgets);
 // Makes a window the active one unless an automation request runs (then it is only raised by
 // the caller).
 void activateUnlessRequest(QWidget* window);
+// Shows a window the program opens by itself without giving it the keyboard, and in front once the
+// window system has taken it in: told that it gets no focus, a window manager stacks it below the
+// active window, where nobody sees it.
+void ShowWithoutKeyboard(QWidget* window);
 // Watches every window of the program as it shows: one shown while an automation request runs
 // shows without taking the focus; shown again later, it takes it as usual.
 class QuietShowDuringRequests : public QObject {

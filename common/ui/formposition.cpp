@@ -352,7 +352,18 @@ bool KeepClearOfMainButtons(QWidget* form) {
                             form->height() + frame.top() + frame.bottom()));
     const QRect strip = mainMenuStrip(form);
     const QList<QRect> buttons = mainButtons(form);
-    QRect moved = FrameClearOf(outer, available, strip, buttons);
+    // A window that came up by itself hides none that came so before it: each would otherwise
+    // land on the one spot its size gives it.
+    QList<QRect> unasked;
+    if (form->testAttribute(Qt::WA_ShowWithoutActivating)) {
+        for (const QWidget* w : QApplication::topLevelWidgets()) {
+            if (w != form && w->isVisible() && !w->isMinimized() &&
+                w->testAttribute(Qt::WA_ShowWithoutActivating)) {
+                unasked << w->frameGeometry();
+            }
+        }
+    }
+    QRect moved = FrameClearOf(outer, available, strip, buttons, unasked);
     if (CoveredCount(moved, buttons) > 0 && form->minimumWidth() < form->maximumWidth()) {
         // A window that can be narrowed (a list whose lines then wrap) goes narrowed beside the
         // buttons rather than over them: below the caption and the menu titles first, as far as

@@ -345,7 +345,7 @@ void placeAndShowNotice(QMessageBox* box) {
         box->move(main->frameGeometry().center() - QPoint(box->width() / 2, box->height() / 2));
     }
     KeepClearOfMainButtons(box);
-    box->show();
+    ShowWithoutKeyboard(box);
     KeepClearOfMainButtons(box);
 }
 

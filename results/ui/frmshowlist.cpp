@@ -6,6 +6,7 @@
 #include "common/formplacement.h"
 #include "common/sessionlog.h"
 #include "common/settingsstore.h"
+#include "common/ui/formhelpers.h"
 #include "common/ui/formposition.h"
 #include "common/ui/textprint.h"
 #include "editors/ui/wireops.h"
@@ -177,10 +178,11 @@ void frmShowList::ShowList(const ListShow& list) {
     // The check results and the virtual-segment list come back where the user left them; their
     // size always follows their lines. Other lists keep no place.
     const QString key = placementKey();
-    const bool wasVisible = isVisible();
     // A list that opens after a change, or one the program puts up by itself (an opened deck's
     // import report), must not take the click meant for a button.
     const bool keepClear = !key.isEmpty() || !list.takeFocus;
+    // Known before it is placed: a list that comes by itself hides no other window that did.
+    setAttribute(Qt::WA_ShowWithoutActivating, !list.takeFocus);
     if (keepClear) {
         if (isVisible()) {
             // Where the user left it; a refresh with longer lines must not reach the buttons.
@@ -194,12 +196,16 @@ void frmShowList::ShowList(const ListShow& list) {
             wrapLines();
         }
     }
-    // The window system would give a newly mapped window the focus unless told otherwise.
-    setAttribute(Qt::WA_ShowWithoutActivating, !list.takeFocus);
-    if (QWindow* native = windowHandle()) {
-        native->setProperty("_q_showWithoutActivating", !list.takeFocus);
+    if (list.takeFocus) {
+        if (QWindow* native = windowHandle()) {
+            native->setProperty("_q_showWithoutActivating", false);
+        }
+        show();
+    } else {
+        // Seen, while the keys stay where they are (a new finding in a list the user moved
+        // aside, too).
+        ShowWithoutKeyboard(this);
     }
-    show();
     // Its height settles only once shown: a list grown over the menu titles is placed again.
     if (keepClear && KeepClearOfMainButtons(this)) {
         wrapLines();
@@ -207,9 +213,6 @@ void frmShowList::ShowList(const ListShow& list) {
     if (list.takeFocus) {
         raise();
         activateWindow();
-    } else if (wasVisible) {
-        // A new finding in a list the user moved aside: seen, while the keys stay where they are.
-        raise();
     }
 }
 

@@ -4424,16 +4424,6 @@ TEST_F(AutoLinkProgram, ARequestsProgressWindowStaysOverTheControlCenter) {
     }
     ASSERT_FALSE(progress.isEmpty()) << sessionLogText().right(3000).toStdString();
     EXPECT_EQ(display.focusedWindow(), center);
-    // Bottom first, as the window manager stacks them.
-    const auto stacking = [&] {
-        QList<qulonglong> ids;
-        const QString list = display.rootProperty(QStringLiteral("_NET_CLIENT_LIST_STACKING"));
-        static const QRegularExpression hex(QStringLiteral("0x[0-9a-fA-F]+"));
-        for (auto it = hex.globalMatch(list); it.hasNext();) {
-            ids << it.next().captured(0).toULongLong(nullptr, 16);
-        }
-        return ids;
-    };
     // The user clicks the Control Center.
     display.activate(center);
     for (QDeadlineTimer active(30000);
@@ -4441,7 +4431,7 @@ TEST_F(AutoLinkProgram, ARequestsProgressWindowStaysOverTheControlCenter) {
          !active.hasExpired();) {
         p.waitForFinished(50);
     }
-    const QList<qulonglong> order = stacking();
+    const QList<qulonglong> order = display.stacking();
     const qsizetype centerAt = order.indexOf(center.toULongLong());
     const qsizetype progressAt = order.indexOf(progress.toULongLong());
     ASSERT_GE(centerAt, 0);

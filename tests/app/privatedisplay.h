@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
+#include <QRegularExpression>
 #include <QSize>
 #include <QStandardPaths>
 #include <QString>
@@ -121,6 +122,17 @@ public:
     // The root window's property as xprop prints it; empty without xprop.
     QString rootProperty(const QString& name) const {
         return run({QStringLiteral("-root"), name}, QStringLiteral("xprop"));
+    }
+    // The program windows the window manager stacks, bottom first (_NET_CLIENT_LIST_STACKING);
+    // empty without xprop.
+    QList<qulonglong> stacking() const {
+        QList<qulonglong> ids;
+        const QString list = rootProperty(QStringLiteral("_NET_CLIENT_LIST_STACKING"));
+        static const QRegularExpression hex(QStringLiteral("0x[0-9a-fA-F]+"));
+        for (auto it = hex.globalMatch(list); it.hasNext();) {
+            ids << it.next().captured(0).toULongLong(nullptr, 16);
+        }
+        return ids;
     }
     // The inside of the window on the screen, as xwininfo tells it; empty when it cannot be told.
     QRect placeOf(const QString& id) const {

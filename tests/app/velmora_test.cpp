@@ -147,6 +147,42 @@ protected:
         env = display.programEnvironment(testsupport::privateHomeEnvironment(home.path()));
     }
     virtual QSize screenSize() const { return {1280, 1024}; }
+    // Starts the program as p in the private home; false when it does not start.
+    bool startProgram(QProcess& p) const {
+        p.setProcessEnvironment(env);
+        p.start(testsupport::buildDir() + QStringLiteral("/Velmora"), {});
+        return p.waitForStarted(30000);
+    }
+    // Types value into the dialog of the Control Center's Frequency row (cc the Control Center
+    // of p) and presses Enter.
+    void enterFrequency(QProcess& p, const QString& cc, const QString& value) const {
+        display.activate(cc);
+        display.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), cc,
+                         QStringLiteral("200"), QStringLiteral("101"), QStringLiteral("click"),
+                         QStringLiteral("1")});
+        const QString dialog = framedWindowOf(p, QStringLiteral("^Frequency$"));
+        ASSERT_FALSE(dialog.isEmpty());
+        display.typeIn(dialog, value);
+        display.keyIn(dialog, QStringLiteral("Return"));
+    }
+    // Waits for done while the program p runs, two minutes at most; what done says then.
+    static bool waitWhileRunning(QProcess& p, const std::function<bool()>& done) {
+        QDeadlineTimer deadline(120000);
+        while (!done() && !deadline.hasExpired() && p.state() == QProcess::Running) {
+            p.waitForFinished(200);
+        }
+        return done();
+    }
+    // The framed window of p whose title matches; empty when none comes.
+    QString framedWindowOf(QProcess& p, const QString& title) const {
+        QString id;
+        waitWhileRunning(p, [&] {
+            const QStringList found = display.windowsOf(p.processId(), title);
+            id = found.isEmpty() ? QString() : found.first().trimmed();
+            return !id.isEmpty() && display.isFramed(id);
+        });
+        return id;
+    }
 
     PrivateDisplay display;
     QTemporaryDir home;
@@ -393,7 +429,8 @@ TEST_F(VelmoraOnDisplay, ViewAntennaMaximisedGivesBackItsNormalSizeEachTimeItOpe
 }
 
 // Typing in the Wires window while the check list comes up after each committed row: the list
-// shows beside it and every typed number reaches its cell.
+// shows beside it, in front of every window of the program (a window manager stacks a window
+// mapped without the keyboard below the active one), and every typed number reaches its cell.
 TEST_F(VelmoraOnDisplay, TheCheckListComingUpLeavesTheKeyboardToTheWiresWindow) {
     // Two wires of one segment each: too long a segment for the frequency, a warning in the
     // check after every change.
@@ -471,6 +508,22 @@ TEST_F(VelmoraOnDisplay, TheCheckListComingUpLeavesTheKeyboardToTheWiresWindow) 
     typeRow(QStringLiteral("0.125"));
     const QString firstCheck = waitForWindow(QStringLiteral("Check$"));
     ASSERT_FALSE(firstCheck.isEmpty());
+    {
+        QList<qulonglong> order;
+        const auto inFront = [&] {
+            order = display.stacking();
+            const qsizetype at = order.indexOf(firstCheck.toULongLong());
+            return at >= 0 && at > order.indexOf(wires.toULongLong()) &&
+                   at > order.indexOf(cc.toULongLong());
+        };
+        QDeadlineTimer raised(30000);
+        while (!inFront() && !raised.hasExpired() && p.state() == QProcess::Running) {
+            p.waitForFinished(200);
+        }
+        EXPECT_TRUE(inFront()) << "list at " << order.indexOf(firstCheck.toULongLong())
+                               << ", Wires at " << order.indexOf(wires.toULongLong())
+                               << ", Control Center at " << order.indexOf(cc.toULongLong());
+    }
     // Wire 2's, typed as the list is up and brought up to date.
     typeRow(QStringLiteral("0.375"));
     EXPECT_EQ(display.xdotool({QStringLiteral("getactivewindow")}).trimmed(), wires);
@@ -486,6 +539,49 @@ TEST_F(VelmoraOnDisplay, TheCheckListComingUpLeavesTheKeyboardToTheWiresWindow) 
     EXPECT_FLOAT_EQ(curDesc().WireEnds(1, 1, 1), 0.125f);
     EXPECT_FLOAT_EQ(curDesc().WireEnds(1, 1, 2), 0.375f);
     resetCurDesc();
+}
+
+// A change made at the Control Center's keyboard brings the check list anew (the user closed it):
+// it comes in front of the Control Center, which keeps the keyboard. A window manager stacks a
+// window mapped without the keyboard below the active one, where nobody would see its findings.
+TEST_F(VelmoraOnDisplay, ACheckListShownAnewStandsInFrontOfTheActiveControlCenter) {
+    if (const QString missing = missingPrograms({QStringLiteral("xprop")}); !missing.isEmpty()) {
+        GTEST_SKIP() << missing.toStdString() << " missing";
+    }
+    testsupport::Watchdog guard(QStringLiteral("the check list shown anew"));
+    writeLastDescription(home.path() + QStringLiteral("/Documents/Tarvo 7.0/Ant"));
+    QProcess p;
+    ASSERT_TRUE(startProgram(p));
+    const QString cc = framedWindowOf(p, QStringLiteral(" v\\. "));
+    ASSERT_FALSE(cc.isEmpty());
+    // A frequency far above what the dipole's segments allow: the check finds them too long.
+    ASSERT_NO_FATAL_FAILURE(enterFrequency(p, cc, QStringLiteral("3000")));
+    const QString first = framedWindowOf(p, QStringLiteral("Check$"));
+    ASSERT_FALSE(first.isEmpty());
+    display.keyIn(first, QStringLiteral("alt+F4"));
+    ASSERT_TRUE(waitWhileRunning(
+        p, [&] { return display.windowsOf(p.processId(), QStringLiteral("Check$")).isEmpty(); }));
+    // Undone (the dipole's own frequency: nothing to tell) and done again, at the keyboard.
+    display.keyIn(cc, QStringLiteral("ctrl+z"));
+    display.keyIn(cc, QStringLiteral("ctrl+shift+z"));
+    const QString again = framedWindowOf(p, QStringLiteral("Check$"));
+    ASSERT_FALSE(again.isEmpty());
+    QList<qulonglong> order;
+    const auto inFront = [&] {
+        order = display.stacking();
+        const qsizetype at = order.indexOf(again.toULongLong());
+        return at >= 0 && at > order.indexOf(cc.toULongLong());
+    };
+    // Raised once mapped: asked until the window manager has done it.
+    for (QDeadlineTimer raised(30000);
+         !inFront() && !raised.hasExpired() && p.state() == QProcess::Running;) {
+        p.waitForFinished(200);
+    }
+    EXPECT_TRUE(inFront()) << "list at " << order.indexOf(again.toULongLong())
+                           << ", Control Center at " << order.indexOf(cc.toULongLong());
+    EXPECT_EQ(display.xdotool({QStringLiteral("getactivewindow")}).trimmed(), cc);
+    p.terminate();
+    ASSERT_TRUE(p.waitForFinished(60000));
 }
 
 // A laptop's screen under a window manager: the program on it with a private home.
@@ -512,23 +608,11 @@ TEST_P(VelmoraOnLaptopScreen, EveryWindowLiesOnTheScreen) {
         p.start(testsupport::buildDir() + QStringLiteral("/Velmora"), {});
         return p.waitForStarted(30000);
     };
-    // Waits for the condition while the program runs.
     const auto waitFor = [](QProcess& p, const std::function<bool()>& done) {
-        QDeadlineTimer deadline(120000);
-        while (!done() && !deadline.hasExpired() && p.state() == QProcess::Running) {
-            p.waitForFinished(200);
-        }
-        return done();
+        return waitWhileRunning(p, done);
     };
-    // The framed window of the title; empty when none comes.
     const auto framedWindow = [&](QProcess& p, const QString& title) {
-        QString id;
-        waitFor(p, [&] {
-            const QStringList found = display.windowsOf(p.processId(), title);
-            id = found.isEmpty() ? QString() : found.first().trimmed();
-            return !id.isEmpty() && display.isFramed(id);
-        });
-        return id;
+        return framedWindowOf(p, title);
     };
     const auto click = [this](const QString& window, int x, int y) {
         display.activate(window);
@@ -622,25 +706,11 @@ TEST_P(VelmoraOnLaptopScreen, TheSessionLogNoticeLeavesTheKeyboardWhereItWas) {
     const QRect screen(QPoint(0, 0), display.screen());
     writeLastDescription(home.path() + QStringLiteral("/Documents/Tarvo 7.0/Ant"));
     QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(testsupport::buildDir() + QStringLiteral("/Velmora"), {});
-    ASSERT_TRUE(p.waitForStarted(30000));
+    ASSERT_TRUE(startProgram(p));
     const auto waitFor = [&p](const std::function<bool()>& done) {
-        QDeadlineTimer deadline(120000);
-        while (!done() && !deadline.hasExpired() && p.state() == QProcess::Running) {
-            p.waitForFinished(200);
-        }
-        return done();
+        return waitWhileRunning(p, done);
     };
-    const auto framedWindow = [&](const QString& title) {
-        QString id;
-        waitFor([&] {
-            const QStringList found = display.windowsOf(p.processId(), title);
-            id = found.isEmpty() ? QString() : found.first().trimmed();
-            return !id.isEmpty() && display.isFramed(id);
-        });
-        return id;
-    };
+    const auto framedWindow = [&](const QString& title) { return framedWindowOf(p, title); };
     const QString cc = framedWindow(QStringLiteral(" v\\. "));
     ASSERT_FALSE(cc.isEmpty());
     const QRect ccFrame = display.frameOf(cc);
@@ -660,14 +730,7 @@ TEST_P(VelmoraOnLaptopScreen, TheSessionLogNoticeLeavesTheKeyboardWhereItWas) {
     ASSERT_TRUE(QFile::rename(log, log + QStringLiteral(".kept")));
     ASSERT_TRUE(QDir().mkdir(log));
     // The Frequency row opens its dialog, which writes to the log as it comes up.
-    display.activate(cc);
-    display.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), cc,
-                     QStringLiteral("200"), QStringLiteral("101"), QStringLiteral("click"),
-                     QStringLiteral("1")});
-    const QString dialog = framedWindow(QStringLiteral("^Frequency$"));
-    ASSERT_FALSE(dialog.isEmpty());
-    display.typeIn(dialog, QStringLiteral("14.1"));
-    display.keyIn(dialog, QStringLiteral("Return"));
+    ASSERT_NO_FATAL_FAILURE(enterFrequency(p, cc, QStringLiteral("14.1")));
     const QString notice = framedWindow(QStringLiteral("^Session Log$"));
     ASSERT_FALSE(notice.isEmpty());
     ASSERT_TRUE(waitFor([&] {

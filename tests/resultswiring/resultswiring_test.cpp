@@ -459,6 +459,58 @@ TEST_F(ResultsWiring, TheStartsKeptWorkNoticeLeavesTheButtonsFree) {
     EXPECT_TRUE(m_shell->controlCenter()->screen()->availableGeometry().contains(frame));
 }
 
+// What the program shows by itself comes up where it hides nothing it showed so before: a later
+// notice beside an earlier one of the same size, the check list beside both, and none of them
+// over the Control Center's buttons.
+TEST_F(ResultsWiring, WindowsShownUnaskedHideNoneShownBefore) {
+    const QRect buttons = buttonsAtTheLeftEdge();
+    ASSERT_TRUE(buttons.isValid());
+    QtDialogPort real;
+    setDialogPort(&real);
+    QList<QPointer<QWidget>> shown;
+    for (const char* text : {"The first notice.", "The other notice."}) {
+        const QWidgetList before = QApplication::topLevelWidgets();
+        MsgBox(QString::fromLatin1(text), mb::OKOnly | mb::Information | mb::Notice,
+               QStringLiteral("Notice"));
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!before.contains(w) && qobject_cast<QMessageBox*>(w) && w->isVisible()) {
+                shown << w;
+            }
+        }
+    }
+    ASSERT_EQ(shown.size(), 2);
+    // One segment on the half-wave dipole: far beyond the guidelines.
+    curDesc().WireSegs(1) = 1;
+    NormalizeDescription(QString(), false, 0);
+    int32_t result = 0;
+    RunAutoGeomCheck(1, true, false, result, false);
+    setDialogPort(m_answers.get());
+    shown << checkListWindow();
+    const auto restore = qScopeGuard([&] {
+        for (const QPointer<QWidget>& w : shown) {
+            if (w) {
+                w->close();
+            }
+        }
+        curDesc().WireSegs(1) = 11;
+        NormalizeDescription(QString(), false, 0);
+    });
+    ASSERT_TRUE(shown.last() && shown.last()->isVisible());
+    const auto text = [](const QRect& r) {
+        return std::to_string(r.width()) + "x" + std::to_string(r.height()) + " at " +
+               std::to_string(r.x()) + "," + std::to_string(r.y());
+    };
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        const QRect frame = shown[i]->frameGeometry();
+        EXPECT_FALSE(frame.intersects(buttons)) << i << ": " << text(frame);
+        for (qsizetype j = 0; j < i; ++j) {
+            EXPECT_FALSE(frame.intersects(shown[j]->frameGeometry()))
+                << i << ": " << text(frame) << " over " << j << ": "
+                << text(shown[j]->frameGeometry());
+        }
+    }
+}
+
 // The Control Center's caption and menu bar, in screen pixels.
 QRect menuStripOf(const QWidget* cc) {
     const auto* bar = cc->findChild<QMenuBar*>();

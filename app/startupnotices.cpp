@@ -129,14 +129,11 @@ void keptWorkNotice() {
                 descriptions.join(QLatin1Char('\n')) +
                 QStringLiteral("\n\nOpen them with File > Open.\n\n");
     }
-    MsgBox(text.trimmed(), mb::OKOnly | (lost.isEmpty() ? mb::Information : mb::Exclamation),
-           kTitle);
-    // A notice given up at a session end was read by nobody: the next start shows it again.
-    if (boxWait() == BoxWait::SessionEnd) {
-        LogLine(QStringLiteral("Kept work not told: the notice was given up at the session end"));
-        return;
-    }
-    ForgetKeptWork(ids);
+    // Nobody asked for it: it waits for nobody and leaves the keyboard where the user is. Until
+    // he closes it, the next start tells it again (a session end gives it up unread).
+    const WhenBoxSeen seen([ids] { ForgetKeptWork(ids); });
+    MsgBox(text.trimmed(),
+           mb::OKOnly | (lost.isEmpty() ? mb::Information : mb::Exclamation) | mb::Notice, kTitle);
 }
 
 }  // namespace

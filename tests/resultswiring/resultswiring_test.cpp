@@ -71,6 +71,7 @@
 #include <csignal>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -415,8 +416,9 @@ TEST_F(ResultsWiring, PlotFirstOpensBesideTheControlCentersButtons) {
 }
 
 // The start's notice of kept work is the program's own news, not an answer to a click: it comes
-// up beside the Control Center's buttons, not centred on the Control Center over them.
-TEST_F(ResultsWiring, TheStartsKeptWorkNoticeLeavesTheButtonsFree) {
+// up beside the Control Center's buttons, not centred on the Control Center over them, waits for
+// nobody and leaves the keyboard where it was; the work is told again until the user closes it.
+TEST_F(ResultsWiring, TheStartsKeptWorkNoticeLeavesTheButtonsAndTheKeyboardFree) {
     const QRect buttons = buttonsAtTheLeftEdge();
     ASSERT_TRUE(buttons.isValid());
     const QString kept = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
@@ -433,17 +435,20 @@ TEST_F(ResultsWiring, TheStartsKeptWorkNoticeLeavesTheButtonsFree) {
     const QString section = QStringLiteral("Kept Work");
     SaveSettingText(section, id.section(QLatin1Char('_'), 0, 2), ReadSettingText(section, id));
     DeleteSettingKey(section, id);
-    // Looked at once it has settled (it is placed again once shown), then answered.
-    QRect frame;
+    const auto untold = [&kept] {
+        const QList<KeptWork> all = UntoldKeptWork(KeptOf::EndedSessions);
+        return std::any_of(all.cbegin(), all.cend(),
+                           [&kept](const KeptWork& w) { return w.path == kept; });
+    };
+    // A notice that holds the start up until answered is answered, so that the test goes on.
+    bool heldTheStart = false;
     QTimer watch;
     watch.setInterval(20);
     QObject::connect(&watch, &QTimer::timeout, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (box && box->isVisible() && box->text().contains(QStringLiteral("not saved"))) {
-            if (box->frameGeometry() == frame) {
-                box->accept();
-            }
-            frame = box->frameGeometry();
+            heldTheStart = true;
+            box->accept();
         }
     });
     watch.start();
@@ -452,11 +457,32 @@ TEST_F(ResultsWiring, TheStartsKeptWorkNoticeLeavesTheButtonsFree) {
     ShowStartupNotices();
     setDialogPort(m_answers.get());
     watch.stop();
-    ASSERT_TRUE(frame.isValid());
+    EXPECT_FALSE(heldTheStart);
+    QMessageBox* notice = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(w);
+            box && box->isVisible() && box->text().contains(QStringLiteral("not saved"))) {
+            notice = box;
+        }
+    }
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(notice->isModal());
+    EXPECT_TRUE(notice->testAttribute(Qt::WA_ShowWithoutActivating));
+    // Looked at once it has settled (it is placed again once shown).
+    QRect frame;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QRect now = notice->frameGeometry();
+            return std::exchange(frame, now) == now;
+        },
+        30000));
     EXPECT_FALSE(frame.intersects(buttons))
         << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height()
         << " over " << buttons.x() << "," << buttons.width();
     EXPECT_TRUE(m_shell->controlCenter()->screen()->availableGeometry().contains(frame));
+    EXPECT_TRUE(untold());
+    QTest::mouseClick(notice->button(QMessageBox::Ok), Qt::LeftButton);
+    EXPECT_FALSE(untold());
 }
 
 // What the program shows by itself comes up where it hides nothing it showed so before: a later

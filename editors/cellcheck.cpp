@@ -319,6 +319,8 @@ CellVerdict CheckCellValue(const GridLayout& l, const Description& d, int32_t it
 }
 
 QString InvalidRowMessage(const QString& reason) {
-    return QStringLiteral("Invalid data in edited row. ") + reason +
-           QStringLiteral(" Correct the entry, or press <Esc> to undo.");
+    const QString why = reason.trimmed();
+    return QStringLiteral("Invalid data in edited row. ") +
+           (why.isEmpty() ? QString() : why + QLatin1Char(' ')) +
+           QStringLiteral("Correct the entry, or press <Esc> to undo.");
 }

@@ -28,5 +28,6 @@ struct CellVerdict {
 CellVerdict CheckCellValue(const GridLayout& layout, const Description& d, int32_t item,
                            bool addRow, int32_t col, const VVariant& value);
 
-// "Invalid data in edited row. " + reason + " Correct the entry, or press <Esc> to undo."
+// "Invalid data in edited row. " + reason + " Correct the entry, or press <Esc> to undo.", with
+// one blank between the sentences also where there is no reason.
 QString InvalidRowMessage(const QString& reason);

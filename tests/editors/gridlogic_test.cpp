@@ -350,7 +350,7 @@ TEST_F(GridLogic, CellChecksRefuseWithTheValidatorsReason) {
     EXPECT_FALSE(nec5.ok);
     EXPECT_TRUE(nec5.reason.isEmpty());
     EXPECT_EQ(InvalidRowMessage(QString()),
-              QStringLiteral("Invalid data in edited row.  Correct the entry, or press <Esc> "
+              QStringLiteral("Invalid data in edited row. Correct the entry, or press <Esc> "
                              "to undo."));
     // A wire-end shortcut is reported, not stored as a number.
     const CellVerdict w = CheckCellValue(g, d, 1, false, 1, VVariant(QStringLiteral("W3E2")));

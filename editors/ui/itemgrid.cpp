@@ -5,6 +5,7 @@
 #include "model/itemtexts.h"
 
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -753,8 +754,36 @@ bool ItemGridView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* e
 // the jump would send the next ones into another item.
 void ItemGridView::keyboardSearch(const QString&) {}
 
+bool ItemGridView::openCurrentCellCommands() {
+    const QModelIndex at = currentIndex();
+    if (!at.isValid() || !m_hooks.rightClicked) {
+        return false;
+    }
+    scrollTo(at);
+    m_hooks.rightClicked(at);
+    return true;
+}
+
+// The keyboard reaches what the right button opens on a cell: the menu key (which the window
+// system may send as a context menu request) and Shift+F10.
+void ItemGridView::contextMenuEvent(QContextMenuEvent* event) {
+    if (event->reason() == QContextMenuEvent::Keyboard && state() != EditingState &&
+        openCurrentCellCommands()) {
+        event->accept();
+        return;
+    }
+    QTableView::contextMenuEvent(event);
+}
+
 void ItemGridView::keyPressEvent(QKeyEvent* event) {
     if (state() != EditingState) {
+        const bool menuKey = event->key() == Qt::Key_Menu && event->modifiers() == Qt::NoModifier;
+        const bool shiftF10 =
+            event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier;
+        if ((menuKey || shiftF10) && openCurrentCellCommands()) {
+            event->accept();
+            return;
+        }
         if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
             m_hooks.enterPressed) {
             m_hooks.enterPressed();

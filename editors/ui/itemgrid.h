@@ -158,6 +158,7 @@ protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void keyboardSearch(const QString& search) override;
@@ -165,6 +166,9 @@ protected:
 
 private:
     bool allowMove(const QModelIndex& to);
+    // What the right button opens on the current cell (a dialog, the End menu); false when the
+    // cell has nothing.
+    bool openCurrentCellCommands();
     QModelIndex nextEditable(const QModelIndex& from, int step) const;
     // The cell the cursor rests on in place of at: at itself when it can be edited or when
     // nothing in its record can, else the next editable cell of the record to its right.

@@ -56,12 +56,26 @@ TEST(ItemOpsWiring, GroupModifyUnitsAndBoundaryThroughTheProgramsPorts) {
     actionOf(win, "mnuItemGroupModify")->trigger();
     EXPECT_FALSE(win->pblnGroupModify());
 
-    // The End pop-up of a coordinate cell: on the add-new row only the connection is offered;
-    // Multiply Length by doubles wire 1 from its end 1, as one step.
-    auto endMenuAt = [win](int row, int col) {
+    // The End pop-up of a coordinate cell, by the right button or from the keyboard on the
+    // current cell: on the add-new row only the connection is offered; Multiply Length by
+    // doubles wire 1 from its end 1, as one step.
+    struct Opening {
+        const char* name;
+        Qt::Key key;  // Qt::Key_unknown: the right button
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Opening openings[] = {{"right button", Qt::Key_unknown, Qt::NoModifier},
+                                {"Menu key", Qt::Key_Menu, Qt::NoModifier},
+                                {"Shift+F10", Qt::Key_F10, Qt::ShiftModifier}};
+    auto endMenuAt = [win](int row, int col, const Opening& how) {
         const QModelIndex i = win->model().indexOf(row, col);
-        QTest::mouseClick(win->grid().viewport(), Qt::RightButton, {},
-                          win->grid().visualRect(i).center());
+        if (how.key == Qt::Key_unknown) {
+            QTest::mouseClick(win->grid().viewport(), Qt::RightButton, {},
+                              win->grid().visualRect(i).center());
+        } else {
+            win->grid().setCurrentIndex(i);
+            QTest::keyClick(&win->grid(), how.key, how.modifiers);
+        }
         QApplication::processEvents();
         QMenu* end = win->findChild<QMenu*>(QStringLiteral("mnuEnd"));
         EXPECT_TRUE(end && end->isVisible());
@@ -69,11 +83,14 @@ TEST(ItemOpsWiring, GroupModifyUnitsAndBoundaryThroughTheProgramsPorts) {
             end->hide();
         }
     };
-    endMenuAt(3, l.EndCol[1]);
-    EXPECT_FALSE(actionOf(win, "mnuEndMultLen")->isVisible());
-    EXPECT_TRUE(actionOf(win, "mnuEndConnectEndTo")->isVisible());
-    endMenuAt(0, l.EndCol[2]);
-    EXPECT_TRUE(actionOf(win, "mnuEndMultLen")->isVisible());
+    for (const Opening& how : openings) {
+        SCOPED_TRACE(how.name);
+        endMenuAt(3, l.EndCol[1], how);
+        EXPECT_FALSE(actionOf(win, "mnuEndMultLen")->isVisible());
+        EXPECT_TRUE(actionOf(win, "mnuEndConnectEndTo")->isVisible());
+        endMenuAt(0, l.EndCol[2], how);
+        EXPECT_TRUE(actionOf(win, "mnuEndMultLen")->isVisible());
+    }
     dialogs.answerInputs({QStringLiteral("2")});
     actionOf(win, "mnuEndMultLen")->trigger();
     EXPECT_FLOAT_EQ(curDesc().WireEnds(1, 2, 1), 4.0f);

@@ -3,6 +3,8 @@
 #include "common/numformat.h"
 #include "common/stringsplitter.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -86,6 +88,18 @@ void NecCardReader::ReadCardLine(NecTextFile& file, QString& mnemonic, QString& 
     line = text;
 }
 
+int32_t NecCardReader::Nec2cWholeFields(const QString& mnemonic) {
+    static const QStringList geometry{
+        QStringLiteral("GA"), QStringLiteral("GC"), QStringLiteral("GE"), QStringLiteral("GH"),
+        QStringLiteral("GM"), QStringLiteral("GR"), QStringLiteral("GS"), QStringLiteral("GW"),
+        QStringLiteral("GX"), QStringLiteral("SC"), QStringLiteral("SM"), QStringLiteral("SP")};
+    return geometry.contains(mnemonic) ? 2 : 4;
+}
+
+int32_t NecCardReader::Nec2cFieldCount(const QString& mnemonic) {
+    return Nec2cWholeFields(mnemonic) == 2 ? 9 : 10;
+}
+
 void NecCardReader::SplitCardFields(QString& line, const QString& mnemonic,
                                     VArray<float, 1>& values, VArray<QString, 1>& texts,
                                     int32_t& fieldCount, int32_t* rangeField, int32_t* emptyFields,
@@ -141,7 +155,8 @@ void NecCardReader::SplitCardFields(QString& line, const QString& mnemonic,
     fieldCount = count;
     for (int i = 1; i <= count; ++i) {
         float v = 0;
-        if (!fieldValue(texts(i), v) && rangeField && *rangeField == 0) {
+        if (!fieldValue(texts(i), v) && rangeField && *rangeField == 0 &&
+            i <= Nec2cFieldCount(mnemonic)) {
             *rangeField = i;
         }
         values(i) = v;

@@ -202,17 +202,6 @@ bool isOneOf(const QString& m, std::initializer_list<const char*> names) {
 const QRegularExpression kWholeNumber(
     QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([EeDd][+-]?\\d+)?$"));
 
-// nec2c reads two whole numbers and seven reals on a geometry card, four and six on the others:
-// what stands after those is no field to it.
-int32_t nec2cInts(const QString& m) {
-    return isOneOf(m, {"GA", "GC", "GE", "GH", "GM", "GR", "GS", "GW", "GX", "SC", "SM", "SP"}) ? 2
-                                                                                                : 4;
-}
-
-int32_t nec2cFieldCount(const QString& m) {
-    return nec2cInts(m) == 2 ? 9 : 10;
-}
-
 // A field nec2c stops at: a character beyond digits, signs and (but in a whole number) the point
 // and the exponent's E. The first such character, a null one where there is none.
 QChar nec2cRefusedChar(const QString& field, bool whole) {
@@ -892,14 +881,14 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
                                  ? nec2cLabelError(mn, structureEnded)
                                  : QString();
         // nec2c reads a card's numbers before its mnemonic: a number it refuses is its error.
-        const int32_t nec2cFields = nec2cFieldCount(mn);
+        const int32_t nec2cFields = NecCardReader::Nec2cFieldCount(mn);
         const QStringList asRead = nec2cFieldTexts(asWritten.mid(2));
         const auto fieldAsRead = [&](int i) {
             return asRead.size() == fields ? asRead[i - 1] : texts(i);
         };
         const bool stopNamed = !labelError.isEmpty();
         for (int i = 1; stopNamed && i <= std::min(fields, nec2cFields); ++i) {
-            const bool whole = i <= nec2cInts(mn);
+            const bool whole = i <= NecCardReader::Nec2cWholeFields(mn);
             const QChar bad = nec2cRefusedChar(fieldAsRead(i), whole);
             if (!bad.isNull()) {
                 labelError =
@@ -1049,7 +1038,7 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
         // number, but a mistyped number is named so the user can find it; where nec2c stops at
         // the card, the deck runs in nec2c no more, which is named with nec2c's own error.
         for (int i = 1; i <= fields && !stopNamed; ++i) {
-            const bool whole = i <= nec2cInts(mn);
+            const bool whole = i <= NecCardReader::Nec2cWholeFields(mn);
             const QString field = fieldAsRead(i);
             const bool refused = i <= nec2cFields && nec2cRefuses(field, whole);
             if (!texts(i).isEmpty() && (refused || !kWholeNumber.match(texts(i)).hasMatch())) {

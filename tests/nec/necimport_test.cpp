@@ -955,6 +955,45 @@ TEST_F(NecImport, AnAzimuthCutOverGroundIsNamedWhereNec2cGivesNoField) {
     }
 }
 
+// nec2c reads no field past its count (nine on a geometry card, ten on the others), whatever
+// number stands there: one beyond a float costs the card nothing.
+TEST_F(NecImport, ANumberBeyondAFloatPastTheFieldsNec2cReadsKeepsTheCard) {
+    if (!haveNec2c()) {
+        GTEST_SKIP() << "/usr/bin/nec2c is not installed";
+    }
+    const struct {
+        const char* name;
+        const char* wire;
+        const char* data;
+    } cases[] = {
+        {"a wire's tenth field", "GW 1 21 0 0 -2.6 0 0 2.6 .001 1E39",
+         "LD 5 1 0 0 5.8E7\nEX 0 1 11 0 1 0"},
+        {"a wire-loss card's eleventh field", "GW 1 21 0 0 -2.6 0 0 2.6 .001",
+         "LD 5 1 0 0 5.8E7 0 0 0 0 0 -1E39\nEX 0 1 11 0 1 0"},
+        {"a source's eleventh field", "GW 1 21 0 0 -2.6 0 0 2.6 .001",
+         "LD 5 1 0 0 5.8E7\nEX 0 1 11 0 1 0 0 0 0 0 1E39"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString deck = QStringLiteral(
+                                 "CM Two wires\nCE\n%1\nGW 2 21 1.2 0 -2.8 1.2 0 2.8 .001\nGE 0\n"
+                                 "%2\nFR 0 1 0 0 28.5 0\nXQ\nEN\n")
+                                 .arg(QLatin1String(c.wire), QLatin1String(c.data));
+        ASSERT_TRUE(import(deck, QStringLiteral("far.nec")));
+        EXPECT_FALSE(reportText().contains(QStringLiteral("beyond the largest number")))
+            << reportText().toStdString();
+        EXPECT_EQ(curDesc().DescRecord.NWires, 2);
+        EXPECT_GE(curDesc().DescRecord.NSources, 1);
+        const Nec2cResult typed = runNec2c(m_dir.path(), deck.toLatin1());
+        const Nec2cResult opened =
+            runNec2c(m_dir.path(), placedDeck(QStringLiteral("far_again.nec")).toLatin1());
+        ASSERT_TRUE(typed.ok && opened.ok);
+        const double tol = 2e-3 * std::abs(typed.z) + 0.01;
+        EXPECT_NEAR(opened.z.real(), typed.z.real(), tol);
+        EXPECT_NEAR(opened.z.imag(), typed.z.imag(), tol);
+    }
+}
+
 TEST_F(NecImport, ReportIsHeldDuringStartUp) {
     fileState().StartupReportKind = 1;
     ASSERT_TRUE(import(QStringLiteral("GW 1 5 0 0 0 0 0 1 .001\nGE 0\nEX 0 1 3 0 1 0\n")));

@@ -92,6 +92,35 @@ bool isClaim(const FileStamp& s) {
     return s.valid && (s.size == kClaimSize || s.size == kLiveClaimSize) && s.ino == 0;
 }
 
+// A folder or a socket the program made (size -3): mtimeNs holds its type, as the file's time
+// would change with every file put into a folder. An older version finds no regular file there
+// and drops it.
+constexpr int64_t kEntrySize = -3;
+
+bool isEntry(const FileStamp& s) {
+    return s.valid && s.size == kEntrySize && s.ino != 0;
+}
+
+// The stamp of a folder or socket at path, no link followed; invalid for anything else.
+FileStamp entryStamp(const QByteArray& path) {
+    struct statx sx {};
+    if (::statx(AT_FDCWD, path.constData(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME,
+                &sx) != 0 ||
+        !(S_ISDIR(sx.stx_mode) || S_ISSOCK(sx.stx_mode))) {
+        return FileStamp{};
+    }
+    FileStamp s;
+    s.valid = true;
+    s.dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+    s.ino = sx.stx_ino;
+    s.size = kEntrySize;
+    s.mtimeNs = sx.stx_mode & S_IFMT;
+    s.bornNs = (sx.stx_mask & STATX_BTIME) != 0
+                   ? static_cast<int64_t>(sx.stx_btime.tv_sec) * 1000000000 + sx.stx_btime.tv_nsec
+                   : 0;
+    return s;
+}
+
 bool claimantGone(const FileStamp& claim);
 
 bool claimCovers(const FileStamp& claim, const FileStamp& now) {
@@ -171,6 +200,10 @@ bool claimCoversFolder(const FileStamp& claim, const QString& path) {
 // A claim stays while nothing is under its name yet and its claimant may still hand it over, or
 // what is there was made since.
 bool recordHolds(const QString& path, const FileStamp& recorded, const FileStamp& now) {
+    if (isEntry(recorded)) {
+        const FileStamp there = entryStamp(native(path));
+        return sameIdentity(recorded, there) && recorded.mtimeNs == there.mtimeNs;
+    }
     if (isClaim(recorded)) {
         return now.valid ? claimCovers(recorded, now)
                : claimCoversFolder(recorded, path)
@@ -1016,6 +1049,9 @@ const QList<OwnRoadInfo>& ownRoads() {
          QStringLiteral("the archives \"CrashDiag_N.zip\" in the output folder that the program "
                         "wrote for killed sessions, but for the newest few"),
          true},
+        {OwnRoad::LinkFolders, QStringLiteral("automation link folders"),
+         QStringLiteral("the folder \"TarvoAutoQX-<random>\" and its socket \"link\" in the "
+                        "runtime or temporary folder, left by a session that was killed")},
     };
     return roads;
 }
@@ -1097,6 +1133,26 @@ void RecordOwnFileInOwnFolder(const QString& path) {
     }
 }
 
+void RecordOwnEntry(const QString& path) {
+    const QString p = cleanAbsolute(path);
+    const FileStamp s = entryStamp(native(p));
+    if (s.valid) {
+        withRecord([&](RecordEdit& record) { record.insert(p, s); });
+    }
+}
+
+bool IsOwnEntry(OwnRoad road, const QString& path) {
+    asked(road);
+    const QString p = cleanAbsolute(path);
+    bool own = false;
+    withRecord([&](RecordEdit& record) {
+        const auto it = record.entries().constFind(p);
+        own = it != record.entries().cend() && isEntry(it.value()) &&
+              recordHolds(p, it.value(), FileStamp{});
+    });
+    return own;
+}
+
 void ForgetOwnFile(const QString& path) {
     const QString p = cleanAbsolute(path);
     withRecord([&](RecordEdit& record) { record.remove(p); });
@@ -1116,7 +1172,8 @@ QStringList OwnFilesWhere(const std::function<bool(const QString&)>& match) {
     withRecord([&](RecordEdit& record) {
         const Record& entries = record.entries();
         for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
-            if (match(it.key()) && recordHolds(it.key(), it.value(), currentStamp(it.key()))) {
+            if (!isEntry(it.value()) && match(it.key()) &&
+                recordHolds(it.key(), it.value(), currentStamp(it.key()))) {
                 found << it.key();
             }
         }

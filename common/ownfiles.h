@@ -52,6 +52,7 @@ enum class OwnRoad : int32_t {
     DeckNotes,           // a deck's notes in the instance folder, carried there on Save As
     RecordRewrite,       // the record of own files, written anew beside itself and renamed
     CrashArchives,       // crash archives the program wrote, beyond the newest few
+    LinkFolders,         // the automation link's folder and socket a killed session left
     Count
 };
 
@@ -111,6 +112,12 @@ bool ProcessStillRuns(const ProcessStamp& process);
 // The same where path lies in a folder the program made for itself (its working files there, a
 // deck's notes for one); a file in any other folder stays the user's.
 void RecordOwnFileInOwnFolder(const QString& path);
+// The program has just made the folder or the socket at path: on the record by what it is (its
+// device, number and, where the file system tells, its birth), so that only that same entry
+// counts as the program's later, also after a kill, never one by its name made since.
+void RecordOwnEntry(const QString& path);
+// Whether path (no link followed) is the folder or socket RecordOwnEntry put on the record.
+bool IsOwnEntry(OwnRoad road, const QString& path);
 // Takes path off the record (the program hands the file over to the user).
 void ForgetOwnFile(const QString& path);
 // On the record and unchanged since, a regular file, no link, writable by its owner.

@@ -4,6 +4,7 @@
 #include "app/commanddispatch.h"
 #include "common/dialogport.h"
 #include "common/logbytes.h"
+#include "common/ownfiles.h"
 #include "common/sessionlog.h"
 #include "common/shellstate.h"
 
@@ -144,12 +145,17 @@ bool nobodyListens(const QByteArray& path) {
 }
 
 // Removes the link folder name in the folder parent (open as parentFd) when a session that was
-// killed left it: the user's own private folder, no link symlink, holding only its socket, no
-// session holding its lock and nobody listening on the socket. True when it went.
+// killed left it: the folder and the socket in it the record says the program made, private to
+// the user, holding nothing else, no session holding its lock and nobody listening on the socket.
+// A folder of that shape the program did not make is the user's. True when it went.
 bool removeEndedLinkFolder(int parentFd, const QString& parent, const char* name) {
+    const QString folder = parent + QLatin1Char('/') + QFile::decodeName(name);
+    const QString socketName = folder + QLatin1Char('/') + QLatin1String(kSocketName);
     struct stat st {};
     if (::fstatat(parentFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode) ||
-        st.st_uid != ::geteuid() || (st.st_mode & 077) != 0) {
+        st.st_uid != ::geteuid() || (st.st_mode & 077) != 0 ||
+        !IsOwnEntry(OwnRoad::LinkFolders, folder) ||
+        !IsOwnEntry(OwnRoad::LinkFolders, socketName)) {
         return false;
     }
     const int fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -178,10 +184,13 @@ bool removeEndedLinkFolder(int parentFd, const QString& parent, const char* name
             ::closedir(d);
             onlySocket = entries == 1 && socket;
         }
-        const QByteArray socketPath =
-            QFile::encodeName(parent) + '/' + QByteArray(name) + '/' + kSocketName;
-        if (onlySocket && nobodyListens(socketPath) && ::unlinkat(fd, kSocketName, 0) == 0) {
+        if (onlySocket && nobodyListens(QFile::encodeName(socketName)) &&
+            ::unlinkat(fd, kSocketName, 0) == 0) {
+            ForgetOwnFile(socketName);
             removed = ::unlinkat(parentFd, name, AT_REMOVEDIR) == 0;
+            if (removed) {
+                ForgetOwnFile(folder);
+            }
         }
     }
     ::close(fd);
@@ -279,6 +288,7 @@ void AutoLinkServer::removeFolder() {
             if (S_ISSOCK(named.st_mode) && m_socketIno != 0 && named.st_dev == m_socketDev &&
                 named.st_ino == m_socketIno) {
                 ::unlinkat(m_folderFd, kSocketName, 0);
+                ForgetOwnFile(m_socketPath);
             } else {
                 LogLine(QStringLiteral("AutoQX link: ") + m_socketPath +
                         QStringLiteral(" is left as it is: it is no longer the link's socket"));
@@ -296,7 +306,9 @@ void AutoLinkServer::removeFolder() {
         if (::fstat(m_folderFd, &held) == 0 &&
             ::fstatat(m_parentFd, m_folderName.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
             S_ISDIR(named.st_mode) && named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
-            ::unlinkat(m_parentFd, m_folderName.constData(), AT_REMOVEDIR);
+            if (::unlinkat(m_parentFd, m_folderName.constData(), AT_REMOVEDIR) == 0) {
+                ForgetOwnFile(m_folderPath);
+            }
         }
     }
     if (m_folderFd >= 0) {
@@ -308,6 +320,7 @@ void AutoLinkServer::removeFolder() {
         m_parentFd = -1;
     }
     m_folderName.clear();
+    m_folderPath.clear();
     if (!m_socketPath.isEmpty()) {
         setAutoLinkFolder(QString());
     }
@@ -389,6 +402,9 @@ QString AutoLinkServer::makeFolderIn(const QString& base) {
                    QString::fromLocal8Bit(std::strerror(errno));
         }
         m_folderName = name;
+        // On the record at once: a later start removes what a kill left of it, and only that.
+        m_folderPath = base + QLatin1Char('/') + QFile::decodeName(name);
+        RecordOwnEntry(m_folderPath);
         m_folderFd =
             ::openat(m_parentFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (m_folderFd < 0) {
@@ -432,6 +448,7 @@ QString AutoLinkServer::makeFolderIn(const QString& base) {
         m_socketDev = made.st_dev;
         m_socketIno = made.st_ino;
     }
+    RecordOwnEntry(folder + QLatin1Char('/') + QLatin1String(kSocketName));
     m_listenFd = fd;
     m_notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &AutoLinkServer::takeConnections);

@@ -169,6 +169,8 @@ private:
     int m_parentFd = -1;
     int m_folderFd = -1;
     QByteArray m_folderName;
+    // Its full path, as put on the record of the program's files.
+    QString m_folderPath;
     // The socket bound in it, as the system knows it (0: none).
     dev_t m_socketDev = 0;
     ino_t m_socketIno = 0;

@@ -4876,8 +4876,8 @@ TEST_F(AutoLinkProgram, WindowsARequestOpensLeaveTheKeyboardToTheUser) {
     EXPECT_TRUE(p.waitForFinished(60000));
 }
 
-// A dead link folder as a session killed after its start leaves it: private, holding a socket
-// nobody listens on.
+// A folder shaped as a session killed after its start leaves its link folder: private, holding a
+// socket nobody listens on.
 void makeDeadLinkFolder(const QString& folder) {
     ASSERT_TRUE(QDir().mkpath(folder));
     ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0700), 0);
@@ -4892,9 +4892,11 @@ void makeDeadLinkFolder(const QString& folder) {
     ::close(fd);
 }
 
-// The link folder of a session killed with SIGKILL, and one left so before, go at the next start;
-// the folder of a session still running (of another home), one another user owns and a link to a
-// dead folder stay, and so does what the link points to.
+// The link folder of a session killed with SIGKILL goes at the next start of the same user's
+// program, which made it. A folder of the same name and shape the program did not make stays,
+// whatever it holds at the socket's name (a dead socket of the user's own program, a file, a
+// pipe, a link, nothing), and so do a link named like one, a folder another user owns and the
+// folder of a session still running.
 TEST_F(AutoLinkProgram, TheStartRemovesTheLinkFoldersOfKilledSessions) {
     const QString tmp = home.path() + QStringLiteral("/tmp");
     ASSERT_TRUE(QDir().mkpath(tmp));
@@ -4919,21 +4921,76 @@ TEST_F(AutoLinkProgram, TheStartRemovesTheLinkFoldersOfKilledSessions) {
     ASSERT_TRUE(p.waitForFinished(60000));
     ASSERT_TRUE(QFileInfo::exists(killed + QStringLiteral("/link")));
 
-    const QString earlier = tmp + QStringLiteral("/TarvoAutoQX-Ab12cD");
-    makeDeadLinkFolder(earlier);
+    // The user's own folders by such names, each private to him.
+    const QString outside = home.path() + QStringLiteral("/outside");
     const QString elsewhere = home.path() + QStringLiteral("/elsewhere/TarvoAutoQX-Zz99zz");
     makeDeadLinkFolder(elsewhere);
+    const struct {
+        const char* name;
+        std::function<void(const QString&)> plantLink;  // null: the folder stays empty
+    } planted[] = {
+        {"TarvoAutoQX-Ab12cD", nullptr},
+        {"TarvoAutoQX-Em00ty", [](const QString&) {}},
+        {"TarvoAutoQX-Rg00lr",
+         [&](const QString& at) {
+             testsupport::plantUserEntry(at, testsupport::UserKind::Regular, outside);
+         }},
+        {"TarvoAutoQX-Ro00nl",
+         [&](const QString& at) {
+             testsupport::plantUserEntry(at, testsupport::UserKind::ReadOnly, outside);
+         }},
+        {"TarvoAutoQX-Ff00ff",
+         [&](const QString& at) {
+             testsupport::plantUserEntry(at, testsupport::UserKind::Fifo, outside);
+         }},
+        {"TarvoAutoQX-Sy00ln",
+         [&](const QString& at) {
+             ASSERT_TRUE(QFile::link(elsewhere + QStringLiteral("/link"), at));
+         }},
+    };
+    // What the user sees of an entry and, for a folder, of each entry in it (a pipe in it is
+    // looked at, never opened).
+    const auto look = [](const QString& path) {
+        if (!QFileInfo(path).isDir() || QFileInfo(path).isSymLink()) {
+            return testsupport::lookAtEntry(path);
+        }
+        QString seen = QString::number(QFileInfo(path).permissions(), 16);
+        for (const QString& entry : QDir(path).entryList(QDir::AllEntries | QDir::Hidden |
+                                                         QDir::System | QDir::NoDotAndDotDot)) {
+            seen += QLatin1Char(' ') + entry + QLatin1Char(':') +
+                    testsupport::lookAtEntry(path + QLatin1Char('/') + entry);
+        }
+        return seen;
+    };
+    QMap<QString, QString> before;
+    for (const auto& c : planted) {
+        const QString folder = tmp + QLatin1Char('/') + QLatin1String(c.name);
+        if (!c.plantLink) {
+            // A dead socket of the user's own program.
+            ASSERT_NO_FATAL_FAILURE(makeDeadLinkFolder(folder));
+        } else {
+            ASSERT_TRUE(QDir().mkpath(folder));
+            ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0700), 0);
+            ASSERT_NO_FATAL_FAILURE(c.plantLink(folder + QStringLiteral("/link")));
+        }
+        before[folder] = look(folder);
+    }
     const QString linked = tmp + QStringLiteral("/TarvoAutoQX-Lk00lk");
     ASSERT_TRUE(QFile::link(elsewhere, linked));
-    QStringList staying{linked, elsewhere + QStringLiteral("/link")};
+    before[linked] = look(linked);
+    before[elsewhere] = look(elsewhere);
     if (::geteuid() == 0) {
         const QString foreign = tmp + QStringLiteral("/TarvoAutoQX-Ot44er");
         makeDeadLinkFolder(foreign);
         ASSERT_EQ(::chown(QFile::encodeName(foreign).constData(), 65534, 65534), 0);
-        staying << foreign + QStringLiteral("/link");
+        before[foreign] = look(foreign);
+    }
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        ASSERT_NE(it.value(), QStringLiteral("gone")) << it.key().toStdString();
     }
 
-    // A session of another home that runs on: its start removes what the killed ones left.
+    // A session of another home that runs on: the folder the first home's program made is not
+    // on its record, and it leaves that too.
     QTemporaryDir otherHome;
     ASSERT_TRUE(otherHome.isValid());
     QProcessEnvironment otherEnv = testsupport::privateHomeEnvironment(otherHome.path());
@@ -4962,23 +5019,22 @@ TEST_F(AutoLinkProgram, TheStartRemovesTheLinkFoldersOfKilledSessions) {
     ASSERT_EQ(otherSocket.state(), QLocalSocket::ConnectedState)
         << other.readAllStandardError().toStdString();
     const QString running = linkFolder(otherHome.path());
-    EXPECT_FALSE(QFileInfo::exists(killed)) << killed.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(earlier));
+    EXPECT_TRUE(QFileInfo::exists(killed + QStringLiteral("/link"))) << killed.toStdString();
 
-    // The next start of the first home leaves the running session's folder to it.
+    // The next start of the first home removes what its killed session left, and only that.
     p.start(testsupport::buildDir() + QStringLiteral("/Velmora"), {});
     ASSERT_TRUE(p.waitForStarted(30000));
     {
         QLocalSocket socket;
         ASSERT_TRUE(connectToLink(socket)) << p.readAllStandardError().toStdString();
     }
+    EXPECT_FALSE(QFileInfo::exists(killed)) << killed.toStdString();
     EXPECT_TRUE(QFileInfo::exists(running + QStringLiteral("/link"))) << running.toStdString();
     EXPECT_EQ(ask(otherSocket, QStringLiteral("9")),
               QStringLiteral("%1").arg(GetVersionCode(), 9, 10, QLatin1Char('0')));
-    for (const QString& path : staying) {
-        EXPECT_TRUE(QFileInfo(path).exists() || QFileInfo(path).isSymLink()) << path.toStdString();
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        EXPECT_EQ(look(it.key()).toStdString(), it.value().toStdString()) << it.key().toStdString();
     }
-    EXPECT_TRUE(QFileInfo(linked).isSymLink());
     p.terminate();
     otherSocket.disconnectFromServer();
     other.terminate();

@@ -12,6 +12,7 @@
 #include "app/filecmds.h"
 #include "app/instances.h"
 #include "app/keptwork.h"
+#include "app/ui/autolinkserver.h"
 #include "calc/calcengines.h"
 #include "calc/componentcheck.h"
 #include "calc/groundfiles.h"
@@ -739,6 +740,29 @@ protected:
                              setOwnFileRecord(root + QStringLiteral("/OwnFiles.lst"));
                              EXPECT_TRUE(IsOwnFile(own));
                          }};
+        };
+        // The start's clean-up of the link folders killed sessions left: a user's entry at the
+        // socket's name in a folder the program made, and one by a link folder's name, stay.
+        s[OwnRoad::LinkFolders] = [this](const QString& root) {
+            wire(root);
+            const QString run = root + QStringLiteral("/run");
+            const QString killed = run + QStringLiteral("/TarvoAutoQX-K1lled");
+            EXPECT_TRUE(QDir().mkpath(killed));
+            for (const QString& folder : {run, killed}) {
+                EXPECT_EQ(::chmod(QFile::encodeName(folder).constData(), 0700), 0);
+            }
+            RecordOwnEntry(killed);
+            return Scene{
+                {killed + QStringLiteral("/link"), run + QStringLiteral("/TarvoAutoQX-Us3r01")},
+                [run] {
+                    const QByteArray was = qgetenv("XDG_RUNTIME_DIR");
+                    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(run));
+                    {
+                        AutoLinkServer link;
+                        EXPECT_TRUE(link.start());
+                    }
+                    qputenv("XDG_RUNTIME_DIR", was);
+                }};
         };
         return s;
     }

@@ -660,8 +660,9 @@ void AutoLinkServer::dropRequests(Connection& c, const QString& why) {
     text += c.requests.isEmpty()
                 ? QStringLiteral("no whole request of it was read")
                 : QStringLiteral("%1 request(s) read from it were not run").arg(c.requests.size());
-    text += unread == 0
-                ? QStringLiteral(", and it had sent nothing more")
+    text += unread == 0 ? QStringLiteral(", and it had sent nothing more")
+            : c.requests.isEmpty()
+                ? QStringLiteral("; what it sent (%1 bytes) was not read").arg(unread)
                 : QStringLiteral("; what it sent after them (%1 bytes) was not read").arg(unread);
     // A client that connects, sends and hangs up as fast as it can would fill the log.
     logThrottled(m_dropped, text);
@@ -788,7 +789,12 @@ void AutoLinkServer::readFrom(ConnectionId id) {
             }
             if (n == 0) {
                 c.sentAll = true;
-                break;
+                // The end of its input ends its last request, as it ends a line of a file.
+                if (c.line.isEmpty() && !c.overlong) {
+                    break;
+                }
+                c.in = QByteArray(1, '\n');
+                continue;
             }
             if (errno == EINTR) {
                 continue;

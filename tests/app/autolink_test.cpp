@@ -3417,32 +3417,51 @@ TEST_F(AutoLinkProgram, APipeliningClientThatReadsKeepsItsConnectionAmongNeverRe
 }
 
 // A client that shuts its sending side after its requests, as command-line tools do at the end
-// of their input, still gets every reply, and then the end of the connection.
+// of their input, still gets every reply, and then the end of the connection; the end of its
+// input ends a last request sent without its newline.
 TEST_F(AutoLinkProgram, AClientThatShutsItsSendingSideGetsItsReplies) {
     QLocalSocket socket;
     ASSERT_NO_FATAL_FAILURE(startConnected(socket));
-    const QString version = QStringLiteral("%1").arg(GetVersionCode(), 9, 10, QLatin1Char('0'));
-    const int fd = rawConnection(autoValue(QStringLiteral("Request")));
-    ASSERT_GE(fd, 0);
-    const QByteArray lines = "9\n10\n";
-    ASSERT_EQ(::send(fd, lines.constData(), static_cast<size_t>(lines.size()), MSG_NOSIGNAL),
-              lines.size());
-    ASSERT_EQ(::shutdown(fd, SHUT_WR), 0);
-    QByteArray replies;
-    bool ended = false;
-    QDeadlineTimer deadline(120000);
-    while (!ended && !deadline.hasExpired()) {
-        pollfd in{fd, POLLIN, 0};
-        char buffer[256];
-        if (::poll(&in, 1, 200) > 0) {
-            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-            ended = n <= 0;
-            replies.append(buffer, std::max<ssize_t>(n, 0));
+    const QByteArray version =
+        QStringLiteral("%1").arg(GetVersionCode(), 9, 10, QLatin1Char('0')).toUtf8();
+    const QByteArray ten = ask(socket, QStringLiteral("10")).toUtf8();
+    const struct {
+        QByteArray sent;
+        QByteArray replies;
+    } cases[] = {
+        {"9\n10\n", version + '\n' + ten + '\n'},
+        {"9\n10", version + '\n' + ten + '\n'},
+        {"9", version + '\n'},
+        {"9\r\n10\r", version + '\n' + ten + '\n'},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sent.toStdString());
+        const int fd = rawConnection(autoValue(QStringLiteral("Request")));
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::send(fd, c.sent.constData(), static_cast<size_t>(c.sent.size()), MSG_NOSIGNAL),
+                  c.sent.size());
+        ASSERT_EQ(::shutdown(fd, SHUT_WR), 0);
+        QByteArray replies;
+        bool ended = false;
+        QDeadlineTimer deadline(120000);
+        while (!ended && !deadline.hasExpired()) {
+            pollfd in{fd, POLLIN, 0};
+            char buffer[256];
+            if (::poll(&in, 1, 200) > 0) {
+                const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+                ended = n <= 0;
+                replies.append(buffer, std::max<ssize_t>(n, 0));
+            }
         }
+        ::close(fd);
+        EXPECT_TRUE(ended);
+        EXPECT_EQ(replies, c.replies);
     }
-    ::close(fd);
-    EXPECT_TRUE(ended);
-    EXPECT_EQ(replies, version.toUtf8() + '\n' + ask(socket, QStringLiteral("10")).toUtf8() + '\n');
+    // Nothing was left unread, and the clients ended their input, they did not hang up.
+    ASSERT_EQ(ask(socket, QStringLiteral("9")), QString::fromUtf8(version));
+    const QString log = sessionLogText();
+    EXPECT_FALSE(log.contains(QStringLiteral("was not read"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("no whole request"))) << log.toStdString();
     p.terminate();
     EXPECT_TRUE(p.waitForFinished(120000));
 }

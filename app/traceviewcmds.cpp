@@ -178,6 +178,10 @@ void OpenPrimaryTrace(const QString& traceFile, bool& failed) {
         const QString refusal =
             check.refused() ? UserFileMessage(path, check) : TraceRefusalText(status, path);
         if (!refusal.isEmpty()) {
+            // His pick in the dialog, also one a request asked him for: he is at the screen,
+            // and is told before the dialog comes back.
+            const UserAnswersQuestions asking;
+            const UserSeesNotices his;
             MsgBox(refusal, mb::OKOnly | mb::Exclamation);
         }
     }

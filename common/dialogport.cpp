@@ -140,6 +140,11 @@ bool BoxWaitsForAnswer(int style) {
     return false;
 }
 
+bool BoxAnswersUsersPick(int style) {
+    return g_userSeesNotices && boxWait() == BoxWait::AutomationAsksUser &&
+           BoxWaitsForAnswer(style);
+}
+
 DialogPort& dialogs() {
     return g_port ? *g_port : silentPort();
 }

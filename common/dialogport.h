@@ -245,6 +245,9 @@ private:
 };
 // Whether a box of this style, raised now, waits for its answer.
 bool BoxWaitsForAnswer(int style);
+// Whether a box raised now answers what the user has just done in a request's dialog: it takes
+// the keyboard, as his next key is for it.
+bool BoxAnswersUsersPick(int style);
 
 // What to do once the user has seen the message box about to be shown: answered it, or closed a
 // box left on the screen. Never done for a box given up at the session end or closed by the

@@ -262,6 +262,10 @@ void takeHelpTopic(QDialog& dlg, const char* fallback) {
 // A dialog asked for by a request waits for the user without taking the keyboard from the window
 // he is typing in: the window system is not told it is modal, since that hands it the focus.
 int QtDialogPort::execDialog(QDialog& dialog) {
+    return runDialog(dialog, false);
+}
+
+int QtDialogPort::runDialog(QDialog& dialog, bool takesKeyboard) {
     if (sessionEnding()) {
         return QDialog::Rejected;
     }
@@ -269,12 +273,16 @@ int QtDialogPort::execDialog(QDialog& dialog) {
         return dialog.exec();
     }
     dialog.setWindowModality(Qt::NonModal);
-    dialog.setAttribute(Qt::WA_ShowWithoutActivating);
+    dialog.setAttribute(Qt::WA_ShowWithoutActivating, !takesKeyboard);
     MarkRequestsQuestion(&dialog);
     const InputOnlyForNewWindows block(&dialog);
     QEventLoop loop;
     QObject::connect(&dialog, &QDialog::finished, &loop, &QEventLoop::quit);
     dialog.show();
+    if (takesKeyboard) {
+        dialog.raise();
+        dialog.activateWindow();
+    }
     if (dialog.isVisible()) {
         loop.exec(QEventLoop::DialogExec);
     }
@@ -549,7 +557,9 @@ int QtDialogPort::msgBox(const QString& prompt, int style, const QString& title)
         KeepClearOfMainButtons(&box);
         QTimer::singleShot(0, &box, [&box] { KeepClearOfMainButtons(&box); });
     }
-    execDialog(box);
+    // The answer to the user's own pick in a request's dialog: his next key is for it.
+    const bool usersPick = BoxAnswersUsersPick(style);
+    runDialog(box, usersPick);
     while (help && box.clickedButton() == help && !sessionEnding()) {
         // Shown once the box is up again, so that the manual stands above it and takes input.
         QTimer::singleShot(
@@ -557,7 +567,7 @@ int QtDialogPort::msgBox(const QString& prompt, int style, const QString& title)
         if (QPushButton* answer = box.defaultButton()) {
             answer->setFocus();
         }
-        execDialog(box);
+        runDialog(box, usersPick);
     }
     if (sessionEnding()) {
         // The box was up when the session ended and was closed unanswered: whatever button that

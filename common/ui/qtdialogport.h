@@ -25,6 +25,8 @@ public:
     static int execDialog(QDialog& dialog);
 
 private:
+    // The same; takesKeyboard: also during a request, shown in front with the keyboard.
+    static int runDialog(QDialog& dialog, bool takesKeyboard);
     static QWidget* parentWindow();
 };
 

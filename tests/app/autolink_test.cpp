@@ -557,31 +557,55 @@ TEST_F(AutoLinkWiring, RequestsInProgressHoldTheFocus) {
 // Request 1 without a file opens what the user picks in its dialog: a pick that cannot be read
 // opens nothing, and the client hears so as it would for the same file named in the request. The
 // box that says why answers the user's own choice: it waits for him, where one left on the screen
-// without the keyboard gave his Enter to the Control Center's Open button.
+// without the keyboard gave his Enter to the Control Center's Open button. Request 7's dialog for
+// the primary trace says so at once and comes back, where it came back without a word and the
+// box was held until he gave the dialog up.
 TEST_F(AutoLinkWiring, AFileTheUserPicksThatCannotBeReadIsNoSuccess) {
-    const QString damaged = dir.filePath(QStringLiteral("Damaged.QX"));
-    QFile file(damaged);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("not a description at all, only some words that are no record");
-    file.close();
-    const QString fifo = dir.filePath(QStringLiteral("Fifo.QX"));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const QString titleBefore = curDesc().DescRecord.Title.text();
-    for (const QString& request : {QStringLiteral("1"), QStringLiteral("1|")}) {
+    struct Case {
+        const char* request;
+        const char* ext;
+        const char* reply;
+        // The dialog comes back after the box, and the user gives it up.
+        bool dialogAgain;
+    };
+    const Case cases[] = {
+        {"1", "QX", "-1", false},
+        {"1|", "QX", "-1", false},
+        {"7|2", "PF", "9995", true},
+    };
+    for (const Case& c : cases) {
+        const QString ext = QString::fromLatin1(c.ext);
+        const QString damaged = dir.filePath(QStringLiteral("Damaged.") + ext);
+        QFile file(damaged);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a description at all, only some words that are no record");
+        file.close();
+        const QString fifo = dir.filePath(QStringLiteral("Fifo.") + ext);
+        if (!QFileInfo::exists(fifo)) {
+            ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        }
         for (const QString& picked : {damaged, fifo}) {
+            SCOPED_TRACE(std::string(c.request) + " " + picked.toStdString());
             dialogs->clear();
             dialogs->answerFile({picked});
-            EXPECT_EQ(ask(request), QStringLiteral("-1"))
-                << request.toStdString() << " " << picked.toStdString();
+            EXPECT_EQ(ask(QString::fromLatin1(c.request)), QString::fromLatin1(c.reply));
             EXPECT_EQ(curDesc().DescRecord.Title.text(), titleBefore);
-            int boxes = 0;
+            EXPECT_FALSE(shellState().TraceViewMode);
+            QStringList seen;
             for (const ScriptedDialogPort::Request& r : dialogs->asked()) {
                 if (r.kind == ScriptedDialogPort::Kind::MsgBox) {
-                    ++boxes;
-                    EXPECT_TRUE(r.waited) << r.prompt.toStdString();
+                    seen << (r.waited ? QStringLiteral("box waited") : QStringLiteral("box"));
+                } else if (r.kind == ScriptedDialogPort::Kind::FileDialog) {
+                    seen << QStringLiteral("dialog");
                 }
             }
-            EXPECT_EQ(boxes, 1) << request.toStdString() << " " << picked.toStdString();
+            const QStringList told =
+                c.dialogAgain ? QStringList{QStringLiteral("dialog"), QStringLiteral("box waited"),
+                                            QStringLiteral("dialog")}
+                              : QStringList{QStringLiteral("dialog"), QStringLiteral("box waited")};
+            EXPECT_EQ(seen.join(QLatin1Char(',')).toStdString(),
+                      told.join(QLatin1Char(',')).toStdString());
         }
     }
 }

@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -20,6 +21,8 @@
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -240,6 +243,75 @@ TEST(MessageBoxKeys, EscTakesTheAnswerThatGivesNothingUp) {
         press.stop();
         EXPECT_EQ(answer, c.answer) << c.box;
     }
+}
+
+// During a request, a box that answers what the user has just picked in the request's dialog (a
+// file that cannot be opened) is his: it comes up in front with the keyboard, where his next key
+// went to the window behind it. A question the request itself asks him stays without it.
+TEST(MessageBoxKeys, TheAnswerToTheUsersPickInARequestsDialogTakesTheKeyboard) {
+    resetShellState();
+    QWidget controlCenter;
+    controlCenter.show();
+    setControlCenterWindow(&controlCenter);
+    controlCenter.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&controlCenter, 30000));
+    shellState().AutomationBusy = true;
+    boxWait() = BoxWait::Automation;
+    struct Case {
+        const char* box;
+        bool usersPick;
+        int style;
+        bool takesKeyboard;
+    };
+    const Case cases[] = {
+        {"the file picked is no description", true, mb::OKOnly | mb::Exclamation, true},
+        {"the request asks whether to save first", false, mb::YesNoCancel, false},
+    };
+    QtDialogPort port;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        bool withoutActivating = true;
+        bool active = false;
+        // A box that never takes the keyboard is answered once the window system had ample time.
+        QElapsedTimer up;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QMessageBox*>(w);
+                if (box == nullptr || !box->isVisible()) {
+                    continue;
+                }
+                if (!up.isValid()) {
+                    up.start();
+                }
+                withoutActivating = box->testAttribute(Qt::WA_ShowWithoutActivating);
+                active = QApplication::activeWindow() == box;
+                if (active || !c.takesKeyboard || up.elapsed() > 10000) {
+                    box->defaultButton()->click();
+                }
+            }
+        });
+        look.start(20);
+        {
+            const UserAnswersQuestions asking;
+            std::optional<UserSeesNotices> his;
+            if (c.usersPick) {
+                his.emplace();
+            }
+            port.msgBox(QString::fromLatin1(c.box), c.style, QString());
+        }
+        look.stop();
+        EXPECT_EQ(withoutActivating, !c.takesKeyboard);
+        // Whether a window shown without activating stays inactive is the window system's say.
+        if (c.takesKeyboard) {
+            EXPECT_TRUE(active);
+        }
+        controlCenter.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&controlCenter, 30000));
+    }
+    boxWait() = BoxWait::User;
+    shellState().AutomationBusy = false;
+    setControlCenterWindow(nullptr);
 }
 
 }  // namespace

@@ -2018,7 +2018,9 @@ TEST_F(SessionEndOnDisplay, ATextLostOnAFullDiskIsToldOnce) {
         const QString notice = windowNamed(QStringLiteral("Notice"));
         ASSERT_FALSE(notice.isEmpty()) << sessionLogText().toStdString();
         const QString text = sessionLogText();
-        const QString told = text.mid(text.indexOf(QStringLiteral("Kept work told: ")));
+        // The line that names what the notice told (the notice's own text follows in the log).
+        const qsizetype at = text.indexOf(QStringLiteral("Kept work told: "));
+        const QString told = text.mid(at, text.indexOf(QLatin1Char('\n'), at) - at);
         EXPECT_EQ(told.count(QStringLiteral("The unsaved text of")), 1) << text.toStdString();
         display.keyIn(notice, QStringLiteral("Return"));
         cc = windowNamed(QStringLiteral(" v\\. "));

@@ -3,6 +3,7 @@
 #include "app/appfolders.h"
 #include "app/keptwork.h"
 #include "app/shellglobals.h"
+#include "common/decknotes.h"
 #include "common/dialogport.h"
 #include "common/filehelpers.h"
 #include "common/foldersettings.h"
@@ -476,8 +477,10 @@ namespace {
 
 // An opened deck's notes are typed into a working file in the instance folder: a session killed
 // before they went into the deck left them there only. They are kept as a session end keeps
-// them, before the folder is cleared; what cannot be kept stays where it is (returned).
-QStringList keepDeckNotesOf(const QString& folder) {
+// them, before the folder is cleared; what cannot be kept stays where it is (returned). Notes
+// that are still the deck's own comments as read are nobody's typing: nothing is kept of them,
+// and a session to restore keeps them in place (returned too) for the deck it brings back.
+QStringList keepDeckNotesOf(const QString& folder, bool restorable) {
     QStringList unkept;
     const QString prefix = QStringLiteral("$NTEMP_");
     const QFileInfoList found = QDir(folder).entryInfoList(
@@ -498,8 +501,20 @@ QStringList keepDeckNotesOf(const QString& folder) {
             continue;
         }
         const QString deck = info.completeBaseName().mid(prefix.size());
-        const QString what = QStringLiteral("the antenna notes typed for the deck ") + deck +
-                             QStringLiteral(" in a session that ended abruptly");
+        if (const QString from = DeckOfUntouchedNotes(info.filePath()); !from.isEmpty()) {
+            LogLine(QStringLiteral("The notes in ") + info.filePath() +
+                    QStringLiteral(" are the comments of ") + from +
+                    QStringLiteral(" as they were read, with nothing typed: not kept aside"));
+            if (restorable) {
+                unkept << info.fileName() << info.fileName() + QStringLiteral(".deck");
+            }
+            continue;
+        }
+        // Ctrl+S in their window saved them in this working file only, never into the deck.
+        const QString what = QStringLiteral("the antenna notes of the deck ") + deck +
+                             QStringLiteral(
+                                 ", not yet written into the deck when its session "
+                                 "ended abruptly");
         QString why;
         const QString kept = WriteKeptFile(KeptWorkFolder(), QStringLiteral("UnsavedText_") + deck,
                                            QStringLiteral(".txt"), false, bytes, why);
@@ -509,8 +524,9 @@ QStringList keepDeckNotesOf(const QString& folder) {
             unkept << info.fileName();
             continue;
         }
-        LogLine(QStringLiteral("The ") + what.mid(4) + QStringLiteral(" are kept in ") + kept);
-        RecordKeptWork(keptkind::Text, kept, what);
+        LogLine(QStringLiteral("The ") + what.mid(4) + QStringLiteral(", are kept in ") + kept);
+        // Told at this start: the session they are kept for can no longer be told at its end.
+        RecordKeptWorkOfEndedSession(keptkind::Text, kept, what);
     }
     return unkept;
 }
@@ -521,7 +537,8 @@ void CleanAbandonedInstances(int32_t extraInstance) {
     // Ended instances with nothing to restore leave only clutter behind (the one just ended has
     // been taken care of).
     for (int32_t n : AbandonedInstances(false)) {
-        if (n != extraInstance && keepDeckNotesOf(InstanceFolderOf(n, false, false)).isEmpty()) {
+        if (n != extraInstance &&
+            keepDeckNotesOf(InstanceFolderOf(n, false, false), false).isEmpty()) {
             removeInstanceFolder(n);
         }
     }
@@ -541,7 +558,7 @@ void CleanAbandonedInstances(int32_t extraInstance) {
     }
     // Those with undo data keep only their undo folder, for the restore offer.
     for (int32_t n : AbandonedInstances(true)) {
-        const QStringList unkept = keepDeckNotesOf(InstanceFolderOf(n, false, false));
+        const QStringList unkept = keepDeckNotesOf(InstanceFolderOf(n, false, false), true);
         ClearOwnFolder(
             OwnRoad::AbandonedInstance, InstanceFolderOf(n, false, false),
             [&unkept](const QFileInfo& info) {

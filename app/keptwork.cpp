@@ -50,9 +50,9 @@ QString unfield(const QString& text) {
 }
 
 QString record(const QString& kind, const QString& path, const QString& what,
-               const QString& identity, bool* saved = nullptr) {
+               const QString& identity, bool* saved = nullptr,
+               const ProcessStamp& self = ThisProcessStamp()) {
     // The writer's start time with its id: a record belongs to its session while that runs.
-    const ProcessStamp self = ThisProcessStamp();
     const QString id = QStringLiteral("k%1_%2_%3_%4")
                            .arg(QDateTime::currentMSecsSinceEpoch())
                            .arg(self.pid)
@@ -165,6 +165,12 @@ QString WriteKeptFile(const QString& folder, const QString& stem, const QString&
 
 QString RecordKeptWork(const QString& kind, const QString& path, const QString& what) {
     return record(kind, path, what, identityOf(path));
+}
+
+QString RecordKeptWorkOfEndedSession(const QString& kind, const QString& path,
+                                     const QString& what) {
+    // No process has id 0: the record counts as an ended session's from the start.
+    return record(kind, path, what, identityOf(path), nullptr, ProcessStamp{});
 }
 
 QString RecordLostWork(const QString& what) {

@@ -42,6 +42,9 @@ QString FreeKeptName(const QString& folder, const QString& stem, const QString& 
 
 // Records a file the program has just written for the user; returns the record's id.
 QString RecordKeptWork(const QString& kind, const QString& path, const QString& what);
+// The same for a file kept on behalf of a session that ended before this one began (a kill):
+// this start tells it already, as that session would have been told at its own end.
+QString RecordKeptWorkOfEndedSession(const QString& kind, const QString& path, const QString& what);
 // Records work that nothing could keep, with this session's log; the session counts as one that
 // lost work.
 QString RecordLostWork(const QString& what);

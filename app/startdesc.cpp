@@ -1,6 +1,7 @@
 #include "app/startdesc.h"
 
 #include "app/shellglobals.h"
+#include "common/decknotes.h"
 #include "common/dialogport.h"
 #include "common/filehelpers.h"
 #include "common/fileread.h"
@@ -229,6 +230,11 @@ bool RestoreAfterCrash() {
     // found beside it); without a name there is no file, and no kind.
     if (workFileNames().descFilePath == QStringLiteral("<Restored from Undo file>")) {
         workFileNames().descFileKind = descfilekind::None;
+    }
+    // The deck's notes its killed session read from the deck, untouched, are its notes again.
+    if (TakeBackDeckNotes(CurrentNotesPath(), workFileNames().descFilePath)) {
+        LogLine(QStringLiteral("The restored deck's notes are its comments in ") +
+                CurrentNotesPath());
     }
     workFileNames().descRestored = true;
     shell().UpdateCCRow(2);

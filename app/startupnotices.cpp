@@ -120,7 +120,8 @@ void keptWorkNotice() {
                 notes.join(QStringLiteral("\n\n")) + QStringLiteral("\n\n");
     }
     if (!texts.isEmpty()) {
-        text += QStringLiteral("Texts that were not saved when a session ended are kept in:\n\n") +
+        text += QStringLiteral(
+                    "Texts a session ended without saving into their own file are kept in:\n\n") +
                 texts.join(QLatin1Char('\n')) +
                 QStringLiteral("\n\nOpen them with File > Edit File.\n\n");
     }

@@ -1,7 +1,9 @@
 #include "common/programend.h"
 
+#include "common/decknotes.h"
 #include "common/diskinfo.h"
 #include "common/filehelpers.h"
+#include "common/filewrite.h"
 #include "common/osinfo.h"
 #include "common/ownfiles.h"
 #include "common/plotport.h"
@@ -12,6 +14,7 @@
 #include "common/versions.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 
@@ -288,9 +291,70 @@ bool DeckNotesAreFor(const QString& notesPath, const QString& deckPath) {
     return it != deckNotesWritten().cend() && *it == samePathKey(deckPath);
 }
 
+namespace {
+
+// Beside a deck's working notes file: which deck they were read from, and the file as it was then
+// written. A later session (after a kill) tells from it that the file still holds only the deck's
+// own comments, which nobody typed and nothing lost.
+QString deckOriginPath(const QString& notesPath) {
+    return notesPath + QStringLiteral(".deck");
+}
+
+}  // namespace
+
+void NoteDeckNotesFromDeck(const QString& notesPath, const QString& deckPath) {
+    NoteDeckNotesWritten(notesPath, deckPath);
+    const QString origin = deckOriginPath(notesPath);
+    const FileStamp stamp = StampOfFile(notesPath);
+    if (!stamp.valid || !OwnReplaceRefusal(OwnRoad::DeckNotes, origin).isEmpty()) {
+        return;
+    }
+    const QByteArray text =
+        samePathKey(deckPath).toUtf8() + '\n' + QByteArray::number(quint64(stamp.dev)) + ' ' +
+        QByteArray::number(quint64(stamp.ino)) + ' ' + QByteArray::number(qint64(stamp.size)) +
+        ' ' + QByteArray::number(qint64(stamp.mtimeNs)) + '\n';
+    QString why;
+    if (SaveWholeFile(origin, text, &why)) {
+        RecordOwnFile(origin);
+    }
+}
+
+QString DeckOfUntouchedNotes(const QString& notesPath) {
+    const QString origin = deckOriginPath(notesPath);
+    if (!IsOwnFile(origin) || !IsOwnFile(notesPath)) {
+        return QString();
+    }
+    QFile f(origin);
+    if (!f.open(QIODevice::ReadOnly)) {
+        return QString();
+    }
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    if (lines.size() < 2) {
+        return QString();
+    }
+    const QList<QByteArray> fields = lines[1].split(' ');
+    const FileStamp now = StampOfFile(notesPath);
+    if (fields.size() != 4 || !now.valid || fields[0].toULongLong() != now.dev ||
+        fields[1].toULongLong() != now.ino || fields[2].toLongLong() != now.size ||
+        fields[3].toLongLong() != now.mtimeNs) {
+        return QString();
+    }
+    return QString::fromUtf8(lines[0]);
+}
+
+bool TakeBackDeckNotes(const QString& notesPath, const QString& deckPath) {
+    const QString deck = DeckOfUntouchedNotes(notesPath);
+    if (deck.isEmpty() || deck != samePathKey(deckPath)) {
+        return false;
+    }
+    NoteDeckNotesWritten(notesPath, deckPath);
+    return true;
+}
+
 bool DropDeckNotes(const QString& notesPath) {
     deckNotesWritten().remove(samePathKey(notesPath));
     QString why;
+    RemoveOwnFile(OwnRoad::DeckNotes, deckOriginPath(notesPath), &why);
     RemoveOwnFile(OwnRoad::DeckNotes, notesPath, &why);
     return !QFileInfo(notesPath).exists() && !QFileInfo(notesPath).isSymLink();
 }

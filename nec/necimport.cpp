@@ -1,6 +1,7 @@
 #include "nec/necimport.h"
 
 #include "common/cp1252.h"
+#include "common/decknotes.h"
 #include "common/enginecaps.h"
 #include "common/filewrite.h"
 #include "common/helperlib.h"
@@ -1202,7 +1203,7 @@ void ImportNecFile(const QString& fileSpec, bool& failed, int32_t& refreshStatus
         } else if (staged.notesPath.isEmpty()) {
             DropDeckNotes(notesPath);
         } else {
-            NoteDeckNotesWritten(notesPath, fileSpec);
+            NoteDeckNotesFromDeck(notesPath, fileSpec);
         }
     }
     nearFieldState() = staged.nearField;

@@ -4,6 +4,7 @@
 #include "app/commanddispatch.h"
 #include "app/keptwork.h"
 #include "app/shellglobals.h"
+#include "common/decknotes.h"
 #include "common/filehelpers.h"
 #include "common/helpcaller.h"
 #include "common/ownfiles.h"
@@ -12,6 +13,7 @@
 #include "common/sessionlog.h"
 #include "files/undo.h"
 #include "fullfolder.h"
+#include "nec/necimport.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -549,6 +551,78 @@ TEST_F(Instances, TheStartKeepsTheDeckNotesAKilledSessionTyped) {
     }
     EXPECT_FALSE(QFileInfo::exists(KeptWorkFolder() + QStringLiteral("/UnsavedText_mine.txt")));
     EXPECT_TRUE(QFileInfo(users).isFile());
+}
+
+// A deck's comments are read into its working notes file at the open: a session killed with
+// nothing typed into them lost nothing. The start keeps nothing aside and tells nothing of them,
+// and a session to restore keeps them for the deck it brings back; notes typed since are kept
+// and told at once.
+TEST_F(Instances, TheStartKeepsNoDeckNotesNobodyTyped) {
+    struct Row {
+        int32_t instance;
+        bool restorable;
+        bool typed;
+        QString deck;
+    };
+    const Row rows[] = {{8, true, false, QStringLiteral("cmt")},
+                        {7, false, false, QStringLiteral("quiet")},
+                        {6, true, true, QStringLiteral("typed")}};
+    const QString decks = InstanceFolderOf(9, false, true) + QStringLiteral("../decks/");
+    QDir().mkpath(decks);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.deck.toStdString());
+        const QString folder = InstanceFolderOf(row.instance, false, true);
+        ASSERT_TRUE(MakeOwnFolder(InstanceFolderOf(row.instance, false, false)));
+        if (row.restorable) {
+            putFile(InstanceFolderOf(row.instance, true, true) + QStringLiteral("Last.TMP"));
+        }
+        const QString deck = decks + row.deck + QStringLiteral(".nec");
+        {
+            QFile f(deck);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(
+                "CM My dipole, comments from the deck\r\nCE\r\n"
+                "GW 1 11 0 0 -5.1 0 0 5.1 .001\r\nGE 0\r\n"
+                "EX 0 1 6 0 1 0\r\nFR 0 1 0 0 14.2 0\r\nEN\r\n");
+        }
+        workFileNames().tempFilePath = folder + QStringLiteral("$NTEMP");
+        bool failed = false;
+        int32_t refresh = 0;
+        int32_t prepare = 0;
+        ImportNecFile(deck, failed, refresh, prepare, nullptr);
+        ASSERT_FALSE(failed);
+        const QString notes =
+            folder + QStringLiteral("$NTEMP_") + row.deck + QStringLiteral(".txt");
+        ASSERT_TRUE(QFileInfo(notes).isFile());
+        if (row.typed) {
+            QFile f(notes);
+            ASSERT_TRUE(f.open(QIODevice::Append));
+            f.write("typed later\r\n");
+            f.close();
+            RecordOwnFile(notes);
+        }
+    }
+
+    CleanInstanceFolder(0, 0, true);
+
+    QStringList told;
+    // Told at this very start, which takes the killed session's place.
+    for (const KeptWork& w : UntoldKeptWork(KeptOf::EndedSessions)) {
+        told << QFileInfo(w.path).fileName();
+    }
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.deck.toStdString());
+        const QString name = QStringLiteral("UnsavedText_") + row.deck + QStringLiteral(".txt");
+        EXPECT_EQ(QFileInfo::exists(KeptWorkFolder() + QLatin1Char('/') + name), row.typed);
+        EXPECT_EQ(told.contains(name), row.typed) << told.join('|').toStdString();
+        const QString notes = InstanceFolderOf(row.instance, false, true) +
+                              QStringLiteral("$NTEMP_") + row.deck + QStringLiteral(".txt");
+        // What the restore brings back finds its notes where it looks for them.
+        const bool restoredWithNotes = row.restorable && !row.typed;
+        EXPECT_EQ(QFileInfo(notes).isFile(), restoredWithNotes);
+        EXPECT_EQ(TakeBackDeckNotes(notes, decks + row.deck + QStringLiteral(".nec")),
+                  restoredWithNotes);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// Beside the in-memory record of which deck a working notes file was written for: the notes read
+// from a deck's comments are noted on disk too, so that a later session (after a kill) can tell
+// them from notes typed since.
+
+// The notes were just read from the deck's comments.
+void NoteDeckNotesFromDeck(const QString& notesPath, const QString& deckPath);
+// The deck whose comments the file still holds as they were written (unchanged since), else empty.
+QString DeckOfUntouchedNotes(const QString& notesPath);
+// A restored session takes back the notes of the deck it restores when they are that deck's
+// untouched comments. True when it did.
+bool TakeBackDeckNotes(const QString& notesPath, const QString& deckPath);

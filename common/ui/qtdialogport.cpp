@@ -467,6 +467,50 @@ QWidget* RequestsQuestionUp() {
     return nullptr;
 }
 
+void TellItemRefusedWhileCommandRuns(const QString& caption) {
+    const UsersOwnBox own;
+    LogLine(QStringLiteral("Menu item not carried out, a command runs: ") + caption);
+    if (boxWait() == BoxWait::AutomationAsksUser) {
+        // Waiting, as the usual box tells, would never end this command: it waits for him.
+        const QPointer<QWidget> question = RequestsQuestionUp();
+        // The box stands in front of the question and waits for his OK: the key that closes
+        // it must not answer the question behind it.
+        const UserSeesNotices his;
+        MsgBox(QStringLiteral("\"") + caption.trimmed() +
+                   QStringLiteral("\" cannot be carried out while a request of another "
+                                  "program waits for your answer") +
+                   (question ? QStringLiteral(" in the \"") + question->windowTitle() +
+                                   QStringLiteral("\" window, brought to the front once you close "
+                                                  "this message")
+                             : QString()) +
+                   QStringLiteral(". Answer it, then choose the item again.\n\nFile > "
+                                  "Exit can be chosen meanwhile: the request's question is "
+                                  "then given up and the program ends."),
+               mb::OKOnly | mb::Information, QStringLiteral("Busy"));
+        if (question) {
+            question->raise();
+            question->activateWindow();
+        }
+        return;
+    }
+    MsgBox(QStringLiteral("\"") + caption.trimmed() +
+               QStringLiteral("\" cannot be carried out while a command runs") +
+               (shellState().AutomationBusy ? QStringLiteral(" (a request of another program)")
+                                            : QString()) +
+               QStringLiteral(". Choose it again once the command has ended.\n\nFile > "
+                              "Exit can be chosen meanwhile: the program then ends as "
+                              "soon as the command has ended."),
+           mb::OKOnly | mb::Information, QStringLiteral("Busy"));
+}
+
+bool RefusedWhileRequestRuns(const QString& caption) {
+    if (!shellState().AutomationBusy) {
+        return false;
+    }
+    TellItemRefusedWhileCommandRuns(caption);
+    return true;
+}
+
 bool IsUnattendedBoxUp(const QWidget* window) {
     return IsUnattendedBox(window) &&
            (window->isVisible() || window->property(kNoticePending).toBool());

@@ -39,6 +39,13 @@ bool IsUnattendedBox(const QWidget* window);
 void MarkRequestsQuestion(QWidget* dialog);
 // Such a question on the screen; null when none is up.
 QWidget* RequestsQuestionUp();
+// Tells, in the Busy box, that the user's menu item (or its key) named caption is not carried out
+// while a command runs; a request's question waiting for his answer is named and brought forward.
+void TellItemRefusedWhileCommandRuns(const QString& caption);
+// Whether a request of another program runs or waits for the user's answer: then the item is
+// refused and told so. For a window's own items outside the Control Center, whose keys reach them
+// while the request's dialog keeps every other input from the windows behind it.
+bool RefusedWhileRequestRuns(const QString& caption);
 // Whether it is such a box on the screen or about to be (it waits for a modal dialog to close).
 bool IsUnattendedBoxUp(const QWidget* window);
 // While it lives, a box shown is one the user's own input raised while a request runs (his menu

@@ -14,6 +14,7 @@
 #include "common/ui/ctlhelpers.h"
 #include "common/ui/formhelpers.h"
 #include "common/ui/formposition.h"
+#include "common/ui/qtdialogport.h"
 #include "common/vberror.h"
 #include "editors/celltexts.h"
 #include "editors/editorstate.h"
@@ -144,6 +145,9 @@ TextMeasure frmMenus::measure() const {
 }
 
 void frmMenus::undoRedo(bool undo) {
+    if (RefusedWhileRequestRuns(undo ? QStringLiteral("Undo") : QStringLiteral("Redo"))) {
+        return;
+    }
     if (m_undoBlocked || !UpdateEditedData()) {
         return;
     }

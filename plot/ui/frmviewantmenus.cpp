@@ -3,6 +3,7 @@
 #include "common/dialogport.h"
 #include "common/helpcaller.h"
 #include "common/plotsettings.h"
+#include "common/ui/qtdialogport.h"
 #include "editors/ui/wireops.h"
 #include "files/ui/undomenus.h"
 #include "files/undo.h"
@@ -29,6 +30,9 @@ QAction* addItem(QMenu* menu, const char* name, const char* caption) {
 }
 
 void undoRedo(bool undo) {
+    if (RefusedWhileRequestRuns(undo ? QStringLiteral("Undo") : QStringLiteral("Redo"))) {
+        return;
+    }
     if (CanUndoRedo(!undo)) {
         UndoRedo(undo ? QStringLiteral("U") : QStringLiteral("R"),
                  undo ? QStringLiteral("frmVAPlot.mnuEditUndo_Click")

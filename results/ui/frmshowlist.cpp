@@ -8,6 +8,7 @@
 #include "common/settingsstore.h"
 #include "common/ui/formhelpers.h"
 #include "common/ui/formposition.h"
+#include "common/ui/qtdialogport.h"
 #include "common/ui/textprint.h"
 #include "editors/ui/wireops.h"
 #include "files/undo.h"
@@ -101,11 +102,17 @@ frmShowList::frmShowList(QWidget* parent) : QMainWindow(parent) {
     // the undo steps as they are when it is pressed.
     QAction* undo = m_editMenu->addAction(
         QStringLiteral("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z), this, [] {
+            if (RefusedWhileRequestRuns(QStringLiteral("Undo"))) {
+                return;
+            }
             if (CanUndoRedo(false)) {
                 UndoRedo(QStringLiteral("U"), QStringLiteral("frmShowList.mnuEditUndo_Click"));
             }
         });
     QAction* redo = m_editMenu->addAction(QStringLiteral("&Redo"), this, [] {
+        if (RefusedWhileRequestRuns(QStringLiteral("Redo"))) {
+            return;
+        }
         if (CanUndoRedo(true)) {
             UndoRedo(QStringLiteral("R"), QStringLiteral("frmShowList.mnuEditRedo_Click"));
         }

@@ -6,6 +6,7 @@
 #include "common/programend.h"
 #include "common/scripteddialogport.h"
 #include "common/settingsstore.h"
+#include "common/shellstate.h"
 #include "editors/editorstate.h"
 #include "editors/itemwindowfixture.h"
 #include "editors/rowcommands.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QKeySequence>
 #include <QMenu>
+#include <QScopedValueRollback>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -270,6 +272,21 @@ TEST_F(RowCommands, TheUndoKeysFollowTheRowAsItIsWhenPressed) {
     QTest::keySequence(win, QKeySequence(QKeySequence::Redo));
     EXPECT_EQ(curDesc().DescRecord.NWires, 4);
     EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join('|').toStdString();
+
+    // A request of another program running, or waiting for the user's answer, lets no other
+    // input reach the window, but a key reaches its item: refused as the Control Center's are.
+    win = editorWindows()->window(QStringLiteral("G"));
+    ASSERT_NE(win, nullptr);
+    QApplication::setActiveWindow(win);
+    {
+        const QScopedValueRollback<bool> request(shellState().AutomationBusy, true);
+        QTest::keySequence(win, QKeySequence(Qt::CTRL | Qt::Key_Z));
+    }
+    EXPECT_EQ(curDesc().DescRecord.NWires, 4);
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_TRUE(dialogs.messages()[0].startsWith(
+        QStringLiteral("\"Undo\" cannot be carried out while a command runs (a request of")))
+        << dialogs.messages()[0].toStdString();
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "common/programend.h"
 #include "common/scripteddialogport.h"
 #include "common/sessionlog.h"
+#include "common/shellstate.h"
 #include "editors/itemwindowfixture.h"
 #include "editors/ui/editorwindows.h"
 #include "editors/ui/frmmenus.h"
@@ -54,6 +55,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -848,6 +850,17 @@ TEST_F(ViewAntWindow, DeleteAndCentreKeysAndUndo) {
     EXPECT_EQ(curDesc().DescRecord.NWires, 4);
     QTest::keySequence(&w->picture(), QKeySequence(QKeySequence::Undo));
     EXPECT_EQ(curDesc().DescRecord.NWires, 5);
+    // While a request of another program runs or waits for the user's answer, its dialog keeps
+    // every other input from the view, but the keys reach the items: they are refused and told.
+    port->clear();
+    {
+        const QScopedValueRollback<bool> request(shellState().AutomationBusy, true);
+        QTest::keySequence(&w->picture(), QKeySequence(QKeySequence::Redo));
+    }
+    EXPECT_EQ(curDesc().DescRecord.NWires, 5);
+    ASSERT_EQ(port->messages().size(), 1);
+    EXPECT_TRUE(port->messages()[0].startsWith(QStringLiteral("\"Redo\" cannot be carried out")))
+        << port->messages()[0].toStdString();
 
     // In the new-wire segment entry: the view's selection goes all the same.
     w->setMouseOp(1);

@@ -246,13 +246,7 @@ void NecImportRun::TranslateLumpedLoads() {
     r.LoadTypeLetter = rlc ? "R" : "Z";
     // A deck of ours gives its loads back from their comments: the conversion is named only
     // when they come in as the cards give them.
-    if (rlc && ld4Seen) {
-        if (markers.ownDeck) {
-            zToRlcPending = true;
-        } else {
-            report.AddReportMessage(242);
-        }
-    }
+    zToRlcPending = rlc && ld4Seen;
     if (lossLoads) {
         report.AddReportMessage(214);
         report.AddReportMessage(244);
@@ -266,6 +260,11 @@ void NecImportRun::TranslateLumpedLoads() {
     auto zToSeriesRLC = [&](int n) {
         ConvertZType(QStringLiteral("Z"), QStringLiteral("R"), r.NLoads, c.TwoPi, curFreq,
                      ZTables::loads(d), n, n, QStringLiteral("S"));
+    };
+    // nec2c keeps an LD 4 card's R + j X at every frequency; no inductor or capacitor does.
+    auto ld4ToSeriesRLC = [&](int n) {
+        ld4ReactanceMadeRlc = ld4ReactanceMadeRlc || d.LoadZ(n).X != 0.0f;
+        zToSeriesRLC(n);
     };
     for (const NecLoadCard& card : lumpedCards) {
         values = card.values;
@@ -287,7 +286,7 @@ void NecImportRun::TranslateLumpedLoads() {
                 if (type == 4) {
                     d.LoadZ(n) = ZVal{f(5), f(6)};
                     if (rlc && ld4Seen) {
-                        zToSeriesRLC(n);
+                        ld4ToSeriesRLC(n);
                     }
                 } else {
                     d.LoadRLC(1, n) = f(5);
@@ -323,7 +322,7 @@ void NecImportRun::TranslateLumpedLoads() {
                     if (type == 4) {
                         d.LoadZ(n) = ZVal{f(5), f(6)};
                         if (rlc && ld4Seen) {
-                            zToSeriesRLC(n);
+                            ld4ToSeriesRLC(n);
                         }
                     } else if (type == 5) {
                         if (wire == prevWire && n > 1) {
@@ -366,6 +365,21 @@ void NecImportRun::TranslateLumpedLoads() {
                                  QuotedCard(QStringLiteral("LD"), card.text));
             placementResult = 0;
         }
+    }
+    if (zToRlcPending && !markers.ownDeck) {
+        ReportZToRlc();
+    }
+}
+
+void NecImportRun::ReportZToRlc() {
+    report.AddReportMessage(242);
+    if (ld4ReactanceMadeRlc) {
+        report.AddReportLine(
+            QStringLiteral("LD: an R + j X load of a reactance made series RLC gives that "
+                           "R + j X at ") +
+            GeneralFormSng(st.curFreqMHz, true) +
+            QStringLiteral(" MHz only; nec2c keeps it at every frequency, so that its numbers on "
+                           "the deck at another frequency (a sweep too) differ from Tarvo's."));
     }
 }
 

@@ -100,9 +100,11 @@ struct NecImportRun {
     bool nfRead = false;
     bool firstNxMet = false;
     bool lossLoads = false;  // wire-loss cards became loads
-    // R + j X cards made series RLC loads in a deck of ours, named unless the loads' comments
-    // give them back.
+    // R + j X cards made series RLC loads; in a deck of ours named only where the loads'
+    // comments do not give them back.
     bool zToRlcPending = false;
+    // An LD 4 card of a reactance among them: its series RLC gives it at one frequency only.
+    bool ld4ReactanceMadeRlc = false;
     // A structure made symmetric by GX or GR: the segment rows and wires of its first copy.
     // NEC solves such a structure from that copy, so a load there is a load on every copy.
     // A wire added afterwards ends the symmetry.
@@ -232,6 +234,9 @@ struct NecImportRun {
     // reaches them too), and names the card.
     void leaveOutFarSegments(const NecLoadCard& card, std::vector<int32_t>& segs);
     void ReportMirroredLoads();
+    // R + j X cards made series RLC loads, and at which frequency only they hold, where a
+    // reactance makes them.
+    void ReportZToRlc();
     // Stand-ins of a deck of ours: sources, networks and line ends before the loads are read
     // (which drops the far-away wires' own loads), then parallel loads and virtual segments.
     int32_t farWire(int32_t tag) const;

@@ -697,7 +697,7 @@ void NecImportRun::FinishStandIns() {
         }
     }
     if (!RestoreLoadNotes() && zToRlcPending) {
-        report.AddReportMessage(242);
+        ReportZToRlc();
     }
     // The stand-ins' networks go last, so that the items above could still be read from them.
     standInNets.insert(standInNets.end(), parallelLoads.begin(), parallelLoads.end());

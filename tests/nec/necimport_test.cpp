@@ -216,6 +216,31 @@ protected:
         EXPECT_NEAR(opened.maxGain, read.maxGain, 0.02);
     }
 
+    // nec2c at freqMHz on the typed deck, its FR card set to it, and on the own deck of the
+    // opened description moved to it: whether they give the same impedance (and, withGain, the
+    // same largest gain).
+    bool sameAtFrequency(const QString& typed, const Description& opened, float freqMHz,
+                         bool withGain) {
+        QString deck = typed;
+        deck.replace(QRegularExpression(QStringLiteral("\nFR [^\n]*")),
+                     QStringLiteral("\nFR 0,1,0,0,") + QString::number(double(freqMHz)) +
+                         QStringLiteral(",0."));
+        curDesc() = opened;
+        const PhysConstants pc = GetPhysConstants();
+        calcState().CurFreqMHz = freqMHz;
+        curDesc().DescRecord.FreqMHz = freqMHz;
+        RefreshFreqValues(curDesc(), pc.LightSpeed, pc.TwoPi, freqMHz, curDesc().Wavelength, false);
+        const Nec2cResult read = runNec2c(m_dir.path(), deck.toLatin1());
+        const Nec2cResult again =
+            runNec2c(m_dir.path(), placedDeck(QStringLiteral("at_freq.nec")).toLatin1());
+        EXPECT_TRUE(read.ok && again.ok);
+        const bool same = std::abs(again.z - read.z) <= 2e-3 * std::abs(read.z) + 0.01 &&
+                          (!withGain || std::fabs(again.maxGain - read.maxGain) <= 0.02);
+        std::cout << "  " << freqMHz << " MHz: nec2c on the deck " << read.z << " " << read.maxGain
+                  << " dBi, on the opened one " << again.z << " " << again.maxGain << " dBi\n";
+        return same;
+    }
+
     QTemporaryDir m_dir;
     QString m_path;
     ReportPort m_port;
@@ -1954,11 +1979,6 @@ TEST_F(NecImport, AShuntTypedOntoALineHoldsAtTheFrequenciesTheReportGives) {
         {"a susceptance beside RLC", "R", 9, true},
     };
     const PhysConstants pc = GetPhysConstants();
-    const auto at = [&](float f) {
-        calcState().CurFreqMHz = f;
-        curDesc().DescRecord.FreqMHz = f;
-        RefreshFreqValues(curDesc(), pc.LightSpeed, pc.TwoPi, f, curDesc().Wavelength, false);
-    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         resetCurDesc();
@@ -1977,7 +1997,8 @@ TEST_F(NecImport, AShuntTypedOntoALineHoldsAtTheFrequenciesTheReportGives) {
         d.DescRecord.LoadTypeLetter = c.letter;
         d.ObjPos(objtype::Load, objfield::Wire, 1, 1) = 2;
         d.ObjPos(objtype::Load, objfield::PosPct, 1, 1) = 30;
-        at(14.0f);
+        calcState().CurFreqMHz = 14.0f;
+        RefreshFreqValues(d, pc.LightSpeed, pc.TwoPi, 14.0f, d.Wavelength, false);
         QString deck = placedDeck(QStringLiteral("shunt.nec"));
         const QString tl =
             deck.split(QLatin1Char('\n')).filter(QRegularExpression("^TL ")).value(0);
@@ -1995,18 +2016,46 @@ TEST_F(NecImport, AShuntTypedOntoALineHoldsAtTheFrequenciesTheReportGives) {
         // deck's frequency, and at two others unless the report names the one.
         for (const float f : {14.0f, 12.6f, 15.4f}) {
             SCOPED_TRACE(f);
-            QString typed = deck;
-            typed.replace(QRegularExpression(QStringLiteral("\nFR [^\n]*")),
-                          QStringLiteral("\nFR 0,1,0,0,") + QString::number(double(f)) +
-                              QStringLiteral(",0."));
-            curDesc() = opened;
-            at(f);
-            const Nec2cResult read = runNec2c(m_dir.path(), typed.toLatin1());
-            const Nec2cResult again =
-                runNec2c(m_dir.path(), placedDeck(QStringLiteral("shunt_again.nec")).toLatin1());
-            ASSERT_TRUE(read.ok && again.ok);
-            const bool same = std::abs(again.z - read.z) <= 2e-3 * std::abs(read.z) + 0.01;
-            EXPECT_EQ(same, f == 14.0f || !c.oneFrequency) << read.z << " " << again.z;
+            EXPECT_EQ(sameAtFrequency(deck, opened, f, false), f == 14.0f || !c.oneFrequency);
+        }
+    }
+}
+
+// An LD 4 card beside an RLC-kind load opens as a series RLC, which gives its R + j X at the
+// deck's frequency alone where the card has a reactance: the report names that frequency exactly
+// where nec2c's numbers on the deck at another one differ from those of the opened description.
+TEST_F(NecImport, AnRPlusJXLoadBesideAnRlcLoadHoldsAtTheFrequenciesTheReportGives) {
+    if (!haveNec2c()) {
+        GTEST_SKIP() << "/usr/bin/nec2c is not installed";
+    }
+    const struct {
+        const char* name;
+        const char* loads;
+        bool oneFrequency;
+    } cases[] = {
+        {"beside a parallel RLC", "LD 4 2 11 11 0 -300\nLD 1 1 5 5 5000 1E-6 3E-11", true},
+        {"beside a series RLC", "LD 4 2 11 11 50 300\nLD 0 1 5 5 10 1E-6 0", true},
+        {"beside wire loss on part of a wire", "LD 4 2 11 11 20 -150\nLD 5 1 3 8 1E6", true},
+        {"of R alone beside a parallel RLC", "LD 4 2 11 11 50 0\nLD 1 1 5 5 5000 1E-6 3E-11",
+         false},
+        {"of R alone beside wire loss on part of a wire", "LD 4 2 11 11 50 0\nLD 5 1 3 8 1E6",
+         false},
+    };
+    const QString said = QStringLiteral("at 28.5 MHz only");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString deck = QStringLiteral(
+                                 "CM Two wires\nCE\nGW 1 21 0 0 -2.6 0 0 2.6 .001\n"
+                                 "GW 2 21 1.2 0 -2.8 1.2 0 2.8 .001\nGE 0\n%1\nEX 0 1 11 0 1 0\n"
+                                 "FR 0 1 0 0 28.5 0\nRP 0 1 73 1000 90 0 0 5\nEN\n")
+                                 .arg(QLatin1String(c.loads));
+        ASSERT_TRUE(import(deck, QStringLiteral("mix.nec")));
+        EXPECT_EQ(curDesc().DescRecord.LoadTypeLetter.text(), QStringLiteral("R"));
+        EXPECT_EQ(reportText().contains(said), c.oneFrequency) << reportText().toStdString();
+        const Description opened = curDesc();
+        for (const float f : {28.5f, 26.5f, 31.64f}) {
+            SCOPED_TRACE(f);
+            EXPECT_EQ(sameAtFrequency(deck, opened, f, true), f == 28.5f || !c.oneFrequency);
         }
     }
 }

@@ -15,6 +15,8 @@
 #include "common/ui/frmmsgboxsub1.h"
 #include "common/ui/textprint.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QColorDialog>
@@ -31,12 +33,14 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPageLayout>
 #include <QPointer>
 #include <QPrintDialog>
@@ -44,6 +48,7 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSet>
 #include <QTimer>
@@ -212,11 +217,79 @@ protected:
             inControlCenterMenus(static_cast<QWidget*>(watched))) {
             return false;
         }
+        tellIfRefused(static_cast<QWidget*>(watched), event);
         event->ignore();
         return true;
     }
 
 private:
+    // A click or key that would have started something in the Control Center gets the answer its
+    // menus give, where it did nothing and the user kept clicking without seeing the question.
+    static void tellIfRefused(QWidget* watched, QEvent* event) {
+        if (watched->window() != controlCenterWindow()) {
+            return;
+        }
+        QString caption;
+        QWidget* target = watched;
+        QPoint at;
+        bool byKey = false;
+        if (event->type() == QEvent::MouseButtonRelease ||
+            event->type() == QEvent::MouseButtonDblClick) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() != Qt::LeftButton) {
+                return;
+            }
+            at = mouse->position().toPoint();
+        } else if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Space) {
+                return;
+            }
+            target = QApplication::focusWidget() ? QApplication::focusWidget() : watched;
+            byKey = true;
+        } else if (event->type() == QEvent::Shortcut) {
+            byKey = true;  // a button's access key
+        } else {
+            return;
+        }
+        if (auto* button = qobject_cast<QAbstractButton*>(target)) {
+            if (!button->isEnabled() || (!byKey && !button->rect().contains(at))) {
+                return;
+            }
+            caption = button->text();
+        } else {
+            QAbstractItemView* view = qobject_cast<QAbstractItemView*>(target);
+            if (view == nullptr && target->parentWidget() != nullptr) {
+                view = qobject_cast<QAbstractItemView*>(target->parentWidget());
+                if (view != nullptr && view->viewport() != target) {
+                    view = nullptr;
+                }
+            }
+            if (view == nullptr || event->type() == QEvent::Shortcut) {
+                return;
+            }
+            const QModelIndex index = byKey ? view->currentIndex() : view->indexAt(at);
+            if (!index.isValid()) {
+                return;
+            }
+            // The Control Center's rows carry their item's name in the second column.
+            const QString name = index.siblingAtColumn(1).data().toString();
+            caption = name.trimmed().isEmpty() ? index.data().toString() : name;
+        }
+        caption.remove(QRegularExpression(QStringLiteral("&(?!&)")))
+            .replace(QStringLiteral("&&"), QStringLiteral("&"));
+        if (caption.trimmed().isEmpty() || s_telling) {
+            return;
+        }
+        // Told once the event is done with: the box waits for the user, the filter must not.
+        s_telling = true;
+        QTimer::singleShot(0, qApp, [caption] {
+            TellItemRefusedWhileCommandRuns(caption);
+            s_telling = false;
+        });
+    }
+
+    static inline bool s_telling = false;
     QSet<QWidget*> m_blocked;
 };
 

@@ -1,5 +1,6 @@
 #include "common/ui/formhelpers.h"
 #include "common/dialogport.h"
+#include "common/scripteddialogport.h"
 #include "common/shellstate.h"
 #include "common/ui/cancellabledialog.h"
 #include "common/ui/qtdialogport.h"
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabBar>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -22,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 namespace {
@@ -309,6 +312,83 @@ TEST(MessageBoxKeys, TheAnswerToTheUsersPickInARequestsDialogTakesTheKeyboard) {
         controlCenter.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&controlCenter, 30000));
     }
+    boxWait() = BoxWait::User;
+    shellState().AutomationBusy = false;
+    setControlCenterWindow(nullptr);
+}
+
+// While a request's question waits, a click or key that would have started something in the
+// Control Center behind it says why it did not, as its menus do, where it did nothing at all.
+TEST(RequestsQuestion, AClickOrKeyOnTheControlCenterBehindItIsRefusedAloud) {
+    resetShellState();
+    QWidget controlCenter;
+    auto* layout = new QVBoxLayout(&controlCenter);
+    auto* button = new QPushButton(QStringLiteral("&View Ant"));
+    auto* rows = new QTableWidget(1, 3);
+    const char* const cells[] = {"GW", "Wires", "2"};
+    for (int c = 0; c < 3; ++c) {
+        rows->setItem(0, c, new QTableWidgetItem(QString::fromLatin1(cells[c])));
+    }
+    layout->addWidget(button);
+    layout->addWidget(rows);
+    int started = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++started; });
+    QObject::connect(rows, &QTableWidget::cellClicked, [&] { ++started; });
+    controlCenter.show();
+    setControlCenterWindow(&controlCenter);
+    controlCenter.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&controlCenter, 30000));
+    ScriptedDialogPort told;
+    setDialogPort(&told);
+    shellState().AutomationBusy = true;
+    boxWait() = BoxWait::Automation;
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        const char* caption;
+    };
+    const QPoint valueCell = rows->visualRect(rows->model()->index(0, 2)).center();
+    const Case cases[] = {
+        {"a click on a button", [&] { QTest::mouseClick(button, Qt::LeftButton); }, "View Ant"},
+        {"Enter on a button",
+         [&] {
+             button->setFocus();
+             QTest::keyClick(button, Qt::Key_Return);
+         },
+         "View Ant"},
+        {"a click on a row's value",
+         [&] { QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, valueCell); }, "Wires"},
+    };
+    QDialog question;
+    question.setWindowTitle(QStringLiteral("Description Changed"));
+    QStringList prompts;
+    QTimer::singleShot(0, &question, [&] {
+        for (const Case& c : cases) {
+            const qsizetype before = told.asked().size();
+            c.act();
+            QTest::qWaitFor([&] { return told.asked().size() > before; }, 30000);
+            prompts << (told.asked().size() == before + 1
+                            ? told.asked().last().title + QLatin1Char('|') +
+                                  told.asked().last().prompt
+                            : QStringLiteral("%1 boxes").arg(told.asked().size() - before));
+        }
+        question.reject();
+    });
+    {
+        const UserAnswersQuestions asks;
+        QtDialogPort().execDialog(question);
+    }
+    ASSERT_EQ(prompts.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        const QString& p = prompts[static_cast<qsizetype>(i)];
+        EXPECT_TRUE(p.startsWith(QStringLiteral("Busy|\"") + QString::fromLatin1(cases[i].caption) +
+                                 QStringLiteral("\" cannot be carried out")))
+            << p.toStdString();
+        EXPECT_TRUE(p.contains(QStringLiteral("\"Description Changed\""))) << p.toStdString();
+    }
+    EXPECT_EQ(started, 0);
+    setDialogPort(nullptr);
     boxWait() = BoxWait::User;
     shellState().AutomationBusy = false;
     setControlCenterWindow(nullptr);

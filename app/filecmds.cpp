@@ -225,12 +225,21 @@ QByteArray notesHash(const QString& path, QByteArray* bytes = nullptr) {
     return QCryptographicHash::hash(all, QCryptographicHash::Sha256);
 }
 
+// The description is a deck by its name: choosing another description folder clears the kind
+// the open gave, while the deck and its notes stay at hand.
+bool deckAtHand() {
+    const WorkFileNames& names = workFileNames();
+    return names.descFileKind == descfilekind::Nec ||
+           (names.descFileKind == descfilekind::None &&
+            DescFileKindOf(names.descFilePath) == descfilekind::Nec);
+}
+
 }  // namespace
 
 void NoteDescNotes() {
     g_notesSeen = {};
     const WorkFileNames& names = workFileNames();
-    if (names.descFileKind != descfilekind::Nec) {
+    if (!deckAtHand()) {
         return;
     }
     QString notes;
@@ -292,8 +301,7 @@ void KeepChangedNecNotes(bool mayCancel, bool& cancelled) {
     cancelled = false;
     const NotesSeen seen = g_notesSeen;
     const WorkFileNames& names = workFileNames();
-    if (!seen.noted || names.descFileKind != descfilekind::Nec ||
-        names.descFilePath != seen.descPath) {
+    if (!seen.noted || !deckAtHand() || names.descFilePath != seen.descPath) {
         return;
     }
     // Text typed in the notes window and not saved is asked about first, as at the exit: what

@@ -5,6 +5,7 @@
 #include "app/ccmenus.h"
 #include "app/commanddispatch.h"
 #include "app/filecmds.h"
+#include "app/folderchoice.h"
 #include "app/ui/programports.h"
 #include "common/dialogport.h"
 #include "common/ownfiles.h"
@@ -734,5 +735,44 @@ TEST_F(AntNotesWiring, SavingAsADeckTakesNoUsersFileForItsComments) {
         QFile(theirs).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
         QFile::remove(theirs);
         QFile::remove(saved);
+    }
+}
+
+// Choosing another description folder leaves the deck open: notes typed for it are still asked
+// about when it is left, by another description or by the exit.
+TEST_F(AntNotesWiring, NotesOfADeckAreAskedAboutAfterTheFolderChanged) {
+    QString working;
+    ASSERT_NO_FATAL_FAILURE(useInstanceFolder(working));
+    const QString deck = dir.filePath(QStringLiteral("a/rlc.NEC"));
+    const QString other = dir.filePath(QStringLiteral("b/other.NEC"));
+    writeDeck(other, "CM Other\r\nCM other notes\r\n" + QByteArray(kBareDeck));
+    for (const bool byOpen : {true, false}) {
+        SCOPED_TRACE(byOpen ? "another description opened" : "the exit");
+        writeDeck(deck, "CM Dipole\r\nCM old note\r\n" + QByteArray(kBareDeck));
+        ASSERT_NO_FATAL_FAILURE(openNamed(deck));
+        writeDeck(working, "old note\r\ntyped after the open\r\n");
+        RecordOwnFileInOwnFolder(working);
+        ASSERT_TRUE(ApplyChosenFolder(
+            QStringLiteral("EN"), cfg().EN7Path,
+            dir.filePath(byOpen ? QStringLiteral("b") : QStringLiteral("c")), cfg().EN7Path));
+        dialogs->clear();
+        dialogs->answerMsgBox(mb::Yes);
+        bool cancelled = false;
+        if (byOpen) {
+            int32_t status = 0;
+            bool reportFailure = false;
+            dialogs->answerFile({other});
+            OpenDescriptionFile(VVariant::null(), false, 0, status, cancelled, reportFailure);
+            EXPECT_EQ(workFileNames().descFilePath, other);
+        } else {
+            KeepChangedNecNotes(true, cancelled);
+        }
+        EXPECT_FALSE(cancelled);
+        EXPECT_TRUE(
+            dialogs->messages().value(0).startsWith(QStringLiteral("The antenna notes of ")))
+            << dialogs->messages().join('|').toStdString();
+        QFile f(deck);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(f.readAll().contains("CM typed after the open\r\n"));
     }
 }

@@ -257,8 +257,13 @@ void SetDescFileName(const QString& path) {
 }
 
 bool IsDescQXOrNec() {
+    // Choosing another description folder clears the kind the open gave (-3, so that the next
+    // dialog starts there), while the file and its notes stay: the name tells its kind then.
+    const int32_t kind = g_names.descFileKind == -3 && !g_names.descFilePath.isEmpty()
+                             ? DescFileKindOf(g_names.descFilePath)
+                             : g_names.descFileKind;
     // A .QX1 read by the block reader is a description of ours too, with notes beside it.
-    return g_names.descFileKind == 0 || g_names.descFileKind == 1 ||
+    return kind == 0 || kind == 1 ||
            g_names.descExt.compare(QLatin1String("QX1"), Qt::CaseInsensitive) == 0;
 }
 

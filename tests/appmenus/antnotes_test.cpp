@@ -755,6 +755,12 @@ TEST_F(AntNotesWiring, NotesOfADeckAreAskedAboutAfterTheFolderChanged) {
         ASSERT_TRUE(ApplyChosenFolder(
             QStringLiteral("EN"), cfg().EN7Path,
             dir.filePath(byOpen ? QStringLiteral("b") : QStringLiteral("c")), cfg().EN7Path));
+        // The notes stay within reach of the button.
+        dialogs->clear();
+        antNotesButton();
+        ASSERT_NE(editorOf(working), nullptr) << dialogs->messages().join('|').toStdString();
+        editorOf(working)->close();
+        QApplication::processEvents();
         dialogs->clear();
         dialogs->answerMsgBox(mb::Yes);
         bool cancelled = false;

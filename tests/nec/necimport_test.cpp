@@ -1552,6 +1552,33 @@ TEST_F(NecImport, AWireLossCardsFieldAfterTheConductivityIsReadAsNec2cReadsIt) {
     }
 }
 
+// A wire-loss card by segment number (tag 0) from segment 0 loads segments 1 to its last one, as
+// nec2c reads it; only 0 to 0 (or to the last segment) is the whole structure.
+TEST_F(NecImport, AWireLossCardFromSegmentZeroLoadsTheSegmentsNec2cLoads) {
+    if (!haveNec2c()) {
+        GTEST_SKIP() << "/usr/bin/nec2c is not installed";
+    }
+    const QString head = QStringLiteral(
+        "CM Two wires\nCE\nGW 1 11 0 0 -2.6 0 0 2.6 .001\nGW 2 11 1 0 -2.5 1 0 2.5 .001\nGE 0\n");
+    const QString rest =
+        QStringLiteral("EX 0 1 6 0 1 0\nFR 0 1 0 0 28.5 0\nRP 0 1 73 1000 90 0 0 5\nEN\n");
+    const struct {
+        const char* range;
+        float wire2;  // the conductivity wire 2 opens with (0: none)
+    } cases[] = {
+        {"0 0 0", 5.8e7f}, {"0 1 22", 5.8e7f}, {"0 0 11", 0.0f}, {"0 0 5", 0.0f}, {"0 0 14", 0.0f},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.range);
+        const QString deck =
+            head + QStringLiteral("LD 5 %1 5.8E7\n").arg(QLatin1String(c.range)) + rest;
+        ASSERT_TRUE(import(deck, QStringLiteral("loss%1.nec").arg(++n)));
+        EXPECT_FLOAT_EQ(curDesc().WireLossData(1, 2), c.wire2 > 0 ? 1.0f / c.wire2 : 0.0f);
+        expectOpenedIsNec2csReading(deck, QStringLiteral("loss%1_again.nec").arg(n));
+    }
+}
+
 TEST_F(NecImport, SourcesNetworksAndInsulation) {
     const QString geometry = QStringLiteral("GW 1 5 0 0 0 0 0 1 .001\nGE 0\n");
     ASSERT_TRUE(import(geometry + QStringLiteral("EX 0 1 3 0 0 1\n"

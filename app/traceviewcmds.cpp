@@ -25,6 +25,8 @@
 #include "state/patternbuildport.h"
 #include "state/resultstate.h"
 
+#include <optional>
+
 namespace {
 
 const QString kTraceFilterKey = QStringLiteral("DefTrcFilesToShow");
@@ -158,9 +160,15 @@ void OpenPrimaryTrace(const QString& traceFile, bool& failed) {
     QString path = traceFile;
     bool is3D = false;
     bool old = false;
+    bool pickedBefore = false;
     for (;;) {
         if (!named) {
             bool cancel = false;
+            // Back after his pick was refused, the dialog is where he types.
+            std::optional<UserSeesNotices> his;
+            if (pickedBefore) {
+                his.emplace();
+            }
             GetTraceFileSpec(path, QStringLiteral("R"), cancel, false, true);
             if (cancel) {
                 return;
@@ -175,6 +183,7 @@ void OpenPrimaryTrace(const QString& traceFile, bool& failed) {
         if (named) {
             return;
         }
+        pickedBefore = true;
         const QString refusal =
             check.refused() ? UserFileMessage(path, check) : TraceRefusalText(status, path);
         if (!refusal.isEmpty()) {

@@ -335,7 +335,12 @@ void takeHelpTopic(QDialog& dlg, const char* fallback) {
 // A dialog asked for by a request waits for the user without taking the keyboard from the window
 // he is typing in: the window system is not told it is modal, since that hands it the focus.
 int QtDialogPort::execDialog(QDialog& dialog) {
-    return runDialog(dialog, false);
+    return runDialog(dialog, dialogTakesKeyboard());
+}
+
+bool QtDialogPort::dialogTakesKeyboard() {
+    // Where such a box would take the keys, the dialog he answers in it takes them too.
+    return BoxAnswersUsersPick(mb::OKOnly);
 }
 
 int QtDialogPort::runDialog(QDialog& dialog, bool takesKeyboard) {

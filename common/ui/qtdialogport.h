@@ -23,6 +23,9 @@ public:
                        const QString& existingNotes) override;
     // Runs a dialog until it is answered; during an automation request without taking the focus.
     static int execDialog(QDialog& dialog);
+    // Whether a request's dialog raised now takes the keyboard: back after the box that answered
+    // the user's pick in it, it is where he goes on typing.
+    static bool dialogTakesKeyboard();
 
 private:
     // The same; takesKeyboard: also during a request, shown in front with the keyboard.

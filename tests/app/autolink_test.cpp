@@ -18,6 +18,7 @@
 #include "common/sessionlog.h"
 #include "common/shellstate.h"
 #include "common/startvalues.h"
+#include "common/ui/qtdialogport.h"
 #include "common/vberror.h"
 #include "common/versions.h"
 #include "editors/ui/editorwindows.h"
@@ -303,8 +304,11 @@ protected:
     class WatchingDialogs : public ScriptedDialogPort {
     public:
         QList<bool> busyWhenAsked;
+        // Whether the program's port would show the dialog with the keyboard.
+        QList<bool> keysWhenAsked;
         bool fileDialog(const FileDialogRequest& request, FileDialogResult& result) override {
             busyWhenAsked.append(shellState().AutomationBusy);
+            keysWhenAsked.append(QtDialogPort::dialogTakesKeyboard());
             return ScriptedDialogPort::fileDialog(request, result);
         }
     };
@@ -588,21 +592,26 @@ TEST_F(AutoLinkWiring, AFileTheUserPicksThatCannotBeReadIsNoSuccess) {
         for (const QString& picked : {damaged, fifo}) {
             SCOPED_TRACE(std::string(c.request) + " " + picked.toStdString());
             dialogs->clear();
+            dialogs->keysWhenAsked.clear();
             dialogs->answerFile({picked});
             EXPECT_EQ(ask(QString::fromLatin1(c.request)), QString::fromLatin1(c.reply));
             EXPECT_EQ(curDesc().DescRecord.Title.text(), titleBefore);
             EXPECT_FALSE(shellState().TraceViewMode);
             QStringList seen;
+            qsizetype dialog = 0;
             for (const ScriptedDialogPort::Request& r : dialogs->asked()) {
                 if (r.kind == ScriptedDialogPort::Kind::MsgBox) {
                     seen << (r.waited ? QStringLiteral("box waited") : QStringLiteral("box"));
                 } else if (r.kind == ScriptedDialogPort::Kind::FileDialog) {
-                    seen << QStringLiteral("dialog");
+                    seen << (dialogs->keysWhenAsked.value(dialog++)
+                                 ? QStringLiteral("dialog with keys")
+                                 : QStringLiteral("dialog"));
                 }
             }
+            // The dialog that comes back after the box is where he goes on typing.
             const QStringList told =
                 c.dialogAgain ? QStringList{QStringLiteral("dialog"), QStringLiteral("box waited"),
-                                            QStringLiteral("dialog")}
+                                            QStringLiteral("dialog with keys")}
                               : QStringList{QStringLiteral("dialog"), QStringLiteral("box waited")};
             EXPECT_EQ(seen.join(QLatin1Char(',')).toStdString(),
                       told.join(QLatin1Char(',')).toStdString());

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -250,7 +251,8 @@ TEST(MessageBoxKeys, EscTakesTheAnswerThatGivesNothingUp) {
 
 // During a request, a box that answers what the user has just picked in the request's dialog (a
 // file that cannot be opened) is his: it comes up in front with the keyboard, where his next key
-// went to the window behind it. A question the request itself asks him stays without it.
+// went to the window behind it, and so does the dialog when it comes back after that box. A
+// question the request itself asks him, and its dialog the first time, stay without it.
 TEST(MessageBoxKeys, TheAnswerToTheUsersPickInARequestsDialogTakesTheKeyboard) {
     resetShellState();
     QWidget controlCenter;
@@ -261,36 +263,41 @@ TEST(MessageBoxKeys, TheAnswerToTheUsersPickInARequestsDialogTakesTheKeyboard) {
     shellState().AutomationBusy = true;
     boxWait() = BoxWait::Automation;
     struct Case {
-        const char* box;
+        const char* window;
+        bool fileDialog;
         bool usersPick;
         int style;
         bool takesKeyboard;
     };
     const Case cases[] = {
-        {"the file picked is no description", true, mb::OKOnly | mb::Exclamation, true},
-        {"the request asks whether to save first", false, mb::YesNoCancel, false},
+        {"the file picked is no description", false, true, mb::OKOnly | mb::Exclamation, true},
+        {"the request asks whether to save first", false, false, mb::YesNoCancel, false},
+        {"the dialog back after the box about his pick", true, true, 0, true},
+        {"the request's dialog shown first", true, false, 0, false},
     };
     QtDialogPort port;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.box);
+        SCOPED_TRACE(c.window);
         bool withoutActivating = true;
         bool active = false;
-        // A box that never takes the keyboard is answered once the window system had ample time.
+        // A window that never takes the keyboard is answered once the window system had ample
+        // time.
         QElapsedTimer up;
         QTimer look;
         QObject::connect(&look, &QTimer::timeout, [&] {
             for (QWidget* w : QApplication::topLevelWidgets()) {
                 auto* box = qobject_cast<QMessageBox*>(w);
-                if (box == nullptr || !box->isVisible()) {
+                auto* dialog = qobject_cast<QFileDialog*>(w);
+                if ((box == nullptr && dialog == nullptr) || !w->isVisible()) {
                     continue;
                 }
                 if (!up.isValid()) {
                     up.start();
                 }
-                withoutActivating = box->testAttribute(Qt::WA_ShowWithoutActivating);
-                active = QApplication::activeWindow() == box;
+                withoutActivating = w->testAttribute(Qt::WA_ShowWithoutActivating);
+                active = QApplication::activeWindow() == w;
                 if (active || !c.takesKeyboard || up.elapsed() > 10000) {
-                    box->defaultButton()->click();
+                    box != nullptr ? box->defaultButton()->click() : dialog->reject();
                 }
             }
         });
@@ -301,7 +308,14 @@ TEST(MessageBoxKeys, TheAnswerToTheUsersPickInARequestsDialogTakesTheKeyboard) {
             if (c.usersPick) {
                 his.emplace();
             }
-            port.msgBox(QString::fromLatin1(c.box), c.style, QString());
+            if (c.fileDialog) {
+                FileDialogRequest request;
+                request.title = QString::fromLatin1(c.window);
+                FileDialogResult result;
+                port.fileDialog(request, result);
+            } else {
+                port.msgBox(QString::fromLatin1(c.window), c.style, QString());
+            }
         }
         look.stop();
         EXPECT_EQ(withoutActivating, !c.takesKeyboard);

@@ -380,7 +380,8 @@ TEST(RequestsQuestion, AClickOrKeyOnTheControlCenterBehindItIsRefusedAloud) {
         for (const Case& c : cases) {
             const qsizetype before = told.asked().size();
             c.act();
-            QTest::qWaitFor([&] { return told.asked().size() > before; }, 30000);
+            // What came (or did not) is judged from the boxes told, just below.
+            static_cast<void>(QTest::qWaitFor([&] { return told.asked().size() > before; }, 30000));
             prompts << (told.asked().size() == before + 1
                             ? told.asked().last().title + QLatin1Char('|') +
                                   told.asked().last().prompt

@@ -1,4 +1,5 @@
 #include "app/dispatchservices.h"
+#include "app/filecmds.h"
 #include "app/mmwork.h"
 #include "app/utilitycmds.h"
 #include "calc/rundriver.h"
@@ -72,6 +73,7 @@ void cmdOpen(MMWork& w) {
             const QString name = workFileNames().descFilePath;
             bool cancelled = false;
             bool failed = false;
+            const NotedDescNotesKept noted;
             s.SaveDescriptionAs(cancelled, failed);
             if (cancelled || failed) {
                 w.out->itemStatus = 0;
@@ -83,8 +85,13 @@ void cmdOpen(MMWork& w) {
                 }
                 continue;
             }
-            // The copy is saved; the description keeps the name it had until the open is done.
-            SetDescFileName(name);
+            // The copy is saved; the description keeps the name it had until the open is done,
+            // and its notes are asked about when the open leaves it. Saved over its own file, it
+            // was noted anew as it stands now.
+            if (workFileNames().descFilePath != name) {
+                SetDescFileName(name);
+                noted.putBack();
+            }
             MsgBox(QStringLiteral(
                        "Description has been saved. Click Ok to resume the file opening process."),
                    mb::OKOnly);

@@ -252,6 +252,16 @@ void ForgetNotedDescNotes() {
     g_notesSeen = {};
 }
 
+NotedDescNotesKept::NotedDescNotesKept()
+    : m_noted(g_notesSeen.noted),
+      m_descPath(g_notesSeen.descPath),
+      m_notesPath(g_notesSeen.notesPath),
+      m_hash(g_notesSeen.hash) {}
+
+void NotedDescNotesKept::putBack() const {
+    g_notesSeen = {m_noted, m_descPath, m_notesPath, m_hash};
+}
+
 void setNotesWindowHooks(NotesWindowHooks hooks) {
     g_notesWindow = std::move(hooks);
 }

@@ -2,6 +2,9 @@
 
 #include "common/vvariant.h"
 
+#include <QByteArray>
+#include <QString>
+
 #include <cstdint>
 #include <functional>
 
@@ -37,6 +40,20 @@ void NoteDescNotes();
 void KeepChangedNecNotes(bool mayCancel, bool& cancelled);
 // Forgets what NoteDescNotes noted (tests).
 void ForgetNotedDescNotes();
+// Saving a copy under a name the description does not keep (the save before an open) notes the
+// copy's notes: putBack gives the description at hand what was noted of its own when this was
+// made.
+class NotedDescNotesKept {
+public:
+    NotedDescNotesKept();
+    void putBack() const;
+
+private:
+    bool m_noted;
+    QString m_descPath;
+    QString m_notesPath;
+    QByteArray m_hash;
+};
 
 // A text window on a deck's working notes file must not outlive the deck: the next deck's notes
 // take that file, and a save there would write the old text over them. ask puts the window's own

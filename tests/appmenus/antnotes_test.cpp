@@ -782,3 +782,36 @@ TEST_F(AntNotesWiring, NotesOfADeckAreAskedAboutAfterTheFolderChanged) {
         EXPECT_TRUE(f.readAll().contains("CM typed after the open\r\n"));
     }
 }
+
+// Open on a changed deck saves a copy first, under the copy's name for a moment: the notes typed
+// for the deck are still asked about before it is left.
+TEST_F(AntNotesWiring, NotesOfADeckAreAskedAboutAfterACopyWasSavedBeforeAnOpen) {
+    QString working;
+    ASSERT_NO_FATAL_FAILURE(useInstanceFolder(working));
+    const QString deck = dir.filePath(QStringLiteral("a/rlc.NEC"));
+    const QString other = dir.filePath(QStringLiteral("b/other.NEC"));
+    const QString copy = dir.filePath(QStringLiteral("c/copy.QX"));
+    writeDeck(other, "CM Other\r\nCM other notes\r\n" + QByteArray(kBareDeck));
+    writeDeck(deck, "CM Dipole\r\nCM old note\r\n" + QByteArray(kBareDeck));
+    QDir().mkpath(QFileInfo(copy).path());
+    ASSERT_NO_FATAL_FAILURE(openNamed(deck));
+    writeDeck(working, "old note\r\ntyped after the open\r\n");
+    RecordOwnFileInOwnFolder(working);
+    workFileNames().descModified = true;
+    dialogs->clear();
+    dialogs->answerMsgBox(mb::Yes);  // save the changed description
+    dialogs->answerFile({copy});
+    dialogs->answerNotesAction(mb::No);  // not beside the copy
+    dialogs->answerMsgBox(mb::OK);       // saved, the open goes on
+    dialogs->answerMsgBox(mb::Yes);      // keep the notes in the deck
+    dialogs->answerFile({other});
+    MMOut out;
+    RunMM(101, 0, out, false, VVariant::null(), false, 0);
+    EXPECT_TRUE(QFileInfo::exists(copy));
+    EXPECT_EQ(workFileNames().descFilePath, other);
+    EXPECT_TRUE(dialogs->messages().join('|').contains(QStringLiteral("The antenna notes of ")))
+        << dialogs->messages().join('|').toStdString();
+    QFile f(deck);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("CM typed after the open\r\n"));
+}

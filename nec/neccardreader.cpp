@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -153,12 +154,77 @@ void NecCardReader::SplitCardFields(QString& line, const QString& mnemonic,
         }
     }
     fieldCount = count;
+    std::vector<int> beyond;
     for (int i = 1; i <= count; ++i) {
         float v = 0;
-        if (!fieldValue(texts(i), v) && rangeField && *rangeField == 0 &&
-            i <= Nec2cFieldCount(mnemonic)) {
-            *rangeField = i;
+        if (!fieldValue(texts(i), v) && i <= Nec2cFieldCount(mnemonic)) {
+            beyond.push_back(i);
         }
         values(i) = v;
     }
+    // Judged once every field is read: the card's kind stands in its first.
+    for (int i : beyond) {
+        if (!Nec2cUsesField(mnemonic, values, i)) {
+            values(i) = 0.0f;
+        } else if (rangeField && *rangeField == 0) {
+            *rangeField = i;
+        }
+    }
+}
+
+bool NecCardReader::Nec2cUsesField(const QString& mnemonic, const VArray<float, 1>& values,
+                                   int32_t field) {
+    const auto is = [&](const char* m) { return mnemonic == QLatin1String(m); };
+    const float kind = values(1);
+    // The fields each kind computes with, as nec2c reads them; a card not listed uses all.
+    if (is("GE") || is("EK") || is("XQ")) {
+        return field == 1;
+    }
+    if (is("GR") || is("GX")) {
+        return field <= 2;
+    }
+    if (is("GS")) {
+        return field == 3;
+    }
+    if (is("GA")) {
+        return field <= 6;
+    }
+    if (is("GC")) {
+        return field >= 3 && field <= 5;
+    }
+    if (is("KH")) {
+        return field == 5;
+    }
+    if (is("GD")) {
+        return field >= 5 && field <= 8;
+    }
+    if (is("FR")) {
+        return field <= 2 || field == 5 || field == 6;
+    }
+    if (is("PQ") || is("PT") || is("PL") || is("CP")) {
+        return field <= 4;
+    }
+    if (is("LD")) {
+        if (kind < 0.0f) {
+            return field == 1;
+        }
+        const int32_t lastReal = kind == 5.0f ? 5 : kind == 4.0f ? 6 : 7;
+        return field <= lastReal;
+    }
+    if (is("EX") && (kind == 0.0f || kind == 5.0f)) {
+        // The third real only scales an impedance table nec2c prints.
+        return field <= 6;
+    }
+    if (is("GN")) {
+        if (kind < 0.0f) {
+            return field == 1;
+        }
+        // A perfect ground has no constants.
+        return field <= 2 || (kind != 1.0f && field >= 5);
+    }
+    if (is("RP") && kind != 1.0f) {
+        // The distance and the gain normalisation only scale the fields and tables it prints.
+        return field <= 8;
+    }
+    return true;
 }

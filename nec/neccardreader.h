@@ -26,12 +26,13 @@ public:
     // Reads one line and, when noSplit is false and filter accepts the card, splits it. A filter
     // of two characters accepts only that mnemonic (compared with the upper-cased one); any other
     // filter accepts every card. A card that is not split leaves values, texts and fieldCount as
-    // they were. rangeField, when given, receives the first field nec2c reads (Nec2cFieldCount)
-    // whose number lies beyond the range of a 32-bit float (0 when none); that field's value is
-    // held at the largest float of its sign. emptyFields, when given, receives the number of empty
-    // fields passed over before the last field. passedOver, when given, receives the number of the
-    // first field before which text was passed over (fieldCount + 1 after the last one; 0 when
-    // none). indented and beyond: as ReadCardLine gives them.
+    // they were. rangeField, when given, receives the first field nec2c computes with
+    // (Nec2cUsesField) whose number lies beyond the range of a 32-bit float (0 when none); that
+    // field's value is held at the largest float of its sign. Such a number in a field the card's
+    // kind does not use reads as 0, as it changes nothing nec2c computes. emptyFields, when given,
+    // receives the number of empty fields passed over before the last field. passedOver, when
+    // given, receives the number of the first field before which text was passed over (fieldCount +
+    // 1 after the last one; 0 when none). indented and beyond: as ReadCardLine gives them.
     void ReadCard(NecTextFile& file, QString& line, QString& mnemonic, VArray<float, 1>& values,
                   VArray<QString, 1>& texts, int32_t& fieldCount, int32_t& lineCounter,
                   bool noSplit, const QString& filter, int32_t* rangeField = nullptr,
@@ -55,6 +56,11 @@ public:
     // others: what stands after those is no field to it.
     static int32_t Nec2cWholeFields(const QString& mnemonic);
     static int32_t Nec2cFieldCount(const QString& mnemonic);
+    // Whether nec2c computes with the field (1-based) of this card, whose kind its first field
+    // gives: a field of its count that the kind makes no use of (GE's reals, an LD 4's third
+    // real, FR's last four) changes nothing it computes.
+    static bool Nec2cUsesField(const QString& mnemonic, const VArray<float, 1>& values,
+                               int32_t field);
 
     // Turns line into its field text. CM and CE cards have no fields (fieldCount 0, values and
     // texts untouched); every other card gets values and texts made anew as 1..12.

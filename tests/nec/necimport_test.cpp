@@ -1019,6 +1019,57 @@ TEST_F(NecImport, ANumberBeyondAFloatPastTheFieldsNec2cReadsKeepsTheCard) {
     }
 }
 
+// nec2c reads ten fields of these cards, but the card's kind makes no use of some of them: a
+// number beyond a float there changes nothing nec2c computes and costs the card nothing. One the
+// kind uses is still refused and named.
+TEST_F(NecImport, ANumberBeyondAFloatInAFieldTheCardsKindDoesNotUseKeepsTheCard) {
+    if (!haveNec2c()) {
+        GTEST_SKIP() << "/usr/bin/nec2c is not installed";
+    }
+    const QStringList base = {QStringLiteral("GE 0"),
+                              QStringLiteral("GN 1"),
+                              QStringLiteral("LD 5 1 0 0 1E6"),
+                              QStringLiteral("LD 4 2 11 11 50 -30"),
+                              QStringLiteral("EX 0 1 11 0 1 0"),
+                              QStringLiteral("FR 0 1 0 0 28.5 0"),
+                              QStringLiteral("RP 0 1 73 1000 80 0 0 5")};
+    const struct {
+        int card;   // of base
+        int field;  // where 1E39 goes (1-based; fields between are typed 0)
+        bool used;  // by the card's kind: the card is refused
+    } cases[] = {
+        {0, 3, false}, {0, 9, false},                   // GE's reals
+        {1, 5, false}, {1, 10, false},                  // a perfect ground's constants
+        {2, 6, false}, {2, 7, false},  {2, 10, false},  // LD 5
+        {3, 7, false}, {3, 8, false},  {3, 6, true},    // LD 4
+        {4, 7, false}, {4, 10, false}, {4, 6, true},    // EX 0
+        {5, 7, false}, {5, 10, false},                  // FR
+        {6, 9, false},                                  // RP 0
+    };
+    for (const auto& c : cases) {
+        QStringList cards = base;
+        QStringList fields = cards[c.card].split(QLatin1Char(' '));
+        while (fields.size() <= c.field) {
+            fields << QStringLiteral("0");
+        }
+        fields[c.field] = QStringLiteral("1E39");
+        cards[c.card] = fields.join(QLatin1Char(' '));
+        SCOPED_TRACE(cards[c.card].toStdString());
+        const QString deck = QStringLiteral(
+                                 "CM Two wires\nCE\nGW 1 21 0 0 2.4 0 0 7.6 .001\n"
+                                 "GW 2 21 1.2 0 2.2 1.2 0 7.8 .001\n") +
+                             cards.join(QLatin1Char('\n')) + QStringLiteral("\nEN\n");
+        ASSERT_TRUE(import(deck, QStringLiteral("unused.nec")));
+        const QString said = reportText();
+        EXPECT_EQ(said.contains(QStringLiteral("beyond the largest number")), c.used)
+            << said.toStdString();
+        EXPECT_EQ(said.contains(QStringLiteral("Not Translated")), c.used) << said.toStdString();
+        if (!c.used) {
+            expectOpenedIsNec2csReading(deck, QStringLiteral("unused_again.nec"));
+        }
+    }
+}
+
 TEST_F(NecImport, ReportIsHeldDuringStartUp) {
     fileState().StartupReportKind = 1;
     ASSERT_TRUE(import(QStringLiteral("GW 1 5 0 0 0 0 0 1 .001\nGE 0\nEX 0 1 3 0 1 0\n")));

@@ -306,9 +306,21 @@ void NecImportRun::CardGM() {
     }
     bool partial = false;
     int32_t result = 0;
+    // NEC-2 moves from the first segment of tag ITS (the ninth field) to the last one and reads
+    // nothing after it; the segment range of the tenth to twelfth fields is NEC-5's.
+    const bool range = engineState().CurCEIsNEC5;
     NecDeckTranslator::MoveCopyStructure(w(1), w(2), d, opt.snapTol, seg, partial, result, f(3),
-                                         f(4), f(5), f(6), f(7), f(8), w(9), w(10), w(11), w(12));
-    if (result == 1 || result == 2) {
+                                         f(4), f(5), f(6), f(7), f(8), w(9), range ? w(10) : 0,
+                                         range ? w(11) : 0, range ? w(12) : 0);
+    if (result == 1 && !range) {
+        report.AddReportLine(
+            QStringLiteral("Line ") + QString::number(lineNo) +
+            QStringLiteral(": GM moves from tag %1, which no wire has: nec2c stops at the card "
+                           "(NO SEGMENT HAS AN ITAG OF %1) and runs nothing after it; Tarvo "
+                           "leaves it out:")
+                .arg(w(9)));
+        notTranslated();
+    } else if (result == 1 || result == 2) {
         VArray<QString, 1> parts;
         int32_t n = 0;
         LoadMsgParts(203, parts, n);

@@ -1190,9 +1190,36 @@ TEST_F(NecImport, ArcsMovesCopiesReflectionsAndScaling) {
         import(QStringLiteral("GM 1 1 0 0 0 1 0 0\nGW 1 3 1 0 0 1 0 1 .001\n"
                               "GM 1 1 0 0 0 1 0 0 7 1\nGE 0\n")));
     EXPECT_TRUE(reportHas(QStringLiteral("No wires defined prior to GM:")));
-    EXPECT_TRUE(reportHas(
-        QStringLiteral("GM: Range spec IT1, IS1 = 7, 1 is invalid. Card not translated.")));
+    EXPECT_TRUE(reportHas(QStringLiteral(
+        "Line 3: GM moves from tag 7, which no wire has: nec2c stops at the card (NO "
+        "SEGMENT HAS AN ITAG OF 7) and runs nothing after it; Tarvo leaves it out:")));
     EXPECT_EQ(curDesc().DescRecord.NWires, 1);
+}
+
+// nec2c moves from the first segment of the tag in GM's ninth field to the last segment and reads
+// no field after it: numbers there are no segment range.
+TEST_F(NecImport, AMoveOrCopyReadsTheFieldsNec2cReads) {
+    if (!haveNec2c()) {
+        GTEST_SKIP() << "/usr/bin/nec2c is not installed";
+    }
+    const char* cards[] = {
+        "GM 0 0 0 0 0 0 0 5 2 1 3",     // no tag 3: the move was refused
+        "GM 0 0 0 0 0 0 0 5 2 1 1 11",  // back to wire 1: both wires moved
+        "GM 0 0 0 0 0 0 0 5 2 5",       // from segment 5: named as part of a wire
+        "GM 1 1 0 0 0 1.5 0 5 2 1 1 11", "GM 0 0 0 0 0 0 0 5 0 1 3",
+    };
+    for (const char* card : cards) {
+        SCOPED_TRACE(card);
+        // Wire 2 stands in the ground until the card raises it.
+        const QString deck = QStringLiteral(
+                                 "CM Two wires\nCE\nGW 1 11 0 0 3.4 0 0 8.6 .001\n"
+                                 "GW 2 11 1.2 0 -2.5 1.2 0 2.5 .001\n%1\nGE 0\nGN 1\n"
+                                 "EX 0 1 6 0 1 0\nFR 0 1 0 0 28.5 0\nRP 0 1 73 1000 80 0 0 5\nEN\n")
+                                 .arg(QLatin1String(card));
+        ASSERT_TRUE(import(deck, QStringLiteral("move.nec")));
+        EXPECT_FALSE(reportText().contains(QStringLiteral("GM:"))) << reportText().toStdString();
+        expectOpenedIsNec2csReading(deck, QStringLiteral("move_again.nec"));
+    }
 }
 
 TEST_F(NecImport, CopiesPastTheSegmentLimitAreRefused) {

@@ -37,8 +37,13 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <exception>
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
 
 // ---- Report ---------------------------------------------------------------------------------
 
@@ -349,6 +354,55 @@ void KeepOneRange(DescRec& r, bool is3D) {
     }
 }
 
+// nec2c starts its loads anew at an LD card that does not follow an LD card, its sources at such
+// an EX and its lines and networks at such a TL or NT: a group of them that another card ends
+// gives way to the next group of the kind. PT, PQ and PL cards, blank lines and '#' lines end
+// no group.
+struct DroppedGroupCard {
+    int32_t laterGroupLine = 0;
+    int32_t endLine = 0;
+    QString endCard;
+};
+
+int cardGroupKind(const QString& m) {
+    if (m == QLatin1String("LD")) {
+        return 0;
+    }
+    if (m == QLatin1String("EX")) {
+        return 1;
+    }
+    return m == QLatin1String("TL") || m == QLatin1String("NT") ? 2 : -1;
+}
+
+std::map<int32_t, DroppedGroupCard> droppedGroupCards(
+    const std::vector<std::pair<int32_t, QString>>& cards, std::set<int32_t>& groupStarts) {
+    std::map<int32_t, DroppedGroupCard> dropped;
+    std::array<std::vector<int32_t>, 3> group;
+    std::array<std::pair<int32_t, QString>, 3> ended;
+    int lastKind = -1;
+    for (const auto& [line, m] : cards) {
+        if (m.isEmpty() || m.startsWith(QLatin1Char('#')) || isOneOf(m, {"PT", "PQ", "PL"})) {
+            continue;
+        }
+        const int kind = cardGroupKind(m);
+        if (lastKind >= 0 && kind != lastKind) {
+            ended[size_t(lastKind)] = {line, m};
+        }
+        if (kind >= 0 && kind != lastKind) {
+            groupStarts.insert(line);
+            for (const int32_t before : group[size_t(kind)]) {
+                dropped[before] = {line, ended[size_t(kind)].first, ended[size_t(kind)].second};
+            }
+            group[size_t(kind)].clear();
+        }
+        if (kind >= 0) {
+            group[size_t(kind)].push_back(line);
+        }
+        lastKind = kind;
+    }
+    return dropped;
+}
+
 }  // namespace
 
 void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysConstants& c,
@@ -405,13 +459,20 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
     int32_t runFrLine = 0;
     QString runFrText;
     bool enSeen = false;
+    // The cards after the GE, for nec2c's groups of loads, sources and lines.
+    std::vector<std::pair<int32_t, QString>> commandCards;
     try {
         bool runsEnded = false;
+        bool geRead = false;
         while (!file.atEnd() && !enSeen) {
             reader.ReadCardLine(file, mn, line, lineCounter, &indented);
             if (indented) {
                 continue;
             }
+            if (geRead && !runsEnded) {
+                commandCards.emplace_back(lineCounter, mn);
+            }
+            geRead = geRead || mn == QLatin1String("GE");
             if (firstRunLine == 0 && mn == QLatin1String("FR")) {
                 runFrLine = lineCounter;
                 runFrText = line;
@@ -426,6 +487,12 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
         }
     } catch (const VBError&) {
     }
+    // A group that begins after the last run drops nothing a run of nec2c's uses.
+    std::erase_if(commandCards,
+                  [&](const auto& card) { return lastRunLine > 0 && card.first > lastRunLine; });
+    std::set<int32_t> groupStarts;
+    const std::map<int32_t, DroppedGroupCard> droppedCards =
+        droppedGroupCards(commandCards, groupStarts);
     file.seek(1);
     lineCounter = 0;
     // A card nec2c reads after the last run: no run of its uses it.
@@ -484,7 +551,7 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
         if (indented) {
             continue;
         }
-        if (afterLastRun(mn, lineCounter)) {
+        if (afterLastRun(mn, lineCounter) || droppedCards.contains(lineCounter)) {
             continue;
         }
         const QString raw = line;
@@ -958,7 +1025,9 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
             run.notTranslated();
             continue;
         }
-        if (lineCounter > firstRunLine && lineCounter < lastRunLine &&
+        const auto dropped = droppedCards.find(lineCounter);
+        const bool groupDropped = dropped != droppedCards.end();
+        if (!groupDropped && lineCounter > firstRunLine && lineCounter < lastRunLine &&
             isOneOf(mn, {"LD", "FR", "EX", "GN", "GD", "TL", "NT", "EK", "KH"})) {
             // Tarvo's one frequency is the FR before the first run, where the deck has one.
             bool leftOut = mn == QLatin1String("GD") && run.rpRead;
@@ -1015,7 +1084,11 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
                     QuotedCard(mn, line));
             }
         }
-        if (mn == QLatin1String("LD") && fields >= 1 && values(1) == -1.0f && loadCardsRead) {
+        if (groupStarts.contains(lineCounter)) {
+            loadCardsRead = false;
+        }
+        if (mn == QLatin1String("LD") && fields >= 1 && values(1) == -1.0f && loadCardsRead &&
+            !groupDropped) {
             run.report.AddReportLine(at + QStringLiteral("LD -1 after loads: NEC-2 drops the loads "
                                                          "above it, nec2c gives wrong numbers "
                                                          "(neither with nor without them); Tarvo "
@@ -1025,6 +1098,22 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
         }
         loadCardsRead =
             loadCardsRead || (mn == QLatin1String("LD") && fields >= 1 && values(1) >= 0.0f);
+        if (groupDropped) {
+            const DroppedGroupCard& g = dropped->second;
+            const QString kind = mn == QLatin1String("LD") ? QStringLiteral("loads (LD)")
+                                 : mn == QLatin1String("EX")
+                                     ? QStringLiteral("sources (EX)")
+                                     : QStringLiteral("lines and networks (TL, NT)");
+            run.report.AddReportLine(
+                at + mn + QStringLiteral(" in a group of cards that the ") + g.endCard +
+                QStringLiteral(" on line ") + QString::number(g.endLine) +
+                QStringLiteral(" ends: nec2c uses only the last unbroken group of ") + kind +
+                QStringLiteral(", the one from line ") + QString::number(g.laterGroupLine) +
+                QStringLiteral(", and drops this card; Tarvo leaves it out too. Put the cards "
+                               "together to keep them all:"));
+            run.notTranslated();
+            continue;
+        }
         // A number no 32-bit float holds would come in as the largest one and wreck the run: the
         // card is not read. The numbers of the cards that end the deck are not used.
         if (rangeField != 0 && !isOneOf(mn, {"XQ", "NX", "EN"})) {

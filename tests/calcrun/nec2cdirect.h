@@ -73,14 +73,15 @@ inline bool runNec2cOnDirectDeck(const QString& dir, int timeoutMs) {
            p.exitCode() == 0;
 }
 
-// The impedance of the first row under "ANTENNA INPUT PARAMETERS" in dir's "direct.out"; false
-// when the listing holds none.
-inline bool readDirectImpedance(const QString& dir, std::complex<double>& z) {
+// The impedance of the first row under "ANTENNA INPUT PARAMETERS" in dir's "direct.out" (of its
+// last run with lastRun, the one that computes with every card); false when the listing holds none.
+inline bool readDirectImpedance(const QString& dir, std::complex<double>& z, bool lastRun = false) {
     QFile out(dir + QStringLiteral("/direct.out"));
     if (!out.open(QIODevice::ReadOnly)) {
         return false;
     }
     bool inputs = false;
+    bool found = false;
     for (const QByteArray& line : out.readAll().split('\n')) {
         const QList<QByteArray> w = line.simplified().split(' ');
         if (line.contains("ANTENNA INPUT PARAMETERS")) {
@@ -88,13 +89,18 @@ inline bool readDirectImpedance(const QString& dir, std::complex<double>& z) {
         } else if (inputs && w.size() >= 11) {
             bool re = false;
             bool im = false;
-            z = {w[6].toDouble(&re), w[7].toDouble(&im)};
+            const std::complex<double> row{w[6].toDouble(&re), w[7].toDouble(&im)};
             if (re && im) {
-                return true;
+                z = row;
+                found = true;
+                inputs = false;
+                if (!lastRun) {
+                    return true;
+                }
             }
         }
     }
-    return false;
+    return found;
 }
 
 // The largest total gain under "RADIATION PATTERNS" in dir's "direct.out"; -999 when none.

@@ -1657,6 +1657,87 @@ TEST_F(NecImport, AWireLossCardFromSegmentZeroLoadsTheSegmentsNec2cLoads) {
     }
 }
 
+// nec2c keeps only the last unbroken group of LD cards, of EX cards and of TL and NT cards: a card
+// of another kind between two groups drops the earlier one. Each order opens as nec2c computes its
+// last run, and the report names every card left out.
+TEST_F(NecImport, OnlyTheLastGroupOfLoadsSourcesAndLinesIsUsedAsNec2cUsesIt) {
+    if (!haveNec2c()) {
+        GTEST_SKIP() << "/usr/bin/nec2c is not installed";
+    }
+    const QString head = QStringLiteral(
+        "CM Three wires\nCE\nGW 1 21 0 0 -2.6 0 0 2.6 .001\nGW 2 21 1 0 -2.6 1 0 2.6 .001\n"
+        "GW 3 5 3 0 -.5 3 0 .5 .001\nGE 0\n");
+    // The impedance of the first source in the last run nec2c printed.
+    const auto lastRunZ = [&](const QString& deck) {
+        std::complex<double> z;
+        EXPECT_TRUE(writeDirectDeck(m_dir.path(), deck.toLatin1()) &&
+                    runNec2cOnDirectDeck(m_dir.path(), 120000) &&
+                    readDirectImpedance(m_dir.path(), z, true));
+        return z;
+    };
+    // Two cards of one kind, the cards that complete the deck, and what may stand between them.
+    const struct {
+        const char* first;
+        const char* second;
+        const char* rest;
+    } groups[] = {
+        {"LD 4 1 5 5 50 0", "LD 4 1 15 15 20 0", "EX 0 1 11 0 1 0"},
+        {"LD 0 1 5 5 50 1E-6", "LD 5 1 0 0 3.7E7", "EX 0 1 11 0 1 0"},
+        {"LD 4 1 5 5 50 0", "LD -1", "EX 0 1 11 0 1 0"},
+        {"EX 0 1 11 0 1 0", "EX 0 2 11 0 1 0", "LD 4 1 5 5 50 0"},
+        {"TL 1 5 3 3 50 .5", "NT 2 11 3 2 .01 0 0 0 .02 0", "EX 0 1 11 0 1 0"},
+        {"NT 2 11 3 2 .01 0 0 0 .02 0", "TL 1 5 3 3 50 .5", "EX 0 1 11 0 1 0"},
+    };
+    const struct {
+        const char* card;
+        bool ends;  // whether it ends a group of another kind
+    } between[] = {
+        {"", false},
+        {"PT -1", false},
+        {"PQ -1", false},
+        {"EX 0 1 11 0 1 0", true},
+        {"LD 4 1 9 9 30 0", true},
+        {"NT 2 5 3 4 .01 0 0 0 .01 0", true},
+        {"TL 2 5 3 4 50 .3", true},
+        {"FR 0 1 0 0 28.5 0", true},
+        {"GN -1", true},
+        {"RP 0 1 73 1000 90 0 0 5", true},
+    };
+    int n = 0;
+    for (const auto& g : groups) {
+        for (const auto& b : between) {
+            const QString mid = QLatin1String(b.card);
+            if (mid.left(2) == QLatin1String(g.first).left(2) ||
+                mid.left(2) == QLatin1String(g.second).left(2)) {
+                continue;  // the same kind: one group
+            }
+            if (!b.ends && QLatin1String(g.second) == QLatin1String("LD -1")) {
+                continue;  // LD -1 right after loads: nec2c's numbers are wrong (named elsewhere)
+            }
+            SCOPED_TRACE(std::string(g.first) + " | " + b.card + " | " + g.second);
+            // The source, where it ends no group, comes after the run between, so that the run
+            // nec2c prints last is the one it computes with the later group.
+            const QString deck = head + QStringLiteral("FR 0 1 0 0 28.5 0\n") + g.first +
+                                 QLatin1Char('\n') + mid + QLatin1Char('\n') + g.second +
+                                 QLatin1Char('\n') + g.rest +
+                                 QStringLiteral("\nRP 0 1 73 1000 90 0 0 5\nEN\n");
+            ASSERT_TRUE(import(deck, QStringLiteral("group%1.nec").arg(++n)));
+            const std::complex<double> read = lastRunZ(deck);
+            const std::complex<double> opened =
+                lastRunZ(placedDeck(QStringLiteral("group%1_again.nec").arg(n)));
+            ASSERT_NE(read, std::complex<double>());
+            EXPECT_LE(std::abs(opened - read), 2e-3 * std::abs(read) + 0.01)
+                << "nec2c " << read << ", opened " << opened;
+            // Line 8 holds the first card of the pair, line 9 the one between.
+            const QString named =
+                QStringLiteral("Line 8: ") + QLatin1String(g.first).left(2) +
+                QStringLiteral(" in a group of cards that the ") + mid.left(2) +
+                QStringLiteral(" on line 9 ends: nec2c uses only the last unbroken group");
+            EXPECT_EQ(reportText().contains(named), b.ends) << reportText().toStdString();
+        }
+    }
+}
+
 TEST_F(NecImport, SourcesNetworksAndInsulation) {
     const QString geometry = QStringLiteral("GW 1 5 0 0 0 0 0 1 .001\nGE 0\n");
     ASSERT_TRUE(import(geometry + QStringLiteral("EX 0 1 3 0 0 1\n"

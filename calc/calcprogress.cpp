@@ -583,6 +583,21 @@ void CalcProgress::endNow() {
     leave();
 }
 
+void CalcProgress::endUnbegun() {
+    if (m_activated) {
+        return;
+    }
+    if (!m_left) {
+        LogLine(
+            QStringLiteral("** The calculation did not begin: its window closed before its run "
+                           "started"));
+    }
+    calcResults().DataStatus = 2;
+    if (m_sweep) {
+        NoteSweepNotBegun();
+    }
+}
+
 void CalcProgress::afterEngineEnded() {
     RunDriverState& st = runDriverState();
     CalcState& cs = calcState();

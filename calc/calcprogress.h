@@ -68,6 +68,10 @@ public:
     void failRun(int32_t number, const QString& text);
     // Ends the run at once, as when the session ends: no question, the engine ended.
     void endNow();
+    // After the window has closed: when it closed before its run began (its loop could not
+    // turn, the program ending), the run counts as failed, so that what the last run left
+    // does not pass for this one's results.
+    void endUnbegun();
 
     // For the run driver. While a step is prepared ahead, nothing of it shows.
     CalcProgressView& view() { return m_preparing != nullptr ? *m_quietView : m_view; }

@@ -366,6 +366,11 @@ const SweepEnd& lastSweepEnd() {
     return g_end;
 }
 
+void NoteSweepNotBegun() {
+    g_end = SweepEnd{0, stepCount(), false};
+    g_end.stoppedAt = 1;
+}
+
 QString SweepEndText() {
     if (g_end.cancelled) {
         return QStringLiteral("sweep cancelled at step %1 of %2")

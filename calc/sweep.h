@@ -56,6 +56,8 @@ struct SweepEnd {
     bool endedEarly() const { return cancelled || stoppedAt > 0; }
 };
 const SweepEnd& lastSweepEnd();
+// A sweep whose window closed before its first step began: stopped at step 1, nothing done.
+void NoteSweepNotBegun();
 // "sweep cancelled at step 4 of 61" or "sweep stopped at step 5 of 61"; "" for a whole sweep.
 QString SweepEndText();
 

@@ -283,5 +283,6 @@ void ShowCalcProgress(bool sweep, bool optimise, bool& cancelled) {
     window.prepare(sweep, optimise);
     // A run a request started shows its progress without taking the keyboard from the user.
     QtDialogPort::execDialog(window);
+    window.progress().endUnbegun();
     cancelled = window.progress().cancelled();
 }

@@ -16,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QStandardPaths>
 
 // Every test of the shell starts from a fresh program state and fresh per-user folders.
@@ -24,6 +26,10 @@ class ShellTest : public ::testing::Test {
 protected:
     void SetUp() override { resetAll(); }
     void TearDown() override {
+        // A scene whose program loop ended (a session end) leaves the Quit its last window's
+        // close posted: handled by the next scene outside any loop, it would end each of that
+        // scene's loops (a progress window's, a dialog's) before they turn.
+        QCoreApplication::removePostedEvents(nullptr, QEvent::Quit);
         resetAll();
         removeUserFolders();
     }

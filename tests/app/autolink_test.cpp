@@ -50,6 +50,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -2123,6 +2124,48 @@ TEST_F(AutoLinkWiring, ASweepThatStopsPartWayIsNoSuccess) {
         }
     }
     cs.SweepOptions = 0;
+    setSweepEngineCountOverride(0);
+    setOutputWaitSleeper({});
+}
+
+// A run whose progress window closes before the run begins calculates nothing: request 3 does not
+// answer with what the run before it left. Here the window's loop cannot turn, as after a Quit
+// the program handled once its own loop had ended (the last window's close at a session end).
+TEST_F(AutoLinkWiring, ARunWhoseWindowClosesBeforeItBeginsIsNoSuccess) {
+    if (!QFileInfo(testsupport::buildDir() + QStringLiteral("/x64/QXCalc_70_x64")).isExecutable()) {
+        GTEST_SKIP() << "the own engine is missing";
+    }
+    const WorkFileNames namesBefore = workFileNames();
+    struct Case {
+        const char* name;
+        bool sweep;
+        const char* reply;
+    };
+    const Case cases[] = {{"a far-field run", false, "-1"},
+                          {"a sweep", true, kAutoReplySweepStopped}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setUpOwnEngineSweep(2.0f, 2);
+        if (!c.sweep) {
+            calcState().SweepOptions = 0;
+        }
+        MarkDescChanged(5, true);
+        ASSERT_EQ(ask(QStringLiteral("3")), QStringLiteral("0"));
+        MarkDescChanged(5, true);
+        const qsizetype logBefore = sessionLog().pendingLines.size();
+        QCoreApplication::postEvent(qApp, new QEvent(QEvent::Quit));
+        QCoreApplication::sendPostedEvents(qApp, QEvent::Quit);
+        const QString reply = ask(QStringLiteral("3"));
+        // The loops of this process turn again: the application's own loop resets that.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QApplication::exec();
+        EXPECT_EQ(reply, QString::fromLatin1(c.reply));
+        const QString log = sessionLog().pendingLines.mid(logBefore);
+        EXPECT_TRUE(log.contains(QStringLiteral("The calculation did not begin")))
+            << log.toStdString();
+    }
+    workFileNames() = namesBefore;
+    calcState().SweepOptions = 0;
     setSweepEngineCountOverride(0);
     setOutputWaitSleeper({});
 }

@@ -130,6 +130,16 @@ bool entryRefused(const QString& outcome) {
     return !committed;
 }
 
+// A run, a trace or the antenna view would take the description without the row an edit window
+// refuses, where the user's own buttons wait for it to be mended: not carried out.
+bool refusedEntryHoldsUp(QString& reply) {
+    if (!entryRefused(QStringLiteral("the request is not carried out"))) {
+        return false;
+    }
+    reply = QString::fromLatin1(kAutoReplyUnsavedText);
+    return true;
+}
+
 QString num(int32_t v) {
     return QString::number(v);
 }
@@ -319,6 +329,9 @@ QString writeTrace(const QStringList& args) {
         const FailureLines failure;
         LogLine(QStringLiteral("AutoQX: no trace written into the link's own folder: ") + path);
         return num(vberr::PermissionDenied);
+    }
+    if (QString refused; refusedEntryHoldsUp(refused)) {
+        return refused;
     }
     bool changed = false;
     {
@@ -709,12 +722,18 @@ void runRequest(const QString& text, bool cut, QString& reply, bool userDialogOp
             reply = openDescription(args);
             break;
         case 2:
+            if (refusedEntryHoldsUp(reply)) {
+                break;
+            }
             MM(110);
             reply = plots().isPlotShown(QStringLiteral("V"))
                         ? QStringLiteral("0")
                         : QString::fromLatin1(kAutoReplyNothingMade);
             break;
         case 3: {
+            if (refusedEntryHoldsUp(reply)) {
+                break;
+            }
             a.AutoFlags = 0;
             int32_t flags = 0;
             if (!args.isEmpty() && numericField(args[0], flags)) {
@@ -768,6 +787,9 @@ void runRequest(const QString& text, bool cut, QString& reply, bool userDialogOp
             break;
         }
         case 5: {
+            if (refusedEntryHoldsUp(reply)) {
+                break;
+            }
             // "0" only for a table made: a refused or failed run is no success.
             const int32_t status = runStatusOf(108, 0);
             reply = status != 0                    ? num(status)

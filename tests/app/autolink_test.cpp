@@ -1798,20 +1798,28 @@ TEST_F(AutoLinkWiring, NoRequestLosesTheChangedDescription) {
     resetUndoState();
 }
 
-// Request 7 or 1 while the Wires window holds a row its check refuses (a letter typed for a
-// number): as View > TraceView and the Open button, it is not carried out, since entering or
-// opening would close the window and drop the row; the window stays with what was typed, to be
-// mended.
-TEST_F(AutoLinkWiring, ARequestThatWouldCloseARefusedRowLeavesItToBeMended) {
+// A request while the Wires window holds a row its check refuses (a letter typed for a number)
+// is not carried out, as the Control Center's buttons and View > TraceView wait for the row:
+// entering Trace View or opening a file would close the window and drop the row, and a run, a
+// trace or the antenna view would take the description without it. The window stays with what
+// was typed, to be mended.
+TEST_F(AutoLinkWiring, ARequestWhileAnEditWindowRefusesItsRowLeavesItToBeMended) {
     ASSERT_NO_FATAL_FAILURE(saveOtherDescription());
     const QString other = dir.filePath(QStringLiteral("Other.QX"));
-    // Entering Trace View and opening a file both close the edit windows.
+    const QString trace = dir.filePath(QStringLiteral("t.PF"));
+    testsupport::runOwnEngineIn(dir.path());
+    setOutputWaitSleeper([](int) {});
+    const QString refused = QString::fromLatin1(kAutoReplyUnsavedText);
     const struct {
         QString request;
         QString reply;
     } cases[] = {
         {QStringLiteral("7|2"), QStringLiteral("-4")},
-        {QStringLiteral("1|") + other, QString::fromLatin1(kAutoReplyUnsavedText)},
+        {QStringLiteral("1|") + other, refused},
+        {QStringLiteral("3"), refused},
+        {QStringLiteral("5"), refused},
+        {QStringLiteral("6|A|") + trace, refused},
+        {QStringLiteral("2"), refused},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.request.toStdString());
@@ -1822,6 +1830,7 @@ TEST_F(AutoLinkWiring, ARequestThatWouldCloseARefusedRowLeavesItToBeMended) {
         const QModelIndex cell = wires->model().indexOf(0, wires->editor().layout().EndCol[1]);
         wires->grid().setCurrentIndex(cell);
         wires->grid().setFocus();
+        MarkDescChanged(5, true);
         for (const QChar k : QStringLiteral("x7")) {
             QWidget* editor = wires->grid().delegate().openEditor();
             QTest::keyClicks(editor ? editor : &wires->grid(), QString(k));
@@ -1839,6 +1848,9 @@ TEST_F(AutoLinkWiring, ARequestThatWouldCloseARefusedRowLeavesItToBeMended) {
         EXPECT_TRUE(editors().isShown(QStringLiteral("G")));
         EXPECT_EQ(editorWindows()->window(QStringLiteral("G")), wires);
         EXPECT_FLOAT_EQ(curDesc().WireEnds(1, 1, 1), storedX);
+        EXPECT_FALSE(QFileInfo::exists(trace));
+        EXPECT_FALSE(plots().isPlotShown(QStringLiteral("V")));
+        EXPECT_FALSE(IsResultWinOpen(108));
         if (shellState().TraceViewMode) {
             ask(QStringLiteral("7|1"));
         }
@@ -1848,8 +1860,11 @@ TEST_F(AutoLinkWiring, ARequestThatWouldCloseARefusedRowLeavesItToBeMended) {
             }
         }
         editors().unload(QStringLiteral("G"));
+        plots().unloadPlot(QStringLiteral("V"));
+        QFile::remove(trace);
         QApplication::processEvents();
     }
+    setOutputWaitSleeper({});
 }
 
 // An undo or a redo after Save As brings back a state that no file holds: a request that

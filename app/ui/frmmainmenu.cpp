@@ -427,7 +427,16 @@ void frmMainMenu::ShowEngineLabel() {
     m_lblCalcEng->setVisible(true);
 }
 
+namespace {
+// Tells why what the user chose is not carried out while a command runs; false when none runs.
+// The dispatcher would drop it unseen.
+bool refusedWhileCommandRuns(const QString& chosen);
+}  // namespace
+
 void frmMainMenu::actionClicked(int index) {
+    if (refusedWhileCommandRuns(m_buttons[static_cast<size_t>(index)]->text())) {
+        return;
+    }
     bool ok = true;
     CommitEditWindows(ok);
     if (!ok) {
@@ -438,6 +447,10 @@ void frmMainMenu::actionClicked(int index) {
 
 void frmMainMenu::chooseRow(int row) {
     if (row < 0) {
+        return;
+    }
+    if (const QTableWidgetItem* name = m_grid->item(row, 0);
+        refusedWhileCommandRuns(name ? name->text() : QString())) {
         return;
     }
     // As the action buttons do: an entry refused in an edit window is told again, and the row's
@@ -578,6 +591,15 @@ void exitAfterCommand(int32_t code, std::function<bool()> exit) {
     }
 }
 
+bool refusedWhileCommandRuns(const QString& chosen) {
+    if (!commandRuns()) {
+        return false;
+    }
+    TellItemRefusedWhileCommandRuns(
+        QString(chosen).remove(QLatin1Char('&')).remove(QStringLiteral(". . .")));
+    return true;
+}
+
 // Items that go on while a command runs: the exits wait for it, and the manual changes nothing.
 bool runsWhileCommandRuns(const QString& item) {
     static const QStringList kItems{QStringLiteral("mnuFileExit"),
@@ -594,14 +616,11 @@ void frmMainMenu::onItem(QAction* item, std::function<void()> fn) {
             fn();
             return;
         }
-        // The dispatcher would drop it unseen, and a setting changed beneath the command would
-        // not be the one it runs with.
+        // A setting changed beneath the command would not be the one it runs with.
         if (item->isCheckable()) {
             item->setChecked(!item->isChecked());
         }
-        const QString caption =
-            item->text().remove(QLatin1Char('&')).remove(QStringLiteral(". . ."));
-        TellItemRefusedWhileCommandRuns(caption);
+        refusedWhileCommandRuns(item->text());
     });
 }
 

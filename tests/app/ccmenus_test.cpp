@@ -11,6 +11,7 @@
 #include "app/ui/frmmainmenu.h"
 #include "calc/rundriver.h"
 #include "common/scripteddialogport.h"
+#include "common/sessionlog.h"
 #include "common/shellstate.h"
 #include "common/ui/formhelpers.h"
 #include "common/ui/qtdialogport.h"
@@ -22,8 +23,10 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -547,40 +550,69 @@ TEST_F(CCMenus, WhileACommandRunsEveryItemWaitsOrSaysItCannotRun) {
     setControlCenterWindow(nullptr);
 }
 
-// A request that waits for the user's answer to its question ends only when he gives it: the
-// refused item names that question, and brings it to the front, instead of bidding him wait.
+// A request that waits for the user's answer to its question ends only when he gives it: what he
+// chooses meanwhile (a menu item, an action button, a row) is refused naming that question, which
+// comes to the front, instead of bidding him wait or being dropped without a word.
 TEST_F(CCMenus, ItemRefusedWhileARequestAsksTheUserNamesTheQuestion) {
     setControlCenterWindow(&window());
     window().show();
-    resetDispatchState();
-    shellState().AutomationBusy = true;
-    boxWait() = BoxWait::Automation;
-    {
-        const UserAnswersQuestions asks;
-        QMessageBox question(QMessageBox::Question, QStringLiteral("Description Changed"),
-                             QStringLiteral("Do you want to save it?"),
-                             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        question.setAttribute(Qt::WA_ShowWithoutActivating);
-        MarkRequestsQuestion(&question);
-        question.show();
-        window().activateWindow();
-        const qsizetype asked = dialogs.asked().size();
-        item("mnuFileOpen")->trigger();
-        ASSERT_EQ(dialogs.asked().size(), asked + 1);
-        const QString told = dialogs.asked().last().prompt;
-        EXPECT_EQ(dialogs.asked().last().title, QStringLiteral("Busy"));
-        EXPECT_TRUE(told.contains(QStringLiteral("\"Description Changed\""))) << told.toStdString();
-        EXPECT_TRUE(told.contains(QStringLiteral("your answer"))) << told.toStdString();
-        EXPECT_FALSE(told.contains(QStringLiteral("once the command has ended")))
-            << told.toStdString();
-        // The box stands in front of the question: the key that closes it must not reach the
-        // question (Enter would answer Yes), so the question waits until the box is closed.
-        EXPECT_TRUE(dialogs.asked().last().waited);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return question.isActiveWindow(); }));
-        EXPECT_TRUE(dispatcher.calls.isEmpty());
+    window().RefreshCCGrid();
+    const struct {
+        const char* name;
+        QString caption;
+        std::function<void()> choose;
+    } cases[] = {
+        {"menu item", QStringLiteral("Open Description"),
+         [this] { item("mnuFileOpen")->trigger(); }},
+        {"FF Plot button", QStringLiteral("FF Plot"),
+         [this] { window().findChild<QPushButton*>(QStringLiteral("cmdMMAction_11"))->click(); }},
+        {"row", window().findChild<QTableWidget*>(QStringLiteral("Grid1"))->item(1, 0)->text(),
+         [this] {
+             emit window().findChild<QTableWidget*>(QStringLiteral("Grid1"))->cellClicked(1, 0);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.caption.trimmed().isEmpty());
+        resetDispatchState();
+        dispatcher.calls.clear();
+        shellState().AutomationBusy = true;
+        boxWait() = BoxWait::Automation;
+        {
+            const UserAnswersQuestions asks;
+            QMessageBox question(QMessageBox::Question, QStringLiteral("Description Changed"),
+                                 QStringLiteral("Do you want to save it?"),
+                                 QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            question.setAttribute(Qt::WA_ShowWithoutActivating);
+            MarkRequestsQuestion(&question);
+            question.show();
+            window().activateWindow();
+            const qsizetype asked = dialogs.asked().size();
+            const qsizetype logFrom = sessionLog().pendingLines.size();
+            c.choose();
+            EXPECT_EQ(dialogs.asked().size(), asked + 1) << "dropped without a word";
+            const bool boxed = dialogs.asked().size() > asked;
+            const QString told = boxed ? dialogs.asked().last().prompt : QString();
+            EXPECT_EQ(boxed ? dialogs.asked().last().title : QString(), QStringLiteral("Busy"));
+            EXPECT_TRUE(told.contains(QLatin1Char('"') + c.caption.trimmed() + QLatin1Char('"')))
+                << told.toStdString();
+            EXPECT_TRUE(told.contains(QStringLiteral("\"Description Changed\"")))
+                << told.toStdString();
+            EXPECT_TRUE(told.contains(QStringLiteral("your answer"))) << told.toStdString();
+            EXPECT_FALSE(told.contains(QStringLiteral("once the command has ended")))
+                << told.toStdString();
+            EXPECT_TRUE(sessionLog().pendingLines.mid(logFrom).contains(
+                QStringLiteral("not carried out, a command runs: ")));
+            // The box stands in front of the question: the key that closes it must not reach
+            // the question (Enter would answer Yes), so the question waits until the box is
+            // closed.
+            EXPECT_TRUE(boxed && dialogs.asked().last().waited);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return question.isActiveWindow(); }));
+            EXPECT_TRUE(dispatcher.calls.isEmpty());
+        }
+        boxWait() = BoxWait::User;
+        shellState().AutomationBusy = false;
     }
-    boxWait() = BoxWait::User;
-    shellState().AutomationBusy = false;
     resetDispatchState();
     setControlCenterWindow(nullptr);
 }

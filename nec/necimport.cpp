@@ -1100,17 +1100,16 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
             loadCardsRead || (mn == QLatin1String("LD") && fields >= 1 && values(1) >= 0.0f);
         if (groupDropped) {
             const DroppedGroupCard& g = dropped->second;
-            const QString kind = mn == QLatin1String("LD") ? QStringLiteral("loads (LD)")
-                                 : mn == QLatin1String("EX")
-                                     ? QStringLiteral("sources (EX)")
-                                     : QStringLiteral("lines and networks (TL, NT)");
+            // Short enough for one line of the report.
             run.report.AddReportLine(
-                at + mn + QStringLiteral(" in a group of cards that the ") + g.endCard +
-                QStringLiteral(" on line ") + QString::number(g.endLine) +
-                QStringLiteral(" ends: nec2c uses only the last unbroken group of ") + kind +
-                QStringLiteral(", the one from line ") + QString::number(g.laterGroupLine) +
-                QStringLiteral(", and drops this card; Tarvo leaves it out too. Put the cards "
-                               "together to keep them all:"));
+                at + mn + QStringLiteral(" before the ") + g.endCard + QStringLiteral(" on line ") +
+                QString::number(g.endLine) +
+                QStringLiteral(
+                    ", which ends its group: nec2c uses only the last unbroken group of ") +
+                (mn == QLatin1String("LD") || mn == QLatin1String("EX") ? mn
+                                                                        : QStringLiteral("TL/NT")) +
+                QStringLiteral(" cards (from line ") + QString::number(g.laterGroupLine) +
+                QStringLiteral(") and drops this one; so does Tarvo:"));
             run.notTranslated();
             continue;
         }

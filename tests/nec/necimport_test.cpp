@@ -1729,10 +1729,11 @@ TEST_F(NecImport, OnlyTheLastGroupOfLoadsSourcesAndLinesIsUsedAsNec2cUsesIt) {
             EXPECT_LE(std::abs(opened - read), 2e-3 * std::abs(read) + 0.01)
                 << "nec2c " << read << ", opened " << opened;
             // Line 8 holds the first card of the pair, line 9 the one between.
-            const QString named =
-                QStringLiteral("Line 8: ") + QLatin1String(g.first).left(2) +
-                QStringLiteral(" in a group of cards that the ") + mid.left(2) +
-                QStringLiteral(" on line 9 ends: nec2c uses only the last unbroken group");
+            const QString named = QStringLiteral("Line 8: ") + QLatin1String(g.first).left(2) +
+                                  QStringLiteral(" before the ") + mid.left(2) +
+                                  QStringLiteral(
+                                      " on line 9, which ends its group: nec2c uses only the last "
+                                      "unbroken group");
             EXPECT_EQ(reportText().contains(named), b.ends) << reportText().toStdString();
         }
     }

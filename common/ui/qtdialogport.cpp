@@ -17,6 +17,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QColorDialog>
@@ -34,6 +35,7 @@
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -211,6 +213,9 @@ protected:
             default:
                 return false;
         }
+        if (event->type() == QEvent::Shortcut && !watched->isWidgetType()) {
+            return refusedItem(watched);
+        }
         if (!watched->isWidgetType() ||
             !m_blocked.contains(static_cast<QWidget*>(watched)->window()) ||
             (event->type() == QEvent::Close && watched == controlCenterWindow()) ||
@@ -223,6 +228,35 @@ protected:
     }
 
 private:
+    // A window's key goes to its item (an action, no widget), so it would act beneath the request
+    // where the window's clicks and typing do not. The Control Center's items tell their own
+    // refusal; the manual stays free.
+    bool refusedItem(QObject* watched) const {
+        auto* item = qobject_cast<QAction*>(watched);
+        if (item == nullptr ||
+            item->shortcuts().contains(QKeySequence(QKeySequence::HelpContents))) {
+            return false;
+        }
+        bool blocked = false;
+        for (QObject* o : item->associatedObjects()) {
+            if (!o->isWidgetType()) {
+                continue;
+            }
+            auto* w = static_cast<QWidget*>(o);
+            if (inControlCenterMenus(w)) {
+                return false;
+            }
+            // A menu is a window of its own: the window it belongs to is the one that counts.
+            for (; w != nullptr; w = w->parentWidget()) {
+                blocked = blocked || m_blocked.contains(w);
+            }
+        }
+        if (blocked) {
+            tell(item->text().remove(QStringLiteral(". . .")));
+        }
+        return blocked;
+    }
+
     // A click or key that would have started something in the Control Center gets the answer its
     // menus give, where it did nothing and the user kept clicking without seeing the question.
     static void tellIfRefused(QWidget* watched, QEvent* event) {
@@ -276,6 +310,10 @@ private:
             const QString name = index.siblingAtColumn(1).data().toString();
             caption = name.trimmed().isEmpty() ? index.data().toString() : name;
         }
+        tell(caption);
+    }
+
+    static void tell(QString caption) {
         caption.remove(QRegularExpression(QStringLiteral("&(?!&)")))
             .replace(QStringLiteral("&&"), QStringLiteral("&"));
         if (caption.trimmed().isEmpty() || s_telling) {

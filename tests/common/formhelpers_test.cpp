@@ -11,7 +11,12 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMap>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
@@ -331,6 +336,38 @@ TEST(MessageBoxKeys, TheAnswerToTheUsersPickInARequestsDialogTakesTheKeyboard) {
     setControlCenterWindow(nullptr);
 }
 
+// While it lives a request of another program runs, and the boxes it raises are told to told;
+// it leaves nothing behind, also when a test stops half-way.
+struct RequestRuns {
+    RequestRuns() {
+        setDialogPort(&told);
+        shellState().AutomationBusy = true;
+        boxWait() = BoxWait::Automation;
+    }
+    ~RequestRuns() {
+        setDialogPort(nullptr);
+        boxWait() = BoxWait::User;
+        shellState().AutomationBusy = false;
+        setControlCenterWindow(nullptr);
+    }
+    RequestRuns(const RequestRuns&) = delete;
+    RequestRuns& operator=(const RequestRuns&) = delete;
+    ScriptedDialogPort told;
+};
+
+// Runs what while a request's question, "Description Changed", waits for the user; then it is
+// given up.
+void whileRequestsQuestionWaits(const std::function<void()>& what) {
+    QDialog question;
+    question.setWindowTitle(QStringLiteral("Description Changed"));
+    QTimer::singleShot(0, &question, [&] {
+        what();
+        question.reject();
+    });
+    const UserAnswersQuestions asks;
+    QtDialogPort().execDialog(question);
+}
+
 // While a request's question waits, a click or key that would have started something in the
 // Control Center behind it says why it did not, as its menus do, where it did nothing at all.
 TEST(RequestsQuestion, AClickOrKeyOnTheControlCenterBehindItIsRefusedAloud) {
@@ -352,10 +389,8 @@ TEST(RequestsQuestion, AClickOrKeyOnTheControlCenterBehindItIsRefusedAloud) {
     setControlCenterWindow(&controlCenter);
     controlCenter.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&controlCenter, 30000));
-    ScriptedDialogPort told;
-    setDialogPort(&told);
-    shellState().AutomationBusy = true;
-    boxWait() = BoxWait::Automation;
+    RequestRuns request;
+    ScriptedDialogPort& told = request.told;
     struct Case {
         const char* what;
         std::function<void()> act;
@@ -373,10 +408,8 @@ TEST(RequestsQuestion, AClickOrKeyOnTheControlCenterBehindItIsRefusedAloud) {
         {"a click on a row's value",
          [&] { QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, valueCell); }, "Wires"},
     };
-    QDialog question;
-    question.setWindowTitle(QStringLiteral("Description Changed"));
     QStringList prompts;
-    QTimer::singleShot(0, &question, [&] {
+    whileRequestsQuestionWaits([&] {
         for (const Case& c : cases) {
             const qsizetype before = told.asked().size();
             c.act();
@@ -387,12 +420,7 @@ TEST(RequestsQuestion, AClickOrKeyOnTheControlCenterBehindItIsRefusedAloud) {
                                   told.asked().last().prompt
                             : QStringLiteral("%1 boxes").arg(told.asked().size() - before));
         }
-        question.reject();
     });
-    {
-        const UserAnswersQuestions asks;
-        QtDialogPort().execDialog(question);
-    }
     ASSERT_EQ(prompts.size(), std::size(cases));
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].what);
@@ -403,10 +431,90 @@ TEST(RequestsQuestion, AClickOrKeyOnTheControlCenterBehindItIsRefusedAloud) {
         EXPECT_TRUE(p.contains(QStringLiteral("\"Description Changed\""))) << p.toStdString();
     }
     EXPECT_EQ(started, 0);
-    setDialogPort(nullptr);
-    boxWait() = BoxWait::User;
-    shellState().AutomationBusy = false;
-    setControlCenterWindow(nullptr);
+}
+
+// Behind a request's question a window's keys reach its items, which are no widgets: they are
+// refused as its clicks and typing are, and told. The Control Center's items tell their own
+// refusal and the manual stays free.
+TEST(RequestsQuestion, AWindowsKeysBehindItReachNoItemOfIt) {
+    resetShellState();
+    QMainWindow controlCenter;
+    QMainWindow text;
+    QMap<QString, int> acted;
+    const auto item = [&acted](QMainWindow& window, const char* caption, const QKeySequence& key) {
+        QMenu* menu = window.menuBar()->addMenu(QStringLiteral("&Edit"));
+        const QString name = QString::fromLatin1(caption);
+        menu->addAction(name, key, [&acted, name] { ++acted[name]; });
+    };
+    item(controlCenter, "&Undo", QKeySequence(Qt::CTRL | Qt::Key_Z));
+    item(text, "&Paste", QKeySequence(Qt::CTRL | Qt::Key_V));
+    item(text, "&Open. . .", QKeySequence(Qt::CTRL | Qt::Key_O));
+    item(text, "&Topical", QKeySequence(Qt::Key_F1));
+    // Plain widgets: a line edit would take Ctrl+V for itself.
+    controlCenter.setCentralWidget(new QWidget);
+    text.setCentralWidget(new QWidget);
+    controlCenter.show();
+    text.show();
+    setControlCenterWindow(&controlCenter);
+    RequestRuns request;
+    ScriptedDialogPort& told = request.told;
+    struct Case {
+        const char* what;
+        QMainWindow* window;
+        QKeySequence key;
+        const char* item;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"Ctrl+V in a text window", &text, QKeySequence(Qt::CTRL | Qt::Key_V), "&Paste", true},
+        {"Ctrl+O in a text window", &text, QKeySequence(Qt::CTRL | Qt::Key_O), "&Open. . .", true},
+        {"F1 in a text window", &text, QKeySequence(Qt::Key_F1), "&Topical", false},
+        {"Ctrl+Z in the Control Center", &controlCenter, QKeySequence(Qt::CTRL | Qt::Key_Z),
+         "&Undo", false},
+    };
+    QStringList seen;
+    whileRequestsQuestionWaits([&] {
+        for (const Case& c : cases) {
+            c.window->activateWindow();
+            if (!QTest::qWaitForWindowActive(c.window, 30000)) {
+                seen << QStringLiteral("window not active");
+                continue;
+            }
+            const qsizetype before = told.asked().size();
+            QTest::keySequence(c.window->centralWidget(), c.key);
+            // A refusal is told from the event loop, by a call queued before this one.
+            bool queuedDone = false;
+            QTimer::singleShot(0, [&queuedDone] { queuedDone = true; });
+            if (!QTest::qWaitFor([&queuedDone] { return queuedDone; }, 30000)) {
+                seen << QStringLiteral("event loop not reached");
+                continue;
+            }
+            seen << QStringLiteral("%1 acted, %2 boxes: %3")
+                        .arg(acted.value(QString::fromLatin1(c.item)))
+                        .arg(told.asked().size() - before)
+                        .arg(told.asked().size() > before ? told.asked().last().prompt : QString());
+        }
+    });
+    ASSERT_EQ(seen.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        const QString& s = seen[static_cast<qsizetype>(i)];
+        if (cases[i].refused) {
+            QString caption = QString::fromLatin1(cases[i].item).remove(QLatin1Char('&'));
+            caption.remove(QStringLiteral(". . ."));
+            EXPECT_TRUE(s.startsWith(QStringLiteral("0 acted, 1 boxes: \"") + caption +
+                                     QStringLiteral("\" cannot be carried out")))
+                << s.toStdString();
+            EXPECT_TRUE(s.contains(QStringLiteral("\"Description Changed\""))) << s.toStdString();
+        } else {
+            EXPECT_EQ(s, QStringLiteral("1 acted, 0 boxes: ")) << s.toStdString();
+        }
+    }
+    // With the question answered the window's keys act again.
+    text.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&text, 30000));
+    QTest::keySequence(text.centralWidget(), QKeySequence(Qt::CTRL | Qt::Key_V));
+    EXPECT_EQ(acted.value(QStringLiteral("&Paste")), 1);
 }
 
 }  // namespace

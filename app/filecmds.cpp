@@ -2,6 +2,7 @@
 #include "app/keptwork.h"
 
 #include "common/cp1252.h"
+#include "common/decknotes.h"
 #include "common/dialogport.h"
 #include "common/enginecaps.h"
 #include "common/filechoice.h"
@@ -378,6 +379,8 @@ void KeepChangedNecNotes(bool mayCancel, bool& cancelled) {
             keepAside();
         } else {
             LogLine(QStringLiteral("Antenna notes kept in ") + deck);
+            // They are the deck's comments now: a kill from here on loses nothing of them.
+            NoteDeckNotesFromDeck(seen.notesPath, deck);
         }
     }
     NoteDescNotes();

@@ -2,6 +2,7 @@
 
 #include "app/appfolders.h"
 #include "app/commanddispatch.h"
+#include "app/filecmds.h"
 #include "app/keptwork.h"
 #include "app/shellglobals.h"
 #include "common/decknotes.h"
@@ -563,10 +564,13 @@ TEST_F(Instances, TheStartKeepsNoDeckNotesNobodyTyped) {
         bool restorable;
         bool typed;
         QString deck;
+        // What was typed went into the deck at the user's Yes (an open given up after it).
+        bool putInDeck = false;
     };
     const Row rows[] = {{8, true, false, QStringLiteral("cmt")},
                         {7, false, false, QStringLiteral("quiet")},
-                        {6, true, true, QStringLiteral("typed")}};
+                        {6, true, true, QStringLiteral("typed")},
+                        {5, false, true, QStringLiteral("indeck"), true}};
     const QString decks = InstanceFolderOf(9, false, true) + QStringLiteral("../decks/");
     QDir().mkpath(decks);
     for (const Row& row : rows) {
@@ -594,12 +598,27 @@ TEST_F(Instances, TheStartKeepsNoDeckNotesNobodyTyped) {
         const QString notes =
             folder + QStringLiteral("$NTEMP_") + row.deck + QStringLiteral(".txt");
         ASSERT_TRUE(QFileInfo(notes).isFile());
+        if (row.putInDeck) {
+            SetDescFileName(deck);
+            NoteDescNotes();
+        }
         if (row.typed) {
             QFile f(notes);
             ASSERT_TRUE(f.open(QIODevice::Append));
             f.write("typed later\r\n");
             f.close();
             RecordOwnFile(notes);
+        }
+        if (row.putInDeck) {
+            ScriptedDialogPort dialogs;
+            dialogs.answerMsgBox(mb::Yes);
+            bool cancelled = false;
+            KeepChangedNecNotes(true, cancelled);
+            ForgetNotedDescNotes();
+            QFile f(deck);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            ASSERT_TRUE(f.readAll().contains("CM typed later"))
+                << dialogs.messages().join('|').toStdString();
         }
     }
 
@@ -613,8 +632,9 @@ TEST_F(Instances, TheStartKeepsNoDeckNotesNobodyTyped) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.deck.toStdString());
         const QString name = QStringLiteral("UnsavedText_") + row.deck + QStringLiteral(".txt");
-        EXPECT_EQ(QFileInfo::exists(KeptWorkFolder() + QLatin1Char('/') + name), row.typed);
-        EXPECT_EQ(told.contains(name), row.typed) << told.join('|').toStdString();
+        const bool keptAside = row.typed && !row.putInDeck;
+        EXPECT_EQ(QFileInfo::exists(KeptWorkFolder() + QLatin1Char('/') + name), keptAside);
+        EXPECT_EQ(told.contains(name), keptAside) << told.join('|').toStdString();
         const QString notes = InstanceFolderOf(row.instance, false, true) +
                               QStringLiteral("$NTEMP_") + row.deck + QStringLiteral(".txt");
         // What the restore brings back finds its notes where it looks for them.

@@ -326,6 +326,13 @@ void KeepChangedNecNotes(bool mayCancel, bool& cancelled) {
     if (notesHash(seen.notesPath, &bytes) == seen.hash) {
         return;
     }
+    // What stands there now without having been written for this deck is no notes of it.
+    if (NotesOfDescriptionAtHand() != seen.notesPath) {
+        LogLine(QStringLiteral("The working notes file ") + seen.notesPath +
+                QStringLiteral(" is no longer the one written for ") + seen.descPath +
+                QStringLiteral(": not asked about"));
+        return;
+    }
     const QString deck = seen.descPath;
     // Kept in a file of their own, told at the next start.
     const auto keepAside = [&] {
@@ -535,7 +542,7 @@ void SaveDescriptionFileAs(bool& cancelled, bool& failed) {
         return;
     }
     if (IsDescQXOrNec()) {
-        const QString notes = CurrentNotesPath();
+        const QString notes = NotesOfDescriptionAtHand();
         bool notesCancelled = false;
         CarryNotesFile(notes, fileName, notesCancelled, false);
         if (notesCancelled) {

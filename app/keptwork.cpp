@@ -342,7 +342,7 @@ bool KeepLastDescOfOthers(const QString& lastPath, QString& why) {
     // the same, neither changed it) leaves nothing that this one's LAST.QX would not hold.
     const QString lastNotes = QFileInfo(lastPath).path() + QStringLiteral("/") +
                               QFileInfo(lastPath).completeBaseName() + QStringLiteral(".txt");
-    if (FileHoldsDescriptionAtHand(bytes) && notesGoAlong(lastNotes, CurrentNotesPath())) {
+    if (FileHoldsDescriptionAtHand(bytes) && notesGoAlong(lastNotes, NotesOfDescriptionAtHand())) {
         LogLine(
             QStringLiteral("LAST.QX was written during this session with the description at "
                            "hand: there is nothing to keep"));
@@ -460,6 +460,19 @@ void ReplaceNotesBeside(const QString& kept, const QString& notes) {
         LogLine(QStringLiteral("** Its notes could not be kept in ") + beside +
                 QStringLiteral(": ") + why);
     }
+}
+
+QString NotesOfDescriptionAtHand() {
+    QString notes;
+    QString notesName;
+    GetNotesFileName(workFileNames().descFilePath, workFileNames().tempFilePath, notes,
+                     notesName);
+    // A deck's working notes file is its notes only while the program wrote it for that deck.
+    if (notesName.isEmpty() &&
+        (!IsOwnFile(notes) || !DeckNotesAreFor(notes, workFileNames().descFilePath))) {
+        return QString();
+    }
+    return notes;
 }
 
 void KeepNotesBeside(const QString& kept, const QString& notes) {

@@ -93,6 +93,10 @@ bool KeepLastDescOfOthers(const QString& lastPath, QString& why);
 QString WriteDescriptionAside(QString& why);
 // Copies the notes at notes, when they hold a word, beside the kept description kept.
 void KeepNotesBeside(const QString& kept, const QString& notes);
+// The notes file of the description at hand, to carry or keep with it. A deck's working notes
+// file counts only while the program wrote it for that deck: a file of the user's under the
+// working name is none of its notes (empty then).
+QString NotesOfDescriptionAtHand();
 
 // While the user keeps something of his by LAST.QX's name (a link, a folder, a pipe), the
 // description kept in its place at one session end is written over at the next ones that end with

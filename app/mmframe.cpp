@@ -182,7 +182,7 @@ void AskQuitWithoutSave(int32_t& result) {
         return;
     }
     if (IsDescQXOrNec()) {
-        KeepNotesBeside(kept, CurrentNotesPath());
+        KeepNotesBeside(kept, NotesOfDescriptionAtHand());
     }
     RecordKeptWork(keptkind::Description, kept,
                    QStringLiteral("the description that failed its check when the program "

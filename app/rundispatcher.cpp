@@ -126,7 +126,7 @@ void keepInPlaceOfLastDesc(const QString& refusal, bool& failed) {
         if (result == 0) {
             NoteStandingKeptDescription(lastPath, standing);
             if (IsDescQXOrNec()) {
-                ReplaceNotesBeside(standing, CurrentNotesPath());
+                ReplaceNotesBeside(standing, NotesOfDescriptionAtHand());
             }
             // Not seen yet: still told at the next start, with what it holds now.
             if (!untold.isEmpty()) {
@@ -159,7 +159,7 @@ void keepInPlaceOfLastDesc(const QString& refusal, bool& failed) {
         return;
     }
     if (IsDescQXOrNec()) {
-        const QString notes = CurrentNotesPath();
+        const QString notes = NotesOfDescriptionAtHand();
         KeepNotesBeside(kept, notes);
     }
     NoteStandingKeptDescription(lastPath, kept);
@@ -308,7 +308,7 @@ void AppDispatchServices::SaveLastDescription(bool& failed, bool beforeTraceView
     }
     // The next start opens LAST.QX: its notes are the ones of the description it now holds.
     if (!failed && IsDescQXOrNec()) {
-        const QString notes = CurrentNotesPath();
+        const QString notes = NotesOfDescriptionAtHand();
         bool cancelled = false;
         CarryNotesFile(notes, path, cancelled, true);
     }

@@ -43,6 +43,7 @@
 #include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <optional>
 #include <thread>
 
 #include <cmath>
@@ -464,6 +465,54 @@ TEST_F(FileWiring, ExitLeavesTheNotesWithTheLastDescription) {
         }
         // The notes stay with their own description too.
         EXPECT_EQ(QFileInfo::exists(notes), c.notes != nullptr);
+    }
+}
+
+// The notes LAST.QX takes at the end are a deck's own: its comments as the open read them. A file
+// of the user's that stands under the deck's working notes name is none of its notes: it goes
+// nowhere and stays as it is.
+TEST_F(FileWiring, ExitCarriesNoUsersFileAsTheDecksNotes) {
+    using testsupport::UserKind;
+    const QString deck = dir.filePath(QStringLiteral("cmt.nec"));
+    {
+        QFile f(deck);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(
+            "CM a dipole\r\nCM from the deck\r\nCE\r\nGW 1 11 0 0 -5.1 0 0 5.1 .001\r\nGE 0\r\n"
+            "EX 0 1 6 0 1 0\r\nFR 0 1 0 0 14.2 0\r\nEN\r\n");
+    }
+    const QString working = dir.filePath(QStringLiteral("$NTEMP_cmt.txt"));
+    const QString lastNotes = dir.filePath(QStringLiteral("LAST.txt"));
+    const std::optional<UserKind> rows[] = {std::nullopt, UserKind::Regular, UserKind::ReadOnly,
+                                            UserKind::Fifo, UserKind::Link};
+    for (const auto& planted : rows) {
+        SCOPED_TRACE(planted ? testsupport::userKindName(*planted) : "the deck's own notes");
+        QFile::remove(lastNotes);
+        dialogs->clear();
+        dialogs->answerFile({deck});
+        run(101);
+        // Nor is a file planted there in the row before asked about as the deck's changed notes.
+        EXPECT_EQ(dialogs->messages().join('|').toStdString(), std::string());
+        ASSERT_EQ(workFileNames().descFilePath, deck);
+        ASSERT_TRUE(QFileInfo(working).isFile());
+        QString before;
+        if (planted) {
+            QFile::remove(working);
+            testsupport::plantUserEntry(working, *planted, dir.filePath(QStringLiteral("outside")));
+            before = testsupport::lookAtEntry(working);
+        }
+        dialogs->clear();
+        EXPECT_EQ(run(120).result, 1);
+        if (planted) {
+            EXPECT_FALSE(QFileInfo::exists(lastNotes) || QFileInfo(lastNotes).isSymLink());
+            EXPECT_EQ(testsupport::lookAtEntry(working), before);
+            QFile(working).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+            QFile::remove(working);
+        } else {
+            QFile f(lastNotes);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(f.readAll().contains("from the deck"));
+        }
     }
 }
 

@@ -1056,7 +1056,7 @@ void refuseUnprintableFile(QPrintDialog& dlg) {
             }
             const QString file = name->text();
             const QFileInfo there(file);
-            const bool refused = !SaveRefusal(file).isEmpty();
+            const bool refused = !PrintFileRefusal(file).isEmpty();
             if (!refused && !there.exists() && !there.isSymLink()) {
                 return;
             }
@@ -1093,7 +1093,7 @@ bool QtDialogPort::choosePrinter(PrinterChoice& printer) {
     // dialog's own "print.pdf" in the home folder.
     // A name that cannot take pages (a FIFO, a device, a folder) is not offered.
     if (!printer.suggestedFile.isEmpty() && QPrinterInfo::availablePrinterNames().isEmpty() &&
-        SaveRefusal(printer.suggestedFile).isEmpty()) {
+        PrintFileRefusal(printer.suggestedFile).isEmpty()) {
         p.setOutputFileName(printer.suggestedFile);
     }
     QPrintDialog dlg(&p, parentWindow());

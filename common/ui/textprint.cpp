@@ -10,6 +10,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QPainter>
 #include <QPrinter>
@@ -71,15 +72,48 @@ QString TextPrintFileName(const QString& windowTitle) {
            (name.isEmpty() ? QStringLiteral("Untitled") : name) + QStringLiteral(".pdf");
 }
 
-bool PrintFileRefused(const QString& pdf, const QString& windowTitle) {
+namespace {
+
+// The pages go into a new file beside the chosen one, which then takes its place: a folder that
+// takes no new file refuses the print however writable the file there is.
+QString folderRefusal(const QString& pdf) {
+    const QString target = WhereLinksLead(pdf);
+    for (int n = 1; n < 1000; ++n) {
+        const int err = ProbeNewFile(OwnRoad::PrintFile, PrintTempFileName(target, n));
+        if (err == 0) {
+            return QString();
+        }
+        if (err != EEXIST) {
+            return QStringLiteral("The folder ") + QFileInfo(target).absolutePath() +
+                   QStringLiteral(" takes no new file (") +
+                   QString::fromLocal8Bit(std::strerror(err)) +
+                   QStringLiteral("): a print writes its pages into a new file there, which "
+                                  "then takes the place of the file");
+        }
+    }
+    return QString();
+}
+
+void tellUnprintable(const QString& pdf, const QString& reason, const QString& windowTitle) {
+    const QString text = QStringLiteral("Unable to print to the file ") + pdf +
+                         QStringLiteral(". Reported error is '") + reason + QStringLiteral("'.");
+    LogLine(QStringLiteral("*** ") + text);
+    MsgBox(text, mb::Exclamation, windowTitle);
+}
+
+}  // namespace
+
+QString PrintFileRefusal(const QString& pdf) {
     const QString refusal = SaveRefusal(pdf);
+    return refusal.isEmpty() ? folderRefusal(pdf) : refusal;
+}
+
+bool PrintFileRefused(const QString& pdf, const QString& windowTitle) {
+    const QString refusal = PrintFileRefusal(pdf);
     if (refusal.isEmpty()) {
         return false;
     }
-    const QString text = QStringLiteral("Unable to print to the file ") + pdf +
-                         QStringLiteral(". Reported error is '") + refusal + QStringLiteral("'.");
-    LogLine(QStringLiteral("*** ") + text);
-    MsgBox(text, mb::Exclamation, windowTitle);
+    tellUnprintable(pdf, refusal, windowTitle);
     return true;
 }
 
@@ -128,11 +162,7 @@ QString fileForPages(const QString& pdf, const QString& windowTitle) {
         }
     }
     if (other.isEmpty()) {
-        const QString text = QStringLiteral("Unable to print to the file ") + pdf +
-                             QStringLiteral(". Reported error is '") + refusal +
-                             QStringLiteral("'.");
-        LogLine(QStringLiteral("*** ") + text);
-        MsgBox(text, mb::Exclamation, windowTitle);
+        tellUnprintable(pdf, refusal, windowTitle);
         return QString();
     }
     LogLine(QStringLiteral("Printing to ") + other + QStringLiteral(": ") + pdf +
@@ -153,6 +183,11 @@ bool ChoosePrintFile(const QString& picked, bool pickedNow, const QString& windo
         return true;
     }
     if (!pickedNow) {
+        // Neither the file nor a name beside it could take the pages: nothing to ask about.
+        if (const QString refusal = folderRefusal(pdf); !refusal.isEmpty()) {
+            tellUnprintable(pdf, refusal, windowTitle);
+            return false;
+        }
         pdf = fileForPages(pdf, windowTitle);
         if (pdf.isEmpty()) {
             return false;

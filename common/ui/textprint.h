@@ -23,6 +23,9 @@ QString TextPrintFileName(const QString& windowTitle);
 // the program until some reader came, a device would lose them, and a read-only file keeps its
 // bytes also for root.
 bool PrintFileRefused(const QString& pdf, const QString& windowTitle);
+// Why the pages may not go to pdf (PrintFileRefused's reason, the folder's too: a print makes a
+// new file there first); empty when they may.
+QString PrintFileRefusal(const QString& pdf);
 // The file a print's pages go to (empty: the printer) from the file picked in the print dialog,
 // now (pickedNow: the dialog asked about a file there) or at an earlier setup; with none picked and
 // no printer set up, TextPrintFileName. A file of the user's there that the dialog did not just ask

@@ -49,6 +49,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -890,6 +891,105 @@ TEST_F(PlotWiring, APrintThatDoesNotFitLeavesTheUsersFileWhole) {
         const QStringList there = QDir(full).entryList(QDir::AllEntries | QDir::Hidden |
                                                        QDir::System | QDir::NoDotAndDotDot);
         EXPECT_EQ(there.join('|').toStdString(), (name + QStringLiteral("|filler")).toStdString());
+    }
+    plotPrinter() = PrinterChoice{};
+}
+
+// The pages go to a new file beside the chosen one first: in a folder that takes no new file a
+// print cannot replace even a writable file there. Printer Setup refuses the name and a print is
+// given up before any question, each naming the folder; the user's file stays as it was.
+TEST_F(PlotWiring, AFolderThatTakesNoNewFileIsNamedWhenAPrintCannotGoThere) {
+    if (!QPrinterInfo::availablePrinterNames().isEmpty()) {
+        GTEST_SKIP() << "a printer is set up here";
+    }
+    testsupport::Watchdog guard(QStringLiteral("prints into a folder that takes no new file"));
+    FrmPlot* w = open2D();
+    ASSERT_NE(w, nullptr);
+    const QString folder = dir.filePath(QStringLiteral("imm"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString chosen = folder + QStringLiteral("/keep.pdf");
+    const QString byTitle =
+        folder + QLatin1Char('/') + QFileInfo(TextPrintFileName(w->windowTitle())).fileName();
+    for (const QString& file : {chosen, byTitle}) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the user's");
+    }
+    if (!testsupport::setUnwritable(folder, true)) {
+        GTEST_SKIP() << "no folder can be made unwritable here";
+    }
+    auto writable = qScopeGuard([&folder] { testsupport::setUnwritable(folder, false); });
+    cfg().OF7Path = folder + QLatin1Char('/');
+    class RealPrintDialog : public ScriptedDialogPort {
+    public:
+        bool choosePrinter(PrinterChoice& printer) override {
+            return QtDialogPort().choosePrinter(printer);
+        }
+    };
+    enum class Road { PrinterSetup, PrintAfterSetup, PrintWithNoneChosen };
+    const struct {
+        const char* what;
+        Road road;
+        QString file;
+    } cases[] = {{"Printer Setup, a file there", Road::PrinterSetup, chosen},
+                 {"Print to the file the setup took", Road::PrintAfterSetup, chosen},
+                 {"Print with no file chosen", Road::PrintWithNoneChosen, byTitle}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString before = testsupport::lookAtEntry(c.file);
+        plotPrinter() = PrinterChoice{};
+        QStringList said;
+        if (c.road == Road::PrinterSetup) {
+            RealPrintDialog answers;
+            answers.answerMsgBox(mb::Yes);
+            bool typed = false;
+            QTimer user;
+            QObject::connect(&user, &QTimer::timeout, [&] {
+                auto* dlg = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+                auto* name = dlg ? dlg->findChild<QLineEdit*>(QStringLiteral("filename")) : nullptr;
+                auto* buttons = dlg ? dlg->findChild<QDialogButtonBox*>() : nullptr;
+                if (!name || !buttons || !name->isEnabled()) {
+                    return;
+                }
+                if (!typed) {
+                    typed = true;
+                    name->setText(c.file);
+                    QTimer::singleShot(0, buttons->button(QDialogButtonBox::Ok),
+                                       &QAbstractButton::click);
+                } else if (!answers.asked().isEmpty()) {
+                    dlg->reject();
+                }
+            });
+            user.start(20);
+            w->action("mnu2DFilePrinterSetup")->trigger();
+            user.stop();
+            said = answers.messages();
+            EXPECT_EQ(plotPrinter().outputFile.toStdString(), std::string());
+        } else {
+            if (c.road == Road::PrintAfterSetup) {
+                PrinterChoice picked;
+                picked.outputFile = c.file;
+                port->answerPrinter(picked);
+                w->action("mnu2DFilePrinterSetup")->trigger();
+                ASSERT_EQ(plotPrinter().outputFile, c.file);
+            }
+            port->clear();
+            port->answerMsgBox(mb::Yes);
+            w->action("mnu2DFilePrint")->trigger();
+            said = port->messages();
+        }
+        ASSERT_EQ(said.size(), 1) << said.join('|').toStdString();
+        EXPECT_TRUE(said[0].startsWith(QStringLiteral("Unable to print to the file ") + c.file))
+            << said[0].toStdString();
+        EXPECT_TRUE(said[0].contains(QStringLiteral("The folder ") + folder +
+                                     QStringLiteral(" takes no new file")))
+            << said[0].toStdString();
+        EXPECT_EQ(testsupport::lookAtEntry(c.file).toStdString(), before.toStdString());
+        EXPECT_EQ(QDir(folder)
+                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                 QDir::NoDotAndDotDot)
+                      .size(),
+                  2);
     }
     plotPrinter() = PrinterChoice{};
 }

@@ -83,6 +83,16 @@ protected:
         workFileNames().tempFilePath = inst + QStringLiteral("/$NTEMP");
         working = inst + QStringLiteral("/$NTEMP_rlc.txt");
     }
+    // File > Save Description As to path (its folder made), with the answers queued before;
+    // the save must not fail.
+    void saveAs(const QString& path) {
+        QDir().mkpath(QFileInfo(path).path());
+        dialogs->answerFile({path});
+        bool cancelled = false;
+        bool failed = false;
+        SaveDescriptionFileAs(cancelled, failed);
+        ASSERT_FALSE(failed);
+    }
     // As a name given with the command: the deck must open.
     void openNamed(const QString& deck) {
         int32_t status = 0;
@@ -306,12 +316,7 @@ TEST_F(AntNotesWiring, ADeckWithoutCommentsOpensWithoutAnotherDecksNotes) {
         dialogs->clear();
         open(commented);
         const QString saved = dir.filePath(QStringLiteral("d/rlc.NEC"));
-        QDir().mkpath(QFileInfo(saved).path());
-        dialogs->answerFile({saved});
-        bool cancelled = false;
-        bool failed = false;
-        SaveDescriptionFileAs(cancelled, failed);
-        ASSERT_FALSE(failed);
+        ASSERT_NO_FATAL_FAILURE(saveAs(saved));
         ASSERT_EQ(workFileNames().descFilePath, saved);
         dialogs->clear();
         antNotesButton();
@@ -528,12 +533,7 @@ TEST_F(AntNotesWiring, NotesKeptInTheirDeckChangeOnlyItsComments) {
     writeDeck(dir.filePath(QStringLiteral("src/rlc.NEC")),
               "CM Dipole\r\nCM first\r\nCE\r\n" + cards);
     ASSERT_NO_FATAL_FAILURE(open(dir.filePath(QStringLiteral("src/rlc.NEC"))));
-    QDir().mkpath(QFileInfo(ours).path());
-    dialogs->answerFile({ours});
-    bool cancelled = false;
-    bool failed = false;
-    SaveDescriptionFileAs(cancelled, failed);
-    ASSERT_FALSE(failed);
+    ASSERT_NO_FATAL_FAILURE(saveAs(ours));
     const QByteArray ourDeck = bytesOf(ours);
     ASSERT_TRUE(ourDeck.contains("Velmora")) << ourDeck.toStdString();
 

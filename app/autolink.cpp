@@ -454,26 +454,35 @@ QString traceView(const QStringList& args) {
     if (!kept.ok) {
         return QString::fromLatin1(kAutoReplyNotKept);
     }
+    const WorkFileNames namesBefore = workFileNames();
     const int32_t entered =
         MM(121, 0, path.isEmpty() ? VVariant::null() : VVariant(path), false, false, 2).out2;
-    tellKeptDescription(kept);
+    // Leaving brings the description back from LAST.QX under that name and unchanged: it is
+    // given back its own file and its unsaved mark, so that nothing was replaced and the copy
+    // kept aside goes again.
+    const auto leaveAgain = [&namesBefore](const char* why) {
+        LogLine(QLatin1String(why));
+        MM(121, 0, VVariant::null(), false, false, 1);
+        if (!shellState().TraceViewMode) {
+            workFileNames() = namesBefore;
+            shell().UpdateCCRow(2);
+        }
+    };
+    QString reply = num(entered);
     if (path.isEmpty()) {
         // The user cancelled the trace dialog: the mode without a trace is left again, so that
         // the cancel leaves the program as it was.
         if (shellState().TraceViewMode && !dispatchState().TraceViewHasData) {
-            LogLine(QStringLiteral("AutoQX: no primary trace was chosen, Trace View is left"));
-            MM(121, 0, VVariant::null(), false, false, 1);
-            return QString::fromLatin1(kAutoReplyCancelled);
+            leaveAgain("AutoQX: no primary trace was chosen, Trace View is left");
+            reply = QString::fromLatin1(kAutoReplyCancelled);
         }
-        return num(entered);
-    }
-    if (entered != 0 && shellState().TraceViewMode) {
+    } else if (entered != 0 && shellState().TraceViewMode) {
         // The trace named could not be opened: the mode is left again, with the description
         // it began with, so that the failure means Trace View is off.
-        LogLine(QStringLiteral("AutoQX: the trace could not be opened, Trace View is left"));
-        MM(121, 0, VVariant::null(), false, false, 1);
+        leaveAgain("AutoQX: the trace could not be opened, Trace View is left");
     }
-    return num(entered);
+    tellKeptDescription(kept);
+    return reply;
 }
 
 }  // namespace

@@ -1654,8 +1654,13 @@ TEST_F(AutoLinkWiring, TheLinksEndLeavesAUsersEntryAtTheSocketsName) {
 // the requests that close windows, a cell half-typed in the Wires window): the change is never
 // lost. A request that replaces the description (1 with a file, 7 entering Trace View) keeps it
 // first in a file beside the session log, names the file in the log and tells it in a box; the
-// file opens again with the change in it.
+// file opens again with the change in it. One that does not (Trace View given up in its trace
+// dialog) leaves the description under its own name and still unsaved, and tells nothing.
 TEST_F(AutoLinkWiring, NoRequestLosesTheChangedDescription) {
+    writeFirstTraceOrSkip();
+    if (IsSkipped() || HasFatalFailure()) {
+        return;
+    }
     ASSERT_NO_FATAL_FAILURE(saveOtherDescription());
     cfg().OF7Path = dir.path() + QStringLiteral("/Out/");
     ASSERT_TRUE(QDir().mkpath(cfg().OF7Path));
@@ -1666,12 +1671,13 @@ TEST_F(AutoLinkWiring, NoRequestLosesTheChangedDescription) {
         bool lastReadOnly = false;  // LAST.QX cannot be written: Trace View is not entered
     };
     const Case cases[] = {
-        {"0", false, false},        {"1|Other.QX", false, true}, {"1|Other.QX", true, true},
-        {"1", false, false},        {"2", false, false},         {"3", false, false},
-        {"4|0", false, false},      {"5", false, false},         {"6|A|t.PF", false, false},
-        {"7|2", false, true},       {"7|2", true, true},         {"7|2", false, false, true},
-        {"7|2", true, false, true}, {"8|0", false, false},       {"9", false, false},
-        {"10", false, false},       {"11|1", false, false},      {"12|0", false, false},
+        {"0", false, false},           {"1|Other.QX", false, true},  {"1|Other.QX", true, true},
+        {"1", false, false},           {"2", false, false},          {"3", false, false},
+        {"4|0", false, false},         {"5", false, false},          {"6|A|t.PF", false, false},
+        {"7|2|first.PF", false, true}, {"7|2|first.PF", true, true}, {"7|2", false, false},
+        {"7|2", true, false},          {"7|2", false, false, true},  {"7|2", true, false, true},
+        {"8|0", false, false},         {"9", false, false},          {"10", false, false},
+        {"11|1", false, false},        {"12|0", false, false},
     };
     const QString last = dir.filePath(QStringLiteral("LAST.QX"));
     // What the requests leave beside the log, whether told or not.
@@ -1716,6 +1722,7 @@ TEST_F(AutoLinkWiring, NoRequestLosesTheChangedDescription) {
             ASSERT_EQ(result, 0);
             ASSERT_TRUE(QFile::setPermissions(last, QFile::ReadOwner));
         }
+        const QString nameBefore = workFileNames().descFilePath;
         const qsizetype logFrom = sessionLog().pendingLines.size();
         const qsizetype toldBefore = dialogs->messages().size();
         EXPECT_NE(ask(QString::fromLatin1(c.request)), QStringLiteral("<no reply>"));
@@ -1741,6 +1748,8 @@ TEST_F(AutoLinkWiring, NoRequestLosesTheChangedDescription) {
             QFile::remove(path);
         } else {
             // Nothing replaced: no box says so, and no copy is left behind.
+            EXPECT_EQ(workFileNames().descFilePath, nameBefore);
+            EXPECT_TRUE(DescHasUnsavedChanges());
             const QStringList told = dialogs->messages().mid(toldBefore);
             EXPECT_FALSE(std::any_of(told.cbegin(), told.cend(), [](const QString& m) {
                 return m.contains(QStringLiteral("UnsavedDescription_"));

@@ -41,6 +41,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
+#include <QSet>
 #include <QStringList>
 #include <QThread>
 #include <QTime>
@@ -904,6 +905,7 @@ struct Budget {
     qint64 since = -1;
     qint64 written = 0;
     qint64 left = 0;
+    bool actingLeft = false;  // of those not written, some had the larger share
 };
 constexpr qint64 kMostBytesPerWindow = 16000;
 // A request that made the log tell more than its own lines (a command it ran, a message it raised,
@@ -926,10 +928,13 @@ struct SessionShare {
     qint64 count = 0;
     QMap<QString, qint64> replies;
     qint64 dropped = 0;  // lines of those requests past the most a request keeps
-    // Failure lines of requests are written past the share too, up to a number a minute.
+    // Failure lines of requests are written past the share too, up to a number a minute, each
+    // with the request it belongs to, and once a minute for the same request.
     qint64 failuresSince = -1;
     qint64 failuresWritten = 0;
     qint64 failuresNotWritten = 0;
+    QSet<QString> failuresTold;
+    qint64 failuresRepeated = 0;
 };
 constexpr qint64 kMostFailureLinesPerCount = 100;
 SessionShare g_share;
@@ -946,9 +951,10 @@ struct Kept {
     qsizetype own = 0;  // the request's own lines among them: the request, its reply, a refusal
     QStringList told;   // where the user's work went: written whatever the share
     qint64 since = 0;
-    bool writing = false;  // no longer kept back: written as they come
-    qint64 written = 0;    // the bytes of the lines written as they came
-    qint64 dropped = 0;    // lines past the most kept of a request that is to be counted
+    bool writing = false;      // no longer kept back: written as they come
+    bool requestTold = false;  // past the share: its request line went before a failure of it
+    qint64 written = 0;        // the bytes of the lines written as they came
+    qint64 dropped = 0;        // lines past the most kept of a request that is to be counted
 };
 // The requests running, the innermost last (one may run within another's wait).
 QList<Kept*> g_kept;
@@ -1041,12 +1047,32 @@ bool beforeLogLine(const QString& text, bool closing) {
             if (g_share.failuresSince < 0 || now - g_share.failuresSince >= kCutCountEveryMs) {
                 g_share.failuresSince = now;
                 g_share.failuresWritten = 0;
+                g_share.failuresTold.clear();
+            }
+            // The request's own line is counted with it, but a failure alone names no file.
+            Kept* k = g_kept.isEmpty() ? nullptr : g_kept.last();
+            const QString request =
+                k != nullptr && !k->lines.isEmpty() && k->lines.first().startsWith(kRequestLine)
+                    ? k->lines.first()
+                    : QString();
+            const QString told = request + QLatin1Char('\n') + text;
+            if (g_share.failuresTold.contains(told)) {
+                ++g_share.failuresRepeated;
+                return false;
             }
             if (g_share.failuresWritten >= kMostFailureLinesPerCount) {
                 ++g_share.failuresNotWritten;
                 return false;
             }
             ++g_share.failuresWritten;
+            g_share.failuresTold.insert(told);
+            writeCountsBeforeOtherLine();
+            if (!request.isEmpty() && !k->requestTold) {
+                k->requestTold = true;
+                const QScopedValueRollback counting(g_writingCount, true);
+                LogLine(request);
+            }
+            return true;
         }
         writeCountsBeforeOtherLine();
         return true;
@@ -1081,11 +1107,15 @@ void flushBudget(bool everything, qint64 now) {
     if (g_budget.left > 0) {
         g_writingCount = true;
         LogLine(QStringLiteral("AutoQX: %1 more request(s) in %2 s not written one by one (the "
-                               "log keeps the first %3 bytes of requests of every %4 s)")
+                               "log keeps the first %3 bytes of requests of every %4 s%5)")
                     .arg(g_budget.left)
                     .arg(std::max<qint64>(1, (now - g_budget.since + 500) / 1000))
                     .arg(kMostBytesPerWindow)
-                    .arg(kRepeatWindowMs / 1000));
+                    .arg(kRepeatWindowMs / 1000)
+                    .arg(g_budget.actingLeft
+                             ? QStringLiteral(", %1 bytes of those that made it tell more")
+                                   .arg(kMostActingBytesPerWindow)
+                             : QString()));
         g_writingCount = false;
     }
     g_budget = Budget{};
@@ -1130,11 +1160,17 @@ void flushCut(bool everything, qint64 now) {
                                   "were not written")
                        .arg(g_share.failuresNotWritten)
                        .arg(kMostFailureLinesPerCount)
+                 : QString()) +
+            (g_share.failuresRepeated > 0
+                 ? QStringLiteral("; %1 line(s) of their failures, each the same as one written "
+                                  "before in the same minute, were not written again")
+                       .arg(g_share.failuresRepeated)
                  : QString()));
     g_writingCount = false;
     g_share.count = 0;
     g_share.dropped = 0;
     g_share.failuresNotWritten = 0;
+    g_share.failuresRepeated = 0;
     g_share.replies.clear();
     g_share.since = -1;
 }
@@ -1320,6 +1356,7 @@ void HandleAutoRequest(const QString& request, QString& reply, bool userDialogOp
     const bool acted = kept.lines.size() > kept.own;
     if (g_budget.written + bytes > (acted ? kMostActingBytesPerWindow : kMostBytesPerWindow)) {
         ++g_budget.left;
+        g_budget.actingLeft = g_budget.actingLeft || acted;
         return;
     }
     writeWhole();

@@ -2229,6 +2229,10 @@ TEST_F(AutoLinkWiring, PastTheSharesEndARequestsFailureIsWrittenAndItsDroppedLin
     const QString tooLong =
         QStringLiteral("6||") + QString(300, QLatin1Char('y')) + QStringLiteral(".PF");
     EXPECT_EQ(ask(tooLong), QStringLiteral("57"));
+    // A client failing the same way again and again: the failure is told once, the rest counted.
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(ask(tooLong), QStringLiteral("57"));
+    }
     EXPECT_FALSE(ask(QStringLiteral("1")).isEmpty());
     FlushAutoRequestRepeats(true);
     const QString log = sessionLog().pendingLines;
@@ -2236,10 +2240,26 @@ TEST_F(AutoLinkWiring, PastTheSharesEndARequestsFailureIsWrittenAndItsDroppedLin
         log.indexOf(QStringLiteral("AutoQX: the requests of this session have written "));
     ASSERT_GE(cutAt, 0) << log.toStdString();
     const QString past = log.mid(cutAt);
-    EXPECT_FALSE(past.contains(QStringLiteral("AutoQX request: 3"))) << log.toStdString();
-    EXPECT_TRUE(past.contains(QStringLiteral("sweep stopped at step 3 of 4"))) << log.toStdString();
-    EXPECT_FALSE(past.contains(tooLong)) << log.toStdString();
-    EXPECT_TRUE(past.contains(QStringLiteral("AutoQX: no trace written: "))) << log.toStdString();
+    // Each failure line comes after the request it belongs to: a failure alone names no file.
+    const auto toldAfterItsRequest = [&past](const QString& request, const QString& failure) {
+        const qsizetype at = past.indexOf(failure);
+        const qsizetype its =
+            past.lastIndexOf(QStringLiteral("AutoQX request: ") + request + '\r', at);
+        return at > 0 && its >= 0 &&
+               past.lastIndexOf(QStringLiteral("AutoQX request: "), at) == its;
+    };
+    EXPECT_TRUE(
+        toldAfterItsRequest(QStringLiteral("3"), QStringLiteral("sweep stopped at step 3 of 4")))
+        << log.toStdString();
+    EXPECT_TRUE(toldAfterItsRequest(tooLong, QStringLiteral("AutoQX: no trace written: ")))
+        << log.toStdString();
+    EXPECT_EQ(past.count(QStringLiteral("AutoQX: no trace written: ")), 1) << log.toStdString();
+    static const QRegularExpression repeated(
+        QStringLiteral("; (\\d+) line\\(s\\) of their failures, each the same as one written "
+                       "before in the same minute, were not written again"));
+    const QRegularExpressionMatch again = repeated.match(past);
+    ASSERT_TRUE(again.hasMatch()) << log.toStdString();
+    EXPECT_EQ(again.captured(1).toInt(), 4);
     EXPECT_FALSE(past.contains(QStringLiteral("a line of the request"))) << log.toStdString();
     static const QRegularExpression dropped(
         QStringLiteral("; (\\d+) more line\\(s\\) of theirs, past the first 200 of a request, "
@@ -2501,6 +2521,34 @@ TEST_F(AutoLinkWiring, AClientVaryingItsRequestsLeavesABoundedLog) {
     const QString log = sessionLog().pendingLines;
     EXPECT_EQ(requestsTold(log, QStringLiteral("AutoQX request: 8|1|")), kSent);
     EXPECT_LT(log.count(QStringLiteral("AutoQX request: 8|1|")), kSent / 2);
+}
+
+// Requests that make the log tell more (here a line on the plot type each refuses) have a larger
+// share of every window than plain ones: the line counting the rest names the share they had.
+TEST_F(AutoLinkWiring, TheCountOfRequestsNotWrittenNamesTheShareTheyHad) {
+    FlushAutoRequestRepeats(true);
+    sessionLog().pendingLines.clear();
+    constexpr int kSent = 2000;
+    QByteArray lines;
+    for (int i = 0; i < kSent; ++i) {
+        lines += "6|X" + QByteArray::number(i) + "|a.PF\n";
+    }
+    const auto [answered, windows, log] = flood(lines, kSent);
+    ASSERT_TRUE(answered);
+    static const QRegularExpression counted(
+        QStringLiteral("AutoQX: \\d+ more request\\(s\\) in \\d+ s not written one by one \\(the "
+                       "log keeps ([^\r]*)\\)\r"));
+    const QRegularExpressionMatch first = counted.match(log);
+    ASSERT_TRUE(first.hasMatch()) << log.left(3000).toStdString();
+    // The requests written before it are the first window's (the share counts no line ends).
+    const qsizetype written =
+        log.left(first.capturedStart()).remove(QStringLiteral("\r\n")).toUtf8().size();
+    qsizetype most = 0;
+    static const QRegularExpression bytes(QStringLiteral("(\\d+) bytes"));
+    for (auto it = bytes.globalMatch(first.captured(1)); it.hasNext();) {
+        most = std::max<qsizetype>(most, it.next().captured(1).toLongLong());
+    }
+    EXPECT_GE(most, written) << first.captured(0).toStdString();
 }
 
 // A request asked again whose reply differs each time (the stopwatch), or that writes a line of

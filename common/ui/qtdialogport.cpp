@@ -32,6 +32,7 @@
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QGroupBox>
+#include <QHash>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QKeyEvent>
@@ -647,6 +648,114 @@ void CloseUnattendedBoxes() {
     }
 }
 
+namespace {
+
+// A box closes on the press of Enter or Esc. Held down, the key goes on repeating into whatever
+// window has the keyboard next, where it answers what stands there (the request's question the
+// Busy box brings forward). The window system repeats a key as a release and a press stamped
+// alike, not always marked as a repeat: a key down when the box closed reaches no window until it
+// is pressed anew.
+class KeysHeldPastBox : public QObject {
+public:
+    KeysHeldPastBox() : QObject(qApp) {
+        qApp->installEventFilter(this);
+        // A key that no longer repeats was let go where the program did not see it.
+        m_quiet.setSingleShot(true);
+        m_quiet.setInterval(kRepeatsWithin);
+        QObject::connect(&m_quiet, &QTimer::timeout, this, [this] { end(); });
+    }
+    ~KeysHeldPastBox() override {
+        if (qApp) {
+            qApp->removeEventFilter(this);
+        }
+    }
+    KeysHeldPastBox(const KeysHeldPastBox&) = delete;
+    KeysHeldPastBox& operator=(const KeysHeldPastBox&) = delete;
+
+    // From here on, the keys still down are held back.
+    void boxClosed() {
+        m_boxClosed = true;
+        m_quiet.start();
+        endUnlessHeld();
+    }
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::MouseButtonPress && m_boxClosed) {
+            endUnlessHeld();
+            return false;
+        }
+        if (type != QEvent::KeyPress && type != QEvent::KeyRelease &&
+            type != QEvent::ShortcutOverride) {
+            return false;
+        }
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (!m_boxClosed) {
+            if (type == QEvent::KeyPress) {
+                m_keys.insert(key->key(), Held{});
+            } else if (type == QEvent::KeyRelease && !key->isAutoRepeat()) {
+                m_keys.remove(key->key());
+            }
+            return false;
+        }
+        const auto held = m_keys.find(key->key());
+        if (held == m_keys.end()) {
+            if (type == QEvent::KeyPress) {
+                endUnlessHeld();  // another key: he has moved on
+            }
+            return false;
+        }
+        m_quiet.start();
+        const quint64 at = key->timestamp();
+        if (type == QEvent::KeyRelease) {
+            if (!held->down) {
+                return false;
+            }
+            held->down = false;
+            held->releasedAt = at;
+        } else if (!key->isAutoRepeat() && !held->down && (at == 0 || at != held->releasedAt)) {
+            if (type == QEvent::KeyPress) {
+                m_keys.erase(held);
+                endUnlessHeld();
+            }
+            return false;
+        } else if (type == QEvent::KeyPress) {
+            held->down = true;
+        }
+        event->accept();
+        return true;
+    }
+
+private:
+    void endUnlessHeld() {
+        for (auto k = m_keys.begin(); k != m_keys.end();) {
+            k = k->down ? std::next(k) : m_keys.erase(k);
+        }
+        if (m_keys.isEmpty()) {
+            end();
+        }
+    }
+
+    void end() {
+        m_quiet.stop();
+        m_keys.clear();
+        qApp->removeEventFilter(this);
+        deleteLater();
+    }
+
+    struct Held {
+        bool down = true;
+        quint64 releasedAt = 0;
+    };
+    static constexpr int kRepeatsWithin = 1500;  // ms, the longest first delay a desktop sets
+    QHash<int, Held> m_keys;
+    QTimer m_quiet;
+    bool m_boxClosed = false;
+};
+
+}  // namespace
+
 int QtDialogPort::msgBox(const QString& prompt, int style, const QString& title) {
     const QList<int> answers = mb::buttonsOf(style);
     const bool unattended = !BoxWaitsForAnswer(style);
@@ -719,6 +828,7 @@ int QtDialogPort::msgBox(const QString& prompt, int style, const QString& title)
     }
     // The answer to the user's own pick in a request's dialog: his next key is for it.
     const bool usersPick = BoxAnswersUsersPick(style);
+    QPointer<KeysHeldPastBox> keys = new KeysHeldPastBox;
     runDialog(box, usersPick);
     while (help && box.clickedButton() == help && !sessionEnding()) {
         // Shown once the box is up again, so that the manual stands above it and takes input.
@@ -728,6 +838,9 @@ int QtDialogPort::msgBox(const QString& prompt, int style, const QString& title)
             answer->setFocus();
         }
         runDialog(box, usersPick);
+    }
+    if (keys) {
+        keys->boxClosed();
     }
     if (sessionEnding()) {
         // The box was up when the session ended and was closed unanswered: whatever button that

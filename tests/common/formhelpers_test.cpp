@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -32,6 +33,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -251,6 +253,75 @@ TEST(MessageBoxKeys, EscTakesTheAnswerThatGivesNothingUp) {
         const int answer = port.msgBox(QString::fromLatin1(c.box), c.style, QString());
         press.stop();
         EXPECT_EQ(answer, c.answer) << c.box;
+    }
+}
+
+// Enter held down on a box closes it on its press; the key, repeated by the window system as a
+// release and a press stamped alike and not always marked as a repeat, must not go on to answer
+// the question that then has the keyboard (the Busy box brings a request's question forward). A
+// key let go and pressed anew answers it.
+TEST(MessageBoxKeys, AKeyHeldOnABoxAnswersNothingBehindIt) {
+    resetShellState();
+    struct Key {
+        QEvent::Type type;
+        quint64 stamp;
+        bool repeat;
+    };
+    const QEvent::Type P = QEvent::KeyPress;
+    const QEvent::Type R = QEvent::KeyRelease;
+    struct Case {
+        const char* keys;
+        bool releasedOnTheBox;
+        std::vector<Key> after;
+        bool answers;
+    };
+    const Case cases[] = {
+        {"repeated as a release and a press stamped alike",
+         false,
+         {{R, 1660, false}, {P, 1660, false}, {R, 1700, false}, {P, 1700, false}},
+         false},
+        {"repeated, marked as such", false, {{P, 1660, true}}, false},
+        {"repeated without releases", false, {{P, 1660, false}, {P, 1700, false}}, false},
+        {"let go, then pressed anew", false, {{R, 1100, false}, {P, 2000, false}}, true},
+        {"repeated, let go, pressed anew",
+         false,
+         {{R, 1660, false}, {P, 1660, false}, {R, 1800, false}, {P, 2500, false}},
+         true},
+        {"let go on the box, pressed anew", true, {{P, 2000, false}}, true},
+    };
+    QtDialogPort port;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        QMessageBox question(QMessageBox::Question, QStringLiteral("Description Changed"),
+                             QStringLiteral("Save the changes?"),
+                             QMessageBox::Yes | QMessageBox::No);
+        question.setDefaultButton(QMessageBox::Yes);
+        question.show();
+        QWidget* keys = question.focusWidget() ? question.focusWidget() : &question;
+        const auto send = [](QWidget* to, const Key& k) {
+            QKeyEvent event(k.type, Qt::Key_Return, Qt::NoModifier, QString(), k.repeat);
+            event.setTimestamp(k.stamp);
+            QApplication::sendEvent(to, &event);
+        };
+        QTimer::singleShot(0, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                send(box, {P, 1000, false});
+                if (c.releasedOnTheBox) {
+                    send(box, {R, 1100, false});
+                }
+            }
+        });
+        port.msgBox(QStringLiteral("Busy"), mb::OKOnly, QString());
+        for (const Key& k : c.after) {
+            send(keys, k);
+        }
+        EXPECT_EQ(question.clickedButton() != nullptr, c.answers);
+        if (!c.answers) {
+            // Let go at last: the next press is his.
+            send(keys, {R, 9000, false});
+            send(keys, {P, 9500, false});
+        }
+        EXPECT_EQ(question.clickedButton(), question.button(QMessageBox::Yes));
     }
 }
 

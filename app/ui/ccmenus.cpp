@@ -241,8 +241,8 @@ void frmMainMenu::buildOptionsMenu() {
     add(engFile, "mnuOptionsCalcEngFile4", "External NEC-&4.2. . .", option(318, 6));
     add(engFile, "mnuOptionsCalcEngFile5", "External NEC-&5. . .", option(318, 8));
 
-    QMenu* console = subMenu(opt, "mnuOptionsShowConsole", "Show Ext Calc Eng Console. . .");
-    static const char* const kConsole[] = {"Never", "When not doing freq/SWR swp", "Always"};
+    QMenu* console = subMenu(opt, "mnuOptionsShowConsole", "Show &Ext Calc Eng Console. . .");
+    static const char* const kConsole[] = {"&Never", "&When not doing freq/SWR swp", "&Always"};
     for (int i = 0; i < 3; ++i) {
         QAction* a = console->addAction(QString::fromLatin1(kConsole[i]));
         a->setObjectName(indexed("mnuOptionsShowConsoleSel", i));

@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QHash>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
@@ -155,7 +156,7 @@ TEST_F(CCMenus, MenusAndItemsCarryTheirCaptions) {
         {"mnuOptionsCalcEng_0", "(Not assigned)"},
         {"mnuOptionsCalcEng_5", "QXCalc5D (NEC-&5D)"},
         {"mnuOptionsCalcEng_8", "E&xternal NEC-5"},
-        {"mnuOptionsShowConsoleSel_1", "When not doing freq/SWR swp"},
+        {"mnuOptionsShowConsoleSel_1", "&When not doing freq/SWR swp"},
         {"mnuOptionsFoldersDescription", "&Description (.QX) and Plot Files. . ."},
         {"mnuOptionsPrintQD", "Show C&harge Density"},
         {"mnuOptionsDefNEC4GndTypeChoice_0", "Extended Accuracy (GN&3)"},
@@ -179,6 +180,43 @@ TEST_F(CCMenus, MenusAndItemsCarryTheirCaptions) {
     }
     EXPECT_TRUE(item("mnuFileDivider1")->isSeparator());
     EXPECT_EQ(item("mnuEditUndo")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+}
+
+// From the keyboard each item of a menu is reached by a key of its own: an item without one is
+// reached only with the arrows, and of two items with one key only the first.
+TEST_F(CCMenus, EachItemOfAMenuHasAnAccessKeyOfItsOwn) {
+    setAvailable({1, 2, 3, 4, 6, 7, 8});  // every engine the menu offers
+    window().UpdateMenuVisibility();
+    QStringList faults;
+    const std::function<void(QMenu*, const QString&)> walk = [&](QMenu* menu, const QString& path) {
+        emit menu->aboutToShow();
+        QHash<QChar, QString> owners;
+        for (QAction* a : menu->actions()) {
+            if (!a->isVisible() || !a->isEnabled() || a->isSeparator()) {
+                continue;
+            }
+            const QString name = path + QStringLiteral(" > ") + QString(a->text()).remove('&');
+            const qsizetype at =
+                QString(a->text()).replace(QStringLiteral("&&"), "__").indexOf('&');
+            if (at < 0 || at + 1 >= a->text().size()) {
+                faults << name + QStringLiteral(": no access key");
+            } else if (const QChar key = a->text()[at + 1].toLower(); owners.contains(key)) {
+                faults << name + QStringLiteral(": its key is ") + owners.value(key) + "'s";
+            } else {
+                owners.insert(key, name);
+            }
+            if (a->menu()) {
+                walk(a->menu(), name);
+            }
+        }
+        emit menu->aboutToHide();
+    };
+    for (QAction* top : window().menuBar()->actions()) {
+        if (top->menu()) {
+            walk(top->menu(), QString(top->text()).remove('&'));
+        }
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
 }
 
 TEST_F(CCMenus, ItemsSendTheirCommandCodes) {

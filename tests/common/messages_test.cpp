@@ -45,6 +45,8 @@ QSet<int32_t> numbersUsedInCode() {
 TEST(Messages, TableTextsAreWellFormed) {
     const QList<int32_t> numbers = MessageNumbers();
     ASSERT_GT(numbers.size(), 100);
+    const QRegularExpression quoted(QStringLiteral("(?<![A-Za-z])'([^']+)'"));
+    const QStringList buttons = {"OK", "Cancel", "Yes", "No", "Retry", "Abort", "Ignore", "Help"};
     for (int32_t n : numbers) {
         EXPECT_GE(n, 103);
         EXPECT_LE(n, 731);
@@ -53,6 +55,15 @@ TEST(Messages, TableTextsAreWellFormed) {
         EXPECT_TRUE(found);
         EXPECT_FALSE(text.contains(QLatin1Char('{'))) << n << ": unexpanded or unclosed escape";
         EXPECT_LE(SplitAtPlaceholders(text).size(), 5) << n;
+        // A button the text names is spelled as the box's button reads.
+        for (const auto& m : quoted.globalMatch(text)) {
+            for (const QString& button : buttons) {
+                if (m.captured(1).compare(button, Qt::CaseInsensitive) == 0) {
+                    EXPECT_EQ(m.captured(1).toStdString(), button.toStdString())
+                        << n << ": " << text.toStdString();
+                }
+            }
+        }
     }
 }
 

@@ -221,7 +221,8 @@ public:
     static int32_t FindLoadWireRange(const VArray<float, 1>& values, int32_t totalSegments,
                                      const NecSegTables& seg, const VArray<int32_t, 1>& wireSegs,
                                      std::vector<int32_t>& wires);
-    // Series impedance of one segment of wire from its conductor loss (outside library FORZint).
+    // Series impedance of one segment of wire from its conductor loss: as nec2c computes its
+    // LD 5, or for a NEC-4 or NEC-5 kind engine the outside library's FORZint.
     static void WireLossImpedance(int32_t wire, float conductivity, float permeability,
                                   int32_t wireCount, float freqMHz, double c,
                                   const VArray<float, 1>& dia, const VArray<float, 1>& length,

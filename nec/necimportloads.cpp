@@ -101,6 +101,23 @@ void NecDeckTranslator::WireLossImpedance(int32_t wire, float conductivity, floa
     }
     const float lambda = static_cast<float>(c / freqMHz / 1e6);
     const float segLen = GetSegLength(wire, wireCount, length, segs);
+    if (!engineState().CurCEIsNEC4or5) {
+        // nec2c's LD 5 takes the skin-effect form R = X = 1 / (2 pi a sigma delta) per metre
+        // however thin the wire is against the skin depth (measured from 1E3 to 1E7 S/m):
+        // the loads give what it computes on the card.
+        constexpr double kMu0 = 4e-7 * 3.14159265358979323846;
+        const double omega = 2.0 * 3.14159265358979323846 * double(freqMHz) * 1e6;
+        const double radius = 0.5 * double(dia(wire));
+        if (!(conductivity > 0.0f) || !(radius > 0.0)) {
+            return;
+        }
+        const double perMetre =
+            std::sqrt(omega * kMu0 * double(permeability) / (2.0 * double(conductivity))) /
+            (2.0 * 3.14159265358979323846 * radius);
+        z.R = static_cast<float>(double(segLen) * perMetre);
+        z.X = z.R;
+        return;
+    }
     float sigmaLambda = lambda * conductivity;
     float mu = permeability;
     float aLambda = dia(wire) * 0.5f / lambda;

@@ -1739,6 +1739,29 @@ TEST_F(NecImport, OnlyTheLastGroupOfLoadsSourcesAndLinesIsUsedAsNec2cUsesIt) {
     }
 }
 
+// nec2c's wire loss on part of a wire takes the skin-effect form whatever the wire's thickness
+// against the skin depth: the loads it opens as give nec2c's numbers at the deck's frequency, for
+// a poor conductor too.
+TEST_F(NecImport, AWireLossCardOnPartOfAWireOpensAsNec2cComputesIt) {
+    if (!haveNec2c()) {
+        GTEST_SKIP() << "/usr/bin/nec2c is not installed";
+    }
+    const QString head = QStringLiteral(
+        "CM Two wires\nCE\nGW 1 21 0 0 -2.6 0 0 2.6 .001\nGW 2 21 1 0 -2.6 1 0 2.6 .001\nGE 0\n"
+        "FR 0 1 0 0 28.5 0\n");
+    const QString rest = QStringLiteral("EX 0 1 11 0 1 0\nRP 0 1 73 1000 80 0 0 5\nEN\n");
+    const char* cards[] = {"LD 5 0 1 5 1E5", "LD 5 0 15 30 1E5", "LD 5 0 30 35 1E5",
+                           "LD 5 1 3 9 1E3", "LD 5 2 2 21 3E4",  "LD 5 0 1 5 5.8E7"};
+    for (const char* card : cards) {
+        SCOPED_TRACE(card);
+        const QString deck = head + QLatin1String(card) + QLatin1Char('\n') + rest;
+        ASSERT_TRUE(import(deck, QStringLiteral("part.nec")));
+        EXPECT_TRUE(reportText().contains(QStringLiteral("LD 5: Wire loss converted")))
+            << reportText().toStdString();
+        expectOpenedIsNec2csReading(deck, QStringLiteral("part_again.nec"));
+    }
+}
+
 TEST_F(NecImport, SourcesNetworksAndInsulation) {
     const QString geometry = QStringLiteral("GW 1 5 0 0 0 0 0 1 .001\nGE 0\n");
     ASSERT_TRUE(import(geometry + QStringLiteral("EX 0 1 3 0 0 1\n"

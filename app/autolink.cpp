@@ -1349,7 +1349,13 @@ void HandleAutoRequest(const QString& request, QString& reply, bool userDialogOp
         g_share.written += bytes;
         return;
     }
-    if (seen != g_repeats.end() && seen->lines == kept.lines) {
+    // One that carried out a command again (its "MM" lines: a description opened once more) is
+    // written again, or the log would have the requests after it change what it had before; one
+    // that only answered, or was refused alike, is a repeat.
+    const bool ranCommand =
+        std::any_of(kept.lines.cbegin(), kept.lines.cend(),
+                    [](const QString& line) { return line.startsWith(QLatin1String("MM ")); });
+    if (seen != g_repeats.end() && seen->lines == kept.lines && !ranCommand) {
         ++seen->count;
         return;
     }

@@ -2612,6 +2612,32 @@ TEST_F(AutoLinkWiring, RepeatCountsStandWhereTheRepeatsWere) {
               expected.join(QLatin1Char('\n')).toStdString());
 }
 
+// A request asked again that did something again (opened a description once more) is written
+// with all its lines each time, never counted as a repeat: read as written, the log must say
+// which description the requests after it changed.
+TEST_F(AutoLinkWiring, ARequestThatActedAgainIsWrittenAgain) {
+    saveOtherDescription();
+    NewDescription(QStringLiteral("Second"), true);
+    NormalizeDescription(QString(), false, 0);
+    int32_t result = -1;
+    SaveDescRecordFile(dir.filePath(QStringLiteral("Second.QX")), 0, result, QString(),
+                       QString());
+    ASSERT_EQ(result, 0);
+    sessionLog().pendingLines.clear();
+    for (const char* request : {"1|Other.QX", "1|Second.QX", "1|Other.QX", "1|Second.QX"}) {
+        ASSERT_EQ(ask(QString::fromLatin1(request)), QStringLiteral("0")) << request;
+    }
+    EXPECT_EQ(curDesc().DescRecord.Title.text().trimmed(), QStringLiteral("Second"));
+    FlushAutoRequestRepeats(true);
+    const QString log = sessionLog().pendingLines;
+    for (const char* name : {"Other.QX", "Second.QX"}) {
+        EXPECT_EQ(log.count(QStringLiteral("\r\nOpening ") + QLatin1String(name)), 2)
+            << name << "\n"
+            << log.toStdString();
+    }
+    EXPECT_FALSE(log.contains(QStringLiteral("request repeated"))) << log.toStdString();
+}
+
 // Requests of binary bytes, each a little different, are held to the same share of the log as
 // any varying requests: it is their bytes as written, four for each byte escaped, that count.
 TEST_F(AutoLinkWiring, BinaryRequestsAreHeldToTheLogsShare) {

@@ -370,21 +370,11 @@ void NecImportRun::NoteSymmetry(int32_t rowsBefore, int32_t wiresBefore) {
 }
 
 void NecImportRun::AddSymmetricImages(std::vector<int32_t>& items, bool wires,
-                                      const std::vector<char>& addressed) {
+                                      const std::vector<int32_t>& named) {
     const int32_t cell = wires ? symCellWires : symCellRows;
     const int32_t total = wires ? d.DescRecord.NWires : seg.NecSegCount;
     if (symBroken || cell < 1 || total % cell != 0) {
         return;
-    }
-    std::vector<char> own(static_cast<size_t>(total) + 1, 0);
-    for (int32_t row = 1; row <= seg.NecSegCount && row < static_cast<int32_t>(addressed.size());
-         ++row) {
-        if (addressed[row]) {
-            const int32_t at = wires ? seg.NecSegTable(2, row) : row;
-            if (at >= 1 && at <= total) {
-                own[at] = 1;
-            }
-        }
     }
     const std::vector<int32_t> cards = items;
     for (int32_t item : cards) {
@@ -392,12 +382,35 @@ void NecImportRun::AddSymmetricImages(std::vector<int32_t>& items, bool wires,
             continue;
         }
         for (int32_t image = item + cell; image <= total; image += cell) {
-            if (!own[image] && std::find(items.begin(), items.end(), image) == items.end()) {
+            if (std::find(items.begin(), items.end(), image) == items.end()) {
                 items.push_back(image);
-                loadsMirrored = true;
+                loadsMirrored =
+                    loadsMirrored || std::find(named.begin(), named.end(), image) == named.end();
             }
         }
     }
+}
+
+std::vector<int32_t> NecImportRun::leaveOutCopies(const NecLoadCard& card,
+                                                  std::vector<int32_t>& items, bool wires) {
+    const std::vector<int32_t> all = items;
+    const int32_t cell = wires ? symCellWires : symCellRows;
+    const int32_t total = wires ? d.DescRecord.NWires : seg.NecSegCount;
+    if (symBroken || cell < 1 || total % cell != 0) {
+        return all;
+    }
+    const auto from =
+        std::remove_if(items.begin(), items.end(), [&](int32_t item) { return item > cell; });
+    // A card that loads the first copy alike (a tag every copy carries, the whole structure)
+    // gives nec2c's numbers anyway.
+    const bool alike = std::all_of(from, items.end(), [&](int32_t item) {
+        return std::find(all.begin(), all.end(), (item - 1) % cell + 1) != all.end();
+    });
+    if (from != items.end() && !alike) {
+        copyCards << QuotedCard(QStringLiteral("LD"), card.text);
+    }
+    items.erase(from, items.end());
+    return all;
 }
 
 void NecImportRun::CardGS() {

@@ -59,34 +59,6 @@ int32_t NecDeckTranslator::FindLoadWireRange(const VArray<float, 1>& values, int
     return 1;
 }
 
-std::vector<char> NecImportRun::AddressedRows(const std::vector<NecLoadCard>& cards,
-                                              bool loss) const {
-    std::vector<char> rows(static_cast<size_t>(seg.NecSegCount) + 1, 0);
-    const bool nec5 = engineState().CurCEIsNEC5;
-    for (const NecLoadCard& card : cards) {
-        const int32_t type = necWhole(card.values(1));
-        if ((type == 5) != loss) {
-            continue;
-        }
-        // The single-segment form of NEC-5 names one segment and an end.
-        const bool single = nec5 && (type == 0 || type == 1 || type == 4);
-        std::vector<int32_t> wires;
-        std::vector<int32_t> segs;
-        bool valid = false;
-        bool partial = false;
-        NecDeckTranslator::ResolveSegmentRange(necWhole(card.values(2)), necWhole(card.values(3)),
-                                               single ? 0 : necWhole(card.values(4)),
-                                               seg.NecSegCount, seg.NecSegTable, wires, segs, valid,
-                                               partial);
-        for (int32_t s : segs) {
-            if (s >= 1 && s <= seg.NecSegCount) {
-                rows[s] = 1;
-            }
-        }
-    }
-    return rows;
-}
-
 void NecDeckTranslator::WireLossImpedance(int32_t wire, float conductivity, float permeability,
                                           int32_t wireCount, float freqMHz, double c,
                                           const VArray<float, 1>& dia,
@@ -134,7 +106,6 @@ void NecImportRun::TranslateWireLossCards() {
     }
     DescRec& r = d.DescRecord;
     const int32_t total = SumWireSegs(r.NWires, d.WireSegs);
-    lossRows = AddressedRows(lossCards, true);
     bool global = false;
     std::vector<int32_t> wires;
     // nec2c adds the losses of every card on a segment; a wire here has one conductivity.
@@ -213,7 +184,7 @@ void NecImportRun::TranslateWireLossCards() {
         const int32_t kind =
             NecDeckTranslator::FindLoadWireRange(card.values, total, seg, d.WireSegs, wires);
         if (kind == 1 && !global) {
-            AddSymmetricImages(wires, true, lossRows);
+            AddSymmetricImages(wires, true, leaveOutCopies(card, wires, true));
             for (int32_t wire : wires) {
                 NecDeckTranslator::CondToWireLoss(card.values(5), CardPermeability(card.values),
                                                   d.WireLossData(1, wire), d.WireLossData(2, wire));
@@ -254,6 +225,16 @@ void NecImportRun::ReportMirroredLoads() {
         report.AddReportLine(QStringLiteral(
             "LD: Structure is symmetric (GX, GR): loads and wire loss applied to every copy."));
     }
+    if (!copyCards.isEmpty()) {
+        report.AddReportLine(
+            QStringLiteral("LD: nec2c computes a structure made symmetric by GX or GR from its "
+                           "first copy, whose loads and wire loss every copy takes; what a card "
+                           "puts on another copy alone it leaves out, and so does Tarvo: ") +
+            (copyCards.size() > 3
+                 ? copyCards.mid(0, 3).join(QStringLiteral(", ")) + QStringLiteral(" and ") +
+                       QString::number(copyCards.size() - 3) + QStringLiteral(" more")
+                 : copyCards.join(QStringLiteral(", "))));
+    }
 }
 
 void NecImportRun::TranslateLumpedLoads() {
@@ -273,10 +254,6 @@ void NecImportRun::TranslateLumpedLoads() {
     }
     const bool nec5 = engineState().CurCEIsNEC5;
     const float curFreq = st.curFreqMHz;
-    lumpedRows = AddressedRows(lumpedCards, false);
-    if (lossRows.empty()) {
-        lossRows = AddressedRows(lossCards, true);
-    }
     auto zToSeriesRLC = [&](int n) {
         ConvertZType(QStringLiteral("Z"), QStringLiteral("R"), r.NLoads, c.TwoPi, curFreq,
                      ZTables::loads(d), n, n, QStringLiteral("S"));
@@ -327,7 +304,7 @@ void NecImportRun::TranslateLumpedLoads() {
                 placementResult = -1;
             } else {
                 leaveOutFarSegments(card, segs);
-                AddSymmetricImages(segs, false, type == 5 ? lossRows : lumpedRows);
+                AddSymmetricImages(segs, false, leaveOutCopies(card, segs, false));
                 int n = r.NLoads;
                 tools.ResizeLoads(d, n + static_cast<int>(segs.size()), false);
                 int32_t prevWire = 0;

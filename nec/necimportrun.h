@@ -106,16 +106,14 @@ struct NecImportRun {
     // An LD 4 card of a reactance among them: its series RLC gives it at one frequency only.
     bool ld4ReactanceMadeRlc = false;
     // A structure made symmetric by GX or GR: the segment rows and wires of its first copy.
-    // NEC solves such a structure from that copy, so a load there is a load on every copy.
-    // A wire added afterwards ends the symmetry.
+    // NEC solves such a structure from that copy, so a load there is a load on every copy and
+    // one on another copy alone is not computed. A wire added afterwards ends the symmetry.
     int32_t symCellRows = 0;
     int32_t symCellWires = 0;
     bool symBroken = false;
     bool loadsMirrored = false;
-    // The rows that the deck's wire-loss cards and its other LD cards address: a copy the deck
-    // loads itself keeps its own cards and is not given the first copy's load on top.
-    std::vector<char> lossRows;
-    std::vector<char> lumpedRows;
+    // The cards that load another copy than the first where the first is not loaded alike.
+    QStringList copyCards;
 
     // What the header of a deck of ours names, and what of it the import gives back.
     NecDeckMarkers markers;
@@ -219,11 +217,14 @@ struct NecImportRun {
     // Notes the first copy of a symmetric structure before a GX or GR card adds the others.
     void NoteSymmetry(int32_t rowsBefore, int32_t wiresBefore);
     // The copies of segments (rows) or wires of the first copy of a symmetric structure,
-    // appended to the list, except those the deck loads itself (addressed, by row).
+    // appended to the list; those the card named itself are not told as mirrored.
     void AddSymmetricImages(std::vector<int32_t>& items, bool wires,
-                            const std::vector<char>& addressed);
-    // The rows that the deck's LD cards of one kind address.
-    std::vector<char> AddressedRows(const std::vector<NecLoadCard>& cards, bool loss) const;
+                            const std::vector<int32_t>& named);
+    // Takes out of items (rows or wires) those on another copy than the first of a symmetric
+    // structure, and notes the card where it does not load their first copy alike. Returns
+    // the items as the card named them.
+    std::vector<int32_t> leaveOutCopies(const NecLoadCard& card, std::vector<int32_t>& items,
+                                        bool wires);
     // Loads, after the other cards.
     void TranslateWireLossCards();
     // The relative permeability a wire-loss card gives as the engine reads it.

@@ -669,7 +669,7 @@ TEST_F(DeckImport, TheReportTellsWhatTheImportChanged) {
     EXPECT_EQ(curDesc().ObjPos(objtype::Load, objfield::Wire, 1, 2), 8.0f);
 
     // NEC solves a mirrored structure from its first copy: a load there loads the copies too,
-    // unless the deck loads a copy itself, which then keeps its own card alone.
+    // and a copy's own card is left out (here it gives the copy what the first copy's does).
     const QString mirrored = QStringLiteral(
         "LD: Structure is symmetric (GX, GR): loads and wire loss applied to every copy.");
     report = open(QStringLiteral("mirror.nec"),
@@ -687,7 +687,8 @@ TEST_F(DeckImport, TheReportTellsWhatTheImportChanged) {
         EXPECT_EQ(curDesc().LoadZ(n), (ZVal{100.0f, 0.0f})) << n;
         EXPECT_EQ(curDesc().ObjPos(objtype::Load, objfield::AbsSeg, 1, n), n == 1 ? 6.0f : 17.0f);
     }
-    EXPECT_FALSE(report.contains(mirrored)) << report.toStdString();
+    EXPECT_TRUE(report.contains(QLatin1String("and so does Tarvo: LD 4 2 6 6 100 0")))
+        << report.toStdString();
     // Wire loss by tag, the copies' tags included: every wire gets it once, and no load.
     QFile loss(testsupport::dataFile(QStringLiteral("decks/gx_copies_loss.nec")));
     ASSERT_TRUE(loss.open(QIODevice::ReadOnly));

@@ -1762,6 +1762,44 @@ TEST_F(NecImport, AWireLossCardOnPartOfAWireOpensAsNec2cComputesIt) {
     }
 }
 
+// nec2c computes a structure made symmetric by GX or GR from its first copy: every copy takes
+// the loads there, and what a card puts on another copy alone is not computed. The opened
+// description is what nec2c reads, and the report names such cards, only those.
+TEST_F(NecImport, ALoadOnAnotherCopyOfASymmetricStructureIsLeftOutAsNec2cLeavesItOut) {
+    if (!haveNec2c()) {
+        GTEST_SKIP() << "/usr/bin/nec2c is not installed";
+    }
+    const struct {
+        const char* copies;
+        const char* loads;
+        bool named;
+    } cases[] = {
+        {"GX 1 100", "LD 0 2 0 5 5 1E-7 0", true},
+        {"GX 1 100", "LD 0 0 22 26 5 1E-7 0", true},
+        {"GX 1 100", "LD 0 1 5 5 50 0 0\nLD 0 2 5 5 10 0 0", true},
+        {"GX 1 100", "LD 5 2 0 0 1E5", true},
+        {"GX 1 100", "LD 5 0 22 26 1E5", true},
+        {"GR 1 4", "LD 0 3 0 0 50 1E-6 0", true},
+        {"GX 1 100", "LD 0 1 5 5 50 0 0", false},
+        {"GX 0 100", "LD 0 1 5 5 50 0 0", false},
+        {"GX 1 100", "LD 0 0 0 0 5 1E-7 0", false},
+    };
+    const QString said =
+        QStringLiteral("LD: nec2c computes a structure made symmetric by GX or GR");
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.copies) + " / " + c.loads);
+        const QString deck =
+            QStringLiteral(
+                "CM Copies\nCE\nGW 1 21 .5 0 -2.6 .5 0 2.6 .001\n%1\nGE 0\n%2\n"
+                "EX 0 1 11 0 1 0\nFR 0 1 0 0 28.5 0\nRP 0 1 73 1000 90 0 0 5\nEN\n")
+                .arg(QLatin1String(c.copies), QLatin1String(c.loads));
+        ASSERT_TRUE(import(deck, QStringLiteral("copies%1.nec").arg(++n)));
+        EXPECT_EQ(reportText().contains(said), c.named) << reportText().toStdString();
+        expectOpenedIsNec2csReading(deck, QStringLiteral("copies%1_again.nec").arg(n));
+    }
+}
+
 TEST_F(NecImport, SourcesNetworksAndInsulation) {
     const QString geometry = QStringLiteral("GW 1 5 0 0 0 0 0 1 .001\nGE 0\n");
     ASSERT_TRUE(import(geometry + QStringLiteral("EX 0 1 3 0 0 1\n"

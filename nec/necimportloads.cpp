@@ -24,9 +24,9 @@ int32_t NecDeckTranslator::FindLoadWireRange(const VArray<float, 1>& values, int
     const float f3 = values(3);
     const float last = values(4);
     // From segment 0 nec2c loads segments 1 to the last one: the whole structure only to 0 or
-    // to its last segment.
+    // to its last segment. A range past that is no range nec2c runs (it aborts).
     if (tag == 0 && (f3 == 0.0f || f3 == 1.0f) &&
-        (last >= static_cast<float>(totalSegments) || (f3 == 0.0f && last == 0.0f))) {
+        (last == static_cast<float>(totalSegments) || (f3 == 0.0f && last == 0.0f))) {
         return 2;
     }
     // A tag names the segments that carry it, wherever GX, GR or GM put them; the card holds

@@ -1655,6 +1655,17 @@ TEST_F(NecImport, AWireLossCardFromSegmentZeroLoadsTheSegmentsNec2cLoads) {
         EXPECT_FLOAT_EQ(curDesc().WireLossData(1, 2), c.wire2 > 0 ? 1.0f / c.wire2 : 0.0f);
         expectOpenedIsNec2csReading(deck, QStringLiteral("loss%1_again.nec").arg(n));
     }
+    // Past the last segment nec2c computes nothing: the card is named, as an LD 0 to 4 is.
+    for (const char* range : {"0 0 23", "0 1 23"}) {
+        SCOPED_TRACE(range);
+        const QString card = QStringLiteral("LD 5 %1 5.8E7").arg(QLatin1String(range));
+        const QString deck = head + card + QLatin1Char('\n') + rest;
+        EXPECT_FALSE(runNec2c(m_dir.path(), deck.toLatin1()).ok);
+        ASSERT_TRUE(import(deck, QStringLiteral("loss%1.nec").arg(++n)));
+        EXPECT_TRUE(reportHas(QStringLiteral("Not Translated: ") + card))
+            << reportText().toStdString();
+        EXPECT_FLOAT_EQ(curDesc().WireLossData(1, 1), 0.0f);
+    }
 }
 
 // nec2c keeps only the last unbroken group of LD cards, of EX cards and of TL and NT cards: a card

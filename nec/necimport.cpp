@@ -1057,6 +1057,18 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
             } else if (!tagFound) {
                 fault = QStringLiteral("the load's tag %1 is no wire's").arg(tag);
             }
+            const int32_t last = thru == 0 ? from : thru;
+            if (fault.isEmpty() && tag == 0 && last > run.seg.NecSegCount && !groupDropped) {
+                // It writes past its table of loads.
+                run.report.AddReportLine(
+                    at +
+                    QStringLiteral("the load's segments run past the last one, %1 (to %2): nec2c "
+                                   "aborts on the deck and computes nothing; Tarvo leaves it "
+                                   "out: ")
+                        .arg(run.seg.NecSegCount)
+                        .arg(last) +
+                    QuotedCard(mn, line));
+            }
             // The range is refused as the card is read, the tag when the first run loads it.
             if (!fault.isEmpty()) {
                 run.report.AddReportLine(

@@ -191,7 +191,15 @@ void NecImportRun::TranslateWireLossCards() {
             }
         } else if (kind == 3) {
             lumpedCards.push_back(card);
-            lossLoads = true;
+            // A range that holds no segment is named where the loads are made, and converts
+            // nothing.
+            std::vector<int32_t> segs;
+            bool valid = false;
+            bool partial = false;
+            NecDeckTranslator::ResolveSegmentRange(
+                necWhole(card.values(2)), necWhole(card.values(3)), necWhole(card.values(4)),
+                seg.NecSegCount, seg.NecSegTable, wires, segs, valid, partial);
+            lossLoads = lossLoads || valid;
         }
     }
 }
@@ -360,11 +368,29 @@ void NecImportRun::TranslateLumpedLoads() {
                           "Tarvo can place object at end 1 of segment only at end 1 of wire:"));
             report.AddReportLine(QStringLiteral("Not Translated: ") +
                                  QuotedCard(QStringLiteral("LD"), card.text));
+            if (placementResult == -1 && !nec5) {
+                ReportNec2cOnEmptyRange();
+            }
             placementResult = 0;
         }
     }
     if (zToRlcPending && !markers.ownDeck) {
         ReportZToRlc();
+    }
+}
+
+// A range that stops nec2c or makes it abort is named as the card is read; one that holds no
+// segment of a tag some wire has gives nec2c's numbers without the card, as here.
+void NecImportRun::ReportNec2cOnEmptyRange() {
+    const int32_t tag = w(2);
+    const int32_t first = w(3);
+    const int32_t last = w(4) == 0 ? first : w(4);
+    bool tagFound = tag == 0;
+    for (int32_t row = 1; row <= seg.NecSegCount && !tagFound; ++row) {
+        tagFound = seg.NecSegTable(1, row) == tag;
+    }
+    if (tagFound && last >= first && (tag != 0 || last <= seg.NecSegCount)) {
+        report.AddReportLine(QStringLiteral("LD: nec2c loads no segment by it either."));
     }
 }
 

@@ -238,6 +238,7 @@ struct NecImportRun {
     // R + j X cards made series RLC loads, and at which frequency only they hold, where a
     // reactance makes them.
     void ReportZToRlc();
+    void ReportNec2cOnEmptyRange();
     // Stand-ins of a deck of ours: sources, networks and line ends before the loads are read
     // (which drops the far-away wires' own loads), then parallel loads and virtual segments.
     int32_t farWire(int32_t tag) const;

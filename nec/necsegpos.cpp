@@ -87,7 +87,8 @@ void NecDeckTranslator::ResolveSegmentRange(int32_t tag, int32_t first, int32_t 
     int32_t f = 0;
     int32_t e = 0;
     if (tag == 0) {
-        f = first == 0 ? 1 : first;
+        // nec2c starts a range below segment 1 at segment 1 (-2 to 5 loads 1 to 5).
+        f = first < 1 ? 1 : first;
         e = last == 0 ? segCount : last;
         if (f < 1 || e > segCount || e < f) {
             valid = false;

@@ -1668,6 +1668,62 @@ TEST_F(NecImport, AWireLossCardFromSegmentZeroLoadsTheSegmentsNec2cLoads) {
     }
 }
 
+// A load card whose range nec2c stops, aborts or loads nothing on is named with what nec2c does
+// and converts nothing; a range begun below segment 1 loads from segment 1, as in nec2c.
+TEST_F(NecImport, ALoadCardsRangeOpensAsNec2cTakesIt) {
+    if (!haveNec2c()) {
+        GTEST_SKIP() << "/usr/bin/nec2c is not installed";
+    }
+    const QString head = QStringLiteral(
+        "CM Two wires\nCE\nGW 1 11 0 0 -2.6 0 0 2.6 .001\nGW 2 11 1 0 -2.5 1 0 2.5 .001\nGE 0\n");
+    const QString rest =
+        QStringLiteral("EX 0 1 6 0 1 0\nFR 0 1 0 0 28.5 0\nRP 0 1 73 1000 90 0 0 5\nEN\n");
+    const QString converted = QStringLiteral("converted to series RLC");
+    const struct {
+        const char* card;
+        const char* nec2c;  // what nec2c prints where it stops (empty: it computes)
+        const char* said;   // the report's line on the range (empty: none)
+    } cases[] = {
+        {"LD 5 0 0 -1 1E5", "DATA FAULT ON LOADING CARD", "nec2c stops at the card"},
+        {"LD 4 0 5 3 50 0", "DATA FAULT ON LOADING CARD", "nec2c stops at the card"},
+        {"LD 5 3 0 0 1E5", "NO SEGMENT HAS AN ITAG = 3", "nec2c stops at the deck's first run"},
+        {"LD 5 0 12 30 1E5", "abort", "past the last one, 22 (to 30): nec2c aborts on the deck"},
+        {"LD 0 0 0 23 5 1E-7 0", "abort", "past the last one, 22 (to 23): nec2c aborts"},
+        {"LD 5 2 12 0 1E5", "", "nec2c loads no segment by it either."},
+        {"LD 0 0 -2 -1 5 1E-7 0", "", "nec2c loads no segment by it either."},
+        {"LD 5 0 -2 5 1E5", "", ""},
+        {"LD 0 0 -2 5 5 1E-7 0", "", ""},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.card);
+        const QString deck = head + QLatin1String(c.card) + QLatin1Char('\n') + rest;
+        ASSERT_TRUE(import(deck, QStringLiteral("range%1.nec").arg(++n)));
+        const QString said = reportText();
+        const QString stop = QLatin1String(c.nec2c);
+        if (stop.isEmpty()) {
+            expectOpenedIsNec2csReading(deck, QStringLiteral("range%1_again.nec").arg(n));
+        } else {
+            const Nec2cResult typed = runNec2c(m_dir.path(), deck.toLatin1());
+            EXPECT_FALSE(typed.ok);
+            if (stop != QLatin1String("abort")) {
+                QFile out(m_dir.filePath(QStringLiteral("direct.out")));
+                ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+                EXPECT_TRUE(QString::fromLatin1(out.readAll()).contains(stop));
+                EXPECT_TRUE(said.contains(stop)) << said.toStdString();
+            }
+            EXPECT_EQ(curDesc().DescRecord.NLoads, 0);
+            EXPECT_FLOAT_EQ(curDesc().WireLossData(1, 1), 0.0f);
+        }
+        const bool named = *c.said != '\0';
+        EXPECT_EQ(said.contains(QLatin1String(c.said)) && named, named) << said.toStdString();
+        EXPECT_EQ(said.contains(QStringLiteral("Not Translated")), named) << said.toStdString();
+        // Only a wire-loss card that made loads is converted.
+        EXPECT_EQ(said.contains(converted), !named && std::string(c.card).rfind("LD 5", 0) == 0)
+            << said.toStdString();
+    }
+}
+
 // nec2c keeps only the last unbroken group of LD cards, of EX cards and of TL and NT cards: a card
 // of another kind between two groups drops the earlier one. Each order opens as nec2c computes its
 // last run, and the report names every card left out.

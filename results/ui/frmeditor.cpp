@@ -283,6 +283,9 @@ void frmEditor::insertWithUndo(const QString& text) {
     m_undoState = 2;
     const QScopedValueRollback<bool> own(m_ownEdit, true);
     m_wrap.InsertText(m_undoPos, text);
+    // The next key typed follows what was put in, not goes in front of it.
+    m_wrap.SetSelStart(m_undoPos + m_undoLen);
+    m_wrap.SetSelEnd(m_undoPos + m_undoLen);
 }
 
 void frmEditor::Paste() {

@@ -793,7 +793,9 @@ TEST_F(EditorWindowTest, EditingKeysActInAFreeTextWindow) {
         {"Ctrl+C copies", 6, 10, Qt::Key_C, "alpha beta", "beta", -1, -1},
         {"Ctrl+X cuts", 0, 6, Qt::Key_X, "beta", "alpha ", -1, -1},
         {"Ctrl+Z undoes the cut", -1, -1, Qt::Key_Z, "alpha beta", "alpha ", -1, -1},
-        {"Ctrl+V pastes", 10, 10, Qt::Key_V, "alpha betaalpha ", "alpha ", -1, -1},
+        // The caret stands after what was put in, where the next key typed goes.
+        {"Ctrl+V pastes", 10, 10, Qt::Key_V, "alpha betaalpha ", "alpha ", 16, 16},
+        {"Ctrl+V before a selection", 0, 5, Qt::Key_V, "alpha alpha betaalpha ", "alpha ", 6, 6},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.name);
@@ -852,6 +854,15 @@ TEST_F(EditorWindowTest, EditingKeysActInAFreeTextWindow) {
     w.SetSelLength(0);
     QTest::keyClick(editor, Qt::Key_X, Qt::ControlModifier);
     EXPECT_EQ(w.GetText(), QStringLiteral("new gamma delta"));
+
+    // F5's time and date too leave the caret after them.
+    w.SetSelStart(4);
+    w.SetSelLength(0);
+    QTest::keyClick(editor, Qt::Key_F5);
+    const auto added = static_cast<int32_t>(w.GetText().size()) - 15;
+    EXPECT_GT(added, 0);
+    EXPECT_EQ(w.GetSelStart(), 4 + added);
+    EXPECT_EQ(w.GetSelEnd(), 4 + added);
 
     dialogsPort.answerMsgBox(mb::No);
     win->close();

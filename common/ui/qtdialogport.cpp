@@ -650,11 +650,11 @@ void CloseUnattendedBoxes() {
 
 namespace {
 
-// A box closes on the press of Enter or Esc. Held down, the key goes on repeating into whatever
-// window has the keyboard next, where it answers what stands there (the request's question the
-// Busy box brings forward). The window system repeats a key as a release and a press stamped
-// alike, not always marked as a repeat: a key down when the box closed reaches no window until it
-// is pressed anew.
+// A box closes on the press of Enter or Esc, or as Space is let go. Held down, the key goes on
+// repeating into whatever window has the keyboard next, where it answers what stands there (the
+// request's question the Busy box brings forward). The window system repeats a key as a release
+// and a press stamped alike, not always marked as a repeat: a key down when the box closed, or let
+// go on it, reaches no window until it is pressed anew.
 class KeysHeldPastBox : public QObject {
 public:
     KeysHeldPastBox() : QObject(qApp) {
@@ -672,11 +672,13 @@ public:
     KeysHeldPastBox(const KeysHeldPastBox&) = delete;
     KeysHeldPastBox& operator=(const KeysHeldPastBox&) = delete;
 
-    // From here on, the keys still down are held back.
+    // From here on, the keys still down or let go on the box are held back.
     void boxClosed() {
         m_boxClosed = true;
         m_quiet.start();
-        endUnlessHeld();
+        if (m_keys.isEmpty()) {
+            end();
+        }
     }
 
 protected:
@@ -695,7 +697,9 @@ protected:
             if (type == QEvent::KeyPress) {
                 m_keys.insert(key->key(), Held{});
             } else if (type == QEvent::KeyRelease && !key->isAutoRepeat()) {
-                m_keys.remove(key->key());
+                // Space closes a box as it is let go: held on, its next press comes stamped as
+                // this release.
+                m_keys.insert(key->key(), Held{false, key->timestamp()});
             }
             return false;
         }

@@ -274,6 +274,7 @@ TEST(MessageBoxKeys, AKeyHeldOnABoxAnswersNothingBehindIt) {
         bool releasedOnTheBox;
         std::vector<Key> after;
         bool answers;
+        int key = Qt::Key_Return;
     };
     const Case cases[] = {
         {"repeated as a release and a press stamped alike",
@@ -288,6 +289,12 @@ TEST(MessageBoxKeys, AKeyHeldOnABoxAnswersNothingBehindIt) {
          {{R, 1660, false}, {P, 1660, false}, {R, 1800, false}, {P, 2500, false}},
          true},
         {"let go on the box, pressed anew", true, {{P, 2000, false}}, true},
+        // Space closes the box as it is let go; held, its next press is stamped as that release.
+        {"Space repeated after the release that closed the box",
+         true,
+         {{P, 1100, false}, {R, 1140, false}, {P, 1140, false}, {R, 1180, false}},
+         false,
+         Qt::Key_Space},
     };
     QtDialogPort port;
     for (const Case& c : cases) {
@@ -298,16 +305,18 @@ TEST(MessageBoxKeys, AKeyHeldOnABoxAnswersNothingBehindIt) {
         question.setDefaultButton(QMessageBox::Yes);
         question.show();
         QWidget* keys = question.focusWidget() ? question.focusWidget() : &question;
-        const auto send = [](QWidget* to, const Key& k) {
-            QKeyEvent event(k.type, Qt::Key_Return, Qt::NoModifier, QString(), k.repeat);
+        const auto send = [&c](QWidget* to, const Key& k) {
+            QKeyEvent event(k.type, c.key, Qt::NoModifier, QString(), k.repeat);
             event.setTimestamp(k.stamp);
             QApplication::sendEvent(to, &event);
         };
         QTimer::singleShot(0, [&] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                send(box, {P, 1000, false});
+                // Space acts on the button that has the keyboard, Enter on the box too.
+                QWidget* button = box->focusWidget() ? box->focusWidget() : box;
+                send(button, {P, 1000, false});
                 if (c.releasedOnTheBox) {
-                    send(box, {R, 1100, false});
+                    send(button, {R, 1100, false});
                 }
             }
         });
@@ -320,6 +329,7 @@ TEST(MessageBoxKeys, AKeyHeldOnABoxAnswersNothingBehindIt) {
             // Let go at last: the next press is his.
             send(keys, {R, 9000, false});
             send(keys, {P, 9500, false});
+            send(keys, {R, 9600, false});
         }
         EXPECT_EQ(question.clickedButton(), question.button(QMessageBox::Yes));
     }

@@ -196,6 +196,11 @@ void NecImportRun::ReportCardsLeftOut(NecTextFile& file, NecCardReader& reader,
 
 namespace {
 
+// nec2c's frequency for a deck without FR: 1 m by its own speed of light, 299.8 m/us.
+float Nec2cFreqMHz(float fr) {
+    return fr > 0.0f ? fr : 299.8f;
+}
+
 bool isOneOf(const QString& m, std::initializer_list<const char*> names) {
     for (const char* n : names) {
         if (m == QLatin1String(n)) {
@@ -611,7 +616,7 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
             } else if (!frSeen) {
                 frSeen = true;
                 split();
-                freq3 = ValidFreqMHz(values(5));
+                freq3 = Nec2cFreqMHz(values(5));
                 if (!(values(5) > 0.0f)) {
                     run.report.AddReportLine(
                         QStringLiteral("Line ") + QString::number(lineCounter) +
@@ -856,7 +861,7 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
         }
     }
 
-    const float freq = ValidFreqMHz(freq3);
+    const float freq = Nec2cFreqMHz(freq3);
     staged.curFreqMHz = freq;
 
     SetNewDescDefaults(options.fileSpec.left(30), d, options.def3DStep, false);

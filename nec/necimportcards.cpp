@@ -492,7 +492,13 @@ void NecImportRun::CardGE() {
             report.AddReportMessage(202);
         }
     }
-    if (f(2) != 0.0f) {
+    if (f(2) != 0.0f && !engineState().CurCEIsNEC4or5) {
+        // Measured with nec2c 1.3, over ground and in free space alike.
+        report.AddReportLine(QStringLiteral("GE: nec2c ends with a segmentation fault on a second "
+                                            "field other than 0 and computes nothing; Tarvo "
+                                            "ignores the field: ") +
+                             cardLine());
+    } else if (f(2) != 0.0f) {
         report.AddReportMessage(235);
     }
     BuildSegTable(r.NWires, d.WireSegs, d.WireSegRange);

@@ -884,6 +884,18 @@ TEST_F(NecImport, DeckFormsNec2cReadsOtherwiseAreNamed) {
          Told, ""},
         {"RP of one direction at the horizon",
          head + load + src + fr + QStringLiteral("RP 0 1 1 1000 90 0 0 0\nEN\n"), "", SameZ, ""},
+        // nec2c ends with a segmentation fault, printing nothing of its own.
+        {"a GE whose second field is not 0",
+         QStringLiteral("CM Dipole\nCE\nGW 1 11 0 0 -2.6 0 0 2.6 .001\nGE 0 1\n") + load + rest,
+         "GE: nec2c ends with a segmentation fault on a second field other than 0 and computes "
+         "nothing; Tarvo ignores the field: GE 0 1",
+         Nec2cStops, ""},
+        {"a GE over ground whose second field is not 0",
+         QStringLiteral("CM Vertical\nCE\nGW 1 11 0 0 2.4 0 0 7.6 .001\nGE 1 -3\nGN 1\n") + src +
+             fr + rp + QStringLiteral("EN\n"),
+         "GE: nec2c ends with a segmentation fault on a second field other than 0 and computes "
+         "nothing; Tarvo ignores the field: GE 1 -3",
+         Nec2cStops, ""},
         // The card's remark is quoted apart from it.
         {"a letter after a number, and a remark",
          head + QStringLiteral("LD 4 1 3 3 10x 20 ! the trap\n") + rest,
@@ -1084,7 +1096,7 @@ TEST_F(NecImport, NoGeAndNoExWarnings) {
         import(QStringLiteral("GW 1 5 0 0 0 0 0 1 .001\nEX 0 1 3 0 1 0\nFR 0 1 0 0 7 0\nXQ\n")));
     EXPECT_TRUE(reportHas(QStringLiteral("Warning: No valid EX card found.")));
     EXPECT_TRUE(reportHas(QStringLiteral("Warning: No valid GE card found.")));
-    EXPECT_NEAR(curDesc().DescRecord.FreqMHz, 299.7925f, 1e-3);
+    EXPECT_EQ(curDesc().DescRecord.FreqMHz, 299.8f);
     EXPECT_EQ(curDesc().DescRecord.NSources, 1);
 }
 
@@ -1721,6 +1733,30 @@ TEST_F(NecImport, ALoadCardsRangeOpensAsNec2cTakesIt) {
         // Only a wire-loss card that made loads is converted.
         EXPECT_EQ(said.contains(converted), !named && std::string(c.card).rfind("LD 5", 0) == 0)
             << said.toStdString();
+    }
+}
+
+// A deck without FR, or with FR at 0, opens at the frequency nec2c computes it at: 25 ppm off
+// moves this structure's impedance by 0.1 %.
+TEST_F(NecImport, ADeckWithoutAFrequencyOpensWhereNec2cComputesIt) {
+    if (!haveNec2c()) {
+        GTEST_SKIP() << "/usr/bin/nec2c is not installed";
+    }
+    const QString head = QStringLiteral(
+        "CM Two wires\nCE\nGW 1 11 0 0 -2.6 0 0 2.6 .001\nGW 2 11 1 0 -2.5 1 0 2.5 .001\nGE 0\n"
+        "EX 0 1 6 0 1 0\n");
+    const QString rp = QStringLiteral("RP 0 1 73 1000 90 0 0 5\nEN\n");
+    for (const char* fr : {"", "FR 0 1 0 0 0 0\n"}) {
+        SCOPED_TRACE(fr);
+        ASSERT_TRUE(import(head + QLatin1String(fr) + rp, QStringLiteral("nofr.nec")));
+        EXPECT_EQ(curDesc().DescRecord.FreqMHz, 299.8f);
+        // With FR at 0 nec2c prints NaN: its numbers come from the deck without the card.
+        const Nec2cResult typed = runNec2c(m_dir.path(), (head + rp).toLatin1());
+        const Nec2cResult opened =
+            runNec2c(m_dir.path(), placedDeck(QStringLiteral("nofr_again.nec")).toLatin1());
+        ASSERT_TRUE(typed.ok && opened.ok);
+        EXPECT_NEAR(opened.z.real(), typed.z.real(), 1e-4 * std::abs(typed.z));
+        EXPECT_NEAR(opened.z.imag(), typed.z.imag(), 1e-4 * std::abs(typed.z));
     }
 }
 

@@ -25,6 +25,12 @@ bool is(const QString& m, const char* name) {
     return m == QLatin1String(name);
 }
 
+// The tag a NEC-2 GM moves from, as nec2c reads its ninth field: -1 is the whole structure, as 0
+// is (measured; any other negative one it names one above, as a tag no wire has).
+int32_t nec2cMoveTag(int32_t its) {
+    return its < 0 ? its + 1 : its;
+}
+
 }  // namespace
 
 void NecImportRun::TranslateCard() {
@@ -38,8 +44,19 @@ void NecImportRun::TranslateCard() {
         notTranslated();
         return;
     }
-    if (symCellRows > 0 &&
-        (is(m, "GW") || is(m, "GA") || is(m, "GH") || is(m, "CW") || is(m, "GM"))) {
+    // nec2c keeps the symmetry through a GM that moves the whole structure in place (no copies,
+    // from its first segment): the copies' own loads stay out of what it computes.
+    const auto movesWhole = [&]() {
+        if (engineState().CurCEIsNEC5 || w(2) > 0) {
+            return false;
+        }
+        int32_t first = 0;
+        NecDeckTranslator::FindTagSegment(nec2cMoveTag(w(9)), 1, seg.NecSegCount, seg.NecSegTable,
+                                          first);
+        return first == 1;
+    };
+    if (symCellRows > 0 && (is(m, "GW") || is(m, "GA") || is(m, "GH") || is(m, "CW") ||
+                            (is(m, "GM") && !movesWhole()))) {
         symBroken = true;
     }
     if (is(m, "GW")) {
@@ -309,8 +326,9 @@ void NecImportRun::CardGM() {
     // NEC-2 moves from the first segment of tag ITS (the ninth field) to the last one and reads
     // nothing after it; the segment range of the tenth to twelfth fields is NEC-5's.
     const bool range = engineState().CurCEIsNEC5;
+    const int32_t from = range ? w(9) : nec2cMoveTag(w(9));
     NecDeckTranslator::MoveCopyStructure(w(1), w(2), d, opt.snapTol, seg, partial, result, f(3),
-                                         f(4), f(5), f(6), f(7), f(8), w(9), range ? w(10) : 0,
+                                         f(4), f(5), f(6), f(7), f(8), from, range ? w(10) : 0,
                                          range ? w(11) : 0, range ? w(12) : 0);
     if (result == 1 && !range) {
         report.AddReportLine(
@@ -318,7 +336,7 @@ void NecImportRun::CardGM() {
             QStringLiteral(": GM moves from tag %1, which no wire has: nec2c stops at the card "
                            "(NO SEGMENT HAS AN ITAG OF %1) and runs nothing after it; Tarvo "
                            "leaves it out:")
-                .arg(w(9)));
+                .arg(from));
         notTranslated();
     } else if (result == 1 || result == 2) {
         VArray<QString, 1> parts;

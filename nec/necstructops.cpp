@@ -44,6 +44,11 @@ int32_t shiftedTag(int32_t tag, int64_t increment) {
                                                     std::numeric_limits<int32_t>::max()));
 }
 
+// The tag of a moved or copied wire: nec2c leaves a wire without a tag (0) without one.
+int32_t movedTag(int32_t tag, int64_t increment) {
+    return tag == 0 ? 0 : shiftedTag(tag, increment);
+}
+
 // Rows of a new wire: first segment and (tag, wire, j) for each of its segments.
 void registerWire(NecSegTables& seg, int w, int32_t tag, int32_t segs) {
     seg.NecWireFirstSeg(w) = seg.NecSegCount + 1;
@@ -214,6 +219,13 @@ void NecDeckTranslator::MoveCopyStructure(int32_t tagIncrement, int32_t copies, 
         for (int w = w1; w <= w2; ++w) {
             transformWire(w, w);
         }
+        // A move renumbers what it moves by the tag increment, as a copy does.
+        for (int32_t row = 1; row <= segCount && tagIncrement != 0; ++row) {
+            const int32_t w = seg.NecSegTable(2, row);
+            if (w >= w1 && w <= w2) {
+                seg.NecSegTable(1, row) = movedTag(seg.NecSegTable(1, row), tagIncrement);
+            }
+        }
         return;
     }
 
@@ -228,7 +240,7 @@ void NecDeckTranslator::MoveCopyStructure(int32_t tagIncrement, int32_t copies, 
             transformWire(src, w);
             int failed = 0;
             SetNewWireAttrs(w, d, src, 0.001f, 1, true, failed);
-            registerWire(seg, w, shiftedTag(wireTag(seg, src), tagIncrement), d.WireSegs(w));
+            registerWire(seg, w, movedTag(wireTag(seg, src), tagIncrement), d.WireSegs(w));
         }
         srcFirst = passFirst;
     }

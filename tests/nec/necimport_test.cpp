@@ -1234,6 +1234,45 @@ TEST_F(NecImport, AMoveOrCopyReadsTheFieldsNec2cReads) {
     }
 }
 
+// nec2c moves the whole structure for an ITS of -1, renumbers what a move moves by its tag
+// increment, and keeps a GX or GR symmetry through a move of the whole structure in place (a
+// load on a copy alone stays out of what it computes).
+TEST_F(NecImport, AMoveIsReadAsNec2cReadsIt) {
+    if (!haveNec2c()) {
+        GTEST_SKIP() << "/usr/bin/nec2c is not installed";
+    }
+    const QString pair = QStringLiteral(
+        "CM Two wires\nCE\nGW 1 11 0 0 3.4 0 0 8.6 .001\nGW 2 11 1.2 0 -2.5 1.2 0 2.5 .001\n");
+    const QString symmetric =
+        QStringLiteral("CM Mirrored\nCE\nGW 1 21 .5 0 -2.6 .5 0 2.6 .001\nGX 1 100\n");
+    const QString copyLeftOut =
+        QStringLiteral("what a card puts on another copy alone it leaves out");
+    const struct {
+        QString head;
+        const char* cards;
+        QString said;
+    } rows[] = {
+        {pair, "GM 0 0 0 0 0 0 0 5 -1\nGE 0\nGN 1\nEX 0 1 6 0 1 0", {}},
+        {pair, "GM 1 1 0 0 0 1.5 0 5 -1\nGE 0\nGN 1\nEX 0 1 6 0 1 0", {}},
+        {pair, "GM 5 0 0 0 0 0 0 5 2\nGE 0\nGN 1\nLD 4 7 6 6 50 0\nEX 0 1 6 0 1 0", {}},
+        {pair, "GM 5 0 0 0 0 0 0 5 0\nGE 0\nGN 1\nEX 0 6 6 0 1 0", {}},
+        {symmetric, "GM 0 0 0 0 0 0 0 1 0\nGE 0\nLD 4 2 5 5 50 0\nEX 0 1 11 0 1 0", copyLeftOut},
+        {symmetric, "GM 0 0 30 0 0 0 0 0 1\nGE 0\nLD 4 2 5 5 50 0\nEX 0 1 11 0 1 0", copyLeftOut},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.cards);
+        const QString deck = row.head + QLatin1String(row.cards) +
+                             QStringLiteral("\nFR 0 1 0 0 28.5 0\nRP 0 1 73 1000 80 0 0 5\nEN\n");
+        ASSERT_TRUE(import(deck, QStringLiteral("gm.nec")));
+        EXPECT_FALSE(reportText().contains(QStringLiteral("no wire")))
+            << reportText().toStdString();
+        if (!row.said.isEmpty()) {
+            EXPECT_TRUE(reportText().contains(row.said)) << reportText().toStdString();
+        }
+        expectOpenedIsNec2csReading(deck, QStringLiteral("gm_again.nec"));
+    }
+}
+
 TEST_F(NecImport, CopiesPastTheSegmentLimitAreRefused) {
     ASSERT_TRUE(
         import(QStringLiteral("GW 1 30000 0 0 0 0 0 100 .001\n"

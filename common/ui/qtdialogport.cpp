@@ -31,6 +31,8 @@
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontInfo>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHash>
 #include <QHeaderView>
@@ -758,6 +760,24 @@ private:
     bool m_boxClosed = false;
 };
 
+// The window system writes the title in a bold face between the box's icon and its three
+// buttons; Qt leaves room for it in a plain face only, and a short text cut it.
+void leaveRoomForTitle(QMessageBox& box) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (grid == nullptr) {
+        return;
+    }
+    QFont bold = box.font();
+    bold.setBold(true);
+    const QFontMetrics face(bold);
+    // No wider than Qt lets a box grow before it wraps the text.
+    const QScreen* screen = box.screen();
+    const int room = std::min({face.horizontalAdvance(box.windowTitle()) + 6 * face.height(), 500,
+                               screen ? screen->availableGeometry().width() / 2 : 500});
+    grid->addItem(new QSpacerItem(room, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 }  // namespace
 
 int QtDialogPort::msgBox(const QString& prompt, int style, const QString& title) {
@@ -783,6 +803,7 @@ int QtDialogPort::msgBox(const QString& prompt, int style, const QString& title)
         default:
             break;
     }
+    leaveRoomForTitle(box);
     const QMap<int, QString> texts = currentBoxButtonTexts();
     for (int a : answers) {
         QAbstractButton* b = box.addButton(standardButton(a));

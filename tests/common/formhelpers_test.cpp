@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -253,6 +254,40 @@ TEST(MessageBoxKeys, EscTakesTheAnswerThatGivesNothingUp) {
         const int answer = port.msgBox(QString::fromLatin1(c.box), c.style, QString());
         press.stop();
         EXPECT_EQ(answer, c.answer) << c.box;
+    }
+}
+
+// The window system writes a box's title in a bold face between its icon and its three buttons:
+// a box sized to a short text cut its title ("Extensio... Allowed").
+TEST(MessageBoxLooks, AShortTextLeavesTheTitleWhole) {
+    resetShellState();
+    struct Case {
+        const char* title;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"Extension Not Allowed", "File extension must be PF3"},
+        {"Description Changed", "Description has changed. Do you want to save it?"},
+    };
+    QtDialogPort port;
+    for (const Case& c : cases) {
+        int width = 0;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&width] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                width = box->width();
+                box->accept();
+            }
+        });
+        answer.start(20);
+        port.msgBox(QString::fromLatin1(c.text), mb::OKOnly, QString::fromLatin1(c.title));
+        answer.stop();
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+        const QFontMetrics face(bold);
+        // The icon and three buttons each take at least a line's height.
+        EXPECT_GE(width, face.horizontalAdvance(QString::fromLatin1(c.title)) + 4 * face.height())
+            << c.title;
     }
 }
 

@@ -267,6 +267,7 @@ private:
             return;
         }
         QString caption;
+        QString kind;
         QWidget* target = watched;
         QPoint at;
         bool byKey = false;
@@ -294,6 +295,7 @@ private:
                 return;
             }
             caption = button->text();
+            kind = QStringLiteral("Button");
         } else {
             QAbstractItemView* view = qobject_cast<QAbstractItemView*>(target);
             if (view == nullptr && target->parentWidget() != nullptr) {
@@ -312,11 +314,12 @@ private:
             // The Control Center's rows carry their item's name in the second column.
             const QString name = index.siblingAtColumn(1).data().toString();
             caption = name.trimmed().isEmpty() ? index.data().toString() : name;
+            kind = QStringLiteral("Table row");
         }
-        tell(caption);
+        tell(caption, kind);
     }
 
-    static void tell(QString caption) {
+    static void tell(QString caption, const QString& kind = QStringLiteral("Menu item")) {
         caption.remove(QRegularExpression(QStringLiteral("&(?!&)")))
             .replace(QStringLiteral("&&"), QStringLiteral("&"));
         if (caption.trimmed().isEmpty() || s_telling) {
@@ -324,8 +327,8 @@ private:
         }
         // Told once the event is done with: the box waits for the user, the filter must not.
         s_telling = true;
-        QTimer::singleShot(0, qApp, [caption] {
-            TellItemRefusedWhileCommandRuns(caption);
+        QTimer::singleShot(0, qApp, [caption, kind] {
+            TellItemRefusedWhileCommandRuns(caption, kind);
             s_telling = false;
         });
     }
@@ -586,9 +589,9 @@ QWidget* RequestsQuestionUp() {
     return nullptr;
 }
 
-void TellItemRefusedWhileCommandRuns(const QString& caption) {
+void TellItemRefusedWhileCommandRuns(const QString& caption, const QString& kind) {
     const UsersOwnBox own;
-    LogLine(QStringLiteral("Menu item not carried out, a command runs: ") + caption);
+    LogLine(kind + QStringLiteral(" not carried out, a command runs: ") + caption);
     if (boxWait() == BoxWait::AutomationAsksUser) {
         // Waiting, as the usual box tells, would never end this command: it waits for him.
         const QPointer<QWidget> question = RequestsQuestionUp();

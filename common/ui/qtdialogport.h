@@ -44,7 +44,9 @@ void MarkRequestsQuestion(QWidget* dialog);
 QWidget* RequestsQuestionUp();
 // Tells, in the Busy box, that the user's menu item (or its key) named caption is not carried out
 // while a command runs; a request's question waiting for his answer is named and brought forward.
-void TellItemRefusedWhileCommandRuns(const QString& caption);
+// The log names what he chose it with (kind: "Menu item", "Button", "Table row").
+void TellItemRefusedWhileCommandRuns(const QString& caption,
+                                     const QString& kind = QStringLiteral("Menu item"));
 // Whether a request of another program runs or waits for the user's answer: then the item is
 // refused and told so. For a window's own items outside the Control Center, whose keys reach them
 // while the request's dialog keeps every other input from the windows behind it.

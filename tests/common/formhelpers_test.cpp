@@ -1,6 +1,7 @@
 #include "common/ui/formhelpers.h"
 #include "common/dialogport.h"
 #include "common/scripteddialogport.h"
+#include "common/sessionlog.h"
 #include "common/shellstate.h"
 #include "common/ui/cancellabledialog.h"
 #include "common/ui/qtdialogport.h"
@@ -511,23 +512,28 @@ TEST(RequestsQuestion, AClickOrKeyOnTheControlCenterBehindItIsRefusedAloud) {
         const char* what;
         std::function<void()> act;
         const char* caption;
+        const char* logged;  // what the log names it by
     };
     const QPoint valueCell = rows->visualRect(rows->model()->index(0, 2)).center();
     const Case cases[] = {
-        {"a click on a button", [&] { QTest::mouseClick(button, Qt::LeftButton); }, "View Ant"},
+        {"a click on a button", [&] { QTest::mouseClick(button, Qt::LeftButton); }, "View Ant",
+         "Button"},
         {"Enter on a button",
          [&] {
              button->setFocus();
              QTest::keyClick(button, Qt::Key_Return);
          },
-         "View Ant"},
+         "View Ant", "Button"},
         {"a click on a row's value",
-         [&] { QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, valueCell); }, "Wires"},
+         [&] { QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, valueCell); }, "Wires",
+         "Table row"},
     };
     QStringList prompts;
+    QStringList logged;
     whileRequestsQuestionWaits([&] {
         for (const Case& c : cases) {
             const qsizetype before = told.asked().size();
+            const qsizetype logBefore = sessionLog().pendingLines.size();
             c.act();
             // What came (or did not) is judged from the boxes told, just below.
             static_cast<void>(QTest::qWaitFor([&] { return told.asked().size() > before; }, 30000));
@@ -535,6 +541,7 @@ TEST(RequestsQuestion, AClickOrKeyOnTheControlCenterBehindItIsRefusedAloud) {
                             ? told.asked().last().title + QLatin1Char('|') +
                                   told.asked().last().prompt
                             : QStringLiteral("%1 boxes").arg(told.asked().size() - before));
+            logged << sessionLog().pendingLines.mid(logBefore);
         }
     });
     ASSERT_EQ(prompts.size(), std::size(cases));
@@ -545,6 +552,12 @@ TEST(RequestsQuestion, AClickOrKeyOnTheControlCenterBehindItIsRefusedAloud) {
                                  QStringLiteral("\" cannot be carried out")))
             << p.toStdString();
         EXPECT_TRUE(p.contains(QStringLiteral("\"Description Changed\""))) << p.toStdString();
+        // A button is no menu item.
+        const QString line = QString::fromLatin1(cases[i].logged) +
+                             QStringLiteral(" not carried out, a command runs: ") +
+                             QString::fromLatin1(cases[i].caption);
+        EXPECT_TRUE(logged[static_cast<qsizetype>(i)].contains(line))
+            << logged[static_cast<qsizetype>(i)].toStdString();
     }
     EXPECT_EQ(started, 0);
 }

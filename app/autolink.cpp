@@ -22,6 +22,8 @@
 #include "common/shellstate.h"
 #include "common/vberror.h"
 #include "common/versions.h"
+#include "files/descfilekinds.h"
+#include "files/recordfileport.h"
 #include "files/tracefile.h"
 #include "files/undo.h"
 #include "model/descops.h"
@@ -414,6 +416,14 @@ QString writeTrace(const QStringList& args) {
     return reply;
 }
 
+// Whether LAST.QX still begins with the description desc (its file's program block follows). A
+// FIFO or a folder put there is not opened: it holds no description, and reading a FIFO would wait.
+bool lastDescHolds(const QByteArray& desc) {
+    QFile last(LastDescFilePath());
+    return !desc.isEmpty() && QFileInfo(last).isFile() && last.open(QIODevice::ReadOnly) &&
+           last.read(desc.size()) == desc;
+}
+
 QString traceView(const QStringList& args) {
     const bool on = shellState().TraceViewMode;
     const int32_t m = args.isEmpty() ? 0 : choiceField(args[0]);
@@ -456,15 +466,19 @@ QString traceView(const QStringList& args) {
         return QString::fromLatin1(kAutoReplyNotKept);
     }
     const WorkFileNames namesBefore = workFileNames();
+    const QByteArray descBefore = DescriptionFileContent();
     const int32_t entered =
         MM(121, 0, path.isEmpty() ? VVariant::null() : VVariant(path), false, false, 2).out2;
     // Leaving brings the description back from LAST.QX under that name and unchanged: it is
     // given back its own file and its unsaved mark, so that nothing was replaced and the copy
-    // kept aside goes again.
-    const auto leaveAgain = [&namesBefore](const char* why) {
+    // kept aside goes again. Only what went in may take that name: LAST.QX may have gone or been
+    // written by another instance while the trace dialog waited, and what came back instead
+    // stays under its own name, the copy told.
+    const auto leaveAgain = [&namesBefore, &descBefore](const char* why) {
         LogLine(QLatin1String(why));
+        const bool lastAsItWent = lastDescHolds(descBefore);
         MM(121, 0, VVariant::null(), false, false, 1);
-        if (!shellState().TraceViewMode) {
+        if (!shellState().TraceViewMode && lastAsItWent) {
             workFileNames() = namesBefore;
             shell().UpdateCCRow(2);
         }

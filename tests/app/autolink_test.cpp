@@ -84,6 +84,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -307,9 +308,14 @@ protected:
         QList<bool> busyWhenAsked;
         // Whether the program's port would show the dialog with the keyboard.
         QList<bool> keysWhenAsked;
+        // What happens elsewhere while the next file dialog waits for the user.
+        std::function<void()> whileFileAsked;
         bool fileDialog(const FileDialogRequest& request, FileDialogResult& result) override {
             busyWhenAsked.append(shellState().AutomationBusy);
             keysWhenAsked.append(QtDialogPort::dialogTakesKeyboard());
+            if (const auto meanwhile = std::exchange(whileFileAsked, nullptr)) {
+                meanwhile();
+            }
             return ScriptedDialogPort::fileDialog(request, result);
         }
     };
@@ -1804,6 +1810,73 @@ TEST_F(AutoLinkWiring, NoRequestLosesTheChangedDescription) {
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QDir(dir.filePath(QStringLiteral("LAST.QX"))).removeRecursively();
+    resetUndoState();
+}
+
+// Trace View given up in its trace dialog comes back with what LAST.QX holds. While the dialog
+// waited, LAST.QX may have gone or been written by another instance: what comes back then is not
+// the description the user changed, so it must not take his file's name, and the copy of his
+// changes kept aside stays and is told.
+TEST_F(AutoLinkWiring, TraceViewGivenUpAfterLastQXChangedKeepsTheUsersChanges) {
+    ASSERT_NO_FATAL_FAILURE(saveOtherDescription());
+    const QString other = dir.filePath(QStringLiteral("Other.QX"));
+    const QString last = dir.filePath(QStringLiteral("LAST.QX"));
+    const QString anotherInstances = dir.filePath(QStringLiteral("another.QX"));
+    LoadDefaultDesc();
+    int32_t result = -1;
+    SaveDescRecordFile(anotherInstances, 0, result, QString(), QString());
+    ASSERT_EQ(result, 0);
+    cfg().OF7Path = dir.path() + QStringLiteral("/Out/");
+    ASSERT_TRUE(QDir().mkpath(cfg().OF7Path));
+    const struct {
+        const char* name;
+        std::function<void()> meanwhile;
+    } cases[] = {
+        {"LAST.QX removed", [&] { QFile::remove(last); }},
+        {"LAST.QX written by another instance",
+         [&] {
+             QFile::remove(last);
+             QFile::copy(anotherInstances, last);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(ask(QStringLiteral("1|") + other), QStringLiteral("0"));
+        dialogs->clear();
+        dialogs->answerInputs({QString::number(kChangedMHz)});
+        MM(3);
+        ASSERT_FLOAT_EQ(curDesc().DescRecord.FreqMHz, kChangedMHz);
+        ASSERT_EQ(workFileNames().descFilePath, other);
+        dialogs->whileFileAsked = c.meanwhile;
+        dialogs->cancelFile();
+        const qsizetype logFrom = sessionLog().pendingLines.size();
+        EXPECT_EQ(ask(QStringLiteral("7|2")), QString::fromLatin1(kAutoReplyCancelled));
+        const QString log = sessionLog().pendingLines.mid(logFrom);
+        ASSERT_FALSE(shellState().TraceViewMode);
+        ASSERT_FALSE(dialogs->whileFileAsked) << "no trace dialog was asked";
+        // Another description never goes by the name of the user's file.
+        EXPECT_NE(workFileNames().descFilePath.toStdString(), other.toStdString());
+        const QRegularExpressionMatch kept =
+            QRegularExpression(QStringLiteral("AutoQX: the changed description is kept in (.+)\r"))
+                .match(log);
+        ASSERT_TRUE(kept.hasMatch()) << log.toStdString();
+        const QString path = kept.captured(1);
+        ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+        const QStringList told = dialogs->messages();
+        EXPECT_TRUE(std::any_of(told.cbegin(), told.cend(), [&](const QString& m) {
+            return m.contains(path);
+        })) << told.join(QLatin1Char('\n')).toStdString();
+        // The copy holds the change.
+        ASSERT_EQ(ask(QStringLiteral("1|") + path), QStringLiteral("0"));
+        EXPECT_FLOAT_EQ(curDesc().DescRecord.FreqMHz, kChangedMHz);
+        QFile::remove(path);
+    }
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMessageBox*>(w)) {
+            w->close();
+        }
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     resetUndoState();
 }
 

@@ -209,6 +209,9 @@ struct NotesSeen {
     QString descPath;
     QString notesPath;
     QByteArray hash;  // empty: no notes file
+    // The deck's comment cards as read with the notes: another instance with the deck open, or
+    // another program, may write them before this session's notes go in.
+    QByteArray deckComments;
 };
 NotesSeen g_notesSeen;
 NotesWindowHooks g_notesWindow;
@@ -224,6 +227,16 @@ QByteArray notesHash(const QString& path, QByteArray* bytes = nullptr) {
         *bytes = all;
     }
     return QCryptographicHash::hash(all, QCryptographicHash::Sha256);
+}
+
+// The comment cards of deck as they stand where its link leads; empty when it cannot be read.
+QByteArray deckCommentsHash(const QString& deck) {
+    QByteArray bytes;
+    if (!ReadUserFile(WhereLinksLead(deck), UserFileKind::Description, bytes).ok()) {
+        return {};
+    }
+    return QCryptographicHash::hash(NecDeckTranslator::CommentHead(bytes),
+                                    QCryptographicHash::Sha256);
 }
 
 // The description is a deck by its name: choosing another description folder clears the kind
@@ -246,7 +259,8 @@ void NoteDescNotes() {
     QString notes;
     QString notesName;
     GetNotesFileName(names.descFilePath, names.tempFilePath, notes, notesName);
-    g_notesSeen = {true, names.descFilePath, notes, notesHash(notes)};
+    g_notesSeen = {true, names.descFilePath, notes, notesHash(notes),
+                   deckCommentsHash(names.descFilePath)};
 }
 
 void ForgetNotedDescNotes() {
@@ -257,10 +271,11 @@ NotedDescNotesKept::NotedDescNotesKept()
     : m_noted(g_notesSeen.noted),
       m_descPath(g_notesSeen.descPath),
       m_notesPath(g_notesSeen.notesPath),
-      m_hash(g_notesSeen.hash) {}
+      m_hash(g_notesSeen.hash),
+      m_deckComments(g_notesSeen.deckComments) {}
 
 void NotedDescNotesKept::putBack() const {
-    g_notesSeen = {m_noted, m_descPath, m_notesPath, m_hash};
+    g_notesSeen = {m_noted, m_descPath, m_notesPath, m_hash, m_deckComments};
 }
 
 void setNotesWindowHooks(NotesWindowHooks hooks) {
@@ -272,7 +287,9 @@ namespace {
 // Puts notes into the comment cards of deck, where its link leads; every other card stays as it
 // was, and the description, which may have changed since, is not written: that is Save As's
 // question. False with the reason in why when the deck is left as it was.
-bool putNotesInDeck(const QString& deck, const QString& notes, QString& why) {
+bool putNotesInDeck(const QString& deck, const QString& notes, const QByteArray& commentsRead,
+                    bool& commentsChanged, QString& why) {
+    commentsChanged = false;
     const QString target = WhereLinksLead(deck);
     if (QFileInfo(target).isSymLink()) {
         why = QStringLiteral("the symbolic links by its name lead in a circle");
@@ -287,6 +304,13 @@ bool putNotesInDeck(const QString& deck, const QString& notes, QString& why) {
     if (const UserFileCheck read = ReadUserFile(target, UserFileKind::Description, bytes);
         !read.ok()) {
         why = target + QLatin1Char(' ') + read.reason;
+        return false;
+    }
+    if (!commentsRead.isEmpty() &&
+        QCryptographicHash::hash(NecDeckTranslator::CommentHead(bytes),
+                                 QCryptographicHash::Sha256) != commentsRead) {
+        commentsChanged = true;
+        why = QStringLiteral("its comment cards were written by someone else since it was read");
         return false;
     }
     QByteArray written;
@@ -334,8 +358,8 @@ void KeepChangedNecNotes(bool mayCancel, bool& cancelled) {
         return;
     }
     const QString deck = seen.descPath;
-    // Kept in a file of their own, told at the next start.
-    const auto keepAside = [&] {
+    // Kept in a file of their own, told at the next start; the file's name, or why none.
+    const auto keepAside = [&]() -> QString {
         QString why;
         const QString kept =
             WriteKeptFile(KeptWorkFolder(), QStringLiteral("UnsavedText_") + GetFileName(deck),
@@ -345,11 +369,12 @@ void KeepChangedNecNotes(bool mayCancel, bool& cancelled) {
             LogLine(QStringLiteral("** ") + what + QStringLiteral(" could not be kept: ") + why);
             RecordLostWork(QStringLiteral("The changed antenna notes of ") + deck +
                            QStringLiteral(" could not be kept (") + why + QStringLiteral(")."));
-        } else {
-            LogLine(QStringLiteral("The changed antenna notes of ") + deck +
-                    QStringLiteral(" are kept in ") + kept);
-            RecordKeptWork(keptkind::Text, kept, what);
+            return QStringLiteral("could not be kept (") + why + QLatin1Char(')');
         }
+        LogLine(QStringLiteral("The changed antenna notes of ") + deck +
+                QStringLiteral(" are kept in ") + kept);
+        RecordKeptWork(keptkind::Text, kept, what);
+        return QStringLiteral("are kept in ") + kept;
     };
     if (!someoneAsks) {
         keepAside();
@@ -369,7 +394,25 @@ void KeepChangedNecNotes(bool mayCancel, bool& cancelled) {
         return;
     }
     if (answer == mb::Yes) {
-        if (QString why; !putNotesInDeck(deck, fromCp1252OrUtf8(bytes), why)) {
+        bool commentsChanged = false;
+        if (QString why; !putNotesInDeck(deck, fromCp1252OrUtf8(bytes), seen.deckComments,
+                                         commentsChanged, why)) {
+            if (commentsChanged) {
+                // Another instance's notes or another program's comments: neither set is
+                // written over the other.
+                LogLine(QStringLiteral("** Antenna notes not kept in ") + deck +
+                        QStringLiteral(": ") + why);
+                const QString kept = keepAside();
+                MsgBox(QStringLiteral("The comment cards of ") + deck +
+                           QStringLiteral(" have changed since the deck was opened (another "
+                                          "program, or Tarvo in another window, wrote them). "
+                                          "They are left as they are, and the antenna notes "
+                                          "typed here ") +
+                           kept + QLatin1Char('.'),
+                       mb::OKOnly | mb::Exclamation, QStringLiteral("Antenna Notes Changed"));
+                NoteDescNotes();
+                return;
+            }
             LogLine(QStringLiteral("** Antenna notes not kept in ") + deck + QStringLiteral(": ") +
                     why);
             MsgBox(QStringLiteral("The antenna notes could not be kept in ") + deck +

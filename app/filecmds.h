@@ -53,6 +53,7 @@ private:
     QString m_descPath;
     QString m_notesPath;
     QByteArray m_hash;
+    QByteArray m_deckComments;
 };
 
 // A text window on a deck's working notes file must not outlive the deck: the next deck's notes

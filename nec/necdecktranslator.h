@@ -67,6 +67,9 @@ public:
     // deck without a title gets newTitle above the notes, which would else read back as its title.
     static bool DeckWithNotes(const QByteArray& deck, const QString& notes, const QString& newTitle,
                               QByteArray& result);
+    // The comment cards at the head of deck, as they stand (what DeckWithNotes writes anew): to
+    // see whether someone wrote them since they were read.
+    static QByteArray CommentHead(const QByteArray& deck);
 
     // Comment lines as notes: each line on its own line; with wrapped, a line ending in a blank
     // goes on in the next one, and one ending in two blanks, a word cut inside, goes on without

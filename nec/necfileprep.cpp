@@ -543,6 +543,16 @@ bool isCommentCard(const QByteArray& line) {
 
 }  // namespace
 
+QByteArray NecDeckTranslator::CommentHead(const QByteArray& deck) {
+    NecTextFile file;
+    file.openBytes(deck);
+    int64_t firstCard = 1;
+    QString title;
+    int32_t lineCount = 0;
+    ReadNecComments(QString(), &file, firstCard, title, lineCount);
+    return deck.left(firstCard - 1);
+}
+
 bool NecDeckTranslator::DeckWithNotes(const QByteArray& deck, const QString& notes,
                                       const QString& newTitle, QByteArray& result) {
     struct Read {

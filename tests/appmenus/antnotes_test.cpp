@@ -6,6 +6,7 @@
 #include "app/commanddispatch.h"
 #include "app/filecmds.h"
 #include "app/folderchoice.h"
+#include "app/keptwork.h"
 #include "app/ui/programports.h"
 #include "common/dialogport.h"
 #include "common/ownfiles.h"
@@ -814,4 +815,70 @@ TEST_F(AntNotesWiring, NotesOfADeckAreAskedAboutAfterACopyWasSavedBeforeAnOpen) 
     QFile f(deck);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().contains("CM typed after the open\r\n"));
+}
+
+// Another session with the deck open, or another program, may write the deck's comment cards
+// after this one read them: Yes to keeping this session's notes in the deck then writes nothing
+// over them, keeps the notes in a file of their own and says so. A change to the deck's other
+// cards is none of the notes' business.
+TEST_F(AntNotesWiring, NotesKeptInTheirDeckWriteOverNoCommentsWrittenSinceTheOpen) {
+    QString working;
+    ASSERT_NO_FATAL_FAILURE(useInstanceFolder(working));
+    const QString out = dir.filePath(QStringLiteral("out"));
+    QDir().mkpath(out);
+    cfg().OF7Path = out + QLatin1Char('/');
+    const QString deck = dir.filePath(QStringLiteral("a/rlc.NEC"));
+    const QByteArray bare(kBareDeck);
+    const QByteArray opened = "CM Dipole\r\nCM old note\r\n" + bare;
+    QByteArray otherFrequency = opened;
+    otherFrequency.replace("FR 0 1 0 0 14.2 0", "FR 0 1 0 0 14.3 0");
+    struct Row {
+        const char* what;
+        QByteArray since;
+        bool atExit;
+        bool written;
+    };
+    const Row rows[] = {
+        {"another window's notes, at an open", "CM Dipole\r\nCM the other window's note\r\n" + bare,
+         false, false},
+        {"another window's notes, at the exit",
+         "CM Dipole\r\nCM the other window's note\r\n" + bare, true, false},
+        {"another program's title", "CM Folded dipole\r\nCM old note\r\n" + bare, false, false},
+        {"the frequency changed, not the comments", otherFrequency, false, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        writeDeck(deck, opened);
+        ASSERT_NO_FATAL_FAILURE(openNamed(deck));
+        writeDeck(working, "old note\r\ntyped here\r\n");
+        RecordOwnFileInOwnFolder(working);
+        writeDeck(deck, row.since);
+        dialogs->clear();
+        dialogs->answerMsgBox(mb::Yes);
+        dialogs->answerMsgBox(mb::OK);
+        bool cancelled = false;
+        KeepChangedNecNotes(!row.atExit, cancelled);
+        EXPECT_FALSE(cancelled);
+        const QString told = dialogs->messages().join('|');
+        QFile f(deck);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray now = f.readAll();
+        const QStringList kept =
+            QDir(KeptWorkFolder()).entryList({QStringLiteral("UnsavedText_rlc*")}, QDir::Files);
+        if (row.written) {
+            EXPECT_TRUE(now.contains("CM typed here\r\n")) << now.toStdString();
+            EXPECT_TRUE(now.contains("FR 0 1 0 0 14.3 0")) << now.toStdString();
+            EXPECT_TRUE(kept.isEmpty()) << kept.join(' ').toStdString();
+        } else {
+            EXPECT_EQ(now.toStdString(), row.since.toStdString());
+            EXPECT_TRUE(told.contains(QStringLiteral("have changed since the deck was opened")))
+                << told.toStdString();
+            ASSERT_EQ(kept.size(), 1) << told.toStdString();
+            QFile k(KeptWorkFolder() + QLatin1Char('/') + kept.front());
+            ASSERT_TRUE(k.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(k.readAll().contains("typed here"));
+            EXPECT_TRUE(told.contains(kept.front())) << told.toStdString();
+            k.remove();
+        }
+    }
 }

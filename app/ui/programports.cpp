@@ -208,16 +208,18 @@ AppShell& installProgramPorts() {
     // until he has seen it: the first line the log takes again may be the session end's, after
     // which no notice is shown.
     setSessionLogWritableNotice([](bool writable, const QString& text) {
-        const auto tell = [writable, text](const QString& record) {
+        const auto tell = [writable, text](const QString& record, const QString& log) {
             // One notice for the log's state, brought up to date while it is unread (also while
             // it waits for a modal dialog to close): a log that fails and comes back again and
             // again piles up no windows, nor one window without end. What it told before stays
             // in it, each gap named, the oldest folded into a count; seen, it forgets every
-            // record it told.
+            // record it told. The records a later start tells after a kill are folded as the
+            // window is: each paragraph's record goes with it, and one record keeps the count.
             constexpr qsizetype kMostParagraphs = 4;
             static QPointer<QMessageBox> shown;
-            static QStringList records;
+            static QStringList records;  // one per paragraph, empty where none was saved
             static QStringList texts;
+            static QString foldedRecord;
             static qsizetype folded = 0;
             static bool failing = false;
             // Nothing else tells it if the session ends before it is seen.
@@ -228,6 +230,14 @@ AppShell& installProgramPorts() {
                                  "cannot be written): if the session ends before you close it, "
                                  "it is not told again at the next start.")
                     : text;
+            const auto foldedText = [](const QString& log) {
+                return QStringLiteral(
+                           "The session log %1 could not be written and was written again %2 "
+                           "more time(s) besides what is told here; the log names each of those "
+                           "gaps where its lines are missing.")
+                    .arg(log)
+                    .arg(folded);
+            };
             const auto whole = [] {
                 QString out;
                 if (folded > 0) {
@@ -239,33 +249,52 @@ AppShell& installProgramPorts() {
                 }
                 return out + texts.join(QStringLiteral("\n\n"));
             };
+            const auto forget = [](QStringList ids) {
+                ids.removeAll(QString());
+                ForgetKeptWork(ids);
+            };
             if (shown && IsUnattendedBoxUp(shown)) {
-                if (!record.isEmpty()) {
-                    records << record;
-                }
                 // The log written again names the gap the failure before it opened.
                 if (writable && failing) {
                     texts.last() = news;
+                    // A gap not recorded leaves the failure's record standing.
+                    if (!record.isEmpty()) {
+                        records.last() = record;
+                    }
                 } else {
                     texts << news;
+                    records << record;
                 }
                 failing = !writable;
+                const qsizetype before = folded;
                 for (; texts.size() > kMostParagraphs; ++folded) {
                     texts.removeFirst();
+                    forget({records.takeFirst()});
+                }
+                if (folded != before) {
+                    // The new count first: a settings file that takes nothing keeps the old.
+                    bool saved = false;
+                    const QString count = RecordNoteForUser(foldedText(log), log, &saved);
+                    if (saved) {
+                        forget({foldedRecord});
+                        foldedRecord = count;
+                    }
                 }
                 shown->setIcon(writable ? QMessageBox::Information : QMessageBox::Warning);
                 shown->setText(whole());
                 return;
             }
-            records = record.isEmpty() ? QStringList() : QStringList{record};
+            records = QStringList{record};
             texts = {news};
+            foldedRecord.clear();
             folded = 0;
             failing = !writable;
             const QWidgetList before = QApplication::topLevelWidgets();
-            const WhenBoxSeen seen([] {
-                ForgetKeptWork(records);
+            const WhenBoxSeen seen([forget] {
+                forget(records << foldedRecord);
                 records.clear();
                 texts.clear();
+                foldedRecord.clear();
                 folded = 0;
             });
             MsgBox(news, mb::OKOnly | (writable ? mb::Information : mb::Exclamation) | mb::Notice,
@@ -300,11 +329,11 @@ AppShell& installProgramPorts() {
             const QString record = recordNote(what, log);
             recording = false;
             QMetaObject::invokeMethod(
-                qApp, [tell, record] { tell(record); }, Qt::QueuedConnection);
+                qApp, [tell, record, log] { tell(record, log); }, Qt::QueuedConnection);
             return;
         }
         QMetaObject::invokeMethod(
-            qApp, [tell, recordNote, what, log] { tell(recordNote(what, log)); },
+            qApp, [tell, recordNote, what, log] { tell(recordNote(what, log), log); },
             Qt::QueuedConnection);
     });
     return p.shell;

@@ -2241,41 +2241,57 @@ TEST_F(SessionEndOnDisplay, TheLogsStateIsOneNoticeBroughtUpToDate) {
 
 // The session log fails, is written again and fails once more, and the session is killed with its
 // notice unread. The next start tells what that notice said by then: the gap once, and the failure
-// the log did not come back from; not the first failure as lines lost from then on.
+// the log did not come back from; not the first failure as lines lost from then on. Many gaps are
+// told as the window told them: the newest, and how many more there were.
 TEST_F(SessionEndOnDisplay, AKilledSessionsLogNoticeIsToldAsItsWindowTold) {
     testsupport::Watchdog guard(QStringLiteral("the log's notice of a killed session"));
-    QLocalSocket socket;
-    ASSERT_NO_FATAL_FAILURE(startLinked(socket));
-    cc = windowNamed(QStringLiteral(" v\\. "));
-    ASSERT_FALSE(cc.isEmpty()) << sessionLogText().toStdString();
-    const QString log = home.path() + QStringLiteral("/Documents/Tarvo 7.0/LastRun.log");
-    auto writable = qScopeGuard([&log] { testsupport::setUnwritable(log, false); });
-    for (const bool unwritable : {true, false, true}) {
-        if (!testsupport::setUnwritable(log, unwritable)) {
-            GTEST_SKIP() << "the log's file cannot be made unwritable here";
+    struct Case {
+        int gaps;
+        int gapsTold;
+        int leftOut;
+    };
+    for (const Case& c : {Case{1, 1, 0}, Case{6, 3, 3}}) {
+        SCOPED_TRACE(QStringLiteral("%1 gap(s)").arg(c.gaps).toStdString());
+        QLocalSocket socket;
+        ASSERT_NO_FATAL_FAILURE(startLinked(socket));
+        cc = windowNamed(QStringLiteral(" v\\. "));
+        ASSERT_FALSE(cc.isEmpty()) << sessionLogText().toStdString();
+        const QString log = home.path() + QStringLiteral("/Documents/Tarvo 7.0/LastRun.log");
+        auto writable = qScopeGuard([&log] { testsupport::setUnwritable(log, false); });
+        for (int turn = 0; turn < 2 * c.gaps + 1; ++turn) {
+            if (!testsupport::setUnwritable(log, turn % 2 == 0)) {
+                GTEST_SKIP() << "the log's file cannot be made unwritable here";
+            }
+            send(socket, QStringLiteral("12|0"));
+            EXPECT_FALSE(reply(socket).isEmpty());
         }
-        send(socket, QStringLiteral("12|0"));
+        send(socket, QStringLiteral("9"));
         EXPECT_FALSE(reply(socket).isEmpty());
-    }
-    send(socket, QStringLiteral("9"));
-    EXPECT_FALSE(reply(socket).isEmpty());
-    ASSERT_FALSE(windowNamed(QStringLiteral("Session Log")).isEmpty());
-    p.kill();
-    ASSERT_TRUE(p.waitForFinished(60000));
-    ASSERT_TRUE(testsupport::setUnwritable(log, false));
-    writable.dismiss();
+        ASSERT_FALSE(windowNamed(QStringLiteral("Session Log")).isEmpty());
+        p.kill();
+        ASSERT_TRUE(p.waitForFinished(60000));
+        ASSERT_TRUE(testsupport::setUnwritable(log, false));
+        writable.dismiss();
 
-    ASSERT_NO_FATAL_FAILURE(startProgram({}));
-    ASSERT_TRUE(waitForLog(QStringLiteral("Kept work told: "))) << sessionLogText().toStdString();
-    const QString text = sessionLogText();
-    const qsizetype at = text.lastIndexOf(QStringLiteral("Kept work told: "));
-    const QString told = text.mid(at, text.indexOf(QLatin1Char('\n'), at) - at);
-    EXPECT_EQ(told.count(QStringLiteral(" could not be written from ")), 1) << told.toStdString();
-    EXPECT_EQ(told.count(QStringLiteral("LastRun.log lacks ")), 1) << told.toStdString();
-    const QString notice = windowNamed(QStringLiteral("Notice"));
-    ASSERT_FALSE(notice.isEmpty()) << sessionLogText().toStdString();
-    ASSERT_NO_FATAL_FAILURE(answerNoticeAndClose(notice));
-    ASSERT_TRUE(p.waitForFinished(120000)) << sessionLogText().toStdString();
+        ASSERT_NO_FATAL_FAILURE(startProgram({}));
+        ASSERT_TRUE(waitForLog(QStringLiteral("Kept work told: ")))
+            << sessionLogText().toStdString();
+        const QString text = sessionLogText();
+        const qsizetype at = text.lastIndexOf(QStringLiteral("Kept work told: "));
+        const QString told = text.mid(at, text.indexOf(QLatin1Char('\n'), at) - at);
+        EXPECT_EQ(told.count(QStringLiteral(" could not be written from ")), 1)
+            << told.toStdString();
+        EXPECT_EQ(told.count(QStringLiteral("LastRun.log lacks ")), c.gapsTold)
+            << told.toStdString();
+        EXPECT_EQ(
+            told.contains(QStringLiteral(" was written again %1 more time(s) ").arg(c.leftOut)),
+            c.leftOut > 0)
+            << told.toStdString();
+        const QString notice = windowNamed(QStringLiteral("Notice"));
+        ASSERT_FALSE(notice.isEmpty()) << sessionLogText().toStdString();
+        ASSERT_NO_FATAL_FAILURE(answerNoticeAndClose(notice));
+        ASSERT_TRUE(p.waitForFinished(120000)) << sessionLogText().toStdString();
+    }
 }
 
 // The log's failure told while a dialog waits comes up once the dialog has closed; the log

@@ -252,6 +252,9 @@ void frmMainMenu::SyncTraceViewControls() {
         open->setText(traceView ? QStringLiteral("&Open Primary Trace")
                                 : QStringLiteral("&Open Description. . ."));
     }
+    // The heading holds the description's title, its item; in Trace View it stands for none.
+    m_caption->setProperty(kItemNameProperty,
+                           traceView ? QString() : QStringLiteral("Description title"));
     // In Trace View the window and its rows stand for the saved patterns, not a description.
     setProperty("helpContextId", traceView ? 0 : 31);
     setProperty("helpTopic", traceView ? QStringLiteral("traceview.html") : QString());

@@ -294,7 +294,8 @@ private:
             if (!button->isEnabled() || (!byKey && !button->rect().contains(at))) {
                 return;
             }
-            caption = button->text();
+            const QVariant item = button->property(kItemNameProperty);
+            caption = item.isValid() ? item.toString() : button->text();
             kind = QStringLiteral("Button");
         } else {
             QAbstractItemView* view = qobject_cast<QAbstractItemView*>(target);

@@ -42,6 +42,9 @@ bool IsUnattendedBox(const QWidget* window);
 void MarkRequestsQuestion(QWidget* dialog);
 // Such a question on the screen; null when none is up.
 QWidget* RequestsQuestionUp();
+// A button whose caption is no item's name (a title, a heading) names its item in this property;
+// empty: it stands for none, and a click or key on it that is refused is not told as an item.
+inline constexpr char kItemNameProperty[] = "itemName";
 // Tells, in the Busy box, that the user's menu item (or its key) named caption is not carried out
 // while a command runs; a request's question waiting for his answer is named and brought forward.
 // The log names what he chose it with (kind: "Menu item", "Button", "Table row").

@@ -492,15 +492,24 @@ TEST(RequestsQuestion, AClickOrKeyOnTheControlCenterBehindItIsRefusedAloud) {
     QWidget controlCenter;
     auto* layout = new QVBoxLayout(&controlCenter);
     auto* button = new QPushButton(QStringLiteral("&View Ant"));
+    // A heading's caption is data (a title), or stands for no item at all (Trace View's).
+    auto* heading = new QPushButton(QStringLiteral("Dipole for 20 m"));
+    heading->setProperty(kItemNameProperty, QStringLiteral("Description title"));
+    auto* traceHeading = new QPushButton(QStringLiteral("* No Primary Trace Selected *"));
+    traceHeading->setProperty(kItemNameProperty, QString());
     auto* rows = new QTableWidget(1, 3);
     const char* const cells[] = {"GW", "Wires", "2"};
     for (int c = 0; c < 3; ++c) {
         rows->setItem(0, c, new QTableWidgetItem(QString::fromLatin1(cells[c])));
     }
     layout->addWidget(button);
+    layout->addWidget(heading);
+    layout->addWidget(traceHeading);
     layout->addWidget(rows);
     int started = 0;
-    QObject::connect(button, &QPushButton::clicked, [&] { ++started; });
+    for (QPushButton* b : {button, heading, traceHeading}) {
+        QObject::connect(b, &QPushButton::clicked, [&] { ++started; });
+    }
     QObject::connect(rows, &QTableWidget::cellClicked, [&] { ++started; });
     controlCenter.show();
     setControlCenterWindow(&controlCenter);
@@ -511,19 +520,22 @@ TEST(RequestsQuestion, AClickOrKeyOnTheControlCenterBehindItIsRefusedAloud) {
     struct Case {
         const char* what;
         std::function<void()> act;
-        const char* caption;
-        const char* logged;  // what the log names it by
+        const char* caption;  // null: nothing told
+        const char* logged;   // what the log names it by
+    };
+    const auto enterOn = [](QPushButton* b) {
+        return [b] {
+            b->setFocus();
+            QTest::keyClick(b, Qt::Key_Return);
+        };
     };
     const QPoint valueCell = rows->visualRect(rows->model()->index(0, 2)).center();
     const Case cases[] = {
         {"a click on a button", [&] { QTest::mouseClick(button, Qt::LeftButton); }, "View Ant",
          "Button"},
-        {"Enter on a button",
-         [&] {
-             button->setFocus();
-             QTest::keyClick(button, Qt::Key_Return);
-         },
-         "View Ant", "Button"},
+        {"Enter on a button", enterOn(button), "View Ant", "Button"},
+        {"Enter on the heading", enterOn(heading), "Description title", "Button"},
+        {"Enter on Trace View's heading", enterOn(traceHeading), nullptr, nullptr},
         {"a click on a row's value",
          [&] { QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, valueCell); }, "Wires",
          "Table row"},
@@ -535,8 +547,11 @@ TEST(RequestsQuestion, AClickOrKeyOnTheControlCenterBehindItIsRefusedAloud) {
             const qsizetype before = told.asked().size();
             const qsizetype logBefore = sessionLog().pendingLines.size();
             c.act();
-            // What came (or did not) is judged from the boxes told, just below.
-            static_cast<void>(QTest::qWaitFor([&] { return told.asked().size() > before; }, 30000));
+            // A refusal is told from the event loop, by a call queued before this one; what
+            // came (or did not) is judged from the boxes told, just below.
+            bool queuedDone = false;
+            QTimer::singleShot(0, [&queuedDone] { queuedDone = true; });
+            static_cast<void>(QTest::qWaitFor([&queuedDone] { return queuedDone; }, 30000));
             prompts << (told.asked().size() == before + 1
                             ? told.asked().last().title + QLatin1Char('|') +
                                   told.asked().last().prompt
@@ -548,6 +563,10 @@ TEST(RequestsQuestion, AClickOrKeyOnTheControlCenterBehindItIsRefusedAloud) {
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].what);
         const QString& p = prompts[static_cast<qsizetype>(i)];
+        if (cases[i].caption == nullptr) {
+            EXPECT_EQ(p, QStringLiteral("0 boxes"));
+            continue;
+        }
         EXPECT_TRUE(p.startsWith(QStringLiteral("Busy|\"") + QString::fromLatin1(cases[i].caption) +
                                  QStringLiteral("\" cannot be carried out")))
             << p.toStdString();

@@ -905,6 +905,64 @@ bool QtDialogPort::inputBox(const QString& prompt, const QString& title, const Q
     return ok;
 }
 
+namespace {
+
+// The toolkit's dialog says a typed name to open is not there, and asks whether to replace a file
+// saved over, in boxes of its own, past the program's: a session end left them up, a request did
+// not hand them to the user, and no test could answer them. It says the same in the program's box.
+class FileDialogWithOwnBoxes : public QFileDialog {
+public:
+    using Ask = std::function<int(const QString& prompt, int style)>;
+    FileDialogWithOwnBoxes(QWidget* parent, const QString& title, const QString& folder, Ask ask)
+        : QFileDialog(parent, title, folder), m_ask(std::move(ask)) {}
+
+    void accept() override {
+        const QStringList files = selectedFiles();
+        const auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        const QString typed = name ? name->text() : QString();
+        // "..", and a name the toolkit reads as an environment variable, are its own to handle.
+        if (files.isEmpty() || typed == QLatin1String("..") || typed.startsWith(QLatin1Char('$'))) {
+            QFileDialog::accept();
+            return;
+        }
+        if (acceptMode() == AcceptOpen &&
+            (fileMode() == ExistingFile || fileMode() == ExistingFiles)) {
+            for (const QString& file : files) {
+                const QFileInfo info(file);
+                if (info.isDir()) {
+                    break;  // the dialog goes into the folder
+                }
+                if (!info.exists()) {
+                    m_ask(info.fileName() +
+                              QStringLiteral("\nFile not found.\nPlease verify the correct file "
+                                             "name was given."),
+                          mb::OKOnly | mb::Exclamation);
+                    return;
+                }
+            }
+        } else if (acceptMode() == AcceptSave && fileMode() == AnyFile &&
+                   !testOption(DontConfirmOverwrite)) {
+            if (const QFileInfo info(files.first()); info.exists() && !info.isDir()) {
+                if (m_ask(info.fileName() +
+                              QStringLiteral(" already exists.\nDo you want to replace it?"),
+                          mb::YesNo | mb::Exclamation | mb::DefaultButton2) != mb::Yes) {
+                    return;
+                }
+                setOption(DontConfirmOverwrite);
+                QFileDialog::accept();
+                setOption(DontConfirmOverwrite, false);
+                return;
+            }
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    Ask m_ask;
+};
+
+}  // namespace
+
 bool QtDialogPort::fileDialog(const FileDialogRequest& request, FileDialogResult& result) {
     if (sessionEnding()) {
         return SilentDialogPort().fileDialog(request, result);
@@ -915,7 +973,14 @@ bool QtDialogPort::fileDialog(const FileDialogRequest& request, FileDialogResult
         LogLine(QStringLiteral("** File dialog not shown: ") + result.errorMessage);
         return false;
     }
-    QFileDialog dlg(parentWindow(), request.title, request.folder);
+    FileDialogWithOwnBoxes dlg(parentWindow(), request.title, request.folder,
+                               [this, &request](const QString& prompt, int style) {
+                                   // It answers the name he has just typed, also in a request's
+                                   // dialog: he is there.
+                                   const UserAnswersQuestions asking;
+                                   const UserSeesNotices his;
+                                   return msgBox(prompt, style, request.title);
+                               });
     dlg.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     // F1 here, and in the questions asked over it, explains the file rather than the window.
     if (const VVariant topic = currentBoxHelpTopic(); topic.isText()) {

@@ -1,12 +1,14 @@
 // The program's file dialog: the extension rule, the remembered filter, the retries and the
 // error log of a dialog that cannot be shown, and the working folder, answered by a scripted
-// port; and the program's own port refusing a name no file system takes.
+// port; and the program's own port refusing a name no file system takes, and saying in its own
+// box what the dialog says of a typed name.
 #include "settingsfixture.h"
 
 #include "common/filechoice.h"
 #include "common/filehelpers.h"
 #include "common/scripteddialogport.h"
 #include "common/ui/qtdialogport.h"
+#include "testsupport.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -544,6 +546,90 @@ TEST_F(GetFileSpecTest, OneEscapeDoesNotDropATypedName) {
         EXPECT_EQ(escapes, c.escapesToClose);
         if (c.escapesToClose > 1) {
             EXPECT_TRUE(cancelFocused);
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// What the dialog itself says of a typed name (a file to open that is not there, a file to save
+// over) comes in the program's own box, which a session end closes and a test answers, where the
+// toolkit showed a box of its own past them. The dialog comes back unless the answer lets it go.
+TEST_F(GetFileSpecTest, TheDialogsOwnQuestionsComeInTheProgramsBox) {
+    {
+        QFile f(root() + "a.txt");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    // The program's port, its boxes answered here.
+    struct Answering : QtDialogPort {
+        int msgBox(const QString& prompt, int style, const QString& title) override {
+            static_cast<void>(style);
+            asked << title + QLatin1Char('|') + prompt;
+            return answer;
+        }
+        QStringList asked;
+        int answer = mb::OK;
+    };
+    struct Case {
+        const char* what;
+        bool save;
+        int answer;
+        const char* typed;
+        const char* asked;  // how the box begins, after its title
+        bool chosen;
+    };
+    const Case cases[] = {
+        {"a name to open that is not there", false, mb::OK, "nosuch.QX",
+         "nosuch.QX\nFile not found.", false},
+        {"a file to save over, kept", true, mb::No, "a.txt",
+         "a.txt already exists.\nDo you want to replace it?", false},
+        {"a file to save over, replaced", true, mb::Yes, "a.txt", "a.txt already exists.", true},
+    };
+    testsupport::Watchdog guard(QStringLiteral("the file dialog's questions"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Answering port;
+        port.answer = c.answer;
+        setDialogPort(&port);
+        FileDialogRequest request;
+        request.title = QStringLiteral("Pick");
+        request.folder = root();
+        request.save = c.save;
+        request.mustExist = !c.save;
+        request.overwritePrompt = c.save;
+        FileDialogResult result;
+        // The user types the name and presses Open or Save once; back in the dialog, he cancels.
+        int accepted = 0;
+        QStringList toolkitBoxes;
+        QTimer user;
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                toolkitBoxes << box->text();
+                box->reject();
+            } else if (auto* dlg = qobject_cast<QFileDialog*>(modal); dlg && accepted == 0) {
+                ++accepted;
+                dlg->selectFile(root() + c.typed);
+                // As the button does, from the event loop: a box it shows runs its own loop,
+                // which this timer must reach.
+                QTimer::singleShot(0, dlg, [dlg] { static_cast<QDialog*>(dlg)->accept(); });
+            } else if (dlg) {
+                dlg->reject();
+            }
+        });
+        user.start(20);
+        const bool chosen = port.fileDialog(request, result);
+        user.stop();
+        setDialogPort(nullptr);
+        EXPECT_EQ(chosen, c.chosen);
+        EXPECT_TRUE(toolkitBoxes.isEmpty()) << toolkitBoxes.join('|').toStdString();
+        EXPECT_EQ(port.asked.size(), 1) << port.asked.join('|').toStdString();
+        EXPECT_TRUE(port.asked.value(0).startsWith(QStringLiteral("Pick|") + c.asked))
+            << port.asked.value(0).toStdString();
+        if (c.chosen) {
+            EXPECT_EQ(result.files, QStringList{root() + "a.txt"});
         }
     }
 }

@@ -220,8 +220,13 @@ void removeEndedLinkFolders(int parentFd, const QString& parent) {
 }  // namespace
 
 AutoLinkServer::AutoLinkServer()
-    : m_retry(new QTimer(this)), m_pump(new QTimer(this)), m_summary(new QTimer(this)) {
+    : m_retry(new QTimer(this)),
+      m_pump(new QTimer(this)),
+      m_summary(new QTimer(this)),
+      m_throttled(new QTimer(this)) {
     m_clock.start();
+    m_throttled->setSingleShot(true);
+    connect(m_throttled, &QTimer::timeout, this, [this] { flushThrottled(false); });
     m_pump->setSingleShot(true);
     m_pump->setTimerType(Qt::PreciseTimer);
     connect(m_pump, &QTimer::timeout, this, &AutoLinkServer::pump);
@@ -250,6 +255,7 @@ int AutoLinkServer::connectionLimit() {
 AutoLinkServer::~AutoLinkServer() {
     // The session log closes after the link: the repeats counted last are told now or never.
     FlushAutoRequestRepeats(true);
+    flushThrottled(true);
     if (!m_ended && m_unsentOfClosed > 0 && m_connections.empty()) {
         logUnsentReplies(QStringLiteral("the program ends"));
     }
@@ -461,18 +467,55 @@ QString AutoLinkServer::fullServerName() const {
     return m_socketPath;
 }
 
+namespace {
+
+QString withCount(const QString& text, int more) {
+    return more == 0
+               ? text
+               : text + QStringLiteral(" (and %1 more times since the last such line)").arg(more);
+}
+
+}  // namespace
+
 void AutoLinkServer::logThrottled(LogThrottle& throttle, const QString& text) {
     const qint64 now = m_clock.elapsed();
     if (throttle.lastAt >= 0 && now - throttle.lastAt < kLogEveryMs) {
         ++throttle.left;
+        throttle.last = text;
+        if (!m_throttled->isActive()) {
+            m_throttled->start(static_cast<int>(kLogEveryMs - (now - throttle.lastAt)));
+        }
         return;
     }
-    LogLine(throttle.left == 0
-                ? text
-                : text + QStringLiteral(" (and %1 more times since the last such line)")
-                             .arg(throttle.left));
+    LogLine(withCount(text, throttle.left));
     throttle.lastAt = now;
     throttle.left = 0;
+}
+
+void AutoLinkServer::flushThrottled(bool all) {
+    const qint64 now = m_clock.elapsed();
+    qint64 next = -1;
+    for (LogThrottle* t : {&m_closedIdle, &m_closedUnread, &m_closedBusiest, &m_closedUntaken,
+                           &m_dropped, &m_refused, &m_acceptFailed, &m_overlong}) {
+        if (t->left == 0) {
+            continue;
+        }
+        const qint64 due = t->lastAt + kLogEveryMs;
+        if (!all && now < due) {
+            next = next < 0 ? due : std::min(next, due);
+            continue;
+        }
+        // The last one left out is written, with the count of the others.
+        LogLine(withCount(t->last, t->left - 1));
+        t->lastAt = now;
+        t->left = 0;
+        t->last.clear();
+    }
+    if (all) {
+        m_throttled->stop();
+    } else if (next >= 0) {
+        m_throttled->start(static_cast<int>(next - now));
+    }
 }
 
 void AutoLinkServer::takeConnections() {
@@ -896,6 +939,7 @@ void AutoLinkServer::shutDown(const QString& why) {
     m_ended = true;
     m_pump->stop();
     FlushAutoRequestRepeats(true);
+    flushThrottled(true);
     logUnsentReplies(why);
     int closed = 0;
     for (auto it = m_connections.begin(); it != m_connections.end();) {

@@ -82,6 +82,7 @@ private:
     struct LogThrottle {
         qint64 lastAt = -1;
         int left = 0;
+        QString last;  // the line of the last one left out
     };
     void takeConnections();
     void addConnection(int fd);
@@ -130,6 +131,9 @@ private:
     // The listening socket failed beyond repair: said in the log and to the user.
     void linkFailed(int error);
     void logThrottled(LogThrottle& throttle, const QString& text);
+    // Writes the lines left out by logThrottled whose few seconds are over (all: every one, the
+    // link ends): a burst after which no such line comes is told too.
+    void flushThrottled(bool all);
     // Closes the listening socket: new clients are refused.
     void stopListening();
     // Takes down the socket and the folder made for it, through the descriptors held: never by
@@ -146,6 +150,8 @@ private:
     QTimer* m_pump = nullptr;
     // Logs the summary of repeated requests once they stop coming.
     QTimer* m_summary = nullptr;
+    // Writes the counts of throttled lines once their few seconds are over.
+    QTimer* m_throttled = nullptr;
     bool m_ended = false;
     // Replies logged as responses whose connections were closed before they went.
     qint64 m_unsentOfClosed = 0;

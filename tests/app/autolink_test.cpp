@@ -3261,6 +3261,19 @@ int openDescriptors(qint64 pid) {
             .size());
 }
 
+// The connections the session log tells the link closed to make room: a line each, and the count
+// of those not written one by one that a line carries.
+int closingsTold(const QString& log) {
+    static const QRegularExpression closing(QStringLiteral(
+        "AutoQX link: \\d+ connections are open, [^\\n]* is closed(?: \\(and (\\d+) more times "
+        "since the last such line\\))?"));
+    int told = 0;
+    for (auto it = closing.globalMatch(log); it.hasNext();) {
+        told += 1 + it.next().captured(1).toInt();
+    }
+    return told;
+}
+
 // Under a real descriptor limit, a client that opens connection after connection, asks on each
 // and never closes one: the link stays up (it closes the connections idle longest and says so),
 // the program keeps the descriptors for its own work (a real run with the engine goes through),
@@ -3323,6 +3336,10 @@ TEST_F(AutoLinkProgram, ALeakyClientLeavesTheProgramItsDescriptors) {
         p.terminate();
         EXPECT_TRUE(p.waitForFinished(120000)) << "SIGTERM did not end the session";
         EXPECT_TRUE(sessionLogText().contains(QStringLiteral("Closing:")))
+            << sessionLogText().toStdString();
+        // Every connection the link closed is told, one by one or counted, also the ones of a
+        // burst after which no such line came again: at most a connection limit's worth stay.
+        EXPECT_GE(closingsTold(sessionLogText()), c.connections - static_cast<int>(c.limit) / 16)
             << sessionLogText().toStdString();
         for (const int fd : leaked) {
             ::close(fd);

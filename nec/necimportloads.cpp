@@ -262,6 +262,7 @@ void NecImportRun::TranslateLumpedLoads() {
     }
     const bool nec5 = engineState().CurCEIsNEC5;
     const float curFreq = st.curFreqMHz;
+    double segLossReactance = 0.0;
     auto zToSeriesRLC = [&](int n) {
         ConvertZType(QStringLiteral("Z"), QStringLiteral("R"), r.NLoads, c.TwoPi, curFreq,
                      ZTables::loads(d), n, n, QStringLiteral("S"));
@@ -340,9 +341,11 @@ void NecImportRun::TranslateLumpedLoads() {
                                 wire, f(5), CardPermeability(values), r.NWires, r.FreqMHz,
                                 c.LightSpeed, d.WireDia, d.WireLength, d.WireSegs, z);
                             d.LoadZ(n) = z;
+                            segLossReactance = double(z.X);
                             zToSeriesRLC(n);
                             d.LoadRLC(4, n) = r.FreqMHz;
                         }
+                        lossReactance += segLossReactance;
                         d.LoadRLCType(n) = QStringLiteral("S");
                     } else {
                         const float factor =
@@ -376,6 +379,22 @@ void NecImportRun::TranslateLumpedLoads() {
     }
     if (zToRlcPending && !markers.ownDeck) {
         ReportZToRlc();
+    }
+    // A load's reactance grows as the frequency, nec2c's wire loss as its square root: 10 %
+    // above the deck's frequency they part by 5 % of it. Where the loads carry the feed's current
+    // that much moves nec2c's impedance: named past 2E-3 of a 50 ohm feed.
+    const double apart = lossReactance * (1.1 - std::sqrt(1.1));
+    if (apart > 0.1 && !engineState().CurCEIsNEC4or5) {
+        // Two lines, each within the report's width.
+        report.AddReportLine(
+            QStringLiteral("LD 5: loads made of wire loss on part of a wire give nec2c's numbers "
+                           "at ") +
+            GeneralFormSng(st.curFreqMHz, true) + QStringLiteral(" MHz: their reactance"));
+        report.AddReportLine(
+            QStringLiteral("grows as the frequency, nec2c's as its square root; 10 % above, they "
+                           "part by ") +
+            QString::number(apart, 'f', 2) +
+            QStringLiteral(" ohm, and nec2c's numbers can differ as much (a sweep too)."));
     }
 }
 

@@ -105,6 +105,7 @@ struct NecImportRun {
     bool zToRlcPending = false;
     // An LD 4 card of a reactance among them: its series RLC gives it at one frequency only.
     bool ld4ReactanceMadeRlc = false;
+    double lossReactance = 0.0;  // of the loads wire loss on part of a wire became
     // A structure made symmetric by GX or GR: the segment rows and wires of its first copy.
     // NEC solves such a structure from that copy, so a load there is a load on every copy and
     // one on another copy alone is not computed. A wire added afterwards ends the symmetry.

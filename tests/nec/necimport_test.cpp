@@ -1892,15 +1892,29 @@ TEST_F(NecImport, AWireLossCardOnPartOfAWireOpensAsNec2cComputesIt) {
         "CM Two wires\nCE\nGW 1 21 0 0 -2.6 0 0 2.6 .001\nGW 2 21 1 0 -2.6 1 0 2.6 .001\nGE 0\n"
         "FR 0 1 0 0 28.5 0\n");
     const QString rest = QStringLiteral("EX 0 1 11 0 1 0\nRP 0 1 73 1000 80 0 0 5\nEN\n");
-    const char* cards[] = {"LD 5 0 1 5 1E5", "LD 5 0 15 30 1E5", "LD 5 0 30 35 1E5",
-                           "LD 5 1 3 9 1E3", "LD 5 2 2 21 3E4",  "LD 5 0 1 5 5.8E7"};
-    for (const char* card : cards) {
-        SCOPED_TRACE(card);
-        const QString deck = head + QLatin1String(card) + QLatin1Char('\n') + rest;
+    // Off the deck's frequency the loads drift from nec2c's wire loss: named wherever that may
+    // show in nec2c's numbers 10 % above it, and there they differ only where it is named.
+    const struct {
+        const char* card;
+        bool named;
+        bool differs;  // at 10 % above the deck's frequency, on this pair of wires
+    } cases[] = {{"LD 5 0 1 5 1E5", true, false},    {"LD 5 0 15 30 1E5", true, false},
+                 {"LD 5 0 30 35 1E5", true, false},  {"LD 5 1 3 9 1E3", true, true},
+                 {"LD 5 0 13 21 1E3", true, true},   {"LD 5 2 2 21 3E4", true, false},
+                 {"LD 5 0 1 5 5.8E7", false, false}, {"LD 5 1 1 20 5.8E7", false, false},
+                 {"LD 5 0 1 2 1E6", false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.card);
+        const QString deck = head + QLatin1String(c.card) + QLatin1Char('\n') + rest;
         ASSERT_TRUE(import(deck, QStringLiteral("part.nec")));
-        EXPECT_TRUE(reportText().contains(QStringLiteral("LD 5: Wire loss converted")))
-            << reportText().toStdString();
+        const QString said = reportText();
+        EXPECT_TRUE(said.contains(QStringLiteral("LD 5: Wire loss converted")))
+            << said.toStdString();
+        EXPECT_EQ(said.contains(QStringLiteral("10 % above, they part by")), c.named)
+            << said.toStdString();
         expectOpenedIsNec2csReading(deck, QStringLiteral("part_again.nec"));
+        const Description opened = curDesc();
+        EXPECT_EQ(sameAtFrequency(deck, opened, 28.5f * 1.1f, false), !c.differs);
     }
 }
 

@@ -452,7 +452,8 @@ void frmMainMenu::chooseRow(int row) {
     if (row < 0) {
         return;
     }
-    if (const QTableWidgetItem* name = m_grid->item(row, 0);
+    // The row's name stands in its second column, the first shows only whether it opens anything.
+    if (const QTableWidgetItem* name = m_grid->item(row, 1);
         refusedWhileCommandRuns(name ? name->text() : QString())) {
         return;
     }
@@ -598,8 +599,11 @@ bool refusedWhileCommandRuns(const QString& chosen) {
     if (!commandRuns()) {
         return false;
     }
-    TellItemRefusedWhileCommandRuns(
-        QString(chosen).remove(QLatin1Char('&')).remove(QStringLiteral(". . .")));
+    // A row that names nothing (the blank one) starts nothing either.
+    if (!chosen.trimmed().isEmpty()) {
+        TellItemRefusedWhileCommandRuns(
+            QString(chosen).remove(QLatin1Char('&')).remove(QStringLiteral(". . .")));
+    }
     return true;
 }
 

@@ -604,7 +604,8 @@ TEST_F(CCMenus, ItemRefusedWhileARequestAsksTheUserNamesTheQuestion) {
          [this] { item("mnuFileOpen")->trigger(); }},
         {"FF Plot button", QStringLiteral("FF Plot"),
          [this] { window().findChild<QPushButton*>(QStringLiteral("cmdMMAction_11"))->click(); }},
-        {"row", window().findChild<QTableWidget*>(QStringLiteral("Grid1"))->item(1, 0)->text(),
+        // Named as its second column reads, not by the marker before it.
+        {"row", QStringLiteral("Frequency"),
          [this] {
              emit window().findChild<QTableWidget*>(QStringLiteral("Grid1"))->cellClicked(1, 0);
          }},

@@ -33,6 +33,28 @@
 
 namespace {
 
+bool deckAtHand();
+QByteArray notesHash(const QString& path, QByteArray* bytes);
+// The deck's notes as last kept aside: LAST.txt's refusal keeps no second copy of them.
+QByteArray g_deckNotesKeptAside;
+
+// Kept in a file of its own beside the session log, told at the next start: its name, or empty
+// with the reason in why (the loss told so); what names the text in the log and the notice.
+QString keepTextAside(const QString& stem, const QByteArray& bytes, const QString& what,
+                      QString& why) {
+    const QString kept =
+        WriteKeptFile(KeptWorkFolder(), stem, QStringLiteral(".txt"), false, bytes, why);
+    const QString told = what.left(1).toUpper() + what.mid(1);
+    if (kept.isEmpty()) {
+        LogLine(QStringLiteral("** ") + what + QStringLiteral(" could not be kept: ") + why);
+        RecordLostWork(told + QStringLiteral(" could not be kept (") + why + QStringLiteral(")."));
+        return QString();
+    }
+    LogLine(told + QStringLiteral(" are kept in ") + kept);
+    RecordKeptWork(keptkind::Text, kept, what);
+    return kept;
+}
+
 QString messageWith(int32_t msgNo, const QString& value) {
     const QStringList parts = SplitAtPlaceholders(ExpandCharEscapes(MessageText(msgNo)));
     return parts.isEmpty() ? QString() : parts.join(value);
@@ -167,12 +189,12 @@ void CarryNotesFile(const QString& sourceNotes, const QString& newDescPath, bool
         return;
     }
     // A link by the name stays a link: the notes are not copied over it, nor over a read-only
-    // file, a pipe or a folder.
-    if (const QString refusal =
-            deckNotes ? OwnReplaceRefusal(OwnRoad::DeckNotes, target)
-                      : ReplaceRefusalFor(
-                            replaceWithoutAsking ? OwnRoad::LastDescNotes : OwnRoad::NotesCarried,
-                            target, false);
+    // file, a pipe or a folder. LAST.txt, which nobody is asked about, is replaced only where
+    // the program wrote it.
+    if (const QString refusal = deckNotes ? OwnReplaceRefusal(OwnRoad::DeckNotes, target)
+                                : replaceWithoutAsking
+                                    ? OwnReplaceRefusal(OwnRoad::LastDescNotes, target)
+                                    : ReplaceRefusalFor(OwnRoad::NotesCarried, target, false);
         !refusal.isEmpty()) {
         LogLine(QStringLiteral("** The antenna notes are not copied to ") + target +
                 QStringLiteral(": ") + refusal);
@@ -181,6 +203,17 @@ void CarryNotesFile(const QString& sourceNotes, const QString& newDescPath, bool
                        QStringLiteral(" (") + refusal +
                        QStringLiteral("); the notes there are left as they are."),
                    mb::OKOnly | mb::Exclamation, QStringLiteral("Antenna Notes"));
+        } else if (QByteArray bytes; deckAtHand() && !current.trimmed().isEmpty() &&
+                                     DeckOfUntouchedNotes(sourceNotes).isEmpty() &&
+                                     notesHash(sourceNotes, &bytes) != g_deckNotesKeptAside) {
+            // A deck's notes not put into it live only in the instance folder, which goes.
+            const QString deck = workFileNames().descFilePath;
+            QString why;
+            keepTextAside(QStringLiteral("UnsavedText_") + GetFileName(deck), bytes,
+                          QStringLiteral("the antenna notes of ") + deck +
+                              QStringLiteral(", not written to ") + target + QStringLiteral(" (") +
+                              refusal + QStringLiteral(")"),
+                          why);
         }
         return;
     }
@@ -216,7 +249,7 @@ struct NotesSeen {
 NotesSeen g_notesSeen;
 NotesWindowHooks g_notesWindow;
 
-QByteArray notesHash(const QString& path, QByteArray* bytes = nullptr) {
+QByteArray notesHash(const QString& path, QByteArray* bytes) {
     // A FIFO by the name would hold the open until something writes to it.
     QFile f(path);
     if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly)) {
@@ -259,7 +292,7 @@ void NoteDescNotes() {
     QString notes;
     QString notesName;
     GetNotesFileName(names.descFilePath, names.tempFilePath, notes, notesName);
-    g_notesSeen = {true, names.descFilePath, notes, notesHash(notes),
+    g_notesSeen = {true, names.descFilePath, notes, notesHash(notes, nullptr),
                    deckCommentsHash(names.descFilePath)};
 }
 
@@ -362,18 +395,12 @@ void KeepChangedNecNotes(bool mayCancel, bool& cancelled) {
     const auto keepAside = [&]() -> QString {
         QString why;
         const QString kept =
-            WriteKeptFile(KeptWorkFolder(), QStringLiteral("UnsavedText_") + GetFileName(deck),
-                          QStringLiteral(".txt"), false, bytes, why);
-        const QString what = QStringLiteral("the changed antenna notes of ") + deck;
+            keepTextAside(QStringLiteral("UnsavedText_") + GetFileName(deck), bytes,
+                          QStringLiteral("the changed antenna notes of ") + deck, why);
         if (kept.isEmpty()) {
-            LogLine(QStringLiteral("** ") + what + QStringLiteral(" could not be kept: ") + why);
-            RecordLostWork(QStringLiteral("The changed antenna notes of ") + deck +
-                           QStringLiteral(" could not be kept (") + why + QStringLiteral(")."));
             return QStringLiteral("could not be kept (") + why + QLatin1Char(')');
         }
-        LogLine(QStringLiteral("The changed antenna notes of ") + deck +
-                QStringLiteral(" are kept in ") + kept);
-        RecordKeptWork(keptkind::Text, kept, what);
+        g_deckNotesKeptAside = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
         return QStringLiteral("are kept in ") + kept;
     };
     if (!someoneAsks) {

@@ -422,18 +422,19 @@ TEST_F(FileWiring, SaveAsNecDeckCarriesTheNotesAsAnswered) {
 
 // Ending the program leaves in LAST.QX the description it had, and beside it that description's
 // notes, which the next start opens as its current notes; a description without notes leaves no
-// earlier notes there.
+// earlier notes there. A LAST.txt the program did not write is the user's: it stays.
 TEST_F(FileWiring, ExitLeavesTheNotesWithTheLastDescription) {
     struct Case {
         const char* name;
         const char* notes;  // nullptr: the description has none
         const char* lastNotesBefore;
+        bool lastNotesOwn;           // an earlier exit wrote them
         const char* lastNotesAfter;  // nullptr: none
     };
     const Case cases[] = {
-        {"notes go along", "mine", "stale", "mine"},
-        // Only notes the program carried there go: a LAST.txt it did not write stays.
-        {"no notes, the user's LAST.txt stays", nullptr, "stale", "stale"},
+        {"notes go along", "mine", "stale", true, "mine"},
+        {"no notes, the user's LAST.txt stays", nullptr, "stale", false, "stale"},
+        {"notes, the user's LAST.txt stays", "mine", "the user's", false, "the user's"},
     };
     const QString lastNotes = dir.filePath(QStringLiteral("LAST.txt"));
     for (const Case& c : cases) {
@@ -450,6 +451,9 @@ TEST_F(FileWiring, ExitLeavesTheNotesWithTheLastDescription) {
             QFile f(lastNotes);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write(c.lastNotesBefore);
+        }
+        if (c.lastNotesOwn) {
+            RecordOwnFile(lastNotes);
         }
         SetDescFileName(dir.filePath(QStringLiteral("ant.QX")));
         dialogs->clear();
@@ -514,6 +518,44 @@ TEST_F(FileWiring, ExitCarriesNoUsersFileAsTheDecksNotes) {
             EXPECT_TRUE(f.readAll().contains("from the deck"));
         }
     }
+}
+
+// Notes typed for a deck and not put into it at the exit live only in the instance folder, which
+// goes at the end: where LAST.txt is the user's, it stays and they are kept aside, told.
+TEST_F(FileWiring, ExitKeepsADecksTypedNotesAsideWhereLastNotesAreTheUsers) {
+    const QString deck = dir.filePath(QStringLiteral("cmt.nec"));
+    {
+        QFile f(deck);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(
+            "CM a dipole\r\nCM from the deck\r\nCE\r\nGW 1 11 0 0 -5.1 0 0 5.1 .001\r\nGE 0\r\n"
+            "EX 0 1 6 0 1 0\r\nFR 0 1 0 0 14.2 0\r\nEN\r\n");
+    }
+    const QString lastNotes = dir.filePath(QStringLiteral("LAST.txt"));
+    {
+        QFile f(lastNotes);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the user's own LAST.txt");
+    }
+    const QString users = testsupport::lookAtEntry(lastNotes);
+    dialogs->answerFile({deck});
+    run(101);
+    ASSERT_EQ(workFileNames().descFilePath, deck);
+    // Saved in the notes window, which puts its save on the record.
+    const QString working = dir.filePath(QStringLiteral("$NTEMP_cmt.txt"));
+    QString why;
+    ASSERT_TRUE(SaveWholeFile(working, "from the deck\r\ntyped, not for the deck\r\n", &why));
+    RecordOwnFile(working);
+    dialogs->clear();
+    dialogs->answerMsgBox(mb::No);  // not into the deck
+    EXPECT_EQ(run(120).result, 1);
+    EXPECT_EQ(testsupport::lookAtEntry(lastNotes).toStdString(), users.toStdString());
+    const QStringList kept =
+        QDir(dir.path()).entryList({QStringLiteral("UnsavedText_*")}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1) << kept.join(' ').toStdString();
+    QFile f(dir.filePath(kept.first()));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("typed, not for the deck"));
 }
 
 // Save As over a read-only file in each format is refused with the save command's own message,

@@ -429,16 +429,20 @@ protected:
             scene.notPlanted = {UserKind::Regular};
             return scene;
         };
-        // LAST.QX's notes, for a description that has none: notes there go only when the
-        // program carried them there.
+        // LAST.QX's notes, for a description that has some, then for one that has none: notes
+        // there are replaced or go only when the program carried them there.
         s[OwnRoad::LastDescNotes] = [this](const QString& root) {
             wire(root);
             const QString descs = root + QStringLiteral("/Ant/");
             QDir().mkpath(descs);
             SetCfgValue(QStringLiteral("EN7Path"), VVariant(descs), settype::Text);
             SetDescFileName(descs + QStringLiteral("Mine.QX"));
-            return Scene{{descs + QStringLiteral("LAST.txt")}, [] {
+            return Scene{{descs + QStringLiteral("LAST.txt")}, [descs] {
+                             const QString notes = descs + QStringLiteral("Mine.txt");
                              bool failed = false;
+                             writeFile(notes, "my notes");
+                             dispatchServices().SaveLastDescription(failed, false);
+                             QFile::remove(notes);
                              dispatchServices().SaveLastDescription(failed, false);
                          }};
         };

@@ -1796,6 +1796,15 @@ TEST_F(SessionEndOnDisplay, TwoInstancesEndingKeepBothDescriptionsAndOnlyThose) 
             ASSERT_TRUE(notes.open(QIODevice::WriteOnly | QIODevice::Truncate));
             notes.write("older notes\r\n");
         }
+        {
+            // That session wrote them: they are on the program's record.
+            const QString data =
+                env.value(QStringLiteral("XDG_DATA_HOME")) + QStringLiteral("/Tarvo/Tarvo 7.0");
+            ASSERT_TRUE(QDir().mkpath(data));
+            setOwnFileRecord(data + QStringLiteral("/OwnFiles.lst"));
+            RecordOwnFile(antFolder + QStringLiteral("/LAST.txt"));
+            setOwnFileRecord(QString());
+        }
         QFile::remove(docs + QStringLiteral("/LastRun.log"));
         QFile::remove(docs + QStringLiteral("/LastRun_Inst2.log"));
         ASSERT_NO_FATAL_FAILURE(startShown(c.first));

@@ -712,7 +712,13 @@ protected:
         const auto held = m_keys.find(key->key());
         if (held == m_keys.end()) {
             if (type == QEvent::KeyPress) {
-                endUnlessHeld();  // another key: he has moved on
+                // The window system repeats only the key pressed last: after another key none
+                // held before repeats, even one whose release went to no window of ours.
+                if (isModifier(key->key())) {
+                    endUnlessHeld();
+                } else {
+                    end();
+                }
             }
             return false;
         }
@@ -738,6 +744,23 @@ protected:
     }
 
 private:
+    static bool isModifier(int key) {
+        switch (key) {
+            case Qt::Key_Shift:
+            case Qt::Key_Control:
+            case Qt::Key_Alt:
+            case Qt::Key_AltGr:
+            case Qt::Key_Meta:
+            case Qt::Key_Super_L:
+            case Qt::Key_Super_R:
+            case Qt::Key_CapsLock:
+            case Qt::Key_NumLock:
+                return true;
+            default:
+                return false;
+        }
+    }
+
     void endUnlessHeld() {
         for (auto k = m_keys.begin(); k != m_keys.end();) {
             k = k->down ? std::next(k) : m_keys.erase(k);

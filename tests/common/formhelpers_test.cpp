@@ -302,6 +302,7 @@ TEST(MessageBoxKeys, AKeyHeldOnABoxAnswersNothingBehindIt) {
         QEvent::Type type;
         quint64 stamp;
         bool repeat;
+        int key = 0;  // the case's own
     };
     const QEvent::Type P = QEvent::KeyPress;
     const QEvent::Type R = QEvent::KeyRelease;
@@ -325,6 +326,11 @@ TEST(MessageBoxKeys, AKeyHeldOnABoxAnswersNothingBehindIt) {
          {{R, 1660, false}, {P, 1660, false}, {R, 1800, false}, {P, 2500, false}},
          true},
         {"let go on the box, pressed anew", true, {{P, 2000, false}}, true},
+        // The release went to no window of ours (the box was gone, the next not yet active).
+        {"let go unseen, another key, pressed anew",
+         false,
+         {{P, 1200, false, Qt::Key_A}, {R, 1250, false, Qt::Key_A}, {P, 2000, false}},
+         true},
         // Space closes the box as it is let go; held, its next press is stamped as that release.
         {"Space repeated after the release that closed the box",
          true,
@@ -342,7 +348,8 @@ TEST(MessageBoxKeys, AKeyHeldOnABoxAnswersNothingBehindIt) {
         question.show();
         QWidget* keys = question.focusWidget() ? question.focusWidget() : &question;
         const auto send = [&c](QWidget* to, const Key& k) {
-            QKeyEvent event(k.type, c.key, Qt::NoModifier, QString(), k.repeat);
+            QKeyEvent event(k.type, k.key != 0 ? k.key : c.key, Qt::NoModifier, QString(),
+                            k.repeat);
             event.setTimestamp(k.stamp);
             QApplication::sendEvent(to, &event);
         };

@@ -746,8 +746,8 @@ void refusal(OwnRoad road, const QString& path, const QString& why) {
 }
 
 // Why path (an entry that is there) is not a file the program may remove or cut; empty when it
-// may. anyPlainFile: the record is not asked (the user chose the file, or it is a mark).
-QString fileRefusal(const QString& path, bool anyPlainFile) {
+// may. inOwnFolder: the folder holding it carries the program's mark.
+QString fileRefusal(const QString& path, bool inOwnFolder) {
     struct stat st {};
     if (::lstat(native(path).constData(), &st) != 0) {
         return QString::fromLocal8Bit(std::strerror(errno));
@@ -764,7 +764,7 @@ QString fileRefusal(const QString& path, bool anyPlainFile) {
     if ((st.st_mode & S_IWUSR) == 0) {
         return QStringLiteral("read-only");
     }
-    if (anyPlainFile) {
+    if (inOwnFolder) {
         return QString();
     }
     bool own = false;
@@ -891,12 +891,13 @@ QString folderRefusal(const QString& folder) {
     return QStringLiteral("not a folder the program made for itself");
 }
 
-// Removes what folder holds that is the program's, but for what keep accepts: folders with the
-// mark, and files on the record. In a folder with the program's mark, its sub-folders without one
-// are gone through alike and go when emptied; a file the user put into a marked folder stays, and
-// the folder with it. True when nothing else stayed.
+// Removes what folder holds that is the program's, but for what keep accepts. In a folder with
+// the program's mark that is all it holds (links are taken away, never followed), or on a road
+// whose files go by the record only the files on it; elsewhere only folders with the mark and
+// files on the record. True when nothing else stayed.
 bool removeContents(OwnRoad road, const QString& folder,
                     const std::function<bool(const QFileInfo&)>& keep, bool ownFolder) {
+    const bool byRecord = ownRoads()[static_cast<qsizetype>(road)].filesByRecord;
     bool ok = true;
     const QDir dir(folder);
     for (const QFileInfo& info : dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot |
@@ -921,13 +922,15 @@ bool removeContents(OwnRoad road, const QString& folder,
             }
             continue;
         }
-        if (const QString why = fileRefusal(path, false); !why.isEmpty()) {
-            // Told where the folder is the program's: the file keeps it from going.
-            if (ownFolder) {
-                refusal(road, path, why);
+        if (!ownFolder || byRecord) {
+            if (const QString why = fileRefusal(path, false); !why.isEmpty()) {
+                // Told where the folder is the program's: the file keeps it from going.
+                if (ownFolder) {
+                    refusal(road, path, why);
+                }
+                ok = false;
+                continue;
             }
-            ok = false;
-            continue;
         }
         if (::unlink(native(path).constData()) != 0) {
             ok = false;
@@ -1181,6 +1184,13 @@ QStringList OwnFilesWhere(const std::function<bool(const QString&)>& match) {
 
 namespace {
 
+// Whether the program's mark on path's folder makes a plain file there the program's on road.
+bool markCountsFor(OwnRoad road, const QString& path) {
+    const OwnRoadInfo& info = ownRoads()[static_cast<qsizetype>(road)];
+    return !info.inUsersFolders && !info.filesByRecord &&
+           IsRemovableOwnFolder(QFileInfo(path).path());
+}
+
 // Removes path unless fileRefusal names a reason: with byRecord only the program's own file,
 // else any plain file its owner may write.
 bool removeFile(OwnRoad road, const QString& path, QString* why, bool byRecord) {
@@ -1190,7 +1200,7 @@ bool removeFile(OwnRoad road, const QString& path, QString* why, bool byRecord) 
         return true;
     }
     const QString p = cleanAbsolute(path);
-    QString refused = fileRefusal(p, !byRecord);
+    QString refused = fileRefusal(p, !byRecord || markCountsFor(road, p));
     if (refused.isEmpty() && ::unlink(native(p).constData()) != 0) {
         refused = QString::fromLocal8Bit(std::strerror(errno));
     }
@@ -1218,7 +1228,7 @@ QString OwnReplaceRefusal(OwnRoad road, const QString& path) {
         return QString();
     }
     const QString p = cleanAbsolute(path);
-    const QString refused = fileRefusal(p, false);
+    const QString refused = fileRefusal(p, markCountsFor(road, p));
     if (!refused.isEmpty()) {
         refusal(road, p, refused);
     }

@@ -496,11 +496,6 @@ SolverResult runSolver(const QByteArray& deck, const QString& nec2c, StopWatch& 
         cleanup();
         return res;
     }
-    // On the program's record, which alone makes a file in the folder its own: the program
-    // removes the folder of an engine killed before it could.
-    RecordOwnFile(QFile::decodeName(deckPath));
-    ClaimOwnFile(QFile::decodeName(outPath));
-    ClaimOwnFile(QFile::decodeName(errPath));
     // nec2c refuses an input file name of more than 75 characters: it runs in the deck's folder
     // and is given short relative names.
     const QByteArray exe = nec2c.toLocal8Bit();

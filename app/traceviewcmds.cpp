@@ -3,7 +3,6 @@
 #include "app/ccgrid.h"
 #include "app/commanddispatch.h"
 #include "app/dispatchservices.h"
-#include "app/filecmds.h"
 #include "app/shellglobals.h"
 #include "app/startdesc.h"
 #include "app/startup.h"
@@ -194,9 +193,6 @@ void OpenPrimaryTrace(const QString& traceFile, bool& failed) {
             const UserSeesNotices his;
             MsgBox(refusal, mb::OKOnly | mb::Exclamation);
         }
-    }
-    if (!named) {
-        RunBeforePickedFileIsRead();
     }
     shellState().PrimaryTraceFile = path;
     shellState().PrimaryTraceIsOld = old;

@@ -663,13 +663,7 @@ namespace {
 // go on it, reaches no window until it is pressed anew.
 class KeysHeldPastBox : public QObject {
 public:
-    KeysHeldPastBox() : QObject(qApp) {
-        qApp->installEventFilter(this);
-        // A key that no longer repeats was let go where the program did not see it.
-        m_quiet.setSingleShot(true);
-        m_quiet.setInterval(kRepeatsWithin);
-        QObject::connect(&m_quiet, &QTimer::timeout, this, [this] { end(); });
-    }
+    KeysHeldPastBox() : QObject(qApp) { qApp->installEventFilter(this); }
     ~KeysHeldPastBox() override {
         if (qApp) {
             qApp->removeEventFilter(this);
@@ -681,7 +675,6 @@ public:
     // From here on, the keys still down or let go on the box are held back.
     void boxClosed() {
         m_boxClosed = true;
-        m_quiet.start();
         if (m_keys.isEmpty()) {
             end();
         }
@@ -701,11 +694,11 @@ protected:
         const auto* key = static_cast<QKeyEvent*>(event);
         if (!m_boxClosed) {
             if (type == QEvent::KeyPress) {
-                m_keys.insert(key->key(), Held{});
+                m_keys.insert(key->key(), Held{true, 0, key->timestamp()});
             } else if (type == QEvent::KeyRelease && !key->isAutoRepeat()) {
                 // Space closes a box as it is let go: held on, its next press comes stamped as
                 // this release.
-                m_keys.insert(key->key(), Held{false, key->timestamp()});
+                m_keys.insert(key->key(), Held{false, key->timestamp(), key->timestamp()});
             }
             return false;
         }
@@ -722,15 +715,24 @@ protected:
             }
             return false;
         }
-        m_quiet.start();
         const quint64 at = key->timestamp();
+        // The window system stamps a key's events when they happen, however long the program
+        // takes to read them (a start after the box keeps repeats waiting longer than a key
+        // takes to repeat): a press long after the key last repeated is pressed anew, its
+        // release gone where the program did not see it.
+        const bool quietSince = at != 0 && held->lastAt != 0 &&
+                                (at < held->lastAt || at - held->lastAt > kRepeatsWithin);
+        if (type != QEvent::ShortcutOverride) {
+            held->lastAt = at;
+        }
         if (type == QEvent::KeyRelease) {
             if (!held->down) {
                 return false;
             }
             held->down = false;
             held->releasedAt = at;
-        } else if (!key->isAutoRepeat() && !held->down && (at == 0 || at != held->releasedAt)) {
+        } else if (!key->isAutoRepeat() &&
+                   (quietSince || (!held->down && (at == 0 || at != held->releasedAt)))) {
             if (type == QEvent::KeyPress) {
                 m_keys.erase(held);
                 endUnlessHeld();
@@ -771,7 +773,6 @@ private:
     }
 
     void end() {
-        m_quiet.stop();
         m_keys.clear();
         qApp->removeEventFilter(this);
         deleteLater();
@@ -780,10 +781,10 @@ private:
     struct Held {
         bool down = true;
         quint64 releasedAt = 0;
+        quint64 lastAt = 0;  // its last press or release seen
     };
-    static constexpr int kRepeatsWithin = 1500;  // ms, the longest first delay a desktop sets
+    static constexpr quint64 kRepeatsWithin = 1500;  // ms, the longest first delay a desktop sets
     QHash<int, Held> m_keys;
-    QTimer m_quiet;
     bool m_boxClosed = false;
 };
 

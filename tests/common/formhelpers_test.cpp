@@ -312,6 +312,9 @@ TEST(MessageBoxKeys, AKeyHeldOnABoxAnswersNothingBehindIt) {
         std::vector<Key> after;
         bool answers;
         int key = Qt::Key_Return;
+        // The program reads no input for longer than a key takes to start repeating (a start
+        // after the box): the repeats wait meanwhile, stamped when they happened.
+        bool busyAfterTheBox = false;
     };
     const Case cases[] = {
         {"repeated as a release and a press stamped alike",
@@ -337,6 +340,13 @@ TEST(MessageBoxKeys, AKeyHeldOnABoxAnswersNothingBehindIt) {
          {{P, 1100, false}, {R, 1140, false}, {P, 1140, false}, {R, 1180, false}},
          false,
          Qt::Key_Space},
+        {"repeated while the program was busy after the box",
+         false,
+         {{R, 1660, false}, {P, 1660, false}, {R, 1700, false}, {P, 1700, false}},
+         false,
+         Qt::Key_Return,
+         true},
+        {"let go unseen, pressed anew long after", false, {{P, 3000, false}}, true},
     };
     QtDialogPort port;
     for (const Case& c : cases) {
@@ -364,6 +374,10 @@ TEST(MessageBoxKeys, AKeyHeldOnABoxAnswersNothingBehindIt) {
             }
         });
         port.msgBox(QStringLiteral("Busy"), mb::OKOnly, QString());
+        if (c.busyAfterTheBox) {
+            QTest::qSleep(2000);
+            QCoreApplication::processEvents();
+        }
         for (const Key& k : c.after) {
             send(keys, k);
         }

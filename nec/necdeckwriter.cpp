@@ -82,9 +82,11 @@ void reportDeckFailure(const NecDeckJob& job, bool atOpen, int errNo, const QStr
     // The engine deck is named by its folder and deck name; an export by the file chosen.
     const QString name =
         job.mode == deckmode::Engine ? job.necFileFolder + job.curDeckName.trimmed() : job.fileName;
-    QString text = (atOpen ? QStringLiteral("Unable to open calculating engine input file ")
-                           : QStringLiteral("Unable to write calculating engine input file ")) +
-                   name + QStringLiteral(" due to ") + ErrTextQuoted(errNo, errText, false) +
+    const QString what = job.mode == deckmode::Engine
+                             ? QStringLiteral(" calculating engine input file ")
+                             : QStringLiteral(" NEC file ");
+    QString text = (atOpen ? QStringLiteral("Unable to open") : QStringLiteral("Unable to write")) +
+                   what + name + QStringLiteral(" due to ") + ErrTextQuoted(errNo, errText, false) +
                    QStringLiteral(".");
     if (atOpen && job.external && job.mode == deckmode::Engine) {
         text += QStringLiteral("\n\nThis is due to the location of the ") +

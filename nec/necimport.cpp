@@ -456,11 +456,15 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
     // A card begun with a blank is passed over, as nec2c passes over it.
     bool indented = false;
     // Where the runs stand: nec2c computes at each run card with the cards read so far, so that
-    // a card after the last run changes nothing it computes. And whether the deck has its EN.
+    // a card after a run changes nothing that run computes. The description is the model of one
+    // run, the first with a source (a run before any EX computes no numbers); the cards between
+    // it and the last run change only later runs and are left out. And whether the deck has its
+    // EN.
     int32_t firstRunLine = 0;
+    int32_t modelRunLine = 0;
     int32_t lastRunLine = 0;
     QString lastRunCard;
-    // The FR card the first run computes at: the last one before it.
+    // The FR card the model run computes at: the last one before it.
     int32_t runFrLine = 0;
     QString runFrText;
     bool enSeen = false;
@@ -469,6 +473,9 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
     try {
         bool runsEnded = false;
         bool geRead = false;
+        bool sourceRead = false;
+        int32_t frBeforeFirst = 0;
+        QString frBeforeFirstText;
         while (!file.atEnd() && !enSeen) {
             reader.ReadCardLine(file, mn, line, lineCounter, &indented);
             if (indented) {
@@ -478,31 +485,46 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
                 commandCards.emplace_back(lineCounter, mn);
             }
             geRead = geRead || mn == QLatin1String("GE");
-            if (firstRunLine == 0 && mn == QLatin1String("FR")) {
+            if (modelRunLine == 0 && mn == QLatin1String("FR")) {
                 runFrLine = lineCounter;
                 runFrText = line;
+                if (firstRunLine == 0) {
+                    frBeforeFirst = lineCounter;
+                    frBeforeFirstText = line;
+                }
             }
+            sourceRead = sourceRead || mn == QLatin1String("EX");
             if (!runsEnded && isOneOf(mn, {"RP", "NE", "NH", "XQ"})) {
                 firstRunLine = firstRunLine == 0 ? lineCounter : firstRunLine;
+                if (modelRunLine == 0 && sourceRead) {
+                    modelRunLine = lineCounter;
+                }
                 lastRunLine = lineCounter;
                 lastRunCard = mn;
             }
             runsEnded = runsEnded || isOneOf(mn, {"XQ", "NX"});
             enSeen = mn == QLatin1String("EN");
         }
+        // No run has a source: the first is the one nec2c computes, with nothing to give.
+        if (modelRunLine == 0 && firstRunLine != 0) {
+            modelRunLine = firstRunLine;
+            runFrLine = frBeforeFirst;
+            runFrText = frBeforeFirstText;
+        }
     } catch (const VBError&) {
     }
-    // A group that begins after the last run drops nothing a run of nec2c's uses.
+    // A group that begins after the model run drops nothing that run uses.
     std::erase_if(commandCards,
-                  [&](const auto& card) { return lastRunLine > 0 && card.first > lastRunLine; });
+                  [&](const auto& card) { return modelRunLine > 0 && card.first > modelRunLine; });
     std::set<int32_t> groupStarts;
     const std::map<int32_t, DroppedGroupCard> droppedCards =
         droppedGroupCards(commandCards, groupStarts);
     file.seek(1);
     lineCounter = 0;
-    // A card nec2c reads after the last run: no run of its uses it.
-    const auto afterLastRun = [&](const QString& m, int32_t lineNo) {
-        return lastRunLine > 0 && lineNo > lastRunLine &&
+    // A card that changes what nec2c computes, read after the model run: that run does not use
+    // it.
+    const auto afterModelRun = [&](const QString& m, int32_t lineNo) {
+        return modelRunLine > 0 && lineNo > modelRunLine &&
                isOneOf(m, {"LD", "FR", "EX", "GN", "GD", "TL", "NT", "EK", "KH"});
     };
 
@@ -556,7 +578,7 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
         if (indented) {
             continue;
         }
-        if (afterLastRun(mn, lineCounter) || droppedCards.contains(lineCounter)) {
+        if (afterModelRun(mn, lineCounter) || droppedCards.contains(lineCounter)) {
             continue;
         }
         const QString raw = line;
@@ -904,7 +926,15 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
     bool loadCardsRead = false;
     bool structureEnded = false;
     bool nec2cStopped = false;
-    int32_t frsBetweenRuns = 0;
+    // Cards after the model run left out, and which groups they begin anew for later runs.
+    int32_t cardsLeftBetweenRuns = 0;
+    std::array<bool, 3> groupInForce{};
+    std::array<bool, 3> groupMetAfterRun{};
+    for (const auto& [cardLine, m] : commandCards) {
+        if (const int kind = cardGroupKind(m); kind >= 0) {
+            groupInForce[size_t(kind)] = true;
+        }
+    }
     // Tag 0 names segments by their number; another tag is a wire's.
     const auto tagOnAWire = [&](int32_t tag) {
         bool found = tag == 0;
@@ -1020,33 +1050,63 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
         run.fieldText = line;
         const QString at =
             QStringLiteral("Line ") + QString::number(lineCounter) + QStringLiteral(": ");
-        if (afterLastRun(mn, lineCounter)) {
-            run.report.AddReportLine(at + mn + QStringLiteral(" after the deck's last run (") +
-                                     lastRunCard + QStringLiteral(" on line ") +
-                                     QString::number(lastRunLine) +
-                                     QStringLiteral("): nec2c has computed before it reads the "
-                                                    "card, and no run uses it; Tarvo leaves it "
-                                                    "out too:"));
-            run.notTranslated();
+        if (afterModelRun(mn, lineCounter)) {
+            if (lineCounter > lastRunLine) {
+                run.report.AddReportLine(at + mn + QStringLiteral(" after the deck's last run (") +
+                                         lastRunCard + QStringLiteral(" on line ") +
+                                         QString::number(lastRunLine) +
+                                         QStringLiteral("): nec2c has computed before it reads "
+                                                        "the card, and no run uses it; Tarvo "
+                                                        "leaves it out too:"));
+                run.notTranslated();
+                continue;
+            }
+            // The first card of a group after the run takes the place of the group that run uses.
+            const int kind = cardGroupKind(mn);
+            const bool replaces =
+                kind >= 0 && groupInForce[size_t(kind)] && !groupMetAfterRun[size_t(kind)];
+            if (kind >= 0) {
+                groupMetAfterRun[size_t(kind)] = true;
+            }
+            ++cardsLeftBetweenRuns;
+            run.report.AddReportLine(
+                at + mn + QStringLiteral(" between two runs: nec2c computes the run on line ") +
+                QString::number(modelRunLine) +
+                QStringLiteral(" without it and the later ones with it") +
+                (replaces ? QStringLiteral(", in place of the ") +
+                                (kind == 2 ? QStringLiteral("TL/NT") : mn) +
+                                QStringLiteral(" cards above line ") + QString::number(modelRunLine)
+                          : QString()) +
+                QStringLiteral("; Tarvo computes only the run on line ") +
+                QString::number(modelRunLine) + QStringLiteral(" and leaves it out: ") +
+                QuotedCard(mn, line));
             continue;
         }
         const auto dropped = droppedCards.find(lineCounter);
         const bool groupDropped = dropped != droppedCards.end();
-        if (!groupDropped && lineCounter > firstRunLine && lineCounter < lastRunLine &&
+        if (!groupDropped && lineCounter > firstRunLine && lineCounter < modelRunLine &&
             isOneOf(mn, {"LD", "FR", "EX", "GN", "GD", "TL", "NT", "EK", "KH"})) {
-            // Tarvo's one frequency is the FR before the first run, where the deck has one.
-            bool leftOut = mn == QLatin1String("GD") && run.rpRead;
-            if (mn == QLatin1String("FR")) {
-                leftOut = runFrLine != 0 || frsBetweenRuns > 0;
-                ++frsBetweenRuns;
-            }
+            // The first run has no source: the model is a later one, which computes with it.
+            const bool leftOut = (mn == QLatin1String("GD") && run.rpRead) ||
+                                 (mn == QLatin1String("FR") && lineCounter != runFrLine);
             run.report.AddReportLine(
                 at + mn + QStringLiteral(" between two runs: nec2c computes the run on line ") +
                 QString::number(firstRunLine) +
-                QStringLiteral(" without it and the later ones with it; Tarvo computes its one "
-                               "run ") +
-                (leftOut ? QStringLiteral("without it: ") : QStringLiteral("with it: ")) +
+                QStringLiteral(", which has no source and gives no numbers, without it and the "
+                               "later ones with it; Tarvo computes the run on line ") +
+                QString::number(modelRunLine) +
+                (leftOut ? QStringLiteral(", without it: ") : QStringLiteral(", with it: ")) +
                 QuotedCard(mn, line));
+        }
+        // A pattern Tarvo takes from a later run than its model, which nec2c computes with the
+        // cards left out above.
+        if (mn == QLatin1String("RP") && !run.rpRead && cardsLeftBetweenRuns > 0) {
+            run.report.AddReportLine(
+                at + QStringLiteral("RP of a later run than the one on line ") +
+                QString::number(modelRunLine) +
+                QStringLiteral(": nec2c computes this pattern with the cards between them named "
+                               "above; Tarvo's pattern is that of the run on line ") +
+                QString::number(modelRunLine) + QStringLiteral(", without them."));
         }
         // nec2c stops at a load whose segments end before they start or whose tag no wire has.
         if (mn == QLatin1String("LD") && fields >= 1 && values(1) >= 0.0f) {
@@ -1133,10 +1193,21 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
         // A number no 32-bit float holds would come in as the largest one and wreck the run: the
         // card is not read. The numbers of the cards that end the deck are not used.
         if (rangeField != 0 && !isOneOf(mn, {"XQ", "NX", "EN"})) {
-            run.report.AddReportLine(QStringLiteral("Line ") + QString::number(lineCounter) +
-                                     QStringLiteral(": \"") + texts(rangeField) +
-                                     QStringLiteral("\" is beyond the largest number a card may "
-                                                    "hold (3.4E+38):"));
+            // In a whole number nec2c stops at the exponent's E before it could overflow.
+            const QChar bad = rangeField <= NecCardReader::Nec2cWholeFields(mn)
+                                  ? nec2cRefusedChar(fieldAsRead(rangeField), true)
+                                  : QChar();
+            run.report.AddReportLine(
+                QStringLiteral("Line ") + QString::number(lineCounter) + QStringLiteral(": \"") +
+                texts(rangeField) +
+                (bad.isNull()
+                     ? QStringLiteral("\" is beyond the largest number a card may hold (3.4E+38):")
+                     : QStringLiteral("\" is a number nec2c refuses: it stops at this card "
+                                      "(NON-NUMERICAL CHARACTER '") +
+                           visibleText(bad) +
+                           QStringLiteral("' IN INTEGER FIELD) and runs nothing after it; Tarvo "
+                                          "leaves it out, beyond the largest number a card may "
+                                          "hold (3.4E+38):")));
             run.notTranslated();
             continue;
         }

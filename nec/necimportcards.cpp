@@ -25,10 +25,11 @@ bool is(const QString& m, const char* name) {
     return m == QLatin1String(name);
 }
 
-// The tag a NEC-2 GM moves from, as nec2c reads its ninth field: -1 is the whole structure, as 0
-// is (measured; any other negative one it names one above, as a tag no wire has).
-int32_t nec2cMoveTag(int32_t its) {
-    return its < 0 ? its + 1 : its;
+// The tag a NEC-2 GM moves from, as nec2c reads its ninth field: ITS + 0.5 cut towards 0, so
+// that a half goes up and -1 is the whole structure, as 0 is (measured; any other negative one it
+// names one above, as a tag no wire has).
+int32_t nec2cMoveTag(float its) {
+    return necWhole(static_cast<float>(std::trunc(double(its) + 0.5)));
 }
 
 }  // namespace
@@ -51,7 +52,7 @@ void NecImportRun::TranslateCard() {
             return false;
         }
         int32_t first = 0;
-        NecDeckTranslator::FindTagSegment(nec2cMoveTag(w(9)), 1, seg.NecSegCount, seg.NecSegTable,
+        NecDeckTranslator::FindTagSegment(nec2cMoveTag(f(9)), 1, seg.NecSegCount, seg.NecSegTable,
                                           first);
         return first == 1;
     };
@@ -326,7 +327,7 @@ void NecImportRun::CardGM() {
     // NEC-2 moves from the first segment of tag ITS (the ninth field) to the last one and reads
     // nothing after it; the segment range of the tenth to twelfth fields is NEC-5's.
     const bool range = engineState().CurCEIsNEC5;
-    const int32_t from = range ? w(9) : nec2cMoveTag(w(9));
+    const int32_t from = range ? w(9) : nec2cMoveTag(f(9));
     NecDeckTranslator::MoveCopyStructure(w(1), w(2), d, opt.snapTol, seg, partial, result, f(3),
                                          f(4), f(5), f(6), f(7), f(8), from, range ? w(10) : 0,
                                          range ? w(11) : 0, range ? w(12) : 0);
@@ -624,12 +625,9 @@ void NecImportRun::CardTL() {
     const bool huge1 = std::hypot(f(7), f(8)) >= 1e9f;
     const bool huge2 = std::hypot(f(9), f(10)) >= 1e9f;
     const int shortedEnd = stub || short1 == short2 ? 0 : huge1 ? 1 : huge2 ? 2 : 0;
-    // In a deck of ours a shunt typed onto a line's end is a parallel load on that end's
-    // segment, as nec2c reads it; a stub's ends are settled with the stand-ins.
-    const bool shuntLoads = markers.ownDeck && !stub;
-    if ((short1 || short2) && !stub && shortedEnd == 0 && !shuntLoads) {
-        report.AddReportMessage(222);
-    }
+    // A shunt on a line's end is a parallel load on that end's segment, as nec2c reads it; a
+    // stub's ends of a deck of ours are settled with the stand-ins.
+    const bool shuntLoads = !stub;
     if (f(5) == 0.0f) {
         // Kept as given, but no engine computes it: said here, where its cause is plain.
         report.AddReportLine(

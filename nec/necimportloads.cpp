@@ -363,7 +363,8 @@ void NecImportRun::TranslateLumpedLoads() {
                 }
             }
         }
-        if (placementResult != 0) {
+        // A range nec2c refuses was named with nec2c's error where the card was read.
+        if (placementResult != 0 && (placementResult != -1 || nec5 || Nec2cTakesRange())) {
             report.AddReportLine(
                 placementResult == -1
                     ? QStringLiteral("The following card has an illegal tag or segment range:")
@@ -372,10 +373,10 @@ void NecImportRun::TranslateLumpedLoads() {
             report.AddReportLine(QStringLiteral("Not Translated: ") +
                                  QuotedCard(QStringLiteral("LD"), card.text));
             if (placementResult == -1 && !nec5) {
-                ReportNec2cOnEmptyRange();
+                report.AddReportLine(QStringLiteral("LD: nec2c loads no segment by it either."));
             }
-            placementResult = 0;
         }
+        placementResult = 0;
     }
     if (zToRlcPending && !markers.ownDeck) {
         ReportZToRlc();
@@ -400,7 +401,7 @@ void NecImportRun::TranslateLumpedLoads() {
 
 // A range that stops nec2c or makes it abort is named as the card is read; one that holds no
 // segment of a tag some wire has gives nec2c's numbers without the card, as here.
-void NecImportRun::ReportNec2cOnEmptyRange() {
+bool NecImportRun::Nec2cTakesRange() const {
     const int32_t tag = w(2);
     const int32_t first = w(3);
     const int32_t last = w(4) == 0 ? first : w(4);
@@ -408,9 +409,7 @@ void NecImportRun::ReportNec2cOnEmptyRange() {
     for (int32_t row = 1; row <= seg.NecSegCount && !tagFound; ++row) {
         tagFound = seg.NecSegTable(1, row) == tag;
     }
-    if (tagFound && last >= first && (tag != 0 || last <= seg.NecSegCount)) {
-        report.AddReportLine(QStringLiteral("LD: nec2c loads no segment by it either."));
-    }
+    return tagFound && last >= first && (tag != 0 || last <= seg.NecSegCount);
 }
 
 void NecImportRun::ReportZToRlc() {

@@ -239,7 +239,9 @@ struct NecImportRun {
     // R + j X cards made series RLC loads, and at which frequency only they hold, where a
     // reactance makes them.
     void ReportZToRlc();
-    void ReportNec2cOnEmptyRange();
+    // Whether nec2c reads the LD card being translated without stopping on its range: a tag no
+    // wire has, segments that end before they start or pass the last are refused.
+    bool Nec2cTakesRange() const;
     // Stand-ins of a deck of ours: sources, networks and line ends before the loads are read
     // (which drops the far-away wires' own loads), then parallel loads and virtual segments.
     int32_t farWire(int32_t tag) const;

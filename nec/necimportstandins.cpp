@@ -671,6 +671,7 @@ void NecImportRun::RestoreInsulation() {
 
 void NecImportRun::FinishStandIns() {
     if (!markers.ownDeck) {
+        AddShuntLoads(false);
         return;
     }
     DescRec& r = d.DescRecord;

@@ -525,7 +525,7 @@ TEST_F(NecDeck, OpenFailureShowsTheMessageAndKeepsTheOldFile) {
     EXPECT_EQ(status, vberr::PathNotFound);
     ASSERT_EQ(m_dialogs.asked().size(), 1);
     EXPECT_EQ(m_dialogs.asked()[0].title, "NEC Input File Error");
-    EXPECT_EQ(m_dialogs.asked()[0].prompt, "Unable to open calculating engine input file " +
+    EXPECT_EQ(m_dialogs.asked()[0].prompt, "Unable to open NEC file " +
                                                m_dir.filePath("missing/deck.nec") +
                                                " due to 'Path not found'.");
     EXPECT_FALSE(necDeckState().DeckHasEXCards);

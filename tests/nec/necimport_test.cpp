@@ -655,14 +655,14 @@ TEST_F(NecImport, DeckFormsNec2cReadsOtherwiseAreNamed) {
          "Line 8: FR after the deck's last run (RP on line 7)", SameZ, ""},
         {"a load between two runs", head + src + fr + rp + load + rp + QStringLiteral("EN\n"),
          "Line 8: LD between two runs: nec2c computes the run on line 7 without it and the later "
-         "ones with it; Tarvo computes its one run with it",
-         Told, ""},
+         "ones with it; Tarvo computes only the run on line 7 and leaves it out: LD 4 1 3 3 10 20",
+         SameZ, ""},
         {"a frequency between two runs",
          head + load + src + fr + rp + QStringLiteral("FR 0 1 0 0 29.5 0\n") + rp +
              QStringLiteral("EN\n"),
          "Line 9: FR between two runs: nec2c computes the run on line 8 without it and the later "
-         "ones with it; Tarvo computes its one run without it",
-         Told, ""},
+         "ones with it; Tarvo computes only the run on line 8 and leaves it out: FR 0 1 0 0 29.5 0",
+         SameZ, ""},
         {"LD -1 after a load", head + load + QStringLiteral("LD -1\n") + rest,
          "Line 6: LD -1 after loads", OtherZ, ""},
         {"LD -1 before any load", head + QStringLiteral("LD -1\n") + load + rest, "", SameZ, ""},
@@ -839,8 +839,9 @@ TEST_F(NecImport, DeckFormsNec2cReadsOtherwiseAreNamed) {
          raised + QStringLiteral("GN 1\n") + load + src + fr +
              QStringLiteral("RP 3 1 73 1000 70 0 0 5\nGD 0 0 0 0 13 .005 10 0\n") +
              QStringLiteral("RP 3 1 73 1000 70 0 0 5\nEN\n"),
-         "Line 10: GD after the RP card whose pattern Tarvo computes: nec2c computes that pattern "
-         "without it; Tarvo leaves it out too:",
+         "Line 10: GD between two runs: nec2c computes the run on line 9 without it and the later "
+         "ones with it; Tarvo computes only the run on line 9 and leaves it out: GD 0 0 0 0 13 "
+         ".005 10 0",
          Nec2cNaN, ""},
         // A medium nec2c computes with, which the description cannot hold.
         {"RP 3 over a GD of permittivity 0",
@@ -1049,14 +1050,17 @@ TEST_F(NecImport, ANumberBeyondAFloatInAFieldTheCardsKindDoesNotUseKeepsTheCard)
         int card;   // of base
         int field;  // where 1E39 goes (1-based; fields between are typed 0)
         bool used;  // by the card's kind: the card is refused
+        // A whole number, at whose E nec2c stops.
+        bool whole = false;
     } cases[] = {
-        {0, 3, false}, {0, 9, false},                   // GE's reals
-        {1, 5, false}, {1, 10, false},                  // a perfect ground's constants
-        {2, 6, false}, {2, 7, false},  {2, 10, false},  // LD 5
-        {3, 7, false}, {3, 8, false},  {3, 6, true},    // LD 4
-        {4, 7, false}, {4, 10, false}, {4, 6, true},    // EX 0
-        {5, 7, false}, {5, 10, false},                  // FR
-        {6, 9, false},                                  // RP 0
+        {0, 3, false},      {0, 9, false},                       // GE's reals
+        {1, 5, false},      {1, 10, false},                      // a perfect ground's constants
+        {2, 6, false},      {2, 7, false},      {2, 10, false},  // LD 5
+        {3, 7, false},      {3, 8, false},      {3, 6, true},    // LD 4
+        {4, 7, false},      {4, 10, false},     {4, 6, true},    // EX 0
+        {5, 7, false},      {5, 10, false},                      // FR
+        {6, 9, false},                                           // RP 0
+        {3, 2, true, true}, {4, 3, true, true},                  // LD 4's tag, EX 0's segment
     };
     for (const auto& c : cases) {
         QStringList cards = base;
@@ -1076,6 +1080,18 @@ TEST_F(NecImport, ANumberBeyondAFloatInAFieldTheCardsKindDoesNotUseKeepsTheCard)
         EXPECT_EQ(said.contains(QStringLiteral("beyond the largest number")), c.used)
             << said.toStdString();
         EXPECT_EQ(said.contains(QStringLiteral("Not Translated")), c.used) << said.toStdString();
+        const QString stop = QStringLiteral("NON-NUMERICAL CHARACTER 'E' IN INTEGER FIELD");
+        EXPECT_EQ(said.contains(QStringLiteral("\"1E39\" is a number nec2c refuses: it stops at "
+                                               "this card (") +
+                                stop),
+                  c.whole)
+            << said.toStdString();
+        if (c.whole) {
+            EXPECT_FALSE(runNec2c(m_dir.path(), deck.toLatin1()).ok);
+            QFile out(m_dir.filePath(QStringLiteral("direct.out")));
+            ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(QString::fromLatin1(out.readAll()).contains(stop));
+        }
         if (!c.used) {
             expectOpenedIsNec2csReading(deck, QStringLiteral("unused_again.nec"));
         }
@@ -1118,7 +1134,8 @@ TEST_F(NecImport, YagiWithLoadsAndLine) {
     const Description& d = curDesc();
     const DescRec& r = d.DescRecord;
     EXPECT_EQ(r.NWires, 4);
-    ASSERT_EQ(r.NLoads, 2);
+    // The line's shunt of 1 - j1 S on end 1 is the third, a parallel load on that segment.
+    ASSERT_EQ(r.NLoads, 3);
     EXPECT_EQ(r.LoadTypeLetter.text(), QStringLiteral("R"));
     EXPECT_TRUE(reportHas(QStringLiteral(
         "LD: Loads are mix of RLC/wire loss and R + j X. R + j X conv. to series RLC.")));
@@ -1133,7 +1150,11 @@ TEST_F(NecImport, YagiWithLoadsAndLine) {
     EXPECT_FLOAT_EQ(d.TLData(3, 1), 1.0f);
     EXPECT_FLOAT_EQ(d.ObjPos(objtype::TLine, objfield::Wire, 1, 1), 2.0f);
     EXPECT_FLOAT_EQ(d.ObjPos(objtype::TLine, objfield::Wire, 2, 1), 4.0f);
-    EXPECT_FALSE(reportHas(QStringLiteral("TL: Transmission line shunt loads not translated.")));
+    EXPECT_EQ(d.LoadConn(3), QStringLiteral("P"));
+    EXPECT_FLOAT_EQ(d.ObjPos(objtype::Load, objfield::Wire, 1, 3), 2.0f);
+    EXPECT_TRUE(reportText().contains(QStringLiteral(
+        "TL: A line's card gives its end at tag 2, segment 6 a shunt admittance of 1 - j1 S")))
+        << reportText().toStdString();
     EXPECT_TRUE(reportHas(QStringLiteral("Invalid object placement specification.")));
     EXPECT_TRUE(reportHas(QStringLiteral("Not Translated: TL 0 999 4 1 50 0")));
 }
@@ -1232,6 +1253,20 @@ TEST_F(NecImport, AMoveOrCopyReadsTheFieldsNec2cReads) {
         EXPECT_FALSE(reportText().contains(QStringLiteral("GM:"))) << reportText().toStdString();
         expectOpenedIsNec2csReading(deck, QStringLiteral("move_again.nec"));
     }
+    // A half in the ninth field goes up: from tag 3, which no wire has, where nec2c stops.
+    const QString half = QStringLiteral(
+        "CM Two wires\nCE\nGW 1 11 0 0 3.4 0 0 8.6 .001\nGW 2 11 1.2 0 -2.5 1.2 0 2.5 .001\n"
+        "GM 0 0 0 0 0 0 0 5 2.5\nGE 0\nGN 1\nEX 0 1 6 0 1 0\nFR 0 1 0 0 28.5 0\nXQ\nEN\n");
+    ASSERT_TRUE(import(half, QStringLiteral("half.nec")));
+    EXPECT_TRUE(
+        reportText().contains(QStringLiteral("Line 5: GM moves from tag 3, which no wire "
+                                             "has: nec2c stops at the card (NO SEGMENT "
+                                             "HAS AN ITAG OF 3)")))
+        << reportText().toStdString();
+    EXPECT_FALSE(runNec2c(m_dir.path(), half.toLatin1()).ok);
+    QFile out(m_dir.filePath(QStringLiteral("direct.out")));
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(out.readAll().contains("NO SEGMENT HAS AN ITAG OF 3"));
 }
 
 // nec2c moves the whole structure for an ITS of -1, renumbers what a move moves by its tag
@@ -1585,9 +1620,10 @@ TEST_F(NecImport, LoadsOfEveryType) {
     }
     EXPECT_NEAR(d.LoadRLC(1, 6), 2.0f, 1e-5);
     EXPECT_EQ(d.LoadRLCType(6), QStringLiteral("P"));
-    EXPECT_TRUE(
-        reportHas(QStringLiteral("The following card has an illegal tag or segment range:")));
-    EXPECT_TRUE(reportHas(QStringLiteral("Not Translated: LD 0 9 1 1 1 0 0")));
+    // The tag no wire has is named once, with what nec2c does.
+    EXPECT_TRUE(reportText().contains(
+        QStringLiteral("the load's tag 9 is no wire's: nec2c stops at the deck's first run")));
+    EXPECT_EQ(reportText().count(QStringLiteral("LD 0 9 1 1 1 0 0")), 1);
 
     ASSERT_TRUE(import(geometry + QStringLiteral("LD 4 1 3 3 50 -25\n")));
     EXPECT_EQ(curDesc().DescRecord.LoadTypeLetter.text(), QStringLiteral("Z"));
@@ -1713,8 +1749,9 @@ TEST_F(NecImport, AWireLossCardFromSegmentZeroLoadsTheSegmentsNec2cLoads) {
         const QString deck = head + card + QLatin1Char('\n') + rest;
         EXPECT_FALSE(runNec2c(m_dir.path(), deck.toLatin1()).ok);
         ASSERT_TRUE(import(deck, QStringLiteral("loss%1.nec").arg(++n)));
-        EXPECT_TRUE(reportHas(QStringLiteral("Not Translated: ") + card))
+        EXPECT_TRUE(reportText().contains(QStringLiteral("nec2c aborts on the deck")))
             << reportText().toStdString();
+        EXPECT_EQ(reportText().count(card), 1) << reportText().toStdString();
         EXPECT_FLOAT_EQ(curDesc().WireLossData(1, 1), 0.0f);
     }
 }
@@ -1768,7 +1805,8 @@ TEST_F(NecImport, ALoadCardsRangeOpensAsNec2cTakesIt) {
         }
         const bool named = *c.said != '\0';
         EXPECT_EQ(said.contains(QLatin1String(c.said)) && named, named) << said.toStdString();
-        EXPECT_EQ(said.contains(QStringLiteral("Not Translated")), named) << said.toStdString();
+        // A card the range costs is quoted once.
+        EXPECT_EQ(said.count(QLatin1String(c.card)), named ? 1 : 0) << said.toStdString();
         // Only a wire-loss card that made loads is converted.
         EXPECT_EQ(said.contains(converted), !named && std::string(c.card).rfind("LD 5", 0) == 0)
             << said.toStdString();
@@ -1801,7 +1839,7 @@ TEST_F(NecImport, ADeckWithoutAFrequencyOpensWhereNec2cComputesIt) {
 
 // nec2c keeps only the last unbroken group of LD cards, of EX cards and of TL and NT cards: a card
 // of another kind between two groups drops the earlier one. Each order opens as nec2c computes its
-// last run, and the report names every card left out.
+// first run with a source, and the report names every card that run leaves out.
 TEST_F(NecImport, OnlyTheLastGroupOfLoadsSourcesAndLinesIsUsedAsNec2cUsesIt) {
     if (!haveNec2c()) {
         GTEST_SKIP() << "/usr/bin/nec2c is not installed";
@@ -1809,12 +1847,12 @@ TEST_F(NecImport, OnlyTheLastGroupOfLoadsSourcesAndLinesIsUsedAsNec2cUsesIt) {
     const QString head = QStringLiteral(
         "CM Three wires\nCE\nGW 1 21 0 0 -2.6 0 0 2.6 .001\nGW 2 21 1 0 -2.6 1 0 2.6 .001\n"
         "GW 3 5 3 0 -.5 3 0 .5 .001\nGE 0\n");
-    // The impedance of the first source in the last run nec2c printed.
-    const auto lastRunZ = [&](const QString& deck) {
+    // The impedance of the first source in the first run nec2c printed one for.
+    const auto firstRunZ = [&](const QString& deck) {
         std::complex<double> z;
         EXPECT_TRUE(writeDirectDeck(m_dir.path(), deck.toLatin1()) &&
                     runNec2cOnDirectDeck(m_dir.path(), 120000) &&
-                    readDirectImpedance(m_dir.path(), z, true));
+                    readDirectImpedance(m_dir.path(), z));
         return z;
     };
     // Two cards of one kind, the cards that complete the deck, and what may stand between them.
@@ -1858,15 +1896,15 @@ TEST_F(NecImport, OnlyTheLastGroupOfLoadsSourcesAndLinesIsUsedAsNec2cUsesIt) {
             }
             SCOPED_TRACE(std::string(g.first) + " | " + b.card + " | " + g.second);
             // The source, where it ends no group, comes after the run between, so that the run
-            // nec2c prints last is the one it computes with the later group.
+            // between has none and the later run, with the later group, is the one opened.
             const QString deck = head + QStringLiteral("FR 0 1 0 0 28.5 0\n") + g.first +
                                  QLatin1Char('\n') + mid + QLatin1Char('\n') + g.second +
                                  QLatin1Char('\n') + g.rest +
                                  QStringLiteral("\nRP 0 1 73 1000 90 0 0 5\nEN\n");
             ASSERT_TRUE(import(deck, QStringLiteral("group%1.nec").arg(++n)));
-            const std::complex<double> read = lastRunZ(deck);
+            const std::complex<double> read = firstRunZ(deck);
             const std::complex<double> opened =
-                lastRunZ(placedDeck(QStringLiteral("group%1_again.nec").arg(n)));
+                firstRunZ(placedDeck(QStringLiteral("group%1_again.nec").arg(n)));
             ASSERT_NE(read, std::complex<double>());
             EXPECT_LE(std::abs(opened - read), 2e-3 * std::abs(read) + 0.01)
                 << "nec2c " << read << ", opened " << opened;
@@ -1876,7 +1914,154 @@ TEST_F(NecImport, OnlyTheLastGroupOfLoadsSourcesAndLinesIsUsedAsNec2cUsesIt) {
                                   QStringLiteral(
                                       " on line 9, which ends its group: nec2c uses only the last "
                                       "unbroken group");
-            EXPECT_EQ(reportText().contains(named), b.ends) << reportText().toStdString();
+            // A run between after a first source is the one opened: the group before it is used.
+            const bool runWithSource = mid.startsWith(QLatin1String("RP")) &&
+                                       QLatin1String(g.first).startsWith(QLatin1String("EX"));
+            EXPECT_EQ(reportText().contains(named), b.ends && !runWithSource)
+                << reportText().toStdString();
+        }
+    }
+}
+
+// nec2c on dir's "direct.out": the impedance of its first run with a source and the largest total
+// gain of that run's pattern (-999 where the run computes none); ok false without such a run.
+Nec2cResult firstRunWithASource(const QString& dir) {
+    Nec2cResult r;
+    QFile out(dir + QStringLiteral("/direct.out"));
+    if (!out.open(QIODevice::ReadOnly)) {
+        return r;
+    }
+    bool inputs = false;
+    bool pattern = false;
+    bool rows = false;
+    for (const QByteArray& line : out.readAll().split('\n')) {
+        const QList<QByteArray> w = line.simplified().split(' ');
+        bool a = false;
+        bool b = false;
+        if (line.contains("ANTENNA INPUT PARAMETERS")) {
+            if (r.ok) {
+                break;  // the next run's
+            }
+            inputs = true;
+        } else if (inputs && w.size() >= 11) {
+            r.z = {w[6].toDouble(&a), w[7].toDouble(&b)};
+            r.ok = a && b;
+            inputs = !r.ok;
+        } else if (r.ok && line.contains("RADIATION PATTERNS")) {
+            pattern = true;
+        } else if (pattern && w.size() >= 5 && (w[0].toDouble(&a), a) && (w[4].toDouble(&b), b)) {
+            r.maxGain = std::max(r.maxGain, w[4].toDouble());
+            rows = true;
+        } else if (rows && line.trimmed().isEmpty()) {
+            break;
+        }
+    }
+    return r;
+}
+
+// A deck of several runs opens as the model of the first run nec2c computes with a source: its
+// frequency with the cards read before it. The cards between it and the later runs are named
+// with what they change there, and nec2c on the opened description gives that run's impedance
+// and largest gain.
+TEST_F(NecImport, ADeckOfSeveralRunsOpensAsTheFirstRunWithASource) {
+    if (!haveNec2c()) {
+        GTEST_SKIP() << "/usr/bin/nec2c is not installed";
+    }
+    // Lines 1 to 5; the cards of each case begin on line 6.
+    const QString head = QStringLiteral(
+        "CM Two wires\nCE\nGW 1 21 0 0 3 0 0 8.2 .001\nGW 2 21 1 0 3 1 0 8.2 .001\nGE 0\n");
+    const QString fr = QStringLiteral("FR 0 1 0 0 28.5 0\n");
+    const QString ld1 = QStringLiteral("LD 4 2 11 11 30 -40\n");
+    const QString ld2 = QStringLiteral("LD 0 2 11 11 0 1E-6 0\n");
+    const QString ex1 = QStringLiteral("EX 0 1 11 0 1 0\n");
+    const QString rp = QStringLiteral("RP 0 1 73 1000 80 0 0 5\n");
+    const QString between = QStringLiteral(" between two runs: nec2c computes the run on line ");
+    const struct {
+        const char* name;
+        QString cards;
+        QStringList said;
+    } cases[] = {
+        {"loads between",
+         fr + ld1 + ex1 + rp + ld2 + rp,
+         {QStringLiteral("Line 10: LD") + between +
+          "9 without it and the later ones with it, in place of the LD cards above line 9; Tarvo "
+          "computes only the run on line 9 and leaves it out: LD 0 2 11 11 0 1E-6 0"}},
+        {"a frequency and loads between",
+         fr + ld1 + ex1 + rp + QStringLiteral("FR 0 1 0 0 26 0\n") + ld2 + rp,
+         {QStringLiteral("Line 10: FR") + between +
+              "9 without it and the later ones with it; Tarvo computes only the run on line 9 "
+              "and leaves it out: FR 0 1 0 0 26 0",
+          QStringLiteral("Line 11: LD") + between +
+              "9 without it and the later ones with it, in place of the LD cards above line 9; "
+              "Tarvo computes only the run on line 9 and leaves it out: LD 0 2 11 11 0 1E-6 0"}},
+        {"a source between",
+         fr + ex1 + rp + QStringLiteral("EX 0 2 11 0 1 0\n") + rp,
+         {QStringLiteral("Line 9: EX") + between +
+          "8 without it and the later ones with it, in place of the EX cards above line 8; Tarvo "
+          "computes only the run on line 8 and leaves it out: EX 0 2 11 0 1 0"}},
+        {"the ground between",
+         QStringLiteral("GN 1\n") + fr + ex1 + rp + QStringLiteral("GN -1\n") + rp,
+         {QStringLiteral("Line 10: GN") + between +
+          "9 without it and the later ones with it; Tarvo computes only the run on line 9 and "
+          "leaves it out: GN -1"}},
+        {"LD -1 between",
+         fr + ld1 + ex1 + rp + QStringLiteral("LD -1\n") + rp,
+         {QStringLiteral("Line 10: LD") + between +
+          "9 without it and the later ones with it, in place of the LD cards above line 9; Tarvo "
+          "computes only the run on line 9 and leaves it out: LD -1"}},
+        {"a network between",
+         fr + ex1 + rp + QStringLiteral("NT 1 11 2 11 .01 0 0 0 .01 0\n") + rp,
+         {QStringLiteral("Line 9: NT") + between +
+          "8 without it and the later ones with it; Tarvo computes only the run on line 8 and "
+          "leaves it out: NT 1 11 2 11 .01 0 0 0 .01 0"}},
+        {"a first run without a source",
+         fr + ld1 + rp + ld2 + ex1 + rp,
+         {QStringLiteral("Line 7: LD before the RP on line 8, which ends its group: nec2c uses "
+                         "only the last unbroken group of LD cards (from line 9) and drops this "
+                         "one; so does Tarvo:"),
+          QStringLiteral("Line 9: LD") + between +
+              "8, which has no source and gives no numbers, without it and the later ones with "
+              "it; Tarvo computes the run on line 11, with it: LD 0 2 11 11 0 1E-6 0"}},
+        // nec2c's first run computes no pattern.
+        {"a near field first, the pattern later",
+         fr + ld1 + ex1 + QStringLiteral("NE 0 1 1 1 5 0 5 0 0 0\n") + ld2 + rp,
+         {QStringLiteral("Line 10: LD") + between +
+              "9 without it and the later ones with it, in place of the LD cards above line 9; "
+              "Tarvo computes only the run on line 9 and leaves it out: LD 0 2 11 11 0 1E-6 0",
+          QStringLiteral("Line 11: RP of a later run than the one on line 9: nec2c computes this "
+                         "pattern with the cards between them named above; Tarvo's pattern is "
+                         "that of the run on line 9, without them.")}},
+        {"XQ first",
+         fr + ld1 + ex1 + QStringLiteral("XQ\n") + ld2 + rp,
+         {QStringLiteral("XQ: 2 cards follow, which nec2c runs as well; Tarvo leaves out:")}},
+    };
+    static const QRegularExpression rpCard(QStringLiteral("\nRP [^\n]*"));
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString deck = head + c.cards + QStringLiteral("EN\n");
+        ASSERT_TRUE(import(deck, QStringLiteral("runs%1.nec").arg(++n)));
+        const QString said = reportText();
+        for (const QString& line : c.said) {
+            EXPECT_TRUE(m_port.shown.contains(line)) << line.toStdString() << "\n"
+                                                     << said.toStdString();
+        }
+        // What a later run would change is named once, beside its card.
+        EXPECT_FALSE(said.contains(QStringLiteral("Not Translated: FR"))) << said.toStdString();
+        EXPECT_EQ(curDesc().DescRecord.FreqMHz, 28.5f);
+        QString again = placedDeck(QStringLiteral("runs%1_again.nec").arg(n));
+        again.replace(rpCard, QStringLiteral("\n") + rp.trimmed());
+        ASSERT_TRUE(writeDirectDeck(m_dir.path(), deck.toLatin1()) &&
+                    runNec2cOnDirectDeck(m_dir.path(), 120000));
+        const Nec2cResult read = firstRunWithASource(m_dir.path());
+        ASSERT_TRUE(writeDirectDeck(m_dir.path(), again.toLatin1()) &&
+                    runNec2cOnDirectDeck(m_dir.path(), 120000));
+        const Nec2cResult opened = firstRunWithASource(m_dir.path());
+        ASSERT_TRUE(read.ok && opened.ok);
+        EXPECT_LE(std::abs(opened.z - read.z), 2e-3 * std::abs(read.z) + 0.01)
+            << "nec2c " << read.z << ", opened " << opened.z;
+        if (read.maxGain > -999) {
+            EXPECT_NEAR(opened.maxGain, read.maxGain, 0.02);
         }
     }
 }
@@ -2422,6 +2607,34 @@ TEST_F(NecImport, AShuntTypedOntoALineHoldsAtTheFrequenciesTheReportGives) {
             SCOPED_TRACE(f);
             EXPECT_EQ(sameAtFrequency(deck, opened, f, false), f == 14.0f || !c.oneFrequency);
         }
+    }
+}
+
+// A shunt admittance a deck's TL card gives either end opens as a parallel load on that end's
+// segment, which nec2c on the opened description computes as it computes the card.
+TEST_F(NecImport, AShuntOnALineEndOfAnyDeckOpensAsAParallelLoad) {
+    if (!haveNec2c()) {
+        GTEST_SKIP() << "/usr/bin/nec2c is not installed";
+    }
+    const struct {
+        const char* shunts;  // the TL card's last four fields
+        int loads;
+    } cases[] = {{".01 .02 0 0", 1}, {"0 0 .005 -.01", 1}, {".01 0 0 .01", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shunts);
+        const QString deck =
+            QStringLiteral(
+                "CM Line\nCE\nGW 1 21 0 0 -2.6 0 0 2.6 .001\nGW 2 21 1 0 -2.6 1 0 2.6 "
+                ".001\nGE 0\nEX 0 1 11 0 1 0\nTL 1 5 2 11 300 2 %1\nFR 0 1 0 0 28.5 0\n"
+                "RP 0 1 73 1000 90 0 0 5\nEN\n")
+                .arg(QLatin1String(c.shunts));
+        ASSERT_TRUE(import(deck, QStringLiteral("tlshunt.nec")));
+        const QString said = reportText();
+        EXPECT_EQ(said.count(QStringLiteral("comes in as a parallel load on that segment")),
+                  c.loads)
+            << said.toStdString();
+        EXPECT_EQ(curDesc().DescRecord.NLoads, c.loads);
+        expectOpenedIsNec2csReading(deck, QStringLiteral("tlshunt_again.nec"));
     }
 }
 

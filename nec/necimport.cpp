@@ -1078,8 +1078,8 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
                                 QStringLiteral(" cards above line ") + QString::number(modelRunLine)
                           : QString()) +
                 QStringLiteral("; Tarvo computes only the run on line ") +
-                QString::number(modelRunLine) + QStringLiteral(" and leaves it out: ") +
-                QuotedCard(mn, line));
+                QString::number(modelRunLine) + QLatin1Char(':'));
+            run.notTranslated();
             continue;
         }
         const auto dropped = droppedCards.find(lineCounter);

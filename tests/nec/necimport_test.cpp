@@ -655,13 +655,13 @@ TEST_F(NecImport, DeckFormsNec2cReadsOtherwiseAreNamed) {
          "Line 8: FR after the deck's last run (RP on line 7)", SameZ, ""},
         {"a load between two runs", head + src + fr + rp + load + rp + QStringLiteral("EN\n"),
          "Line 8: LD between two runs: nec2c computes the run on line 7 without it and the later "
-         "ones with it; Tarvo computes only the run on line 7 and leaves it out: LD 4 1 3 3 10 20",
+         "ones with it; Tarvo computes only the run on line 7:\nNot Translated: LD 4 1 3 3 10 20",
          SameZ, ""},
         {"a frequency between two runs",
          head + load + src + fr + rp + QStringLiteral("FR 0 1 0 0 29.5 0\n") + rp +
              QStringLiteral("EN\n"),
          "Line 9: FR between two runs: nec2c computes the run on line 8 without it and the later "
-         "ones with it; Tarvo computes only the run on line 8 and leaves it out: FR 0 1 0 0 29.5 0",
+         "ones with it; Tarvo computes only the run on line 8:\nNot Translated: FR 0 1 0 0 29.5 0",
          SameZ, ""},
         {"LD -1 after a load", head + load + QStringLiteral("LD -1\n") + rest,
          "Line 6: LD -1 after loads", OtherZ, ""},
@@ -840,7 +840,7 @@ TEST_F(NecImport, DeckFormsNec2cReadsOtherwiseAreNamed) {
              QStringLiteral("RP 3 1 73 1000 70 0 0 5\nGD 0 0 0 0 13 .005 10 0\n") +
              QStringLiteral("RP 3 1 73 1000 70 0 0 5\nEN\n"),
          "Line 10: GD between two runs: nec2c computes the run on line 9 without it and the later "
-         "ones with it; Tarvo computes only the run on line 9 and leaves it out: GD 0 0 0 0 13 "
+         "ones with it; Tarvo computes only the run on line 9:\nNot Translated: GD 0 0 0 0 13 "
          ".005 10 0",
          Nec2cNaN, ""},
         // A medium nec2c computes with, which the description cannot hold.
@@ -1985,35 +1985,35 @@ TEST_F(NecImport, ADeckOfSeveralRunsOpensAsTheFirstRunWithASource) {
          fr + ld1 + ex1 + rp + ld2 + rp,
          {QStringLiteral("Line 10: LD") + between +
           "9 without it and the later ones with it, in place of the LD cards above line 9; Tarvo "
-          "computes only the run on line 9 and leaves it out: LD 0 2 11 11 0 1E-6 0"}},
+          "computes only the run on line 9:\nNot Translated: LD 0 2 11 11 0 1E-6 0"}},
         {"a frequency and loads between",
          fr + ld1 + ex1 + rp + QStringLiteral("FR 0 1 0 0 26 0\n") + ld2 + rp,
          {QStringLiteral("Line 10: FR") + between +
-              "9 without it and the later ones with it; Tarvo computes only the run on line 9 "
-              "and leaves it out: FR 0 1 0 0 26 0",
+              "9 without it and the later ones with it; Tarvo computes only the run on line 9:\n"
+              "Not Translated: FR 0 1 0 0 26 0",
           QStringLiteral("Line 11: LD") + between +
               "9 without it and the later ones with it, in place of the LD cards above line 9; "
-              "Tarvo computes only the run on line 9 and leaves it out: LD 0 2 11 11 0 1E-6 0"}},
+              "Tarvo computes only the run on line 9:\nNot Translated: LD 0 2 11 11 0 1E-6 0"}},
         {"a source between",
          fr + ex1 + rp + QStringLiteral("EX 0 2 11 0 1 0\n") + rp,
          {QStringLiteral("Line 9: EX") + between +
           "8 without it and the later ones with it, in place of the EX cards above line 8; Tarvo "
-          "computes only the run on line 8 and leaves it out: EX 0 2 11 0 1 0"}},
+          "computes only the run on line 8:\nNot Translated: EX 0 2 11 0 1 0"}},
         {"the ground between",
          QStringLiteral("GN 1\n") + fr + ex1 + rp + QStringLiteral("GN -1\n") + rp,
          {QStringLiteral("Line 10: GN") + between +
-          "9 without it and the later ones with it; Tarvo computes only the run on line 9 and "
-          "leaves it out: GN -1"}},
+          "9 without it and the later ones with it; Tarvo computes only the run on line 9:\n"
+          "Not Translated: GN -1"}},
         {"LD -1 between",
          fr + ld1 + ex1 + rp + QStringLiteral("LD -1\n") + rp,
          {QStringLiteral("Line 10: LD") + between +
           "9 without it and the later ones with it, in place of the LD cards above line 9; Tarvo "
-          "computes only the run on line 9 and leaves it out: LD -1"}},
+          "computes only the run on line 9:\nNot Translated: LD -1"}},
         {"a network between",
          fr + ex1 + rp + QStringLiteral("NT 1 11 2 11 .01 0 0 0 .01 0\n") + rp,
          {QStringLiteral("Line 9: NT") + between +
-          "8 without it and the later ones with it; Tarvo computes only the run on line 8 and "
-          "leaves it out: NT 1 11 2 11 .01 0 0 0 .01 0"}},
+          "8 without it and the later ones with it; Tarvo computes only the run on line 8:\n"
+          "Not Translated: NT 1 11 2 11 .01 0 0 0 .01 0"}},
         {"a first run without a source",
          fr + ld1 + rp + ld2 + ex1 + rp,
          {QStringLiteral("Line 7: LD before the RP on line 8, which ends its group: nec2c uses "
@@ -2027,7 +2027,7 @@ TEST_F(NecImport, ADeckOfSeveralRunsOpensAsTheFirstRunWithASource) {
          fr + ld1 + ex1 + QStringLiteral("NE 0 1 1 1 5 0 5 0 0 0\n") + ld2 + rp,
          {QStringLiteral("Line 10: LD") + between +
               "9 without it and the later ones with it, in place of the LD cards above line 9; "
-              "Tarvo computes only the run on line 9 and leaves it out: LD 0 2 11 11 0 1E-6 0",
+              "Tarvo computes only the run on line 9:\nNot Translated: LD 0 2 11 11 0 1E-6 0",
           QStringLiteral("Line 11: RP of a later run than the one on line 9: nec2c computes this "
                          "pattern with the cards between them named above; Tarvo's pattern is "
                          "that of the run on line 9, without them.")}},
@@ -2042,12 +2042,13 @@ TEST_F(NecImport, ADeckOfSeveralRunsOpensAsTheFirstRunWithASource) {
         const QString deck = head + c.cards + QStringLiteral("EN\n");
         ASSERT_TRUE(import(deck, QStringLiteral("runs%1.nec").arg(++n)));
         const QString said = reportText();
-        for (const QString& line : c.said) {
-            EXPECT_TRUE(m_port.shown.contains(line)) << line.toStdString() << "\n"
-                                                     << said.toStdString();
+        for (const QString& lines : c.said) {
+            EXPECT_TRUE(said.contains(lines)) << lines.toStdString() << "\n" << said.toStdString();
         }
-        // What a later run would change is named once, beside its card.
-        EXPECT_FALSE(said.contains(QStringLiteral("Not Translated: FR"))) << said.toStdString();
+        // What a later run would change is named once, under the line that says why.
+        const QString frLeftOut = QStringLiteral("Not Translated: FR");
+        EXPECT_EQ(said.count(frLeftOut), c.said.join(QLatin1Char('\n')).count(frLeftOut))
+            << said.toStdString();
         EXPECT_EQ(curDesc().DescRecord.FreqMHz, 28.5f);
         QString again = placedDeck(QStringLiteral("runs%1_again.nec").arg(n));
         again.replace(rpCard, QStringLiteral("\n") + rp.trimmed());

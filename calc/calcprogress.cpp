@@ -38,9 +38,6 @@ namespace {
 
 // A slot folder the program makes and marks, so that the sweep's clean-up may remove it; one left
 // unmarked by an older session is used but kept.
-bool makeSlotFolder(const QString& folder) {
-    return MakeOwnFolder(folder) || QFileInfo(folder).isDir();
-}
 
 bool g_busy = false;
 
@@ -399,7 +396,7 @@ void CalcProgress::startLauncher(const QString& exe, int32_t priority, bool show
     child.niceDelta = ProcessRunner::niceForPriority(priority);
     auto launcher = std::make_unique<platform::ChildLauncher>();
     int error = 0;
-    if (makeSlotFolder(folder) && launcher->start(child, LauncherSocketFd, error)) {
+    if (makeSweepSlotFolder(folder) && launcher->start(child, LauncherSocketFd, error)) {
         m_launcher = std::move(launcher);
     }
 }
@@ -1028,7 +1025,7 @@ void CalcProgress::runAheadEnded(int32_t step) {
 }
 
 void CalcProgress::prepareAhead(int32_t step, const QString& folder) {
-    if (!makeSlotFolder(folder)) {
+    if (!makeSweepSlotFolder(folder)) {
         return;
     }
     SweepAheadRun run;

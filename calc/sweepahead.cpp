@@ -5,6 +5,7 @@
 #include "calc/rundriver.h"
 #include "common/enginecaps.h"
 #include "common/filehelpers.h"
+#include "common/ownfiles.h"
 #include "common/programend.h"
 #include "common/startvalues.h"
 #include "common/tarvoini.h"
@@ -19,6 +20,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
 #include <fcntl.h>
@@ -142,13 +144,32 @@ void removeSweepSlotFolders(int32_t count) {
         return;
     }
     (void)count;
-    // The program made these folders; an engine ended by force leaves its solver folder. Slots
-    // beyond this sweep's engines may be left from a session that ended abruptly.
+    // The program made these folders; an engine ended by force leaves its solver folder, whose
+    // files it put on the record before it made them. Slots beyond this sweep's engines may be
+    // left from a session that ended abruptly.
     const QDir work(startValues().engineWorkFolder);
     for (const QString& slot :
          work.entryList({QStringLiteral("Step engine *")}, QDir::Dirs | QDir::NoDotAndDotDot)) {
-        RemoveOwnFolder(OwnRoad::EngineFolders, work.absoluteFilePath(slot));
+        RemoveClaimedFolder(OwnRoad::EngineFolders, work.absoluteFilePath(slot));
     }
+}
+
+bool makeSweepSlotFolder(const QString& folder) {
+    // On the record before it is made, so that a kill before its mark leaves nothing unknown.
+    const QFileInfo there(folder);
+    if (!there.exists() && !there.isSymLink()) {
+        ClaimOwnFile(folder);
+    }
+    if (MakeOwnFolder(folder)) {
+        return true;
+    }
+    // Left unmarked by a kill: it goes and is made anew; a folder of anyone else's is used as it
+    // is, the names the engine writes in it being cleared by the record.
+    if (RemoveClaimedFolder(OwnRoad::EngineFolders, folder) && ClaimOwnFile(folder) &&
+        MakeOwnFolder(folder)) {
+        return true;
+    }
+    return QFileInfo(folder).isDir();
 }
 
 void removeLeftEngineFolders(const QString& workFolder) {
@@ -171,7 +192,7 @@ void removeLeftEngineFolders(const QString& workFolder) {
                 continue;
             }
             if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-                RemoveOwnFolder(OwnRoad::EngineFolders, path);
+                RemoveClaimedFolder(OwnRoad::EngineFolders, path);
             } else {
                 held = true;
             }
@@ -180,7 +201,7 @@ void removeLeftEngineFolders(const QString& workFolder) {
     }
     if (!held) {
         for (const QString& slot : slotNames) {
-            RemoveOwnFolder(OwnRoad::EngineFolders, work.absoluteFilePath(slot));
+            RemoveClaimedFolder(OwnRoad::EngineFolders, work.absoluteFilePath(slot));
         }
     }
 }

@@ -63,6 +63,9 @@ private:
 
 // Working folder of engine slot n (1-based) under the engine work folder.
 QString sweepSlotFolder(int32_t slot);
+// Makes slot folder (sweepSlotFolder) as the program's own, on the record before it is made;
+// false when there is no folder by its name to work in.
+bool makeSweepSlotFolder(const QString& folder);
 // Removes the slot folders with what the engines left in them: those of this sweep's count
 // engines and any an earlier session left.
 void removeSweepSlotFolders(int32_t count);

@@ -746,8 +746,8 @@ void refusal(OwnRoad road, const QString& path, const QString& why) {
 }
 
 // Why path (an entry that is there) is not a file the program may remove or cut; empty when it
-// may. inOwnFolder: the folder holding it carries the program's mark.
-QString fileRefusal(const QString& path, bool inOwnFolder) {
+// may. anyPlainFile: the record is not asked (the user chose the file, or it is a mark).
+QString fileRefusal(const QString& path, bool anyPlainFile) {
     struct stat st {};
     if (::lstat(native(path).constData(), &st) != 0) {
         return QString::fromLocal8Bit(std::strerror(errno));
@@ -764,7 +764,7 @@ QString fileRefusal(const QString& path, bool inOwnFolder) {
     if ((st.st_mode & S_IWUSR) == 0) {
         return QStringLiteral("read-only");
     }
-    if (inOwnFolder) {
+    if (anyPlainFile) {
         return QString();
     }
     bool own = false;
@@ -891,13 +891,12 @@ QString folderRefusal(const QString& folder) {
     return QStringLiteral("not a folder the program made for itself");
 }
 
-// Removes what folder holds that is the program's, but for what keep accepts. In a folder with
-// the program's mark that is all it holds (links are taken away, never followed), or on a road
-// whose files go by the record only the files on it; elsewhere only folders with the mark and
-// files on the record. True when nothing else stayed.
+// Removes what folder holds that is the program's, but for what keep accepts: folders with the
+// mark, and files on the record. In a folder with the program's mark, its sub-folders without one
+// are gone through alike and go when emptied; a file the user put into a marked folder stays, and
+// the folder with it. True when nothing else stayed.
 bool removeContents(OwnRoad road, const QString& folder,
                     const std::function<bool(const QFileInfo&)>& keep, bool ownFolder) {
-    const bool byRecord = ownRoads()[static_cast<qsizetype>(road)].filesByRecord;
     bool ok = true;
     const QDir dir(folder);
     for (const QFileInfo& info : dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot |
@@ -922,15 +921,13 @@ bool removeContents(OwnRoad road, const QString& folder,
             }
             continue;
         }
-        if (!ownFolder || byRecord) {
-            if (const QString why = fileRefusal(path, false); !why.isEmpty()) {
-                // Told where the folder is the program's: the file keeps it from going.
-                if (ownFolder) {
-                    refusal(road, path, why);
-                }
-                ok = false;
-                continue;
+        if (const QString why = fileRefusal(path, false); !why.isEmpty()) {
+            // Told where the folder is the program's: the file keeps it from going.
+            if (ownFolder) {
+                refusal(road, path, why);
             }
+            ok = false;
+            continue;
         }
         if (::unlink(native(path).constData()) != 0) {
             ok = false;
@@ -945,18 +942,17 @@ const QList<OwnRoadInfo>& ownRoads() {
     static const QList<OwnRoadInfo> roads = {
         {OwnRoad::SweepOlderFiles, QStringLiteral("sweep clean-up"),
          QStringLiteral("numbered pattern files, Touchstone files and the data file an older "
-                        "sweep wrote"),
-         true},
+                        "sweep wrote")},
         {OwnRoad::SweepUnwrittenFile, QStringLiteral("sweep file not written"),
-         QStringLiteral("a result file a sweep could not write again"), true},
+         QStringLiteral("a result file a sweep could not write again")},
         {OwnRoad::SweepDataStep, QStringLiteral("sweep data file cut back"),
-         QStringLiteral("the data file, cut back to before a step that failed"), true},
+         QStringLiteral("the data file, cut back to before a step that failed")},
         {OwnRoad::TempScratch, QStringLiteral("temporary folder clean-up"),
          QStringLiteral("loose scratch in the default temporary folder")},
         {OwnRoad::InstanceFolder, QStringLiteral("instance folder removal"),
-         QStringLiteral("an instance's folder under the temporary folder"), false, false, true},
+         QStringLiteral("an instance's folder under the temporary folder")},
         {OwnRoad::AbandonedInstance, QStringLiteral("abandoned instance clean-up"),
-         QStringLiteral("an abandoned instance's folder but its undo folder"), false, false, true},
+         QStringLiteral("an abandoned instance's folder but its undo folder")},
         {OwnRoad::EngineFolders, QStringLiteral("engine folders"),
          QStringLiteral("step engine folders and solver folders of ended engines")},
         {OwnRoad::ExampleScratch, QStringLiteral("example unpacking"),
@@ -964,8 +960,7 @@ const QList<OwnRoadInfo>& ownRoads() {
         {OwnRoad::SettingsFile, QStringLiteral("settings file"),
          QStringLiteral("the settings file, the file a link by its name leads to, and the "
                         "folder \".NAME.saving.<random>\" a save of it works in beside that "
-                        "file"),
-         true},
+                        "file")},
         {OwnRoad::UndoFiles, QStringLiteral("undo files"),
          QStringLiteral("the undo folder's files")},
         {OwnRoad::KeptWork, QStringLiteral("kept work"),
@@ -976,79 +971,68 @@ const QList<OwnRoadInfo>& ownRoads() {
          QStringLiteral("LAST.txt beside LAST.QX")},
         {OwnRoad::CrashSettings, QStringLiteral("crash archive settings"),
          QStringLiteral("$Cfg.dat in the output folder, written for a crash archive and removed "
-                        "again"),
-         true},
+                        "again")},
         {OwnRoad::NecImportScratch, QStringLiteral("NEC deck import"),
          QStringLiteral("the converted copy of a deck and the notes its comments give, in the "
                         "instance folder")},
         {OwnRoad::NotesCarried, QStringLiteral("notes carried on Save As"),
-         QStringLiteral("the notes beside the new name, replaced or removed as the user answered"),
-         true},
+         QStringLiteral("the notes beside the new name, replaced or removed as the user answered")},
         {OwnRoad::FolderCopy, QStringLiteral("copy to a new default folder"),
-         QStringLiteral("files by the names of the old folder's files in the new default folder"),
-         true},
+         QStringLiteral("files by the names of the old folder's files in the new default folder")},
         {OwnRoad::AccessProbe, QStringLiteral("access probe"),
          QStringLiteral("the probe file a folder check makes, a new file's name a write check "
-                        "tries"),
-         true},
+                        "tries")},
         {OwnRoad::TempBase, QStringLiteral("temporary folder removal"),
          QStringLiteral("the default temporary folder, when empty at the end")},
         // External engines work in their own folder, which may be the user's.
         {OwnRoad::EngineExchange, QStringLiteral("engine exchange files"),
-         QStringLiteral("a run's input, output and message files in the engine's working folder"),
-         true},
+         QStringLiteral("a run's input, output and message files in the engine's working folder")},
         {OwnRoad::VersionAnswer, QStringLiteral("engine version answer"),
-         QStringLiteral("the answer an engine leaves in its working folder when checked"), true},
+         QStringLiteral("the answer an engine leaves in its working folder when checked")},
         {OwnRoad::MemoryPlanAnswer, QStringLiteral("matrix probe answer"),
-         QStringLiteral("the request and answer of the engine's matrix probe"), true},
+         QStringLiteral("the request and answer of the engine's matrix probe")},
         {OwnRoad::GroundFileRejected, QStringLiteral("rejected ground file"),
-         QStringLiteral("a ground file in the ground file folder that failed its check"), true},
+         QStringLiteral("a ground file in the ground file folder that failed its check")},
         {OwnRoad::SweepFreqFile, QStringLiteral("sweep frequency file"),
-         QStringLiteral("an empty frequency file made for a sweep and given up"), true},
+         QStringLiteral("an empty frequency file made for a sweep and given up")},
         {OwnRoad::SDCLog, QStringLiteral("stepped-diameter log"),
-         QStringLiteral("SDC.log in the output folder, started afresh by a run"), true},
+         QStringLiteral("SDC.log in the output folder, started afresh by a run")},
         {OwnRoad::EngineSolverFiles, QStringLiteral("engine solver files"),
          QStringLiteral("what the engine program writes and clears in its working folder: its "
                         "output, its message file, the solver folders of killed engines"),
-         true, true},
+         true},
         // A plain file by the log's name is the log every start writes afresh, as LAST.QX is.
         {OwnRoad::SessionLog, QStringLiteral("session log"),
-         QStringLiteral("LastRun.log in the output folder, started afresh at each start"), true},
+         QStringLiteral("LastRun.log in the output folder, started afresh at each start")},
         {OwnRoad::IniFile, QStringLiteral("special options file"),
-         QStringLiteral("TARVO.INI in the documents folder, made at the start where there is none"),
-         true},
+         QStringLiteral(
+             "TARVO.INI in the documents folder, made at the start where there is none")},
         {OwnRoad::PrintFile, QStringLiteral("print to a file"),
          QStringLiteral("the PDF file named after a window in the output folder that a print "
-                        "writes where no printer is set up, or the file set up for plots"),
-         true},
+                        "writes where no printer is set up, or the file set up for plots")},
         // The user names the files: a plain file by a step's name that the program did not
         // write is written over once he says so; anything else there stops the sweep.
         {OwnRoad::SweepStepFile, QStringLiteral("sweep step file"),
-         QStringLiteral("the numbered pattern file a sweep writes for each of its steps"), true},
+         QStringLiteral("the numbered pattern file a sweep writes for each of its steps")},
         {OwnRoad::SaveLeftover, QStringLiteral("copy left by a killed save"),
          QStringLiteral("the hidden copy \".NAME.<random>.new\" a save writes beside NAME and "
                         "renames over it, or the new file \".NAME.printing.pdf\" a print writes, "
-                        "left where the program was killed before the rename"),
-         true},
+                        "left where the program was killed before the rename")},
         // Beside the user's own NEC program, in a folder he chose.
         {OwnRoad::NecProgramFiles, QStringLiteral("NEC program deck and listing"),
          QStringLiteral("the deck (QX.NEC) a NEC program reads and the listing (NEC.OUT) it "
-                        "writes, beside the external program or in the output folder"),
-         true},
+                        "writes, beside the external program or in the output folder")},
         {OwnRoad::DeckNotes, QStringLiteral("deck notes"),
          QStringLiteral("the notes of a deck, $NTEMP_ and the deck's name, in the instance "
-                        "folder: replaced or removed on Save As as the user answered"),
-         false, false, true},
+                        "folder: replaced or removed on Save As as the user answered")},
         // The record written anew beside itself is renamed over it; what a kill left there goes
         // with the next rewrite.
         {OwnRoad::RecordRewrite, QStringLiteral("record of own files written anew"),
          QStringLiteral("OwnFiles.lst.new beside the record of the program's files, renamed "
-                        "over it"),
-         false},
+                        "over it")},
         {OwnRoad::CrashArchives, QStringLiteral("older crash archives"),
          QStringLiteral("the archives \"CrashDiag_N.zip\" in the output folder that the program "
-                        "wrote for killed sessions, but for the newest few"),
-         true},
+                        "wrote for killed sessions, but for the newest few")},
         {OwnRoad::LinkFolders, QStringLiteral("automation link folders"),
          QStringLiteral("the folder \"TarvoAutoQX-<random>\" and its socket \"link\" in the "
                         "runtime or temporary folder, left by a session that was killed")},
@@ -1184,13 +1168,6 @@ QStringList OwnFilesWhere(const std::function<bool(const QString&)>& match) {
 
 namespace {
 
-// Whether the program's mark on path's folder makes a plain file there the program's on road.
-bool markCountsFor(OwnRoad road, const QString& path) {
-    const OwnRoadInfo& info = ownRoads()[static_cast<qsizetype>(road)];
-    return !info.inUsersFolders && !info.filesByRecord &&
-           IsRemovableOwnFolder(QFileInfo(path).path());
-}
-
 // Removes path unless fileRefusal names a reason: with byRecord only the program's own file,
 // else any plain file its owner may write.
 bool removeFile(OwnRoad road, const QString& path, QString* why, bool byRecord) {
@@ -1200,7 +1177,7 @@ bool removeFile(OwnRoad road, const QString& path, QString* why, bool byRecord) 
         return true;
     }
     const QString p = cleanAbsolute(path);
-    QString refused = fileRefusal(p, !byRecord || markCountsFor(road, p));
+    QString refused = fileRefusal(p, !byRecord);
     if (refused.isEmpty() && ::unlink(native(p).constData()) != 0) {
         refused = QString::fromLocal8Bit(std::strerror(errno));
     }
@@ -1228,7 +1205,7 @@ QString OwnReplaceRefusal(OwnRoad road, const QString& path) {
         return QString();
     }
     const QString p = cleanAbsolute(path);
-    const QString refused = fileRefusal(p, markCountsFor(road, p));
+    const QString refused = fileRefusal(p, false);
     if (!refused.isEmpty()) {
         refusal(road, p, refused);
     }

@@ -11,9 +11,9 @@
 // The one place that decides whether the program may remove, replace or cut short a file or a
 // folder. It decides from a record of what the program wrote, never from a name or a place: a
 // file is the program's while it is on the record and unchanged since (same file, size and time),
-// a folder while it holds the program's mark. A read-only file, anything but a regular file and
-// a symbolic link are refused whatever the record says. Every place that removes, replaces or
-// truncates asks here under its own road, so that the roads can be listed and tried.
+// also in a folder of the program's; a folder while it holds the program's mark. A read-only
+// file, anything but a regular file and a symbolic link are refused whatever the record says.
+// Every place that removes, replaces or truncates asks here under its own road, listed below.
 
 // Each place in the program that removes, replaces or cuts short what it wrote.
 enum class OwnRoad : int32_t {
@@ -61,15 +61,8 @@ struct OwnRoadInfo {
     QString name;
     // What the road may touch, as a user would find it.
     QString touches;
-    // The road works in folders the user chose: there a folder's mark may have come with the
-    // user's copy of a folder, so only the record makes a file the program's.
-    bool inUsersFolders = false;
-    // The road is taken in the engine program, which keeps the same rule in a small form of its
-    // own: what it asks is not counted here.
+    // The road is taken in the engine program: what it asks there is not counted here.
     bool inEngine = false;
-    // The mark of the road's folders speaks for the folders only: a file in them goes when it is
-    // on the record, so that one the user put there stays, and the folder with it.
-    bool filesByRecord = false;
 };
 
 // Every road, in order.
@@ -131,9 +124,9 @@ QStringList OwnFilesIn(const QString& folder);
 // The files on the record whose full path match accepts.
 QStringList OwnFilesWhere(const std::function<bool(const QString&)>& match);
 
-// Removes path when it is the program's own (IsOwnFile, or a regular writable file in a folder
-// with the program's mark, on a road that works in the program's own folders). Nothing there is
-// fine. False, with the reason in why (when given), when something stays; refusals are logged.
+// Removes path when it is the program's own (IsOwnFile), whatever folder it lies in. Nothing
+// there is fine. False, with the reason in why (when given), when something stays; refusals are
+// logged.
 bool RemoveOwnFile(OwnRoad road, const QString& path, QString* why = nullptr);
 // Why the program must not write a new file of its own over what is at path: empty when nothing is
 // there or what is there RemoveOwnFile would remove. Refusals are logged.
@@ -197,12 +190,12 @@ bool CarriesOwnMarkAt(int dirFd);
 bool MakeOwnFolder(const QString& folder);
 // True for a folder, no link, with the program's mark written for it or made this session.
 bool IsRemovableOwnFolder(const QString& folder);
-// Removes an own folder with all it holds (the mark covers its contents; links in it are taken
-// away, never followed). Refused (false, logged) unless IsRemovableOwnFolder. Nothing there is
-// fine.
+// Removes an own folder with what it holds of the program's: files on the record, folders with
+// the mark or emptied so. Refused (false, logged) unless IsRemovableOwnFolder; anything else in it
+// stays, and the folder with it. Nothing there is fine.
 bool RemoveOwnFolder(OwnRoad road, const QString& folder);
-// Removes from folder what is the program's own, but for the entries keep accepts: in a folder
-// with the mark all it holds, elsewhere folders with the mark and files on the record.
+// Removes from folder what is the program's own, but for the entries keep accepts: folders with
+// the mark and files on the record.
 bool ClearOwnFolder(OwnRoad road, const QString& folder,
                     const std::function<bool(const QFileInfo&)>& keep);
 // Removes a folder made under a claim on the record (ClaimOwnFile of its name before it was made)

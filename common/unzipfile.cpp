@@ -1,5 +1,6 @@
 #include "common/unzipfile.h"
 #include "common/filewrite.h"
+#include "common/ownfiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -58,6 +59,9 @@ int32_t extractMember(zip_t* za, zip_uint64_t index, const QString& target) {
             out.commit();
         } else if (!CommitSaveFile(out)) {
             result = ZIP_ER_WRITE;
+        } else {
+            // What is unpacked into the program's scratch folder goes with it by the record.
+            RecordOwnFile(target);
         }
     }
     zip_fclose(zf);

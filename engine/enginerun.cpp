@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QScopeGuard>
 
 #include <algorithm>
@@ -315,25 +316,11 @@ bool replaceFile(const char* name, const QByteArray& bytes, const struct stat* h
     return true;
 }
 
-// What an engine makes in its solver folder: the mark, the deck and nec2c's output and errors.
-constexpr const char* kSolverFolderFiles[] = {kOwnFolderMark, "run.nec", "run.out", "run.err"};
-
-// Removes a solver folder an engine made: only the files an engine makes there, each while it is
-// a regular file, no link, that its owner may write. Anything else keeps the folder.
+// Removes a solver folder an engine made: the files on the program's record (put there before
+// they were made) and the mark, or a folder a kill left before it was marked. Anything else keeps
+// the folder.
 void removeFolder(const char* path) {
-    const int dfd = ::open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (dfd < 0) {
-        return;
-    }
-    for (const char* name : kSolverFolderFiles) {
-        struct stat st {};
-        if (::fstatat(dfd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-            (st.st_mode & S_IWUSR) != 0) {
-            ::unlinkat(dfd, name, 0);
-        }
-    }
-    ::close(dfd);
-    ::rmdir(path);
+    RemoveClaimedFolder(OwnRoad::EngineSolverFiles, QFile::decodeName(path));
 }
 
 int64_t availableMemoryBytes() {
@@ -435,6 +422,33 @@ struct SolverResult {
 constexpr char kSolverFolderPrefix[] = "QXCalc-nec2c-";
 constexpr char kSolverDeckName[] = "run.nec";
 
+// Makes a solver folder under a new name put on the program's record first, so that what a kill
+// leaves of it at any moment is the program's to take away; empty when none can be made.
+QByteArray makeSolverFolder() {
+    static constexpr char kLetters[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QByteArray name(kSolverFolderPrefix);
+        for (int k = 0; k < 6; ++k) {
+            name += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)];
+        }
+        struct stat st {};
+        if (::lstat(name.constData(), &st) == 0 || !ClaimOwnFile(QFile::decodeName(name))) {
+            continue;
+        }
+        if (::mkdir(name.constData(), 0700) == 0) {
+            return name;
+        }
+        // What came there since the claim is not the program's.
+        const int error = errno;
+        ForgetOwnFile(QFile::decodeName(name));
+        if (error != EEXIST) {
+            return {};
+        }
+    }
+    return {};
+}
+
 // Each engine locks its solver folder for as long as it lives, before it writes the deck there;
 // the system drops the lock with the process. A folder with a deck whose lock can be taken is
 // therefore left by an engine that was killed. One without a deck may be one just being made.
@@ -455,9 +469,8 @@ void removeOrphanedSolverFolders() {
         if (fd < 0) {
             continue;
         }
-        // Only a folder an engine made and marked: one that merely shares the name stays.
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::faccessat(fd, kSolverDeckName, F_OK, 0) == 0 &&
-            CarriesOwnMarkAt(fd)) {
+        // What of it is the program's goes by the record: one that merely shares the name stays.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::faccessat(fd, kSolverDeckName, F_OK, 0) == 0) {
             removeFolder(name.c_str());
         }
         ::close(fd);
@@ -470,8 +483,8 @@ SolverResult runSolver(const QByteArray& deck, const QString& nec2c, StopWatch& 
     SolverResult res;
     // The folder lies in the engine's working folder, named relative to it.
     removeOrphanedSolverFolders();
-    QByteArray folder = QByteArray(kSolverFolderPrefix) + "XXXXXX";
-    if (::mkdtemp(folder.data()) == nullptr) {
+    const QByteArray folder = makeSolverFolder();
+    if (folder.isEmpty()) {
         say(QStringLiteral("cannot make a folder for nec2c"));
         return res;
     }
@@ -492,10 +505,20 @@ SolverResult runSolver(const QByteArray& deck, const QString& nec2c, StopWatch& 
         removeFolder(folder.constData());
         ::close(lockFd);
     };
-    if (!MarkOwnFolderAt(lockFd) || !writeWholeFile(deckPath.constData(), deck)) {
+    // On the program's record before they are made, which alone makes a file in the folder its
+    // own: the program removes the folder of an engine killed at any moment before it could.
+    for (const QByteArray& path : {deckPath, outPath, errPath}) {
+        ClaimOwnFile(QFile::decodeName(path));
+    }
+    // nec2c's output and errors are made here too, not by nec2c: a claim whose claimant was killed
+    // before its file was made is dropped, and nec2c may make a file as the kill reaches it.
+    if (!MarkOwnFolderAt(lockFd) || !writeWholeFile(deckPath.constData(), deck) ||
+        !writeWholeFile(outPath.constData(), QByteArray()) ||
+        !writeWholeFile(errPath.constData(), QByteArray())) {
         cleanup();
         return res;
     }
+    RecordOwnFile(QFile::decodeName(deckPath));
     // nec2c refuses an input file name of more than 75 characters: it runs in the deck's folder
     // and is given short relative names.
     const QByteArray exe = nec2c.toLocal8Bit();
@@ -517,7 +540,7 @@ SolverResult runSolver(const QByteArray& deck, const QString& nec2c, StopWatch& 
         if (::getppid() != parent || ::chdir(workDir.constData()) != 0) {
             ::_exit(126);
         }
-        const int fd = ::open(errFile.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int fd = ::open(errFile.constData(), O_WRONLY | O_TRUNC | O_NOFOLLOW);
         if (fd >= 0) {
             ::dup2(fd, 1);
             ::dup2(fd, 2);

@@ -34,6 +34,7 @@
 #include "state/patternlayout.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -417,15 +418,26 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
     NecCardReader reader;
     const EngineState& eng = engineState();
 
-    // Decks with bare LF line ends are read through a converted copy.
+    // Decks with bare LF line ends are read through a converted copy. A file of the user's by
+    // the copy's name stays, and the copy takes the next name free for it.
     QString path = options.fileSpec;
-    const QString copyPath = options.tempPath + QStringLiteral(".NU");
+    QString copyPath = options.tempPath + QStringLiteral(".NU");
     if (!options.skipUnixCheck) {
-        try {
-            ConvertUnixLineEnds(options.fileSpec, copyPath, run.converted);
-        } catch (const VBError&) {
-            fileState().StartupReportKind = 0;
-            return;
+        constexpr int kCopyNames = 10;
+        for (int k = 1;; ++k) {
+            try {
+                ConvertUnixLineEnds(options.fileSpec, copyPath, run.converted);
+                break;
+            } catch (const VBError&) {
+                const QFileInfo there(copyPath);
+                const bool nameTaken =
+                    (there.exists() || there.isSymLink()) && !IsOwnFile(copyPath);
+                if (!nameTaken || k == kCopyNames) {
+                    fileState().StartupReportKind = 0;
+                    return;
+                }
+                copyPath = options.tempPath + QString::number(k) + QStringLiteral(".NU");
+            }
         }
         if (run.converted) {
             path = copyPath;

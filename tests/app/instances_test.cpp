@@ -347,6 +347,7 @@ TEST_F(Instances, TheStartClearsWhatEndedInstancesLeft) {
     RecordOwnFile(base + QStringLiteral("loose.tmp"));
     ASSERT_TRUE(MakeOwnFolder(base + QStringLiteral("Scratch")));
     putFile(base + QStringLiteral("Scratch/x.tmp"));
+    RecordOwnFile(base + QStringLiteral("Scratch/x.tmp"));
     putFile(base + QStringLiteral("Instance_abc/keep.tmp"));
     putFile(base + QStringLiteral("keep.txt"));
     putFile(base + QStringLiteral("MyFolder/y.txt"));

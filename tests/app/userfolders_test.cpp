@@ -9,6 +9,7 @@
 #include "calc/sweepahead.h"
 #include "common/filehelpers.h"
 #include "common/foldersettings.h"
+#include "common/ownfiles.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -161,16 +162,19 @@ TEST_F(UserFolders, NoRoadDeletesAFileOfTheUsers) {
 TEST_F(UserFolders, WhatTheProgramMadeStillGoes) {
     ownFolders();
     const QString work = startValues().engineWorkFolder;
-    ASSERT_TRUE(MakeOwnFolder(sweepSlotFolder(1)));
-    ASSERT_TRUE(MakeOwnFolder(sweepSlotFolder(3)));
-    ASSERT_TRUE(MakeOwnFolder(sweepSlotFolder(3) + QStringLiteral("QXCalc-nec2c-x1")));
-    QFile(sweepSlotFolder(3) + QStringLiteral("QXCalc-nec2c-x1/run.nec"))
-        .open(QIODevice::WriteOnly);
+    ASSERT_TRUE(makeSweepSlotFolder(sweepSlotFolder(1)));
+    ASSERT_TRUE(makeSweepSlotFolder(sweepSlotFolder(3)));
+    // As an engine makes its solver folder and deck: each on the record before it is made.
+    const QString solver = sweepSlotFolder(3) + QStringLiteral("QXCalc-nec2c-x1");
+    ASSERT_TRUE(ClaimOwnFile(solver));
+    ASSERT_TRUE(MakeOwnFolder(solver));
+    ASSERT_TRUE(ClaimOwnFile(solver + QStringLiteral("/run.nec")));
+    QFile(solver + QStringLiteral("/run.nec")).open(QIODevice::WriteOnly);
     removeLeftEngineFolders(work);
     EXPECT_FALSE(QFileInfo::exists(sweepSlotFolder(1)));
     EXPECT_FALSE(QFileInfo::exists(sweepSlotFolder(3)));
 
-    ASSERT_TRUE(MakeOwnFolder(sweepSlotFolder(2)));
+    ASSERT_TRUE(makeSweepSlotFolder(sweepSlotFolder(2)));
     removeSweepSlotFolders(2);
     EXPECT_FALSE(QFileInfo::exists(sweepSlotFolder(2)));
 

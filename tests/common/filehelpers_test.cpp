@@ -447,26 +447,33 @@ TEST_F(OwnFolderTest, DeleteFolderFilesClearsItsOwnFolder) {
     const QString own = path("inst1");
     MakeFolder(own, errNo, errText, failed, true);
     ASSERT_FALSE(failed);
-    writeFile(own + "/a.tmp");
-    writeFile(own + "/b");
-    writeFile(own + "/locked.tmp");
+    for (const char* name : {"/a.tmp", "/b", "/locked.tmp"}) {
+        writeFile(own + name);
+        RecordOwnFile(own + name);
+    }
     ASSERT_EQ(SetFileAttr(own + "/locked.tmp", kAttrReadOnly), 0);
+    // The mark speaks for the folder, not for a file the user put into it.
+    writeFile(own + "/users.txt");
     QDir().mkdir(own + "/undo");
     writeFile(own + "/undo/snap.qx");
 
-    // The read-only file stays, its mode as it was; the others go.
+    // The read-only file stays, its mode as it was, and the user's; the others go.
     DeleteFolderFiles(own, failed);
     EXPECT_TRUE(failed);
-    EXPECT_EQ(ListFolderEntries(own, 1), QStringList{"locked.tmp"});
+    QStringList stayed = ListFolderEntries(own, 1);
+    stayed.sort();
+    EXPECT_EQ(stayed, (QStringList{"locked.tmp", "users.txt"}));
     EXPECT_EQ(GetFileAttr(own + "/locked.tmp"), kAttrReadOnly);
 
     // Reached through another spelling of the same folder.
     ASSERT_EQ(SetFileAttr(own + "/locked.tmp", 0), 0);
+    RecordOwnFile(own + "/locked.tmp");
     const QString link = path("link");
     ASSERT_TRUE(QFile::link(own, link));
     DeleteFolderFiles(link + "/", failed);
-    EXPECT_FALSE(failed);
-    EXPECT_TRUE(ListFolderEntries(own, 1).isEmpty());
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(ListFolderEntries(own, 1), QStringList{"users.txt"});
+    ASSERT_TRUE(QFile::remove(own + "/users.txt"));
     EXPECT_TRUE(QFileInfo::exists(own + "/undo/snap.qx"));  // sub-folders are left alone
 
     // Without the mark it is a folder like any other.

@@ -1,5 +1,6 @@
 #include "files/undo.h"
 #include "common/filehelpers.h"
+#include "common/ownfiles.h"
 #include "common/scripteddialogport.h"
 #include "files/blockfileport.h"
 #include "files/qxblockfile.h"
@@ -273,7 +274,9 @@ TEST_F(Undo, DefectiveSnapshotIsReported) {
 TEST_F(Undo, ClearingKeepsLastOnlyWhenAsked) {
     change(1);
     change(2);
+    // The crash information the program writes beside the snapshots, on its record.
     writeAll(workFileNames().undoFolderSlash + QStringLiteral("CRInfo.TMP"), "x");
+    RecordOwnFile(workFileNames().undoFolderSlash + QStringLiteral("CRInfo.TMP"));
     ClearUndo(true);
     EXPECT_EQ(undoState().UndoLevel, 0);
     EXPECT_TRUE(undoState().UndoList.isEmpty());
@@ -304,7 +307,9 @@ TEST_F(Undo, MissingSnapshotStillLeavesTheHistoryInOrder) {
 // A pre-change snapshot that could not be written leaves no older one to pass for it.
 TEST_F(Undo, FailedPreChangeSnapshotRecordsNoStep) {
     change(1);
+    // An older pre-change snapshot of the program's.
     writeAll(undoFile(QStringLiteral("TMP.TMP")), readAll(undoFile(QStringLiteral("1.TMP"))));
+    RecordOwnFile(undoFile(QStringLiteral("TMP.TMP")));
     struct FailingPort : DescFilePort {
         int32_t WriteBlockFile(const QString&, int32_t,
                                const std::optional<std::array<int32_t, 4>>&,

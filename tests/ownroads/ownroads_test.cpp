@@ -334,15 +334,32 @@ protected:
                           inst + QStringLiteral("/CRInfo.TMP")},
                          [] { CleanAbandonedInstances(0); }};
         };
+        // Beside the user's entries by a slot's or a solver folder's name, a slot folder the
+        // program made, with an engine's solver folder in it as a killed engine leaves it: the
+        // user's entries put into those under the names an engine writes stay.
         s[OwnRoad::EngineFolders] = [this](const QString& root) {
             wire(root);
             const QString work = startValues().engineWorkFolder;
+            const QString slot = work + QStringLiteral("Step engine 2/");
+            EXPECT_TRUE(makeSweepSlotFolder(slot));
+            const QString input = slot + QLatin1String(CalcInputFileName);
+            EXPECT_TRUE(ClaimOwnFile(input));
+            writeFile(input, "the program's input");
+            const QString solver = slot + QStringLiteral("QXCalc-nec2c-k1lld");
+            EXPECT_TRUE(ClaimOwnFile(solver));
+            EXPECT_TRUE(MakeOwnFolder(solver));
+            EXPECT_TRUE(ClaimOwnFile(solver + QStringLiteral("/run.nec")));
+            writeFile(solver + QStringLiteral("/run.nec"), "CE\nEN\n");
             return Scene{
                 {work + QStringLiteral("Step engine 1"), work + QStringLiteral("Step engine 9"),
-                 work + QStringLiteral("QXCalc-nec2c-abc123")},
-                [work] {
+                 work + QStringLiteral("QXCalc-nec2c-abc123"),
+                 slot + QLatin1String(CalcOutputFileName), solver + QStringLiteral("/run.out")},
+                [work, input, solver] {
                     removeSweepSlotFolders(4);
                     removeLeftEngineFolders(work);
+                    // What the program made goes all the same.
+                    EXPECT_FALSE(QFileInfo::exists(input));
+                    EXPECT_FALSE(QFileInfo::exists(solver + QStringLiteral("/run.nec")));
                 }};
         };
         s[OwnRoad::ExampleScratch] = [this](const QString& root) {
@@ -493,17 +510,17 @@ protected:
                       "EX 0 1 6 0 1 0\r\nFR 0 1 0 0 14.2 0\r\nEN\r\n");
             const QString bare = root + QStringLiteral("/bare.nec");
             writeFile(bare, "CM no wire here\nEN\n");
-            return Scene{
-                {work + QStringLiteral("$NTEMP.NU"), work + QStringLiteral("$NTEMP_deck.txt")},
-                [deck, bare] {
-                    testsupport::Watchdog guard(QStringLiteral("a deck's import"));
-                    for (const QString& path : {deck, bare}) {
-                        bool failed = false;
-                        int32_t refresh = 0;
-                        int32_t prepare = 0;
-                        ImportNecFile(path, failed, refresh, prepare);
-                    }
-                }};
+            return Scene{{work + QStringLiteral("$NTEMP.NU"), work + QStringLiteral("$NTEMP1.NU"),
+                          work + QStringLiteral("$NTEMP_deck.txt")},
+                         [deck, bare] {
+                             testsupport::Watchdog guard(QStringLiteral("a deck's import"));
+                             for (const QString& path : {deck, bare}) {
+                                 bool failed = false;
+                                 int32_t refresh = 0;
+                                 int32_t prepare = 0;
+                                 ImportNecFile(path, failed, refresh, prepare);
+                             }
+                         }};
         };
         // Save As beside notes of the user's, with notes to carry and without, the user answering
         // Yes: a plain file of his goes or is replaced as he chose, nothing else does.
@@ -655,8 +672,10 @@ protected:
             wire(root);
             const QString work = startValues().engineWorkFolder;
             const QString killed = work + QStringLiteral("QXCalc-nec2c-killed");
-            QDir().mkpath(killed);
-            writeFile(killed + QLatin1Char('/') + QLatin1String(kOwnFolderMark), QByteArray());
+            // As an engine makes them: on the record before they are made.
+            EXPECT_TRUE(ClaimOwnFile(killed));
+            EXPECT_TRUE(MakeOwnFolder(killed));
+            EXPECT_TRUE(ClaimOwnFile(killed + QStringLiteral("/run.nec")));
             writeFile(killed + QStringLiteral("/run.nec"), "CE\nEN\n");
             return Scene{
                 {killed + QStringLiteral("/notes.txt"), work + QStringLiteral("QXCalc-nec2c-mine")},
@@ -771,6 +790,86 @@ protected:
         return s;
     }
 
+    // Every road of the registry run with a user's entry of each kind under each name it could
+    // touch, in folders carrying the program's mark when marked: the mark speaks for a folder,
+    // never for a file in it.
+    void runEveryRoad(bool marked) {
+        auto cases = scenes();
+        int n = 0;
+        for (const OwnRoadInfo& road : ownRoads()) {
+            SCOPED_TRACE(road.name.toStdString());
+            const auto it = cases.find(road.road);
+            if (it == cases.end()) {
+                ADD_FAILURE() << "no planting case for the road \"" << road.name.toStdString()
+                              << "\" (" << road.touches.toStdString() << ")";
+                continue;
+            }
+            int asked = 0;
+            for (const UserKind kind : testsupport::kUserKinds) {
+                if (marked && (kind == UserKind::CopiedMark || kind == UserKind::OldMark)) {
+                    continue;
+                }
+                SCOPED_TRACE(testsupport::userKindName(kind));
+                const QString root = dir.filePath(QStringLiteral("r%1").arg(++n));
+                swapping.reset();
+                const Scene scene = it->second(root);
+                if (scene.notPlanted.contains(kind)) {
+                    removeOwnEngineWiring(dialogs);
+                    resetAll();
+                    continue;
+                }
+                const QString outside = root + QStringLiteral("/outside");
+                QMap<QString, QString> before;
+                // Marks put here go again: some folders (the settings file's) are every test's.
+                QStringList marks;
+                const auto unmark = qScopeGuard([&marks] {
+                    for (const QString& mark : marks) {
+                        ::unlink(QFile::encodeName(mark).constData());
+                    }
+                });
+                for (const QString& name : scene.names) {
+                    const QString folder = QFileInfo(name).path();
+                    const QString mark = folder + QLatin1Char('/') + QLatin1String(kOwnFolderMark);
+                    // A folder with a mark of its own (an older version's) keeps it.
+                    if (marked && QDir().mkpath(folder) && !QFileInfo::exists(mark)) {
+                        EXPECT_TRUE(MarkOwnFolder(folder)) << folder.toStdString();
+                        marks << mark;
+                    }
+                    if (swapping) {
+                        // Planted alike beside it, to compare with what the port swaps in.
+                        swapping->swapIn = kind;
+                        testsupport::plantUserEntry(name + QStringLiteral(".like"), kind,
+                                                    outside + QStringLiteral("-like"));
+                        before[name] =
+                            testsupport::lookAtEntry(name + QStringLiteral(".like"))
+                                .replace(QStringLiteral("-like"), QStringLiteral("-swapped"))
+                                .replace(QStringLiteral(".like"), QString());
+                        continue;
+                    }
+                    testsupport::plantUserEntry(name, kind, outside);
+                    before[name] = testsupport::lookAtEntry(name, scene.linkTargetMayChange);
+                }
+                resetOwnRoadAsks();
+                scene.run();
+                asked += ownRoadAsks(road.road);
+                for (const QString& name : scene.names) {
+                    EXPECT_EQ(
+                        testsupport::lookAtEntry(name, scene.linkTargetMayChange).toStdString(),
+                        before[name].toStdString())
+                        << name.toStdString() << "\n"
+                        << sessionLog().pendingLines.right(2000).toStdString();
+                    unplant(name);
+                }
+                removeOwnEngineWiring(dialogs);
+                swapping.reset();
+                resetAll();
+            }
+            if (!road.inEngine) {
+                EXPECT_GT(asked, 0) << "the road never asked the module";
+            }
+        }
+    }
+
     // The user was told, in a message box, what could not be done.
     void expectTold(const QString& text) const {
         const QString said = dialogs->messages().join('|');
@@ -797,62 +896,52 @@ protected:
     std::shared_ptr<SwappingSweepPort> swapping;
 };
 
-TEST_F(OwnRoads, NoRoadTouchesAUsersFileOfAnyKind) {
-    auto cases = scenes();
+// A deck with bare line ends is read through a copy in the instance folder: a file of the user's
+// by the copy's name stays, and the deck opens all the same, through a copy by another name that
+// goes again, where it was called defective.
+TEST_F(OwnRoads, ADeckOpensWhenAUsersFileHasItsCopysName) {
     int n = 0;
-    for (const OwnRoadInfo& road : ownRoads()) {
-        SCOPED_TRACE(road.name.toStdString());
-        const auto it = cases.find(road.road);
-        if (it == cases.end()) {
-            ADD_FAILURE() << "no planting case for the road \"" << road.name.toStdString() << "\" ("
-                          << road.touches.toStdString() << ")";
-            continue;
+    for (const UserKind kind :
+         {UserKind::Regular, UserKind::ReadOnly, UserKind::Fifo, UserKind::Link}) {
+        SCOPED_TRACE(testsupport::userKindName(kind));
+        const QString root = dir.filePath(QStringLiteral("k%1").arg(++n));
+        wire(root);
+        const QString inst = root + QStringLiteral("/inst/");
+        ASSERT_TRUE(MakeOwnFolder(inst));
+        workFileNames().tempFilePath = inst + QStringLiteral("$NTEMP");
+        const QString deck = root + QStringLiteral("/lf.nec");
+        writeFile(deck,
+                  "CM two wires\nCE\nGW 1 11 0 0 -5.1 0 0 5.1 .001\nGW 2 11 1 0 -5.1 1 0 5.1 .001\n"
+                  "GE 0\nEX 0 1 6 0 1 0\nFR 0 1 0 0 14.2 0\nEN\n");
+        const QString taken = inst + QStringLiteral("$NTEMP.NU");
+        testsupport::plantUserEntry(taken, kind, root + QStringLiteral("/outside"));
+        const QString before = testsupport::lookAtEntry(taken);
+        bool failed = true;
+        int32_t refresh = 0;
+        int32_t prepare = 0;
+        {
+            testsupport::Watchdog guard(QStringLiteral("a deck's import"));
+            ImportNecFile(deck, failed, refresh, prepare);
         }
-        int asked = 0;
-        for (const UserKind kind : testsupport::kUserKinds) {
-            SCOPED_TRACE(testsupport::userKindName(kind));
-            const QString root = dir.filePath(QStringLiteral("r%1").arg(++n));
-            swapping.reset();
-            const Scene scene = it->second(root);
-            if (scene.notPlanted.contains(kind)) {
-                removeOwnEngineWiring(dialogs);
-                resetAll();
-                continue;
-            }
-            const QString outside = root + QStringLiteral("/outside");
-            QMap<QString, QString> before;
-            for (const QString& name : scene.names) {
-                if (swapping) {
-                    // Planted alike beside it, to compare with what the port swaps in.
-                    swapping->swapIn = kind;
-                    testsupport::plantUserEntry(name + QStringLiteral(".like"), kind,
-                                                outside + QStringLiteral("-like"));
-                    before[name] = testsupport::lookAtEntry(name + QStringLiteral(".like"))
-                                       .replace(QStringLiteral("-like"), QStringLiteral("-swapped"))
-                                       .replace(QStringLiteral(".like"), QString());
-                    continue;
-                }
-                testsupport::plantUserEntry(name, kind, outside);
-                before[name] = testsupport::lookAtEntry(name, scene.linkTargetMayChange);
-            }
-            resetOwnRoadAsks();
-            scene.run();
-            asked += ownRoadAsks(road.road);
-            for (const QString& name : scene.names) {
-                EXPECT_EQ(testsupport::lookAtEntry(name, scene.linkTargetMayChange).toStdString(),
-                          before[name].toStdString())
-                    << name.toStdString() << "\n"
-                    << sessionLog().pendingLines.right(2000).toStdString();
-                unplant(name);
-            }
-            removeOwnEngineWiring(dialogs);
-            swapping.reset();
-            resetAll();
-        }
-        if (!road.inEngine) {
-            EXPECT_GT(asked, 0) << "the road never asked the module";
-        }
+        EXPECT_FALSE(failed) << dialogs->messages().join('|').toStdString();
+        EXPECT_EQ(curDesc().DescRecord.NWires, 2);
+        EXPECT_EQ(testsupport::lookAtEntry(taken).toStdString(), before.toStdString());
+        EXPECT_EQ(QDir(inst).entryList({QStringLiteral("*.NU")}, QDir::AllEntries | QDir::System),
+                  QStringList{QStringLiteral("$NTEMP.NU")});
+        unplant(taken);
+        removeOwnEngineWiring(dialogs);
+        resetAll();
     }
+}
+
+TEST_F(OwnRoads, NoRoadTouchesAUsersFileOfAnyKind) {
+    runEveryRoad(false);
+}
+
+// A folder the program made and marked may still get a file of the user's (he copies his own
+// into the instance folder): no road takes it for the program's by the folder it lies in.
+TEST_F(OwnRoads, NoRoadTouchesAUsersFileInAFolderCarryingTheMark) {
+    runEveryRoad(true);
 }
 
 }  // namespace

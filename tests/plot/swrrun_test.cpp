@@ -17,6 +17,7 @@
 #include "calcrun/nec2cdirect.h"
 #include "common/mathhelpers.h"
 #include "common/numformat.h"
+#include "common/ownfiles.h"
 #include "common/plotsettings.h"
 #include "common/scripteddialogport.h"
 #include "common/sessionlog.h"
@@ -32,6 +33,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -90,6 +92,8 @@ protected:
         dialogs = std::make_unique<ScriptedDialogPort>();
         setOutputWaitSleeper([](int) {});
         testsupport::runOwnEngineIn(dir.path());
+        // Shared with the engines, as the program's is: what they make goes by it.
+        setOwnFileRecord(dir.filePath(QStringLiteral("OwnFiles.lst")));
         WorkFileNames& n = workFileNames();
         n.lastZPath = dir.filePath(QStringLiteral("LastZ.txt"));
         n.lastZSortedPath = dir.filePath(QStringLiteral("LastZ_sorted.txt"));
@@ -104,6 +108,7 @@ protected:
         resetUndoState();
         resetSWRGraph();
         resetCalcResults();
+        setOwnFileRecord(QString());
         ShellTest::TearDown();
     }
     // A sweep needs nec2c and the own engine; without them the test is skipped (the caller ends
@@ -302,11 +307,19 @@ TEST_F(SWRRun, ACancelledSweepShowsOnlyTheStepsItCalculated) {
                   stepsDone);
         // The engines are gone, and so are the folders they worked in.
         EXPECT_TRUE(testsupport::noProcessWorkingIn(dir.path()));
-        EXPECT_TRUE(
-            QDir(dir.path())
-                .entryList({QStringLiteral("Step engine*"), QStringLiteral("QXCalc-nec2c-*")},
-                           QDir::Dirs | QDir::NoDotAndDotDot)
-                .isEmpty());
+        QStringList left;
+        for (QDirIterator it(dir.path(), QDir::AllEntries | QDir::Hidden | QDir::System |
+                                             QDir::NoDotAndDotDot,
+                             QDirIterator::Subdirectories);
+             it.hasNext();) {
+            const QString path = it.next();
+            if (path.contains(QStringLiteral("/Step engine")) ||
+                path.contains(QStringLiteral("/QXCalc-nec2c-"))) {
+                left << path;
+            }
+        }
+        EXPECT_TRUE(left.isEmpty()) << left.join('\n').toStdString() << "\n"
+                                    << sessionLog().pendingLines.toStdString();
     }
     qunsetenv("SWEEP_SLOW_MHZ");
     qunsetenv("TARVO_NEC2C");

@@ -2,6 +2,7 @@
 
 #include "app/commanddispatch.h"
 #include "app/dispatcher.h"
+#include "app/filecmds.h"
 #include "app/keptwork.h"
 #include "app/shellglobals.h"
 #include "calc/rundriver.h"
@@ -258,16 +259,21 @@ QString openDescription(const QStringList& args) {
     if (entryRefused(QStringLiteral("no description is opened"))) {
         return QString::fromLatin1(kAutoReplyUnsavedText);
     }
-    UnloadAllForms(static_cast<int16_t>(a.AutoFlags));
-    if (args.isEmpty()) {
-        return num(MM(101).out2);
-    }
     KeptDescription kept;
-    if (status == 0 && !(kept = keepChangedDescriptionAside()).ok) {
-        return QString::fromLatin1(kAutoReplyNotKept);
+    // The user may still give the request up in its question or its dialog, which then does
+    // nothing: the windows close only once he has picked a file to open.
+    std::optional<BeforePickedFileIsRead> closing;
+    if (status == 0) {
+        UnloadAllForms(static_cast<int16_t>(a.AutoFlags));
+        if (!(kept = keepChangedDescriptionAside()).ok) {
+            return QString::fromLatin1(kAutoReplyNotKept);
+        }
+    } else {
+        closing.emplace([flags = a.AutoFlags] { UnloadAllForms(static_cast<int16_t>(flags)); });
     }
     const int32_t opened =
         MM(101, 0, status == 0 ? VVariant(path) : VVariant::null(), false, false, a.AutoFlags).out2;
+    closing.reset();
     tellKeptDescription(kept);
     // A view kept open through the request would otherwise go on showing the previous antenna.
     if ((a.AutoFlags & 1) != 0 && plots().isPlotShown(QStringLiteral("V"))) {

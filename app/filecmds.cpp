@@ -463,6 +463,24 @@ void KeepChangedNecNotes(bool mayCancel, bool& cancelled) {
     NoteDescNotes();
 }
 
+namespace {
+std::function<void()> g_beforePickedRead;
+}  // namespace
+
+BeforePickedFileIsRead::BeforePickedFileIsRead(std::function<void()> work) {
+    g_beforePickedRead = std::move(work);
+}
+
+BeforePickedFileIsRead::~BeforePickedFileIsRead() {
+    g_beforePickedRead = nullptr;
+}
+
+void RunBeforePickedFileIsRead() {
+    if (const std::function<void()> work = std::exchange(g_beforePickedRead, nullptr)) {
+        work();
+    }
+}
+
 void OpenDescriptionFile(const VVariant& name, bool addMode, int32_t auxFlags, int32_t& status,
                          bool& cancelled, bool& reportFailure) {
     status = 0;
@@ -531,6 +549,9 @@ void OpenDescriptionFile(const VVariant& name, bool addMode, int32_t auxFlags, i
         }
         status = -1;
         return;
+    }
+    if (!name.isText()) {
+        RunBeforePickedFileIsRead();
     }
     // The readers replace the description only when the whole file was read; the file name
     // follows the description, so a failure puts it back too.

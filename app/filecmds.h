@@ -17,6 +17,17 @@
 // reportFailure is then false, so that the caller does not tell it again.
 void OpenDescriptionFile(const VVariant& name, bool addMode, int32_t auxFlags, int32_t& status,
                          bool& cancelled, bool& reportFailure);
+// A request that replaces what the windows show may still be given up in its question or its open
+// dialog: while one of these stands, its work runs once, right before a description or trace the
+// user picked in the dialog is read (not for one named, nor when nothing was picked).
+class BeforePickedFileIsRead {
+public:
+    explicit BeforePickedFileIsRead(std::function<void()> work);
+    ~BeforePickedFileIsRead();
+    BeforePickedFileIsRead(const BeforePickedFileIsRead&) = delete;
+    BeforePickedFileIsRead& operator=(const BeforePickedFileIsRead&) = delete;
+};
+void RunBeforePickedFileIsRead();
 // Saves the description under a name chosen in the save dialog: a NEC deck for ".NEC", the
 // block format for ".QX1" where allowed, else the record format. failed: nothing written (the
 // user was told why); the current file name is then unchanged.

@@ -3,6 +3,7 @@
 #include "app/ccgrid.h"
 #include "app/commanddispatch.h"
 #include "app/dispatchservices.h"
+#include "app/filecmds.h"
 #include "app/shellglobals.h"
 #include "app/startdesc.h"
 #include "app/startup.h"
@@ -193,6 +194,9 @@ void OpenPrimaryTrace(const QString& traceFile, bool& failed) {
             const UserSeesNotices his;
             MsgBox(refusal, mb::OKOnly | mb::Exclamation);
         }
+    }
+    if (!named) {
+        RunBeforePickedFileIsRead();
     }
     shellState().PrimaryTraceFile = path;
     shellState().PrimaryTraceIsOld = old;

@@ -517,17 +517,50 @@ TEST_F(AutoLinkWiring, OpeningWithTheViewKeptRedrawsIt) {
 }
 
 // Request 1 refused for its file (no such file, a wrong extension, a folder) opens nothing and
-// leaves the user's windows as they were: the antenna view he looks at stays.
+// leaves the user's windows as they were: the antenna view he looks at stays. Without a file the
+// request closes them only once the user has picked one: given up in its question or its dialog,
+// it did nothing, where it had closed every window before asking.
 TEST_F(AutoLinkWiring, ARefusedOpenLeavesTheWindowsOpen) {
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Folder.QX")));
-    const char* const refused[][2] = {
-        {"1|nosuch.QX", "-3"}, {"1|x.txt", "-1"}, {"1|Folder.QX", "75"}, {"1|nosuch.QX|1", "-3"}};
-    for (const auto& r : refused) {
-        SCOPED_TRACE(r[0]);
+    int32_t saved = -1;
+    SaveDescRecordFile(dir.filePath(QStringLiteral("Picked.QX")), 0, saved, QString(), QString());
+    ASSERT_EQ(saved, 0);
+    enum class User { None, CancelsDialog, CancelsQuestion, Picks };
+    struct Case {
+        const char* request;
+        User user;
+        const char* reply;
+        bool viewStays;
+    };
+    const Case cases[] = {
+        {"1|nosuch.QX", User::None, "-3", true},
+        {"1|x.txt", User::None, "-1", true},
+        {"1|Folder.QX", User::None, "75", true},
+        {"1|nosuch.QX|1", User::None, "-3", true},
+        {"1", User::CancelsDialog, "9995", true},
+        {"1|", User::CancelsDialog, "9995", true},
+        {"1", User::Picks, "0", false},
+        {"1||1", User::Picks, "0", true},
+        // Last: the description stays changed.
+        {"1", User::CancelsQuestion, "9995", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.request);
+        if (c.user == User::CancelsQuestion) {
+            ASSERT_NO_FATAL_FAILURE(changeFrequency());
+        }
+        dialogs->clear();
+        if (c.user == User::CancelsDialog) {
+            dialogs->cancelFile();
+        } else if (c.user == User::CancelsQuestion) {
+            dialogs->answerMsgBox(mb::Cancel);
+        } else if (c.user == User::Picks) {
+            dialogs->answerFile({dir.filePath(QStringLiteral("Picked.QX"))});
+        }
         ASSERT_EQ(ask(QStringLiteral("2")), QStringLiteral("0"));
         ASSERT_TRUE(plots().isPlotShown(QStringLiteral("V")));
-        EXPECT_EQ(ask(QString::fromLatin1(r[0])), QString::fromLatin1(r[1]));
-        EXPECT_TRUE(plots().isPlotShown(QStringLiteral("V")));
+        EXPECT_EQ(ask(QString::fromLatin1(c.request)), QString::fromLatin1(c.reply));
+        EXPECT_EQ(plots().isPlotShown(QStringLiteral("V")), c.viewStays);
     }
 }
 

@@ -74,7 +74,12 @@ void cmdOpen(MMWork& w) {
             bool cancelled = false;
             bool failed = false;
             const NotedDescNotesKept noted;
-            s.SaveDescriptionAs(cancelled, failed);
+            {
+                // His Yes asked for the Save As: it takes the keyboard also in a request's
+                // question, where his next key went wherever the window system put it.
+                const UserSeesNotices his;
+                s.SaveDescriptionAs(cancelled, failed);
+            }
             if (cancelled || failed) {
                 w.out->itemStatus = 0;
                 // A request's client waits meanwhile: the user's cancel ends the request.

@@ -385,9 +385,14 @@ QString writeTrace(const QStringList& args) {
             static const QList<int> kFileReasons{vberr::DeviceIO, vberr::DiskFull,
                                                  vberr::PermissionDenied, vberr::PathFileAccess,
                                                  vberr::PathNotFound};
-            reply = kFileReasons.contains(e.number())
-                        ? num(e.number())
-                        : QString::fromLatin1(kAutoReplyTraceTooLarge);
+            // A folder that is there may still say "no such file" (/proc/self): its reason is
+            // the system's, not a missing folder.
+            const int reason = e.number() == vberr::PathNotFound &&
+                                       QFileInfo(QFileInfo(path).absolutePath()).isDir()
+                                   ? vberr::DeviceIO
+                                   : e.number();
+            reply = kFileReasons.contains(reason) ? num(reason)
+                                                  : QString::fromLatin1(kAutoReplyTraceTooLarge);
             // Past the requests' share of the log too: the reply leaves the reason to the log.
             const FailureLines failure;
             if (!kFileReasons.contains(e.number())) {
@@ -432,7 +437,13 @@ bool lastDescHolds(const QByteArray& desc) {
 
 QString traceView(const QStringList& args) {
     const bool on = shellState().TraceViewMode;
-    const int32_t m = args.isEmpty() ? 0 : choiceField(args[0]);
+    // Any other whole number toggles; 1.5 or a word would toggle as if it had been meant.
+    int32_t m = 0;
+    if (!args.isEmpty() && !numericField(args[0], m, true)) {
+        LogLine(QStringLiteral("AutoQX request not run: its mode \"") + args[0] +
+                QStringLiteral("\" is no whole number"));
+        return QString::fromLatin1(kAutoReplyBadArgument);
+    }
     int32_t mode = 0;
     if (m == 1) {
         mode = on ? 1 : 0;

@@ -936,7 +936,8 @@ namespace {
 // not hand them to the user, and no test could answer them. It says the same in the program's box.
 class FileDialogWithOwnBoxes : public QFileDialog {
 public:
-    using Ask = std::function<int(const QString& prompt, int style)>;
+    // The box bears the dialog's title ("Open", "Save As" where the caller gave none).
+    using Ask = std::function<int(const QString& prompt, int style, const QString& title)>;
     FileDialogWithOwnBoxes(QWidget* parent, const QString& title, const QString& folder, Ask ask)
         : QFileDialog(parent, title, folder), m_ask(std::move(ask)) {}
 
@@ -960,7 +961,7 @@ public:
                     m_ask(info.fileName() +
                               QStringLiteral("\nFile not found.\nPlease verify the correct file "
                                              "name was given."),
-                          mb::OKOnly | mb::Exclamation);
+                          mb::OKOnly | mb::Exclamation, windowTitle());
                     return;
                 }
             }
@@ -969,7 +970,8 @@ public:
             if (const QFileInfo info(files.first()); info.exists() && !info.isDir()) {
                 if (m_ask(info.fileName() +
                               QStringLiteral(" already exists.\nDo you want to replace it?"),
-                          mb::YesNo | mb::Exclamation | mb::DefaultButton2) != mb::Yes) {
+                          mb::YesNo | mb::Exclamation | mb::DefaultButton2,
+                          windowTitle()) != mb::Yes) {
                     return;
                 }
                 setOption(DontConfirmOverwrite);
@@ -998,12 +1000,12 @@ bool QtDialogPort::fileDialog(const FileDialogRequest& request, FileDialogResult
         return false;
     }
     FileDialogWithOwnBoxes dlg(parentWindow(), request.title, request.folder,
-                               [this, &request](const QString& prompt, int style) {
+                               [this](const QString& prompt, int style, const QString& title) {
                                    // It answers the name he has just typed, also in a request's
                                    // dialog: he is there.
                                    const UserAnswersQuestions asking;
                                    const UserSeesNotices his;
-                                   return msgBox(prompt, style, request.title);
+                                   return msgBox(prompt, style, title);
                                });
     dlg.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     // F1 here, and in the questions asked over it, explains the file rather than the window.

@@ -281,6 +281,24 @@ protected:
         return QString();
     }
 
+    // A window of the program titled so (a pattern) that is not among known, once the window
+    // manager has taken it in (and so decided about the focus); it then joins known. Empty when
+    // none comes within two minutes.
+    QString newWindowOn(const PrivateDisplay& display, QStringList& known,
+                        const QString& title = QString()) {
+        QDeadlineTimer deadline(120000);
+        while (!deadline.hasExpired() && p.state() == QProcess::Running) {
+            for (const QString& id : display.windowsOf(p.processId(), title)) {
+                if (!known.contains(id) && display.isFramed(id)) {
+                    known << id;
+                    return id;
+                }
+            }
+            p.waitForFinished(200);
+        }
+        return QString();
+    }
+
     // Swept.QX in the program's description folder: a description whose sweep runs 290 to 310
     // MHz by stepMHz.
     void saveSweptDescription(float stepMHz = 0.5f) {
@@ -852,8 +870,8 @@ TEST_F(AutoLinkWiring, TraceRequestWithoutAPrimaryTraceWritesNothing) {
 // Request 6 names its file without a save dialog: a read-only trace keeps its bytes and its mode
 // also for root, and a FIFO or a device (a copy of /dev/null's node, where the rights allow) is
 // not replaced by a plain file. The client reads why, in a number the manual's table names: 70
-// for the read-only file, 75 for a name that is no file, 76 for a missing folder, 61 for a full
-// disk (a real small file system where the machine allows the mount).
+// for the read-only file, 75 for a name that is no file, 76 for a missing folder (not for one that
+// is there), 61 for a full disk (a real small file system where the machine allows the mount).
 TEST_F(AutoLinkWiring, TraceRequestLeavesAReadOnlyFileAFifoAndADeviceAlone) {
     writeFirstTraceOrSkip();
     if (IsSkipped() || HasFatalFailure()) {
@@ -881,6 +899,8 @@ TEST_F(AutoLinkWiring, TraceRequestLeavesAReadOnlyFileAFifoAndADeviceAlone) {
         {device, vberr::PathFileAccess},
         {dir.filePath(QStringLiteral("folder.PF")), vberr::PathFileAccess},
         {dir.filePath(QStringLiteral("no such folder/t.PF")), vberr::PathNotFound},
+        // A folder that is there, where the system says there is no such file.
+        {QStringLiteral("/proc/self/t.PF"), vberr::DeviceIO},
         {dir.filePath(QStringLiteral("full/t.PF")), vberr::DiskFull},
         // A name longer than the system takes: a reason of its own, which the log gives.
         {dir.filePath(QString(300, QLatin1Char('n')) + QStringLiteral(".PF")), vberr::DeviceIO},
@@ -2460,10 +2480,12 @@ TEST_F(AutoLinkWiring, BlanksAroundANumberAreNoPartOfItInAnyRequest) {
     };
     const Case cases[] = {{"8|0.5", "9997"},  {"8|1.5", "9997"},  {"8|0.0", "a text"},
                           {"11|0.5", "9997"}, {"12|1.5", "9997"}, {"12|2.0", "a text"},
-                          {"4|0.5", "0"},     {"1.5", "9999"},    {" 9 ", "a text"}};
+                          {"4|0.5", "0"},     {"1.5", "9999"},    {" 9 ", "a text"},
+                          {"7|1.5", "9997"},  {"7|x", "9997"},    {"7|", "9997"}};
     for (const Case& c : cases) {
         EXPECT_EQ(kind(ask(QString::fromLatin1(c.request))), QString::fromLatin1(c.reply))
             << c.request;
+        EXPECT_FALSE(shellState().TraceViewMode) << c.request;
     }
     // A flags word rounded halves to even: 2.5 is 2.
     ASSERT_EQ(ask(QStringLiteral("4|2.5")), QStringLiteral("0"));
@@ -2726,8 +2748,7 @@ TEST_F(AutoLinkWiring, ARequestThatActedAgainIsWrittenAgain) {
     NewDescription(QStringLiteral("Second"), true);
     NormalizeDescription(QString(), false, 0);
     int32_t result = -1;
-    SaveDescRecordFile(dir.filePath(QStringLiteral("Second.QX")), 0, result, QString(),
-                       QString());
+    SaveDescRecordFile(dir.filePath(QStringLiteral("Second.QX")), 0, result, QString(), QString());
     ASSERT_EQ(result, 0);
     sessionLog().pendingLines.clear();
     for (const char* request : {"1|Other.QX", "1|Second.QX", "1|Other.QX", "1|Second.QX"}) {
@@ -5358,9 +5379,10 @@ TEST_F(AutoLinkProgram, TheStartRemovesTheLinkFoldersOfKilledSessions) {
     EXPECT_TRUE(other.waitForFinished(60000));
 }
 
-// A user types in a text window of the program while request 1 (no file) closes it: the question
-// whether to save the text, and then the open dialog, come up without taking the keyboard, so his
-// typing answers neither; he answers them with the mouse, and his cancel is answered as such.
+// A user types in a text window of the program while request 1 (no file) asks him for a file: the
+// open dialog, and once he has picked a file the question whether to save the text the open
+// closes, come up without taking the keyboard, so his typing answers neither; he answers them
+// himself. His cancel is answered as such and closes nothing.
 TEST_F(AutoLinkProgram, RequestOnesQuestionsLeaveTheKeyboardToTheUser) {
     if (const QString missing = missingPrograms(
             {QStringLiteral("Xvfb"), QStringLiteral("xdotool"), QStringLiteral("openbox")});
@@ -5390,21 +5412,9 @@ TEST_F(AutoLinkProgram, RequestOnesQuestionsLeaveTheKeyboardToTheUser) {
     ASSERT_TRUE(connectToLink(socket)) << p.readAllStandardError().toStdString();
     ASSERT_EQ(ask(socket, QStringLiteral("1|Link.QX")), QStringLiteral("0"));
 
-    // A window of the program that was not there before, once the window manager has taken it
-    // in (and so decided about the focus).
     QStringList known;
     const auto newWindow = [&](const QString& title = QString()) {
-        QDeadlineTimer deadline(120000);
-        while (!deadline.hasExpired() && p.state() == QProcess::Running) {
-            for (const QString& id : display.windowsOf(p.processId(), title)) {
-                if (!known.contains(id) && display.isFramed(id)) {
-                    known << id;
-                    return id;
-                }
-            }
-            p.waitForFinished(200);
-        }
-        return QString();
+        return newWindowOn(display, known, title);
     };
     // The Control Center's title carries the version ("Velmora  v. 7.0").
     const QString cc = newWindow(QStringLiteral(" v\\. "));
@@ -5419,33 +5429,115 @@ TEST_F(AutoLinkProgram, RequestOnesQuestionsLeaveTheKeyboardToTheUser) {
     display.type(QStringLiteral("abc"));
     ASSERT_EQ(display.focusedWindow(), editor);
 
+    // A window of the program's still there.
+    const auto shown = [&](const QString& id) {
+        return display.windowsOf(p.processId()).contains(id);
+    };
+    const auto reply = [&socket] {
+        QDeadlineTimer deadline(120000);
+        while (!socket.canReadLine() && !deadline.hasExpired()) {
+            socket.waitForReadyRead(200);
+        }
+        return QString::fromUtf8(socket.readLine()).trimmed();
+    };
+    const auto notesAsSaved = [&notes] {
+        QFile f(notes);
+        return f.open(QIODevice::ReadOnly) && f.readAll() == QByteArray("Notes as saved\n");
+    };
+
     socket.write("1\n");
     socket.flush();
-    const QString question = newWindow();
-    ASSERT_FALSE(question.isEmpty())
+    const QString cancelled = newWindow();
+    ASSERT_FALSE(cancelled.isEmpty())
         << p.readAllStandardError().toStdString() << sessionLogText().right(3000).toStdString();
-    // A space first: a question that had the keyboard would take it as its default, Yes.
+    // A space first: a dialog that had the keyboard would take it.
     display.type(QStringLiteral(" def"));
-    EXPECT_NE(display.focusedWindow(), question);
-    EXPECT_TRUE(display.windowsOf(p.processId()).contains(question)) << "the typing answered it";
-    // The user turns to the question: No, the text is not saved.
-    display.activate(question);
-    display.keyToFocus(QStringLiteral("alt+n"));
+    EXPECT_NE(display.focusedWindow(), cancelled);
+    EXPECT_TRUE(shown(cancelled)) << "the typing answered it";
+    // He cancels the dialog: nothing was closed.
+    display.activate(cancelled);
+    display.keyToFocus(QStringLiteral("Escape"));
+    EXPECT_EQ(reply(), QStringLiteral("9995"));
+    EXPECT_TRUE(shown(editor));
+    EXPECT_TRUE(notesAsSaved());
+
+    socket.write("1\n");
+    socket.flush();
     const QString openDialog = newWindow();
     ASSERT_FALSE(openDialog.isEmpty());
     display.type(QStringLiteral("xyz"));
     EXPECT_NE(display.focusedWindow(), openDialog);
-    // He cancels the dialog.
-    display.activate(openDialog);
-    display.keyToFocus(QStringLiteral("Escape"));
-    QDeadlineTimer deadline(120000);
-    while (!socket.canReadLine() && !deadline.hasExpired()) {
-        socket.waitForReadyRead(200);
+    // He picks the description again; the text window it closes asks first.
+    display.keyIn(openDialog, QStringLiteral("ctrl+a"));
+    display.type(antFolder + QStringLiteral("/Link.QX"));
+    // The first Return may only take the name the completion list offers.
+    for (QDeadlineTimer deadline(60000); shown(openDialog) && !deadline.hasExpired();) {
+        display.keyIn(openDialog, QStringLiteral("Return"));
+        for (QDeadlineTimer gone(2000); shown(openDialog) && !gone.hasExpired();) {
+            p.waitForFinished(100);
+        }
     }
-    EXPECT_EQ(QString::fromUtf8(socket.readLine()).trimmed(), QStringLiteral("9995"));
-    QFile f(notes);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("Notes as saved\n"));
+    const QString question = newWindow();
+    ASSERT_FALSE(question.isEmpty()) << sessionLogText().right(3000).toStdString();
+    display.type(QStringLiteral(" ghi"));
+    EXPECT_NE(display.focusedWindow(), question);
+    EXPECT_TRUE(shown(question)) << "the typing answered it";
+    // No, the text is not saved.
+    display.activate(question);
+    display.keyToFocus(QStringLiteral("alt+n"));
+    EXPECT_EQ(reply(), QStringLiteral("0"));
+    EXPECT_FALSE(shown(editor));
+    EXPECT_TRUE(notesAsSaved());
+}
+
+// The user answers request 1's "Description Changed" question Yes at the keyboard: the Save As
+// his Yes asked for takes the keyboard, so that his Escape cancels it, where it came up without
+// it as often as not and the Escape went to the Control Center, the request waiting on.
+TEST_F(AutoLinkProgram, TheSaveAsAYesAsksForTakesTheKeyboard) {
+    if (const QString missing = missingPrograms(
+            {QStringLiteral("Xvfb"), QStringLiteral("xdotool"), QStringLiteral("openbox")});
+        !missing.isEmpty()) {
+        GTEST_SKIP() << missing.toStdString() << " missing";
+    }
+    ASSERT_NO_FATAL_FAILURE(saveSweptDescription());
+    PrivateDisplay display;
+    ASSERT_NO_FATAL_FAILURE(showOn(display, home.path() + QStringLiteral("/output.txt")));
+    QLocalSocket socket;
+    ASSERT_NO_FATAL_FAILURE(startConnected(socket));
+    ASSERT_EQ(ask(socket, QStringLiteral("1|Swept.QX")), QStringLiteral("0"));
+    // The sweep switched on is a change of the description.
+    ASSERT_EQ(ask(socket, QStringLiteral("4|1")), QStringLiteral("0"));
+
+    QStringList known;
+    // Whether the window gets the keyboard once the window system has handled its showing.
+    const auto takesKeyboard = [&](const QString& id) {
+        QDeadlineTimer deadline(10000);
+        while (display.focusedWindow() != id && !deadline.hasExpired()) {
+            p.waitForFinished(100);
+        }
+        return display.focusedWindow() == id;
+    };
+    // The race between the question's closing and the Save As's showing went either way.
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        socket.write("1\n");
+        socket.flush();
+        const QString question = newWindowOn(display, known, QStringLiteral("Description Changed"));
+        ASSERT_FALSE(question.isEmpty()) << sessionLogText().right(3000).toStdString();
+        display.activate(question);
+        display.keyToFocus(QStringLiteral("Return"));
+        const QString saveAs = newWindowOn(display, known, QStringLiteral("Save"));
+        ASSERT_FALSE(saveAs.isEmpty());
+        EXPECT_TRUE(takesKeyboard(saveAs)) << display.focusedWindow().toStdString();
+        display.keyToFocus(QStringLiteral("Escape"));
+        QDeadlineTimer deadline(60000);
+        while (!socket.canReadLine() && !deadline.hasExpired()) {
+            socket.waitForReadyRead(200);
+        }
+        ASSERT_EQ(QString::fromUtf8(socket.readLine()).trimmed(), QStringLiteral("9995"));
+    }
+    p.terminate();
+    EXPECT_TRUE(p.waitForFinished(60000));
 }
 
 // A session killed after two edits comes back at the next start: the description with its file

@@ -577,15 +577,21 @@ TEST_F(GetFileSpecTest, TheDialogsOwnQuestionsComeInTheProgramsBox) {
         bool save;
         int answer;
         const char* typed;
-        const char* asked;  // how the box begins, after its title
+        const char* title;  // the dialog's, given by the caller
+        const char* asked;  // the box's title and how its text begins
         bool chosen;
     };
     const Case cases[] = {
-        {"a name to open that is not there", false, mb::OK, "nosuch.QX",
-         "nosuch.QX\nFile not found.", false},
-        {"a file to save over, kept", true, mb::No, "a.txt",
-         "a.txt already exists.\nDo you want to replace it?", false},
-        {"a file to save over, replaced", true, mb::Yes, "a.txt", "a.txt already exists.", true},
+        {"a name to open that is not there", false, mb::OK, "nosuch.QX", "Pick",
+         "Pick|nosuch.QX\nFile not found.", false},
+        {"a file to save over, kept", true, mb::No, "a.txt", "Pick",
+         "Pick|a.txt already exists.\nDo you want to replace it?", false},
+        {"a file to save over, replaced", true, mb::Yes, "a.txt", "Pick",
+         "Pick|a.txt already exists.", true},
+        // The box bears the title the dialog shows, not the program's name.
+        {"no title, open", false, mb::OK, "nosuch.QX", "", "Open|nosuch.QX\nFile not found.",
+         false},
+        {"no title, save over", true, mb::No, "a.txt", "", "Save As|a.txt already exists.", false},
     };
     testsupport::Watchdog guard(QStringLiteral("the file dialog's questions"));
     for (const Case& c : cases) {
@@ -594,7 +600,7 @@ TEST_F(GetFileSpecTest, TheDialogsOwnQuestionsComeInTheProgramsBox) {
         port.answer = c.answer;
         setDialogPort(&port);
         FileDialogRequest request;
-        request.title = QStringLiteral("Pick");
+        request.title = QString::fromLatin1(c.title);
         request.folder = root();
         request.save = c.save;
         request.mustExist = !c.save;
@@ -626,7 +632,7 @@ TEST_F(GetFileSpecTest, TheDialogsOwnQuestionsComeInTheProgramsBox) {
         EXPECT_EQ(chosen, c.chosen);
         EXPECT_TRUE(toolkitBoxes.isEmpty()) << toolkitBoxes.join('|').toStdString();
         EXPECT_EQ(port.asked.size(), 1) << port.asked.join('|').toStdString();
-        EXPECT_TRUE(port.asked.value(0).startsWith(QStringLiteral("Pick|") + c.asked))
+        EXPECT_TRUE(port.asked.value(0).startsWith(QString::fromLatin1(c.asked)))
             << port.asked.value(0).toStdString();
         if (c.chosen) {
             EXPECT_EQ(result.files, QStringList{root() + "a.txt"});

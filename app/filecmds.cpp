@@ -38,16 +38,22 @@ QByteArray notesHash(const QString& path, QByteArray* bytes);
 // The deck's notes as last kept aside: LAST.txt's refusal keeps no second copy of them.
 QByteArray g_deckNotesKeptAside;
 
-// Kept in a file of its own beside the session log, told at the next start: its name, or empty
-// with the reason in why (the loss told so); what names the text in the log and the notice.
-QString keepTextAside(const QString& stem, const QByteArray& bytes, const QString& what,
-                      QString& why) {
-    const QString kept =
-        WriteKeptFile(KeptWorkFolder(), stem, QStringLiteral(".txt"), false, bytes, why);
+// A deck's notes not put into it, kept in a file of their own and told at the next start: its
+// name, or empty with the reason in why (the loss told so). notesPath is the working file that
+// holds them; because says what kept them from the deck, when more than the session's end.
+QString keepDeckNotesAside(const QString& deck, const QString& notesPath, const QByteArray& bytes,
+                           const QString& because, QString& why) {
+    const QString what = DeckNotesKeptWhat(deck, because);
+    const QString kept = WriteKeptText(QFileInfo(deck).absolutePath(), DeckNotesKeptStem(deck),
+                                       QStringLiteral(".txt"), false, bytes, why);
     const QString told = what.left(1).toUpper() + what.mid(1);
     if (kept.isEmpty()) {
-        LogLine(QStringLiteral("** ") + what + QStringLiteral(" could not be kept: ") + why);
-        RecordLostWork(told + QStringLiteral(" could not be kept (") + why + QStringLiteral(")."));
+        LogLine(QStringLiteral("** ") + told + QStringLiteral(" could not be kept: ") + why);
+        // The end is then no normal one, which leaves the working file for the next start to
+        // keep; only where that start cannot either are they told lost.
+        RecordLostWork(told + QStringLiteral(" could not be kept (") + why +
+                           QStringLiteral("). They were left in ") + notesPath + QLatin1Char('.'),
+                       notesPath);
         return QString();
     }
     LogLine(told + QStringLiteral(" are kept in ") + kept);
@@ -209,11 +215,9 @@ void CarryNotesFile(const QString& sourceNotes, const QString& newDescPath, bool
             // A deck's notes not put into it live only in the instance folder, which goes.
             const QString deck = workFileNames().descFilePath;
             QString why;
-            keepTextAside(QStringLiteral("UnsavedText_") + GetFileName(deck), bytes,
-                          QStringLiteral("the antenna notes of ") + deck +
-                              QStringLiteral(", not written to ") + target + QStringLiteral(" (") +
-                              refusal + QStringLiteral(")"),
-                          why);
+            keepDeckNotesAside(deck, sourceNotes, bytes,
+                               QStringLiteral("nor to ") + target + QStringLiteral(": ") + refusal,
+                               why);
         }
         return;
     }
@@ -392,11 +396,9 @@ void KeepChangedNecNotes(bool mayCancel, bool& cancelled) {
     }
     const QString deck = seen.descPath;
     // Kept in a file of their own, told at the next start; the file's name, or why none.
-    const auto keepAside = [&]() -> QString {
+    const auto keepAside = [&](const QString& because) -> QString {
         QString why;
-        const QString kept =
-            keepTextAside(QStringLiteral("UnsavedText_") + GetFileName(deck), bytes,
-                          QStringLiteral("the changed antenna notes of ") + deck, why);
+        const QString kept = keepDeckNotesAside(deck, seen.notesPath, bytes, because, why);
         if (kept.isEmpty()) {
             return QStringLiteral("could not be kept (") + why + QLatin1Char(')');
         }
@@ -404,7 +406,7 @@ void KeepChangedNecNotes(bool mayCancel, bool& cancelled) {
         return QStringLiteral("are kept in ") + kept;
     };
     if (!someoneAsks) {
-        keepAside();
+        keepAside(QString());
         NoteDescNotes();
         return;
     }
@@ -429,7 +431,7 @@ void KeepChangedNecNotes(bool mayCancel, bool& cancelled) {
                 // written over the other.
                 LogLine(QStringLiteral("** Antenna notes not kept in ") + deck +
                         QStringLiteral(": ") + why);
-                const QString kept = keepAside();
+                const QString kept = keepAside(why);
                 MsgBox(QStringLiteral("The comment cards of ") + deck +
                            QStringLiteral(" have changed since the deck was opened (another "
                                           "program, or Tarvo in another window, wrote them). "
@@ -453,7 +455,7 @@ void KeepChangedNecNotes(bool mayCancel, bool& cancelled) {
                 cancelled = true;
                 return;
             }
-            keepAside();
+            keepAside(why);
         } else {
             LogLine(QStringLiteral("Antenna notes kept in ") + deck);
             // They are the deck's comments now: a kill from here on loses nothing of them.
@@ -663,9 +665,10 @@ void SaveDescriptionFileAs(bool& cancelled, bool& failed) {
         int32_t status = 0;
         WriteNecFile(fileName, necFieldChoice(), false, notesPath, false, status);
         failed = status != 0;
-        // The deck now holds them as its comments: they are its notes.
+        // The deck now holds them as its comments: they are its notes, and a kill from here on
+        // loses nothing of them.
         if (!failed && !notesPath.isEmpty() && notesName.isEmpty()) {
-            NoteDeckNotesWritten(notesPath, fileName);
+            NoteDeckNotesFromDeck(notesPath, fileName);
         }
         // NEC-2 decks give an insulation's loss at this frequency only, and no wire's
         // permeability: the user learns it here as well as in the deck.

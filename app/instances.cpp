@@ -500,7 +500,11 @@ QStringList keepDeckNotesOf(const QString& folder, bool restorable) {
         if (bytes.trimmed().isEmpty()) {
             continue;
         }
-        const QString deck = info.completeBaseName().mid(prefix.size());
+        // Named and told after their deck as every road that keeps a deck's notes does.
+        QString deck = DeckOfNotesFile(info.filePath());
+        if (deck.isEmpty()) {
+            deck = info.completeBaseName().mid(prefix.size());
+        }
         if (const QString from = DeckOfUntouchedNotes(info.filePath()); !from.isEmpty()) {
             LogLine(QStringLiteral("The notes in ") + info.filePath() +
                     QStringLiteral(" are the comments of ") + from +
@@ -511,13 +515,13 @@ QStringList keepDeckNotesOf(const QString& folder, bool restorable) {
             continue;
         }
         // Ctrl+S in their window saved them in this working file only, never into the deck.
-        const QString what = QStringLiteral("the antenna notes of the deck ") + deck +
-                             QStringLiteral(
-                                 ", not yet written into the deck when its session "
-                                 "ended abruptly");
+        const QString what =
+            DeckNotesKeptWhat(deck, QStringLiteral("its session ended abruptly or could keep "
+                                                   "them nowhere"));
         QString why;
-        const QString kept = WriteKeptFile(KeptWorkFolder(), QStringLiteral("UnsavedText_") + deck,
-                                           QStringLiteral(".txt"), false, bytes, why);
+        const QString kept =
+            WriteKeptText(QFileInfo(deck).isAbsolute() ? QFileInfo(deck).absolutePath() : QString(),
+                          DeckNotesKeptStem(deck), QStringLiteral(".txt"), false, bytes, why);
         if (kept.isEmpty()) {
             LogLine(QStringLiteral("** ") + what + QStringLiteral(" could not be kept (") + why +
                     QStringLiteral("): they stay in ") + info.filePath());
@@ -525,8 +529,10 @@ QStringList keepDeckNotesOf(const QString& folder, bool restorable) {
             continue;
         }
         LogLine(QStringLiteral("The ") + what.mid(4) + QStringLiteral(", are kept in ") + kept);
-        // Told at this start: the session they are kept for can no longer be told at its end.
+        // Told at this start: the session they are kept for can no longer be told at its end; a
+        // loss that session told of them is none.
         RecordKeptWorkOfEndedSession(keptkind::Text, kept, what);
+        ForgetLostWorkLeftIn(info.filePath());
     }
     return unkept;
 }

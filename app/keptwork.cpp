@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -163,6 +164,42 @@ QString WriteKeptFile(const QString& folder, const QString& stem, const QString&
     return {};
 }
 
+QString WriteKeptText(const QString& ownFolder, const QString& stem, const QString& ext,
+                      bool numberAlways, const QByteArray& bytes, QString& why) {
+    QStringList folders{KeptWorkFolder()};
+    if (!ownFolder.isEmpty()) {
+        folders << ownFolder;
+    }
+    if (const QString data = StripTrailingBackslash(startValues().folders.appData);
+        !data.isEmpty()) {
+        folders << data;
+    }
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    folders << (runtime.isEmpty() ? QDir::tempPath() : runtime);
+    folders.removeDuplicates();
+    QStringList failures;
+    for (const QString& folder : folders) {
+        QString failure;
+        if (const QString path = WriteKeptFile(folder, stem, ext, numberAlways, bytes, failure);
+            !path.isEmpty()) {
+            return path;
+        }
+        failures << failure;
+    }
+    why = failures.join(QStringLiteral("; "));
+    return {};
+}
+
+QString DeckNotesKeptStem(const QString& deck) {
+    return QStringLiteral("UnsavedText_") + QFileInfo(deck).fileName();
+}
+
+QString DeckNotesKeptWhat(const QString& deck, const QString& why) {
+    return QStringLiteral("the antenna notes of ") + deck +
+           QStringLiteral(", not written into the deck") +
+           (why.isEmpty() ? QString() : QStringLiteral(" (") + why + QLatin1Char(')'));
+}
+
 QString RecordKeptWork(const QString& kind, const QString& path, const QString& what) {
     return record(kind, path, what, identityOf(path));
 }
@@ -173,9 +210,10 @@ QString RecordKeptWorkOfEndedSession(const QString& kind, const QString& path,
     return record(kind, path, what, identityOf(path), nullptr, ProcessStamp{});
 }
 
-QString RecordLostWork(const QString& what) {
+QString RecordLostWork(const QString& what, const QString& leftIn) {
     g_lost = true;
-    return record(keptkind::Lost, sessionLog().path, what, QString());
+    // A lost record has no file of its own to identify: the field names where it was left.
+    return record(keptkind::Lost, sessionLog().path, what, leftIn);
 }
 
 QString RecordNoteForUser(const QString& what, const QString& log, bool* saved) {
@@ -233,6 +271,9 @@ QList<KeptWork> UntoldKeptWork(KeptOf of) {
         }
         KeptWork w{id, unfield(f[0]), unfield(f[1]), unfield(f[2])};
         w.stands = !w.path.isEmpty() && identityOf(w.path) == unfield(f[3]);
+        if (w.kind == keptkind::Lost) {
+            w.leftIn = unfield(f[3]);
+        }
         if (w.kind != keptkind::Lost && w.kind != keptkind::Note && !w.stands) {
             gone << id;
             continue;
@@ -241,6 +282,20 @@ QList<KeptWork> UntoldKeptWork(KeptOf of) {
     }
     ForgetKeptWork(gone);
     return untold;
+}
+
+void ForgetLostWorkLeftIn(const QString& leftIn) {
+    const auto same = [](const QString& path) {
+        return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    };
+    QStringList ids;
+    for (const KeptWork& w : UntoldKeptWork(KeptOf::EndedSessions)) {
+        if (w.kind == keptkind::Lost && !leftIn.isEmpty() && !w.leftIn.isEmpty() &&
+            same(w.leftIn) == same(leftIn)) {
+            ids << w.id;
+        }
+    }
+    ForgetKeptWork(ids);
 }
 
 bool UntoldWorkNamesLog(const QString& path) {

@@ -26,6 +26,9 @@ struct KeptWork {
     QString what;  // what it holds, in words for the user
     // The file is still the one recorded (for a note: the session log it is about).
     bool stands = false;
+    // Lost work that still stands in a working file the session left (its path): the next start
+    // may keep it from there.
+    QString leftIn{};
 };
 
 // Where kept work goes first: the folder of the session log (the Docs and Output folder).
@@ -40,6 +43,17 @@ QString WriteKeptFile(const QString& folder, const QString& stem, const QString&
 // notes' name): stem + n + ext.
 QString FreeKeptName(const QString& folder, const QString& stem, const QString& ext);
 
+// Keeps a text that could not stay where it belongs (its window's file, a deck) in a new file:
+// beside the session log, failing that in ownFolder (the text's own folder, when given), the
+// program's data folder, and last the user's runtime folder, which a logout may empty. Names as
+// WriteKeptFile; the path, or empty with every folder's reason in why.
+QString WriteKeptText(const QString& ownFolder, const QString& stem, const QString& ext,
+                      bool numberAlways, const QByteArray& bytes, QString& why);
+// A deck's notes kept that way are named after the deck, whichever road kept them: the stem and
+// the words that tell them (why, when given, says what kept them from the deck).
+QString DeckNotesKeptStem(const QString& deck);
+QString DeckNotesKeptWhat(const QString& deck, const QString& why);
+
 // Records a file the program has just written for the user; returns the record's id.
 QString RecordKeptWork(const QString& kind, const QString& path, const QString& what);
 // The same for a file kept on behalf of a session that ended before this one began (a kill):
@@ -47,7 +61,10 @@ QString RecordKeptWork(const QString& kind, const QString& path, const QString& 
 QString RecordKeptWorkOfEndedSession(const QString& kind, const QString& path, const QString& what);
 // Records work that nothing could keep, with this session's log; the session counts as one that
 // lost work.
-QString RecordLostWork(const QString& what);
+// leftIn: the working file that still holds it, which an abnormal end leaves for the next start.
+QString RecordLostWork(const QString& what, const QString& leftIn = QString());
+// The next start kept what an ended session's lost work left in leftIn: it is no longer lost.
+void ForgetLostWorkLeftIn(const QString& leftIn);
 // Records news for the user that no file holds (the session log's gap, told by a notice the end
 // of the session may give up unread) about the session log at log; returns the record's id. The
 // next start keeps that log, this session's lines above its own, until it has told the news.

@@ -13,3 +13,6 @@ QString DeckOfUntouchedNotes(const QString& notesPath);
 // A restored session takes back the notes of the deck it restores when they are that deck's
 // untouched comments. True when it did.
 bool TakeBackDeckNotes(const QString& notesPath, const QString& deckPath);
+// The deck a working notes file was written for (this session) or read from (as noted on disk),
+// whether or not typed since; empty when neither says.
+QString DeckOfNotesFile(const QString& notesPath);

@@ -347,6 +347,20 @@ QString DeckOfUntouchedNotes(const QString& notesPath) {
     return QString::fromUtf8(lines[0]);
 }
 
+QString DeckOfNotesFile(const QString& notesPath) {
+    if (const auto it = deckNotesWritten().constFind(samePathKey(notesPath));
+        it != deckNotesWritten().cend()) {
+        return *it;
+    }
+    const QString origin = deckOriginPath(notesPath);
+    QFile f(origin);
+    if (!IsOwnFile(origin) || !f.open(QIODevice::ReadOnly)) {
+        return QString();
+    }
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    return lines.size() < 2 ? QString() : QString::fromUtf8(lines[0]);
+}
+
 bool TakeBackDeckNotes(const QString& notesPath, const QString& deckPath) {
     const QString deck = DeckOfUntouchedNotes(notesPath);
     if (deck.isEmpty() || deck != samePathKey(deckPath)) {

@@ -8,6 +8,7 @@
 #include "common/settingsstore.h"
 #include "state/filestate.h"
 
+#include <QFileInfo>
 #include <QStringList>
 
 namespace {
@@ -150,6 +151,13 @@ QString LastDescFilePath() {
     const QString stored = ReadSettingText(section::Cfg, QStringLiteral("EN7Path")).trimmed();
     return AddTrailingBackslash(stored.isEmpty() ? cfg().EN7Path : stored) +
            QStringLiteral("LAST.QX");
+}
+
+bool IsLastDescNotes(const QString& path) {
+    QString notes;
+    QString notesName;
+    GetNotesFileName(LastDescFilePath(), QString(), notes, notesName);
+    return QFileInfo(path) == QFileInfo(notes);
 }
 
 QString OutputFolder() {

@@ -43,6 +43,9 @@ QString OutputFolder();
 // "LAST.QX" in the description folder the next start reads: the one stored as default, which a
 // folder chosen for this session alone does not replace.
 QString LastDescFilePath();
+// Whether path is LAST.txt, the notes of LAST.QX, which the exit replaces with the notes of the
+// description it leaves there.
+bool IsLastDescNotes(const QString& path);
 
 class Cp1252Unkept;
 // What a description file could not keep of the texts it was given (it holds Windows-1252 only,

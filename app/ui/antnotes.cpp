@@ -118,8 +118,12 @@ void EditAntNotes(bool withCurrent) {
                 return;
             }
             f.close();
-            // A deck's notes in the instance folder go with it.
-            RecordOwnFileInOwnFolder(path);
+            // A deck's notes in the instance folder go with it; LAST.txt goes with LAST.QX.
+            if (IsLastDescNotes(path)) {
+                RecordOwnFile(path);
+            } else {
+                RecordOwnFileInOwnFolder(path);
+            }
             if (deckNotes) {
                 NoteDeckNotesWritten(path, workFileNames().descFilePath);
             }

@@ -5,6 +5,7 @@
 #include "app/shellglobals.h"
 #include "calc/enginechoice.h"
 #include "common/cp1252.h"
+#include "common/decknotes.h"
 #include "common/dialogport.h"
 #include "common/filechoice.h"
 #include "common/filehelpers.h"
@@ -14,6 +15,7 @@
 #include "common/messages.h"
 #include "common/msgwindow.h"
 #include "common/ownfiles.h"
+#include "common/programend.h"
 #include "common/sessionlog.h"
 #include "common/settingsstore.h"
 #include "common/shellstate.h"
@@ -22,6 +24,7 @@
 #include "common/ui/formhelpers.h"
 #include "common/ui/formposition.h"
 #include "common/ui/textprint.h"
+#include "files/descfilekinds.h"
 #include "model/description.h"
 #include "model/upkeep.h"
 #include "results/ioncapfile.h"
@@ -569,13 +572,20 @@ void frmEditor::Print() {
 
 bool frmEditor::SaveToPath(const QString& path) {
     QString error;
+    // A file the program wrote (LAST.txt, which the next exit replaces with the notes of the
+    // description it leaves) stays the program's when the user saves it here.
+    const bool own = IsLastDescNotes(path) && IsOwnFile(path);
     if (!m_wrap.SaveToFile(path, error)) {
         MsgBox(QStringLiteral("Unable to save file. Reported error is '%1'.").arg(error),
                mb::Exclamation, windowTitle());
         return false;
     }
     // A deck's notes live in the program's instance folder, which goes with what it wrote there.
-    RecordOwnFileInOwnFolder(path);
+    if (own) {
+        RecordOwnFile(path);
+    } else {
+        RecordOwnFileInOwnFolder(path);
+    }
     m_fileSpec = path;
     updateCaption();
     m_changed = false;
@@ -696,46 +706,44 @@ void frmEditor::keepAtSessionEnd() {
     // kept in a new file named after its file: beside the session log, for the next start to
     // name; failing that beside its own file, or in the program's data folder. The user's
     // runtime folder comes last: the logout that may have ended the session empties it.
-    QStringList folders{KeptWorkFolder()};
-    if (!m_fileSpec.isEmpty()) {
-        folders << QFileInfo(m_fileSpec).absolutePath();
-    }
-    if (const QString data = StripTrailingBackslash(startValues().folders.appData);
-        !data.isEmpty()) {
-        folders << data;
-    }
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    folders << (runtime.isEmpty() ? QDir::tempPath() : runtime);
-    folders.removeDuplicates();
+    // A deck's notes are typed into a working file that goes with the session: they are named
+    // and kept after the deck, as the deck's notes are on every other road.
+    const QString deck = m_fileSpec.isEmpty() ? QString() : DeckOfNotesFile(m_fileSpec);
+    QString ownFolder;
     QString stem = QStringLiteral("UnsavedText_");
     QString ext = QStringLiteral(".txt");
-    if (!m_fileSpec.isEmpty()) {
-        stem += QFileInfo(m_fileSpec).fileName();
-        if (stem.endsWith(ext, Qt::CaseInsensitive)) {
-            ext = stem.right(ext.size());
-            stem.chop(ext.size());
+    QString what;
+    if (!deck.isEmpty()) {
+        ownFolder = QFileInfo(deck).absolutePath();
+        stem = DeckNotesKeptStem(deck);
+        what = DeckNotesKeptWhat(
+            deck, QStringLiteral("typed in ") + title + QStringLiteral(" and not saved"));
+    } else {
+        if (!m_fileSpec.isEmpty()) {
+            ownFolder = QFileInfo(m_fileSpec).absolutePath();
+            stem += QFileInfo(m_fileSpec).fileName();
+            if (stem.endsWith(ext, Qt::CaseInsensitive)) {
+                ext = stem.right(ext.size());
+                stem.chop(ext.size());
+            }
         }
+        what = QStringLiteral("the unsaved text of ") + title +
+               (m_fileSpec.isEmpty() ? QString()
+                                     : QStringLiteral(" (its file ") + m_fileSpec +
+                                           QStringLiteral(" is left as it was)"));
     }
-    const QString of = m_fileSpec.isEmpty() ? title
-                                            : title + QStringLiteral(" (its file ") + m_fileSpec +
-                                                  QStringLiteral(" is left as it was)");
     const QByteArray bytes = m_wrap.FileBytes();
-    QStringList failures;
     m_changed = false;
-    for (const QString& folder : folders) {
-        QString why;
-        const QString path = WriteKeptFile(folder, stem, ext, m_fileSpec.isEmpty(), bytes, why);
-        if (!path.isEmpty()) {
-            LogLine(QStringLiteral("Session end: the unsaved text of ") + of +
-                    QStringLiteral(" is kept in ") + path);
-            RecordKeptWork(keptkind::Text, path, QStringLiteral("the unsaved text of ") + of);
-            return;
-        }
-        failures << why;
+    QString failures;
+    if (const QString path =
+            WriteKeptText(ownFolder, stem, ext, m_fileSpec.isEmpty(), bytes, failures);
+        !path.isEmpty()) {
+        LogLine(QStringLiteral("Session end: ") + what + QStringLiteral(" is kept in ") + path);
+        RecordKeptWork(keptkind::Text, path, what);
+        return;
     }
-    const QString lost = QStringLiteral("The unsaved text of ") + of +
-                         QStringLiteral(" could not be kept (") +
-                         failures.join(QStringLiteral("; ")) + QLatin1Char(')');
+    const QString lost = what.left(1).toUpper() + what.mid(1) +
+                         QStringLiteral(" could not be kept (") + failures + QLatin1Char(')');
     LogLine(QStringLiteral("** Session end: ") + lost + QStringLiteral(": it is lost"));
     std::fprintf(stderr, "Velmora: %s: it is lost.\n", lost.toLocal8Bit().constData());
     RecordLostWork(lost + QStringLiteral("."));

@@ -567,11 +567,14 @@ TEST_F(Instances, TheStartKeepsNoDeckNotesNobodyTyped) {
         QString deck;
         // What was typed went into the deck at the user's Yes (an open given up after it).
         bool putInDeck = false;
+        // What was typed went into the deck with the description, saved as that deck.
+        bool savedAs = false;
     };
     const Row rows[] = {{8, true, false, QStringLiteral("cmt")},
                         {7, false, false, QStringLiteral("quiet")},
                         {6, true, true, QStringLiteral("typed")},
-                        {5, false, true, QStringLiteral("indeck"), true}};
+                        {5, false, true, QStringLiteral("indeck"), true},
+                        {4, true, true, QStringLiteral("savedas"), false, true}};
     const QString decks = InstanceFolderOf(9, false, true) + QStringLiteral("../decks/");
     QDir().mkpath(decks);
     for (const Row& row : rows) {
@@ -599,7 +602,7 @@ TEST_F(Instances, TheStartKeepsNoDeckNotesNobodyTyped) {
         const QString notes =
             folder + QStringLiteral("$NTEMP_") + row.deck + QStringLiteral(".txt");
         ASSERT_TRUE(QFileInfo(notes).isFile());
-        if (row.putInDeck) {
+        if (row.putInDeck || row.savedAs) {
             SetDescFileName(deck);
             NoteDescNotes();
         }
@@ -621,6 +624,19 @@ TEST_F(Instances, TheStartKeepsNoDeckNotesNobodyTyped) {
             ASSERT_TRUE(f.readAll().contains("CM typed later"))
                 << dialogs.messages().join('|').toStdString();
         }
+        if (row.savedAs) {
+            ScriptedDialogPort dialogs;
+            dialogs.answerFile({deck});
+            bool cancelled = false;
+            bool failed = false;
+            SaveDescriptionFileAs(cancelled, failed);
+            ASSERT_FALSE(cancelled || failed) << dialogs.messages().join('|').toStdString();
+            ForgetNotedDescNotes();
+            QFile f(deck);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            ASSERT_TRUE(f.readAll().contains("CM typed later"))
+                << dialogs.messages().join('|').toStdString();
+        }
     }
 
     CleanInstanceFolder(0, 0, true);
@@ -632,14 +648,15 @@ TEST_F(Instances, TheStartKeepsNoDeckNotesNobodyTyped) {
     }
     for (const Row& row : rows) {
         SCOPED_TRACE(row.deck.toStdString());
-        const QString name = QStringLiteral("UnsavedText_") + row.deck + QStringLiteral(".txt");
-        const bool keptAside = row.typed && !row.putInDeck;
+        // Named after the deck, as a session end names them.
+        const QString name = QStringLiteral("UnsavedText_") + row.deck + QStringLiteral(".nec.txt");
+        const bool keptAside = row.typed && !row.putInDeck && !row.savedAs;
         EXPECT_EQ(QFileInfo::exists(KeptWorkFolder() + QLatin1Char('/') + name), keptAside);
         EXPECT_EQ(told.contains(name), keptAside) << told.join('|').toStdString();
         const QString notes = InstanceFolderOf(row.instance, false, true) +
                               QStringLiteral("$NTEMP_") + row.deck + QStringLiteral(".txt");
         // What the restore brings back finds its notes where it looks for them.
-        const bool restoredWithNotes = row.restorable && !row.typed;
+        const bool restoredWithNotes = row.restorable && (!row.typed || row.savedAs);
         EXPECT_EQ(QFileInfo(notes).isFile(), restoredWithNotes);
         EXPECT_EQ(TakeBackDeckNotes(notes, decks + row.deck + QStringLiteral(".nec")),
                   restoredWithNotes);

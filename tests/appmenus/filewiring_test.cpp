@@ -23,6 +23,7 @@
 #include "model/sourcedata.h"
 #include "model/upkeep.h"
 #include "plot/plot2d.h"
+#include "results/ui/frmeditor.h"
 #include "state/nearfieldsetup.h"
 #include "state/resultstate.h"
 #include "testsupport.h"
@@ -430,11 +431,15 @@ TEST_F(FileWiring, ExitLeavesTheNotesWithTheLastDescription) {
         const char* lastNotesBefore;
         bool lastNotesOwn;           // an earlier exit wrote them
         const char* lastNotesAfter;  // nullptr: none
+        // Saved since in the program's own notes window: still the notes the exit wrote.
+        bool editedInWindow = false;
     };
     const Case cases[] = {
         {"notes go along", "mine", "stale", true, "mine"},
         {"no notes, the user's LAST.txt stays", nullptr, "stale", false, "stale"},
         {"notes, the user's LAST.txt stays", "mine", "the user's", false, "the user's"},
+        {"notes go along over LAST.txt edited in its window", "mine", "stale", true, "mine", true},
+        {"no notes, LAST.txt edited in its window goes", nullptr, "stale", true, nullptr, true},
     };
     const QString lastNotes = dir.filePath(QStringLiteral("LAST.txt"));
     for (const Case& c : cases) {
@@ -454,6 +459,15 @@ TEST_F(FileWiring, ExitLeavesTheNotesWithTheLastDescription) {
         }
         if (c.lastNotesOwn) {
             RecordOwnFile(lastNotes);
+        }
+        if (c.editedInWindow) {
+            ASSERT_FALSE(OpenFileInEditor(lastNotes, false, true, true, false));
+            frmEditor* window = TextWindowOn(lastNotes);
+            ASSERT_NE(window, nullptr);
+            window->scinWrap().SetText(QStringLiteral("edited in the window\r\n"));
+            window->Save();
+            ASSERT_FALSE(window->holdsUnsavedText()) << dialogs->messages().join('|').toStdString();
+            window->close();
         }
         SetDescFileName(dir.filePath(QStringLiteral("ant.QX")));
         dialogs->clear();

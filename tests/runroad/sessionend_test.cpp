@@ -896,6 +896,46 @@ protected:
         ASSERT_FALSE(windowNamed(QStringLiteral("Description Replaced")).isEmpty())
             << sessionLogText().toStdString();
     }
+    // Ends the session (SIGTERM) while folders refuse every new name; false, the session left
+    // running, where this machine cannot make them refuse.
+    bool terminateWhileRefusing(const QStringList& folders) {
+        const ImmutableFolders refusing(folders);
+        if (!refusing.ready()) {
+            return false;
+        }
+        p.terminate();
+        p.waitForFinished(120000);
+        return true;
+    }
+    // Writes a deck with comments at deck, starts the program on it (a new session log), closes its
+    // import report and types "new note " into its notes window, returned.
+    static constexpr char kCommentedDeck[] =
+        "CM Deck\r\nCM old note\r\nCE\r\nGW 1 21 0 -5 10 0 5 10 0.001\r\nGE 0\r\n"
+        "FR 0 1 0 0 14 0\r\nEX 0 1 11 0 1 0\r\nXQ\r\nEN\r\n";
+    QString startOnDeckTypingNotes(const QString& deck) {
+        QFile f(deck);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(kCommentedDeck);
+        f.close();
+        removeSessionLog();
+        startProgram({deck});
+        cc = windowNamed(QStringLiteral(" v\\. "));
+        // The import report of the deck.
+        const QString report = windowNamed(QStringLiteral("NEC File Input"));
+        if (cc.isEmpty() || report.isEmpty()) {
+            ADD_FAILURE() << sessionLogText().toStdString();
+            return QString();
+        }
+        display.keyIn(report, QStringLiteral("alt+F4"));
+        EXPECT_EQ(windowsWhen(1).size(), 1) << sessionLogText().toStdString();
+        const QString editor = openNotes();
+        if (editor.isEmpty()) {
+            ADD_FAILURE() << sessionLogText().toStdString();
+            return QString();
+        }
+        display.typeIn(editor, QStringLiteral("new note "));
+        return editor;
+    }
     bool fileHolds(const QString& path, const QByteArray& text) const {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) && f.readAll().contains(text);
@@ -1904,14 +1944,10 @@ TEST_F(SessionEndOnDisplay, ATextNoFolderTakesIsToldAsLost) {
         const QString editor = openNotes();
         ASSERT_FALSE(editor.isEmpty()) << sessionLogText().toStdString();
         display.typeIn(editor, QStringLiteral("typed words "));
-        {
-            const ImmutableFolders refusing(c.refusing);
-            if (!refusing.ready()) {
-                GTEST_SKIP() << "folders cannot be made immutable here";
-            }
-            p.terminate();
-            ASSERT_TRUE(p.waitForFinished(120000)) << "the session end did not end";
+        if (!terminateWhileRefusing(c.refusing)) {
+            GTEST_SKIP() << "folders cannot be made immutable here";
         }
+        ASSERT_EQ(p.state(), QProcess::NotRunning) << "the session end did not end";
         const QString ended = sessionLogText();
         EXPECT_EQ(fileBytes(notesPath), QByteArray("old notes\r\n"));
         if (!c.keptIn.isEmpty()) {
@@ -2041,34 +2077,23 @@ TEST_F(SessionEndOnDisplay, ATextLostOnAFullDiskIsToldOnce) {
 
 // The notes of a description read from a NEC deck, changed and saved in their window, are not
 // lost when the description is left: File > Exit asks to keep them in the deck; a session end,
-// with nobody to ask, keeps them in a file the next start names.
+// with nobody to ask, keeps them in a file the next start names. Typed and not saved when a
+// hang-up ends the session, they are kept under the same name, told as the deck's notes, not by
+// the working file that goes with the session.
 TEST_F(SessionEndOnDisplay, ChangedNotesOfADeckAreKeptWhenItIsLeft) {
     const QString deck = antFolder + QStringLiteral("/Deck.NEC");
-    const QByteArray deckText =
-        "CM Deck\r\nCM old note\r\nCE\r\nGW 1 21 0 -5 10 0 5 10 0.001\r\nGE 0\r\n"
-        "FR 0 1 0 0 14 0\r\nEX 0 1 11 0 1 0\r\nXQ\r\nEN\r\n";
+    const QByteArray deckText(kCommentedDeck);
     const QString docs = home.path() + QStringLiteral("/Documents/Tarvo 7.0");
-    for (const bool exitCommand : {true, false}) {
-        SCOPED_TRACE(exitCommand ? "File > Exit" : "SIGTERM");
+    enum class End { Exit, Terminate, HangUpUnsaved };
+    for (const End end : {End::Exit, End::Terminate, End::HangUpUnsaved}) {
+        const bool exitCommand = end == End::Exit;
+        SCOPED_TRACE(exitCommand ? "File > Exit" : end == End::Terminate ? "SIGTERM" : "SIGHUP");
         testsupport::Watchdog guard(QStringLiteral("the session with a deck's notes"));
-        {
-            QFile f(deck);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            f.write(deckText);
+        const QString editor = startOnDeckTypingNotes(deck);
+        ASSERT_FALSE(editor.isEmpty());
+        if (end != End::HangUpUnsaved) {
+            display.keyIn(editor, QStringLiteral("ctrl+s"));
         }
-        QFile::remove(docs + QStringLiteral("/LastRun.log"));
-        ASSERT_NO_FATAL_FAILURE(startProgram({deck}));
-        cc = windowNamed(QStringLiteral(" v\\. "));
-        ASSERT_FALSE(cc.isEmpty()) << sessionLogText().toStdString();
-        // The import report of the deck.
-        const QString report = windowNamed(QStringLiteral("NEC File Input"));
-        ASSERT_FALSE(report.isEmpty()) << sessionLogText().toStdString();
-        display.keyIn(report, QStringLiteral("alt+F4"));
-        ASSERT_EQ(windowsWhen(1).size(), 1) << sessionLogText().toStdString();
-        const QString editor = openNotes();
-        ASSERT_FALSE(editor.isEmpty()) << sessionLogText().toStdString();
-        display.typeIn(editor, QStringLiteral("new note "));
-        display.keyIn(editor, QStringLiteral("ctrl+s"));
         if (exitCommand) {
             display.keyIn(cc, QStringLiteral("alt+f"));
             const QString menu = newWindow({cc, editor});
@@ -2082,14 +2107,103 @@ TEST_F(SessionEndOnDisplay, ChangedNotesOfADeckAreKeptWhenItIsLeft) {
             EXPECT_TRUE(fileBytes(deck).contains("new note")) << sessionLogText().toStdString();
             continue;
         }
-        p.terminate();
+        ::kill(static_cast<pid_t>(p.processId()), end == End::Terminate ? SIGTERM : SIGHUP);
         ASSERT_TRUE(p.waitForFinished(120000)) << sessionLogText().toStdString();
         EXPECT_EQ(fileBytes(deck), deckText);
         const QString kept = docs + QStringLiteral("/UnsavedText_Deck.NEC.txt");
         EXPECT_TRUE(fileBytes(kept).contains("new note")) << sessionLogText().toStdString();
+        // The log's line, as the next start's notice, tells them by their deck.
+        const QString line =
+            QRegularExpression(QStringLiteral("^.* kept in ") + QRegularExpression::escape(kept) +
+                                   QStringLiteral("\\s*$"),
+                               QRegularExpression::MultilineOption)
+                .match(sessionLogText())
+                .captured(0);
+        EXPECT_TRUE(line.contains(QStringLiteral("antenna notes of ") + deck))
+            << sessionLogText().toStdString();
+        EXPECT_FALSE(line.contains(QStringLiteral("$NTEMP"))) << line.toStdString();
         QFile::remove(docs + QStringLiteral("/LastRun.log"));
         ASSERT_NO_FATAL_FAILURE(
             startAnswerNoticeAndEnd(QStringLiteral("UnsavedText_Deck.NEC.txt")));
+        QFile::remove(kept);
+    }
+}
+
+// A session end that cannot keep a deck's changed notes beside the session log tries the deck's
+// own folder, the data folder and the runtime folder in turn, as for any text; where none takes
+// them the end is no normal one, the working file stays, and the next start keeps them and tells
+// them kept, not lost.
+TEST_F(SessionEndOnDisplay, ChangedNotesOfADeckGoWhereAFolderTakesThem) {
+    const QString docs = home.path() + QStringLiteral("/Documents/Tarvo 7.0");
+    // Apart from LAST.QX's folder, which the exit must still write.
+    const QString decks = docs + QStringLiteral("/Decks");
+    ASSERT_TRUE(QDir().mkpath(decks));
+    const QString deck = decks + QStringLiteral("/Deck.NEC");
+    const QByteArray deckText(kCommentedDeck);
+    const QString data = home.path() + QStringLiteral("/data/Tarvo/Tarvo 7.0/AppData");
+    const QString runtime = home.path() + QStringLiteral("/runtime");
+    ASSERT_TRUE(QDir().mkpath(data));
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    const QString keptName = QStringLiteral("UnsavedText_Deck.NEC.txt");
+    struct Case {
+        const char* name;
+        QStringList refusing;
+        QString keptIn;  // empty: kept by the next start
+    };
+    const Case cases[] = {
+        {"the log's folder refuses", {docs}, decks},
+        {"the deck's and the data folder refuse too", {docs, decks, data}, runtime},
+        {"every folder refuses", {docs, decks, data, runtime}, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::Watchdog guard(
+            QStringLiteral("the session whose deck notes have nowhere to go"));
+        const QString editor = startOnDeckTypingNotes(deck);
+        ASSERT_FALSE(editor.isEmpty());
+        display.keyIn(editor, QStringLiteral("ctrl+s"));
+        // Saved into the working file before the end comes.
+        const QString working = instanceFolder() + QStringLiteral("/$NTEMP_Deck.txt");
+        for (QDeadlineTimer saved(60000);
+             !fileBytes(working).contains("new note") && !saved.hasExpired();) {
+            p.waitForFinished(100);
+        }
+        ASSERT_TRUE(fileBytes(working).contains("new note")) << sessionLogText().toStdString();
+        if (!terminateWhileRefusing(c.refusing)) {
+            GTEST_SKIP() << "folders cannot be made immutable here";
+        }
+        ASSERT_EQ(p.state(), QProcess::NotRunning) << "the session end did not end";
+        const QString ended = sessionLogText();
+        EXPECT_EQ(fileBytes(deck), deckText);
+        if (!c.keptIn.isEmpty()) {
+            EXPECT_EQ(p.exitCode(), 0) << ended.toStdString();
+            EXPECT_TRUE(ended.contains(QStringLiteral("EndPgm: Normal exit")))
+                << ended.toStdString();
+            EXPECT_TRUE(fileBytes(c.keptIn + QLatin1Char('/') + keptName).contains("new note"))
+                << ended.toStdString();
+            QFile::remove(docs + QStringLiteral("/LastRun.log"));
+            ASSERT_NO_FATAL_FAILURE(startAnswerNoticeAndEnd(keptName));
+            QFile::remove(c.keptIn + QLatin1Char('/') + keptName);
+            continue;
+        }
+        EXPECT_NE(p.exitCode(), 0) << ended.toStdString();
+        EXPECT_TRUE(ended.contains(QStringLiteral("EndPgm: Not normal exit")))
+            << ended.toStdString();
+        // The next start keeps them from the working file the end left, and tells only that.
+        ASSERT_NO_FATAL_FAILURE(startProgram({}));
+        const QString notice = windowNamed(QStringLiteral("Notice"));
+        ASSERT_FALSE(notice.isEmpty()) << sessionLogText().toStdString();
+        const QString text = sessionLogText();
+        EXPECT_TRUE(text.contains(QStringLiteral("Kept work told: ") + keptName))
+            << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("Kept work told: lost"))) << text.toStdString();
+        EXPECT_TRUE(fileBytes(docs + QLatin1Char('/') + keptName).contains("new note"))
+            << text.toStdString();
+        ASSERT_NO_FATAL_FAILURE(answerNoticeAndClose(notice));
+        ASSERT_TRUE(p.waitForFinished(120000)) << sessionLogText().toStdString();
+        ASSERT_NO_FATAL_FAILURE(startTellingNothingAndEnd());
     }
 }
 

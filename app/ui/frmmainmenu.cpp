@@ -432,12 +432,13 @@ void frmMainMenu::ShowEngineLabel() {
 
 namespace {
 // Tells why what the user chose is not carried out while a command runs; false when none runs.
-// The dispatcher would drop it unseen.
-bool refusedWhileCommandRuns(const QString& chosen);
+// The dispatcher would drop it unseen. kind names what he chose it with, for the log.
+bool refusedWhileCommandRuns(const QString& chosen, const QString& kind);
 }  // namespace
 
 void frmMainMenu::actionClicked(int index) {
-    if (refusedWhileCommandRuns(m_buttons[static_cast<size_t>(index)]->text())) {
+    if (refusedWhileCommandRuns(m_buttons[static_cast<size_t>(index)]->text(),
+                                QStringLiteral("Button"))) {
         return;
     }
     bool ok = true;
@@ -454,7 +455,7 @@ void frmMainMenu::chooseRow(int row) {
     }
     // The row's name stands in its second column, the first shows only whether it opens anything.
     if (const QTableWidgetItem* name = m_grid->item(row, 1);
-        refusedWhileCommandRuns(name ? name->text() : QString())) {
+        refusedWhileCommandRuns(name ? name->text() : QString(), QStringLiteral("Table row"))) {
         return;
     }
     // As the action buttons do: an entry refused in an edit window is told again, and the row's
@@ -595,14 +596,14 @@ void exitAfterCommand(int32_t code, std::function<bool()> exit) {
     }
 }
 
-bool refusedWhileCommandRuns(const QString& chosen) {
+bool refusedWhileCommandRuns(const QString& chosen, const QString& kind) {
     if (!commandRuns()) {
         return false;
     }
     // A row that names nothing (the blank one) starts nothing either.
     if (!chosen.trimmed().isEmpty()) {
         TellItemRefusedWhileCommandRuns(
-            QString(chosen).remove(QLatin1Char('&')).remove(QStringLiteral(". . .")));
+            QString(chosen).remove(QLatin1Char('&')).remove(QStringLiteral(". . .")), kind);
     }
     return true;
 }
@@ -627,7 +628,7 @@ void frmMainMenu::onItem(QAction* item, std::function<void()> fn) {
         if (item->isCheckable()) {
             item->setChecked(!item->isChecked());
         }
-        refusedWhileCommandRuns(item->text());
+        refusedWhileCommandRuns(item->text(), QStringLiteral("Menu item"));
     });
 }
 

@@ -353,7 +353,8 @@ bool KeepClearOfMainButtons(QWidget* form) {
     const QRect strip = mainMenuStrip(form);
     const QList<QRect> buttons = mainButtons(form);
     // A window that came up by itself hides none that came so before it: each would otherwise
-    // land on the one spot its size gives it.
+    // land on the one spot its size gives it. Nor, where there is room, the window the user is
+    // typing in (the Wires window whose change brought the check list).
     QList<QRect> unasked;
     if (form->testAttribute(Qt::WA_ShowWithoutActivating)) {
         for (const QWidget* w : QApplication::topLevelWidgets()) {
@@ -361,6 +362,11 @@ bool KeepClearOfMainButtons(QWidget* form) {
                 w->testAttribute(Qt::WA_ShowWithoutActivating)) {
                 unasked << w->frameGeometry();
             }
+        }
+        if (const QWidget* typedIn = QApplication::activeWindow();
+            typedIn && typedIn != form && typedIn != mainWindow() && typedIn->isVisible() &&
+            !typedIn->isMaximized()) {
+            unasked << typedIn->frameGeometry();
         }
     }
     QRect moved = FrameClearOf(outer, available, strip, buttons, unasked);

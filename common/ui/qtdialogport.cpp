@@ -188,7 +188,10 @@ bool inControlCenterMenus(QWidget* w) {
 // user from ending, and an item that cannot run now tells him so.
 class InputOnlyForNewWindows : public QObject {
 public:
-    explicit InputOnlyForNewWindows(QWidget* dialog) {
+    // keepsKeyboard: the dialog took the keyboard, and a window behind it that the window system
+    // activates (a click on it) hands it back, as to a modal dialog, where its keys went nowhere.
+    InputOnlyForNewWindows(QWidget* dialog, bool keepsKeyboard)
+        : m_dialog(dialog), m_keepsKeyboard(keepsKeyboard) {
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (w != dialog && w->isVisible()) {
                 m_blocked.insert(w);
@@ -202,6 +205,10 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::WindowActivate) {
+            handBackKeyboard(watched);
+            return false;
+        }
         switch (event->type()) {
             case QEvent::MouseButtonPress:
             case QEvent::MouseButtonRelease:
@@ -231,6 +238,22 @@ protected:
     }
 
 private:
+    void handBackKeyboard(QObject* activated) const {
+        if (!m_keepsKeyboard || !m_dialog || !m_dialog->isVisible() || !activated->isWidgetType() ||
+            !m_blocked.contains(static_cast<QWidget*>(activated)) ||
+            QApplication::activePopupWidget() != nullptr) {
+            return;
+        }
+        // Once the window system is done activating the other.
+        QTimer::singleShot(0, m_dialog, [dialog = m_dialog] {
+            if (dialog && dialog->isVisible() && !dialog->isActiveWindow() &&
+                QApplication::activePopupWidget() == nullptr) {
+                dialog->raise();
+                dialog->activateWindow();
+            }
+        });
+    }
+
     // A window's key goes to its item (an action, no widget), so it would act beneath the request
     // where the window's clicks and typing do not. The Control Center's items tell their own
     // refusal; the manual stays free.
@@ -336,6 +359,8 @@ private:
 
     static inline bool s_telling = false;
     QSet<QWidget*> m_blocked;
+    QPointer<QWidget> m_dialog;
+    bool m_keepsKeyboard = false;
 };
 
 // The name box completes as Options > AutoComplete/Suggest says: suggestions in a list below it,
@@ -398,7 +423,7 @@ int QtDialogPort::runDialog(QDialog& dialog, bool takesKeyboard) {
     dialog.setWindowModality(Qt::NonModal);
     dialog.setAttribute(Qt::WA_ShowWithoutActivating, !takesKeyboard);
     MarkRequestsQuestion(&dialog);
-    const InputOnlyForNewWindows block(&dialog);
+    const InputOnlyForNewWindows block(&dialog, takesKeyboard);
     QEventLoop loop;
     QObject::connect(&dialog, &QDialog::finished, &loop, &QEventLoop::quit);
     dialog.show();
@@ -590,10 +615,56 @@ QWidget* RequestsQuestionUp() {
     return nullptr;
 }
 
+namespace {
+
+constexpr char kRepeatsName[] = "tarvoToldAgain";
+
+// Counts a refusal told again while its box is still up; the log has the count once the box goes.
+class ToldAgain : public QObject {
+public:
+    ToldAgain(QObject* box, QString line) : QObject(box), m_line(std::move(line)) {
+        setObjectName(QString::fromLatin1(kRepeatsName));
+    }
+    ~ToldAgain() override {
+        const UsersOwnLines own;
+        LogLine(m_line +
+                QStringLiteral(" (chosen %1 more time(s) while its box was up)").arg(m_count));
+    }
+    ToldAgain(const ToldAgain&) = delete;
+    ToldAgain& operator=(const ToldAgain&) = delete;
+    int m_count = 0;
+
+private:
+    QString m_line;
+};
+
+// A key held down repeats its refusal many times a second, each of which would log the same two
+// lines for the one box on the screen: the repeats are counted on that box instead.
+bool toldAgainWhileBoxUp(const QString& prompt, const QString& title, const QString& line) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (box == nullptr || !IsUnattendedBoxUp(box) || box->windowTitle() != titleOr(title) ||
+            box->text() != prompt) {
+            continue;
+        }
+        auto* count = static_cast<ToldAgain*>(box->findChild<QObject*>(
+            QString::fromLatin1(kRepeatsName), Qt::FindDirectChildrenOnly));
+        if (count == nullptr) {
+            count = new ToldAgain(box, line);
+        }
+        ++count->m_count;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 void TellItemRefusedWhileCommandRuns(const QString& caption, const QString& kind) {
     const UsersOwnBox own;
-    LogLine(kind + QStringLiteral(" not carried out, a command runs: ") + caption);
+    const QString line = kind + QStringLiteral(" not carried out, a command runs: ") + caption;
     if (boxWait() == BoxWait::AutomationAsksUser) {
+        LogLine(line);
         // Waiting, as the usual box tells, would never end this command: it waits for him.
         const QPointer<QWidget> question = RequestsQuestionUp();
         // The box stands in front of the question and waits for his OK: the key that closes
@@ -616,14 +687,21 @@ void TellItemRefusedWhileCommandRuns(const QString& caption, const QString& kind
         }
         return;
     }
-    MsgBox(QStringLiteral("\"") + caption.trimmed() +
-               QStringLiteral("\" cannot be carried out while a command runs") +
-               (shellState().AutomationBusy ? QStringLiteral(" (a request of another program)")
-                                            : QString()) +
-               QStringLiteral(". Choose it again once the command has ended.\n\nFile > "
-                              "Exit can be chosen meanwhile: the program then ends as "
-                              "soon as the command has ended."),
-           mb::OKOnly | mb::Information, QStringLiteral("Busy"));
+    const QString prompt =
+        QStringLiteral("\"") + caption.trimmed() +
+        QStringLiteral("\" cannot be carried out while a command runs") +
+        (shellState().AutomationBusy ? QStringLiteral(" (a request of another program)")
+                                     : QString()) +
+        QStringLiteral(
+            ". Choose it again once the command has ended.\n\nFile > "
+            "Exit can be chosen meanwhile: the program then ends as "
+            "soon as the command has ended.");
+    const QString title = QStringLiteral("Busy");
+    if (toldAgainWhileBoxUp(prompt, title, line)) {
+        return;
+    }
+    LogLine(line);
+    MsgBox(prompt, mb::OKOnly | mb::Information, title);
 }
 
 bool RefusedWhileRequestRuns(const QString& caption) {

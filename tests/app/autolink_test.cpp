@@ -5540,6 +5540,75 @@ TEST_F(AutoLinkProgram, TheSaveAsAYesAsksForTakesTheKeyboard) {
     EXPECT_TRUE(p.waitForFinished(60000));
 }
 
+// The Busy box that a key on the Control Center behind a request's open dialog brings takes the
+// keyboard, his answer being due; a click on the Control Center behind it, on which the window
+// manager gives that window the keyboard, leaves it with the box, as a modal box would: Return
+// there went nowhere and the box stayed.
+TEST_F(AutoLinkProgram, AClickBehindTheBusyBoxLeavesItTheKeyboard) {
+    if (const QString missing = missingPrograms(
+            {QStringLiteral("Xvfb"), QStringLiteral("xdotool"), QStringLiteral("openbox")});
+        !missing.isEmpty()) {
+        GTEST_SKIP() << missing.toStdString() << " missing";
+    }
+    PrivateDisplay display;
+    ASSERT_TRUE(display.start());
+    ASSERT_TRUE(display.startWindowManager());
+    p.setProcessEnvironment(display.programEnvironment(env));
+    QLocalSocket socket;
+    ASSERT_NO_FATAL_FAILURE(startWithLinkOpened(socket));
+    // The first window titled so, once the window manager has taken it in; empty when none came
+    // within the time (waitMs) given.
+    const auto windowCalled = [&](const QString& title, int waitMs = 120000) {
+        QDeadlineTimer deadline(waitMs);
+        while (!deadline.hasExpired() && p.state() == QProcess::Running) {
+            for (const QString& id : display.windowsOf(p.processId(), title)) {
+                if (display.isFramed(id)) {
+                    return id;
+                }
+            }
+            p.waitForFinished(200);
+        }
+        return QString();
+    };
+    const QString cc = windowCalled(QStringLiteral(" v\\. "));
+    ASSERT_FALSE(cc.isEmpty());
+    socket.write("1\n");
+    socket.flush();
+    ASSERT_FALSE(windowCalled(QStringLiteral("^Open$")).isEmpty())
+        << sessionLogText().right(3000).toStdString();
+    display.keyIn(cc, QStringLiteral("Return"));
+    const QString busy = windowCalled(QStringLiteral("^Busy"));
+    ASSERT_FALSE(busy.isEmpty()) << sessionLogText().right(3000).toStdString();
+    // His click on the Control Center, low in its column of buttons, where no window stands.
+    const QRect place = display.placeOf(cc);
+    ASSERT_TRUE(place.isValid());
+    display.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), cc.trimmed(),
+                     QStringLiteral("20"), QString::number(place.height() - 12),
+                     QStringLiteral("click"), QStringLiteral("1")});
+    QDeadlineTimer handedBack(20000);
+    while (display.focusedWindow() != busy.trimmed() && !handedBack.hasExpired()) {
+        p.waitForFinished(100);
+    }
+    EXPECT_EQ(display.focusedWindow(), busy.trimmed()) << "the keyboard stayed behind the box";
+    display.keyToFocus(QStringLiteral("Return"));
+    QDeadlineTimer closed(20000);
+    while (display.windowsOf(p.processId(), QStringLiteral("^Busy")).contains(busy) &&
+           !closed.hasExpired()) {
+        p.waitForFinished(200);
+    }
+    EXPECT_FALSE(display.windowsOf(p.processId(), QStringLiteral("^Busy")).contains(busy))
+        << "Return did not reach the box";
+    // The open dialog is his again: he gives it up.
+    const QString open = windowCalled(QStringLiteral("^Open$"));
+    ASSERT_FALSE(open.isEmpty());
+    display.keyIn(open, QStringLiteral("Escape"));
+    QDeadlineTimer answered(120000);
+    while (!socket.canReadLine() && !answered.hasExpired()) {
+        socket.waitForReadyRead(200);
+    }
+    EXPECT_EQ(QString::fromUtf8(socket.readLine()).trimmed(), QStringLiteral("9995"));
+}
+
 // A session killed after two edits comes back at the next start: the description with its file
 // name and both undo steps, the crashed session's files packed into a diagnostics archive.
 TEST_F(AutoLinkProgram, AKilledSessionComesBackWithItsNameAndBothUndoSteps) {

@@ -599,16 +599,19 @@ TEST_F(CCMenus, ItemRefusedWhileARequestAsksTheUserNamesTheQuestion) {
         const char* name;
         QString caption;
         std::function<void()> choose;
+        QString logged;  // what the log names it by
     } cases[] = {
         {"menu item", QStringLiteral("Open Description"),
-         [this] { item("mnuFileOpen")->trigger(); }},
+         [this] { item("mnuFileOpen")->trigger(); }, QStringLiteral("Menu item")},
         {"FF Plot button", QStringLiteral("FF Plot"),
-         [this] { window().findChild<QPushButton*>(QStringLiteral("cmdMMAction_11"))->click(); }},
+         [this] { window().findChild<QPushButton*>(QStringLiteral("cmdMMAction_11"))->click(); },
+         QStringLiteral("Button")},
         // Named as its second column reads, not by the marker before it.
         {"row", QStringLiteral("Frequency"),
          [this] {
              emit window().findChild<QTableWidget*>(QStringLiteral("Grid1"))->cellClicked(1, 0);
-         }},
+         },
+         QStringLiteral("Table row")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -641,7 +644,8 @@ TEST_F(CCMenus, ItemRefusedWhileARequestAsksTheUserNamesTheQuestion) {
             EXPECT_FALSE(told.contains(QStringLiteral("once the command has ended")))
                 << told.toStdString();
             EXPECT_TRUE(sessionLog().pendingLines.mid(logFrom).contains(
-                QStringLiteral("not carried out, a command runs: ")));
+                c.logged + QStringLiteral(" not carried out, a command runs: ") + c.caption))
+                << sessionLog().pendingLines.mid(logFrom).toStdString();
             // The box stands in front of the question: the key that closes it must not reach
             // the question (Enter would answer Yes), so the question waits until the box is
             // closed.

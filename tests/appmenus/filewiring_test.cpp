@@ -129,6 +129,21 @@ protected:
         NormalizeDescription(QString(), false, 0);
         calcState().CurFreqMHz = d.DescRecord.FreqMHz;
     }
+    // Opens a deck whose comments ("from the deck") are its notes, written afresh in the test's
+    // folder as cmt.nec.
+    void openCommentedDeck() {
+        const QString deck = dir.filePath(QStringLiteral("cmt.nec"));
+        {
+            QFile f(deck);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(
+                "CM a dipole\r\nCM from the deck\r\nCE\r\nGW 1 11 0 0 -5.1 0 0 5.1 .001\r\n"
+                "GE 0\r\nEX 0 1 6 0 1 0\r\nFR 0 1 0 0 14.2 0\r\nEN\r\n");
+        }
+        dialogs->answerFile({deck});
+        run(101);
+        ASSERT_EQ(workFileNames().descFilePath, deck);
+    }
     static void expectSameGeometry(const Description& a, const Description& b, float tol) {
         ASSERT_EQ(a.DescRecord.NWires, b.DescRecord.NWires);
         EXPECT_NEAR(a.DescRecord.FreqMHz, b.DescRecord.FreqMHz, 1e-4);
@@ -491,14 +506,6 @@ TEST_F(FileWiring, ExitLeavesTheNotesWithTheLastDescription) {
 // nowhere and stays as it is.
 TEST_F(FileWiring, ExitCarriesNoUsersFileAsTheDecksNotes) {
     using testsupport::UserKind;
-    const QString deck = dir.filePath(QStringLiteral("cmt.nec"));
-    {
-        QFile f(deck);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(
-            "CM a dipole\r\nCM from the deck\r\nCE\r\nGW 1 11 0 0 -5.1 0 0 5.1 .001\r\nGE 0\r\n"
-            "EX 0 1 6 0 1 0\r\nFR 0 1 0 0 14.2 0\r\nEN\r\n");
-    }
     const QString working = dir.filePath(QStringLiteral("$NTEMP_cmt.txt"));
     const QString lastNotes = dir.filePath(QStringLiteral("LAST.txt"));
     const std::optional<UserKind> rows[] = {std::nullopt, UserKind::Regular, UserKind::ReadOnly,
@@ -507,11 +514,9 @@ TEST_F(FileWiring, ExitCarriesNoUsersFileAsTheDecksNotes) {
         SCOPED_TRACE(planted ? testsupport::userKindName(*planted) : "the deck's own notes");
         QFile::remove(lastNotes);
         dialogs->clear();
-        dialogs->answerFile({deck});
-        run(101);
+        ASSERT_NO_FATAL_FAILURE(openCommentedDeck());
         // Nor is a file planted there in the row before asked about as the deck's changed notes.
         EXPECT_EQ(dialogs->messages().join('|').toStdString(), std::string());
-        ASSERT_EQ(workFileNames().descFilePath, deck);
         ASSERT_TRUE(QFileInfo(working).isFile());
         QString before;
         if (planted) {
@@ -537,14 +542,6 @@ TEST_F(FileWiring, ExitCarriesNoUsersFileAsTheDecksNotes) {
 // Notes typed for a deck and not put into it at the exit live only in the instance folder, which
 // goes at the end: where LAST.txt is the user's, it stays and they are kept aside, told.
 TEST_F(FileWiring, ExitKeepsADecksTypedNotesAsideWhereLastNotesAreTheUsers) {
-    const QString deck = dir.filePath(QStringLiteral("cmt.nec"));
-    {
-        QFile f(deck);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(
-            "CM a dipole\r\nCM from the deck\r\nCE\r\nGW 1 11 0 0 -5.1 0 0 5.1 .001\r\nGE 0\r\n"
-            "EX 0 1 6 0 1 0\r\nFR 0 1 0 0 14.2 0\r\nEN\r\n");
-    }
     const QString lastNotes = dir.filePath(QStringLiteral("LAST.txt"));
     {
         QFile f(lastNotes);
@@ -552,9 +549,7 @@ TEST_F(FileWiring, ExitKeepsADecksTypedNotesAsideWhereLastNotesAreTheUsers) {
         f.write("the user's own LAST.txt");
     }
     const QString users = testsupport::lookAtEntry(lastNotes);
-    dialogs->answerFile({deck});
-    run(101);
-    ASSERT_EQ(workFileNames().descFilePath, deck);
+    ASSERT_NO_FATAL_FAILURE(openCommentedDeck());
     // Saved in the notes window, which puts its save on the record.
     const QString working = dir.filePath(QStringLiteral("$NTEMP_cmt.txt"));
     QString why;

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFontMetrics>
@@ -21,6 +22,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabBar>
@@ -684,6 +686,81 @@ TEST(RequestsQuestion, AWindowsKeysBehindItReachNoItemOfIt) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&text, 30000));
     QTest::keySequence(text.centralWidget(), QKeySequence(Qt::CTRL | Qt::Key_V));
     EXPECT_EQ(acted.value(QStringLiteral("&Paste")), 1);
+}
+
+// A key held down on a window while a request's run shows its progress repeats many times a
+// second: one Busy box stands for all of them, and so does one entry in the log, which counts the
+// repeats once the box is closed.
+TEST(RequestsQuestion, AKeyHeldBehindARequestsRunIsLoggedOnceForItsBox) {
+    resetShellState();
+    QMainWindow text;
+    int pasted = 0;
+    text.menuBar()
+        ->addMenu(QStringLiteral("&Edit"))
+        ->addAction(QStringLiteral("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V),
+                    [&pasted] { ++pasted; });
+    text.setCentralWidget(new QWidget);
+    text.show();
+    QtDialogPort port;
+    setDialogPort(&port);
+    shellState().AutomationBusy = true;
+    boxWait() = BoxWait::Automation;
+    sessionLog().pendingLines.clear();
+    constexpr int kPresses = 6;
+    const QString refused = QStringLiteral("Menu item not carried out, a command runs: Paste");
+    int boxesUp = -1;
+    int pressed = 0;
+    QString logWhileUp;
+    QPointer<QMessageBox> busy;
+    QDialog progress;
+    progress.setWindowTitle(QStringLiteral("Calculating"));
+    QTimer::singleShot(0, &progress, [&] {
+        text.activateWindow();
+        if (QTest::qWaitForWindowActive(&text, 30000)) {
+            for (int i = 0; i < kPresses; ++i) {
+                // The box came without the keyboard: the window keeps it, as it does on a display.
+                text.activateWindow();
+                if (!QTest::qWaitForWindowActive(&text, 30000)) {
+                    break;
+                }
+                QTest::keySequence(text.centralWidget(), QKeySequence(Qt::CTRL | Qt::Key_V));
+                // A refusal is told from the event loop, by a call queued before this one.
+                bool queuedDone = false;
+                QTimer::singleShot(0, [&queuedDone] { queuedDone = true; });
+                static_cast<void>(QTest::qWaitFor([&queuedDone] { return queuedDone; }, 30000));
+                ++pressed;
+            }
+        }
+        boxesUp = 0;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && IsUnattendedBoxUp(box)) {
+                ++boxesUp;
+                busy = box;
+            }
+        }
+        logWhileUp = sessionLog().pendingLines;
+        if (busy) {
+            busy->close();
+            static_cast<void>(QTest::qWaitFor([&busy] { return busy.isNull(); }, 30000));
+        }
+        progress.reject();
+    });
+    port.execDialog(progress);
+    setDialogPort(nullptr);
+    boxWait() = BoxWait::User;
+    shellState().AutomationBusy = false;
+    ASSERT_EQ(pressed, kPresses);
+    EXPECT_EQ(pasted, 0);
+    EXPECT_EQ(boxesUp, 1);
+    EXPECT_EQ(logWhileUp.count(refused), 1) << logWhileUp.toStdString();
+    EXPECT_EQ(logWhileUp.count(QStringLiteral("Message not waited for")), 1)
+        << logWhileUp.toStdString();
+    EXPECT_TRUE(busy.isNull());
+    // The repeats are not lost: the log counts them once the box is gone.
+    EXPECT_TRUE(sessionLog().pendingLines.contains(
+        refused +
+        QStringLiteral(" (chosen %1 more time(s) while its box was up)").arg(kPresses - 1)))
+        << sessionLog().pendingLines.toStdString();
 }
 
 }  // namespace

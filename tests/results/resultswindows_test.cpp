@@ -157,6 +157,42 @@ TEST_F(ResultsWindows, CheckListLinesWrapAtBlanksOnly) {
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
 
+// A check list that comes up by itself after a change in the window the user is typing in (the
+// Wires window) leaves that window free where the screen has room, and its keyboard with it: it
+// came over the fields being typed in.
+TEST_F(ResultsWindows, ACheckListLeavesTheWindowTypedInFree) {
+    QtResultsPort port;
+    CheckListShow show;
+    show.lines = {"SEGMENTATION CHECK", "Wire 1 segment length too long."};
+    show.colors = {0, 255};
+    show.title = "Segmentation Check";
+    show.kind = 2;
+    show.displayMode = 5;
+    port.ShowCheckList(show);
+    frmShowList* list = checkListWindow();
+    ASSERT_NE(list, nullptr);
+    // The window typed in stands where the list came by itself.
+    const QRect firstPlace = list->frameGeometry();
+    list->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QWidget wires;
+    wires.setWindowTitle(QStringLiteral("Wires"));
+    wires.setGeometry(QRect(firstPlace.topLeft(), QSize(std::max(firstPlace.width(), 320),
+                                                        std::max(firstPlace.height(), 160))));
+    wires.show();
+    wires.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&wires, 30000));
+    ASSERT_FALSE(port.checkListShown());
+    port.ShowCheckList(show);
+    list = checkListWindow();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->isVisible());
+    EXPECT_FALSE(list->frameGeometry().intersects(wires.frameGeometry()))
+        << "list " << list->frameGeometry().x() << "," << list->frameGeometry().y() << " "
+        << list->frameGeometry().width() << "x" << list->frameGeometry().height();
+    EXPECT_TRUE(wires.isActiveWindow());
+}
+
 TEST_F(ResultsWindows, SavedListPadsAllButTheLastColumn) {
     ListShow list;
     list.rows = {{"1", "Wire one"}, {"12", "Wire twelve"}};

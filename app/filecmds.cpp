@@ -150,8 +150,9 @@ void CarryNotesFile(const QString& sourceNotes, const QString& newDescPath, bool
     const QString current = readNotes(sourceNotes, sourceExists, sourceError);
     const QString existing = readNotes(target, targetExists, targetError);
     // Notes that cannot be read can be neither compared nor carried: a question or a copy would
-    // lose the other side's notes on the strength of a text never seen.
-    if (!sourceError.isEmpty() || !targetError.isEmpty()) {
+    // lose the other side's notes on the strength of a text never seen. LAST.txt that cannot be
+    // read (a pipe, a folder) is the user's: it is refused below, where a deck's notes are kept.
+    if (!sourceError.isEmpty() || (!targetError.isEmpty() && !replaceWithoutAsking)) {
         const bool source = !sourceError.isEmpty();
         MsgBox(QStringLiteral("The antenna notes file ") + (source ? sourceNotes : target) +
                    QStringLiteral(" cannot be read ('") + (source ? sourceError : targetError) +
@@ -440,6 +441,9 @@ void KeepChangedNecNotes(bool mayCancel, bool& cancelled) {
                            kept + QLatin1Char('.'),
                        mb::OKOnly | mb::Exclamation, QStringLiteral("Antenna Notes Changed"));
                 NoteDescNotes();
+                // Comments this session never read stay the other's until the deck is opened
+                // again: a later Yes (the open or the exit given up) is refused as this one.
+                g_notesSeen.deckComments = seen.deckComments;
                 return;
             }
             LogLine(QStringLiteral("** Antenna notes not kept in ") + deck + QStringLiteral(": ") +

@@ -882,3 +882,52 @@ TEST_F(AntNotesWiring, NotesKeptInTheirDeckWriteOverNoCommentsWrittenSinceTheOpe
         }
     }
 }
+
+// The open that refused to write over the other's comments may still be given up in its dialog:
+// notes typed after that and kept in the deck at the next open's Yes leave the other's comments
+// as they are too, and are kept in a file of their own again.
+TEST_F(AntNotesWiring, CommentsWrittenSinceTheOpenStayAfterTheRefusingOpenWasGivenUp) {
+    QString working;
+    ASSERT_NO_FATAL_FAILURE(useInstanceFolder(working));
+    const QString out = dir.filePath(QStringLiteral("out"));
+    QDir().mkpath(out);
+    cfg().OF7Path = out + QLatin1Char('/');
+    const QString deck = dir.filePath(QStringLiteral("a/rlc.NEC"));
+    const QByteArray others = "CM Dipole\r\nCM the other window's note\r\n" + QByteArray(kBareDeck);
+    writeDeck(deck, "CM Dipole\r\nCM old note\r\n" + QByteArray(kBareDeck));
+    ASSERT_NO_FATAL_FAILURE(openNamed(deck));
+    writeDeck(deck, others);
+    const char* const typed[] = {"old note\r\ntyped here\r\n",
+                                 "old note\r\ntyped here\r\ntyped after the open was given up\r\n"};
+    for (const char* text : typed) {
+        SCOPED_TRACE(text);
+        writeDeck(working, text);
+        RecordOwnFileInOwnFolder(working);
+        dialogs->clear();
+        dialogs->answerMsgBox(mb::Yes);  // keep the notes in the deck
+        dialogs->answerMsgBox(mb::OK);   // its comments changed: kept aside
+        dialogs->cancelFile();
+        int32_t status = 0;
+        bool cancelled = false;
+        bool reportFailure = false;
+        OpenDescriptionFile(VVariant::null(), false, 0, status, cancelled, reportFailure);
+        EXPECT_TRUE(cancelled);
+        EXPECT_EQ(workFileNames().descFilePath, deck);
+        const QString told = dialogs->messages().join('|');
+        EXPECT_TRUE(told.contains(QStringLiteral("have changed since the deck was opened")))
+            << told.toStdString();
+        QFile f(deck);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll().toStdString(), others.toStdString());
+    }
+    QStringList keptTexts;
+    for (const QString& name :
+         QDir(KeptWorkFolder()).entryList({QStringLiteral("UnsavedText_rlc*")}, QDir::Files)) {
+        QFile k(KeptWorkFolder() + QLatin1Char('/') + name);
+        ASSERT_TRUE(k.open(QIODevice::ReadOnly));
+        keptTexts << QString::fromUtf8(k.readAll());
+    }
+    EXPECT_EQ(keptTexts.size(), 2) << keptTexts.join('|').toStdString();
+    EXPECT_TRUE(keptTexts.join('|').contains(QStringLiteral("typed after the open was given up")))
+        << keptTexts.join('|').toStdString();
+}

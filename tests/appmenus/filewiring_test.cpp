@@ -540,31 +540,42 @@ TEST_F(FileWiring, ExitCarriesNoUsersFileAsTheDecksNotes) {
 }
 
 // Notes typed for a deck and not put into it at the exit live only in the instance folder, which
-// goes at the end: where LAST.txt is the user's, it stays and they are kept aside, told.
+// goes at the end: where LAST.txt is the user's, whatever it is, it stays and they are kept aside,
+// told.
 TEST_F(FileWiring, ExitKeepsADecksTypedNotesAsideWhereLastNotesAreTheUsers) {
+    using testsupport::UserKind;
     const QString lastNotes = dir.filePath(QStringLiteral("LAST.txt"));
-    {
-        QFile f(lastNotes);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("the user's own LAST.txt");
+    const QString outside = dir.filePath(QStringLiteral("outside"));
+    // A pipe or a folder cannot even be read as notes.
+    for (const UserKind kind : {UserKind::Regular, UserKind::ReadOnly, UserKind::Fifo,
+                                UserKind::Link, UserKind::Folder}) {
+        SCOPED_TRACE(testsupport::userKindName(kind));
+        QFile::remove(lastNotes);
+        QDir(lastNotes).removeRecursively();
+        QDir(outside).removeRecursively();
+        testsupport::plantUserEntry(lastNotes, kind, outside);
+        const QString users = testsupport::lookAtEntry(lastNotes);
+        dialogs->clear();
+        ASSERT_NO_FATAL_FAILURE(openCommentedDeck());
+        // Saved in the notes window, which puts its save on the record.
+        const QString working = dir.filePath(QStringLiteral("$NTEMP_cmt.txt"));
+        QString why;
+        ASSERT_TRUE(SaveWholeFile(working, "from the deck\r\ntyped, not for the deck\r\n", &why));
+        RecordOwnFile(working);
+        dialogs->clear();
+        dialogs->answerMsgBox(mb::No);  // not into the deck
+        EXPECT_EQ(run(120).result, 1);
+        EXPECT_EQ(testsupport::lookAtEntry(lastNotes).toStdString(), users.toStdString());
+        const QStringList kept =
+            QDir(dir.path()).entryList({QStringLiteral("UnsavedText_*")}, QDir::Files);
+        EXPECT_EQ(kept.size(), 1) << kept.join(' ').toStdString();
+        for (const QString& name : kept) {
+            QFile f(dir.filePath(name));
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(f.readAll().contains("typed, not for the deck"));
+            f.remove();
+        }
     }
-    const QString users = testsupport::lookAtEntry(lastNotes);
-    ASSERT_NO_FATAL_FAILURE(openCommentedDeck());
-    // Saved in the notes window, which puts its save on the record.
-    const QString working = dir.filePath(QStringLiteral("$NTEMP_cmt.txt"));
-    QString why;
-    ASSERT_TRUE(SaveWholeFile(working, "from the deck\r\ntyped, not for the deck\r\n", &why));
-    RecordOwnFile(working);
-    dialogs->clear();
-    dialogs->answerMsgBox(mb::No);  // not into the deck
-    EXPECT_EQ(run(120).result, 1);
-    EXPECT_EQ(testsupport::lookAtEntry(lastNotes).toStdString(), users.toStdString());
-    const QStringList kept =
-        QDir(dir.path()).entryList({QStringLiteral("UnsavedText_*")}, QDir::Files);
-    ASSERT_EQ(kept.size(), 1) << kept.join(' ').toStdString();
-    QFile f(dir.filePath(kept.first()));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(f.readAll().contains("typed, not for the deck"));
 }
 
 // Save As over a read-only file in each format is refused with the save command's own message,

@@ -39,10 +39,11 @@ QByteArray notesHash(const QString& path, QByteArray* bytes);
 QByteArray g_deckNotesKeptAside;
 
 // A deck's notes not put into it, kept in a file of their own and told at the next start: its
-// name, or empty with the reason in why (the loss told so). notesPath is the working file that
-// holds them; because says what kept them from the deck, when more than the session's end.
+// name, or empty with the reason in why (the loss told so, unless the caller keeps the text where
+// it is). notesPath is the working file that holds them; because says what kept them from the
+// deck, when more than the session's end.
 QString keepDeckNotesAside(const QString& deck, const QString& notesPath, const QByteArray& bytes,
-                           const QString& because, QString& why) {
+                           const QString& because, QString& why, bool lossTold = true) {
     const QString what = DeckNotesKeptWhat(deck, because);
     const QString kept = WriteKeptText(QFileInfo(deck).absolutePath(), DeckNotesKeptStem(deck),
                                        QStringLiteral(".txt"), false, bytes, why);
@@ -51,9 +52,12 @@ QString keepDeckNotesAside(const QString& deck, const QString& notesPath, const 
         LogLine(QStringLiteral("** ") + told + QStringLiteral(" could not be kept: ") + why);
         // The end is then no normal one, which leaves the working file for the next start to
         // keep; only where that start cannot either are they told lost.
-        RecordLostWork(told + QStringLiteral(" could not be kept (") + why +
-                           QStringLiteral("). They were left in ") + notesPath + QLatin1Char('.'),
-                       notesPath);
+        if (lossTold) {
+            RecordLostWork(told + QStringLiteral(" could not be kept (") + why +
+                               QStringLiteral("). They were left in ") + notesPath +
+                               QLatin1Char('.'),
+                           notesPath);
+        }
         return QString();
     }
     LogLine(told + QStringLiteral(" are kept in ") + kept);
@@ -397,12 +401,15 @@ void KeepChangedNecNotes(bool mayCancel, bool& cancelled) {
     }
     const QString deck = seen.descPath;
     // Kept in a file of their own, told at the next start; the file's name, or why none.
-    const auto keepAside = [&](const QString& because) -> QString {
+    bool keptAside = false;
+    const auto keepAside = [&](const QString& because, bool lossTold = true) -> QString {
         QString why;
-        const QString kept = keepDeckNotesAside(deck, seen.notesPath, bytes, because, why);
+        const QString kept =
+            keepDeckNotesAside(deck, seen.notesPath, bytes, because, why, lossTold);
         if (kept.isEmpty()) {
             return QStringLiteral("could not be kept (") + why + QLatin1Char(')');
         }
+        keptAside = true;
         g_deckNotesKeptAside = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
         return QStringLiteral("are kept in ") + kept;
     };
@@ -432,14 +439,23 @@ void KeepChangedNecNotes(bool mayCancel, bool& cancelled) {
                 // written over the other.
                 LogLine(QStringLiteral("** Antenna notes not kept in ") + deck +
                         QStringLiteral(": ") + why);
-                const QString kept = keepAside(why);
+                const QString kept = keepAside(why, !mayCancel);
+                // Kept nowhere, they would go with the deck left: it is not left.
+                const bool callOff = !keptAside && mayCancel;
                 MsgBox(QStringLiteral("The comment cards of ") + deck +
                            QStringLiteral(" have changed since the deck was opened (another "
                                           "program, or Tarvo in another window, wrote them). "
                                           "They are left as they are, and the antenna notes "
                                           "typed here ") +
-                           kept + QLatin1Char('.'),
+                           kept +
+                           (callOff ? QStringLiteral("; the deck is not left. Keep them with "
+                                                     "File > Save As in their window.")
+                                    : QStringLiteral(".")),
                        mb::OKOnly | mb::Exclamation, QStringLiteral("Antenna Notes Changed"));
+                if (callOff) {
+                    cancelled = true;
+                    return;
+                }
                 NoteDescNotes();
                 // Comments this session never read stay the other's until the deck is opened
                 // again: a later Yes (the open or the exit given up) is refused as this one.

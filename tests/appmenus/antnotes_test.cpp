@@ -12,6 +12,7 @@
 #include "common/ownfiles.h"
 #include "common/programend.h"
 #include "common/scripteddialogport.h"
+#include "fullfolder.h"
 #include "model/descops.h"
 #include "results/ui/frmeditor.h"
 #include "state/calcstate.h"
@@ -930,4 +931,45 @@ TEST_F(AntNotesWiring, CommentsWrittenSinceTheOpenStayAfterTheRefusingOpenWasGiv
     EXPECT_EQ(keptTexts.size(), 2) << keptTexts.join('|').toStdString();
     EXPECT_TRUE(keptTexts.join('|').contains(QStringLiteral("typed after the open was given up")))
         << keptTexts.join('|').toStdString();
+}
+
+// Notes that neither the deck nor a file of their own can take (a full disk) would go with the
+// deck left: the open is called off, the deck keeps the other's comments and the notes stay.
+TEST_F(AntNotesWiring, NotesNoFileCanTakeKeepTheirDeckAtHand) {
+    QString working;
+    ASSERT_NO_FATAL_FAILURE(useInstanceFolder(working));
+    const QString deck = dir.filePath(QStringLiteral("a/rlc.NEC"));
+    const QString other = dir.filePath(QStringLiteral("b/other.NEC"));
+    writeDeck(other, "CM Other\r\nCM other notes\r\n" + QByteArray(kBareDeck));
+    writeDeck(deck, "CM Dipole\r\nCM old note\r\n" + QByteArray(kBareDeck));
+    ASSERT_NO_FATAL_FAILURE(openNamed(deck));
+    const QByteArray others = "CM Dipole\r\nCM the other window's note\r\n" + QByteArray(kBareDeck);
+    writeDeck(deck, others);
+    writeDeck(working, "old note\r\ntyped here\r\n");
+    RecordOwnFileInOwnFolder(working);
+    const QString out = dir.filePath(QStringLiteral("out"));
+    FullFolder disk(out, true, {});
+    if (!disk.ready()) {
+        GTEST_SKIP() << "this machine mounts no file system for the test";
+    }
+    cfg().OF7Path = out + QLatin1Char('/');
+    dialogs->clear();
+    dialogs->answerMsgBox(mb::Yes);  // keep the notes in the deck
+    dialogs->answerMsgBox(mb::OK);
+    dialogs->answerFile({other});
+    int32_t status = 0;
+    bool cancelled = false;
+    bool reportFailure = false;
+    OpenDescriptionFile(VVariant::null(), false, 0, status, cancelled, reportFailure);
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(workFileNames().descFilePath.toStdString(), deck.toStdString());
+    const QString told = dialogs->messages().join('|');
+    EXPECT_TRUE(told.contains(QStringLiteral("could not be kept"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("the deck is not left"))) << told.toStdString();
+    QFile f(deck);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().toStdString(), others.toStdString());
+    QFile notes(working);
+    ASSERT_TRUE(notes.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(notes.readAll().contains("typed here"));
 }

@@ -740,12 +740,16 @@ void runRequest(const QString& text, bool cut, QString& reply, bool userDialogOp
     // The user's exit waits for a command to end: no request may begin another meanwhile, but
     // the ones that act on nothing are still answered.
     const bool exitWaits = dispatchState().ExitWaiting != 0;
-    if (code >= 1 && code <= 7 && (dispatchState().MMBusy || userDialogOpen || exitWaits)) {
+    const bool usersTurn = !shellState().UsersTurn.hasExpired();
+    if (code >= 1 && code <= 7 &&
+        (dispatchState().MMBusy || userDialogOpen || exitWaits || usersTurn)) {
         reply = QString::fromLatin1(kAutoReplyBusy);
         note(QStringLiteral("AutoQX request not run: ") +
              (dispatchState().MMBusy ? QStringLiteral("a command is running")
               : exitWaits            ? QStringLiteral("the user's exit waits")
-                                     : QStringLiteral("a dialog waits for the user")));
+              : userDialogOpen       ? QStringLiteral("a dialog waits for the user")
+                                     : QStringLiteral("the user's turn: an item he chose was "
+                                                            "refused for a request's run")));
         return;
     }
     // The dispatcher passes over a command Trace View does not offer, leaving success behind.

@@ -224,6 +224,10 @@ void RunMM(int32_t code, int32_t option, MMOut& out, bool replay, const VVariant
         return;
     }
     st.MMBusy = true;
+    if (!shellState().AutomationBusy) {
+        // The user's own command: the turn a refusal gave him is taken.
+        shellState().UsersTurn = QDeadlineTimer();
+    }
     CheckDecimalDelimChange();
 
     LogLine(QStringLiteral("MM ") + MMCodeTag(code) + QLatin1Char(' ') + num(option) +

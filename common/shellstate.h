@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QList>
 #include <QPair>
 
@@ -21,6 +22,10 @@ struct ShellState {
     // The Control Center is handling one request of the automation link; nothing may move the
     // keyboard focus meanwhile.
     bool AutomationBusy = false;
+    // An item the user chose was refused for a request's command: until he begins a command of
+    // his own, or this runs out, no request begins one, so that choosing it again is not refused
+    // for the next request's run. Expired: no such turn.
+    QDeadlineTimer UsersTurn;
     // The connection analysis moves nearly joined ends onto each other; set at start-up, never
     // cleared.
     bool EndMatching = true;

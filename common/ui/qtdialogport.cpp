@@ -687,11 +687,11 @@ void TellItemRefusedWhileCommandRuns(const QString& caption, const QString& kind
         }
         return;
     }
+    const bool requests = shellState().AutomationBusy;
     const QString prompt =
         QStringLiteral("\"") + caption.trimmed() +
         QStringLiteral("\" cannot be carried out while a command runs") +
-        (shellState().AutomationBusy ? QStringLiteral(" (a request of another program)")
-                                     : QString()) +
+        (requests ? QStringLiteral(" (a request of another program)") : QString()) +
         QStringLiteral(
             ". Choose it again once the command has ended.\n\nFile > "
             "Exit can be chosen meanwhile: the program then ends as "
@@ -702,6 +702,11 @@ void TellItemRefusedWhileCommandRuns(const QString& caption, const QString& kind
     }
     LogLine(line);
     MsgBox(prompt, mb::OKOnly | mb::Information, title);
+    if (requests) {
+        // A client that asks for one run after another would refuse him again and again.
+        constexpr qint64 kUsersTurnMs = 10000;
+        shellState().UsersTurn.setRemainingTime(kUsersTurnMs);
+    }
 }
 
 bool RefusedWhileRequestRuns(const QString& caption) {

@@ -2924,6 +2924,50 @@ TEST_F(AutoLinkWiring, TheUsersOwnLinesAreWrittenPastTheSessionsShare) {
         << log.toStdString();
 }
 
+// A client that asks for one run after another does not refuse the user's button again and
+// again: once a button was refused for a request's run, the requests that would begin a command
+// wait until he has begun one of his own; the others are answered. A button refused for his own
+// command gives no such turn.
+TEST_F(AutoLinkWiring, AButtonRefusedForARequestsRunGivesTheUserTheNextTurn) {
+    LoadDefaultDesc();
+    frmMainMenu center;
+    QPushButton* viewAnt = nullptr;
+    for (int i = 1; i <= 11 && viewAnt == nullptr; ++i) {
+        if (QPushButton* b = center.cmdMMAction(i); b && b->text() == QStringLiteral("View Ant")) {
+            viewAnt = b;
+        }
+    }
+    ASSERT_NE(viewAnt, nullptr);
+    const QString version = QStringLiteral("%1").arg(GetVersionCode(), 9, 10, QLatin1Char('0'));
+    const auto refusedWhile = [&](bool request) {
+        dialogs->clear();
+        dispatchState().MMBusy = true;
+        shellState().AutomationBusy = request;
+        viewAnt->click();
+        dispatchState().MMBusy = false;
+        shellState().AutomationBusy = false;
+        ASSERT_EQ(dialogs->asked().size(), 1);
+        EXPECT_EQ(dialogs->asked().first().title, QStringLiteral("Busy"));
+    };
+    ASSERT_NO_FATAL_FAILURE(refusedWhile(false));
+    EXPECT_EQ(ask(QStringLiteral("2")), QStringLiteral("0"));
+    plots().unloadPlot(QStringLiteral("V"));
+
+    ASSERT_NO_FATAL_FAILURE(refusedWhile(true));
+    for (const char* request : {"2", "3", "7|2"}) {
+        EXPECT_EQ(ask(QLatin1String(request)), QLatin1String(kAutoReplyBusy)) << request;
+    }
+    EXPECT_EQ(ask(QStringLiteral("9")), version);
+    EXPECT_FALSE(plots().isPlotShown(QStringLiteral("V")));
+    // He chooses it again: it is carried out, and the requests run again.
+    dialogs->clear();
+    viewAnt->click();
+    EXPECT_TRUE(dialogs->asked().isEmpty()) << dialogs->messages().join('\n').toStdString();
+    EXPECT_TRUE(plots().isPlotShown(QStringLiteral("V")));
+    plots().unloadPlot(QStringLiteral("V"));
+    EXPECT_EQ(ask(QStringLiteral("2")), QStringLiteral("0"));
+}
+
 // A client that hangs up with requests in hand: the log says how many were read and not run,
 // and that the rest it sent was not read at all.
 TEST_F(AutoLinkWiring, RequestsOfAClientThatHungUpAreCountedAsRead) {

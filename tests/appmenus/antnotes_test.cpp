@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -938,21 +939,36 @@ TEST_F(AntNotesWiring, CommentsWrittenSinceTheOpenStayAfterTheRefusingOpenWasGiv
 TEST_F(AntNotesWiring, NotesNoFileCanTakeKeepTheirDeckAtHand) {
     QString working;
     ASSERT_NO_FATAL_FAILURE(useInstanceFolder(working));
-    const QString deck = dir.filePath(QStringLiteral("a/rlc.NEC"));
     const QString other = dir.filePath(QStringLiteral("b/other.NEC"));
     writeDeck(other, "CM Other\r\nCM other notes\r\n" + QByteArray(kBareDeck));
-    writeDeck(deck, "CM Dipole\r\nCM old note\r\n" + QByteArray(kBareDeck));
+    // Every folder a kept text may go to is the full one, the deck's own among them.
+    const QString out = dir.filePath(QStringLiteral("out"));
+    FullFolder disk(
+        out, true,
+        {{QStringLiteral("rlc.NEC"), "CM Dipole\r\nCM old note\r\n" + QByteArray(kBareDeck)}});
+    if (!disk.ready()) {
+        GTEST_SKIP() << "this machine mounts no file system for the test";
+    }
+    const QString deck = out + QStringLiteral("/rlc.NEC");
+    cfg().OF7Path = out + QLatin1Char('/');
+    const QString dataBefore = startValues().folders.appData;
+    startValues().folders.appData = out + QLatin1Char('/');
+    const QByteArray runtimeBefore = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(out));
+    const auto restore = qScopeGuard([&] {
+        startValues().folders.appData = dataBefore;
+        if (runtimeBefore.isNull()) {
+            qunsetenv("XDG_RUNTIME_DIR");
+        } else {
+            qputenv("XDG_RUNTIME_DIR", runtimeBefore);
+        }
+    });
     ASSERT_NO_FATAL_FAILURE(openNamed(deck));
+    // Written in place: the same page of the full disk.
     const QByteArray others = "CM Dipole\r\nCM the other window's note\r\n" + QByteArray(kBareDeck);
     writeDeck(deck, others);
     writeDeck(working, "old note\r\ntyped here\r\n");
     RecordOwnFileInOwnFolder(working);
-    const QString out = dir.filePath(QStringLiteral("out"));
-    FullFolder disk(out, true, {});
-    if (!disk.ready()) {
-        GTEST_SKIP() << "this machine mounts no file system for the test";
-    }
-    cfg().OF7Path = out + QLatin1Char('/');
     dialogs->clear();
     dialogs->answerMsgBox(mb::Yes);  // keep the notes in the deck
     dialogs->answerMsgBox(mb::OK);

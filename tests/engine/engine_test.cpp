@@ -367,6 +367,9 @@ TEST_F(EngineRun, StopRequestEndsTheEngineAndNec2c) {
 // made of the killed engine's folder (its mark came along with it).
 TEST_F(EngineRun, NextRunRemovesTheFoldersOfKilledEngines) {
     makeDipole(Dipole{});
+    // The program always gives its engines a record; what a killed one claimed is on it.
+    setOwnFileRecord(dir.filePath(QStringLiteral("OwnFiles.lst")));
+    const auto reset = qScopeGuard([] { setOwnFileRecord(QString()); });
     ASSERT_TRUE(useSolverThatNeverEnds(dir.path()));
     const RunOutcome killed = runEngine(dir.path(), QString(), false, true);
     qunsetenv("TARVO_NEC2C");

@@ -1110,6 +1110,18 @@ void NecDeckTranslator::ReadNecDeck(const NecImportOptions& options, const PhysC
                 (leftOut ? QStringLiteral(", without it: ") : QStringLiteral(", with it: ")) +
                 QuotedCard(mn, line));
         }
+        // A run before the model one has no source and gives no pattern: its RP (a cliff, a cut)
+        // is not the model's, whose own RP or a later one is read.
+        if (mn == QLatin1String("RP") && lineCounter < modelRunLine) {
+            run.report.AddReportLine(at +
+                                     QStringLiteral("RP of a run with no source, for which "
+                                                    "nec2c gives no numbers; Tarvo computes "
+                                                    "the run on line ") +
+                                     QString::number(modelRunLine) +
+                                     QStringLiteral(" and leaves it out:"));
+            run.notTranslated();
+            continue;
+        }
         // A pattern Tarvo takes from a later run than its model, which nec2c computes with the
         // cards left out above.
         if (mn == QLatin1String("RP") && !run.rpRead && cardsLeftBetweenRuns > 0) {

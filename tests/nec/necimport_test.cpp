@@ -1976,6 +1976,13 @@ TEST_F(NecImport, ADeckOfSeveralRunsOpensAsTheFirstRunWithASource) {
     const QString ex1 = QStringLiteral("EX 0 1 11 0 1 0\n");
     const QString rp = QStringLiteral("RP 0 1 73 1000 80 0 0 5\n");
     const QString between = QStringLiteral(" between two runs: nec2c computes the run on line ");
+    // Over a ground with a cliff 20 m out, which nec2c computes only in a cliff mode of RP.
+    const QString ground = QStringLiteral("GN 2 0 0 0 13 .005\n");
+    const QString cliff = QStringLiteral("GD 0 0 0 0 5 .001 20 10\n");
+    const QString cliffRp = QStringLiteral("RP 3 1 73 1000 80 0 0 5\n");
+    const QString noSource = QStringLiteral(
+        ": RP of a run with no source, for which nec2c gives no numbers; Tarvo computes the run on "
+        "line 11 and leaves it out:\nNot Translated: ");
     const struct {
         const char* name;
         QString cards;
@@ -2034,6 +2041,16 @@ TEST_F(NecImport, ADeckOfSeveralRunsOpensAsTheFirstRunWithASource) {
         {"XQ first",
          fr + ld1 + ex1 + QStringLiteral("XQ\n") + ld2 + rp,
          {QStringLiteral("XQ: 2 cards follow, which nec2c runs as well; Tarvo leaves out:")}},
+        // The pattern is the run's with the source: a cliff only where that run asks for one.
+        {"a cliff in a run without a source",
+         ground + cliff + fr + cliffRp + ex1 + rp,
+         {QStringLiteral("Line 9") + noSource + cliffRp.trimmed()}},
+        {"a cliff in the run with the source",
+         ground + fr + rp + cliff + ex1 + cliffRp,
+         {QStringLiteral("Line 8") + noSource + rp.trimmed(),
+          QStringLiteral("Line 9: GD") + between +
+              "8, which has no source and gives no numbers, without it and the later ones with "
+              "it; Tarvo computes the run on line 11, with it: GD 0 0 0 0 5 .001 20 10"}},
     };
     static const QRegularExpression rpCard(QStringLiteral("\nRP [^\n]*"));
     int n = 0;
@@ -2050,8 +2067,11 @@ TEST_F(NecImport, ADeckOfSeveralRunsOpensAsTheFirstRunWithASource) {
         EXPECT_EQ(said.count(frLeftOut), c.said.join(QLatin1Char('\n')).count(frLeftOut))
             << said.toStdString();
         EXPECT_EQ(curDesc().DescRecord.FreqMHz, 28.5f);
+        // The typed cut, in the mode (a cliff or none) the opened description computes.
         QString again = placedDeck(QStringLiteral("runs%1_again.nec").arg(n));
-        again.replace(rpCard, QStringLiteral("\n") + rp.trimmed());
+        const QString mode =
+            rpCard.match(again).captured().mid(4).section(QLatin1Char(','), 0, 0).trimmed();
+        again.replace(rpCard, QStringLiteral("\nRP ") + mode + rp.trimmed().mid(4));
         ASSERT_TRUE(writeDirectDeck(m_dir.path(), deck.toLatin1()) &&
                     runNec2cOnDirectDeck(m_dir.path(), 120000));
         const Nec2cResult read = firstRunWithASource(m_dir.path());

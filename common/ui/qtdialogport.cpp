@@ -742,8 +742,8 @@ namespace {
 // A box closes on the press of Enter or Esc, or as Space is let go. Held down, the key goes on
 // repeating into whatever window has the keyboard next, where it answers what stands there (the
 // request's question the Busy box brings forward). The window system repeats a key as a release
-// and a press stamped alike, not always marked as a repeat: a key down when the box closed, or let
-// go on it, reaches no window until it is pressed anew.
+// and a press stamped alike, not always marked as a repeat, and never as a press alone: a key
+// down when the box closed, or let go on it, reaches no window until it is pressed anew.
 class KeysHeldPastBox : public QObject {
 public:
     KeysHeldPastBox() : QObject(qApp) { qApp->installEventFilter(this); }
@@ -777,11 +777,11 @@ protected:
         const auto* key = static_cast<QKeyEvent*>(event);
         if (!m_boxClosed) {
             if (type == QEvent::KeyPress) {
-                m_keys.insert(key->key(), Held{true, 0, key->timestamp()});
+                m_keys.insert(key->key(), Held{});
             } else if (type == QEvent::KeyRelease && !key->isAutoRepeat()) {
                 // Space closes a box as it is let go: held on, its next press comes stamped as
                 // this release.
-                m_keys.insert(key->key(), Held{false, key->timestamp(), key->timestamp()});
+                m_keys.insert(key->key(), Held{false, key->timestamp()});
             }
             return false;
         }
@@ -799,23 +799,17 @@ protected:
             return false;
         }
         const quint64 at = key->timestamp();
-        // The window system stamps a key's events when they happen, however long the program
-        // takes to read them (a start after the box keeps repeats waiting longer than a key
-        // takes to repeat): a press long after the key last repeated is pressed anew, its
-        // release gone where the program did not see it.
-        const bool quietSince = at != 0 && held->lastAt != 0 &&
-                                (at < held->lastAt || at - held->lastAt > kRepeatsWithin);
-        if (type != QEvent::ShortcutOverride) {
-            held->lastAt = at;
-        }
         if (type == QEvent::KeyRelease) {
             if (!held->down) {
                 return false;
             }
             held->down = false;
             held->releasedAt = at;
-        } else if (!key->isAutoRepeat() &&
-                   (quietSince || (!held->down && (at == 0 || at != held->releasedAt)))) {
+        } else if (!key->isAutoRepeat() && (held->down || at == 0 || at != held->releasedAt)) {
+            // A press with no release just before it stamped alike is pressed anew: its own
+            // release went where the program did not see it (the box gone, the next window not
+            // yet active), however soon or late it comes. The stamps are the window system's,
+            // so a program busy after the box does not make a waiting repeat look new.
             if (type == QEvent::KeyPress) {
                 m_keys.erase(held);
                 endUnlessHeld();
@@ -864,9 +858,7 @@ private:
     struct Held {
         bool down = true;
         quint64 releasedAt = 0;
-        quint64 lastAt = 0;  // its last press or release seen
     };
-    static constexpr quint64 kRepeatsWithin = 1500;  // ms, the longest first delay a desktop sets
     QHash<int, Held> m_keys;
     bool m_boxClosed = false;
 };

@@ -324,7 +324,9 @@ TEST(MessageBoxKeys, AKeyHeldOnABoxAnswersNothingBehindIt) {
          {{R, 1660, false}, {P, 1660, false}, {R, 1700, false}, {P, 1700, false}},
          false},
         {"repeated, marked as such", false, {{P, 1660, true}}, false},
-        {"repeated without releases", false, {{P, 1660, false}, {P, 1700, false}}, false},
+        // X repeats a held key only as a release and a press stamped alike (Qt asks for no
+        // detectable repeat), so a press alone is pressed anew, however soon: a quick second tap.
+        {"let go unseen, pressed again soon after", false, {{P, 1300, false}}, true},
         {"let go, then pressed anew", false, {{R, 1100, false}, {P, 2000, false}}, true},
         {"repeated, let go, pressed anew",
          false,

@@ -658,6 +658,25 @@ bool toldAgainWhileBoxUp(const QString& prompt, const QString& title, const QStr
     return false;
 }
 
+constexpr char kRefusedForRequest[] = " (a request of another program)";
+
+// Once no box is up telling him an item was refused for a request's run, the turn that refusal
+// gave him lasts a while longer, unless he has taken it meanwhile (a command of his own began).
+void startUsersTurnOnceBoxesClosed() {
+    if (!shellState().UsersTurn.isForever()) {
+        return;
+    }
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (const auto* box = qobject_cast<QMessageBox*>(w);
+            box && IsUnattendedBoxUp(box) &&
+            box->text().contains(QLatin1String(kRefusedForRequest))) {
+            return;
+        }
+    }
+    constexpr qint64 kUsersTurnMs = 10000;
+    shellState().UsersTurn.setRemainingTime(kUsersTurnMs);
+}
+
 }  // namespace
 
 void TellItemRefusedWhileCommandRuns(const QString& caption, const QString& kind) {
@@ -688,25 +707,34 @@ void TellItemRefusedWhileCommandRuns(const QString& caption, const QString& kind
         return;
     }
     const bool requests = shellState().AutomationBusy;
-    const QString prompt =
-        QStringLiteral("\"") + caption.trimmed() +
-        QStringLiteral("\" cannot be carried out while a command runs") +
-        (requests ? QStringLiteral(" (a request of another program)") : QString()) +
-        QStringLiteral(
-            ". Choose it again once the command has ended.\n\nFile > "
-            "Exit can be chosen meanwhile: the program then ends as "
-            "soon as the command has ended.");
+    const QString prompt = QStringLiteral("\"") + caption.trimmed() +
+                           QStringLiteral("\" cannot be carried out while a command runs") +
+                           (requests ? QString::fromLatin1(kRefusedForRequest) : QString()) +
+                           QStringLiteral(
+                               ". Choose it again once the command has ended.\n\nFile > "
+                               "Exit can be chosen meanwhile: the program then ends as "
+                               "soon as the command has ended.");
     const QString title = QStringLiteral("Busy");
+    if (requests) {
+        // A client that asks for one run after another would refuse him again and again: no
+        // request begins a command while the box is up, nor for a while after he closed it.
+        shellState().UsersTurn = QDeadlineTimer(QDeadlineTimer::Forever);
+    }
     if (toldAgainWhileBoxUp(prompt, title, line)) {
         return;
     }
     LogLine(line);
-    MsgBox(prompt, mb::OKOnly | mb::Information, title);
-    if (requests) {
-        // A client that asks for one run after another would refuse him again and again.
-        constexpr qint64 kUsersTurnMs = 10000;
-        shellState().UsersTurn.setRemainingTime(kUsersTurnMs);
+    if (!requests) {
+        MsgBox(prompt, mb::OKOnly | mb::Information, title);
+        return;
     }
+    {
+        // The request does not wait for the box, which stays up: its close starts the time.
+        const WhenBoxSeen closed([] { startUsersTurnOnceBoxesClosed(); });
+        MsgBox(prompt, mb::OKOnly | mb::Information, title);
+    }
+    // Answered before it returned, or not shown at all.
+    startUsersTurnOnceBoxesClosed();
 }
 
 bool RefusedWhileRequestRuns(const QString& caption) {

@@ -2924,6 +2924,16 @@ TEST_F(AutoLinkWiring, TheUsersOwnLinesAreWrittenPastTheSessionsShare) {
         << log.toStdString();
 }
 
+// The Control Center's action button captioned so; null when none is.
+QPushButton* actionButton(frmMainMenu& center, const QString& caption) {
+    for (int i = 1; i <= 11; ++i) {
+        if (QPushButton* b = center.cmdMMAction(i); b && b->text() == caption) {
+            return b;
+        }
+    }
+    return nullptr;
+}
+
 // A client that asks for one run after another does not refuse the user's button again and
 // again: once a button was refused for a request's run, the requests that would begin a command
 // wait until he has begun one of his own; the others are answered. A button refused for his own
@@ -2931,12 +2941,7 @@ TEST_F(AutoLinkWiring, TheUsersOwnLinesAreWrittenPastTheSessionsShare) {
 TEST_F(AutoLinkWiring, AButtonRefusedForARequestsRunGivesTheUserTheNextTurn) {
     LoadDefaultDesc();
     frmMainMenu center;
-    QPushButton* viewAnt = nullptr;
-    for (int i = 1; i <= 11 && viewAnt == nullptr; ++i) {
-        if (QPushButton* b = center.cmdMMAction(i); b && b->text() == QStringLiteral("View Ant")) {
-            viewAnt = b;
-        }
-    }
+    QPushButton* viewAnt = actionButton(center, QStringLiteral("View Ant"));
     ASSERT_NE(viewAnt, nullptr);
     const QString version = QStringLiteral("%1").arg(GetVersionCode(), 9, 10, QLatin1Char('0'));
     const auto refusedWhile = [&](bool request) {
@@ -2966,6 +2971,73 @@ TEST_F(AutoLinkWiring, AButtonRefusedForARequestsRunGivesTheUserTheNextTurn) {
     EXPECT_TRUE(plots().isPlotShown(QStringLiteral("V")));
     plots().unloadPlot(QStringLiteral("V"));
     EXPECT_EQ(ask(QStringLiteral("2")), QStringLiteral("0"));
+}
+
+// The Busy box of a refusal for a request's run stays on the screen (the request does not wait
+// for it): the user's turn lasts as long as he reads it and a while after he closed it, but not
+// once a command of his own has begun.
+TEST_F(AutoLinkWiring, TheUsersTurnLastsWhileTheBusyBoxIsUp) {
+    dialogs.reset();  // the program's own boxes
+    const auto noTurnLeft = qScopeGuard([] { shellState().UsersTurn = QDeadlineTimer(); });
+    frmMainMenu center;
+    QPushButton* viewAnt = actionButton(center, QStringLiteral("View Ant"));
+    ASSERT_NE(viewAnt, nullptr);
+    const QLatin1String busy(kAutoReplyBusy);
+    const auto refusedForARequest = [&](QPointer<QMessageBox>& box) {
+        dispatchState().MMBusy = true;
+        shellState().AutomationBusy = true;
+        boxWait() = BoxWait::Automation;
+        viewAnt->click();
+        boxWait() = BoxWait::User;
+        dispatchState().MMBusy = false;
+        shellState().AutomationBusy = false;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (QWidget* w : QApplication::topLevelWidgets()) {
+                    if (auto* b = qobject_cast<QMessageBox*>(w);
+                        b && b->isVisible() && b->windowTitle() == QStringLiteral("Busy")) {
+                        box = b;
+                    }
+                }
+                return !box.isNull();
+            },
+            30000));
+    };
+    const auto closeIt = [](QPointer<QMessageBox>& box) {
+        ASSERT_TRUE(box && box->defaultButton());
+        box->defaultButton()->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(box.isNull());
+    };
+
+    // He chooses it again with the box still up: the turn is taken, and its close gives none.
+    QPointer<QMessageBox> first;
+    ASSERT_NO_FATAL_FAILURE(refusedForARequest(first));
+    EXPECT_EQ(ask(QStringLiteral("2")), busy);
+    viewAnt->click();
+    EXPECT_TRUE(plots().isPlotShown(QStringLiteral("V")));
+    plots().unloadPlot(QStringLiteral("V"));
+    ASSERT_NO_FATAL_FAILURE(closeIt(first));
+    EXPECT_EQ(ask(QStringLiteral("2")), QStringLiteral("0"));
+    plots().unloadPlot(QStringLiteral("V"));
+
+    // He reads the box longer than the turn lasts once it is closed: it has not run out.
+    QPointer<QMessageBox> second;
+    ASSERT_NO_FATAL_FAILURE(refusedForARequest(second));
+    QTest::qWait(10500);
+    ASSERT_TRUE(second && second->isVisible());
+    EXPECT_EQ(ask(QStringLiteral("2")), busy);
+    ASSERT_NO_FATAL_FAILURE(closeIt(second));
+    EXPECT_EQ(ask(QStringLiteral("2")), busy);
+    // Closed and left: the requests run again.
+    QString reply;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            reply = ask(QStringLiteral("2"));
+            return reply != busy;
+        },
+        30000));
+    EXPECT_EQ(reply, QStringLiteral("0"));
 }
 
 // A client that hangs up with requests in hand: the log says how many were read and not run,

@@ -209,20 +209,28 @@ void CarryNotesFile(const QString& sourceNotes, const QString& newDescPath, bool
         !refusal.isEmpty()) {
         LogLine(QStringLiteral("** The antenna notes are not copied to ") + target +
                 QStringLiteral(": ") + refusal);
+        // A deck's notes not put into it live only in the instance folder, which goes; the
+        // description at hand is about to take the other name.
+        QString kept;
+        if (QByteArray bytes; deckAtHand() && !current.trimmed().isEmpty() &&
+                              DeckOfUntouchedNotes(sourceNotes).isEmpty() &&
+                              notesHash(sourceNotes, &bytes) != g_deckNotesKeptAside) {
+            const QString deck = workFileNames().descFilePath;
+            QString why;
+            kept = keepDeckNotesAside(
+                deck, sourceNotes, bytes,
+                QStringLiteral("nor to ") + target + QStringLiteral(": ") + refusal, why);
+            kept = kept.isEmpty() ? QStringLiteral(" The notes of ") + deck +
+                                        QStringLiteral(" could not be kept either (") + why +
+                                        QStringLiteral(").")
+                                  : QStringLiteral(" The notes of ") + deck +
+                                        QStringLiteral(" are kept in ") + kept + QLatin1Char('.');
+        }
         if (!replaceWithoutAsking) {
             MsgBox(QStringLiteral("The antenna notes are not copied to ") + target +
                        QStringLiteral(" (") + refusal +
-                       QStringLiteral("); the notes there are left as they are."),
+                       QStringLiteral("); the notes there are left as they are.") + kept,
                    mb::OKOnly | mb::Exclamation, QStringLiteral("Antenna Notes"));
-        } else if (QByteArray bytes; deckAtHand() && !current.trimmed().isEmpty() &&
-                                     DeckOfUntouchedNotes(sourceNotes).isEmpty() &&
-                                     notesHash(sourceNotes, &bytes) != g_deckNotesKeptAside) {
-            // A deck's notes not put into it live only in the instance folder, which goes.
-            const QString deck = workFileNames().descFilePath;
-            QString why;
-            keepDeckNotesAside(deck, sourceNotes, bytes,
-                               QStringLiteral("nor to ") + target + QStringLiteral(": ") + refusal,
-                               why);
         }
         return;
     }
@@ -271,16 +279,6 @@ QByteArray notesHash(const QString& path, QByteArray* bytes) {
     return QCryptographicHash::hash(all, QCryptographicHash::Sha256);
 }
 
-// The comment cards of deck as they stand where its link leads; empty when it cannot be read.
-QByteArray deckCommentsHash(const QString& deck) {
-    QByteArray bytes;
-    if (!ReadUserFile(WhereLinksLead(deck), UserFileKind::Description, bytes).ok()) {
-        return {};
-    }
-    return QCryptographicHash::hash(NecDeckTranslator::CommentHead(bytes),
-                                    QCryptographicHash::Sha256);
-}
-
 // The description is a deck by its name: choosing another description folder clears the kind
 // the open gave, while the deck and its notes stay at hand.
 bool deckAtHand() {
@@ -301,8 +299,16 @@ void NoteDescNotes() {
     QString notes;
     QString notesName;
     GetNotesFileName(names.descFilePath, names.tempFilePath, notes, notesName);
-    g_notesSeen = {true, names.descFilePath, notes, notesHash(notes, nullptr),
-                   deckCommentsHash(names.descFilePath)};
+    // A restored deck's notes were read from its comments before the session ended: comments
+    // written since are another's, not what the notes replace.
+    QByteArray comments;
+    if (names.descRestored) {
+        comments = DeckCommentsNotesWereReadFrom(notes, names.descFilePath);
+    }
+    if (comments.isEmpty()) {
+        comments = NecDeckTranslator::CommentHeadDigest(names.descFilePath);
+    }
+    g_notesSeen = {true, names.descFilePath, notes, notesHash(notes, nullptr), comments};
 }
 
 void ForgetNotedDescNotes() {
@@ -479,7 +485,7 @@ void KeepChangedNecNotes(bool mayCancel, bool& cancelled) {
         } else {
             LogLine(QStringLiteral("Antenna notes kept in ") + deck);
             // They are the deck's comments now: a kill from here on loses nothing of them.
-            NoteDeckNotesFromDeck(seen.notesPath, deck);
+            NoteDeckNotesFromDeck(seen.notesPath, deck, NecDeckTranslator::CommentHeadDigest(deck));
         }
     }
     NoteDescNotes();
@@ -688,7 +694,8 @@ void SaveDescriptionFileAs(bool& cancelled, bool& failed) {
         // The deck now holds them as its comments: they are its notes, and a kill from here on
         // loses nothing of them.
         if (!failed && !notesPath.isEmpty() && notesName.isEmpty()) {
-            NoteDeckNotesFromDeck(notesPath, fileName);
+            NoteDeckNotesFromDeck(notesPath, fileName,
+                                  NecDeckTranslator::CommentHeadDigest(fileName));
         }
         // NEC-2 decks give an insulation's loss at this frequency only, and no wire's
         // permeability: the user learns it here as well as in the deck.

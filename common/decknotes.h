@@ -1,13 +1,19 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // Beside the in-memory record of which deck a working notes file was written for: the notes read
 // from a deck's comments are noted on disk too, so that a later session (after a kill) can tell
 // them from notes typed since.
 
-// The notes were just read from the deck's comments.
-void NoteDeckNotesFromDeck(const QString& notesPath, const QString& deckPath);
+// The notes were just read from the deck's comments, or written into them; commentsRead is a
+// digest of those comments as they then stood.
+void NoteDeckNotesFromDeck(const QString& notesPath, const QString& deckPath,
+                           const QByteArray& commentsRead = {});
+// The digest NoteDeckNotesFromDeck noted for the notes of deckPath, typed since or not; empty
+// when none was noted for that deck.
+QByteArray DeckCommentsNotesWereReadFrom(const QString& notesPath, const QString& deckPath);
 // The deck whose comments the file still holds as they were written (unchanged since), else empty.
 QString DeckOfUntouchedNotes(const QString& notesPath);
 // A restored session takes back the notes of the deck it restores when they are that deck's

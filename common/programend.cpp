@@ -307,7 +307,8 @@ QString deckOriginPath(const QString& notesPath) {
 
 }  // namespace
 
-void NoteDeckNotesFromDeck(const QString& notesPath, const QString& deckPath) {
+void NoteDeckNotesFromDeck(const QString& notesPath, const QString& deckPath,
+                           const QByteArray& commentsRead) {
     NoteDeckNotesWritten(notesPath, deckPath);
     const QString origin = deckOriginPath(notesPath);
     const FileStamp stamp = StampOfFile(notesPath);
@@ -317,7 +318,7 @@ void NoteDeckNotesFromDeck(const QString& notesPath, const QString& deckPath) {
     const QByteArray text =
         samePathKey(deckPath).toUtf8() + '\n' + QByteArray::number(quint64(stamp.dev)) + ' ' +
         QByteArray::number(quint64(stamp.ino)) + ' ' + QByteArray::number(qint64(stamp.size)) +
-        ' ' + QByteArray::number(qint64(stamp.mtimeNs)) + '\n';
+        ' ' + QByteArray::number(qint64(stamp.mtimeNs)) + '\n' + commentsRead.toHex() + '\n';
     QString why;
     if (SaveWholeFile(origin, text, &why)) {
         RecordOwnFile(origin);
@@ -345,6 +346,19 @@ QString DeckOfUntouchedNotes(const QString& notesPath) {
         return QString();
     }
     return QString::fromUtf8(lines[0]);
+}
+
+QByteArray DeckCommentsNotesWereReadFrom(const QString& notesPath, const QString& deckPath) {
+    const QString origin = deckOriginPath(notesPath);
+    QFile f(origin);
+    if (!IsOwnFile(origin) || !f.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    if (lines.size() < 3 || QString::fromUtf8(lines[0]) != samePathKey(deckPath)) {
+        return {};
+    }
+    return QByteArray::fromHex(lines[2]);
 }
 
 QString DeckOfNotesFile(const QString& notesPath) {

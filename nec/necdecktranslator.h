@@ -70,6 +70,9 @@ public:
     // The comment cards at the head of deck, as they stand (what DeckWithNotes writes anew): to
     // see whether someone wrote them since they were read.
     static QByteArray CommentHead(const QByteArray& deck);
+    // A digest of the comment cards of the deck at path, as they stand where its link leads;
+    // empty when it cannot be read.
+    static QByteArray CommentHeadDigest(const QString& path);
 
     // Comment lines as notes: each line on its own line; with wrapped, a line ending in a blank
     // goes on in the next one, and one ending in two blanks, a word cut inside, goes on without

@@ -12,6 +12,7 @@
 #include "nec/necimportrun.h"
 #include "nec/nectextfile.h"
 
+#include <QCryptographicHash>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -551,6 +552,14 @@ QByteArray NecDeckTranslator::CommentHead(const QByteArray& deck) {
     int32_t lineCount = 0;
     ReadNecComments(QString(), &file, firstCard, title, lineCount);
     return deck.left(firstCard - 1);
+}
+
+QByteArray NecDeckTranslator::CommentHeadDigest(const QString& path) {
+    QByteArray bytes;
+    if (!ReadUserFile(WhereLinksLead(path), UserFileKind::Description, bytes).ok()) {
+        return {};
+    }
+    return QCryptographicHash::hash(CommentHead(bytes), QCryptographicHash::Sha256);
 }
 
 bool NecDeckTranslator::DeckWithNotes(const QByteArray& deck, const QString& notes,

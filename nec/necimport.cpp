@@ -1403,7 +1403,8 @@ void ImportNecFile(const QString& fileSpec, bool& failed, int32_t& refreshStatus
         } else if (staged.notesPath.isEmpty()) {
             DropDeckNotes(notesPath);
         } else {
-            NoteDeckNotesFromDeck(notesPath, fileSpec);
+            NoteDeckNotesFromDeck(notesPath, fileSpec,
+                                  NecDeckTranslator::CommentHeadDigest(fileSpec));
         }
     }
     nearFieldState() = staged.nearField;

@@ -3,9 +3,12 @@
 #include "app/appfolders.h"
 #include "app/ccmenus.h"
 #include "app/commanddispatch.h"
+#include "app/keptwork.h"
 #include "app/shellglobals.h"
 #include "app/startdesc.h"
 #include "app/ui/programports.h"
+#include "common/ownfiles.h"
+#include "common/programend.h"
 #include "common/scripteddialogport.h"
 #include "common/shellstate.h"
 #include "editors/ui/wireops.h"
@@ -24,6 +27,16 @@
 #include <sys/mount.h>
 
 namespace {
+
+// A start whose program components are all there.
+class ComponentsThere : public CoreStartup {
+public:
+    ComponentsThere() { setStartupPort(this); }
+    ~ComponentsThere() override { setStartupPort(nullptr); }
+    bool CkComponent(int32_t, bool, const QString&, const QString&, int32_t, bool) override {
+        return true;
+    }
+};
 
 // A session makes two changes through the program's own undo port, then ends abruptly: only its
 // instance folder is left. The next start takes the folder over and restores from it.
@@ -168,14 +181,7 @@ TEST_F(CrashRestore, ATraceViewStartLeavesTheEndedSessionForTheNextStart) {
 // manager after a crash): the restored work comes first, and the user is told that the file was
 // not opened, so that he neither takes the restored description for his file nor misses it.
 TEST_F(CrashRestore, AFileNamedAtTheRestoringStartIsNamedAsNotOpened) {
-    class Components : public CoreStartup {
-    public:
-        Components() { setStartupPort(this); }
-        ~Components() override { setStartupPort(nullptr); }
-        bool CkComponent(int32_t, bool, const QString&, const QString&, int32_t, bool) override {
-            return true;
-        }
-    } port;
+    ComponentsThere port;
     const QString named = cfg().OF7Path + QStringLiteral("Yagi.QX");
     ScriptedDialogPort dialogs;
     dialogs.answerMsgBox(mb::Yes);
@@ -372,6 +378,67 @@ TEST_F(CrashRestore, AFullDiskIsToldOnceAndTheRestoreSaysWhatWasNotKept) {
         << next.messages()[0].toStdString();
     EXPECT_EQ(title(), QStringLiteral("Edit 2"));
     ASSERT_EQ(undoState().UndoLevel, 2) << "the history up to the full disk comes back";
+}
+
+// A session on a deck ends abruptly; another program then writes the deck's comment cards, and the
+// next start restores the deck with the notes read before the end. Notes typed after the restore
+// and kept in the deck at the next open leave those comments as they are, as in the session that
+// read them: they are kept in a file of their own and the user is told.
+TEST_F(CrashRestore, CommentsWrittenAfterTheEndStayWhenTheRestoredNotesGoIntoTheDeck) {
+    const QString deck = cfg().OF7Path + QStringLiteral("Notes.nec");
+    const QByteArray cards =
+        "CE\nGW 1 5 0 0 0 0 0 1 0.001\nGE 0\nEX 0 1 3 0 1 0\nFR 0 1 0 0 100 0\nEN\n";
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    };
+    ASSERT_NO_FATAL_FAILURE(write(deck, "CM Notes\nCM read before the end\n" + cards));
+    ASSERT_TRUE(restoreAtNextStart());
+    ASSERT_TRUE(LockInstance(1));
+    {
+        ScriptedDialogPort dialogs;
+        dialogs.answerMsgBox(mb::No);  // save the restored description first: no
+        dialogs.answerFile({deck});
+        MMOut out;
+        RunMM(101, 0, out, false, VVariant::null(), false, 0);
+    }
+    ASSERT_EQ(workFileNames().descFilePath, deck);
+    crashAgain();
+    const QByteArray others = "CM Notes\nCM written by another program after the end\n" + cards;
+    ASSERT_NO_FATAL_FAILURE(write(deck, others));
+    ComponentsThere port;
+    {
+        ScriptedDialogPort dialogs;
+        dialogs.answerMsgBox(mb::Yes);  // begin with the last description
+        ASSERT_TRUE(StartMain(QString()));
+    }
+    ASSERT_EQ(workFileNames().descFilePath, deck);
+    const QString notes = CurrentNotesPath();
+    ASSERT_NO_FATAL_FAILURE(write(notes, "read before the end\r\ntyped after the restore\r\n"));
+    RecordOwnFileInOwnFolder(notes);
+    ScriptedDialogPort dialogs;
+    dialogs.answerMsgBox(mb::No);   // save the restored description: no
+    dialogs.answerMsgBox(mb::Yes);  // keep the notes in the deck
+    dialogs.answerMsgBox(mb::OK);   // its comments changed: kept aside
+    dialogs.cancelFile();
+    MMOut out;
+    RunMM(101, 0, out, false, VVariant::null(), false, 0);
+    QFile f(deck);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().toStdString(), others.toStdString());
+    const QString told = dialogs.messages().join('|');
+    EXPECT_TRUE(told.contains(QStringLiteral("have changed since the deck was opened")))
+        << told.toStdString();
+    QStringList kept;
+    QDirIterator it(KeptWorkFolder(), {QStringLiteral("UnsavedText_Notes*")}, QDir::Files);
+    while (it.hasNext()) {
+        QFile k(it.next());
+        ASSERT_TRUE(k.open(QIODevice::ReadOnly));
+        kept << QString::fromUtf8(k.readAll());
+    }
+    EXPECT_TRUE(kept.join('|').contains(QStringLiteral("typed after the restore")))
+        << kept.join('|').toStdString();
 }
 
 }  // namespace

@@ -700,44 +700,73 @@ TEST_F(AntNotesWiring, ANotesWindowGoesWithItsDeck) {
 }
 
 // Save As into a deck takes the working notes file of the new name as its comments only where the
-// program wrote it: a file of the user's by that name is not put into the deck.
+// program wrote it: a file of the user's by that name is not put into the deck, nor written over
+// when the user asks for the notes typed for the first deck to replace it; those are then kept in
+// a file of their own, as the first deck's working notes go when the deck is left.
 TEST_F(AntNotesWiring, SavingAsADeckTakesNoUsersFileForItsComments) {
     QString working;
     ASSERT_NO_FATAL_FAILURE(useInstanceFolder(working));
+    const QString out = dir.filePath(QStringLiteral("out"));
+    QDir().mkpath(out);
+    cfg().OF7Path = out + QLatin1Char('/');
     const QString first = dir.filePath(QStringLiteral("a/rlc.NEC"));
-    writeDeck(first, kBareDeck);
+    writeDeck(first, "CM Dipole\r\nCM old note\r\n" + QByteArray(kBareDeck));
     const QString saved = dir.filePath(QStringLiteral("n/new.NEC"));
     QDir().mkpath(QFileInfo(saved).path());
     const QString theirs = QFileInfo(working).path() + QStringLiteral("/$NTEMP_new.txt");
     const QString outside = dir.filePath(QStringLiteral("outside"));
     using testsupport::UserKind;
     for (const UserKind kind : {UserKind::Regular, UserKind::ReadOnly, UserKind::Link}) {
-        SCOPED_TRACE(testsupport::userKindName(kind));
-        ASSERT_NO_FATAL_FAILURE(openNamed(first));
-        QFile::remove(theirs);
-        QDir(outside).removeRecursively();
-        testsupport::plantUserEntry(theirs, kind, outside);
-        const QString before = testsupport::lookAtEntry(theirs);
-        QFile planted(theirs);
-        ASSERT_TRUE(planted.open(QIODevice::ReadOnly));
-        const QByteArray text = planted.readAll().trimmed();
-        planted.close();
-        ASSERT_FALSE(text.isEmpty());
-        dialogs->clear();
-        dialogs->answerFile({saved});
-        dialogs->answerNotesAction(mb::No);
-        bool cancelled = false;
-        bool failed = false;
-        SaveDescriptionFileAs(cancelled, failed);
-        ASSERT_FALSE(failed);
-        ASSERT_FALSE(cancelled);
-        QFile deck(saved);
-        ASSERT_TRUE(deck.open(QIODevice::ReadOnly));
-        EXPECT_FALSE(deck.readAll().contains(text.left(20)));
-        EXPECT_EQ(testsupport::lookAtEntry(theirs), before);
-        QFile(theirs).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        QFile::remove(theirs);
-        QFile::remove(saved);
+        for (const bool replace : {false, true}) {
+            SCOPED_TRACE(testsupport::userKindName(kind));
+            SCOPED_TRACE(replace ? "typed notes to replace it" : "kept as it is");
+            ASSERT_NO_FATAL_FAILURE(openNamed(first));
+            QFile::remove(theirs);
+            QDir(outside).removeRecursively();
+            QDir(KeptWorkFolder()).removeRecursively();
+            testsupport::plantUserEntry(theirs, kind, outside);
+            const QString before = testsupport::lookAtEntry(theirs);
+            QFile planted(theirs);
+            ASSERT_TRUE(planted.open(QIODevice::ReadOnly));
+            const QByteArray text = planted.readAll().trimmed();
+            planted.close();
+            ASSERT_FALSE(text.isEmpty());
+            if (replace) {
+                writeDeck(working, "old note\r\ntyped for the first deck\r\n");
+                RecordOwnFileInOwnFolder(working);
+            }
+            dialogs->clear();
+            dialogs->answerFile({saved});
+            dialogs->answerNotesAction(replace ? mb::Yes : mb::No);
+            if (replace) {
+                dialogs->answerMsgBox(mb::OK);  // not copied over theirs: kept aside
+            }
+            bool cancelled = false;
+            bool failed = false;
+            SaveDescriptionFileAs(cancelled, failed);
+            ASSERT_FALSE(failed);
+            ASSERT_FALSE(cancelled);
+            QFile deck(saved);
+            ASSERT_TRUE(deck.open(QIODevice::ReadOnly));
+            EXPECT_FALSE(deck.readAll().contains(text.left(20)));
+            EXPECT_EQ(testsupport::lookAtEntry(theirs), before);
+            if (replace) {
+                // Where a kept text goes first is the log's folder, else the deck's own.
+                const QString told = dialogs->messages().join('|');
+                const qsizetype at = told.indexOf(QStringLiteral(" are kept in "));
+                ASSERT_GE(at, 0) << told.toStdString();
+                QString keptPath = told.mid(at + 13);
+                keptPath.chop(1);
+                QFile k(keptPath);
+                ASSERT_TRUE(k.open(QIODevice::ReadOnly)) << keptPath.toStdString();
+                EXPECT_EQ(k.readAll().toStdString(), "old note\r\ntyped for the first deck\r\n");
+                k.close();
+                QFile::remove(keptPath);
+            }
+            QFile(theirs).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+            QFile::remove(theirs);
+            QFile::remove(saved);
+        }
     }
 }
 

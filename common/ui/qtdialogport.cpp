@@ -484,6 +484,11 @@ private:
     std::function<void()> m_then;
 };
 
+constexpr char kTakesKeyboard[] = "tarvoTakesKeyboard";
+
+// Keys still down as the box closes are held back from the windows behind it.
+void holdKeysPastBox(QMessageBox* box);
+
 void placeAndShowNotice(QMessageBox* box) {
     // Shown without the keyboard, a window manager stacks it below the active window, and
     // every later click on the Control Center or a report of it covers it again: it stands
@@ -501,7 +506,16 @@ void placeAndShowNotice(QMessageBox* box) {
         box->move(main->frameGeometry().center() - QPoint(box->width() / 2, box->height() / 2));
     }
     KeepClearOfMainButtons(box);
-    ShowWithoutKeyboard(box);
+    if (box->property(kTakesKeyboard).toBool()) {
+        // His answer to what he just chose: his next key is for it, not for the Control Center
+        // behind it, where Return pressed its focused button.
+        holdKeysPastBox(box);
+        box->show();
+        box->raise();
+        box->activateWindow();
+    } else {
+        ShowWithoutKeyboard(box);
+    }
     KeepClearOfMainButtons(box);
 }
 
@@ -568,7 +582,9 @@ int unattendedBox(QMessageBox* box, const QString& prompt, int style, const QStr
             });
         }
         box->setAttribute(Qt::WA_DeleteOnClose);
-        box->setAttribute(Qt::WA_ShowWithoutActivating);
+        const bool usersOwn = g_usersOwnBox && (style & mb::Notice) == 0;
+        box->setProperty(kTakesKeyboard, usersOwn);
+        box->setAttribute(Qt::WA_ShowWithoutActivating, !usersOwn);
         box->setWindowModality(Qt::NonModal);
         if (help) {
             // Whoever reads the box later may want its explanation; the box itself stays until
@@ -890,6 +906,17 @@ private:
     QHash<int, Held> m_keys;
     bool m_boxClosed = false;
 };
+
+void holdKeysPastBox(QMessageBox* box) {
+    const QPointer<KeysHeldPastBox> keys = new KeysHeldPastBox;
+    const auto closed = [keys] {
+        if (keys) {
+            keys->boxClosed();
+        }
+    };
+    QObject::connect(box, &QDialog::finished, keys, closed);
+    QObject::connect(box, &QObject::destroyed, keys, closed);
+}
 
 // The window system writes the title in a bold face between the box's icon and its three
 // buttons; Qt leaves room for it in a plain face only, and a short text cut it.

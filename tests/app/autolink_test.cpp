@@ -4949,8 +4949,22 @@ TEST_F(AutoLinkProgram, TheUsersMenuComesBeforeAClientsRuns) {
         << log.right(3000).toStdString();
     EXPECT_FALSE(log.contains(QStringLiteral("(automation request), answered 1: Busy")))
         << log.right(3000).toStdString();
+    // His answer to what he chose: the box has the keyboard, and his Return closes it where it
+    // pressed the Control Center's focused button.
     if (!busy.isEmpty()) {
-        display.keyIn(busy, QStringLiteral("Return"));
+        for (QDeadlineTimer focused(20000);
+             display.focusedWindow() != busy && !focused.hasExpired();) {
+            p.waitForFinished(100);
+        }
+        EXPECT_EQ(display.focusedWindow(), busy) << "the keyboard stayed behind the box";
+        display.keyToFocus(QStringLiteral("Return"));
+        for (QDeadlineTimer closed(20000);
+             display.windowsOf(p.processId(), QStringLiteral("^Busy")).contains(busy) &&
+             !closed.hasExpired();) {
+            p.waitForFinished(200);
+        }
+        EXPECT_FALSE(display.windowsOf(p.processId(), QStringLiteral("^Busy")).contains(busy))
+            << "Return did not reach the box";
     }
 
     // The menu opened between runs: the client's next run waits for the user's choice.

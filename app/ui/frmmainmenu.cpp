@@ -173,6 +173,15 @@ void frmMainMenu::buildGrid() {
         }
     }
     connect(m_grid, &QTableWidget::cellClicked, this, [this](int row, int) { chooseRow(row); });
+    // A window the row brought forward that the second click of a double-click took the
+    // keyboard from.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (!m_rowOpened && old != nullptr && now != nullptr && now->window() == this &&
+            old->window() != this && m_rowChosen.isValid() &&
+            m_rowChosen.elapsed() <= QApplication::doubleClickInterval()) {
+            m_rowOpened = old->window();
+        }
+    });
 }
 
 void frmMainMenu::measureColumns() {
@@ -467,7 +476,28 @@ void frmMainMenu::chooseRow(int row) {
     }
     const int code = row + 2;
     if (!shellState().TraceViewMode || TraceViewAllows(code)) {
+        // A window shown by itself (the check list) takes no keyboard, so none is given it here.
+        const auto opened = [this] {
+            QList<QWidget*> windows;
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (w != this && w->isVisible() &&
+                    !w->testAttribute(Qt::WA_ShowWithoutActivating) &&
+                    (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog)) {
+                    windows << w;
+                }
+            }
+            return windows;
+        };
+        const QList<QWidget*> before = opened();
+        m_rowOpened = nullptr;
+        m_rowOpenedBy = row;
+        m_rowChosen.start();
         MM(code);
+        for (QWidget* w : opened()) {
+            if (!before.contains(w)) {
+                m_rowOpened = w;
+            }
+        }
     }
 }
 
@@ -490,6 +520,21 @@ bool frmMainMenu::eventFilter(QObject* watched, QEvent* event) {
             showNFDisabledNotice();
             return true;
         }
+    }
+    if (m_grid != nullptr && watched == m_grid->viewport() &&
+        event->type() == QEvent::MouseButtonDblClick) {
+        const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+        if (m_rowOpened && m_rowOpened->isVisible() && m_grid->rowAt(at.y()) == m_rowOpenedBy) {
+            // Once the window manager is done activating the Control Center.
+            QTimer::singleShot(0, m_rowOpened, [w = m_rowOpened] {
+                if (w && w->isVisible()) {
+                    w->raise();
+                    w->activateWindow();
+                }
+            });
+        }
+        m_rowOpened = nullptr;
+        m_rowChosen.invalidate();
     }
     if (watched == m_grid && event->type() == QEvent::KeyPress) {
         auto* ke = static_cast<QKeyEvent*>(event);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMainWindow>
+#include <QPointer>
 
 #include <array>
 #include <cstdint>
@@ -90,8 +92,14 @@ private:
     std::array<QPushButton*, 12> m_buttons{};
     QLabel* m_lblCalcEng;
     QPushButton* m_caption;
-    QTableWidget* m_grid;
+    QTableWidget* m_grid = nullptr;
     int m_gridWidth = 0;  // without a scroll bar
+    // The window the last row chosen opened or brought forward, that row and when: the second
+    // click of a double-click on it, which the window manager takes for a click on the Control
+    // Center, leaves the window in front with the keyboard.
+    QPointer<QWidget> m_rowOpened;
+    int m_rowOpenedBy = -1;
+    QElapsedTimer m_rowChosen;
     QLabel* m_lblAvgGain;
     QLabel* m_lblLoss;
     QProgressBar* m_prg1;

@@ -209,6 +209,13 @@ protected:
             handBackKeyboard(watched);
             return false;
         }
+        // A menu opened on a window behind the dialog gets that window activated while it is up,
+        // which hands nothing back, and its closing activates no window again.
+        if (event->type() == QEvent::Hide && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->windowType() == Qt::Popup) {
+            handBackKeyboard(nullptr);
+            return false;
+        }
         switch (event->type()) {
             case QEvent::MouseButtonPress:
             case QEvent::MouseButtonRelease:
@@ -238,15 +245,21 @@ protected:
     }
 
 private:
+    // activated: the window the window system activated, or none where the one active is to be
+    // judged once it is done.
     void handBackKeyboard(QObject* activated) const {
-        if (!m_keepsKeyboard || !m_dialog || !m_dialog->isVisible() || !activated->isWidgetType() ||
-            !m_blocked.contains(static_cast<QWidget*>(activated)) ||
+        if (!m_keepsKeyboard || !m_dialog || !m_dialog->isVisible() ||
+            (activated != nullptr && (!activated->isWidgetType() ||
+                                      !m_blocked.contains(static_cast<QWidget*>(activated)))) ||
             QApplication::activePopupWidget() != nullptr) {
             return;
         }
-        // Once the window system is done activating the other.
-        QTimer::singleShot(0, m_dialog, [dialog = m_dialog] {
-            if (dialog && dialog->isVisible() && !dialog->isActiveWindow() &&
+        // Once the window system is done activating the other; a window that came meanwhile
+        // (the manual) keeps it.
+        QTimer::singleShot(0, m_dialog, [dialog = m_dialog, blocked = m_blocked] {
+            const QWidget* active = QApplication::activeWindow();
+            if (dialog && dialog->isVisible() && active != nullptr && active != dialog &&
+                blocked.contains(const_cast<QWidget*>(active)) &&
                 QApplication::activePopupWidget() == nullptr) {
                 dialog->raise();
                 dialog->activateWindow();

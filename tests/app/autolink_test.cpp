@@ -5671,9 +5671,10 @@ TEST_F(AutoLinkProgram, TheSaveAsAYesAsksForTakesTheKeyboard) {
 }
 
 // The Busy box that a key on the Control Center behind a request's open dialog brings takes the
-// keyboard, his answer being due; a click on the Control Center behind it, on which the window
+// keyboard, his answer being due; what he does on the Control Center behind it, on which the window
 // manager gives that window the keyboard, leaves it with the box, as a modal box would: Return
-// there went nowhere and the box stayed.
+// there went nowhere and the box stayed (after a click; after a menu opened and closed by Escape,
+// where no window is activated again).
 TEST_F(AutoLinkProgram, AClickBehindTheBusyBoxLeavesItTheKeyboard) {
     if (const QString missing = missingPrograms(
             {QStringLiteral("Xvfb"), QStringLiteral("xdotool"), QStringLiteral("openbox")});
@@ -5706,28 +5707,58 @@ TEST_F(AutoLinkProgram, AClickBehindTheBusyBoxLeavesItTheKeyboard) {
     socket.flush();
     ASSERT_FALSE(windowCalled(QStringLiteral("^Open$")).isEmpty())
         << sessionLogText().right(3000).toStdString();
-    display.keyIn(cc, QStringLiteral("Return"));
-    const QString busy = windowCalled(QStringLiteral("^Busy"));
-    ASSERT_FALSE(busy.isEmpty()) << sessionLogText().right(3000).toStdString();
-    // His click on the Control Center, low in its column of buttons, where no window stands.
     const QRect place = display.placeOf(cc);
     ASSERT_TRUE(place.isValid());
-    display.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), cc.trimmed(),
-                     QStringLiteral("20"), QString::number(place.height() - 12),
-                     QStringLiteral("click"), QStringLiteral("1")});
-    QDeadlineTimer handedBack(20000);
-    while (display.focusedWindow() != busy.trimmed() && !handedBack.hasExpired()) {
-        p.waitForFinished(100);
+    const auto clickAt = [&](int x, int y) {
+        display.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), cc.trimmed(),
+                         QString::number(x), QString::number(y), QStringLiteral("click"),
+                         QStringLiteral("1")});
+    };
+    const struct {
+        const char* gesture;
+        std::function<void()> act;
+    } gestures[] = {
+        // Low in its column of buttons, where no window stands.
+        {"a click", [&] { clickAt(20, place.height() - 12); }},
+        // File, the first title of its menu bar; the menu opens with the keyboard and Escape
+        // closes it.
+        {"the File menu closed by Escape",
+         [&] {
+             const qsizetype before = display.windowsOf(p.processId()).size();
+             clickAt(12, 10);
+             QDeadlineTimer opened(20000);
+             while (display.windowsOf(p.processId()).size() <= before && !opened.hasExpired()) {
+                 p.waitForFinished(100);
+             }
+             ASSERT_FALSE(opened.hasExpired()) << "no menu opened";
+             display.keyToFocus(QStringLiteral("Escape"));
+             QDeadlineTimer closed(20000);
+             while (display.windowsOf(p.processId()).size() > before && !closed.hasExpired()) {
+                 p.waitForFinished(100);
+             }
+         }},
+    };
+    for (const auto& g : gestures) {
+        SCOPED_TRACE(g.gesture);
+        display.keyIn(cc, QStringLiteral("Return"));
+        const QString busy = windowCalled(QStringLiteral("^Busy"));
+        ASSERT_FALSE(busy.isEmpty()) << sessionLogText().right(3000).toStdString();
+        ASSERT_NO_FATAL_FAILURE(g.act());
+        QDeadlineTimer handedBack(20000);
+        while (display.focusedWindow() != busy.trimmed() && !handedBack.hasExpired()) {
+            p.waitForFinished(100);
+        }
+        EXPECT_EQ(display.focusedWindow().toStdString(), busy.trimmed().toStdString())
+            << "the keyboard stayed behind the box";
+        display.keyToFocus(QStringLiteral("Return"));
+        QDeadlineTimer gone(20000);
+        while (display.windowsOf(p.processId(), QStringLiteral("^Busy")).contains(busy) &&
+               !gone.hasExpired()) {
+            p.waitForFinished(200);
+        }
+        ASSERT_FALSE(display.windowsOf(p.processId(), QStringLiteral("^Busy")).contains(busy))
+            << "Return did not reach the box";
     }
-    EXPECT_EQ(display.focusedWindow(), busy.trimmed()) << "the keyboard stayed behind the box";
-    display.keyToFocus(QStringLiteral("Return"));
-    QDeadlineTimer closed(20000);
-    while (display.windowsOf(p.processId(), QStringLiteral("^Busy")).contains(busy) &&
-           !closed.hasExpired()) {
-        p.waitForFinished(200);
-    }
-    EXPECT_FALSE(display.windowsOf(p.processId(), QStringLiteral("^Busy")).contains(busy))
-        << "Return did not reach the box";
     // The open dialog is his again: he gives it up.
     const QString open = windowCalled(QStringLiteral("^Open$"));
     ASSERT_FALSE(open.isEmpty());

@@ -753,6 +753,63 @@ TEST_P(VelmoraOnLaptopScreen, TheSessionLogNoticeLeavesTheKeyboardWhereItWas) {
     ASSERT_TRUE(p.waitForFinished(60000));
 }
 
+// A double-click on the Control Center's Wires row opens the Wires window, or brings it forward,
+// in front with the keyboard, as one click or Return does: where the window did not come over
+// the row, the second click left it behind the Control Center, which kept the keyboard.
+TEST_P(VelmoraOnLaptopScreen, ARowDoubleClickedGivesItsWindowTheKeyboard) {
+    if (const QString missing = missingPrograms({QStringLiteral("xprop")}); !missing.isEmpty()) {
+        GTEST_SKIP() << missing.toStdString() << " missing";
+    }
+    testsupport::Watchdog guard(QStringLiteral("a row double-clicked"));
+    writeLastDescription(home.path() + QStringLiteral("/Documents/Tarvo 7.0/Ant"));
+    QProcess p;
+    ASSERT_TRUE(startProgram(p));
+    const QString cc = framedWindowOf(p, QStringLiteral(" v\\. "));
+    ASSERT_FALSE(cc.isEmpty());
+    const auto clickWiresRow = [&](const QString& times) {
+        display.activate(cc);
+        display.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), cc,
+                         QStringLiteral("200"), QStringLiteral("161"), QStringLiteral("click"),
+                         QStringLiteral("--repeat"), times, QStringLiteral("--delay"),
+                         QStringLiteral("80"), QStringLiteral("1")});
+    };
+    // The window is first put low on the screen, where it comes again clear of the row.
+    clickWiresRow(QStringLiteral("1"));
+    const QString placed = framedWindowOf(p, QStringLiteral("^Wires$"));
+    ASSERT_FALSE(placed.isEmpty());
+    display.xdotool({QStringLiteral("windowmove"), QStringLiteral("--sync"), placed,
+                     QStringLiteral("16"), QString::number(display.screen().height() - 350)});
+    display.keyIn(placed, QStringLiteral("alt+F4"));
+    ASSERT_TRUE(waitWhileRunning(
+        p, [&] { return display.windowsOf(p.processId(), QStringLiteral("^Wires$")).isEmpty(); }));
+    // Opened by the double-click, then already open behind the Control Center, made active.
+    for (const char* shown : {"opened", "brought forward"}) {
+        SCOPED_TRACE(shown);
+        clickWiresRow(QStringLiteral("2"));
+        const QString wires = framedWindowOf(p, QStringLiteral("^Wires$"));
+        ASSERT_FALSE(wires.isEmpty());
+        QList<qulonglong> order;
+        const auto inFront = [&] {
+            order = display.stacking();
+            return display.xdotool({QStringLiteral("getactivewindow")}).trimmed() == wires &&
+                   order.indexOf(wires.toULongLong()) > order.indexOf(cc.toULongLong());
+        };
+        for (QDeadlineTimer handed(20000);
+             !inFront() && !handed.hasExpired() && p.state() == QProcess::Running;) {
+            p.waitForFinished(200);
+        }
+        EXPECT_TRUE(inFront()) << "active: "
+                               << display
+                                      .xdotool({QStringLiteral("getactivewindow"),
+                                                QStringLiteral("getwindowname")})
+                                      .toStdString()
+                               << "Wires at " << order.indexOf(wires.toULongLong())
+                               << ", Control Center at " << order.indexOf(cc.toULongLong());
+    }
+    p.terminate();
+    ASSERT_TRUE(p.waitForFinished(60000));
+}
+
 INSTANTIATE_TEST_SUITE_P(Laptops, VelmoraOnLaptopScreen,
                          ::testing::Values(QSize(1366, 768), QSize(1024, 768), QSize(800, 600)),
                          [](const ::testing::TestParamInfo<QSize>& info) {

@@ -7,6 +7,7 @@
 #include "common/ownfiles.h"
 #include "common/sessionlog.h"
 #include "common/shellstate.h"
+#include "common/ui/qtdialogport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -1041,6 +1042,9 @@ bool AutoLinkServer::serveNext() {
         boxWait() = before;
     }
     shellState().AutomationBusy = wasBusy;
+    if (!wasBusy) {
+        StartUsersTurnOnceRequestEnded();
+    }
     // An empty reply leaves the box as it was.
     if (!reply.isEmpty()) {
         m_lastReply = reply;

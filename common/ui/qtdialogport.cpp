@@ -692,7 +692,9 @@ constexpr char kRefusedForRequest[] = " (a request of another program)";
 // Once no box is up telling him an item was refused for a request's run, the turn that refusal
 // gave him lasts a while longer, unless he has taken it meanwhile (a command of his own began).
 void startUsersTurnOnceBoxesClosed() {
-    if (!shellState().UsersTurn.isForever()) {
+    // While the request's command he was refused for still runs, he cannot choose the item
+    // again: his time begins once it has ended.
+    if (!shellState().UsersTurn.isForever() || shellState().AutomationBusy) {
         return;
     }
     for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -763,6 +765,10 @@ void TellItemRefusedWhileCommandRuns(const QString& caption, const QString& kind
         MsgBox(prompt, mb::OKOnly | mb::Information, title);
     }
     // Answered before it returned, or not shown at all.
+    startUsersTurnOnceBoxesClosed();
+}
+
+void StartUsersTurnOnceRequestEnded() {
     startUsersTurnOnceBoxesClosed();
 }
 

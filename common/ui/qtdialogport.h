@@ -50,6 +50,9 @@ inline constexpr char kItemNameProperty[] = "itemName";
 // The log names what he chose it with (kind: "Menu item", "Button", "Table row").
 void TellItemRefusedWhileCommandRuns(const QString& caption,
                                      const QString& kind = QStringLiteral("Menu item"));
+// A request has ended: the turn a refusal for its command gave the user runs from here, unless a
+// box telling the refusal is still up (its close starts it then).
+void StartUsersTurnOnceRequestEnded();
 // Whether a request of another program runs or waits for the user's answer: then the item is
 // refused and told so. For a window's own items outside the Control Center, whose keys reach them
 // while the request's dialog keeps every other input from the windows behind it.

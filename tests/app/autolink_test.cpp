@@ -2983,14 +2983,20 @@ TEST_F(AutoLinkWiring, TheUsersTurnLastsWhileTheBusyBoxIsUp) {
     QPushButton* viewAnt = actionButton(center, QStringLiteral("View Ant"));
     ASSERT_NE(viewAnt, nullptr);
     const QLatin1String busy(kAutoReplyBusy);
-    const auto refusedForARequest = [&](QPointer<QMessageBox>& box) {
+    const auto runEnds = [] {
+        boxWait() = BoxWait::User;
+        dispatchState().MMBusy = false;
+        shellState().AutomationBusy = false;
+    };
+    // The box up, the request's run ended, unless it goes on.
+    const auto refusedForARequest = [&](QPointer<QMessageBox>& box, bool runGoesOn = false) {
         dispatchState().MMBusy = true;
         shellState().AutomationBusy = true;
         boxWait() = BoxWait::Automation;
         viewAnt->click();
-        boxWait() = BoxWait::User;
-        dispatchState().MMBusy = false;
-        shellState().AutomationBusy = false;
+        if (!runGoesOn) {
+            runEnds();
+        }
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
                 for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -3028,6 +3034,15 @@ TEST_F(AutoLinkWiring, TheUsersTurnLastsWhileTheBusyBoxIsUp) {
     ASSERT_TRUE(second && second->isVisible());
     EXPECT_EQ(ask(QStringLiteral("2")), busy);
     ASSERT_NO_FATAL_FAILURE(closeIt(second));
+    EXPECT_EQ(ask(QStringLiteral("2")), busy);
+
+    // He closes it while the run goes on longer than the turn lasts: the turn begins once the run
+    // has ended, when he can choose the item again.
+    QPointer<QMessageBox> third;
+    ASSERT_NO_FATAL_FAILURE(refusedForARequest(third, true));
+    ASSERT_NO_FATAL_FAILURE(closeIt(third));
+    QTest::qWait(10500);
+    runEnds();
     EXPECT_EQ(ask(QStringLiteral("2")), busy);
     // Closed and left: the requests run again.
     QString reply;

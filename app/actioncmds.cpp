@@ -96,6 +96,9 @@ void cmdOpen(MMWork& w) {
             if (workFileNames().descFilePath != name) {
                 SetDescFileName(name);
                 noted.putBack();
+                if (!UndoFolderPath().isEmpty()) {
+                    WriteUndoCRInfo();
+                }
             }
             MsgBox(QStringLiteral(
                        "Description has been saved. Click Ok to resume the file opening process."),

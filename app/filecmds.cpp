@@ -37,6 +37,8 @@ bool deckAtHand();
 QByteArray notesHash(const QString& path, QByteArray* bytes);
 // The deck's notes as last kept aside: LAST.txt's refusal keeps no second copy of them.
 QByteArray g_deckNotesKeptAside;
+// A copy is being saved before the description is left: it keeps its name and its notes.
+int g_copiesBeforeLeaving = 0;
 
 // A deck's notes not put into it, kept in a file of their own and told at the next start: its
 // name, or empty with the reason in why (the loss told so, unless the caller keeps the text where
@@ -153,14 +155,37 @@ void CarryNotesFile(const QString& sourceNotes, const QString& newDescPath, bool
     QString targetError;
     const QString current = readNotes(sourceNotes, sourceExists, sourceError);
     const QString existing = readNotes(target, targetExists, targetError);
+    // Notes typed for a deck live only in the instance folder, which goes, while the description
+    // at hand takes the other name: where they do not go along, they are kept in a file of their
+    // own. What to tell of them, empty when there was nothing to keep.
+    const auto keepLeftDeckNotes = [&](const QString& because) -> QString {
+        QByteArray bytes;
+        if (g_copiesBeforeLeaving > 0 || !deckAtHand() || current.trimmed().isEmpty() ||
+            !DeckOfUntouchedNotes(sourceNotes).isEmpty() ||
+            notesHash(sourceNotes, &bytes) == g_deckNotesKeptAside) {
+            return QString();
+        }
+        const QString deck = workFileNames().descFilePath;
+        QString why;
+        const QString kept = keepDeckNotesAside(deck, sourceNotes, bytes, because, why);
+        if (kept.isEmpty()) {
+            return QStringLiteral(" The notes of ") + deck +
+                   QStringLiteral(" could not be kept either (") + why + QStringLiteral(").");
+        }
+        return QStringLiteral(" The notes of ") + deck + QStringLiteral(" are kept in ") + kept +
+               QLatin1Char('.');
+    };
     // Notes that cannot be read can be neither compared nor carried: a question or a copy would
     // lose the other side's notes on the strength of a text never seen. LAST.txt that cannot be
     // read (a pipe, a folder) is the user's: it is refused below, where a deck's notes are kept.
     if (!sourceError.isEmpty() || (!targetError.isEmpty() && !replaceWithoutAsking)) {
         const bool source = !sourceError.isEmpty();
+        const QString kept = source ? QString()
+                                    : keepLeftDeckNotes(QStringLiteral("nor to ") + target +
+                                                        QStringLiteral(": ") + targetError);
         MsgBox(QStringLiteral("The antenna notes file ") + (source ? sourceNotes : target) +
                    QStringLiteral(" cannot be read ('") + (source ? sourceError : targetError) +
-                   QStringLiteral("'). The antenna notes files are left as they are."),
+                   QStringLiteral("'). The antenna notes files are left as they are.") + kept,
                mb::OKOnly | mb::Exclamation, QStringLiteral("Antenna Notes"));
         return;
     }
@@ -178,8 +203,16 @@ void CarryNotesFile(const QString& sourceNotes, const QString& newDescPath, bool
         AskNotesAction(action, GetFileName(newDescPath), current, existing);
         if (action == mb::Cancel) {
             cancelled = true;
+            return;
         }
         if (action != mb::Yes) {
+            if (const QString kept =
+                    keepLeftDeckNotes(QStringLiteral("not saved with ") + GetFileName(newDescPath));
+                !kept.isEmpty()) {
+                MsgBox(QStringLiteral("The antenna notes are not saved with ") +
+                           GetFileName(newDescPath) + QLatin1Char('.') + kept,
+                       mb::OKOnly | mb::Information, QStringLiteral("Antenna Notes"));
+            }
             return;
         }
     }
@@ -209,23 +242,8 @@ void CarryNotesFile(const QString& sourceNotes, const QString& newDescPath, bool
         !refusal.isEmpty()) {
         LogLine(QStringLiteral("** The antenna notes are not copied to ") + target +
                 QStringLiteral(": ") + refusal);
-        // A deck's notes not put into it live only in the instance folder, which goes; the
-        // description at hand is about to take the other name.
-        QString kept;
-        if (QByteArray bytes; deckAtHand() && !current.trimmed().isEmpty() &&
-                              DeckOfUntouchedNotes(sourceNotes).isEmpty() &&
-                              notesHash(sourceNotes, &bytes) != g_deckNotesKeptAside) {
-            const QString deck = workFileNames().descFilePath;
-            QString why;
-            kept = keepDeckNotesAside(
-                deck, sourceNotes, bytes,
-                QStringLiteral("nor to ") + target + QStringLiteral(": ") + refusal, why);
-            kept = kept.isEmpty() ? QStringLiteral(" The notes of ") + deck +
-                                        QStringLiteral(" could not be kept either (") + why +
-                                        QStringLiteral(").")
-                                  : QStringLiteral(" The notes of ") + deck +
-                                        QStringLiteral(" are kept in ") + kept + QLatin1Char('.');
-        }
+        const QString kept =
+            keepLeftDeckNotes(QStringLiteral("nor to ") + target + QStringLiteral(": ") + refusal);
         if (!replaceWithoutAsking) {
             MsgBox(QStringLiteral("The antenna notes are not copied to ") + target +
                        QStringLiteral(" (") + refusal +
@@ -239,11 +257,14 @@ void CarryNotesFile(const QString& sourceNotes, const QString& newDescPath, bool
     QString why;
     const UserFileCheck read = ReadUserFile(sourceNotes, UserFileKind::Text, bytes);
     if (!read.ok() || !SaveWholeFile(target, bytes, &why)) {
+        const QString reason = read.ok() ? why : read.reason;
         LogLine(QStringLiteral("** Unable to copy the antenna notes to ") + target +
-                QStringLiteral(": ") + (read.ok() ? why : read.reason));
-        MsgBox(
-            QStringLiteral("Unable to copy the antenna notes to ") + target + QStringLiteral("."),
-            mb::OKOnly | mb::Exclamation);
+                QStringLiteral(": ") + reason);
+        const QString kept =
+            keepLeftDeckNotes(QStringLiteral("nor to ") + target + QStringLiteral(": ") + reason);
+        MsgBox(QStringLiteral("Unable to copy the antenna notes to ") + target +
+                   QStringLiteral(".") + kept,
+               mb::OKOnly | mb::Exclamation);
     } else if (replaceWithoutAsking || deckNotes) {
         RecordOwnFile(target);
         if (deckNotes) {
@@ -320,7 +341,13 @@ NotedDescNotesKept::NotedDescNotesKept()
       m_descPath(g_notesSeen.descPath),
       m_notesPath(g_notesSeen.notesPath),
       m_hash(g_notesSeen.hash),
-      m_deckComments(g_notesSeen.deckComments) {}
+      m_deckComments(g_notesSeen.deckComments) {
+    ++g_copiesBeforeLeaving;
+}
+
+NotedDescNotesKept::~NotedDescNotesKept() {
+    --g_copiesBeforeLeaving;
+}
 
 void NotedDescNotesKept::putBack() const {
     g_notesSeen = {m_noted, m_descPath, m_notesPath, m_hash, m_deckComments};
@@ -731,6 +758,11 @@ void SaveDescriptionFileAs(bool& cancelled, bool& failed) {
         nameBefore.restore();
         LogLine(QStringLiteral("**Saving ") + fileName + QStringLiteral(" failed"));
         return;
+    }
+    // An abrupt end from here on restores the description under the name it now has, with the
+    // notes beside it, not under the one it was saved from.
+    if (!UndoFolderPath().isEmpty()) {
+        WriteUndoCRInfo();
     }
     NoteDescNotes();
 }

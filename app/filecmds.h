@@ -53,10 +53,14 @@ void KeepChangedNecNotes(bool mayCancel, bool& cancelled);
 void ForgetNotedDescNotes();
 // Saving a copy under a name the description does not keep (the save before an open) notes the
 // copy's notes: putBack gives the description at hand what was noted of its own when this was
-// made.
+// made. While one lives, notes typed for a deck that the copy does not take stay the deck's, to be
+// asked about when it is left.
 class NotedDescNotesKept {
 public:
     NotedDescNotesKept();
+    ~NotedDescNotesKept();
+    NotedDescNotesKept(const NotedDescNotesKept&) = delete;
+    NotedDescNotesKept& operator=(const NotedDescNotesKept&) = delete;
     void putBack() const;
 
 private:

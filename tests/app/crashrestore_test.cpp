@@ -296,6 +296,50 @@ TEST_F(CrashRestore, ACrashRightAfterAnOpenOffersTheOpenedDescription) {
     }
 }
 
+// A session that ends abruptly right after a Save As comes back under the name saved as, whose
+// notes are those beside it; the Save As an open asks for before it leaves the description keeps
+// the name the description had, as the open does when it is then given up.
+TEST_F(CrashRestore, ACrashRightAfterASaveAsOffersTheNameSavedAs) {
+    struct Road {
+        const char* name;
+        QString saved;
+        bool forTheOpen;
+    };
+    const Road roads[] = {
+        {"Save As a description", cfg().OF7Path + QStringLiteral("Saved.QX"), false},
+        {"Save As a NEC deck", cfg().OF7Path + QStringLiteral("Saved.nec"), false},
+        {"Save As the open asked for, the open given up", cfg().OF7Path + QStringLiteral("Copy.QX"),
+         true},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        ASSERT_TRUE(restoreAtNextStart());
+        ASSERT_TRUE(LockInstance(1));
+        const QString before = workFileNames().descFilePath;
+        {
+            ScriptedDialogPort dialogs;
+            MMOut out;
+            if (road.forTheOpen) {
+                dialogs.answerMsgBox(mb::Yes);  // save the restored description first
+                dialogs.answerFile({road.saved});
+                dialogs.answerMsgBox(mb::OK);  // saved: the open goes on
+                dialogs.cancelFile();
+                RunMM(101, 0, out, false, VVariant::null(), false, 0);
+            } else {
+                dialogs.answerFile({road.saved});
+                RunMM(102, 0, out, false, VVariant::null(), false, 0);
+            }
+        }
+        ASSERT_TRUE(QFileInfo::exists(road.saved));
+        const QString named = road.forTheOpen ? before : road.saved;
+        ASSERT_EQ(workFileNames().descFilePath, named);
+        crashAgain();
+        ASSERT_TRUE(restoreAtNextStart());
+        EXPECT_EQ(workFileNames().descFilePath.toStdString(), named.toStdString());
+        crashAgain();
+    }
+}
+
 // The restored description keeps the kind of the file the crash record names, so its notes are
 // the ones beside that file; restored without a name, the notes are refused for the true reason.
 TEST_F(CrashRestore, AntNotesAfterARestoreFollowTheRestoredFile) {

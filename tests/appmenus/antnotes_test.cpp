@@ -28,6 +28,7 @@
 #include <sys/stat.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -767,6 +768,85 @@ TEST_F(AntNotesWiring, SavingAsADeckTakesNoUsersFileForItsComments) {
             QFile::remove(theirs);
             QFile::remove(saved);
         }
+    }
+}
+
+// Notes typed for a deck that a Save As does not take along (the user keeps the notes the new
+// name has, or saves none with it, or what is there by that name cannot be read) would stay only
+// in the instance folder, which goes at the exit: they are kept in a file of their own, and the
+// box says where. The deck's comments as read are in the deck already and are not kept again.
+TEST_F(AntNotesWiring, NotesTypedForADeckThatASaveAsLeavesAreKept) {
+    QString working;
+    ASSERT_NO_FATAL_FAILURE(useInstanceFolder(working));
+    const QString out = dir.filePath(QStringLiteral("out"));
+    QDir().mkpath(out);
+    cfg().OF7Path = out + QLatin1Char('/');
+    const QString first = dir.filePath(QStringLiteral("a/rlc.NEC"));
+    writeDeck(first, "CM Dipole\r\nCM old note\r\n" + QByteArray(kBareDeck));
+    const QString to = dir.filePath(QStringLiteral("n/"));
+    const QString outside = dir.filePath(QStringLiteral("outside"));
+    using testsupport::UserKind;
+    struct Row {
+        const char* name;
+        QString saved;
+        std::optional<UserKind> notesThere;  // what stands at the notes name of the name saved as
+        bool typed;
+    };
+    const Row rows[] = {
+        {"the user's notes kept", to + QStringLiteral("regular.QX"), UserKind::Regular, true},
+        {"read-only notes kept", to + QStringLiteral("readonly.QX"), UserKind::ReadOnly, true},
+        {"notes through a link kept", to + QStringLiteral("link.QX"), UserKind::Link, true},
+        {"a pipe by the notes name", to + QStringLiteral("pipe.QX"), UserKind::Fifo, true},
+        {"a folder by the notes name", to + QStringLiteral("folder.QX"), UserKind::Folder, true},
+        {"no notes saved with it", to + QStringLiteral("bare.QX"), std::nullopt, true},
+        {"a deck saved with no notes", to + QStringLiteral("new.NEC"), std::nullopt, true},
+        {"nothing typed", to + QStringLiteral("plain.QX"), std::nullopt, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_NO_FATAL_FAILURE(openNamed(first));
+        QDir(KeptWorkFolder()).removeRecursively();
+        const QString notesThere = to + QFileInfo(row.saved).completeBaseName() + ".txt";
+        if (row.notesThere) {
+            testsupport::plantUserEntry(notesThere, *row.notesThere, outside);
+        }
+        QDir().mkpath(to);
+        const QString before = testsupport::lookAtEntry(notesThere);
+        // Each row's own text, to be found in the file that keeps it.
+        const QByteArray typed = "old note\r\ntyped, then " + QByteArray(row.name) + "\r\n";
+        if (row.typed) {
+            writeDeck(working, typed);
+            RecordOwnFileInOwnFolder(working);
+        }
+        dialogs->clear();
+        dialogs->answerFile({row.saved});
+        dialogs->answerNotesAction(mb::No);
+        dialogs->answerMsgBox(mb::OK);
+        bool cancelled = false;
+        bool failed = false;
+        SaveDescriptionFileAs(cancelled, failed);
+        ASSERT_FALSE(failed);
+        ASSERT_FALSE(cancelled);
+        ASSERT_EQ(workFileNames().descFilePath, row.saved);
+        EXPECT_EQ(testsupport::lookAtEntry(notesThere), before);
+        const QString told = dialogs->messages().join('|');
+        const qsizetype at = told.indexOf(QStringLiteral(" are kept in "));
+        if (!row.typed) {
+            EXPECT_LT(at, 0) << told.toStdString();
+            EXPECT_TRUE(QDir(KeptWorkFolder())
+                            .entryList({QStringLiteral("UnsavedText_*")}, QDir::Files)
+                            .isEmpty());
+            continue;
+        }
+        if (at < 0) {
+            ADD_FAILURE() << "not kept: " << told.toStdString();
+            continue;
+        }
+        QString keptPath = told.mid(at + 13);
+        keptPath.chop(1);
+        QFile k(keptPath);
+        ASSERT_TRUE(k.open(QIODevice::ReadOnly)) << keptPath.toStdString();
+        EXPECT_EQ(k.readAll().toStdString(), typed.toStdString());
     }
 }
 

@@ -10,6 +10,7 @@
 #include "common/filehelpers.h"
 #include "common/helperlib.h"
 #include "common/numformat.h"
+#include "common/ownfiles.h"
 #include "common/programend.h"
 #include "common/sessionlog.h"
 #include "common/settingsstore.h"
@@ -215,6 +216,7 @@ void CalcProgress::activate() {
         SetPollInterval();
         if (m_sweep && !m_external) {
             m_engines = SweepEngineCount(calcState().SweepStepCount);
+            m_passedSlots.clear();
             if (m_engines > 1) {
                 LogLine(QStringLiteral("Sweep steps run %1 at a time").arg(m_engines));
             } else {
@@ -971,7 +973,7 @@ void CalcProgress::launchAhead() {
         const int32_t slotCount = m_engines + cs.SweepStepCount;
         for (int32_t slot = 1; slot <= slotCount && folder.isEmpty(); ++slot) {
             const QString f = sweepSlotFolder(slot);
-            const bool used = f == m_takenFolder ||
+            const bool used = f == m_takenFolder || m_passedSlots.contains(f) ||
                               std::any_of(m_ahead.begin(), m_ahead.end(),
                                           [&f](const SweepAheadRun& r) { return r.folder == f; });
             if (!used) {
@@ -983,7 +985,18 @@ void CalcProgress::launchAhead() {
         }
         const std::size_t before = m_ahead.size();
         prepareAhead(step, folder);
-        busy += m_ahead.size() > before ? 1 : 0;
+        if (m_ahead.size() > before) {
+            ++busy;
+        } else if (!IsRemovableOwnFolder(folder)) {
+            // A folder the program did not make (or a file by its name) that refused the step:
+            // the step goes to the next name, and this one is left alone for the rest of the
+            // sweep rather than tried again at every step.
+            m_passedSlots << folder;
+            LogLine(QStringLiteral("Sweep step folder ") + folder +
+                    QStringLiteral(" is not used for the rest of this sweep: not a folder the "
+                                   "program made, and the step could not start in it"));
+            --step;
+        }
     }
     settleStarts();
 }

@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <cstdint>
@@ -186,6 +187,8 @@ private:
     std::unique_ptr<CalcProgressView> m_quietView;
     // The folder of the taken engine whose results are still to be read.
     QString m_takenFolder;
+    // Step folders of someone else's a step could not be started in: not tried again this sweep.
+    QStringList m_passedSlots;
     bool m_failing = false;
     // The keyboard's question whether to stop is on the screen.
     bool m_asking = false;

@@ -546,46 +546,81 @@ TEST_F(ParallelSweep, TheBarShowsTheStepsDoneAllTheWay) {
 }
 
 // An engine that is done frees its slot for a later step at once, while an earlier step still
-// works: one slow step does not hold the engines that finished after it.
+// works: one slow step does not hold the engines that finished after it. A step folder's name
+// taken by the user (a folder of his with a read-only exchange file in it, a file) is passed over
+// for another name, not tried again at every step, and what he put there stays as it was.
 TEST_F(ParallelSweep, AStepThatHangsDoesNotHoldTheEnginesOfTheStepsAfterIt) {
     const SweepCase c{"first step hangs", false, kAllOutputs, 280.0f, 0, 0, false, false};
-    // Steps 2..7 each leave their output in a step folder of their own; the sweep is cancelled
-    // once all of them are done, or after a long wait without it.
-    bool allAhead = false;
-    int mostDone = 0;
-    QElapsedTimer since;
-    since.start();
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* w = qobject_cast<frmCalcProgress*>(QApplication::activeModalWidget());
-        if (w == nullptr || allAhead) {
-            return;
+    enum class InTheWay { Nothing, FolderWithReadOnlyInput, File };
+    const struct {
+        const char* name;
+        InTheWay inTheWay;
+    } rows[] = {
+        {"no name taken", InTheWay::Nothing},
+        {"the user's folder with a read-only QXCalcIN.dat", InTheWay::FolderWithReadOnlyInput},
+        {"the user's file by the name", InTheWay::File}};
+    int round = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        m_sameFolder = m_dir.filePath(QStringLiteral("hang%1").arg(++round));
+        const QString slot = m_sameFolder + QStringLiteral("/Step engine 1");
+        const QString outside = m_dir.filePath(QStringLiteral("outside%1").arg(round));
+        if (row.inTheWay == InTheWay::FolderWithReadOnlyInput) {
+            ASSERT_TRUE(QDir().mkpath(slot));
+            testsupport::plantUserEntry(slot + QStringLiteral("/QXCalcIN.dat"),
+                                        testsupport::UserKind::ReadOnly, outside);
+            testsupport::plantUserEntry(slot + QStringLiteral("/mine.txt"),
+                                        testsupport::UserKind::Regular, outside);
+        } else if (row.inTheWay == InTheWay::File) {
+            ASSERT_TRUE(QDir().mkpath(m_sameFolder));
+            testsupport::plantUserEntry(slot, testsupport::UserKind::Regular, outside);
         }
-        int done = 0;
-        QDirIterator it(startValues().engineWorkFolder, {QString::fromLatin1(CalcOutputFileName)},
-                        QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            done += it.next().contains(QStringLiteral("/Step engine ")) ? 1 : 0;
+        const QString before = testsupport::lookAtEntry(slot);
+        // Steps 2..7 each leave their output in a step folder of their own; the sweep is
+        // cancelled once all of them are done, or after a long wait without it.
+        bool allAhead = false;
+        int mostDone = 0;
+        QElapsedTimer since;
+        since.start();
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* w = qobject_cast<frmCalcProgress*>(QApplication::activeModalWidget());
+            if (w == nullptr || allAhead) {
+                return;
+            }
+            int done = 0;
+            QDirIterator it(startValues().engineWorkFolder,
+                            {QString::fromLatin1(CalcOutputFileName)}, QDir::Files,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                done += it.next().contains(QStringLiteral("/Step engine ")) ? 1 : 0;
+            }
+            mostDone = std::max(mostDone, done);
+            if (calcState().SweepStep == 1 && done == 6) {
+                allAhead = true;
+                QTest::mouseClick(w->cmdCancel(), Qt::LeftButton);
+            } else if (since.elapsed() > 90000) {
+                w->closeWindow();
+            }
+        });
+        poll.start(50);
+        const SweepOutcome out = runSweep(c, 2);
+        poll.stop();
+        EXPECT_TRUE(allAhead) << "steps done ahead of the hanging one: " << mostDone;
+        EXPECT_TRUE(out.finished);
+        EXPECT_NE(out.dataStatus, 0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return enginesLeft() == 0; }, 30000));
+        // The steps' folders go with the sweep, however many there were; the user's entry stays.
+        QStringList left = QDir(startValues().engineWorkFolder)
+                               .entryList({QStringLiteral("Step engine *")},
+                                          QDir::Dirs | QDir::Files | QDir::System);
+        if (row.inTheWay != InTheWay::Nothing) {
+            EXPECT_EQ(left.removeAll(QStringLiteral("Step engine 1")), 1);
         }
-        mostDone = std::max(mostDone, done);
-        if (calcState().SweepStep == 1 && done == 6) {
-            allAhead = true;
-            QTest::mouseClick(w->cmdCancel(), Qt::LeftButton);
-        } else if (since.elapsed() > 90000) {
-            w->closeWindow();
-        }
-    });
-    poll.start(50);
-    const SweepOutcome out = runSweep(c, 2);
-    poll.stop();
-    EXPECT_TRUE(allAhead) << "steps done ahead of the hanging one: " << mostDone;
-    EXPECT_TRUE(out.finished);
-    EXPECT_NE(out.dataStatus, 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return enginesLeft() == 0; }, 30000));
-    // The steps' folders go with the sweep, however many there were.
-    EXPECT_TRUE(QDir(startValues().engineWorkFolder)
-                    .entryList({QStringLiteral("Step engine *")}, QDir::Dirs)
-                    .isEmpty());
+        EXPECT_TRUE(left.isEmpty()) << left.join('|').toStdString();
+        EXPECT_EQ(testsupport::lookAtEntry(slot), before);
+    }
+    m_sameFolder.clear();
 }
 
 // The keyboard's cancel asks first; a sweep that ends while the question is up takes it away, so

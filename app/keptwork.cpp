@@ -417,9 +417,14 @@ bool KeepLastDescOfOthers(const QString& lastPath, QString& why) {
     RecordKeptWork(keptkind::Description, kept,
                    QStringLiteral("the LAST.QX written during this session by another Tarvo or "
                                   "a save under its name, before this session's took its place"));
-    // Its notes go with it (the notes of LAST.QX are replaced by this session's).
-    KeepNotesBeside(kept, QFileInfo(lastPath).path() + QStringLiteral("/") +
-                              QFileInfo(lastPath).completeBaseName() + QStringLiteral(".txt"));
+    // Its notes go with it (the notes of LAST.QX are replaced by this session's): only those
+    // the program carried there, not a LAST.txt of the user's.
+    if (IsOwnFile(lastNotes)) {
+        KeepNotesBeside(kept, lastNotes);
+    } else if (QFileInfo(lastNotes).exists() || QFileInfo(lastNotes).isSymLink()) {
+        LogLine(lastNotes + QStringLiteral(" is not kept as its notes: not a file the program "
+                                           "wrote"));
+    }
     return true;
 }
 
@@ -520,8 +525,7 @@ void ReplaceNotesBeside(const QString& kept, const QString& notes) {
 QString NotesOfDescriptionAtHand() {
     QString notes;
     QString notesName;
-    GetNotesFileName(workFileNames().descFilePath, workFileNames().tempFilePath, notes,
-                     notesName);
+    GetNotesFileName(workFileNames().descFilePath, workFileNames().tempFilePath, notes, notesName);
     // A deck's working notes file is its notes only while the program wrote it for that deck.
     if (notesName.isEmpty() &&
         (!IsOwnFile(notes) || !DeckNotesAreFor(notes, workFileNames().descFilePath))) {

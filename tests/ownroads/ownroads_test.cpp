@@ -1257,6 +1257,61 @@ TEST_F(OwnRoads, AKeptDescriptionTakesANumberFreeForItsNotesToo) {
     EXPECT_EQ(testsupport::lookAtEntry(kept + QStringLiteral("1.txt")), users);
 }
 
+// LAST.QX written over while this session ran is kept aside with the notes the other session
+// carried beside it; a LAST.txt of the user's (one the program refused to write over) is no notes
+// of that description: nothing is kept as such, and his entry stays as it was.
+TEST_F(OwnRoads, ALastQxKeptAsideTakesOnlyNotesTheProgramWrote) {
+    const QString root = dir.filePath(QStringLiteral("lastnotes"));
+    wire(root);
+    const QString descs = root + QStringLiteral("/Ant/");
+    QDir().mkpath(descs);
+    SetCfgValue(QStringLiteral("EN7Path"), VVariant(descs), settype::Text);
+    SetDescFileName(descs + QStringLiteral("Mine.QX"));
+    const QString last = LastDescFilePath();
+    const QString lastNotes = QFileInfo(last).path() + QStringLiteral("/LAST.txt");
+    const QString kept = KeptWorkFolder() + QStringLiteral("/UnsavedDescription_1");
+    const QString outside = dir.filePath(QStringLiteral("outside"));
+    using testsupport::UserKind;
+    const struct {
+        bool own;
+        UserKind kind;
+    } rows[] = {{true, UserKind::Regular},
+                {false, UserKind::Regular},
+                {false, UserKind::ReadOnly},
+                {false, UserKind::Fifo},
+                {false, UserKind::Link}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.own ? "the program's" : testsupport::userKindName(row.kind));
+        for (const QString& name :
+             QDir(KeptWorkFolder()).entryList({QStringLiteral("UnsavedDescription_*")})) {
+            QFile::remove(KeptWorkFolder() + QLatin1Char('/') + name);
+        }
+        unplant(lastNotes);
+        QDir(outside).removeRecursively();
+        writeFile(last, "as this session found it");
+        NoteLastDescFile(last);
+        writeFile(last, "written by another Tarvo");
+        if (row.own) {
+            writeFile(lastNotes, "notes another Tarvo carried");
+            RecordOwnFile(lastNotes);
+        } else {
+            testsupport::plantUserEntry(lastNotes, row.kind, outside);
+        }
+        const QString before = testsupport::lookAtEntry(lastNotes);
+        bool failed = true;
+        dispatchServices().SaveLastDescription(failed, false);
+        EXPECT_FALSE(failed);
+        EXPECT_EQ(readFile(kept + QStringLiteral(".QX")), "written by another Tarvo");
+        EXPECT_EQ(readFile(kept + QStringLiteral(".txt")),
+                  row.own ? QByteArray("notes another Tarvo carried") : QByteArray());
+        EXPECT_EQ(QFileInfo::exists(kept + QStringLiteral(".txt")), row.own);
+        if (!row.own) {
+            EXPECT_EQ(testsupport::lookAtEntry(lastNotes), before);
+        }
+    }
+    unplant(lastNotes);
+}
+
 // The record of what the program wrote is written over all the time, by the program and by the
 // engines it started, any of which can be killed at any moment: whenever the kill falls, the
 // record still names what was written before, or every one of those files would look like a

@@ -23,6 +23,7 @@
 #include "state/resultstate.h"
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -55,6 +56,9 @@ void cmdOpen(MMWork& w) {
         w.opened = true;
         return;
     }
+    // His Yes or No has just answered the request's question: the dialog it leads to, and a
+    // notice on the way, are his to type in and close.
+    std::optional<UserSeesNotices> answered;
     if (DescHasUnsavedChanges() && w.value.isNull() && w.option == 0 &&
         (cfg().MiscFlags & (1 << 5)) == 0) {
         const BoxHelpTopic help(VVariant(QStringLiteral("files.html#session")), false);
@@ -68,6 +72,7 @@ void cmdOpen(MMWork& w) {
                 return;
             }
             if (answer != mb::Yes) {
+                answered.emplace();
                 break;
             }
             const QString name = workFileNames().descFilePath;
@@ -100,6 +105,7 @@ void cmdOpen(MMWork& w) {
                     WriteUndoCRInfo();
                 }
             }
+            answered.emplace();
             MsgBox(QStringLiteral(
                        "Description has been saved. Click Ok to resume the file opening process."),
                    mb::OKOnly);

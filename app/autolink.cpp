@@ -89,6 +89,7 @@ int32_t choiceField(const QString& text) {
 }
 
 std::function<QString()> g_unsavedText;
+TextWindowsQuestions g_textWindowsQuestions;
 
 // Where the user's work went is written to the log, whatever its share for requests.
 void logWhereUsersWorkWent(const QString& line);
@@ -260,20 +261,37 @@ QString openDescription(const QStringList& args) {
         return QString::fromLatin1(kAutoReplyUnsavedText);
     }
     KeptDescription kept;
-    // The user may still give the request up in its question or its dialog, which then does
+    // The user may still give the request up in its questions or its dialog, which then does
     // nothing: the windows close only once he has picked a file to open.
     std::optional<BeforePickedFileIsRead> closing;
+    // He has just answered: the next question or the dialog is his to type in.
+    std::optional<UserSeesNotices> answered;
     if (status == 0) {
         UnloadAllForms(static_cast<int16_t>(a.AutoFlags));
         if (!(kept = keepChangedDescriptionAside()).ok) {
             return QString::fromLatin1(kAutoReplyNotKept);
         }
     } else {
+        // The windows' own questions come first, as at the exit: asked as they close after the
+        // pick, a Cancel could no longer give the request up.
+        bool asked = false;
+        if (g_textWindowsQuestions.ask && !g_textWindowsQuestions.ask(asked)) {
+            LogLine(QStringLiteral("AutoQX: opening given up in a text window's question"));
+            return QString::fromLatin1(kAutoReplyCancelled);
+        }
+        if (asked) {
+            answered.emplace();
+        }
         closing.emplace([flags = a.AutoFlags] { UnloadAllForms(static_cast<int16_t>(flags)); });
     }
     const int32_t opened =
         MM(101, 0, status == 0 ? VVariant(path) : VVariant::null(), false, false, a.AutoFlags).out2;
     closing.reset();
+    answered.reset();
+    // Windows the request left open ask again when they close.
+    if (status != 0 && g_textWindowsQuestions.forget) {
+        g_textWindowsQuestions.forget();
+    }
     tellKeptDescription(kept);
     // A view kept open through the request would otherwise go on showing the previous antenna.
     if ((a.AutoFlags & 1) != 0 && plots().isPlotShown(QStringLiteral("V"))) {
@@ -584,6 +602,10 @@ void setAutoLinkFolder(const QString& folder) {
 
 void setUnsavedTextQuery(std::function<QString()> query) {
     g_unsavedText = std::move(query);
+}
+
+void setTextWindowsQuestions(TextWindowsQuestions questions) {
+    g_textWindowsQuestions = std::move(questions);
 }
 
 AutoLinkState& autoLinkState() {

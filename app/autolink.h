@@ -89,3 +89,12 @@ void setAutoLinkFolder(const QString& folder);
 // The title of a text window holding typed text the user has not saved, empty when there is none
 // (none without windows).
 void setUnsavedTextQuery(std::function<QString()> query);
+// The text windows' own questions, put before a request that closes them asks for a file, as the
+// exit puts them: ask is false when the user cancelled one, and sets asked when a window holding
+// his changes asked him; forget takes back the answers of windows the request left open (none
+// without windows).
+struct TextWindowsQuestions {
+    std::function<bool(bool& asked)> ask;
+    std::function<void()> forget;
+};
+void setTextWindowsQuestions(TextWindowsQuestions questions);

@@ -68,6 +68,7 @@
 #include <QPointer>
 #include <QThread>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -172,6 +173,16 @@ AppShell& installProgramPorts() {
         }
         return QString();
     });
+    setTextWindowsQuestions(
+        {[](bool& asked) {
+             const QWidgetList windows = QApplication::topLevelWidgets();
+             asked = std::any_of(windows.cbegin(), windows.cend(), [](QWidget* w) {
+                 const auto* editor = qobject_cast<frmEditor*>(w);
+                 return editor && editor->isVisible() && editor->holdsUnsavedText();
+             });
+             return AskTextWindowsBeforeExit(QStringLiteral("automation.html#unsaved"));
+         },
+         [] { ForgetTextWindowsExitAnswers(); }});
     setShellPort(&p.shell);
     setDispatcherPort(&p.commands);
     setUndoPort(&p.replay);
@@ -374,6 +385,7 @@ void removeProgramPorts() {
     setUtilityListPort(nullptr);
     setDescFileKindFunction({});
     setUnsavedTextQuery({});
+    setTextWindowsQuestions({});
     setNotesWindowHooks({});
     setSessionLogWritableNotice(nullptr);
     g_ports.reset();

@@ -749,14 +749,14 @@ void frmEditor::keepAtSessionEnd() {
     RecordLostWork(lost + QStringLiteral("."));
 }
 
-bool AskTextWindowsBeforeExit() {
+bool AskTextWindowsBeforeExit(const QString& helpTopic) {
     for (QWidget* w : QApplication::topLevelWidgets()) {
         auto* editor = qobject_cast<frmEditor*>(w);
         if (editor == nullptr || !editor->isVisible()) {
             continue;
         }
-        // The question belongs to the exit, whichever text window it is about.
-        const BoxHelpTopic help(VVariant(QStringLiteral("files.html#session")), false);
+        // The question belongs to what closes the windows, whichever text window it is about.
+        const BoxHelpTopic help(VVariant(helpTopic), false);
         const int answer = editor->AskSaveChanges(false);
         if (answer == mb::Cancel) {
             ForgetTextWindowsExitAnswers();

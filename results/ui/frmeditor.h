@@ -196,7 +196,9 @@ void ShowEditorInitError(int32_t status);
 frmEditor* TextWindowOn(const QString& path);
 
 // Asks every changed text window, as the program's exit does before it writes anything, whether
-// to save it (Yes, No, Cancel); false when the user cancelled, and the exit is called off.
-bool AskTextWindowsBeforeExit();
+// to save it (Yes, No, Cancel); false when the user cancelled, and the exit is called off. The
+// answers hold until the windows close or ForgetTextWindowsExitAnswers. helpTopic: the manual's
+// section for F1 in the questions.
+bool AskTextWindowsBeforeExit(const QString& helpTopic = QStringLiteral("files.html#session"));
 // The exit did not happen: each window asks again when it is closed.
 void ForgetTextWindowsExitAnswers();

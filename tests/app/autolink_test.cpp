@@ -1436,6 +1436,90 @@ TEST_F(AutoLinkWiring, ARequestLeavesTheUsersUnsavedTextAlone) {
     EXPECT_EQ(ask(QStringLiteral("1|Other.QX")), QStringLiteral("0"));
 }
 
+// Request 1 without a file puts the text windows' own questions first: a Cancel there gives the
+// request up, where the question came as the windows closed after the pick and the other
+// description opened all the same. An answer the user has just given (to a text window or to
+// "Description Changed") makes the open dialog his to type in; a dialog nothing led to does not
+// take the keyboard.
+TEST_F(AutoLinkWiring, TheTextWindowsAskBeforeRequestOnesDialog) {
+    ASSERT_NO_FATAL_FAILURE(saveOtherDescription());
+    LoadDefaultDesc();
+    const QString mine = dir.filePath(QStringLiteral("mytext.txt"));
+    {
+        QFile f(mine);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("original line\n");
+    }
+    ASSERT_FALSE(OpenFileInEditor(mine, false, true, true, false));
+    QPointer<frmEditor> editor;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* e = qobject_cast<frmEditor*>(w); e && e->isVisible()) {
+            editor = e;
+        }
+    }
+    ASSERT_TRUE(editor);
+    QTest::keyClicks(editor->scinWrap().editor(), QStringLiteral("half typed"));
+    ASSERT_TRUE(editor->holdsUnsavedText());
+    const QString kContentsChanged = QStringLiteral("Contents have changed. Do you want to save?");
+    struct Case {
+        const char* what;
+        int textAnswer;  // 0: no text window is left to ask
+        bool descChanged;
+        bool picks;
+        const char* reply;
+        int textQuestions;
+        int fileDialogs;
+        bool dialogTakesKeys;
+        bool editorStays;
+    };
+    const Case cases[] = {
+        {"text Cancel", mb::Cancel, false, true, "9995", 1, 0, false, true},
+        {"text No, dialog cancelled", mb::No, false, false, "9995", 1, 1, true, true},
+        {"text No, file picked", mb::No, false, true, "0", 1, 1, true, false},
+        {"description No, file picked", 0, true, true, "0", 0, 1, true, false},
+        {"nothing asked", 0, false, true, "0", 0, 1, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.descChanged) {
+            ASSERT_NO_FATAL_FAILURE(changeFrequency());
+        }
+        ASSERT_EQ(ask(QStringLiteral("2")), QStringLiteral("0"));
+        const QString descBefore = workFileNames().descFilePath;
+        // Afresh: an answer no dialog took stays queued.
+        dialogs.reset();
+        dialogs = std::make_unique<WatchingDialogs>();
+        if (c.textAnswer != 0) {
+            dialogs->answerMsgBox(c.textAnswer);
+        }
+        if (c.descChanged) {
+            dialogs->answerMsgBox(mb::No);
+        }
+        if (c.picks) {
+            dialogs->answerFile({dir.filePath(QStringLiteral("Other.QX"))});
+        } else {
+            dialogs->cancelFile();
+        }
+        EXPECT_EQ(ask(QStringLiteral("1")), QString::fromLatin1(c.reply));
+        EXPECT_EQ(dialogs->messages().count(kContentsChanged), c.textQuestions)
+            << dialogs->messages().join('|').toStdString();
+        ASSERT_EQ(dialogs->keysWhenAsked.size(), c.fileDialogs);
+        if (c.fileDialogs > 0) {
+            EXPECT_EQ(dialogs->keysWhenAsked[0], c.dialogTakesKeys);
+        }
+        EXPECT_EQ(plots().isPlotShown(QStringLiteral("V")), c.editorStays);
+        EXPECT_EQ(editor && editor->isVisible(), c.editorStays);
+        if (c.editorStays) {
+            ASSERT_TRUE(editor);
+            EXPECT_TRUE(editor->holdsUnsavedText());
+            EXPECT_EQ(workFileNames().descFilePath, descBefore);
+        }
+        QFile f(mine);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("original line\n"));
+    }
+}
+
 // Each reply says what was done. A name that is there but no file to read (a folder, a pipe, a
 // link to a device) is no missing file; in Trace View, requests whose commands it does not offer
 // say so, the user's cancel of the trace dialog is a cancel, and a trace that cannot be opened
@@ -5524,10 +5608,12 @@ TEST_F(AutoLinkProgram, TheStartRemovesTheLinkFoldersOfKilledSessions) {
     EXPECT_TRUE(other.waitForFinished(60000));
 }
 
-// A user types in a text window of the program while request 1 (no file) asks him for a file: the
-// open dialog, and once he has picked a file the question whether to save the text the open
-// closes, come up without taking the keyboard, so his typing answers neither; he answers them
-// himself. His cancel is answered as such and closes nothing.
+// A user types in a text window of the program when request 1 (no file) comes: the window's own
+// question whether to save the text the open would close comes first, without taking the
+// keyboard, so his typing does not answer it. His Cancel there gives the request up (9995) and
+// closes nothing, where the question came only as the windows closed after the pick and the
+// request went on. Once he has answered, the open dialog is his to type in; cancelled, it closes
+// nothing and the window asks again next time; a file picked, the window closes without asking.
 TEST_F(AutoLinkProgram, RequestOnesQuestionsLeaveTheKeyboardToTheUser) {
     if (const QString missing = missingPrograms(
             {QStringLiteral("Xvfb"), QStringLiteral("xdotool"), QStringLiteral("openbox")});
@@ -5590,29 +5676,55 @@ TEST_F(AutoLinkProgram, RequestOnesQuestionsLeaveTheKeyboardToTheUser) {
         return f.open(QIODevice::ReadOnly) && f.readAll() == QByteArray("Notes as saved\n");
     };
 
-    socket.write("1\n");
-    socket.flush();
-    const QString cancelled = newWindow();
-    ASSERT_FALSE(cancelled.isEmpty())
-        << p.readAllStandardError().toStdString() << sessionLogText().right(3000).toStdString();
-    // A space first: a dialog that had the keyboard would take it.
-    display.type(QStringLiteral(" def"));
-    EXPECT_NE(display.focusedWindow(), cancelled);
-    EXPECT_TRUE(shown(cancelled)) << "the typing answered it";
-    // He cancels the dialog: nothing was closed.
-    display.activate(cancelled);
+    // Whether the window gets the keyboard once the window system has handled its showing.
+    const auto takesKeyboard = [&](const QString& id) {
+        QDeadlineTimer deadline(10000);
+        while (display.focusedWindow() != id && !deadline.hasExpired()) {
+            p.waitForFinished(100);
+        }
+        return display.focusedWindow() == id;
+    };
+    // The text window's question (titled as the window), which typing does not answer.
+    const auto question = [&] {
+        socket.write("1\n");
+        socket.flush();
+        const QString asked = newWindow(QStringLiteral("Link\\.txt"));
+        if (asked.isEmpty()) {
+            ADD_FAILURE() << "no question came first: "
+                          << sessionLogText().right(3000).toStdString();
+            return asked;
+        }
+        // A space first: a box that had the keyboard would take it.
+        display.type(QStringLiteral(" def"));
+        EXPECT_NE(display.focusedWindow(), asked);
+        EXPECT_TRUE(shown(asked)) << "the typing answered it";
+        display.activate(asked);
+        return asked;
+    };
+
+    ASSERT_FALSE(question().isEmpty());
     display.keyToFocus(QStringLiteral("Escape"));
     EXPECT_EQ(reply(), QStringLiteral("9995"));
     EXPECT_TRUE(shown(editor));
     EXPECT_TRUE(notesAsSaved());
 
-    socket.write("1\n");
-    socket.flush();
+    // No: the dialog his answer leads to takes the keyboard; Escape there closes nothing.
+    ASSERT_FALSE(question().isEmpty());
+    display.keyToFocus(QStringLiteral("alt+n"));
+    const QString cancelled = newWindow();
+    ASSERT_FALSE(cancelled.isEmpty());
+    EXPECT_TRUE(takesKeyboard(cancelled)) << display.focusedWindow().toStdString();
+    display.keyIn(cancelled, QStringLiteral("Escape"));
+    EXPECT_EQ(reply(), QStringLiteral("9995"));
+    EXPECT_TRUE(shown(editor));
+    EXPECT_TRUE(notesAsSaved());
+
+    // Asked again; No, and the description picked again: the window closes without asking.
+    ASSERT_FALSE(question().isEmpty());
+    display.keyToFocus(QStringLiteral("alt+n"));
     const QString openDialog = newWindow();
     ASSERT_FALSE(openDialog.isEmpty());
-    display.type(QStringLiteral("xyz"));
-    EXPECT_NE(display.focusedWindow(), openDialog);
-    // He picks the description again; the text window it closes asks first.
+    EXPECT_TRUE(takesKeyboard(openDialog)) << display.focusedWindow().toStdString();
     display.keyIn(openDialog, QStringLiteral("ctrl+a"));
     display.type(antFolder + QStringLiteral("/Link.QX"));
     // The first Return may only take the name the completion list offers.
@@ -5622,15 +5734,7 @@ TEST_F(AutoLinkProgram, RequestOnesQuestionsLeaveTheKeyboardToTheUser) {
             p.waitForFinished(100);
         }
     }
-    const QString question = newWindow();
-    ASSERT_FALSE(question.isEmpty()) << sessionLogText().right(3000).toStdString();
-    display.type(QStringLiteral(" ghi"));
-    EXPECT_NE(display.focusedWindow(), question);
-    EXPECT_TRUE(shown(question)) << "the typing answered it";
-    // No, the text is not saved.
-    display.activate(question);
-    display.keyToFocus(QStringLiteral("alt+n"));
-    EXPECT_EQ(reply(), QStringLiteral("0"));
+    EXPECT_EQ(reply(), QStringLiteral("0")) << sessionLogText().right(3000).toStdString();
     EXPECT_FALSE(shown(editor));
     EXPECT_TRUE(notesAsSaved());
 }
@@ -5662,6 +5766,13 @@ TEST_F(AutoLinkProgram, TheSaveAsAYesAsksForTakesTheKeyboard) {
         }
         return display.focusedWindow() == id;
     };
+    const auto reply = [&socket] {
+        QDeadlineTimer deadline(60000);
+        while (!socket.canReadLine() && !deadline.hasExpired()) {
+            socket.waitForReadyRead(200);
+        }
+        return QString::fromUtf8(socket.readLine()).trimmed();
+    };
     // The race between the question's closing and the Save As's showing went either way.
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
@@ -5675,12 +5786,49 @@ TEST_F(AutoLinkProgram, TheSaveAsAYesAsksForTakesTheKeyboard) {
         ASSERT_FALSE(saveAs.isEmpty());
         EXPECT_TRUE(takesKeyboard(saveAs)) << display.focusedWindow().toStdString();
         display.keyToFocus(QStringLiteral("Escape"));
-        QDeadlineTimer deadline(60000);
-        while (!socket.canReadLine() && !deadline.hasExpired()) {
-            socket.waitForReadyRead(200);
-        }
-        ASSERT_EQ(QString::fromUtf8(socket.readLine()).trimmed(), QStringLiteral("9995"));
+        ASSERT_EQ(reply(), QStringLiteral("9995"));
     }
+    // Saved: the notice that the open resumes waits for his Return, and the open dialog after it
+    // is his to type in, where the notice waited for nothing over a dialog without the keyboard.
+    known << display.windowsOf(p.processId());
+    socket.write("1\n");
+    socket.flush();
+    const QString question = newWindowOn(display, known, QStringLiteral("Description Changed"));
+    ASSERT_FALSE(question.isEmpty());
+    display.activate(question);
+    display.keyToFocus(QStringLiteral("Return"));
+    const QString saveAs = newWindowOn(display, known, QStringLiteral("Save"));
+    ASSERT_FALSE(saveAs.isEmpty());
+    ASSERT_TRUE(takesKeyboard(saveAs));
+    const QString copy =
+        QFileInfo(home.path() + QStringLiteral("/SweptCopy.QX")).absoluteFilePath();
+    display.keyIn(saveAs, QStringLiteral("ctrl+a"));
+    display.type(copy);
+    const auto shown = [&](const QString& id) {
+        return display.windowsOf(p.processId()).contains(id);
+    };
+    // The first Return may only take the name the completion list offers.
+    for (QDeadlineTimer deadline(60000); shown(saveAs) && !deadline.hasExpired();) {
+        display.keyIn(saveAs, QStringLiteral("Return"));
+        for (QDeadlineTimer gone(2000); shown(saveAs) && !gone.hasExpired();) {
+            p.waitForFinished(100);
+        }
+    }
+    const QString notice = newWindowOn(display, known);
+    ASSERT_FALSE(notice.isEmpty()) << sessionLogText().right(3000).toStdString();
+    ASSERT_TRUE(QFileInfo::exists(copy));
+    EXPECT_TRUE(takesKeyboard(notice)) << display.focusedWindow().toStdString();
+    // Waiting for him: no dialog beside it yet.
+    p.waitForFinished(1000);
+    for (const QString& id : display.windowsOf(p.processId())) {
+        EXPECT_TRUE(known.contains(id) || !display.isFramed(id)) << "shown beside the notice";
+    }
+    display.keyToFocus(QStringLiteral("Return"));
+    const QString openDialog = newWindowOn(display, known);
+    ASSERT_FALSE(openDialog.isEmpty());
+    EXPECT_TRUE(takesKeyboard(openDialog)) << display.focusedWindow().toStdString();
+    display.keyToFocus(QStringLiteral("Escape"));
+    EXPECT_EQ(reply(), QStringLiteral("9995"));
     p.terminate();
     EXPECT_TRUE(p.waitForFinished(60000));
 }

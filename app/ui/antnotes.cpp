@@ -5,6 +5,7 @@
 #include "common/filehelpers.h"
 #include "common/fileread.h"
 #include "common/filewrite.h"
+#include "common/helpcaller.h"
 #include "common/messages.h"
 #include "common/ownfiles.h"
 #include "common/programend.h"
@@ -13,77 +14,13 @@
 #include "model/reporttexts.h"
 #include "results/ui/frmeditor.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QKeyEvent>
-#include <QPointer>
-
-#include <memory>
 
 namespace {
 
 constexpr int32_t kNotesHelpId = 19;
 const QString kTitle = QStringLiteral("Edit Ant Notes");
-
-// Keys typed right after the click that opened the notes window go into it also before the window
-// system hands it the keyboard (seconds on a busy machine): they went to the window clicked in
-// and were lost. Until the notes window has the keyboard or goes, or the user clicks elsewhere.
-class KeysFollowTheNewWindow : public QObject {
-public:
-    KeysFollowTheNewWindow(QWidget* from, QWidget* window, QWidget* typedIn)
-        : QObject(window), m_from(from), m_window(window), m_typedIn(typedIn) {
-        qApp->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (m_done) {
-            return false;
-        }
-        if (!m_from || !m_typedIn || !m_window->isVisible() || m_window->isActiveWindow()) {
-            finish();
-            return false;
-        }
-        switch (event->type()) {
-            case QEvent::MouseButtonPress:
-            case QEvent::MouseButtonDblClick:
-                finish();
-                return false;
-            case QEvent::ShortcutOverride:
-            case QEvent::KeyPress:
-            case QEvent::KeyRelease: {
-                // Only the window clicked in: a box that came up meanwhile is typed in as ever.
-                const auto* w = qobject_cast<QWidget*>(watched);
-                if (w == nullptr || w->window() != m_from) {
-                    return false;
-                }
-                if (event->type() == QEvent::ShortcutOverride) {
-                    // The key is the notes window's, not a shortcut of the window behind.
-                    event->accept();
-                    return true;
-                }
-                const std::unique_ptr<QEvent> copy(event->clone());
-                QCoreApplication::sendEvent(m_typedIn, copy.get());
-                return true;
-            }
-            default:
-                return false;
-        }
-    }
-
-private:
-    void finish() {
-        m_done = true;
-        qApp->removeEventFilter(this);
-        deleteLater();
-    }
-
-    QPointer<QWidget> m_from;
-    QWidget* m_window;
-    QPointer<QWidget> m_typedIn;
-    bool m_done = false;
-};
 
 }  // namespace
 
@@ -111,6 +48,7 @@ void EditAntNotes(bool withCurrent) {
         const bool deckNotes = name.isEmpty();
         if (deckNotes) {
             const QString deck = QFileInfo(workFileNames().descFilePath).fileName();
+            name = QStringLiteral("for ") + deck;
             windowTitle = QStringLiteral("Notes of ") + deck;
             // The working file goes with the session: the notes are kept beside the deck.
             const QFileInfo deckFile(workFileNames().descFilePath);
@@ -165,9 +103,12 @@ void EditAntNotes(bool withCurrent) {
         QString text;
         CkDir(path, CkReadable, code, text);
         if (code == CkNotFound) {
-            // Made at once, so that the notes window is the one window the click brings: a
-            // question first took the keys typed after the click ("y" answered it) and gave the
-            // rest to the window behind it until the notes window came.
+            const BoxHelpTopic help(VVariant(kNotesHelpId), false);
+            if (MsgBox(QStringLiteral("Antenna notes file ") + name +
+                           QStringLiteral(" doesn't exist. Would you like to create it?"),
+                       mb::YesNo, kTitle) != mb::Yes) {
+                return;
+            }
             QFile f;
             QString why;
             if (!OpenForWriting(f, path, false, &why)) {
@@ -210,10 +151,6 @@ void EditAntNotes(bool withCurrent) {
         shown->activateWindow();
         return;
     }
-    QWidget* const clickedIn = QApplication::activeWindow();
     OpenFileInEditor(path, false, false, true, false, false, kNotesHelpId, windowTitle,
                      saveAsOffer);
-    if (frmEditor* opened = TextWindowOn(path); opened && clickedIn && clickedIn != opened) {
-        new KeysFollowTheNewWindow(clickedIn, opened, opened->scinWrap().editor());
-    }
 }

@@ -15,7 +15,6 @@
 #include "files/undo.h"
 #include "model/descops.h"
 #include "model/description.h"
-#include "results/ui/frmeditor.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -351,18 +350,13 @@ TEST_F(CrashRestore, AntNotesAfterARestoreFollowTheRestoredFile) {
         }
         ASSERT_TRUE(restoreAtNextStart());
         ScriptedDialogPort dialogs;
+        dialogs.answerMsgBox(mb::No);
         ccMenuPort().EditAntNotes(true);
-        if (named) {
-            EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join('|').toStdString();
-            frmEditor* notes = TextWindowOn(cfg().OF7Path + QStringLiteral("Dipole.txt"));
-            ASSERT_NE(notes, nullptr);
-            notes->close();
-            continue;
-        }
         ASSERT_EQ(dialogs.messages().size(), 1);
         const QString said = dialogs.messages().first();
         EXPECT_FALSE(said.contains(QStringLiteral("Kesta"))) << said.toStdString();
-        EXPECT_TRUE(said.contains(QStringLiteral("restored from the undo files")))
+        EXPECT_TRUE(said.contains(named ? QStringLiteral("Dipole.txt")
+                                        : QStringLiteral("restored from the undo files")))
             << said.toStdString();
     }
 }

@@ -584,39 +584,6 @@ TEST_F(VelmoraOnDisplay, ACheckListShownAnewStandsInFrontOfTheActiveControlCente
     ASSERT_TRUE(p.waitForFinished(60000));
 }
 
-// Ant Notes on a description without notes: the notes window is the one window the click brings,
-// and every key typed after the click goes into it, also those typed before the window system
-// has handed it the keyboard. A question whether to create the file came first: the "y" of "my"
-// answered it, and the keys typed until the notes window came were lost.
-TEST_F(VelmoraOnDisplay, KeysTypedRightAfterTheAntNotesClickGoIntoTheNotes) {
-    testsupport::Watchdog guard(QStringLiteral("keys typed after Ant Notes"));
-    const QString folder = home.path() + QStringLiteral("/Documents/Tarvo 7.0/Ant");
-    writeLastDescription(folder);
-    const QString notes = folder + QStringLiteral("/LAST.txt");
-    ASSERT_FALSE(QFileInfo::exists(notes));
-    QProcess p;
-    ASSERT_TRUE(startProgram(p));
-    const QString cc = framedWindowOf(p, QStringLiteral(" v\\. "));
-    ASSERT_FALSE(cc.isEmpty());
-    display.activate(cc);
-    // The Ant Notes button, and the typing at once: the window comes while he types.
-    display.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), cc,
-                     QStringLiteral("45"), QStringLiteral("101"), QStringLiteral("click"),
-                     QStringLiteral("1")});
-    display.type(QStringLiteral("my precious notes"));
-    const QString editor = framedWindowOf(p, QStringLiteral("^LAST\\.txt$"));
-    ASSERT_FALSE(editor.isEmpty());
-    display.keyIn(editor, QStringLiteral("ctrl+s"));
-    const auto saved = [&notes] {
-        QFile f(notes);
-        return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray();
-    };
-    waitWhileRunning(p, [&] { return !saved().isEmpty(); });
-    EXPECT_EQ(saved(), QByteArray("my precious notes"));
-    p.terminate();
-    ASSERT_TRUE(p.waitForFinished(60000));
-}
-
 // A laptop's screen under a window manager: the program on it with a private home.
 class VelmoraOnLaptopScreen : public VelmoraOnDisplay, public ::testing::WithParamInterface<QSize> {
 protected:

@@ -133,27 +133,36 @@ TEST_F(AntNotesWiring, DefaultDescriptionHasNoNotes) {
     EXPECT_TRUE(editedFiles().isEmpty());
 }
 
-// Missing notes are made at once and opened for editing, with no question first: the notes
-// window is the one window the button brings, where a question took the keys typed after the
-// click. A NEC deck's notes live beside the work files and have no name of their own.
-TEST_F(AntNotesWiring, MissingNotesAreMadeAndOpenedAtOnce) {
+// Missing notes are offered; Yes creates the file and opens it for editing, No does nothing. A
+// NEC deck's notes live beside the work files and have no name of their own.
+TEST_F(AntNotesWiring, MissingNotesAreCreatedOnYes) {
     struct Case {
         const char* desc;
-        const char* notes;        // "" in the instance's work folder
+        int answer;
+        const char* notes;  // "" in the instance's work folder
+        const char* shownName;
         const char* windowTitle;  // a working file's name is not the user's
         const char* saveAsOffer;  // nor is it a place to keep the notes
     };
-    const Case cases[] = {{"ant.QX", "ant.txt", "ant.txt", "ant.txt"},
-                          {"deck.NEC", "$NTEMP_deck.txt", "Notes of deck.NEC", "deck.txt"}};
+    const Case cases[] = {
+        {"ant.QX", mb::No, "ant.txt", "ant.txt", "", ""},
+        {"ant.QX", mb::Yes, "ant.txt", "ant.txt", "ant.txt", "ant.txt"},
+        {"deck.NEC", mb::Yes, "$NTEMP_deck.txt", "for deck.NEC", "Notes of deck.NEC", "deck.txt"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.desc);
         dialogs->clear();
         SetDescFileName(dir.filePath(QString::fromLatin1(c.desc)));
         const QString notes = dir.filePath(QString::fromLatin1(c.notes));
+        dialogs->answerMsgBox(c.answer);
         antNotesButton();
-        EXPECT_TRUE(dialogs->asked().isEmpty()) << dialogs->messages().join('|').toStdString();
-        EXPECT_TRUE(QFileInfo(notes).isFile());
-        EXPECT_TRUE(editedFiles().contains(notes));
+        ASSERT_EQ(dialogs->messages().size(), 1);
+        EXPECT_EQ(dialogs->messages()[0], QStringLiteral("Antenna notes file ") +
+                                              QString::fromLatin1(c.shownName) +
+                                              QStringLiteral(" doesn't exist. Would you like to "
+                                                             "create it?"));
+        EXPECT_EQ(dialogs->asked()[0].title, QStringLiteral("Edit Ant Notes"));
+        EXPECT_EQ(QFileInfo::exists(notes), c.answer == mb::Yes);
+        EXPECT_EQ(editedFiles().contains(notes), c.answer == mb::Yes);
         if (frmEditor* shown = editorOf(notes)) {
             EXPECT_EQ(shown->windowTitle().toStdString(), c.windowTitle);
             // Saved under a name of the user's, the window shows that name.
@@ -256,12 +265,15 @@ TEST_F(AntNotesWiring, ADeckWithoutCommentsOpensWithoutAnotherDecksNotes) {
         }
         QApplication::processEvents();
     };
+    const QString notCreated = QStringLiteral(
+        "Antenna notes file for rlc.NEC doesn't exist. Would you like to create it?");
 
     // Notes typed for the first deck and kept in their window only (not in the deck).
     const auto typeNotesForFirst = [&] {
         dialogs->clear();
         open(first);
         dialogs->clear();
+        dialogs->answerMsgBox(mb::Yes);
         antNotesButton();
         ASSERT_TRUE(editorOf(working) != nullptr) << dialogs->messages().join('|').toStdString();
         QFile f(working);
@@ -280,11 +292,11 @@ TEST_F(AntNotesWiring, ADeckWithoutCommentsOpensWithoutAnotherDecksNotes) {
         dialogs->answerMsgBox(mb::No);  // do not keep them in the first deck
         open(deck);
         dialogs->clear();
+        dialogs->answerMsgBox(mb::No);
         antNotesButton();
-        EXPECT_TRUE(dialogs->asked().isEmpty()) << dialogs->messages().join('|').toStdString();
-        ASSERT_NE(editorOf(working), nullptr);
-        EXPECT_EQ(editorOf(working)->scinWrap().GetText(), QString());
-        closeEditors();
+        ASSERT_EQ(dialogs->messages().size(), 1);
+        EXPECT_EQ(dialogs->messages()[0], notCreated);
+        EXPECT_TRUE(editedFiles().isEmpty());
         // Save As has nothing to carry into the new deck.
         const QString saved = dir.filePath(QStringLiteral("saved.NEC"));
         dialogs->clear();
@@ -357,6 +369,7 @@ TEST_F(AntNotesWiring, ADeckWithoutCommentsOpensWithoutAnotherDecksNotes) {
         dialogs->clear();
         open(first);
         dialogs->clear();
+        dialogs->answerMsgBox(mb::Yes);
         antNotesButton();
         frmEditor* window = editorOf(working);
         ASSERT_NE(window, nullptr) << dialogs->messages().join('|').toStdString();
@@ -374,14 +387,12 @@ TEST_F(AntNotesWiring, ADeckWithoutCommentsOpensWithoutAnotherDecksNotes) {
         window->Save();
         EXPECT_FALSE(QFileInfo::exists(working));
         dialogs->clear();
+        dialogs->answerMsgBox(mb::No);
         antNotesButton();
-        EXPECT_TRUE(dialogs->asked().isEmpty()) << dialogs->messages().join('|').toStdString();
-        ASSERT_NE(editorOf(working), nullptr);
-        EXPECT_NE(editorOf(working), window);
-        EXPECT_EQ(editorOf(working)->scinWrap().GetText(), QString());
+        ASSERT_EQ(dialogs->messages().size(), 1);
+        EXPECT_EQ(dialogs->messages()[0], notCreated);
         window->setExitAnswered(true);
         window->close();
-        closeEditors();
     }
 }
 
@@ -490,9 +501,10 @@ TEST_F(AntNotesWiring, NotesKeptInTheirDeckChangeOnlyItsComments) {
         ASSERT_NO_FATAL_FAILURE(openNamed(deck));
         ASSERT_EQ(workFileNames().descFilePath, deck);
     };
-    // As the notes window does: made where the deck had none, saved with the text.
+    // As the notes window does: created on Yes where the deck had none, saved with the text.
     const auto typeNotes = [&](const QByteArray& text) {
         dialogs->clear();
+        dialogs->answerMsgBox(mb::Yes);
         antNotesButton();
         ASSERT_NE(editorOf(working), nullptr) << dialogs->messages().join('|').toStdString();
         QFile f(working);

@@ -433,6 +433,12 @@ TEST_F(HelpWiring, F1LandsOnThePlaceOfEachWindowDialogBoxAndMenu) {
          "files.html#add-description"},
         {"Help > About", [&] { trigger(cc.get(), "mnuHelpAbout"); },
          "controlcenter.html#help-menu"},
+        {"Ant Notes: create it?",
+         [&] {
+             SetDescFileName(work.filePath(QStringLiteral("ant.QX")));
+             mm(103);
+         },
+         "files.html#notes"},
         {"Stepped Diameter Correction dialog", [&] { trigger(cc.get(), "mnuOptionsSDC"); },
          "wires.html#stepped-diameter"},
         {"Load Data without loads", [&] { mm(106); }, "reports.html#load-data"},

@@ -85,18 +85,23 @@ QMargins expectedFrameOf(const QWidget* w) {
     return main ? frameOf(main) : QMargins();
 }
 
+// A window's title and menu bar, in screen pixels with its frame.
+QRect menuStripOf(const QWidget* w) {
+    const QRect frame = w->frameGeometry();
+    int bottom = w->geometry().top();
+    if (const auto* bar = w->findChild<QMenuBar*>(); bar && bar->isVisible()) {
+        bottom = bar->mapToGlobal(QPoint(0, bar->height())).y();
+    }
+    return QRect(frame.left(), frame.top(), frame.width(), std::max(0, bottom - frame.top()));
+}
+
 // The main window's title and menu bar, in screen pixels with its frame.
 QRect mainMenuStrip(const QWidget* except) {
     QWidget* main = mainWindow();
     if (main == nullptr || main == except) {
         return QRect();
     }
-    const QRect frame = main->frameGeometry();
-    int bottom = main->geometry().top();
-    if (const auto* bar = main->findChild<QMenuBar*>(); bar && bar->isVisible()) {
-        bottom = bar->mapToGlobal(QPoint(0, bar->height())).y();
-    }
-    return QRect(frame.left(), frame.top(), frame.width(), std::max(0, bottom - frame.top()));
+    return menuStripOf(main);
 }
 
 // The main window's column of action buttons, in screen pixels.
@@ -356,6 +361,9 @@ bool KeepClearOfMainButtons(QWidget* form) {
     // land on the one spot its size gives it. Nor, where there is room, the window the user is
     // typing in (the Wires window whose change brought the check list).
     QList<QRect> unasked;
+    // Where there is no room beside the window typed in, its title and menus are still left free,
+    // as the buttons are: the user must be able to move it, or close it, from under the list.
+    QList<QRect> keepFree = buttons;
     if (form->testAttribute(Qt::WA_ShowWithoutActivating)) {
         for (const QWidget* w : QApplication::topLevelWidgets()) {
             if (w != form && w->isVisible() && !w->isMinimized() &&
@@ -367,9 +375,12 @@ bool KeepClearOfMainButtons(QWidget* form) {
             typedIn && typedIn != form && typedIn != mainWindow() && typedIn->isVisible() &&
             !typedIn->isMaximized()) {
             unasked << typedIn->frameGeometry();
+            if (const QRect head = menuStripOf(typedIn); !head.isEmpty()) {
+                keepFree << head;
+            }
         }
     }
-    QRect moved = FrameClearOf(outer, available, strip, buttons, unasked);
+    QRect moved = FrameClearOf(outer, available, strip, keepFree, unasked);
     if (CoveredCount(moved, buttons) > 0 && form->minimumWidth() < form->maximumWidth()) {
         // A window that can be narrowed (a list whose lines then wrap) goes narrowed beside the
         // buttons rather than over them: below the caption and the menu titles first, as far as

@@ -20,9 +20,13 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -159,7 +163,8 @@ TEST_F(ResultsWindows, CheckListLinesWrapAtBlanksOnly) {
 
 // A check list that comes up by itself after a change in the window the user is typing in (the
 // Wires window) leaves that window free where the screen has room, and its keyboard with it: it
-// came over the fields being typed in.
+// came over the fields being typed in. Where there is no room beside it (a small screen), the list
+// still leaves the window's title and menus free: it came over the title bar.
 TEST_F(ResultsWindows, ACheckListLeavesTheWindowTypedInFree) {
     QtResultsPort port;
     CheckListShow show;
@@ -175,22 +180,46 @@ TEST_F(ResultsWindows, ACheckListLeavesTheWindowTypedInFree) {
     const QRect firstPlace = list->frameGeometry();
     list->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QWidget wires;
-    wires.setWindowTitle(QStringLiteral("Wires"));
-    wires.setGeometry(QRect(firstPlace.topLeft(), QSize(std::max(firstPlace.width(), 320),
-                                                        std::max(firstPlace.height(), 160))));
-    wires.show();
-    wires.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&wires, 30000));
-    ASSERT_FALSE(port.checkListShown());
-    port.ShowCheckList(show);
-    list = checkListWindow();
-    ASSERT_NE(list, nullptr);
-    ASSERT_TRUE(list->isVisible());
-    EXPECT_FALSE(list->frameGeometry().intersects(wires.frameGeometry()))
-        << "list " << list->frameGeometry().x() << "," << list->frameGeometry().y() << " "
-        << list->frameGeometry().width() << "x" << list->frameGeometry().height();
-    EXPECT_TRUE(wires.isActiveWindow());
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        const char* name;
+        QRect typedIn;
+        bool wholeWindowFree;
+    };
+    const Case cases[] = {
+        {"room beside",
+         QRect(firstPlace.topLeft(),
+               QSize(std::max(firstPlace.width(), 320), std::max(firstPlace.height(), 160))),
+         true},
+        {"no room beside", screen.adjusted(0, 40, 0, 0), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QMainWindow wires;
+        wires.setWindowTitle(QStringLiteral("Wires"));
+        wires.menuBar()->addMenu(QStringLiteral("&File"));
+        wires.setCentralWidget(new QLabel(QStringLiteral("wires")));
+        wires.setGeometry(c.typedIn);
+        wires.show();
+        wires.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&wires, 30000));
+        ASSERT_FALSE(port.checkListShown());
+        port.ShowCheckList(show);
+        list = checkListWindow();
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(list->isVisible());
+        const QRect at = list->frameGeometry();
+        const QRect head(
+            wires.frameGeometry().topLeft(),
+            QPoint(wires.frameGeometry().right(),
+                   wires.menuBar()->mapToGlobal(QPoint(0, wires.menuBar()->height())).y() - 1));
+        EXPECT_FALSE(at.intersects(c.wholeWindowFree ? wires.frameGeometry() : head))
+            << "list " << at.x() << "," << at.y() << " " << at.width() << "x" << at.height()
+            << ", window " << wires.frameGeometry().y() << " to " << head.bottom();
+        EXPECT_TRUE(wires.isActiveWindow());
+        list->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(ResultsWindows, SavedListPadsAllButTheLastColumn) {

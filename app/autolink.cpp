@@ -939,6 +939,7 @@ struct Repeat {
     QStringList lines;
     qint64 since = 0;
     qint64 count = 0;
+    QString reply;
 };
 constexpr qint64 kRepeatWindowMs = 5000;
 // Kinds of requests watched at once: a client that varies its requests is held to the log's
@@ -1035,11 +1036,12 @@ void logCounted(const QString& line) {
 
 void writeRepeats(const QString& text, const Repeat& r, qint64 now) {
     if (r.count > 0) {
+        // The reply and the request both named: a request such as 3 has a number for a reply too.
         logCounted(QStringLiteral("AutoQX request repeated %1 more time(s) in %2 s, each with the "
                                   "same reply: ")
                        .arg(r.count)
                        .arg(std::max<qint64>(1, (now - r.since + 500) / 1000)) +
-                   text);
+                   r.reply + QStringLiteral(" (request: ") + text + QLatin1Char(')'));
     }
 }
 
@@ -1428,5 +1430,5 @@ void HandleAutoRequest(const QString& request, QString& reply, bool userDialogOp
     if (g_repeats.size() >= kMostRepeatKinds) {
         flushRepeats(true);
     }
-    g_repeats.insert(text, Repeat{kept.lines, repeatClock(), 0});
+    g_repeats.insert(text, Repeat{kept.lines, repeatClock(), 0, reply});
 }

@@ -58,6 +58,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -665,6 +666,9 @@ int frmEditor::AskSaveChanges(bool noCancel) {
     if (!m_editOk || !m_changed || m_exitAnswered) {
         return mb::No;
     }
+    // What his Yes brings (why the save failed, the question again) is his to read and answer,
+    // also in a request's questions, where a box nobody waits for would stand beside the next.
+    std::optional<UserSeesNotices> answered;
     for (;;) {
         // Also when the session ends while the Save As of an earlier round is up: nobody is left
         // to choose a name, and the text must not be dropped.
@@ -684,6 +688,9 @@ int frmEditor::AskSaveChanges(bool noCancel) {
             (noCancel ? mb::YesNo : mb::YesNoCancel) | mb::Question | mb::UserOnly, windowTitle());
         if (answer != mb::Yes) {
             return answer;
+        }
+        if (!answered) {
+            answered.emplace();
         }
         const bool saved = m_fileSpec.isEmpty() ? SaveAs() : SaveToPath(m_fileSpec);
         if (saved) {
@@ -750,6 +757,9 @@ void frmEditor::keepAtSessionEnd() {
 }
 
 bool AskTextWindowsBeforeExit(const QString& helpTopic) {
+    // Once he has answered one window, the next window's question is his to answer at once (in a
+    // request's questions it came without the keyboard, his keys lost).
+    std::optional<UserSeesNotices> answered;
     for (QWidget* w : QApplication::topLevelWidgets()) {
         auto* editor = qobject_cast<frmEditor*>(w);
         if (editor == nullptr || !editor->isVisible()) {
@@ -757,7 +767,11 @@ bool AskTextWindowsBeforeExit(const QString& helpTopic) {
         }
         // The question belongs to what closes the windows, whichever text window it is about.
         const BoxHelpTopic help(VVariant(helpTopic), false);
+        const bool asks = editor->holdsUnsavedText() && !editor->exitAnswered();
         const int answer = editor->AskSaveChanges(false);
+        if (asks && !answered) {
+            answered.emplace();
+        }
         if (answer == mb::Cancel) {
             ForgetTextWindowsExitAnswers();
             return false;

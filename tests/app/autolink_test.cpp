@@ -326,8 +326,14 @@ protected:
         QList<bool> busyWhenAsked;
         // Whether the program's port would show the dialog with the keyboard.
         QList<bool> keysWhenAsked;
+        // Whether the program's port would show each message box with the keyboard.
+        QList<bool> boxKeysWhenAsked;
         // What happens elsewhere while the next file dialog waits for the user.
         std::function<void()> whileFileAsked;
+        int msgBox(const QString& prompt, int style, const QString& title) override {
+            boxKeysWhenAsked.append(BoxAnswersUsersPick(style));
+            return ScriptedDialogPort::msgBox(prompt, style, title);
+        }
         bool fileDialog(const FileDialogRequest& request, FileDialogResult& result) override {
             busyWhenAsked.append(shellState().AutomationBusy);
             keysWhenAsked.append(QtDialogPort::dialogTakesKeyboard());
@@ -1518,6 +1524,95 @@ TEST_F(AutoLinkWiring, TheTextWindowsAskBeforeRequestOnesDialog) {
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), QByteArray("original line\n"));
     }
+}
+
+// Once the user has answered a text window's question in request 1, what follows is his: the next
+// window's question and, after a Yes whose save fails, the box saying why and the question again
+// wait for him with the keyboard, where they came without it (and the box beside the question,
+// waited for by nobody). The first question, which he did not ask for, leaves the keyboard alone.
+TEST_F(AutoLinkWiring, WhatFollowsAnAnsweredTextWindowQuestionIsTheUsers) {
+    ASSERT_NO_FATAL_FAILURE(saveOtherDescription());
+    LoadDefaultDesc();
+    QList<QPointer<frmEditor>> editors;
+    for (const char* name : {"first.txt", "second.txt"}) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("original line\n");
+        f.close();
+        ASSERT_FALSE(OpenFileInEditor(path, false, true, true, false));
+        frmEditor* opened = TextWindowOn(path);
+        ASSERT_NE(opened, nullptr);
+        QTest::keyClicks(opened->scinWrap().editor(), QStringLiteral("half typed"));
+        ASSERT_TRUE(opened->holdsUnsavedText());
+        editors << opened;
+    }
+    const QString kContentsChanged = QStringLiteral("Contents have changed. Do you want to save?");
+    struct Box {
+        bool question;
+        bool waited;
+        bool keys;
+    };
+    struct Case {
+        const char* what;
+        bool filesArePipes;  // no save can go there: a Yes is told why and asked again
+        std::vector<int> answers;
+        std::vector<Box> boxes;
+    };
+    const Case cases[] = {
+        {"first No, second Cancel",
+         false,
+         {mb::No, mb::Cancel},
+         {{true, true, false}, {true, true, true}}},
+        {"Yes, the save fails, Cancel",
+         true,
+         {mb::Yes, mb::OK, mb::Cancel},
+         {{true, true, false}, {false, true, true}, {true, true, true}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.filesArePipes) {
+            for (const char* name : {"first.txt", "second.txt"}) {
+                const QString path = dir.filePath(QString::fromLatin1(name));
+                ASSERT_TRUE(QFile::remove(path));
+                ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            }
+        }
+        dialogs.reset();
+        dialogs = std::make_unique<WatchingDialogs>();
+        for (const int answer : c.answers) {
+            dialogs->answerMsgBox(answer);
+        }
+        dialogs->cancelFile();
+        EXPECT_EQ(ask(QStringLiteral("1")), QStringLiteral("9995"));
+        const auto& asked = dialogs->asked();
+        ASSERT_EQ(asked.size(), static_cast<qsizetype>(c.boxes.size()))
+            << dialogs->messages().join('|').toStdString();
+        for (qsizetype i = 0; i < asked.size(); ++i) {
+            SCOPED_TRACE(asked[i].prompt.toStdString());
+            EXPECT_EQ(asked[i].prompt == kContentsChanged, c.boxes[i].question);
+            EXPECT_EQ(asked[i].waited, c.boxes[i].waited);
+            EXPECT_EQ(dialogs->boxKeysWhenAsked[i], c.boxes[i].keys);
+        }
+        for (const QPointer<frmEditor>& editor : editors) {
+            ASSERT_TRUE(editor && editor->isVisible());
+            EXPECT_TRUE(editor->holdsUnsavedText());
+            EXPECT_FALSE(editor->exitAnswered());
+            const QFileInfo file(editor->fileSpec());
+            if (c.filesArePipes) {
+                EXPECT_FALSE(file.isFile());
+            } else {
+                QFile f(editor->fileSpec());
+                ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+                EXPECT_EQ(f.readAll(), QByteArray("original line\n"));
+            }
+        }
+    }
+    for (const QPointer<frmEditor>& editor : editors) {
+        editor->setExitAnswered(true);
+        editor->close();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // Each reply says what was done. A name that is there but no file to read (a folder, a pipe, a
@@ -2785,7 +2880,8 @@ TEST_F(AutoLinkWiring, RequestsAskedAgainWithOtherRepliesLeaveABoundedLog) {
 }
 
 // The count of a client's repeated requests stands where the repeats were: before the request of
-// another client that came after them, and before any other line the program writes.
+// another client that came after them, and before any other line the program writes. It names
+// the reply and the request, where it called the request the reply.
 TEST_F(AutoLinkWiring, RepeatCountsStandWhereTheRepeatsWere) {
     QLocalSocket other;
     other.connectToServer(server.fullServerName());
@@ -2793,9 +2889,10 @@ TEST_F(AutoLinkWiring, RepeatCountsStandWhereTheRepeatsWere) {
         QTest::qWaitFor([&] { return other.state() == QLocalSocket::ConnectedState; }, 30000));
     sessionLog().pendingLines.clear();
     const QString own = QStringLiteral("A line of the program's own");
+    QString reply;
     const auto repeat = [&](int times) {
         for (int i = 0; i < times; ++i) {
-            ask(QStringLiteral("9"));
+            reply = ask(QStringLiteral("9"));
         }
     };
     repeat(5);
@@ -2811,9 +2908,11 @@ TEST_F(AutoLinkWiring, RepeatCountsStandWhereTheRepeatsWere) {
                                           QStringLiteral(","));
         }
     }
+    ASSERT_EQ(reply.size(), 9);
     const QString count = QStringLiteral(
-        "AutoQX request repeated %1 more time(s), each with the "
-        "same reply: 9");
+                              "AutoQX request repeated %1 more time(s), each with the "
+                              "same reply: ") +
+                          reply + QStringLiteral(" (request: 9)");
     const QStringList expected{QStringLiteral("AutoQX request: 9"),
                                count.arg(4),
                                QStringLiteral("AutoQX request: 10"),
@@ -4702,7 +4801,7 @@ TEST_F(AutoLinkProgram, NothingIsAnsweredOnceTheExitBegins) {
     qint64 logged = before.count(QStringLiteral("AutoQX request: 9\r\n"));
     static const QRegularExpression counted(
         QStringLiteral("AutoQX request repeated (\\d+) more time\\(s\\) in \\d+ s, each with the "
-                       "same reply: 9\r\n"));
+                       "same reply: \\d{9} \\(request: 9\\)\r\n"));
     for (auto it = counted.globalMatch(before); it.hasNext();) {
         logged += it.next().captured(1).toLongLong();
     }

@@ -181,6 +181,26 @@ bool inControlCenterMenus(QWidget* w) {
     return false;
 }
 
+// Gives dialog the keyboard back once the window system is done activating another window, where
+// the window then active is one behind it; a window that came meanwhile (the manual) keeps it.
+void handKeyboardBackOnceActivated(QWidget* dialog,
+                                   const std::function<bool(const QWidget*)>& behind) {
+    QTimer::singleShot(0, dialog, [dialog = QPointer<QWidget>(dialog), behind] {
+        const QWidget* active = QApplication::activeWindow();
+        if (dialog && dialog->isVisible() && active != nullptr && active != dialog &&
+            behind(active) && QApplication::activePopupWidget() == nullptr) {
+            dialog->raise();
+            dialog->activateWindow();
+        }
+    });
+}
+
+// A popup (a menu) has closed: it activates no window again.
+bool isPopupHidden(const QObject* watched, const QEvent* event) {
+    return event->type() == QEvent::Hide && watched->isWidgetType() &&
+           static_cast<const QWidget*>(watched)->windowType() == Qt::Popup;
+}
+
 // Keeps the user's input from the program's other windows while a dialog of a request waits, as
 // a modal dialog would; windows that open meanwhile (the manual, a question over the dialog) are
 // free. The Control Center may be closed and its menus opened all the same: the exit waits for
@@ -211,8 +231,7 @@ protected:
         }
         // A menu opened on a window behind the dialog gets that window activated while it is up,
         // which hands nothing back, and its closing activates no window again.
-        if (event->type() == QEvent::Hide && watched->isWidgetType() &&
-            static_cast<QWidget*>(watched)->windowType() == Qt::Popup) {
+        if (isPopupHidden(watched, event)) {
             handBackKeyboard(nullptr);
             return false;
         }
@@ -254,16 +273,8 @@ private:
             QApplication::activePopupWidget() != nullptr) {
             return;
         }
-        // Once the window system is done activating the other; a window that came meanwhile
-        // (the manual) keeps it.
-        QTimer::singleShot(0, m_dialog, [dialog = m_dialog, blocked = m_blocked] {
-            const QWidget* active = QApplication::activeWindow();
-            if (dialog && dialog->isVisible() && active != nullptr && active != dialog &&
-                blocked.contains(const_cast<QWidget*>(active)) &&
-                QApplication::activePopupWidget() == nullptr) {
-                dialog->raise();
-                dialog->activateWindow();
-            }
+        handKeyboardBackOnceActivated(m_dialog, [blocked = m_blocked](const QWidget* active) {
+            return blocked.contains(const_cast<QWidget*>(active));
         });
     }
 
@@ -502,6 +513,39 @@ constexpr char kTakesKeyboard[] = "tarvoTakesKeyboard";
 // Keys still down as the box closes are held back from the windows behind it.
 void holdKeysPastBox(QMessageBox* box);
 
+// The box of an item the user chose that a request's run refused: while that run goes on the
+// Control Center takes none of his input but its menus and close box, so a click on it, or one of
+// its menus closed again, leaves the keyboard with the box, where Return and Escape went to the
+// Control Center and the box stayed.
+class KeyboardBackFromControlCenter : public QObject {
+public:
+    explicit KeyboardBackFromControlCenter(QWidget* box) : QObject(box), m_box(box) {
+        qApp->installEventFilter(this);
+    }
+    ~KeyboardBackFromControlCenter() override {
+        if (qApp) {
+            qApp->removeEventFilter(this);
+        }
+    }
+    KeyboardBackFromControlCenter(const KeyboardBackFromControlCenter&) = delete;
+    KeyboardBackFromControlCenter& operator=(const KeyboardBackFromControlCenter&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const bool activated =
+            event->type() == QEvent::WindowActivate && watched == controlCenterWindow();
+        if ((activated || isPopupHidden(watched, event)) && shellState().AutomationBusy &&
+            m_box->isVisible() && QApplication::activePopupWidget() == nullptr) {
+            handKeyboardBackOnceActivated(
+                m_box, [](const QWidget* active) { return active == controlCenterWindow(); });
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_box;
+};
+
 void placeAndShowNotice(QMessageBox* box) {
     // Shown without the keyboard, a window manager stacks it below the active window, and
     // every later click on the Control Center or a report of it covers it again: it stands
@@ -523,6 +567,7 @@ void placeAndShowNotice(QMessageBox* box) {
         // His answer to what he just chose: his next key is for it, not for the Control Center
         // behind it, where Return pressed its focused button.
         holdKeysPastBox(box);
+        new KeyboardBackFromControlCenter(box);
         box->show();
         box->raise();
         box->activateWindow();

@@ -281,6 +281,40 @@ protected:
         return QString();
     }
 
+    // What the user does on the Control Center (the window cc) behind a box that has the
+    // keyboard: a click low in its column of buttons, where no window stands, and its File menu,
+    // the first title of its menu bar, opened with a click and closed by Escape.
+    struct Gesture {
+        const char* name;
+        std::function<void()> act;
+    };
+    QList<Gesture> gesturesBehindABox(const PrivateDisplay& display, const QString& cc) {
+        const auto clickAt = [&display, cc](int x, int y) {
+            display.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), cc.trimmed(),
+                             QString::number(x), QString::number(y), QStringLiteral("click"),
+                             QStringLiteral("1")});
+        };
+        const QRect place = display.placeOf(cc);
+        return {
+            {"a click", [clickAt, place] { clickAt(20, place.height() - 12); }},
+            {"the File menu closed by Escape",
+             [this, &display, clickAt] {
+                 const qsizetype before = display.windowsOf(p.processId()).size();
+                 clickAt(12, 10);
+                 QDeadlineTimer opened(20000);
+                 while (display.windowsOf(p.processId()).size() <= before && !opened.hasExpired()) {
+                     p.waitForFinished(100);
+                 }
+                 ASSERT_FALSE(opened.hasExpired()) << "no menu opened";
+                 display.keyToFocus(QStringLiteral("Escape"));
+                 QDeadlineTimer closed(20000);
+                 while (display.windowsOf(p.processId()).size() > before && !closed.hasExpired()) {
+                     p.waitForFinished(100);
+                 }
+             }},
+        };
+    }
+
     // A window of the program titled so (a pattern) that is not among known, once the window
     // manager has taken it in (and so decided about the focus); it then joins known. Empty when
     // none comes within two minutes.
@@ -5178,6 +5212,72 @@ TEST_F(AutoLinkProgram, TheUsersMenuComesBeforeAClientsRuns) {
     EXPECT_TRUE(p.waitForFinished(60000));
 }
 
+// The Busy box of the user's own item refused for a client's run keeps the keyboard while that
+// run goes on, whatever he does on the Control Center behind it, which takes none of his input
+// meanwhile but its menus: after a click on it, or one of its menus closed by Escape, Return and
+// Escape went to the Control Center and the box stayed.
+TEST_F(AutoLinkProgram, TheUsersBusyBoxKeepsTheKeyboardWhileTheClientsRunGoesOn) {
+    if (const QString missing =
+            missingPrograms({QStringLiteral("Xvfb"), QStringLiteral("xdotool"),
+                             QStringLiteral("openbox"), QStringLiteral("nec2c")});
+        !missing.isEmpty()) {
+        GTEST_SKIP() << missing.toStdString() << " missing";
+    }
+    testsupport::Watchdog guard(QStringLiteral("the user's Busy box in a client's run"), 600000);
+    PrivateDisplay display;
+    QLocalSocket socket;
+    ASSERT_NO_FATAL_FAILURE(startOnScreenWithLongOpened(display, socket));
+    const QString center = controlCenterOn(display);
+    ASSERT_FALSE(center.isEmpty());
+    ASSERT_TRUE(display.placeOf(center).isValid());
+    const auto windowCount = [&] { return display.windowsOf(p.processId()).size(); };
+
+    socket.write("3\n");
+    socket.flush();
+    ASSERT_FALSE(windowOn(display, QStringLiteral("^Running")).isEmpty())
+        << sessionLogText().right(3000).toStdString();
+    // Utilities > Show Folders, refused for the run.
+    const qsizetype before = windowCount();
+    display.keyIn(center, QStringLiteral("alt+u"));
+    for (QDeadlineTimer open(30000); windowCount() <= before && !open.hasExpired();) {
+        p.waitForFinished(50);
+    }
+    display.keyToFocus(QStringLiteral("f"));
+    const QString busy = windowOn(display, QStringLiteral("^Busy")).trimmed();
+    ASSERT_FALSE(busy.isEmpty()) << sessionLogText().right(3000).toStdString();
+    const auto boxHasTheKeyboard = [&] {
+        for (QDeadlineTimer focused(20000);
+             display.focusedWindow() != busy && !focused.hasExpired();) {
+            p.waitForFinished(100);
+        }
+        return display.focusedWindow() == busy;
+    };
+    ASSERT_TRUE(boxHasTheKeyboard());
+
+    for (const Gesture& g : gesturesBehindABox(display, center)) {
+        SCOPED_TRACE(g.name);
+        ASSERT_NO_FATAL_FAILURE(g.act());
+        socket.waitForReadyRead(0);
+        ASSERT_FALSE(socket.canReadLine()) << "the run ended before the gesture was tried";
+        EXPECT_TRUE(boxHasTheKeyboard()) << "the keyboard stayed behind the box";
+    }
+    display.keyToFocus(QStringLiteral("Return"));
+    for (QDeadlineTimer gone(20000);
+         display.windowsOf(p.processId(), QStringLiteral("^Busy")).contains(busy) &&
+         !gone.hasExpired();) {
+        p.waitForFinished(200);
+    }
+    EXPECT_FALSE(display.windowsOf(p.processId(), QStringLiteral("^Busy")).contains(busy))
+        << "Return did not reach the box";
+    QDeadlineTimer ran(300000);
+    while (!socket.canReadLine() && !ran.hasExpired()) {
+        socket.waitForReadyRead(200);
+    }
+    EXPECT_EQ(QString::fromUtf8(socket.readLine()).trimmed(), QStringLiteral("0"));
+    p.terminate();
+    EXPECT_TRUE(p.waitForFinished(60000));
+}
+
 // Every file the requests write, found by running each request of the link's table once: a
 // symbolic link put in its place beforehand (to a copy of the file, so that reading through it
 // still works) is replaced or refused, never written through.
@@ -5969,39 +6069,9 @@ TEST_F(AutoLinkProgram, AClickBehindTheBusyBoxLeavesItTheKeyboard) {
     socket.flush();
     ASSERT_FALSE(windowCalled(QStringLiteral("^Open$")).isEmpty())
         << sessionLogText().right(3000).toStdString();
-    const QRect place = display.placeOf(cc);
-    ASSERT_TRUE(place.isValid());
-    const auto clickAt = [&](int x, int y) {
-        display.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), cc.trimmed(),
-                         QString::number(x), QString::number(y), QStringLiteral("click"),
-                         QStringLiteral("1")});
-    };
-    const struct {
-        const char* gesture;
-        std::function<void()> act;
-    } gestures[] = {
-        // Low in its column of buttons, where no window stands.
-        {"a click", [&] { clickAt(20, place.height() - 12); }},
-        // File, the first title of its menu bar; the menu opens with the keyboard and Escape
-        // closes it.
-        {"the File menu closed by Escape",
-         [&] {
-             const qsizetype before = display.windowsOf(p.processId()).size();
-             clickAt(12, 10);
-             QDeadlineTimer opened(20000);
-             while (display.windowsOf(p.processId()).size() <= before && !opened.hasExpired()) {
-                 p.waitForFinished(100);
-             }
-             ASSERT_FALSE(opened.hasExpired()) << "no menu opened";
-             display.keyToFocus(QStringLiteral("Escape"));
-             QDeadlineTimer closed(20000);
-             while (display.windowsOf(p.processId()).size() > before && !closed.hasExpired()) {
-                 p.waitForFinished(100);
-             }
-         }},
-    };
-    for (const auto& g : gestures) {
-        SCOPED_TRACE(g.gesture);
+    ASSERT_TRUE(display.placeOf(cc).isValid());
+    for (const Gesture& g : gesturesBehindABox(display, cc)) {
+        SCOPED_TRACE(g.name);
         display.keyIn(cc, QStringLiteral("Return"));
         const QString busy = windowCalled(QStringLiteral("^Busy"));
         ASSERT_FALSE(busy.isEmpty()) << sessionLogText().right(3000).toStdString();

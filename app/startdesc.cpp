@@ -1,12 +1,15 @@
 #include "app/startdesc.h"
 
 #include "app/shellglobals.h"
+#include "common/cp1252.h"
 #include "common/decknotes.h"
 #include "common/dialogport.h"
 #include "common/filehelpers.h"
 #include "common/fileread.h"
+#include "common/filewrite.h"
 #include "common/helpcaller.h"
 #include "common/messages.h"
+#include "common/ownfiles.h"
 #include "common/programend.h"
 #include "common/sessionlog.h"
 #include "common/shellport.h"
@@ -15,6 +18,7 @@
 #include "files/recordfileport.h"
 #include "files/undo.h"
 #include "model/descops.h"
+#include "nec/necdecktranslator.h"
 #include "nec/necimport.h"
 #include "state/filestate.h"
 
@@ -185,6 +189,44 @@ bool LoadStartDescription(const QString& fileName) {
     return false;
 }
 
+namespace {
+
+// A restored deck without working notes (those typed for it were kept aside at the start) has its
+// comment cards as they now stand for notes, as after an open: the notes window shows what a later
+// Yes to keeping the notes in the deck writes over.
+void readRestoredDeckNotes() {
+    const QString deck = workFileNames().descFilePath;
+    QString notes;
+    QString notesName;
+    GetNotesFileName(deck, workFileNames().tempFilePath, notes, notesName);
+    // Notes beside a description are a file of their own; an entry by the working name stays.
+    if (!notesName.isEmpty() || notes.isEmpty() || QFileInfo::exists(notes) ||
+        QFileInfo(notes).isSymLink()) {
+        return;
+    }
+    int64_t firstCard = 1;
+    QString title;
+    int32_t lineCount = 0;
+    const QString text =
+        NecDeckTranslator::ReadNecComments(deck, nullptr, firstCard, title, lineCount);
+    if (text.trimmed().isEmpty()) {
+        return;
+    }
+    QString why = OwnReplaceRefusal(OwnRoad::DeckNotes, notes);
+    if (why.isEmpty() && SaveWholeFile(notes, toCp1252OrUtf8(text), &why)) {
+        RecordOwnFile(notes);
+        NoteDeckNotesFromDeck(notes, deck, NecDeckTranslator::CommentHeadDigest(deck));
+        LogLine(
+            QStringLiteral("The restored deck's notes are its comments as they now stand, in ") +
+            notes);
+        return;
+    }
+    LogLine(QStringLiteral("** The restored deck's comments are not read into ") + notes +
+            QStringLiteral(": ") + why);
+}
+
+}  // namespace
+
 bool RestoreAfterCrash() {
     const QString undo = workFileNames().undoFolderSlash;
     const QString last = undo + QStringLiteral("Last.TMP");
@@ -235,6 +277,8 @@ bool RestoreAfterCrash() {
     if (TakeBackDeckNotes(CurrentNotesPath(), workFileNames().descFilePath)) {
         LogLine(QStringLiteral("The restored deck's notes are its comments in ") +
                 CurrentNotesPath());
+    } else {
+        readRestoredDeckNotes();
     }
     workFileNames().descRestored = true;
     shell().UpdateCCRow(2);

@@ -15,6 +15,7 @@
 #include "files/undo.h"
 #include "model/descops.h"
 #include "model/description.h"
+#include "results/ui/frmeditor.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -102,6 +103,47 @@ protected:
         return RestoreAfterCrash();
     }
     QString title() const { return curDesc().DescRecord.Title.text().trimmed(); }
+
+    static void writeFile(const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+    // A deck with the comment cards given, opened in a restored session.
+    void openDeckAfterARestore(const QString& deck, const QByteArray& comments) {
+        ASSERT_NO_FATAL_FAILURE(
+            writeFile(deck, comments + "CE\nGW 1 5 0 0 0 0 0 1 0.001\nGE 0\nEX 0 1 3 0 1 0\n"
+                                       "FR 0 1 0 0 100 0\nEN\n"));
+        ASSERT_TRUE(restoreAtNextStart());
+        ASSERT_TRUE(LockInstance(1));
+        {
+            ScriptedDialogPort dialogs;
+            dialogs.answerMsgBox(mb::No);  // save the restored description first: no
+            dialogs.answerFile({deck});
+            MMOut out;
+            RunMM(101, 0, out, false, VVariant::null(), false, 0);
+        }
+        ASSERT_EQ(workFileNames().descFilePath, deck);
+    }
+    // The deck's comment cards written anew by another program, the cards after them kept.
+    static void writeComments(const QString& deck, const QByteArray& comments) {
+        QFile f(deck);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray all = f.readAll();
+        f.close();
+        ASSERT_NO_FATAL_FAILURE(writeFile(deck, comments + all.mid(all.indexOf("CE\n"))));
+    }
+    // The texts kept aside under names starting with stem, joined.
+    static QString keptTexts(const QString& stem) {
+        QStringList kept;
+        QDirIterator it(KeptWorkFolder(), {stem + QLatin1Char('*')}, QDir::Files);
+        while (it.hasNext()) {
+            QFile k(it.next());
+            EXPECT_TRUE(k.open(QIODevice::ReadOnly));
+            kept << QString::fromUtf8(k.readAll());
+        }
+        return kept.join('|');
+    }
 
     QString undoFolder;
 };
@@ -430,27 +472,13 @@ TEST_F(CrashRestore, AFullDiskIsToldOnceAndTheRestoreSaysWhatWasNotKept) {
 // read them: they are kept in a file of their own and the user is told.
 TEST_F(CrashRestore, CommentsWrittenAfterTheEndStayWhenTheRestoredNotesGoIntoTheDeck) {
     const QString deck = cfg().OF7Path + QStringLiteral("Notes.nec");
-    const QByteArray cards =
-        "CE\nGW 1 5 0 0 0 0 0 1 0.001\nGE 0\nEX 0 1 3 0 1 0\nFR 0 1 0 0 100 0\nEN\n";
-    const auto write = [](const QString& path, const QByteArray& bytes) {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ASSERT_EQ(f.write(bytes), bytes.size());
-    };
-    ASSERT_NO_FATAL_FAILURE(write(deck, "CM Notes\nCM read before the end\n" + cards));
-    ASSERT_TRUE(restoreAtNextStart());
-    ASSERT_TRUE(LockInstance(1));
-    {
-        ScriptedDialogPort dialogs;
-        dialogs.answerMsgBox(mb::No);  // save the restored description first: no
-        dialogs.answerFile({deck});
-        MMOut out;
-        RunMM(101, 0, out, false, VVariant::null(), false, 0);
-    }
-    ASSERT_EQ(workFileNames().descFilePath, deck);
+    ASSERT_NO_FATAL_FAILURE(openDeckAfterARestore(deck, "CM Notes\nCM read before the end\n"));
     crashAgain();
-    const QByteArray others = "CM Notes\nCM written by another program after the end\n" + cards;
-    ASSERT_NO_FATAL_FAILURE(write(deck, others));
+    ASSERT_NO_FATAL_FAILURE(
+        writeComments(deck, "CM Notes\nCM written by another program after the end\n"));
+    QFile before(deck);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray others = before.readAll();
     ComponentsThere port;
     {
         ScriptedDialogPort dialogs;
@@ -459,7 +487,7 @@ TEST_F(CrashRestore, CommentsWrittenAfterTheEndStayWhenTheRestoredNotesGoIntoThe
     }
     ASSERT_EQ(workFileNames().descFilePath, deck);
     const QString notes = CurrentNotesPath();
-    ASSERT_NO_FATAL_FAILURE(write(notes, "read before the end\r\ntyped after the restore\r\n"));
+    ASSERT_NO_FATAL_FAILURE(writeFile(notes, "read before the end\r\ntyped after the restore\r\n"));
     RecordOwnFileInOwnFolder(notes);
     ScriptedDialogPort dialogs;
     dialogs.answerMsgBox(mb::No);   // save the restored description: no
@@ -474,15 +502,75 @@ TEST_F(CrashRestore, CommentsWrittenAfterTheEndStayWhenTheRestoredNotesGoIntoThe
     const QString told = dialogs.messages().join('|');
     EXPECT_TRUE(told.contains(QStringLiteral("have changed since the deck was opened")))
         << told.toStdString();
-    QStringList kept;
-    QDirIterator it(KeptWorkFolder(), {QStringLiteral("UnsavedText_Notes*")}, QDir::Files);
-    while (it.hasNext()) {
-        QFile k(it.next());
-        ASSERT_TRUE(k.open(QIODevice::ReadOnly));
-        kept << QString::fromUtf8(k.readAll());
+    const QString kept = keptTexts(QStringLiteral("UnsavedText_Notes"));
+    EXPECT_TRUE(kept.contains(QStringLiteral("typed after the restore"))) << kept.toStdString();
+}
+
+// A session on a deck ends abruptly with notes typed for it: the next start keeps them in a file of
+// their own, and the restored deck's notes are its comment cards as they now stand, as after an
+// open, whether or not another program wrote them after the end. Its notes window shows them, so
+// that what a later Yes writes over is what the user was shown.
+TEST_F(CrashRestore, ARestoredDeckWhoseTypedNotesWereKeptAsideShowsItsComments) {
+    const QString deck = cfg().OF7Path + QStringLiteral("Typed.nec");
+    struct Row {
+        const char* name;
+        const char* afterTheEnd;  // the comment another program writes after the end, if any
+    };
+    const Row rows[] = {
+        {"the comments as they were read", nullptr},
+        {"comments another program wrote after the end", "written after the end"},
+    };
+    ComponentsThere port;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_NO_FATAL_FAILURE(openDeckAfterARestore(deck, "CM Typed\nCM original note\n"));
+        const QString notes = CurrentNotesPath();
+        ASSERT_NO_FATAL_FAILURE(writeFile(notes, "original note\r\ntyped before the end\r\n"));
+        RecordOwnFileInOwnFolder(notes);
+        // An undo step, so that the start offers the deck back.
+        SnapshotTag tag{1, 'G', 0, 2, 0, 0};
+        WriteUndoTmp(tag);
+        curDesc().DescRecord.Title = QStringLiteral("Edited");
+        AddUndo(QStringLiteral("edit"), true, 0, 0, QStringLiteral("test"));
+        crashAgain();
+        const QString comment = row.afterTheEnd ? QString::fromLatin1(row.afterTheEnd)
+                                                : QStringLiteral("original note");
+        ASSERT_NO_FATAL_FAILURE(writeComments(deck, "CM Typed\nCM " + comment.toLatin1() + '\n'));
+        {
+            ScriptedDialogPort dialogs;
+            dialogs.answerMsgBox(mb::Yes);  // begin with the last description
+            ASSERT_TRUE(StartMain(QString()));
+        }
+        ASSERT_EQ(workFileNames().descFilePath, deck);
+        const QString kept = keptTexts(QStringLiteral("UnsavedText_Typed"));
+        EXPECT_TRUE(kept.contains(QStringLiteral("typed before the end"))) << kept.toStdString();
+        for (const QString& name :
+             QDir(KeptWorkFolder()).entryList({QStringLiteral("UnsavedText_Typed*")})) {
+            ASSERT_TRUE(QFile::remove(KeptWorkFolder() + QLatin1Char('/') + name));
+        }
+        {
+            ScriptedDialogPort dialogs;
+            ccMenuPort().EditAntNotes(true);
+            EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join('|').toStdString();
+            frmEditor* window = TextWindowOn(CurrentNotesPath());
+            ASSERT_NE(window, nullptr);
+            EXPECT_EQ(window->scinWrap().GetText().trimmed().toStdString(), comment.toStdString());
+            window->close();
+        }
+        // Leaving the deck with its notes as read asks nothing of them and leaves its comments.
+        {
+            ScriptedDialogPort dialogs;
+            dialogs.answerMsgBox(mb::No);  // save the restored description: no
+            dialogs.cancelFile();
+            MMOut out;
+            RunMM(101, 0, out, false, VVariant::null(), false, 0);
+            EXPECT_EQ(dialogs.messages().size(), 1) << dialogs.messages().join('|').toStdString();
+        }
+        QFile f(deck);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(f.readAll().contains(comment.toLatin1()));
+        crashAgain();
     }
-    EXPECT_TRUE(kept.join('|').contains(QStringLiteral("typed after the restore")))
-        << kept.join('|').toStdString();
 }
 
 }  // namespace

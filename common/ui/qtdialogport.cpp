@@ -213,9 +213,17 @@ public:
     InputOnlyForNewWindows(QWidget* dialog, bool keepsKeyboard)
         : m_dialog(dialog), m_keepsKeyboard(keepsKeyboard) {
         for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w != dialog && w->isVisible()) {
-                m_blocked.insert(w);
+            if (w == dialog || !w->isVisible()) {
+                continue;
             }
+            // A popup still up (the name completion of the dialog the box answers) holds the
+            // mouse and keyboard: blocked, it left the user no way to answer the box. It goes as a
+            // click elsewhere would take it; the Control Center's menus stay his.
+            if (w->windowType() == Qt::Popup && !inControlCenterMenus(w)) {
+                w->close();
+                continue;
+            }
+            m_blocked.insert(w);
         }
         qApp->installEventFilter(this);
     }

@@ -6,9 +6,11 @@
 #include "common/ui/cancellabledialog.h"
 #include "common/ui/qtdialogport.h"
 #include "common/winhelpers.h"
+#include "testsupport.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCompleter>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -25,6 +27,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStringListModel>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTest>
@@ -394,6 +397,59 @@ TEST(MessageBoxKeys, AKeyHeldOnABoxAnswersNothingBehindIt) {
         }
         EXPECT_EQ(question.clickedButton(), question.button(QMessageBox::Yes));
     }
+}
+
+// During a request, a box raised while a popup of the window behind it is up (the name completion
+// of the Save As the box answers: "already exists, replace it?") is answered: the popup, which
+// holds the mouse and keyboard while it is open, goes, where it stayed up blocked and no click or
+// key reached the box or anything else.
+TEST(MessageBoxKeys, APopupUpBehindARequestsBoxLeavesItToBeAnswered) {
+    resetShellState();
+    QWidget controlCenter;
+    controlCenter.show();
+    setControlCenterWindow(&controlCenter);
+    QWidget dialog;
+    auto* name = new QLineEdit(&dialog);
+    auto* completer =
+        new QCompleter(new QStringListModel({QStringLiteral("fifo.txt")}, name), name);
+    name->setCompleter(completer);
+    dialog.show();
+    name->setText(QStringLiteral("fi"));
+    completer->complete();
+    QWidget* popup = completer->popup();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, 30000));
+    ASSERT_EQ(QApplication::activePopupWidget(), popup);
+    shellState().AutomationBusy = true;
+    boxWait() = BoxWait::Automation;
+    QtDialogPort port;
+    testsupport::Watchdog guard(QStringLiteral("a box over a popup"));
+    bool seen = false;
+    bool popupUp = false;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && !seen) {
+                seen = true;
+                popupUp = popup->isVisible() || QApplication::activePopupWidget() != nullptr;
+                box->button(QMessageBox::No)->click();
+            }
+        }
+    });
+    look.start(20);
+    int answer = 0;
+    {
+        const UserAnswersQuestions asking;
+        const UserSeesNotices his;
+        answer = port.msgBox(QStringLiteral("fifo.txt already exists. Replace it?"),
+                             mb::YesNo | mb::Exclamation, QStringLiteral("Save As"));
+    }
+    look.stop();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(answer, mb::No);
+    EXPECT_FALSE(popupUp);
+    boxWait() = BoxWait::User;
+    shellState().AutomationBusy = false;
+    setControlCenterWindow(nullptr);
 }
 
 // During a request, a box that answers what the user has just picked in the request's dialog (a

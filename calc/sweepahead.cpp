@@ -163,13 +163,10 @@ bool makeSweepSlotFolder(const QString& folder) {
     if (MakeOwnFolder(folder)) {
         return true;
     }
-    // Left unmarked by a kill: it goes and is made anew; a folder of anyone else's is used as it
-    // is, the names the engine writes in it being cleared by the record.
-    if (RemoveClaimedFolder(OwnRoad::EngineFolders, folder) && ClaimOwnFile(folder) &&
-        MakeOwnFolder(folder)) {
-        return true;
-    }
-    return QFileInfo(folder).isDir();
+    // Left unmarked by a kill: it goes and is made anew. A folder of anyone else's (or a link to
+    // one) is not used: an engine killed in it would leave its files among his.
+    return RemoveClaimedFolder(OwnRoad::EngineFolders, folder) && ClaimOwnFile(folder) &&
+           MakeOwnFolder(folder);
 }
 
 void removeLeftEngineFolders(const QString& workFolder) {

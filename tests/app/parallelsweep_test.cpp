@@ -547,18 +547,29 @@ TEST_F(ParallelSweep, TheBarShowsTheStepsDoneAllTheWay) {
 
 // An engine that is done frees its slot for a later step at once, while an earlier step still
 // works: one slow step does not hold the engines that finished after it. A step folder's name
-// taken by the user (a folder of his with a read-only exchange file in it, a file) is passed over
-// for another name, not tried again at every step, and what he put there stays as it was.
+// taken by the user (a folder of his, whatever it holds or whatever mark was copied into it, a
+// link to one, a file) is passed over for another name, not tried again at every step, and
+// nothing of the sweep's goes into what he put there, not even while it runs.
 TEST_F(ParallelSweep, AStepThatHangsDoesNotHoldTheEnginesOfTheStepsAfterIt) {
     const SweepCase c{"first step hangs", false, kAllOutputs, 280.0f, 0, 0, false, false};
-    enum class InTheWay { Nothing, FolderWithReadOnlyInput, File };
+    enum class InTheWay {
+        Nothing,
+        FolderWithReadOnlyInput,
+        File,
+        Folder,
+        CopiedMark,
+        LinkToFolder
+    };
     const struct {
         const char* name;
         InTheWay inTheWay;
     } rows[] = {
         {"no name taken", InTheWay::Nothing},
         {"the user's folder with a read-only QXCalcIN.dat", InTheWay::FolderWithReadOnlyInput},
-        {"the user's file by the name", InTheWay::File}};
+        {"the user's file by the name", InTheWay::File},
+        {"the user's folder a step could start in", InTheWay::Folder},
+        {"a folder holding a mark copied from one the program made", InTheWay::CopiedMark},
+        {"a link to a folder of the user's elsewhere", InTheWay::LinkToFolder}};
     int round = 0;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -574,8 +585,24 @@ TEST_F(ParallelSweep, AStepThatHangsDoesNotHoldTheEnginesOfTheStepsAfterIt) {
         } else if (row.inTheWay == InTheWay::File) {
             ASSERT_TRUE(QDir().mkpath(m_sameFolder));
             testsupport::plantUserEntry(slot, testsupport::UserKind::Regular, outside);
+        } else if (row.inTheWay == InTheWay::Folder) {
+            testsupport::plantUserEntry(slot, testsupport::UserKind::Folder, outside);
+        } else if (row.inTheWay == InTheWay::CopiedMark) {
+            testsupport::plantUserEntry(slot, testsupport::UserKind::CopiedMark, outside);
+        } else if (row.inTheWay == InTheWay::LinkToFolder) {
+            testsupport::plantUserEntry(outside + QStringLiteral("/folder"),
+                                        testsupport::UserKind::Folder, outside);
+            ASSERT_TRUE(QDir().mkpath(m_sameFolder));
+            ASSERT_TRUE(QFile::link(outside + QStringLiteral("/folder"), slot));
         }
         const QString before = testsupport::lookAtEntry(slot);
+        // Nothing of the sweep's goes into the user's folder, even while it runs.
+        const auto inside = [&slot] {
+            return QDir(slot).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                        QDir::NoDotAndDotDot);
+        };
+        const QStringList his = inside();
+        QStringList seenInside = his;
         // Steps 2..7 each leave their output in a step folder of their own; the sweep is
         // cancelled once all of them are done, or after a long wait without it.
         bool allAhead = false;
@@ -587,6 +614,9 @@ TEST_F(ParallelSweep, AStepThatHangsDoesNotHoldTheEnginesOfTheStepsAfterIt) {
             auto* w = qobject_cast<frmCalcProgress*>(QApplication::activeModalWidget());
             if (w == nullptr || allAhead) {
                 return;
+            }
+            if (const QStringList now = inside(); now != his) {
+                seenInside = now;
             }
             int done = 0;
             QDirIterator it(startValues().engineWorkFolder,
@@ -619,6 +649,9 @@ TEST_F(ParallelSweep, AStepThatHangsDoesNotHoldTheEnginesOfTheStepsAfterIt) {
         }
         EXPECT_TRUE(left.isEmpty()) << left.join('|').toStdString();
         EXPECT_EQ(testsupport::lookAtEntry(slot), before);
+        if (row.inTheWay != InTheWay::Nothing) {
+            EXPECT_EQ(seenInside.join('|').toStdString(), his.join('|').toStdString());
+        }
     }
     m_sameFolder.clear();
 }

@@ -167,8 +167,19 @@ void CarryNotesFile(const QString& sourceNotes, const QString& newDescPath, bool
         }
         const QString deck = workFileNames().descFilePath;
         QString why;
-        const QString kept = keepDeckNotesAside(deck, sourceNotes, bytes, because, why);
+        // The exit's loss is told at the next start; a Save As is called off instead.
+        const QString kept =
+            keepDeckNotesAside(deck, sourceNotes, bytes, because, why, replaceWithoutAsking);
         if (kept.isEmpty()) {
+            if (!replaceWithoutAsking) {
+                // Kept nowhere, the deck is not left: its notes stay in their window's file.
+                cancelled = true;
+                return QStringLiteral(" The notes of ") + deck +
+                       QStringLiteral(" could not be kept either (") + why +
+                       QStringLiteral("), so the description is not saved as ") +
+                       GetFileName(newDescPath) +
+                       QStringLiteral(". Keep the notes with File > Save As in their window.");
+            }
             return QStringLiteral(" The notes of ") + deck +
                    QStringLiteral(" could not be kept either (") + why + QStringLiteral(").");
         }
@@ -211,7 +222,8 @@ void CarryNotesFile(const QString& sourceNotes, const QString& newDescPath, bool
                 !kept.isEmpty()) {
                 MsgBox(QStringLiteral("The antenna notes are not saved with ") +
                            GetFileName(newDescPath) + QLatin1Char('.') + kept,
-                       mb::OKOnly | mb::Information, QStringLiteral("Antenna Notes"));
+                       mb::OKOnly | (cancelled ? mb::Exclamation : mb::Information),
+                       QStringLiteral("Antenna Notes"));
             }
             return;
         }

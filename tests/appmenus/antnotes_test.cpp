@@ -1097,4 +1097,32 @@ TEST_F(AntNotesWiring, NotesNoFileCanTakeKeepTheirDeckAtHand) {
     QFile notes(working);
     ASSERT_TRUE(notes.open(QIODevice::ReadOnly));
     EXPECT_TRUE(notes.readAll().contains("typed here"));
+    notes.close();
+
+    // Nor is it left by a Save As that does not take them along (No: the user's notes stay at
+    // the new name): the Save As is called off, where it went on and the notes went at the exit.
+    const QString saved = dir.filePath(QStringLiteral("b/F.QX"));
+    const QString usersNotes = dir.filePath(QStringLiteral("b/F.txt"));
+    writeDeck(usersNotes, "the user's own notes\r\n");
+    // The open, called off, left its file answer unasked.
+    dialogs.reset();
+    dialogs = std::make_unique<ScriptedDialogPort>();
+    dialogs->answerFile({saved});
+    dialogs->answerNotesAction(mb::No);
+    dialogs->answerMsgBox(mb::OK);
+    bool failed = false;
+    cancelled = false;
+    SaveDescriptionFileAs(cancelled, failed);
+    EXPECT_TRUE(cancelled);
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(workFileNames().descFilePath.toStdString(), deck.toStdString());
+    EXPECT_FALSE(QFileInfo::exists(saved));
+    const QString saidThen = dialogs->messages().join('|');
+    EXPECT_TRUE(saidThen.contains(QStringLiteral("is not saved as F.QX")))
+        << saidThen.toStdString();
+    QFile users(usersNotes);
+    ASSERT_TRUE(users.open(QIODevice::ReadOnly));
+    EXPECT_EQ(users.readAll().toStdString(), "the user's own notes\r\n");
+    ASSERT_TRUE(notes.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(notes.readAll().contains("typed here"));
 }

@@ -205,11 +205,27 @@ bool recordHolds(const QString& path, const FileStamp& recorded, const FileStamp
         return sameIdentity(recorded, there) && recorded.mtimeNs == there.mtimeNs;
     }
     if (isClaim(recorded)) {
-        return now.valid ? claimCovers(recorded, now)
-               : claimCoversFolder(recorded, path)
-                   ? true
-                   : QFileInfo(QFileInfo(path).path()).isDir() && !QFileInfo::exists(path) &&
-                         !QFileInfo(path).isSymLink() && !claimantGone(recorded);
+        if (now.valid) {
+            return claimCovers(recorded, now);
+        }
+        // The claimant makes its file or folder without the record's lock: it may come between
+        // the looks below, and is judged as made then, not taken for a name left unused.
+        const auto asMade = [&]() -> std::optional<bool> {
+            struct stat st {};
+            if (::lstat(native(path).constData(), &st) != 0) {
+                return std::nullopt;
+            }
+            return S_ISDIR(st.st_mode) ? claimCoversFolder(recorded, path)
+                                       : claimCovers(recorded, stampAt(AT_FDCWD, native(path)));
+        };
+        if (const auto made = asMade()) {
+            return *made;
+        }
+        if (!QFileInfo(QFileInfo(path).path()).isDir()) {
+            return false;
+        }
+        // A claimant gone since the look above made its file, if at all, before it went.
+        return !claimantGone(recorded) || asMade().value_or(false);
     }
     return sameFile(recorded, now);
 }

@@ -87,6 +87,16 @@ protected:
         workFileNames().tempFilePath = inst + QStringLiteral("/$NTEMP");
         working = inst + QStringLiteral("/$NTEMP_rlc.txt");
     }
+    // The instance folder's working notes, kept texts going to out/, and a commented deck first
+    // (a/rlc.NEC) to be opened.
+    void useFirstDeck(QString& working, QString& first) {
+        ASSERT_NO_FATAL_FAILURE(useInstanceFolder(working));
+        const QString out = dir.filePath(QStringLiteral("out"));
+        QDir().mkpath(out);
+        cfg().OF7Path = out + QLatin1Char('/');
+        first = dir.filePath(QStringLiteral("a/rlc.NEC"));
+        writeDeck(first, "CM Dipole\r\nCM old note\r\n" + QByteArray(kBareDeck));
+    }
     // File > Save Description As to path (its folder made), with the answers queued before;
     // the save must not fail.
     void saveAs(const QString& path) {
@@ -706,12 +716,8 @@ TEST_F(AntNotesWiring, ANotesWindowGoesWithItsDeck) {
 // a file of their own, as the first deck's working notes go when the deck is left.
 TEST_F(AntNotesWiring, SavingAsADeckTakesNoUsersFileForItsComments) {
     QString working;
-    ASSERT_NO_FATAL_FAILURE(useInstanceFolder(working));
-    const QString out = dir.filePath(QStringLiteral("out"));
-    QDir().mkpath(out);
-    cfg().OF7Path = out + QLatin1Char('/');
-    const QString first = dir.filePath(QStringLiteral("a/rlc.NEC"));
-    writeDeck(first, "CM Dipole\r\nCM old note\r\n" + QByteArray(kBareDeck));
+    QString first;
+    ASSERT_NO_FATAL_FAILURE(useFirstDeck(working, first));
     const QString saved = dir.filePath(QStringLiteral("n/new.NEC"));
     QDir().mkpath(QFileInfo(saved).path());
     const QString theirs = QFileInfo(working).path() + QStringLiteral("/$NTEMP_new.txt");
@@ -777,12 +783,8 @@ TEST_F(AntNotesWiring, SavingAsADeckTakesNoUsersFileForItsComments) {
 // box says where. The deck's comments as read are in the deck already and are not kept again.
 TEST_F(AntNotesWiring, NotesTypedForADeckThatASaveAsLeavesAreKept) {
     QString working;
-    ASSERT_NO_FATAL_FAILURE(useInstanceFolder(working));
-    const QString out = dir.filePath(QStringLiteral("out"));
-    QDir().mkpath(out);
-    cfg().OF7Path = out + QLatin1Char('/');
-    const QString first = dir.filePath(QStringLiteral("a/rlc.NEC"));
-    writeDeck(first, "CM Dipole\r\nCM old note\r\n" + QByteArray(kBareDeck));
+    QString first;
+    ASSERT_NO_FATAL_FAILURE(useFirstDeck(working, first));
     const QString to = dir.filePath(QStringLiteral("n/"));
     const QString outside = dir.filePath(QStringLiteral("outside"));
     using testsupport::UserKind;

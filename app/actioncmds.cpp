@@ -87,11 +87,15 @@ void cmdOpen(MMWork& w) {
             }
             if (cancelled || failed) {
                 w.out->itemStatus = 0;
-                // A request's client waits meanwhile: the user's cancel ends the request.
-                if (shellState().AutomationBusy) {
+                // A request's client waits meanwhile: the user's cancel ends the request. A save
+                // that failed is no cancel: he has read why, and is asked again, as without one.
+                if (cancelled && shellState().AutomationBusy) {
                     w.out->itemStatus = kOpenCancelled;
                     leave(w, true);
                     return;
+                }
+                if (!answered) {
+                    answered.emplace();
                 }
                 continue;
             }

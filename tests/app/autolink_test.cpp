@@ -1560,6 +1560,69 @@ TEST_F(AutoLinkWiring, TheTextWindowsAskBeforeRequestOnesDialog) {
     }
 }
 
+// Request 1's "Description Changed" Yes whose save is refused (a read-only file picked) shows why,
+// then asks again, as the Open button does; only his cancel gives the request up (9995), where
+// the refusal ended the request as a cancel of his, with the description neither saved nor left.
+TEST_F(AutoLinkWiring, ARefusedSaveInRequestOneAsksAgain) {
+    ASSERT_NO_FATAL_FAILURE(saveOtherDescription());
+    const QString readOnly = dir.filePath(QStringLiteral("kept.QX"));
+    {
+        QFile f(readOnly);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the user's own\n");
+        f.close();
+        ASSERT_TRUE(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    }
+    const QString kQuestion = QStringLiteral("Description has changed. Do you want to save it?");
+    struct Case {
+        const char* what;
+        bool refused;     // the read-only file is picked first
+        int answerAfter;  // to the question asked again (0: none asked)
+        const char* reply;
+        int questions;
+        bool opened;  // Other.QX is the description now
+    };
+    const Case cases[] = {
+        {"Save As cancelled", false, 0, "9995", 1, false},
+        {"refused, then No and a file picked", true, mb::No, "0", 2, true},
+        {"refused, then Cancel", true, mb::Cancel, "9995", 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(changeFrequency());
+        dialogs.reset();
+        dialogs = std::make_unique<WatchingDialogs>();
+        dialogs->answerMsgBox(mb::Yes);
+        if (c.refused) {
+            dialogs->answerFile({readOnly});
+            dialogs->answerMsgBox(mb::OK);
+            dialogs->answerMsgBox(c.answerAfter);
+        } else {
+            dialogs->cancelFile();
+        }
+        dialogs->answerFile({dir.filePath(QStringLiteral("Other.QX"))});
+        EXPECT_EQ(ask(QStringLiteral("1")), QString::fromLatin1(c.reply))
+            << dialogs->messages().join('|').toStdString();
+        EXPECT_EQ(dialogs->messages().count(kQuestion), c.questions)
+            << dialogs->messages().join('|').toStdString();
+        EXPECT_EQ(curDesc().DescRecord.FreqMHz != kChangedMHz, c.opened);
+        if (c.refused) {
+            // The box saying why and the question after it are his, with the keyboard.
+            const auto& asked = dialogs->asked();
+            ASSERT_GE(asked.size(), 4);
+            EXPECT_TRUE(asked[2].prompt.contains(QStringLiteral("read-only")))
+                << asked[2].prompt.toStdString();
+            EXPECT_TRUE(asked[2].waited);
+            EXPECT_TRUE(dialogs->boxKeysWhenAsked[1]);
+            EXPECT_EQ(asked[3].prompt, kQuestion);
+            EXPECT_TRUE(dialogs->boxKeysWhenAsked[2]);
+        }
+        QFile f(readOnly);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("the user's own\n"));
+    }
+}
+
 // Once the user has answered a text window's question in request 1, what follows is his: the next
 // window's question and, after a Yes whose save fails, the box saying why and the question again
 // wait for him with the keyboard, where they came without it (and the box beside the question,

@@ -371,9 +371,10 @@ bool KeepClearOfMainButtons(QWidget* form) {
                 unasked << w->frameGeometry();
             }
         }
+        // Maximised too: the Wires window keeps its own height there, and a window that fills
+        // the screen still has its title and menus to keep free.
         if (const QWidget* typedIn = QApplication::activeWindow();
-            typedIn && typedIn != form && typedIn != mainWindow() && typedIn->isVisible() &&
-            !typedIn->isMaximized()) {
+            typedIn && typedIn != form && typedIn != mainWindow() && typedIn->isVisible()) {
             unasked << typedIn->frameGeometry();
             if (const QRect head = menuStripOf(typedIn); !head.isEmpty()) {
                 keepFree << head;

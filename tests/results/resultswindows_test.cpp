@@ -164,7 +164,9 @@ TEST_F(ResultsWindows, CheckListLinesWrapAtBlanksOnly) {
 // A check list that comes up by itself after a change in the window the user is typing in (the
 // Wires window) leaves that window free where the screen has room, and its keyboard with it: it
 // came over the fields being typed in. Where there is no room beside it (a small screen), the list
-// still leaves the window's title and menus free: it came over the title bar.
+// still leaves the window's title and menus free: it came over the title bar. So too over a
+// maximised window, from the place at the top of the screen the user left the list at: it came
+// over the Wires window maximised to its own height, on the row being typed in.
 TEST_F(ResultsWindows, ACheckListLeavesTheWindowTypedInFree) {
     QtResultsPort port;
     CheckListShow show;
@@ -184,23 +186,38 @@ TEST_F(ResultsWindows, ACheckListLeavesTheWindowTypedInFree) {
     struct Case {
         const char* name;
         QRect typedIn;
+        bool maximised;
         bool wholeWindowFree;
     };
     const Case cases[] = {
         {"room beside",
          QRect(firstPlace.topLeft(),
                QSize(std::max(firstPlace.width(), 320), std::max(firstPlace.height(), 160))),
-         true},
-        {"no room beside", screen.adjusted(0, 40, 0, 0), false},
+         false, true},
+        {"no room beside", screen.adjusted(0, 40, 0, 0), false, false},
+        {"maximised", screen, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.maximised) {
+            // Left at the top of the screen, the list comes back there.
+            port.ShowCheckList(show);
+            list = checkListWindow();
+            ASSERT_NE(list, nullptr);
+            list->move(screen.topLeft());
+            list->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
         QMainWindow wires;
         wires.setWindowTitle(QStringLiteral("Wires"));
         wires.menuBar()->addMenu(QStringLiteral("&File"));
         wires.setCentralWidget(new QLabel(QStringLiteral("wires")));
         wires.setGeometry(c.typedIn);
-        wires.show();
+        if (c.maximised) {
+            wires.showMaximized();
+        } else {
+            wires.show();
+        }
         wires.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&wires, 30000));
         ASSERT_FALSE(port.checkListShown());

@@ -2,6 +2,7 @@
 
 #include "common/settingsstore.h"
 #include "common/startvalues.h"
+#include "common/ui/formhelpers.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -372,9 +373,10 @@ bool KeepClearOfMainButtons(QWidget* form) {
             }
         }
         // Maximised too: the Wires window keeps its own height there, and a window that fills
-        // the screen still has its title and menus to keep free.
-        if (const QWidget* typedIn = QApplication::activeWindow();
-            typedIn && typedIn != form && typedIn != mainWindow() && typedIn->isVisible()) {
+        // the screen still has its title and menus to keep free. Right after a wire tool's Ok
+        // the window system may not have given the Wires window the keyboard back yet.
+        if (const QWidget* typedIn = dialogOwner();
+            typedIn && typedIn != form && typedIn != mainWindow()) {
             unasked << typedIn->frameGeometry();
             if (const QRect head = menuStripOf(typedIn); !head.isEmpty()) {
                 keepFree << head;

@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -25,7 +26,6 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -166,7 +166,9 @@ TEST_F(ResultsWindows, CheckListLinesWrapAtBlanksOnly) {
 // came over the fields being typed in. Where there is no room beside it (a small screen), the list
 // still leaves the window's title and menus free: it came over the title bar. So too over a
 // maximised window, from the place at the top of the screen the user left the list at: it came
-// over the Wires window maximised to its own height, on the row being typed in.
+// over the Wires window maximised to its own height, on the row being typed in. And after a tool
+// dialog of the window closed by its Ok, before the window system gives the window the keyboard
+// back: the list came over it as if nothing were typed in.
 TEST_F(ResultsWindows, ACheckListLeavesTheWindowTypedInFree) {
     QtResultsPort port;
     CheckListShow show;
@@ -187,24 +189,25 @@ TEST_F(ResultsWindows, ACheckListLeavesTheWindowTypedInFree) {
         const char* name;
         QRect typedIn;
         bool maximised;
+        bool toolClosed;
+        bool listLeftOnIt;  // where the list comes back
         bool wholeWindowFree;
     };
+    const QRect roomBeside(firstPlace.topLeft(), QSize(std::max(firstPlace.width(), 320),
+                                                       std::max(firstPlace.height(), 160)));
     const Case cases[] = {
-        {"room beside",
-         QRect(firstPlace.topLeft(),
-               QSize(std::max(firstPlace.width(), 320), std::max(firstPlace.height(), 160))),
-         false, true},
-        {"no room beside", screen.adjusted(0, 40, 0, 0), false, false},
-        {"maximised", screen, true, false},
+        {"room beside", roomBeside, false, false, false, true},
+        {"no room beside", screen.adjusted(0, 40, 0, 0), false, false, false, false},
+        {"maximised", screen, true, false, true, false},
+        {"a tool of it just closed", roomBeside, false, true, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.maximised) {
-            // Left at the top of the screen, the list comes back there.
+        if (c.listLeftOnIt) {
             port.ShowCheckList(show);
             list = checkListWindow();
             ASSERT_NE(list, nullptr);
-            list->move(screen.topLeft());
+            list->move(c.typedIn.topLeft());
             list->close();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
@@ -220,6 +223,15 @@ TEST_F(ResultsWindows, ACheckListLeavesTheWindowTypedInFree) {
         }
         wires.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&wires, 30000));
+        if (c.toolClosed) {
+            auto* tool = new QDialog(&wires);
+            tool->show();
+            tool->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(tool, 30000));
+            delete tool;
+            // The window system gives the keyboard back only after the list has come.
+            QApplication::setActiveWindow(nullptr);
+        }
         ASSERT_FALSE(port.checkListShown());
         port.ShowCheckList(show);
         list = checkListWindow();
@@ -233,7 +245,7 @@ TEST_F(ResultsWindows, ACheckListLeavesTheWindowTypedInFree) {
         EXPECT_FALSE(at.intersects(c.wholeWindowFree ? wires.frameGeometry() : head))
             << "list " << at.x() << "," << at.y() << " " << at.width() << "x" << at.height()
             << ", window " << wires.frameGeometry().y() << " to " << head.bottom();
-        EXPECT_TRUE(wires.isActiveWindow());
+        EXPECT_TRUE(c.toolClosed || wires.isActiveWindow());
         list->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

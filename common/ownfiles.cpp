@@ -437,10 +437,12 @@ QByteArray readFrom(int fd, qint64 at, qint64 size) {
 }
 
 // Opens the record under its lock, the file the name leads to now (one written anew meanwhile
-// replaced the one a wait began on); -1 when the name is not a regular file.
+// replaced the one a wait began on); -1 when the name is not a regular file. A wait lost to a
+// rewrite is waited again however often: each one is another use done, and giving up kept this
+// use's change in memory, lost with a process that ends (an engine's last claim).
 int openLockedRecord(struct stat& st, int& openError) {
     openError = 0;
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    for (;;) {
         const int fd = ::open(native(g_recordPath).constData(),
                               O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
         if (fd < 0) {
@@ -459,7 +461,6 @@ int openLockedRecord(struct stat& st, int& openError) {
         }
         ::close(fd);
     }
-    return -1;
 }
 
 // Brings g_file up to what the locked file fd holds: only the lines added since it was last read
@@ -548,8 +549,10 @@ QByteArray headedChanges(const QByteArray& changes) {
 
 // Writes the record anew beside the file and renames it over the file, which fd holds locked.
 // The new file's name is put on the record first, so that what a kill leaves under it goes with
-// the next rewrite; something else by that name keeps the record as it is.
-void rewriteRecord(int fd) {
+// the next rewrite; something else by that name keeps the record as it is. Returns the new file,
+// locked before the rename until the caller closes it: who opens the record after the rename
+// waits his turn there instead of finding it free and racing this process's next use.
+int rewriteRecord(int fd) {
     asked(OwnRoad::RecordRewrite);
     // Something of the user's by the new file's name would stop every rewrite for good: the next
     // free name of a few is taken instead. What a kill left under any of them goes.
@@ -583,7 +586,7 @@ void rewriteRecord(int fd) {
         }
     }
     if (rewrite.isEmpty()) {
-        return;
+        return -1;
     }
     // Every entry is looked at: what the new file holds is what still stands.
     for (auto it = g_file.entries.begin(); it != g_file.entries.end();) {
@@ -593,7 +596,7 @@ void rewriteRecord(int fd) {
     }
     if (!writeAll(fd, headedChanges(changeText({rewrite, newClaim()})), g_file.offset)) {
         ::ftruncate(fd, g_file.offset);
-        return;
+        return -1;
     }
     const QByteArray generation =
         QByteArray::number(static_cast<qulonglong>(QRandomGenerator::system()->generate64()), 16);
@@ -606,22 +609,25 @@ void rewriteRecord(int fd) {
         ::open(n.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     struct stat made {};
     const bool written = out >= 0 && writeAll(out, text, 0) && ::fstat(out, &made) == 0;
-    if (out >= 0) {
-        ::close(out);
+    if (written) {
+        // Nobody else has it open yet: the lock is free.
+        ::flock(out, LOCK_EX | LOCK_NB);
     }
     if (!written || ::rename(n.constData(), native(g_recordPath).constData()) != 0) {
         // A full disk: the record stays as it was, claim and all.
         if (out >= 0) {
+            ::close(out);
             ::unlink(n.constData());
         }
         g_file.known = false;
-        return;
+        return -1;
     }
     g_file.dev = made.st_dev;
     g_file.ino = made.st_ino;
     g_file.generation = generation;
     g_file.offset = text.size();
     g_file.lines = g_file.entries.size();
+    return out;
 }
 
 // The change could not be written into the record for the system's reason error.
@@ -750,7 +756,13 @@ void withRecordLocked(const std::function<void(RecordEdit&)>& change) {
     if (g_rewriteNow || g_file.generation.isEmpty() ||
         g_file.lines - g_file.entries.size() >
             std::max<qsizetype>(g_file.entries.size(), kDeadLinesAllowed)) {
-        rewriteRecord(fd);
+        const int renamed = rewriteRecord(fd);
+        // The old file first: who waited there finds the name moved on and waits at the new one.
+        ::close(fd);
+        if (renamed >= 0) {
+            ::close(renamed);
+        }
+        return;
     }
     ::close(fd);
 }

@@ -54,6 +54,7 @@
 #include <QTextDocument>
 #include <QThread>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/ptrace.h>
 #include <sys/stat.h>
@@ -1491,6 +1492,19 @@ TEST(OwnFileRecord, AnOlderVersionsRecordIsReadAndKept) {
     setOwnFileRecord(QString());
 }
 
+// The files of fileOf(process, n) that are not the program's own.
+QStringList filesNotOwn(int processes, int files, const std::function<QString(int, int)>& fileOf) {
+    QStringList lost;
+    for (int process = 0; process < processes; ++process) {
+        for (int n = 0; n < files; ++n) {
+            if (!IsOwnFile(fileOf(process, n))) {
+                lost << fileOf(process, n);
+            }
+        }
+    }
+    return lost;
+}
+
 // Instances and their engines change the record at the same moment, each reading on from what it
 // read before, while the record is written anew again and again: each sees what the others
 // recorded.
@@ -1539,15 +1553,80 @@ TEST(OwnFileRecord, ProcessesChangingItAtOnceKeepEachOthersFiles) {
         ::waitpid(child, &status, 0);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     }
-    QStringList lost;
-    for (int process = 0; process < kProcesses; ++process) {
-        for (int n = 0; n < kFiles; ++n) {
-            if (!IsOwnFile(fileOf(process, n))) {
-                lost << fileOf(process, n);
-            }
-        }
-    }
+    const QStringList lost = filesNotOwn(kProcesses, kFiles, fileOf);
     EXPECT_TRUE(IsOwnFile(mine));
+    setOwnFileRecord(QString());
+    EXPECT_TRUE(lost.isEmpty()) << lost.size() << " lost, first " << lost.value(0).toStdString();
+}
+
+// Engines claim the names of their files, make them right after without the record's lock and
+// end, while other engines and the program write the record anew again and again: each claim is
+// on the record when its claimant ends, however long the others kept the record busy (a claim
+// kept in memory for want of the lock went with its claimant), and a file made as others look at
+// its claim stays the claimant's.
+TEST(OwnFileRecord, AFileMadeWhileOthersLookAtItsClaimStaysClaimed) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString record = dir.filePath(QStringLiteral("OwnFiles.lst"));
+    const QString done = dir.filePath(QStringLiteral("claims made"));
+    setOwnFileRecord(record);
+    constexpr int kClaimants = 2;
+    constexpr int kLookers = 2;
+    constexpr int kFiles = 150;
+    const auto fileOf = [&dir](int claimant, int n) {
+        return dir.filePath(QStringLiteral("c%1-%2.out").arg(claimant).arg(n));
+    };
+    std::vector<pid_t> claimants;
+    std::vector<pid_t> lookers;
+    for (int k = 0; k < kClaimants + kLookers; ++k) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::alarm(240);
+            if (k >= kClaimants) {
+                // Every entry looked at, again and again, until the claimants are done.
+                while (!QFileInfo::exists(done)) {
+                    PruneOwnFileRecord();
+                }
+                ::_exit(0);
+            }
+            // One short-lived engine after another: its claim is the last thing it records.
+            for (int n = 0; n < kFiles; ++n) {
+                const pid_t engine = ::fork();
+                if (engine < 0) {
+                    ::_exit(4);
+                }
+                if (engine == 0) {
+                    if (!ClaimOwnFile(fileOf(k, n))) {
+                        ::_exit(2);
+                    }
+                    const int fd = ::open(QFile::encodeName(fileOf(k, n)).constData(),
+                                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+                    ::_exit(fd < 0 ? 3 : 0);
+                }
+                int status = 0;
+                if (::waitpid(engine, &status, 0) != engine || !WIFEXITED(status) ||
+                    WEXITSTATUS(status) != 0) {
+                    ::_exit(5);
+                }
+            }
+            ::_exit(0);
+        }
+        (k < kClaimants ? claimants : lookers).push_back(child);
+    }
+    testsupport::Watchdog guard(QStringLiteral("claims made while others look at the record"));
+    for (const pid_t child : claimants) {
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    writeFile(done, "");
+    for (const pid_t child : lookers) {
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    const QStringList lost = filesNotOwn(kClaimants, kFiles, fileOf);
     setOwnFileRecord(QString());
     EXPECT_TRUE(lost.isEmpty()) << lost.size() << " lost, first " << lost.value(0).toStdString();
 }

@@ -64,6 +64,9 @@ QString keepDeckNotesAside(const QString& deck, const QString& notesPath, const 
     }
     LogLine(told + QStringLiteral(" are kept in ") + kept);
     RecordKeptWork(keptkind::Text, kept, what);
+    // The working file stays (an end that is no normal one leaves it): the next start keeps it
+    // no second time.
+    NoteDeckNotesKeptIn(notesPath, kept);
     return kept;
 }
 
@@ -282,6 +285,8 @@ void CarryNotesFile(const QString& sourceNotes, const QString& newDescPath, bool
         if (deckNotes) {
             NoteDeckNotesWritten(target, newDescPath);
         }
+    } else if (deckAtHand()) {
+        NoteDeckNotesKeptIn(sourceNotes, target);
     }
 }
 
@@ -699,8 +704,13 @@ void SaveDescriptionFileAs(bool& cancelled, bool& failed) {
         failed = true;
         return;
     }
+    // A deck's working notes, which its instance folder keeps after an abrupt end.
+    QString notesLeft;
     if (IsDescQXOrNec()) {
         const QString notes = NotesOfDescriptionAtHand();
+        if (deckAtHand()) {
+            notesLeft = notes;
+        }
         bool notesCancelled = false;
         CarryNotesFile(notes, fileName, notesCancelled, false);
         if (notesCancelled) {
@@ -735,6 +745,11 @@ void SaveDescriptionFileAs(bool& cancelled, bool& failed) {
         if (!failed && !notesPath.isEmpty() && notesName.isEmpty()) {
             NoteDeckNotesFromDeck(notesPath, fileName,
                                   NecDeckTranslator::CommentHeadDigest(fileName));
+            // The deck left's notes that went along are in this deck too.
+            if (notesLeft != notesPath && !notesLeft.isEmpty() &&
+                notesHash(notesLeft, nullptr) == notesHash(notesPath, nullptr)) {
+                NoteDeckNotesKeptIn(notesLeft, fileName);
+            }
         }
         // NEC-2 decks give an insulation's loss at this frequency only, and no wire's
         // permeability: the user learns it here as well as in the deck.

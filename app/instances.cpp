@@ -514,6 +514,12 @@ QStringList keepDeckNotesOf(const QString& folder, bool restorable) {
             }
             continue;
         }
+        if (const QString kept = DeckNotesKeptIn(info.filePath()); !kept.isEmpty()) {
+            LogLine(QStringLiteral("The notes in ") + info.filePath() +
+                    QStringLiteral(" were kept in ") + kept +
+                    QStringLiteral(" before that session ended: not kept again"));
+            continue;
+        }
         // Ctrl+S in their window saved them in this working file only, never into the deck.
         const QString what =
             DeckNotesKeptWhat(deck, QStringLiteral("its session ended abruptly or could keep "

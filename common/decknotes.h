@@ -16,6 +16,12 @@ void NoteDeckNotesFromDeck(const QString& notesPath, const QString& deckPath,
 QByteArray DeckCommentsNotesWereReadFrom(const QString& notesPath, const QString& deckPath);
 // The deck whose comments the file still holds as they were written (unchanged since), else empty.
 QString DeckOfUntouchedNotes(const QString& notesPath);
+// The notes were kept in a file of their own (keptPath), outside the deck: a later start keeps
+// them no second time.
+void NoteDeckNotesKeptIn(const QString& notesPath, const QString& keptPath);
+// That file, while the working file is as it was when they were kept and the file is there; else
+// empty.
+QString DeckNotesKeptIn(const QString& notesPath);
 // A restored session takes back the notes of the deck it restores when they are that deck's
 // untouched comments. True when it did.
 bool TakeBackDeckNotes(const QString& notesPath, const QString& deckPath);

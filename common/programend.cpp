@@ -305,20 +305,35 @@ QString deckOriginPath(const QString& notesPath) {
     return notesPath + QStringLiteral(".deck");
 }
 
+// Beside it too: the file of their own its notes were kept in, and the working file as it then
+// stood.
+QString deckKeptPath(const QString& notesPath) {
+    return notesPath + QStringLiteral(".kept");
+}
+
+// What tells a file unchanged since: its device, inode, size and time; empty when it is not there.
+QByteArray stampLine(const QString& path) {
+    const FileStamp stamp = StampOfFile(path);
+    if (!stamp.valid) {
+        return {};
+    }
+    return QByteArray::number(quint64(stamp.dev)) + ' ' + QByteArray::number(quint64(stamp.ino)) +
+           ' ' + QByteArray::number(qint64(stamp.size)) + ' ' +
+           QByteArray::number(qint64(stamp.mtimeNs));
+}
+
 }  // namespace
 
 void NoteDeckNotesFromDeck(const QString& notesPath, const QString& deckPath,
                            const QByteArray& commentsRead) {
     NoteDeckNotesWritten(notesPath, deckPath);
     const QString origin = deckOriginPath(notesPath);
-    const FileStamp stamp = StampOfFile(notesPath);
-    if (!stamp.valid || !OwnReplaceRefusal(OwnRoad::DeckNotes, origin).isEmpty()) {
+    const QByteArray stamp = stampLine(notesPath);
+    if (stamp.isEmpty() || !OwnReplaceRefusal(OwnRoad::DeckNotes, origin).isEmpty()) {
         return;
     }
     const QByteArray text =
-        samePathKey(deckPath).toUtf8() + '\n' + QByteArray::number(quint64(stamp.dev)) + ' ' +
-        QByteArray::number(quint64(stamp.ino)) + ' ' + QByteArray::number(qint64(stamp.size)) +
-        ' ' + QByteArray::number(qint64(stamp.mtimeNs)) + '\n' + commentsRead.toHex() + '\n';
+        samePathKey(deckPath).toUtf8() + '\n' + stamp + '\n' + commentsRead.toHex() + '\n';
     QString why;
     if (SaveWholeFile(origin, text, &why)) {
         RecordOwnFile(origin);
@@ -335,17 +350,36 @@ QString DeckOfUntouchedNotes(const QString& notesPath) {
         return QString();
     }
     const QList<QByteArray> lines = f.readAll().split('\n');
-    if (lines.size() < 2) {
-        return QString();
-    }
-    const QList<QByteArray> fields = lines[1].split(' ');
-    const FileStamp now = StampOfFile(notesPath);
-    if (fields.size() != 4 || !now.valid || fields[0].toULongLong() != now.dev ||
-        fields[1].toULongLong() != now.ino || fields[2].toLongLong() != now.size ||
-        fields[3].toLongLong() != now.mtimeNs) {
+    if (lines.size() < 2 || lines[1] != stampLine(notesPath)) {
         return QString();
     }
     return QString::fromUtf8(lines[0]);
+}
+
+void NoteDeckNotesKeptIn(const QString& notesPath, const QString& keptPath) {
+    const QString note = deckKeptPath(notesPath);
+    const QByteArray stamp = stampLine(notesPath);
+    if (stamp.isEmpty() || !OwnReplaceRefusal(OwnRoad::DeckNotes, note).isEmpty()) {
+        return;
+    }
+    QString why;
+    if (SaveWholeFile(note, samePathKey(keptPath).toUtf8() + '\n' + stamp + '\n', &why)) {
+        RecordOwnFile(note);
+    }
+}
+
+QString DeckNotesKeptIn(const QString& notesPath) {
+    const QString note = deckKeptPath(notesPath);
+    QFile f(note);
+    if (!IsOwnFile(note) || !IsOwnFile(notesPath) || !f.open(QIODevice::ReadOnly)) {
+        return QString();
+    }
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    if (lines.size() < 2 || lines[1] != stampLine(notesPath)) {
+        return QString();
+    }
+    const QString kept = QString::fromUtf8(lines[0]);
+    return QFileInfo(kept).isFile() ? kept : QString();
 }
 
 QByteArray DeckCommentsNotesWereReadFrom(const QString& notesPath, const QString& deckPath) {
@@ -388,6 +422,7 @@ bool DropDeckNotes(const QString& notesPath) {
     deckNotesWritten().remove(samePathKey(notesPath));
     QString why;
     RemoveOwnFile(OwnRoad::DeckNotes, deckOriginPath(notesPath), &why);
+    RemoveOwnFile(OwnRoad::DeckNotes, deckKeptPath(notesPath), &why);
     RemoveOwnFile(OwnRoad::DeckNotes, notesPath, &why);
     return !QFileInfo(notesPath).exists() && !QFileInfo(notesPath).isSymLink();
 }

@@ -573,4 +573,61 @@ TEST_F(CrashRestore, ARestoredDeckWhoseTypedNotesWereKeptAsideShowsItsComments) 
     }
 }
 
+// Notes typed for a deck that a Save As kept in a file of their own, or took into the deck or
+// description saved as, are safe outside the instance folder: a session that ends abruptly after
+// it leaves the working file there, and the next start keeps them no second time.
+TEST_F(CrashRestore, NotesASaveAsAlreadyKeptAreNotKeptAgainAfterACrash) {
+    const QString deck = cfg().OF7Path + QStringLiteral("Twice.nec");
+    struct Row {
+        const char* name;
+        QString saved;
+        int32_t notesAnswer;
+        int keptAfter;  // files of their own holding the typed notes after the next start
+    };
+    const Row rows[] = {
+        {"left behind, kept aside", cfg().OF7Path + QStringLiteral("Left.nec"), mb::No, 1},
+        {"taken into the deck saved as", cfg().OF7Path + QStringLiteral("Taken.nec"), mb::Yes, 0},
+        {"taken beside the description saved as", cfg().OF7Path + QStringLiteral("Taken.QX"),
+         mb::Yes, 0},
+    };
+    ComponentsThere port;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const QString& name :
+             QDir(KeptWorkFolder()).entryList({QStringLiteral("UnsavedText_*")})) {
+            ASSERT_TRUE(QFile::remove(KeptWorkFolder() + QLatin1Char('/') + name));
+        }
+        ASSERT_NO_FATAL_FAILURE(openDeckAfterARestore(deck, "CM Twice\nCM original note\n"));
+        const QString notes = CurrentNotesPath();
+        const QByteArray typed = "original note\r\ntyped for " + QByteArray(row.name) + "\r\n";
+        ASSERT_NO_FATAL_FAILURE(writeFile(notes, typed));
+        RecordOwnFileInOwnFolder(notes);
+        {
+            ScriptedDialogPort dialogs;
+            dialogs.answerFile({row.saved});
+            dialogs.answerNotesAction(row.notesAnswer);
+            dialogs.answerMsgBox(mb::OK);
+            MMOut out;
+            RunMM(102, 0, out, false, VVariant::null(), false, 0);
+        }
+        ASSERT_EQ(workFileNames().descFilePath, row.saved);
+        // An undo step, so that the start offers the description back.
+        SnapshotTag tag{1, 'G', 0, 2, 0, 0};
+        WriteUndoTmp(tag);
+        curDesc().DescRecord.Title = QStringLiteral("Edited");
+        AddUndo(QStringLiteral("edit"), true, 0, 0, QStringLiteral("test"));
+        crashAgain();
+        {
+            ScriptedDialogPort dialogs;
+            dialogs.answerMsgBox(mb::Yes);  // begin with the last description
+            ASSERT_TRUE(StartMain(QString()));
+        }
+        ASSERT_EQ(workFileNames().descFilePath, row.saved);
+        const QStringList kept = keptTexts(QStringLiteral("UnsavedText_")).split('|');
+        EXPECT_EQ(kept.count(QString::fromLatin1(typed)), row.keptAfter)
+            << kept.join('|').toStdString();
+        crashAgain();
+    }
+}
+
 }  // namespace

@@ -537,7 +537,9 @@ protected:
         };
         // Save As a deck, with notes to carry and without, the user answering Yes: the deck's
         // notes in the instance folder, which carries the program's mark, are replaced or removed
-        // only where the program wrote them.
+        // only where the program wrote them. Then a deck with notes typed for it saved as another:
+        // the notes beside its working file, of where they went, are written only where the
+        // program wrote them.
         s[OwnRoad::DeckNotes] = [this](const QString& root) {
             wire(root);
             const QString inst = root + QStringLiteral("/inst/");
@@ -547,8 +549,23 @@ protected:
             QDir().mkpath(descs);
             writeFile(descs + QStringLiteral("Cur.txt"), "the current notes");
             return Scene{
-                {inst + QStringLiteral("$NTEMP_D1.txt"), inst + QStringLiteral("$NTEMP_D2.txt")},
-                [this, descs] { saveCurAndBareAs(descs, QStringLiteral(".NEC")); }};
+                {inst + QStringLiteral("$NTEMP_D1.txt"), inst + QStringLiteral("$NTEMP_D2.txt"),
+                 inst + QStringLiteral("$NTEMP_D3.txt.kept"),
+                 inst + QStringLiteral("$NTEMP_D4.txt.deck")},
+                [this, descs, inst] {
+                    saveCurAndBareAs(descs, QStringLiteral(".NEC"));
+                    const QString typed = inst + QStringLiteral("$NTEMP_D3.txt");
+                    SetDescFileName(descs + QStringLiteral("D3.NEC"));
+                    writeFile(typed, "typed for D3");
+                    RecordOwnFile(typed);
+                    NoteDeckNotesWritten(typed, descs + QStringLiteral("D3.NEC"));
+                    dialogs->answerFile({descs + QStringLiteral("D4.NEC")});
+                    dialogs->answerNotesAction(mb::Yes);
+                    bool cancelled = false;
+                    bool failed = false;
+                    SaveDescriptionFileAs(cancelled, failed);
+                    EXPECT_FALSE(failed);
+                }};
         };
         // The copy of an old default folder into the new one, where files of the user's have the
         // names of the old folder's files.

@@ -217,6 +217,7 @@ void CalcProgress::activate() {
         if (m_sweep && !m_external) {
             m_engines = SweepEngineCount(calcState().SweepStepCount);
             m_passedSlots.clear();
+            m_slotsRemoved = false;
             if (m_engines > 1) {
                 LogLine(QStringLiteral("Sweep steps run %1 at a time").arg(m_engines));
             } else {
@@ -1165,7 +1166,9 @@ void CalcProgress::endRunsAhead() {
         endRunAhead(run);
     }
     m_ahead.clear();
-    if (m_engines > 1 && m_takenFolder.isEmpty() && m_handle == 0) {
-        removeSweepSlotFolders(m_engines);
+    // Once a sweep: each pass says again of every folder of the user's that it stays.
+    if (m_engines > 1 && m_takenFolder.isEmpty() && m_handle == 0 && !m_slotsRemoved) {
+        m_slotsRemoved = true;
+        removeSweepSlotFolders(m_engines, m_passedSlots);
     }
 }

@@ -189,6 +189,7 @@ private:
     QString m_takenFolder;
     // Step folders of someone else's a step could not be started in: not tried again this sweep.
     QStringList m_passedSlots;
+    bool m_slotsRemoved = false;
     bool m_failing = false;
     // The keyboard's question whether to stop is on the screen.
     bool m_asking = false;

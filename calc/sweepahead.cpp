@@ -136,7 +136,7 @@ QString sweepSlotFolder(int32_t slot) {
            QLatin1Char('/');
 }
 
-void removeSweepSlotFolders(int32_t count) {
+void removeSweepSlotFolders(int32_t count, const QStringList& leave) {
     // Kept for inspection when the user asked for the exchange files.
     const VVariant keep =
         GetSpecialOption(QStringLiteral("SaveQXCalcIO"), VVariant(QString()), 6, 0);
@@ -150,7 +150,9 @@ void removeSweepSlotFolders(int32_t count) {
     const QDir work(startValues().engineWorkFolder);
     for (const QString& slot :
          work.entryList({QStringLiteral("Step engine *")}, QDir::Dirs | QDir::NoDotAndDotDot)) {
-        RemoveClaimedFolder(OwnRoad::EngineFolders, work.absoluteFilePath(slot));
+        if (!leave.contains(startValues().engineWorkFolder + slot + QLatin1Char('/'))) {
+            RemoveClaimedFolder(OwnRoad::EngineFolders, work.absoluteFilePath(slot));
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QSocketNotifier>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <future>
@@ -68,7 +69,8 @@ QString sweepSlotFolder(int32_t slot);
 bool makeSweepSlotFolder(const QString& folder);
 // Removes the slot folders with what the engines left in them: those of this sweep's count
 // engines and any an earlier session left.
-void removeSweepSlotFolders(int32_t count);
+// leave: folders the sweep has already said it leaves to their owner.
+void removeSweepSlotFolders(int32_t count, const QStringList& leave = {});
 // Removes what engines of an ended session left in workFolder: the slot folders and the solver
 // folders no live engine holds.
 void removeLeftEngineFolders(const QString& workFolder);

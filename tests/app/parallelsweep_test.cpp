@@ -651,6 +651,9 @@ TEST_F(ParallelSweep, AStepThatHangsDoesNotHoldTheEnginesOfTheStepsAfterIt) {
         EXPECT_EQ(testsupport::lookAtEntry(slot), before);
         if (row.inTheWay != InTheWay::Nothing) {
             EXPECT_EQ(seenInside.join('|').toStdString(), his.join('|').toStdString());
+            // Its clean-up says once per sweep that it leaves his entry.
+            EXPECT_EQ(out.log.count(slot + QStringLiteral(" not removed")), 1)
+                << out.log.toStdString();
         }
     }
     m_sameFolder.clear();

@@ -373,6 +373,7 @@ bool CalcProgress::StartEngine(const QString& exe, const QString& args, int32_t 
     m_cancelHandle = handle;
     m_stopSent = false;
     m_terminatedByUs = false;
+    m_endSignal = 0;
     if (m_sweep && !m_external && !m_launcherTried && calcState().SweepStepCount > 1) {
         // Loads while the first steps are prepared; the steps it is not ready for yet start as
         // programs. A program that is no launcher ends without saying so.
@@ -448,7 +449,7 @@ void CalcProgress::pollTick() {
         }
         bool ended = false;
         bool failed = false;
-        ProcessRunner::PollProcess(m_handle, ended, 0, failed);
+        ProcessRunner::PollProcess(m_handle, ended, 0, failed, &m_endSignal);
         if (!ended) {
             // An engine that ignores the stop request is ended after a grace period, so that the
             // window never waits for ever.

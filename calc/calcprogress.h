@@ -107,6 +107,8 @@ public:
     int32_t dataHeader() const { return m_dataHeader; }
     bool firstRun() const { return m_firstRun; }
     bool engineTerminated() const { return m_terminatedByUs; }
+    // The signal that ended the engine from outside (a kill, a crash), 0 when it ended by itself.
+    int engineEndSignal() const { return m_endSignal; }
     // The keyboard's question whether to stop, and whether it is on the screen now.
     static QString abortQuestion();
     bool askingWhetherToStop() const { return m_asking; }
@@ -169,6 +171,7 @@ private:
     bool m_savedBusy = false;
     bool m_stopSent = false;
     bool m_terminatedByUs = false;
+    int m_endSignal = 0;
     QElapsedTimer m_sinceStop;
     int m_stopGraceMs = 10000;
     std::unique_ptr<QSocketNotifier> m_progressWatch;

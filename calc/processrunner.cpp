@@ -8,6 +8,8 @@
 
 #include <cerrno>
 
+#include <sys/wait.h>
+
 void ProcessRunner::StartProcess(const QString& exe, const QString& args, std::int32_t& hProcess,
                                  bool waitIdle, bool waitExit, const QString& folder,
                                  std::int32_t idleMs, std::int32_t exitMs, std::int32_t priority,
@@ -64,8 +66,13 @@ void ProcessRunner::TerminateChild(std::int32_t hProcess, std::int32_t& result) 
     result = 0;
 }
 
-void ProcessRunner::PollProcess(std::int32_t hProcess, bool& ended, std::int32_t ms, bool& failed) {
-    switch (platform::waitForChild(hProcess, ms < 0 ? -1 : ms)) {
+void ProcessRunner::PollProcess(std::int32_t hProcess, bool& ended, std::int32_t ms, bool& failed,
+                                int* endSignal) {
+    int status = 0;
+    if (endSignal != nullptr) {
+        *endSignal = 0;
+    }
+    switch (platform::waitForChild(hProcess, ms < 0 ? -1 : ms, &status)) {
         case platform::ChildState::Running:
             ended = false;
             failed = false;
@@ -73,6 +80,9 @@ void ProcessRunner::PollProcess(std::int32_t hProcess, bool& ended, std::int32_t
         case platform::ChildState::Ended:
             ended = true;
             failed = false;
+            if (endSignal != nullptr && WIFSIGNALED(status)) {
+                *endSignal = WTERMSIG(status);
+            }
             break;
         case platform::ChildState::Unknown:
             ended = true;

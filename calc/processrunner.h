@@ -49,8 +49,10 @@ public:
 
     // Waits up to ms (0: only looks; negative: no limit) for the child to end. Ended: the handle
     // is closed, ended = true, failed = true when the handle was not a child to wait for.
-    // Otherwise ended = failed = false.
-    static void PollProcess(std::int32_t hProcess, bool& ended, std::int32_t ms, bool& failed);
+    // Otherwise ended = failed = false. endSignal, when given, receives the signal that ended the
+    // child, 0 when it ended by itself or that is not known.
+    static void PollProcess(std::int32_t hProcess, bool& ended, std::int32_t ms, bool& failed,
+                            int* endSignal = nullptr);
 
     // "." for an empty path; else the text before the last "/" ("." when there is none; "/" for
     // a file in the root), with "/" appended when addSlash (never doubled).

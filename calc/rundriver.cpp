@@ -58,6 +58,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -1040,6 +1041,22 @@ void ReturnFromQXCalc(CalcProgress& window, bool channelFailed, int32_t sweepSte
             if (window.engineTerminated()) {
                 // The user stopped an engine that did not stop by itself: nothing to report.
                 LogLine(QStringLiteral("ReturnFromQXCalc: engine ended after a stop request"));
+            } else if (const int signal = window.engineEndSignal(); signal != 0) {
+                // Ended from outside: that is the reason, not an error of its own. A sweep tells
+                // it where it says it stopped.
+                const QString why =
+                    QStringLiteral(
+                        "the calculating engine was ended by signal %1 (%2) before it "
+                        "gave its results")
+                        .arg(signal)
+                        .arg(QString::fromLocal8Bit(::strsignal(signal)));
+                LogLine(QStringLiteral("ReturnFromQXCalc: ") + why);
+                if (window.sweep()) {
+                    NoteStepFailureUntold(why);
+                } else {
+                    MsgBox(why.left(1).toUpper() + why.mid(1) + QLatin1Char('.'),
+                           mb::Exclamation | mb::OKOnly, QString());
+                }
             } else {
                 LogLine(QStringLiteral("ReturnFromQXCalc(1) calling ShowQXCalcError"));
                 ShowQXCalcError(code, QString(), 0, true, errNumber);

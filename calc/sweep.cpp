@@ -41,6 +41,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -51,6 +52,8 @@ QStringList g_failed;
 QStringList g_failedPaths;
 // The box of a stopped sweep, shown once its result files are written.
 QString g_stopText;
+// Why the step now running failed, when nobody has told the user.
+QString g_untoldStepFailure;
 // The results of the last step whose pattern file was written, and its frequency: a step that
 // fails after its run leaves the tables holding a step no file holds, and these take its place.
 std::unique_ptr<CalcResults> g_lastWholeStep;
@@ -359,6 +362,7 @@ void resetSweepResults() {
     g_sweepResults.Erase();
     g_end = SweepEnd{};
     g_stopText.clear();
+    g_untoldStepFailure.clear();
     g_lastWholeStep.reset();
 }
 
@@ -778,6 +782,10 @@ void writeResultFiles() {
 
 }  // namespace
 
+void NoteStepFailureUntold(const QString& why) {
+    g_untoldStepFailure = why;
+}
+
 void FinishSweepStep() {
     CalcState& s = calcState();
     if (s.SweepStep <= 1) {
@@ -787,7 +795,7 @@ void FinishSweepStep() {
         if (runDriverState().CurMMCode == 109) {
             s.SweepOptions &= ~sweepbit::On;
         }
-        stopSweep(QString());
+        stopSweep(std::exchange(g_untoldStepFailure, QString()));
     } else {
         const bool swr = bitSet(changeState().SweepFlags, 1);
         // A failing pattern file or report ends the sweep like a failed run; the result files of

@@ -122,6 +122,9 @@ void SetSweepStepFrequency();
 // last step the result files. A failed step (DataStatus not 0) stops the sweep: the result files
 // list the steps done before it, and the user is told where it stopped.
 void FinishSweepStep();
+// Why the step now running failed, for the box that tells where the sweep stopped: the user has
+// not been told it otherwise.
+void NoteStepFailureUntold(const QString& why);
 // The user stopped the sweep after the steps done: it ends there, the rows of the steps that never
 // ran are dropped and the result files list the steps done alone.
 void CancelSweep();

@@ -38,6 +38,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <csignal>
 #include <map>
 #include <memory>
 #include <utility>
@@ -657,6 +658,31 @@ TEST_F(ParallelSweep, AStepThatHangsDoesNotHoldTheEnginesOfTheStepsAfterIt) {
         }
     }
     m_sameFolder.clear();
+}
+
+// A step's engine ended from outside (a kill): the one box that says where the sweep stopped
+// says why, and no box before it calls it an unknown error.
+TEST_F(ParallelSweep, AStepsEngineKilledFromOutsideIsToldInOneBox) {
+    const SweepCase c{"first step hangs", false, kAllOutputs, 280.0f, 0, 0, false, false};
+    bool killed = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* w = qobject_cast<frmCalcProgress*>(QApplication::activeModalWidget());
+        if (w != nullptr && !killed && w->progress().engineHandle() != 0) {
+            killed = ::kill(w->progress().engineHandle(), SIGKILL) == 0;
+        }
+    });
+    poll.start(50);
+    const SweepOutcome out = runSweep(c, 1);
+    poll.stop();
+    ASSERT_TRUE(killed);
+    EXPECT_TRUE(out.finished);
+    ASSERT_EQ(out.messages.size(), 1) << out.messages.join('|').toStdString();
+    EXPECT_TRUE(out.messages[0].startsWith(
+        QStringLiteral("The frequency sweep was stopped at step 1 of 7: the calculating engine "
+                       "was ended by signal 9 (Killed) before it gave its results.")))
+        << out.messages[0].toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return enginesLeft() == 0; }, 30000));
 }
 
 // The keyboard's cancel asks first; a sweep that ends while the question is up takes it away, so

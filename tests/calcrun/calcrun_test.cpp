@@ -243,18 +243,50 @@ TEST_F(CalcRunTest, KeyboardCancelAsksAndNoKeepsTheRunGoing) {
     EXPECT_EQ(calcResults().DataStatus, 0);
 }
 
+// An engine that crashes, or that something outside the program ends, is a failure that keeps
+// the old run state; the one box names the signal that ended it.
 TEST_F(CalcRunTest, CrashedEngineIsAFailureAndKeepsTheOldRunState) {
-    calcResults().CalcSettings.AvgGain = 1.5f;
-    script({"progress -2", "crash"});
-    frmCalcProgress w;
-    ASSERT_TRUE(runWindow(w));
-    EXPECT_EQ(calcResults().DataStatus, 2);
-    ASSERT_EQ(m_port.asked().size(), 1);
-    EXPECT_EQ(
-        m_port.asked()[0].prompt,
-        QStringLiteral("Unknown error occurred in the calculating engine. \r\nCannot proceed."));
-    EXPECT_EQ(calcResults().CalcSettings.AvgGain, 1.5f);
-    EXPECT_GE(changeState().DescChangeLevel, 4);
+    const struct {
+        const char* name;
+        QStringList script;
+        bool killedHere;
+        const char* told;
+    } rows[] = {
+        {"crashed", {"progress -2", "crash"}, false, "ended by signal 6 (Aborted)"},
+        {"killed from outside",
+         {"progress -2", "pid engine.pid", "hang"},
+         true,
+         "ended by signal 9 (Killed)"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        m_port.clear();
+        resetCalcResults();
+        changeState().DescChangeLevel = 5;
+        calcResults().CalcSettings.AvgGain = 1.5f;
+        script(row.script);
+        frmCalcProgress w;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &w, [&] {
+            QFile pid(m_dir.filePath(QStringLiteral("engine.pid")));
+            if (pid.open(QIODevice::ReadOnly)) {
+                poll.stop();
+                ::kill(pid.readAll().trimmed().toInt(), SIGKILL);
+            }
+        });
+        if (row.killedHere) {
+            w.progress().onEngineStarted = [&] { poll.start(20); };
+        }
+        ASSERT_TRUE(runWindow(w));
+        QFile::remove(m_dir.filePath(QStringLiteral("engine.pid")));
+        EXPECT_EQ(calcResults().DataStatus, 2);
+        ASSERT_EQ(m_port.asked().size(), 1) << m_port.messages().join('|').toStdString();
+        EXPECT_EQ(
+            m_port.asked()[0].prompt.toStdString(),
+            "The calculating engine was " + std::string(row.told) + " before it gave its results.");
+        EXPECT_EQ(calcResults().CalcSettings.AvgGain, 1.5f);
+        EXPECT_GE(changeState().DescChangeLevel, 4);
+    }
 }
 
 TEST_F(CalcRunTest, EngineThatIgnoresTheStopRequestIsEnded) {

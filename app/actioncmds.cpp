@@ -324,6 +324,13 @@ void cmdFarFieldPlot(MMWork& w) {
             return;
         }
         changeState().SweepFlags &= ~int32_t(2);
+        // Held until the plot below has read the pattern files back.
+        SweepNamesHold names;
+        if (!names.take()) {
+            w.out->status = mmstatus::PreRunStopped;
+            runDriverState().LastRunCancelled = true;
+            return;
+        }
         if (!MayWriteOverUsersSweepFiles()) {
             w.out->status = mmstatus::PreRunStopped;
             runDriverState().LastRunCancelled = true;

@@ -31,6 +31,7 @@
 #include "state/reportstate.h"
 #include "state/resultstate.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -39,9 +40,16 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <memory>
 #include <utility>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -622,6 +630,94 @@ bool MayWriteOverUsersSweepFiles() {
             (yes ? QStringLiteral("written over, as the user answered")
                  : QStringLiteral("left as they are, the sweep is not run")));
     return yes;
+}
+
+namespace {
+
+// The folder's own path, not a link's: two names of one file are one name here.
+QString heldPath(const QString& path) {
+    const QFileInfo info(path);
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return (folder.isEmpty() ? info.absolutePath() : folder) + QLatin1Char('/') + info.fileName();
+}
+
+// A socket bound to a name of its own in the abstract namespace stands for the held name: no
+// file is written for it, and the kernel lets it go with the process. -1 when another holds it,
+// -2 when it cannot be told.
+int holdName(const QString& path) {
+    const QByteArray name =
+        QByteArrayLiteral("Tarvo sweep ") + QByteArray::number(::getuid()) + ' ' +
+        QCryptographicHash::hash(heldPath(path).toUtf8(), QCryptographicHash::Sha256).toHex();
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path + 1, name.constData(), static_cast<size_t>(name.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return -2;
+    }
+    const auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&addr), size) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return error == EADDRINUSE ? -1 : -2;
+    }
+    return fd;
+}
+
+}  // namespace
+
+SweepNamesHold::~SweepNamesHold() {
+    for (const int fd : m_held) {
+        ::close(fd);
+    }
+}
+
+bool SweepNamesHold::take() {
+    struct Name {
+        QString path;
+        QString shown;
+        QString setting;
+    };
+    std::vector<Name> names;
+    if (writesPatternFiles()) {
+        const QString base = SweepPlotBase(calcState().SweepPlotFileName);
+        names.push_back({base + QStringLiteral(".P"),
+                         QFileInfo(base).fileName() + QStringLiteral(".P1, .P2 ..."),
+                         QStringLiteral("Pattern Plots")});
+    }
+    if (writesDataFile()) {
+        names.push_back({calcState().SweepDataFileName,
+                         QFileInfo(calcState().SweepDataFileName).fileName(),
+                         QStringLiteral("Data File")});
+    }
+    QStringList busy;
+    QStringList settings;
+    for (const Name& n : names) {
+        const int fd = holdName(n.path);
+        if (fd >= 0) {
+            m_held.push_back(fd);
+        } else if (fd == -1) {
+            busy << n.shown;
+            settings << n.setting;
+        } else {
+            LogLine(QStringLiteral("** Sweep files ") + n.path +
+                    QStringLiteral(" not held for this session: ") +
+                    QString::fromLocal8Bit(std::strerror(errno)));
+        }
+    }
+    if (busy.isEmpty()) {
+        return true;
+    }
+    LogLine(QStringLiteral("Frequency sweep not run: another session's sweep writes ") +
+            busy.join(QStringLiteral(", ")));
+    MsgBox(QStringLiteral("Another Tarvo session is running a frequency sweep that writes ") +
+               namesText(busy) +
+               QStringLiteral(". This sweep would remove or write over its files, so it is not "
+                              "run. Run it again when that sweep has ended, or choose another "
+                              "name for ") +
+               namesText(settings) + QStringLiteral(" in Setups > Frequency Sweep."),
+           mb::OKOnly | mb::Exclamation, QStringLiteral("Frequency Sweep"));
+    return false;
 }
 
 void BeginSweep() {

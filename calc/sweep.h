@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <vector>
 
 // Frequency and SWR sweeps: the frequency file, the stepping that the progress window drives
 // around each engine run, and the result files written when a sweep ends ("LastZ",
@@ -116,6 +117,23 @@ void BeginSweep();
 // whether the sweep may write over it. False when he says No (nobody to ask answers No): the
 // sweep is not run.
 bool MayWriteOverUsersSweepFiles();
+// The names a frequency sweep writes (its pattern files, its data file), held for this session
+// from before the sweep is run until its results are shown: another session's sweep into the
+// same names would remove this one's files as an older sweep's and write its own in their place.
+// Released with the process, however it ends.
+class SweepNamesHold {
+public:
+    SweepNamesHold() = default;
+    ~SweepNamesHold();
+    SweepNamesHold(const SweepNamesHold&) = delete;
+    SweepNamesHold& operator=(const SweepNamesHold&) = delete;
+    // Takes the names of the sweep set up now. False when another sweep holds one of them: the
+    // user is told, and this sweep is not to be run.
+    bool take();
+
+private:
+    std::vector<int> m_held;
+};
 // Before the run of every step, the first included: CurFreqMHz follows the step.
 void SetSweepStepFrequency();
 // After every step's run (also a failed one): records the step, writes its outputs, and after the

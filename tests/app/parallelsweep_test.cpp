@@ -13,6 +13,7 @@
 #include "calc/sweepahead.h"
 #include "calc/ui/frmcalcprogress.h"
 #include "common/dialogport.h"
+#include "common/ownfiles.h"
 #include "common/scripteddialogport.h"
 #include "common/startvalues.h"
 #include "files/undo.h"
@@ -31,6 +32,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -77,6 +79,7 @@ struct SweepOutcome {
     int stepCount = 0;
     bool questionShown = false;     // the keyboard's question whether to stop came up
     bool questionOutlived = false;  // it was still up after the sweep had ended
+    int32_t status = -1;            // the command's, when run as the Freq Swp button runs it
 };
 
 // The value a bar was last painted with: what the user sees of it.
@@ -136,8 +139,9 @@ protected:
         ShellTest::TearDown();
     }
 
-    // One whole sweep from a fresh program state with `engines` engines at once.
-    SweepOutcome runSweep(const SweepCase& c, int32_t engines) {
+    // One whole sweep from a fresh program state with `engines` engines at once; byButton: as
+    // the Freq Swp button runs it, with all the command does before and after the run.
+    SweepOutcome runSweep(const SweepCase& c, int32_t engines, bool byButton = false) {
         SweepOutcome out;
         ShellTest::resetAll();
         resetCalcResults();
@@ -154,7 +158,8 @@ protected:
                                    : m_sameFolder;
         QDir().mkpath(folder);
         testsupport::runOwnEngineIn(folder);
-        const QString outFolder = folder + QStringLiteral("/out/");
+        const QString outFolder =
+            m_outFolder.isEmpty() ? folder + QStringLiteral("/out/") : m_outFolder;
         QDir().mkpath(outFolder);
         WorkFileNames& n = workFileNames();
         n.lastZPath = outFolder + QStringLiteral("LastZ.txt");
@@ -258,8 +263,10 @@ protected:
                 w->closeWindow();
                 return;
             }
-            if (c.cancelAtStep > 0 && !cancelSent && cs.SweepStep == c.cancelAtStep &&
-                w->progress().engineHandle() != 0) {
+            const bool cancelNow = c.cancelAtStep > 0 ? cs.SweepStep == c.cancelAtStep
+                                                      : !m_cancelWhenThere.isEmpty() &&
+                                                            QFileInfo::exists(m_cancelWhenThere);
+            if (cancelNow && !cancelSent && w->progress().engineHandle() != 0) {
                 cancelSent = true;
                 if (c.keyboardCancel) {
                     // From outside this timer, which does not fire again while the question
@@ -271,7 +278,13 @@ protected:
             }
         });
         watch.start(20);
-        dispatchServices().RunCalculation(true);
+        if (byButton) {
+            MMOut button;
+            RunMM(111, 0, button, false, VVariant(), false, 0);
+            out.status = button.status;
+        } else {
+            dispatchServices().RunCalculation(true);
+        }
         watch.stop();
         out.finished = !timedOut;
         if (c.swr) {
@@ -323,6 +336,8 @@ protected:
     QString m_solver;
     int m_runs = 0;
     QString m_sameFolder;  // runs go to this folder when it is set
+    QString m_outFolder;   // the sweep's files go to this folder when it is set
+    QString m_cancelWhenThere;  // the sweep is cancelled once this file is there
 };
 
 constexpr int32_t kAllOutputs = sweepbit::On | sweepbit::PatternPlots | sweepbit::SourceData |
@@ -698,4 +713,87 @@ TEST_F(ParallelSweep, TheQuestionWhetherToStopGoesWithTheSweep) {
     EXPECT_EQ(out.dataStatus, 0);
     EXPECT_TRUE(out.log.contains(QStringLiteral("Frequency sweep calculations complete")))
         << out.log.toStdString();
+}
+
+// Another session's sweep into the same pattern files and data file (a process of its own, with
+// the record of the program's files that two sessions share) keeps them while it runs: a sweep
+// into those names is not run and says why, where it removed the other's files as an older
+// sweep's and wrote its own among them, for the other to plot as its own. Once the other sweep has
+// ended, it runs.
+TEST_F(ParallelSweep, ASweepIntoTheFilesAnotherSessionsSweepWritesWaitsForIt) {
+    testsupport::Watchdog guard(QStringLiteral("two sessions' sweeps"), 300000);
+    const QString out = m_dir.filePath(QStringLiteral("shared/"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    const QString record = m_dir.filePath(QStringLiteral("OwnFiles.lst"));
+    const QString release = m_dir.filePath(QStringLiteral("release"));
+    QProcess other;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TARVO_OTHER_SWEEP_OUT"), out);
+    env.insert(QStringLiteral("TARVO_OTHER_SWEEP_RECORD"), record);
+    env.insert(QStringLiteral("TARVO_OTHER_SWEEP_RELEASE"), release);
+    // A shard of this run would leave the other session out of its filter.
+    env.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
+    env.remove(QStringLiteral("GTEST_SHARD_INDEX"));
+    other.setProcessEnvironment(env);
+    other.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=ParallelSweep.AnotherSessionsSweep")});
+    ASSERT_TRUE(other.waitForStarted(30000));
+    // Its fourth step waits until it is cancelled: the first three are written by then.
+    const QString third = out + QStringLiteral("yswp.P3");
+    while (!QFileInfo::exists(third) && other.state() == QProcess::Running) {
+        other.waitForFinished(50);
+    }
+    ASSERT_TRUE(QFileInfo::exists(third)) << other.readAllStandardOutput().toStdString();
+    const QStringList its = {out + QStringLiteral("yswp.P1"), out + QStringLiteral("yswp.P2")};
+    std::map<QString, QByteArray> before;
+    for (const QString& path : its) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+        before[path] = f.readAll();
+    }
+
+    setOwnFileRecord(record);
+    m_outFolder = out;
+    // Two steps, 280 and 340 MHz: its second pattern is not the other's.
+    const SweepCase mine{"this session's sweep", false, kAllOutputs, 0, 0, 0, false, false, 2};
+    const SweepOutcome refused = runSweep(mine, 1, true);
+    EXPECT_EQ(refused.status, mmstatus::PreRunStopped);
+    const QString said = refused.messages.join('|');
+    EXPECT_TRUE(
+        said.contains(QStringLiteral("Another Tarvo session is running a frequency sweep "
+                                     "that writes yswp.P1, .P2 ... and sweep.txt")))
+        << said.toStdString();
+    for (const QString& path : its) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+        EXPECT_TRUE(f.readAll() == before[path]) << path.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo::exists(third));
+
+    QFile(release).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(other.waitForFinished(120000));
+    EXPECT_EQ(other.exitCode(), 0) << other.readAllStandardOutput().toStdString();
+    const SweepOutcome ran = runSweep(mine, 1, true);
+    EXPECT_EQ(ran.status, mmstatus::Ok) << ran.messages.join('|').toStdString();
+    EXPECT_EQ(ran.dataStatus, 0);
+    EXPECT_FALSE(QFileInfo::exists(third));
+    setOwnFileRecord(QString());
+    m_outFolder.clear();
+}
+
+// The other session of the test above, run by it in a process of its own.
+TEST_F(ParallelSweep, AnotherSessionsSweep) {
+    const QString out = qEnvironmentVariable("TARVO_OTHER_SWEEP_OUT");
+    if (out.isEmpty()) {
+        GTEST_SKIP()
+            << "the other session of ASweepIntoTheFilesAnotherSessionsSweepWritesWaitsForIt";
+    }
+    setOwnFileRecord(qEnvironmentVariable("TARVO_OTHER_SWEEP_RECORD"));
+    m_outFolder = out;
+    m_cancelWhenThere = qEnvironmentVariable("TARVO_OTHER_SWEEP_RELEASE");
+    const SweepCase c{"another session's sweep", false, kAllOutputs, 310.0f, 0, 0, false, false, 7};
+    const SweepOutcome o = runSweep(c, 1, true);
+    EXPECT_TRUE(o.finished);
+    EXPECT_EQ(lastSweepEnd().stepsDone, 3);
+    setOwnFileRecord(QString());
 }

@@ -659,6 +659,7 @@ int holdName(const QString& path) {
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&addr), size) != 0) {
         const int error = errno;
         ::close(fd);
+        errno = error;  // the caller tells why
         return error == EADDRINUSE ? -1 : -2;
     }
     return fd;
@@ -682,7 +683,8 @@ bool SweepNamesHold::take() {
     if (writesPatternFiles()) {
         const QString base = SweepPlotBase(calcState().SweepPlotFileName);
         names.push_back({base + QStringLiteral(".P"),
-                         QFileInfo(base).fileName() + QStringLiteral(".P1, .P2 ..."),
+                         QStringLiteral("the pattern files ") + QFileInfo(base).fileName() +
+                             QStringLiteral(".P#"),
                          QStringLiteral("Pattern Plots")});
     }
     if (writesDataFile()) {

@@ -335,8 +335,8 @@ protected:
     QTemporaryDir m_dir{QDir::tempPath() + QStringLiteral("/tarvo-parsweep-XXXXXX")};
     QString m_solver;
     int m_runs = 0;
-    QString m_sameFolder;  // runs go to this folder when it is set
-    QString m_outFolder;   // the sweep's files go to this folder when it is set
+    QString m_sameFolder;       // runs go to this folder when it is set
+    QString m_outFolder;        // the sweep's files go to this folder when it is set
     QString m_cancelWhenThere;  // the sweep is cancelled once this file is there
 };
 
@@ -761,7 +761,7 @@ TEST_F(ParallelSweep, ASweepIntoTheFilesAnotherSessionsSweepWritesWaitsForIt) {
     const QString said = refused.messages.join('|');
     EXPECT_TRUE(
         said.contains(QStringLiteral("Another Tarvo session is running a frequency sweep "
-                                     "that writes yswp.P1, .P2 ... and sweep.txt")))
+                                     "that writes the pattern files yswp.P# and sweep.txt. ")))
         << said.toStdString();
     for (const QString& path : its) {
         QFile f(path);

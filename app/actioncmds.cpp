@@ -326,9 +326,9 @@ void cmdFarFieldPlot(MMWork& w) {
         changeState().SweepFlags &= ~int32_t(2);
         // Held until the plot below has read the pattern files back.
         SweepNamesHold names;
+        // Nobody cancelled: the sweep was stopped before its run, and the box says why.
         if (!names.take()) {
             w.out->status = mmstatus::PreRunStopped;
-            runDriverState().LastRunCancelled = true;
             return;
         }
         if (!MayWriteOverUsersSweepFiles()) {

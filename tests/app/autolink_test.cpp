@@ -2554,6 +2554,39 @@ TEST_F(AutoLinkWiring, ASweepThatStopsPartWayIsNoSuccess) {
     setOutputWaitSleeper({});
 }
 
+// A sweep whose files another session's sweep holds is not run: the request says it was stopped
+// before the run (the box and the log say why), not that the user cancelled it, and the files stay.
+TEST_F(AutoLinkWiring, ASweepAnotherSessionHoldsIsStoppedNotCancelled) {
+    if (!QFileInfo(testsupport::buildDir() + QStringLiteral("/x64/QXCalc_70_x64")).isExecutable()) {
+        GTEST_SKIP() << "the own engine is missing";
+    }
+    const WorkFileNames namesBefore = workFileNames();
+    setUpOwnEngineSweep(2.0f, 2);
+    {
+        // The other session's hold: the same names, bound by another holder.
+        SweepNamesHold other;
+        ASSERT_TRUE(other.take());
+        MarkDescChanged(5, true);
+        EXPECT_EQ(ask(QStringLiteral("3")), QStringLiteral("2"));
+        EXPECT_TRUE(sessionLog().pendingLines.contains(
+            QStringLiteral("Frequency sweep not run: another session's sweep writes")))
+            << sessionLog().pendingLines.right(3000).toStdString();
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("swp.P1"))));
+    }
+    MarkDescChanged(5, true);
+    EXPECT_EQ(ask(QStringLiteral("3")), QStringLiteral("0"));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("swp.P2"))));
+    workFileNames() = namesBefore;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMessageBox*>(w)) {
+            w->close();
+        }
+    }
+    calcState().SweepOptions = 0;
+    setSweepEngineCountOverride(0);
+    setOutputWaitSleeper({});
+}
+
 // A run whose progress window closes before the run begins calculates nothing: request 3 does not
 // answer with what the run before it left. Here the window's loop cannot turn, as after a Quit
 // the program handled once its own loop had ended (the last window's close at a session end).

@@ -4,10 +4,14 @@
 #include "common/startvalues.h"
 #include "common/ui/formhelpers.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
@@ -94,6 +98,26 @@ QRect menuStripOf(const QWidget* w) {
         bottom = bar->mapToGlobal(QPoint(0, bar->height())).y();
     }
     return QRect(frame.left(), frame.top(), frame.width(), std::max(0, bottom - frame.top()));
+}
+
+// Where the keyboard of a window is: the current cell of a table, or a field (also one editing a
+// cell). Nothing for a larger part of the window, such as a text being written.
+QRect typingSpotOf(const QWidget* w) {
+    const QWidget* focus = w->focusWidget();
+    if (focus == nullptr || !focus->isVisible()) {
+        return {};
+    }
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(focus)) {
+        const QRect cell =
+            view->visualRect(view->currentIndex()).intersected(view->viewport()->rect());
+        return cell.isEmpty() ? QRect()
+                              : QRect(view->viewport()->mapToGlobal(cell.topLeft()), cell.size());
+    }
+    if (qobject_cast<const QLineEdit*>(focus) || qobject_cast<const QAbstractSpinBox*>(focus) ||
+        qobject_cast<const QComboBox*>(focus)) {
+        return QRect(focus->mapToGlobal(QPoint(0, 0)), focus->size());
+    }
+    return {};
 }
 
 // The main window's title and menu bar, in screen pixels with its frame.
@@ -380,6 +404,11 @@ bool KeepClearOfMainButtons(QWidget* form) {
             unasked << typedIn->frameGeometry();
             if (const QRect head = menuStripOf(typedIn); !head.isEmpty()) {
                 keepFree << head;
+            }
+            // Where there is no room beside it, the spot typed in stays free as well: the
+            // user's next click there went into the list.
+            if (const QRect spot = typingSpotOf(typedIn); !spot.isEmpty()) {
+                keepFree << spot;
             }
         }
     }

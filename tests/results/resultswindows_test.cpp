@@ -168,7 +168,8 @@ TEST_F(ResultsWindows, CheckListLinesWrapAtBlanksOnly) {
 // maximised window, from the place at the top of the screen the user left the list at: it came
 // over the Wires window maximised to its own height, on the row being typed in. And after a tool
 // dialog of the window closed by its Ok, before the window system gives the window the keyboard
-// back: the list came over it as if nothing were typed in.
+// back: the list came over it as if nothing were typed in. Over a window that fills the screen, the
+// cell typed in stays free too: left there, the list came back over it and took the next click.
 TEST_F(ResultsWindows, ACheckListLeavesTheWindowTypedInFree) {
     QtResultsPort port;
     CheckListShow show;
@@ -192,6 +193,7 @@ TEST_F(ResultsWindows, ACheckListLeavesTheWindowTypedInFree) {
         bool toolClosed;
         bool listLeftOnIt;  // where the list comes back
         bool wholeWindowFree;
+        bool typingLow = false;  // in a table's cell near the bottom, where the list was left
     };
     const QRect roomBeside(firstPlace.topLeft(), QSize(std::max(firstPlace.width(), 320),
                                                        std::max(firstPlace.height(), 160)));
@@ -200,6 +202,7 @@ TEST_F(ResultsWindows, ACheckListLeavesTheWindowTypedInFree) {
         {"no room beside", screen.adjusted(0, 40, 0, 0), false, false, false, false},
         {"maximised", screen, true, false, true, false},
         {"a tool of it just closed", roomBeside, false, true, true, true},
+        {"filling the screen, a cell low in it", screen, true, false, false, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -214,7 +217,14 @@ TEST_F(ResultsWindows, ACheckListLeavesTheWindowTypedInFree) {
         QMainWindow wires;
         wires.setWindowTitle(QStringLiteral("Wires"));
         wires.menuBar()->addMenu(QStringLiteral("&File"));
-        wires.setCentralWidget(new QLabel(QStringLiteral("wires")));
+        auto* rows = new QTableWidget(200, 4);
+        if (c.typingLow) {
+            wires.setCentralWidget(rows);
+        } else {
+            delete rows;
+            rows = nullptr;
+            wires.setCentralWidget(new QLabel(QStringLiteral("wires")));
+        }
         wires.setGeometry(c.typedIn);
         if (c.maximised) {
             wires.showMaximized();
@@ -232,6 +242,24 @@ TEST_F(ResultsWindows, ACheckListLeavesTheWindowTypedInFree) {
             // The window system gives the keyboard back only after the list has come.
             QApplication::setActiveWindow(nullptr);
         }
+        QRect cell;
+        if (c.typingLow) {
+            const QRect view = rows->viewport()->rect();
+            const int low = rows->rowAt(view.bottom() - rows->rowHeight(0) * 3 / 2);
+            ASSERT_GT(low, 2);
+            rows->setCurrentCell(low, 1);
+            rows->setFocus();
+            const QRect inView = rows->visualRect(rows->currentIndex());
+            cell = QRect(rows->viewport()->mapToGlobal(inView.topLeft()), inView.size());
+            port.ShowCheckList(show);
+            list = checkListWindow();
+            ASSERT_NE(list, nullptr);
+            list->move(cell.topLeft() - QPoint(cell.width(), list->frameGeometry().height() / 2));
+            list->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            wires.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&wires, 30000));
+        }
         ASSERT_FALSE(port.checkListShown());
         port.ShowCheckList(show);
         list = checkListWindow();
@@ -245,6 +273,9 @@ TEST_F(ResultsWindows, ACheckListLeavesTheWindowTypedInFree) {
         EXPECT_FALSE(at.intersects(c.wholeWindowFree ? wires.frameGeometry() : head))
             << "list " << at.x() << "," << at.y() << " " << at.width() << "x" << at.height()
             << ", window " << wires.frameGeometry().y() << " to " << head.bottom();
+        EXPECT_FALSE(at.intersects(cell))
+            << "list " << at.x() << "," << at.y() << " " << at.width() << "x" << at.height()
+            << ", cell at " << cell.x() << "," << cell.y();
         EXPECT_TRUE(c.toolClosed || wires.isActiveWindow());
         list->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

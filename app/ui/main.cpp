@@ -14,6 +14,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -54,6 +55,15 @@ void onTerm(int) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A parent that takes its own signals through signalfd blocks them, and the block passes to
+    // what it starts: blocked, the session end would never reach the program, nor its deadline.
+    sigset_t ours;
+    sigemptyset(&ours);
+    for (const int sig : {SIGTERM, SIGHUP, SIGINT, SIGALRM}) {
+        sigaddset(&ours, sig);
+    }
+    ::pthread_sigmask(SIG_UNBLOCK, &ours, nullptr);
+
     QString why;
     if (!displayAvailable(why)) {
         std::fprintf(stderr, "Velmora: %s.\n", why.toLocal8Bit().constData());

@@ -317,21 +317,59 @@ TEST_F(SessionEnd, WithoutLastQxTheUndoFilesStayForTheNextStart) {
 
 // A hang-up (the terminal or the session going away) and an interrupt (Ctrl+C in the terminal)
 // end the program as the session end does, with the description written as LAST.QX, instead of
-// killing it on the spot.
+// killing it on the spot; also when the parent blocked them. One it was started to ignore (nohup,
+// a background job) leaves it running. The test sets what the program inherits itself: a test
+// run as a background job ignores SIGINT, and so would the program.
 TEST_F(SessionEnd, AHangUpOrAnInterruptEndsInOrder) {
-    testsupport::Watchdog guard(QStringLiteral("the session that hangs up"));
+    // Four sessions, each up to a minute on a loaded machine.
+    testsupport::Watchdog guard(QStringLiteral("the session that hangs up"), 600000);
     const QString last = antFolder + QStringLiteral("/LAST.QX");
     const QString start = antFolder + QStringLiteral("/Start.QX");
     ASSERT_TRUE(QFile::copy(last, start));
-    for (const int sig : {SIGHUP, SIGINT}) {
-        SCOPED_TRACE(sig == SIGHUP ? "SIGHUP" : "SIGINT");
+    enum class Inherited { Default, Ignored, Blocked };
+    struct Case {
+        const char* name;
+        int sig;
+        Inherited inherited;
+    };
+    const Case cases[] = {
+        {"a hang-up", SIGHUP, Inherited::Default},
+        {"an interrupt", SIGINT, Inherited::Default},
+        {"an interrupt to a background job", SIGINT, Inherited::Ignored},
+        // A parent that takes its signals through signalfd.
+        {"a session end, blocked by the parent", SIGTERM, Inherited::Blocked},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         QFile::remove(last);
         ASSERT_TRUE(QFile::copy(start, last));
+        p.setChildProcessModifier([c] {
+            sigset_t all;
+            sigemptyset(&all);
+            for (const int sig : {SIGTERM, SIGHUP, SIGINT, SIGALRM}) {
+                ::signal(sig, SIG_DFL);
+                sigaddset(&all, sig);
+            }
+            ::sigprocmask(SIG_UNBLOCK, &all, nullptr);
+            if (c.inherited == Inherited::Ignored) {
+                ::signal(c.sig, SIG_IGN);
+            } else if (c.inherited == Inherited::Blocked) {
+                ::sigprocmask(SIG_BLOCK, &all, nullptr);
+            }
+        });
         QLocalSocket socket;
         ASSERT_NO_FATAL_FAILURE(startLinked(socket));
         send(socket, QStringLiteral("1|Second.QX"));
         EXPECT_EQ(reply(socket), QStringLiteral("0")) << sessionLogText().toStdString();
-        ::kill(static_cast<pid_t>(p.processId()), sig);
+        ::kill(static_cast<pid_t>(p.processId()), c.sig);
+        if (c.inherited == Inherited::Ignored) {
+            // Ignored, the signal is gone: the program answers on, and a session end ends it.
+            send(socket, QStringLiteral("1|Second.QX"));
+            EXPECT_EQ(reply(socket), QStringLiteral("0")) << sessionLogText().toStdString();
+            EXPECT_FALSE(sessionLogText().contains(QStringLiteral("Session end requested")))
+                << sessionLogText().toStdString();
+            p.terminate();
+        }
         ASSERT_TRUE(p.waitForFinished(120000)) << sessionLogText().toStdString();
         expectEndedInOrder();
         EXPECT_EQ(p.exitCode(), 0);
@@ -343,6 +381,7 @@ TEST_F(SessionEnd, AHangUpOrAnInterruptEndsInOrder) {
         ASSERT_TRUE(written.open(QIODevice::ReadOnly));
         EXPECT_TRUE(written.readAll().contains("Second")) << sessionLogText().toStdString();
     }
+    p.setChildProcessModifier({});
 }
 
 // A disk full from the first change on: no snapshot of the session could be written, so the

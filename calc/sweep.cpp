@@ -641,13 +641,24 @@ QString heldPath(const QString& path) {
     return (folder.isEmpty() ? info.absolutePath() : folder) + QLatin1Char('/') + info.fileName();
 }
 
+// A data file named as a step's pattern file (pp.P3) is held as the whole set of pattern files
+// (pp.P): a sweep into pattern files pp and one whose data file is pp.P3 write the same file.
+QString heldKey(const QString& path, bool dataFile) {
+    static const QRegularExpression stepName(QStringLiteral("\\.P[1-9][0-9]*$"));
+    QString held = heldPath(path);
+    if (dataFile) {
+        held.replace(stepName, QStringLiteral(".P"));
+    }
+    return held;
+}
+
 // A socket bound to a name of its own in the abstract namespace stands for the held name: no
 // file is written for it, and the kernel lets it go with the process. -1 when another holds it,
 // -2 when it cannot be told.
-int holdName(const QString& path) {
+int holdName(const QString& key) {
     const QByteArray name =
         QByteArrayLiteral("Tarvo sweep ") + QByteArray::number(::getuid()) + ' ' +
-        QCryptographicHash::hash(heldPath(path).toUtf8(), QCryptographicHash::Sha256).toHex();
+        QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).toHex();
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
     std::memcpy(addr.sun_path + 1, name.constData(), static_cast<size_t>(name.size()));
@@ -678,6 +689,7 @@ bool SweepNamesHold::take() {
         QString path;
         QString shown;
         QString setting;
+        bool dataFile = false;
     };
     std::vector<Name> names;
     if (writesPatternFiles()) {
@@ -690,12 +702,19 @@ bool SweepNamesHold::take() {
     if (writesDataFile()) {
         names.push_back({calcState().SweepDataFileName,
                          QFileInfo(calcState().SweepDataFileName).fileName(),
-                         QStringLiteral("Data File")});
+                         QStringLiteral("Data File"), true});
     }
     QStringList busy;
     QStringList settings;
+    QStringList keys;
     for (const Name& n : names) {
-        const int fd = holdName(n.path);
+        const QString key = heldKey(n.path, n.dataFile);
+        // This sweep's own names met twice are held once, not refused as another's.
+        if (keys.contains(key)) {
+            continue;
+        }
+        keys << key;
+        const int fd = holdName(key);
         if (fd >= 0) {
             m_held.push_back(fd);
         } else if (fd == -1) {

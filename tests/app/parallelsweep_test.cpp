@@ -203,8 +203,8 @@ protected:
         cs.SweepStopMHz = 340.0f;
         cs.SweepStepMHz = 60.0f / float(c.steps - 1);
         cs.SweepStepCount = c.steps;
-        cs.SweepPlotFileName = outFolder + QStringLiteral("yswp");
-        cs.SweepDataFileName = outFolder + QStringLiteral("sweep.txt");
+        cs.SweepPlotFileName = outFolder + m_plotName;
+        cs.SweepDataFileName = outFolder + m_dataName;
         MarkDescChanged(5, true);
         RunDriverState& run = runDriverState();
         if (c.swr) {
@@ -338,6 +338,8 @@ protected:
     QString m_sameFolder;       // runs go to this folder when it is set
     QString m_outFolder;        // the sweep's files go to this folder when it is set
     QString m_cancelWhenThere;  // the sweep is cancelled once this file is there
+    QString m_plotName = QStringLiteral("yswp");  // the pattern files' base, in the output folder
+    QString m_dataName = QStringLiteral("sweep.txt");  // the data file, in the output folder
 };
 
 constexpr int32_t kAllOutputs = sweepbit::On | sweepbit::PatternPlots | sweepbit::SourceData |
@@ -756,19 +758,36 @@ TEST_F(ParallelSweep, ASweepIntoTheFilesAnotherSessionsSweepWritesWaitsForIt) {
     m_outFolder = out;
     // Two steps, 280 and 340 MHz: its second pattern is not the other's.
     const SweepCase mine{"this session's sweep", false, kAllOutputs, 0, 0, 0, false, false, 2};
-    const SweepOutcome refused = runSweep(mine, 1, true);
-    EXPECT_EQ(refused.status, mmstatus::PreRunStopped);
-    const QString said = refused.messages.join('|');
-    EXPECT_TRUE(
-        said.contains(QStringLiteral("Another Tarvo session is running a frequency sweep "
-                                     "that writes the pattern files yswp.P# and sweep.txt. ")))
-        << said.toStdString();
-    for (const QString& path : its) {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
-        EXPECT_TRUE(f.readAll() == before[path]) << path.toStdString();
+    struct Names {
+        const char* plot;
+        const char* data;
+        const char* told;
+    };
+    const Names refusedNames[] = {
+        {"yswp", "sweep.txt", "the pattern files yswp.P# and sweep.txt"},
+        // A data file by the name of one of the other's pattern files.
+        {"mine", "yswp.P2", "yswp.P2"},
+    };
+    for (const Names& n : refusedNames) {
+        SCOPED_TRACE(n.data);
+        m_plotName = QString::fromLatin1(n.plot);
+        m_dataName = QString::fromLatin1(n.data);
+        const SweepOutcome refused = runSweep(mine, 1, true);
+        EXPECT_EQ(refused.status, mmstatus::PreRunStopped);
+        const QString said = refused.messages.join('|');
+        EXPECT_TRUE(said.contains(QStringLiteral("Another Tarvo session is running a frequency "
+                                                 "sweep that writes ") +
+                                  QString::fromLatin1(n.told) + QLatin1Char('.')))
+            << said.toStdString();
+        for (const QString& path : its) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+            EXPECT_TRUE(f.readAll() == before[path]) << path.toStdString();
+        }
+        EXPECT_TRUE(QFileInfo::exists(third));
     }
-    EXPECT_TRUE(QFileInfo::exists(third));
+    m_plotName = QStringLiteral("yswp");
+    m_dataName = QStringLiteral("sweep.txt");
 
     QFile(release).open(QIODevice::WriteOnly);
     ASSERT_TRUE(other.waitForFinished(120000));
@@ -777,6 +796,13 @@ TEST_F(ParallelSweep, ASweepIntoTheFilesAnotherSessionsSweepWritesWaitsForIt) {
     EXPECT_EQ(ran.status, mmstatus::Ok) << ran.messages.join('|').toStdString();
     EXPECT_EQ(ran.dataStatus, 0);
     EXPECT_FALSE(QFileInfo::exists(third));
+    // A data file held under the same name as the sweep's own pattern files is no other session.
+    m_plotName = QStringLiteral("mine");
+    m_dataName = QStringLiteral("mine.P");
+    const SweepOutcome own = runSweep(mine, 1, true);
+    EXPECT_EQ(own.status, mmstatus::Ok) << own.messages.join('|').toStdString();
+    m_plotName = QStringLiteral("yswp");
+    m_dataName = QStringLiteral("sweep.txt");
     setOwnFileRecord(QString());
     m_outFolder.clear();
 }

@@ -709,8 +709,23 @@ bool SweepNamesHold::take() {
     QStringList keys;
     for (const Name& n : names) {
         const QString key = heldKey(n.path, n.dataFile);
-        // This sweep's own names met twice are held once, not refused as another's.
+        // This sweep's own names met twice are held once, not refused as another's; but a data
+        // file named as one of its own pattern files would have its lines and a step's pattern
+        // written into one file, and one of them lost.
         if (keys.contains(key)) {
+            if (n.dataFile && key != heldPath(n.path)) {
+                LogLine(QStringLiteral("Frequency sweep not run: the data file ") + n.path +
+                        QStringLiteral(" is one of the sweep's own pattern files"));
+                MsgBox(QStringLiteral("The data file ") + n.shown +
+                           QStringLiteral(" is named as one of this sweep's pattern files (") +
+                           QFileInfo(key).fileName() +
+                           QStringLiteral("#), so the sweep would write its data and a "
+                                          "step's pattern into one file. It is not run: choose "
+                                          "another name for Data File in Setups > Frequency "
+                                          "Sweep."),
+                       mb::OKOnly | mb::Exclamation, QStringLiteral("Frequency Sweep"));
+                return false;
+            }
             continue;
         }
         keys << key;

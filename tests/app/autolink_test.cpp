@@ -2555,7 +2555,8 @@ TEST_F(AutoLinkWiring, ASweepThatStopsPartWayIsNoSuccess) {
 }
 
 // A sweep whose files another session's sweep holds is not run: the request says it was stopped
-// before the run (the box and the log say why), not that the user cancelled it, and the files stay.
+// before the run (the box and the log say why), not that the user cancelled it, and the files stay;
+// so is one whose own data file is named as one of its pattern files.
 TEST_F(AutoLinkWiring, ASweepAnotherSessionHoldsIsStoppedNotCancelled) {
     if (!QFileInfo(testsupport::buildDir() + QStringLiteral("/x64/QXCalc_70_x64")).isExecutable()) {
         GTEST_SKIP() << "the own engine is missing";
@@ -2573,9 +2574,23 @@ TEST_F(AutoLinkWiring, ASweepAnotherSessionHoldsIsStoppedNotCancelled) {
             << sessionLog().pendingLines.right(3000).toStdString();
         EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("swp.P1"))));
     }
+    // Its own data file named as one of its pattern files: stopped too, nothing written.
+    CalcState& cs = calcState();
+    cs.SweepDataFileName = dir.filePath(QStringLiteral("swp.P2"));
+    cs.SweepOptions |= sweepbit::DataFile | sweepbit::SourceData;
+    MarkDescChanged(5, true);
+    EXPECT_EQ(ask(QStringLiteral("3")), QStringLiteral("2"));
+    EXPECT_TRUE(sessionLog().pendingLines.contains(
+        QStringLiteral("is one of the sweep's own pattern files")))
+        << sessionLog().pendingLines.right(3000).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("swp.P1"))));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("swp.P2"))));
+    // A data file beside them under a name of its own is no pattern file's.
+    cs.SweepDataFileName = dir.filePath(QStringLiteral("swp.P"));
     MarkDescChanged(5, true);
     EXPECT_EQ(ask(QStringLiteral("3")), QStringLiteral("0"));
     EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("swp.P2"))));
+    cs.SweepDataFileName.clear();
     workFileNames() = namesBefore;
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (qobject_cast<QMessageBox*>(w)) {

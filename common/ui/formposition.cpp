@@ -19,7 +19,6 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
-#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -62,7 +61,6 @@ bool keepsPlacement(const QWidget* w) {
 const char* const kPlacedByUsProp = "tarvoPlacedByProgram";
 const char* const kPlaceAgainProp = "tarvoPlaceAgainWhenFramed";
 const char* const kFitWhenFramedProp = "tarvoFitWhenFramed";
-const char* const kFittedFrameProp = "tarvoFittedFrame";
 const char* const kNarrowBesideProp = "tarvoNarrowBesideButtons";
 const QLatin1String kMainWindowName("frmMainMenu");
 
@@ -80,16 +78,6 @@ QMargins frameOf(const QWidget* w) {
     const QRect g = w->geometry();
     return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(),
                     f.bottom() - g.bottom());
-}
-
-// The frame the window system gives the window now; null while it is not known. Asked of the
-// window itself: the widget keeps the frame it was told at its last move, and a window manager
-// that frames the window where it stands moves nothing. A frame told while the window manager
-// still builds it (negative) is not known yet either.
-QMargins currentFrameOf(const QWidget* w) {
-    const QWindow* handle = w->windowHandle();
-    const QMargins m = handle != nullptr ? handle->frameMargins() : frameOf(w);
-    return m.left() < 0 || m.top() < 0 || m.right() < 0 || m.bottom() < 0 ? QMargins() : m;
 }
 
 // Before the window system has framed a window, the main window's frame is the best guess.
@@ -229,12 +217,9 @@ void fitOnScreen(QWidget* w, bool before) {
     }
     const QRect inner = w->geometry();
     const QRect keepClear = w->property(kPlacedByUsProp).toBool() ? QRect() : mainMenuStrip(w);
-    const QMargins frame = before ? expectedFrameOf(w) : currentFrameOf(w);
-    if (!before && !frame.isNull()) {
-        w->setProperty(kFittedFrameProp, QVariant::fromValue(frame));
-    }
-    const QRect fitted = FitFrameOnScreen(inner, frame, s->availableGeometry(), w->minimumSize(),
-                                          before ? QRect() : keepClear);
+    const QRect fitted =
+        FitFrameOnScreen(inner, before ? expectedFrameOf(w) : frameOf(w), s->availableGeometry(),
+                         w->minimumSize(), before ? QRect() : keepClear);
     if (before) {
         // The window system chooses the place of a window that has none yet; only its size counts.
         // A place of the program's is fitted at once: a window opened beside this one as it
@@ -251,15 +236,6 @@ void fitOnScreen(QWidget* w, bool before) {
     }
     if (fitted != inner) {
         w->setGeometry(fitted);
-    }
-}
-
-// Fits a shown window again when its frame is known and is not the one it was last fitted with.
-void fitOnNewFrame(QWidget* w) {
-    const QMargins frame = currentFrameOf(w);
-    const QVariant fittedWith = w->property(kFittedFrameProp);
-    if (!frame.isNull() && (!fittedWith.isValid() || fittedWith.value<QMargins>() != frame)) {
-        fitOnScreen(w, false);
     }
 }
 
@@ -537,12 +513,12 @@ bool FormPlacementKeeper::eventFilter(QObject* watched, QEvent* event) {
         }
         MaximiseOnceShown(w);
     }
-    // On a busy machine the window system may frame the window only after the last timer, and a
-    // window manager may tell a frame before its last one (without the resize handle): the window
-    // is fitted again whenever it moves or changes size with a frame it was not fitted with.
+    // On a busy machine the window system may frame the window only after the last timer: it is
+    // fitted again the first time it moves or changes size with its frame known.
     if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
-        w->property(kFitWhenFramedProp).toBool() && w->isVisible()) {
-        fitOnNewFrame(w);
+        w->property(kFitWhenFramedProp).toBool() && w->isVisible() && !frameOf(w).isNull()) {
+        w->setProperty(kFitWhenFramedProp, false);
+        fitOnScreen(w, false);
     }
     if (event->type() == QEvent::Show && !event->spontaneous() && isProgramWindow(w)) {
         fitPlacedWindow(w);
@@ -556,28 +532,10 @@ void FormPlacementKeeper::fitPlacedWindow(QWidget* w) {
                         UnpackLongs(GetSettingsValue(keyOf(w, QString()))).size() >= 5;
     w->setProperty(kPlacedByUsProp, placed);
     fitOnScreen(w, true);
-    w->setProperty(kFitWhenFramedProp, true);
+    w->setProperty(kFitWhenFramedProp, frameOf(w).isNull());
     // The frame is known only once the window system has shown the window.
     QPointer<QWidget> guard(w);
-    for (const int ms : {50, 300}) {
+    for (const int ms : {50, 300, 1000}) {
         QTimer::singleShot(ms, this, [guard] { fitOnScreen(guard, false); });
-    }
-    // A window manager that frames the window where it stands moves nothing, and its frame may
-    // come late on a busy machine, or change once more: asked again until it has stood for a few
-    // seconds.
-    QTimer::singleShot(1000, this, [this, guard] { fitUntilFramed(guard, 30, 0); });
-}
-
-void FormPlacementKeeper::fitUntilFramed(QPointer<QWidget> w, int tries, int steady) {
-    if (w == nullptr || !w->isVisible()) {
-        return;
-    }
-    const QVariant before = w->property(kFittedFrameProp);
-    fitOnScreen(w, false);
-    const QVariant after = w->property(kFittedFrameProp);
-    steady = after.isValid() && after == before ? steady + 1 : 0;
-    if (tries > 1 && steady < 3) {
-        QTimer::singleShot(1000, this,
-                           [this, w, tries, steady] { fitUntilFramed(w, tries - 1, steady); });
     }
 }

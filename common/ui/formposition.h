@@ -3,7 +3,6 @@
 #include "common/formplacement.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 class QWidget;
@@ -58,5 +57,4 @@ protected:
 
 private:
     void fitPlacedWindow(QWidget* w);
-    void fitUntilFramed(QPointer<QWidget> w, int tries, int steady);
 };

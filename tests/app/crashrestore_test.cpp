@@ -61,14 +61,18 @@ protected:
         NormalizeDescription(QString(), false, 0);
         SetDescFileName(cfg().OF7Path + QStringLiteral("Dipole.QX"));
         for (int i = 1; i <= 2; ++i) {
-            SnapshotTag tag{1, 'G', 0, 2, 0, 0};
-            WriteUndoTmp(tag);
-            curDesc().DescRecord.Title = QStringLiteral("Edit %1").arg(i);
-            AddUndo(QStringLiteral("edit %1").arg(i), true, 0, 0, QStringLiteral("test"));
+            addEdit(QStringLiteral("Edit %1").arg(i), QStringLiteral("edit %1").arg(i));
         }
         ASSERT_EQ(undoState().UndoLevel, 2);
         undoFolder = workFileNames().undoFolderSlash;
         crashAgain();
+    }
+    // One edit of the title, as an undo step the recovery file names.
+    void addEdit(const QString& newTitle, const QString& what) {
+        SnapshotTag tag{1, 'G', 0, 2, 0, 0};
+        WriteUndoTmp(tag);
+        curDesc().DescRecord.Title = newTitle;
+        AddUndo(what, true, 0, 0, QStringLiteral("test"));
     }
     // The abrupt end: the folder stays, its lock goes with the process, memory is lost.
     void crashAgain() {
@@ -246,10 +250,7 @@ TEST_F(CrashRestore, ANameInAnotherScriptComesBack) {
     ASSERT_TRUE(LockInstance(1));
     const QString name = cfg().OF7Path + QStringLiteral("Антенны/Диполь.QX");
     SetDescFileName(name);
-    SnapshotTag tag{1, 'G', 0, 2, 0, 0};
-    WriteUndoTmp(tag);
-    curDesc().DescRecord.Title = QStringLiteral("Edit 3");
-    AddUndo(QStringLiteral("edit 3"), true, 0, 0, QStringLiteral("test"));
+    addEdit(QStringLiteral("Edit 3"), QStringLiteral("edit 3"));
     crashAgain();
     ASSERT_TRUE(restoreAtNextStart());
     EXPECT_EQ(title(), QStringLiteral("Edit 3"));
@@ -330,10 +331,7 @@ TEST_F(CrashRestore, ACrashRightAfterAnOpenOffersTheOpenedDescription) {
             EXPECT_FALSE(CanUndoRedo(false)) << "the history of the replaced description";
         }
         // The next road starts from an edited description again.
-        SnapshotTag tag{1, 'G', 0, 2, 0, 0};
-        WriteUndoTmp(tag);
-        curDesc().DescRecord.Title = QStringLiteral("Edit 2");
-        AddUndo(QStringLiteral("edit 2"), true, 0, 0, QStringLiteral("test"));
+        addEdit(QStringLiteral("Edit 2"), QStringLiteral("edit 2"));
         crashAgain();
     }
 }
@@ -442,10 +440,7 @@ TEST_F(CrashRestore, AFullDiskIsToldOnceAndTheRestoreSaysWhatWasNotKept) {
     }
     ScriptedDialogPort dialogs;
     for (int i = 3; i <= 4; ++i) {
-        SnapshotTag tag{1, 'G', 0, 2, 0, 0};
-        WriteUndoTmp(tag);
-        curDesc().DescRecord.Title = QStringLiteral("Edit %1").arg(i);
-        AddUndo(QStringLiteral("edit %1").arg(i), true, 0, 0, QStringLiteral("test"));
+        addEdit(QStringLiteral("Edit %1").arg(i), QStringLiteral("edit %1").arg(i));
     }
     ASSERT_EQ(dialogs.messages().size(), 1) << dialogs.messages().join('\n').toStdString();
     EXPECT_TRUE(
@@ -528,10 +523,7 @@ TEST_F(CrashRestore, ARestoredDeckWhoseTypedNotesWereKeptAsideShowsItsComments) 
         ASSERT_NO_FATAL_FAILURE(writeFile(notes, "original note\r\ntyped before the end\r\n"));
         RecordOwnFileInOwnFolder(notes);
         // An undo step, so that the start offers the deck back.
-        SnapshotTag tag{1, 'G', 0, 2, 0, 0};
-        WriteUndoTmp(tag);
-        curDesc().DescRecord.Title = QStringLiteral("Edited");
-        AddUndo(QStringLiteral("edit"), true, 0, 0, QStringLiteral("test"));
+        addEdit(QStringLiteral("Edited"), QStringLiteral("edit"));
         crashAgain();
         const QString comment = row.afterTheEnd ? QString::fromLatin1(row.afterTheEnd)
                                                 : QStringLiteral("original note");
@@ -612,10 +604,7 @@ TEST_F(CrashRestore, NotesASaveAsAlreadyKeptAreNotKeptAgainAfterACrash) {
         }
         ASSERT_EQ(workFileNames().descFilePath, row.saved);
         // An undo step, so that the start offers the description back.
-        SnapshotTag tag{1, 'G', 0, 2, 0, 0};
-        WriteUndoTmp(tag);
-        curDesc().DescRecord.Title = QStringLiteral("Edited");
-        AddUndo(QStringLiteral("edit"), true, 0, 0, QStringLiteral("test"));
+        addEdit(QStringLiteral("Edited"), QStringLiteral("edit"));
         crashAgain();
         {
             ScriptedDialogPort dialogs;

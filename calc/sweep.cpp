@@ -220,7 +220,8 @@ QString touchstonePath(int32_t source) {
 }
 
 // Files beside `base` named base + infix + number + suffix whose number is above `keep`: the
-// numbered files of an older, longer sweep.
+// numbered files of an older, longer sweep. A number with a leading zero (yswp.P05) is no name a
+// sweep writes: such a file is the user's own choice, a data file perhaps, and stays.
 QStringList numberedFilesAbove(const QString& base, const QString& infix, const QString& suffix,
                                int32_t keep) {
     QStringList found;
@@ -230,7 +231,7 @@ QStringList numberedFilesAbove(const QString& base, const QString& infix, const 
     const QFileInfo info(base);
     const QRegularExpression name(
         QLatin1Char('^') + QRegularExpression::escape(info.fileName() + infix) +
-        QStringLiteral("([0-9]+)") + QRegularExpression::escape(suffix) + QLatin1Char('$'));
+        QStringLiteral("([1-9][0-9]*)") + QRegularExpression::escape(suffix) + QLatin1Char('$'));
     const QDir folder = info.dir();
     for (const QString& entry : folder.entryList(QDir::Files | QDir::System | QDir::Hidden)) {
         const QRegularExpressionMatch m = name.match(entry);

@@ -2585,6 +2585,15 @@ TEST_F(AutoLinkWiring, ASweepAnotherSessionHoldsIsStoppedNotCancelled) {
         << sessionLog().pendingLines.right(3000).toStdString();
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("swp.P1"))));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("swp.P2"))));
+    // A number with a leading zero is no step's name: the sweep runs, and its end leaves the data
+    // file, where it removed it as an older sweep's pattern file above its two steps.
+    cs.SweepDataFileName = dir.filePath(QStringLiteral("swp.P05"));
+    MarkDescChanged(5, true);
+    EXPECT_EQ(ask(QStringLiteral("3")), QStringLiteral("0"));
+    QFile data(cs.SweepDataFileName);
+    EXPECT_TRUE(data.open(QIODevice::ReadOnly) && data.readAll().contains("SOURCE DATA"));
+    data.close();
+    ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("swp.P2"))));
     // A data file beside them under a name of its own is no pattern file's.
     cs.SweepDataFileName = dir.filePath(QStringLiteral("swp.P"));
     MarkDescChanged(5, true);

@@ -786,16 +786,27 @@ TEST_F(ParallelSweep, ASweepIntoTheFilesAnotherSessionsSweepWritesWaitsForIt) {
         }
         EXPECT_TRUE(QFileInfo::exists(third));
     }
+    // A data file numbered with a leading zero is no step's pattern file: it is written beside
+    // them, and neither the other's end nor a later sweep into those pattern files removes it as
+    // an older sweep's, above their steps.
+    m_plotName = QStringLiteral("mine");
+    m_dataName = QStringLiteral("yswp.P09");
+    const SweepOutcome beside = runSweep(mine, 1, true);
+    EXPECT_EQ(beside.status, mmstatus::Ok) << beside.messages.join('|').toStdString();
+    const QString besideData = out + m_dataName;
+    ASSERT_TRUE(QFileInfo::exists(besideData));
     m_plotName = QStringLiteral("yswp");
     m_dataName = QStringLiteral("sweep.txt");
 
     QFile(release).open(QIODevice::WriteOnly);
     ASSERT_TRUE(other.waitForFinished(120000));
     EXPECT_EQ(other.exitCode(), 0) << other.readAllStandardOutput().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(besideData));
     const SweepOutcome ran = runSweep(mine, 1, true);
     EXPECT_EQ(ran.status, mmstatus::Ok) << ran.messages.join('|').toStdString();
     EXPECT_EQ(ran.dataStatus, 0);
     EXPECT_FALSE(QFileInfo::exists(third));
+    EXPECT_TRUE(QFileInfo::exists(besideData));
     // A data file held under the same name as the sweep's own pattern files is no other session.
     m_plotName = QStringLiteral("mine");
     m_dataName = QStringLiteral("mine.P");

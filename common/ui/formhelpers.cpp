@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPointer>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -251,11 +252,33 @@ void activateUnlessRequest(QWidget* window) {
 
 namespace {
 
-// Raises its window once the window system has mapped it: a raise asked for before that is
-// undone by the window manager's own stacking of the window it takes in.
+// The box the user is answering, which a window shown by itself must not hide: a modal dialog,
+// or the box with the keyboard that is not modal so that a client's run goes on (Busy). The box
+// kept the keyboard, but its text went under the window the window manager stacked on top (the
+// run's plot).
+QWidget* modalToKeepInFront(const QWidget* window) {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr) {
+        modal = qobject_cast<QMessageBox*>(QApplication::activeWindow());
+    }
+    if (modal == nullptr || modal == window || !modal->isVisible() || window->isModal()) {
+        return nullptr;
+    }
+    for (const QWidget* p = window->parentWidget(); p; p = p->parentWidget()) {
+        if (p == modal) {
+            return nullptr;  // a window of the box itself
+        }
+    }
+    return modal;
+}
+
+// Raises its window once the window system has mapped it (a raise asked for before that is
+// undone by the window manager's own stacking of the window it takes in), then a modal box that
+// is up, which stays in front of it.
 class RaiseWhenMapped : public QObject {
 public:
-    explicit RaiseWhenMapped(QWidget* window) : QObject(window), m_window(window) {
+    RaiseWhenMapped(QWidget* window, bool raiseWindow)
+        : QObject(window), m_window(window), m_raiseWindow(raiseWindow) {
         window->windowHandle()->installEventFilter(this);
     }
 
@@ -264,7 +287,12 @@ protected:
         if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
             watched->removeEventFilter(this);
             if (m_window && m_window->isVisible()) {
-                m_window->raise();
+                if (m_raiseWindow) {
+                    m_window->raise();
+                }
+                if (QWidget* modal = modalToKeepInFront(m_window)) {
+                    modal->raise();
+                }
             }
             deleteLater();
         }
@@ -273,6 +301,7 @@ protected:
 
 private:
     QPointer<QWidget> m_window;
+    bool m_raiseWindow;
 };
 
 }  // namespace
@@ -289,12 +318,15 @@ void ShowWithoutKeyboard(QWidget* window) {
     if (QWindow* native = window->windowHandle()) {
         native->setProperty("_q_showWithoutActivating", true);
         if (!shown) {
-            new RaiseWhenMapped(window);
+            new RaiseWhenMapped(window, true);
         }
     }
     window->show();
     if (shown) {
         window->raise();
+        if (QWidget* modal = modalToKeepInFront(window)) {
+            modal->raise();
+        }
     }
 }
 
@@ -326,6 +358,9 @@ bool QuietShowDuringRequests::eventFilter(QObject* watched, QEvent* event) {
     // already carries it in this property of its own, which the platform reads on mapping.
     if (QWindow* native = w->windowHandle()) {
         native->setProperty("_q_showWithoutActivating", quiet);
+        if (quiet && modalToKeepInFront(w)) {
+            new RaiseWhenMapped(w, false);
+        }
     }
     return false;
 }

@@ -100,16 +100,20 @@ QRect menuStripOf(const QWidget* w) {
     return QRect(frame.left(), frame.top(), frame.width(), std::max(0, bottom - frame.top()));
 }
 
-// Where the keyboard of a window is: the current cell of a table, or a field (also one editing a
-// cell). Nothing for a larger part of the window, such as a text being written.
+// Where the keyboard of a window is: the current cell of a table (its row where the table picks
+// whole rows, as the Control Center's does), or a field (also one editing a cell). Nothing for a
+// larger part of the window, such as a text being written.
 QRect typingSpotOf(const QWidget* w) {
     const QWidget* focus = w->focusWidget();
     if (focus == nullptr || !focus->isVisible()) {
         return {};
     }
     if (const auto* view = qobject_cast<const QAbstractItemView*>(focus)) {
-        const QRect cell =
-            view->visualRect(view->currentIndex()).intersected(view->viewport()->rect());
+        QRect spot = view->visualRect(view->currentIndex());
+        if (view->selectionBehavior() == QAbstractItemView::SelectRows && spot.isValid()) {
+            spot = QRect(0, spot.top(), view->viewport()->width(), spot.height());
+        }
+        const QRect cell = spot.intersected(view->viewport()->rect());
         return cell.isEmpty() ? QRect()
                               : QRect(view->viewport()->mapToGlobal(cell.topLeft()), cell.size());
     }
@@ -384,7 +388,8 @@ bool KeepClearOfMainButtons(QWidget* form) {
     const QList<QRect> buttons = mainButtons(form);
     // A window that came up by itself hides none that came so before it: each would otherwise
     // land on the one spot its size gives it. Nor, where there is room, the window the user is
-    // typing in (the Wires window whose change brought the check list).
+    // typing in (the Wires window whose change brought the check list), the Control Center too:
+    // where no room is left beside it, the list covers as little of its rows as it can.
     QList<QRect> unasked;
     // Where there is no room beside the window typed in, its title and menus are still left free,
     // as the buttons are: the user must be able to move it, or close it, from under the list.
@@ -399,8 +404,7 @@ bool KeepClearOfMainButtons(QWidget* form) {
         // Maximised too: the Wires window keeps its own height there, and a window that fills
         // the screen still has its title and menus to keep free. Right after a wire tool's Ok
         // the window system may not have given the Wires window the keyboard back yet.
-        if (const QWidget* typedIn = dialogOwner();
-            typedIn && typedIn != form && typedIn != mainWindow()) {
+        if (const QWidget* typedIn = dialogOwner(); typedIn && typedIn != form) {
             unasked << typedIn->frameGeometry();
             if (const QRect head = menuStripOf(typedIn); !head.isEmpty()) {
                 keepFree << head;

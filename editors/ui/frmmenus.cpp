@@ -589,6 +589,16 @@ int frmMenus::gridHeightForRows(int rows) const {
 
 void frmMenus::sizeWindow(int rows) {
     m_sizing = true;
+    // Any new size drops a maximised window to normal: the user's maximised window is sized as
+    // it stands when normal, and maximised again.
+    const bool maximised = isVisible() && windowState().testFlag(Qt::WindowMaximized);
+    if (maximised) {
+        const QRect normal = normalGeometry();
+        setWindowState(windowState() & ~Qt::WindowMaximized);
+        if (normal.isValid()) {
+            setGeometry(normal);
+        }
+    }
     const QRect screen =
         this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1600, 1000);
     int width = m_view->gridWidthPixels();
@@ -619,6 +629,9 @@ void frmMenus::sizeWindow(int rows) {
     // the screen.
     if (isVisible()) {
         KeepWholeOnScreen(this);
+    }
+    if (maximised) {
+        setWindowState(windowState() | Qt::WindowMaximized);
     }
     m_sizing = false;
 }
@@ -689,14 +702,16 @@ void frmMenus::resizeEvent(QResizeEvent* event) {
     if (m_sizing || !isVisible()) {
         return;
     }
-    // A drag leaves a whole number of rows in view.
+    // A drag leaves a whole number of rows in view. The rows of a maximised window are the
+    // window manager's; those of its normal size stay for when it is restored.
     QTimer::singleShot(0, this, [this] {
+        if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
+            return;
+        }
         const int rows = rowsForHeight(height());
         const int wanted = topHeight() + gridHeightForRows(rows);
         m_shownRows = rows;
-        if (!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
-            m_userRows = rows;
-        }
+        m_userRows = rows;
         if (wanted != height() && wanted >= minimumHeight() && wanted <= maximumHeight()) {
             m_sizing = true;
             resize(width(), wanted);

@@ -5398,6 +5398,63 @@ TEST_F(AutoLinkProgram, TheUsersBusyBoxKeepsTheKeyboardWhileTheClientsRunGoesOn)
     EXPECT_TRUE(p.waitForFinished(60000));
 }
 
+// The plot a client's run opens by itself when it ends, while the user's Busy box is up, stands
+// behind the box, which keeps the keyboard: the window manager stacked the plot on top, and the
+// box's text went under it.
+TEST_F(AutoLinkProgram, AClientsPlotComesUpBehindTheUsersBusyBox) {
+    if (const QString missing = missingPrograms({QStringLiteral("Xvfb"), QStringLiteral("xdotool"),
+                                                 QStringLiteral("openbox"), QStringLiteral("nec2c"),
+                                                 QStringLiteral("xprop")});
+        !missing.isEmpty()) {
+        GTEST_SKIP() << missing.toStdString() << " missing";
+    }
+    testsupport::Watchdog guard(QStringLiteral("a client's plot behind the user's Busy box"),
+                                600000);
+    PrivateDisplay display;
+    QLocalSocket socket;
+    ASSERT_NO_FATAL_FAILURE(startOnScreenWithLongOpened(display, socket));
+    const QString center = controlCenterOn(display);
+    ASSERT_FALSE(center.isEmpty());
+    socket.write("3\n");
+    socket.flush();
+    ASSERT_FALSE(windowOn(display, QStringLiteral("^Running")).isEmpty())
+        << sessionLogText().right(3000).toStdString();
+    // Utilities > Show Folders, refused for the run.
+    const qsizetype before = display.windowsOf(p.processId()).size();
+    display.keyIn(center, QStringLiteral("alt+u"));
+    for (QDeadlineTimer open(30000);
+         display.windowsOf(p.processId()).size() <= before && !open.hasExpired();) {
+        p.waitForFinished(50);
+    }
+    display.keyToFocus(QStringLiteral("f"));
+    const QString busy = windowOn(display, QStringLiteral("^Busy")).trimmed();
+    ASSERT_FALSE(busy.isEmpty()) << sessionLogText().right(3000).toStdString();
+    QDeadlineTimer ran(300000);
+    while (!socket.canReadLine() && !ran.hasExpired()) {
+        socket.waitForReadyRead(200);
+    }
+    ASSERT_EQ(QString::fromUtf8(socket.readLine()).trimmed(), QStringLiteral("0"));
+    const QString plot = windowOn(display, QStringLiteral("^2D Plot")).trimmed();
+    ASSERT_FALSE(plot.isEmpty()) << sessionLogText().right(3000).toStdString();
+    ASSERT_TRUE(display.windowsOf(p.processId(), QStringLiteral("^Busy")).contains(busy));
+    QList<qulonglong> order;
+    const auto boxInFront = [&] {
+        order = display.stacking();
+        const qsizetype at = order.indexOf(busy.toULongLong());
+        return at >= 0 && at > order.indexOf(plot.toULongLong());
+    };
+    // The box is raised once the plot is mapped: asked until the window manager has done it.
+    bool inFront = boxInFront();
+    for (QDeadlineTimer raised(30000); !inFront && !raised.hasExpired(); inFront = boxInFront()) {
+        p.waitForFinished(200);
+    }
+    EXPECT_TRUE(inFront) << "box at " << order.indexOf(busy.toULongLong()) << ", plot at "
+                         << order.indexOf(plot.toULongLong());
+    EXPECT_EQ(display.focusedWindow(), busy);
+    p.terminate();
+    EXPECT_TRUE(p.waitForFinished(60000));
+}
+
 // Every file the requests write, found by running each request of the link's table once: a
 // symbolic link put in its place beforehand (to a copy of the file, so that reading through it
 // still works) is replaced or refused, never written through.

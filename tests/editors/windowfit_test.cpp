@@ -3,12 +3,18 @@
 #include "editors/ui/wireops.h"
 #include "itemwindowfixture.h"
 
+#include <QCheckBox>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -112,6 +118,72 @@ TEST_F(WiresWindowFit, TheWindowFitsTheListOnEveryRoadThatChangesIt) {
             EXPECT_TRUE(screen.contains(w->frameGeometry()))
                 << w->frameGeometry().right() << " past " << screen.right();
         }
+    }
+}
+
+// A Wires window the user maximised stays maximised through whatever sizes it anew: a new size
+// dropped it to normal after a wire tool's Ok, a column group shown or rows added. Restored, it
+// shows the rows of the list as it is now.
+TEST_F(WiresWindowFit, AMaximisedWindowStaysMaximisedWhenTheListChangesIt) {
+    SaveSettingText(section::Settings, QStringLiteral("frmWiresMenu_Pos"), QStringLiteral("-"));
+    // Answers the tool dialog the menu item opens: first and last wire, then the other fields.
+    const auto tool = [](frmMenus* w, const char* item,
+                         std::vector<std::pair<const char*, const char*>> fields) {
+        QTimer::singleShot(0, [fields] {
+            QWidget* form = QApplication::activeModalWidget();
+            ASSERT_NE(form, nullptr);
+            for (const auto& [name, text] : fields) {
+                auto* e = form->findChild<QLineEdit*>(QLatin1String(name));
+                ASSERT_NE(e, nullptr) << name;
+                e->setText(QLatin1String(text));
+            }
+            form->findChild<QPushButton*>(QStringLiteral("cmdOk"))->click();
+        });
+        QAction* a = w->findChild<QAction*>(QLatin1String(item));
+        ASSERT_NE(a, nullptr) << item;
+        a->trigger();
+    };
+    struct Road {
+        const char* name;
+        std::function<void(frmMenus*)> run;
+        int wires;  // after the road
+    };
+    const Road roads[] = {
+        {"Scale Wires' Ok",
+         [&](frmMenus* w) {
+             tool(w, "mnuItemScale", {{"txtInput1", "1"}, {"txtInput2", "3"}, {"txtInput3", "30"}});
+         },
+         3},
+        {"Show Wire Insulation", [](frmMenus* w) { w->chkWireInsul()->toggle(); }, 3},
+        {"Copy Wires' Ok",
+         [&](frmMenus* w) {
+             tool(w, "mnuItemCopyWires",
+                  {{"txtInput1", "1"}, {"txtInput2", "3"}, {"txtInput5", "2"}, {"txtInput6", "1"}});
+         },
+         6},
+    };
+    // The window system tells the window its maximised size only after its state.
+    const auto maximisedSize = [](const QWidget* w) {
+        return w->frameGeometry() == w->screen()->availableGeometry();
+    };
+    makeWiresDesc(3);
+    MM(5);
+    frmMenus* w = editorWindows()->window(QStringLiteral("G"));
+    ASSERT_NE(w, nullptr);
+    QApplication::processEvents();
+    for (const Road& r : roads) {
+        SCOPED_TRACE(r.name);
+        w->showMaximized();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w->isMaximized() && maximisedSize(w); }, 30000));
+        r.run(w);
+        QApplication::processEvents();
+        ASSERT_EQ(editorWindows()->window(QStringLiteral("G")), w);
+        ASSERT_EQ(curDesc().DescRecord.NWires, r.wires);
+        EXPECT_TRUE(w->isMaximized());
+        w->showNormal();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !w->isMaximized() && !maximisedSize(w); }, 30000));
+        QApplication::processEvents();
+        EXPECT_EQ(w->rowsForHeight(w->height()), r.wires + 1);
     }
 }
 

@@ -170,6 +170,7 @@ TEST_F(ResultsWindows, CheckListLinesWrapAtBlanksOnly) {
 // dialog of the window closed by its Ok, before the window system gives the window the keyboard
 // back: the list came over it as if nothing were typed in. Over a window that fills the screen, the
 // cell typed in stays free too: left there, the list came back over it and took the next click.
+// The Control Center is such a window too: the list came over its rows.
 TEST_F(ResultsWindows, ACheckListLeavesTheWindowTypedInFree) {
     QtResultsPort port;
     CheckListShow show;
@@ -194,6 +195,7 @@ TEST_F(ResultsWindows, ACheckListLeavesTheWindowTypedInFree) {
         bool listLeftOnIt;  // where the list comes back
         bool wholeWindowFree;
         bool typingLow = false;  // in a table's cell near the bottom, where the list was left
+        bool controlCenter = false;
     };
     const QRect roomBeside(firstPlace.topLeft(), QSize(std::max(firstPlace.width(), 320),
                                                        std::max(firstPlace.height(), 160)));
@@ -203,6 +205,7 @@ TEST_F(ResultsWindows, ACheckListLeavesTheWindowTypedInFree) {
         {"maximised", screen, true, false, true, false},
         {"a tool of it just closed", roomBeside, false, true, true, true},
         {"filling the screen, a cell low in it", screen, true, false, false, false, true},
+        {"the Control Center", roomBeside, false, false, true, true, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -216,6 +219,9 @@ TEST_F(ResultsWindows, ACheckListLeavesTheWindowTypedInFree) {
         }
         QMainWindow wires;
         wires.setWindowTitle(QStringLiteral("Wires"));
+        if (c.controlCenter) {
+            wires.setObjectName(QStringLiteral("frmMainMenu"));
+        }
         wires.menuBar()->addMenu(QStringLiteral("&File"));
         auto* rows = new QTableWidget(200, 4);
         if (c.typingLow) {

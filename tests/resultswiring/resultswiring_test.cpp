@@ -1103,6 +1103,59 @@ TEST_F(ResultsWiring, CheckListAfterAChangeLeavesTheButtonsFree) {
     MM(1, 0);
 }
 
+// A check list that comes after a change made at the Control Center covers as little of it as
+// the screen lets it, and never the row just changed, its value included. It came back where the
+// user had left it, over the rows Frequency .. Ground Type, and the next double-click on the Wires
+// row went into the list.
+TEST_F(ResultsWiring, ACheckListAfterAControlCenterChangeCoversTheLeastOfIt) {
+    frmMainMenu* cc = m_shell->controlCenter();
+    ASSERT_NE(cc, nullptr);
+    QTableWidget* grid = cc->Grid1();
+    ASSERT_NE(grid, nullptr);
+    const auto coveredArea = [cc](const QRect& frame) {
+        const QRect covered = frame.intersected(cc->frameGeometry());
+        return covered.isEmpty() ? 0 : covered.width() * covered.height();
+    };
+    cc->move(cc->screen()->availableGeometry().topLeft());
+    cc->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(cc, 30000));
+    // The user left the list over the rows, beside the buttons.
+    MM(117, 2);  // Outputs > Geometry Check
+    QPointer<frmShowList> list(checkListWindow());
+    ASSERT_TRUE(list);
+    const QRect rows(grid->viewport()->mapToGlobal(QPoint(0, 0)), grid->viewport()->size());
+    list->move(rows.left(), rows.top() + 40);
+    QApplication::processEvents();
+    const QPoint left = list->frameGeometry().topLeft();
+    list->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    cc->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(cc, 30000));
+    // The Frequency row double-clicked: far above what the dipole's segments allow, the check
+    // finds them too long.
+    const QList<QTableWidgetItem*> named =
+        grid->findItems(QStringLiteral("Frequency"), Qt::MatchExactly);
+    ASSERT_EQ(named.size(), 1);
+    grid->setCurrentItem(named[0]);
+    grid->setFocus();
+    m_answers->answerInputs({QStringLiteral("3000")});
+    MM(3);
+    QApplication::processEvents();
+    list = checkListWindow();
+    ASSERT_TRUE(list && list->isVisible()) << m_answers->messages().join('\n').toStdString();
+    const QRect at = list->frameGeometry();
+    // The whole row: its value is what the user looks at next.
+    const QRect changed = grid->visualRect(grid->currentIndex());
+    const QRect row(grid->viewport()->mapToGlobal(QPoint(0, changed.top())),
+                    QSize(grid->viewport()->width(), changed.height()));
+    EXPECT_FALSE(at.intersects(row)) << "list " << at.x() << "," << at.y() << " " << at.width()
+                                     << "x" << at.height() << ", row at " << row.y();
+    EXPECT_LT(coveredArea(at), coveredArea(QRect(left, at.size())))
+        << "list " << at.x() << "," << at.y() << ", left at " << left.x() << "," << left.y();
+    list->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // The list window's File > Print offers the file a report window offers: the window's title in
 // the output folder.
 TEST_F(ResultsWiring, ListWindowOffersItsPrintFileInTheOutputFolder) {

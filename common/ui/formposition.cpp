@@ -19,6 +19,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -61,6 +62,8 @@ bool keepsPlacement(const QWidget* w) {
 const char* const kPlacedByUsProp = "tarvoPlacedByProgram";
 const char* const kPlaceAgainProp = "tarvoPlaceAgainWhenFramed";
 const char* const kFitWhenFramedProp = "tarvoFitWhenFramed";
+const char* const kFittedFrameProp = "tarvoFittedFrame";
+const char* const kMaximisingProp = "tarvoMaximising";
 const char* const kNarrowBesideProp = "tarvoNarrowBesideButtons";
 const QLatin1String kMainWindowName("frmMainMenu");
 
@@ -78,6 +81,16 @@ QMargins frameOf(const QWidget* w) {
     const QRect g = w->geometry();
     return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(),
                     f.bottom() - g.bottom());
+}
+
+// The frame the window system gives the window now; null while it is not known. Asked of the
+// window itself: the widget keeps the frame it was told at its last move, and a window manager
+// that frames the window where it stands moves nothing. A frame told while the window manager
+// still builds it (a negative side) is not known yet either.
+QMargins currentFrameOf(const QWidget* w) {
+    const QWindow* handle = w->windowHandle();
+    const QMargins m = handle != nullptr ? handle->frameMargins() : frameOf(w);
+    return m.left() < 0 || m.top() < 0 || m.right() < 0 || m.bottom() < 0 ? QMargins() : m;
 }
 
 // Before the window system has framed a window, the main window's frame is the best guess.
@@ -221,9 +234,12 @@ void fitOnScreen(QWidget* w, bool before) {
     }
     const QRect inner = w->geometry();
     const QRect keepClear = w->property(kPlacedByUsProp).toBool() ? QRect() : mainMenuStrip(w);
-    const QRect fitted =
-        FitFrameOnScreen(inner, before ? expectedFrameOf(w) : frameOf(w), s->availableGeometry(),
-                         w->minimumSize(), before ? QRect() : keepClear);
+    const QMargins frame = before ? expectedFrameOf(w) : currentFrameOf(w);
+    if (!before && !frame.isNull()) {
+        w->setProperty(kFittedFrameProp, QVariant::fromValue(frame));
+    }
+    const QRect fitted = FitFrameOnScreen(inner, frame, s->availableGeometry(), w->minimumSize(),
+                                          before ? QRect() : keepClear);
     if (before) {
         // The window system chooses the place of a window that has none yet; only its size counts.
         // A place of the program's is fitted at once: a window opened beside this one as it
@@ -240,6 +256,24 @@ void fitOnScreen(QWidget* w, bool before) {
     }
     if (fitted != inner) {
         w->setGeometry(fitted);
+    }
+}
+
+// Whether a shown window still follows its frame: from its show until the frame stands, and not
+// once it is maximised, full screen or minimised (or about to be), where its rectangle is the
+// window manager's and not the normal place to fit.
+bool followsFrame(const QWidget* w) {
+    return w != nullptr && w->isVisible() && w->property(kFitWhenFramedProp).toBool() &&
+           !w->property(kMaximisingProp).toBool() &&
+           !(w->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+}
+
+// Fits a shown window again when its frame is known and is not the one it was last fitted with.
+void fitOnNewFrame(QWidget* w) {
+    const QMargins frame = currentFrameOf(w);
+    const QVariant fittedWith = w->property(kFittedFrameProp);
+    if (!frame.isNull() && (!fittedWith.isValid() || fittedWith.value<QMargins>() != frame)) {
+        fitOnScreen(w, false);
     }
 }
 
@@ -450,10 +484,12 @@ bool KeepClearOfMainButtons(QWidget* form) {
 }
 
 void MaximiseOnceShown(QWidget* form) {
+    form->setProperty(kMaximisingProp, true);
     QPointer<QWidget> guard(form);
     QTimer::singleShot(0, form, [guard] {
         if (guard) {
             guard->setWindowState(guard->windowState() | Qt::WindowMaximized);
+            guard->setProperty(kMaximisingProp, false);
         }
     });
 }
@@ -517,12 +553,16 @@ bool FormPlacementKeeper::eventFilter(QObject* watched, QEvent* event) {
         }
         MaximiseOnceShown(w);
     }
-    // On a busy machine the window system may frame the window only after the last timer: it is
-    // fitted again the first time it moves or changes size with its frame known.
-    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
-        w->property(kFitWhenFramedProp).toBool() && w->isVisible() && !frameOf(w).isNull()) {
+    // On a busy machine the window system may frame the window only after the last timer, and
+    // tell a frame still being built first: until the window leaves its normal state it is fitted
+    // again whenever it moves or changes size with a frame it was not fitted with. A user's own
+    // move keeps the frame and is not fought.
+    if (event->type() == QEvent::WindowStateChange &&
+        (w->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))) {
         w->setProperty(kFitWhenFramedProp, false);
-        fitOnScreen(w, false);
+    }
+    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && followsFrame(w)) {
+        fitOnNewFrame(w);
     }
     if (event->type() == QEvent::Show && !event->spontaneous() && isProgramWindow(w)) {
         fitPlacedWindow(w);
@@ -536,10 +576,33 @@ void FormPlacementKeeper::fitPlacedWindow(QWidget* w) {
                         UnpackLongs(GetSettingsValue(keyOf(w, QString()))).size() >= 5;
     w->setProperty(kPlacedByUsProp, placed);
     fitOnScreen(w, true);
-    w->setProperty(kFitWhenFramedProp, frameOf(w).isNull());
+    w->setProperty(kFittedFrameProp, QVariant());
+    w->setProperty(kFitWhenFramedProp, !w->property(kMaximisingProp).toBool());
     // The frame is known only once the window system has shown the window.
     QPointer<QWidget> guard(w);
-    for (const int ms : {50, 300, 1000}) {
+    for (const int ms : {50, 300}) {
         QTimer::singleShot(ms, this, [guard] { fitOnScreen(guard, false); });
     }
+    // A window manager that frames the window where it stands moves nothing, and its frame may
+    // come late on a busy machine: asked again until it has stood for a few checks.
+    QTimer::singleShot(1000, this, [this, guard] { fitUntilFramed(guard, 30, 0); });
+}
+
+void FormPlacementKeeper::fitUntilFramed(QPointer<QWidget> w, int tries, int steady) {
+    if (!followsFrame(w)) {
+        return;
+    }
+    const QVariant before = w->property(kFittedFrameProp);
+    fitOnNewFrame(w);
+    const QVariant after = w->property(kFittedFrameProp);
+    steady = after.isValid() && after == before ? steady + 1 : 0;
+    if (steady >= 3) {
+        w->setProperty(kFitWhenFramedProp, false);
+        return;
+    }
+    if (tries <= 1) {
+        return;  // still fitted when the frame comes with a move
+    }
+    QTimer::singleShot(1000, this,
+                       [this, w, tries, steady] { fitUntilFramed(w, tries - 1, steady); });
 }

@@ -3,6 +3,7 @@
 #include "common/formplacement.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 class QWidget;
@@ -57,4 +58,5 @@ protected:
 
 private:
     void fitPlacedWindow(QWidget* w);
+    void fitUntilFramed(QPointer<QWidget> w, int tries, int steady);
 };

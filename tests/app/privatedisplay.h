@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <signal.h>
+
 // The programs a display test needs that are not installed, as one line; empty when all are.
 inline QString missingPrograms(const QStringList& programs) {
     QStringList missing;
@@ -29,6 +31,7 @@ class PrivateDisplay {
 public:
     ~PrivateDisplay() {
         if (m_manager.state() == QProcess::Running) {
+            holdWindowManager(false);
             m_manager.terminate();
             m_manager.waitForFinished(10000);
         }
@@ -81,6 +84,13 @@ public:
             said += m_manager.readAllStandardOutput();
         }
         return !deadline.hasExpired() && m_manager.state() == QProcess::Running;
+    }
+    // Stops the window manager where it is, or lets it go on: a window manager that answers late,
+    // as on a busy machine.
+    void holdWindowManager(bool held) const {
+        if (m_manager.state() == QProcess::Running) {
+            ::kill(static_cast<pid_t>(m_manager.processId()), held ? SIGSTOP : SIGCONT);
+        }
     }
     QString name() const { return m_name; }
     QSize screen() const { return m_screen; }

@@ -692,6 +692,64 @@ TEST_P(VelmoraOnLaptopScreen, EveryWindowLiesOnTheScreen) {
     }
 }
 
+// A window manager that frames View Antenna only after the program's first looks, and then step
+// by step (stopped and let on in slices, as on a busy machine): the window still comes to lie
+// wholly on the screen once framed. The program had fitted it to a frame guessed from the Control
+// Center's (no resize handle) and took the frame told half-built for the real one.
+TEST_P(VelmoraOnLaptopScreen, AWindowFramedLateLiesOnTheScreen) {
+    if (const QString missing =
+            missingPrograms({QStringLiteral("xprop"), QStringLiteral("xwininfo")});
+        !missing.isEmpty()) {
+        GTEST_SKIP() << missing.toStdString() << " missing";
+    }
+    const QRect screen(QPoint(0, 0), display.screen());
+    writeLastDescription(home.path() + QStringLiteral("/Documents/Tarvo 7.0/Ant"));
+    QProcess p;
+    ASSERT_TRUE(startProgram(p));
+    const QString cc = framedWindowOf(p, QStringLiteral(" v\\. "));
+    ASSERT_FALSE(cc.isEmpty());
+    display.activate(cc);
+    display.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), cc,
+                     QStringLiteral("45"), QStringLiteral("281")});
+    display.holdWindowManager(true);
+    // Sent to the window: the window manager held would take a click on the screen and sit on it.
+    display.xdotool({QStringLiteral("click"), QStringLiteral("--window"), cc, QStringLiteral("1")});
+    // Not mapped yet, so found among all the program's windows.
+    QString view;
+    waitWhileRunning(p, [&] {
+        const QStringList found =
+            display
+                .xdotool({QStringLiteral("search"), QStringLiteral("--all"),
+                          QStringLiteral("--pid"), QString::number(p.processId()),
+                          QStringLiteral("--name"), QStringLiteral("^View Antenna")})
+                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        view = found.isEmpty() ? QString() : found.first().trimmed();
+        return !view.isEmpty();
+    });
+    ASSERT_FALSE(view.isEmpty());
+    // The window manager stays away past the program's looks after the show, then frames the
+    // window a millisecond at a time.
+    QThread::msleep(1500);
+    QDeadlineTimer deadline(120000);
+    while (!display.isFramed(view) && !deadline.hasExpired()) {
+        display.holdWindowManager(false);
+        QThread::usleep(1000);
+        display.holdWindowManager(true);
+    }
+    display.holdWindowManager(false);
+    ASSERT_TRUE(display.isFramed(view));
+    QRect frame;
+    EXPECT_TRUE(waitWhileRunning(p,
+                                 [&] {
+                                     frame = display.frameOf(view);
+                                     return frame.isValid() && screen.contains(frame);
+                                 }))
+        << frame.width() << "x" << frame.height() << " at " << frame.x() << "," << frame.y();
+    p.terminate();
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+}
+
 // The session log turns unwritable while a dialog of the user's is up (the frequency typed in):
 // the notice that says so comes up whole on the screen, beside the Control Center pushed to the
 // screen's right edge, and the keyboard goes back where the dialog came from, not to the notice

@@ -571,20 +571,57 @@ void deriveStepCount() {
 
 }  // namespace
 
+namespace {
+
+// The first few of names, one a line, and how many more there are.
+QString listOfNames(const QStringList& names) {
+    const int shown = 5;
+    QString list = names.mid(0, shown).join(kCrLf);
+    if (names.size() > shown) {
+        list += kCrLf + QStringLiteral("and %1 more").arg(names.size() - shown);
+    }
+    return list;
+}
+
+}  // namespace
+
 bool MayWriteOverUsersSweepFiles() {
-    // What else stands there (read-only, a link, a pipe) stops the sweep at its step and stays.
     const auto users = [](const QString& path) {
         return QFileInfo(path).isFile() && ReplaceRefusal(path, false).isEmpty() &&
                !IsOwnFile(path);
     };
     QStringList found;
+    // What else stands at a step's name (read-only, a link, a pipe, a folder) would stop the
+    // sweep at that step, after the steps before it had run: it is not begun.
+    QStringList blocked;
     if (writesPatternFiles()) {
         deriveStepCount();
         for (int32_t step = 1; step <= stepCount(); ++step) {
-            if (const QString path = patternFilePath(step); users(path)) {
+            const QString path = patternFilePath(step);
+            if (const QString why = ReplaceRefusalFor(OwnRoad::SweepStepFile, path, false);
+                !why.isEmpty()) {
+                blocked << path + QStringLiteral(" (") + why + QLatin1Char(')');
+            } else if (users(path)) {
                 found << path;
             }
         }
+    }
+    if (!blocked.isEmpty()) {
+        MsgBox(QStringLiteral("The frequency sweep cannot write the pattern of each step to a file "
+                              "of its own: ") +
+                   (blocked.size() == 1 ? QStringLiteral("this is there already and is left "
+                                                         "as it is:")
+                                        : QStringLiteral("these are there already and are left "
+                                                         "as they are:")) +
+                   kCrLf + listOfNames(blocked) + kCrLf + kCrLf +
+                   QStringLiteral("The sweep is not run. Move them away or choose another name "
+                                  "for Pattern Plots in Setups > Frequency Sweep."),
+               mb::OKOnly | mb::Exclamation, QStringLiteral("Frequency Sweep"));
+        LogLine(QStringLiteral("Frequency sweep not run: %1 name(s) of its pattern files it may "
+                               "not write over (%2)")
+                    .arg(blocked.size())
+                    .arg(blocked.first()));
+        return false;
     }
     // The data file is begun anew at the first step: its name may be one the description brought
     // along, and a file of the user's may have come there since it was chosen.
@@ -595,11 +632,7 @@ bool MayWriteOverUsersSweepFiles() {
     if (found.isEmpty()) {
         return true;
     }
-    const int shown = 5;
-    QString list = found.mid(0, shown).join(kCrLf);
-    if (found.size() > shown) {
-        list += kCrLf + QStringLiteral("and %1 more").arg(found.size() - shown);
-    }
+    const QString list = listOfNames(found);
     const bool one = found.size() == 1;
     QString writes = QStringLiteral("the pattern of each step to a file of its own");
     QString names = QStringLiteral("Pattern Plots");

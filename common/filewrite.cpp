@@ -239,10 +239,8 @@ void ClearCopyLeftovers(OwnRoad road, const QFileInfo& of) {
     if (!seen) {
         return;
     }
-    const QString where = QDir::cleanPath(of.absolutePath());
-    for (const QString& path : OwnFilesWhere([&](const QString& p) {
-             const QFileInfo f(p);
-             return f.path() == where && pattern.match(f.fileName()).hasMatch();
+    for (const QString& path : OwnFilesIn(of.absolutePath(), [&](const QString& name) {
+             return pattern.match(name).hasMatch();
          })) {
         removeLeftover(road, path);
     }

@@ -36,6 +36,49 @@ QString cleanAbsolute(const QString& path) {
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
+// A folder as the file system names it, whichever link leads there; as given when it is not
+// there.
+QString canonicalFolder(const QString& folder) {
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    return canonical.isEmpty() ? cleanAbsolute(folder) : canonical;
+}
+
+// The name path goes on the record under: its folder as the file system names it, so that a
+// file reached through a link to its folder is the same entry, and its own name as it is. The
+// name itself is never followed: a link the user put there is his, not what it leads to. Of a
+// folder not there yet, the nearest one that is stands for it. folders, when given, keeps what
+// each folder was found to be, for a look at the record's many entries.
+QString recordKey(const QString& path, QHash<QString, QString>* folders = nullptr) {
+    // The record's own names are clean already.
+    const QString p = folders ? path : cleanAbsolute(path);
+    const QString named = p.left(p.lastIndexOf(QLatin1Char('/')));
+    if (folders) {
+        if (const auto it = folders->constFind(named); it != folders->cend()) {
+            return it.value() + p.mid(named.size());
+        }
+    }
+    QString folder = named;
+    QString below;
+    QString key;
+    while (!folder.isEmpty()) {
+        const QString canonical = QFileInfo(folder).canonicalFilePath();
+        if (!canonical.isEmpty()) {
+            key = (canonical == QLatin1String("/") ? QString() : canonical) + below;
+            break;
+        }
+        const qsizetype up = folder.lastIndexOf(QLatin1Char('/'));
+        below = folder.mid(up) + below;
+        folder = folder.left(up);
+    }
+    if (folder.isEmpty()) {
+        key = named;
+    }
+    if (folders) {
+        folders->insert(named, key);
+    }
+    return key + p.mid(named.size());
+}
+
 // ---- Roads ----
 
 std::array<std::atomic<int32_t>, static_cast<size_t>(OwnRoad::Count)> g_asks{};
@@ -246,6 +289,18 @@ FileStamp newClaim(ClaimLasts lasts = ClaimLasts::PastTheClaimant) {
 
 // Sorted, so that pruning can go round it a few entries at a time.
 using Record = QMap<QString, FileStamp>;
+
+// The entry for path: under its key, or where a record written before keys named folders as the
+// file system does holds it, under the path as given.
+Record::const_iterator findEntry(const Record& record, const QString& path,
+                                 QHash<QString, QString>* folders = nullptr) {
+    const QString key = recordKey(path, folders);
+    auto it = record.constFind(key);
+    if (it == record.cend() && cleanAbsolute(path) != key) {
+        it = record.constFind(cleanAbsolute(path));
+    }
+    return it;
+}
 
 // The record on disk: the signature, a line naming this file's generation, the entries as they
 // stood when the file was last written whole, "end", then one line for each change since:
@@ -508,6 +563,19 @@ public:
             m_changes.append({path, FileStamp{}});
         }
     }
+    // Puts path on the record under its key; what a record written before keys named folders as the
+    // file system does holds under the path as given goes.
+    void record(const QString& path, const FileStamp& s) {
+        const QString key = recordKey(path);
+        if (const QString given = cleanAbsolute(path); given != key) {
+            remove(given);
+        }
+        insert(key, s);
+    }
+    void forget(const QString& path) {
+        remove(recordKey(path));
+        remove(cleanAbsolute(path));
+    }
     const QList<Change>& changes() const { return m_changes; }
 
 private:
@@ -556,6 +624,7 @@ int rewriteRecord(int fd) {
     asked(OwnRoad::RecordRewrite);
     // Something of the user's by the new file's name would stop every rewrite for good: the next
     // free name of a few is taken instead. What a kill left under any of them goes.
+    QHash<QString, QString> folders;
     QString rewrite;
     QByteArray n;
     for (int k = 0; k < kRewriteNames; ++k) {
@@ -565,7 +634,7 @@ int rewriteRecord(int fd) {
         struct stat there {};
         if (::lstat(candidate.constData(), &there) == 0) {
             // Asked here of the record in hand: asking the module would wait for the lock held.
-            const auto it = g_file.entries.constFind(name);
+            const auto it = findEntry(g_file.entries, name, &folders);
             const bool own = S_ISREG(there.st_mode) && (there.st_mode & S_IWUSR) != 0 &&
                              it != g_file.entries.cend() &&
                              recordHolds(name, it.value(), currentStamp(name));
@@ -588,14 +657,40 @@ int rewriteRecord(int fd) {
     if (rewrite.isEmpty()) {
         return -1;
     }
-    // Every entry is looked at: what the new file holds is what still stands.
+    // Every entry is looked at: what the new file holds is what still stands, each under its
+    // key (an older version's entry named a folder as it was reached).
+    const QString rewriteKey = recordKey(rewrite, &folders);
+    QList<std::pair<QString, FileStamp>> moved;
+    // Sorted, a folder's entries lie together: each folder is looked up once.
+    QString named;
+    QString folderKey;
     for (auto it = g_file.entries.begin(); it != g_file.entries.end();) {
-        it = it.key() != rewrite && recordHolds(it.key(), it.value(), currentStamp(it.key()))
-                 ? std::next(it)
-                 : g_file.entries.erase(it);
+        const QString& path = it.key();
+        const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+        if (slash != named.size() || QStringView(path).left(slash) != named) {
+            named = path.left(slash);
+            const QString key = recordKey(path, &folders);
+            folderKey = key.left(key.size() - (path.size() - slash));
+        }
+        const QString key = folderKey == named ? path : folderKey + path.mid(slash);
+        if (key == rewriteKey || !recordHolds(path, it.value(), currentStamp(path))) {
+            it = g_file.entries.erase(it);
+        } else if (key != path) {
+            moved.append({key, it.value()});
+            it = g_file.entries.erase(it);
+        } else {
+            ++it;
+        }
     }
-    if (!writeAll(fd, headedChanges(changeText({rewrite, newClaim()})), g_file.offset)) {
+    for (const auto& [key, stamp] : moved) {
+        if (!g_file.entries.contains(key)) {
+            g_file.entries.insert(key, stamp);
+        }
+    }
+    if (!writeAll(fd, headedChanges(changeText({rewriteKey, newClaim()})), g_file.offset)) {
         ::ftruncate(fd, g_file.offset);
+        // The entries in hand are no longer those of the file.
+        g_file.known = false;
         return -1;
     }
     const QByteArray generation =
@@ -799,7 +894,7 @@ QString fileRefusal(const QString& path, bool anyPlainFile) {
     const QString p = cleanAbsolute(path);
     const FileStamp now = currentStamp(p);
     withRecord([&](RecordEdit& record) {
-        const auto it = record.entries().constFind(p);
+        const auto it = findEntry(record.entries(), p);
         own = it != record.entries().cend() &&
               (sameFile(it.value(), now) || claimCovers(it.value(), now));
     });
@@ -817,12 +912,6 @@ struct OwnFolders {
 OwnFolders& ownFolders() {
     static OwnFolders f;
     return f;
-}
-
-QString comparableFolder(const QString& folder) {
-    const QFileInfo fi(folder);
-    const QString canonical = fi.canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(fi.absoluteFilePath()) : canonical;
 }
 
 // The mark names the folder it was written in: a mark copied or planted into another folder does
@@ -1109,8 +1198,7 @@ void RecordOwnFile(const QString& path) {
     if (!s.valid) {
         return;
     }
-    const QString p = cleanAbsolute(path);
-    withRecord([&](RecordEdit& record) { record.insert(p, s); });
+    withRecord([&](RecordEdit& record) { record.record(path, s); });
 }
 
 bool ClaimOwnFile(const QString& path, ClaimLasts lasts) {
@@ -1125,11 +1213,11 @@ bool ClaimOwnFile(const QString& path, ClaimLasts lasts) {
         // record says so, however recently it was made.
         struct stat st {};
         if (::lstat(native(p).constData(), &st) == 0) {
-            const auto it = record.entries().constFind(p);
+            const auto it = findEntry(record.entries(), p);
             claimed = it != record.entries().cend() && recordHolds(p, it.value(), currentStamp(p));
             return;
         }
-        record.insert(p, claim);
+        record.record(p, claim);
         claimed = true;
     });
     if (!claimed) {
@@ -1149,7 +1237,7 @@ void RecordOwnEntry(const QString& path) {
     const QString p = cleanAbsolute(path);
     const FileStamp s = entryStamp(native(p));
     if (s.valid) {
-        withRecord([&](RecordEdit& record) { record.insert(p, s); });
+        withRecord([&](RecordEdit& record) { record.record(p, s); });
     }
 }
 
@@ -1158,7 +1246,7 @@ bool IsOwnEntry(OwnRoad road, const QString& path) {
     const QString p = cleanAbsolute(path);
     bool own = false;
     withRecord([&](RecordEdit& record) {
-        const auto it = record.entries().constFind(p);
+        const auto it = findEntry(record.entries(), p);
         own = it != record.entries().cend() && isEntry(it.value()) &&
               recordHolds(p, it.value(), FileStamp{});
     });
@@ -1166,17 +1254,28 @@ bool IsOwnEntry(OwnRoad road, const QString& path) {
 }
 
 void ForgetOwnFile(const QString& path) {
-    const QString p = cleanAbsolute(path);
-    withRecord([&](RecordEdit& record) { record.remove(p); });
+    withRecord([&](RecordEdit& record) { record.forget(path); });
 }
 
 bool IsOwnFile(const QString& path) {
     return !path.isEmpty() && QFileInfo(path).isFile() && fileRefusal(path, false).isEmpty();
 }
 
-QStringList OwnFilesIn(const QString& folder) {
+QStringList OwnFilesIn(const QString& folder, const std::function<bool(const QString&)>& named) {
     const QString f = cleanAbsolute(folder);
-    return OwnFilesWhere([&f](const QString& path) { return QFileInfo(path).path() == f; });
+    const QString canonical = canonicalFolder(f);
+    QStringList found;
+    for (const QString& path : OwnFilesWhere([&](const QString& path) {
+             const QFileInfo info(path);
+             return (info.path() == canonical || info.path() == f) &&
+                    (!named || named(info.fileName()));
+         })) {
+        // Named as the caller names the folder, whichever name it is on the record under.
+        found << QDir(f).filePath(QFileInfo(path).fileName());
+    }
+    found.removeDuplicates();
+    found.sort();
+    return found;
 }
 
 QStringList OwnFilesWhere(const std::function<bool(const QString&)>& match) {
@@ -1355,11 +1454,11 @@ void RegisterOwnFolder(const QString& folder) {
 }
 
 void UnregisterOwnFolder(const QString& folder) {
-    const QString c = comparableFolder(folder);
+    const QString c = canonicalFolder(folder);
     const std::lock_guard<std::mutex> hold(ownFolders().mutex);
     auto& paths = ownFolders().paths;
     paths.erase(std::remove_if(paths.begin(), paths.end(),
-                               [&](const QString& p) { return comparableFolder(p) == c; }),
+                               [&](const QString& p) { return canonicalFolder(p) == c; }),
                 paths.end());
 }
 
@@ -1383,7 +1482,7 @@ bool IsOwnFolder(const QString& folder) {
         paths = ownFolders().paths;
     }
     for (const QString& p : paths) {
-        if (comparableFolder(p) == c) {
+        if (canonicalFolder(p) == c) {
             return true;
         }
     }
@@ -1509,7 +1608,7 @@ bool RemoveClaimedFolder(OwnRoad road, const QString& folder) {
     }
     bool claimed = false;
     withRecord([&](RecordEdit& record) {
-        const auto it = record.entries().constFind(p);
+        const auto it = findEntry(record.entries(), p);
         claimed = it != record.entries().cend() && claimCoversFolder(it.value(), p);
     });
     QString refused;

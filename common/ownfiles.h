@@ -119,9 +119,12 @@ bool IsOwnFile(const QString& path);
 // file it writes): only while ownFile is the program's own (IsOwnFile), and path a regular file
 // its owner may write, no link, made no earlier than ownFile. Nothing there is fine.
 bool RemoveCompanionFile(OwnRoad road, const QString& path, const QString& ownFile);
-// The files on the record in folder (without trailing "/"), by full path.
-QStringList OwnFilesIn(const QString& folder);
-// The files on the record whose full path match accepts.
+// The files on the record in folder (without trailing "/"), by full path in that folder as given,
+// also where it is reached through a link; only those whose name named accepts, when given.
+QStringList OwnFilesIn(const QString& folder,
+                       const std::function<bool(const QString&)>& named = {});
+// The files on the record whose full path match accepts: the folders in it as the file system
+// names them, or as an older version had them.
 QStringList OwnFilesWhere(const std::function<bool(const QString&)>& match);
 
 // Removes path when it is the program's own (IsOwnFile), whatever folder it lies in. Nothing

@@ -249,11 +249,8 @@ void clearUnmarkedLeftovers(const QString& path, const QString& target) {
                            [&](const QString& n) { return pattern.match(n).hasMatch(); });
     };
     const auto onRecord = [](const QString& folder, const QRegularExpression& pattern) {
-        const QString where = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
-        return OwnFilesWhere([&](const QString& p) {
-            const QFileInfo f(p);
-            return f.path() == where && pattern.match(f.fileName()).hasMatch();
-        });
+        return OwnFilesIn(folder,
+                          [&](const QString& name) { return pattern.match(name).hasMatch(); });
     };
     if (holds(store.path(), work)) {
         for (const QString& made : onRecord(store.path(), work)) {

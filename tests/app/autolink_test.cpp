@@ -12,6 +12,7 @@
 #include "calc/outputreader.h"
 #include "calc/sweep.h"
 #include "calc/sweepahead.h"
+#include "common/filewrite.h"
 #include "common/plotport.h"
 #include "common/programend.h"
 #include "common/scripteddialogport.h"
@@ -2522,19 +2523,19 @@ TEST_F(AutoLinkWiring, ASweepThatStopsPartWayIsNoSuccess) {
     MarkDescChanged(5, true);
     EXPECT_EQ(ask(QStringLiteral("3")), QStringLiteral("0"));
     EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("swp.P4"))));
-    // Stopped part way, and at its first step, where no step was calculated at all.
+    // Stopped part way, and at its first step, where no step was calculated at all: the disk
+    // takes no more when that step's pattern file is written.
     for (const int stop : {3, 1}) {
         for (int step = 1; step <= 4; ++step) {
             QFile::remove(dir.filePath(QStringLiteral("swp.P%1").arg(step)));
         }
-        const QString held = dir.filePath(QStringLiteral("swp.P%1").arg(stop));
-        ASSERT_TRUE(QDir().mkdir(held));
+        setWriteFailurePrefix(dir.filePath(QStringLiteral("swp.P%1").arg(stop)));
         MarkDescChanged(5, true);
         EXPECT_EQ(ask(QStringLiteral("3")), QString::fromLatin1(kAutoReplySweepStopped)) << stop;
+        setWriteFailurePrefix(QString());
         EXPECT_TRUE(sessionLog().pendingLines.contains(
             QStringLiteral("sweep stopped at step %1 of 4").arg(stop)))
             << sessionLog().pendingLines.right(3000).toStdString();
-        ASSERT_TRUE(QDir(held).removeRecursively());
     }
     // Every step runs, but the result file written at the end cannot be: a folder holds its name
     // (as a full disk refuses it).
@@ -2663,7 +2664,6 @@ TEST_F(AutoLinkWiring, PastTheSharesEndARequestsFailureIsWrittenAndItsDroppedLin
     const WorkFileNames namesBefore = workFileNames();
     setUpOwnEngineSweep(2.0f, 4);
     CalcState& cs = calcState();
-    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("swp.P3")));
     // Request 1's open dialog writes many lines to the log before it is answered.
     class WritingMeanwhile : public WatchingDialogs {
     public:
@@ -2682,7 +2682,10 @@ TEST_F(AutoLinkWiring, PastTheSharesEndARequestsFailureIsWrittenAndItsDroppedLin
         EXPECT_FALSE(ask(QStringLiteral("6|X%1|a.PF").arg(i)).isEmpty());
     }
     MarkDescChanged(5, true);
+    // The disk takes no more at the third step's pattern file.
+    setWriteFailurePrefix(dir.filePath(QStringLiteral("swp.P3")));
     EXPECT_EQ(ask(QStringLiteral("3")), QString::fromLatin1(kAutoReplySweepStopped));
+    setWriteFailurePrefix(QString());
     // A trace the system refuses leaves its reason to the log (the reply says only "another
     // reason of the system").
     const QString tooLong =

@@ -67,6 +67,8 @@
 #include <csignal>
 #include <functional>
 #include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -1034,6 +1036,60 @@ TEST_F(OwnRoads, ASweepRemovesOnlyWhatAnOlderSweepWroteAndSaysSo) {
         << dialogs->messages().join('|').toStdString();
 }
 
+// A sweep's folder reached through a link (another name for Pattern Plots than the earlier
+// sweep's) is the same folder: the files the program wrote there are its own, asked about by
+// nobody, and those of the longer earlier sweep go; the user's entries under later names, one a
+// link where the record names a file of the program's, stay.
+TEST_F(OwnRoads, ASweepThroughALinkToItsFolderKnowsTheFilesItWroteThere) {
+    const QString root = dir.filePath(QStringLiteral("linked"));
+    wire(root);
+    const QString out = cfg().OF7Path;
+    const QString link = root + QStringLiteral("/outlink/");
+    ASSERT_TRUE(QFile::link(QDir::cleanPath(out), QDir::cleanPath(link)));
+    const auto pattern = [](const QString& folder, int step) {
+        return folder + QStringLiteral("pp.P%1").arg(step);
+    };
+    setSweep(out, 4);
+    runSweep();
+    for (int step = 1; step <= 4; ++step) {
+        ASSERT_TRUE(QFileInfo::exists(pattern(out, step))) << step;
+    }
+    // pp.P4, the program's, becomes a link of the user's to pp.P3, also the program's.
+    ASSERT_EQ(::unlink(QFile::encodeName(pattern(out, 4)).constData()), 0);
+    ASSERT_TRUE(QFile::link(pattern(out, 3), pattern(out, 4)));
+    QStringList planted{pattern(out, 4)};
+    int step = 5;
+    for (const UserKind kind : testsupport::kUserKinds) {
+        planted << pattern(out, step++);
+        ASSERT_NO_FATAL_FAILURE(
+            testsupport::plantUserEntry(planted.back(), kind, root + QStringLiteral("/outside")));
+    }
+    // pp.P3, where the link leads, goes as the program's own: the link itself stays as it was.
+    const auto look = [&planted](qsizetype i) {
+        return testsupport::lookAtEntry(planted[i], i == 0).toStdString();
+    };
+    std::vector<std::string> before;
+    for (qsizetype i = 0; i < planted.size(); ++i) {
+        before.push_back(look(i));
+    }
+
+    dialogs->clear();
+    setSweep(link, 2);
+    {
+        testsupport::Watchdog guard(QStringLiteral("FF Plot of a sweep through a link"));
+        MM(111);
+    }
+    const QString said = dialogs->messages().join('|');
+    EXPECT_FALSE(said.contains(QStringLiteral("not written by Tarvo"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("Removed as an older sweep's: pp.P3.")))
+        << said.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(pattern(out, 3)));
+    EXPECT_TRUE(QFileInfo::exists(pattern(out, 2)));
+    for (qsizetype i = 0; i < planted.size(); ++i) {
+        EXPECT_EQ(look(i), before[size_t(i)]) << planted[i].toStdString();
+    }
+}
+
 // A folder's mark speaks for the program's own folders only: in a folder of the user's that holds
 // one (copied with a folder of the program's, or planted), a sweep still removes only the files
 // on its record, and the user's files under its names stay.
@@ -1509,6 +1565,72 @@ TEST(OwnFileRecord, AnOlderVersionsRecordIsReadAndKept) {
     setOwnFileRecord(QString());
 }
 
+// A file is one entry on the record whichever link to its folder reaches it, also where an older
+// version put it on the record under the link's name; a link at a name on the record is not the
+// program's, nor what it leads to. Once the record is written anew (at a start), a file handed
+// over under one name of its folder is off the record under the other.
+TEST(OwnFileRecord, AFileReachedThroughALinkToItsFolderIsOneEntry) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString real = dir.filePath(QStringLiteral("real/"));
+    const QString link = dir.filePath(QStringLiteral("link/"));
+    ASSERT_TRUE(QDir().mkpath(real));
+    ASSERT_TRUE(QFile::link(QDir::cleanPath(real), QDir::cleanPath(link)));
+    const QString record = dir.filePath(QStringLiteral("OwnFiles.lst"));
+    const auto in = [](const QString& folder, const char* name) {
+        return folder + QLatin1String(name);
+    };
+    for (const char* name : {"a.dat", "b.dat", "c.dat"}) {
+        writeFile(in(real, name), name);
+    }
+    // As an older version wrote them: a.dat by its folder, b.dat through the link.
+    const auto line = [](const QString& file, const QString& named) {
+        const FileStamp s = StampOfFile(file);
+        return QByteArray::number(static_cast<qulonglong>(s.dev)) + ' ' +
+               QByteArray::number(static_cast<qulonglong>(s.ino)) + ' ' +
+               QByteArray::number(static_cast<qlonglong>(s.size)) + ' ' +
+               QByteArray::number(static_cast<qlonglong>(s.mtimeNs)) + ' ' +
+               QByteArray::number(static_cast<qlonglong>(s.bornNs)) + ' ' + named.toUtf8() + '\n';
+    };
+    writeFile(record, "Tarvo own files 1\n" + line(in(real, "a.dat"), in(real, "a.dat")) +
+                          line(in(real, "b.dat"), in(link, "b.dat")) + "end\n");
+    setOwnFileRecord(record);
+    RecordOwnFile(link + QStringLiteral("c.dat"));
+    struct Case {
+        QString path;
+        bool own;
+    };
+    const auto expect = [](const std::initializer_list<Case>& cases) {
+        for (const Case& c : cases) {
+            EXPECT_EQ(IsOwnFile(c.path), c.own) << c.path.toStdString();
+        }
+    };
+    expect({{in(real, "a.dat"), true},
+            {in(link, "a.dat"), true},
+            {in(link, "b.dat"), true},
+            {in(real, "c.dat"), true},
+            {in(link, "c.dat"), true}});
+
+    // c.dat replaced by a link of the user's to a.dat: stays, as does a.dat.
+    ASSERT_EQ(::unlink(QFile::encodeName(in(real, "c.dat")).constData()), 0);
+    ASSERT_TRUE(QFile::link(in(real, "a.dat"), in(real, "c.dat")));
+    expect({{in(real, "c.dat"), false}, {in(link, "c.dat"), false}});
+    EXPECT_FALSE(RemoveOwnFile(OwnRoad::SweepOlderFiles, in(link, "c.dat")));
+    EXPECT_TRUE(QFileInfo(in(real, "c.dat")).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(in(real, "a.dat")));
+
+    PruneOwnFileRecord();
+    readAfresh(record);
+    expect({{in(real, "b.dat"), true}, {in(link, "b.dat"), true}});
+    ForgetOwnFile(in(real, "b.dat"));
+    RemoveOwnFile(OwnRoad::SweepOlderFiles, in(real, "a.dat"));
+    readAfresh(record);
+    expect({{in(real, "b.dat"), false}, {in(link, "b.dat"), false}});
+    EXPECT_FALSE(QFileInfo::exists(in(real, "a.dat")));
+    EXPECT_EQ(readFile(in(real, "b.dat")), QByteArray("b.dat"));
+    setOwnFileRecord(QString());
+}
+
 // The files of fileOf(process, n) that are not the program's own.
 QStringList filesNotOwn(int processes, int files, const std::function<QString(int, int)>& fileOf) {
     QStringList lost;
@@ -1842,6 +1964,47 @@ TEST_F(OwnRoads, ASweepStopsAtAStepsNameItMayNotReplace) {
         EXPECT_TRUE(said.contains(QStringLiteral("stopped at step 2 of 3"))) << said.toStdString();
         EXPECT_TRUE(said.contains(QLatin1String(c.told))) << said.toStdString();
         unplant(second);
+        removeOwnEngineWiring(dialogs);
+        resetAll();
+    }
+}
+
+// What the sweep may not write over at a later step's name (read-only, a FIFO, a link, a folder)
+// would stop it there with the steps before it done: it is named, with why, and no step is run.
+TEST_F(OwnRoads, ASweepThatCouldNotWriteALaterStepIsNotBegun) {
+    struct Case {
+        UserKind kind;
+        const char* told;
+    };
+    const Case cases[] = {
+        {UserKind::ReadOnly, "read-only"},
+        {UserKind::Fifo, "Not a regular file"},
+        {UserKind::Link, "symbolic link"},
+        {UserKind::Folder, "directory"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testsupport::userKindName(c.kind));
+        const QString root = dir.filePath(QStringLiteral("later%1").arg(++n));
+        wire(root);
+        const QString out = cfg().OF7Path;
+        const QString third = out + QStringLiteral("pp.P3");
+        ASSERT_NO_FATAL_FAILURE(
+            testsupport::plantUserEntry(third, c.kind, root + QStringLiteral("/outside")));
+        const QString before = testsupport::lookAtEntry(third);
+        dialogs->clear();
+        setSweep(out, 4);
+        {
+            testsupport::Watchdog guard(QStringLiteral("FF Plot of a sweep"));
+            MM(111);
+        }
+        const QString said = dialogs->messages().join('|');
+        EXPECT_TRUE(said.contains(third)) << said.toStdString();
+        EXPECT_TRUE(said.contains(QLatin1String(c.told))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("not run"))) << said.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("pp.P1")));
+        EXPECT_EQ(testsupport::lookAtEntry(third).toStdString(), before.toStdString());
+        unplant(third);
         removeOwnEngineWiring(dialogs);
         resetAll();
     }

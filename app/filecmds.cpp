@@ -22,6 +22,7 @@
 #include "nec/necdecktranslator.h"
 #include "nec/necdeckwriter.h"
 #include "nec/necimport.h"
+#include "nec/nectextfile.h"
 #include "state/calcstate.h"
 #include "state/nearfieldsetup.h"
 
@@ -405,6 +406,24 @@ bool putNotesInDeck(const QString& deck, const QString& notes, const QByteArray&
         why = QStringLiteral("its comment cards were written by someone else since it was read");
         return false;
     }
+    // The deck could not be read when its notes were (away, or no file then): notes its comments
+    // hold now were never shown here, and the notes typed would replace them unseen.
+    if (commentsRead.isEmpty()) {
+        NecTextFile file;
+        file.openBytes(bytes);
+        int64_t firstCard = 1;
+        QString title;
+        int32_t lineCount = 0;
+        if (!NecDeckTranslator::ReadNecComments(QString(), &file, firstCard, title, lineCount)
+                 .trimmed()
+                 .isEmpty()) {
+            commentsChanged = true;
+            why = QStringLiteral(
+                "its comment cards could not be read when its notes were, and "
+                "were never shown");
+            return false;
+        }
+    }
     QByteArray written;
     // A deck without a title would give the notes' first line as its title when read again.
     if (!NecDeckTranslator::DeckWithNotes(bytes, notes, QFileInfo(deck).completeBaseName(),
@@ -492,10 +511,17 @@ void KeepChangedNecNotes(bool mayCancel, bool& cancelled) {
                 const QString kept = keepAside(why, !mayCancel);
                 // Kept nowhere, they would go with the deck left: it is not left.
                 const bool callOff = !keptAside && mayCancel;
-                MsgBox(QStringLiteral("The comment cards of ") + deck +
-                           QStringLiteral(" have changed since the deck was opened (another "
-                                          "program, or Tarvo in another window, wrote them). "
-                                          "They are left as they are, and the antenna notes "
+                const QString since =
+                    seen.deckComments.isEmpty()
+                        ? QStringLiteral(
+                              " could not be read when the antenna notes were (the "
+                              "deck was away or no file then), so they were never "
+                              "shown here. ")
+                        : QStringLiteral(
+                              " have changed since the deck was opened (another "
+                              "program, or Tarvo in another window, wrote them). ");
+                MsgBox(QStringLiteral("The comment cards of ") + deck + since +
+                           QStringLiteral("They are left as they are, and the antenna notes "
                                           "typed here ") +
                            kept +
                            (callOff ? QStringLiteral("; the deck is not left. Keep them with "

@@ -26,6 +26,7 @@
 #include <functional>
 
 #include <sys/mount.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -147,6 +148,12 @@ protected:
             kept << QString::fromUtf8(k.readAll());
         }
         return kept.join('|');
+    }
+    // The texts kept aside under names starting with stem, removed.
+    static void forgetKeptTexts(const QString& stem) {
+        for (const QString& name : QDir(KeptWorkFolder()).entryList({stem + QLatin1Char('*')})) {
+            ASSERT_TRUE(QFile::remove(KeptWorkFolder() + QLatin1Char('/') + name));
+        }
     }
 
     QString undoFolder;
@@ -536,10 +543,7 @@ TEST_F(CrashRestore, ARestoredDeckWhoseTypedNotesWereKeptAsideShowsItsComments) 
         ASSERT_EQ(workFileNames().descFilePath, deck);
         const QString kept = keptTexts(QStringLiteral("UnsavedText_Typed"));
         EXPECT_TRUE(kept.contains(QStringLiteral("typed before the end"))) << kept.toStdString();
-        for (const QString& name :
-             QDir(KeptWorkFolder()).entryList({QStringLiteral("UnsavedText_Typed*")})) {
-            ASSERT_TRUE(QFile::remove(KeptWorkFolder() + QLatin1Char('/') + name));
-        }
+        ASSERT_NO_FATAL_FAILURE(forgetKeptTexts(QStringLiteral("UnsavedText_Typed")));
         {
             ScriptedDialogPort dialogs;
             ccMenuPort().EditAntNotes(true);
@@ -565,6 +569,81 @@ TEST_F(CrashRestore, ARestoredDeckWhoseTypedNotesWereKeptAsideShowsItsComments) 
     }
 }
 
+// A deck that cannot be read at the restoring start (away, or something else by its name) shows
+// no comments: notes created for it then and kept in it once it is back write over none of the
+// comments it holds, which the session never showed; they are kept in a file of their own.
+TEST_F(CrashRestore, NotesForARestoredDeckThatWasAwayWriteOverNoneOfItsUnseenComments) {
+    const QString deck = cfg().OF7Path + QStringLiteral("Away.nec");
+    const QString aside = cfg().OF7Path + QStringLiteral("Away.nec.elsewhere");
+    struct Row {
+        const char* name;
+        std::function<bool()> inItsPlace;  // what stands by the deck's name at the start
+    };
+    const QByteArray deckName = QFile::encodeName(deck);
+    const Row rows[] = {
+        {"away", [] { return true; }},
+        {"a FIFO", [&] { return ::mkfifo(deckName.constData(), 0600) == 0; }},
+        {"a folder", [&] { return QDir().mkdir(deck); }},
+    };
+    ComponentsThere port;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_NO_FATAL_FAILURE(forgetKeptTexts(QStringLiteral("UnsavedText_")));
+        ASSERT_NO_FATAL_FAILURE(openDeckAfterARestore(deck, "CM Away\nCM original note\n"));
+        QFile read(deck);
+        ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+        const QByteArray original = read.readAll();
+        read.close();
+        ASSERT_NO_FATAL_FAILURE(
+            writeFile(CurrentNotesPath(), "original note\r\ntyped before the end\r\n"));
+        RecordOwnFileInOwnFolder(CurrentNotesPath());
+        // An undo step, so that the start offers the deck back.
+        addEdit(QStringLiteral("Edited"), QStringLiteral("edit"));
+        crashAgain();
+        ASSERT_TRUE(QFile::rename(deck, aside));
+        ASSERT_TRUE(row.inItsPlace());
+        {
+            ScriptedDialogPort dialogs;
+            dialogs.answerMsgBox(mb::Yes);  // begin with the last description
+            ASSERT_TRUE(StartMain(QString()));
+        }
+        ASSERT_EQ(workFileNames().descFilePath, deck);
+        {
+            ScriptedDialogPort dialogs;
+            dialogs.answerMsgBox(mb::Yes);  // no notes file: create it
+            ccMenuPort().EditAntNotes(true);
+            frmEditor* window = TextWindowOn(CurrentNotesPath());
+            ASSERT_NE(window, nullptr) << dialogs.messages().join('|').toStdString();
+            window->scinWrap().SetText(QStringLiteral("typed after the restore\r\n"));
+            window->Save();
+            window->close();
+        }
+        if (QFileInfo(deck).isDir()) {
+            ASSERT_TRUE(QDir().rmdir(deck));
+        } else if (QFileInfo::exists(deck)) {
+            ASSERT_TRUE(QFile::remove(deck));
+        }
+        ASSERT_TRUE(QFile::rename(aside, deck));
+        {
+            ScriptedDialogPort dialogs;
+            dialogs.answerMsgBox(mb::No);   // save the restored description: no
+            dialogs.answerMsgBox(mb::Yes);  // keep the notes in the deck
+            dialogs.answerMsgBox(mb::OK);   // its comments were never shown: kept aside
+            dialogs.cancelFile();
+            MMOut out;
+            RunMM(101, 0, out, false, VVariant::null(), false, 0);
+            const QString told = dialogs.messages().join('|');
+            EXPECT_TRUE(told.contains(QStringLiteral("never shown"))) << told.toStdString();
+        }
+        QFile now(deck);
+        ASSERT_TRUE(now.open(QIODevice::ReadOnly));
+        EXPECT_EQ(now.readAll().toStdString(), original.toStdString());
+        const QString kept = keptTexts(QStringLiteral("UnsavedText_Away"));
+        EXPECT_TRUE(kept.contains(QStringLiteral("typed after the restore"))) << kept.toStdString();
+        crashAgain();
+    }
+}
+
 // Notes typed for a deck that a Save As kept in a file of their own, or took into the deck or
 // description saved as, are safe outside the instance folder: a session that ends abruptly after
 // it leaves the working file there, and the next start keeps them no second time.
@@ -585,10 +664,7 @@ TEST_F(CrashRestore, NotesASaveAsAlreadyKeptAreNotKeptAgainAfterACrash) {
     ComponentsThere port;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        for (const QString& name :
-             QDir(KeptWorkFolder()).entryList({QStringLiteral("UnsavedText_*")})) {
-            ASSERT_TRUE(QFile::remove(KeptWorkFolder() + QLatin1Char('/') + name));
-        }
+        ASSERT_NO_FATAL_FAILURE(forgetKeptTexts(QStringLiteral("UnsavedText_")));
         ASSERT_NO_FATAL_FAILURE(openDeckAfterARestore(deck, "CM Twice\nCM original note\n"));
         const QString notes = CurrentNotesPath();
         const QByteArray typed = "original note\r\ntyped for " + QByteArray(row.name) + "\r\n";

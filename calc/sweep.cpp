@@ -671,7 +671,8 @@ namespace {
 // The folder's own path, not a link's: two names of one file are one name here.
 QString heldPath(const QString& path) {
     const QFileInfo info(path);
-    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    // Not the cleaned absolute path: ".." after a link leads up from the link's target.
+    const QString folder = QFileInfo(info.path()).canonicalFilePath();
     return (folder.isEmpty() ? info.absolutePath() : folder) + QLatin1Char('/') + info.fileName();
 }
 

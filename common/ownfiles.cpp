@@ -33,7 +33,21 @@ QByteArray native(const QString& path) {
 }
 
 QString cleanAbsolute(const QString& path) {
-    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const QString absolute =
+        QDir::isAbsolutePath(path) ? path : QDir::currentPath() + QLatin1Char('/') + path;
+    // ".." after a link to a folder leads up from where the link leads, as the file system goes,
+    // not back past the link as a cleaned name would: what leads up to the last ".." is looked up.
+    qsizetype up = absolute.lastIndexOf(QLatin1String("/.."));
+    while (up > 0 && up + 3 < absolute.size() && absolute[up + 3] != QLatin1Char('/')) {
+        up = absolute.lastIndexOf(QLatin1String("/.."), up - 1);
+    }
+    if (up >= 0 && (up + 3 == absolute.size() || absolute[up + 3] == QLatin1Char('/'))) {
+        const QString real = QFileInfo(absolute.left(up + 3)).canonicalFilePath();
+        if (!real.isEmpty()) {
+            return QDir::cleanPath(real + absolute.mid(up + 3));
+        }
+    }
+    return QDir::cleanPath(absolute);
 }
 
 // A folder as the file system names it, whichever link leads there; as given when it is not

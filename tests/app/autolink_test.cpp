@@ -397,6 +397,19 @@ protected:
         cs.SweepOptions = sweepbit::On | sweepbit::PatternPlots;
     }
 
+    // What setUpOwnEngineSweep set goes, with the boxes the sweeps left.
+    void tearDownOwnEngineSweep(const WorkFileNames& namesBefore) {
+        workFileNames() = namesBefore;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (qobject_cast<QMessageBox*>(w)) {
+                w->close();
+            }
+        }
+        calcState().SweepOptions = 0;
+        setSweepEngineCountOverride(0);
+        setOutputWaitSleeper({});
+    }
+
     void SetUp() override {
         ShellTest::SetUp();
         // Counts and the log's share start afresh, whatever the test before left.
@@ -2601,15 +2614,53 @@ TEST_F(AutoLinkWiring, ASweepAnotherSessionHoldsIsStoppedNotCancelled) {
     EXPECT_EQ(ask(QStringLiteral("3")), QStringLiteral("0"));
     EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("swp.P2"))));
     cs.SweepDataFileName.clear();
-    workFileNames() = namesBefore;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (qobject_cast<QMessageBox*>(w)) {
-            w->close();
-        }
+    tearDownOwnEngineSweep(namesBefore);
+}
+
+// A pattern file named through a link and ".." is the file the file system finds there (beside
+// the link's target), not the one beside the link: the sweep neither writes over the user's file
+// there as if it were the program's own one beside the link, nor takes it for one.
+TEST_F(AutoLinkWiring, ASweepNamedThroughALinkAndUpWritesNoUsersFile) {
+    if (!QFileInfo(testsupport::buildDir() + QStringLiteral("/x64/QXCalc_70_x64")).isExecutable()) {
+        GTEST_SKIP() << "the own engine is missing";
     }
-    calcState().SweepOptions = 0;
-    setSweepEngineCountOverride(0);
-    setOutputWaitSleeper({});
+    const WorkFileNames namesBefore = workFileNames();
+    setUpOwnEngineSweep(2.0f, 2);
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("t")));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("elsewhere/sub")));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("elsewhere/sub")),
+                            dir.filePath(QStringLiteral("t/link"))));
+    CalcState& cs = calcState();
+    cs.SweepPlotFileName = dir.filePath(QStringLiteral("t/q"));
+    MarkDescChanged(5, true);
+    EXPECT_EQ(ask(QStringLiteral("3")), QStringLiteral("0"));
+    ASSERT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("t/q.P2"))));
+    const QByteArray usersText("the user's own file\n");
+    for (const QString& name :
+         {QStringLiteral("elsewhere/q.P1"), QStringLiteral("elsewhere/q.P2")}) {
+        QFile users(dir.filePath(name));
+        ASSERT_TRUE(users.open(QIODevice::WriteOnly) && users.write(usersText) == usersText.size());
+    }
+    // Another session's sweep into the same files, named without the link, holds them.
+    {
+        cs.SweepPlotFileName = dir.filePath(QStringLiteral("elsewhere/q"));
+        SweepNamesHold other;
+        ASSERT_TRUE(other.take());
+        cs.SweepPlotFileName = dir.filePath(QStringLiteral("t/link/../q"));
+        MarkDescChanged(5, true);
+        EXPECT_EQ(ask(QStringLiteral("3")), QStringLiteral("2"));
+    }
+    MarkDescChanged(5, true);
+    const QString reply = ask(QStringLiteral("3"));
+    for (const QString& name :
+         {QStringLiteral("elsewhere/q.P1"), QStringLiteral("elsewhere/q.P2")}) {
+        QFile users(dir.filePath(name));
+        ASSERT_TRUE(users.open(QIODevice::ReadOnly)) << name.toStdString();
+        EXPECT_EQ(users.readAll(), usersText)
+            << name.toStdString() << " reply " << reply.toStdString();
+    }
+    cs.SweepPlotFileName.clear();
+    tearDownOwnEngineSweep(namesBefore);
 }
 
 // A run whose progress window closes before the run begins calculates nothing: request 3 does not

@@ -105,7 +105,7 @@ CalcProgress::CalcProgress(CalcProgressView& view)
 CalcProgress::~CalcProgress() {
     stopWatches();
     endRunsAhead();
-    m_launcher.reset();
+    endLauncher();
     // A window never leaves an engine behind, nor the folder it worked in.
     if (endEngine(m_handle)) {
         removeLeftEngineFolders(startValues().engineWorkFolder);
@@ -221,7 +221,7 @@ void CalcProgress::activate() {
             if (m_engines > 1) {
                 LogLine(QStringLiteral("Sweep steps run %1 at a time").arg(m_engines));
             } else {
-                m_launcher.reset();  // no step starts ahead
+                endLauncher();  // no step starts ahead
             }
             launchAhead();
         }
@@ -322,7 +322,7 @@ bool CalcProgress::StartEngine(const QString& exe, const QString& args, int32_t 
             LogLine(QStringLiteral("*** Sweep engine launcher failed, error %1").arg(error));
         }
         if (m_launcher && m_launcher->failed()) {
-            m_launcher.reset();
+            endLauncher();
         }
         m_preparing->starting =
             std::async(std::launch::async, [exe, args, work, priority, show, own, abortRead] {
@@ -400,8 +400,22 @@ void CalcProgress::startLauncher(const QString& exe, int32_t priority, bool show
     child.niceDelta = ProcessRunner::niceForPriority(priority);
     auto launcher = std::make_unique<platform::ChildLauncher>();
     int error = 0;
-    if (makeSweepSlotFolder(folder) && launcher->start(child, LauncherSocketFd, error)) {
+    if (!makeSweepSlotFolder(folder)) {
+        return;
+    }
+    m_launcherFolderMade = true;
+    if (launcher->start(child, LauncherSocketFd, error)) {
         m_launcher = std::move(launcher);
+    }
+}
+
+void CalcProgress::endLauncher() {
+    m_launcher.reset();
+    // Its folder goes with it: no step works there, and a sweep of one engine at a time (or one
+    // ended early) never reaches the clean-up of the steps' folders.
+    if (m_launcherFolderMade) {
+        m_launcherFolderMade = false;
+        RemoveClaimedFolder(OwnRoad::EngineFolders, sweepSlotFolder(0));
     }
 }
 
@@ -703,7 +717,7 @@ void CalcProgress::unload() {
     m_channels.close();
     closeAbortPipe();
     endRunsAhead();
-    m_launcher.reset();
+    endLauncher();
     // An engine ended in its course (the session's end, a stop) left its solver folder: it goes
     // now, not at the next start.
     if (engineEnded) {

@@ -139,6 +139,8 @@ private:
     // spares each the loading of the program); until it is ready, or when it does not serve,
     // their engines start as programs.
     void startLauncher(const QString& exe, int32_t priority, bool show);
+    // Ends the launcher and takes its folder away.
+    void endLauncher();
     void endRunAhead(SweepAheadRun& run);
     void watchRunAhead(SweepAheadRun& run);
     void runAheadEnded(int32_t step);
@@ -183,6 +185,7 @@ private:
     std::vector<SweepAheadRun> m_ahead;
     std::unique_ptr<platform::ChildLauncher> m_launcher;
     bool m_launcherTried = false;
+    bool m_launcherFolderMade = false;
     bool m_launcherAsked = false;
     // A step's results are being taken or its engine started: no step is started ahead meanwhile.
     bool m_stepping = false;

@@ -12,6 +12,7 @@
 #include "calc/outputreader.h"
 #include "calc/rundriver.h"
 #include "calc/sweep.h"
+#include "calc/sweepahead.h"
 #include "calc/ui/frmcalcprogress.h"
 #include "calc/ui/frmfm.h"
 #include "calcrun/nec2cdirect.h"
@@ -105,6 +106,7 @@ protected:
         dialogs.reset();
         removeProgramPorts();
         setOutputWaitSleeper({});
+        setSweepEngineCountOverride(0);
         resetUndoState();
         resetSWRGraph();
         resetCalcResults();
@@ -222,12 +224,16 @@ TEST_F(SWRRun, ACancelledSweepShowsOnlyTheStepsItCalculated) {
     struct Case {
         const char* name;
         bool stopsTheStep;  // the step at 283 MHz hangs until the cancel stops it
+        int32_t engines;    // steps run at a time; 0 for as many as the machine offers
     };
-    const Case cases[] = {{"cancel stops the running step", true},
-                          {"cancel meets the step done", false}};
+    const Case cases[] = {{"cancel stops the running step", true, 0},
+                          {"cancel meets the step done", false, 0},
+                          {"one engine at a time, cancel stops the running step", true, 1},
+                          {"one engine at a time, cancel meets the step done", false, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.stopsTheStep ? qputenv("SWEEP_SLOW_MHZ", "283") : qunsetenv("SWEEP_SLOW_MHZ");
+        setSweepEngineCountOverride(c.engines);
         testsupport::Watchdog watchdog(QString::fromLatin1(c.name));
         UnloadSWRPlot();
         QApplication::processEvents();
@@ -308,8 +314,8 @@ TEST_F(SWRRun, ACancelledSweepShowsOnlyTheStepsItCalculated) {
         // The engines are gone, and so are the folders they worked in.
         EXPECT_TRUE(testsupport::noProcessWorkingIn(dir.path()));
         QStringList left;
-        for (QDirIterator it(dir.path(), QDir::AllEntries | QDir::Hidden | QDir::System |
-                                             QDir::NoDotAndDotDot,
+        for (QDirIterator it(dir.path(),
+                             QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                              QDirIterator::Subdirectories);
              it.hasNext();) {
             const QString path = it.next();

@@ -310,8 +310,10 @@ Record::const_iterator findEntry(const Record& record, const QString& path,
                                  QHash<QString, QString>* folders = nullptr) {
     const QString key = recordKey(path, folders);
     auto it = record.constFind(key);
-    if (it == record.cend() && cleanAbsolute(path) != key) {
-        it = record.constFind(cleanAbsolute(path));
+    if (it == record.cend()) {
+        if (const QString given = cleanAbsolute(path); given != key) {
+            it = record.constFind(given);
+        }
     }
     return it;
 }

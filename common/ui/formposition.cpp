@@ -8,6 +8,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
@@ -23,6 +24,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -63,6 +66,7 @@ const char* const kPlacedByUsProp = "tarvoPlacedByProgram";
 const char* const kPlaceAgainProp = "tarvoPlaceAgainWhenFramed";
 const char* const kFitWhenFramedProp = "tarvoFitWhenFramed";
 const char* const kFittedFrameProp = "tarvoFittedFrame";
+const char* const kFrameAskedProp = "tarvoFrameAsked";
 const char* const kMaximisingProp = "tarvoMaximising";
 const char* const kNarrowBesideProp = "tarvoNarrowBesideButtons";
 const QLatin1String kMainWindowName("frmMainMenu");
@@ -502,7 +506,44 @@ void KeepOwnPlacement(QWidget* form) {
     form->setProperty(kOwnPlacementProp, true);
 }
 
-FormPlacementKeeper::FormPlacementKeeper(QObject* parent) : QObject(parent) {}
+FormPlacementKeeper::FormPlacementKeeper(QObject* parent) : QObject(parent) {
+    QCoreApplication::instance()->installNativeEventFilter(this);
+}
+
+// A window manager that frames a window where it stands moves nothing, so the frame's coming is
+// seen only in the properties it sets on the window (its extents among them): each change of a
+// property of a window that follows its frame has the frame asked again, once the window system
+// has taken the change in.
+bool FormPlacementKeeper::nativeEventFilter(const QByteArray& eventType, void* message,
+                                            qintptr* /*result*/) {
+    constexpr uint8_t kPropertyNotify = 28;
+    if (eventType != "xcb_generic_event_t" || message == nullptr) {
+        return false;
+    }
+    const auto* bytes = static_cast<const uint8_t*>(message);
+    if ((bytes[0] & 0x7f) != kPropertyNotify) {
+        return false;
+    }
+    uint32_t window = 0;
+    std::memcpy(&window, bytes + 4, sizeof window);
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->internalWinId() == window && followsFrame(w) &&
+            !w->property(kFrameAskedProp).toBool()) {
+            // Many properties change at once; one look after them is enough.
+            w->setProperty(kFrameAskedProp, true);
+            QTimer::singleShot(0, this, [guard = QPointer<QWidget>(w)] {
+                if (guard) {
+                    guard->setProperty(kFrameAskedProp, false);
+                    if (followsFrame(guard)) {
+                        fitOnNewFrame(guard);
+                    }
+                }
+            });
+            break;
+        }
+    }
+    return false;
+}
 
 bool FormPlacementKeeper::eventFilter(QObject* watched, QEvent* event) {
     if (!watched->isWidgetType()) {
@@ -601,7 +642,7 @@ void FormPlacementKeeper::fitUntilFramed(QPointer<QWidget> w, int tries, int ste
         return;
     }
     if (tries <= 1) {
-        return;  // still fitted when the frame comes with a move
+        return;  // still fitted when the frame comes, with a move or with its extents
     }
     QTimer::singleShot(1000, this,
                        [this, w, tries, steady] { fitUntilFramed(w, tries - 1, steady); });

@@ -2,6 +2,7 @@
 
 #include "common/formplacement.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -49,9 +50,11 @@ void KeepOwnPlacement(QWidget* form);
 
 // Gives every named program window its placement back when it first shows and keeps it when
 // it closes.
-class FormPlacementKeeper : public QObject {
+class FormPlacementKeeper : public QObject, public QAbstractNativeEventFilter {
 public:
     explicit FormPlacementKeeper(QObject* parent = nullptr);
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

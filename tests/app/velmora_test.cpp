@@ -173,6 +173,49 @@ protected:
         }
         return done();
     }
+    // A window of p whose title matches, mapped or not (framed or not); empty when none comes.
+    QString windowOf(QProcess& p, const QString& title) const {
+        QString id;
+        waitWhileRunning(p, [&] {
+            const QStringList found =
+                display
+                    .xdotool({QStringLiteral("search"), QStringLiteral("--all"),
+                              QStringLiteral("--pid"), QString::number(p.processId()),
+                              QStringLiteral("--name"), title})
+                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            id = found.isEmpty() ? QString() : found.first().trimmed();
+            return !id.isEmpty();
+        });
+        return id;
+    }
+    // Clicks View Ant in the Control Center of p with the window manager held (left held); the
+    // View Antenna window, not framed yet; empty when it does not come.
+    QString openViewAntennaWithTheWindowManagerHeld(QProcess& p) const {
+        const QString cc = framedWindowOf(p, QStringLiteral(" v\\. "));
+        if (cc.isEmpty()) {
+            return {};
+        }
+        display.activate(cc);
+        display.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), cc,
+                         QStringLiteral("45"), QStringLiteral("281")});
+        display.holdWindowManager(true);
+        // Sent to the window: the window manager held would take a click on the screen and sit
+        // on it.
+        display.xdotool(
+            {QStringLiteral("click"), QStringLiteral("--window"), cc, QStringLiteral("1")});
+        return windowOf(p, QStringLiteral("^View Antenna"));
+    }
+    // The window view of p comes to lie wholly on the screen, frame included.
+    void expectFramedOnTheScreen(QProcess& p, const QString& view) const {
+        const QRect screen(QPoint(0, 0), display.screen());
+        QRect frame;
+        EXPECT_TRUE(waitWhileRunning(p,
+                                     [&] {
+                                         frame = display.frameOf(view);
+                                         return frame.isValid() && screen.contains(frame);
+                                     }))
+            << frame.width() << "x" << frame.height() << " at " << frame.x() << "," << frame.y();
+    }
     // The framed window of p whose title matches; empty when none comes.
     QString framedWindowOf(QProcess& p, const QString& title) const {
         QString id;
@@ -702,30 +745,10 @@ TEST_P(VelmoraOnLaptopScreen, AWindowFramedLateLiesOnTheScreen) {
         !missing.isEmpty()) {
         GTEST_SKIP() << missing.toStdString() << " missing";
     }
-    const QRect screen(QPoint(0, 0), display.screen());
     writeLastDescription(home.path() + QStringLiteral("/Documents/Tarvo 7.0/Ant"));
     QProcess p;
     ASSERT_TRUE(startProgram(p));
-    const QString cc = framedWindowOf(p, QStringLiteral(" v\\. "));
-    ASSERT_FALSE(cc.isEmpty());
-    display.activate(cc);
-    display.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), cc,
-                     QStringLiteral("45"), QStringLiteral("281")});
-    display.holdWindowManager(true);
-    // Sent to the window: the window manager held would take a click on the screen and sit on it.
-    display.xdotool({QStringLiteral("click"), QStringLiteral("--window"), cc, QStringLiteral("1")});
-    // Not mapped yet, so found among all the program's windows.
-    QString view;
-    waitWhileRunning(p, [&] {
-        const QStringList found =
-            display
-                .xdotool({QStringLiteral("search"), QStringLiteral("--all"),
-                          QStringLiteral("--pid"), QString::number(p.processId()),
-                          QStringLiteral("--name"), QStringLiteral("^View Antenna")})
-                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        view = found.isEmpty() ? QString() : found.first().trimmed();
-        return !view.isEmpty();
-    });
+    const QString view = openViewAntennaWithTheWindowManagerHeld(p);
     ASSERT_FALSE(view.isEmpty());
     // The window manager stays away past the program's looks after the show, then frames the
     // window a millisecond at a time.
@@ -738,13 +761,45 @@ TEST_P(VelmoraOnLaptopScreen, AWindowFramedLateLiesOnTheScreen) {
     }
     display.holdWindowManager(false);
     ASSERT_TRUE(display.isFramed(view));
-    QRect frame;
-    EXPECT_TRUE(waitWhileRunning(p,
-                                 [&] {
-                                     frame = display.frameOf(view);
-                                     return frame.isValid() && screen.contains(frame);
-                                 }))
-        << frame.width() << "x" << frame.height() << " at " << frame.x() << "," << frame.y();
+    expectFramedOnTheScreen(p, view);
+    p.terminate();
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+}
+
+// A window manager held up far longer than the program goes on looking at a new window's frame
+// (a machine swapping, a compositor restarting), which then frames View Antenna where it was
+// put (a stored place, kept by the window manager, so the window does not move): the window
+// still comes to lie wholly on the screen. The program had fitted it to a frame guessed from the
+// Control Center's (no resize handle), and nothing it watched told it of the frame's coming.
+class VelmoraOnSmallScreen : public VelmoraOnDisplay {
+protected:
+    QSize screenSize() const override { return {1024, 768}; }
+};
+
+TEST_F(VelmoraOnSmallScreen, AWindowFramedLongAfterItsShowLiesOnTheScreen) {
+    if (const QString missing =
+            missingPrograms({QStringLiteral("xprop"), QStringLiteral("xwininfo")});
+        !missing.isEmpty()) {
+        GTEST_SKIP() << missing.toStdString() << " missing";
+    }
+    writeLastDescription(home.path() + QStringLiteral("/Documents/Tarvo 7.0/Ant"));
+    {
+        // View Antenna left 700 x 760 at 200, 40 (normal), in twips: taller than the screen
+        // allows, so its fit depends on the real frame's bottom.
+        QSettings settings(home.path() + QStringLiteral("/config/Tarvo/Tarvo.ini"),
+                           QSettings::IniFormat);
+        settings.setValue(QStringLiteral("Settings/frmVAPlot_Pos"),
+                          PackLongs({0, 760 * 15, 200 * 15, 40 * 15, 700 * 15}));
+    }
+    QProcess p;
+    ASSERT_TRUE(startProgram(p));
+    const QString view = openViewAntennaWithTheWindowManagerHeld(p);
+    ASSERT_FALSE(view.isEmpty());
+    // Held past every look the program takes by its own clock after the show (half a minute).
+    QThread::sleep(45);
+    display.holdWindowManager(false);
+    expectFramedOnTheScreen(p, view);
     p.terminate();
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();

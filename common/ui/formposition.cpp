@@ -67,6 +67,7 @@ const char* const kPlaceAgainProp = "tarvoPlaceAgainWhenFramed";
 const char* const kFitWhenFramedProp = "tarvoFitWhenFramed";
 const char* const kFittedFrameProp = "tarvoFittedFrame";
 const char* const kFrameAskedProp = "tarvoFrameAsked";
+const char* const kFrameLooksEndedProp = "tarvoFrameLooksEnded";
 const char* const kMaximisingProp = "tarvoMaximising";
 const char* const kNarrowBesideProp = "tarvoNarrowBesideButtons";
 const QLatin1String kMainWindowName("frmMainMenu");
@@ -531,11 +532,11 @@ bool FormPlacementKeeper::nativeEventFilter(const QByteArray& eventType, void* m
             !w->property(kFrameAskedProp).toBool()) {
             // Many properties change at once; one look after them is enough.
             w->setProperty(kFrameAskedProp, true);
-            QTimer::singleShot(0, this, [guard = QPointer<QWidget>(w)] {
+            QTimer::singleShot(0, this, [keeper = this, guard = QPointer<QWidget>(w)] {
                 if (guard) {
                     guard->setProperty(kFrameAskedProp, false);
                     if (followsFrame(guard)) {
-                        fitOnNewFrame(guard);
+                        keeper->followFrame(guard);
                     }
                 }
             });
@@ -603,7 +604,7 @@ bool FormPlacementKeeper::eventFilter(QObject* watched, QEvent* event) {
         w->setProperty(kFitWhenFramedProp, false);
     }
     if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && followsFrame(w)) {
-        fitOnNewFrame(w);
+        followFrame(w);
     }
     if (event->type() == QEvent::Show && !event->spontaneous() && isProgramWindow(w)) {
         fitPlacedWindow(w);
@@ -618,6 +619,7 @@ void FormPlacementKeeper::fitPlacedWindow(QWidget* w) {
     w->setProperty(kPlacedByUsProp, placed);
     fitOnScreen(w, true);
     w->setProperty(kFittedFrameProp, QVariant());
+    w->setProperty(kFrameLooksEndedProp, false);
     w->setProperty(kFitWhenFramedProp, !w->property(kMaximisingProp).toBool());
     // The frame is known only once the window system has shown the window.
     QPointer<QWidget> guard(w);
@@ -627,6 +629,18 @@ void FormPlacementKeeper::fitPlacedWindow(QWidget* w) {
     // A window manager that frames the window where it stands moves nothing, and its frame may
     // come late on a busy machine: asked again until it has stood for a few checks.
     QTimer::singleShot(1000, this, [this, guard] { fitUntilFramed(guard, 30, 0); });
+}
+
+// A frame that came after the looks by the clock ended is looked at again until it stands, so
+// the window stops following it then, as one framed in time does: a later frame (decorations
+// or theme changed) leaves the user's own place alone.
+void FormPlacementKeeper::followFrame(QWidget* w) {
+    fitOnNewFrame(w);
+    if (w->property(kFrameLooksEndedProp).toBool() && w->property(kFittedFrameProp).isValid()) {
+        w->setProperty(kFrameLooksEndedProp, false);
+        QTimer::singleShot(1000, this,
+                           [this, guard = QPointer<QWidget>(w)] { fitUntilFramed(guard, 30, 0); });
+    }
 }
 
 void FormPlacementKeeper::fitUntilFramed(QPointer<QWidget> w, int tries, int steady) {
@@ -642,7 +656,9 @@ void FormPlacementKeeper::fitUntilFramed(QPointer<QWidget> w, int tries, int ste
         return;
     }
     if (tries <= 1) {
-        return;  // still fitted when the frame comes, with a move or with its extents
+        // Still fitted when the frame comes, with a move or with its extents.
+        w->setProperty(kFrameLooksEndedProp, true);
+        return;
     }
     QTimer::singleShot(1000, this,
                        [this, w, tries, steady] { fitUntilFramed(w, tries - 1, steady); });

@@ -61,5 +61,6 @@ protected:
 
 private:
     void fitPlacedWindow(QWidget* w);
+    void followFrame(QWidget* w);
     void fitUntilFramed(QPointer<QWidget> w, int tries, int steady);
 };

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
@@ -10,6 +11,7 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <signal.h>
 
@@ -73,9 +75,15 @@ public:
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
         e.insert(QStringLiteral("DISPLAY"), m_name);
         m_manager.setProcessEnvironment(e);
+        // A copy of the installed configuration of its own, so that a test can change the theme.
+        QStringList args{QStringLiteral("--startup"), QStringLiteral("echo managing")};
+        if (m_managerConfig.isValid() &&
+            QFile::copy(QStringLiteral("/etc/xdg/openbox/rc.xml"), managerConfigFile())) {
+            QFile::setPermissions(managerConfigFile(), QFile::ReadOwner | QFile::WriteOwner);
+            args << QStringLiteral("--config-file") << managerConfigFile();
+        }
         // openbox runs its start-up command once it manages the screen: it says so on stdout.
-        m_manager.start(QStringLiteral("openbox"),
-                        {QStringLiteral("--startup"), QStringLiteral("echo managing")});
+        m_manager.start(QStringLiteral("openbox"), args);
         QByteArray said;
         QDeadlineTimer deadline(30000);
         while (!said.contains("managing") && !deadline.hasExpired() &&
@@ -84,6 +92,25 @@ public:
             said += m_manager.readAllStandardOutput();
         }
         return !deadline.hasExpired() && m_manager.state() == QProcess::Running;
+    }
+    // Gives the window manager the installed theme of that name, and with it other frames; false
+    // where its configuration is not the test's own.
+    bool setWindowManagerTheme(const QString& name) const {
+        QFile f(managerConfigFile());
+        if (!f.open(QIODevice::ReadOnly)) {
+            return false;
+        }
+        QString config = QString::fromUtf8(f.readAll());
+        f.close();
+        const QRegularExpression theme(QStringLiteral("(<theme>\\s*<name>)[^<]*(</name>)"));
+        if (!config.contains(theme) || !f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            return false;
+        }
+        config.replace(theme, QStringLiteral("\\1") + name + QStringLiteral("\\2"));
+        f.write(config.toUtf8());
+        f.close();
+        run({QStringLiteral("--reconfigure")}, QStringLiteral("openbox"));
+        return true;
     }
     // Stops the window manager where it is, or lets it go on: a window manager that answers late,
     // as on a busy machine.
@@ -245,6 +272,8 @@ private:
 
     QProcess m_server;
     QProcess m_manager;
+    QTemporaryDir m_managerConfig;
+    QString managerConfigFile() const { return m_managerConfig.filePath(QStringLiteral("rc.xml")); }
     QString m_name;
     QSize m_screen;
 };

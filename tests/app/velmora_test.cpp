@@ -25,6 +25,12 @@
 
 namespace {
 
+// A rectangle as "WxH at X,Y".
+std::string rectText(const QRect& r) {
+    return std::to_string(r.width()) + "x" + std::to_string(r.height()) + " at " +
+           std::to_string(r.x()) + "," + std::to_string(r.y());
+}
+
 // A LAST.QX written by the program's own writer, so that the start has a description to load
 // and no message about a missing one stops it.
 void writeLastDescription(const QString& folder) {
@@ -209,12 +215,10 @@ protected:
     void expectFramedOnTheScreen(QProcess& p, const QString& view) const {
         const QRect screen(QPoint(0, 0), display.screen());
         QRect frame;
-        EXPECT_TRUE(waitWhileRunning(p,
-                                     [&] {
-                                         frame = display.frameOf(view);
-                                         return frame.isValid() && screen.contains(frame);
-                                     }))
-            << frame.width() << "x" << frame.height() << " at " << frame.x() << "," << frame.y();
+        EXPECT_TRUE(waitWhileRunning(p, [&] {
+            frame = display.frameOf(view);
+            return frame.isValid() && screen.contains(frame);
+        })) << rectText(frame);
     }
     // The framed window of p whose title matches; empty when none comes.
     QString framedWindowOf(QProcess& p, const QString& title) const {
@@ -663,10 +667,6 @@ TEST_P(VelmoraOnLaptopScreen, EveryWindowLiesOnTheScreen) {
                          QString::number(x), QString::number(y), QStringLiteral("click"),
                          QStringLiteral("1")});
     };
-    const auto text = [](const QRect& r) {
-        return std::to_string(r.width()) + "x" + std::to_string(r.height()) + " at " +
-               std::to_string(r.x()) + "," + std::to_string(r.y());
-    };
     // The window's frame once it lies on the screen; where it lies when it never comes to.
     const auto settledFrame = [&](QProcess& p, const QString& id) {
         QRect frame;
@@ -705,7 +705,7 @@ TEST_P(VelmoraOnLaptopScreen, EveryWindowLiesOnTheScreen) {
             const QString id = framedWindow(p, QLatin1String(w.title));
             ASSERT_FALSE(id.isEmpty());
             const QRect frame = settledFrame(p, id);
-            EXPECT_TRUE(screen.contains(frame)) << text(frame);
+            EXPECT_TRUE(screen.contains(frame)) << rectText(frame);
         }
         p.terminate();
         ASSERT_TRUE(p.waitForFinished(60000));
@@ -726,9 +726,9 @@ TEST_P(VelmoraOnLaptopScreen, EveryWindowLiesOnTheScreen) {
         const QString id = framedWindow(p, QStringLiteral("^View Antenna"));
         ASSERT_FALSE(id.isEmpty());
         const QRect frame = settledFrame(p, id);
-        EXPECT_TRUE(screen.contains(frame)) << text(frame);
+        EXPECT_TRUE(screen.contains(frame)) << rectText(frame);
         EXPECT_LE(display.placeOf(id).height(), std::lround(0.95 * size.height()))
-            << text(display.placeOf(id));
+            << rectText(display.placeOf(id));
         p.terminate();
         ASSERT_TRUE(p.waitForFinished(60000));
         EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
@@ -800,6 +800,22 @@ TEST_F(VelmoraOnSmallScreen, AWindowFramedLongAfterItsShowLiesOnTheScreen) {
     QThread::sleep(45);
     display.holdWindowManager(false);
     expectFramedOnTheScreen(p, view);
+    // Later the user puts the window partly off the screen on purpose and changes the window
+    // manager's theme: the new frame does not pull the window back, as it would not for a window
+    // framed in time. (The program stops following a frame a few seconds after it stands.)
+    QThread::sleep(10);
+    display.xdotool({QStringLiteral("windowmove"), QStringLiteral("--sync"), view,
+                     QStringLiteral("500"), QStringLiteral("300")});
+    const QRect moved = display.frameOf(view);
+    ASSERT_FALSE(QRect(QPoint(0, 0), display.screen()).contains(moved)) << rectText(moved);
+    const QString extents = display.property(view, QStringLiteral("_NET_FRAME_EXTENTS"));
+    ASSERT_TRUE(display.setWindowManagerTheme(QStringLiteral("Nightmare")));
+    ASSERT_TRUE(waitWhileRunning(p, [&] {
+        return display.property(view, QStringLiteral("_NET_FRAME_EXTENTS")) != extents;
+    }));
+    QThread::sleep(2);
+    const QRect after = display.frameOf(view);
+    EXPECT_FALSE(QRect(QPoint(0, 0), display.screen()).contains(after)) << rectText(after);
     p.terminate();
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();

@@ -263,7 +263,8 @@ void AppDispatchServices::SaveLastDescription(bool& failed, bool beforeTraceView
         return;
     }
     int32_t result = 0;
-    if (QString err; !WriteDescriptionFileQuietly(path, err)) {
+    QString err;
+    if (!WriteDescriptionFileQuietly(path, err)) {
         QString prompt = QXRecordFile::SaveErrorPrompt(path, true, err);
         if (beforeTraceView) {
             // Trace View reloads LAST.QX when it ends, so a failed write leaves the mode off
@@ -275,7 +276,8 @@ void AppDispatchServices::SaveLastDescription(bool& failed, bool beforeTraceView
         } else {
             // The exit takes away the undo files as well: changes no file holds are told before
             // the user chooses to lose them.
-            if (workFileNames().descModified) {
+            // A description restored at the start is held only by the undo files too.
+            if (DescHasUnsavedChanges()) {
                 prompt += QStringLiteral(
                     "\n\nThe description has changes that no file holds: Exit Without Saving "
                     "loses them. Go Back returns to the program, where File > Save Description "
@@ -298,7 +300,9 @@ void AppDispatchServices::SaveLastDescription(bool& failed, bool beforeTraceView
     }
     dispatchState().LastDescWritten = !failed;
     dispatchState().LastDescProblem =
-        failed ? QStringLiteral("writing it failed, status %1").arg(result) : QString();
+        failed ? QStringLiteral("writing it failed") +
+                     (err.isEmpty() ? QString() : QStringLiteral(": ") + err)
+               : QString();
     dispatchState().LastDescKeptIn = failed ? QString() : path;
     // Status -1: the user chose to exit without saving (1: he went back).
     if (result == -1 && !beforeTraceView) {

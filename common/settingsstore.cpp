@@ -24,6 +24,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <fcntl.h>
@@ -43,9 +44,82 @@
 
 namespace {
 
+// The files Qt reads for the store of app in the user's folder, named as Qt names them, without
+// opening them: the store itself first, then the one Qt reads for all of this maker's programs.
+QStringList storeFiles(const QString& app) {
+    const QString user = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                         QStringLiteral("/Tarvo");
+    return {user + QLatin1Char('/') + app + QStringLiteral(".ini"), user + QStringLiteral(".ini")};
+}
+
+// Why Qt must not open path: something other than a file or a folder there (also where links
+// lead), whose open waits for ever for a writer (a FIFO) or whose reading never ends (a device).
+// Empty when Qt may open it, or nothing is there.
+QString notAStoreFile(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(name.constData(), &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) {
+        return {};
+    }
+    const QString kind = S_ISFIFO(st.st_mode)   ? QStringLiteral("a FIFO (named pipe)")
+                         : S_ISSOCK(st.st_mode) ? QStringLiteral("a socket")
+                         : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)
+                             ? QStringLiteral("a device")
+                             : QStringLiteral("no regular file");
+    struct stat own {};
+    if (::lstat(name.constData(), &own) == 0 && S_ISLNK(own.st_mode)) {
+        return QStringLiteral("the symbolic link by its name leads to ") + WhereLinksLead(path) +
+               QStringLiteral(", which is ") + kind + QStringLiteral(", not a file");
+    }
+    return QStringLiteral("it is ") + kind + QStringLiteral(", not a file");
+}
+
+// False, with the user told once a session and the log once for each thing found, where a file
+// of the store is no file Qt may open; it is left as it is.
+bool storeReadable(const QString& app) {
+    for (const QString& file : storeFiles(app)) {
+        const QString why = notAStoreFile(file);
+        if (why.isEmpty()) {
+            continue;
+        }
+        static std::mutex guard;
+        static QString logged;
+        {
+            const std::lock_guard<std::mutex> hold(guard);
+            if (logged == file + why) {
+                return false;
+            }
+            logged = file + why;
+        }
+        LogLine(QStringLiteral("** Settings: ") + file + QStringLiteral(" is not read (") + why +
+                QStringLiteral("); it is left as it is, and the settings are not kept"));
+        bool& told = settingsGlobals().StoreFailureTold;
+        const QCoreApplication* qapp = QCoreApplication::instance();
+        if (told || (qapp != nullptr && QThread::currentThread() != qapp->thread())) {
+            return false;
+        }
+        told = true;
+        MsgBox(QStringLiteral("Your settings could not be read from\n") + file +
+                   QStringLiteral("\n(") + why +
+                   QStringLiteral(
+                       ").\n\nIt is left as it is. Until a file takes its place "
+                       "or it is taken away, the program uses its default settings, "
+                       "settings changed from now on are not kept, and other programs may not "
+                       "find this program's automation link, which they look up in "
+                       "this file."),
+               mb::Exclamation);
+        return false;
+    }
+    return true;
+}
+
 // A fresh handle on every call: the file's path is resolved at the moment of use, and another
-// instance's writes are seen. Qt keeps the parsed file cached between handles.
+// instance's writes are seen. Qt keeps the parsed file cached between handles. Null where a file
+// of the store is none Qt may open.
 std::unique_ptr<QSettings> openStore(const QString& app) {
+    if (!storeReadable(app)) {
+        return nullptr;
+    }
     return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
                                        QStringLiteral("Tarvo"), app);
 }
@@ -92,8 +166,14 @@ QString cannotMake(const QString& what, const QString& name, int error = 0) {
 // way is the folder beside the store's name, not the file.
 void reportStoreFailure(const QString& path, const QString& why, bool folderRefuses = false,
                         const QString& cure = QString()) {
+    // A folder there, or a link that leads nowhere, is no file to keep.
+    const QFileInfo found(path);
+    const QString kept = found.isFile()   ? QStringLiteral("The file is kept as it was")
+                         : found.exists() ? QStringLiteral("What is there is left as it is")
+                                          : QStringLiteral("Nothing is written there");
     LogLine(QStringLiteral("** Settings: ") + path + QStringLiteral(" could not be written (") +
-            why + QStringLiteral("); the file is kept as it was and the change is lost"));
+            why + QStringLiteral("); ") + kept.toLower().left(1) + kept.mid(1) +
+            QStringLiteral(" and the change is lost"));
     bool& told = settingsGlobals().StoreFailureTold;
     // A box belongs to the program's own thread; elsewhere the log has to do.
     const QCoreApplication* app = QCoreApplication::instance();
@@ -108,7 +188,7 @@ void reportStoreFailure(const QString& path, const QString& why, bool folderRefu
                           : folderRefuses ? QStringLiteral("that folder takes new files again")
                                           : QStringLiteral("the file can be written again");
     MsgBox(QStringLiteral("Your settings could not be saved in\n") + path + QStringLiteral("\n(") +
-               why + QStringLiteral(").\n\nThe file is kept as it was. Until ") + until +
+               why + QStringLiteral(").\n\n") + kept + QStringLiteral(". Until ") + until +
                QStringLiteral(", settings changed from now on are not kept, and other programs "
                               "may not find this program's automation link, which they look "
                               "up in this file."),
@@ -292,7 +372,10 @@ void clearStoreLeftovers(const QString& path, const QString& target) {
 // read back there under a name Qt has not seen (nothing cached) and compared with what was meant,
 // and only then renamed over the store. False, with the user told, when the file stays as it was.
 bool changeStore(const QString& app, const std::function<void(QSettings&)>& change) {
-    const QString path = openStore(app)->fileName();
+    if (!storeReadable(app)) {
+        return false;
+    }
+    const QString path = storeFiles(app).first();
     QDir().mkpath(QFileInfo(path).path());
     // The settings file sits in the user's own folder: a symbolic link by its name (a dotfiles
     // collection) is written where it leads, so the file it leads to stays the one in use.
@@ -494,7 +577,7 @@ std::unique_ptr<QSettings> openSection(const QString& section) {
         return nullptr;
     }
     auto s = openStore(appName());
-    const QString group = findName(s->childGroups(), section);
+    const QString group = s ? findName(s->childGroups(), section) : QString();
     if (group.isEmpty()) {
         return nullptr;
     }
@@ -513,7 +596,7 @@ void enterSection(QSettings& s, const QString& section) {
 bool alreadyStored(const QString& app, const QString& section, const QString& key,
                    const QVariant& value) {
     auto s = openStore(app);
-    const QString group = findName(s->childGroups(), section);
+    const QString group = s ? findName(s->childGroups(), section) : QString();
     if (group.isEmpty()) {
         return false;
     }
@@ -847,8 +930,11 @@ void WriteSettingRaw(const QString& sectionName, const QString& key, const QVari
 }
 
 bool SectionExists(const QString& sectionName) {
-    return !appName().isEmpty() &&
-           !findName(openStore(appName())->childGroups(), sectionName).isEmpty();
+    if (appName().isEmpty()) {
+        return false;
+    }
+    const auto s = openStore(appName());
+    return s && !findName(s->childGroups(), sectionName).isEmpty();
 }
 
 QList<QPair<QString, QVariant>> ReadSectionRaw(const QString& sectionName) {
@@ -867,7 +953,8 @@ bool DeleteSection(const QString& sectionName) {
     if (appName().isEmpty()) {
         return false;
     }
-    if (findName(openStore(appName())->childGroups(), sectionName).isEmpty()) {
+    if (const auto s = openStore(appName());
+        !s || findName(s->childGroups(), sectionName).isEmpty()) {
         return false;
     }
     changeStore(appName(), [&](QSettings& s) {
@@ -880,7 +967,7 @@ bool DeleteSection(const QString& sectionName) {
 }
 
 QString settingsFilePath() {
-    return openStore(appName().isEmpty() ? QStringLiteral("Tarvo") : appName())->fileName();
+    return storeFiles(appName().isEmpty() ? QStringLiteral("Tarvo") : appName()).first();
 }
 
 void ClearSettingsLeftovers() {

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -22,6 +23,8 @@
 
 #include <cmath>
 #include <functional>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -296,6 +299,108 @@ TEST_F(VelmoraOnDisplay, SettingsFileOnAFullDiskStaysWholeAndTheUserIsToldOnce) 
                     text.contains(QStringLiteral("No space left on device")))
             << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("EndPgm: Normal exit"))) << text.toStdString();
+    }
+}
+
+// Something at the settings file's name that is no file (a FIFO, also behind a link), there at
+// the start or put there while the program runs, holds neither the start nor File > Exit: the
+// user is told once, in a box he answers, the program ends in order, and the FIFO and the link
+// stay as they were.
+TEST_F(VelmoraOnDisplay, ASettingsNameThatIsNoFileHoldsNeitherStartNorExit) {
+    testsupport::Watchdog guard(QStringLiteral("the starts with a FIFO for settings"), 900000);
+    enum class Put { Fifo, LinkToFifo, FifoWhileRunning };
+    struct Case {
+        const char* name;
+        Put put;
+    };
+    const Case cases[] = {{"a FIFO there at the start", Put::Fifo},
+                          {"a link to a FIFO there at the start", Put::LinkToFifo},
+                          {"a FIFO put there before File > Exit", Put::FifoWhileRunning}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A case held up fails alone: the others still run.
+        [&] {
+            QTemporaryDir caseHome;
+            ASSERT_TRUE(caseHome.isValid());
+            writeLastDescription(caseHome.path() + QStringLiteral("/Documents/Tarvo 7.0/Ant"));
+            const QString ini = caseHome.path() + QStringLiteral("/config/Tarvo/Tarvo.ini");
+            const QString fifo = caseHome.path() + QStringLiteral("/ini.fifo");
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(ini).path()));
+            const auto makeFifo = [&] {
+                const QString at = c.put == Put::LinkToFifo ? fifo : ini;
+                ASSERT_EQ(::mkfifo(QFile::encodeName(at).constData(), 0600), 0) << at.toStdString();
+                if (c.put == Put::LinkToFifo) {
+                    ASSERT_TRUE(QFile::link(fifo, ini));
+                }
+            };
+            if (c.put != Put::FifoWhileRunning) {
+                ASSERT_NO_FATAL_FAILURE(makeFifo());
+            }
+            QProcess p;
+            p.setProcessEnvironment(
+                display.programEnvironment(testsupport::privateHomeEnvironment(caseHome.path())));
+            p.start(testsupport::buildDir() + QStringLiteral("/Velmora"), {});
+            ASSERT_TRUE(p.waitForStarted(30000));
+            const auto stop = qScopeGuard([&p] {
+                if (p.state() == QProcess::Running) {
+                    p.kill();  // a program held in the open of a FIFO ends no other way
+                    p.waitForFinished(30000);
+                }
+            });
+            // Every box of the program's is answered as the user would, until done.
+            int boxes = 0;
+            QString answered;
+            const auto answerBoxesUntil = [&](const std::function<bool()>& done) {
+                QDeadlineTimer deadline(120000);
+                while (!done() && !deadline.hasExpired() && p.state() == QProcess::Running) {
+                    const QStringList box =
+                        display.windowsOf(p.processId(), QStringLiteral("^Tarvo$"));
+                    if (!box.isEmpty() && box.first() != answered &&
+                        display.isFramed(box.first())) {
+                        answered = box.first();
+                        ++boxes;
+                        display.keyIn(answered, QStringLiteral("Return"));
+                    }
+                    p.waitForFinished(200);
+                }
+                return done();
+            };
+            QString cc;
+            ASSERT_TRUE(answerBoxesUntil([&] {
+                const QStringList found =
+                    display.windowsOf(p.processId(), QStringLiteral(" v\\. "));
+                cc = found.isEmpty() ? QString() : found.first().trimmed();
+                return !cc.isEmpty() && display.isFramed(cc);
+            })) << "no Control Center";
+            if (c.put == Put::FifoWhileRunning) {
+                EXPECT_EQ(boxes, 0);
+                ASSERT_TRUE(QFile::remove(ini));
+                ASSERT_NO_FATAL_FAILURE(makeFifo());
+                display.keyIn(cc, QStringLiteral("alt+F4"));
+                ASSERT_TRUE(answerBoxesUntil([&] { return p.state() == QProcess::NotRunning; }))
+                    << "File > Exit did not end the program";
+            } else {
+                p.terminate();
+                ASSERT_TRUE(p.waitForFinished(60000)) << "the session end did not end the program";
+            }
+            EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+            EXPECT_EQ(boxes, 1);
+            QFile log(caseHome.path() + QStringLiteral("/Documents/Tarvo 7.0/LastRun.log"));
+            const QString text =
+                log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : "";
+            EXPECT_TRUE(text.contains(QStringLiteral("is not read (")) &&
+                        text.contains(QStringLiteral("a FIFO (named pipe)")))
+                << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("EndPgm: Normal exit"))) << text.toStdString();
+            struct stat st {};
+            ASSERT_EQ(::lstat(QFile::encodeName(ini).constData(), &st), 0);
+            if (c.put == Put::LinkToFifo) {
+                EXPECT_EQ(QFileInfo(ini).symLinkTarget(), fifo);
+                ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
+            }
+            EXPECT_TRUE(S_ISFIFO(st.st_mode));
+        }();
     }
 }
 

@@ -1371,6 +1371,78 @@ TEST_F(SessionEndOnDisplay, AnOrderlyEndIsNotToldAsAnAbruptOne) {
     }
 }
 
+// A description the start restored from the undo files (the session ended with LAST.QX's disk
+// full) is held by no file: when File > Exit cannot write LAST.QX either, its box says that Exit
+// Without Saving loses the changes, as it does for a description changed in this session, and the
+// restore's offer names why LAST.QX was not written.
+TEST_F(SessionEndOnDisplay, ARestoredDescriptionIsNoSavedOneAtTheExit) {
+    testsupport::Watchdog guard(QStringLiteral("the sessions with LAST.QX's disk full"));
+    const auto disk = descriptionsOnSmallDisk(antFolder, "size=1m");
+    if (!disk) {
+        GTEST_SKIP() << "a small file system cannot be mounted here";
+    }
+    ASSERT_NO_FATAL_FAILURE(startShown({}));
+    QLocalSocket socket;
+    ASSERT_NO_FATAL_FAILURE(connectLink(socket));
+    send(socket, QStringLiteral("4|2"));
+    EXPECT_EQ(reply(socket), QStringLiteral("0")) << sessionLogText().toStdString();
+    socket.abort();
+    const QString filler = antFolder + QStringLiteral("/filler");
+    const auto removeFiller = qScopeGuard([&filler] { QFile::remove(filler); });
+    {
+        QFile f(filler);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        for (const qsizetype size : {qsizetype(65536), qsizetype(4096), qsizetype(1)}) {
+            const QByteArray block(size, 'x');
+            while (f.write(block) == block.size()) {
+            }
+        }
+    }
+    p.terminate();
+    ASSERT_TRUE(p.waitForFinished(120000)) << sessionLogText().toStdString();
+    ASSERT_TRUE(sessionLogText().contains(QStringLiteral("the undo files stay for the next start")))
+        << sessionLogText().toStdString();
+    // The next start, the restore offered answered Yes as the user would.
+    removeSessionLog();
+    ASSERT_NO_FATAL_FAILURE(startProgram({}));
+    for (QDeadlineTimer deadline(120000);
+         !sessionLogText().contains(QStringLiteral("Initialization complete")) &&
+         !deadline.hasExpired() && p.state() == QProcess::Running;) {
+        display.pressIn(p.processId(), QStringLiteral("y"));
+        p.waitForFinished(500);
+    }
+    const QString started = sessionLogText();
+    ASSERT_TRUE(started.contains(QStringLiteral("Restored the description the last session kept")))
+        << started.toStdString();
+    const QRegularExpressionMatch offered =
+        QRegularExpression(QStringLiteral("Restore offered: [^\\r\\n]*")).match(started);
+    EXPECT_TRUE(offered.captured(0).contains(QStringLiteral("No space left on device")))
+        << offered.captured(0).toStdString();
+    cc = windowNamed(QStringLiteral(" v\\. "));
+    ASSERT_FALSE(cc.isEmpty()) << sessionLogText().toStdString();
+    ASSERT_EQ(windowsWhen(1).size(), 1) << sessionLogText().toStdString();
+    // File > Exit: LAST.QX cannot be written; Enter goes back.
+    display.keyIn(cc, QStringLiteral("alt+F4"));
+    const QString box = newWindow({cc});
+    ASSERT_FALSE(box.isEmpty()) << sessionLogText().toStdString();
+    display.keyIn(box, QStringLiteral("Return"));
+    for (QDeadlineTimer deadline(120000);
+         !sessionLogText().contains(QStringLiteral("** Unable to save Last.qx")) &&
+         !deadline.hasExpired() && p.state() == QProcess::Running;) {
+        p.waitForFinished(200);
+    }
+    const QString told = sessionLogText();
+    const qsizetype at = told.indexOf(QStringLiteral("** Unable to save Last.qx"));
+    ASSERT_GE(at, 0) << told.toStdString();
+    EXPECT_TRUE(told.mid(at, told.indexOf(QLatin1Char('\n'), at) - at)
+                    .contains(QStringLiteral("The description has changes that no file holds: "
+                                             "Exit Without Saving loses them")))
+        << told.toStdString();
+    EXPECT_EQ(p.state(), QProcess::Running);
+    p.terminate();
+    ASSERT_TRUE(p.waitForFinished(120000)) << sessionLogText().toStdString();
+}
+
 // Cancel on a text window's question at the exit returns to the program as it was; Yes there
 // saves the notes before LAST.QX is written, so LAST.QX carries them.
 TEST_F(SessionEndOnDisplay, TheTextWindowsQuestionComesBeforeTheExit) {

@@ -88,8 +88,16 @@ void removeInstanceFolder(int32_t instance) {
         return;
     }
     const QString folder = InstanceFolderOf(instance, false, false);
-    if (QFileInfo(folder).isDir() && RemoveOwnFolder(OwnRoad::InstanceFolder, folder)) {
+    if (!QFileInfo(folder).isDir()) {
+        return;
+    }
+    if (RemoveOwnFolder(OwnRoad::InstanceFolder, folder)) {
         UnregisterOwnFolder(InstanceFolderOf(instance, true, false));
+    } else if (QFileInfo(folder).isDir()) {
+        // What kept it is listed above, each with why.
+        LogLine(QStringLiteral("Instance folder ") + folder +
+                QStringLiteral(" stays: it holds files of the user's, or the program's own that "
+                               "could not be removed"));
     }
 }
 

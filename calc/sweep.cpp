@@ -48,6 +48,7 @@
 #include <utility>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -62,6 +63,11 @@ QStringList g_failedPaths;
 QString g_stopText;
 // Why the step now running failed, when nobody has told the user.
 QString g_untoldStepFailure;
+// Files of the user's at the sweep's names he agreed to have written over before it began, as
+// they were then: one come or changed since is not among them.
+QList<std::pair<QString, FileStamp>> g_agreed;
+// The data file as the last step left it: a later step adds to that file only.
+FileStamp g_dataAfterStep;
 // The results of the last step whose pattern file was written, and its frequency: a step that
 // fails after its run leaves the tables holding a step no file holds, and these take its place.
 std::unique_ptr<CalcResults> g_lastWholeStep;
@@ -142,18 +148,22 @@ int32_t writeLines(const QString& path, const QStringList& lines) {
         bytes += "\r\n";
     }
     bool openFailed = false;
-    QString why;
-    if (!SaveWholeFile(path, bytes, &why, &openFailed)) {
+    // The names are fixed, not chosen: a file there the program did not write is the user's.
+    QString why = OwnReplaceRefusal(OwnRoad::SweepUnwrittenFile, path);
+    const bool refused = !why.isEmpty();
+    if (refused || !SaveWholeFile(path, bytes, &why, &openFailed)) {
         // An older sweep's file must not pass for this sweep's; one the program did not write
         // stays.
-        RemoveOwnFile(OwnRoad::SweepUnwrittenFile, path);
+        if (!refused) {
+            RemoveOwnFile(OwnRoad::SweepUnwrittenFile, path);
+        }
         g_failedPaths << path;
         g_failed << QFileInfo(path).fileName() + QStringLiteral(" (") +
                         (why.isEmpty() ? QStringLiteral("it could not be opened") : why) +
                         QLatin1Char(')');
-        return openFailed ? vberr::PathFileAccess : WriteErrorNumber(why);
+        return openFailed || refused ? vberr::PathFileAccess : WriteErrorNumber(why);
     }
-    RecordOwnFile(path);
+    RecordOwnFile(path, OwnFileKind::SweepResult);
     return 0;
 }
 
@@ -243,23 +253,32 @@ QStringList numberedFilesAbove(const QString& base, const QString& infix, const 
 }
 
 // Removes what an older sweep of the program wrote among the files this sweep writes; a file of
-// the same name the program did not write, or one changed since, stays. Returns the names removed.
+// the same name the program did not write, or wrote as another kind of file (a data file named
+// as a pattern file), or one changed since, stays. Returns the names removed.
 QStringList removeOlderSweepFiles(int32_t stepsDone) {
-    QStringList older;
+    QList<std::pair<QString, OwnFileKind>> older;
+    const auto add = [&older](const QStringList& paths, OwnFileKind kind) {
+        for (const QString& path : paths) {
+            older.append({path, kind});
+        }
+    };
     if (writesPatternFiles()) {
-        older << numberedFilesAbove(SweepPlotBase(calcState().SweepPlotFileName),
-                                    QStringLiteral(".P"), QString(), stepsDone);
+        add(numberedFilesAbove(SweepPlotBase(calcState().SweepPlotFileName), QStringLiteral(".P"),
+                               QString(), stepsDone),
+            OwnFileKind::SweepPattern);
     }
     if (writesDataFile() && stepsDone == 0 && QFileInfo::exists(calcState().SweepDataFileName)) {
-        older << calcState().SweepDataFileName;
+        add({calcState().SweepDataFileName}, OwnFileKind::SweepData);
     }
-    older << numberedFilesAbove(workFileNames().lastZBase, QStringLiteral("_src"),
-                                QStringLiteral(".s1p"), planeWave() ? 0 : sourceCount());
+    add(numberedFilesAbove(workFileNames().lastZBase, QStringLiteral("_src"),
+                           QStringLiteral(".s1p"), planeWave() ? 0 : sourceCount()),
+        OwnFileKind::SweepResult);
     QStringList removed;
-    for (const QString& path : older) {
-        // Only the program's own count as an older sweep's; the module leaves the others.
-        const bool own = IsOwnFile(path);
-        if (RemoveOwnFile(OwnRoad::SweepOlderFiles, path)) {
+    for (const auto& [path, kind] : older) {
+        // Only the program's own of the kind count as an older sweep's; the module leaves the
+        // others.
+        const bool own = IsOwnFileOf(path, kind);
+        if (RemoveOwnFileOf(OwnRoad::SweepOlderFiles, kind, path)) {
             if (own) {
                 removed << QFileInfo(path).fileName();
             }
@@ -586,9 +605,12 @@ QString listOfNames(const QStringList& names) {
 }  // namespace
 
 bool MayWriteOverUsersSweepFiles() {
-    const auto users = [](const QString& path) {
+    g_agreed.clear();
+    // A file the program wrote as something else (a data file by a step's name) is asked about
+    // as one of the user's.
+    const auto users = [](const QString& path, OwnFileKind kind) {
         return QFileInfo(path).isFile() && ReplaceRefusal(path, false).isEmpty() &&
-               !IsOwnFile(path);
+               !IsOwnFileOf(path, kind);
     };
     QStringList found;
     // What else stands at a step's name (read-only, a link, a pipe, a folder) would stop the
@@ -601,7 +623,7 @@ bool MayWriteOverUsersSweepFiles() {
             if (const QString why = ReplaceRefusalFor(OwnRoad::SweepStepFile, path, false);
                 !why.isEmpty()) {
                 blocked << path + QStringLiteral(" (") + why + QLatin1Char(')');
-            } else if (users(path)) {
+            } else if (users(path, OwnFileKind::SweepPattern)) {
                 found << path;
             }
         }
@@ -625,7 +647,8 @@ bool MayWriteOverUsersSweepFiles() {
     }
     // The data file is begun anew at the first step: its name may be one the description brought
     // along, and a file of the user's may have come there since it was chosen.
-    const bool dataFile = writesDataFile() && users(calcState().SweepDataFileName);
+    const bool dataFile =
+        writesDataFile() && users(calcState().SweepDataFileName, OwnFileKind::SweepData);
     if (dataFile) {
         found << calcState().SweepDataFileName;
     }
@@ -645,10 +668,10 @@ bool MayWriteOverUsersSweepFiles() {
     }
     const bool yes =
         MsgBox(QStringLiteral("The frequency sweep writes ") + writes +
-                   (one ? QStringLiteral(". This file is there already and was not written by "
-                                         "Tarvo:")
-                        : QStringLiteral(". These files are there already and were not written "
-                                         "by Tarvo:")) +
+                   (one ? QStringLiteral(". This file is there already and is not one a sweep "
+                                         "of Tarvo wrote under this name:")
+                        : QStringLiteral(". These files are there already and are not ones a "
+                                         "sweep of Tarvo wrote under these names:")) +
                    kCrLf + list + kCrLf + kCrLf +
                    (one ? QStringLiteral("Write the sweep's file over it? No leaves it as it is "
                                          "and runs no sweep; choose another name for ")
@@ -663,6 +686,11 @@ bool MayWriteOverUsersSweepFiles() {
                 .arg(found.first()) +
             (yes ? QStringLiteral("written over, as the user answered")
                  : QStringLiteral("left as they are, the sweep is not run")));
+    if (yes) {
+        for (const QString& path : found) {
+            g_agreed.append({path, StampOfFile(path)});
+        }
+    }
     return yes;
 }
 
@@ -832,25 +860,70 @@ QString SweepPlotBase(const QString& chosen) {
 
 namespace {
 
+// Whether the user agreed before the sweep began to have path written over, and it is as it
+// was then.
+bool agreedToWriteOver(const QString& path) {
+    return std::any_of(g_agreed.cbegin(), g_agreed.cend(), [&path](const auto& agreed) {
+        return agreed.first == path && UnchangedSince(path, agreed.second);
+    });
+}
+
+// Stops the step unless the sweep may write path, a file it writes as kind, anew: nothing there,
+// a file a sweep wrote as that kind, or one the user agreed to have written over. A file come
+// there since the sweep was checked (a copy, another program's save) is his.
+void mayWriteAnew(const QString& path, OwnFileKind kind) {
+    // A link by the name is the user's as a FIFO there is: the sweep stops rather than put a file
+    // of its own in its place.
+    QString refused = ReplaceRefusalFor(OwnRoad::SweepStepFile, path, false);
+    if (refused.isEmpty() && QFileInfo(path).isFile() && !IsOwnFileOf(path, kind) &&
+        !agreedToWriteOver(path)) {
+        refused = QStringLiteral(
+            "the sweep did not write it, and it was not there when the "
+            "sweep asked before its first step");
+    }
+    if (!refused.isEmpty()) {
+        raiseError(WriteErrorNumber(refused),
+                   path + QStringLiteral(" was left as it is: ") + refused);
+    }
+}
+
 void writeSweepPatternFile() {
     const CalcState& s = calcState();
     if (!writesPatternFiles()) {
         return;
     }
     const QString path = patternFilePath(s.SweepStep);
-    // A link by a step's name is the user's as a FIFO there is: the sweep stops rather than put a
-    // file of its own in its place.
-    if (const QString refused = ReplaceRefusalFor(OwnRoad::SweepStepFile, path, false);
-        !refused.isEmpty()) {
-        raiseError(WriteErrorNumber(refused),
-                   path + QStringLiteral(" was left as it is: ") + refused);
-    }
+    mayWriteAnew(path, OwnFileKind::SweepPattern);
     if (patternView().Is3D) {
         sweepPort().writeTraceFile(path, QStringLiteral("3"), true, true);
     } else {
         sweepPort().writeTraceFile(path, patternLayout().PlotTypeLetter, false, false);
     }
-    RecordOwnFile(path);
+    RecordOwnFile(path, OwnFileKind::SweepPattern);
+}
+
+// The data file is begun anew by the first step; every later step adds to the file the step
+// before left, and to nothing put in its place or changed since.
+void checkDataFile() {
+    const CalcState& s = calcState();
+    const QString& path = s.SweepDataFileName;
+    if (s.SweepStep <= 1) {
+        mayWriteAnew(path, OwnFileKind::SweepData);
+        return;
+    }
+    QString refused = ReplaceRefusalFor(OwnRoad::SweepStepFile, path, false);
+    struct stat st {};
+    if (refused.isEmpty() && ::lstat(QFile::encodeName(path).constData(), &st) == 0 &&
+        !UnchangedSince(path, g_dataAfterStep)) {
+        refused = QStringLiteral(
+                      "it is not the data file as the sweep's step %1 left it (put "
+                      "there or changed since)")
+                      .arg(s.SweepStep - 1);
+    }
+    if (!refused.isEmpty()) {
+        raiseError(WriteErrorNumber(refused),
+                   path + QStringLiteral(" was left as it is: ") + refused);
+    }
 }
 
 void writeStepReports() {
@@ -942,6 +1015,7 @@ void writeResultFiles() {
         text += (text.isEmpty() ? QString() : QStringLiteral("\r\n")) +
                 QStringLiteral("Not written: ") + namesText(g_failed) + QLatin1Char('.');
     }
+    g_agreed.clear();
     if (!text.isEmpty()) {
         MsgBox(text, onlyTold ? mb::Information : mb::Exclamation);
     }
@@ -991,6 +1065,7 @@ void FinishSweepStep() {
                 }
             }
             if (toDataFile) {
+                checkDataFile();
                 writeStepReports();
             }
         } catch (const VBError& e) {
@@ -1015,7 +1090,8 @@ void FinishSweepStep() {
             g_lastWholeStep.reset();
         } else {
             if (toDataFile) {
-                RecordOwnFile(s.SweepDataFileName);
+                RecordOwnFile(s.SweepDataFileName, OwnFileKind::SweepData);
+                g_dataAfterStep = StampOfFile(s.SweepDataFileName);
             }
             g_end.stepsDone = s.SweepStep;
             if (writesPatternFiles() && s.SweepStep < s.SweepStepCount) {

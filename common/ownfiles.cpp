@@ -301,8 +301,17 @@ FileStamp newClaim(ClaimLasts lasts = ClaimLasts::PastTheClaimant) {
     return claim;
 }
 
+// An entry of the record: the file as written, and what it was written as.
+struct RecordEntry : FileStamp {
+    OwnFileKind kind = OwnFileKind::Unnamed;
+    RecordEntry() = default;
+    // A stamp alone is an entry of no kind.
+    RecordEntry(const FileStamp& stamp, OwnFileKind k = OwnFileKind::Unnamed)
+        : FileStamp(stamp), kind(k) {}
+};
+
 // Sorted, so that pruning can go round it a few entries at a time.
-using Record = QMap<QString, FileStamp>;
+using Record = QMap<QString, RecordEntry>;
 
 // The entry for path: under its key, or where a record written before keys named folders as the
 // file system does holds it, under the path as given.
@@ -338,21 +347,28 @@ constexpr int kRewriteNames = 4;  // ".new", ".new1", ...
 // Dead lines the file may hold beyond its live ones before it is written anew.
 constexpr qsizetype kDeadLinesAllowed = 64;
 
-QByteArray entryText(const QString& path, const FileStamp& s) {
+// An entry of a kind names it before its path ("k2 /path"): an older version, which knows no
+// kinds, reads no path there and drops the entry, leaving the file as not its own.
+constexpr char kKindTag = 'k';
+
+QByteArray entryText(const QString& path, const RecordEntry& s) {
+    const QByteArray kind = s.kind == OwnFileKind::Unnamed
+                                ? QByteArray()
+                                : kKindTag + QByteArray::number(static_cast<int>(s.kind)) + ' ';
     return QByteArray::number(static_cast<qulonglong>(s.dev)) + ' ' +
            QByteArray::number(static_cast<qulonglong>(s.ino)) + ' ' +
            QByteArray::number(static_cast<qlonglong>(s.size)) + ' ' +
            QByteArray::number(static_cast<qlonglong>(s.mtimeNs)) + ' ' +
-           QByteArray::number(static_cast<qlonglong>(s.bornNs)) + ' ' + path.toUtf8();
+           QByteArray::number(static_cast<qlonglong>(s.bornNs)) + ' ' + kind + path.toUtf8();
 }
 
 // An entry's line (without its line end); null path when it is none.
-std::pair<QString, FileStamp> parseEntry(const QByteArray& line) {
+std::pair<QString, RecordEntry> parseEntry(const QByteArray& line) {
     const QList<QByteArray> parts = line.split(' ');
     if (parts.size() < 6) {
         return {};
     }
-    FileStamp s;
+    RecordEntry s;
     bool ok[5] = {};
     s.dev = parts[0].toULongLong(&ok[0]);
     s.ino = parts[1].toULongLong(&ok[1]);
@@ -364,6 +380,15 @@ std::pair<QString, FileStamp> parseEntry(const QByteArray& line) {
     for (int k = 0; k < 5; ++k) {
         at += parts[k].size();
     }
+    if (parts.size() > 6 && parts[5].startsWith(kKindTag)) {
+        bool known = false;
+        const int kind = parts[5].mid(1).toInt(&known);
+        if (!known || kind <= 0 || kind > static_cast<int>(OwnFileKind::SweepResult)) {
+            return {};
+        }
+        s.kind = static_cast<OwnFileKind>(kind);
+        at += parts[5].size() + 1;
+    }
     const QString path = QString::fromUtf8(line.mid(at));
     if (!s.valid || !path.startsWith(QLatin1Char('/'))) {
         return {};
@@ -374,7 +399,7 @@ std::pair<QString, FileStamp> parseEntry(const QByteArray& line) {
 // One change to the record.
 struct Change {
     QString path;
-    FileStamp stamp;  // invalid: the path goes
+    RecordEntry stamp;  // invalid: the path goes
 };
 
 QByteArray changeText(const Change& c) {
@@ -570,7 +595,7 @@ class RecordEdit {
 public:
     explicit RecordEdit(Record& record) : m_record(record) {}
     const Record& entries() const { return m_record; }
-    void insert(const QString& path, const FileStamp& s) {
+    void insert(const QString& path, const RecordEntry& s) {
         m_record.insert(path, s);
         m_changes.append({path, s});
     }
@@ -581,7 +606,7 @@ public:
     }
     // Puts path on the record under its key; what a record written before keys named folders as the
     // file system does holds under the path as given goes.
-    void record(const QString& path, const FileStamp& s) {
+    void record(const QString& path, const RecordEntry& s) {
         const QString key = recordKey(path);
         if (const QString given = cleanAbsolute(path); given != key) {
             remove(given);
@@ -676,7 +701,7 @@ int rewriteRecord(int fd) {
     // Every entry is looked at: what the new file holds is what still stands, each under its
     // key (an older version's entry named a folder as it was reached).
     const QString rewriteKey = recordKey(rewrite, &folders);
-    QList<std::pair<QString, FileStamp>> moved;
+    QList<std::pair<QString, RecordEntry>> moved;
     // Sorted, a folder's entries lie together: each folder is looked up once.
     QString named;
     QString folderKey;
@@ -884,9 +909,35 @@ void refusal(OwnRoad road, const QString& path, const QString& why) {
             roads[static_cast<qsizetype>(road)].name + QStringLiteral("): ") + why);
 }
 
+// A file the program wrote under a name the user gave it, for him: no clean-up of the program's
+// folders takes it.
+bool usersOutput(OwnFileKind kind) {
+    return kind == OwnFileKind::SweepPattern || kind == OwnFileKind::SweepData;
+}
+
+QString kindText(OwnFileKind kind) {
+    switch (kind) {
+        case OwnFileKind::SweepPattern:
+            return QStringLiteral("a sweep's pattern file");
+        case OwnFileKind::SweepData:
+            return QStringLiteral("a sweep's data file");
+        case OwnFileKind::SweepResult:
+            return QStringLiteral("a sweep's result file");
+        case OwnFileKind::Unnamed:
+            break;
+    }
+    return QStringLiteral("a working file");
+}
+
+// Which of the program's own files a road takes, by what they were written as.
+struct KindRule {
+    std::optional<OwnFileKind> only;  // those written as this kind only
+    bool keepUsersOutput = false;     // not those written for the user (usersOutput)
+};
+
 // Why path (an entry that is there) is not a file the program may remove or cut; empty when it
 // may. anyPlainFile: the record is not asked (the user chose the file, or it is a mark).
-QString fileRefusal(const QString& path, bool anyPlainFile) {
+QString fileRefusal(const QString& path, bool anyPlainFile, const KindRule& rule = {}) {
     struct stat st {};
     if (::lstat(native(path).constData(), &st) != 0) {
         return QString::fromLocal8Bit(std::strerror(errno));
@@ -907,14 +958,26 @@ QString fileRefusal(const QString& path, bool anyPlainFile) {
         return QString();
     }
     bool own = false;
+    OwnFileKind kind = OwnFileKind::Unnamed;
     const QString p = cleanAbsolute(path);
     const FileStamp now = currentStamp(p);
     withRecord([&](RecordEdit& record) {
         const auto it = findEntry(record.entries(), p);
         own = it != record.entries().cend() &&
               (sameFile(it.value(), now) || claimCovers(it.value(), now));
+        kind = own ? it.value().kind : kind;
     });
-    return own ? QString() : QStringLiteral("not a file the program wrote");
+    if (!own) {
+        return QStringLiteral("not a file the program wrote");
+    }
+    if (rule.only && kind != *rule.only) {
+        return QStringLiteral("not written by the program as ") + kindText(*rule.only) +
+               QStringLiteral(" (it is ") + kindText(kind) + QLatin1Char(')');
+    }
+    if (rule.keepUsersOutput && usersOutput(kind)) {
+        return kindText(kind) + QStringLiteral(" under a name the user gave: his to keep");
+    }
+    return QString();
 }
 
 // ---- Folders ----
@@ -1054,7 +1117,7 @@ bool removeContents(OwnRoad road, const QString& folder,
             }
             continue;
         }
-        if (const QString why = fileRefusal(path, false); !why.isEmpty()) {
+        if (const QString why = fileRefusal(path, false, {std::nullopt, true}); !why.isEmpty()) {
             // Told where the folder is the program's: the file keeps it from going.
             if (ownFolder) {
                 refusal(road, path, why);
@@ -1077,7 +1140,8 @@ const QList<OwnRoadInfo>& ownRoads() {
          QStringLiteral("numbered pattern files, Touchstone files and the data file an older "
                         "sweep wrote")},
         {OwnRoad::SweepUnwrittenFile, QStringLiteral("sweep file not written"),
-         QStringLiteral("a result file a sweep could not write again")},
+         QStringLiteral("LastZ, LastZ_sorted and Touchstone files a sweep writes over, or could "
+                        "not write again")},
         {OwnRoad::SweepDataStep, QStringLiteral("sweep data file cut back"),
          QStringLiteral("the data file, cut back to before a step that failed")},
         {OwnRoad::TempScratch, QStringLiteral("temporary folder clean-up"),
@@ -1146,7 +1210,8 @@ const QList<OwnRoadInfo>& ownRoads() {
         // The user names the files: a plain file by a step's name that the program did not
         // write is written over once he says so; anything else there stops the sweep.
         {OwnRoad::SweepStepFile, QStringLiteral("sweep step file"),
-         QStringLiteral("the numbered pattern file a sweep writes for each of its steps")},
+         QStringLiteral("the numbered pattern file a sweep writes for each of its steps, and the "
+                        "data file it begins anew and adds each step to")},
         {OwnRoad::SaveLeftover, QStringLiteral("copy left by a killed save"),
          QStringLiteral("the hidden copy \".NAME.<random>.new\" a save writes beside NAME and "
                         "renames over it, or the new file \".NAME.printing.pdf\" a print writes, "
@@ -1209,12 +1274,12 @@ QString ownFileRecord() {
     return g_recordPath;
 }
 
-void RecordOwnFile(const QString& path) {
+void RecordOwnFile(const QString& path, OwnFileKind kind) {
     const FileStamp s = currentStamp(path);
     if (!s.valid) {
         return;
     }
-    withRecord([&](RecordEdit& record) { record.record(path, s); });
+    withRecord([&](RecordEdit& record) { record.record(path, RecordEntry(s, kind)); });
 }
 
 bool ClaimOwnFile(const QString& path, ClaimLasts lasts) {
@@ -1277,6 +1342,11 @@ bool IsOwnFile(const QString& path) {
     return !path.isEmpty() && QFileInfo(path).isFile() && fileRefusal(path, false).isEmpty();
 }
 
+bool IsOwnFileOf(const QString& path, OwnFileKind kind) {
+    return !path.isEmpty() && QFileInfo(path).isFile() &&
+           fileRefusal(path, false, {kind, false}).isEmpty();
+}
+
 QStringList OwnFilesIn(const QString& folder, const std::function<bool(const QString&)>& named) {
     const QString f = cleanAbsolute(folder);
     const QString canonical = canonicalFolder(f);
@@ -1311,16 +1381,17 @@ QStringList OwnFilesWhere(const std::function<bool(const QString&)>& match) {
 
 namespace {
 
-// Removes path unless fileRefusal names a reason: with byRecord only the program's own file,
-// else any plain file its owner may write.
-bool removeFile(OwnRoad road, const QString& path, QString* why, bool byRecord) {
+// Removes path unless fileRefusal names a reason: with byRecord only the program's own file (of
+// the kind rule takes), else any plain file its owner may write.
+bool removeFile(OwnRoad road, const QString& path, QString* why, bool byRecord,
+                const KindRule& rule = {}) {
     asked(road);
     struct stat st {};
     if (path.isEmpty() || ::lstat(native(path).constData(), &st) != 0) {
         return true;
     }
     const QString p = cleanAbsolute(path);
-    QString refused = fileRefusal(p, !byRecord);
+    QString refused = fileRefusal(p, !byRecord, rule);
     if (refused.isEmpty() && ::unlink(native(p).constData()) != 0) {
         refused = QString::fromLocal8Bit(std::strerror(errno));
     }
@@ -1339,6 +1410,10 @@ bool removeFile(OwnRoad road, const QString& path, QString* why, bool byRecord) 
 
 bool RemoveOwnFile(OwnRoad road, const QString& path, QString* why) {
     return removeFile(road, path, why, true);
+}
+
+bool RemoveOwnFileOf(OwnRoad road, OwnFileKind kind, const QString& path, QString* why) {
+    return removeFile(road, path, why, true, {kind, false});
 }
 
 QString OwnReplaceRefusal(OwnRoad road, const QString& path) {

@@ -18,7 +18,7 @@
 // Each place in the program that removes, replaces or cuts short what it wrote.
 enum class OwnRoad : int32_t {
     SweepOlderFiles,     // a sweep's numbered files beyond its steps, an older data file
-    SweepUnwrittenFile,  // a result file a sweep failed to write again
+    SweepUnwrittenFile,  // a result file a sweep writes over, or failed to write again
     SweepDataStep,       // the data file cut back to before a step that failed
     TempScratch,         // loose scratch in the default temporary folder, at start and end
     InstanceFolder,      // an instance's folder at its end, or an abandoned one
@@ -46,7 +46,7 @@ enum class OwnRoad : int32_t {
     SessionLog,          // LastRun.log, started afresh at each start
     IniFile,             // TARVO.INI, made at the start where there is none
     PrintFile,           // the PDF a print writes where no printer is set up
-    SweepStepFile,       // a sweep's pattern file for a step, written over
+    SweepStepFile,       // a sweep's pattern file for a step, and its data file, written over
     SaveLeftover,        // the hidden copy a save killed before its rename left beside the file
     NecProgramFiles,     // the deck a NEC program reads and the listing it writes beside it
     DeckNotes,           // a deck's notes in the instance folder, carried there on Save As
@@ -84,9 +84,18 @@ QString ownFileRecord();
 // gone without making the file. At a start, before a name claimed by a killed session is free for
 // the user's file.
 void PruneOwnFileRecord();
-// The program has just written path (a regular file): it may remove it again later, as long as
-// nobody changes it meanwhile.
-void RecordOwnFile(const QString& path);
+// What the program wrote a file as, kept on the record with it: a road that removes or writes
+// over one kind of file leaves the others, and what a sweep wrote under the names the user gave
+// it is his to keep. Entries of older versions name none.
+enum class OwnFileKind : int32_t {
+    Unnamed = 0,   // a working file, or an entry of an older version
+    SweepPattern,  // a sweep's pattern file of a step, under the name the user chose
+    SweepData,     // a sweep's data file, under the name the user chose
+    SweepResult,   // a sweep's LastZ and Touchstone files
+};
+// The program has just written path (a regular file) as kind: it may remove it again later, as
+// long as nobody changes it meanwhile.
+void RecordOwnFile(const QString& path, OwnFileKind kind = OwnFileKind::Unnamed);
 // The program hands path, where nothing is now, to another program to write (an engine, also one
 // that keeps no record): what is made there from now on is the program's, also when the program
 // is gone before it sees the file. False, and nothing claimed, when something the record does not
@@ -115,6 +124,8 @@ bool IsOwnEntry(OwnRoad road, const QString& path);
 void ForgetOwnFile(const QString& path);
 // On the record and unchanged since, a regular file, no link, writable by its owner.
 bool IsOwnFile(const QString& path);
+// The same, and written as kind.
+bool IsOwnFileOf(const QString& path, OwnFileKind kind);
 // Removes path, a file another program made beside ownFile while it worked on it (Qt's lock of a
 // file it writes): only while ownFile is the program's own (IsOwnFile), and path a regular file
 // its owner may write, no link, made no earlier than ownFile. Nothing there is fine.
@@ -131,6 +142,8 @@ QStringList OwnFilesWhere(const std::function<bool(const QString&)>& match);
 // there is fine. False, with the reason in why (when given), when something stays; refusals are
 // logged.
 bool RemoveOwnFile(OwnRoad road, const QString& path, QString* why = nullptr);
+// The same for a file the program wrote as kind only.
+bool RemoveOwnFileOf(OwnRoad road, OwnFileKind kind, const QString& path, QString* why = nullptr);
 // Why the program must not write a new file of its own over what is at path: empty when nothing is
 // there or what is there RemoveOwnFile would remove. Refusals are logged.
 QString OwnReplaceRefusal(OwnRoad road, const QString& path);
@@ -193,9 +206,10 @@ bool CarriesOwnMarkAt(int dirFd);
 bool MakeOwnFolder(const QString& folder);
 // True for a folder, no link, with the program's mark written for it or made this session.
 bool IsRemovableOwnFolder(const QString& folder);
-// Removes an own folder with what it holds of the program's: files on the record, folders with
-// the mark or emptied so. Refused (false, logged) unless IsRemovableOwnFolder; anything else in it
-// stays, and the folder with it. Nothing there is fine.
+// Removes an own folder with what it holds of the program's: files on the record (but for a
+// sweep's files under the names the user gave it), folders with the mark or emptied so. Refused
+// (false, logged) unless IsRemovableOwnFolder; anything else in it stays, and the folder with it.
+// Nothing there is fine.
 bool RemoveOwnFolder(OwnRoad road, const QString& folder);
 // Removes from folder what is the program's own, but for the entries keep accepts: folders with
 // the mark and files on the record.

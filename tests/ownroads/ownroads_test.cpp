@@ -104,6 +104,8 @@ struct Scene {
     bool linkTargetMayChange = false;
     // Kinds that are not a user's file under these names (the settings file is the store itself).
     QList<UserKind> notPlanted;
+    // Names the run itself plants the user's entry under (plantLate) while the road is at work.
+    QStringList lateNames;
 };
 
 // Answers a sweep's questions about each step as an engine would have, and swaps a user's file
@@ -119,8 +121,7 @@ public:
             f.write("1\r\n");  // shorter than the user's file, which a cut would shorten
             return;
         }
-        f.remove();
-        testsupport::plantUserEntry(calcState().SweepDataFileName, swapIn, outside);
+        plant(calcState().SweepDataFileName);
         throw VBError(vberr::DeviceIO);
     }
     void writeTraceFile(const QString&, const QString&, bool, bool) override {}
@@ -130,8 +131,7 @@ public:
     }
     QString dateText() override { return QStringLiteral("today"); }
     void editFileModal(const QString&) override {}
-    UserKind swapIn = UserKind::Regular;
-    QString outside;
+    std::function<void(const QString&)> plant;
 };
 
 class OwnRoads : public ShellTest {
@@ -221,22 +221,56 @@ protected:
             wire(root);
             const QString out = cfg().OF7Path;
             setSweep(out, 2);
+            // The result files under their fixed names too: written over only where the
+            // program wrote them.
             return Scene{
                 {out + QStringLiteral("pp.P3"), out + QStringLiteral("pp.P15"),
-                 out + QStringLiteral("LastZ_src2.s1p"), out + QStringLiteral("LastZ_src9.s1p")},
+                 out + QStringLiteral("LastZ_src2.s1p"), out + QStringLiteral("LastZ_src9.s1p"),
+                 workFileNames().lastZPath, workFileNames().lastZSortedPath},
                 runSweep};
         };
         // The step files under the name the user chose, run as FF Plot runs a sweep: a plain
         // file there is written over only when he says so (here he does not, or nobody is
-        // there to ask); anything else stops the sweep and stays.
+        // there to ask); anything else stops the sweep and stays. Then what comes while a sweep
+        // runs, after its check: at a later step's name, and in the data file's place between
+        // steps; the sweep stops at that step and writes nothing into it.
         s[OwnRoad::SweepStepFile] = [this](const QString& root) {
             wire(root);
             const QString out = cfg().OF7Path;
             setSweep(out, 2);
-            return Scene{{out + QStringLiteral("pp.P1"), out + QStringLiteral("pp.P2")}, [] {
-                             testsupport::Watchdog guard(QStringLiteral("FF Plot of a sweep"));
-                             MM(111);
-                         }};
+            const auto ffPlot = [] {
+                testsupport::Watchdog guard(QStringLiteral("FF Plot of a sweep"));
+                MM(111);
+            };
+            const auto whileItRuns = [this, ffPlot](const QString& written, const QString& late) {
+                bool planted = false;
+                setWriteFailurePrefix(written, [this, &planted, late] {
+                    if (!planted) {
+                        planted = true;
+                        plantLate(late);
+                    }
+                    return false;
+                });
+                ffPlot();
+                setWriteFailurePrefix(QString());
+            };
+            Scene scene{
+                {out + QStringLiteral("pp.P1"), out + QStringLiteral("pp.P2")},
+                [this, out, ffPlot, whileItRuns] {
+                    ffPlot();
+                    setSweep(out, 2);
+                    calcState().SweepPlotFileName = out + QStringLiteral("qq");
+                    calcState().SweepDataFileName = out + QStringLiteral("qq.txt");
+                    whileItRuns(out + QStringLiteral("qq.P1"), out + QStringLiteral("qq.P2"));
+                    expectTold(out + QStringLiteral("qq.P2"));
+                    setSweep(out, 2);
+                    calcState().SweepPlotFileName = out + QStringLiteral("rr");
+                    calcState().SweepDataFileName = out + QStringLiteral("late.txt");
+                    whileItRuns(out + QStringLiteral("rr.P2"), out + QStringLiteral("late.txt"));
+                    expectTold(out + QStringLiteral("late.txt"));
+                }};
+            scene.lateNames = {out + QStringLiteral("qq.P2"), out + QStringLiteral("late.txt")};
+            return scene;
         };
         // Saves beside names like their hidden copies, and the start's clearing of what killed
         // saves and prints left: only copies on the record go.
@@ -276,7 +310,7 @@ protected:
             const QString out = cfg().OF7Path;
             const QString data = out + QStringLiteral("data.txt");
             auto port = std::make_shared<SwappingSweepPort>();
-            port->outside = root + QStringLiteral("/outside-swapped");
+            port->plant = [this](const QString& name) { plantLate(name); };
             Scene scene{{}, [port, data] {
                             CalcState& cs = calcState();
                             cs.SweepOptions =
@@ -292,10 +326,8 @@ protected:
                                 FinishSweepStep();
                             }
                         }};
-            // The user's file comes in the middle of the step: it is planted by the port, with
-            // the kind of this round, and looked at afterwards against one planted alike.
-            scene.names = {data};
-            swapping = port;
+            // The user's file comes in the middle of the step: it is planted by the port.
+            scene.lateNames = {data};
             return scene;
         };
         s[OwnRoad::TempScratch] = [this](const QString& root) {
@@ -831,14 +863,15 @@ protected:
                 }
                 SCOPED_TRACE(testsupport::userKindName(kind));
                 const QString root = dir.filePath(QStringLiteral("r%1").arg(++n));
-                swapping.reset();
+                const QString outside = root + QStringLiteral("/outside");
+                lateKind = kind;
+                lateOutside = outside + QStringLiteral("-swapped");
                 const Scene scene = it->second(root);
                 if (scene.notPlanted.contains(kind)) {
                     removeOwnEngineWiring(dialogs);
                     resetAll();
                     continue;
                 }
-                const QString outside = root + QStringLiteral("/outside");
                 QMap<QString, QString> before;
                 // Marks put here go again: some folders (the settings file's) are every test's.
                 QStringList marks;
@@ -847,7 +880,7 @@ protected:
                         ::unlink(QFile::encodeName(mark).constData());
                     }
                 });
-                for (const QString& name : scene.names) {
+                for (const QString& name : scene.names + scene.lateNames) {
                     const QString folder = QFileInfo(name).path();
                     const QString mark = folder + QLatin1Char('/') + QLatin1String(kOwnFolderMark);
                     // A folder with a mark of its own (an older version's) keeps it.
@@ -855,9 +888,8 @@ protected:
                         EXPECT_TRUE(MarkOwnFolder(folder)) << folder.toStdString();
                         marks << mark;
                     }
-                    if (swapping) {
-                        // Planted alike beside it, to compare with what the port swaps in.
-                        swapping->swapIn = kind;
+                    if (scene.lateNames.contains(name)) {
+                        // Planted alike beside it, to compare with what the run plants there.
                         testsupport::plantUserEntry(name + QStringLiteral(".like"), kind,
                                                     outside + QStringLiteral("-like"));
                         before[name] =
@@ -872,7 +904,7 @@ protected:
                 resetOwnRoadAsks();
                 scene.run();
                 asked += ownRoadAsks(road.road);
-                for (const QString& name : scene.names) {
+                for (const QString& name : scene.names + scene.lateNames) {
                     EXPECT_EQ(
                         testsupport::lookAtEntry(name, scene.linkTargetMayChange).toStdString(),
                         before[name].toStdString())
@@ -881,7 +913,6 @@ protected:
                     unplant(name);
                 }
                 removeOwnEngineWiring(dialogs);
-                swapping.reset();
                 resetAll();
             }
             if (!road.inEngine) {
@@ -911,9 +942,19 @@ protected:
         runSourceDataAfresh();
     }
 
+    // Puts the user's entry of this round's kind at name, in place of the program's file there,
+    // while a road is at work.
+    void plantLate(const QString& name) const {
+        if (QFileInfo(name).isFile() && !QFileInfo(name).isSymLink()) {
+            QFile::remove(name);
+        }
+        testsupport::plantUserEntry(name, lateKind, lateOutside);
+    }
+
     QTemporaryDir dir;
     std::unique_ptr<ScriptedDialogPort> dialogs;
-    std::shared_ptr<SwappingSweepPort> swapping;
+    UserKind lateKind = UserKind::Regular;
+    QString lateOutside;
 };
 
 // A deck with bare line ends is read through a copy in the instance folder: a file of the user's
@@ -1034,6 +1075,48 @@ TEST_F(OwnRoads, ASweepRemovesOnlyWhatAnOlderSweepWroteAndSaysSo) {
     EXPECT_TRUE(QFileInfo::exists(pattern(4)));
     EXPECT_FALSE(dialogs->messages().join('|').contains(QStringLiteral("Removed")))
         << dialogs->messages().join('|').toStdString();
+
+    // A sweep's data file that has the name of a later sweep's step (pp.P9) is no pattern file
+    // of an older sweep: it stays.
+    setSweep(out, 2);
+    calcState().SweepPlotFileName = out + QStringLiteral("qq");
+    calcState().SweepDataFileName = pattern(9);
+    runSweep();
+    ASSERT_TRUE(QFileInfo::exists(pattern(9)));
+    const QString data9 = testsupport::lookAtEntry(pattern(9));
+    dialogs->clear();
+    setSweep(out, 2);
+    runSweep();
+    EXPECT_EQ(testsupport::lookAtEntry(pattern(9)), data9);
+    EXPECT_FALSE(dialogs->messages().join('|').contains(QStringLiteral("pp.P9")))
+        << dialogs->messages().join('|').toStdString();
+}
+
+// The pattern and data files of a sweep are the user's, named by him, also when he named them in
+// the program's instance folder: the folder's clean-up at the end keeps them, and the folder with
+// them, and the log says why.
+TEST_F(OwnRoads, ASweepsFilesInTheInstanceFolderStayAtTheEnd) {
+    wire(dir.filePath(QStringLiteral("inst")));
+    cfg().TF7Path = startValues().folders.tempBase;
+    startValues().instanceNumber = 3;
+    const QString inst = InstanceFolderOf(3, false, false);
+    ASSERT_TRUE(MakeOwnFolder(inst));
+    setSweep(inst + QLatin1Char('/'), 2);
+    runSweep();
+    const QStringList outputs{inst + QStringLiteral("/pp.P1"), inst + QStringLiteral("/pp.P2"),
+                              inst + QStringLiteral("/sweep.txt")};
+    QStringList before;
+    for (const QString& path : outputs) {
+        ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+        before << testsupport::lookAtEntry(path);
+    }
+    CleanInstanceFolder(3, 0, true);
+    for (qsizetype i = 0; i < outputs.size(); ++i) {
+        EXPECT_EQ(testsupport::lookAtEntry(outputs[i]).toStdString(), before[i].toStdString());
+    }
+    const QString log = sessionLog().pendingLines;
+    EXPECT_TRUE(log.contains(inst + QStringLiteral(" stays: it holds files of the user's")))
+        << log.right(2000).toStdString();
 }
 
 // A sweep's folder reached through a link (another name for Pattern Plots than the earlier
@@ -2012,18 +2095,22 @@ TEST_F(OwnRoads, ASweepThatCouldNotWriteALaterStepIsNotBegun) {
 
 // The data file is begun anew by a sweep's first step: a file of the user's under its name (come
 // there after it was chosen, or named by a description he opened) is written over only when he
-// says so, as the step files are; one the program wrote goes without a question.
+// says so, as the step files are; one a sweep wrote as its data file goes without a question, one
+// the program wrote as anything else is asked about as his.
 TEST_F(OwnRoads, ASweepAsksBeforeWritingOverAUsersDataFile) {
     struct Case {
         const char* what;
         bool own;
+        OwnFileKind kind;
         int answer;
         bool writtenOver;
     };
     const Case cases[] = {
-        {"his file, No", false, mb::No, false},
-        {"his file, Yes", false, mb::Yes, true},
-        {"the program's file", true, mb::No, true},
+        {"his file, No", false, OwnFileKind::Unnamed, mb::No, false},
+        {"his file, Yes", false, OwnFileKind::Unnamed, mb::Yes, true},
+        {"a sweep's data file", true, OwnFileKind::SweepData, mb::No, true},
+        {"a step's pattern file, No", true, OwnFileKind::SweepPattern, mb::No, false},
+        {"the program's other file, No", true, OwnFileKind::Unnamed, mb::No, false},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -2034,7 +2121,7 @@ TEST_F(OwnRoads, ASweepAsksBeforeWritingOverAUsersDataFile) {
         const QString data = calcState().SweepDataFileName;
         writeFile(data, "his own measurements");
         if (c.own) {
-            RecordOwnFile(data);
+            RecordOwnFile(data, c.kind);
         }
         dialogs->clear();
         dialogs->answerMsgBox(c.answer);
@@ -2043,7 +2130,8 @@ TEST_F(OwnRoads, ASweepAsksBeforeWritingOverAUsersDataFile) {
             MM(111);
         }
         const QString said = dialogs->messages().join('|');
-        EXPECT_EQ(said.contains(data), !c.own) << said.toStdString();
+        // Asked about all but what a sweep wrote as its data file.
+        EXPECT_EQ(said.contains(data), c.kind != OwnFileKind::SweepData) << said.toStdString();
         EXPECT_EQ(readFile(data) != QByteArray("his own measurements"), c.writtenOver)
             << readFile(data).left(200).toStdString();
         EXPECT_EQ(QFileInfo::exists(out + QStringLiteral("pp.P2")), c.writtenOver);

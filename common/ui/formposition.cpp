@@ -527,21 +527,19 @@ bool FormPlacementKeeper::nativeEventFilter(const QByteArray& eventType, void* m
     }
     uint32_t window = 0;
     std::memcpy(&window, bytes + 4, sizeof window);
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->internalWinId() == window && followsFrame(w) &&
-            !w->property(kFrameAskedProp).toBool()) {
-            // Many properties change at once; one look after them is enough.
-            w->setProperty(kFrameAskedProp, true);
-            QTimer::singleShot(0, this, [keeper = this, guard = QPointer<QWidget>(w)] {
-                if (guard) {
-                    guard->setProperty(kFrameAskedProp, false);
-                    if (followsFrame(guard)) {
-                        keeper->followFrame(guard);
-                    }
+    QWidget* w = QWidget::find(static_cast<WId>(window));
+    if (w != nullptr && w->isWindow() && followsFrame(w) &&
+        !w->property(kFrameAskedProp).toBool()) {
+        // Many properties change at once; one look after them is enough.
+        w->setProperty(kFrameAskedProp, true);
+        QTimer::singleShot(0, this, [this, guard = QPointer<QWidget>(w)] {
+            if (guard) {
+                guard->setProperty(kFrameAskedProp, false);
+                if (followsFrame(guard)) {
+                    followFrame(guard);
                 }
-            });
-            break;
-        }
+            }
+        });
     }
     return false;
 }

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QMap>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QtGlobal>
 
 #include <fcntl.h>
@@ -383,7 +384,7 @@ std::pair<QString, RecordEntry> parseEntry(const QByteArray& line) {
     if (parts.size() > 6 && parts[5].startsWith(kKindTag)) {
         bool known = false;
         const int kind = parts[5].mid(1).toInt(&known);
-        if (!known || kind <= 0 || kind > static_cast<int>(OwnFileKind::SweepResult)) {
+        if (!known || kind <= 0 || kind > static_cast<int>(OwnFileKind::SavedThroughTemp)) {
             return {};
         }
         s.kind = static_cast<OwnFileKind>(kind);
@@ -912,7 +913,8 @@ void refusal(OwnRoad road, const QString& path, const QString& why) {
 // A file the program wrote under a name the user gave it, for him: no clean-up of the program's
 // folders takes it.
 bool usersOutput(OwnFileKind kind) {
-    return kind == OwnFileKind::SweepPattern || kind == OwnFileKind::SweepData;
+    return kind == OwnFileKind::SweepPattern || kind == OwnFileKind::SweepData ||
+           kind == OwnFileKind::PrintedFile;
 }
 
 QString kindText(OwnFileKind kind) {
@@ -923,10 +925,28 @@ QString kindText(OwnFileKind kind) {
             return QStringLiteral("a sweep's data file");
         case OwnFileKind::SweepResult:
             return QStringLiteral("a sweep's result file");
+        case OwnFileKind::PrintedFile:
+            return QStringLiteral("a printed file");
+        case OwnFileKind::SavedThroughTemp:
         case OwnFileKind::Unnamed:
             break;
     }
     return QStringLiteral("a working file");
+}
+
+// Qt saves a file through a new one beside it, named after it and six letters or digits, which a
+// kill leaves: it is the program's where the name it saves was claimed for such a save, and it was
+// made since.
+bool isSaveTempOfClaim(const Record& record, const QString& path, const FileStamp& now) {
+    static const QRegularExpression temp(QStringLiteral("^(.+)\\.[A-Za-z0-9]{6}$"));
+    const QFileInfo info(path);
+    const QRegularExpressionMatch name = temp.match(info.fileName());
+    if (!name.hasMatch()) {
+        return false;
+    }
+    const auto it = findEntry(record, info.path() + QLatin1Char('/') + name.captured(1));
+    return it != record.cend() && it.value().kind == OwnFileKind::SavedThroughTemp &&
+           claimCovers(it.value(), now);
 }
 
 // Which of the program's own files a road takes, by what they were written as.
@@ -966,6 +986,7 @@ QString fileRefusal(const QString& path, bool anyPlainFile, const KindRule& rule
         own = it != record.entries().cend() &&
               (sameFile(it.value(), now) || claimCovers(it.value(), now));
         kind = own ? it.value().kind : kind;
+        own = own || isSaveTempOfClaim(record.entries(), p, now);
     });
     if (!own) {
         return QStringLiteral("not a file the program wrote");
@@ -1095,8 +1116,11 @@ bool removeContents(OwnRoad road, const QString& folder,
                     const std::function<bool(const QFileInfo&)>& keep, bool ownFolder) {
     bool ok = true;
     const QDir dir(folder);
-    for (const QFileInfo& info : dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot |
-                                                   QDir::Hidden | QDir::System)) {
+    // Longer names first: a file Qt saves through ("NAME.XXXXXX") is the program's by NAME's
+    // claim, which goes once NAME is removed.
+    for (const QFileInfo& info : dir.entryInfoList(
+             QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+             QDir::Name | QDir::Reversed)) {
         const QString path = info.absoluteFilePath();
         if (info.fileName() == QLatin1String(kOwnFolderMark) || (keep && keep(info))) {
             continue;
@@ -1282,7 +1306,7 @@ void RecordOwnFile(const QString& path, OwnFileKind kind) {
     withRecord([&](RecordEdit& record) { record.record(path, RecordEntry(s, kind)); });
 }
 
-bool ClaimOwnFile(const QString& path, ClaimLasts lasts) {
+bool ClaimOwnFile(const QString& path, ClaimLasts lasts, OwnFileKind kind) {
     if (path.isEmpty()) {
         return false;
     }
@@ -1298,7 +1322,7 @@ bool ClaimOwnFile(const QString& path, ClaimLasts lasts) {
             claimed = it != record.entries().cend() && recordHolds(p, it.value(), currentStamp(p));
             return;
         }
-        record.record(p, claim);
+        record.record(p, RecordEntry(claim, kind));
         claimed = true;
     });
     if (!claimed) {

@@ -88,10 +88,12 @@ void PruneOwnFileRecord();
 // over one kind of file leaves the others, and what a sweep wrote under the names the user gave
 // it is his to keep. Entries of older versions name none.
 enum class OwnFileKind : int32_t {
-    Unnamed = 0,   // a working file, or an entry of an older version
-    SweepPattern,  // a sweep's pattern file of a step, under the name the user chose
-    SweepData,     // a sweep's data file, under the name the user chose
-    SweepResult,   // a sweep's LastZ and Touchstone files
+    Unnamed = 0,       // a working file, or an entry of an older version
+    SweepPattern,      // a sweep's pattern file of a step, under the name the user chose
+    SweepData,         // a sweep's data file, under the name the user chose
+    SweepResult,       // a sweep's LastZ and Touchstone files
+    PrintedFile,       // a print's pages in a file, under the name the user chose
+    SavedThroughTemp,  // a name claimed for Qt, which saves it through "NAME.XXXXXX" beside it
 };
 // The program has just written path (a regular file) as kind: it may remove it again later, as
 // long as nobody changes it meanwhile.
@@ -102,7 +104,8 @@ void RecordOwnFile(const QString& path, OwnFileKind kind = OwnFileKind::Unnamed)
 // name is there already. A name the user may well write himself (a NEC program's listing beside
 // his deck) is claimed only while the claimant lives: after a kill, what is found there is his.
 enum class ClaimLasts { PastTheClaimant, WhileTheClaimantLives };
-bool ClaimOwnFile(const QString& path, ClaimLasts lasts = ClaimLasts::PastTheClaimant);
+bool ClaimOwnFile(const QString& path, ClaimLasts lasts = ClaimLasts::PastTheClaimant,
+                  OwnFileKind kind = OwnFileKind::Unnamed);
 // A process as a claim names it: its id and its start time, so that a later process given the same
 // id is not taken for it.
 struct ProcessStamp {

@@ -443,9 +443,9 @@ bool changeStore(const QString& app, const std::function<void(QSettings&)>& chan
     const QString work = workFolder + QLatin1Char('/') +
                          QString::number(QRandomGenerator::global()->generate(), 36) +
                          QStringLiteral(".ini");
-    // On the record before Qt writes it and its lock, so that the work folder goes with them,
-    // also after a kill.
-    ClaimOwnFile(work);
+    // On the record before Qt writes it, its lock and the new file it saves through, so that the
+    // work folder goes with them, also after a kill.
+    ClaimOwnFile(work, ClaimLasts::PastTheClaimant, OwnFileKind::SavedThroughTemp);
     ClaimOwnFile(work + QStringLiteral(".lock"));
     const QByteArray targetName = QFile::encodeName(target);
     struct stat old {};

@@ -87,8 +87,9 @@ QString folderRefusal(const QString& pdf) {
             return QStringLiteral("The folder ") + QFileInfo(target).absolutePath() +
                    QStringLiteral(" takes no new file (") +
                    QString::fromLocal8Bit(std::strerror(err)) +
-                   QStringLiteral("): a print writes its pages into a new file there, which "
-                                  "then takes the place of the file");
+                   QStringLiteral(
+                       "): a print writes its pages into a new file there, which "
+                       "then takes the place of the file");
         }
     }
     return QString();
@@ -308,8 +309,9 @@ QString putInPlace(const QString& temp, const QString& target) {
         return QString::fromLocal8Bit(std::strerror(errno));
     }
     ForgetOwnFile(temp);
-    // A later print may write over it again without asking.
-    RecordOwnFile(target);
+    // A later print may write over it again without asking; no clean-up of the program's
+    // folders takes it.
+    RecordOwnFile(target, OwnFileKind::PrintedFile);
     return QString();
 }
 

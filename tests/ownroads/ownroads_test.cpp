@@ -48,6 +48,7 @@
 #include <QFile>
 #include <QPainter>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -56,6 +57,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/ptrace.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -1092,10 +1094,10 @@ TEST_F(OwnRoads, ASweepRemovesOnlyWhatAnOlderSweepWroteAndSaysSo) {
         << dialogs->messages().join('|').toStdString();
 }
 
-// The pattern and data files of a sweep are the user's, named by him, also when he named them in
-// the program's instance folder: the folder's clean-up at the end keeps them, and the folder with
-// them, and the log says why.
-TEST_F(OwnRoads, ASweepsFilesInTheInstanceFolderStayAtTheEnd) {
+// What the program wrote under names the user gave (a sweep's pattern and data files, a print's
+// pages) is his, also when he named it in the program's instance folder: the folder's clean-up at
+// the end keeps it, and the folder with it, and the log says why.
+TEST_F(OwnRoads, WhatTheUserNamedIntoTheInstanceFolderStaysAtTheEnd) {
     wire(dir.filePath(QStringLiteral("inst")));
     cfg().TF7Path = startValues().folders.tempBase;
     startValues().instanceNumber = 3;
@@ -1103,8 +1105,22 @@ TEST_F(OwnRoads, ASweepsFilesInTheInstanceFolderStayAtTheEnd) {
     ASSERT_TRUE(MakeOwnFolder(inst));
     setSweep(inst + QLatin1Char('/'), 2);
     runSweep();
+    const QString title = QStringLiteral("Printed Plot");
+    const QString printed = inst + QStringLiteral("/plot.pdf");
+    {
+        QString pdf;
+        ASSERT_TRUE(ChoosePrintFile(printed, true, title, pdf));
+        ASSERT_EQ(pdf.toStdString(), printed.toStdString());
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        QTextDocument doc;
+        doc.setPlainText(QStringLiteral("a page"));
+        const PrintFileMark before = MarkPrintFile(printer, pdf);
+        ASSERT_TRUE(TellPrintedFile(pdf, before, PrintDocumentPages(printer, doc), true,
+                                    QStringLiteral("plot"), title));
+    }
     const QStringList outputs{inst + QStringLiteral("/pp.P1"), inst + QStringLiteral("/pp.P2"),
-                              inst + QStringLiteral("/sweep.txt")};
+                              inst + QStringLiteral("/sweep.txt"), printed};
     QStringList before;
     for (const QString& path : outputs) {
         ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
@@ -2240,180 +2256,12 @@ TEST_F(OwnRoads, APrintToTheLongestNameAFolderTakesPrintsIntoIt) {
         QFileInfo(pdf).fileName().toStdString());
 }
 
-// A save of the settings killed at any moment leaves only what the next save or start can tell is
-// the program's (files in its own marked folder, a copy on the record beside the settings file),
-// never a copy made through a copy, and the next save takes it away, or else the next start. The
-// settings file stays whole, and a file of the user's of any kind by a name such a save or
-// clearing could touch stays as it is.
-TEST_F(OwnRoads, WhatAKilledSettingsSaveLeftGoesAtTheNextSaveOrStart) {
-    testsupport::Watchdog guard(QStringLiteral("killed settings saves"), 300000);
-    const QString app = QStringLiteral("Tarvo");
-    const QString store = settingsSavedOnce(dir.filePath(QStringLiteral("killedsettings")));
-    const QString folder = QFileInfo(store).path();
-    const QString name = QFileInfo(store).fileName();
-    QMap<QString, QString> planted;
-    // The settings folder is every test's: the user's files go with the test.
-    const auto unplantAll = qScopeGuard([&] {
-        for (const QString& mine : planted.keys()) {
-            unplant(folder + QLatin1Char('/') + mine);
-        }
-    });
-    int n = 0;
-    for (const UserKind kind : testsupport::kUserKinds) {
-        for (const char* suffix : {".new", ".check"}) {
-            const QString path = folder + QStringLiteral("/.") + name +
-                                 QStringLiteral(".mine%1").arg(++n) + QLatin1String(suffix);
-            planted[QFileInfo(path).fileName()] = QString();
-            ASSERT_NO_FATAL_FAILURE(
-                testsupport::plantUserEntry(path, kind, dir.filePath(QStringLiteral("outside"))));
-            planted[QFileInfo(path).fileName()] = testsupport::lookAtEntry(path);
-        }
-    }
-    // What is beside the settings file but the file, the user's and the folder the program
-    // writes it in first (with its mark), and what is in that folder.
-    const QString work = QStringLiteral(".") + name + QStringLiteral(".saving");
-    const auto left = [&] {
-        QStringList names;
-        QDirIterator it(folder,
-                        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString entry = QDir(folder).relativeFilePath(it.next());
-            if (entry != name && entry != work &&
-                entry != work + QLatin1Char('/') + QLatin1String(kOwnFolderMark) &&
-                !planted.contains(entry.section(QLatin1Char('/'), 0, 0))) {
-                names << entry;
-            }
-        }
-        names.sort();
-        return names;
-    };
-    const auto stored = [&] {
-        QSettings s(store, QSettings::IniFormat);
-        return s.value(section::Cfg + QStringLiteral("/Probe")).toString();
-    };
-
-    enum class Kill { InTheCopy, InQtsWrite, InTheCheck };
-    struct Case {
-        const char* what;
-        Kill at;
-        bool thenStart;  // else the next save
-    };
-    const Case cases[] = {
-        {"killed while the copy is written, then saved", Kill::InTheCopy, false},
-        {"killed while the copy is written, then started", Kill::InTheCopy, true},
-        {"killed while Qt writes the change, then saved", Kill::InQtsWrite, false},
-        {"killed while Qt writes the change, then started", Kill::InQtsWrite, true},
-        {"killed while the copy is checked, then saved", Kill::InTheCheck, false},
-    };
-    int round = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const QString before = stored();
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            if (c.at == Kill::InTheCopy) {
-                setWriteFailurePrefix(folder + QStringLiteral("/.") + name, [] {
-                    ::raise(SIGKILL);
-                    return true;
-                });
-            }
-            // Killed long before the end; never back in the tests, which the parent runs.
-            for (int k = 0; k < 100000; ++k) {
-                WriteSettingText(app, section::Cfg, QStringLiteral("Probe"),
-                                 QStringLiteral("child %1").arg(k));
-            }
-            ::_exit(3);
-        }
-        if (c.at != Kill::InTheCopy) {
-            // Killed the moment the file of that stage is seen beside the settings file.
-            // Qt's lock while it writes; the copy beside the file (a check of its own before).
-            const QStringList stage =
-                c.at == Kill::InQtsWrite
-                    ? QStringList{QStringLiteral(".lock")}
-                    : QStringList{QStringLiteral(".new"), QStringLiteral(".check")};
-            const auto seenNow = [&] {
-                QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
-                                QDirIterator::Subdirectories);
-                while (it.hasNext()) {
-                    const QString entry = QDir(folder).relativeFilePath(it.next());
-                    const bool atStage =
-                        std::any_of(stage.cbegin(), stage.cend(),
-                                    [&](const QString& end) { return entry.endsWith(end); });
-                    if (entry.startsWith(QLatin1Char('.')) && atStage &&
-                        !planted.contains(entry.section(QLatin1Char('/'), 0, 0))) {
-                        return true;
-                    }
-                }
-                return false;
-            };
-            QDeadlineTimer patience(120000);
-            bool seen = false;
-            while (!seen && !patience.hasExpired()) {
-                seen = seenNow();
-            }
-            ::kill(pid, SIGKILL);
-            EXPECT_TRUE(seen) << "the save never reached that stage";
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
-        if (c.at == Kill::InTheCopy) {
-            EXPECT_FALSE(left().isEmpty()) << "the kill left nothing to clear";
-        }
-        // Whole: the value before the save killed, or one the child saved before it.
-        const QString after = stored();
-        EXPECT_TRUE(after == before || after.startsWith(QStringLiteral("child ")))
-            << after.toStdString();
-        const QString leftByKill = left().join(' ');
-        if (c.thenStart) {
-            ClearSaveLeftovers();
-            ClearSettingsLeftovers();
-        } else {
-            WriteSettingText(app, section::Cfg, QStringLiteral("Probe"),
-                             QStringLiteral("round %1").arg(++round));
-            EXPECT_EQ(stored(), QStringLiteral("round %1").arg(round));
-        }
-        EXPECT_EQ(left().join(' ').toStdString(), std::string())
-            << "the kill left: " << leftByKill.toStdString();
-        for (auto it = planted.cbegin(); it != planted.cend(); ++it) {
-            EXPECT_EQ(testsupport::lookAtEntry(folder + QLatin1Char('/') + it.key()).toStdString(),
-                      it.value().toStdString());
-        }
-    }
-
-    // Something of the user's by the name of a folder the program writes the settings in first,
-    // or such a folder of the program's copied with the home folder (a backup put back, a new
-    // disk), whose mark names the folder it was copied from: it stays, and the save goes on.
-    ASSERT_TRUE(QDir(folder + QLatin1Char('/') + work).removeRecursively());
-    int saved = 0;
-    for (const QString& name : {work, work + QStringLiteral(".x7")}) {
-        for (const UserKind kind : testsupport::kUserKinds) {
-            SCOPED_TRACE(name.toStdString() + ' ' + testsupport::userKindName(kind));
-            const QString there = folder + QLatin1Char('/') + name;
-            ASSERT_NO_FATAL_FAILURE(
-                testsupport::plantUserEntry(there, kind, dir.filePath(QStringLiteral("outside2"))));
-            const QString users = testsupport::lookAtEntry(there);
-            settingsGlobals().StoreFailureTold = false;
-            dialogs->clear();
-            const QString value = QStringLiteral("saved %1").arg(++saved);
-            WriteSettingText(app, section::Cfg, QStringLiteral("Probe"), value);
-            EXPECT_EQ(stored(), value) << sessionLog().pendingLines.right(600).toStdString();
-            EXPECT_EQ(dialogs->messages().join('|').toStdString(), std::string());
-            ClearSettingsLeftovers();
-            EXPECT_EQ(testsupport::lookAtEntry(there).toStdString(), users.toStdString());
-            unplant(there);
-        }
-    }
-    WriteSettingText(app, section::Cfg, QStringLiteral("Probe"), QStringLiteral("last"));
-    EXPECT_EQ(stored(), QStringLiteral("last"));
-}
-
-// Runs work in a child traced at its system calls and kills it the moment a mkdir of a path
-// holding `of` has returned, before the child does anything more. False where the child could
-// not be traced or made no such folder.
-bool killedRightAfterMkdir(const QByteArray& of, const std::function<void()>& work) {
+// Runs work in a child traced at its system calls and kills it the moment a call making what
+// made accepts (a folder by mkdir, a file by an open that may create it or by a link, as Qt names
+// a file it made unnamed: its path, the call's number) has returned, before the child does anything
+// more. False where the child could not be traced or made no such entry.
+bool killedRightAfterMaking(const std::function<bool(const QByteArray&, long)>& made,
+                            const std::function<void()>& work) {
 #if defined(__x86_64__)
     const pid_t child = ::fork();
     if (child < 0) {
@@ -2471,8 +2319,16 @@ bool killedRightAfterMkdir(const QByteArray& of, const std::function<void()>& wo
             ::waitpid(child, &status, 0);
             return true;
         }
-        if (entering && (regs.orig_rax == SYS_mkdir || regs.orig_rax == SYS_mkdirat)) {
-            armed = pathAt(regs.orig_rax == SYS_mkdir ? regs.rdi : regs.rsi).contains(of);
+        if (entering) {
+            const long call = static_cast<long>(regs.orig_rax);
+            if (call == SYS_mkdir || (call == SYS_open && (regs.rsi & O_CREAT) != 0)) {
+                armed = made(pathAt(regs.rdi), call);
+            } else if (call == SYS_mkdirat || (call == SYS_openat && (regs.rdx & O_CREAT) != 0) ||
+                       call == SYS_link) {
+                armed = made(pathAt(regs.rsi), call);
+            } else if (call == SYS_linkat) {
+                armed = made(pathAt(regs.r10), call);
+            }
         }
         entering = !entering;
     }
@@ -2480,10 +2336,222 @@ bool killedRightAfterMkdir(const QByteArray& of, const std::function<void()>& wo
     ::waitpid(child, &status, 0);
     return false;
 #else
-    (void)of;
+    (void)made;
     (void)work;
     return false;
 #endif
+}
+
+// The same, killed the moment a mkdir of a path holding `of` has returned.
+bool killedRightAfterMkdir(const QByteArray& of, const std::function<void()>& work) {
+    return killedRightAfterMaking(
+        [&of](const QByteArray& path, long call) {
+            return (call == SYS_mkdir || call == SYS_mkdirat) && path.contains(of);
+        },
+        work);
+}
+
+// A save of the settings killed at any moment leaves only what the next save or start can tell is
+// the program's (files in its own marked folder, a copy on the record beside the settings file),
+// never a copy made through a copy, and the next save takes it away, or else the next start. The
+// settings file stays whole, and a file of the user's of any kind by a name such a save or
+// clearing could touch stays as it is.
+TEST_F(OwnRoads, WhatAKilledSettingsSaveLeftGoesAtTheNextSaveOrStart) {
+    testsupport::Watchdog guard(QStringLiteral("killed settings saves"), 300000);
+    const QString app = QStringLiteral("Tarvo");
+    const QString store = settingsSavedOnce(dir.filePath(QStringLiteral("killedsettings")));
+    const QString folder = QFileInfo(store).path();
+    const QString name = QFileInfo(store).fileName();
+    QMap<QString, QString> planted;
+    // The settings folder is every test's: the user's files go with the test.
+    const auto unplantAll = qScopeGuard([&] {
+        for (const QString& mine : planted.keys()) {
+            unplant(folder + QLatin1Char('/') + mine);
+        }
+    });
+    int n = 0;
+    for (const UserKind kind : testsupport::kUserKinds) {
+        for (const char* suffix : {".new", ".check"}) {
+            const QString path = folder + QStringLiteral("/.") + name +
+                                 QStringLiteral(".mine%1").arg(++n) + QLatin1String(suffix);
+            planted[QFileInfo(path).fileName()] = QString();
+            ASSERT_NO_FATAL_FAILURE(
+                testsupport::plantUserEntry(path, kind, dir.filePath(QStringLiteral("outside"))));
+            planted[QFileInfo(path).fileName()] = testsupport::lookAtEntry(path);
+        }
+        // Named as Qt names the new file it saves through.
+        const QString path = folder + QLatin1Char('/') + name +
+                             QStringLiteral(".Qtmp%1").arg(++n, 2, 10, QLatin1Char('0'));
+        ASSERT_NO_FATAL_FAILURE(
+            testsupport::plantUserEntry(path, kind, dir.filePath(QStringLiteral("outside"))));
+        planted[QFileInfo(path).fileName()] = testsupport::lookAtEntry(path);
+    }
+    // What is beside the settings file but the file, the user's and the folder the program
+    // writes it in first (with its mark), and what is in that folder.
+    const QString work = QStringLiteral(".") + name + QStringLiteral(".saving");
+    const auto left = [&] {
+        QStringList names;
+        QDirIterator it(folder,
+                        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString entry = QDir(folder).relativeFilePath(it.next());
+            if (entry != name && entry != work &&
+                entry != work + QLatin1Char('/') + QLatin1String(kOwnFolderMark) &&
+                !planted.contains(entry.section(QLatin1Char('/'), 0, 0))) {
+                names << entry;
+            }
+        }
+        names.sort();
+        return names;
+    };
+    const auto stored = [&] {
+        QSettings s(store, QSettings::IniFormat);
+        return s.value(section::Cfg + QStringLiteral("/Probe")).toString();
+    };
+
+    enum class Kill { InTheCopy, InQtsWrite, InQtsNewFile, InTheCheck };
+    struct Case {
+        const char* what;
+        Kill at;
+        bool thenStart;  // else the next save
+    };
+    const Case cases[] = {
+        {"killed while the copy is written, then saved", Kill::InTheCopy, false},
+        {"killed while the copy is written, then started", Kill::InTheCopy, true},
+        {"killed while Qt writes the change, then saved", Kill::InQtsWrite, false},
+        {"killed while Qt writes the change, then started", Kill::InQtsWrite, true},
+        {"killed while the copy is checked, then saved", Kill::InTheCheck, false},
+        // Last: where no save can be traced, these are skipped.
+        {"killed with Qt's new file just made, then saved", Kill::InQtsNewFile, false},
+        {"killed with Qt's new file just made, then started", Kill::InQtsNewFile, true},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString before = stored();
+        if (c.at == Kill::InQtsNewFile) {
+            // Killed the moment Qt has made the new file it writes the change into and renames
+            // over the work file.
+            static const QRegularExpression qtsNewFile(
+                QStringLiteral("/[0-9a-z]+\\.ini\\.[A-Za-z0-9]{6}$"));
+            if (!killedRightAfterMaking(
+                    [](const QByteArray& path, long) {
+                        return qtsNewFile.match(QFile::decodeName(path)).hasMatch();
+                    },
+                    [&] {
+                        WriteSettingText(app, section::Cfg, QStringLiteral("Probe"),
+                                         QStringLiteral("child traced, %1").arg(c.what));
+                    })) {
+                GTEST_SKIP() << "a save cannot be traced to Qt's new file here";
+            }
+            const QStringList killedAt = left();
+            EXPECT_TRUE(std::any_of(killedAt.cbegin(), killedAt.cend(), [](const QString& entry) {
+                return qtsNewFile.match(QLatin1Char('/') + entry).hasMatch();
+            })) << killedAt.join(' ').toStdString();
+        } else {
+            const pid_t pid = ::fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                // Nothing of it outlives a test that ends early.
+                ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+                if (c.at == Kill::InTheCopy) {
+                    setWriteFailurePrefix(folder + QStringLiteral("/.") + name, [] {
+                        ::raise(SIGKILL);
+                        return true;
+                    });
+                }
+                // Killed long before the end; never back in the tests, which the parent runs.
+                for (int k = 0; k < 100000; ++k) {
+                    WriteSettingText(app, section::Cfg, QStringLiteral("Probe"),
+                                     QStringLiteral("child %1").arg(k));
+                }
+                ::_exit(3);
+            }
+            if (c.at != Kill::InTheCopy) {
+                // Killed the moment the file of that stage is seen beside the settings file.
+                // Qt's lock while it writes; the copy beside the file (a check of its own
+                // before).
+                const QStringList stage =
+                    c.at == Kill::InQtsWrite
+                        ? QStringList{QStringLiteral(".lock")}
+                        : QStringList{QStringLiteral(".new"), QStringLiteral(".check")};
+                const auto seenNow = [&] {
+                    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
+                                    QDirIterator::Subdirectories);
+                    while (it.hasNext()) {
+                        const QString entry = QDir(folder).relativeFilePath(it.next());
+                        const bool atStage =
+                            std::any_of(stage.cbegin(), stage.cend(),
+                                        [&](const QString& end) { return entry.endsWith(end); });
+                        if (entry.startsWith(QLatin1Char('.')) && atStage &&
+                            !planted.contains(entry.section(QLatin1Char('/'), 0, 0))) {
+                            return true;
+                        }
+                    }
+                    return false;
+                };
+                QDeadlineTimer patience(120000);
+                bool seen = false;
+                while (!seen && !patience.hasExpired()) {
+                    seen = seenNow();
+                }
+                ::kill(pid, SIGKILL);
+                EXPECT_TRUE(seen) << "the save never reached that stage";
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        }
+        if (c.at == Kill::InTheCopy) {
+            EXPECT_FALSE(left().isEmpty()) << "the kill left nothing to clear";
+        }
+        // Whole: the value before the save killed, or one the child saved before it.
+        const QString after = stored();
+        EXPECT_TRUE(after == before || after.startsWith(QStringLiteral("child ")))
+            << after.toStdString();
+        const QString leftByKill = left().join(' ');
+        if (c.thenStart) {
+            ClearSaveLeftovers();
+            ClearSettingsLeftovers();
+        } else {
+            WriteSettingText(app, section::Cfg, QStringLiteral("Probe"),
+                             QStringLiteral("round %1").arg(++round));
+            EXPECT_EQ(stored(), QStringLiteral("round %1").arg(round));
+        }
+        EXPECT_EQ(left().join(' ').toStdString(), std::string())
+            << "the kill left: " << leftByKill.toStdString();
+        for (auto it = planted.cbegin(); it != planted.cend(); ++it) {
+            EXPECT_EQ(testsupport::lookAtEntry(folder + QLatin1Char('/') + it.key()).toStdString(),
+                      it.value().toStdString());
+        }
+    }
+
+    // Something of the user's by the name of a folder the program writes the settings in first,
+    // or such a folder of the program's copied with the home folder (a backup put back, a new
+    // disk), whose mark names the folder it was copied from: it stays, and the save goes on.
+    ASSERT_TRUE(QDir(folder + QLatin1Char('/') + work).removeRecursively());
+    int saved = 0;
+    for (const QString& name : {work, work + QStringLiteral(".x7")}) {
+        for (const UserKind kind : testsupport::kUserKinds) {
+            SCOPED_TRACE(name.toStdString() + ' ' + testsupport::userKindName(kind));
+            const QString there = folder + QLatin1Char('/') + name;
+            ASSERT_NO_FATAL_FAILURE(
+                testsupport::plantUserEntry(there, kind, dir.filePath(QStringLiteral("outside2"))));
+            const QString users = testsupport::lookAtEntry(there);
+            settingsGlobals().StoreFailureTold = false;
+            dialogs->clear();
+            const QString value = QStringLiteral("saved %1").arg(++saved);
+            WriteSettingText(app, section::Cfg, QStringLiteral("Probe"), value);
+            EXPECT_EQ(stored(), value) << sessionLog().pendingLines.right(600).toStdString();
+            EXPECT_EQ(dialogs->messages().join('|').toStdString(), std::string());
+            ClearSettingsLeftovers();
+            EXPECT_EQ(testsupport::lookAtEntry(there).toStdString(), users.toStdString());
+            unplant(there);
+        }
+    }
+    WriteSettingText(app, section::Cfg, QStringLiteral("Probe"), QStringLiteral("last"));
+    EXPECT_EQ(stored(), QStringLiteral("last"));
 }
 
 // A save of the settings killed the moment its work folder is made, before the folder holds its

@@ -252,9 +252,9 @@ QStringList numberedFilesAbove(const QString& base, const QString& infix, const 
     return found;
 }
 
-// Removes what an older sweep of the program wrote among the files this sweep writes; a file of
-// the same name the program did not write, or wrote as another kind of file (a data file named
-// as a pattern file), or one changed since, stays. Returns the names removed.
+// Removes what an older sweep of the program wrote beyond the steps this sweep did (one or more);
+// a file of the same name the program did not write, or wrote as another kind of file (a data
+// file named as a pattern file), or one changed since, stays. Returns the names removed.
 QStringList removeOlderSweepFiles(int32_t stepsDone) {
     QList<std::pair<QString, OwnFileKind>> older;
     const auto add = [&older](const QStringList& paths, OwnFileKind kind) {
@@ -266,9 +266,6 @@ QStringList removeOlderSweepFiles(int32_t stepsDone) {
         add(numberedFilesAbove(SweepPlotBase(calcState().SweepPlotFileName), QStringLiteral(".P"),
                                QString(), stepsDone),
             OwnFileKind::SweepPattern);
-    }
-    if (writesDataFile() && stepsDone == 0 && QFileInfo::exists(calcState().SweepDataFileName)) {
-        add({calcState().SweepDataFileName}, OwnFileKind::SweepData);
     }
     add(numberedFilesAbove(workFileNames().lastZBase, QStringLiteral("_src"),
                            QStringLiteral(".s1p"), planeWave() ? 0 : sourceCount()),
@@ -970,7 +967,9 @@ void writeResultFiles() {
     if (sessionEnds) {
         LogLine(QStringLiteral("Sweep ended with the session: older sweeps' files are left"));
     }
-    const QStringList removed = sessionEnds ? QStringList() : removeOlderSweepFiles(done);
+    // A sweep that did no step (a full disk at its first file) replaced nothing of an older one.
+    const QStringList removed =
+        sessionEnds || done == 0 ? QStringList() : removeOlderSweepFiles(done);
     WriteLastZFile();
     WriteLastZSortedFile();
     if (!planeWave()) {

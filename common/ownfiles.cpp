@@ -389,6 +389,12 @@ std::pair<QString, RecordEntry> parseEntry(const QByteArray& line) {
         }
         s.kind = static_cast<OwnFileKind>(kind);
         at += parts[5].size() + 1;
+        // The program names a kind on a claim or a folder's entry only for a name Qt saves
+        // through: any other such line was put there by hand, and would hand over a file the
+        // program never wrote.
+        if (s.size < 0 && s.kind != OwnFileKind::SavedThroughTemp) {
+            return {};
+        }
     }
     const QString path = QString::fromUtf8(line.mid(at));
     if (!s.valid || !path.startsWith(QLatin1Char('/'))) {

@@ -1078,6 +1078,30 @@ TEST_F(OwnRoads, ASweepRemovesOnlyWhatAnOlderSweepWroteAndSaysSo) {
     EXPECT_FALSE(dialogs->messages().join('|').contains(QStringLiteral("Removed")))
         << dialogs->messages().join('|').toStdString();
 
+    // A sweep stopped at its first step (a full disk) replaced nothing: every file of the older
+    // sweep stays, its data file too.
+    setSweep(out, 4);
+    runSweep();
+    const QString data = calcState().SweepDataFileName;
+    ASSERT_TRUE(QFileInfo::exists(data));
+    QStringList older;
+    for (const QString& path : {pattern(1), pattern(3), pattern(4), data}) {
+        older << testsupport::lookAtEntry(path);
+    }
+    dialogs->clear();
+    setSweep(out, 2);
+    setWriteFailurePrefix(pattern(1));
+    runSweep();
+    setWriteFailurePrefix(QString());
+    const QString full = dialogs->messages().join('|');
+    EXPECT_TRUE(full.contains(QStringLiteral("stopped at step 1 of 2"))) << full.toStdString();
+    EXPECT_FALSE(full.contains(QStringLiteral("Removed"))) << full.toStdString();
+    QStringList after;
+    for (const QString& path : {pattern(1), pattern(3), pattern(4), data}) {
+        after << testsupport::lookAtEntry(path);
+    }
+    EXPECT_EQ(after.join('\n').toStdString(), older.join('\n').toStdString());
+
     // A sweep's data file that has the name of a later sweep's step (pp.P9) is no pattern file
     // of an older sweep: it stays.
     setSweep(out, 2);
@@ -1977,6 +2001,60 @@ TEST(OwnFileRecord, AClaimWhoseClaimantIsGoneWithoutTheFileIsDroppedAtTheStart) 
     EXPECT_TRUE(IsOwnFile(made));
     EXPECT_TRUE(IsOwnFile(held));
     setOwnFileRecord(QString());
+}
+
+// The program names a kind on a claim only for a name Qt saves through. A claim line of any other
+// kind, put on the record by hand (an older version's claim form, time 0), hands over no file of
+// the user's to the road that takes that kind, before or after the start prunes the record.
+TEST(OwnFileRecord, AKindOnAClaimLineTheProgramNeverWritesHandsOverNothing) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString record = dir.filePath(QStringLiteral("OwnFiles.lst"));
+    const QString saved = dir.filePath(QStringLiteral("settings.ini"));
+    setOwnFileRecord(record);
+    const auto restore = qScopeGuard([] { setOwnFileRecord(QString()); });
+    ASSERT_TRUE(ClaimOwnFile(saved, ClaimLasts::PastTheClaimant, OwnFileKind::SavedThroughTemp));
+    const struct {
+        OwnFileKind kind;
+        OwnRoad road;
+    } cases[] = {{OwnFileKind::SweepPattern, OwnRoad::SweepOlderFiles},
+                 {OwnFileKind::SweepData, OwnRoad::SweepOlderFiles},
+                 {OwnFileKind::SweepResult, OwnRoad::SweepUnwrittenFile},
+                 {OwnFileKind::PrintedFile, OwnRoad::PrintFile}};
+    for (const auto& c : cases) {
+        for (const UserKind user : testsupport::kUserKinds) {
+            const QString path = dir.filePath(
+                QStringLiteral("u%1_%2").arg(static_cast<int>(c.kind)).arg(static_cast<int>(user)));
+            SCOPED_TRACE(path.toStdString() + " " + testsupport::userKindName(user));
+            ASSERT_NO_FATAL_FAILURE(
+                testsupport::plantUserEntry(path, user, dir.filePath(QStringLiteral("outside"))));
+            const QString before = testsupport::lookAtEntry(path);
+            QFile lines(record);
+            ASSERT_TRUE(lines.open(QIODevice::Append));
+            for (const char* claim : {"0 0 -1 0 0", "0 0 -2 0 0", "1 0 -1 1 1"}) {
+                lines.write("+ " + QByteArray(claim) + " k" +
+                            QByteArray::number(static_cast<int>(c.kind)) + ' ' + path.toUtf8() +
+                            '\n');
+            }
+            lines.close();
+            for (int start = 0; start < 2; ++start) {
+                readAfresh(record);
+                if (start == 1) {
+                    PruneOwnFileRecord();
+                }
+                EXPECT_FALSE(IsOwnFile(path));
+                EXPECT_FALSE(IsOwnFileOf(path, c.kind));
+                EXPECT_FALSE(RemoveOwnFileOf(c.road, c.kind, path));
+                EXPECT_FALSE(RemoveOwnFile(c.road, path));
+                EXPECT_FALSE(OwnReplaceRefusal(OwnRoad::SweepUnwrittenFile, path).isEmpty());
+                EXPECT_EQ(testsupport::lookAtEntry(path).toStdString(), before.toStdString());
+            }
+        }
+    }
+    // The claim the program itself wrote with its kind still covers the file made under it.
+    readAfresh(record);
+    writeFile(saved, "saved through Qt's file");
+    EXPECT_TRUE(IsOwnFile(saved));
 }
 
 // A session killed while its NEC program ran leaves the claim on the listing's name, a name the

@@ -387,8 +387,13 @@ bool changeStore(const QString& app, const std::function<void(QSettings&)>& chan
     const QFileInfo info(target);
     const QString folder = info.path();
     if (!QFileInfo(folder).isDir()) {
-        reportStoreFailure(path, QStringLiteral("the folder of ") + target +
-                                     QStringLiteral(", where the link leads, is not there"));
+        // Said of the link only where there is one.
+        const QString where = target == path ? QStringLiteral("the folder ") + folder
+                                             : QStringLiteral("the folder of ") + target +
+                                                   QStringLiteral(", where the link leads,");
+        reportStoreFailure(
+            path, where + (QFileInfo::exists(folder) ? QStringLiteral(" is a file, not a folder")
+                                                     : QStringLiteral(" is not there")));
         return false;
     }
     // Other instances write the same file: one at a time, under the lock Qt itself takes.
@@ -843,6 +848,31 @@ const QString kVerVer = QStringLiteral("7.0");
 constexpr int32_t kVerCheck = 6000;
 
 }  // namespace
+
+void KeepQtDialogsOffUnreadableSettings() {
+    static bool kept = false;
+    if (kept) {
+        return;
+    }
+    const QString file = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                         QStringLiteral("/QtProject.conf");
+    const QString why = notAStoreFile(file);
+    if (why.isEmpty()) {
+        return;
+    }
+    kept = true;
+    // A folder nothing can be made in: the dialogs find nothing there and write nothing.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       QStringLiteral("/proc/self/no-dialog-settings"));
+    LogLine(QStringLiteral("** ") + file + QStringLiteral(" is not read (") + why +
+            QStringLiteral("); it is left as it is, and the file dialogs keep nothing"));
+    MsgBox(QStringLiteral("The file dialogs' settings could not be read from\n") + file +
+               QStringLiteral("\n(") + why +
+               QStringLiteral(").\n\nIt is left as it is. Until the program is started again, "
+                              "its file, colour and print dialogs neither read nor keep their "
+                              "settings (the folders and views last used)."),
+           mb::Exclamation);
+}
 
 // ---- Raw store ---------------------------------------------------------------------------------
 

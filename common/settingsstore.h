@@ -66,6 +66,11 @@ void clearSettingsStore();
 // Takes away what saves of the store killed before their end left beside its file, as every save
 // does first (at a start, before any save). Waits a moment at most for a save under way.
 void ClearSettingsLeftovers();
+// Qt's own file, colour and print dialogs read and write the user's QtProject.conf beside the
+// settings; a FIFO, socket or device there would hold them for ever. Where it is such a thing,
+// they keep nothing for the rest of the session, and the user is told once. Called before each
+// such dialog opens.
+void KeepQtDialogsOffUnreadableSettings();
 
 // ---- Typed accessors ---------------------------------------------------------------------------
 

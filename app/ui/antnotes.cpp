@@ -118,10 +118,11 @@ void EditAntNotes(bool withCurrent) {
                 return;
             }
             f.close();
-            // A deck's notes in the instance folder go with it; LAST.txt goes with LAST.QX.
+            // A deck's notes in the instance folder go with it; LAST.txt goes with LAST.QX. The
+            // notes of a description the user keeps anywhere else are his, also in that folder.
             if (IsLastDescNotes(path)) {
                 RecordOwnFile(path);
-            } else {
+            } else if (deckNotes) {
                 RecordOwnFileInOwnFolder(path);
             }
             if (deckNotes) {

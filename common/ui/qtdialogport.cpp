@@ -6,6 +6,7 @@
 #include "common/helpcaller.h"
 #include "common/ownfiles.h"
 #include "common/sessionlog.h"
+#include "common/settingsstore.h"
 #include "common/shellstate.h"
 #include "common/ui/formhelpers.h"
 #include "common/ui/formposition.h"
@@ -1201,6 +1202,7 @@ bool QtDialogPort::fileDialog(const FileDialogRequest& request, FileDialogResult
         LogLine(QStringLiteral("** File dialog not shown: ") + result.errorMessage);
         return false;
     }
+    KeepQtDialogsOffUnreadableSettings();
     FileDialogWithOwnBoxes dlg(parentWindow(), request.title, request.folder,
                                [this](const QString& prompt, int style, const QString& title) {
                                    // It answers the name he has just typed, also in a request's
@@ -1286,6 +1288,7 @@ bool QtDialogPort::chooseColor(uint32_t& color) {
     if (sessionEnding()) {
         return SilentDialogPort().chooseColor(color);
     }
+    KeepQtDialogsOffUnreadableSettings();
     QColorDialog dlg(fromColorRef(color), parentWindow());
     takeHelpTopic(dlg, nullptr);
     if (dlg.exec() != QDialog::Accepted || sessionEnding()) {
@@ -1531,6 +1534,7 @@ bool QtDialogPort::choosePrinter(PrinterChoice& printer) {
         PrintFileRefusal(printer.suggestedFile).isEmpty()) {
         p.setOutputFileName(printer.suggestedFile);
     }
+    KeepQtDialogsOffUnreadableSettings();
     QPrintDialog dlg(&p, parentWindow());
     dlg.setOption(QAbstractPrintDialog::PrintSelection, printer.selectionAvailable);
     takeHelpTopic(dlg, "files.html#printing");

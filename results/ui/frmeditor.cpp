@@ -573,18 +573,20 @@ void frmEditor::Print() {
 
 bool frmEditor::SaveToPath(const QString& path) {
     QString error;
-    // A file the program wrote (LAST.txt, which the next exit replaces with the notes of the
-    // description it leaves) stays the program's when the user saves it here.
-    const bool own = IsLastDescNotes(path) && IsOwnFile(path);
+    // A file the program wrote stays the program's when the user saves it here: LAST.txt, which
+    // the next exit replaces with the notes of the description it leaves, and a deck's notes,
+    // which live in the program's instance folder and go with it. Any other file is the user's,
+    // also one he saves in that folder.
+    const bool own = IsOwnFile(path);
+    const bool lastNotes = IsLastDescNotes(path);
     if (!m_wrap.SaveToFile(path, error)) {
         MsgBox(QStringLiteral("Unable to save file. Reported error is '%1'.").arg(error),
                mb::Exclamation, windowTitle());
         return false;
     }
-    // A deck's notes live in the program's instance folder, which goes with what it wrote there.
-    if (own) {
+    if (own && lastNotes) {
         RecordOwnFile(path);
-    } else {
+    } else if (own) {
         RecordOwnFileInOwnFolder(path);
     }
     m_fileSpec = path;

@@ -205,6 +205,59 @@ TEST_F(AntNotesWiring, MissingNotesAreCreatedOnYes) {
     EXPECT_TRUE(editedFiles().contains(other));
 }
 
+// What the user saves into the program's instance folder is his, and stays when the folder's
+// clean-up takes the program's own files: notes of a description he keeps there, made on Yes and
+// saved, a file of his edited and saved, a window's text saved under a new name. A deck's working
+// notes there stay the program's after the user saves them.
+TEST_F(AntNotesWiring, WhatTheUserSavesInTheInstanceFolderStaysHis) {
+    QString working;
+    ASSERT_NO_FATAL_FAILURE(useInstanceFolder(working));
+    const QString inst = QFileInfo(working).path();
+    const QString notesPath = inst + QStringLiteral("/ant.txt");
+    SetDescFileName(inst + QStringLiteral("/ant.QX"));
+    dialogs->answerMsgBox(mb::Yes);
+    antNotesButton();
+    frmEditor* notes = editorOf(notesPath);
+    ASSERT_NE(notes, nullptr);
+    notes->SetScinWrapText(QStringLiteral("notes of the user's description"));
+    ASSERT_TRUE(notes->SaveToPath(notesPath));
+
+    const QString his = inst + QStringLiteral("/freqs.txt");
+    {
+        QFile f(his);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("7.1\n");
+    }
+    dialogs->answerFile({his});
+    ccMenuPort().EditAntNotes(false);
+    frmEditor* edited = editorOf(his);
+    ASSERT_NE(edited, nullptr);
+    edited->SetScinWrapText(QStringLiteral("7.1\n7.2\n"));
+    ASSERT_TRUE(edited->SaveToPath(his));
+    const QString savedAs = inst + QStringLiteral("/table.txt");
+    ASSERT_TRUE(edited->SaveToPath(savedAs));
+
+    SetDescFileName(dir.filePath(QStringLiteral("rlc.NEC")));
+    dialogs->answerMsgBox(mb::Yes);
+    antNotesButton();
+    frmEditor* deckNotes = editorOf(working);
+    ASSERT_NE(deckNotes, nullptr);
+    deckNotes->SetScinWrapText(QStringLiteral("notes of the deck"));
+    ASSERT_TRUE(deckNotes->SaveToPath(working));
+    EXPECT_TRUE(IsOwnFile(working));
+
+    const QStringList users{notesPath, his, savedAs};
+    QStringList before;
+    for (const QString& path : users) {
+        EXPECT_FALSE(IsOwnFile(path)) << path.toStdString();
+        before << testsupport::lookAtEntry(path);
+    }
+    EXPECT_FALSE(RemoveOwnFolder(OwnRoad::InstanceFolder, inst));
+    for (qsizetype i = 0; i < users.size(); ++i) {
+        EXPECT_EQ(testsupport::lookAtEntry(users[i]).toStdString(), before[i].toStdString());
+    }
+}
+
 // Notes that cannot be read (a folder where the file belongs) are named with the reason, by the
 // button and by the file picked in "Edit Antenna Notes..."; no window opens and nothing is made.
 TEST_F(AntNotesWiring, UnreadableNotesAreReported) {

@@ -14,12 +14,17 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -418,6 +423,56 @@ TEST_F(GetFileSpecTest, ProgramPortReportsANameItCannotTake) {
     // The entry as the caller describes it, its patterns not repeated.
     EXPECT_EQ(shownFilter, "All files (*.*)");
     EXPECT_FALSE(QFile::exists(root() + "ErrorLog.txt"));
+}
+
+// Qt's dialogs read the user's QtProject.conf: a FIFO there (or a link to one) would hold the
+// file and colour dialogs for ever. The user is told once, the dialogs open and keep nothing, and
+// the FIFO stays as it is.
+TEST_F(GetFileSpecTest, ADialogSettingsFileThatIsNoFileHoldsNoDialog) {
+    testsupport::Watchdog guard(QStringLiteral("dialogs with QtProject.conf a FIFO"), 120000);
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    ASSERT_TRUE(QDir().mkpath(config));
+    const QString fifo = root() + QStringLiteral("pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString conf = config + QStringLiteral("/QtProject.conf");
+    QFile::remove(conf);
+    ASSERT_TRUE(QFile::link(fifo, conf));
+    const auto removeLink = qScopeGuard([&] { QFile::remove(conf); });
+    const auto unchanged = [&] {
+        struct stat st {};
+        return QFileInfo(conf).symLinkTarget() == fifo &&
+               ::lstat(QFile::encodeName(fifo).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
+    };
+
+    QtDialogPort qt;
+    setDialogPort(&qt);
+    QStringList shown;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            QString text;
+            for (const QLabel* label : dlg->findChildren<QLabel*>()) {
+                text += label->text();
+            }
+            shown << dlg->windowTitle() + QStringLiteral(": ") + text;
+            dlg->reject();
+        }
+    });
+    closer.start(20);
+    FileSpecArgs args;
+    args.title = QStringLiteral("Pick");
+    args.defaultFolder = root();
+    QString spec;
+    EXPECT_FALSE(GetFileSpec(spec, args));
+    uint32_t color = 0x00ff00;
+    qt.chooseColor(color);
+    EXPECT_FALSE(GetFileSpec(spec, args));
+    setDialogPort(nullptr);
+    const QString all = shown.join('|');
+    EXPECT_EQ(all.count(QStringLiteral("could not be read from")), 1) << all.toStdString();
+    EXPECT_EQ(all.count(QStringLiteral("Pick: ")), 2) << all.toStdString();
+    EXPECT_EQ(shown.size(), 4) << all.toStdString();
+    EXPECT_TRUE(unchanged());
 }
 
 // The program's own dialog learns the file type the user picks: the next dialog of the default

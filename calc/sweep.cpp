@@ -148,14 +148,15 @@ int32_t writeLines(const QString& path, const QStringList& lines) {
         bytes += "\r\n";
     }
     bool openFailed = false;
-    // The names are fixed, not chosen: a file there the program did not write is the user's.
-    QString why = OwnReplaceRefusal(OwnRoad::SweepUnwrittenFile, path);
+    // The names are fixed, not chosen: a file there the program did not write as a result file
+    // is the user's, also a sweep's data file he named so.
+    QString why = OwnReplaceRefusalOf(OwnRoad::SweepUnwrittenFile, OwnFileKind::SweepResult, path);
     const bool refused = !why.isEmpty();
     if (refused || !SaveWholeFile(path, bytes, &why, &openFailed)) {
         // An older sweep's file must not pass for this sweep's; one the program did not write
         // stays.
         if (!refused) {
-            RemoveOwnFile(OwnRoad::SweepUnwrittenFile, path);
+            RemoveOwnFileOf(OwnRoad::SweepUnwrittenFile, OwnFileKind::SweepResult, path);
         }
         g_failedPaths << path;
         g_failed << QFileInfo(path).fileName() + QStringLiteral(" (") +
@@ -1047,6 +1048,7 @@ void FinishSweepStep() {
         const bool toDataFile = !swr && bitSet(s.SweepOptions, 13);
         const FileStamp dataBefore =
             toDataFile && s.SweepStep > 1 ? StampOfFile(s.SweepDataFileName) : FileStamp{};
+        bool reportsBegun = false;
         try {
             if (!swr) {
                 writeSweepPatternFile();
@@ -1065,6 +1067,7 @@ void FinishSweepStep() {
             }
             if (toDataFile) {
                 checkDataFile();
+                reportsBegun = true;
                 writeStepReports();
             }
         } catch (const VBError& e) {
@@ -1073,7 +1076,16 @@ void FinishSweepStep() {
                     QStringLiteral(": ") + e.description());
             stepFailed = true;
             failure = e.description();
-            CutBackOwnFile(OwnRoad::SweepDataStep, s.SweepDataFileName, dataBefore);
+            const FileStamp dataNow = StampOfFile(s.SweepDataFileName);
+            if (!CutBackOwnFile(OwnRoad::SweepDataStep, s.SweepDataFileName, dataBefore) &&
+                reportsBegun && dataBefore.valid && dataNow.valid &&
+                dataNow.dev == dataBefore.dev && dataNow.ino == dataBefore.ino &&
+                dataNow.size > dataBefore.size) {
+                failure += QStringLiteral(
+                               " %1 was changed while this step wrote to it: it is left "
+                               "as it is, with the lines this step wrote.")
+                               .arg(s.SweepDataFileName);
+            }
         }
         if (stepFailed) {
             stopSweep(failure);

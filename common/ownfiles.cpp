@@ -1446,18 +1446,30 @@ bool RemoveOwnFileOf(OwnRoad road, OwnFileKind kind, const QString& path, QStrin
     return removeFile(road, path, why, true, {kind, false});
 }
 
-QString OwnReplaceRefusal(OwnRoad road, const QString& path) {
+namespace {
+
+QString replaceRefusal(OwnRoad road, const QString& path, const KindRule& rule) {
     asked(road);
     struct stat st {};
     if (path.isEmpty() || ::lstat(native(path).constData(), &st) != 0) {
         return QString();
     }
     const QString p = cleanAbsolute(path);
-    const QString refused = fileRefusal(p, false);
+    const QString refused = fileRefusal(p, false, rule);
     if (!refused.isEmpty()) {
         refusal(road, p, refused);
     }
     return refused;
+}
+
+}  // namespace
+
+QString OwnReplaceRefusal(OwnRoad road, const QString& path) {
+    return replaceRefusal(road, path, {});
+}
+
+QString OwnReplaceRefusalOf(OwnRoad road, OwnFileKind kind, const QString& path) {
+    return replaceRefusal(road, path, {kind, false});
 }
 
 bool RemoveCompanionFile(OwnRoad road, const QString& path, const QString& ownFile) {
@@ -1516,6 +1528,11 @@ bool CutBackOwnFile(OwnRoad road, const QString& path, const FileStamp& before) 
     asked(road);
     const FileStamp now = currentStamp(path);
     if (!sameIdentity(before, now) || now.size <= before.size) {
+        return false;
+    }
+    // Only what the program itself added: the file must be as its last write left it.
+    if (const QString refused = fileRefusal(cleanAbsolute(path), false); !refused.isEmpty()) {
+        refusal(road, path, refused);
         return false;
     }
     // Opened without following a link and checked to be the same file before it is cut.

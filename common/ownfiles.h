@@ -150,6 +150,8 @@ bool RemoveOwnFileOf(OwnRoad road, OwnFileKind kind, const QString& path, QStrin
 // Why the program must not write a new file of its own over what is at path: empty when nothing is
 // there or what is there RemoveOwnFile would remove. Refusals are logged.
 QString OwnReplaceRefusal(OwnRoad road, const QString& path);
+// The same where only a file the program wrote as kind may be written over.
+QString OwnReplaceRefusalOf(OwnRoad road, OwnFileKind kind, const QString& path);
 // Removes a file the user has just chosen to have removed (he was asked): a regular file its owner
 // may write, no link. Nothing there is fine. False, with the reason in why, when it stays.
 bool RemoveChosenFile(OwnRoad road, const QString& path, QString* why = nullptr);
@@ -172,7 +174,8 @@ FileStamp StampOfFile(const QString& path);
 // Whether path is the regular file stamped in before, neither replaced nor written since.
 bool UnchangedSince(const QString& path, const FileStamp& before);
 // Cuts path back to the size it had at `before`: only the same regular file, no link, that has
-// grown since. False when it stays as it is.
+// grown since and is on the record as the program's last write left it (nobody added to it
+// meanwhile). False when it stays as it is.
 bool CutBackOwnFile(OwnRoad road, const QString& path, const FileStamp& before);
 
 // Why what is at path must not be replaced by a new file renamed in its place, or emptied; empty

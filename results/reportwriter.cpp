@@ -5,6 +5,7 @@
 #include "common/mathhelpers.h"
 #include "common/msgwindow.h"
 #include "common/numformat.h"
+#include "common/ownfiles.h"
 #include "common/settingsstore.h"
 #include "common/startvalues.h"
 #include "common/vberror.h"
@@ -25,6 +26,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 
 #include <algorithm>
@@ -322,22 +324,37 @@ QString ReportHead(bool delimited, const QString& title, int32_t& longestLine) {
 
 namespace {
 
-// Opens the sweep data file; append keeps what is there (and creates a missing file).
-void openSweepFile(QFile& file, const QString& path, bool append) {
+// Adds to the sweep data file only while it is as the program last left it (or makes it where
+// nothing is): a line the user put in meanwhile is not buried under the step's, nor cut away with
+// them when the step fails.
+void openSweepFile(QFile& file, const QString& path) {
+    const QFileInfo there(path);
+    if (path.isEmpty() ||
+        ((there.exists() || there.isSymLink()) && !IsOwnFileOf(path, OwnFileKind::SweepData))) {
+        raiseError(vberr::PathFileAccess,
+                   path + QStringLiteral(" was left as it is: it was changed since the sweep last "
+                                         "wrote it"),
+                   QStringLiteral("WriteResultReport"));
+    }
     // A FIFO put in its place meanwhile would hold the open until a reader came; a link is not
     // written through.
     QString why;
-    if (path.isEmpty() || !OpenForWriting(file, path, !append, &why)) {
+    if (!OpenForWriting(file, path, false, &why)) {
         raiseError(vberr::PathFileAccess, why, QStringLiteral("WriteResultReport"));
     }
 }
 
 // The sweep data file is read back, shown and saved by the text window, which keeps every file
 // in Windows-1252: it is written in that code page too.
+// What got into the file is the program's, also the part of a write that failed: a failed step is
+// cut back to before it by the record.
 void writeRecord(QFile& file, const QString& text) {
     const QByteArray bytes = toCp1252(text + kCrLf);
     QString err;
-    if (!WriteAndFlush(file, bytes, &err)) {
+    const bool written = WriteAndFlush(file, bytes, &err);
+    file.close();
+    RecordOwnFile(file.fileName(), OwnFileKind::SweepData);
+    if (!written) {
         raiseError(WriteErrorNumber(err), err, QStringLiteral("WriteResultReport"));
     }
 }
@@ -349,12 +366,24 @@ QString reportTitle() {
 }  // namespace
 
 void StartSweepDataFile(const QString& path, int32_t destination, bool delimited) {
-    QFile file;
-    openSweepFile(file, path, destination == reportdest::AppendSweepFile);
     int32_t longest = 0;
     QString head = ReportHead(delimited, kCurrentTitleMarker, longest);
     head.chop(2);  // the record's own line end follows
-    writeRecord(file, head);
+    if (destination == reportdest::AppendSweepFile) {
+        QFile file;
+        openSweepFile(file, path);
+        writeRecord(file, head);
+        return;
+    }
+    // Begun as a new file put in the name's place: another name the old file has (a hard link
+    // the user made of an older sweep's data file) keeps what it holds.
+    QString why;
+    bool openFailed = false;
+    if (path.isEmpty() || !SaveWholeFile(path, toCp1252(head + kCrLf), &why, &openFailed)) {
+        raiseError(openFailed ? vberr::PathFileAccess : WriteErrorNumber(why), why,
+                   QStringLiteral("WriteResultReport"));
+    }
+    RecordOwnFile(path, OwnFileKind::SweepData);
 }
 
 void WriteResultReport(int32_t kind, int32_t destination, bool delimited, bool nearFieldArg,
@@ -405,14 +434,13 @@ void WriteResultReport(int32_t kind, int32_t destination, bool delimited, bool n
     if (destination == reportdest::StartSweepFile) {
         StartSweepDataFile(path, reportdest::StartSweepFile, delimited);
         QFile file;
-        openSweepFile(file, path, true);
+        openSweepFile(file, path);
         writeRecord(file, body);
         return;
     }
     QFile file;
-    openSweepFile(file, path, true);
-    writeRecord(file, QString());
-    writeRecord(file, body);
+    openSweepFile(file, path);
+    writeRecord(file, QString() + kCrLf + body);
 }
 
 void ReportCurrents(int32_t destination, bool delimited) {

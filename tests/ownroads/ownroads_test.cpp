@@ -1116,6 +1116,80 @@ TEST_F(OwnRoads, ASweepRemovesOnlyWhatAnOlderSweepWroteAndSaysSo) {
     EXPECT_EQ(testsupport::lookAtEntry(pattern(9)), data9);
     EXPECT_FALSE(dialogs->messages().join('|').contains(QStringLiteral("pp.P9")))
         << dialogs->messages().join('|').toStdString();
+
+    // A data file named as a result file stays the data file its steps wrote: the result file is
+    // not written over it, and the box says so.
+    for (const QString& name : {workFileNames().lastZPath, workFileNames().lastZSortedPath,
+                                workFileNames().lastZBase + QStringLiteral("_src1.s1p")}) {
+        SCOPED_TRACE(name.toStdString());
+        QFile::remove(name);
+        dialogs->clear();
+        setSweep(out, 2);
+        calcState().SweepDataFileName = name;
+        runSweep();
+        EXPECT_TRUE(IsOwnFileOf(name, OwnFileKind::SweepData));
+        const QString notWritten = dialogs->messages().join('|');
+        EXPECT_TRUE(notWritten.contains(QStringLiteral("Not written: ") +
+                                        QFileInfo(name).fileName() +
+                                        QStringLiteral(" (not written by the program as")))
+            << notWritten.toStdString();
+        QFile::remove(name);
+    }
+}
+
+// A step that fails takes out of the data file only what it added itself: a line the user adds
+// while the step runs stays, and the box does not say otherwise; a step the disk stopped is cut
+// back to the file the step before left.
+TEST_F(OwnRoads, AFailedStepCutsOnlyItsOwnLinesFromTheDataFile) {
+    struct Case {
+        const char* what;
+        const char* failing;  // the file whose write at step 3 fails or lets the user in
+        bool userAdds;
+        bool failWrite;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"the user adds a line while the step writes its pattern file", "pp.P3", true, false,
+         "was left as it is"},
+        {"the disk is full when the step adds to the data file", "sweep.txt", false, true,
+         "No space left on device"},
+    };
+    const QByteArray note = "USER NOTE: my own remark\r\n";
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        wire(dir.filePath(QStringLiteral("cut%1").arg(++n)));
+        const QString out = cfg().OF7Path;
+        setSweep(out, 3);
+        const QString data = calcState().SweepDataFileName;
+        qint64 before = -1;
+        setWriteFailurePrefix(out + QLatin1String(c.failing), [&] {
+            if (calcState().SweepStep != 3) {
+                return false;
+            }
+            if (before < 0) {
+                before = QFileInfo(data).size();
+                if (c.userAdds) {
+                    QFile f(data);
+                    EXPECT_TRUE(f.open(QIODevice::Append));
+                    f.write(note);
+                }
+            }
+            return c.failWrite;
+        });
+        dialogs->clear();
+        runSweep();
+        setWriteFailurePrefix(QString());
+        const QString said = dialogs->messages().join('|');
+        EXPECT_TRUE(said.contains(QStringLiteral("stopped at step 3 of 3"))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QLatin1String(c.said))) << said.toStdString();
+        const QByteArray text = readFile(data);
+        ASSERT_GT(before, 0);
+        EXPECT_EQ(text.size(), before + (c.userAdds ? note.size() : 0));
+        EXPECT_EQ(text.endsWith(note), c.userAdds) << text.right(200).toStdString();
+        removeOwnEngineWiring(dialogs);
+        resetAll();
+    }
 }
 
 // What the program wrote under names the user gave (a sweep's pattern and data files, a print's
@@ -2217,6 +2291,10 @@ TEST_F(OwnRoads, ASweepAsksBeforeWritingOverAUsersDataFile) {
         if (c.own) {
             RecordOwnFile(data, c.kind);
         }
+        // Another name the user gave the file keeps what it holds whatever the answer.
+        const QString keep = out + QStringLiteral("keep.dat");
+        ASSERT_EQ(::link(QFile::encodeName(data).constData(), QFile::encodeName(keep).constData()),
+                  0);
         dialogs->clear();
         dialogs->answerMsgBox(c.answer);
         {
@@ -2229,6 +2307,7 @@ TEST_F(OwnRoads, ASweepAsksBeforeWritingOverAUsersDataFile) {
         EXPECT_EQ(readFile(data) != QByteArray("his own measurements"), c.writtenOver)
             << readFile(data).left(200).toStdString();
         EXPECT_EQ(QFileInfo::exists(out + QStringLiteral("pp.P2")), c.writtenOver);
+        EXPECT_EQ(readFile(keep), QByteArray("his own measurements"));
         removeOwnEngineWiring(dialogs);
         resetAll();
     }

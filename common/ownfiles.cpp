@@ -396,6 +396,12 @@ std::pair<QString, RecordEntry> parseEntry(const QByteArray& line) {
             return {};
         }
     }
+    // Only a claim carries that kind, and every claim names its claimant and the moment it was
+    // made: a line without them was put there by hand and would hand over any file made since.
+    if ((s.kind == OwnFileKind::SavedThroughTemp && !isClaim(s)) ||
+        (isClaim(s) && (s.dev == 0 || s.mtimeNs <= 0))) {
+        return {};
+    }
     const QString path = QString::fromUtf8(line.mid(at));
     if (!s.valid || !path.startsWith(QLatin1Char('/'))) {
         return {};
@@ -943,6 +949,8 @@ QString kindText(OwnFileKind kind) {
 // Qt saves a file through a new one beside it, named after it and six letters or digits, which a
 // kill leaves: it is the program's where the name it saves was claimed for such a save, and it was
 // made since.
+bool hasMark(const QString& folder);
+
 bool isSaveTempOfClaim(const Record& record, const QString& path, const FileStamp& now) {
     static const QRegularExpression temp(QStringLiteral("^(.+)\\.[A-Za-z0-9]{6}$"));
     const QFileInfo info(path);
@@ -951,8 +959,9 @@ bool isSaveTempOfClaim(const Record& record, const QString& path, const FileStam
         return false;
     }
     const auto it = findEntry(record, info.path() + QLatin1Char('/') + name.captured(1));
+    // Such names are claimed only in a work folder the program made and marked for the save.
     return it != record.cend() && it.value().kind == OwnFileKind::SavedThroughTemp &&
-           claimCovers(it.value(), now);
+           claimCovers(it.value(), now) && hasMark(info.path());
 }
 
 // Which of the program's own files a road takes, by what they were written as.

@@ -6,6 +6,7 @@
 #include "app/ui/sessionend.h"
 #include "common/programend.h"
 #include "common/sessionlog.h"
+#include "common/settingsstore.h"
 #include "platform/display.h"
 #include "platform/pipes.h"
 #include "platform/qtruntimefolder.h"
@@ -116,6 +117,8 @@ int main(int argc, char** argv) {
         }
     }
 
+    // Qt keeps the colour dialog's custom colours as the program ends.
+    KeepQtDialogsOffUnreadableSettings();
     removeProgramPorts();
     runtimeFolder.removeIfMade();
     return rc;

@@ -55,6 +55,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSet>
 #include <QTimer>
@@ -1211,6 +1212,8 @@ bool QtDialogPort::fileDialog(const FileDialogRequest& request, FileDialogResult
                                    const UserSeesNotices his;
                                    return msgBox(prompt, style, title);
                                });
+    // Qt writes the dialog's settings as the dialog goes: looked at again before then.
+    const auto lookAgain = qScopeGuard([] { KeepQtDialogsOffUnreadableSettings(); });
     dlg.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     // F1 here, and in the questions asked over it, explains the file rather than the window.
     if (const VVariant topic = currentBoxHelpTopic(); topic.isText()) {
@@ -1290,6 +1293,7 @@ bool QtDialogPort::chooseColor(uint32_t& color) {
     }
     KeepQtDialogsOffUnreadableSettings();
     QColorDialog dlg(fromColorRef(color), parentWindow());
+    const auto lookAgain = qScopeGuard([] { KeepQtDialogsOffUnreadableSettings(); });
     takeHelpTopic(dlg, nullptr);
     if (dlg.exec() != QDialog::Accepted || sessionEnding()) {
         return false;
@@ -1536,6 +1540,7 @@ bool QtDialogPort::choosePrinter(PrinterChoice& printer) {
     }
     KeepQtDialogsOffUnreadableSettings();
     QPrintDialog dlg(&p, parentWindow());
+    const auto lookAgain = qScopeGuard([] { KeepQtDialogsOffUnreadableSettings(); });
     dlg.setOption(QAbstractPrintDialog::PrintSelection, printer.selectionAvailable);
     takeHelpTopic(dlg, "files.html#printing");
     refuseUnprintableFile(dlg);

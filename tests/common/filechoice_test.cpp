@@ -425,9 +425,9 @@ TEST_F(GetFileSpecTest, ProgramPortReportsANameItCannotTake) {
     EXPECT_FALSE(QFile::exists(root() + "ErrorLog.txt"));
 }
 
-// Qt's dialogs read the user's QtProject.conf: a FIFO there (or a link to one) would hold the
-// file and colour dialogs for ever. The user is told once, the dialogs open and keep nothing, and
-// the FIFO stays as it is.
+// Qt's dialogs read the user's QtProject.conf as they open and write it as they go: a FIFO there
+// (or a link to one), also one put there while a dialog is up, would hold the program for ever.
+// The user is told once, the dialogs open and keep nothing, and the FIFO stays as it is.
 TEST_F(GetFileSpecTest, ADialogSettingsFileThatIsNoFileHoldsNoDialog) {
     testsupport::Watchdog guard(QStringLiteral("dialogs with QtProject.conf a FIFO"), 120000);
     const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
@@ -436,7 +436,7 @@ TEST_F(GetFileSpecTest, ADialogSettingsFileThatIsNoFileHoldsNoDialog) {
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const QString conf = config + QStringLiteral("/QtProject.conf");
     QFile::remove(conf);
-    ASSERT_TRUE(QFile::link(fifo, conf));
+    writeFile(conf, "[FileDialog]\n");
     const auto removeLink = qScopeGuard([&] { QFile::remove(conf); });
     const auto unchanged = [&] {
         struct stat st {};
@@ -455,6 +455,11 @@ TEST_F(GetFileSpecTest, ADialogSettingsFileThatIsNoFileHoldsNoDialog) {
                 text += label->text();
             }
             shown << dlg->windowTitle() + QStringLiteral(": ") + text;
+            // The FIFO comes while the first dialog is up.
+            if (!QFileInfo(conf).isSymLink()) {
+                QFile::remove(conf);
+                QFile::link(fifo, conf);
+            }
             dlg->reject();
         }
     });

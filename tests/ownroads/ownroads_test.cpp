@@ -2125,6 +2125,45 @@ TEST(OwnFileRecord, AKindOnAClaimLineTheProgramNeverWritesHandsOverNothing) {
             }
         }
     }
+    // Nor does a hand-written line of the kind a settings save claims its work file with (also on
+    // a file's line, with the user's file's own stamp), nor a claim that names no claimant or no
+    // time: neither the name nor a file named after it as Qt names its new files, also in a folder
+    // of the program's own that its clean-up goes through.
+    const QString work = dir.filePath(QStringLiteral("work"));
+    ASSERT_TRUE(MakeOwnFolder(work));
+    QStringList planted;
+    QStringList before;
+    for (const UserKind user : testsupport::kUserKinds) {
+        const QString base = work + QStringLiteral("/w%1.ini").arg(static_cast<int>(user));
+        for (const QString& path : {base, base + QStringLiteral(".ABCDEF")}) {
+            ASSERT_NO_FATAL_FAILURE(
+                testsupport::plantUserEntry(path, user, dir.filePath(QStringLiteral("outside"))));
+            planted << path;
+            before << testsupport::lookAtEntry(path);
+        }
+        const FileStamp his = StampOfFile(base);
+        QFile lines(record);
+        ASSERT_TRUE(lines.open(QIODevice::Append));
+        const QByteArray name = ' ' + base.toUtf8() + '\n';
+        lines.write("+ 0 0 -1 0 0 k5" + name);
+        lines.write("+ 0 0 -1 0 0" + name);
+        lines.write("+ 0 0 -2 5 0" + name);
+        if (his.valid) {
+            lines.write("+ " + QByteArray::number(qulonglong(his.dev)) + ' ' +
+                        QByteArray::number(qulonglong(his.ino)) + ' ' +
+                        QByteArray::number(qlonglong(his.size)) + ' ' +
+                        QByteArray::number(qlonglong(his.mtimeNs)) + ' ' +
+                        QByteArray::number(qlonglong(his.bornNs)) + " k5" + name);
+        }
+    }
+    readAfresh(record);
+    EXPECT_FALSE(RemoveOwnFolder(OwnRoad::AbandonedInstance, work));
+    for (qsizetype i = 0; i < planted.size(); ++i) {
+        SCOPED_TRACE(planted[i].toStdString());
+        EXPECT_FALSE(IsOwnFile(planted[i]));
+        EXPECT_EQ(testsupport::lookAtEntry(planted[i]).toStdString(), before[i].toStdString());
+    }
+
     // The claim the program itself wrote with its kind still covers the file made under it.
     readAfresh(record);
     writeFile(saved, "saved through Qt's file");

@@ -945,13 +945,13 @@ TEST_F(FileWiring, AStoppedSweepListsOnlyTheStepsItCalculated) {
         n.lastZBase = out + QStringLiteral("/LastZ");
         const QStringList results = {n.lastZPath, n.lastZSortedPath,
                                      n.lastZBase + QStringLiteral("_src1.s1p")};
-        // What an older sweep of the program left.
+        // What an older sweep of the program left, recorded as it records its result files.
         for (const QString& path : results) {
             QFile f(path);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write("! older sweep\r\n50,1,73,42,1.9,1.9\r\n");
             f.close();
-            RecordOwnFile(path);
+            RecordOwnFile(path, OwnFileKind::SweepResult);
         }
         const QString dataFile = out + QStringLiteral("/sweep.txt");
         c.cause == Cause::NoNec2c ? qputenv("TARVO_NEC2C", QByteArray("/nonexistent/nec2c"))

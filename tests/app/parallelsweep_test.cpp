@@ -410,7 +410,8 @@ TEST_F(ParallelSweep, StepsSideBySideGiveTheOutputsOfOneStepAtATime) {
 
 // A sweep that ends early, stopped by a failed step or cancelled, leaves no file of an older,
 // longer sweep of more sources among those it writes: every file the program says such a sweep
-// writes is this sweep's or gone, and the box names the files it left.
+// writes is this sweep's or gone, and the box names the files it left. One that did no step (a
+// full disk, the engine failing at once) removes nothing: the older sweep's files stay whole.
 TEST_F(ParallelSweep, ASweepThatEndsEarlyLeavesNoFileOfAnOlderSweep) {
     struct Case {
         const char* name;
@@ -452,6 +453,12 @@ TEST_F(ParallelSweep, ASweepThatEndsEarlyLeavesNoFileOfAnOlderSweep) {
         all.removeDuplicates();
         for (const QString& path : all) {
             SCOPED_TRACE(path.toStdString());
+            if (c.stepsDone == 0 && !files.contains(path)) {
+                QFile f(path);
+                ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+                EXPECT_TRUE(f.readAll() == olderBytes[path]) << "not the older sweep's";
+                continue;
+            }
             EXPECT_EQ(QFileInfo::exists(path), files.contains(path));
             QFile f(path);
             if (olderBytes.count(path) != 0 && f.open(QIODevice::ReadOnly)) {

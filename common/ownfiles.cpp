@@ -389,17 +389,14 @@ std::pair<QString, RecordEntry> parseEntry(const QByteArray& line) {
         }
         s.kind = static_cast<OwnFileKind>(kind);
         at += parts[5].size() + 1;
-        // The program names a kind on a claim or a folder's entry only for a name Qt saves
-        // through: any other such line was put there by hand, and would hand over a file the
-        // program never wrote.
-        if (s.size < 0 && s.kind != OwnFileKind::SavedThroughTemp) {
-            return {};
-        }
     }
-    // Only a claim carries that kind, and every claim names its claimant and the moment it was
-    // made: a line without them was put there by hand and would hand over any file made since.
-    if ((s.kind == OwnFileKind::SavedThroughTemp && !isClaim(s)) ||
-        (isClaim(s) && (s.dev == 0 || s.mtimeNs <= 0))) {
+    // The program names a kind on a claim only for a name Qt saves through, that kind nowhere
+    // else, and every claim names its claimant and the moment it was made: any other line was put
+    // there by hand, and would hand over a file the program never wrote.
+    const bool claim = isClaim(s);
+    const bool kindFits = s.kind == OwnFileKind::Unnamed ||
+                          (s.kind == OwnFileKind::SavedThroughTemp ? claim : s.size >= 0);
+    if (!kindFits || (claim && (s.dev == 0 || s.mtimeNs <= 0))) {
         return {};
     }
     const QString path = QString::fromUtf8(line.mid(at));

@@ -440,7 +440,7 @@ void WriteResultReport(int32_t kind, int32_t destination, bool delimited, bool n
     }
     QFile file;
     openSweepFile(file, path);
-    writeRecord(file, QString() + kCrLf + body);
+    writeRecord(file, kCrLf + body);
 }
 
 void ReportCurrents(int32_t destination, bool delimited) {

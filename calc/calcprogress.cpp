@@ -458,6 +458,9 @@ void CalcProgress::pollTick() {
         if (m_left || m_handle == 0) {
             return;
         }
+        if (holdingForAnswer()) {
+            return;
+        }
         if (!runDriverState().EngineRunning && CEHasCapability(capOwnEngine)) {
             LogLine(QStringLiteral("*** QXCalc not running, calling CIT"));
         }
@@ -544,7 +547,12 @@ void CalcProgress::onWatchEvent() {
         if (m_dataWatch && m_channels.dataReadFd() < 0) {
             dropWatch(m_dataWatch);
         }
-        if (m_handle != 0 && !m_left) {
+        if (holdingForAnswer()) {
+            // An engine that has ended keeps its watch readable: it waits for the answer.
+            if (m_exitWatch) {
+                m_exitWatch->setEnabled(false);
+            }
+        } else if (m_handle != 0 && !m_left) {
             pollTick();
         }
     } catch (const VBError& e) {
@@ -785,7 +793,17 @@ void CalcProgress::cancelClicked(bool byMouse) {
                                   QStringLiteral("Cancel"));
         m_asking = false;
         // The run may have ended while the question was up.
-        if (answer != mb::Yes || m_left) {
+        if (m_left) {
+            return;
+        }
+        if (m_exitWatch) {
+            m_exitWatch->setEnabled(true);
+        }
+        if (answer != mb::Yes) {
+            // The sweep goes on where it was: the steps ahead held back meanwhile start now.
+            if (m_sweep && !m_stepping) {
+                launchAhead();
+            }
             return;
         }
     }
@@ -1041,7 +1059,8 @@ void CalcProgress::runAheadEnded(int32_t step) {
     it->exitFd = -1;
     // Its results are taken in its turn; its engine slot goes to the next step now, unless a
     // step is being taken or started (this may be a dialog's event loop inside it).
-    if (m_stepping || m_preparing != nullptr || m_inWatchEvent || m_left || m_cancelled) {
+    if (m_stepping || m_preparing != nullptr || m_inWatchEvent || m_left || m_cancelled ||
+        holdingForAnswer()) {
         return;
     }
     try {

@@ -150,6 +150,9 @@ private:
     bool sweepLineShown() const;
     // A sweep left between its steps ends there, its files written.
     void endUnfinishedSweep();
+    // While the user is asked whether to stop a sweep, no step's results are taken and no step
+    // is begun: his answer decides whether there is a next one.
+    bool holdingForAnswer() const { return m_asking && m_sweep; }
 
     CalcProgressView& m_view;
     EngineChannels m_channels;

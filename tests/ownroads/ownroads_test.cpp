@@ -14,12 +14,14 @@
 #include "app/keptwork.h"
 #include "app/ui/autolinkserver.h"
 #include "calc/calcengines.h"
+#include "calc/calcprogress.h"
 #include "calc/componentcheck.h"
 #include "calc/groundfiles.h"
 #include "calc/memoryplan.h"
 #include "calc/steppeddia.h"
 #include "calc/sweep.h"
 #include "calc/sweepahead.h"
+#include "calc/ui/frmcalcprogress.h"
 #include "common/filehelpers.h"
 #include "common/filewrite.h"
 #include "common/ownfiles.h"
@@ -54,6 +56,7 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QThread>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -135,6 +138,40 @@ public:
     void editFileModal(const QString&) override {}
     std::function<void(const QString&)> plant;
 };
+
+// Answers the question whether to stop a run as the user would after a while: the program's
+// events go on meanwhile, as under a box on the screen.
+class AskingDialogPort : public ScriptedDialogPort {
+public:
+    int msgBox(const QString& prompt, int style, const QString& title) override {
+        const int answer = ScriptedDialogPort::msgBox(prompt, style, title);
+        if (prompt == CalcProgress::abortQuestion() && whileAsked) {
+            whileAsked();
+        }
+        return answer;
+    }
+    std::function<void()> whileAsked;
+};
+
+// Whether the process has ended (a zombie nobody has waited for yet counts).
+bool processEnded(int32_t pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) {
+        return true;
+    }
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    return close < 0 || text.mid(close + 2, 1) == "Z";
+}
+
+frmCalcProgress* progressWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* run = qobject_cast<frmCalcProgress*>(w); run != nullptr && run->isVisible()) {
+            return run;
+        }
+    }
+    return nullptr;
+}
 
 class OwnRoads : public ShellTest {
 protected:
@@ -1187,6 +1224,92 @@ TEST_F(OwnRoads, AFailedStepCutsOnlyItsOwnLinesFromTheDataFile) {
         ASSERT_GT(before, 0);
         EXPECT_EQ(text.size(), before + (c.userAdds ? note.size() : 0));
         EXPECT_EQ(text.endsWith(note), c.userAdds) << text.right(200).toStdString();
+        removeOwnEngineWiring(dialogs);
+        resetAll();
+    }
+}
+
+// While the user is asked whether to stop a sweep (Escape in its window), the sweep waits for
+// his answer: the step whose engine ends meanwhile is not taken and no step is begun. No goes on
+// where it was, Yes cancels it there, and the session's end ends it there too.
+TEST_F(OwnRoads, ASweepWaitsForTheAnswerWhetherToStopIt) {
+    struct Case {
+        const char* what;
+        int answer;
+        bool sessionEnds;
+    };
+    const Case cases[] = {
+        {"No", mb::No, false},
+        {"Yes", mb::Yes, false},
+        {"the session ends", mb::No, true},
+    };
+    const int steps = 8;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        wire(dir.filePath(QStringLiteral("ask%1").arg(++n)));
+        dialogs.reset();
+        auto owned = std::make_unique<AskingDialogPort>();
+        AskingDialogPort* port = owned.get();
+        dialogs = std::move(owned);
+        const QString out = cfg().OF7Path;
+        const auto patternFiles = [&out] {
+            return QDir(out).entryList({QStringLiteral("pp.P*")}, QDir::Files).size();
+        };
+        setSweep(out, steps);
+        writeFile(workFileNames().lastZSortedPath, "his own table");
+        port->answerMsgBox(c.answer);
+        qsizetype atQuestion = -1;
+        qsizetype underQuestion = -1;
+        port->whileAsked = [&] {
+            frmCalcProgress* w = progressWindow();
+            ASSERT_NE(w, nullptr);
+            const int32_t engine = w->progress().engineHandle();
+            ASSERT_NE(engine, 0);
+            atQuestion = patternFiles();
+            while (!processEnded(engine)) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            }
+            // Long enough for the window to have seen it end many times over (it looks every
+            // 10 ms, and is woken by the end).
+            for (QDeadlineTimer settle(300); !settle.hasExpired();) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            }
+            underQuestion = patternFiles();
+            if (c.sessionEnds) {
+                w->endNow();
+            }
+        };
+        // Escape once the second step's pattern file is there.
+        QTimer escape;
+        QObject::connect(&escape, &QTimer::timeout, [&] {
+            if (QFileInfo::exists(out + QStringLiteral("pp.P2")) && progressWindow() != nullptr) {
+                escape.stop();
+                progressWindow()->reject();
+            }
+        });
+        escape.start(5);
+        runSweep();
+        ASSERT_GE(atQuestion, 2) << dialogs->messages().join('|').toStdString();
+        ASSERT_LT(atQuestion, steps) << "the sweep ended before the question";
+        EXPECT_EQ(underQuestion, atQuestion);
+        const SweepEnd& end = lastSweepEnd();
+        const QString said = dialogs->messages().join('|');
+        if (c.answer == mb::No && !c.sessionEnds) {
+            EXPECT_FALSE(end.cancelled);
+            EXPECT_EQ(end.stepsDone, steps);
+            EXPECT_EQ(patternFiles(), steps);
+            EXPECT_FALSE(said.contains(QStringLiteral("cancelled"))) << said.toStdString();
+        } else {
+            EXPECT_TRUE(end.cancelled);
+            // Yes may still take the step whose engine had ended; the session's end does not.
+            EXPECT_GE(end.stepsDone, atQuestion);
+            EXPECT_LE(end.stepsDone, c.sessionEnds ? atQuestion : atQuestion + 1);
+            EXPECT_EQ(patternFiles(), end.stepsDone);
+        }
+        EXPECT_TRUE(said.contains(QStringLiteral("Not written: LastZ_sorted.txt")))
+            << said.toStdString();
+        EXPECT_EQ(readFile(workFileNames().lastZSortedPath), QByteArray("his own table"));
         removeOwnEngineWiring(dialogs);
         resetAll();
     }

@@ -68,6 +68,11 @@ QString g_untoldStepFailure;
 QList<std::pair<QString, FileStamp>> g_agreed;
 // The data file as the last step left it: a later step adds to that file only.
 FileStamp g_dataAfterStep;
+// A step found another file, or the file changed, in the data file's place and left it: it does
+// not hold the steps done.
+bool g_dataFileLeft = false;
+// The pattern file this sweep wrote for the step that then failed.
+QString g_failedStepPattern;
 // The results of the last step whose pattern file was written, and its frequency: a step that
 // fails after its run leaves the tables holding a step no file holds, and these take its place.
 std::unique_ptr<CalcResults> g_lastWholeStep;
@@ -350,7 +355,8 @@ QString sweepFilesText(int32_t stepsDone) {
         files = files.mid(stepsDone);
     }
     for (const QString& path : files) {
-        if (!g_failedPaths.contains(path)) {
+        const bool leftData = g_dataFileLeft && path == calcState().SweepDataFileName;
+        if (!g_failedPaths.contains(path) && !leftData) {
             names << QFileInfo(path).fileName();
         }
     }
@@ -390,6 +396,8 @@ void resetSweepResults() {
     g_stopText.clear();
     g_untoldStepFailure.clear();
     g_lastWholeStep.reset();
+    g_dataFileLeft = false;
+    g_failedStepPattern.clear();
 }
 
 const SweepEnd& lastSweepEnd() {
@@ -824,6 +832,8 @@ void BeginSweep() {
     plots().clearSweepTraceBlock();
     s.SweepStep = 1;
     g_end = SweepEnd{0, stepCount(), false};
+    g_dataFileLeft = false;
+    g_failedStepPattern.clear();
     if (!planeWave()) {
         g_sweepResults.ReDim(1, stepCount() + 1, 1, std::max(sourceCount(), 1), 1, 3);
     }
@@ -875,9 +885,15 @@ void mayWriteAnew(const QString& path, OwnFileKind kind) {
     QString refused = ReplaceRefusalFor(OwnRoad::SweepStepFile, path, false);
     if (refused.isEmpty() && QFileInfo(path).isFile() && !IsOwnFileOf(path, kind) &&
         !agreedToWriteOver(path)) {
-        refused = QStringLiteral(
-            "the sweep did not write it, and it was not there when the "
-            "sweep asked before its first step");
+        const bool asked =
+            std::any_of(g_agreed.cbegin(), g_agreed.cend(),
+                        [&path](const auto& agreed) { return agreed.first == path; });
+        refused = asked ? QStringLiteral(
+                              "the sweep did not write it, and it has changed since the sweep "
+                              "asked before its first step")
+                        : QStringLiteral(
+                              "the sweep did not write it, and it was not there when the "
+                              "sweep asked before its first step");
     }
     if (!refused.isEmpty()) {
         raiseError(WriteErrorNumber(refused),
@@ -919,6 +935,7 @@ void checkDataFile() {
                       .arg(s.SweepStep - 1);
     }
     if (!refused.isEmpty()) {
+        g_dataFileLeft = !UnchangedSince(path, g_dataAfterStep);
         raiseError(WriteErrorNumber(refused),
                    path + QStringLiteral(" was left as it is: ") + refused);
     }
@@ -969,8 +986,12 @@ void writeResultFiles() {
         LogLine(QStringLiteral("Sweep ended with the session: older sweeps' files are left"));
     }
     // A sweep that did no step (a full disk at its first file) replaced nothing of an older one.
-    const QStringList removed =
-        sessionEnds || done == 0 ? QStringList() : removeOlderSweepFiles(done);
+    QStringList removed = sessionEnds || done == 0 ? QStringList() : removeOlderSweepFiles(done);
+    // The failed step's own pattern file is no older sweep's.
+    const QString failedStepFile =
+        QFileInfo(std::exchange(g_failedStepPattern, QString())).fileName();
+    const bool failedStepRemoved =
+        !failedStepFile.isEmpty() && removed.removeAll(failedStepFile) > 0;
     WriteLastZFile();
     WriteLastZSortedFile();
     if (!planeWave()) {
@@ -994,6 +1015,14 @@ void writeResultFiles() {
     QString text = g_stopText;
     g_stopText.clear();
     const bool onlyTold = text.isEmpty() && g_failed.isEmpty();
+    // A cancel shows no box of its own: one shown for the files begins with it.
+    if (text.isEmpty() && g_end.cancelled &&
+        (failedStepRemoved || !removed.isEmpty() || !g_failed.isEmpty())) {
+        text = QStringLiteral("The ") + sweepKindText() +
+               QStringLiteral(" sweep was cancelled at step %1 of %2.\r\n")
+                   .arg(std::min(done + 1, std::max(g_end.stepCount, 1)))
+                   .arg(g_end.stepCount);
+    }
     if (!text.isEmpty()) {
         const QString held = sweepFilesText(done);
         if (!held.isEmpty() && done == 0) {
@@ -1004,6 +1033,11 @@ void writeResultFiles() {
                         .arg(done)
                         .arg(done == 1 ? QString() : QStringLiteral("s"));
         }
+    }
+    if (failedStepRemoved) {
+        text += (text.isEmpty() ? QString() : QStringLiteral("\r\n")) +
+                QStringLiteral("Removed as the pattern file of the step that failed: ") +
+                failedStepFile + QLatin1Char('.');
     }
     // A sweep that completed tells it too: the user may have looked for those files.
     if (!removed.isEmpty()) {
@@ -1016,6 +1050,7 @@ void writeResultFiles() {
                 QStringLiteral("Not written: ") + namesText(g_failed) + QLatin1Char('.');
     }
     g_agreed.clear();
+    g_dataFileLeft = false;
     if (!text.isEmpty()) {
         MsgBox(text, onlyTold ? mb::Information : mb::Exclamation);
     }
@@ -1049,9 +1084,13 @@ void FinishSweepStep() {
         const FileStamp dataBefore =
             toDataFile && s.SweepStep > 1 ? StampOfFile(s.SweepDataFileName) : FileStamp{};
         bool reportsBegun = false;
+        QString patternWritten;
         try {
             if (!swr) {
                 writeSweepPatternFile();
+                if (writesPatternFiles()) {
+                    patternWritten = patternFilePath(s.SweepStep);
+                }
             }
             if (!planeWave()) {
                 for (int32_t src = 1; src <= sourceCount(); ++src) {
@@ -1088,6 +1127,7 @@ void FinishSweepStep() {
             }
         }
         if (stepFailed) {
+            g_failedStepPattern = patternWritten;
             stopSweep(failure);
             // What the plots show is the last step its files hold, or none.
             if (writesPatternFiles()) {

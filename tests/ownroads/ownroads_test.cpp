@@ -1175,8 +1175,9 @@ TEST_F(OwnRoads, ASweepRemovesOnlyWhatAnOlderSweepWroteAndSaysSo) {
 }
 
 // A step that fails takes out of the data file only what it added itself: a line the user adds
-// while the step runs stays, and the box does not say otherwise; a step the disk stopped is cut
-// back to the file the step before left.
+// while the step runs stays, and the box does not say otherwise nor counts that file among those
+// holding the steps done; a step the disk stopped is cut back to the file the step before left.
+// The pattern file the failed step wrote goes, named as that step's.
 TEST_F(OwnRoads, AFailedStepCutsOnlyItsOwnLinesFromTheDataFile) {
     struct Case {
         const char* what;
@@ -1184,12 +1185,16 @@ TEST_F(OwnRoads, AFailedStepCutsOnlyItsOwnLinesFromTheDataFile) {
         bool userAdds;
         bool failWrite;
         const char* said;
+        const char* held;
     };
     const Case cases[] = {
         {"the user adds a line while the step writes its pattern file", "pp.P3", true, false,
-         "was left as it is"},
+         "was left as it is",
+         "pp.P1 to pp.P2, LastZ.txt, LastZ_sorted.txt and LastZ_src1.s1p hold the 2 steps"},
         {"the disk is full when the step adds to the data file", "sweep.txt", false, true,
-         "No space left on device"},
+         "No space left on device",
+         "pp.P1 to pp.P2, sweep.txt, LastZ.txt, LastZ_sorted.txt and LastZ_src1.s1p hold the 2 "
+         "steps"},
     };
     const QByteArray note = "USER NOTE: my own remark\r\n";
     int n = 0;
@@ -1220,6 +1225,13 @@ TEST_F(OwnRoads, AFailedStepCutsOnlyItsOwnLinesFromTheDataFile) {
         const QString said = dialogs->messages().join('|');
         EXPECT_TRUE(said.contains(QStringLiteral("stopped at step 3 of 3"))) << said.toStdString();
         EXPECT_TRUE(said.contains(QLatin1String(c.said))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QLatin1String(c.held))) << said.toStdString();
+        EXPECT_TRUE(
+            said.contains(QStringLiteral("Removed as the pattern file of the step that failed: "
+                                         "pp.P3.")))
+            << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("older sweep's"))) << said.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("pp.P3")));
         const QByteArray text = readFile(data);
         ASSERT_GT(before, 0);
         EXPECT_EQ(text.size(), before + (c.userAdds ? note.size() : 0));
@@ -1231,7 +1243,8 @@ TEST_F(OwnRoads, AFailedStepCutsOnlyItsOwnLinesFromTheDataFile) {
 
 // While the user is asked whether to stop a sweep (Escape in its window), the sweep waits for
 // his answer: the step whose engine ends meanwhile is not taken and no step is begun. No goes on
-// where it was, Yes cancels it there, and the session's end ends it there too.
+// where it was, Yes cancels it there, and the session's end ends it there too. A box the end
+// shows for its files (a user's file at a result file's name) begins with the cancel.
 TEST_F(OwnRoads, ASweepWaitsForTheAnswerWhetherToStopIt) {
     struct Case {
         const char* what;
@@ -1306,6 +1319,14 @@ TEST_F(OwnRoads, ASweepWaitsForTheAnswerWhetherToStopIt) {
             EXPECT_GE(end.stepsDone, atQuestion);
             EXPECT_LE(end.stepsDone, c.sessionEnds ? atQuestion : atQuestion + 1);
             EXPECT_EQ(patternFiles(), end.stepsDone);
+            EXPECT_TRUE(said.contains(QStringLiteral("The frequency sweep was cancelled at step "
+                                                     "%1 of %2.\r\npp.P1 to pp.P%3, sweep.txt, "
+                                                     "LastZ.txt and LastZ_src1.s1p hold the %3 "
+                                                     "steps calculated before it.")
+                                          .arg(end.stepsDone + 1)
+                                          .arg(steps)
+                                          .arg(end.stepsDone)))
+                << said.toStdString();
         }
         EXPECT_TRUE(said.contains(QStringLiteral("Not written: LastZ_sorted.txt")))
             << said.toStdString();
@@ -2426,7 +2447,8 @@ TEST_F(OwnRoads, ASweepThatCouldNotWriteALaterStepIsNotBegun) {
 // The data file is begun anew by a sweep's first step: a file of the user's under its name (come
 // there after it was chosen, or named by a description he opened) is written over only when he
 // says so, as the step files are; one a sweep wrote as its data file goes without a question, one
-// the program wrote as anything else is asked about as his.
+// the program wrote as anything else is asked about as his. One he changes after saying Yes is
+// left, and the sweep says it changed since it asked.
 TEST_F(OwnRoads, ASweepAsksBeforeWritingOverAUsersDataFile) {
     struct Case {
         const char* what;
@@ -2434,10 +2456,12 @@ TEST_F(OwnRoads, ASweepAsksBeforeWritingOverAUsersDataFile) {
         OwnFileKind kind;
         int answer;
         bool writtenOver;
+        bool editedAfterYes = false;
     };
     const Case cases[] = {
         {"his file, No", false, OwnFileKind::Unnamed, mb::No, false},
         {"his file, Yes", false, OwnFileKind::Unnamed, mb::Yes, true},
+        {"his file, Yes, then he edits it", false, OwnFileKind::Unnamed, mb::Yes, false, true},
         {"a sweep's data file", true, OwnFileKind::SweepData, mb::No, true},
         {"a step's pattern file, No", true, OwnFileKind::SweepPattern, mb::No, false},
         {"the program's other file, No", true, OwnFileKind::Unnamed, mb::No, false},
@@ -2459,17 +2483,32 @@ TEST_F(OwnRoads, ASweepAsksBeforeWritingOverAUsersDataFile) {
                   0);
         dialogs->clear();
         dialogs->answerMsgBox(c.answer);
+        QByteArray his = "his own measurements";
+        if (c.editedAfterYes) {
+            // He saves an edit of it while the first step writes its pattern file.
+            his += ", edited";
+            setWriteFailurePrefix(out + QStringLiteral("pp.P1"), [&data] {
+                QFile f(data);
+                EXPECT_TRUE(f.open(QIODevice::Append));
+                f.write(", edited");
+                return false;
+            });
+        }
         {
             testsupport::Watchdog guard(QStringLiteral("FF Plot of a sweep"));
             MM(111);
         }
+        setWriteFailurePrefix(QString());
         const QString said = dialogs->messages().join('|');
         // Asked about all but what a sweep wrote as its data file.
         EXPECT_EQ(said.contains(data), c.kind != OwnFileKind::SweepData) << said.toStdString();
-        EXPECT_EQ(readFile(data) != QByteArray("his own measurements"), c.writtenOver)
-            << readFile(data).left(200).toStdString();
+        EXPECT_EQ(readFile(data) != his, c.writtenOver) << readFile(data).left(200).toStdString();
         EXPECT_EQ(QFileInfo::exists(out + QStringLiteral("pp.P2")), c.writtenOver);
-        EXPECT_EQ(readFile(keep), QByteArray("his own measurements"));
+        EXPECT_EQ(readFile(keep), his);
+        EXPECT_EQ(said.contains(QStringLiteral("has changed since the sweep asked before its first "
+                                               "step")),
+                  c.editedAfterYes)
+            << said.toStdString();
         removeOwnEngineWiring(dialogs);
         resetAll();
     }

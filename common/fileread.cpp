@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -133,18 +134,28 @@ UserFileCheck CheckUserFile(const QString& path, UserFileKind kind) {
     return check;
 }
 
+UserFileCheck OpenUserFile(const QString& path, UserFileKind kind, int& fd) {
+    int64_t size = 0;
+    const UserFileCheck check = openChecked(path, kind, fd, size);
+    if (check.ok()) {
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    }
+    return check;
+}
+
 UserFileCheck ReadUserFile(const QString& path, UserFileKind kind, QByteArray& bytes) {
     bytes.clear();
     int fd = -1;
-    int64_t size = 0;
-    const UserFileCheck check = openChecked(path, kind, fd, size);
+    const UserFileCheck check = OpenUserFile(path, kind, fd);
     if (!check.ok()) {
         return check;
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     const int64_t limit = UserFileLimit(kind);
     QByteArray data;
-    data.reserve(static_cast<qsizetype>(size));
+    struct stat st {};
+    if (::fstat(fd, &st) == 0) {
+        data.reserve(static_cast<qsizetype>(std::min<int64_t>(st.st_size, limit)));
+    }
     char buffer[65536];
     UserFileCheck result;
     while (true) {

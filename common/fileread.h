@@ -37,6 +37,10 @@ int64_t UserFileLimit(UserFileKind kind);
 // descriptor tells what it is, so that a name swapped between the test and the open cannot slip by.
 UserFileCheck CheckUserFile(const QString& path, UserFileKind kind);
 
+// Opens the file under the same rules and hands over its descriptor (blocking again,
+// close-on-exec; the caller closes it), for a reader that must read the very file looked at.
+// fd is -1 unless the result is ok.
+UserFileCheck OpenUserFile(const QString& path, UserFileKind kind, int& fd);
 // Reads the whole file under the same rules; bytes is empty unless the result is ok.
 UserFileCheck ReadUserFile(const QString& path, UserFileKind kind, QByteArray& bytes);
 

@@ -1,6 +1,7 @@
 #include "common/settingsstore.h"
 
 #include "common/dialogport.h"
+#include "common/fileread.h"
 #include "common/filewrite.h"
 #include "common/foldersettings.h"
 #include "common/messages.h"
@@ -44,12 +45,10 @@
 
 namespace {
 
-// The files Qt reads for the store of app in the user's folder, named as Qt names them, without
-// opening them: the store itself first, then the one Qt reads for all of this maker's programs.
-QStringList storeFiles(const QString& app) {
-    const QString user = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-                         QStringLiteral("/Tarvo");
-    return {user + QLatin1Char('/') + app + QStringLiteral(".ini"), user + QStringLiteral(".ini")};
+// The store of app in the user's folder, named as Qt names it, without opening it.
+QString storeFile(const QString& app) {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/Tarvo/") + app + QStringLiteral(".ini");
 }
 
 // Why Qt must not open path: something other than a file or a folder there (also where links
@@ -74,54 +73,70 @@ QString notAStoreFile(const QString& path) {
     return QStringLiteral("it is ") + kind + QStringLiteral(", not a file");
 }
 
-// False, with the user told once a session and the log once for each thing found, where a file
-// of the store is no file Qt may open; it is left as it is.
+// False, with the user told once a session and the log once for each thing found, where the
+// store is no file Qt may open; it is left as it is.
 bool storeReadable(const QString& app) {
-    for (const QString& file : storeFiles(app)) {
-        const QString why = notAStoreFile(file);
-        if (why.isEmpty()) {
-            continue;
-        }
-        static std::mutex guard;
-        static QString logged;
-        {
-            const std::lock_guard<std::mutex> hold(guard);
-            if (logged == file + why) {
-                return false;
-            }
-            logged = file + why;
-        }
-        LogLine(QStringLiteral("** Settings: ") + file + QStringLiteral(" is not read (") + why +
-                QStringLiteral("); it is left as it is, and the settings are not kept"));
-        bool& told = settingsGlobals().StoreFailureTold;
-        const QCoreApplication* qapp = QCoreApplication::instance();
-        if (told || (qapp != nullptr && QThread::currentThread() != qapp->thread())) {
+    const QString file = storeFile(app);
+    const QString why = notAStoreFile(file);
+    if (why.isEmpty()) {
+        return true;
+    }
+    static std::mutex guard;
+    static QString logged;
+    {
+        const std::lock_guard<std::mutex> hold(guard);
+        if (logged == file + why) {
             return false;
         }
-        told = true;
-        MsgBox(QStringLiteral("Your settings could not be read from\n") + file +
-                   QStringLiteral("\n(") + why +
-                   QStringLiteral(
-                       ").\n\nIt is left as it is. Until a file takes its place "
-                       "or it is taken away, the program uses its default settings, "
-                       "settings changed from now on are not kept, and other programs may not "
-                       "find this program's automation link, which they look up in "
-                       "this file."),
-               mb::Exclamation);
+        logged = file + why;
+    }
+    LogLine(QStringLiteral("** Settings: ") + file + QStringLiteral(" is not read (") + why +
+            QStringLiteral("); it is left as it is, and the settings are not kept"));
+    bool& told = settingsGlobals().StoreFailureTold;
+    const QCoreApplication* qapp = QCoreApplication::instance();
+    if (told || (qapp != nullptr && QThread::currentThread() != qapp->thread())) {
         return false;
     }
-    return true;
+    told = true;
+    MsgBox(QStringLiteral("Your settings could not be read from\n") + file + QStringLiteral("\n(") +
+               why +
+               QStringLiteral(").\n\nIt is left as it is. Until a file takes its place "
+                              "or it is taken away, the program uses its default settings, "
+                              "settings changed from now on are not kept, and other programs "
+                              "may not find this program's automation link, which they look "
+                              "up in this file."),
+           mb::Exclamation);
+    return false;
 }
 
-// A fresh handle on every call: the file's path is resolved at the moment of use, and another
-// instance's writes are seen. Qt keeps the parsed file cached between handles. Null where a file
-// of the store is none Qt may open.
+// Where the store's descriptor is handed to Qt: the same number every time while nothing else
+// holds it, so that Qt's cache, kept by name, holds one entry for the store.
+constexpr int kStoreDescriptor = 100;
+
+// A fresh handle on every call: the file is opened at the moment of use, and another instance's
+// writes are seen. Qt keeps the parsed file cached between handles by name, and reads it again
+// when its size or time differ. Qt opens a file by its name, and its open of a FIFO waits for
+// ever: so Qt is given the name of a descriptor of the file already looked at, and a FIFO put at
+// the store's name after the look is never opened. Only the store itself is read, the one file
+// the program writes. Null where there is no store or it is none Qt may open.
 std::unique_ptr<QSettings> openStore(const QString& app) {
     if (!storeReadable(app)) {
         return nullptr;
     }
-    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                       QStringLiteral("Tarvo"), app);
+    int fd = -1;
+    if (!OpenUserFile(storeFile(app), UserFileKind::Text, fd).ok()) {
+        return nullptr;
+    }
+    static std::mutex guard;
+    const std::lock_guard<std::mutex> hold(guard);
+    if (const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, kStoreDescriptor); moved >= 0) {
+        ::close(fd);
+        fd = moved;
+    }
+    auto s = std::make_unique<QSettings>(QStringLiteral("/proc/self/fd/") + QString::number(fd),
+                                         QSettings::IniFormat);
+    ::close(fd);
+    return s;
 }
 
 using StoreImage = QMap<QString, QVariant>;
@@ -375,7 +390,7 @@ bool changeStore(const QString& app, const std::function<void(QSettings&)>& chan
     if (!storeReadable(app)) {
         return false;
     }
-    const QString path = storeFiles(app).first();
+    const QString path = storeFile(app);
     QDir().mkpath(QFileInfo(path).path());
     // The settings file sits in the user's own folder: a symbolic link by its name (a dotfiles
     // collection) is written where it leads, so the file it leads to stays the one in use.
@@ -471,14 +486,15 @@ bool changeStore(const QString& app, const std::function<void(QSettings&)>& chan
         return false;
     };
     if (exists) {
-        QFile current(target);
-        if (!current.open(QIODevice::ReadOnly)) {
-            return fail(current.errorString());
+        // Read from what was looked at: a FIFO swapped in would hold the program in its open.
+        QByteArray current;
+        if (const UserFileCheck read = ReadUserFile(target, UserFileKind::Text, current);
+            !read.ok()) {
+            return fail(target + QLatin1Char(' ') + read.reason);
         }
         QFile copy;
         QString why;
-        if (!OpenForWriting(copy, work, false, &why) ||
-            !WriteAndFlush(copy, current.readAll(), &why)) {
+        if (!OpenForWriting(copy, work, false, &why) || !WriteAndFlush(copy, current, &why)) {
             return fail(why.isEmpty() ? storeWriteReason(folder) : why);
         }
     }
@@ -849,29 +865,70 @@ constexpr int32_t kVerCheck = 6000;
 
 }  // namespace
 
+namespace {
+
+struct QtDialogSettings {
+    bool unreadable = false;  // a file of theirs is none Qt may open
+    bool aside = false;
+};
+
+QtDialogSettings& qtDialogSettings() {
+    static QtDialogSettings state;
+    return state;
+}
+
+void placeQtDialogSettings() {
+    const QtDialogSettings& state = qtDialogSettings();
+    // A folder nothing can be made in: the dialogs find nothing there and write nothing.
+    QSettings::setPath(
+        QSettings::NativeFormat, QSettings::UserScope,
+        state.unreadable || state.aside
+            ? QStringLiteral("/proc/self/no-dialog-settings")
+            : QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+}
+
+}  // namespace
+
 void KeepQtDialogsOffUnreadableSettings() {
-    static bool kept = false;
-    if (kept) {
-        return;
-    }
     const QString file = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
                          QStringLiteral("/QtProject.conf");
-    const QString why = notAStoreFile(file);
+    // Qt reads its lock file to learn whether the lock's holder lives: that waits on a FIFO too.
+    QString at = file;
+    QString why = notAStoreFile(file);
+    if (why.isEmpty()) {
+        at = file + QStringLiteral(".lock");
+        why = notAStoreFile(at);
+    }
+    QtDialogSettings& state = qtDialogSettings();
+    if (state.unreadable != !why.isEmpty()) {
+        state.unreadable = !why.isEmpty();
+        placeQtDialogSettings();
+    }
     if (why.isEmpty()) {
         return;
     }
-    kept = true;
-    // A folder nothing can be made in: the dialogs find nothing there and write nothing.
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                       QStringLiteral("/proc/self/no-dialog-settings"));
-    LogLine(QStringLiteral("** ") + file + QStringLiteral(" is not read (") + why +
-            QStringLiteral("); it is left as it is, and the file dialogs keep nothing"));
-    MsgBox(QStringLiteral("The file dialogs' settings could not be read from\n") + file +
+    static QString logged;
+    if (logged != at + why) {
+        logged = at + why;
+        LogLine(QStringLiteral("** ") + at + QStringLiteral(" is not read (") + why +
+                QStringLiteral("); it is left as it is, and the file dialogs keep nothing"));
+    }
+    bool& told = settingsGlobals().DialogSettingsTold;
+    if (told) {
+        return;
+    }
+    told = true;
+    MsgBox(QStringLiteral("The file dialogs' settings could not be read from\n") + at +
                QStringLiteral("\n(") + why +
-               QStringLiteral(").\n\nIt is left as it is. Until the program is started again, "
-                              "its file, colour and print dialogs neither read nor keep their "
-                              "settings (the folders and views last used)."),
+               QStringLiteral(").\n\nIt is left as it is. Until a file takes its place or it is "
+                              "taken away, the program's file, colour and print dialogs neither "
+                              "read nor keep their settings (the folders and views last used)."),
            mb::Exclamation);
+}
+
+void SetQtDialogSettingsAside(bool aside) {
+    qtDialogSettings().aside = aside;
+    placeQtDialogSettings();
 }
 
 // ---- Raw store ---------------------------------------------------------------------------------
@@ -997,7 +1054,7 @@ bool DeleteSection(const QString& sectionName) {
 }
 
 QString settingsFilePath() {
-    return storeFiles(appName().isEmpty() ? QStringLiteral("Tarvo") : appName()).first();
+    return storeFile(appName().isEmpty() ? QStringLiteral("Tarvo") : appName());
 }
 
 void ClearSettingsLeftovers() {

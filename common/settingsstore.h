@@ -67,10 +67,13 @@ void clearSettingsStore();
 // does first (at a start, before any save). Waits a moment at most for a save under way.
 void ClearSettingsLeftovers();
 // Qt's own file, colour and print dialogs read and write the user's QtProject.conf beside the
-// settings; a FIFO, socket or device there would hold them for ever. Where it is such a thing,
-// they keep nothing for the rest of the session, and the user is told once. Called before each
-// such dialog opens.
+// settings, under a lock file beside it; a FIFO, socket or device at either name would hold them
+// for ever. While one is such a thing, they keep nothing, and the user is told once a session.
+// Called before each such dialog opens and goes.
 void KeepQtDialogsOffUnreadableSettings();
+// While true, Qt's dialogs neither read nor write QtProject.conf: for a dialog that opens Qt's
+// own file dialog, which the look above never sees.
+void SetQtDialogSettingsAside(bool aside);
 
 // ---- Typed accessors ---------------------------------------------------------------------------
 
@@ -145,7 +148,8 @@ struct SettingsGlobals {
     QString VerName;     // the verification values as read
     QString VerVer;
     int32_t VerCheck = 0;
-    bool StoreFailureTold = false;  // the user heard that the settings file could not be written
+    bool StoreFailureTold = false;    // the user heard that the settings file could not be written
+    bool DialogSettingsTold = false;  // ... that Qt's dialogs' settings file could not be read
 };
 
 CfgSettings& cfg();

@@ -1539,8 +1539,14 @@ bool QtDialogPort::choosePrinter(PrinterChoice& printer) {
         p.setOutputFileName(printer.suggestedFile);
     }
     KeepQtDialogsOffUnreadableSettings();
+    // The print dialog's "..." opens Qt's own file dialog, round this layer and its look at the
+    // dialogs' settings: while the print dialog is up, they are not read or kept.
+    SetQtDialogSettingsAside(true);
+    const auto lookAgain = qScopeGuard([] {
+        SetQtDialogSettingsAside(false);
+        KeepQtDialogsOffUnreadableSettings();
+    });
     QPrintDialog dlg(&p, parentWindow());
-    const auto lookAgain = qScopeGuard([] { KeepQtDialogsOffUnreadableSettings(); });
     dlg.setOption(QAbstractPrintDialog::PrintSelection, printer.selectionAvailable);
     takeHelpTopic(dlg, "files.html#printing");
     refuseUnprintableFile(dlg);

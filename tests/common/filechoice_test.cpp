@@ -17,12 +17,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPrintDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <sys/stat.h>
 
@@ -425,6 +427,21 @@ TEST_F(GetFileSpecTest, ProgramPortReportsANameItCannotTake) {
     EXPECT_FALSE(QFile::exists(root() + "ErrorLog.txt"));
 }
 
+namespace {
+
+// A file dialog "Pick" in folder, cancelled by the user, then a colour dialog.
+void pickThenChooseAColour(QtDialogPort& qt, const QString& folder) {
+    FileSpecArgs args;
+    args.title = QStringLiteral("Pick");
+    args.defaultFolder = folder;
+    QString spec;
+    EXPECT_FALSE(GetFileSpec(spec, args));
+    uint32_t color = 0x00ff00;
+    qt.chooseColor(color);
+}
+
+}  // namespace
+
 // Qt's dialogs read the user's QtProject.conf as they open and write it as they go: a FIFO there
 // (or a link to one), also one put there while a dialog is up, would hold the program for ever.
 // The user is told once, the dialogs open and keep nothing, and the FIFO stays as it is.
@@ -464,13 +481,11 @@ TEST_F(GetFileSpecTest, ADialogSettingsFileThatIsNoFileHoldsNoDialog) {
         }
     });
     closer.start(20);
+    pickThenChooseAColour(qt, root());
     FileSpecArgs args;
     args.title = QStringLiteral("Pick");
     args.defaultFolder = root();
     QString spec;
-    EXPECT_FALSE(GetFileSpec(spec, args));
-    uint32_t color = 0x00ff00;
-    qt.chooseColor(color);
     EXPECT_FALSE(GetFileSpec(spec, args));
     setDialogPort(nullptr);
     const QString all = shown.join('|');
@@ -478,6 +493,85 @@ TEST_F(GetFileSpecTest, ADialogSettingsFileThatIsNoFileHoldsNoDialog) {
     EXPECT_EQ(all.count(QStringLiteral("Pick: ")), 2) << all.toStdString();
     EXPECT_EQ(shown.size(), 4) << all.toStdString();
     EXPECT_TRUE(unchanged());
+}
+
+// What Qt's dialogs read besides QtProject.conf: their lock beside it (a FIFO there held the
+// program as a file or colour dialog went), and Qt's own file dialog behind the print dialog's
+// "...", which this program never opens itself (a FIFO made while the print dialog was up held
+// it for ever). Neither holds a dialog; the FIFO stays as it is, the user is told once.
+TEST_F(GetFileSpecTest, WhatQtsDialogsReadBesideTheirSettingsHoldsNoDialog) {
+    testsupport::Watchdog guard(QStringLiteral("dialogs beside a FIFO"), 120000);
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    ASSERT_TRUE(QDir().mkpath(config));
+    const QString conf = config + QStringLiteral("/QtProject.conf");
+    enum class Road { LockIsAFifo, FifoBehindThePrintDialog };
+    struct Case {
+        const char* name;
+        Road road;
+    };
+    for (const Case& c : {Case{"the lock a FIFO", Road::LockIsAFifo},
+                          Case{"a FIFO made under the print dialog, then its ...",
+                               Road::FifoBehindThePrintDialog}}) {
+        SCOPED_TRACE(c.name);
+        resetSettingsGlobals();
+        const QString fifo = c.road == Road::LockIsAFifo ? conf + QStringLiteral(".lock") : conf;
+        QFile::remove(conf);
+        QFile::remove(conf + QStringLiteral(".lock"));
+        writeFile(conf, "[FileDialog]\n");
+        const auto removeBoth = qScopeGuard([&] {
+            QFile::remove(conf);
+            QFile::remove(conf + QStringLiteral(".lock"));
+        });
+        const auto makeFifo = [&] {
+            QFile::remove(fifo);
+            return ::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0;
+        };
+        if (c.road == Road::LockIsAFifo) {
+            ASSERT_TRUE(makeFifo());
+        }
+        QtDialogPort qt;
+        setDialogPort(&qt);
+        QStringList shown;
+        bool browsed = false;
+        QTimer user;
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (dlg == nullptr) {
+                return;
+            }
+            if (auto* print = qobject_cast<QPrintDialog*>(dlg); print != nullptr && !browsed) {
+                auto* browse = print->findChild<QToolButton*>(QStringLiteral("fileBrowser"));
+                ASSERT_NE(browse, nullptr);
+                ASSERT_TRUE(makeFifo());
+                browsed = true;
+                // Qt's own file dialog, up until this timer answers it below.
+                QMetaObject::invokeMethod(browse, &QToolButton::click, Qt::QueuedConnection);
+                return;
+            }
+            QString text;
+            for (const QLabel* label : dlg->findChildren<QLabel*>()) {
+                text += label->text();
+            }
+            shown << dlg->windowTitle() + QStringLiteral(": ") + text;
+            dlg->reject();
+        });
+        user.start(20);
+        if (c.road == Road::LockIsAFifo) {
+            pickThenChooseAColour(qt, root());
+        } else {
+            PrinterChoice printer;
+            printer.suggestedFile = root() + QStringLiteral("pages.pdf");
+            qt.choosePrinter(printer);
+            EXPECT_TRUE(browsed);
+        }
+        user.stop();
+        setDialogPort(nullptr);
+        const QString all = shown.join('|');
+        EXPECT_EQ(all.count(QStringLiteral("could not be read from")), 1) << all.toStdString();
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
+        EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    }
 }
 
 // The program's own dialog learns the file type the user picks: the next dialog of the default

@@ -545,9 +545,7 @@ TEST_F(SettingsStoreTest, AChangeNotKeptIsToldByItsOwnCause) {
              QFileInfo(path).fileName() +
              QStringLiteral(".*.new, which each save makes, cannot be made in its folder: ") +
              QString::fromLocal8Bit(std::strerror(::geteuid() == 0 ? EPERM : EACCES)),
-         [&] {
-             ASSERT_TRUE(testsupport::setUnwritable(dotfiles.path(), false));
-         }},
+         [&] { ASSERT_TRUE(testsupport::setUnwritable(dotfiles.path(), false)); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -566,6 +564,55 @@ TEST_F(SettingsStoreTest, AChangeNotKeptIsToldByItsOwnCause) {
         ::unlink(QFile::encodeName(folder + "/other.ini").constData());
     }
     ASSERT_TRUE(QFile::rename(path + QStringLiteral(".kept"), path));
+}
+
+// A FIFO put at the store's name between the program's look at it and its reading (a script that
+// swaps links, another program) held the program in the FIFO's open for good, at the start or at
+// File > Exit. Reads and saves beside a name swapped without pause between a link to the store
+// and a link to a FIFO: none of them waits (the watchdog fails a read held in the open).
+TEST_F(SettingsStoreTest, AFifoSwappedInAfterTheLookHoldsNoReadOrSave) {
+    testsupport::Watchdog guard(QStringLiteral("settings read beside a swapped store"), 120000);
+    WriteSettingText("Tarvo", section::Cfg, "Probe", "kept");
+    const QString path = settingsFilePath();
+    QTemporaryDir aside;
+    ASSERT_TRUE(aside.isValid());
+    const QByteArray real = QFile::encodeName(aside.filePath("real.ini"));
+    const QByteArray fifo = QFile::encodeName(aside.filePath("pipe"));
+    const QByteArray next = QFile::encodeName(aside.filePath("next"));
+    const QByteArray name = QFile::encodeName(path);
+    ASSERT_EQ(::rename(name.constData(), real.constData()), 0);
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    const auto pointAt = [&](const QByteArray& target) {
+        return ::symlink(target.constData(), next.constData()) == 0 &&
+               ::rename(next.constData(), name.constData()) == 0;
+    };
+    ASSERT_TRUE(pointAt(real));
+    ScriptedDialogPort dialogs;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> swapped{true};
+    std::thread swapper([&] {
+        while (!stop) {
+            swapped = swapped && pointAt(fifo) && pointAt(real);
+        }
+    });
+    for (int i = 0; i < 20000; ++i) {
+        if (i % 100 == 0) {
+            WriteSettingText("Tarvo", section::Cfg, "Probe", QString::number(i));
+        } else {
+            cfgText("Probe");
+        }
+    }
+    stop = true;
+    swapper.join();
+    EXPECT_TRUE(swapped);
+    struct stat st {};
+    ASSERT_EQ(::stat(fifo.constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(QFileInfo(path).symLinkTarget(), QFile::decodeName(real));
+    ASSERT_EQ(::stat(real.constData(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_NE(cfgText("Probe"), "<missing>");
+    QFile::remove(path);
 }
 
 // Whatever stands at the name of the store's lock is read as a lock only where it is one: a FIFO

@@ -576,8 +576,9 @@ bool frmEditor::SaveToPath(const QString& path) {
     // A file the program wrote stays the program's when the user saves it here: LAST.txt, which
     // the next exit replaces with the notes of the description it leaves, and a deck's notes,
     // which live in the program's instance folder and go with it. Any other file is the user's,
-    // also one he saves in that folder.
-    const bool own = IsOwnFile(path);
+    // also one he saves in that folder, and what the program wrote under a name he gave (a
+    // sweep's files, a print), which is his to keep: his edit leaves it off the record.
+    const bool own = IsOwnFileOf(path, OwnFileKind::Unnamed);
     const bool lastNotes = IsLastDescNotes(path);
     if (!m_wrap.SaveToFile(path, error)) {
         MsgBox(QStringLiteral("Unable to save file. Reported error is '%1'.").arg(error),

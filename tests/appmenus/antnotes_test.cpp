@@ -236,6 +236,28 @@ TEST_F(AntNotesWiring, WhatTheUserSavesInTheInstanceFolderStaysHis) {
     ASSERT_TRUE(edited->SaveToPath(his));
     const QString savedAs = inst + QStringLiteral("/table.txt");
     ASSERT_TRUE(edited->SaveToPath(savedAs));
+    // What the program wrote under a name the user gave there is his to keep, also once he has
+    // added to it here.
+    QStringList yours;
+    for (const auto& [name, kind] : {std::pair{"swd.txt", OwnFileKind::SweepData},
+                                     std::pair{"pattern.txt", OwnFileKind::SweepPattern},
+                                     std::pair{"printed.txt", OwnFileKind::PrintedFile}}) {
+        const QString path = inst + QLatin1Char('/') + QLatin1String(name);
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("written by the program\n");
+        }
+        RecordOwnFile(path, kind);
+        dialogs->answerFile({path});
+        ccMenuPort().EditAntNotes(false);
+        frmEditor* editor = editorOf(path);
+        ASSERT_NE(editor, nullptr) << name;
+        editor->SetScinWrapText(
+            QStringLiteral("written by the program\nand a note of the user's\n"));
+        ASSERT_TRUE(editor->SaveToPath(path)) << name;
+        yours << path;
+    }
 
     SetDescFileName(dir.filePath(QStringLiteral("rlc.NEC")));
     dialogs->answerMsgBox(mb::Yes);
@@ -246,7 +268,7 @@ TEST_F(AntNotesWiring, WhatTheUserSavesInTheInstanceFolderStaysHis) {
     ASSERT_TRUE(deckNotes->SaveToPath(working));
     EXPECT_TRUE(IsOwnFile(working));
 
-    const QStringList users{notesPath, his, savedAs};
+    const QStringList users = QStringList{notesPath, his, savedAs} + yours;
     QStringList before;
     for (const QString& path : users) {
         EXPECT_FALSE(IsOwnFile(path)) << path.toStdString();

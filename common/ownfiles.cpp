@@ -376,7 +376,14 @@ std::pair<QString, RecordEntry> parseEntry(const QByteArray& line) {
     s.size = parts[2].toLongLong(&ok[2]);
     s.mtimeNs = parts[3].toLongLong(&ok[3]);
     s.bornNs = parts[4].toLongLong(&ok[4]);
-    s.valid = ok[0] && ok[1] && ok[2] && ok[3] && ok[4];
+    // Only as the program writes them: a number with a sign or leading zeros, a kind spelled
+    // otherwise, was put there by hand.
+    s.valid = ok[0] && ok[1] && ok[2] && ok[3] && ok[4] &&
+              parts[0] == QByteArray::number(static_cast<qulonglong>(s.dev)) &&
+              parts[1] == QByteArray::number(static_cast<qulonglong>(s.ino)) &&
+              parts[2] == QByteArray::number(static_cast<qlonglong>(s.size)) &&
+              parts[3] == QByteArray::number(static_cast<qlonglong>(s.mtimeNs)) &&
+              parts[4] == QByteArray::number(static_cast<qlonglong>(s.bornNs));
     qsizetype at = 5;
     for (int k = 0; k < 5; ++k) {
         at += parts[k].size();
@@ -384,7 +391,8 @@ std::pair<QString, RecordEntry> parseEntry(const QByteArray& line) {
     if (parts.size() > 6 && parts[5].startsWith(kKindTag)) {
         bool known = false;
         const int kind = parts[5].mid(1).toInt(&known);
-        if (!known || kind <= 0 || kind > static_cast<int>(OwnFileKind::SavedThroughTemp)) {
+        if (!known || kind <= 0 || kind > static_cast<int>(OwnFileKind::SavedThroughTemp) ||
+            parts[5] != kKindTag + QByteArray::number(kind)) {
             return {};
         }
         s.kind = static_cast<OwnFileKind>(kind);
@@ -400,7 +408,8 @@ std::pair<QString, RecordEntry> parseEntry(const QByteArray& line) {
         return {};
     }
     const QString path = QString::fromUtf8(line.mid(at));
-    if (!s.valid || !path.startsWith(QLatin1Char('/'))) {
+    // Every name on the record is written clean ("/a/b", never "/a/./b" or "/a/../a/b").
+    if (!s.valid || !path.startsWith(QLatin1Char('/')) || QDir::cleanPath(path) != path) {
         return {};
     }
     return {path, s};
@@ -1548,6 +1557,17 @@ bool CutBackOwnFile(OwnRoad road, const QString& path, const FileStamp& before) 
                      ::ftruncate(fd, before.size) == 0;
     if (fd >= 0) {
         ::close(fd);
+    }
+    // Cut back to what the program wrote, the file is still the program's, as what it was.
+    if (cut) {
+        OwnFileKind kind = OwnFileKind::Unnamed;
+        const QString p = cleanAbsolute(path);
+        withRecord([&](RecordEdit& record) {
+            if (const auto it = findEntry(record.entries(), p); it != record.entries().cend()) {
+                kind = it.value().kind;
+            }
+        });
+        RecordOwnFile(p, kind);
     }
     return cut;
 }

@@ -44,6 +44,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
@@ -1236,6 +1237,8 @@ TEST_F(OwnRoads, AFailedStepCutsOnlyItsOwnLinesFromTheDataFile) {
         ASSERT_GT(before, 0);
         EXPECT_EQ(text.size(), before + (c.userAdds ? note.size() : 0));
         EXPECT_EQ(text.endsWith(note), c.userAdds) << text.right(200).toStdString();
+        // Cut back, it is the data file the next sweep writes anew without asking.
+        EXPECT_EQ(IsOwnFileOf(data, OwnFileKind::SweepData), !c.userAdds);
         removeOwnEngineWiring(dialogs);
         resetAll();
     }
@@ -2271,8 +2274,9 @@ TEST(OwnFileRecord, AKindOnAClaimLineTheProgramNeverWritesHandsOverNothing) {
     }
     // Nor does a hand-written line of the kind a settings save claims its work file with (also on
     // a file's line, with the user's file's own stamp), nor a claim that names no claimant or no
-    // time: neither the name nor a file named after it as Qt names its new files, also in a folder
-    // of the program's own that its clean-up goes through.
+    // time, nor one spelled as the program never writes one: neither the name nor a file named
+    // after it as Qt names its new files, also in a folder of the program's own that its clean-up
+    // goes through.
     const QString work = dir.filePath(QStringLiteral("work"));
     ASSERT_TRUE(MakeOwnFolder(work));
     QStringList planted;
@@ -2292,6 +2296,27 @@ TEST(OwnFileRecord, AKindOnAClaimLineTheProgramNeverWritesHandsOverNothing) {
         lines.write("+ 0 0 -1 0 0 k5" + name);
         lines.write("+ 0 0 -1 0 0" + name);
         lines.write("+ 0 0 -2 5 0" + name);
+        // A live claim, as the program writes one, but spelled as it never does: a sign, leading
+        // zeros, a kind spelled otherwise, a name not written clean.
+        const ProcessStamp self = ThisProcessStamp();
+        const QByteArray pid = QByteArray::number(qlonglong(self.pid));
+        const QByteArray start = QByteArray::number(qlonglong(self.start));
+        const QByteArray time =
+            QByteArray::number((QDateTime::currentMSecsSinceEpoch() - 60000) * qlonglong(1000000));
+        const QByteArray folder = work.toUtf8();
+        const QByteArray file = QFileInfo(base).fileName().toUtf8();
+        for (const QByteArray& spelled :
+             {pid + " 0 -1 +" + time + ' ' + start + " k5" + name,
+              pid + " 0 -1 " + time + ' ' + start + " k+5" + name,
+              pid + " 0 -1 " + time + ' ' + start + " k05" + name,
+              '0' + pid + " 0 -1 " + time + ' ' + start + " k5" + name,
+              pid + " 0 -1 " + time + " 0" + start + " k5" + name,
+              pid + " 0 -1 " + time + ' ' + start + " k5 " + folder + "/./" + file + '\n',
+              pid + " 0 -1 " + time + ' ' + start + " k5 " + folder + "/../" +
+                  QFileInfo(work).fileName().toUtf8() + '/' + file + '\n',
+              pid + " 0 -1 " + time + ' ' + start + ' ' + folder + "//" + file + '\n'}) {
+            lines.write("+ " + spelled);
+        }
         if (his.valid) {
             lines.write("+ " + QByteArray::number(qulonglong(his.dev)) + ' ' +
                         QByteArray::number(qulonglong(his.ino)) + ' ' +

@@ -593,4 +593,14 @@ QByteArray pdfPageStreams(const QByteArray& pdf) {
     return pages;
 }
 
+bool processEnded(int32_t pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) {
+        return true;
+    }
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    return close < 0 || text.mid(close + 2, 1) == "Z";
+}
+
 }  // namespace testsupport

@@ -45,6 +45,9 @@ void plantUserEntry(const QString& path, UserKind kind, const QString& outside);
 // target and (unless a road may write where links lead) the bytes there; a folder's files.
 QString lookAtEntry(const QString& path, bool linkTargetMayChange = false);
 
+// Whether the process has ended (a zombie nobody has waited for yet counts).
+bool processEnded(int32_t pid);
+
 // The environment for starting the real program offscreen in a home folder of its own, so that
 // its settings, documents and data stay inside that folder.
 QProcessEnvironment privateHomeEnvironment(const QString& home);

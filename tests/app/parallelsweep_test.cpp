@@ -25,6 +25,7 @@
 #include "state/resultstate.h"
 #include "testsupport.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -79,7 +80,11 @@ struct SweepOutcome {
     int stepCount = 0;
     bool questionShown = false;     // the keyboard's question whether to stop came up
     bool questionOutlived = false;  // it was still up after the sweep had ended
-    int32_t status = -1;            // the command's, when run as the Freq Swp button runs it
+    // The step under way when the question came and when it was answered, once that step's
+    // engine had ended under it.
+    int32_t stepAsked = 0;
+    int32_t stepAnswered = 0;
+    int32_t status = -1;  // the command's, when run as the Freq Swp button runs it
 };
 
 // The value a bar was last painted with: what the user sees of it.
@@ -109,8 +114,8 @@ struct SweepCase {
     bool nearField;     // a near-field grid at every step
     bool threeD;        // a 3-D pattern at every step
     int32_t steps = 7;  // from 280 to 340 MHz
-    // The cancel comes from the keyboard and the program's own message boxes answer it: none is
-    // answered, so the question whether to stop stays up while the sweep goes on.
+    // The cancel comes from the keyboard and the program's own message box asks; it is answered
+    // No once the engine of the step under way has ended under it.
     bool keyboardCancel = false;
     int32_t sources = 1;  // the dipole's own source and voltage sources along it
 };
@@ -226,14 +231,26 @@ protected:
         static const QRegularExpression stepOf(QStringLiteral("step (\\d+) of (\\d+)"));
         QObject::connect(&watch, &QTimer::timeout, [&] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                out.questionShown = true;
+                if (!out.questionShown) {
+                    out.questionShown = true;
+                    out.stepAsked = cs.SweepStep;
+                }
                 // Left up by a sweep that has ended, or up for too long: closed unanswered.
                 const bool ended =
                     cs.SweepStep > cs.SweepStepCount && visibleProgressWindow() == nullptr;
+                frmCalcProgress* run = visibleProgressWindow();
+                const int32_t engine = run != nullptr ? run->progress().engineHandle() : 0;
                 if (ended || since.elapsed() > 180000) {
                     out.questionOutlived = out.questionOutlived || ended;
                     timedOut = timedOut || !ended;
                     box->reject();
+                } else if (engine != 0 && testsupport::processEnded(engine)) {
+                    out.stepAnswered = cs.SweepStep;
+                    for (QAbstractButton* b : box->buttons()) {
+                        if (b->text().remove(QLatin1Char('&')) == QStringLiteral("No")) {
+                            b->click();
+                        }
+                    }
                 }
                 return;
             }
@@ -709,16 +726,18 @@ TEST_F(ParallelSweep, AStepsEngineKilledFromOutsideIsToldInOneBox) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return enginesLeft() == 0; }, 30000));
 }
 
-// The keyboard's cancel asks first; a sweep that ends while the question is up takes it away, so
-// that no question about a finished sweep stays on the screen, and the sweep's results stand.
-TEST_F(ParallelSweep, TheQuestionWhetherToStopGoesWithTheSweep) {
-    // Enough steps after the second for the question to be up a while.
-    SweepCase c{"question left unanswered", false, sweepbit::On, 0, 0, 2, false, false, 21};
+// The keyboard's cancel asks first, in the program's own box, and the sweep waits for the answer:
+// the step whose engine ends meanwhile is not taken, no question outlives the sweep, and after
+// No the sweep goes on to its end with its results.
+TEST_F(ParallelSweep, TheSweepWaitsForTheQuestionWhetherToStop) {
+    SweepCase c{"question answered No", false, sweepbit::On, 0, 0, 2, false, false, 21};
     c.keyboardCancel = true;
     const SweepOutcome out = runSweep(c, 1);
     EXPECT_TRUE(out.finished);
     EXPECT_TRUE(out.questionShown);
     EXPECT_FALSE(out.questionOutlived);
+    EXPECT_EQ(out.stepAsked, 2);
+    EXPECT_EQ(out.stepAnswered, out.stepAsked);
     EXPECT_EQ(out.dataStatus, 0);
     EXPECT_TRUE(out.log.contains(QStringLiteral("Frequency sweep calculations complete")))
         << out.log.toStdString();

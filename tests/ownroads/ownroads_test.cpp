@@ -154,17 +154,6 @@ public:
     std::function<void()> whileAsked;
 };
 
-// Whether the process has ended (a zombie nobody has waited for yet counts).
-bool processEnded(int32_t pid) {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly)) {
-        return true;
-    }
-    const QByteArray text = stat.readAll();
-    const qsizetype close = text.lastIndexOf(')');
-    return close < 0 || text.mid(close + 2, 1) == "Z";
-}
-
 frmCalcProgress* progressWindow() {
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (auto* run = qobject_cast<frmCalcProgress*>(w); run != nullptr && run->isVisible()) {
@@ -1283,7 +1272,7 @@ TEST_F(OwnRoads, ASweepWaitsForTheAnswerWhetherToStopIt) {
             const int32_t engine = w->progress().engineHandle();
             ASSERT_NE(engine, 0);
             atQuestion = patternFiles();
-            while (!processEnded(engine)) {
+            while (!testsupport::processEnded(engine)) {
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
             }
             // Long enough for the window to have seen it end many times over (it looks every

@@ -52,6 +52,7 @@ QString tooLargeReason(UserFileKind kind) {
         case UserFileKind::Settings:
             return QStringLiteral("is too large to be a settings file");
         case UserFileKind::Text:
+        case UserFileKind::EditedText:
             break;
     }
     return QStringLiteral("is too large to be shown as text");
@@ -105,6 +106,7 @@ int32_t UserFileCheck::vbErrorNumber() const {
             return vberr::DeviceIO;
         case UserFileError::NoAccess:
         case UserFileError::NotRegular:
+        case UserFileError::NotText:
             break;
     }
     return vberr::PathFileAccess;
@@ -115,6 +117,7 @@ int64_t UserFileLimit(UserFileKind kind) {
         case UserFileKind::Settings:
             return 1 * kMiB;
         case UserFileKind::Text:
+        case UserFileKind::EditedText:
             return 256 * kMiB;
         case UserFileKind::Description:
         case UserFileKind::WireList:
@@ -125,6 +128,18 @@ int64_t UserFileLimit(UserFileKind kind) {
 }
 
 UserFileCheck CheckUserFile(const QString& path, UserFileKind kind) {
+    if (kind == UserFileKind::EditedText) {
+        QByteArray bytes;
+        const UserFileCheck read = ReadUserFile(path, kind, bytes);
+        if (read.ok() && bytes.contains('\0')) {
+            return failure(UserFileError::NotText,
+                           QStringLiteral("holds bytes that are no text (NUL bytes, as a program's "
+                                          "or a picture's file has, or a text saved as UTF-16): "
+                                          "it is not opened for editing, so that saving it "
+                                          "cannot cut it short"));
+        }
+        return read;
+    }
     int fd = -1;
     int64_t size = 0;
     const UserFileCheck check = openChecked(path, kind, fd, size);

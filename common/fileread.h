@@ -11,9 +11,11 @@
 // and a huge file would fill the memory before any reader could refuse it.
 
 // What the file is read as; each kind has a size no real file of it comes near.
-enum class UserFileKind { Description, WireList, Trace, Text, Settings };
+// EditedText: a text opened for editing, which holds no NUL byte (a binary file, or a text saved
+// as UTF-16): the editor would show it only up to the first, and its save would cut it there.
+enum class UserFileKind { Description, WireList, Trace, Text, Settings, EditedText };
 
-enum class UserFileError { None, Missing, NoAccess, NotRegular, TooLarge, ReadFailed };
+enum class UserFileError { None, Missing, NoAccess, NotRegular, TooLarge, ReadFailed, NotText };
 
 struct UserFileCheck {
     UserFileError error = UserFileError::None;
@@ -24,7 +26,8 @@ struct UserFileCheck {
     bool ok() const { return error == UserFileError::None; }
     // Refused for what the file is rather than for a missing file or a system error.
     bool refused() const {
-        return error == UserFileError::NotRegular || error == UserFileError::TooLarge;
+        return error == UserFileError::NotRegular || error == UserFileError::TooLarge ||
+               error == UserFileError::NotText;
     }
     // The VB-style error number the older readers report for it.
     int32_t vbErrorNumber() const;

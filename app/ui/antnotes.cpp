@@ -86,7 +86,7 @@ void EditAntNotes(bool withCurrent) {
             }
         }
         // A folder in the file's place keeps the notes' own message below.
-        if (const UserFileCheck check = CheckUserFile(path, UserFileKind::Text);
+        if (const UserFileCheck check = CheckUserFile(path, UserFileKind::EditedText);
             check.refused() && !QFileInfo(path).isDir()) {
             MsgBox(UserFileMessage(path, check), mb::OKOnly | mb::Exclamation, kTitle);
             return;

@@ -10,6 +10,7 @@
 #include "common/filechoice.h"
 #include "common/filehelpers.h"
 #include "common/fileread.h"
+#include "common/filewrite.h"
 #include "common/fonttext.h"
 #include "common/helpcaller.h"
 #include "common/messages.h"
@@ -74,9 +75,9 @@ QString readWholeFile(const QString& path) {
 }
 
 // False, with the message shown, for a name that is no text to show: a FIFO or a device would
-// hold the window in its reading for ever, a huge file fill the memory.
+// hold the window in its reading for ever, a huge file fill the memory, a NUL cut it short.
 bool textFileReadable(const QString& path) {
-    const UserFileCheck check = CheckUserFile(path, UserFileKind::Text);
+    const UserFileCheck check = CheckUserFile(path, UserFileKind::EditedText);
     if (check.refused()) {
         MsgBox(UserFileMessage(path, check), mb::Exclamation);
         return false;
@@ -234,8 +235,14 @@ void frmEditor::Open() {
     if (!GetFileSpec(path, args) || !textFileReadable(path)) {
         return;
     }
+    if (frmEditor* shown = TextWindowOn(path); shown != nullptr && shown != this) {
+        shown->raise();
+        shown->activateWindow();
+        return;
+    }
     m_fileSpec = path;
     m_wrap.SetText(readWholeFile(m_fileSpec));
+    m_diskStamp = StampOfFile(WhereLinksLead(m_fileSpec));
     m_changed = false;
     updateCaption();
     m_wrap.SetSelStart(0);
@@ -444,6 +451,7 @@ void frmEditor::OpenFile(const EditorOpenOptions& o, int32_t* initStatus) {
     m_showFileName = o.showFileName;
     m_fileSpec = o.initFileSpec;
     m_openedSpec = o.initFileSpec;
+    m_diskStamp = o.initFileSpec.isEmpty() ? FileStamp{} : StampOfFile(WhereLinksLead(m_fileSpec));
     m_title = o.title;
     m_fileTitle = o.fileTitle;
     m_saveAsOffer = o.saveAsOffer;
@@ -573,18 +581,30 @@ void frmEditor::Print() {
 
 bool frmEditor::SaveToPath(const QString& path) {
     QString error;
-    // A file the program wrote stays the program's when the user saves it here: LAST.txt, which
-    // the next exit replaces with the notes of the description it leaves, and a deck's notes,
-    // which live in the program's instance folder and go with it. Any other file is the user's,
-    // also one he saves in that folder, and what the program wrote under a name he gave (a
-    // sweep's files, a print), which is his to keep: his edit leaves it off the record.
-    const bool own = IsOwnFileOf(path, OwnFileKind::Unnamed);
+    // Two working files of the program's stay its own when the user saves them here: LAST.txt,
+    // which the next exit replaces with the notes of the description it leaves, and a deck's
+    // notes, which live in the program's instance folder and go with it. Any other file is the
+    // user's, also one he saves in that folder: what the program wrote under a name he gave (a
+    // sweep's files, a print, the empty frequency list it made for him to fill) is his to keep,
+    // and his edit leaves it off the record.
     const bool lastNotes = IsLastDescNotes(path);
+    const bool own =
+        IsOwnFileOf(path, OwnFileKind::Unnamed) && (lastNotes || !DeckOfNotesFile(path).isEmpty());
+    // Another window or program may have written the file since this one read it: its text is
+    // not dropped without a word.
+    if (path == m_fileSpec && m_diskStamp.valid &&
+        !UnchangedSince(WhereLinksLead(path), m_diskStamp) &&
+        MsgBox(path + QStringLiteral(" was changed since this window read it (by another window "
+                                     "or program).\nWrite the text of this window over it?"),
+               mb::YesNo | mb::Exclamation | mb::DefaultButton2, windowTitle()) != mb::Yes) {
+        return false;
+    }
     if (!m_wrap.SaveToFile(path, error)) {
         MsgBox(QStringLiteral("Unable to save file. Reported error is '%1'.").arg(error),
                mb::Exclamation, windowTitle());
         return false;
     }
+    m_diskStamp = StampOfFile(WhereLinksLead(path));
     if (own && lastNotes) {
         RecordOwnFile(path);
     } else if (own) {
@@ -909,6 +929,19 @@ bool OpenFileInEditor(const QString& path, bool readOnly, bool mustExist, bool w
         }
     }
     if (!textFileReadable(file)) {
+        return true;
+    }
+    // A second window on the file would save over what the first saved, and the first over it.
+    if (frmEditor* shown = TextWindowOn(file)) {
+        if (modal) {
+            MsgBox(file + QStringLiteral(" is open in a text window already. Save it there and "
+                                         "close that window first, so that neither window "
+                                         "saves over what the other saved."),
+                   mb::Exclamation);
+        } else {
+            shown->raise();
+            shown->activateWindow();
+        }
         return true;
     }
     if (!path.isEmpty()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/ownfiles.h"
 #include "results/ui/frmfindtext.h"
 #include "results/ui/scinwrap.h"
 
@@ -146,8 +147,9 @@ private:
     QString m_fileSpec;
     QString m_localDir;
     QString m_title;
-    QString m_fileTitle;   // the caption of m_openedSpec
-    QString m_openedSpec;  // the file the window was opened on
+    QString m_fileTitle;    // the caption of m_openedSpec
+    QString m_openedSpec;   // the file the window was opened on
+    FileStamp m_diskStamp;  // m_fileSpec as this window last read or wrote it
     QString m_saveAsOffer;
     int32_t m_helpContextID = 0;
     // The one-step undo: 0 nothing, 1 cut, 2 inserted, 3 deleted.

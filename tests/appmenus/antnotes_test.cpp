@@ -237,11 +237,13 @@ TEST_F(AntNotesWiring, WhatTheUserSavesInTheInstanceFolderStaysHis) {
     const QString savedAs = inst + QStringLiteral("/table.txt");
     ASSERT_TRUE(edited->SaveToPath(savedAs));
     // What the program wrote under a name the user gave there is his to keep, also once he has
-    // added to it here.
+    // added to it here: the sweep's files, a print, the frequency list the sweep dialog made for
+    // him to fill.
     QStringList yours;
-    for (const auto& [name, kind] : {std::pair{"swd.txt", OwnFileKind::SweepData},
-                                     std::pair{"pattern.txt", OwnFileKind::SweepPattern},
-                                     std::pair{"printed.txt", OwnFileKind::PrintedFile}}) {
+    for (const auto& [name, kind] :
+         {std::pair{"list.txt", OwnFileKind::Unnamed}, std::pair{"swd.txt", OwnFileKind::SweepData},
+          std::pair{"pattern.txt", OwnFileKind::SweepPattern},
+          std::pair{"printed.txt", OwnFileKind::PrintedFile}}) {
         const QString path = inst + QLatin1Char('/') + QLatin1String(name);
         {
             QFile f(path);
@@ -298,6 +300,104 @@ TEST_F(AntNotesWiring, UnreadableNotesAreReported) {
     EXPECT_TRUE(messages[1].contains(notes)) << messages[1].toStdString();
     EXPECT_TRUE(editedFiles().isEmpty());
     EXPECT_TRUE(QFileInfo(notes).isDir());
+}
+
+// A file with NUL bytes in it (a sweep's pattern file, a text saved as UTF-16) showed only up to
+// the first, and a save cut it there. Neither the notes button nor File > Edit File opens one for
+// editing: the user is told why, and the file stays as it is.
+TEST_F(AntNotesWiring, AFileThatIsNoTextIsNotOpenedForEditing) {
+    const QByteArray utf16(
+        "\xff\xfe"
+        "7\0.\0"
+        "1\0\r\0\n\0",
+        12);
+    const QByteArray binary("P1\0\0\x03\x7f pattern", 14);
+    for (const QByteArray& bytes : {utf16, binary}) {
+        for (const bool byButton : {true, false}) {
+            SCOPED_TRACE(byButton ? "the notes button" : "File > Edit File");
+            const QString notes = dir.filePath(QStringLiteral("ant.txt"));
+            {
+                QFile f(notes);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                f.write(bytes);
+            }
+            SetDescFileName(dir.filePath(QStringLiteral("ant.QX")));
+            dialogs->clear();
+            if (byButton) {
+                antNotesButton();
+            } else {
+                dialogs->answerFile({notes});
+                ccMenuPort().EditAntNotes(false);
+            }
+            const QStringList messages = dialogs->messages();
+            ASSERT_EQ(messages.size(), 1) << messages.join('|').toStdString();
+            EXPECT_TRUE(
+                messages[0].contains(notes + QStringLiteral(" holds bytes that are no text")))
+                << messages[0].toStdString();
+            EXPECT_TRUE(editedFiles().isEmpty());
+            QFile f(notes);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), bytes);
+        }
+    }
+}
+
+// File > Edit File on a file open in a text window (also the notes window on LAST.txt) opened a
+// second window on it, and whichever saved last dropped what the other had saved: the open
+// window comes forward instead. A file another program wrote since the window read it was
+// saved over without a word: the save asks first.
+TEST_F(AntNotesWiring, AFileInATextWindowIsNotSavedOverWhatAnotherWrote) {
+    const QString his = dir.filePath(QStringLiteral("two.txt"));
+    {
+        QFile f(his);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("line one\n");
+    }
+    for (int open = 0; open < 2; ++open) {
+        dialogs->answerFile({his});
+        ccMenuPort().OpenFileInEditor(QString(), true, true);  // File > Edit File
+    }
+    EXPECT_EQ(editedFiles().count(his), 1) << editedFiles().join('|').toStdString();
+    // Another program writes the file meanwhile: the window's save asks first.
+    frmEditor* window = editorOf(his);
+    ASSERT_NE(window, nullptr);
+    {
+        QFile f(his);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("a line another program added\n");
+    }
+    window->SetScinWrapText(QStringLiteral("line one\nand the user's line"));
+    const auto onDisk = [&his] {
+        QFile f(his);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray theirs = onDisk();
+    for (const int answer : {mb::No, mb::Yes}) {
+        dialogs->clear();
+        dialogs->answerMsgBox(answer);
+        EXPECT_EQ(window->SaveToPath(his), answer == mb::Yes);
+        ASSERT_EQ(dialogs->messages().size(), 1) << dialogs->messages().join('|').toStdString();
+        EXPECT_TRUE(
+            dialogs->messages()[0].contains(QStringLiteral("was changed since this window "
+                                                           "read it")));
+        EXPECT_EQ(onDisk() == theirs, answer == mb::No);
+    }
+    dialogs->clear();
+    EXPECT_TRUE(window->SaveToPath(his));  // written by this window last: nothing to ask
+    EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('|').toStdString();
+    // The notes window on LAST.txt, then File > Edit File on it.
+    const QString lastNotes = dir.filePath(QStringLiteral("LAST.txt"));
+    {
+        QFile f(lastNotes);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("notes\n");
+    }
+    SetDescFileName(dir.filePath(QStringLiteral("LAST.QX")));
+    antNotesButton();
+    dialogs->answerFile({lastNotes});
+    ccMenuPort().OpenFileInEditor(QString(), true, true);
+    EXPECT_EQ(editedFiles().count(lastNotes), 1) << editedFiles().join('|').toStdString();
+    EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('|').toStdString();
 }
 
 // Notes whose name is a symbolic link that leads nowhere: the user hears where it leads and

@@ -77,7 +77,13 @@ QString notAStoreFile(const QString& path) {
 // store is no file Qt may open; it is left as it is.
 bool storeReadable(const QString& app) {
     const QString file = storeFile(app);
-    const QString why = notAStoreFile(file);
+    QString why = notAStoreFile(file);
+    // Every setting read goes through the whole file: one far larger than the program ever
+    // writes would hold each of them for seconds.
+    if (QFileInfo info(file);
+        why.isEmpty() && info.isFile() && info.size() > UserFileLimit(UserFileKind::Settings)) {
+        why = QStringLiteral("it is larger than a settings file of this program can be");
+    }
     if (why.isEmpty()) {
         return true;
     }
@@ -124,7 +130,7 @@ std::unique_ptr<QSettings> openStore(const QString& app) {
         return nullptr;
     }
     int fd = -1;
-    if (!OpenUserFile(storeFile(app), UserFileKind::Text, fd).ok()) {
+    if (!OpenUserFile(storeFile(app), UserFileKind::Settings, fd).ok()) {
         return nullptr;
     }
     static std::mutex guard;
@@ -488,7 +494,7 @@ bool changeStore(const QString& app, const std::function<void(QSettings&)>& chan
     if (exists) {
         // Read from what was looked at: a FIFO swapped in would hold the program in its open.
         QByteArray current;
-        if (const UserFileCheck read = ReadUserFile(target, UserFileKind::Text, current);
+        if (const UserFileCheck read = ReadUserFile(target, UserFileKind::Settings, current);
             !read.ok()) {
             return fail(target + QLatin1Char(' ') + read.reason);
         }
@@ -877,14 +883,35 @@ QtDialogSettings& qtDialogSettings() {
     return state;
 }
 
+// A folder nothing can be made in: the dialogs find nothing there and write nothing.
+const QString kNoDialogSettings = QStringLiteral("/proc/self/no-dialog-settings");
+
 void placeQtDialogSettings() {
     const QtDialogSettings& state = qtDialogSettings();
-    // A folder nothing can be made in: the dialogs find nothing there and write nothing.
     QSettings::setPath(
         QSettings::NativeFormat, QSettings::UserScope,
         state.unreadable || state.aside
-            ? QStringLiteral("/proc/self/no-dialog-settings")
+            ? kNoDialogSettings
             : QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+    // Qt reads the system's QtProject.conf too, from every folder of the system's settings: the
+    // dialogs keep none of the system's.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, kNoDialogSettings);
+}
+
+// Why Qt's lock at path is none it can take: anything but a regular file there (a folder, a
+// link, a FIFO) holds Qt in its wait for the lock or in its reading of it. Empty when nothing or
+// a regular file is there.
+QString notALockFile(const QString& path) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || S_ISREG(st.st_mode)) {
+        return {};
+    }
+    return QStringLiteral("it is ") +
+           (S_ISLNK(st.st_mode)    ? QStringLiteral("a symbolic link")
+            : S_ISDIR(st.st_mode)  ? QStringLiteral("a folder")
+            : S_ISFIFO(st.st_mode) ? QStringLiteral("a FIFO (named pipe)")
+                                   : QStringLiteral("no regular file")) +
+           QStringLiteral(", not a lock file");
 }
 
 }  // namespace
@@ -892,14 +919,20 @@ void placeQtDialogSettings() {
 void KeepQtDialogsOffUnreadableSettings() {
     const QString file = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
                          QStringLiteral("/QtProject.conf");
-    // Qt reads its lock file to learn whether the lock's holder lives: that waits on a FIFO too.
+    // Qt reads its lock file to learn whether the lock's holder lives, and takes a second lock
+    // beside it to remove a stale one.
     QString at = file;
     QString why = notAStoreFile(file);
-    if (why.isEmpty()) {
-        at = file + QStringLiteral(".lock");
-        why = notAStoreFile(at);
+    for (const QString& lock :
+         {file + QStringLiteral(".lock"), file + QStringLiteral(".lock.rmlock")}) {
+        if (why.isEmpty()) {
+            at = lock;
+            why = notALockFile(lock);
+        }
     }
     QtDialogSettings& state = qtDialogSettings();
+    static const bool systemsKept = (placeQtDialogSettings(), true);
+    Q_UNUSED(systemsKept);
     if (state.unreadable != !why.isEmpty()) {
         state.unreadable = !why.isEmpty();
         placeQtDialogSettings();

@@ -495,38 +495,56 @@ TEST_F(GetFileSpecTest, ADialogSettingsFileThatIsNoFileHoldsNoDialog) {
     EXPECT_TRUE(unchanged());
 }
 
-// What Qt's dialogs read besides QtProject.conf: their lock beside it (a FIFO there held the
-// program as a file or colour dialog went), and Qt's own file dialog behind the print dialog's
-// "...", which this program never opens itself (a FIFO made while the print dialog was up held
-// it for ever). Neither holds a dialog; the FIFO stays as it is, the user is told once.
+// What Qt's dialogs read besides QtProject.conf: their lock beside it and the lock Qt takes to
+// remove a stale one (a FIFO, a folder or a link to nothing there held the program as a file or
+// colour dialog went), and Qt's own file dialog behind the print dialog's "...", which this
+// program never opens itself (a FIFO made while the print dialog was up held it for ever). None
+// holds a dialog; what is there stays as it is, the user is told once.
 TEST_F(GetFileSpecTest, WhatQtsDialogsReadBesideTheirSettingsHoldsNoDialog) {
     testsupport::Watchdog guard(QStringLiteral("dialogs beside a FIFO"), 120000);
     const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     ASSERT_TRUE(QDir().mkpath(config));
     const QString conf = config + QStringLiteral("/QtProject.conf");
-    enum class Road { LockIsAFifo, FifoBehindThePrintDialog };
+    // What stands beside the settings file, and whether it comes while the print dialog is up.
+    enum class Put { Fifo, Folder, DanglingLink };
     struct Case {
         const char* name;
-        Road road;
+        const char* at;  // beside QtProject.conf
+        Put put;
+        bool underThePrintDialog;
     };
-    for (const Case& c : {Case{"the lock a FIFO", Road::LockIsAFifo},
-                          Case{"a FIFO made under the print dialog, then its ...",
-                               Road::FifoBehindThePrintDialog}}) {
+    for (const Case& c :
+         {Case{"the lock a FIFO", ".lock", Put::Fifo, false},
+          Case{"the lock a folder", ".lock", Put::Folder, false},
+          Case{"the lock a link to nothing", ".lock", Put::DanglingLink, false},
+          Case{"the lock's own lock a FIFO", ".lock.rmlock", Put::Fifo, false},
+          Case{"a FIFO made under the print dialog, then its ...", "", Put::Fifo, true}}) {
         SCOPED_TRACE(c.name);
         resetSettingsGlobals();
-        const QString fifo = c.road == Road::LockIsAFifo ? conf + QStringLiteral(".lock") : conf;
-        QFile::remove(conf);
-        QFile::remove(conf + QStringLiteral(".lock"));
+        const QString fifo = conf + QLatin1String(c.at);
+        const auto clear = [&] {
+            for (const char* beside : {".lock.rmlock", ".lock", ""}) {
+                const QString path = conf + QLatin1String(beside);
+                QDir(path).removeRecursively();
+                QFile::remove(path);
+            }
+        };
+        clear();
         writeFile(conf, "[FileDialog]\n");
-        const auto removeBoth = qScopeGuard([&] {
-            QFile::remove(conf);
-            QFile::remove(conf + QStringLiteral(".lock"));
-        });
+        const auto removeAll = qScopeGuard(clear);
         const auto makeFifo = [&] {
             QFile::remove(fifo);
-            return ::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0;
+            switch (c.put) {
+                case Put::Fifo:
+                    return ::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0;
+                case Put::Folder:
+                    return QDir().mkpath(fifo);
+                case Put::DanglingLink:
+                    return QFile::link(root() + QStringLiteral("nothing"), fifo);
+            }
+            return false;
         };
-        if (c.road == Road::LockIsAFifo) {
+        if (!c.underThePrintDialog) {
             ASSERT_TRUE(makeFifo());
         }
         QtDialogPort qt;
@@ -556,7 +574,7 @@ TEST_F(GetFileSpecTest, WhatQtsDialogsReadBesideTheirSettingsHoldsNoDialog) {
             dlg->reject();
         });
         user.start(20);
-        if (c.road == Road::LockIsAFifo) {
+        if (!c.underThePrintDialog) {
             pickThenChooseAColour(qt, root());
         } else {
             PrinterChoice printer;
@@ -570,7 +588,9 @@ TEST_F(GetFileSpecTest, WhatQtsDialogsReadBesideTheirSettingsHoldsNoDialog) {
         EXPECT_EQ(all.count(QStringLiteral("could not be read from")), 1) << all.toStdString();
         struct stat st {};
         ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
-        EXPECT_TRUE(S_ISFIFO(st.st_mode));
+        EXPECT_TRUE(c.put == Put::Fifo     ? S_ISFIFO(st.st_mode)
+                    : c.put == Put::Folder ? S_ISDIR(st.st_mode)
+                                           : S_ISLNK(st.st_mode));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "settingsfixture.h"
 
+#include "common/fileread.h"
 #include "common/plotport.h"
 #include "common/scripteddialogport.h"
 #include "fullfolder.h"
@@ -613,6 +614,35 @@ TEST_F(SettingsStoreTest, AFifoSwappedInAfterTheLookHoldsNoReadOrSave) {
     EXPECT_TRUE(S_ISREG(st.st_mode));
     EXPECT_NE(cfgText("Probe"), "<missing>");
     QFile::remove(path);
+}
+
+// Every setting read goes through the whole store: one of megabytes held a start for minutes,
+// deaf to a session's end. A store larger than the program ever writes is told and left as it is;
+// the defaults stand.
+TEST_F(SettingsStoreTest, AStoreFarLargerThanTheProgramWritesIsToldAndLeft) {
+    WriteSettingText("Tarvo", section::Cfg, "Probe", "kept");
+    const QString path = settingsFilePath();
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        const QByteArray line = "[Filler]\nk=" + QByteArray(200, 'x') + '\n';
+        while (f.size() <= UserFileLimit(UserFileKind::Settings)) {
+            f.write(line);
+        }
+    }
+    QFile before(path);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray bytes = before.readAll();
+    ScriptedDialogPort dialogs;
+    EXPECT_EQ(cfgText("Probe"), "<missing>");
+    WriteSettingText("Tarvo", section::Cfg, "Probe", "new");
+    ASSERT_EQ(dialogs.messages().size(), 1) << dialogs.messages().join('|').toStdString();
+    EXPECT_TRUE(dialogs.messages()[0].contains(
+        QStringLiteral("larger than a settings file of this program can be")))
+        << dialogs.messages()[0].toStdString();
+    QFile after(path);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), bytes);
 }
 
 // Whatever stands at the name of the store's lock is read as a lock only where it is one: a FIFO

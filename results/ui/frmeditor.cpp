@@ -591,8 +591,11 @@ bool frmEditor::SaveToPath(const QString& path) {
     const bool own =
         IsOwnFileOf(path, OwnFileKind::Unnamed) && (lastNotes || !DeckOfNotesFile(path).isEmpty());
     // Another window or program may have written the file since this one read it: its text is
-    // not dropped without a word.
-    if (path == m_fileSpec && m_diskStamp.valid &&
+    // not dropped without a word. What cannot be written at all (a FIFO put there, a read-only
+    // file) is refused by the save itself.
+    const QFileInfo onDisk(WhereLinksLead(path));
+    if (path == m_fileSpec && m_diskStamp.valid && onDisk.isFile() &&
+        onDisk.permission(QFileDevice::WriteOwner) &&
         !UnchangedSince(WhereLinksLead(path), m_diskStamp) &&
         MsgBox(path + QStringLiteral(" was changed since this window read it (by another window "
                                      "or program).\nWrite the text of this window over it?"),

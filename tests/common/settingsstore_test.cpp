@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QScopeGuard>
 #include <QSysInfo>
 #include <QTemporaryDir>
 
@@ -630,6 +631,8 @@ TEST_F(SettingsStoreTest, AStoreFarLargerThanTheProgramWritesIsToldAndLeft) {
             f.write(line);
         }
     }
+    // The program leaves it; the next test wants a store it can clear.
+    const auto removeStore = qScopeGuard([&path] { QFile::remove(path); });
     QFile before(path);
     ASSERT_TRUE(before.open(QIODevice::ReadOnly));
     const QByteArray bytes = before.readAll();

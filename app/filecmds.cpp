@@ -234,8 +234,11 @@ void CarryNotesFile(const QString& sourceNotes, const QString& newDescPath, bool
     }
     if (!sourceExists) {
         if (replaceWithoutAsking) {
-            // LAST.QX's old notes: only those the program carried there itself.
-            RemoveOwnFile(OwnRoad::LastDescNotes, target);
+            // LAST.QX's old notes: only those the program carried there itself, and those the
+            // user typed there once a copy holds them.
+            if (QString why; KeepTypedLastNotes(target, {}, workFileNames().descFilePath, why)) {
+                RemoveOwnFile(OwnRoad::LastDescNotes, target);
+            }
             return;
         }
         // The user chose to let them go: a plain file of his only, never what a link leads to
@@ -272,7 +275,12 @@ void CarryNotesFile(const QString& sourceNotes, const QString& newDescPath, bool
     QByteArray bytes;
     QString why;
     const UserFileCheck read = ReadUserFile(sourceNotes, UserFileKind::Text, bytes);
-    if (!read.ok() || !SaveWholeFile(target, bytes, &why)) {
+    const bool typedKept = !read.ok() || !replaceWithoutAsking ||
+                           KeepTypedLastNotes(target, bytes, workFileNames().descFilePath, why);
+    if (!typedKept) {
+        why = QStringLiteral("the notes typed there could not be kept (") + why + QLatin1Char(')');
+    }
+    if (!read.ok() || !typedKept || !SaveWholeFile(target, bytes, &why)) {
         const QString reason = read.ok() ? why : read.reason;
         LogLine(QStringLiteral("** Unable to copy the antenna notes to ") + target +
                 QStringLiteral(": ") + reason);

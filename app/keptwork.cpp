@@ -420,7 +420,12 @@ bool KeepLastDescOfOthers(const QString& lastPath, QString& why) {
     // Its notes go with it (the notes of LAST.QX are replaced by this session's): only those
     // the program carried there, not a LAST.txt of the user's.
     if (IsOwnFile(lastNotes)) {
-        KeepNotesBeside(kept, lastNotes);
+        // Typed ones go with the description they belong to, once: the carry that follows need
+        // keep them no second time.
+        if (KeepNotesBeside(kept, lastNotes) &&
+            IsOwnFileOf(lastNotes, OwnFileKind::TypedLastNotes)) {
+            RecordOwnFile(lastNotes);
+        }
     } else if (QFileInfo(lastNotes).exists() || QFileInfo(lastNotes).isSymLink()) {
         LogLine(lastNotes + QStringLiteral(" is not kept as its notes: not a file the program "
                                            "wrote"));
@@ -534,22 +539,58 @@ QString NotesOfDescriptionAtHand() {
     return notes;
 }
 
-void KeepNotesBeside(const QString& kept, const QString& notes) {
+bool KeepNotesBeside(const QString& kept, const QString& notes) {
     // Notes without a word in them are none to keep; a link is the user's.
     bool ok = false;
     const QByteArray bytes = readAll(notes, ok);
     if (!ok || bytes.trimmed().isEmpty() || QFileInfo(notes).isSymLink()) {
-        return;
+        return true;
     }
     QString why;
     const QString keptNotes =
         WriteKeptFile(QFileInfo(kept).path(), QFileInfo(kept).completeBaseName(),
                       QStringLiteral(".txt"), false, bytes, why);
-    if (!keptNotes.isEmpty()) {
-        // A later session with LAST.QX left alike writes its notes over them.
-        RecordOwnFile(keptNotes);
-        LogLine(QStringLiteral("Its notes are kept in ") + keptNotes);
+    if (keptNotes.isEmpty()) {
+        LogLine(QStringLiteral("** Its notes could not be kept: ") + why);
+        return false;
     }
+    // A later session with LAST.QX left alike writes its notes over them.
+    RecordOwnFile(keptNotes);
+    LogLine(QStringLiteral("Its notes are kept in ") + keptNotes);
+    return true;
+}
+
+bool KeepTypedLastNotes(const QString& lastNotes, const QByteArray& going, const QString& descPath,
+                        QString& why) {
+    if (!IsOwnFileOf(lastNotes, OwnFileKind::TypedLastNotes)) {
+        return true;
+    }
+    bool ok = false;
+    const QByteArray bytes = readAll(lastNotes, ok);
+    if (!ok || bytes.trimmed().isEmpty() || bytes == going) {
+        return true;
+    }
+    const QString what = QStringLiteral("the antenna notes typed into ") + lastNotes +
+                         QStringLiteral(" in a text window; a session's end then put ") + descPath +
+                         QStringLiteral(" into LAST.QX") +
+                         (going.trimmed().isEmpty() ? QStringLiteral(", which has no notes")
+                                                    : QStringLiteral(" with its own notes"));
+    const QString kept = WriteKeptText(
+        QString(), QStringLiteral("UnsavedText_") + QFileInfo(LastDescFilePath()).fileName(),
+        QStringLiteral(".txt"), false, bytes, why);
+    if (kept.isEmpty()) {
+        LogLine(QStringLiteral("** The antenna notes typed into ") + lastNotes +
+                QStringLiteral(" could not be kept: ") + why + QStringLiteral("; they stay there"));
+        // Where they are is told at the next start all the same.
+        RecordKeptWork(keptkind::Text, lastNotes,
+                       what + QStringLiteral(". No folder took a copy (") + why +
+                           QStringLiteral("), so they were left where they are"));
+        return false;
+    }
+    LogLine(QStringLiteral("The antenna notes typed into ") + lastNotes +
+            QStringLiteral(" are kept in ") + kept);
+    RecordKeptWork(keptkind::Text, kept, what);
+    return true;
 }
 
 void resetKeptWorkState() {

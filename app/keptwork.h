@@ -105,11 +105,20 @@ void NoteLastDescFile(const QString& lastPath);
 // changed and could not be kept (LAST.QX must then not be written).
 bool KeepLastDescOfOthers(const QString& lastPath, QString& why);
 
+// LAST.txt as the user saved it in a text window (of this instance or another, whose description
+// it may still be) is held nowhere else: before the exit gives LAST.QX the description descPath
+// with the notes going (empty: none), a copy of it is kept beside the session log and told at the
+// next start. False, with why, when no folder took the copy: LAST.txt must then stay, and is told
+// instead as where the notes are.
+bool KeepTypedLastNotes(const QString& lastNotes, const QByteArray& going, const QString& descPath,
+                        QString& why);
+
 // Writes the description at hand into a new UnsavedDescription_N.QX beside the session log;
 // the path, or empty with why.
 QString WriteDescriptionAside(QString& why);
-// Copies the notes at notes, when they hold a word, beside the kept description kept.
-void KeepNotesBeside(const QString& kept, const QString& notes);
+// Copies the notes at notes, when they hold a word, beside the kept description kept; false when
+// they hold a word and no copy could be made.
+bool KeepNotesBeside(const QString& kept, const QString& notes);
 // The notes file of the description at hand, to carry or keep with it. A deck's working notes
 // file counts only while the program wrote it for that deck: a file of the user's under the
 // working name is none of its notes (empty then).

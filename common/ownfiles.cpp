@@ -391,7 +391,7 @@ std::pair<QString, RecordEntry> parseEntry(const QByteArray& line) {
     if (parts.size() > 6 && parts[5].startsWith(kKindTag)) {
         bool known = false;
         const int kind = parts[5].mid(1).toInt(&known);
-        if (!known || kind <= 0 || kind > static_cast<int>(OwnFileKind::SavedThroughTemp) ||
+        if (!known || kind <= 0 || kind > static_cast<int>(OwnFileKind::TypedLastNotes) ||
             parts[5] != kKindTag + QByteArray::number(kind)) {
             return {};
         }
@@ -945,6 +945,8 @@ QString kindText(OwnFileKind kind) {
             return QStringLiteral("a sweep's result file");
         case OwnFileKind::PrintedFile:
             return QStringLiteral("a printed file");
+        case OwnFileKind::TypedLastNotes:
+            return QStringLiteral("notes typed in a text window");
         case OwnFileKind::SavedThroughTemp:
         case OwnFileKind::Unnamed:
             break;

@@ -94,6 +94,9 @@ enum class OwnFileKind : int32_t {
     SweepResult,       // a sweep's LastZ and Touchstone files
     PrintedFile,       // a print's pages in a file, under the name the user chose
     SavedThroughTemp,  // a name claimed for Qt, which saves it through "NAME.XXXXXX" beside it
+    // LAST.txt as the user saved it in a text window: the next exit still gives LAST.QX's
+    // notes to the description it leaves there, but keeps a copy of these first.
+    TypedLastNotes,
 };
 // The program has just written path (a regular file) as kind: it may remove it again later, as
 // long as nobody changes it meanwhile.

@@ -587,9 +587,13 @@ bool frmEditor::SaveToPath(const QString& path) {
     // user's, also one he saves in that folder: what the program wrote under a name he gave (a
     // sweep's files, a print, the empty frequency list it made for him to fill) is his to keep,
     // and his edit leaves it off the record.
+    // LAST.txt saved here is recorded as typed, so that the exit that gives LAST.QX another
+    // description's notes keeps a copy of these first.
     const bool lastNotes = IsLastDescNotes(path);
     const bool own =
-        IsOwnFileOf(path, OwnFileKind::Unnamed) && (lastNotes || !DeckOfNotesFile(path).isEmpty());
+        lastNotes ? IsOwnFileOf(path, OwnFileKind::Unnamed) ||
+                        IsOwnFileOf(path, OwnFileKind::TypedLastNotes)
+                  : IsOwnFileOf(path, OwnFileKind::Unnamed) && !DeckOfNotesFile(path).isEmpty();
     // Another window or program may have written the file since this one read it: its text is
     // not dropped without a word. What cannot be written at all (a FIFO put there, a read-only
     // file) is refused by the save itself.
@@ -609,7 +613,7 @@ bool frmEditor::SaveToPath(const QString& path) {
     }
     m_diskStamp = StampOfFile(WhereLinksLead(path));
     if (own && lastNotes) {
-        RecordOwnFile(path);
+        RecordOwnFile(path, OwnFileKind::TypedLastNotes);
     } else if (own) {
         RecordOwnFileInOwnFolder(path);
     }

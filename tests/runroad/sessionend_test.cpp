@@ -2014,6 +2014,115 @@ TEST_F(SessionEndOnDisplay, TwoInstancesEndingKeepBothDescriptionsAndOnlyThose) 
     }
 }
 
+// Notes the user typed into LAST.txt and saved in one instance are his: another instance's end,
+// which gives LAST.QX its own description and that one's notes (or none), keeps a copy of them
+// first, and the next start tells where it is.
+TEST_F(SessionEndOnDisplay, NotesTypedIntoLastTxtOutliveAnotherInstancesEnd) {
+    ASSERT_NO_FATAL_FAILURE(saveDescription(QStringLiteral("SevenTwo"), [](Description&) {}));
+    const QString docs = home.path() + QStringLiteral("/Documents/Tarvo 7.0");
+    const QString last = antFolder + QStringLiteral("/LAST.QX");
+    const QString lastNotes = antFolder + QStringLiteral("/LAST.txt");
+    const QString two = antFolder + QStringLiteral("/SevenTwo.QX");
+    const QString twoNotes = antFolder + QStringLiteral("/SevenTwo.txt");
+    const QString kept = docs + QStringLiteral("/UnsavedText_LAST.QX.txt");
+    const QByteArray start = fileBytes(last);
+    struct Case {
+        const char* name;
+        const char* secondsNotes;  // null: the second's description has none
+        bool exitCommand;
+    };
+    for (const Case& c : {Case{"to one without notes, File > Exit", nullptr, true},
+                          Case{"to one with notes, SIGTERM", "seven two notes\r\n", false}}) {
+        SCOPED_TRACE(c.name);
+        testsupport::Watchdog guard(QStringLiteral("the two instances"));
+        for (const QString& name : filesNamed(docs, QStringLiteral("Unsaved"))) {
+            QFile::remove(docs + QLatin1Char('/') + name);
+        }
+        QFile::remove(twoNotes);
+        if (c.secondsNotes != nullptr) {
+            QFile f(twoNotes);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.secondsNotes);
+        }
+        QFile::remove(last);
+        {
+            QFile f(last);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(start);
+            QFile notes(lastNotes);
+            ASSERT_TRUE(notes.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            notes.write("older notes\r\n");
+        }
+        {
+            // An earlier session carried them there.
+            const QString data =
+                env.value(QStringLiteral("XDG_DATA_HOME")) + QStringLiteral("/Tarvo/Tarvo 7.0");
+            ASSERT_TRUE(QDir().mkpath(data));
+            setOwnFileRecord(data + QStringLiteral("/OwnFiles.lst"));
+            RecordOwnFile(lastNotes);
+            setOwnFileRecord(QString());
+        }
+        removeSessionLog();
+        QFile::remove(docs + QStringLiteral("/LastRun_Inst2.log"));
+        // The first, on LAST.QX, types into its notes and saves them.
+        ASSERT_NO_FATAL_FAILURE(startShown({}));
+        const QString editor = openNotes();
+        ASSERT_FALSE(editor.isEmpty()) << sessionLogText().toStdString();
+        display.typeIn(editor, QStringLiteral("FIRST INSTANCE NOTES "));
+        display.keyIn(editor, QStringLiteral("ctrl+s"));
+        for (QDeadlineTimer saved(120000);
+             !fileHolds(lastNotes, "FIRST INSTANCE NOTES") && !saved.hasExpired();) {
+            p.waitForFinished(100);
+        }
+        ASSERT_TRUE(fileHolds(lastNotes, "FIRST INSTANCE NOTES")) << sessionLogText().toStdString();
+        // The second, started on another description, ends.
+        QProcess second;
+        second.setProcessEnvironment(env);
+        second.start(testsupport::buildDir() + QStringLiteral("/Velmora"), {two});
+        ASSERT_TRUE(second.waitForStarted(30000));
+        QStringList cc2;
+        for (QDeadlineTimer up(120000);
+             (cc2 = display.windowsOf(second.processId(), QStringLiteral(" v\\. "))).isEmpty() &&
+             !up.hasExpired() && second.state() == QProcess::Running;) {
+            second.waitForFinished(200);
+        }
+        ASSERT_FALSE(cc2.isEmpty());
+        if (c.exitCommand) {
+            const qsizetype before = display.windowsOf(second.processId()).size();
+            display.keyIn(cc2.first(), QStringLiteral("alt+f"));
+            for (QDeadlineTimer menu(120000);
+                 display.windowsOf(second.processId()).size() <= before && !menu.hasExpired();) {
+                second.waitForFinished(200);
+            }
+            display.keyToFocus(QStringLiteral("x"));
+        } else {
+            second.terminate();
+        }
+        ASSERT_TRUE(second.waitForFinished(120000));
+        EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().right(3000).toStdString();
+        // LAST.QX's notes are the second's; the first's typed ones are kept.
+        EXPECT_TRUE(fileBytes(kept).contains("FIRST INSTANCE NOTES"))
+            << fileBytes(docs + QStringLiteral("/LastRun_Inst2.log")).toStdString();
+        EXPECT_EQ(fileBytes(lastNotes),
+                  c.secondsNotes == nullptr ? QByteArray() : QByteArray(c.secondsNotes));
+        EXPECT_EQ(QFileInfo::exists(lastNotes), c.secondsNotes != nullptr);
+        // The first ends with its description; the next start tells the kept notes.
+        p.terminate();
+        ASSERT_TRUE(p.waitForFinished(120000)) << sessionLogText().toStdString();
+        EXPECT_EQ(p.exitCode(), 0) << sessionLogText().toStdString();
+        removeSessionLog();
+        ASSERT_NO_FATAL_FAILURE(startProgram({}));
+        const QString notice = windowNamed(QStringLiteral("Notice"));
+        ASSERT_FALSE(notice.isEmpty()) << sessionLogText().toStdString();
+        const QString told = QRegularExpression(QStringLiteral("Kept work told: .*"))
+                                 .match(sessionLogText())
+                                 .captured(0);
+        EXPECT_TRUE(told.contains(QStringLiteral("UnsavedText_LAST.QX.txt"))) << told.toStdString();
+        ASSERT_NO_FATAL_FAILURE(answerNoticeAndClose(notice));
+        ASSERT_TRUE(p.waitForFinished(120000)) << sessionLogText().toStdString();
+    }
+}
+
 // A text the session end cannot keep beside the log is kept beside its own file, else in the
 // program's data folder, and only then in the runtime folder, which a logout empties; when no
 // folder takes it, the end is not normal and the next start says what was lost, below the log of

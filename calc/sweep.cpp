@@ -985,8 +985,12 @@ void writeResultFiles() {
     if (sessionEnds) {
         LogLine(QStringLiteral("Sweep ended with the session: older sweeps' files are left"));
     }
-    // A sweep that did no step (a full disk at its first file) replaced nothing of an older one.
-    QStringList removed = sessionEnds || done == 0 ? QStringList() : removeOlderSweepFiles(done);
+    // A sweep that did no step (a full disk at its first file) replaced nothing of an older one,
+    // unless its failed first step wrote its pattern file over the older sweep's first: the older
+    // set is then broken, and goes as after any step.
+    const bool replacedOlder = done > 0 || !g_failedStepPattern.isEmpty();
+    QStringList removed =
+        sessionEnds || !replacedOlder ? QStringList() : removeOlderSweepFiles(done);
     // The failed step's own pattern file is no older sweep's.
     const QString failedStepFile =
         QFileInfo(std::exchange(g_failedStepPattern, QString())).fileName();

@@ -1176,6 +1176,9 @@ TEST_F(OwnRoads, AFailedStepCutsOnlyItsOwnLinesFromTheDataFile) {
         bool failWrite;
         const char* said;
         const char* held;
+        int32_t step = 3;  // the step that fails, the last
+        // An older sweep of three steps in the folder: what the box says of its files.
+        const char* older = nullptr;
     };
     const Case cases[] = {
         {"the user adds a line while the step writes its pattern file", "pp.P3", true, false,
@@ -1185,6 +1188,10 @@ TEST_F(OwnRoads, AFailedStepCutsOnlyItsOwnLinesFromTheDataFile) {
          "No space left on device",
          "pp.P1 to pp.P2, sweep.txt, LastZ.txt, LastZ_sorted.txt and LastZ_src1.s1p hold the 2 "
          "steps"},
+        // Its pattern file took the older sweep's first one's place.
+        {"the first step's data fails beside an older sweep", "sweep.txt", false, true,
+         "No space left on device", "No step was calculated", 1,
+         "Removed as an older sweep's: pp.P2 and pp.P3."},
     };
     const QByteArray note = "USER NOTE: my own remark\r\n";
     int n = 0;
@@ -1192,11 +1199,16 @@ TEST_F(OwnRoads, AFailedStepCutsOnlyItsOwnLinesFromTheDataFile) {
         SCOPED_TRACE(c.what);
         wire(dir.filePath(QStringLiteral("cut%1").arg(++n)));
         const QString out = cfg().OF7Path;
+        if (c.older != nullptr) {
+            setSweep(out, 3);
+            runSweep();
+            ASSERT_TRUE(QFileInfo::exists(out + QStringLiteral("pp.P3")));
+        }
         setSweep(out, 3);
         const QString data = calcState().SweepDataFileName;
         qint64 before = -1;
         setWriteFailurePrefix(out + QLatin1String(c.failing), [&] {
-            if (calcState().SweepStep != 3) {
+            if (calcState().SweepStep != c.step) {
                 return false;
             }
             if (before < 0) {
@@ -1213,15 +1225,24 @@ TEST_F(OwnRoads, AFailedStepCutsOnlyItsOwnLinesFromTheDataFile) {
         runSweep();
         setWriteFailurePrefix(QString());
         const QString said = dialogs->messages().join('|');
-        EXPECT_TRUE(said.contains(QStringLiteral("stopped at step 3 of 3"))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("stopped at step %1 of 3").arg(c.step)))
+            << said.toStdString();
         EXPECT_TRUE(said.contains(QLatin1String(c.said))) << said.toStdString();
         EXPECT_TRUE(said.contains(QLatin1String(c.held))) << said.toStdString();
         EXPECT_TRUE(
             said.contains(QStringLiteral("Removed as the pattern file of the step that failed: "
-                                         "pp.P3.")))
+                                         "pp.P%1.")
+                              .arg(c.step)))
             << said.toStdString();
-        EXPECT_FALSE(said.contains(QStringLiteral("older sweep's"))) << said.toStdString();
-        EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("pp.P3")));
+        if (c.older == nullptr) {
+            EXPECT_FALSE(said.contains(QStringLiteral("older sweep's"))) << said.toStdString();
+        } else {
+            EXPECT_TRUE(said.contains(QLatin1String(c.older))) << said.toStdString();
+        }
+        // No pattern file of either sweep is left to be taken for the other's.
+        for (int32_t step = c.step; step <= 3; ++step) {
+            EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("pp.P%1").arg(step))) << step;
+        }
         const QByteArray text = readFile(data);
         ASSERT_GT(before, 0);
         EXPECT_EQ(text.size(), before + (c.userAdds ? note.size() : 0));

@@ -505,16 +505,26 @@ bool changeStore(const QString& app, const std::function<void(QSettings&)>& chan
         }
     }
     StoreImage meant;
-    bool synced = false;
+    QSettings::Status status = QSettings::NoError;
     {
         QSettings w(work, QSettings::IniFormat);
         change(w);
         w.sync();
-        synced = w.status() == QSettings::NoError;
+        status = w.status();
         meant = imageOf(w);
     }
+    // A store Qt cannot parse is damaged, not unwritable: the user is sent to it, not to his
+    // rights or his disk.
+    if (status == QSettings::FormatError) {
+        cleanUp();
+        reportStoreFailure(path,
+                           QStringLiteral("what it holds cannot be read as settings: it may be "
+                                          "damaged"),
+                           false, QStringLiteral("it is mended or taken away"));
+        return false;
+    }
     // Only now: a handle that could not write tries again as it closes.
-    if (!synced) {
+    if (status != QSettings::NoError) {
         return fail(storeWriteReason(folder));
     }
     QFile written(work);
@@ -524,6 +534,15 @@ bool changeStore(const QString& app, const std::function<void(QSettings&)>& chan
             return true;  // no file before, nothing to keep now
         }
         return fail(written.errorString());
+    }
+    // Past the size a store is read at, every setting in it would be lost to the next read.
+    if (written.size() > UserFileLimit(UserFileKind::Settings)) {
+        cleanUp();
+        reportStoreFailure(path,
+                           QStringLiteral("the change would make it larger than a settings file "
+                                          "of this program can be"),
+                           false, QStringLiteral("it is made smaller"));
+        return false;
     }
     // The copy beside the store, held while it lives: a clearing passes over it.
     held = CreateHeldCopy(info, exists ? (old.st_mode & 07777) : 0666, check);

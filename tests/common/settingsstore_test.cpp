@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -548,6 +549,17 @@ TEST_F(SettingsStoreTest, AChangeNotKeptIsToldByItsOwnCause) {
              QStringLiteral(".*.new, which each save makes, cannot be made in its folder: ") +
              QString::fromLocal8Bit(std::strerror(::geteuid() == 0 ? EPERM : EACCES)),
          [&] { ASSERT_TRUE(testsupport::setUnwritable(dotfiles.path(), false)); }},
+        {"a damaged file",
+         [&] {
+             QFile f(path);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             QRandomGenerator bytes(42);
+             for (int i = 0; i < 20000; ++i) {
+                 f.putChar(static_cast<char>(bytes.bounded(256)));
+             }
+         },
+         "cannot be read as settings",
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -646,6 +658,35 @@ TEST_F(SettingsStoreTest, AStoreFarLargerThanTheProgramWritesIsToldAndLeft) {
     QFile after(path);
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), bytes);
+}
+
+// A store just under the size it is read at is not taken past it by the program's own change:
+// the next read would drop every setting in it.
+TEST_F(SettingsStoreTest, NoChangeTakesTheStorePastTheSizeItIsReadAt) {
+    WriteSettingText("Tarvo", section::Cfg, "Probe", "kept");
+    const QString path = settingsFilePath();
+    const auto removeStore = qScopeGuard([&path] { QFile::remove(path); });
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("[Filler]\n");
+        for (int n = 0; f.size() + 260 < UserFileLimit(UserFileKind::Settings); ++n) {
+            f.write("k" + QByteArray::number(n) + '=' + QByteArray(200, 'x') + '\n');
+        }
+    }
+    ASSERT_EQ(cfgText("Probe"), "kept");
+    QFile before(path);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray bytes = before.readAll();
+    ScriptedDialogPort dialogs;
+    WriteSettingText("Tarvo", section::Cfg, "Probe", QString(300, QLatin1Char('n')));
+    ASSERT_EQ(dialogs.messages().size(), 1) << dialogs.messages().join('|').toStdString();
+    EXPECT_TRUE(dialogs.messages()[0].contains(QStringLiteral("the change would make it larger")))
+        << dialogs.messages()[0].toStdString();
+    QFile after(path);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), bytes);
+    EXPECT_EQ(cfgText("Probe"), "kept");
 }
 
 // Whatever stands at the name of the store's lock is read as a lock only where it is one: a FIFO

@@ -980,6 +980,18 @@ protected:
         return f.open(QIODevice::ReadOnly) && f.readAll().contains(text);
     }
 
+    // Request 12|0, whose reply is the time of day: sent until its reply differs from the one
+    // before (last), since the same reply twice is a repeat the log counts instead of writing it,
+    // and a phase of the log's file without a line written would pass unseen. Its reply.
+    QString stopwatchWritten(QLocalSocket& socket, const QString& last) {
+        QString answer;
+        do {
+            send(socket, QStringLiteral("12|0"));
+            answer = reply(socket);
+        } while (answer == last && !answer.isEmpty());
+        return answer;
+    }
+
     PrivateDisplay display;
     QString cc;
 };
@@ -2550,15 +2562,16 @@ TEST_F(SessionEndOnDisplay, TheLogsStateIsOneNoticeBroughtUpToDate) {
     auto writable = qScopeGuard([&log] { testsupport::setUnwritable(log, false); });
     constexpr int kTurns = 10;
     int heightHalfWay = 0;
+    QString last;
     for (int i = 0; i < kTurns; ++i) {
         if (!testsupport::setUnwritable(log, true)) {
             GTEST_SKIP() << "the log's file cannot be made unwritable here";
         }
-        send(socket, QStringLiteral("12|0"));
-        EXPECT_FALSE(reply(socket).isEmpty());
+        last = stopwatchWritten(socket, last);
+        EXPECT_FALSE(last.isEmpty());
         ASSERT_TRUE(testsupport::setUnwritable(log, false));
-        send(socket, QStringLiteral("12|0"));
-        EXPECT_FALSE(reply(socket).isEmpty());
+        last = stopwatchWritten(socket, last);
+        EXPECT_FALSE(last.isEmpty());
         if (i == kTurns / 2) {
             send(socket, QStringLiteral("9"));
             EXPECT_FALSE(reply(socket).isEmpty());
@@ -2601,12 +2614,13 @@ TEST_F(SessionEndOnDisplay, AKilledSessionsLogNoticeIsToldAsItsWindowTold) {
         ASSERT_FALSE(cc.isEmpty()) << sessionLogText().toStdString();
         const QString log = home.path() + QStringLiteral("/Documents/Tarvo 7.0/LastRun.log");
         auto writable = qScopeGuard([&log] { testsupport::setUnwritable(log, false); });
+        QString last;
         for (int turn = 0; turn < 2 * c.gaps + 1; ++turn) {
             if (!testsupport::setUnwritable(log, turn % 2 == 0)) {
                 GTEST_SKIP() << "the log's file cannot be made unwritable here";
             }
-            send(socket, QStringLiteral("12|0"));
-            EXPECT_FALSE(reply(socket).isEmpty());
+            last = stopwatchWritten(socket, last);
+            EXPECT_FALSE(last.isEmpty());
         }
         send(socket, QStringLiteral("9"));
         EXPECT_FALSE(reply(socket).isEmpty());

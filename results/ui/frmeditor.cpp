@@ -815,7 +815,8 @@ frmEditor* TextWindowOn(const QString& path) {
     const QString wanted = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     for (QWidget* w : QApplication::topLevelWidgets()) {
         auto* editor = qobject_cast<frmEditor*>(w);
-        if (editor != nullptr && editor->isVisible() && !editor->fileSpec().isEmpty() &&
+        if (editor != nullptr && editor->isVisible() && editor->mayEdit() &&
+            !editor->fileSpec().isEmpty() &&
             QDir::cleanPath(QFileInfo(editor->fileSpec()).absoluteFilePath()) == wanted) {
             return editor;
         }
@@ -940,16 +941,24 @@ bool OpenFileInEditor(const QString& path, bool readOnly, bool mustExist, bool w
     }
     // A second window on the file would save over what the first saved, and the first over it.
     if (frmEditor* shown = TextWindowOn(file)) {
-        if (modal) {
-            MsgBox(file + QStringLiteral(" is open in a text window already. Save it there and "
-                                         "close that window first, so that neither window "
-                                         "saves over what the other saved."),
-                   mb::Exclamation);
-        } else {
+        if (!modal) {
             shown->raise();
             shown->activateWindow();
+            return true;
         }
-        return true;
+        // The window this one would open over cannot be used while this one is up.
+        if (shown->holdsUnsavedText()) {
+            MsgBox(file + QStringLiteral(" is open in a text window that holds changes not "
+                                         "saved, and cannot be used while this dialog is up. "
+                                         "Close this dialog, save or close that window, and "
+                                         "then edit the file from here."),
+                   mb::Exclamation);
+            return true;
+        }
+        // Nothing there that is not in the file: this window takes its place.
+        if (!shown->close()) {
+            return true;
+        }
     }
     if (!path.isEmpty()) {
         int code = 0;

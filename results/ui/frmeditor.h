@@ -60,6 +60,8 @@ public:
     bool changed() const { return m_changed; }
     // Typed text the user has not saved: closing the window would ask what to do with it.
     bool holdsUnsavedText() const { return m_editOk && m_changed; }
+    // False for a window that only shows its file (View File, an engine's output).
+    bool mayEdit() const { return m_editOk; }
     QString fileSpec() const { return m_fileSpec; }
 
     // The commands, as the menus carry them out.
@@ -194,7 +196,8 @@ bool OpenFileInEditor(const QString& path, bool readOnly, bool mustExist, bool w
                       bool fixedFont, bool modal = false, int32_t helpContextID = 0,
                       const QString& fileTitle = QString(), const QString& saveAsOffer = QString());
 void ShowEditorInitError(int32_t status);
-// The open text window showing the file, nullptr when none does.
+// The open text window that may edit the file, nullptr when none does: a window that only shows
+// it saves nothing over anything.
 frmEditor* TextWindowOn(const QString& path);
 
 // Asks every changed text window, as the program's exit does before it writes anything, whether

@@ -8,6 +8,7 @@
 #include "app/folderchoice.h"
 #include "app/keptwork.h"
 #include "app/ui/programports.h"
+#include "calc/sweep.h"
 #include "common/dialogport.h"
 #include "common/ownfiles.h"
 #include "common/programend.h"
@@ -18,12 +19,16 @@
 #include "state/calcstate.h"
 #include "testsupport.h"
 
+#include <Qsci/qsciscintilla.h>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 #include <sys/stat.h>
 
@@ -398,6 +403,58 @@ TEST_F(AntNotesWiring, AFileInATextWindowIsNotSavedOverWhatAnotherWrote) {
     ccMenuPort().OpenFileInEditor(QString(), true, true);
     EXPECT_EQ(editedFiles().count(lastNotes), 1) << editedFiles().join('|').toStdString();
     EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('|').toStdString();
+    // A window that only shows the file (View File) saves nothing: File > Edit File opens one
+    // that may edit it.
+    const QString viewed = dir.filePath(QStringLiteral("viewed.txt"));
+    {
+        QFile f(viewed);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("viewed\n");
+    }
+    OpenFileInEditor(viewed, true, true, true, false);
+    dialogs->answerFile({viewed});
+    ccMenuPort().OpenFileInEditor(QString(), true, true);
+    ASSERT_EQ(editedFiles().count(viewed), 2) << editedFiles().join('|').toStdString();
+    frmEditor* editing = TextWindowOn(viewed);
+    ASSERT_NE(editing, nullptr);
+    EXPECT_TRUE(editing->mayEdit());
+    // The sweep set-up's modal Edit File blocks every other window: one holding nothing unsaved
+    // gives way to it, one holding changes stays and the box says how to reach it.
+    for (const bool unsaved : {false, true}) {
+        SCOPED_TRACE(unsaved ? "changes not saved" : "nothing unsaved");
+        frmEditor* before = TextWindowOn(viewed);
+        ASSERT_NE(before, nullptr);
+        if (unsaved) {
+            QTest::keyClicks(before->findChild<QsciScintilla*>(), QStringLiteral("typed "));
+            ASSERT_TRUE(before->holdsUnsavedText());
+        }
+        QPointer<frmEditor> old(before);
+        bool modalShown = false;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (auto* modal = qobject_cast<frmEditor*>(QApplication::activeModalWidget())) {
+                modalShown = modal->fileSpec() == viewed && modal->mayEdit();
+                modal->close();
+            }
+        });
+        closer.start(20);
+        dialogs->clear();
+        sweepPort().editFileModal(viewed);
+        closer.stop();
+        EXPECT_EQ(modalShown, !unsaved);
+        EXPECT_EQ(old.isNull() || !old->isVisible(), !unsaved);
+        if (unsaved) {
+            ASSERT_EQ(dialogs->messages().size(), 1);
+            EXPECT_TRUE(dialogs->messages()[0].contains(QStringLiteral("Close this dialog")))
+                << dialogs->messages()[0].toStdString();
+            EXPECT_TRUE(old->holdsUnsavedText());
+        } else {
+            EXPECT_TRUE(dialogs->messages().isEmpty())
+                << dialogs->messages().join('|').toStdString();
+            dialogs->answerFile({viewed});
+            ccMenuPort().OpenFileInEditor(QString(), true, true);
+        }
+    }
 }
 
 // Notes whose name is a symbolic link that leads nowhere: the user hears where it leads and

@@ -26,6 +26,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QThread>
 
 #include <fcntl.h>
@@ -34,11 +35,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <mutex>
 #include <variant>
@@ -933,6 +937,40 @@ QString notALockFile(const QString& path) {
            QStringLiteral(", not a lock file");
 }
 
+// Qt waits for a lock another process holds until that lock has gone unrefreshed this long, deaf
+// to everything meanwhile.
+constexpr qint64 kQtStaleLockSeconds = 30;
+
+// Why Qt would wait at its lock at path (a regular file): another process holds it, or one Qt
+// cannot check; empty where Qt takes it at once, as its holder is gone or it is stale.
+QString heldLock(const QString& path) {
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        return {};
+    }
+    struct stat st {};
+    std::array<char, 512> head{};
+    ssize_t got = -1;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        got = ::read(fd, head.data(), head.size());
+    }
+    ::close(fd);
+    if (got < 0 || ::time(nullptr) - st.st_mtime >= kQtStaleLockSeconds) {
+        return {};
+    }
+    const QList<QByteArray> lines = QByteArray(head.data(), got).split('\n');
+    bool isPid = false;
+    const qint64 pid = lines.value(0).toLongLong(&isPid);
+    if (isPid && pid > 0 && lines.value(2) == QSysInfo::machineHostName().toUtf8() &&
+        ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+        return {};
+    }
+    return QStringLiteral("another program (") +
+           (isPid ? QStringLiteral("process ") + QString::number(pid) : QStringLiteral("unknown")) +
+           QStringLiteral(") holds it, and the dialogs would wait for it");
+}
+
 }  // namespace
 
 void KeepQtDialogsOffUnreadableSettings() {
@@ -942,12 +980,25 @@ void KeepQtDialogsOffUnreadableSettings() {
     // beside it to remove a stale one.
     QString at = file;
     QString why = notAStoreFile(file);
-    for (const QString& lock :
-         {file + QStringLiteral(".lock"), file + QStringLiteral(".lock.rmlock")}) {
+    // Qt reads the whole file at every dialog, and again at its close.
+    if (const QFileInfo conf(file);
+        why.isEmpty() && conf.isFile() && conf.size() > UserFileLimit(UserFileKind::Settings)) {
+        why = QStringLiteral("it is larger than the dialogs' settings ever grow");
+    }
+    const QString lock = file + QStringLiteral(".lock");
+    for (const QString& name : {lock, lock + QStringLiteral(".rmlock")}) {
         if (why.isEmpty()) {
-            at = lock;
-            why = notALockFile(lock);
+            at = name;
+            why = notALockFile(name);
         }
+    }
+    // A lock held is let go again in a moment (another instance's dialog closing): this dialog
+    // keeps nothing, told in the log only.
+    bool held = false;
+    if (why.isEmpty()) {
+        at = lock;
+        why = heldLock(lock);
+        held = !why.isEmpty();
     }
     QtDialogSettings& state = qtDialogSettings();
     static const bool systemsKept = (placeQtDialogSettings(), true);
@@ -966,15 +1017,15 @@ void KeepQtDialogsOffUnreadableSettings() {
                 QStringLiteral("); it is left as it is, and the file dialogs keep nothing"));
     }
     bool& told = settingsGlobals().DialogSettingsTold;
-    if (told) {
+    if (told || held) {
         return;
     }
     told = true;
     MsgBox(QStringLiteral("The file dialogs' settings could not be read from\n") + at +
                QStringLiteral("\n(") + why +
-               QStringLiteral(").\n\nIt is left as it is. Until a file takes its place or it is "
-                              "taken away, the program's file, colour and print dialogs neither "
-                              "read nor keep their settings (the folders and views last used)."),
+               QStringLiteral(").\n\nIt is left as it is. Until that changes, the program's "
+                              "file, colour and print dialogs neither read nor keep their "
+                              "settings (the folders and views last used)."),
            mb::Exclamation);
 }
 

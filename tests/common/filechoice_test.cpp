@@ -6,6 +6,7 @@
 
 #include "common/filechoice.h"
 #include "common/filehelpers.h"
+#include "common/fileread.h"
 #include "common/scripteddialogport.h"
 #include "common/ui/qtdialogport.h"
 #include "testsupport.h"
@@ -14,8 +15,10 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLockFile>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPushButton>
@@ -26,7 +29,13 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
 
 namespace {
 
@@ -506,7 +515,8 @@ TEST_F(GetFileSpecTest, WhatQtsDialogsReadBesideTheirSettingsHoldsNoDialog) {
     ASSERT_TRUE(QDir().mkpath(config));
     const QString conf = config + QStringLiteral("/QtProject.conf");
     // What stands beside the settings file, and whether it comes while the print dialog is up.
-    enum class Put { Fifo, Folder, DanglingLink };
+    // A lock another holder keeps fresh: Qt waits for it until it has gone unrefreshed for 30 s.
+    enum class Put { Fifo, Folder, DanglingLink, HeldLock, LargeFile };
     struct Case {
         const char* name;
         const char* at;  // beside QtProject.conf
@@ -518,7 +528,9 @@ TEST_F(GetFileSpecTest, WhatQtsDialogsReadBesideTheirSettingsHoldsNoDialog) {
           Case{"the lock a folder", ".lock", Put::Folder, false},
           Case{"the lock a link to nothing", ".lock", Put::DanglingLink, false},
           Case{"the lock's own lock a FIFO", ".lock.rmlock", Put::Fifo, false},
-          Case{"a FIFO made under the print dialog, then its ...", "", Put::Fifo, true}}) {
+          Case{"a FIFO made under the print dialog, then its ...", "", Put::Fifo, true},
+          Case{"the lock held by a live holder", ".lock", Put::HeldLock, false},
+          Case{"the settings far larger than Qt writes them", "", Put::LargeFile, false}}) {
         SCOPED_TRACE(c.name);
         resetSettingsGlobals();
         const QString fifo = conf + QLatin1String(c.at);
@@ -532,9 +544,40 @@ TEST_F(GetFileSpecTest, WhatQtsDialogsReadBesideTheirSettingsHoldsNoDialog) {
         clear();
         writeFile(conf, "[FileDialog]\n");
         const auto removeAll = qScopeGuard(clear);
+        std::unique_ptr<QLockFile> holder;
+        std::atomic<bool> holding{false};
+        std::thread refresh;
+        const auto stopHolding = qScopeGuard([&] {
+            holding = false;
+            if (refresh.joinable()) {
+                refresh.join();
+            }
+            holder.reset();
+        });
         const auto makeFifo = [&] {
             QFile::remove(fifo);
             switch (c.put) {
+                case Put::HeldLock:
+                    holder = std::make_unique<QLockFile>(fifo);
+                    if (!holder->tryLock(0)) {
+                        return false;
+                    }
+                    holding = true;
+                    refresh = std::thread([&] {
+                        while (holding) {
+                            ::utimensat(AT_FDCWD, QFile::encodeName(fifo).constData(), nullptr, 0);
+                            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                        }
+                    });
+                    return true;
+                case Put::LargeFile: {
+                    QByteArray big = "[FileDialog]\n";
+                    while (big.size() <= UserFileLimit(UserFileKind::Settings)) {
+                        big += "history=" + QByteArray(200, 'h') + '\n';
+                    }
+                    writeFile(fifo, big);
+                    return QFileInfo(fifo).size() == big.size();
+                }
                 case Put::Fifo:
                     return ::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0;
                 case Put::Folder:
@@ -585,12 +628,16 @@ TEST_F(GetFileSpecTest, WhatQtsDialogsReadBesideTheirSettingsHoldsNoDialog) {
         user.stop();
         setDialogPort(nullptr);
         const QString all = shown.join('|');
-        EXPECT_EQ(all.count(QStringLiteral("could not be read from")), 1) << all.toStdString();
+        // A held lock is let go in a moment: the log has it, no box.
+        EXPECT_EQ(all.count(QStringLiteral("could not be read from")),
+                  c.put == Put::HeldLock ? 0 : 1)
+            << all.toStdString();
         struct stat st {};
         ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
-        EXPECT_TRUE(c.put == Put::Fifo     ? S_ISFIFO(st.st_mode)
-                    : c.put == Put::Folder ? S_ISDIR(st.st_mode)
-                                           : S_ISLNK(st.st_mode));
+        EXPECT_TRUE(c.put == Put::Fifo           ? S_ISFIFO(st.st_mode)
+                    : c.put == Put::Folder       ? S_ISDIR(st.st_mode)
+                    : c.put == Put::DanglingLink ? S_ISLNK(st.st_mode)
+                                                 : S_ISREG(st.st_mode));
     }
 }
 

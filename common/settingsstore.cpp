@@ -497,11 +497,25 @@ bool changeStore(const QString& app, const std::function<void(QSettings&)>& chan
     };
     if (exists) {
         // Read from what was looked at: a FIFO swapped in would hold the program in its open.
-        QByteArray current;
-        if (const UserFileCheck read = ReadUserFile(target, UserFileKind::Settings, current);
+        // What is read is what the copy may take the place of, later.
+        int fd = -1;
+        if (const UserFileCheck read = OpenUserFile(target, UserFileKind::Settings, fd);
             !read.ok()) {
             return fail(target + QLatin1Char(' ') + read.reason);
         }
+        QFile source;
+        const bool opened = ::fstat(fd, &old) == 0 &&
+                            source.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+        if (!opened) {
+            ::close(fd);
+            return fail(target + QStringLiteral(" cannot be read"));
+        }
+        const QByteArray current = source.readAll();
+        if (source.error() != QFileDevice::NoError) {
+            return fail(target + QStringLiteral(" cannot be read (") + source.errorString() +
+                        QLatin1Char(')'));
+        }
+        source.close();
         QFile copy;
         QString why;
         if (!OpenForWriting(copy, work, false, &why) || !WriteAndFlush(copy, current, &why)) {
@@ -600,7 +614,42 @@ bool changeStore(const QString& app, const std::function<void(QSettings&)>& chan
             ::utimensat(AT_FDCWD, checked.constData(), times, 0);
         }
     }
-    if (::rename(checked.constData(), targetName.constData()) != 0) {
+    // The name may hold something else by now (a FIFO another program swapped in): the copy
+    // takes the place only of the file looked at, and whatever else is there is put back.
+    if (!exists) {
+        if (::renameat2(AT_FDCWD, checked.constData(), AT_FDCWD, targetName.constData(),
+                        RENAME_NOREPLACE) != 0) {
+            if (errno != EINVAL) {
+                return fail(errno == EEXIST
+                                ? target + QStringLiteral(" was made by another program meanwhile")
+                                : QString::fromLocal8Bit(std::strerror(errno)));
+            }
+            if (::rename(checked.constData(), targetName.constData()) != 0) {
+                return fail(QString::fromLocal8Bit(std::strerror(errno)));
+            }
+        }
+    } else if (::renameat2(AT_FDCWD, checked.constData(), AT_FDCWD, targetName.constData(),
+                           RENAME_EXCHANGE) == 0) {
+        struct stat out {};
+        if (::lstat(checked.constData(), &out) != 0 || out.st_dev != old.st_dev ||
+            out.st_ino != old.st_ino) {
+            ::renameat2(AT_FDCWD, checked.constData(), AT_FDCWD, targetName.constData(),
+                        RENAME_EXCHANGE);
+            // The copy back under its own name goes; anything else there stays.
+            struct stat mine {};
+            struct stat back {};
+            if (::fstat(held, &mine) == 0 && ::lstat(checked.constData(), &back) == 0 &&
+                back.st_dev == mine.st_dev && back.st_ino == mine.st_ino) {
+                ::unlink(checked.constData());
+            }
+            return fail(target + QStringLiteral(" was given to something else while the "
+                                                "settings were saved"));
+        }
+        // The store as looked at and copied, now under the copy's name: what the rename would
+        // have replaced.
+        ::unlink(checked.constData());
+    } else if (errno != EINVAL || ::rename(checked.constData(), targetName.constData()) != 0) {
+        // EINVAL: a file system without the exchange gets the plain rename.
         return fail(QString::fromLocal8Bit(std::strerror(errno)));
     }
     cleanUp();

@@ -629,6 +629,51 @@ TEST_F(SettingsStoreTest, AFifoSwappedInAfterTheLookHoldsNoReadOrSave) {
     QFile::remove(path);
 }
 
+// Another program swaps a FIFO and the store between the store's name and another without pause:
+// a save takes the place only of the store it looked at, never of the FIFO that holds the name by
+// the time its copy is ready, and no save waits.
+TEST_F(SettingsStoreTest, ASaveReplacesNothingSwappedInAtTheStoresName) {
+    testsupport::Watchdog guard(QStringLiteral("saves beside a FIFO swapped in"), 120000);
+    WriteSettingText("Tarvo", section::Cfg, "Probe", "kept");
+    const QString path = settingsFilePath();
+    const QByteArray name = QFile::encodeName(path);
+    const QByteArray other = QFile::encodeName(path + QStringLiteral(".swapped"));
+    ASSERT_EQ(::mkfifo(other.constData(), 0600), 0);
+    const auto removeBoth = qScopeGuard([&] {
+        ::unlink(name.constData());
+        ::unlink(other.constData());
+    });
+    ScriptedDialogPort dialogs;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> swapped{true};
+    std::thread swapper([&] {
+        while (!stop) {
+            swapped = swapped && ::renameat2(AT_FDCWD, name.constData(), AT_FDCWD,
+                                             other.constData(), RENAME_EXCHANGE) == 0;
+        }
+    });
+    for (int i = 0; i < 300; ++i) {
+        settingsGlobals().StoreFailureTold = false;
+        WriteSettingText("Tarvo", section::Cfg, "Probe", QString::number(i));
+    }
+    stop = true;
+    swapper.join();
+    if (!swapped) {
+        GTEST_SKIP() << "this file system cannot exchange two names";
+    }
+    int fifos = 0;
+    const QDir folder(QFileInfo(path).path());
+    for (const QFileInfo& entry : folder.entryInfoList(QDir::AllEntries | QDir::Hidden |
+                                                       QDir::System | QDir::NoDotAndDotDot)) {
+        struct stat st {};
+        if (::lstat(QFile::encodeName(entry.filePath()).constData(), &st) == 0 &&
+            S_ISFIFO(st.st_mode)) {
+            ++fifos;
+        }
+    }
+    EXPECT_EQ(fifos, 1);
+}
+
 // Every setting read goes through the whole store: one of megabytes held a start for minutes,
 // deaf to a session's end. A store larger than the program ever writes is told and left as it is;
 // the defaults stand.

@@ -992,6 +992,26 @@ protected:
         return answer;
     }
 
+    // LAST.QX holding start, beside notes an earlier session carried there (on its record).
+    void writeLastWithCarriedNotes(const QByteArray& start) {
+        const QString last = antFolder + QStringLiteral("/LAST.QX");
+        const QString notes = antFolder + QStringLiteral("/LAST.txt");
+        QFile::remove(last);
+        QFile f(last);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(start);
+        QFile n(notes);
+        ASSERT_TRUE(n.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        n.write("older notes\r\n");
+        n.close();
+        const QString data =
+            env.value(QStringLiteral("XDG_DATA_HOME")) + QStringLiteral("/Tarvo/Tarvo 7.0");
+        ASSERT_TRUE(QDir().mkpath(data));
+        setOwnFileRecord(data + QStringLiteral("/OwnFiles.lst"));
+        RecordOwnFile(notes);
+        setOwnFileRecord(QString());
+    }
+
     PrivateDisplay display;
     QString cc;
 };
@@ -1949,25 +1969,8 @@ TEST_F(SessionEndOnDisplay, TwoInstancesEndingKeepBothDescriptionsAndOnlyThose) 
         for (const QString& kept : filesNamed(docs, QStringLiteral("UnsavedDescription_"))) {
             QFile::remove(docs + QLatin1Char('/') + kept);
         }
-        QFile::remove(last);
-        {
-            QFile f(last);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(start);
-            // Notes an earlier session left with LAST.QX: the first to end empties them.
-            QFile notes(antFolder + QStringLiteral("/LAST.txt"));
-            ASSERT_TRUE(notes.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            notes.write("older notes\r\n");
-        }
-        {
-            // That session wrote them: they are on the program's record.
-            const QString data =
-                env.value(QStringLiteral("XDG_DATA_HOME")) + QStringLiteral("/Tarvo/Tarvo 7.0");
-            ASSERT_TRUE(QDir().mkpath(data));
-            setOwnFileRecord(data + QStringLiteral("/OwnFiles.lst"));
-            RecordOwnFile(antFolder + QStringLiteral("/LAST.txt"));
-            setOwnFileRecord(QString());
-        }
+        // Notes an earlier session left with LAST.QX: the first to end empties them.
+        ASSERT_NO_FATAL_FAILURE(writeLastWithCarriedNotes(start));
         QFile::remove(docs + QStringLiteral("/LastRun.log"));
         QFile::remove(docs + QStringLiteral("/LastRun_Inst2.log"));
         ASSERT_NO_FATAL_FAILURE(startShown(c.first));
@@ -2056,24 +2059,7 @@ TEST_F(SessionEndOnDisplay, NotesTypedIntoLastTxtOutliveAnotherInstancesEnd) {
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write(c.secondsNotes);
         }
-        QFile::remove(last);
-        {
-            QFile f(last);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(start);
-            QFile notes(lastNotes);
-            ASSERT_TRUE(notes.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            notes.write("older notes\r\n");
-        }
-        {
-            // An earlier session carried them there.
-            const QString data =
-                env.value(QStringLiteral("XDG_DATA_HOME")) + QStringLiteral("/Tarvo/Tarvo 7.0");
-            ASSERT_TRUE(QDir().mkpath(data));
-            setOwnFileRecord(data + QStringLiteral("/OwnFiles.lst"));
-            RecordOwnFile(lastNotes);
-            setOwnFileRecord(QString());
-        }
+        ASSERT_NO_FATAL_FAILURE(writeLastWithCarriedNotes(start));
         removeSessionLog();
         QFile::remove(docs + QStringLiteral("/LastRun_Inst2.log"));
         // The first, on LAST.QX, types into its notes and saves them.

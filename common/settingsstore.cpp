@@ -490,9 +490,9 @@ bool changeStore(const QString& app, const std::function<void(QSettings&)>& chan
             ::close(held);
         }
     };
-    const auto fail = [&](const QString& why) {
+    const auto fail = [&](const QString& why, const QString& cure = QString()) {
         cleanUp();
-        reportStoreFailure(path, why);
+        reportStoreFailure(path, why, false, cure);
         return false;
     };
     if (exists) {
@@ -534,12 +534,8 @@ bool changeStore(const QString& app, const std::function<void(QSettings&)>& chan
     // A store Qt cannot parse is damaged, not unwritable: the user is sent to it, not to his
     // rights or his disk.
     if (status == QSettings::FormatError) {
-        cleanUp();
-        reportStoreFailure(path,
-                           QStringLiteral("what it holds cannot be read as settings: it may be "
-                                          "damaged"),
-                           false, QStringLiteral("it is mended or taken away"));
-        return false;
+        return fail(QStringLiteral("what it holds cannot be read as settings: it may be damaged"),
+                    QStringLiteral("it is mended or taken away"));
     }
     // Only now: a handle that could not write tries again as it closes.
     if (status != QSettings::NoError) {
@@ -555,12 +551,9 @@ bool changeStore(const QString& app, const std::function<void(QSettings&)>& chan
     }
     // Past the size a store is read at, every setting in it would be lost to the next read.
     if (written.size() > UserFileLimit(UserFileKind::Settings)) {
-        cleanUp();
-        reportStoreFailure(path,
-                           QStringLiteral("the change would make it larger than a settings file "
-                                          "of this program can be"),
-                           false, QStringLiteral("it is made smaller"));
-        return false;
+        return fail(QStringLiteral("the change would make it larger than a settings file of this "
+                                   "program can be"),
+                    QStringLiteral("it is made smaller"));
     }
     // The copy beside the store, held while it lives: a clearing passes over it.
     held = CreateHeldCopy(info, exists ? (old.st_mode & 07777) : 0666, check);

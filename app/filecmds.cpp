@@ -287,10 +287,16 @@ void CarryNotesFile(const QString& sourceNotes, const QString& newDescPath, bool
         const QString kept =
             keepLeftDeckNotes(QStringLiteral("nor to ") + target + QStringLiteral(": ") + reason);
         MsgBox(QStringLiteral("Unable to copy the antenna notes to ") + target +
-                   QStringLiteral(".") + kept,
+                   QStringLiteral(" (") + reason + QStringLiteral(").") + kept,
                mb::OKOnly | mb::Exclamation);
     } else if (replaceWithoutAsking || deckNotes) {
-        RecordOwnFile(target);
+        // A deck's notes typed here and kept nowhere else (not in the deck, not aside) are the
+        // user's text from now on in LAST.txt alone: as typed, a copy goes before a later exit
+        // replaces them.
+        const bool typedDeckNotes =
+            replaceWithoutAsking && deckAtHand() && DeckOfUntouchedNotes(sourceNotes).isEmpty() &&
+            notesHash(sourceNotes, nullptr) != g_deckNotesKeptAside && !current.trimmed().isEmpty();
+        RecordOwnFile(target, typedDeckNotes ? OwnFileKind::TypedLastNotes : OwnFileKind::Unnamed);
         if (deckNotes) {
             NoteDeckNotesWritten(target, newDescPath);
         }

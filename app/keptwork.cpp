@@ -419,13 +419,13 @@ bool KeepLastDescOfOthers(const QString& lastPath, QString& why) {
                                   "a save under its name, before this session's took its place"));
     // Its notes go with it (the notes of LAST.QX are replaced by this session's): only those
     // the program carried there, not a LAST.txt of the user's.
-    if (IsOwnFile(lastNotes)) {
-        // Typed ones go with the description they belong to, once: the carry that follows need
-        // keep them no second time.
-        if (KeepNotesBeside(kept, lastNotes) &&
-            IsOwnFileOf(lastNotes, OwnFileKind::TypedLastNotes)) {
-            RecordOwnFile(lastNotes);
-        }
+    // Notes typed into LAST.txt may be this session's own, for the description it began with:
+    // they are kept, and told, by the carry that follows, never paired with another's by guess.
+    if (IsOwnFileOf(lastNotes, OwnFileKind::Unnamed)) {
+        KeepNotesBeside(kept, lastNotes);
+    } else if (IsOwnFileOf(lastNotes, OwnFileKind::TypedLastNotes)) {
+        LogLine(lastNotes + QStringLiteral(" is not kept as its notes: typed in a text window, "
+                                           "and maybe for another description"));
     } else if (QFileInfo(lastNotes).exists() || QFileInfo(lastNotes).isSymLink()) {
         LogLine(lastNotes + QStringLiteral(" is not kept as its notes: not a file the program "
                                            "wrote"));

@@ -216,13 +216,18 @@ void OpenPrimaryTrace(const QString& traceFile, bool& failed) {
     failed = false;
 }
 
-void EnterTraceView(const QString& traceFile, bool automated, bool& failed, int32_t& status) {
+void EnterTraceView(const QString& traceFile, bool automated, bool& failed, int32_t& status,
+                    const std::function<bool()>& beforeLeaving) {
     failed = false;
     const BoxHelpTopic help(VVariant(QStringLiteral("traceview.html#entering")), false);
     if (!automated &&
         MsgBox(QStringLiteral("This will end normal program operation. The description will be "
                               "saved in the Last.QX file."),
                mb::OKCancel) == mb::Cancel) {
+        failed = true;
+        return;
+    }
+    if (beforeLeaving && !beforeLeaving()) {
         failed = true;
         return;
     }

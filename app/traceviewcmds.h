@@ -3,13 +3,17 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 // Trace View: the Control Center shows stored pattern traces instead of a description. Entering
 // saves the description in LAST.QX and leaving reads it back.
 
 // failed: the user cancelled, or the description could not be saved. status: the open
 // command's item status for a named trace file.
-void EnterTraceView(const QString& traceFile, bool automated, bool& failed, int32_t& status);
+// beforeLeaving runs once the user has agreed, before the description is written to LAST.QX and
+// left; false calls the entry off.
+void EnterTraceView(const QString& traceFile, bool automated, bool& failed, int32_t& status,
+                    const std::function<bool()>& beforeLeaving = {});
 void LeaveTraceView();
 // The command line asked for Trace View: once the Control Center is shown it is set up for the
 // mode and the primary trace is asked for.

@@ -201,7 +201,19 @@ void ProgramDispatchServices::SaveDescriptionAs(bool& cancelled, bool& failed) {
 
 void ProgramDispatchServices::EnterTraceView(const QString& traceFile, bool automation,
                                              bool& failed, int32_t& status) {
-    ::EnterTraceView(traceFile, automation, failed, status);
+    // Trace View leaves the description as the exit does: the text windows are asked, and a
+    // deck's changed notes kept, before the description and its notes go to LAST.QX.
+    ::EnterTraceView(traceFile, automation, failed, status, [] {
+        if (!AskTextWindowsBeforeExit(QStringLiteral("traceview.html#entering"))) {
+            return false;
+        }
+        bool cancelled = false;
+        KeepChangedNecNotes(true, cancelled);
+        return !cancelled;
+    });
+    if (failed) {
+        ForgetTextWindowsExitAnswers();
+    }
 }
 
 void ProgramDispatchServices::LeaveTraceView(bool& failed) {

@@ -7,6 +7,7 @@
 #include "app/filecmds.h"
 #include "app/folderchoice.h"
 #include "app/keptwork.h"
+#include "app/shellglobals.h"
 #include "app/ui/programports.h"
 #include "calc/sweep.h"
 #include "common/dialogport.h"
@@ -455,6 +456,44 @@ TEST_F(AntNotesWiring, AFileInATextWindowIsNotSavedOverWhatAnotherWrote) {
             ccMenuPort().OpenFileInEditor(QString(), true, true);
         }
     }
+}
+
+// Trace View leaves the description as the exit does: the notes window is asked first, a deck's
+// changed notes are offered to the deck, and what the user keeps out of it goes into LAST.txt as
+// his typed text, which the next exit that gives LAST.QX another description keeps a copy of.
+TEST_F(AntNotesWiring, DeckNotesTypedBeforeTraceViewOutliveTheNextExit) {
+    QString working;
+    QString first;
+    ASSERT_NO_FATAL_FAILURE(useFirstDeck(working, first));
+    ASSERT_NO_FATAL_FAILURE(openNamed(first));
+    antNotesButton();
+    frmEditor* window = editorOf(working);
+    ASSERT_NE(window, nullptr) << editedFiles().join('|').toStdString();
+    QTest::keyClicks(window->findChild<QsciScintilla*>(), QStringLiteral("TYPED FOR THE DECK "));
+    ASSERT_TRUE(window->holdsUnsavedText());
+    dialogs->clear();
+    dialogs->answerMsgBox(mb::OK);   // "This will end normal program operation."
+    dialogs->answerMsgBox(mb::Yes);  // the window: save?
+    dialogs->answerMsgBox(mb::No);   // keep them in the deck?
+    dialogs->cancelFile();           // no primary trace
+    MMOut out;
+    RunMM(121, -1, out, false, VVariant::null(), false, 0);
+    ASSERT_TRUE(shellState().TraceViewMode) << dialogs->messages().join('|').toStdString();
+    const QString lastNotes = dir.filePath(QStringLiteral("LAST.txt"));
+    QFile carried(lastNotes);
+    ASSERT_TRUE(carried.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(carried.readAll().contains("TYPED FOR THE DECK"));
+    EXPECT_TRUE(IsOwnFileOf(lastNotes, OwnFileKind::TypedLastNotes));
+    RunMM(121, 0, out, false, VVariant::null(), false, 0);
+    ASSERT_FALSE(shellState().TraceViewMode);
+    // Another description, without notes, ends the session.
+    SetDescFileName(dir.filePath(QStringLiteral("other.QX")));
+    dialogs->clear();
+    RunMM(120, 0, out, false, VVariant::null(), false, 0);
+    EXPECT_FALSE(QFileInfo::exists(lastNotes));
+    QFile kept(KeptWorkFolder() + QStringLiteral("/UnsavedText_LAST.QX.txt"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << dialogs->messages().join('|').toStdString();
+    EXPECT_TRUE(kept.readAll().contains("TYPED FOR THE DECK"));
 }
 
 // Notes whose name is a symbolic link that leads nowhere: the user hears where it leads and

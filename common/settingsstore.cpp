@@ -220,6 +220,24 @@ void reportStoreFailure(const QString& path, const QString& why, bool folderRefu
            mb::Exclamation);
 }
 
+// Why a lock at lockName is none Qt may take: to take away a stale lock Qt takes a lock by the
+// name and ".rmlock", and for a stale one of those again, opening and reading what stands at each
+// name. Anything but a regular file at one of them (a FIFO holds the open for good) is refused,
+// and so is a chain longer than any a crash leaves. Empty where Qt may go ahead.
+QString lockChainRefusal(const QString& lockName) {
+    QString name = lockName;
+    for (int depth = 0; depth < 8; ++depth, name += QStringLiteral(".rmlock")) {
+        struct stat st {};
+        if (::lstat(QFile::encodeName(name).constData(), &st) != 0) {
+            return {};
+        }
+        if (!S_ISREG(st.st_mode)) {
+            return name + QStringLiteral(" is in the way: it is no lock file");
+        }
+    }
+    return name + QStringLiteral(" and the lock files before it are in the way");
+}
+
 // Another instance holds the store's lock for a moment only.
 constexpr int kStoreLockWaitMs = 5000;
 // An instance writes its lock within microseconds of making it.
@@ -423,11 +441,9 @@ bool changeStore(const QString& app, const std::function<void(QSettings&)>& chan
     }
     // Other instances write the same file: one at a time, under the lock Qt itself takes.
     const QString lockName = path + QStringLiteral(".lock");
-    struct stat lockSt {};
     // Reading what is there would wait for ever on a FIFO, and a folder is never taken away.
-    if (::lstat(QFile::encodeName(lockName).constData(), &lockSt) == 0 &&
-        !S_ISREG(lockSt.st_mode)) {
-        reportStoreFailure(path, lockName + QStringLiteral(" is in the way: it is no lock file"));
+    if (const QString refusal = lockChainRefusal(lockName); !refusal.isEmpty()) {
+        reportStoreFailure(path, refusal);
         return false;
     }
     QLockFile lock(lockName);
@@ -1028,11 +1044,18 @@ void KeepQtDialogsOffUnreadableSettings() {
         why = QStringLiteral("it is larger than the dialogs' settings ever grow");
     }
     const QString lock = file + QStringLiteral(".lock");
-    for (const QString& name : {lock, lock + QStringLiteral(".rmlock")}) {
-        if (why.isEmpty()) {
-            at = name;
-            why = notALockFile(name);
+    // Qt takes a lock by the name and ".rmlock" to take away a stale one, and so on for each.
+    QString name = lock;
+    for (int depth = 0; why.isEmpty(); ++depth, name += QStringLiteral(".rmlock")) {
+        struct stat st {};
+        if (::lstat(QFile::encodeName(name).constData(), &st) != 0) {
+            break;
         }
+        at = name;
+        why = depth < 8 ? notALockFile(name)
+                        : QStringLiteral(
+                              "it and the lock files before it are more than a crash "
+                              "leaves");
     }
     // A lock held is let go again in a moment (another instance's dialog closing): this dialog
     // keeps nothing, told in the log only.
@@ -1205,10 +1228,8 @@ QString settingsFilePath() {
 void ClearSettingsLeftovers() {
     const QString path = settingsFilePath();
     const QString lockName = path + QStringLiteral(".lock");
-    struct stat lockSt {};
-    // As a save takes the lock: nothing but a lock file by its name, and none taken for its age.
-    if (::lstat(QFile::encodeName(lockName).constData(), &lockSt) == 0 &&
-        !S_ISREG(lockSt.st_mode)) {
+    // As a save takes the lock: nothing but lock files by its names, and none taken for its age.
+    if (!lockChainRefusal(lockName).isEmpty()) {
         return;
     }
     QLockFile lock(lockName);

@@ -25,6 +25,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -530,12 +531,13 @@ TEST_F(GetFileSpecTest, WhatQtsDialogsReadBesideTheirSettingsHoldsNoDialog) {
           Case{"the lock's own lock a FIFO", ".lock.rmlock", Put::Fifo, false},
           Case{"a FIFO made under the print dialog, then its ...", "", Put::Fifo, true},
           Case{"the lock held by a live holder", ".lock", Put::HeldLock, false},
+          Case{"a FIFO two locks deep beside dead locks", ".lock.rmlock.rmlock", Put::Fifo, false},
           Case{"the settings far larger than Qt writes them", "", Put::LargeFile, false}}) {
         SCOPED_TRACE(c.name);
         resetSettingsGlobals();
         const QString fifo = conf + QLatin1String(c.at);
         const auto clear = [&] {
-            for (const char* beside : {".lock.rmlock", ".lock", ""}) {
+            for (const char* beside : {".lock.rmlock.rmlock", ".lock.rmlock", ".lock", ""}) {
                 const QString path = conf + QLatin1String(beside);
                 QDir(path).removeRecursively();
                 QFile::remove(path);
@@ -587,6 +589,18 @@ TEST_F(GetFileSpecTest, WhatQtsDialogsReadBesideTheirSettingsHoldsNoDialog) {
             }
             return false;
         };
+        if (QLatin1String(c.at).startsWith(QLatin1String(".lock.rmlock"))) {
+            // Crashed holders' locks, long stale, before it.
+            for (const char* dead : {".lock", ".lock.rmlock"}) {
+                const QString name = conf + QLatin1String(dead);
+                if (name != fifo) {
+                    writeFile(name, "2147483646\nVelmora\n" + QSysInfo::machineHostName().toUtf8() +
+                                        '\n');
+                    const timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 7200, 0}};
+                    ::utimensat(AT_FDCWD, QFile::encodeName(name).constData(), times, 0);
+                }
+            }
+        }
         if (!c.underThePrintDialog) {
             ASSERT_TRUE(makeFifo());
         }

@@ -748,13 +748,37 @@ TEST_F(SettingsStoreTest, TheLockNameTakesNoFileOfTheUsersNorHoldsTheProgram) {
         const timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 7200, 0}};
         ::utimensat(AT_FDCWD, QFile::encodeName(p).constData(), times, 0);
     };
+    // A dead instance's lock: Qt takes the lock's own lock (".rmlock") to take it away, and
+    // reads what stands there.
+    const QString deadLock = "2147483646\nVelmora\n" + QSysInfo::machineHostName() + '\n';
+    struct Row {
+        QString planted;
+        testsupport::UserKind kind;
+        bool besideDeadLock;
+    };
+    QList<Row> rows;
     for (const testsupport::UserKind kind : testsupport::kUserKinds) {
-        SCOPED_TRACE(testsupport::userKindName(kind));
+        rows.append({lock, kind, false});
+        // A regular file there is taken for a stale lock of Qt's own, as Qt does.
+        if (kind != testsupport::UserKind::Regular && kind != testsupport::UserKind::ReadOnly) {
+            rows.append({lock + QStringLiteral(".rmlock"), kind, true});
+        }
+    }
+    for (const Row& row : rows) {
+        const testsupport::UserKind kind = row.kind;
+        SCOPED_TRACE((QString::fromLatin1(testsupport::userKindName(kind)) +
+                      QStringLiteral(" at ") + QFileInfo(row.planted).fileName())
+                         .toStdString());
         WriteSettingText("Tarvo", section::Cfg, "Probe", "old");
         ASSERT_EQ(cfgText("Probe"), "old");
-        testsupport::plantUserEntry(lock, kind, outside.path());
-        makeOld(lock);
-        const QString before = testsupport::lookAtEntry(lock);
+        if (row.besideDeadLock) {
+            QFile dead(lock);
+            ASSERT_TRUE(dead.open(QIODevice::WriteOnly));
+            dead.write(deadLock.toUtf8());
+        }
+        testsupport::plantUserEntry(row.planted, kind, outside.path());
+        makeOld(row.planted);
+        const QString before = testsupport::lookAtEntry(row.planted);
         settingsGlobals().StoreFailureTold = false;
         ScriptedDialogPort dialogs;
         // A write held for good fails the case instead of the whole run: the watch takes the
@@ -767,8 +791,8 @@ TEST_F(SettingsStoreTest, TheLockNameTakesNoFileOfTheUsersNorHoldsTheProgram) {
             std::unique_lock<std::mutex> hold(m);
             if (!cv.wait_for(hold, std::chrono::seconds(30), [&] { return done; })) {
                 held = true;
-                const QByteArray away = QFile::encodeName(lock + QStringLiteral(".away"));
-                ::rename(QFile::encodeName(lock).constData(), away.constData());
+                const QByteArray away = QFile::encodeName(row.planted + QStringLiteral(".away"));
+                ::rename(QFile::encodeName(row.planted).constData(), away.constData());
                 const int fd = ::open(away.constData(), O_WRONLY | O_NONBLOCK);
                 if (fd >= 0) {
                     ::close(fd);
@@ -784,16 +808,16 @@ TEST_F(SettingsStoreTest, TheLockNameTakesNoFileOfTheUsersNorHoldsTheProgram) {
         watch.join();
         EXPECT_FALSE(held) << "the write waited for good";
         if (!held) {
-            EXPECT_EQ(testsupport::lookAtEntry(lock).toStdString(), before.toStdString());
+            EXPECT_EQ(testsupport::lookAtEntry(row.planted).toStdString(), before.toStdString());
             EXPECT_EQ(cfgText("Probe"), "old");
             const QString said = dialogs.messages().join('|');
             EXPECT_EQ(dialogs.messages().size(), 1) << said.toStdString();
-            EXPECT_TRUE(said.contains(lock)) << said.toStdString();
+            EXPECT_TRUE(said.contains(row.planted)) << said.toStdString();
         }
-        QDir(lock + QStringLiteral(".away")).removeRecursively();
-        QDir(lock).removeRecursively();
-        ::unlink(QFile::encodeName(lock + QStringLiteral(".away")).constData());
-        ::unlink(QFile::encodeName(lock).constData());
+        for (const QString& name : {row.planted + QStringLiteral(".away"), row.planted, lock}) {
+            QDir(name).removeRecursively();
+            ::unlink(QFile::encodeName(name).constData());
+        }
     }
     // The lock an instance killed while saving left goes, and the change is kept.
     {

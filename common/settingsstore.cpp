@@ -957,6 +957,9 @@ namespace {
 struct QtDialogSettings {
     bool unreadable = false;  // a file of theirs is none Qt may open
     bool aside = false;
+    bool openedUnread = false;   // the dialog up read nothing
+    bool coloursRead = false;    // Qt reads the custom colours once a session
+    bool coloursUnread = false;  // ... and read nothing then
 };
 
 QtDialogSettings& qtDialogSettings() {
@@ -1031,7 +1034,7 @@ QString heldLock(const QString& path) {
 
 }  // namespace
 
-void KeepQtDialogsOffUnreadableSettings() {
+void KeepQtDialogsOffUnreadableSettings(QtDialogLook look) {
     const QString file = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
                          QStringLiteral("/QtProject.conf");
     // Qt reads its lock file to learn whether the lock's holder lives, and takes a second lock
@@ -1068,9 +1071,19 @@ void KeepQtDialogsOffUnreadableSettings() {
     QtDialogSettings& state = qtDialogSettings();
     static const bool systemsKept = (placeQtDialogSettings(), true);
     Q_UNUSED(systemsKept);
-    if (state.unreadable != !why.isEmpty()) {
-        state.unreadable = !why.isEmpty();
+    // What was read as nothing is not written over what is there.
+    const bool unread = !why.isEmpty() || (look == QtDialogLook::Closing && state.openedUnread) ||
+                        (look == QtDialogLook::ProgramEnd && state.coloursUnread);
+    if (state.unreadable != unread) {
+        state.unreadable = unread;
         placeQtDialogSettings();
+    }
+    if (look == QtDialogLook::Opening || look == QtDialogLook::OpeningColours) {
+        state.openedUnread = state.unreadable || state.aside;
+    }
+    if (look == QtDialogLook::OpeningColours && !state.coloursRead) {
+        state.coloursRead = true;
+        state.coloursUnread = state.openedUnread;
     }
     if (why.isEmpty()) {
         return;
@@ -1081,8 +1094,9 @@ void KeepQtDialogsOffUnreadableSettings() {
         LogLine(QStringLiteral("** ") + at + QStringLiteral(" is not read (") + why +
                 QStringLiteral("); it is left as it is, and the file dialogs keep nothing"));
     }
+    // At the end nobody is there to read a box, and no dialog comes.
     bool& told = settingsGlobals().DialogSettingsTold;
-    if (told || held) {
+    if (told || held || look == QtDialogLook::ProgramEnd) {
         return;
     }
     told = true;

@@ -69,8 +69,12 @@ void ClearSettingsLeftovers();
 // Qt's own file, colour and print dialogs read and write the user's QtProject.conf beside the
 // settings, under a lock file beside it; a FIFO, socket or device at either name would hold them
 // for ever. While one is such a thing, they keep nothing, and the user is told once a session.
-// Called before each such dialog opens and goes.
-void KeepQtDialogsOffUnreadableSettings();
+// Called before each such dialog opens and goes, and as the program ends (when Qt writes the
+// colour dialog's custom colours). What a dialog read nothing of (its settings aside as it
+// opened) is not written over the user's file as it goes; custom colours first read so are
+// not written at the end.
+enum class QtDialogLook { Opening, OpeningColours, Closing, ProgramEnd };
+void KeepQtDialogsOffUnreadableSettings(QtDialogLook look = QtDialogLook::Opening);
 // While true, Qt's dialogs neither read nor write QtProject.conf: for a dialog that opens Qt's
 // own file dialog, which the look above never sees.
 void SetQtDialogSettingsAside(bool aside);

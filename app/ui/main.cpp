@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
     }
 
     // Qt keeps the colour dialog's custom colours as the program ends.
-    KeepQtDialogsOffUnreadableSettings();
+    KeepQtDialogsOffUnreadableSettings(QtDialogLook::ProgramEnd);
     removeProgramPorts();
     runtimeFolder.removeIfMade();
     return rc;

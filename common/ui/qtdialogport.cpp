@@ -1213,7 +1213,8 @@ bool QtDialogPort::fileDialog(const FileDialogRequest& request, FileDialogResult
                                    return msgBox(prompt, style, title);
                                });
     // Qt writes the dialog's settings as the dialog goes: looked at again before then.
-    const auto lookAgain = qScopeGuard([] { KeepQtDialogsOffUnreadableSettings(); });
+    const auto lookAgain =
+        qScopeGuard([] { KeepQtDialogsOffUnreadableSettings(QtDialogLook::Closing); });
     dlg.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     // F1 here, and in the questions asked over it, explains the file rather than the window.
     if (const VVariant topic = currentBoxHelpTopic(); topic.isText()) {
@@ -1291,9 +1292,10 @@ bool QtDialogPort::chooseColor(uint32_t& color) {
     if (sessionEnding()) {
         return SilentDialogPort().chooseColor(color);
     }
-    KeepQtDialogsOffUnreadableSettings();
+    KeepQtDialogsOffUnreadableSettings(QtDialogLook::OpeningColours);
     QColorDialog dlg(fromColorRef(color), parentWindow());
-    const auto lookAgain = qScopeGuard([] { KeepQtDialogsOffUnreadableSettings(); });
+    const auto lookAgain =
+        qScopeGuard([] { KeepQtDialogsOffUnreadableSettings(QtDialogLook::Closing); });
     takeHelpTopic(dlg, nullptr);
     if (dlg.exec() != QDialog::Accepted || sessionEnding()) {
         return false;
@@ -1544,7 +1546,7 @@ bool QtDialogPort::choosePrinter(PrinterChoice& printer) {
     SetQtDialogSettingsAside(true);
     const auto lookAgain = qScopeGuard([] {
         SetQtDialogSettingsAside(false);
-        KeepQtDialogsOffUnreadableSettings();
+        KeepQtDialogsOffUnreadableSettings(QtDialogLook::Closing);
     });
     QPrintDialog dlg(&p, parentWindow());
     dlg.setOption(QAbstractPrintDialog::PrintSelection, printer.selectionAvailable);

@@ -655,6 +655,59 @@ TEST_F(GetFileSpecTest, WhatQtsDialogsReadBesideTheirSettingsHoldsNoDialog) {
     }
 }
 
+// A dialog that opened with its settings put aside read nothing: what it holds as it goes is not
+// written over the user's settings, also where the cause is gone by then. The look made as the
+// program ends tells nobody: no dialog comes any more.
+TEST_F(GetFileSpecTest, WhatADialogReadAsNothingIsNotWrittenAsItGoes) {
+    testsupport::Watchdog guard(QStringLiteral("a dialog whose settings came back"), 120000);
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    ASSERT_TRUE(QDir().mkpath(config));
+    const QString conf = config + QStringLiteral("/QtProject.conf");
+    const QString lock = conf + QStringLiteral(".lock");
+    const QByteArray users = "[FileDialog]\nhistory=file:///my/antennas\nviewMode=List\n";
+    writeFile(conf, users);
+    const auto removeAll = qScopeGuard([&] {
+        QDir(lock).removeRecursively();
+        QFile::remove(conf);
+    });
+    ASSERT_TRUE(QDir().mkpath(lock));
+    resetSettingsGlobals();
+    QtDialogPort qt;
+    setDialogPort(&qt);
+    QStringList boxes;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            boxes << box->text();
+            box->reject();
+        } else if (auto* dlg = qobject_cast<QFileDialog*>(modal)) {
+            // The user takes the folder away, as the box told him.
+            QDir(lock).removeRecursively();
+            dlg->reject();
+        }
+    });
+    user.start(20);
+    FileSpecArgs args;
+    args.title = QStringLiteral("Pick");
+    args.defaultFolder = root();
+    QString spec;
+    EXPECT_FALSE(GetFileSpec(spec, args));
+    user.stop();
+    EXPECT_EQ(boxes.size(), 1) << boxes.join('|').toStdString();
+    QFile after(conf);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), users);
+    setDialogPort(nullptr);
+    // At the end: logged, no box.
+    ASSERT_TRUE(QFile::remove(conf));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(conf).constData(), 0600), 0);
+    resetSettingsGlobals();
+    ScriptedDialogPort scripted;
+    KeepQtDialogsOffUnreadableSettings(QtDialogLook::ProgramEnd);
+    EXPECT_TRUE(scripted.messages().isEmpty()) << scripted.messages().join('|').toStdString();
+}
+
 // The program's own dialog learns the file type the user picks: the next dialog of the default
 // filter preselects it, and the second entry's extensions are the ones allowed then.
 TEST_F(GetFileSpecTest, ProgramPortReportsTheFileTypeChosen) {

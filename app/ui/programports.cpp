@@ -122,13 +122,22 @@ struct ProgramPorts {
     ProgramUtilityLists utilityLists;
 };
 
-std::unique_ptr<ProgramPorts> g_ports;
+// Taken down by removeProgramPorts. One still up as the process ends was left by an exit from
+// inside Qt (the display gone): its windows cannot be taken down without the display, and the
+// system frees the memory, so it is left standing (kept reachable).
+struct PortsHolder {
+    std::unique_ptr<ProgramPorts> ports;
+    explicit operator bool() const { return static_cast<bool>(ports); }
+    ~PortsHolder() { leftAtExit = ports.release(); }
+    static inline ProgramPorts* leftAtExit = nullptr;
+};
+PortsHolder g_ports;
 
 }  // namespace
 
 AppShell& installProgramPorts() {
-    g_ports = std::make_unique<ProgramPorts>();
-    ProgramPorts& p = *g_ports;
+    g_ports.ports = std::make_unique<ProgramPorts>();
+    ProgramPorts& p = *g_ports.ports;
     setDialogPort(&p.dialogPort);
     setScreenPort(&p.screen);
     setHelpViewer(&p.viewer);
@@ -388,5 +397,5 @@ void removeProgramPorts() {
     setTextWindowsQuestions({});
     setNotesWindowHooks({});
     setSessionLogWritableNotice(nullptr);
-    g_ports.reset();
+    g_ports.ports.reset();
 }

@@ -42,6 +42,11 @@ public:
             m_server.waitForFinished(10000);
         }
     }
+    // The X server goes, as when a remote session or the desktop ends.
+    void endServer() {
+        m_server.terminate();
+        m_server.waitForFinished(10000);
+    }
     // A screen of the size given.
     bool start(const QSize& screen = QSize(1280, 1024)) {
         m_screen = screen;

@@ -2121,6 +2121,18 @@ TEST_F(SessionEndOnDisplay, NotesTypedIntoLastTxtOutliveAnotherInstancesEnd) {
     }
 }
 
+// The display going away (a remote session or the desktop ended) ends the program, without a
+// crash in taking down windows there is no display for.
+TEST_F(SessionEndOnDisplay, TheDisplayGoingAwayEndsTheProgramWithoutACrash) {
+    testsupport::Watchdog guard(QStringLiteral("the program without its display"));
+    ASSERT_NO_FATAL_FAILURE(startShown({}));
+    display.endServer();
+    ASSERT_TRUE(p.waitForFinished(120000));
+    const QByteArray err = p.readAllStandardError();
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << err.right(3000).toStdString();
+    EXPECT_FALSE(err.contains("AddressSanitizer")) << err.right(3000).toStdString();
+}
+
 // A text the session end cannot keep beside the log is kept beside its own file, else in the
 // program's data folder, and only then in the runtime folder, which a logout empties; when no
 // folder takes it, the end is not normal and the next start says what was lost, below the log of

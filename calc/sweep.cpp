@@ -73,6 +73,8 @@ FileStamp g_dataAfterStep;
 bool g_dataFileLeft = false;
 // The pattern file this sweep wrote for the step that then failed.
 QString g_failedStepPattern;
+// The failed step's pattern file kept in the place of a file the user agreed to trade.
+QString g_failedStepPatternKept;
 // The results of the last step whose pattern file was written, and its frequency: a step that
 // fails after its run leaves the tables holding a step no file holds, and these take its place.
 std::unique_ptr<CalcResults> g_lastWholeStep;
@@ -398,6 +400,7 @@ void resetSweepResults() {
     g_lastWholeStep.reset();
     g_dataFileLeft = false;
     g_failedStepPattern.clear();
+    g_failedStepPatternKept.clear();
 }
 
 const SweepEnd& lastSweepEnd() {
@@ -834,6 +837,7 @@ void BeginSweep() {
     g_end = SweepEnd{0, stepCount(), false};
     g_dataFileLeft = false;
     g_failedStepPattern.clear();
+    g_failedStepPatternKept.clear();
     if (!planeWave()) {
         g_sweepResults.ReDim(1, stepCount() + 1, 1, std::max(sourceCount(), 1), 1, 3);
     }
@@ -892,8 +896,9 @@ void mayWriteAnew(const QString& path, OwnFileKind kind) {
                               "the sweep did not write it, and it has changed since the sweep "
                               "asked before its first step")
                         : QStringLiteral(
-                              "the sweep did not write it, and it was not there when the "
-                              "sweep asked before its first step");
+                              "the sweep did not write it as it is now, and did not ask about "
+                              "it before its first step (it was not there then, or a sweep "
+                              "wrote it and it has changed since)");
     }
     if (!refused.isEmpty()) {
         raiseError(WriteErrorNumber(refused),
@@ -927,11 +932,17 @@ void checkDataFile() {
     }
     QString refused = ReplaceRefusalFor(OwnRoad::SweepStepFile, path, false);
     struct stat st {};
-    if (refused.isEmpty() && ::lstat(QFile::encodeName(path).constData(), &st) == 0 &&
-        !UnchangedSince(path, g_dataAfterStep)) {
+    const bool there = ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+    if (refused.isEmpty() && there && !UnchangedSince(path, g_dataAfterStep)) {
         refused = QStringLiteral(
                       "it is not the data file as the sweep's step %1 left it (put "
                       "there or changed since)")
+                      .arg(s.SweepStep - 1);
+    } else if (refused.isEmpty() && !there && g_dataAfterStep.valid) {
+        // Begun again, it would hold the later steps only, without its head.
+        refused = QStringLiteral(
+                      "it is gone since the sweep's step %1 wrote it (moved or "
+                      "removed), and a new one would hold the later steps only")
                       .arg(s.SweepStep - 1);
     }
     if (!refused.isEmpty()) {
@@ -1043,6 +1054,12 @@ void writeResultFiles() {
                 QStringLiteral("Removed as the pattern file of the step that failed: ") +
                 failedStepFile + QLatin1Char('.');
     }
+    if (const QString kept = std::exchange(g_failedStepPatternKept, QString()); !kept.isEmpty()) {
+        text += (text.isEmpty() ? QString() : QStringLiteral("\r\n")) + kept +
+                QStringLiteral(
+                    " holds the pattern of the step that failed, in the place of the "
+                    "file you agreed to have written over.");
+    }
     // A sweep that completed tells it too: the user may have looked for those files.
     if (!removed.isEmpty()) {
         text += (text.isEmpty() ? QString() : QStringLiteral("\r\n")) +
@@ -1090,6 +1107,11 @@ void FinishSweepStep() {
         bool reportsBegun = false;
         QString patternWritten;
         try {
+            // A data file the step could not add to stops it before its pattern file takes the
+            // place of one the user agreed to trade for it.
+            if (toDataFile) {
+                checkDataFile();
+            }
             if (!swr) {
                 writeSweepPatternFile();
                 if (writesPatternFiles()) {
@@ -1131,6 +1153,14 @@ void FinishSweepStep() {
             }
         }
         if (stepFailed) {
+            // Written where the user agreed to give up his file, it stays: taking it away as the
+            // failed step's would leave him neither.
+            if (std::any_of(g_agreed.cbegin(), g_agreed.cend(),
+                            [&](const auto& agreed) { return agreed.first == patternWritten; })) {
+                ForgetOwnFile(patternWritten);
+                g_failedStepPatternKept = QFileInfo(patternWritten).fileName();
+                patternWritten.clear();
+            }
             g_failedStepPattern = patternWritten;
             stopSweep(failure);
             // What the plots show is the last step its files hold, or none.

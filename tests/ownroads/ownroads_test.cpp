@@ -1254,6 +1254,63 @@ TEST_F(OwnRoads, AFailedStepCutsOnlyItsOwnLinesFromTheDataFile) {
     }
 }
 
+// A step that fails loses nothing the user kept: the pattern file it wrote where he agreed to
+// give up his own file stays, said so; a data file gone since the step before is not begun again
+// to hold the later steps only, headless: the sweep stops and says it is gone.
+TEST_F(OwnRoads, AFailedStepKeepsWhatTheUserTradedAndBeginsNoDataFileAgain) {
+    struct Case {
+        const char* what;
+        bool hisPatternAtStep3;
+        bool removeData;  // as step 3 writes its pattern file, else its data fails (full disk)
+        const char* said;
+    };
+    const Case cases[] = {
+        {"his agreed pattern file, the disk full at the data", true, false,
+         "pp.P3 holds the pattern of the step that failed, in the place of the file you agreed "
+         "to have written over."},
+        {"the data file removed before step 3", false, true,
+         "it is gone since the sweep's step 2 wrote it"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        wire(dir.filePath(QStringLiteral("traded%1").arg(++n)));
+        const QString out = cfg().OF7Path;
+        const QString his = out + QStringLiteral("pp.P3");
+        if (c.hisPatternAtStep3) {
+            writeFile(his, "his own pattern");
+        }
+        setSweep(out, 3);
+        const QString data = calcState().SweepDataFileName;
+        if (c.removeData) {
+            setWriteFailurePrefix(his, [&data] {
+                QFile::remove(data);
+                return false;
+            });
+        } else {
+            setWriteFailurePrefix(data, [] { return calcState().SweepStep == 3; });
+        }
+        dialogs->clear();
+        dialogs->answerMsgBox(mb::Yes);  // write over his file
+        {
+            testsupport::Watchdog guard(QStringLiteral("FF Plot of a sweep"));
+            MM(111);
+        }
+        setWriteFailurePrefix(QString());
+        const QString said = dialogs->messages().join('|');
+        EXPECT_TRUE(said.contains(QStringLiteral("stopped at step 3 of 3"))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QLatin1String(c.said))) << said.toStdString();
+        if (c.hisPatternAtStep3) {
+            ASSERT_TRUE(QFileInfo::exists(his)) << said.toStdString();
+            EXPECT_NE(readFile(his), QByteArray("his own pattern"));
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(data)) << readFile(data).left(300).toStdString();
+        }
+        removeOwnEngineWiring(dialogs);
+        resetAll();
+    }
+}
+
 // While the user is asked whether to stop a sweep (Escape in its window), the sweep waits for
 // his answer: the step whose engine ends meanwhile is not taken and no step is begun. No goes on
 // where it was, Yes cancels it there, and the session's end ends it there too. A box the end

@@ -24,6 +24,7 @@
 #include <QMap>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QSysInfo>
@@ -187,6 +188,10 @@ QString cannotMake(const QString& what, const QString& name, int error = 0) {
            QStringLiteral(", which each save makes, cannot be made in its folder: ") + why;
 }
 
+// The store's lock this thread holds while it saves: let go before a box waits for the user, or
+// every other instance's save would wait for him too.
+thread_local QLockFile* t_heldStoreLock = nullptr;
+
 // Once a session the user hears of it; the log has every one. folderRefuses: what stands in the
 // way is the folder beside the store's name, not the file.
 void reportStoreFailure(const QString& path, const QString& why, bool folderRefuses = false,
@@ -206,6 +211,9 @@ void reportStoreFailure(const QString& path, const QString& why, bool folderRefu
         return;
     }
     told = true;
+    if (t_heldStoreLock != nullptr) {
+        t_heldStoreLock->unlock();
+    }
     // Only a full disk is mended by making room; a read-only file or folder by its owner.
     const QString until = !cure.isEmpty() ? cure
                           : diskFullAt(QFileInfo(path).path())
@@ -470,6 +478,8 @@ bool changeStore(const QString& app, const std::function<void(QSettings&)>& chan
                            lock.error() != QLockFile::LockFailedError);
         return false;
     }
+    t_heldStoreLock = &lock;
+    const auto letGo = qScopeGuard([] { t_heldStoreLock = nullptr; });
     // A file the user made read-only is not replaced behind his back.
     if (const QString refusal = ReplaceRefusalFor(OwnRoad::SettingsFile, target, false);
         !refusal.isEmpty()) {
@@ -1084,6 +1094,13 @@ void KeepQtDialogsOffUnreadableSettings(QtDialogLook look) {
     if (look == QtDialogLook::OpeningColours && !state.coloursRead) {
         state.coloursRead = true;
         state.coloursUnread = state.openedUnread;
+    }
+    // Qt holds the custom colours it read as nothing for the session, and writes all of them
+    // as a colour dialog goes: none of them is written over the user's.
+    if (look == QtDialogLook::OpeningColours && state.coloursUnread && !state.openedUnread) {
+        state.openedUnread = true;
+        state.unreadable = true;
+        placeQtDialogSettings();
     }
     if (why.isEmpty()) {
         return;

@@ -437,8 +437,20 @@ TEST_F(SettingsStoreTest, ReadOnlySettingsFileIsLeftAloneAndTheUserIsTold) {
     const QByteArray before = file.readAll();
     file.close();
     ASSERT_TRUE(file.setPermissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
-    ScriptedDialogPort dialogs;
+    // The box waits for the user with the store's lock let go: another instance's save does not
+    // wait for him too.
+    struct LockLooker : ScriptedDialogPort {
+        QString lock;
+        bool lockFree = false;
+        int msgBox(const QString& prompt, int style, const QString& title) override {
+            QLockFile other(lock);
+            lockFree = other.tryLock(0);
+            return ScriptedDialogPort::msgBox(prompt, style, title);
+        }
+    } dialogs;
+    dialogs.lock = path + QStringLiteral(".lock");
     WriteSettingText("Tarvo", section::Cfg, "Probe", "new");
+    EXPECT_TRUE(dialogs.lockFree);
     DeleteSection(section::Cfg);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), before);

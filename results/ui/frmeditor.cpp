@@ -242,7 +242,8 @@ void frmEditor::Open() {
     }
     m_fileSpec = path;
     m_wrap.SetText(readWholeFile(m_fileSpec));
-    m_diskStamp = StampOfFile(WhereLinksLead(m_fileSpec));
+    m_diskTarget = WhereLinksLead(m_fileSpec);
+    m_diskStamp = StampOfFile(m_diskTarget);
     m_changed = false;
     updateCaption();
     m_wrap.SetSelStart(0);
@@ -451,7 +452,8 @@ void frmEditor::OpenFile(const EditorOpenOptions& o, int32_t* initStatus) {
     m_showFileName = o.showFileName;
     m_fileSpec = o.initFileSpec;
     m_openedSpec = o.initFileSpec;
-    m_diskStamp = o.initFileSpec.isEmpty() ? FileStamp{} : StampOfFile(WhereLinksLead(m_fileSpec));
+    m_diskTarget = o.initFileSpec.isEmpty() ? QString() : WhereLinksLead(m_fileSpec);
+    m_diskStamp = o.initFileSpec.isEmpty() ? FileStamp{} : StampOfFile(m_diskTarget);
     m_title = o.title;
     m_fileTitle = o.fileTitle;
     m_saveAsOffer = o.saveAsOffer;
@@ -597,13 +599,23 @@ bool frmEditor::SaveToPath(const QString& path) {
     // Another window or program may have written the file since this one read it: its text is
     // not dropped without a word. What cannot be written at all (a FIFO put there, a read-only
     // file) is refused by the save itself.
-    const QFileInfo onDisk(WhereLinksLead(path));
+    // A link put at the name since leads the save into another file: the question names it.
+    const QString leadsTo = WhereLinksLead(path);
+    const QFileInfo onDisk(leadsTo);
+    const QString question =
+        leadsTo == m_diskTarget
+            ? path + QStringLiteral(
+                         " was changed since this window read it (by another window or "
+                         "program).\nWrite the text of this window over it?")
+            : path + QStringLiteral(" is now a link to ") + leadsTo +
+                  QStringLiteral(
+                      ", put there since this window read it (another program).\n"
+                      "Write the text of this window over ") +
+                  leadsTo + QStringLiteral("?");
     if (path == m_fileSpec && m_diskStamp.valid && onDisk.isFile() &&
-        onDisk.permission(QFileDevice::WriteOwner) &&
-        !UnchangedSince(WhereLinksLead(path), m_diskStamp) &&
-        MsgBox(path + QStringLiteral(" was changed since this window read it (by another window "
-                                     "or program).\nWrite the text of this window over it?"),
-               mb::YesNo | mb::Exclamation | mb::DefaultButton2, windowTitle()) != mb::Yes) {
+        onDisk.permission(QFileDevice::WriteOwner) && !UnchangedSince(leadsTo, m_diskStamp) &&
+        MsgBox(question, mb::YesNo | mb::Exclamation | mb::DefaultButton2, windowTitle()) !=
+            mb::Yes) {
         return false;
     }
     if (!m_wrap.SaveToFile(path, error)) {
@@ -611,7 +623,8 @@ bool frmEditor::SaveToPath(const QString& path) {
                mb::Exclamation, windowTitle());
         return false;
     }
-    m_diskStamp = StampOfFile(WhereLinksLead(path));
+    m_diskTarget = WhereLinksLead(path);
+    m_diskStamp = StampOfFile(m_diskTarget);
     if (own && lastNotes) {
         RecordOwnFile(path, OwnFileKind::TypedLastNotes);
     } else if (own) {

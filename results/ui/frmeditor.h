@@ -152,6 +152,7 @@ private:
     QString m_fileTitle;    // the caption of m_openedSpec
     QString m_openedSpec;   // the file the window was opened on
     FileStamp m_diskStamp;  // m_fileSpec as this window last read or wrote it
+    QString m_diskTarget;   // the file m_fileSpec led to then (itself, or where its link led)
     QString m_saveAsOffer;
     int32_t m_helpContextID = 0;
     // The one-step undo: 0 nothing, 1 cut, 2 inserted, 3 deleted.

@@ -391,6 +391,28 @@ TEST_F(AntNotesWiring, AFileInATextWindowIsNotSavedOverWhatAnotherWrote) {
     dialogs->clear();
     EXPECT_TRUE(window->SaveToPath(his));  // written by this window last: nothing to ask
     EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('|').toStdString();
+    // Another program puts a link at the name, to a file of the user's: the question names
+    // where the save would go, and No leaves that file.
+    const QString other = dir.filePath(QStringLiteral("other.txt"));
+    {
+        QFile f(other);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("his other file\n");
+    }
+    ASSERT_TRUE(QFile::rename(his, his + QStringLiteral(".old")));
+    ASSERT_TRUE(QFile::link(other, his));
+    dialogs->clear();
+    dialogs->answerMsgBox(mb::No);
+    EXPECT_FALSE(window->SaveToPath(his));
+    ASSERT_EQ(dialogs->messages().size(), 1);
+    EXPECT_TRUE(dialogs->messages()[0].contains(QStringLiteral("is now a link to ") + other))
+        << dialogs->messages()[0].toStdString();
+    QFile kept(other);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("his other file\n"));
+    ASSERT_TRUE(QFile::remove(his));
+    ASSERT_TRUE(QFile::rename(his + QStringLiteral(".old"), his));
+    dialogs->clear();
     // The notes window on LAST.txt, then File > Edit File on it.
     const QString lastNotes = dir.filePath(QStringLiteral("LAST.txt"));
     {

@@ -983,6 +983,29 @@ void writeStepReports() {
     }
 }
 
+// LastZ, LastZ_sorted and a Touchstone file per source, of the steps taken.
+void writeLastZFiles() {
+    WriteLastZFile();
+    WriteLastZSortedFile();
+    if (!planeWave()) {
+        const QString z0Key = GetSpecialOption(QStringLiteral("S1PZ0"), VVariant(QString()),
+                                               QualDataType::Text, 0, VVariant(), VVariant(), true)
+                                  .toText();
+        const QString paramType =
+            GetSpecialOption(QStringLiteral("S1PParamType"), VVariant(QStringLiteral("S")),
+                             QualDataType::Text, 0)
+                .toText();
+        const QString format =
+            GetSpecialOption(QStringLiteral("S1PFormat"), VVariant(QStringLiteral("MA")),
+                             QualDataType::Text, 0)
+                .toText();
+        const float z0 = z0Key == QStringLiteral("ALT") ? altZ0() : 50.0f;
+        for (int32_t src = 1; src <= sourceCount(); ++src) {
+            WriteTouchstoneFile(paramType, format, z0, src, true);
+        }
+    }
+}
+
 // LastZ, LastZ_sorted and a Touchstone file per source; what an older sweep left goes. The box
 // of a stopped sweep names the files that hold its steps, and any sweep says which it could not
 // write.
@@ -1007,24 +1030,9 @@ void writeResultFiles() {
         QFileInfo(std::exchange(g_failedStepPattern, QString())).fileName();
     const bool failedStepRemoved =
         !failedStepFile.isEmpty() && removed.removeAll(failedStepFile) > 0;
-    WriteLastZFile();
-    WriteLastZSortedFile();
-    if (!planeWave()) {
-        const QString z0Key = GetSpecialOption(QStringLiteral("S1PZ0"), VVariant(QString()),
-                                               QualDataType::Text, 0, VVariant(), VVariant(), true)
-                                  .toText();
-        const QString paramType =
-            GetSpecialOption(QStringLiteral("S1PParamType"), VVariant(QStringLiteral("S")),
-                             QualDataType::Text, 0)
-                .toText();
-        const QString format =
-            GetSpecialOption(QStringLiteral("S1PFormat"), VVariant(QStringLiteral("MA")),
-                             QualDataType::Text, 0)
-                .toText();
-        const float z0 = z0Key == QStringLiteral("ALT") ? altZ0() : 50.0f;
-        for (int32_t src = 1; src <= sourceCount(); ++src) {
-            WriteTouchstoneFile(paramType, format, z0, src, true);
-        }
+    // Nor are an older sweep's result files emptied by one that replaced nothing of it.
+    if (replacedOlder) {
+        writeLastZFiles();
     }
     g_end.filesNotWritten = !g_failed.isEmpty();
     QString text = g_stopText;
@@ -1040,7 +1048,11 @@ void writeResultFiles() {
     }
     if (!text.isEmpty()) {
         const QString held = sweepFilesText(done);
-        if (!held.isEmpty() && done == 0) {
+        if (!held.isEmpty() && done == 0 && !replacedOlder) {
+            text += QStringLiteral(
+                "No step was calculated; the result files are left as an "
+                "older sweep left them.");
+        } else if (!held.isEmpty() && done == 0) {
             text += QStringLiteral("No step was calculated; %1 list none.").arg(held);
         } else if (!held.isEmpty()) {
             text += QStringLiteral("%1 hold the %2 step%3 calculated before it.")

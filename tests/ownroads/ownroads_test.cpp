@@ -1106,13 +1106,14 @@ TEST_F(OwnRoads, ASweepRemovesOnlyWhatAnOlderSweepWroteAndSaysSo) {
         << dialogs->messages().join('|').toStdString();
 
     // A sweep stopped at its first step (a full disk) replaced nothing: every file of the older
-    // sweep stays, its data file too.
+    // sweep stays, its data file and its result files too.
     setSweep(out, 4);
     runSweep();
     const QString data = calcState().SweepDataFileName;
     ASSERT_TRUE(QFileInfo::exists(data));
+    const QString lastZ = workFileNames().lastZPath;
     QStringList older;
-    for (const QString& path : {pattern(1), pattern(3), pattern(4), data}) {
+    for (const QString& path : {pattern(1), pattern(3), pattern(4), data, lastZ}) {
         older << testsupport::lookAtEntry(path);
     }
     dialogs->clear();
@@ -1124,7 +1125,7 @@ TEST_F(OwnRoads, ASweepRemovesOnlyWhatAnOlderSweepWroteAndSaysSo) {
     EXPECT_TRUE(full.contains(QStringLiteral("stopped at step 1 of 2"))) << full.toStdString();
     EXPECT_FALSE(full.contains(QStringLiteral("Removed"))) << full.toStdString();
     QStringList after;
-    for (const QString& path : {pattern(1), pattern(3), pattern(4), data}) {
+    for (const QString& path : {pattern(1), pattern(3), pattern(4), data, lastZ}) {
         after << testsupport::lookAtEntry(path);
     }
     EXPECT_EQ(after.join('\n').toStdString(), older.join('\n').toStdString());

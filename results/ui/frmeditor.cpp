@@ -602,8 +602,9 @@ bool frmEditor::SaveToPath(const QString& path) {
     // A link put at the name since leads the save into another file: the question names it.
     const QString leadsTo = WhereLinksLead(path);
     const QFileInfo onDisk(leadsTo);
+    const bool linkNow = QFileInfo(path).isSymLink();
     const QString question =
-        leadsTo == m_diskTarget
+        leadsTo == m_diskTarget || !linkNow
             ? path + QStringLiteral(
                          " was changed since this window read it (by another window or "
                          "program).\nWrite the text of this window over it?")
@@ -612,6 +613,15 @@ bool frmEditor::SaveToPath(const QString& path) {
                       ", put there since this window read it (another program).\n"
                       "Write the text of this window over ") +
                   leadsTo + QStringLiteral("?");
+    // A link that leads nowhere is the user's as any link is: the save would put a file of its
+    // own in its place.
+    if (linkNow && !QFileInfo::exists(path)) {
+        MsgBox(path + QStringLiteral(" is a symbolic link to ") + QFileInfo(path).symLinkTarget() +
+                   QStringLiteral(", which is not there. Nothing is written; the text stays in "
+                                  "this window (File > Save As keeps it elsewhere)."),
+               mb::Exclamation, windowTitle());
+        return false;
+    }
     if (path == m_fileSpec && m_diskStamp.valid && onDisk.isFile() &&
         onDisk.permission(QFileDevice::WriteOwner) && !UnchangedSince(leadsTo, m_diskStamp) &&
         MsgBox(question, mb::YesNo | mb::Exclamation | mb::DefaultButton2, windowTitle()) !=

@@ -410,6 +410,15 @@ TEST_F(AntNotesWiring, AFileInATextWindowIsNotSavedOverWhatAnotherWrote) {
     QFile kept(other);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("his other file\n"));
+    // A link that leads nowhere stays the user's link: nothing is written.
+    ASSERT_TRUE(QFile::remove(his));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("nowhere/n.txt")), his));
+    dialogs->clear();
+    EXPECT_FALSE(window->SaveToPath(his));
+    EXPECT_TRUE(QFileInfo(his).isSymLink());
+    ASSERT_EQ(dialogs->messages().size(), 1);
+    EXPECT_TRUE(dialogs->messages()[0].contains(QStringLiteral("which is not there")))
+        << dialogs->messages()[0].toStdString();
     ASSERT_TRUE(QFile::remove(his));
     ASSERT_TRUE(QFile::rename(his + QStringLiteral(".old"), his));
     dialogs->clear();

@@ -243,7 +243,9 @@ QString lockChainRefusal(const QString& lockName) {
             return name + QStringLiteral(" is in the way: it is no lock file");
         }
     }
-    return name + QStringLiteral(" and the lock files before it are in the way");
+    return lockName + QStringLiteral(
+                          " and the locks of its lock beside it are in the way: "
+                          "more than a crash leaves");
 }
 
 // Another instance holds the store's lock for a moment only.

@@ -428,7 +428,8 @@ TEST_F(ParallelSweep, StepsSideBySideGiveTheOutputsOfOneStepAtATime) {
 // A sweep that ends early, stopped by a failed step or cancelled, leaves no file of an older,
 // longer sweep of more sources among those it writes: every file the program says such a sweep
 // writes is this sweep's or gone, and the box names the files it left. One that did no step (a
-// full disk, the engine failing at once) removes nothing: the older sweep's files stay whole.
+// full disk, the engine failing at once) writes and removes nothing: the older sweep's files,
+// its result files too, stay whole, and the box says so.
 TEST_F(ParallelSweep, ASweepThatEndsEarlyLeavesNoFileOfAnOlderSweep) {
     struct Case {
         const char* name;
@@ -470,7 +471,7 @@ TEST_F(ParallelSweep, ASweepThatEndsEarlyLeavesNoFileOfAnOlderSweep) {
         all.removeDuplicates();
         for (const QString& path : all) {
             SCOPED_TRACE(path.toStdString());
-            if (c.stepsDone == 0 && !files.contains(path)) {
+            if (c.stepsDone == 0) {
                 QFile f(path);
                 ASSERT_TRUE(f.open(QIODevice::ReadOnly));
                 EXPECT_TRUE(f.readAll() == olderBytes[path]) << "not the older sweep's";
@@ -482,7 +483,13 @@ TEST_F(ParallelSweep, ASweepThatEndsEarlyLeavesNoFileOfAnOlderSweep) {
                 EXPECT_TRUE(f.readAll() != olderBytes[path]) << "still the older sweep's";
             }
         }
-        if (c.failMHz > 0) {
+        if (c.failMHz > 0 && c.stepsDone == 0) {
+            const QString said = second.messages.join('|');
+            EXPECT_TRUE(
+                said.contains(QStringLiteral("the result files are left as an older sweep "
+                                             "left them")))
+                << said.toStdString();
+        } else if (c.failMHz > 0) {
             const QString said = second.messages.join('|');
             for (const QString& path : files) {
                 const QString name = QFileInfo(path).fileName();

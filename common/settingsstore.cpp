@@ -228,24 +228,52 @@ void reportStoreFailure(const QString& path, const QString& why, bool folderRefu
            mb::Exclamation);
 }
 
-// Why a lock at lockName is none Qt may take: to take away a stale lock Qt takes a lock by the
+// Why Qt's lock at path is none it can take: anything but a regular file there (a folder, a
+// link, a FIFO) holds Qt in its wait for the lock or in its reading of it. Empty when nothing or
+// a regular file is there.
+QString notALockFile(const QString& path) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || S_ISREG(st.st_mode)) {
+        return {};
+    }
+    return QStringLiteral("it is ") +
+           (S_ISLNK(st.st_mode)    ? QStringLiteral("a symbolic link")
+            : S_ISDIR(st.st_mode)  ? QStringLiteral("a folder")
+            : S_ISFIFO(st.st_mode) ? QStringLiteral("a FIFO (named pipe)")
+                                   : QStringLiteral("no regular file")) +
+           QStringLiteral(", not a lock file");
+}
+
+// What stands in the way of a lock at lockName: to take away a stale lock Qt takes a lock by the
 // name and ".rmlock", and for a stale one of those again, opening and reading what stands at each
-// name. Anything but a regular file at one of them (a FIFO holds the open for good) is refused,
-// and so is a chain longer than any a crash leaves. Empty where Qt may go ahead.
-QString lockChainRefusal(const QString& lockName) {
+// name. Anything but a regular file at one of them (a FIFO holds the open for good), or a chain
+// longer than any a crash leaves, is named in at, with why; both empty where Qt may go ahead.
+struct LockChainBlock {
+    QString at;
+    QString why;
+};
+LockChainBlock lockChainBlock(const QString& lockName) {
     QString name = lockName;
-    for (int depth = 0; depth < 8; ++depth, name += QStringLiteral(".rmlock")) {
+    for (int depth = 0;; ++depth, name += QStringLiteral(".rmlock")) {
         struct stat st {};
         if (::lstat(QFile::encodeName(name).constData(), &st) != 0) {
             return {};
         }
-        if (!S_ISREG(st.st_mode)) {
-            return name + QStringLiteral(" is in the way: it is no lock file");
+        if (depth >= 8) {
+            return {lockName, QStringLiteral("it and the locks of its lock beside it are more "
+                                             "than a crash leaves")};
+        }
+        if (QString why = notALockFile(name); !why.isEmpty()) {
+            return {name, why};
         }
     }
-    return lockName + QStringLiteral(
-                          " and the locks of its lock beside it are in the way: "
-                          "more than a crash leaves");
+}
+
+// The same, as the reason a save of the store gives; empty where Qt may go ahead.
+QString lockChainRefusal(const QString& lockName) {
+    const LockChainBlock block = lockChainBlock(lockName);
+    return block.why.isEmpty() ? QString()
+                               : block.at + QStringLiteral(" is in the way: ") + block.why;
 }
 
 // Another instance holds the store's lock for a moment only.
@@ -994,22 +1022,6 @@ void placeQtDialogSettings() {
     QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, kNoDialogSettings);
 }
 
-// Why Qt's lock at path is none it can take: anything but a regular file there (a folder, a
-// link, a FIFO) holds Qt in its wait for the lock or in its reading of it. Empty when nothing or
-// a regular file is there.
-QString notALockFile(const QString& path) {
-    struct stat st {};
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || S_ISREG(st.st_mode)) {
-        return {};
-    }
-    return QStringLiteral("it is ") +
-           (S_ISLNK(st.st_mode)    ? QStringLiteral("a symbolic link")
-            : S_ISDIR(st.st_mode)  ? QStringLiteral("a folder")
-            : S_ISFIFO(st.st_mode) ? QStringLiteral("a FIFO (named pipe)")
-                                   : QStringLiteral("no regular file")) +
-           QStringLiteral(", not a lock file");
-}
-
 // Qt waits for a lock another process holds until that lock has gone unrefreshed this long, deaf
 // to everything meanwhile.
 constexpr qint64 kQtStaleLockSeconds = 30;
@@ -1059,18 +1071,10 @@ void KeepQtDialogsOffUnreadableSettings(QtDialogLook look) {
         why = QStringLiteral("it is larger than the dialogs' settings ever grow");
     }
     const QString lock = file + QStringLiteral(".lock");
-    // Qt takes a lock by the name and ".rmlock" to take away a stale one, and so on for each.
-    QString name = lock;
-    for (int depth = 0; why.isEmpty(); ++depth, name += QStringLiteral(".rmlock")) {
-        struct stat st {};
-        if (::lstat(QFile::encodeName(name).constData(), &st) != 0) {
-            break;
-        }
-        at = name;
-        why = depth < 8 ? notALockFile(name)
-                        : QStringLiteral(
-                              "it and the lock files before it are more than a crash "
-                              "leaves");
+    if (why.isEmpty()) {
+        const LockChainBlock block = lockChainBlock(lock);
+        at = block.why.isEmpty() ? at : block.at;
+        why = block.why;
     }
     // A lock held is let go again in a moment (another instance's dialog closing): this dialog
     // keeps nothing, told in the log only.

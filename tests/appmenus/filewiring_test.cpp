@@ -914,6 +914,10 @@ TEST_F(FileWiring, AStoppedSweepListsOnlyTheStepsItCalculated) {
     constexpr int kSteps = 12;
     setOutputWaitSleeper([](int) {});
     setSweepEngineCountOverride(1);
+    // A row that stops at a failed check must leave nec2c to the tests after it.
+    const struct Nec2cBack {
+        ~Nec2cBack() { qunsetenv("TARVO_NEC2C"); }
+    } nec2cBack;
     int round = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1058,7 +1062,8 @@ TEST_F(FileWiring, AStoppedSweepListsOnlyTheStepsItCalculated) {
             << log.toStdString();
 
         // Each result file lists the steps done, at their frequencies, or is gone where the disk
-        // had no room for it; none is the older sweep's.
+        // had no room for it; none is the older sweep's, unless no step was done: then each is
+        // the older sweep's, whole.
         for (const QString& path : results) {
             SCOPED_TRACE(path.toStdString());
             QFile f(path);
@@ -1067,6 +1072,10 @@ TEST_F(FileWiring, AStoppedSweepListsOnlyTheStepsItCalculated) {
                 continue;
             }
             const QString text = QString::fromLatin1(f.readAll());
+            if (done == 0) {
+                EXPECT_EQ(text, QStringLiteral("! older sweep\r\n50,1,73,42,1.9,1.9\r\n"));
+                continue;
+            }
             EXPECT_FALSE(text.contains(QStringLiteral("older sweep")));
             QStringList rows;
             for (const QString& line : text.split(QStringLiteral("\r\n"))) {

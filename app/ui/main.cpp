@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
 
 #include <pthread.h>
@@ -22,6 +23,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -50,6 +52,20 @@ void onTerm(int) {
     if (requested == 0) {
         requested = 1;
         ::alarm(kSessionEndSeconds);
+    }
+}
+
+QtMessageHandler g_qtMessages = nullptr;
+AppShell* g_shellWithDisplay = nullptr;
+
+// Qt ends the program (exit()) as soon as it has said that the X connection is broken: the
+// session's work is kept while it says so, as a session end keeps it.
+void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    g_qtMessages(type, context, text);
+    if (g_shellWithDisplay != nullptr &&
+        text.startsWith(QLatin1String("The X11 connection broke")) &&
+        QThread::currentThread() == QCoreApplication::instance()->thread()) {
+        EndSessionWithoutDisplay(*std::exchange(g_shellWithDisplay, nullptr));
     }
 }
 
@@ -106,7 +122,10 @@ int main(int argc, char** argv) {
     args.removeFirst();
     int rc = 1;
     if (StartMain(JoinArguments(args))) {
+        g_qtMessages = qInstallMessageHandler(onQtMessage);
+        g_shellWithDisplay = &shellImpl;
         rc = QApplication::exec();
+        g_shellWithDisplay = nullptr;
         if (!endPgmDone()) {
             // Only the program end closes a session in order; a window loop that stopped on its
             // own must not end it unrecorded. The undo files stay for the next start to offer.

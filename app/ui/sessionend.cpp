@@ -52,6 +52,34 @@ void GiveUpOpenDialogs(bool wholeSession) {
 
 namespace {
 
+// The exit was refused, could not run or cannot be waited for: the session ends all the same,
+// with the work in LAST.QX or, failing that, in the undo files kept for the next start.
+void endWithoutTheExitCommand(bool busy) {
+    LogLine(QStringLiteral("Session end: ending without the exit command"));
+    DispatchState& d = dispatchState();
+    if (busy || (!d.LastDescWritten && d.LastDescProblem.isEmpty())) {
+        AskTextWindowsBeforeExit();
+        bool cancelled = false;
+        KeepChangedNecNotes(false, cancelled);
+        // As the exit: in Trace View, LAST.QX took the description as the mode began.
+        if (!shellState().TraceViewMode) {
+            bool failed = true;
+            dispatchServices().SaveLastDescription(failed, false);
+        }
+    }
+    EndSessionKeepingWork();
+}
+
+void forgetWhatTheExitTold() {
+    // An exit that runs has already told what it did with the description (a box it shows after
+    // keeping it); anything earlier may be out of date.
+    if (DispatchState& d = dispatchState(); !d.ExitRunning) {
+        d.LastDescWritten = false;
+        d.LastDescProblem.clear();
+        d.LastDescKeptIn.clear();
+    }
+}
+
 void endWhenIdle(AppShell* shell, int checksLeft) {
     // A request that comes during the start (the splash's first paint, a start-up message) waits
     // for the Control Center: an end run halfway through the start would be followed by the rest
@@ -72,18 +100,7 @@ void endWhenIdle(AppShell* shell, int checksLeft) {
         cc->close();
     }
     if (!endPgmDone()) {
-        // The exit was refused or could not run: the session ends all the same, with the work
-        // in LAST.QX or, failing that, in the undo files kept for the next start.
-        LogLine(QStringLiteral("Session end: ending without the exit command"));
-        DispatchState& d = dispatchState();
-        if (busy || (!d.LastDescWritten && d.LastDescProblem.isEmpty())) {
-            AskTextWindowsBeforeExit();
-            bool cancelled = false;
-            KeepChangedNecNotes(false, cancelled);
-            bool failed = true;
-            dispatchServices().SaveLastDescription(failed, false);
-        }
-        EndSessionKeepingWork();
+        endWithoutTheExitCommand(busy);
         if (busy) {
             // Commands still sit in their own loops below us; nothing else can end them.
             std::exit(0);
@@ -104,13 +121,21 @@ void EndSessionOnSignal(AppShell& shell) {
     boxWait() = BoxWait::SessionEnd;
     // At once, not at the link's next turn: clients flooding it must not hold up the end.
     shell.endAutoLink();
-    // An exit that runs has already told what it did with the description (a box it shows after
-    // keeping it); anything earlier may be out of date.
-    if (DispatchState& d = dispatchState(); !d.ExitRunning) {
-        d.LastDescWritten = false;
-        d.LastDescProblem.clear();
-        d.LastDescKeptIn.clear();
-    }
+    forgetWhatTheExitTold();
     GiveUpOpenDialogs();
     QTimer::singleShot(0, qApp, [&shell] { endWhenIdle(&shell, kUnwindChecks); });
+}
+
+void EndSessionWithoutDisplay(AppShell& shell) {
+    // A start not yet done has no session to keep: its description may be half read.
+    if (endPgmDone() || shellState().StartingUp) {
+        return;
+    }
+    LogLine(QStringLiteral("Session end: the display is gone"));
+    boxWait() = BoxWait::SessionEnd;
+    shell.endAutoLink();
+    forgetWhatTheExitTold();
+    // A run is ended here, its sweep's files put in order; the commands below never unwind.
+    GiveUpOpenDialogs();
+    endWithoutTheExitCommand(true);
 }

@@ -12,3 +12,7 @@ void EndSessionOnSignal(AppShell& shell);
 // running calculation is ended, a text window waited for is closed. Without wholeSession the
 // dialogs alone (those a request put before the user): runs and text windows go on.
 void GiveUpOpenDialogs(bool wholeSession = true);
+
+// The display has gone and Qt ends the program as soon as it has said so: what the session end
+// keeps is kept now, with no window loop to unwind the commands running.
+void EndSessionWithoutDisplay(AppShell& shell);

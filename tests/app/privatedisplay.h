@@ -46,6 +46,8 @@ public:
     void endServer() {
         m_server.terminate();
         m_server.waitForFinished(10000);
+        // The window manager goes with its display; a display started again gets one anew.
+        m_manager.waitForFinished(10000);
     }
     // A screen of the size given.
     bool start(const QSize& screen = QSize(1280, 1024)) {

@@ -2121,16 +2121,56 @@ TEST_F(SessionEndOnDisplay, NotesTypedIntoLastTxtOutliveAnotherInstancesEnd) {
     }
 }
 
-// The display going away (a remote session or the desktop ended) ends the program, without a
-// crash in taking down windows there is no display for.
+// The display going away (a remote session or the desktop ended) ends the program as a session
+// end does, without a crash in taking down windows there is no display for: a text typed and not
+// saved is kept and told at the next start, the description goes to LAST.QX.
 TEST_F(SessionEndOnDisplay, TheDisplayGoingAwayEndsTheProgramWithoutACrash) {
-    testsupport::Watchdog guard(QStringLiteral("the program without its display"));
-    ASSERT_NO_FATAL_FAILURE(startShown({}));
-    display.endServer();
-    ASSERT_TRUE(p.waitForFinished(120000));
-    const QByteArray err = p.readAllStandardError();
-    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << err.right(3000).toStdString();
-    EXPECT_FALSE(err.contains("AddressSanitizer")) << err.right(3000).toStdString();
+    const QString notesPath = antFolder + QStringLiteral("/Second.txt");
+    const QString kept =
+        home.path() + QStringLiteral("/Documents/Tarvo 7.0/UnsavedText_Second.txt");
+    const QString last = antFolder + QStringLiteral("/LAST.QX");
+    for (const bool typing : {false, true}) {
+        SCOPED_TRACE(typing ? "a text typed in the notes window" : "the Control Center alone");
+        testsupport::Watchdog guard(QStringLiteral("the program without its display"));
+        {
+            QFile notes(notesPath);
+            ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+            notes.write("old notes\r\n");
+        }
+        QFile::remove(last);
+        removeSessionLog();
+        ASSERT_NO_FATAL_FAILURE(startShown({antFolder + QStringLiteral("/Second.QX")}));
+        if (typing) {
+            const QString editor = openNotes();
+            ASSERT_FALSE(editor.isEmpty()) << sessionLogText().toStdString();
+            display.typeIn(editor, QStringLiteral("typed words "));
+            // The Find window comes after the typing: every key has reached the text by then.
+            const QStringList before = display.windowsOf(p.processId());
+            display.keyIn(editor, QStringLiteral("ctrl+f"));
+            ASSERT_FALSE(newWindow(before).isEmpty()) << sessionLogText().toStdString();
+        }
+        display.endServer();
+        ASSERT_TRUE(p.waitForFinished(120000));
+        const QByteArray err = p.readAllStandardError();
+        const QString ended = sessionLogText();
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << err.right(3000).toStdString();
+        EXPECT_FALSE(err.contains("AddressSanitizer")) << err.right(3000).toStdString();
+        EXPECT_TRUE(ended.contains(QStringLiteral("Session end: the display is gone")))
+            << ended.toStdString();
+        EXPECT_TRUE(ended.contains(QStringLiteral("EndPgm: Normal exit"))) << ended.toStdString();
+        EXPECT_TRUE(fileHolds(last, "Second")) << ended.toStdString();
+        EXPECT_EQ(fileBytes(notesPath), QByteArray("old notes\r\n"));
+        ASSERT_TRUE(display.start());
+        ASSERT_TRUE(display.startWindowManager());
+        env = display.programEnvironment(env);
+        if (!typing) {
+            EXPECT_FALSE(QFileInfo::exists(kept));
+            ASSERT_NO_FATAL_FAILURE(startTellingNothingAndEnd());
+            continue;
+        }
+        EXPECT_TRUE(fileHolds(kept, "typed words")) << ended.toStdString();
+        ASSERT_NO_FATAL_FAILURE(startAnswerNoticeAndEnd(QStringLiteral("UnsavedText_Second.txt")));
+    }
 }
 
 // A text the session end cannot keep beside the log is kept beside its own file, else in the

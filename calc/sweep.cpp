@@ -75,6 +75,8 @@ bool g_dataFileLeft = false;
 QString g_failedStepPattern;
 // The failed step's pattern file kept in the place of a file the user agreed to trade.
 QString g_failedStepPatternKept;
+// What became of the data file a failed first step began: the line the stop box gives it.
+QString g_failedFirstData;
 // The results of the last step whose pattern file was written, and its frequency: a step that
 // fails after its run leaves the tables holding a step no file holds, and these take its place.
 std::unique_ptr<CalcResults> g_lastWholeStep;
@@ -401,6 +403,7 @@ void resetSweepResults() {
     g_dataFileLeft = false;
     g_failedStepPattern.clear();
     g_failedStepPatternKept.clear();
+    g_failedFirstData.clear();
 }
 
 const SweepEnd& lastSweepEnd() {
@@ -838,6 +841,7 @@ void BeginSweep() {
     g_dataFileLeft = false;
     g_failedStepPattern.clear();
     g_failedStepPatternKept.clear();
+    g_failedFirstData.clear();
     if (!planeWave()) {
         g_sweepResults.ReDim(1, stepCount() + 1, 1, std::max(sourceCount(), 1), 1, 3);
     }
@@ -1066,6 +1070,9 @@ void writeResultFiles() {
                 QStringLiteral("Removed as the pattern file of the step that failed: ") +
                 failedStepFile + QLatin1Char('.');
     }
+    if (const QString data = std::exchange(g_failedFirstData, QString()); !data.isEmpty()) {
+        text += (text.isEmpty() ? QString() : QStringLiteral("\r\n")) + data;
+    }
     if (const QString kept = std::exchange(g_failedStepPatternKept, QString()); !kept.isEmpty()) {
         text += (text.isEmpty() ? QString() : QStringLiteral("\r\n")) + kept +
                 QStringLiteral(
@@ -1094,6 +1101,30 @@ void writeResultFiles() {
 void NoteStepFailureUntold(const QString& why) {
     g_untoldStepFailure = why;
 }
+
+namespace {
+
+// The first step begins the data file, so what a failed one wrote there is that broken step
+// alone: it goes, as the failed step's pattern file goes, unless it took the place of a file the
+// user agreed to give up.
+void endFailedFirstData() {
+    const QString& path = calcState().SweepDataFileName;
+    const QString name = QFileInfo(path).fileName();
+    if (std::any_of(g_agreed.cbegin(), g_agreed.cend(),
+                    [&](const auto& agreed) { return agreed.first == path; })) {
+        ForgetOwnFile(path);
+        g_failedFirstData = name + QStringLiteral(
+                                       " holds the data of the step that failed, in the place of "
+                                       "the file you agreed to have written over.");
+    } else if (RemoveOwnFileOf(OwnRoad::SweepDataStep, OwnFileKind::SweepData, path)) {
+        g_failedFirstData = QStringLiteral("Removed as the data file of the step that failed: ") +
+                            name + QLatin1Char('.');
+    } else if (QFileInfo::exists(path)) {
+        g_failedFirstData = name + QStringLiteral(" holds the data of the step that failed.");
+    }
+}
+
+}  // namespace
 
 void FinishSweepStep() {
     CalcState& s = calcState();
@@ -1163,6 +1194,9 @@ void FinishSweepStep() {
                                "as it is, with the lines this step wrote.")
                                .arg(s.SweepDataFileName);
             }
+        }
+        if (stepFailed && reportsBegun && s.SweepStep <= 1) {
+            endFailedFirstData();
         }
         if (stepFailed) {
             // Written where the user agreed to give up his file, it stays: taking it away as the

@@ -1190,7 +1190,8 @@ const QList<OwnRoadInfo>& ownRoads() {
          QStringLiteral("LastZ, LastZ_sorted and Touchstone files a sweep writes over, or could "
                         "not write again")},
         {OwnRoad::SweepDataStep, QStringLiteral("sweep data file cut back"),
-         QStringLiteral("the data file, cut back to before a step that failed")},
+         QStringLiteral("the data file, cut back to before a step that failed (removed after a "
+                        "failed first step)")},
         {OwnRoad::TempScratch, QStringLiteral("temporary folder clean-up"),
          QStringLiteral("loose scratch in the default temporary folder")},
         {OwnRoad::InstanceFolder, QStringLiteral("instance folder removal"),

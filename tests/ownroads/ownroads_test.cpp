@@ -1167,8 +1167,9 @@ TEST_F(OwnRoads, ASweepRemovesOnlyWhatAnOlderSweepWroteAndSaysSo) {
 
 // A step that fails takes out of the data file only what it added itself: a line the user adds
 // while the step runs stays, and the box does not say otherwise nor counts that file among those
-// holding the steps done; a step the disk stopped is cut back to the file the step before left.
-// The pattern file the failed step wrote goes, named as that step's.
+// holding the steps done; a step the disk stopped is cut back to the file the step before left,
+// a first step's data file goes. The pattern file the failed step wrote goes, named as that
+// step's.
 TEST_F(OwnRoads, AFailedStepCutsOnlyItsOwnLinesFromTheDataFile) {
     struct Case {
         const char* what;
@@ -1244,8 +1245,18 @@ TEST_F(OwnRoads, AFailedStepCutsOnlyItsOwnLinesFromTheDataFile) {
         for (int32_t step = c.step; step <= 3; ++step) {
             EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("pp.P%1").arg(step))) << step;
         }
-        const QByteArray text = readFile(data);
         ASSERT_GT(before, 0);
+        // The first step begins the data file: what it wrote is the broken step alone.
+        if (c.step == 1) {
+            EXPECT_FALSE(QFileInfo::exists(data)) << readFile(data).left(300).toStdString();
+            EXPECT_TRUE(said.contains(
+                QStringLiteral("Removed as the data file of the step that failed: sweep.txt.")))
+                << said.toStdString();
+            removeOwnEngineWiring(dialogs);
+            resetAll();
+            continue;
+        }
+        const QByteArray text = readFile(data);
         EXPECT_EQ(text.size(), before + (c.userAdds ? note.size() : 0));
         EXPECT_EQ(text.endsWith(note), c.userAdds) << text.right(200).toStdString();
         // Cut back, it is the data file the next sweep writes anew without asking.
@@ -1255,15 +1266,16 @@ TEST_F(OwnRoads, AFailedStepCutsOnlyItsOwnLinesFromTheDataFile) {
     }
 }
 
-// A step that fails loses nothing the user kept: the pattern file it wrote where he agreed to
-// give up his own file stays, said so; a data file gone since the step before is not begun again
-// to hold the later steps only, headless: the sweep stops and says it is gone.
+// A step that fails loses nothing the user kept: the pattern or first data file it wrote where
+// he agreed to give up his own file stays, said so; a data file gone since the step before is not
+// begun again to hold the later steps only, headless: the sweep stops and says it is gone.
 TEST_F(OwnRoads, AFailedStepKeepsWhatTheUserTradedAndBeginsNoDataFileAgain) {
     struct Case {
         const char* what;
         bool hisPatternAtStep3;
         bool removeData;  // as step 3 writes its pattern file, else its data fails (full disk)
         const char* said;
+        bool hisData = false;  // his data file, agreed to: the disk full at the first step's data
     };
     const Case cases[] = {
         {"his agreed pattern file, the disk full at the data", true, false,
@@ -1271,6 +1283,10 @@ TEST_F(OwnRoads, AFailedStepKeepsWhatTheUserTradedAndBeginsNoDataFileAgain) {
          "to have written over."},
         {"the data file removed before step 3", false, true,
          "it is gone since the sweep's step 2 wrote it"},
+        {"his agreed data file, the disk full at the first step's data", false, false,
+         "sweep.txt holds the data of the step that failed, in the place of the file you agreed "
+         "to have written over.",
+         true},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -1283,13 +1299,17 @@ TEST_F(OwnRoads, AFailedStepKeepsWhatTheUserTradedAndBeginsNoDataFileAgain) {
         }
         setSweep(out, 3);
         const QString data = calcState().SweepDataFileName;
+        const int32_t failing = c.hisData ? 1 : 3;
+        if (c.hisData) {
+            writeFile(data, "his own data");
+        }
         if (c.removeData) {
             setWriteFailurePrefix(his, [&data] {
                 QFile::remove(data);
                 return false;
             });
         } else {
-            setWriteFailurePrefix(data, [] { return calcState().SweepStep == 3; });
+            setWriteFailurePrefix(data, [failing] { return calcState().SweepStep == failing; });
         }
         dialogs->clear();
         dialogs->answerMsgBox(mb::Yes);  // write over his file
@@ -1299,9 +1319,14 @@ TEST_F(OwnRoads, AFailedStepKeepsWhatTheUserTradedAndBeginsNoDataFileAgain) {
         }
         setWriteFailurePrefix(QString());
         const QString said = dialogs->messages().join('|');
-        EXPECT_TRUE(said.contains(QStringLiteral("stopped at step 3 of 3"))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("stopped at step %1 of 3").arg(failing)))
+            << said.toStdString();
         EXPECT_TRUE(said.contains(QLatin1String(c.said))) << said.toStdString();
-        if (c.hisPatternAtStep3) {
+        if (c.hisData) {
+            // His file is gone for good, but what took its place is no sweep's to remove later.
+            ASSERT_TRUE(QFileInfo::exists(data)) << said.toStdString();
+            EXPECT_FALSE(IsOwnFileOf(data, OwnFileKind::SweepData));
+        } else if (c.hisPatternAtStep3) {
             ASSERT_TRUE(QFileInfo::exists(his)) << said.toStdString();
             EXPECT_NE(readFile(his), QByteArray("his own pattern"));
         } else {

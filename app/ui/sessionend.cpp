@@ -113,16 +113,25 @@ void endWhenIdle(AppShell* shell, int checksLeft) {
 
 }  // namespace
 
-void EndSessionOnSignal(AppShell& shell) {
-    if (boxWait() == BoxWait::SessionEnd) {
-        return;
-    }
-    LogLine(QStringLiteral("Session end requested"));
+namespace {
+
+// Nobody answers any more: the link's clients are let go and every dialog open is given up.
+void beginSessionEnd(AppShell& shell, const QString& why) {
+    LogLine(why);
     boxWait() = BoxWait::SessionEnd;
     // At once, not at the link's next turn: clients flooding it must not hold up the end.
     shell.endAutoLink();
     forgetWhatTheExitTold();
     GiveUpOpenDialogs();
+}
+
+}  // namespace
+
+void EndSessionOnSignal(AppShell& shell) {
+    if (boxWait() == BoxWait::SessionEnd) {
+        return;
+    }
+    beginSessionEnd(shell, QStringLiteral("Session end requested"));
     QTimer::singleShot(0, qApp, [&shell] { endWhenIdle(&shell, kUnwindChecks); });
 }
 
@@ -131,11 +140,7 @@ void EndSessionWithoutDisplay(AppShell& shell) {
     if (endPgmDone() || shellState().StartingUp) {
         return;
     }
-    LogLine(QStringLiteral("Session end: the display is gone"));
-    boxWait() = BoxWait::SessionEnd;
-    shell.endAutoLink();
-    forgetWhatTheExitTold();
     // A run is ended here, its sweep's files put in order; the commands below never unwind.
-    GiveUpOpenDialogs();
+    beginSessionEnd(shell, QStringLiteral("Session end: the display is gone"));
     endWithoutTheExitCommand(true);
 }

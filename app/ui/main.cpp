@@ -12,6 +12,7 @@
 #include "platform/qtruntimefolder.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
 #include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
@@ -23,6 +24,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -56,16 +58,38 @@ void onTerm(int) {
 }
 
 QtMessageHandler g_qtMessages = nullptr;
+QLoggingCategory::CategoryFilter g_qtCategories = nullptr;
 AppShell* g_shellWithDisplay = nullptr;
+// The user's logging rules turn Qt's plain warnings off: they still reach the program, which
+// passes none on.
+bool g_plainWarningsOff = false;
+
+bool isPlainCategory(const char* name) {
+    return name != nullptr && std::strcmp(name, "default") == 0;
+}
 
 // Qt ends the program (exit()) as soon as it has said that the X connection is broken: the
 // session's work is kept while it says so, as a session end keeps it.
 void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-    g_qtMessages(type, context, text);
+    if (!(g_plainWarningsOff && type == QtWarningMsg && isPlainCategory(context.category))) {
+        g_qtMessages(type, context, text);
+    }
     if (g_shellWithDisplay != nullptr &&
         text.startsWith(QLatin1String("The X11 connection broke")) &&
         QThread::currentThread() == QCoreApplication::instance()->thread()) {
         EndSessionWithoutDisplay(*std::exchange(g_shellWithDisplay, nullptr));
+    }
+}
+
+// The message of the broken connection is a plain warning: it must come whatever the rules say.
+void onQtCategory(QLoggingCategory* category) {
+    // Not yet known while the filter is put in: the categories then hold what it gave them.
+    if (g_qtCategories != nullptr) {
+        g_qtCategories(category);
+    }
+    if (isPlainCategory(category->categoryName())) {
+        g_plainWarningsOff = !category->isWarningEnabled();
+        category->setEnabled(QtWarningMsg, true);
     }
 }
 
@@ -123,6 +147,7 @@ int main(int argc, char** argv) {
     int rc = 1;
     if (StartMain(JoinArguments(args))) {
         g_qtMessages = qInstallMessageHandler(onQtMessage);
+        g_qtCategories = QLoggingCategory::installFilter(onQtCategory);
         g_shellWithDisplay = &shellImpl;
         rc = QApplication::exec();
         g_shellWithDisplay = nullptr;

@@ -19,7 +19,10 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <cstdio>
 #include <cstdlib>
+
+#include <unistd.h>
 
 namespace {
 
@@ -51,6 +54,13 @@ void GiveUpOpenDialogs(bool wholeSession) {
 }
 
 namespace {
+
+// The windows of commands that never unwind would be taken down by static destructors after
+// Qt's own are gone: the process ends without any.
+[[noreturn]] void endProcessNow(int code) {
+    std::fflush(nullptr);
+    ::_exit(code);
+}
 
 // The exit was refused, could not run or cannot be waited for: the session ends all the same,
 // with the work in LAST.QX or, failing that, in the undo files kept for the next start.
@@ -103,7 +113,7 @@ void endWhenIdle(AppShell* shell, int checksLeft) {
         endWithoutTheExitCommand(busy);
         if (busy) {
             // Commands still sit in their own loops below us; nothing else can end them.
-            std::exit(0);
+            endProcessNow(0);
         }
     }
     // Not quit(): a window that refuses its close (a box left on the screen, a window that
@@ -137,10 +147,11 @@ void EndSessionOnSignal(AppShell& shell) {
 
 void EndSessionWithoutDisplay(AppShell& shell) {
     // A start not yet done has no session to keep: its description may be half read.
-    if (endPgmDone() || shellState().StartingUp) {
-        return;
+    if (!endPgmDone() && !shellState().StartingUp) {
+        // A run is ended here, its sweep's files put in order; the commands below never unwind.
+        beginSessionEnd(shell, QStringLiteral("Session end: the display is gone"));
+        endWithoutTheExitCommand(true);
     }
-    // A run is ended here, its sweep's files put in order; the commands below never unwind.
-    beginSessionEnd(shell, QStringLiteral("Session end: the display is gone"));
-    endWithoutTheExitCommand(true);
+    // With the code Qt ends it with.
+    endProcessNow(1);
 }

@@ -13,6 +13,7 @@ void EndSessionOnSignal(AppShell& shell);
 // dialogs alone (those a request put before the user): runs and text windows go on.
 void GiveUpOpenDialogs(bool wholeSession = true);
 
-// The display has gone and Qt ends the program as soon as it has said so: what the session end
-// keeps is kept now, with no window loop to unwind the commands running.
-void EndSessionWithoutDisplay(AppShell& shell);
+// The display has gone and Qt would end the program as soon as it has said so: what the session
+// end keeps is kept now, with no window loop to unwind the commands running, and the program
+// ends.
+[[noreturn]] void EndSessionWithoutDisplay(AppShell& shell);

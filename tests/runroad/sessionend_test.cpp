@@ -2123,14 +2123,27 @@ TEST_F(SessionEndOnDisplay, NotesTypedIntoLastTxtOutliveAnotherInstancesEnd) {
 
 // The display going away (a remote session or the desktop ended) ends the program as a session
 // end does, without a crash in taking down windows there is no display for: a text typed and not
-// saved is kept and told at the next start, the description goes to LAST.QX.
+// saved is kept and told at the next start, the description goes to LAST.QX. Also with an item
+// window opened, and with Qt's warnings, by which Qt says the display is gone, turned off.
 TEST_F(SessionEndOnDisplay, TheDisplayGoingAwayEndsTheProgramWithoutACrash) {
     const QString notesPath = antFolder + QStringLiteral("/Second.txt");
     const QString kept =
         home.path() + QStringLiteral("/Documents/Tarvo 7.0/UnsavedText_Second.txt");
     const QString last = antFolder + QStringLiteral("/LAST.QX");
-    for (const bool typing : {false, true}) {
-        SCOPED_TRACE(typing ? "a text typed in the notes window" : "the Control Center alone");
+    struct Case {
+        const char* what;
+        bool typing;
+        bool wires;  // the Wires window opened first
+        bool warningsOff;
+    };
+    const Case cases[] = {
+        {"the Control Center alone", false, false, false},
+        {"a text typed in the notes window", true, false, false},
+        {"the Wires window opened, Qt's warnings off", true, true, true},
+    };
+    const QProcessEnvironment plain = env;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         testsupport::Watchdog guard(QStringLiteral("the program without its display"));
         {
             QFile notes(notesPath);
@@ -2139,8 +2152,11 @@ TEST_F(SessionEndOnDisplay, TheDisplayGoingAwayEndsTheProgramWithoutACrash) {
         }
         QFile::remove(last);
         removeSessionLog();
+        if (c.warningsOff) {
+            env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("*.warning=false"));
+        }
         ASSERT_NO_FATAL_FAILURE(startShown({antFolder + QStringLiteral("/Second.QX")}));
-        if (typing) {
+        if (c.typing) {
             const QString editor = openNotes();
             ASSERT_FALSE(editor.isEmpty()) << sessionLogText().toStdString();
             display.typeIn(editor, QStringLiteral("typed words "));
@@ -2149,12 +2165,26 @@ TEST_F(SessionEndOnDisplay, TheDisplayGoingAwayEndsTheProgramWithoutACrash) {
             display.keyIn(editor, QStringLiteral("ctrl+f"));
             ASSERT_FALSE(newWindow(before).isEmpty()) << sessionLogText().toStdString();
         }
+        if (c.wires) {
+            const QStringList before = display.windowsOf(p.processId());
+            display.keyIn(cc, QStringLiteral("shift+Tab"));
+            display.keyToFocus(QStringLiteral("ctrl+Home"));
+            for (int32_t k = 2; k < MenuTypeInfo(QStringLiteral("G"), Description()).ccRow; ++k) {
+                display.keyToFocus(QStringLiteral("Down"));
+            }
+            display.keyToFocus(QStringLiteral("Return"));
+            ASSERT_FALSE(newWindow(before).isEmpty()) << sessionLogText().toStdString();
+        }
         display.endServer();
         ASSERT_TRUE(p.waitForFinished(120000));
+        env = plain;
         const QByteArray err = p.readAllStandardError();
         const QString ended = sessionLogText();
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << err.right(3000).toStdString();
         EXPECT_FALSE(err.contains("AddressSanitizer")) << err.right(3000).toStdString();
+        // What the user turned off stays off.
+        EXPECT_EQ(err.contains("The X11 connection broke"), !c.warningsOff)
+            << err.right(3000).toStdString();
         EXPECT_TRUE(ended.contains(QStringLiteral("Session end: the display is gone")))
             << ended.toStdString();
         EXPECT_TRUE(ended.contains(QStringLiteral("EndPgm: Normal exit"))) << ended.toStdString();
@@ -2163,13 +2193,14 @@ TEST_F(SessionEndOnDisplay, TheDisplayGoingAwayEndsTheProgramWithoutACrash) {
         ASSERT_TRUE(display.start());
         ASSERT_TRUE(display.startWindowManager());
         env = display.programEnvironment(env);
-        if (!typing) {
+        if (!c.typing) {
             EXPECT_FALSE(QFileInfo::exists(kept));
             ASSERT_NO_FATAL_FAILURE(startTellingNothingAndEnd());
             continue;
         }
         EXPECT_TRUE(fileHolds(kept, "typed words")) << ended.toStdString();
         ASSERT_NO_FATAL_FAILURE(startAnswerNoticeAndEnd(QStringLiteral("UnsavedText_Second.txt")));
+        QFile::remove(kept);
     }
 }
 

@@ -46,6 +46,7 @@
 #include <ctime>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <variant>
 
 namespace {
@@ -244,15 +245,39 @@ QString notALockFile(const QString& path) {
            QStringLiteral(", not a lock file");
 }
 
+// Qt waits for a lock another process holds until that lock has gone unrefreshed this long, deaf
+// to everything meanwhile; then it takes the lock away.
+constexpr qint64 kQtStaleLockSeconds = 30;
+// A program writes its lock within microseconds of making it.
+constexpr qint64 kLockWrittenSeconds = 2;
+
+// Whether the regular file at path reads as a lock as Qt reads one: a process number first.
+bool readsAsLock(const QString& path) {
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        return true;  // gone meanwhile: nothing of the user's to take away
+    }
+    std::array<char, 64> head{};
+    const ssize_t got = ::read(fd, head.data(), head.size());
+    ::close(fd);
+    bool isPid = false;
+    const qint64 pid =
+        QByteArray(head.data(), std::max<ssize_t>(got, 0)).split('\n').value(0).toLongLong(&isPid);
+    return isPid && pid > 0;
+}
+
 // What stands in the way of a lock at lockName: to take away a stale lock Qt takes a lock by the
 // name and ".rmlock", and for a stale one of those again, opening and reading what stands at each
-// name. Anything but a regular file at one of them (a FIFO holds the open for good), or a chain
-// longer than any a crash leaves, is named in at, with why; both empty where Qt may go ahead.
+// name. Anything but a regular file at one of them (a FIFO holds the open for good), a file there
+// that does not read as a lock (Qt takes it away for its age, and it may be the user's), or a
+// chain longer than any a crash leaves, is named in at, with why; both empty where Qt may go
+// ahead. topTakenForAge: the lock itself too is one Qt takes away for its age.
 struct LockChainBlock {
     QString at;
     QString why;
 };
-LockChainBlock lockChainBlock(const QString& lockName) {
+LockChainBlock lockChainBlock(const QString& lockName, bool topTakenForAge) {
     QString name = lockName;
     for (int depth = 0;; ++depth, name += QStringLiteral(".rmlock")) {
         struct stat st {};
@@ -266,12 +291,17 @@ LockChainBlock lockChainBlock(const QString& lockName) {
         if (QString why = notALockFile(name); !why.isEmpty()) {
             return {name, why};
         }
+        if ((depth > 0 || topTakenForAge) && ::time(nullptr) - st.st_mtime >= kLockWrittenSeconds &&
+            !readsAsLock(name)) {
+            return {name, QStringLiteral("it does not read as a lock, and Qt would take it away "
+                                         "as a stale one")};
+        }
     }
 }
 
 // The same, as the reason a save of the store gives; empty where Qt may go ahead.
 QString lockChainRefusal(const QString& lockName) {
-    const LockChainBlock block = lockChainBlock(lockName);
+    const LockChainBlock block = lockChainBlock(lockName, false);
     return block.why.isEmpty() ? QString()
                                : block.at + QStringLiteral(" is in the way: ") + block.why;
 }
@@ -287,7 +317,8 @@ constexpr int kNoLockAfterMs = 300;
 // A file at the lock's name that does not read as a lock for longer than a lock takes to be
 // written is no other instance's: nobody will free it, and waiting the whole time for it at every
 // save made each start that much slower. Such a file, as it was found, is not waited for again in
-// this session.
+// this session; nor is a lock held the whole wait without a change (another computer's, on a
+// shared home, or a program that hangs): a save takes it for a moment only.
 bool takeStoreLock(QLockFile& lock, int waitMs, const QString& lockName, bool& noLock) {
     struct Found {
         dev_t dev = 0;
@@ -297,13 +328,14 @@ bool takeStoreLock(QLockFile& lock, int waitMs, const QString& lockName, bool& n
     };
     static std::mutex guard;
     static QHash<QString, Found> notLocks;
+    static QHash<QString, Found> heldLocks;
     const auto same = [](const Found& a, const Found& b) {
         return a.dev == b.dev && a.ino == b.ino && a.mtime.tv_sec == b.mtime.tv_sec &&
                a.mtime.tv_nsec == b.mtime.tv_nsec && a.size == b.size;
     };
-    const auto known = [&](const Found& now) {
+    const auto known = [&](const QHash<QString, Found>& memo, const Found& now) {
         const std::lock_guard<std::mutex> hold(guard);
-        return notLocks.contains(lockName) && same(notLocks.value(lockName), now);
+        return memo.contains(lockName) && same(memo.value(lockName), now);
     };
     const auto stamp = [&](Found& f) {
         struct stat st {};
@@ -316,15 +348,22 @@ bool takeStoreLock(QLockFile& lock, int waitMs, const QString& lockName, bool& n
     noLock = false;
     const QDeadlineTimer deadline(waitMs);
     QDeadlineTimer unreadable(QDeadlineTimer::Forever);
+    std::optional<Found> firstSeen;
     while (!lock.tryLock(0)) {
         if (lock.error() != QLockFile::LockFailedError) {
             return false;
         }
         Found now;
         const bool there = stamp(now);
-        if (there && known(now)) {
+        if (there && known(notLocks, now)) {
             noLock = true;
             return false;
+        }
+        if (there && known(heldLocks, now)) {
+            return false;
+        }
+        if (!firstSeen && there) {
+            firstSeen = now;
         }
         qint64 pid = 0;
         QString host;
@@ -340,12 +379,17 @@ bool takeStoreLock(QLockFile& lock, int waitMs, const QString& lockName, bool& n
             return false;
         }
         if (deadline.hasExpired()) {
+            if (there && firstSeen && same(*firstSeen, now)) {
+                const std::lock_guard<std::mutex> hold(guard);
+                heldLocks.insert(lockName, now);
+            }
             return false;
         }
         QThread::msleep(2);
     }
     const std::lock_guard<std::mutex> hold(guard);
     notLocks.remove(lockName);
+    heldLocks.remove(lockName);
     return true;
 }
 
@@ -498,6 +542,22 @@ bool changeStore(const QString& app, const std::function<void(QSettings&)>& chan
                 false,
                 QStringLiteral("you remove or move away ") + lockName +
                     QStringLiteral(" (not this program's, it is left as it is)"));
+            return false;
+        }
+        qint64 pid = 0;
+        QString host;
+        QString holder;
+        if (lock.error() == QLockFile::LockFailedError && lock.getLockInfo(&pid, &host, &holder)) {
+            reportStoreFailure(
+                path,
+                lockName + QStringLiteral(" is held by %1 (process %2 on %3), which did not let "
+                                          "it go")
+                               .arg(holder.isEmpty() ? QStringLiteral("another program") : holder)
+                               .arg(pid)
+                               .arg(host.isEmpty() ? QStringLiteral("this computer") : host),
+                false,
+                QStringLiteral("that program has let it go (if it no longer runs, remove ") +
+                    lockName + QLatin1Char(')'));
             return false;
         }
         reportStoreFailure(path,
@@ -1022,10 +1082,6 @@ void placeQtDialogSettings() {
     QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, kNoDialogSettings);
 }
 
-// Qt waits for a lock another process holds until that lock has gone unrefreshed this long, deaf
-// to everything meanwhile.
-constexpr qint64 kQtStaleLockSeconds = 30;
-
 // Why Qt would wait at its lock at path (a regular file): another process holds it, or one Qt
 // cannot check; empty where Qt takes it at once, as its holder is gone or it is stale.
 QString heldLock(const QString& path) {
@@ -1072,7 +1128,7 @@ void KeepQtDialogsOffUnreadableSettings(QtDialogLook look) {
     }
     const QString lock = file + QStringLiteral(".lock");
     if (why.isEmpty()) {
-        const LockChainBlock block = lockChainBlock(lock);
+        const LockChainBlock block = lockChainBlock(lock, true);
         at = block.why.isEmpty() ? at : block.at;
         why = block.why;
     }

@@ -508,16 +508,19 @@ TEST_F(GetFileSpecTest, ADialogSettingsFileThatIsNoFileHoldsNoDialog) {
 // What Qt's dialogs read besides QtProject.conf: their lock beside it and the lock Qt takes to
 // remove a stale one (a FIFO, a folder or a link to nothing there held the program as a file or
 // colour dialog went), and Qt's own file dialog behind the print dialog's "...", which this
-// program never opens itself (a FIFO made while the print dialog was up held it for ever). None
-// holds a dialog; what is there stays as it is, the user is told once.
+// program never opens itself (a FIFO made while the print dialog was up held it for ever), and a
+// file of the user's at a lock's name, which Qt took away. None holds a dialog; what is there
+// stays as it is, the user is told once.
 TEST_F(GetFileSpecTest, WhatQtsDialogsReadBesideTheirSettingsHoldsNoDialog) {
     testsupport::Watchdog guard(QStringLiteral("dialogs beside a FIFO"), 120000);
+    static const QByteArray kUsersText = "the user's notes, not a lock\n";
     const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     ASSERT_TRUE(QDir().mkpath(config));
     const QString conf = config + QStringLiteral("/QtProject.conf");
     // What stands beside the settings file, and whether it comes while the print dialog is up.
     // A lock another holder keeps fresh: Qt waits for it until it has gone unrefreshed for 30 s.
-    enum class Put { Fifo, Folder, DanglingLink, HeldLock, LargeFile };
+    // A file of the user's there, which does not read as a lock: Qt takes it away for its age.
+    enum class Put { Fifo, Folder, DanglingLink, HeldLock, LargeFile, UsersFile };
     struct Case {
         const char* name;
         const char* at;  // beside QtProject.conf
@@ -532,7 +535,10 @@ TEST_F(GetFileSpecTest, WhatQtsDialogsReadBesideTheirSettingsHoldsNoDialog) {
           Case{"a FIFO made under the print dialog, then its ...", "", Put::Fifo, true},
           Case{"the lock held by a live holder", ".lock", Put::HeldLock, false},
           Case{"a FIFO two locks deep beside dead locks", ".lock.rmlock.rmlock", Put::Fifo, false},
-          Case{"the settings far larger than Qt writes them", "", Put::LargeFile, false}}) {
+          Case{"the settings far larger than Qt writes them", "", Put::LargeFile, false},
+          Case{"the lock a file of the user's", ".lock", Put::UsersFile, false},
+          Case{"the lock's own lock a file of the user's", ".lock.rmlock", Put::UsersFile,
+               false}}) {
         SCOPED_TRACE(c.name);
         resetSettingsGlobals();
         const QString fifo = conf + QLatin1String(c.at);
@@ -579,6 +585,12 @@ TEST_F(GetFileSpecTest, WhatQtsDialogsReadBesideTheirSettingsHoldsNoDialog) {
                     }
                     writeFile(fifo, big);
                     return QFileInfo(fifo).size() == big.size();
+                }
+                case Put::UsersFile: {
+                    writeFile(fifo, kUsersText);
+                    const timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 3600, 0}};
+                    return ::utimensat(AT_FDCWD, QFile::encodeName(fifo).constData(), times, 0) ==
+                           0;
                 }
                 case Put::Fifo:
                     return ::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0;
@@ -652,6 +664,11 @@ TEST_F(GetFileSpecTest, WhatQtsDialogsReadBesideTheirSettingsHoldsNoDialog) {
                     : c.put == Put::Folder       ? S_ISDIR(st.st_mode)
                     : c.put == Put::DanglingLink ? S_ISLNK(st.st_mode)
                                                  : S_ISREG(st.st_mode));
+        if (c.put == Put::UsersFile) {
+            QFile f(fifo);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), kUsersText);
+        }
     }
 }
 

@@ -771,10 +771,7 @@ TEST_F(SettingsStoreTest, TheLockNameTakesNoFileOfTheUsersNorHoldsTheProgram) {
     QList<Row> rows;
     for (const testsupport::UserKind kind : testsupport::kUserKinds) {
         rows.append({lock, kind, false});
-        // A regular file there is taken for a stale lock of Qt's own, as Qt does.
-        if (kind != testsupport::UserKind::Regular && kind != testsupport::UserKind::ReadOnly) {
-            rows.append({lock + QStringLiteral(".rmlock"), kind, true});
-        }
+        rows.append({lock + QStringLiteral(".rmlock"), kind, true});
     }
     for (const Row& row : rows) {
         const testsupport::UserKind kind = row.kind;
@@ -844,35 +841,64 @@ TEST_F(SettingsStoreTest, TheLockNameTakesNoFileOfTheUsersNorHoldsTheProgram) {
     EXPECT_FALSE(QFileInfo::exists(lock));
 }
 
-// A file of the user's at the lock's name is no lock any instance will free: saves after the
-// first do not wait for it again (a start saves many times, each of which waited the whole
+// A file of the user's at the lock's name is no lock any instance will free, nor is a lock held
+// through a whole wait (another computer's on a shared home, a program that hangs): saves after
+// the first do not wait for it again (a start saves many times, each of which waited the whole
 // time), the box names the cure, and the file stays.
 TEST_F(SettingsStoreTest, AUsersFileAtTheLocksNameIsNotWaitedForAtEverySave) {
-    WriteSettingText("Tarvo", section::Cfg, "Probe", "old");
     const QString lock = settingsFilePath() + QStringLiteral(".lock");
     QTemporaryDir outside;
     ASSERT_TRUE(outside.isValid());
-    testsupport::plantUserEntry(lock, testsupport::UserKind::Regular, outside.path());
-    const QString before = testsupport::lookAtEntry(lock);
-    settingsGlobals().StoreFailureTold = false;
-    ScriptedDialogPort dialogs;
-    QElapsedTimer took;
-    took.start();
-    for (const char* value : {"a", "b", "c"}) {
-        WriteSettingText("Tarvo", section::Cfg, "Probe", value);
+    QProcess holder;
+    holder.start(QStringLiteral("sleep"), {QStringLiteral("600")});
+    ASSERT_TRUE(holder.waitForStarted());
+    struct Row {
+        const char* what;
+        QByteArray lockText;  // empty: a file of the user's
+        const char* cure;
+        qint64 withinMs;  // three saves; one save's whole wait is 5 s, and three took 15
+    };
+    const Row rows[] = {
+        {"a file of the user's", {}, "remove or move away ", 5000},
+        {"another computer's lock", "4242\nVelmora\nworkstation2\n",
+         "if it no longer runs, remove ", 10000},
+        {"a live program's lock",
+         QByteArray::number(holder.processId()) + "\nsleep\n" +
+             QSysInfo::machineHostName().toUtf8() + '\n',
+         "if it no longer runs, remove ", 10000},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        WriteSettingText("Tarvo", section::Cfg, "Probe", "old");
+        if (row.lockText.isEmpty()) {
+            testsupport::plantUserEntry(lock, testsupport::UserKind::Regular, outside.path());
+        } else {
+            QFile f(lock);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(row.lockText);
+        }
+        const QString before = testsupport::lookAtEntry(lock);
+        settingsGlobals().StoreFailureTold = false;
+        ScriptedDialogPort dialogs;
+        QElapsedTimer took;
+        took.start();
+        for (const char* value : {"a", "b", "c"}) {
+            WriteSettingText("Tarvo", section::Cfg, "Probe", value);
+        }
+        EXPECT_LT(took.elapsed(), row.withinMs);
+        EXPECT_EQ(cfgText("Probe"), "old");
+        EXPECT_EQ(testsupport::lookAtEntry(lock).toStdString(), before.toStdString());
+        const QString said = dialogs.messages().join('|');
+        ASSERT_EQ(dialogs.messages().size(), 1) << said.toStdString();
+        EXPECT_TRUE(said.contains(QLatin1String(row.cure) + lock)) << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("can be written again"))) << said.toStdString();
+        ::unlink(QFile::encodeName(lock).constData());
+        // Gone, the lock is taken again and the change kept.
+        WriteSettingText("Tarvo", section::Cfg, "Probe", "d");
+        EXPECT_EQ(cfgText("Probe"), "d");
     }
-    // One save's whole wait is 5 s; three used to take 15.
-    EXPECT_LT(took.elapsed(), 5000);
-    EXPECT_EQ(cfgText("Probe"), "old");
-    EXPECT_EQ(testsupport::lookAtEntry(lock).toStdString(), before.toStdString());
-    const QString said = dialogs.messages().join('|');
-    ASSERT_EQ(dialogs.messages().size(), 1) << said.toStdString();
-    EXPECT_TRUE(said.contains(QStringLiteral("remove or move away ") + lock)) << said.toStdString();
-    EXPECT_FALSE(said.contains(QStringLiteral("can be written again"))) << said.toStdString();
-    ::unlink(QFile::encodeName(lock).constData());
-    // Gone, the lock is taken again and the change kept.
-    WriteSettingText("Tarvo", section::Cfg, "Probe", "d");
-    EXPECT_EQ(cfgText("Probe"), "d");
+    holder.kill();
+    holder.waitForFinished();
 }
 
 // Another instance that saves time after time (a start writes its settings dozens of times, each

@@ -13,9 +13,11 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <algorithm>
 #include <array>
@@ -359,18 +361,61 @@ QByteArray hashOf(const QByteArray& bytes, bool exists) {
 
 }  // namespace
 
-LastDescLock::LastDescLock(const QString& lastPath) {
-    m_fd = ::open(QFile::encodeName(QFileInfo(lastPath).path()).constData(),
-                  O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (m_fd >= 0) {
-        while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+namespace {
+
+// How long another program may hold LAST.QX's folder before this one writes without it: an exit
+// holds it for the moment of its write.
+constexpr int kLastDescLockWaitMs = 10000;
+
+struct HeldLastDescLock {
+    int depth = 0;
+    int fd = -1;
+};
+HeldLastDescLock& heldLastDescLock() {
+    static HeldLastDescLock held;
+    return held;
+}
+
+}  // namespace
+
+LastDescLock::LastDescLock(const QString& lastPath) : m_held(true) {
+    HeldLastDescLock& held = heldLastDescLock();
+    if (held.depth++ > 0) {
+        return;
+    }
+    held.fd = ::open(QFile::encodeName(QFileInfo(lastPath).path()).constData(),
+                     O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (held.fd < 0) {
+        return;
+    }
+    const QDeadlineTimer deadline(kLastDescLockWaitMs);
+    while (::flock(held.fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) {
+            continue;
         }
+        if (errno != EWOULDBLOCK || deadline.hasExpired()) {
+            LogLine(QStringLiteral("** The lock on ") + QFileInfo(lastPath).path() +
+                    QStringLiteral(" is held by another program for long: LAST.QX is written "
+                                   "without it"));
+            return;
+        }
+        QThread::msleep(20);
     }
 }
 
 LastDescLock::~LastDescLock() {
-    if (m_fd >= 0) {
-        ::close(m_fd);
+    release();
+}
+
+void LastDescLock::release() {
+    if (!m_held) {
+        return;
+    }
+    m_held = false;
+    HeldLastDescLock& held = heldLastDescLock();
+    if (--held.depth == 0 && held.fd >= 0) {
+        ::close(held.fd);
+        held.fd = -1;
     }
 }
 

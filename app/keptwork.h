@@ -89,16 +89,20 @@ bool EarlierLogKept();
 // LAST.QX is one file for every instance. The start notes what it holds; before this session
 // writes it, a LAST.QX another instance wrote meanwhile (and its notes) is copied into a kept
 // description of its own, told at the next start. Both run under a lock on LAST.QX's folder, which
-// the caller holds while it writes.
+// the caller holds while it writes. Held by this process already (a session end that comes while
+// the exit shows a box), it is not taken again; nor is one another program holds for long waited
+// for without end.
 class LastDescLock {
 public:
     explicit LastDescLock(const QString& lastPath);
     ~LastDescLock();
     LastDescLock(const LastDescLock&) = delete;
     LastDescLock& operator=(const LastDescLock&) = delete;
+    // Lets it go before the end of the scope (before a box that waits for the user).
+    void release();
 
 private:
-    int m_fd = -1;
+    bool m_held = false;
 };
 void NoteLastDescFile(const QString& lastPath);
 // Keeps another instance's LAST.QX aside when it changed since noted; false, with why, when it

@@ -197,7 +197,6 @@ void AppDispatchServices::SaveLastDescription(bool& failed, bool beforeTraceView
         dispatchState().LastDescProblem.clear();
         return;
     }
-    const LastDescLock lock(path);
     // A link, a folder or a pipe by its name is the user's, never written over or through.
     const QFileInfo last(path);
     int32_t attributes = 0;
@@ -235,9 +234,13 @@ void AppDispatchServices::SaveLastDescription(bool& failed, bool beforeTraceView
         bool clearFailed = false;
         ClearReadOnly(path, clearFailed);
     }
+    // Taken after the questions, and let go before any box: another instance's exit would wait
+    // for the user's answer here.
+    LastDescLock lock(path);
     if (const QString refusal = ReplaceRefusalFor(OwnRoad::LastDescFile, path, false);
         !refusal.isEmpty()) {
         LogLine(QStringLiteral("** LAST.QX not written: ") + refusal);
+        lock.release();
         if (beforeTraceView) {
             // Nothing is lost: the description stays at hand, outside Trace View.
             dispatchState().LastDescProblem = QStringLiteral("it cannot be replaced: ") + refusal;
@@ -256,6 +259,7 @@ void AppDispatchServices::SaveLastDescription(bool& failed, bool beforeTraceView
         dispatchState().LastDescProblem =
             QStringLiteral("it was written over during this session and could not be kept aside");
         failed = true;
+        lock.release();
         MsgBox(QStringLiteral("The Last.qx file was written during this session by another Tarvo "
                               "or a save under its name, and it could not be kept aside (") +
                    why + QStringLiteral("), so this description is not saved in it."),
@@ -265,6 +269,7 @@ void AppDispatchServices::SaveLastDescription(bool& failed, bool beforeTraceView
     int32_t result = 0;
     QString err;
     if (!WriteDescriptionFileQuietly(path, err)) {
+        lock.release();
         QString prompt = QXRecordFile::SaveErrorPrompt(path, true, err);
         if (beforeTraceView) {
             // Trace View reloads LAST.QX when it ends, so a failed write leaves the mode off

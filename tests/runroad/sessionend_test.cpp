@@ -2204,6 +2204,56 @@ TEST_F(SessionEndOnDisplay, TheDisplayGoingAwayEndsTheProgramWithoutACrash) {
     }
 }
 
+// The exit's box that LAST.QX could not be written waits for the user without holding LAST.QX's
+// lock: another instance's exit goes through meanwhile, and the display going away ends the
+// program, where both waited for that lock for good.
+TEST_F(SessionEndOnDisplay, TheExitsLastQxBoxHoldsNeitherAnotherExitNorTheDisplaysEnd) {
+    testsupport::Watchdog guard(QStringLiteral("the exit's box beside another instance"));
+    const QString docs = home.path() + QStringLiteral("/Documents/Tarvo 7.0");
+    QFile::remove(docs + QStringLiteral("/LastRun.log"));
+    QFile::remove(docs + QStringLiteral("/LastRun_Inst2.log"));
+    ASSERT_NO_FATAL_FAILURE(startShown({antFolder + QStringLiteral("/Second.QX")}));
+    const QString first = cc;
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.start(testsupport::buildDir() + QStringLiteral("/Velmora"), QStringList());
+    ASSERT_TRUE(second.waitForStarted(30000));
+    const auto endSecond = qScopeGuard([&second] {
+        second.kill();
+        second.waitForFinished(30000);
+    });
+    QStringList others;
+    for (QDeadlineTimer up(120000);
+         (others = display.windowsOf(second.processId(), QStringLiteral(" v\\. "))).isEmpty() &&
+         !up.hasExpired() && second.state() == QProcess::Running;) {
+        second.waitForFinished(200);
+    }
+    ASSERT_FALSE(others.isEmpty());
+    {
+        const ImmutableFolders refusing({antFolder});
+        if (!refusing.ready()) {
+            GTEST_SKIP() << "folders cannot be made immutable here";
+        }
+        const QStringList before = display.windowsOf(p.processId());
+        display.keyIn(first, QStringLiteral("alt+F4"));
+        ASSERT_FALSE(newWindow(before).isEmpty()) << sessionLogText().toStdString();
+    }
+    display.keyIn(others.first(), QStringLiteral("alt+F4"));
+    EXPECT_TRUE(second.waitForFinished(60000)) << "the other instance's exit waited for the box";
+    display.endServer();
+    const bool ended = p.waitForFinished(60000);
+    if (!ended) {
+        p.kill();
+        p.waitForFinished(30000);
+    }
+    EXPECT_TRUE(ended) << "the display's end waited for the box's lock\n"
+                       << sessionLogText().right(2000).toStdString();
+    EXPECT_TRUE(sessionLogText().contains(QStringLiteral("Session end: the display is gone")))
+        << sessionLogText().toStdString();
+    EXPECT_TRUE(fileHolds(antFolder + QStringLiteral("/LAST.QX"), "Second"))
+        << sessionLogText().toStdString();
+}
+
 // A text the session end cannot keep beside the log is kept beside its own file, else in the
 // program's data folder, and only then in the runtime folder, which a logout empties; when no
 // folder takes it, the end is not normal and the next start says what was lost, below the log of

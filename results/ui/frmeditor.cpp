@@ -622,10 +622,15 @@ bool frmEditor::SaveToPath(const QString& path) {
                mb::Exclamation, windowTitle());
         return false;
     }
-    if (path == m_fileSpec && m_diskStamp.valid && onDisk.isFile() &&
-        onDisk.permission(QFileDevice::WriteOwner) && !UnchangedSince(leadsTo, m_diskStamp) &&
-        MsgBox(question, mb::YesNo | mb::Exclamation | mb::DefaultButton2, windowTitle()) !=
-            mb::Yes) {
+    // A window that found no file at its name asks as well about one made there since.
+    const QString madeSince =
+        path + QStringLiteral(
+                   " was made since this window opened (by another window or program).\n"
+                   "Write the text of this window over it?");
+    if (path == m_fileSpec && onDisk.isFile() && onDisk.permission(QFileDevice::WriteOwner) &&
+        (m_diskStamp.valid ? !UnchangedSince(leadsTo, m_diskStamp) : !m_fileSpec.isEmpty()) &&
+        MsgBox(m_diskStamp.valid ? question : madeSince,
+               mb::YesNo | mb::Exclamation | mb::DefaultButton2, windowTitle()) != mb::Yes) {
         return false;
     }
     if (!m_wrap.SaveToFile(path, error)) {

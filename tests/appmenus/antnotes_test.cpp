@@ -391,6 +391,33 @@ TEST_F(AntNotesWiring, AFileInATextWindowIsNotSavedOverWhatAnotherWrote) {
     dialogs->clear();
     EXPECT_TRUE(window->SaveToPath(his));  // written by this window last: nothing to ask
     EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('|').toStdString();
+    // A window opened on a name with no file: a file another program makes there meanwhile is
+    // asked about too.
+    {
+        const QString fresh = dir.filePath(QStringLiteral("fresh.txt"));
+        dialogs->clear();
+        dialogs->answerFile({fresh});
+        ccMenuPort().OpenFileInEditor(QString(), true, true);
+        frmEditor* made = editorOf(fresh);
+        ASSERT_NE(made, nullptr) << dialogs->messages().join('|').toStdString();
+        ASSERT_FALSE(QFileInfo::exists(fresh));
+        {
+            QFile f(fresh);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("another program's text\n");
+        }
+        made->SetScinWrapText(QStringLiteral("the window's text"));
+        dialogs->clear();
+        dialogs->answerMsgBox(mb::No);
+        EXPECT_FALSE(made->SaveToPath(fresh));
+        ASSERT_EQ(dialogs->messages().size(), 1);
+        EXPECT_TRUE(dialogs->messages()[0].contains(QStringLiteral("was made since this window")))
+            << dialogs->messages()[0].toStdString();
+        QFile f(fresh);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("another program's text\n"));
+        made->close();
+    }
     // Another program puts a link at the name, to a file of the user's: the question names
     // where the save would go, and No leaves that file.
     const QString other = dir.filePath(QStringLiteral("other.txt"));

@@ -71,8 +71,10 @@ FileStamp g_dataAfterStep;
 // A step found another file, or the file changed, in the data file's place and left it: it does
 // not hold the steps done.
 bool g_dataFileLeft = false;
-// The pattern file this sweep wrote for the step that then failed.
+// The pattern file this sweep wrote for the step that then failed, and whether it took the place
+// of an older sweep's.
 QString g_failedStepPattern;
+bool g_failedStepPatternWasOlder = false;
 // The failed step's pattern file kept in the place of a file the user agreed to trade.
 QString g_failedStepPatternKept;
 // What became of the data file a failed first step began: the line the stop box gives it.
@@ -1026,14 +1028,18 @@ void writeResultFiles() {
     // A sweep that did no step (a full disk at its first file) replaced nothing of an older one,
     // unless its failed first step wrote its pattern file over the older sweep's first: the older
     // set is then broken, and goes as after any step.
-    const bool replacedOlder = done > 0 || !g_failedStepPattern.isEmpty();
+    const bool replacedOlder =
+        done > 0 || (!g_failedStepPattern.isEmpty() && g_failedStepPatternWasOlder);
     QStringList removed =
         sessionEnds || !replacedOlder ? QStringList() : removeOlderSweepFiles(done);
-    // The failed step's own pattern file is no older sweep's.
-    const QString failedStepFile =
-        QFileInfo(std::exchange(g_failedStepPattern, QString())).fileName();
+    // The failed step's own pattern file is no older sweep's; beside none, it goes alone.
+    const QString failedStepPath = std::exchange(g_failedStepPattern, QString());
+    const QString failedStepFile = QFileInfo(failedStepPath).fileName();
     const bool failedStepRemoved =
-        !failedStepFile.isEmpty() && removed.removeAll(failedStepFile) > 0;
+        !failedStepFile.isEmpty() &&
+        (removed.removeAll(failedStepFile) > 0 ||
+         (!replacedOlder && !sessionEnds &&
+          RemoveOwnFileOf(OwnRoad::SweepOlderFiles, OwnFileKind::SweepPattern, failedStepPath)));
     // Nor are an older sweep's result files emptied by one that replaced nothing of it.
     if (replacedOlder) {
         writeLastZFiles();
@@ -1149,6 +1155,7 @@ void FinishSweepStep() {
             toDataFile && s.SweepStep > 1 ? StampOfFile(s.SweepDataFileName) : FileStamp{};
         bool reportsBegun = false;
         QString patternWritten;
+        bool patternWasOlder = false;
         try {
             // A data file the step could not add to stops it before its pattern file takes the
             // place of one the user agreed to trade for it.
@@ -1156,6 +1163,8 @@ void FinishSweepStep() {
                 checkDataFile();
             }
             if (!swr) {
+                patternWasOlder = writesPatternFiles() && IsOwnFileOf(patternFilePath(s.SweepStep),
+                                                                      OwnFileKind::SweepPattern);
                 writeSweepPatternFile();
                 if (writesPatternFiles()) {
                     patternWritten = patternFilePath(s.SweepStep);
@@ -1208,6 +1217,7 @@ void FinishSweepStep() {
                 patternWritten.clear();
             }
             g_failedStepPattern = patternWritten;
+            g_failedStepPatternWasOlder = patternWasOlder;
             stopSweep(failure);
             // What the plots show is the last step its files hold, or none.
             if (writesPatternFiles()) {

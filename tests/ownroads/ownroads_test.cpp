@@ -1181,6 +1181,9 @@ TEST_F(OwnRoads, AFailedStepCutsOnlyItsOwnLinesFromTheDataFile) {
         int32_t step = 3;  // the step that fails, the last
         // An older sweep of three steps in the folder: what the box says of its files.
         const char* older = nullptr;
+        // The new sweep's pattern files under another name than the older sweep's: its failed
+        // first step replaced nothing of that sweep, whose files all stay.
+        const char* base = "pp";
     };
     const Case cases[] = {
         {"the user adds a line while the step writes its pattern file", "pp.P3", true, false,
@@ -1194,6 +1197,10 @@ TEST_F(OwnRoads, AFailedStepCutsOnlyItsOwnLinesFromTheDataFile) {
         {"the first step's data fails beside an older sweep", "sweep.txt", false, true,
          "No space left on device", "No step was calculated", 1,
          "Removed as an older sweep's: pp.P2 and pp.P3."},
+        {"the first step's data fails beside an older sweep of other pattern files", "sweep.txt",
+         false, true, "No space left on device",
+         "No step was calculated; the result files are left as an older sweep left them", 1, "",
+         "qq"},
     };
     const QByteArray note = "USER NOTE: my own remark\r\n";
     int n = 0;
@@ -1206,7 +1213,9 @@ TEST_F(OwnRoads, AFailedStepCutsOnlyItsOwnLinesFromTheDataFile) {
             runSweep();
             ASSERT_TRUE(QFileInfo::exists(out + QStringLiteral("pp.P3")));
         }
+        const QByteArray lastZ = readFile(workFileNames().lastZPath);
         setSweep(out, 3);
+        calcState().SweepPlotFileName = out + QLatin1String(c.base);
         const QString data = calcState().SweepDataFileName;
         qint64 before = -1;
         setWriteFailurePrefix(out + QLatin1String(c.failing), [&] {
@@ -1233,17 +1242,27 @@ TEST_F(OwnRoads, AFailedStepCutsOnlyItsOwnLinesFromTheDataFile) {
         EXPECT_TRUE(said.contains(QLatin1String(c.held))) << said.toStdString();
         EXPECT_TRUE(
             said.contains(QStringLiteral("Removed as the pattern file of the step that failed: "
-                                         "pp.P%1.")
+                                         "%1.P%2.")
+                              .arg(QLatin1String(c.base))
                               .arg(c.step)))
             << said.toStdString();
-        if (c.older == nullptr) {
+        if (c.older == nullptr || *c.older == 0) {
             EXPECT_FALSE(said.contains(QStringLiteral("older sweep's"))) << said.toStdString();
         } else {
             EXPECT_TRUE(said.contains(QLatin1String(c.older))) << said.toStdString();
         }
-        // No pattern file of either sweep is left to be taken for the other's.
+        // No pattern file of either sweep is left to be taken for the other's; an older sweep
+        // of other names keeps all its files.
         for (int32_t step = c.step; step <= 3; ++step) {
-            EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("pp.P%1").arg(step))) << step;
+            EXPECT_FALSE(QFileInfo::exists(
+                out + QStringLiteral("%1.P%2").arg(QLatin1String(c.base)).arg(step)))
+                << step;
+        }
+        if (c.base != QLatin1String("pp")) {
+            for (int32_t step = 1; step <= 3; ++step) {
+                EXPECT_TRUE(QFileInfo::exists(out + QStringLiteral("pp.P%1").arg(step))) << step;
+            }
+            EXPECT_EQ(readFile(workFileNames().lastZPath), lastZ);
         }
         ASSERT_GT(before, 0);
         // The first step begins the data file: what it wrote is the broken step alone.

@@ -750,6 +750,14 @@ void SaveDescriptionFileAs(bool& cancelled, bool& failed) {
         const QString notes = NotesOfDescriptionAtHand();
         if (deckAtHand()) {
             notesLeft = notes;
+            // Typed in its window and not saved, they would stay behind in a file that goes with
+            // the instance folder: asked first, as an open asks.
+            const bool someoneAsks =
+                boxWait() != BoxWait::SessionEnd && boxWait() != BoxWait::Automation;
+            if (someoneAsks && g_notesWindow.ask && !g_notesWindow.ask(notes, true)) {
+                cancelled = true;
+                return;
+            }
         }
         bool notesCancelled = false;
         CarryNotesFile(notes, fileName, notesCancelled, false);
@@ -832,4 +840,9 @@ void SaveDescriptionFileAs(bool& cancelled, bool& failed) {
         WriteUndoCRInfo();
     }
     NoteDescNotes();
+    // The deck left's notes window goes, as after an open: what it saved would go with the
+    // instance folder.
+    if (!notesLeft.isEmpty() && NotesOfDescriptionAtHand() != notesLeft && g_notesWindow.release) {
+        g_notesWindow.release(notesLeft, true);
+    }
 }

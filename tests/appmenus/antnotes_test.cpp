@@ -1039,6 +1039,60 @@ TEST_F(AntNotesWiring, ANotesWindowGoesWithItsDeck) {
     }
 }
 
+// Save As away from a deck asks its notes window first, as an open does: the text typed there goes
+// along with the notes, and the window goes with the deck, whose working notes file goes with
+// the instance folder; Cancel calls the Save As off.
+TEST_F(AntNotesWiring, ASaveAsAwayFromADeckAsksItsNotesWindowFirst) {
+    QString working;
+    ASSERT_NO_FATAL_FAILURE(useInstanceFolder(working));
+    const QString deck = dir.filePath(QStringLiteral("a/rlc.NEC"));
+    writeDeck(deck, "CM First\r\nCM the deck's notes\r\n" + QByteArray(kBareDeck));
+    for (const int answer : {mb::Yes, mb::Cancel}) {
+        SCOPED_TRACE(answer);
+        int32_t status = 0;
+        bool cancelled = false;
+        bool reportFailure = false;
+        dialogs->clear();
+        dialogs->answerFile({deck});
+        OpenDescriptionFile(VVariant::null(), false, 0, status, cancelled, reportFailure);
+        ASSERT_FALSE(cancelled);
+        dialogs->clear();
+        antNotesButton();
+        frmEditor* window = editorOf(working);
+        ASSERT_NE(window, nullptr) << dialogs->messages().join('|').toStdString();
+        window->scinWrap().SetText(QStringLiteral("the deck's notes\r\ntyped, not saved\r\n"));
+        const QString saved = dir.filePath(answer == mb::Yes ? QStringLiteral("b/mine.QX")
+                                                             : QStringLiteral("b/other.QX"));
+        const QString savedNotes = QFileInfo(saved).path() + QLatin1Char('/') +
+                                   QFileInfo(saved).completeBaseName() + QStringLiteral(".txt");
+        QDir().mkpath(QFileInfo(saved).path());
+        dialogs->clear();
+        dialogs->answerFile({saved});
+        dialogs->answerMsgBox(answer);
+        dialogs->answerNotesAction(mb::Yes);  // the notes go along
+        bool failed = false;
+        SaveDescriptionFileAs(cancelled, failed);
+        ASSERT_FALSE(dialogs->messages().isEmpty());
+        EXPECT_EQ(dialogs->messages()[0],
+                  QStringLiteral("Contents have changed. Do you want to save?"));
+        EXPECT_EQ(cancelled, answer == mb::Cancel);
+        QFile f(savedNotes);
+        if (answer == mb::Cancel) {
+            EXPECT_EQ(workFileNames().descFilePath, deck);
+            EXPECT_FALSE(f.exists());
+            EXPECT_EQ(editorOf(working), window);
+            window->setExitAnswered(true);
+            window->close();
+            continue;
+        }
+        EXPECT_EQ(workFileNames().descFilePath, saved);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << dialogs->messages().join('|').toStdString();
+        EXPECT_TRUE(f.readAll().contains("typed, not saved"));
+        QApplication::processEvents();
+        EXPECT_EQ(editorOf(working), nullptr);
+    }
+}
+
 // Save As into a deck takes the working notes file of the new name as its comments only where the
 // program wrote it: a file of the user's by that name is not put into the deck, nor written over
 // when the user asks for the notes typed for the first deck to replace it; those are then kept in

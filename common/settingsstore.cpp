@@ -762,6 +762,8 @@ bool changeStore(const QString& app, const std::function<void(QSettings&)>& chan
         return fail(QString::fromLocal8Bit(std::strerror(errno)));
     }
     cleanUp();
+    // A failure told before is mended: the next one is news to the user (a Save As Default).
+    settingsGlobals().StoreFailureTold = false;
     return true;
 }
 

@@ -463,6 +463,14 @@ TEST_F(SettingsStoreTest, ReadOnlySettingsFileIsLeftAloneAndTheUserIsTold) {
     EXPECT_FALSE(said.contains("room on")) << said.toStdString();
     EXPECT_TRUE(said.contains("automation link")) << said.toStdString();
     ASSERT_TRUE(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+    // Told once while it lasts; once a save went through, the next failure is news again.
+    WriteSettingText("Tarvo", section::Cfg, "Probe", "newer");
+    EXPECT_EQ(cfgText("Probe"), "newer");
+    ASSERT_TRUE(file.setPermissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    WriteSettingText("Tarvo", section::Cfg, "Probe", "newest");
+    EXPECT_EQ(cfgText("Probe"), "newer");
+    EXPECT_EQ(dialogs.messages().size(), 2);
+    ASSERT_TRUE(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
 }
 
 // A settings file kept elsewhere and linked in (a dotfiles collection) stays the file in use: the

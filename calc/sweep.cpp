@@ -58,6 +58,8 @@ VArray<float, 3> g_sweepResults;
 SweepEnd g_end;
 // The result files a sweep could not write or clear, with the reason: the user is told.
 QStringList g_failed;
+// An older sweep's files the clean-up could not remove: they stand beside this sweep's.
+QStringList g_notRemoved;
 QStringList g_failedPaths;
 // The box of a stopped sweep, shown once its result files are written.
 QString g_stopText;
@@ -293,8 +295,7 @@ QStringList removeOlderSweepFiles(int32_t stepsDone) {
             }
         } else if (own) {
             LogLine(QStringLiteral("*** An older sweep's file could not be removed: ") + path);
-            g_failed << QFileInfo(path).fileName() +
-                            QStringLiteral(" (an older sweep's file that could not be removed)");
+            g_notRemoved << QFileInfo(path).fileName();
         }
     }
     return removed;
@@ -338,6 +339,51 @@ QStringList inNumberOrder(QStringList names) {
         return pa.size() < pb.size();
     });
     return names;
+}
+
+// Names in number order, a run of three or more consecutive numbers of one stem given by its ends
+// ("pp.P12 to pp.P101"): a box lists a whole set in a line.
+QStringList rangedNames(const QStringList& names) {
+    static const QRegularExpression numbered(QStringLiteral("^(.*\\D)([1-9]\\d*)$"));
+    QStringList out;
+    QString stem;
+    qint64 first = -1;
+    qint64 last = -1;
+    QString firstName;
+    QString lastName;
+    const auto flush = [&] {
+        if (first < 0) {
+            return;
+        }
+        if (last - first >= 2) {
+            out << firstName + QStringLiteral(" to ") + lastName;
+        } else {
+            out << firstName;
+            if (last > first) {
+                out << lastName;
+            }
+        }
+        first = -1;
+    };
+    for (const QString& name : inNumberOrder(names)) {
+        const QRegularExpressionMatch m = numbered.match(name);
+        const qint64 n = m.hasMatch() ? m.captured(2).toLongLong() : -1;
+        if (n > 0 && first >= 0 && m.captured(1) == stem && n == last + 1) {
+            last = n;
+            lastName = name;
+            continue;
+        }
+        flush();
+        if (n > 0) {
+            stem = m.captured(1);
+            first = last = n;
+            firstName = lastName = name;
+        } else {
+            out << name;
+        }
+    }
+    flush();
+    return out;
 }
 
 // "a, b and c"
@@ -762,6 +808,28 @@ SweepNamesHold::~SweepNamesHold() {
 }
 
 bool SweepNamesHold::take() {
+    // A data file that is the file the sweep reads its frequencies from would be written over
+    // them, and the next sweep would take the numbers of its report for frequencies.
+    if (const CalcState& cs = calcState(); writesDataFile() && bitSet(cs.SweepOptions, 5)) {
+        const QFileInfo data(cs.SweepDataFileName);
+        const QFileInfo freqs(cs.SweepFreqFileName);
+        if (!cs.SweepFreqFileName.isEmpty() &&
+            (QDir::cleanPath(data.absoluteFilePath()) ==
+                 QDir::cleanPath(freqs.absoluteFilePath()) ||
+             (data.exists() && freqs.exists() &&
+              data.canonicalFilePath() == freqs.canonicalFilePath()))) {
+            LogLine(QStringLiteral("Frequency sweep not run: the data file ") +
+                    cs.SweepDataFileName +
+                    QStringLiteral(" is the file the sweep reads its frequencies from"));
+            MsgBox(QStringLiteral("The data file ") + data.fileName() +
+                       QStringLiteral(" is the file this sweep reads its frequencies from, so the "
+                                      "sweep would write its data over them. It is not run: "
+                                      "choose another name for Data File in Setups > Frequency "
+                                      "Sweep."),
+                   mb::OKOnly | mb::Exclamation, QStringLiteral("Frequency Sweep"));
+            return false;
+        }
+    }
     struct Name {
         QString path;
         QString shown;
@@ -1017,6 +1085,7 @@ void writeLastZFiles() {
 // write.
 void writeResultFiles() {
     g_failed.clear();
+    g_notRemoved.clear();
     g_failedPaths.clear();
     const int32_t done = g_end.stepsDone;
     // At a session end nobody sees the box that names what was removed: an older sweep's
@@ -1044,13 +1113,13 @@ void writeResultFiles() {
     if (replacedOlder) {
         writeLastZFiles();
     }
-    g_end.filesNotWritten = !g_failed.isEmpty();
+    g_end.filesNotWritten = !g_failed.isEmpty() || !g_notRemoved.isEmpty();
     QString text = g_stopText;
     g_stopText.clear();
-    const bool onlyTold = text.isEmpty() && g_failed.isEmpty();
+    const bool onlyTold = text.isEmpty() && !g_end.filesNotWritten;
     // A cancel shows no box of its own: one shown for the files begins with it.
     if (text.isEmpty() && g_end.cancelled &&
-        (failedStepRemoved || !removed.isEmpty() || !g_failed.isEmpty())) {
+        (failedStepRemoved || !removed.isEmpty() || g_end.filesNotWritten)) {
         text = QStringLiteral("The ") + sweepKindText() +
                QStringLiteral(" sweep was cancelled at step %1 of %2.\r\n")
                    .arg(std::min(done + 1, std::max(g_end.stepCount, 1)))
@@ -1088,8 +1157,15 @@ void writeResultFiles() {
     // A sweep that completed tells it too: the user may have looked for those files.
     if (!removed.isEmpty()) {
         text += (text.isEmpty() ? QString() : QStringLiteral("\r\n")) +
-                QStringLiteral("Removed as an older sweep's: ") +
-                namesText(inNumberOrder(removed)) + QLatin1Char('.');
+                QStringLiteral("Removed as an older sweep's: ") + namesText(rangedNames(removed)) +
+                QLatin1Char('.');
+    }
+    if (!g_notRemoved.isEmpty()) {
+        text += (text.isEmpty() ? QString() : QStringLiteral("\r\n")) +
+                QStringLiteral(
+                    "An older sweep's files that could not be removed stand beside "
+                    "this sweep's: ") +
+                namesText(rangedNames(g_notRemoved)) + QLatin1Char('.');
     }
     if (!g_failed.isEmpty()) {
         text += (text.isEmpty() ? QString() : QStringLiteral("\r\n")) +

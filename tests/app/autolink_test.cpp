@@ -2570,7 +2570,7 @@ TEST_F(AutoLinkWiring, ASweepThatStopsPartWayIsNoSuccess) {
 
 // A sweep whose files another session's sweep holds is not run: the request says it was stopped
 // before the run (the box and the log say why), not that the user cancelled it, and the files stay;
-// so is one whose own data file is named as one of its pattern files.
+// so is one whose own data file is named as one of its pattern files or as its frequency file.
 TEST_F(AutoLinkWiring, ASweepAnotherSessionHoldsIsStoppedNotCancelled) {
     if (!QFileInfo(testsupport::buildDir() + QStringLiteral("/x64/QXCalc_70_x64")).isExecutable()) {
         GTEST_SKIP() << "the own engine is missing";
@@ -2613,6 +2613,29 @@ TEST_F(AutoLinkWiring, ASweepAnotherSessionHoldsIsStoppedNotCancelled) {
     MarkDescChanged(5, true);
     EXPECT_EQ(ask(QStringLiteral("3")), QStringLiteral("0"));
     EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("swp.P2"))));
+    // Its own frequency file named as its data file: stopped too, the frequencies left as they
+    // are (a sweep wrote its report over them, and the next took its numbers for frequencies).
+    const QString freqs = dir.filePath(QStringLiteral("freqs.txt"));
+    {
+        QFile f(freqs);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("2\n4\n");
+    }
+    cs.SweepOptions |= sweepbit::FromFile;
+    cs.SweepFreqFileName = freqs;
+    cs.SweepDataFileName = dir.filePath(QStringLiteral("./freqs.txt"));
+    MarkDescChanged(5, true);
+    EXPECT_EQ(ask(QStringLiteral("3")), QStringLiteral("2"));
+    EXPECT_TRUE(sessionLog().pendingLines.contains(
+        QStringLiteral("is the file the sweep reads its frequencies from")))
+        << sessionLog().pendingLines.right(3000).toStdString();
+    {
+        QFile f(freqs);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("2\n4\n"));
+    }
+    cs.SweepOptions &= ~sweepbit::FromFile;
+    cs.SweepFreqFileName.clear();
     cs.SweepDataFileName.clear();
     tearDownOwnEngineSweep(namesBefore);
 }

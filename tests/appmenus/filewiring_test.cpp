@@ -1099,10 +1099,8 @@ TEST_F(FileWiring, AStoppedSweepListsOnlyTheStepsItCalculated) {
     setOutputWaitSleeper({});
 }
 
-// The NEC deck saved from a description is one nec2c runs, and its feed impedance is the one our
-// own engine calculates for the description.
-// A stopped sweep names the pattern files of an older sweep it removed as a user counts them:
-// yswp.P9 before yswp.P10.
+// A stopped sweep names the pattern files of an older sweep it removed as a user counts them, a
+// run of them by its ends: "yswp.P5 to yswp.P12".
 TEST_F(FileWiring, AStoppedSweepNamesTheOlderFilesItRemovedInNumberOrder) {
     const QString realEngine = testsupport::buildDir() + QStringLiteral("/x64/QXCalc_70_x64");
     if (!QFileInfo(QStringLiteral("/usr/bin/nec2c")).isExecutable() ||
@@ -1147,19 +1145,18 @@ TEST_F(FileWiring, AStoppedSweepNamesTheOlderFilesItRemovedInNumberOrder) {
         QStringLiteral("Removed as an older sweep's: ([^\\r|]*)\\."));
     const QRegularExpressionMatch m = removed.match(said);
     ASSERT_TRUE(m.hasMatch()) << said.toStdString();
-    QStringList names = m.captured(1).split(QRegularExpression(QStringLiteral(", | and ")));
-    ASSERT_GE(names.size(), 3) << said.toStdString();
-    QList<int> numbers;
-    for (const QString& name : names) {
-        ASSERT_TRUE(name.startsWith(QStringLiteral("yswp.P"))) << said.toStdString();
-        numbers << name.mid(6).toInt();
-    }
-    EXPECT_TRUE(std::is_sorted(numbers.begin(), numbers.end())) << said.toStdString();
-    EXPECT_EQ(numbers.last(), 12) << said.toStdString();
+    // The whole run by its ends, as a user counts them: a box of a long set fits the screen.
+    static const QRegularExpression range(QStringLiteral("^yswp\\.P(\\d+) to yswp\\.P12$"));
+    const QRegularExpressionMatch r = range.match(m.captured(1));
+    ASSERT_TRUE(r.hasMatch()) << said.toStdString();
+    EXPECT_GE(r.captured(1).toInt(), 4) << said.toStdString();
+    EXPECT_LE(r.captured(1).toInt(), 10) << said.toStdString();
     setSweepEngineCountOverride(0);
     setOutputWaitSleeper({});
 }
 
+// The NEC deck saved from a description is one nec2c runs, and its feed impedance is the one our
+// own engine calculates for the description.
 TEST_F(FileWiring, SavedNecDeckRunsInNec2c) {
     if (!QFileInfo(QStringLiteral("/usr/bin/nec2c")).isExecutable()) {
         GTEST_SKIP() << "nec2c is missing";

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 #include <fcntl.h>
@@ -108,6 +109,10 @@ QString FreeKeptName(const QString& folder, const QString& stem, const QString& 
 
 QString WriteKeptFile(const QString& folder, const QString& stem, const QString& ext,
                       bool numberAlways, const QByteArray& bytes, QString& why) {
+    if (folder.isEmpty()) {
+        why = QStringLiteral("no folder is known");
+        return {};
+    }
     // A file the user is to open and copy gets the mode his own files get, as LAST.QX does; in a
     // folder others may write to (the shared temporary folder) it is his alone.
     struct stat where {};
@@ -116,10 +121,16 @@ QString WriteKeptFile(const QString& folder, const QString& stem, const QString&
             ? 0600
             : 0666;
     for (int n = 1; n < 10000; ++n) {
-        const QString path = folder + QLatin1Char('/') + stem +
-                             (numberAlways ? QString::number(n)
-                                           : (n > 1 ? QStringLiteral(" (%1)").arg(n) : QString())) +
-                             ext;
+        const QString suffix =
+            (numberAlways ? QString::number(n)
+                          : (n > 1 ? QStringLiteral(" (%1)").arg(n) : QString())) +
+            ext;
+        // Named after a file of a long name, the stem is cut to a name the folder takes.
+        QString fitted = stem;
+        while (!fitted.isEmpty() && QFile::encodeName(fitted + suffix).size() > NAME_MAX) {
+            fitted.chop(fitted.size() >= 2 && fitted.back().isLowSurrogate() ? 2 : 1);
+        }
+        const QString path = folder + QLatin1Char('/') + fitted + suffix;
         if (notesNameTaken(path)) {
             continue;
         }
@@ -178,6 +189,8 @@ QString WriteKeptText(const QString& ownFolder, const QString& stem, const QStri
     }
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     folders << (runtime.isEmpty() ? QDir::tempPath() : runtime);
+    // No log and no output folder yet: no folder, not the root's.
+    folders.removeAll(QString());
     folders.removeDuplicates();
     QStringList failures;
     for (const QString& folder : folders) {
@@ -328,6 +341,7 @@ struct LastSeen {
     bool noted = false;
     QString path;
     QByteArray hash;  // empty: no file
+    QByteArray bytes;
 };
 LastSeen g_lastSeen;
 
@@ -422,7 +436,16 @@ void LastDescLock::release() {
 void NoteLastDescFile(const QString& lastPath) {
     bool ok = false;
     const QByteArray bytes = readAll(lastPath, ok);
-    g_lastSeen = {true, lastPath, hashOf(bytes, ok)};
+    g_lastSeen = {true, lastPath, hashOf(bytes, ok), bytes};
+}
+
+QByteArray LastDescNotedIfReplaced(const QString& lastPath) {
+    bool ok = false;
+    const QByteArray bytes = readAll(lastPath, ok);
+    if (!g_lastSeen.noted || g_lastSeen.path != lastPath || hashOf(bytes, ok) == g_lastSeen.hash) {
+        return {};
+    }
+    return g_lastSeen.bytes;
 }
 
 bool KeepLastDescOfOthers(const QString& lastPath, QString& why) {

@@ -4,6 +4,7 @@
 #include "app/commanddispatch.h"
 #include "app/dispatchservices.h"
 #include "app/filecmds.h"
+#include "app/keptwork.h"
 #include "app/shellglobals.h"
 #include "app/startdesc.h"
 #include "app/startup.h"
@@ -256,8 +257,46 @@ void LeaveTraceView() {
     s.TraceViewMode = false;
     LogLine(QStringLiteral("Ending TraceView mode"));
     // The description comes back before the Control Center's rows are shown again: in the mode
-    // the record holds the trace's wire count without the wire tables behind it.
-    LoadStartDescription(QString());
+    // the record holds the trace's wire count without the wire tables behind it. LAST.QX, which
+    // took it as the mode began, may hold another's by now: the user's own comes back from a
+    // file of its own, and the other's stays where it is.
+    const QString last = LastDescFilePath();
+    QString told;
+    bool loaded = false;
+    if (const QByteArray ours = LastDescNotedIfReplaced(last); !ours.isEmpty()) {
+        told = QStringLiteral(
+            "LAST.QX was written while Trace View was on (by another Tarvo, or a save under its "
+            "name), and is left as it is. ");
+        QString why;
+        const QString kept = WriteKeptFile(KeptWorkFolder(), QStringLiteral("UnsavedDescription_"),
+                                           QStringLiteral(".QX"), true, ours, why);
+        if (kept.isEmpty()) {
+            LogLine(QStringLiteral("** LAST.QX was written over in Trace View and the description "
+                                   "could not be kept: ") +
+                    why);
+            told +=
+                QStringLiteral("The description you had before Trace View could not be kept (") +
+                why + QStringLiteral("): the one LAST.QX holds is loaded.");
+        } else {
+            LogLine(QStringLiteral("LAST.QX was written over in Trace View: the description is "
+                                   "kept in ") +
+                    kept);
+            RecordKeptWork(keptkind::Description, kept,
+                           QStringLiteral("the description at hand as Trace View began, whose "
+                                          "LAST.QX was written over while Trace View was on"));
+            loaded = LoadStartDescription(kept);
+            told += QStringLiteral("The description you had before Trace View is kept in\n") +
+                    kept +
+                    (loaded ? QStringLiteral("\nand loaded from there.")
+                            : QStringLiteral("\nbut could not be loaded from there."));
+        }
+    }
+    if (!loaded) {
+        LoadStartDescription(QString());
+    }
     updateTraceViewControls();
     shell().UpdateCCRow(2);
+    if (!told.isEmpty()) {
+        MsgBox(told, mb::OKOnly | mb::Exclamation, QStringLiteral("Trace View"));
+    }
 }

@@ -138,6 +138,45 @@ TEST_F(TraceViewWiring, EnteringAndLeavingKeepsTheDescription) {
     }
 }
 
+// Another instance's exit, or a save under its name, writes LAST.QX while Trace View is on: leaving
+// it brings back the user's own description from a file of its own, told, and leaves LAST.QX as
+// the other wrote it (its exit keeps it aside later, as it keeps any other's).
+TEST_F(TraceViewWiring, LeavingAfterAnotherWroteLastQxBringsBackTheUsersOwn) {
+    const QString others = dir.filePath(QStringLiteral("others.QX"));
+    {
+        int32_t result = -1;
+        curDesc().DescRecord.FreqMHz = 21.2f;
+        SaveDescRecordFile(others, 0, result, QString(), QString());
+        curDesc().DescRecord.FreqMHz = 14.1f;
+        ASSERT_EQ(result, 0);
+    }
+    dialogs->answerMsgBox(mb::OK);
+    dialogs->cancelFile();
+    run(121, -1);
+    ASSERT_TRUE(shellState().TraceViewMode) << dialogs->messages().join('|').toStdString();
+    const QByteArray ours = readAll(last());
+    const QByteArray theirs = readAll(others);
+    ASSERT_NE(ours, theirs);
+    {
+        QFile f(last());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(theirs);
+    }
+    dialogs->clear();
+    run(121, 0);
+    EXPECT_FALSE(shellState().TraceViewMode);
+    EXPECT_EQ(readAll(last()), theirs);
+    const QString kept = workFileNames().descFilePath;
+    EXPECT_TRUE(QFileInfo(kept).fileName().startsWith(QStringLiteral("UnsavedDescription_")))
+        << kept.toStdString();
+    EXPECT_EQ(readAll(kept), ours);
+    EXPECT_FLOAT_EQ(curDesc().DescRecord.FreqMHz, 14.1f);
+    const QString said = dialogs->messages().join('|');
+    EXPECT_TRUE(said.contains(QStringLiteral("LAST.QX was written while Trace View was on")))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(kept)) << said.toStdString();
+}
+
 // Cancel at the question changes nothing: no LAST.QX, the mode stays off.
 TEST_F(TraceViewWiring, CancelLeavesEverythingAlone) {
     dialogs->answerMsgBox(mb::Cancel);

@@ -457,7 +457,7 @@ bool putNotesInDeck(const QString& deck, const QString& notes, const QByteArray&
 
 }  // namespace
 
-void KeepChangedNecNotes(bool mayCancel, bool& cancelled) {
+void KeepChangedNecNotes(bool mayCancel, bool& cancelled, bool keepOnNo) {
     cancelled = false;
     const NotesSeen seen = g_notesSeen;
     const WorkFileNames& names = workFileNames();
@@ -571,6 +571,11 @@ void KeepChangedNecNotes(bool mayCancel, bool& cancelled) {
             // They are the deck's comments now: a kill from here on loses nothing of them.
             NoteDeckNotesFromDeck(seen.notesPath, deck, NecDeckTranslator::CommentHeadDigest(deck));
         }
+    } else if (keepOnNo) {
+        // The question was whether they go into the deck, not whether they go: left with the
+        // deck, they would go with the instance folder.
+        LogLine(QStringLiteral("Antenna notes of ") + deck +
+                QStringLiteral(" not kept in the deck: they ") + keepAside(QString()));
     }
     NoteDescNotes();
 }
@@ -612,7 +617,7 @@ void OpenDescriptionFile(const VVariant& name, bool addMode, int32_t auxFlags, i
         if (g_notesSeen.noted) {
             left.path = g_notesSeen.notesPath;
         }
-        KeepChangedNecNotes(!name.isText(), cancelled);
+        KeepChangedNecNotes(!name.isText(), cancelled, true);
         if (cancelled) {
             return;
         }

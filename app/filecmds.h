@@ -46,9 +46,10 @@ void CarryNotesFile(const QString& sourceNotes, const QString& newDescPath, bool
 // session end) with notes changed since then asks whether to keep them in the deck (its comment
 // cards written anew with them, its other cards left as they are), or, with nobody to ask or a
 // deck that cannot take them, keeps them in a file of their own, told at the next start. Cancel
-// (where mayCancel, also after a deck refused them) sets cancelled: the caller stays.
+// (where mayCancel, also after a deck refused them) sets cancelled: the caller stays. keepOnNo
+// (an open, which carries no notes anywhere): No keeps them in a file of their own too.
 void NoteDescNotes();
-void KeepChangedNecNotes(bool mayCancel, bool& cancelled);
+void KeepChangedNecNotes(bool mayCancel, bool& cancelled, bool keepOnNo = false);
 // Forgets what NoteDescNotes noted (tests).
 void ForgetNotedDescNotes();
 // Saving a copy under a name the description does not keep (the save before an open) notes the

@@ -14,6 +14,7 @@
 #include "common/ownfiles.h"
 #include "common/programend.h"
 #include "common/scripteddialogport.h"
+#include "common/sessionlog.h"
 #include "fullfolder.h"
 #include "model/descops.h"
 #include "results/ui/frmeditor.h"
@@ -33,6 +34,7 @@
 
 #include <sys/stat.h>
 
+#include <climits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -1030,6 +1032,20 @@ TEST_F(AntNotesWiring, ANotesWindowGoesWithItsDeck) {
         EXPECT_EQ(editorOf(working) != nullptr, c.stays);
         EXPECT_EQ(notes(), c.stays ? QByteArray("first deck's notes\r\n")
                                    : QByteArray("second deck's notes\r\n"));
+        // Saved and not put into the deck, they are kept in a file of their own: the question
+        // was whether they go into the deck, not whether they go.
+        if (c.answer == mb::Yes) {
+            bool kept = false;
+            // Beside the session log, or without one beside the deck.
+            for (const QFileInfo& f :
+                 QDir(KeptWorkFolder().isEmpty() ? QFileInfo(first).path() : KeptWorkFolder())
+                     .entryInfoList({QStringLiteral("UnsavedText_rlc*")}, QDir::Files)) {
+                QFile text(f.filePath());
+                kept = kept || (text.open(QIODevice::ReadOnly) &&
+                                text.readAll().contains("typed for the first deck"));
+            }
+            EXPECT_TRUE(kept) << sessionLog().pendingLines.right(2000).toStdString();
+        }
         if (c.stays) {
             EXPECT_TRUE(window->holdsUnsavedText());
             window->setExitAnswered(true);
@@ -1037,6 +1053,41 @@ TEST_F(AntNotesWiring, ANotesWindowGoesWithItsDeck) {
         }
         QApplication::processEvents();
     }
+}
+
+// A text kept at the session end is named after its file: after a file of a name as long as a
+// folder takes, the kept name is cut to fit, and the text is kept, not lost for its name.
+TEST_F(AntNotesWiring, ATextOfALongNamedFileIsKeptAtTheSessionEnd) {
+    const QString name = dir.filePath(QString(240, QLatin1Char('n')) + QStringLiteral(".txt"));
+    {
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old\n");
+    }
+    dialogs->answerFile({name});
+    ccMenuPort().OpenFileInEditor(QString(), true, true);
+    frmEditor* window = editorOf(name);
+    ASSERT_NE(window, nullptr) << dialogs->messages().join('|').toStdString();
+    window->scinWrap().SetText(QStringLiteral("typed as the session ended"));
+    const BoxWait was = std::exchange(boxWait(), BoxWait::SessionEnd);
+    AskTextWindowsBeforeExit();
+    boxWait() = was;
+    QStringList kept;
+    // Beside the session log, or without one beside its file.
+    for (const QFileInfo& f : QDir(KeptWorkFolder().isEmpty() ? dir.path() : KeptWorkFolder())
+                                  .entryInfoList({QStringLiteral("UnsavedText_*")}, QDir::Files)) {
+        QFile text(f.filePath());
+        if (text.open(QIODevice::ReadOnly) && text.readAll().contains("typed as the session")) {
+            kept << f.fileName();
+        }
+    }
+    ASSERT_EQ(kept.size(), 1) << sessionLog().pendingLines.right(2000).toStdString();
+    EXPECT_LE(QFile::encodeName(kept[0]).size(), NAME_MAX);
+    EXPECT_FALSE(SessionLostWork());
+    QFile f(name);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("old\n"));
+    window->close();
 }
 
 // Save As away from a deck asks its notes window first, as an open does: the text typed there goes

@@ -2179,9 +2179,12 @@ TEST(OwnFileRecord, AFileMadeWhileOthersLookAtItsClaimStaysClaimed) {
         if (child == 0) {
             ::alarm(240);
             if (k >= kClaimants) {
-                // Every entry looked at, again and again, until the claimants are done.
+                // Every entry looked at, again and again, until the claimants are done; a moment
+                // between looks, as a program has: the record's lock is no queue, and on an idle
+                // machine a looker that takes it back at once kept every claimant out.
                 while (!QFileInfo::exists(done)) {
                     PruneOwnFileRecord();
+                    ::usleep(200);
                 }
                 ::_exit(0);
             }

@@ -36,6 +36,7 @@
 #include "common/vberror.h"
 #include "common/versions.h"
 #include "files/descfilekinds.h"
+#include "files/recordfileport.h"
 #include "files/undo.h"
 #include "model/description.h"
 #include "model/newdesc.h"
@@ -461,8 +462,30 @@ void EndSessionKeepingWork() {
     const bool kept = UndoFilesHoldDescription();
     LogLine(QStringLiteral("Session end: LAST.QX was not written (") + problem +
             (kept ? QStringLiteral("); the undo files stay for the next start to restore")
-                  : QStringLiteral("); no undo file could be written either: nothing is kept for "
-                                   "the next start to restore")));
+             : !DescHasUnsavedChanges()
+                 ? QStringLiteral("); the description is as its file holds it")
+                 : QStringLiteral("); no undo file could be written either: nothing is kept for "
+                                  "the next start to restore")));
+    // Changes no file holds go where kept texts go (the data folder, the runtime folder), told
+    // at the next start; where nothing takes them, the next start says they are lost.
+    if (!kept && DescHasUnsavedChanges()) {
+        QString why;
+        const QString path =
+            WriteKeptText(QString(), QStringLiteral("UnsavedDescription_"), QStringLiteral(".QX"),
+                          true, DescriptionFileContent(), why);
+        if (!path.isEmpty()) {
+            LogLine(QStringLiteral("Session end: the description is kept in ") + path);
+            RecordKeptWork(keptkind::Description, path,
+                           QStringLiteral("the description at hand, with changes that neither "
+                                          "LAST.QX nor the undo files could take at the session "
+                                          "end"));
+        } else {
+            LogLine(QStringLiteral("** Session end: the description could not be kept: ") + why);
+            RecordLostWork(QStringLiteral("The changes of the description at hand could not be "
+                                          "kept (") +
+                           why + QStringLiteral(")."));
+        }
+    }
     // The end is an orderly one: the next start must not take it for a crash.
     if (kept) {
         MarkEndedKeepingWork(QStringLiteral("Last.qx was not written: ") + problem);

@@ -12,6 +12,7 @@
 #include "common/programend.h"
 #include "common/scripteddialogport.h"
 #include "common/sessionlog.h"
+#include "files/recordfileport.h"
 #include "files/undo.h"
 #include "fullfolder.h"
 #include "nec/necimport.h"
@@ -503,6 +504,35 @@ TEST_F(Instances, AnEndThatLostATextAndLastQxIsNotToldAsACrash) {
                       "failed)")))
         << dialogs.messages()[0].toStdString();
     EXPECT_TRUE(QDir(cfg().OF7Path).entryList({QStringLiteral("CrashDiag_*")}).isEmpty());
+}
+
+// A session end where neither LAST.QX nor the undo files took a changed description (a full
+// disk) keeps it where kept texts go, told at the next start; an unchanged one is its file's.
+TEST_F(Instances, AChangedDescriptionNoFileTookIsKeptAtTheSessionEnd) {
+    for (const bool changed : {true, false}) {
+        SCOPED_TRACE(changed ? "changed" : "as its file holds it");
+        resetProgramEndState();
+        startValues().instanceNumber = 3;
+        workFileNames().undoFolder.clear();
+        workFileNames().descModified = changed;
+        dispatchState().LastDescWritten = false;
+        dispatchState().LastDescProblem = QStringLiteral("writing it failed");
+        const QByteArray content = DescriptionFileContent();
+        ASSERT_FALSE(content.isEmpty());
+        EndSessionKeepingWork();
+        QStringList kept;
+        const QString folder = KeptWorkFolder();
+        for (const QString& name :
+             QDir(folder).entryList({QStringLiteral("UnsavedDescription_*.QX")}, QDir::Files)) {
+            QFile f(folder + QLatin1Char('/') + name);
+            if (f.open(QIODevice::ReadOnly) && f.readAll() == content) {
+                kept << name;
+                f.remove();
+            }
+        }
+        EXPECT_EQ(kept.size(), changed ? 1 : 0) << kept.join('|').toStdString();
+        EXPECT_FALSE(SessionLostWork());
+    }
 }
 
 // Notes typed for an opened deck live in the instance folder until they go into the deck: those a

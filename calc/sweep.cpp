@@ -801,6 +801,20 @@ int holdName(const QString& key) {
 
 }  // namespace
 
+namespace {
+
+// The sweep is not run for its data file's name: the log and the user are told why.
+bool notRunForItsDataFile(const QString& logged, const QString& told) {
+    LogLine(QStringLiteral("Frequency sweep not run: the data file ") + logged);
+    MsgBox(QStringLiteral("The data file ") + told +
+               QStringLiteral(" It is not run: choose another name for Data File in Setups > "
+                              "Frequency Sweep."),
+           mb::OKOnly | mb::Exclamation, QStringLiteral("Frequency Sweep"));
+    return false;
+}
+
+}  // namespace
+
 SweepNamesHold::~SweepNamesHold() {
     for (const int fd : m_held) {
         ::close(fd);
@@ -818,16 +832,12 @@ bool SweepNamesHold::take() {
                  QDir::cleanPath(freqs.absoluteFilePath()) ||
              (data.exists() && freqs.exists() &&
               data.canonicalFilePath() == freqs.canonicalFilePath()))) {
-            LogLine(QStringLiteral("Frequency sweep not run: the data file ") +
-                    cs.SweepDataFileName +
-                    QStringLiteral(" is the file the sweep reads its frequencies from"));
-            MsgBox(QStringLiteral("The data file ") + data.fileName() +
-                       QStringLiteral(" is the file this sweep reads its frequencies from, so the "
-                                      "sweep would write its data over them. It is not run: "
-                                      "choose another name for Data File in Setups > Frequency "
-                                      "Sweep."),
-                   mb::OKOnly | mb::Exclamation, QStringLiteral("Frequency Sweep"));
-            return false;
+            return notRunForItsDataFile(
+                cs.SweepDataFileName +
+                    QStringLiteral(" is the file the sweep reads its frequencies from"),
+                data.fileName() +
+                    QStringLiteral(" is the file this sweep reads its frequencies from, so the "
+                                   "sweep would write its data over them."));
         }
     }
     struct Name {
@@ -859,17 +869,12 @@ bool SweepNamesHold::take() {
         // written into one file, and one of them lost.
         if (keys.contains(key)) {
             if (n.dataFile && key != heldPath(n.path)) {
-                LogLine(QStringLiteral("Frequency sweep not run: the data file ") + n.path +
-                        QStringLiteral(" is one of the sweep's own pattern files"));
-                MsgBox(QStringLiteral("The data file ") + n.shown +
-                           QStringLiteral(" is named as one of this sweep's pattern files (") +
-                           QFileInfo(key).fileName() +
-                           QStringLiteral("#), so the sweep would write its data and a "
-                                          "step's pattern into one file. It is not run: choose "
-                                          "another name for Data File in Setups > Frequency "
-                                          "Sweep."),
-                       mb::OKOnly | mb::Exclamation, QStringLiteral("Frequency Sweep"));
-                return false;
+                return notRunForItsDataFile(
+                    n.path + QStringLiteral(" is one of the sweep's own pattern files"),
+                    n.shown + QStringLiteral(" is named as one of this sweep's pattern files (") +
+                        QFileInfo(key).fileName() +
+                        QStringLiteral("#), so the sweep would write its data and a step's "
+                                       "pattern into one file."));
             }
             continue;
         }

@@ -342,6 +342,7 @@ struct LastSeen {
     QString path;
     QByteArray hash;  // empty: no file
     QByteArray bytes;
+    QByteArray notes;
 };
 LastSeen g_lastSeen;
 
@@ -436,7 +437,21 @@ void LastDescLock::release() {
 void NoteLastDescFile(const QString& lastPath) {
     bool ok = false;
     const QByteArray bytes = readAll(lastPath, ok);
-    g_lastSeen = {true, lastPath, hashOf(bytes, ok), bytes};
+    g_lastSeen = {true, lastPath, hashOf(bytes, ok), bytes, QByteArray()};
+    NoteLastDescNotes(lastPath);
+}
+
+void NoteLastDescNotes(const QString& lastPath) {
+    bool ok = false;
+    const QByteArray notes =
+        readAll(QFileInfo(lastPath).path() + QLatin1Char('/') +
+                    QFileInfo(lastPath).completeBaseName() + QStringLiteral(".txt"),
+                ok);
+    g_lastSeen.notes = ok ? notes : QByteArray();
+}
+
+QByteArray LastDescNotesNoted() {
+    return g_lastSeen.notes;
 }
 
 QByteArray LastDescNotedIfReplaced(const QString& lastPath) {

@@ -108,6 +108,10 @@ void NoteLastDescFile(const QString& lastPath);
 // What this session noted LAST.QX to hold, where LAST.QX holds something else now (another
 // instance's exit, a save under its name); empty where it is as noted.
 QByteArray LastDescNotedIfReplaced(const QString& lastPath);
+// The notes beside LAST.QX as this session wrote them with it (empty: none), noted after the
+// write; kept with the description LastDescNotedIfReplaced gives.
+void NoteLastDescNotes(const QString& lastPath);
+QByteArray LastDescNotesNoted();
 // Keeps another instance's LAST.QX aside when it changed since noted; false, with why, when it
 // changed and could not be kept (LAST.QX must then not be written).
 bool KeepLastDescOfOthers(const QString& lastPath, QString& why);

@@ -321,6 +321,10 @@ void AppDispatchServices::SaveLastDescription(bool& failed, bool beforeTraceView
         bool cancelled = false;
         CarryNotesFile(notes, path, cancelled, true);
     }
+    // Trace View's end brings the description back with them, should LAST.txt be another's then.
+    if (!failed) {
+        NoteLastDescNotes(path);
+    }
 }
 
 void AppDispatchServices::CheckFreqSweepFile(bool swr, bool storeRange, bool offerEdit, bool& ok) {

@@ -284,6 +284,16 @@ void LeaveTraceView() {
             RecordKeptWork(keptkind::Description, kept,
                            QStringLiteral("the description at hand as Trace View began, whose "
                                           "LAST.QX was written over while Trace View was on"));
+            // Its notes, which went into LAST.txt with it, come back beside it.
+            if (const QByteArray notes = LastDescNotesNoted(); !notes.isEmpty()) {
+                QString notesWhy;
+                if (WriteKeptFile(QFileInfo(kept).path(), QFileInfo(kept).completeBaseName(),
+                                  QStringLiteral(".txt"), false, notes, notesWhy)
+                        .isEmpty()) {
+                    LogLine(QStringLiteral("** Its notes could not be kept beside it: ") +
+                            notesWhy);
+                }
+            }
             loaded = LoadStartDescription(kept);
             told += QStringLiteral("The description you had before Trace View is kept in\n") +
                     kept +

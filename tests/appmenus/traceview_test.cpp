@@ -139,8 +139,9 @@ TEST_F(TraceViewWiring, EnteringAndLeavingKeepsTheDescription) {
 }
 
 // Another instance's exit, or a save under its name, writes LAST.QX while Trace View is on: leaving
-// it brings back the user's own description from a file of its own, told, and leaves LAST.QX as
-// the other wrote it (its exit keeps it aside later, as it keeps any other's).
+// it brings back the user's own description, with the notes it went there with, from files of its
+// own, told, and leaves LAST.QX as the other wrote it (its exit keeps it aside later, as it keeps
+// any other's).
 TEST_F(TraceViewWiring, LeavingAfterAnotherWroteLastQxBringsBackTheUsersOwn) {
     const QString others = dir.filePath(QStringLiteral("others.QX"));
     {
@@ -150,6 +151,12 @@ TEST_F(TraceViewWiring, LeavingAfterAnotherWroteLastQxBringsBackTheUsersOwn) {
         curDesc().DescRecord.FreqMHz = 14.1f;
         ASSERT_EQ(result, 0);
     }
+    const QString lastNotes = dir.filePath(QStringLiteral("LAST.txt"));
+    {
+        QFile f(lastNotes);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("our notes\r\n");
+    }
     dialogs->answerMsgBox(mb::OK);
     dialogs->cancelFile();
     run(121, -1);
@@ -157,10 +164,12 @@ TEST_F(TraceViewWiring, LeavingAfterAnotherWroteLastQxBringsBackTheUsersOwn) {
     const QByteArray ours = readAll(last());
     const QByteArray theirs = readAll(others);
     ASSERT_NE(ours, theirs);
-    {
-        QFile f(last());
+    // The other's exit writes its description and its notes.
+    for (const auto& [path, bytes] :
+         {std::pair{last(), theirs}, std::pair{lastNotes, QByteArray("their notes\r\n")}}) {
+        QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(theirs);
+        f.write(bytes);
     }
     dialogs->clear();
     run(121, 0);
@@ -170,6 +179,10 @@ TEST_F(TraceViewWiring, LeavingAfterAnotherWroteLastQxBringsBackTheUsersOwn) {
     EXPECT_TRUE(QFileInfo(kept).fileName().startsWith(QStringLiteral("UnsavedDescription_")))
         << kept.toStdString();
     EXPECT_EQ(readAll(kept), ours);
+    EXPECT_EQ(readAll(QFileInfo(kept).path() + QLatin1Char('/') +
+                      QFileInfo(kept).completeBaseName() + QStringLiteral(".txt")),
+              QByteArray("our notes\r\n"));
+    EXPECT_EQ(readAll(lastNotes), QByteArray("their notes\r\n"));
     EXPECT_FLOAT_EQ(curDesc().DescRecord.FreqMHz, 14.1f);
     const QString said = dialogs->messages().join('|');
     EXPECT_TRUE(said.contains(QStringLiteral("LAST.QX was written while Trace View was on")))

@@ -268,7 +268,8 @@ void LeaveTraceView() {
             "LAST.QX was written while Trace View was on (by another Tarvo, or a save under its "
             "name), and is left as it is. ");
         QString why;
-        const QString kept = WriteKeptFile(KeptWorkFolder(), QStringLiteral("UnsavedDescription_"),
+        // Where kept texts go: beside the log, else the data folder, else the runtime folder.
+        const QString kept = WriteKeptText(QString(), QStringLiteral("UnsavedDescription_"),
                                            QStringLiteral(".QX"), true, ours, why);
         if (kept.isEmpty()) {
             LogLine(QStringLiteral("** LAST.QX was written over in Trace View and the description "

@@ -152,42 +152,58 @@ TEST_F(TraceViewWiring, LeavingAfterAnotherWroteLastQxBringsBackTheUsersOwn) {
         ASSERT_EQ(result, 0);
     }
     const QString lastNotes = dir.filePath(QStringLiteral("LAST.txt"));
-    {
-        QFile f(lastNotes);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("our notes\r\n");
+    // The second time the documents folder takes no new file: the data or runtime folder does.
+    for (const bool refusing : {false, true}) {
+        SCOPED_TRACE(refusing ? "the documents folder refusing" : "the documents folder");
+        {
+            QFile f(lastNotes);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("our notes\r\n");
+        }
+        dialogs->clear();
+        dialogs->answerMsgBox(mb::OK);
+        dialogs->cancelFile();
+        run(121, -1);
+        ASSERT_TRUE(shellState().TraceViewMode) << dialogs->messages().join('|').toStdString();
+        const QByteArray ours = readAll(last());
+        const QByteArray theirs = readAll(others);
+        ASSERT_NE(ours, theirs);
+        // The other's exit writes its description and its notes.
+        for (const auto& [path, bytes] :
+             {std::pair{last(), theirs}, std::pair{lastNotes, QByteArray("their notes\r\n")}}) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+        dialogs->clear();
+        if (refusing && !testsupport::setUnwritable(dir.path(), true)) {
+            GTEST_SKIP() << "folders cannot be made unwritable here";
+        }
+        run(121, 0);
+        if (refusing) {
+            testsupport::setUnwritable(dir.path(), false);
+        }
+        EXPECT_FALSE(shellState().TraceViewMode);
+        EXPECT_EQ(readAll(last()), theirs);
+        const QString kept = workFileNames().descFilePath;
+        const QString keptNotes = QFileInfo(kept).path() + QLatin1Char('/') +
+                                  QFileInfo(kept).completeBaseName() + QStringLiteral(".txt");
+        EXPECT_TRUE(QFileInfo(kept).fileName().startsWith(QStringLiteral("UnsavedDescription_")))
+            << kept.toStdString();
+        EXPECT_EQ(QFileInfo(kept).path() == dir.path(), !refusing) << kept.toStdString();
+        EXPECT_EQ(readAll(kept), ours);
+        EXPECT_EQ(readAll(keptNotes), QByteArray("our notes\r\n"));
+        EXPECT_EQ(readAll(lastNotes), QByteArray("their notes\r\n"));
+        EXPECT_FLOAT_EQ(curDesc().DescRecord.FreqMHz, 14.1f);
+        const QString said = dialogs->messages().join('|');
+        EXPECT_TRUE(said.contains(QStringLiteral("LAST.QX was written while Trace View was on")))
+            << said.toStdString();
+        EXPECT_TRUE(said.contains(kept)) << said.toStdString();
+        if (refusing) {
+            QFile::remove(kept);
+            QFile::remove(keptNotes);
+        }
     }
-    dialogs->answerMsgBox(mb::OK);
-    dialogs->cancelFile();
-    run(121, -1);
-    ASSERT_TRUE(shellState().TraceViewMode) << dialogs->messages().join('|').toStdString();
-    const QByteArray ours = readAll(last());
-    const QByteArray theirs = readAll(others);
-    ASSERT_NE(ours, theirs);
-    // The other's exit writes its description and its notes.
-    for (const auto& [path, bytes] :
-         {std::pair{last(), theirs}, std::pair{lastNotes, QByteArray("their notes\r\n")}}) {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
-    dialogs->clear();
-    run(121, 0);
-    EXPECT_FALSE(shellState().TraceViewMode);
-    EXPECT_EQ(readAll(last()), theirs);
-    const QString kept = workFileNames().descFilePath;
-    EXPECT_TRUE(QFileInfo(kept).fileName().startsWith(QStringLiteral("UnsavedDescription_")))
-        << kept.toStdString();
-    EXPECT_EQ(readAll(kept), ours);
-    EXPECT_EQ(readAll(QFileInfo(kept).path() + QLatin1Char('/') +
-                      QFileInfo(kept).completeBaseName() + QStringLiteral(".txt")),
-              QByteArray("our notes\r\n"));
-    EXPECT_EQ(readAll(lastNotes), QByteArray("their notes\r\n"));
-    EXPECT_FLOAT_EQ(curDesc().DescRecord.FreqMHz, 14.1f);
-    const QString said = dialogs->messages().join('|');
-    EXPECT_TRUE(said.contains(QStringLiteral("LAST.QX was written while Trace View was on")))
-        << said.toStdString();
-    EXPECT_TRUE(said.contains(kept)) << said.toStdString();
 }
 
 // Cancel at the question changes nothing: no LAST.QX, the mode stays off.

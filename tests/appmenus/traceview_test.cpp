@@ -177,6 +177,7 @@ TEST_F(TraceViewWiring, LeavingAfterAnotherWroteLastQxBringsBackTheUsersOwn) {
         }
         dialogs->clear();
         if (refusing && !testsupport::setUnwritable(dir.path(), true)) {
+            run(121, 0);  // out of the mode again, for the tests after this one
             GTEST_SKIP() << "folders cannot be made unwritable here";
         }
         run(121, 0);

@@ -1,5 +1,6 @@
 #include "app/keptwork.h"
 
+#include "common/dialogport.h"
 #include "common/filehelpers.h"
 #include "common/filewrite.h"
 #include "common/ownfiles.h"
@@ -391,6 +392,17 @@ HeldLastDescLock& heldLastDescLock() {
     return held;
 }
 
+// A box shown while the lock is held (one of the notes carried beside LAST.QX) lets it go: the
+// rest of the save goes on without it rather than hold every other exit for the user's answer.
+void letGoOfLastDescFolder() {
+    HeldLastDescLock& held = heldLastDescLock();
+    setBeforeBoxHook(nullptr);
+    if (held.fd >= 0) {
+        ::close(held.fd);
+        held.fd = -1;
+    }
+}
+
 }  // namespace
 
 LastDescLock::LastDescLock(const QString& lastPath) : m_held(true) {
@@ -403,6 +415,7 @@ LastDescLock::LastDescLock(const QString& lastPath) : m_held(true) {
     if (held.fd < 0) {
         return;
     }
+    setBeforeBoxHook(letGoOfLastDescFolder);
     const QDeadlineTimer deadline(kLastDescLockWaitMs);
     while (::flock(held.fd, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR) {
@@ -427,10 +440,8 @@ void LastDescLock::release() {
         return;
     }
     m_held = false;
-    HeldLastDescLock& held = heldLastDescLock();
-    if (--held.depth == 0 && held.fd >= 0) {
-        ::close(held.fd);
-        held.fd = -1;
+    if (--heldLastDescLock().depth == 0) {
+        letGoOfLastDescFolder();
     }
 }
 

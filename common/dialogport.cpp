@@ -151,7 +151,18 @@ DialogPort& dialogs() {
 
 namespace {
 ShownBoxes* g_shownBoxes = nullptr;
+void (*g_beforeBox)() = nullptr;
 }  // namespace
+
+void setBeforeBoxHook(void (*hook)()) {
+    g_beforeBox = hook;
+}
+
+void runBeforeBoxHook() {
+    if (g_beforeBox) {
+        g_beforeBox();
+    }
+}
 
 ShownBoxes::ShownBoxes() : m_outer(g_shownBoxes) {
     g_shownBoxes = this;
@@ -221,6 +232,7 @@ int SilentDialogPort::askNotesAction(const QString&, const QString&, const QStri
 
 void AskNotesAction(int32_t& action, const QString& targetName, const QString& currentNotes,
                     const QString& existingNotes) {
+    runBeforeBoxHook();
     action = dialogs().askNotesAction(targetName, currentNotes, existingNotes);
 }
 

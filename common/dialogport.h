@@ -319,9 +319,15 @@ private:
     ShownBoxes* m_outer;
 };
 
+// Set while the program holds a lock other programs wait for: called before a message box is
+// shown, so that it is let go before the user is asked to read (nullptr: none).
+void setBeforeBoxHook(void (*hook)());
+void runBeforeBoxHook();
+
 // Shorthand for the common case.
 inline int MsgBox(const QString& prompt, int style = mb::OKOnly, const QString& title = QString()) {
     ShownBoxes::note(prompt);
+    runBeforeBoxHook();
     return dialogs().msgBox(prompt, style, title);
 }
 

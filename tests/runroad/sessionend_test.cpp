@@ -2204,54 +2204,89 @@ TEST_F(SessionEndOnDisplay, TheDisplayGoingAwayEndsTheProgramWithoutACrash) {
     }
 }
 
-// The exit's box that LAST.QX could not be written waits for the user without holding LAST.QX's
-// lock: another instance's exit goes through meanwhile, and the display going away ends the
-// program, where both waited for that lock for good.
-TEST_F(SessionEndOnDisplay, TheExitsLastQxBoxHoldsNeitherAnotherExitNorTheDisplaysEnd) {
-    testsupport::Watchdog guard(QStringLiteral("the exit's box beside another instance"));
+// A box of the exit waits for the user without holding LAST.QX's lock: the one that LAST.QX could
+// not be written, and one of the notes carried beside it once it was. Another instance's exit goes
+// through meanwhile without waiting for the lock, and the display going away ends the program,
+// where both waited for that lock.
+TEST_F(SessionEndOnDisplay, TheExitsBoxesHoldNeitherAnotherExitNorTheDisplaysEnd) {
     const QString docs = home.path() + QStringLiteral("/Documents/Tarvo 7.0");
-    QFile::remove(docs + QStringLiteral("/LastRun.log"));
-    QFile::remove(docs + QStringLiteral("/LastRun_Inst2.log"));
-    ASSERT_NO_FATAL_FAILURE(startShown({antFolder + QStringLiteral("/Second.QX")}));
-    const QString first = cc;
-    QProcess second;
-    second.setProcessEnvironment(env);
-    second.start(testsupport::buildDir() + QStringLiteral("/Velmora"), QStringList());
-    ASSERT_TRUE(second.waitForStarted(30000));
-    const auto endSecond = qScopeGuard([&second] {
-        second.kill();
-        second.waitForFinished(30000);
-    });
-    QStringList others;
-    for (QDeadlineTimer up(120000);
-         (others = display.windowsOf(second.processId(), QStringLiteral(" v\\. "))).isEmpty() &&
-         !up.hasExpired() && second.state() == QProcess::Running;) {
-        second.waitForFinished(200);
-    }
-    ASSERT_FALSE(others.isEmpty());
-    {
-        const ImmutableFolders refusing({antFolder});
-        if (!refusing.ready()) {
-            GTEST_SKIP() << "folders cannot be made immutable here";
+    const QString notesFolder = antFolder + QStringLiteral("/Second.txt");
+    struct Case {
+        const char* what;
+        bool lastRefused;  // else the notes cannot be read
+    };
+    // Where folders cannot be made immutable, the first row still runs.
+    const Case cases[] = {
+        {"the notes carried beside LAST.QX cannot be read", false},
+        {"LAST.QX cannot be written", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::Watchdog guard(QStringLiteral("the exit's box beside another instance"));
+        QFile::remove(docs + QStringLiteral("/LastRun.log"));
+        QFile::remove(docs + QStringLiteral("/LastRun_Inst2.log"));
+        if (!c.lastRefused) {
+            ASSERT_TRUE(QDir().mkpath(notesFolder));
         }
-        const QStringList before = display.windowsOf(p.processId());
-        display.keyIn(first, QStringLiteral("alt+F4"));
-        ASSERT_FALSE(newWindow(before).isEmpty()) << sessionLogText().toStdString();
+        const auto dropNotesFolder = qScopeGuard([&] { QDir(notesFolder).removeRecursively(); });
+        ASSERT_NO_FATAL_FAILURE(startShown({antFolder + QStringLiteral("/Second.QX")}));
+        const QString first = cc;
+        QProcess second;
+        second.setProcessEnvironment(env);
+        second.start(testsupport::buildDir() + QStringLiteral("/Velmora"), QStringList());
+        ASSERT_TRUE(second.waitForStarted(30000));
+        const auto endSecond = qScopeGuard([&second] {
+            second.kill();
+            second.waitForFinished(30000);
+        });
+        QStringList others;
+        for (QDeadlineTimer up(120000);
+             (others = display.windowsOf(second.processId(), QStringLiteral(" v\\. "))).isEmpty() &&
+             !up.hasExpired() && second.state() == QProcess::Running;) {
+            second.waitForFinished(200);
+        }
+        ASSERT_FALSE(others.isEmpty());
+        {
+            const ImmutableFolders refusing(c.lastRefused ? QStringList{antFolder} : QStringList{});
+            if (!refusing.ready()) {
+                GTEST_SKIP() << "folders cannot be made immutable here";
+            }
+            const QStringList before = display.windowsOf(p.processId());
+            display.keyIn(first, QStringLiteral("alt+F4"));
+            ASSERT_FALSE(newWindow(before).isEmpty()) << sessionLogText().toStdString();
+        }
+        display.keyIn(others.first(), QStringLiteral("alt+F4"));
+        EXPECT_TRUE(second.waitForFinished(60000))
+            << "the other instance's exit waited for the box";
+        const QString secondsLog =
+            QString::fromUtf8(fileBytes(docs + QStringLiteral("/LastRun_Inst2.log")));
+        EXPECT_TRUE(secondsLog.contains(QStringLiteral("EndPgm: Normal exit")))
+            << secondsLog.toStdString();
+        EXPECT_FALSE(secondsLog.contains(QStringLiteral("held by another program")))
+            << secondsLog.toStdString();
+        display.endServer();
+        const bool ended = p.waitForFinished(60000);
+        if (!ended) {
+            p.kill();
+            p.waitForFinished(30000);
+        }
+        EXPECT_TRUE(ended) << "the display's end waited for the box's lock\n"
+                           << sessionLogText().right(2000).toStdString();
+        EXPECT_TRUE(sessionLogText().contains(QStringLiteral("Session end: the display is gone")))
+            << sessionLogText().toStdString();
+        if (c.lastRefused) {
+            EXPECT_TRUE(fileHolds(antFolder + QStringLiteral("/LAST.QX"), "Second"))
+                << sessionLogText().toStdString();
+        }
+        ASSERT_TRUE(display.start());
+        ASSERT_TRUE(display.startWindowManager());
+        env = display.programEnvironment(env);
+        // Where the first wrote LAST.QX before its box, each wrote it over the other's, which is
+        // kept aside and told.
+        if (!c.lastRefused) {
+            ASSERT_NO_FATAL_FAILURE(startAnswerNoticeAndEnd(QStringLiteral("UnsavedDescription_")));
+        }
     }
-    display.keyIn(others.first(), QStringLiteral("alt+F4"));
-    EXPECT_TRUE(second.waitForFinished(60000)) << "the other instance's exit waited for the box";
-    display.endServer();
-    const bool ended = p.waitForFinished(60000);
-    if (!ended) {
-        p.kill();
-        p.waitForFinished(30000);
-    }
-    EXPECT_TRUE(ended) << "the display's end waited for the box's lock\n"
-                       << sessionLogText().right(2000).toStdString();
-    EXPECT_TRUE(sessionLogText().contains(QStringLiteral("Session end: the display is gone")))
-        << sessionLogText().toStdString();
-    EXPECT_TRUE(fileHolds(antFolder + QStringLiteral("/LAST.QX"), "Second"))
-        << sessionLogText().toStdString();
 }
 
 // A text the session end cannot keep beside the log is kept beside its own file, else in the

@@ -997,8 +997,12 @@ void CalcProgress::launchAhead() {
     for (const SweepAheadRun& r : m_ahead) {
         busy += r.ended ? 0 : 1;
     }
+    // Steps done ahead wait for their turn with their folders: a few per engine keep the engines
+    // busy while results are taken, and more would only fill the disk and slow every start.
+    const std::size_t aheadLimit = static_cast<std::size_t>(m_engines) * 3;
     const int32_t first = running || m_stepping ? cs.SweepStep + 1 : cs.SweepStep;
-    for (int32_t step = first; step <= cs.SweepStepCount && busy < m_engines; ++step) {
+    for (int32_t step = first;
+         step <= cs.SweepStepCount && busy < m_engines && m_ahead.size() < aheadLimit; ++step) {
         if (std::any_of(m_ahead.begin(), m_ahead.end(),
                         [step](const SweepAheadRun& r) { return r.step == step; })) {
             continue;

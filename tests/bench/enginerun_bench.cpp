@@ -5,6 +5,8 @@
 // Usage: bench_enginerun [repeats (default 5)] [further segment counts ...]
 //        bench_enginerun --sweep [repeats]: only the sweep, against its 21 solves as bare nec2c
 //        processes as many at a time as the program runs engines.
+//        bench_enginerun --long-sweep [steps (default 1001)]: a sweep of many steps on a short
+//        wire, timed per hundred steps: the time of a step stays flat as the sweep goes on.
 // (bench_enginerun 1 9000 also runs a 9000-segment wire: nec2c alone needs minutes for it.)
 
 #include "calc/enginechoice.h"
@@ -263,6 +265,46 @@ int benchSweepAgainstBareSolves(const QString& folder, int repeats, ScriptedDial
     return 0;
 }
 
+// A sweep of `steps` steps on an 11-segment wire; prints the time of each hundred steps.
+int benchLongSweep(const QString& folder, int steps, ScriptedDialogPort& port) {
+    freshRunState(folder);
+    makeWire(11);
+    CalcState& cs = calcState();
+    cs.SweepOptions = 1;
+    cs.SweepStartMHz = 290.0f;
+    cs.SweepStopMHz = 310.0f;
+    cs.SweepStepMHz = 20.0f / static_cast<float>(steps - 1);
+    cs.SweepStepCount = steps;
+    SetRunFieldType();
+    std::printf("%d-step frequency sweep, N = 11, %d engines at once\n", steps,
+                SweepEngineCount(steps));
+    QElapsedTimer t;
+    t.start();
+    double last = 0;
+    int32_t reported = 0;
+    frmCalcProgress window;
+    window.progress().onEngineStarted = [&] {
+        const int32_t done = calcState().SweepStep - 1;
+        if (done >= reported + 100) {
+            reported = done - done % 100;
+            const double now = msSince(t);
+            std::printf("  steps to %5d: %9.1f ms, %6.1f ms a step\n", reported, now,
+                        (now - last) / 100.0);
+            std::fflush(stdout);
+            last = now;
+        }
+    };
+    window.prepare(true, false);
+    window.exec();
+    if (calcResults().DataStatus != 0 || calcState().SweepStep != steps + 1) {
+        std::fprintf(stderr, "the sweep did not end normally: %s\n",
+                     port.messages().join(QLatin1Char('|')).toLocal8Bit().constData());
+        return 1;
+    }
+    std::printf("whole sweep: %.1f ms, %.1f ms a step\n", msSince(t), msSince(t) / steps);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -271,7 +313,8 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     const bool sweepOnly = argc > 1 && std::strcmp(argv[1], "--sweep") == 0;
-    if (sweepOnly) {
+    const bool longSweep = argc > 1 && std::strcmp(argv[1], "--long-sweep") == 0;
+    if (sweepOnly || longSweep) {
         --argc;
         ++argv;
     }
@@ -284,6 +327,12 @@ int main(int argc, char** argv) {
     ScriptedDialogPort port;
     setDialogPort(&port);
     setOutputWaitSleeper([](int) {});
+    if (longSweep) {
+        const int result =
+            benchLongSweep(dir.path(), argc > 1 ? std::max(2, atoi(argv[1])) : 1001, port);
+        setDialogPort(nullptr);
+        return result;
+    }
     if (sweepOnly) {
         const int result = benchSweepAgainstBareSolves(dir.path(), repeats, port);
         setDialogPort(nullptr);

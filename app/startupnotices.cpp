@@ -69,6 +69,7 @@ void keptWorkNotice() {
     QStringList descriptions;
     QStringList lost;
     QStringList notes;
+    QStringList unfinished;
     QStringList names;
     QStringList ids;
     for (const KeptWork& w : untold) {
@@ -76,6 +77,12 @@ void keptWorkNotice() {
         if (w.kind == keptkind::Lost) {
             lost << w.what;
             names << QStringLiteral("lost: ") + w.what;
+            continue;
+        }
+        // Work cut off half done, about no log.
+        if (w.kind == keptkind::Note && w.path.isEmpty()) {
+            unfinished << w.what;
+            names << QStringLiteral("unfinished: ") + w.what;
             continue;
         }
         if (w.kind == keptkind::Note) {
@@ -119,6 +126,10 @@ void keptWorkNotice() {
         text += QStringLiteral("An earlier session ended before you saw this:\n\n") +
                 notes.join(QStringLiteral("\n\n")) + QStringLiteral("\n\n");
     }
+    if (!unfinished.isEmpty()) {
+        text += QStringLiteral("An earlier session ended before its work was done:\n\n") +
+                unfinished.join(QStringLiteral("\n\n")) + QStringLiteral("\n\n");
+    }
     if (!texts.isEmpty()) {
         text += QStringLiteral(
                     "Texts a session ended without saving into their own file are kept in:\n\n") +
@@ -134,7 +145,10 @@ void keptWorkNotice() {
     // he closes it, the next start tells it again (a session end gives it up unread).
     const WhenBoxSeen seen([ids] { ForgetKeptWork(ids); });
     MsgBox(text.trimmed(),
-           mb::OKOnly | (lost.isEmpty() ? mb::Information : mb::Exclamation) | mb::Notice, kTitle);
+           mb::OKOnly |
+               (lost.isEmpty() && unfinished.isEmpty() ? mb::Information : mb::Exclamation) |
+               mb::Notice,
+           kTitle);
 }
 
 }  // namespace

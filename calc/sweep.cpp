@@ -1366,6 +1366,22 @@ QStringList SweepOutputFiles(int32_t stepsDone) {
     return files;
 }
 
+QString SweepFilesInWords() {
+    QStringList names;
+    if (writesPatternFiles()) {
+        names << QDir::toNativeSeparators(patternFilePath(1)) +
+                     (stepCount() > 1 ? QStringLiteral(" to ") +
+                                            QFileInfo(patternFilePath(stepCount())).fileName()
+                                      : QString());
+    }
+    if (writesDataFile()) {
+        names << QDir::toNativeSeparators(calcState().SweepDataFileName);
+    }
+    names << QDir::toNativeSeparators(workFileNames().lastZPath)
+          << QFileInfo(workFileNames().lastZSortedPath).fileName();
+    return names.join(QStringLiteral(", "));
+}
+
 void WriteLastZFile() {
     QStringList lines;
     SweepPort& port = sweepPort();

@@ -154,6 +154,9 @@ void CancelSweep();
 // on), LastZ, LastZ_sorted and a Touchstone file per source. A file of these kinds that is not
 // listed is an older sweep's: the end of every sweep removes it.
 QStringList SweepOutputFiles(int32_t stepsDone);
+// The files the sweep set up writes, for the user: "…/pp.P1 to pp.P61, …/data.txt, …/LastZ.txt,
+// LastZ_sorted.txt".
+QString SweepFilesInWords();
 
 void WriteLastZFile();
 void WriteLastZSortedFile();

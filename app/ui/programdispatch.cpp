@@ -2,6 +2,7 @@
 
 #include "app/commanddispatch.h"
 #include "app/filecmds.h"
+#include "app/keptwork.h"
 #include "app/traceviewcmds.h"
 #include "app/ui/antnotes.h"
 #include "app/ui/frmdescoptions.h"
@@ -11,11 +12,13 @@
 #include "calc/geomcheck.h"
 #include "calc/rundriver.h"
 #include "calc/steppeddia.h"
+#include "calc/sweep.h"
 #include "calc/ui/frmcalcprogress.h"
 #include "calc/ui/frmfm.h"
 #include "common/dialogport.h"
 #include "common/enginecaps.h"
 #include "common/notavailable.h"
+#include "common/programend.h"
 #include "common/sessionlog.h"
 #include "common/ui/formhelpers.h"
 #include "editors/ui/wireops.h"
@@ -27,6 +30,7 @@
 #include "results/reportwriter.h"
 #include "results/ui/frmeditor.h"
 #include "results/ui/frmnfsetup.h"
+#include "state/calcstate.h"
 #include "state/patternlayout.h"
 #include "state/resultstate.h"
 
@@ -60,8 +64,35 @@ void ProgramDispatchServices::RunCalculation(bool sweep) {
     if (sweep && CEHasCapability(capExternal)) {
         run.ExtSweepBar = true;
     }
+    // A sweep the session's end cuts off (a kill, a logout, the display's end) tells nobody what
+    // it left half done: the next start does, unless the sweep ended here in order and said so.
+    const QString kind =
+        (changeState().SweepFlags & 2) != 0 ? QStringLiteral("SWR") : QStringLiteral("frequency");
+    const QString files = sweep ? SweepFilesInWords() : QString();
+    const auto cutOff = [&](const QString& where) {
+        return QStringLiteral("The ") + kind +
+               QStringLiteral(" sweep of %1 steps ").arg(calcState().SweepStepCount) + where +
+               QStringLiteral(
+                   ". The files it writes hold only the steps it calculated, and an older "
+                   "sweep's files beside them may be left as they were: ") +
+               files + QStringLiteral(". Calculate the sweep again before you use them.");
+    };
+    const QString underWay =
+        sweep ? RecordNoteForUser(
+                    cutOff(QStringLiteral("did not end: the session ended during it")), QString())
+              : QString();
     bool cancelled = false;
     ShowCalcProgress(sweep, false, cancelled);
+    if (!underWay.isEmpty()) {
+        ForgetKeptWork({underWay});
+        if (boxWait() == BoxWait::SessionEnd) {
+            const int32_t done = lastSweepEnd().stepsDone;
+            RecordNoteForUser(cutOff(QStringLiteral("was cut off by the session's end ") +
+                                     (done > 0 ? QStringLiteral("after %1 of them").arg(done)
+                                               : QStringLiteral("before its first step was done"))),
+                              QString());
+        }
+    }
     DispatchState& st = dispatchState();
     st.CalcRunState = calcResults().DataStatus;
     if (run.EngineOutputOffered) {

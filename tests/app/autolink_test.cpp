@@ -336,6 +336,25 @@ protected:
 
     // Swept.QX in the program's description folder: a description whose sweep runs 290 to 310
     // MHz by stepMHz.
+    // Waits for the start's notice of kept work, which must tell told, and closes it as the user
+    // does: the next start tells it no more.
+    void closeNoticeTelling(const PrivateDisplay& display, const QString& told) {
+        const QString notice = windowOn(display, QStringLiteral("Notice"));
+        ASSERT_FALSE(notice.isEmpty()) << sessionLogText().toStdString();
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("Kept work told: .*"))
+                        .match(sessionLogText())
+                        .captured(0)
+                        .contains(told))
+            << sessionLogText().toStdString();
+        // No window manager here to activate it.
+        display.xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), notice,
+                         QStringLiteral("key"), QStringLiteral("Return")});
+        for (QDeadlineTimer deadline(60000);
+             !display.windowsOf(p.processId(), QStringLiteral("Notice")).isEmpty() &&
+             !deadline.hasExpired();) {
+            p.waitForFinished(100);
+        }
+    }
     void saveSweptDescription(float stepMHz = 0.5f) {
         saveDescription(QStringLiteral("Swept"), [stepMHz](Description&) {
             CalcState& cs = calcState();
@@ -6455,7 +6474,8 @@ namespace {
 
 // A session killed in the middle of a sweep comes back with the sweep on (the next FF Plot request
 // runs the sweep, as it would have before the crash), and the folders its engines worked in are
-// gone at the restart; a sweep that ends leaves none either.
+// gone at the restart; a sweep that ends leaves none either. The start after a sweep that a kill
+// or a session end cut off says that its files hold only part of it; after a whole one, nothing.
 TEST_F(AutoLinkProgram, ASessionKilledInASweepComesBackWithTheSweepOn) {
     if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
         QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() ||
@@ -6506,13 +6526,52 @@ TEST_F(AutoLinkProgram, ASessionKilledInASweepComesBackWithTheSweepOn) {
         QLocalSocket socket;
         ASSERT_TRUE(connectToLink(socket)) << p.readAllStandardError().toStdString();
         EXPECT_TRUE(engineFolders().isEmpty()) << engineFolders().join('|').toStdString();
+        ASSERT_NO_FATAL_FAILURE(closeNoticeTelling(
+            display, QStringLiteral("The frequency sweep of 41 steps did not end")));
         EXPECT_EQ(ask(socket, QStringLiteral("3")), QStringLiteral("0"));
     }
     EXPECT_TRUE(log().contains(QStringLiteral("Frequency sweep calculations complete")))
         << log().toStdString();
     EXPECT_TRUE(engineFolders().isEmpty()) << engineFolders().join('|').toStdString();
+    // A logout in the middle of the next sweep: the session ends in order, without the sweep.
+    {
+        QLocalSocket socket;
+        ASSERT_TRUE(connectToLink(socket)) << p.readAllStandardError().toStdString();
+        socket.write("3\n");
+        socket.flush();
+        QDeadlineTimer deadline(120000);
+        while (engineFolders().isEmpty() && !deadline.hasExpired() &&
+               p.state() == QProcess::Running) {
+            p.waitForFinished(20);
+        }
+        ASSERT_FALSE(engineFolders().isEmpty());
+    }
     p.terminate();
     ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_TRUE(testsupport::noProcessWorkingIn(home.path(), 120000));
+    // The next start tells it; the one after a whole sweep tells nothing.
+    for (const bool cutOff : {true, false}) {
+        SCOPED_TRACE(cutOff ? "after the cut-off sweep" : "after a whole sweep");
+        p.setProcessEnvironment(display.programEnvironment(env));
+        p.start(testsupport::buildDir() + QStringLiteral("/Velmora"), {});
+        ASSERT_TRUE(p.waitForStarted(30000));
+        QLocalSocket socket;
+        ASSERT_TRUE(connectToLink(socket)) << p.readAllStandardError().toStdString();
+        if (cutOff) {
+            ASSERT_NO_FATAL_FAILURE(closeNoticeTelling(
+                display, QStringLiteral("The frequency sweep of 41 steps was cut off by the "
+                                        "session's end")));
+            EXPECT_TRUE(log().contains(QStringLiteral("LastZ.txt, LastZ_sorted.txt")))
+                << log().toStdString();
+        }
+        // By the request's answer the start has told what it had to.
+        EXPECT_EQ(ask(socket, QStringLiteral("3")), QStringLiteral("0"));
+        if (!cutOff) {
+            EXPECT_FALSE(log().contains(QStringLiteral("Kept work told"))) << log().toStdString();
+        }
+        p.terminate();
+        ASSERT_TRUE(p.waitForFinished(60000));
+    }
 }
 
 // Without XDG_RUNTIME_DIR and with a TMPDIR that does not exist, Qt would make its runtime folder

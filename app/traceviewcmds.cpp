@@ -262,6 +262,7 @@ void LeaveTraceView() {
     // file of its own, and the other's stays where it is.
     const QString last = LastDescFilePath();
     QString told;
+    QString keptRecord;
     bool loaded = false;
     if (const QByteArray ours = LastDescNotedIfReplaced(last); !ours.isEmpty()) {
         told = QStringLiteral(
@@ -282,9 +283,10 @@ void LeaveTraceView() {
             LogLine(QStringLiteral("LAST.QX was written over in Trace View: the description is "
                                    "kept in ") +
                     kept);
-            RecordKeptWork(keptkind::Description, kept,
-                           QStringLiteral("the description at hand as Trace View began, whose "
-                                          "LAST.QX was written over while Trace View was on"));
+            keptRecord =
+                RecordKeptWork(keptkind::Description, kept,
+                               QStringLiteral("the description at hand as Trace View began, whose "
+                                              "LAST.QX was written over while Trace View was on"));
             // Its notes, which went into LAST.txt with it, come back beside it.
             if (const QByteArray notes = LastDescNotesNoted(); !notes.isEmpty()) {
                 QString notesWhy;
@@ -308,6 +310,13 @@ void LeaveTraceView() {
     updateTraceViewControls();
     shell().UpdateCCRow(2);
     if (!told.isEmpty()) {
+        // Seen here, the kept description is not told again at the next start; a box the
+        // session's end gives up unread leaves it to that start.
+        const WhenBoxSeen seen([keptRecord] {
+            if (!keptRecord.isEmpty()) {
+                ForgetKeptWork({keptRecord});
+            }
+        });
         MsgBox(told, mb::OKOnly | mb::Exclamation, QStringLiteral("Trace View"));
     }
 }

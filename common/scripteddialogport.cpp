@@ -97,6 +97,10 @@ int ScriptedDialogPort::msgBox(const QString& prompt, int style, const QString& 
     }
     const int a = m_msgAnswers.front();
     m_msgAnswers.pop_front();
+    // Answered by the script's user, the box was seen; one left to its default was not.
+    if (const std::function<void()> seen = currentBoxSeenAction()) {
+        seen();
+    }
     return a;
 }
 

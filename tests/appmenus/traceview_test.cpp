@@ -5,6 +5,7 @@
 #include "app/ownenginewiring.h"
 
 #include "app/commanddispatch.h"
+#include "app/keptwork.h"
 #include "app/shellglobals.h"
 #include "app/traceviewcmds.h"
 #include "app/ui/appshell.h"
@@ -176,6 +177,11 @@ TEST_F(TraceViewWiring, LeavingAfterAnotherWroteLastQxBringsBackTheUsersOwn) {
             f.write(bytes);
         }
         dialogs->clear();
+        // The first box is answered, seen; the second is not (the session's end gave it up),
+        // so the next start tells what it kept.
+        if (!refusing) {
+            dialogs->answerMsgBox(mb::OK);
+        }
         if (refusing && !testsupport::setUnwritable(dir.path(), true)) {
             run(121, 0);  // out of the mode again, for the tests after this one
             GTEST_SKIP() << "folders cannot be made unwritable here";
@@ -200,6 +206,10 @@ TEST_F(TraceViewWiring, LeavingAfterAnotherWroteLastQxBringsBackTheUsersOwn) {
         EXPECT_TRUE(said.contains(QStringLiteral("LAST.QX was written while Trace View was on")))
             << said.toStdString();
         EXPECT_TRUE(said.contains(kept)) << said.toStdString();
+        const QList<KeptWork> untold = UntoldKeptWork(KeptOf::EndedSessionsAndThis);
+        EXPECT_EQ(std::any_of(untold.begin(), untold.end(),
+                              [&kept](const KeptWork& w) { return w.path == kept; }),
+                  refusing);
         if (refusing) {
             QFile::remove(kept);
             QFile::remove(keptNotes);

@@ -1,6 +1,7 @@
 #include "app/dispatchservices.h"
 #include "app/filecmds.h"
 #include "app/mmwork.h"
+#include "app/traceviewcmds.h"
 #include "app/utilitycmds.h"
 #include "calc/rundriver.h"
 #include "calc/sweep.h"
@@ -432,6 +433,8 @@ void cmdExitNoSave(MMWork& w) {
 
 void cmdExit(MMWork& w) {
     if (shellState().TraceViewMode) {
+        // LAST.QX took the description as the mode began, unless another wrote it since.
+        KeepTraceViewDescriptionAtEnd();
         w.out->result = 1;
         leave(w);
         return;

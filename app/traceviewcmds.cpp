@@ -28,6 +28,7 @@
 #include "state/resultstate.h"
 
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -75,9 +76,14 @@ int32_t readPrimary(const QString& path, bool& is3D, bool& old) {
     return status;
 }
 
+// The session's end has kept what this mode's LAST.QX no longer holds: the exit and the end that
+// follows it keep it once.
+bool g_keptAtEnd = false;
+
 // With the mode on: the results are stale, the Control Center shows the mode and the primary
 // trace is opened (asked for when no file is named). Returns the open command's item status.
 int32_t beginTraceView(const QString& traceFile) {
+    g_keptAtEnd = false;
     CalcState& c = calcState();
     if (c.SweepOptions & 1) {
         c.SweepOptions &= ~1;
@@ -252,6 +258,44 @@ void BeginTraceViewAtStartup() {
     beginTraceView(QString());
 }
 
+namespace {
+
+// LAST.QX took the description as the mode began; where another wrote it since, the description
+// is kept in a file of its own, with the notes it went there with, and recorded as kept. The kept
+// path and its record; both empty when LAST.QX still holds it, or (why said) when no folder took
+// it. replaced: LAST.QX was written by another.
+QString keepIfReplaced(const QString& what, bool& replaced, QString& why, QString& record) {
+    const QByteArray ours = LastDescNotedIfReplaced(LastDescFilePath());
+    replaced = !ours.isEmpty();
+    if (!replaced) {
+        return {};
+    }
+    // Where kept texts go: beside the log, else the data folder, else the runtime folder.
+    const QString kept = WriteKeptText(QString(), QStringLiteral("UnsavedDescription_"),
+                                       QStringLiteral(".QX"), true, ours, why);
+    if (kept.isEmpty()) {
+        LogLine(QStringLiteral("** LAST.QX was written over in Trace View and the description "
+                               "could not be kept: ") +
+                why);
+        return {};
+    }
+    LogLine(QStringLiteral("LAST.QX was written over in Trace View: the description is kept in ") +
+            kept);
+    record = RecordKeptWork(keptkind::Description, kept, what);
+    // Its notes, which went into LAST.txt with it, come back beside it.
+    if (const QByteArray notes = LastDescNotesNoted(); !notes.isEmpty()) {
+        QString notesWhy;
+        if (WriteKeptFile(QFileInfo(kept).path(), QFileInfo(kept).completeBaseName(),
+                          QStringLiteral(".txt"), false, notes, notesWhy)
+                .isEmpty()) {
+            LogLine(QStringLiteral("** Its notes could not be kept beside it: ") + notesWhy);
+        }
+    }
+    return kept;
+}
+
+}  // namespace
+
 void LeaveTraceView() {
     ShellState& s = shellState();
     s.TraceViewMode = false;
@@ -260,43 +304,24 @@ void LeaveTraceView() {
     // the record holds the trace's wire count without the wire tables behind it. LAST.QX, which
     // took it as the mode began, may hold another's by now: the user's own comes back from a
     // file of its own, and the other's stays where it is.
-    const QString last = LastDescFilePath();
     QString told;
     QString keptRecord;
     bool loaded = false;
-    if (const QByteArray ours = LastDescNotedIfReplaced(last); !ours.isEmpty()) {
+    bool replaced = false;
+    QString why;
+    const QString kept =
+        keepIfReplaced(QStringLiteral("the description at hand as Trace View began, whose "
+                                      "LAST.QX was written over while Trace View was on"),
+                       replaced, why, keptRecord);
+    if (replaced) {
         told = QStringLiteral(
             "LAST.QX was written while Trace View was on (by another Tarvo, or a save under its "
             "name), and is left as it is. ");
-        QString why;
-        // Where kept texts go: beside the log, else the data folder, else the runtime folder.
-        const QString kept = WriteKeptText(QString(), QStringLiteral("UnsavedDescription_"),
-                                           QStringLiteral(".QX"), true, ours, why);
         if (kept.isEmpty()) {
-            LogLine(QStringLiteral("** LAST.QX was written over in Trace View and the description "
-                                   "could not be kept: ") +
-                    why);
             told +=
                 QStringLiteral("The description you had before Trace View could not be kept (") +
                 why + QStringLiteral("): the one LAST.QX holds is loaded.");
         } else {
-            LogLine(QStringLiteral("LAST.QX was written over in Trace View: the description is "
-                                   "kept in ") +
-                    kept);
-            keptRecord =
-                RecordKeptWork(keptkind::Description, kept,
-                               QStringLiteral("the description at hand as Trace View began, whose "
-                                              "LAST.QX was written over while Trace View was on"));
-            // Its notes, which went into LAST.txt with it, come back beside it.
-            if (const QByteArray notes = LastDescNotesNoted(); !notes.isEmpty()) {
-                QString notesWhy;
-                if (WriteKeptFile(QFileInfo(kept).path(), QFileInfo(kept).completeBaseName(),
-                                  QStringLiteral(".txt"), false, notes, notesWhy)
-                        .isEmpty()) {
-                    LogLine(QStringLiteral("** Its notes could not be kept beside it: ") +
-                            notesWhy);
-                }
-            }
             loaded = LoadStartDescription(kept);
             told += QStringLiteral("The description you had before Trace View is kept in\n") +
                     kept +
@@ -318,5 +343,26 @@ void LeaveTraceView() {
             }
         });
         MsgBox(told, mb::OKOnly | mb::Exclamation, QStringLiteral("Trace View"));
+    }
+}
+
+void KeepTraceViewDescriptionAtEnd() {
+    if (!shellState().TraceViewMode || std::exchange(g_keptAtEnd, true)) {
+        return;
+    }
+    bool replaced = false;
+    QString why;
+    QString record;
+    if (keepIfReplaced(QStringLiteral("the description at hand as Trace View began, whose "
+                                      "LAST.QX was written over while Trace View was on, when "
+                                      "the session ended in Trace View"),
+                       replaced, why, record)
+            .isEmpty() &&
+        replaced) {
+        RecordLostWork(QStringLiteral("The description at hand as Trace View began could not be "
+                                      "kept (") +
+                       why +
+                       QStringLiteral("): LAST.QX, which held it, was written by another while "
+                                      "Trace View was on."));
     }
 }

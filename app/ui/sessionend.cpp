@@ -4,6 +4,7 @@
 #include "app/dispatchservices.h"
 #include "app/filecmds.h"
 #include "app/startup.h"
+#include "app/traceviewcmds.h"
 #include "app/ui/appshell.h"
 #include "app/ui/frmmainmenu.h"
 #include "calc/ui/frmcalcprogress.h"
@@ -77,6 +78,8 @@ void endWithoutTheExitCommand(bool busy) {
             dispatchServices().SaveLastDescription(failed, false);
         }
     }
+    // Unless another wrote LAST.QX since the mode began.
+    KeepTraceViewDescriptionAtEnd();
     EndSessionKeepingWork();
 }
 

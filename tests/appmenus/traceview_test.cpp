@@ -217,6 +217,39 @@ TEST_F(TraceViewWiring, LeavingAfterAnotherWroteLastQxBringsBackTheUsersOwn) {
     }
 }
 
+// File > Exit in Trace View after another wrote LAST.QX: the description the mode began with is
+// kept in a file of its own, recorded for the next start; with LAST.QX as the mode left it,
+// nothing is kept.
+TEST_F(TraceViewWiring, AnExitInTraceViewKeepsTheDescriptionLastQxNoLongerHolds) {
+    for (const bool written : {false, true}) {
+        SCOPED_TRACE(written ? "LAST.QX written by another" : "LAST.QX as the mode left it");
+        dialogs->clear();
+        dialogs->answerMsgBox(mb::OK);
+        dialogs->cancelFile();
+        run(121, -1);
+        ASSERT_TRUE(shellState().TraceViewMode) << dialogs->messages().join('|').toStdString();
+        const QByteArray ours = readAll(last());
+        if (written) {
+            QFile f(last());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(ours).replace("Trace view test", "Another's test"));
+        }
+        const MMOut out = run(120);
+        EXPECT_EQ(out.result, 1);
+        const QStringList kept =
+            QDir(dir.path()).entryList({QStringLiteral("UnsavedDescription_*.QX")}, QDir::Files);
+        ASSERT_EQ(kept.size(), written ? 1 : 0) << kept.join('|').toStdString();
+        if (written) {
+            EXPECT_EQ(readAll(dir.filePath(kept.first())), ours);
+            const QList<KeptWork> untold = UntoldKeptWork(KeptOf::EndedSessionsAndThis);
+            EXPECT_TRUE(std::any_of(untold.begin(), untold.end(), [&](const KeptWork& w) {
+                return w.path == dir.filePath(kept.first());
+            }));
+        }
+        shellState().TraceViewMode = false;
+    }
+}
+
 // Cancel at the question changes nothing: no LAST.QX, the mode stays off.
 TEST_F(TraceViewWiring, CancelLeavesEverythingAlone) {
     dialogs->answerMsgBox(mb::Cancel);

@@ -664,6 +664,44 @@ TEST_F(SessionEnd, ALastQxOfTheUsersStaysAndTheDescriptionIsKeptAside) {
     }
 }
 
+// A session ended in Trace View, after another Tarvo or a save under its name wrote LAST.QX (which
+// took the description as the mode began): the description is kept in a file of its own and told
+// at the next start, not lost with a normal end.
+TEST_F(SessionEnd, ASessionEndInTraceViewKeepsTheDescriptionLastQxNoLongerHolds) {
+    testsupport::Watchdog guard(QStringLiteral("the session ended in Trace View"));
+    const QString last = antFolder + QStringLiteral("/LAST.QX");
+    const QString docs = home.path() + QStringLiteral("/Documents/Tarvo 7.0");
+    QLocalSocket socket;
+    ASSERT_NO_FATAL_FAILURE(startLinked(socket));
+    send(socket, QStringLiteral("1|Second.QX"));
+    ASSERT_EQ(reply(socket), QStringLiteral("0")) << sessionLogText().toStdString();
+    send(socket, QStringLiteral("6|A|first.PF"));
+    ASSERT_EQ(reply(socket), QStringLiteral("0")) << sessionLogText().toStdString();
+    send(socket, QStringLiteral("7|2|first.PF"));
+    ASSERT_EQ(reply(socket), QStringLiteral("0")) << sessionLogText().toStdString();
+    ASSERT_TRUE(fileBytes(last).contains("Second"));
+    ASSERT_TRUE(QFile::remove(last));
+    ASSERT_TRUE(QFile::copy(antFolder + QStringLiteral("/Sourceless.QX"), last));
+    const QByteArray others = fileBytes(last);
+    p.terminate();
+    ASSERT_TRUE(p.waitForFinished(120000)) << sessionLogText().toStdString();
+    expectEndedInOrder();
+    const QString ended = sessionLogText();
+    EXPECT_EQ(fileBytes(last), others);
+    const QStringList kept = filesNamed(docs, QStringLiteral("UnsavedDescription_"));
+    ASSERT_EQ(kept.size(), 1) << ended.toStdString();
+    EXPECT_TRUE(fileBytes(docs + QLatin1Char('/') + kept.first()).contains("Second"))
+        << ended.toStdString();
+    removeSessionLog();
+    p.start(testsupport::buildDir() + QStringLiteral("/Velmora"), QStringList());
+    ASSERT_TRUE(p.waitForStarted(30000));
+    ASSERT_TRUE(waitForLog(QStringLiteral("Kept work told"))) << sessionLogText().toStdString();
+    EXPECT_TRUE(sessionLogText().contains(QStringLiteral("Kept work told: ") + kept.first()))
+        << sessionLogText().toStdString();
+    p.terminate();
+    ASSERT_TRUE(p.waitForFinished(120000)) << sessionLogText().toStdString();
+}
+
 // A LAST.QX the user keeps as a link to a description of his: a session end keeps its description
 // in a file of its own, told until the user has seen it. A later end with the same description
 // writes over that file rather than keep a new one every time; one with another description (the

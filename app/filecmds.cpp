@@ -751,10 +751,22 @@ void SaveDescriptionFileAs(bool& cancelled, bool& failed) {
     }
     // A deck's working notes, which its instance folder keeps after an abrupt end.
     QString notesLeft;
+    // The notes window's answer stands for this Save As only: one called off or failed gives it
+    // back, so that the window asks again at the exit; one done lets the window go with the deck.
+    struct NotesWindowAsked {
+        QString path;
+        bool replaced = false;
+        ~NotesWindowAsked() {
+            if (!path.isEmpty() && g_notesWindow.release) {
+                g_notesWindow.release(path, replaced);
+            }
+        }
+    } asked;
     if (IsDescQXOrNec()) {
         const QString notes = NotesOfDescriptionAtHand();
         if (deckAtHand()) {
             notesLeft = notes;
+            asked.path = notes;
             // Typed in its window and not saved, they would stay behind in a file that goes with
             // the instance folder: asked first, as an open asks.
             const bool someoneAsks =
@@ -847,7 +859,5 @@ void SaveDescriptionFileAs(bool& cancelled, bool& failed) {
     NoteDescNotes();
     // The deck left's notes window goes, as after an open: what it saved would go with the
     // instance folder.
-    if (!notesLeft.isEmpty() && NotesOfDescriptionAtHand() != notesLeft && g_notesWindow.release) {
-        g_notesWindow.release(notesLeft, true);
-    }
+    asked.replaced = !notesLeft.isEmpty() && NotesOfDescriptionAtHand() != notesLeft;
 }

@@ -1098,8 +1098,20 @@ TEST_F(AntNotesWiring, ASaveAsAwayFromADeckAsksItsNotesWindowFirst) {
     ASSERT_NO_FATAL_FAILURE(useInstanceFolder(working));
     const QString deck = dir.filePath(QStringLiteral("a/rlc.NEC"));
     writeDeck(deck, "CM First\r\nCM the deck's notes\r\n" + QByteArray(kBareDeck));
-    for (const int answer : {mb::Yes, mb::Cancel}) {
-        SCOPED_TRACE(answer);
+    struct Case {
+        const char* what;
+        int windowAnswer;
+        int notesAction;  // to "the notes go along?"
+        bool saved;
+    };
+    const Case cases[] = {
+        {"Yes in the window", mb::Yes, mb::Yes, true},
+        {"Cancel in the window", mb::Cancel, mb::Yes, false},
+        // The window's No stood for the Save As only: its text is asked about again at the exit.
+        {"No in the window, Cancel to the notes", mb::No, mb::Cancel, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         int32_t status = 0;
         bool cancelled = false;
         bool reportFailure = false;
@@ -1112,26 +1124,37 @@ TEST_F(AntNotesWiring, ASaveAsAwayFromADeckAsksItsNotesWindowFirst) {
         frmEditor* window = editorOf(working);
         ASSERT_NE(window, nullptr) << dialogs->messages().join('|').toStdString();
         window->scinWrap().SetText(QStringLiteral("the deck's notes\r\ntyped, not saved\r\n"));
-        const QString saved = dir.filePath(answer == mb::Yes ? QStringLiteral("b/mine.QX")
-                                                             : QStringLiteral("b/other.QX"));
+        const QString saved =
+            dir.filePath(c.saved ? QStringLiteral("b/mine.QX") : QStringLiteral("b/other.QX"));
         const QString savedNotes = QFileInfo(saved).path() + QLatin1Char('/') +
                                    QFileInfo(saved).completeBaseName() + QStringLiteral(".txt");
         QDir().mkpath(QFileInfo(saved).path());
+        // Notes of the user's there, which the notes action is asked about.
+        if (c.notesAction == mb::Cancel) {
+            QFile theirs(savedNotes);
+            ASSERT_TRUE(theirs.open(QIODevice::WriteOnly));
+            theirs.write("the user's notes\r\n");
+        }
         dialogs->clear();
         dialogs->answerFile({saved});
-        dialogs->answerMsgBox(answer);
-        dialogs->answerNotesAction(mb::Yes);  // the notes go along
+        dialogs->answerMsgBox(c.windowAnswer);
+        // Not asked after a Cancel in the window (the script's answers outlive its clear()).
+        if (c.windowAnswer != mb::Cancel) {
+            dialogs->answerNotesAction(c.notesAction);
+        }
         bool failed = false;
         SaveDescriptionFileAs(cancelled, failed);
         ASSERT_FALSE(dialogs->messages().isEmpty());
         EXPECT_EQ(dialogs->messages()[0],
                   QStringLiteral("Contents have changed. Do you want to save?"));
-        EXPECT_EQ(cancelled, answer == mb::Cancel);
+        EXPECT_EQ(cancelled, !c.saved);
         QFile f(savedNotes);
-        if (answer == mb::Cancel) {
+        if (!c.saved) {
             EXPECT_EQ(workFileNames().descFilePath, deck);
-            EXPECT_FALSE(f.exists());
+            EXPECT_EQ(c.notesAction == mb::Cancel, f.exists());
             EXPECT_EQ(editorOf(working), window);
+            EXPECT_FALSE(window->exitAnswered());
+            f.remove();
             window->setExitAnswered(true);
             window->close();
             continue;

@@ -2,6 +2,7 @@
 
 #include "common/dialogport.h"
 #include "common/filehelpers.h"
+#include "common/fileread.h"
 #include "common/filewrite.h"
 #include "common/ownfiles.h"
 #include "common/programend.h"
@@ -348,15 +349,16 @@ struct LastSeen {
 LastSeen g_lastSeen;
 
 // A regular file's bytes: a pipe or a device by that name would hold the program.
+// A description or its notes: a file far larger than either (a link to a disk image by LAST.QX's
+// name) is not read, nor kept in memory for the session.
 QByteArray readAll(const QString& path, bool& ok) {
-    struct stat st {};
-    ok = false;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        return {};
-    }
-    QFile f(path);
-    ok = f.open(QIODevice::ReadOnly);
-    return ok ? f.readAll() : QByteArray();
+    const UserFileKind kind =
+        QFileInfo(path).suffix().startsWith(QLatin1String("QX"), Qt::CaseInsensitive)
+            ? UserFileKind::Description
+            : UserFileKind::Text;
+    QByteArray bytes;
+    ok = ReadUserFile(path, kind, bytes).ok();
+    return bytes;
 }
 
 // Whether writing the notes at ours over those at theirs loses no word of theirs.

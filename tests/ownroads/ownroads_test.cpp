@@ -23,6 +23,7 @@
 #include "calc/sweepahead.h"
 #include "calc/ui/frmcalcprogress.h"
 #include "common/filehelpers.h"
+#include "common/fileread.h"
 #include "common/filewrite.h"
 #include "common/ownfiles.h"
 #include "common/programend.h"
@@ -1785,6 +1786,22 @@ TEST_F(OwnRoads, AKeptDescriptionTakesANumberFreeForItsNotesToo) {
     EXPECT_FALSE(failed);
     EXPECT_EQ(keptNow(), keptBefore);
     EXPECT_EQ(testsupport::lookAtEntry(kept + QStringLiteral("1.txt")), users);
+}
+
+// A LAST.QX far larger than a description (a link to a disk image by its name) is neither read
+// into memory at the start nor kept for Trace View's leave to bring back.
+TEST_F(OwnRoads, ALastQxFarLargerThanADescriptionIsNotKeptInMemory) {
+    const QString last = LastDescFilePath();
+    QDir().mkpath(QFileInfo(last).path());
+    {
+        QFile big(last);
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(big.resize(UserFileLimit(UserFileKind::Description) + 1));  // sparse
+    }
+    NoteLastDescFile(last);
+    writeFile(last, QByteArray("another's description"));
+    EXPECT_TRUE(LastDescNotedIfReplaced(last).isEmpty());
+    QFile::remove(last);
 }
 
 // LAST.QX written over while this session ran is kept aside with the notes the other session

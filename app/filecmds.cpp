@@ -574,8 +574,19 @@ void KeepChangedNecNotes(bool mayCancel, bool& cancelled, bool keepOnNo) {
     } else if (keepOnNo) {
         // The question was whether they go into the deck, not whether they go: left with the
         // deck, they would go with the instance folder.
+        const QString kept = keepAside(QString(), !mayCancel);
         LogLine(QStringLiteral("Antenna notes of ") + deck +
-                QStringLiteral(" not kept in the deck: they ") + keepAside(QString()));
+                QStringLiteral(" not kept in the deck: they ") + kept);
+        // Kept nowhere, they would go with the deck left: the user, who is here, is told, and the
+        // deck is not left.
+        if (!keptAside && mayCancel) {
+            MsgBox(QStringLiteral("The antenna notes of ") + deck + QStringLiteral(" ") + kept +
+                       QStringLiteral("; the deck is not left. Keep them with File > Save As in "
+                                      "their window."),
+                   mb::OKOnly | mb::Exclamation, QStringLiteral("Antenna Notes Changed"));
+            cancelled = true;
+            return;
+        }
     }
     NoteDescNotes();
 }

@@ -33,6 +33,15 @@ std::unique_ptr<QLockFile> g_instanceLock;
 int32_t g_lockedInstance = 0;
 std::unique_ptr<QLockFile> g_startLock;
 
+// A lock the program cannot look at is named in the log once a session.
+void logRefusedLockOnce(const QString& refusal) {
+    static QStringList told;
+    if (!told.contains(refusal)) {
+        told << refusal;
+        LogLine(QStringLiteral("** Lock not used: ") + refusal);
+    }
+}
+
 std::unique_ptr<QLockFile> makeLock(const QString& path) {
     auto lock = std::make_unique<QLockFile>(path);
     // Only a live holder counts: an old lock of a running instance is never taken over.
@@ -130,8 +139,14 @@ bool InstanceRunning(int32_t instance) {
         return true;
     }
     const QString path = lockPathOf(instance);
-    if (!QFileInfo::exists(path)) {
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) {
         return false;
+    }
+    // Qt would wait for good on a pipe there: an instance whose lock cannot be looked at is
+    // taken for a running one, and its number is not used.
+    if (const QString refusal = QtLockRefusal(path); !refusal.isEmpty()) {
+        logRefusedLockOnce(refusal);
+        return true;
     }
     auto probe = makeLock(path);
     if (probe->tryLock(0)) {
@@ -201,6 +216,10 @@ bool LockInstance(int32_t instance) {
     if (!MakeOwnFolder(InstanceFolderOf(instance, false, false))) {
         return false;
     }
+    if (const QString refusal = QtLockRefusal(lockPathOf(instance)); !refusal.isEmpty()) {
+        logRefusedLockOnce(refusal);
+        return false;
+    }
     auto lock = makeLock(lockPathOf(instance));
     if (!lock->tryLock(0)) {
         return false;
@@ -227,7 +246,14 @@ void TakeStartMutex() {
     const QString root =
         appGlobals().RootFolder.isEmpty() ? InstanceBaseFolder() : appGlobals().RootFolder;
     QDir().mkpath(StripTrailingBackslash(root));
-    auto lock = makeLock(root + QStringLiteral("QXI_Delay.lock"));
+    const QString name = root + QStringLiteral("QXI_Delay.lock");
+    // Without the mutex two starts at once may take one instance number; with a pipe there, Qt
+    // would hold this start for good.
+    if (const QString refusal = QtLockRefusal(name); !refusal.isEmpty()) {
+        logRefusedLockOnce(refusal + QStringLiteral("; the start goes on without it"));
+        return;
+    }
+    auto lock = makeLock(name);
     const int wait = appGlobals().SoleInstance ? 0 : 4000;
     if (lock->tryLock(wait)) {
         g_startLock = std::move(lock);

@@ -1194,9 +1194,14 @@ namespace {
 // The first step begins the data file, so what a failed one wrote there is that broken step
 // alone: it goes, as the failed step's pattern file goes, unless it took the place of a file the
 // user agreed to give up.
-void endFailedFirstData() {
+// before: the file at the name as the step began; one the step did not touch (it failed before
+// its first line, on a full disk) is an older sweep's or the user's, and stays without a word.
+void endFailedFirstData(const FileStamp& before) {
     const QString& path = calcState().SweepDataFileName;
     const QString name = QFileInfo(path).fileName();
+    if (before.valid && UnchangedSince(path, before)) {
+        return;
+    }
     if (std::any_of(g_agreed.cbegin(), g_agreed.cend(),
                     [&](const auto& agreed) { return agreed.first == path; })) {
         ForgetOwnFile(path);
@@ -1234,6 +1239,8 @@ void FinishSweepStep() {
         const bool toDataFile = !swr && bitSet(s.SweepOptions, 13);
         const FileStamp dataBefore =
             toDataFile && s.SweepStep > 1 ? StampOfFile(s.SweepDataFileName) : FileStamp{};
+        const FileStamp firstDataBefore =
+            toDataFile && s.SweepStep <= 1 ? StampOfFile(s.SweepDataFileName) : FileStamp{};
         bool reportsBegun = false;
         QString patternWritten;
         bool patternWasOlder = false;
@@ -1286,7 +1293,7 @@ void FinishSweepStep() {
             }
         }
         if (stepFailed && reportsBegun && s.SweepStep <= 1) {
-            endFailedFirstData();
+            endFailedFirstData(firstDataBefore);
         }
         if (stepFailed) {
             // Written where the user agreed to give up his file, it stays: taking it away as the

@@ -1644,3 +1644,7 @@ void LoadAllSettings() {
         globalsStore().Flags1 = 6;
     }
 }
+
+QString QtLockRefusal(const QString& lockName) {
+    return lockChainRefusal(lockName);
+}

@@ -78,6 +78,10 @@ void KeepQtDialogsOffUnreadableSettings(QtDialogLook look = QtDialogLook::Openin
 // While true, Qt's dialogs neither read nor write QtProject.conf: for a dialog that opens Qt's
 // own file dialog, which the look above never sees.
 void SetQtDialogSettingsAside(bool aside);
+// Why a Qt lock file at lockName may not be handed to Qt: anything but a regular file there or
+// at the ".rmlock" names Qt reads in taking a stale lock away (a FIFO holds its open for good),
+// or a file at those names that does not read as a lock. Empty where Qt may go ahead.
+QString QtLockRefusal(const QString& lockName);
 
 // ---- Typed accessors ---------------------------------------------------------------------------
 

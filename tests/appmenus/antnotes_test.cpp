@@ -1055,6 +1055,71 @@ TEST_F(AntNotesWiring, ANotesWindowGoesWithItsDeck) {
     }
 }
 
+// Notes saved in their window and not put into the deck, which no folder takes to keep: the user,
+// who is here, is told at the open, and the deck is not left, where the notes would go with it.
+TEST_F(AntNotesWiring, DeckNotesNoFolderKeepsHoldTheDeckAtAnOpen) {
+    QString working;
+    ASSERT_NO_FATAL_FAILURE(useInstanceFolder(working));
+    const QByteArray bare = kBareDeck;
+    const QString first = dir.filePath(QStringLiteral("a/rlc.NEC"));
+    const QString second = dir.filePath(QStringLiteral("b/rlc.NEC"));
+    writeDeck(first, "CM First\r\nCM first deck's notes\r\n" + bare);
+    writeDeck(second, "CM Second\r\nCM second deck's notes\r\n" + bare);
+    const auto openPicked = [this](const QString& deck) {
+        int32_t status = 0;
+        bool cancelled = false;
+        bool reportFailure = false;
+        dialogs->answerFile({deck});
+        OpenDescriptionFile(VVariant::null(), false, 0, status, cancelled, reportFailure);
+        return cancelled;
+    };
+    const auto notes = [&] {
+        QFile f(working);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unread>");
+    };
+    // Saved, not put into the deck, and kept by no folder: the user, who is here, is told, and
+    // the deck is not left, where the notes would go with it.
+    const QString runtime = dir.filePath(QStringLiteral("runtime"));
+    const QString data = dir.filePath(QStringLiteral("data"));
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    ASSERT_TRUE(QDir().mkpath(data));
+    const QByteArray runtimeBefore = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    const QString dataBefore = std::exchange(startValues().folders.appData, data + '/');
+    QStringList refusing{QFileInfo(first).path(), runtime, data};
+    if (!KeptWorkFolder().isEmpty()) {
+        refusing << KeptWorkFolder();
+    }
+    QStringList made;
+    const auto restore = qScopeGuard([&] {
+        for (const QString& folder : made) {
+            testsupport::setUnwritable(folder, false);
+        }
+        qputenv("XDG_RUNTIME_DIR", runtimeBefore);
+        startValues().folders.appData = dataBefore;
+    });
+    dialogs->clear();
+    ASSERT_FALSE(openPicked(first));
+    antNotesButton();
+    frmEditor* window = editorOf(working);
+    ASSERT_NE(window, nullptr);
+    window->scinWrap().SetText(QStringLiteral("typed for the first deck\r\n"));
+    for (const QString& folder : refusing) {
+        if (!testsupport::setUnwritable(folder, true)) {
+            GTEST_SKIP() << "folders cannot be made unwritable here";
+        }
+        made << folder;
+    }
+    dialogs->clear();
+    dialogs->answerMsgBox(mb::Yes);  // the window: save?
+    dialogs->answerMsgBox(mb::No);   // not kept in the deck
+    EXPECT_TRUE(openPicked(second)) << dialogs->messages().join('|').toStdString();
+    EXPECT_EQ(workFileNames().descFilePath, first);
+    EXPECT_TRUE(notes().startsWith("typed for the first deck\r\n")) << notes().toStdString();
+    EXPECT_TRUE(dialogs->messages().join('|').contains(QStringLiteral("the deck is not left")))
+        << dialogs->messages().join('|').toStdString();
+}
+
 // A text kept at the session end is named after its file: after a file of a name as long as a
 // folder takes, the kept name is cut to fit, and the text is kept, not lost for its name.
 TEST_F(AntNotesWiring, ATextOfALongNamedFileIsKeptAtTheSessionEnd) {

@@ -1185,6 +1185,8 @@ TEST_F(OwnRoads, AFailedStepCutsOnlyItsOwnLinesFromTheDataFile) {
         // The new sweep's pattern files under another name than the older sweep's: its failed
         // first step replaced nothing of that sweep, whose files all stay.
         const char* base = "pp";
+        // The failing write is the second to the file: the first step has begun its data file.
+        bool begun = false;
     };
     const Case cases[] = {
         {"the user adds a line while the step writes its pattern file", "pp.P3", true, false,
@@ -1202,6 +1204,8 @@ TEST_F(OwnRoads, AFailedStepCutsOnlyItsOwnLinesFromTheDataFile) {
          false, true, "No space left on device",
          "No step was calculated; the result files are left as an older sweep left them", 1, "",
          "qq"},
+        {"the first step's data fails once begun", "sweep.txt", false, true,
+         "No space left on device", "No step was calculated", 1, nullptr, "pp", true},
     };
     const QByteArray note = "USER NOTE: my own remark\r\n";
     int n = 0;
@@ -1219,8 +1223,9 @@ TEST_F(OwnRoads, AFailedStepCutsOnlyItsOwnLinesFromTheDataFile) {
         calcState().SweepPlotFileName = out + QLatin1String(c.base);
         const QString data = calcState().SweepDataFileName;
         qint64 before = -1;
+        int writes = 0;
         setWriteFailurePrefix(out + QLatin1String(c.failing), [&] {
-            if (calcState().SweepStep != c.step) {
+            if (calcState().SweepStep != c.step || (c.begun && ++writes < 2)) {
                 return false;
             }
             if (before < 0) {
@@ -1266,11 +1271,14 @@ TEST_F(OwnRoads, AFailedStepCutsOnlyItsOwnLinesFromTheDataFile) {
             EXPECT_EQ(readFile(workFileNames().lastZPath), lastZ);
         }
         ASSERT_GT(before, 0);
-        // The first step begins the data file: what it wrote is the broken step alone.
+        // The first step begins the data file: what it wrote is the broken step alone. One it
+        // failed to begin (a full disk) is still the older sweep's, and stays as it was.
         if (c.step == 1) {
-            EXPECT_FALSE(QFileInfo::exists(data)) << readFile(data).left(300).toStdString();
-            EXPECT_TRUE(said.contains(
-                QStringLiteral("Removed as the data file of the step that failed: sweep.txt.")))
+            EXPECT_EQ(QFileInfo::exists(data), !c.begun) << readFile(data).left(300).toStdString();
+            EXPECT_EQ(QFileInfo(data).size(), c.begun ? 0 : before);
+            EXPECT_EQ(said.contains(QStringLiteral(
+                          "Removed as the data file of the step that failed: sweep.txt.")),
+                      c.begun)
                 << said.toStdString();
             removeOwnEngineWiring(dialogs);
             resetAll();
@@ -1303,10 +1311,10 @@ TEST_F(OwnRoads, AFailedStepKeepsWhatTheUserTradedAndBeginsNoDataFileAgain) {
          "to have written over."},
         {"the data file removed before step 3", false, true,
          "it is gone since the sweep's step 2 wrote it"},
+        // The step could not begin the data file: his stays as it was, and nothing says it holds
+        // the step's data.
         {"his agreed data file, the disk full at the first step's data", false, false,
-         "sweep.txt holds the data of the step that failed, in the place of the file you agreed "
-         "to have written over.",
-         true},
+         "No space left on device", true},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -1343,8 +1351,9 @@ TEST_F(OwnRoads, AFailedStepKeepsWhatTheUserTradedAndBeginsNoDataFileAgain) {
             << said.toStdString();
         EXPECT_TRUE(said.contains(QLatin1String(c.said))) << said.toStdString();
         if (c.hisData) {
-            // His file is gone for good, but what took its place is no sweep's to remove later.
-            ASSERT_TRUE(QFileInfo::exists(data)) << said.toStdString();
+            EXPECT_EQ(readFile(data), QByteArray("his own data")) << said.toStdString();
+            EXPECT_FALSE(said.contains(QStringLiteral("holds the data of the step that failed")))
+                << said.toStdString();
             EXPECT_FALSE(IsOwnFileOf(data, OwnFileKind::SweepData));
         } else if (c.hisPatternAtStep3) {
             ASSERT_TRUE(QFileInfo::exists(his)) << said.toStdString();

@@ -509,6 +509,53 @@ TEST_F(SessionEnd, AKilledProgramLeavesNoEngineRunning) {
     EXPECT_TRUE(ended) << left.size() << " processes still at work";
 }
 
+// A pipe at a lock the start takes or looks at (the start's own, an instance's, or the one Qt takes
+// to remove a dead instance's) holds no start: the start goes on without it and names it.
+TEST_F(SessionEnd, APipeAtALocksNameHoldsNoStart) {
+    const QString root = home.path() + QStringLiteral("/data/Tarvo/Tarvo 7.0/");
+    const QString docs = home.path() + QStringLiteral("/Documents/Tarvo 7.0/");
+    const QString instanceLock = root + QStringLiteral("Temp/Instance_1/.instance.lock");
+    struct Case {
+        QString pipe;
+        // An instance whose lock cannot be looked at counts as running: the start is the second.
+        QString log;
+    };
+    const Case cases[] = {
+        {root + QStringLiteral("QXI_Delay.lock"), docs + QStringLiteral("LastRun.log")},
+        {instanceLock + QStringLiteral(".rmlock"), docs + QStringLiteral("LastRun_Inst2.log")},
+        {instanceLock, docs + QStringLiteral("LastRun_Inst2.log")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pipe.toStdString());
+        testsupport::Watchdog guard(QStringLiteral("a start beside a pipe at a lock's name"));
+        // A killed session leaves its instance folder and lock for the next start to look at.
+        {
+            QLocalSocket socket;
+            ASSERT_NO_FATAL_FAILURE(startLinked(socket));
+        }
+        p.kill();
+        ASSERT_TRUE(p.waitForFinished(30000));
+        ASSERT_TRUE(QFileInfo::exists(instanceLock)) << sessionLogText().toStdString();
+        QFile::remove(c.pipe);
+        ASSERT_EQ(::mkfifo(QFile::encodeName(c.pipe).constData(), 0600), 0);
+        QFile::remove(c.log);
+        p.start(testsupport::buildDir() + QStringLiteral("/Velmora"), QStringList());
+        ASSERT_TRUE(p.waitForStarted(30000));
+        for (QDeadlineTimer up(120000); !fileBytes(c.log).contains("Initialization complete") &&
+                                        !up.hasExpired() && p.state() == QProcess::Running;) {
+            p.waitForFinished(100);
+        }
+        const QString log = QString::fromUtf8(fileBytes(c.log));
+        EXPECT_TRUE(log.contains(QStringLiteral("Initialization complete"))) << log.toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("Lock not used: ") + c.pipe)) << log.toStdString();
+        p.terminate();
+        ASSERT_TRUE(p.waitForFinished(120000)) << log.toStdString();
+        EXPECT_EQ(p.exitCode(), 0) << log.toStdString();
+        EXPECT_TRUE(QFileInfo(c.pipe).exists()) << "the user's pipe is left where it was";
+        QFile::remove(c.pipe);
+    }
+}
+
 // A session ended (SIGTERM) while the engine works: the folder the engine made for nec2c goes
 // with the session, not at the next start.
 TEST_F(SessionEnd, ASessionEndInARunLeavesNoEngineFolder) {

@@ -427,6 +427,7 @@ LastDescLock::LastDescLock(const QString& lastPath) : m_held(true) {
             LogLine(QStringLiteral("** The lock on ") + QFileInfo(lastPath).path() +
                     QStringLiteral(" is held by another program for long: LAST.QX is written "
                                    "without it"));
+            m_without = errno == EWOULDBLOCK;
             return;
         }
         QThread::msleep(20);

@@ -100,9 +100,13 @@ public:
     LastDescLock& operator=(const LastDescLock&) = delete;
     // Lets it go before the end of the scope (before a box that waits for the user).
     void release();
+    // Another program held the folder for long, and this one goes on without it: what it writes
+    // may be written over unseen by that one.
+    bool goneWithout() const { return m_without; }
 
 private:
     bool m_held = false;
+    bool m_without = false;
 };
 void NoteLastDescFile(const QString& lastPath);
 // What this session noted LAST.QX to hold, where LAST.QX holds something else now (another

@@ -303,6 +303,28 @@ void AppDispatchServices::SaveLastDescription(bool& failed, bool beforeTraceView
     if (!failed) {
         NoteLastDescFile(path);
     }
+    // Written without the lock, LAST.QX may be written over by its holder, which checked it
+    // before this one wrote: the description is kept in a file of its own too, told at the next
+    // start.
+    if (!failed && lock.goneWithout()) {
+        QString why;
+        if (const QString kept =
+                WriteKeptText(QString(), QStringLiteral("UnsavedDescription_"),
+                              QStringLiteral(".QX"), true, DescriptionFileContent(), why);
+            !kept.isEmpty()) {
+            LogLine(QStringLiteral("LAST.QX was written without its lock: the description is "
+                                   "kept in ") +
+                    kept + QStringLiteral(" too"));
+            RecordKeptWork(keptkind::Description, kept,
+                           QStringLiteral("the description this session wrote to LAST.QX while "
+                                          "another program held its lock, which may have "
+                                          "written LAST.QX after it"));
+        } else {
+            LogLine(QStringLiteral("** LAST.QX was written without its lock, and the description "
+                                   "could not be kept beside it: ") +
+                    why);
+        }
+    }
     dispatchState().LastDescWritten = !failed;
     dispatchState().LastDescProblem =
         failed ? QStringLiteral("writing it failed") +

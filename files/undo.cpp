@@ -339,12 +339,20 @@ void AddUndo(const QString& caption, bool renameTmp, int32_t kind, int32_t subCo
              const QString& callerName) {
     (void)callerName;
     LogLine(QStringLiteral("AddUndo: ") + caption);
+    // A change no undo file could take (a full disk) is a change all the same, and more at risk:
+    // the open's question and the session end's keeping must not take it for none.
+    const auto changedWithoutUndo = [kind] {
+        if (kind >= 0) {
+            workFileNames().descModified = true;
+        }
+    };
     const QString folder = UndoFolderPath();
     int32_t last = 0;
     int32_t first = 0;
     GetUndoLevels(last, first);
     if (renameTmp && !QFileInfo::exists(folder + kTmpName)) {
         LogLine(QStringLiteral("  ** TMP.TMP missing"));
+        changedWithoutUndo();
         return;
     }
     if (renameTmp && sameAsNow(folder + kTmpName)) {
@@ -365,6 +373,7 @@ void AddUndo(const QString& caption, bool renameTmp, int32_t kind, int32_t subCo
         RemoveOwnFile(OwnRoad::UndoFiles, snapshot);
         if (!QFile::rename(folder + kTmpName, snapshot)) {
             LogLine(QStringLiteral("  ** TMP.TMP not renamed to ") + levelFile(level));
+            changedWithoutUndo();
             return;
         }
         RecordOwnFile(snapshot);
@@ -372,6 +381,7 @@ void AddUndo(const QString& caption, bool renameTmp, int32_t kind, int32_t subCo
         LogLine(QStringLiteral("  Not Renaming. Writing ") + levelFile(level));
         if (!saveSnapshot(snapshot, std::nullopt)) {
             LogLine(QStringLiteral("  ** ") + levelFile(level) + QStringLiteral(" not written"));
+            changedWithoutUndo();
             return;
         }
     }

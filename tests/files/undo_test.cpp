@@ -198,9 +198,12 @@ TEST_F(Undo, EmptyHistoryAndTheMenus) {
     EXPECT_EQ(undoItem->text(), QStringLiteral("&Undo change 1"));
     EXPECT_TRUE(undoItem->isEnabled());
 
-    // Without a pre-change snapshot no step is recorded.
+    // Without a pre-change snapshot (a full disk took none) no step is recorded; the change is
+    // one all the same, which an open asks about and a session end keeps.
+    workFileNames().descModified = false;
     AddUndo(QStringLiteral("lost"), true, 0, 0, QStringLiteral("test"));
     EXPECT_EQ(undoState().UndoList.size(), 1);
+    EXPECT_TRUE(workFileNames().descModified);
 }
 
 // A change of the main record alone: only the record comes back, and the command is replayed.

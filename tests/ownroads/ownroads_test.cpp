@@ -33,6 +33,7 @@
 #include "common/versions.h"
 #include "files/crashinfo.h"
 #include "files/descfilekinds.h"
+#include "files/recordfileport.h"
 #include "files/undo.h"
 #include "fullfolder.h"
 #include "model/descarraytools.h"
@@ -52,9 +53,11 @@
 #include <QFile>
 #include <QPainter>
 #include <QPrinter>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QThread>
@@ -1795,6 +1798,48 @@ TEST_F(OwnRoads, AKeptDescriptionTakesANumberFreeForItsNotesToo) {
     EXPECT_FALSE(failed);
     EXPECT_EQ(keptNow(), keptBefore);
     EXPECT_EQ(testsupport::lookAtEntry(kept + QStringLiteral("1.txt")), users);
+}
+
+// Another program holding LAST.QX's folder past the wait (a stopped instance at its own write):
+// LAST.QX is written without the lock, and the description is kept in a file of its own too, told
+// at the next start, should the holder write LAST.QX over it once it goes on.
+TEST_F(OwnRoads, ALastQxWrittenWithoutItsLockIsKeptAsideToo) {
+    if (QStandardPaths::findExecutable(QStringLiteral("flock")).isEmpty()) {
+        GTEST_SKIP() << "flock is missing";
+    }
+    const QString root = dir.filePath(QStringLiteral("unlocked"));
+    wire(root);
+    const QString descs = root + QStringLiteral("/Ant/");
+    QDir().mkpath(descs);
+    SetCfgValue(QStringLiteral("EN7Path"), VVariant(descs), settype::Text);
+    SetDescFileName(descs + QStringLiteral("Mine.QX"));
+    const QString last = LastDescFilePath();
+    NoteLastDescFile(last);
+    QProcess holder;
+    holder.start(QStringLiteral("flock"),
+                 {QStringLiteral("-x"), QFileInfo(last).path(), QStringLiteral("-c"),
+                  QStringLiteral("echo held; sleep 60")});
+    ASSERT_TRUE(holder.waitForReadyRead(30000));
+    const auto endHolder = qScopeGuard([&holder] {
+        holder.kill();
+        holder.waitForFinished(30000);
+    });
+    bool failed = true;
+    {
+        testsupport::Watchdog guard(QStringLiteral("LAST.QX beside a lock held for long"));
+        dispatchServices().SaveLastDescription(failed, false);
+    }
+    EXPECT_FALSE(failed);
+    EXPECT_TRUE(QFileInfo(last).isFile());
+    const QStringList kept =
+        QDir(KeptWorkFolder()).entryList({QStringLiteral("UnsavedDescription_*.QX")}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(readFile(KeptWorkFolder() + QLatin1Char('/') + kept.first()),
+              DescriptionFileContent());
+    const QList<KeptWork> untold = UntoldKeptWork(KeptOf::EndedSessionsAndThis);
+    EXPECT_TRUE(std::any_of(untold.begin(), untold.end(), [&](const KeptWork& w) {
+        return QFileInfo(w.path).fileName() == kept.first();
+    }));
 }
 
 // A LAST.QX far larger than a description (a link to a disk image by its name) is neither read

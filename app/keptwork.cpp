@@ -500,8 +500,8 @@ bool KeepLastDescOfOthers(const QString& lastPath, QString& why) {
                            "hand: there is nothing to keep"));
         return true;
     }
-    const QString folder = KeptWorkFolder();
-    const QString kept = WriteKeptFile(folder, QStringLiteral("UnsavedDescription_"),
+    // Where kept texts go: beside the log, else the data folder, else the runtime folder.
+    const QString kept = WriteKeptText(QString(), QStringLiteral("UnsavedDescription_"),
                                        QStringLiteral(".QX"), true, bytes, why);
     if (kept.isEmpty()) {
         LogLine(QStringLiteral("** LAST.QX was written over during this session and could not "

@@ -289,6 +289,22 @@ QString keepIfReplaced(const QString& what, bool& replaced, QString& why, QStrin
                           QStringLiteral(".txt"), false, notes, notesWhy)
                 .isEmpty()) {
             LogLine(QStringLiteral("** Its notes could not be kept beside it: ") + notesWhy);
+            // Where kept texts go, told at the next start.
+            QString textWhy;
+            if (const QString text = WriteKeptText(
+                    QString(), QStringLiteral("UnsavedText_") + QFileInfo(kept).completeBaseName(),
+                    QStringLiteral(".txt"), false, notes, textWhy);
+                !text.isEmpty()) {
+                LogLine(QStringLiteral("Its notes are kept in ") + text);
+                RecordKeptWork(
+                    keptkind::Text, text,
+                    QStringLiteral("the antenna notes of the description kept in ") + kept);
+            } else {
+                LogLine(QStringLiteral("** Its notes could not be kept: ") + textWhy);
+                RecordLostWork(QStringLiteral("The antenna notes of the description kept in ") +
+                               kept + QStringLiteral(" could not be kept (") + textWhy +
+                               QStringLiteral(")."));
+            }
         }
     }
     return kept;

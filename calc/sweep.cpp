@@ -840,6 +840,31 @@ bool SweepNamesHold::take() {
                                    "sweep would write its data over them."));
         }
     }
+    // Nor may a step's pattern file take the frequency file's name.
+    if (const CalcState& cs = calcState();
+        writesPatternFiles() && bitSet(cs.SweepOptions, 5) && !cs.SweepFreqFileName.isEmpty()) {
+        const QFileInfo freqs(cs.SweepFreqFileName);
+        const QString freqPath = QDir::cleanPath(freqs.absoluteFilePath());
+        const QString canonical = freqs.exists() ? freqs.canonicalFilePath() : QString();
+        for (int32_t step = 1; step <= stepCount(); ++step) {
+            const QFileInfo pattern(patternFilePath(step));
+            if (QDir::cleanPath(pattern.absoluteFilePath()) != freqPath &&
+                (canonical.isEmpty() || !pattern.exists() ||
+                 pattern.canonicalFilePath() != canonical)) {
+                continue;
+            }
+            LogLine(QStringLiteral("Frequency sweep not run: its pattern file ") +
+                    pattern.filePath() +
+                    QStringLiteral(" is the file the sweep reads its frequencies from"));
+            MsgBox(QStringLiteral("The pattern file of step %1, ").arg(step) + pattern.fileName() +
+                       QStringLiteral(", is the file this sweep reads its frequencies from, so "
+                                      "the sweep would write a pattern over them. It is not run: "
+                                      "choose another name for Pattern Plots in Setups > "
+                                      "Frequency Sweep."),
+                   mb::OKOnly | mb::Exclamation, QStringLiteral("Frequency Sweep"));
+            return false;
+        }
+    }
     struct Name {
         QString path;
         QString shown;

@@ -1099,7 +1099,7 @@ QString heldLock(const QString& path) {
         got = ::read(fd, head.data(), head.size());
     }
     ::close(fd);
-    if (got < 0 || ::time(nullptr) - st.st_mtime >= kQtStaleLockSeconds) {
+    if (got < 0) {
         return {};
     }
     const QList<QByteArray> lines = QByteArray(head.data(), got).split('\n');
@@ -1107,6 +1107,12 @@ QString heldLock(const QString& path) {
     const qint64 pid = lines.value(0).toLongLong(&isPid);
     if (isPid && pid > 0 && lines.value(2) == QSysInfo::machineHostName().toUtf8() &&
         ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+        return {};
+    }
+    // Qt takes any lock away once it is this old, whoever holds it: only one whose holder is
+    // known to be gone (above) is its to take. A holder that lives, or another computer's that
+    // cannot be asked, keeps it; a file naming no holder is the lock chain's to judge.
+    if ((!isPid || pid <= 0) && ::time(nullptr) - st.st_mtime >= kQtStaleLockSeconds) {
         return {};
     }
     return QStringLiteral("another program (") +

@@ -624,9 +624,15 @@ bool frmEditor::SaveToPath(const QString& path) {
     }
     // A window that found no file at its name asks as well about one made there since.
     const QString madeSince =
-        path + QStringLiteral(
-                   " was made since this window opened (by another window or program).\n"
-                   "Write the text of this window over it?");
+        linkNow
+            ? path + QStringLiteral(" was made since this window opened, a link to ") + leadsTo +
+                  QStringLiteral(
+                      " (by another program).\nWrite the text of this window "
+                      "over ") +
+                  leadsTo + QStringLiteral("?")
+            : path + QStringLiteral(
+                         " was made since this window opened (by another window or "
+                         "program).\nWrite the text of this window over it?");
     if (path == m_fileSpec && onDisk.isFile() && onDisk.permission(QFileDevice::WriteOwner) &&
         (m_diskStamp.valid ? !UnchangedSince(leadsTo, m_diskStamp) : !m_fileSpec.isEmpty()) &&
         MsgBox(m_diskStamp.valid ? question : madeSince,
@@ -721,7 +727,15 @@ void frmEditor::FormatDBuVm() {
 }
 
 int frmEditor::AskSaveChanges(bool noCancel) {
-    if (!m_editOk || !m_changed || m_exitAnswered) {
+    if (!m_editOk || !m_changed) {
+        return mb::No;
+    }
+    // A No given to an open or a Save As that the session's end then cut off chose nothing for
+    // the end: the text is kept all the same.
+    if (m_exitAnswered) {
+        if (boxWait() == BoxWait::SessionEnd) {
+            keepAtSessionEnd();
+        }
         return mb::No;
     }
     // What his Yes brings (why the save failed, the question again) is his to read and answer,

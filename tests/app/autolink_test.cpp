@@ -2653,6 +2653,24 @@ TEST_F(AutoLinkWiring, ASweepAnotherSessionHoldsIsStoppedNotCancelled) {
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), QByteArray("2\n4\n"));
     }
+    // Nor may a step's pattern file take the frequency file's name.
+    const QString freqsAsPattern = dir.filePath(QStringLiteral("swp.P2"));
+    QFile::remove(freqsAsPattern);
+    ASSERT_TRUE(QFile::copy(freqs, freqsAsPattern));
+    cs.SweepFreqFileName = freqsAsPattern;
+    cs.SweepDataFileName = dir.filePath(QStringLiteral("data.txt"));
+    MarkDescChanged(5, true);
+    EXPECT_EQ(ask(QStringLiteral("3")), QStringLiteral("2"));
+    EXPECT_TRUE(sessionLog().pendingLines.contains(
+        QStringLiteral("its pattern file ") + freqsAsPattern +
+        QStringLiteral(" is the file the sweep reads its frequencies from")))
+        << sessionLog().pendingLines.right(3000).toStdString();
+    {
+        QFile f(freqsAsPattern);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("2\n4\n"));
+    }
+    QFile::remove(freqsAsPattern);
     cs.SweepOptions &= ~sweepbit::FromFile;
     cs.SweepFreqFileName.clear();
     cs.SweepDataFileName.clear();

@@ -394,9 +394,12 @@ TEST_F(AntNotesWiring, AFileInATextWindowIsNotSavedOverWhatAnotherWrote) {
     EXPECT_TRUE(window->SaveToPath(his));  // written by this window last: nothing to ask
     EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('|').toStdString();
     // A window opened on a name with no file: a file another program makes there meanwhile is
-    // asked about too.
-    {
-        const QString fresh = dir.filePath(QStringLiteral("fresh.txt"));
+    // asked about too; a link made there, to a file of the user's, is named as one.
+    for (const bool link : {false, true}) {
+        SCOPED_TRACE(link ? "a link made there" : "a file made there");
+        const QString fresh =
+            dir.filePath(link ? QStringLiteral("fresh-link.txt") : QStringLiteral("fresh.txt"));
+        const QString target = dir.filePath(QStringLiteral("his-target.txt"));
         dialogs->clear();
         dialogs->answerFile({fresh});
         ccMenuPort().OpenFileInEditor(QString(), true, true);
@@ -404,9 +407,12 @@ TEST_F(AntNotesWiring, AFileInATextWindowIsNotSavedOverWhatAnotherWrote) {
         ASSERT_NE(made, nullptr) << dialogs->messages().join('|').toStdString();
         ASSERT_FALSE(QFileInfo::exists(fresh));
         {
-            QFile f(fresh);
+            QFile f(link ? target : fresh);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write("another program's text\n");
+        }
+        if (link) {
+            ASSERT_TRUE(QFile::link(target, fresh));
         }
         made->SetScinWrapText(QStringLiteral("the window's text"));
         dialogs->clear();
@@ -415,7 +421,9 @@ TEST_F(AntNotesWiring, AFileInATextWindowIsNotSavedOverWhatAnotherWrote) {
         ASSERT_EQ(dialogs->messages().size(), 1);
         EXPECT_TRUE(dialogs->messages()[0].contains(QStringLiteral("was made since this window")))
             << dialogs->messages()[0].toStdString();
-        QFile f(fresh);
+        EXPECT_EQ(dialogs->messages()[0].contains(QStringLiteral("a link to ") + target), link)
+            << dialogs->messages()[0].toStdString();
+        QFile f(link ? target : fresh);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), QByteArray("another program's text\n"));
         made->close();
@@ -1129,30 +1137,40 @@ TEST_F(AntNotesWiring, ATextOfALongNamedFileIsKeptAtTheSessionEnd) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("old\n");
     }
-    dialogs->answerFile({name});
-    ccMenuPort().OpenFileInEditor(QString(), true, true);
-    frmEditor* window = editorOf(name);
-    ASSERT_NE(window, nullptr) << dialogs->messages().join('|').toStdString();
-    window->scinWrap().SetText(QStringLiteral("typed as the session ended"));
-    const BoxWait was = std::exchange(boxWait(), BoxWait::SessionEnd);
-    AskTextWindowsBeforeExit();
-    boxWait() = was;
-    QStringList kept;
-    // Beside the session log, or without one beside its file.
-    for (const QFileInfo& f : QDir(KeptWorkFolder().isEmpty() ? dir.path() : KeptWorkFolder())
-                                  .entryInfoList({QStringLiteral("UnsavedText_*")}, QDir::Files)) {
-        QFile text(f.filePath());
-        if (text.open(QIODevice::ReadOnly) && text.readAll().contains("typed as the session")) {
-            kept << f.fileName();
+    // The second time the window's No to an open (which the end then cut off) stands: it chose
+    // nothing for the end.
+    for (const bool answeredNo : {false, true}) {
+        SCOPED_TRACE(answeredNo ? "after a No to an open" : "asked nothing before");
+        const QByteArray typed = answeredNo ? "typed after a No" : "typed as the session ended";
+        dialogs->answerFile({name});
+        ccMenuPort().OpenFileInEditor(QString(), true, true);
+        frmEditor* window = editorOf(name);
+        ASSERT_NE(window, nullptr) << dialogs->messages().join('|').toStdString();
+        window->scinWrap().SetText(QString::fromLatin1(typed));
+        window->setExitAnswered(answeredNo);
+        const BoxWait was = std::exchange(boxWait(), BoxWait::SessionEnd);
+        AskTextWindowsBeforeExit();
+        boxWait() = was;
+        QStringList kept;
+        // Beside the session log, or without one beside its file.
+        for (const QFileInfo& f :
+             QDir(KeptWorkFolder().isEmpty() ? dir.path() : KeptWorkFolder())
+                 .entryInfoList({QStringLiteral("UnsavedText_*")}, QDir::Files)) {
+            QFile text(f.filePath());
+            if (text.open(QIODevice::ReadOnly) && text.readAll().contains(typed)) {
+                kept << f.fileName();
+            }
         }
+        ASSERT_EQ(kept.size(), 1) << sessionLog().pendingLines.right(2000).toStdString();
+        EXPECT_LE(QFile::encodeName(kept[0]).size(), NAME_MAX);
+        EXPECT_FALSE(SessionLostWork());
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("old\n"));
+        window->setExitAnswered(true);
+        window->close();
+        QApplication::processEvents();
     }
-    ASSERT_EQ(kept.size(), 1) << sessionLog().pendingLines.right(2000).toStdString();
-    EXPECT_LE(QFile::encodeName(kept[0]).size(), NAME_MAX);
-    EXPECT_FALSE(SessionLostWork());
-    QFile f(name);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("old\n"));
-    window->close();
 }
 
 // Save As away from a deck asks its notes window first, as an open does: the text typed there goes

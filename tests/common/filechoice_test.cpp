@@ -520,7 +520,8 @@ TEST_F(GetFileSpecTest, WhatQtsDialogsReadBesideTheirSettingsHoldsNoDialog) {
     // What stands beside the settings file, and whether it comes while the print dialog is up.
     // A lock another holder keeps fresh: Qt waits for it until it has gone unrefreshed for 30 s.
     // A file of the user's there, which does not read as a lock: Qt takes it away for its age.
-    enum class Put { Fifo, Folder, DanglingLink, HeldLock, LargeFile, UsersFile };
+    // A lock of a live holder, or another computer's, old enough that Qt would take it away.
+    enum class Put { Fifo, Folder, DanglingLink, HeldLock, LargeFile, UsersFile, OldLock };
     struct Case {
         const char* name;
         const char* at;  // beside QtProject.conf
@@ -537,8 +538,9 @@ TEST_F(GetFileSpecTest, WhatQtsDialogsReadBesideTheirSettingsHoldsNoDialog) {
           Case{"a FIFO two locks deep beside dead locks", ".lock.rmlock.rmlock", Put::Fifo, false},
           Case{"the settings far larger than Qt writes them", "", Put::LargeFile, false},
           Case{"the lock a file of the user's", ".lock", Put::UsersFile, false},
-          Case{"the lock's own lock a file of the user's", ".lock.rmlock", Put::UsersFile,
-               false}}) {
+          Case{"the lock's own lock a file of the user's", ".lock.rmlock", Put::UsersFile, false},
+          Case{"an old lock of a live holder", ".lock", Put::OldLock, false},
+          Case{"an old lock of another computer", ".lock", Put::OldLock, false}}) {
         SCOPED_TRACE(c.name);
         resetSettingsGlobals();
         const QString fifo = conf + QLatin1String(c.at);
@@ -562,6 +564,13 @@ TEST_F(GetFileSpecTest, WhatQtsDialogsReadBesideTheirSettingsHoldsNoDialog) {
             }
             holder.reset();
         });
+        // This process on this computer, or another computer's.
+        const auto oldLock = [&] {
+            return !QByteArray(c.name).contains("another computer")
+                       ? QByteArray::number(::getpid()) + "\nVelmora\n" +
+                             QSysInfo::machineHostName().toUtf8() + '\n'
+                       : QByteArray("4242\nVelmora\nfarhost.example\n");
+        };
         const auto makeFifo = [&] {
             QFile::remove(fifo);
             switch (c.put) {
@@ -586,8 +595,9 @@ TEST_F(GetFileSpecTest, WhatQtsDialogsReadBesideTheirSettingsHoldsNoDialog) {
                     writeFile(fifo, big);
                     return QFileInfo(fifo).size() == big.size();
                 }
+                case Put::OldLock:
                 case Put::UsersFile: {
-                    writeFile(fifo, kUsersText);
+                    writeFile(fifo, c.put == Put::UsersFile ? kUsersText : oldLock());
                     const timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 3600, 0}};
                     return ::utimensat(AT_FDCWD, QFile::encodeName(fifo).constData(), times, 0) ==
                            0;
@@ -656,7 +666,7 @@ TEST_F(GetFileSpecTest, WhatQtsDialogsReadBesideTheirSettingsHoldsNoDialog) {
         const QString all = shown.join('|');
         // A held lock is let go in a moment: the log has it, no box.
         EXPECT_EQ(all.count(QStringLiteral("could not be read from")),
-                  c.put == Put::HeldLock ? 0 : 1)
+                  c.put == Put::HeldLock || c.put == Put::OldLock ? 0 : 1)
             << all.toStdString();
         struct stat st {};
         ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
@@ -664,10 +674,10 @@ TEST_F(GetFileSpecTest, WhatQtsDialogsReadBesideTheirSettingsHoldsNoDialog) {
                     : c.put == Put::Folder       ? S_ISDIR(st.st_mode)
                     : c.put == Put::DanglingLink ? S_ISLNK(st.st_mode)
                                                  : S_ISREG(st.st_mode));
-        if (c.put == Put::UsersFile) {
+        if (c.put == Put::UsersFile || c.put == Put::OldLock) {
             QFile f(fifo);
             ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-            EXPECT_EQ(f.readAll(), kUsersText);
+            EXPECT_EQ(f.readAll(), c.put == Put::UsersFile ? kUsersText : oldLock());
         }
     }
 }

@@ -1913,6 +1913,38 @@ TEST_F(OwnRoads, ALastQxKeptAsideTakesOnlyNotesTheProgramWrote) {
     unplant(lastNotes);
 }
 
+// Where the log's folder takes no new file (full, or refusing), the LAST.QX another wrote is kept
+// where kept texts go next, the data folder, and this session's LAST.QX is written all the same.
+TEST_F(OwnRoads, ALastQxOfAnotherIsKeptInTheDataFolderWhereTheLogsTakesNone) {
+    const QString root = dir.filePath(QStringLiteral("elsewhere"));
+    wire(root);
+    const QString descs = root + QStringLiteral("/Ant/");
+    const QString data = root + QStringLiteral("/data");
+    QDir().mkpath(descs);
+    QDir().mkpath(data);
+    SetCfgValue(QStringLiteral("EN7Path"), VVariant(descs), settype::Text);
+    SetDescFileName(descs + QStringLiteral("Mine.QX"));
+    const QString dataBefore = std::exchange(startValues().folders.appData, data + '/');
+    const QString last = LastDescFilePath();
+    ASSERT_NE(QFileInfo(KeptWorkFolder()).canonicalFilePath(),
+              QFileInfo(QFileInfo(last).path()).canonicalFilePath());
+    writeFile(last, "as this session found it");
+    NoteLastDescFile(last);
+    writeFile(last, "written by another Tarvo");
+    if (!testsupport::setUnwritable(KeptWorkFolder(), true)) {
+        startValues().folders.appData = dataBefore;
+        GTEST_SKIP() << "folders cannot be made unwritable here";
+    }
+    bool failed = true;
+    dispatchServices().SaveLastDescription(failed, false);
+    testsupport::setUnwritable(KeptWorkFolder(), false);
+    startValues().folders.appData = dataBefore;
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(readFile(data + QStringLiteral("/UnsavedDescription_1.QX")),
+              "written by another Tarvo");
+    EXPECT_NE(readFile(last), "written by another Tarvo");
+}
+
 // The record of what the program wrote is written over all the time, by the program and by the
 // engines it started, any of which can be killed at any moment: whenever the kill falls, the
 // record still names what was written before, or every one of those files would look like a

@@ -6512,6 +6512,18 @@ TEST_F(AutoLinkProgram, ASessionKilledInASweepComesBackWithTheSweepOn) {
         return found;
     };
 
+    // Asks for the sweep without waiting for its reply, until its engines are at work.
+    const auto sweepUntilEnginesWork = [&](QLocalSocket& socket) {
+        socket.write("3\n");
+        socket.flush();
+        QDeadlineTimer deadline(120000);
+        while (engineFolders().isEmpty() && !deadline.hasExpired() &&
+               p.state() == QProcess::Running) {
+            p.waitForFinished(20);
+        }
+        ASSERT_FALSE(engineFolders().isEmpty());
+    };
+
     p.setProcessEnvironment(env);
     p.start(testsupport::buildDir() + QStringLiteral("/Velmora"), {});
     ASSERT_TRUE(p.waitForStarted(30000));
@@ -6521,14 +6533,7 @@ TEST_F(AutoLinkProgram, ASessionKilledInASweepComesBackWithTheSweepOn) {
         EXPECT_EQ(ask(socket, QStringLiteral("1|Swept.QX")), QStringLiteral("0"));
         EXPECT_EQ(ask(socket, QStringLiteral("4|1")), QStringLiteral("0"));
         // The sweep's request is not waited for: the program is killed while its engines work.
-        socket.write("3\n");
-        socket.flush();
-        QDeadlineTimer deadline(120000);
-        while (engineFolders().isEmpty() && !deadline.hasExpired() &&
-               p.state() == QProcess::Running) {
-            p.waitForFinished(20);
-        }
-        ASSERT_FALSE(engineFolders().isEmpty());
+        ASSERT_NO_FATAL_FAILURE(sweepUntilEnginesWork(socket));
     }
     p.kill();
     ASSERT_TRUE(p.waitForFinished(60000));
@@ -6555,14 +6560,7 @@ TEST_F(AutoLinkProgram, ASessionKilledInASweepComesBackWithTheSweepOn) {
     {
         QLocalSocket socket;
         ASSERT_TRUE(connectToLink(socket)) << p.readAllStandardError().toStdString();
-        socket.write("3\n");
-        socket.flush();
-        QDeadlineTimer deadline(120000);
-        while (engineFolders().isEmpty() && !deadline.hasExpired() &&
-               p.state() == QProcess::Running) {
-            p.waitForFinished(20);
-        }
-        ASSERT_FALSE(engineFolders().isEmpty());
+        ASSERT_NO_FATAL_FAILURE(sweepUntilEnginesWork(socket));
     }
     p.terminate();
     ASSERT_TRUE(p.waitForFinished(60000));

@@ -41,7 +41,6 @@
 #include <utility>
 
 namespace {
-
 class AntNotesWiring : public ShellTest {
 protected:
     void SetUp() override {
@@ -87,6 +86,21 @@ protected:
     void antNotesButton() {
         MMOut out;
         RunMM(103, 0, out, false, VVariant::null(), false, 0);
+    }
+    // File > Open with deck picked in the dialog; whether the open was called off.
+    bool openPicked(const QString& deck) {
+        int32_t status = 0;
+        bool cancelled = false;
+        bool reportFailure = false;
+        dialogs->answerFile({deck});
+        OpenDescriptionFile(VVariant::null(), false, 0, status, cancelled, reportFailure);
+        return cancelled;
+    }
+    // Two decks of one name, each with notes of its own in its comments.
+    void writeTwoDecks(const QString& first, const QString& second) {
+        const QByteArray bare = kBareDeck;
+        writeDeck(first, "CM First\r\nCM first deck's notes\r\n" + bare);
+        writeDeck(second, "CM Second\r\nCM second deck's notes\r\n" + bare);
     }
     // Working notes go in an instance folder of the program's own; working: those of rlc.NEC.
     void useInstanceFolder(QString& working) {
@@ -997,19 +1011,9 @@ TEST_F(AntNotesWiring, NotesKeptInTheirDeckChangeOnlyItsComments) {
 TEST_F(AntNotesWiring, ANotesWindowGoesWithItsDeck) {
     QString working;
     ASSERT_NO_FATAL_FAILURE(useInstanceFolder(working));
-    const QByteArray bare = kBareDeck;
     const QString first = dir.filePath(QStringLiteral("a/rlc.NEC"));
     const QString second = dir.filePath(QStringLiteral("b/rlc.NEC"));
-    writeDeck(first, "CM First\r\nCM first deck's notes\r\n" + bare);
-    writeDeck(second, "CM Second\r\nCM second deck's notes\r\n" + bare);
-    const auto openPicked = [this](const QString& deck) {
-        int32_t status = 0;
-        bool cancelled = false;
-        bool reportFailure = false;
-        dialogs->answerFile({deck});
-        OpenDescriptionFile(VVariant::null(), false, 0, status, cancelled, reportFailure);
-        return cancelled;
-    };
+    writeTwoDecks(first, second);
     const auto notes = [&] {
         QFile f(working);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unread>");
@@ -1068,19 +1072,9 @@ TEST_F(AntNotesWiring, ANotesWindowGoesWithItsDeck) {
 TEST_F(AntNotesWiring, DeckNotesNoFolderKeepsHoldTheDeckAtAnOpen) {
     QString working;
     ASSERT_NO_FATAL_FAILURE(useInstanceFolder(working));
-    const QByteArray bare = kBareDeck;
     const QString first = dir.filePath(QStringLiteral("a/rlc.NEC"));
     const QString second = dir.filePath(QStringLiteral("b/rlc.NEC"));
-    writeDeck(first, "CM First\r\nCM first deck's notes\r\n" + bare);
-    writeDeck(second, "CM Second\r\nCM second deck's notes\r\n" + bare);
-    const auto openPicked = [this](const QString& deck) {
-        int32_t status = 0;
-        bool cancelled = false;
-        bool reportFailure = false;
-        dialogs->answerFile({deck});
-        OpenDescriptionFile(VVariant::null(), false, 0, status, cancelled, reportFailure);
-        return cancelled;
-    };
+    writeTwoDecks(first, second);
     const auto notes = [&] {
         QFile f(working);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unread>");

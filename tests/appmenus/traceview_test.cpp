@@ -92,6 +92,14 @@ protected:
         return out;
     }
     QString last() const { return dir.filePath(QStringLiteral("LAST.QX")); }
+    // View > TraceView, OK, and no primary trace chosen: the mode is on.
+    void enterWithoutTrace() {
+        dialogs->clear();
+        dialogs->answerMsgBox(mb::OK);
+        dialogs->cancelFile();
+        run(121, -1);
+        ASSERT_TRUE(shellState().TraceViewMode) << dialogs->messages().join('|').toStdString();
+    }
     // Runs go to the build's own engine, working in the test's folder; without nec2c or that
     // engine the test is skipped (the caller ends where IsSkipped() says so).
     void useOwnEngineOrSkip() {
@@ -161,11 +169,7 @@ TEST_F(TraceViewWiring, LeavingAfterAnotherWroteLastQxBringsBackTheUsersOwn) {
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write("our notes\r\n");
         }
-        dialogs->clear();
-        dialogs->answerMsgBox(mb::OK);
-        dialogs->cancelFile();
-        run(121, -1);
-        ASSERT_TRUE(shellState().TraceViewMode) << dialogs->messages().join('|').toStdString();
+        ASSERT_NO_FATAL_FAILURE(enterWithoutTrace());
         const QByteArray ours = readAll(last());
         const QByteArray theirs = readAll(others);
         ASSERT_NE(ours, theirs);
@@ -223,11 +227,7 @@ TEST_F(TraceViewWiring, LeavingAfterAnotherWroteLastQxBringsBackTheUsersOwn) {
 TEST_F(TraceViewWiring, AnExitInTraceViewKeepsTheDescriptionLastQxNoLongerHolds) {
     for (const bool written : {false, true}) {
         SCOPED_TRACE(written ? "LAST.QX written by another" : "LAST.QX as the mode left it");
-        dialogs->clear();
-        dialogs->answerMsgBox(mb::OK);
-        dialogs->cancelFile();
-        run(121, -1);
-        ASSERT_TRUE(shellState().TraceViewMode) << dialogs->messages().join('|').toStdString();
+        ASSERT_NO_FATAL_FAILURE(enterWithoutTrace());
         const QByteArray ours = readAll(last());
         if (written) {
             QFile f(last());

@@ -202,6 +202,15 @@ protected:
         NewDescription(QString(), true);
         NormalizeDescription(QString(), false, 0);
     }
+    // wire() with the descriptions' folder root/Ant/, returned, and Mine.QX there at hand.
+    QString wireWithDescriptions(const QString& root) {
+        wire(root);
+        const QString descs = root + QStringLiteral("/Ant/");
+        QDir().mkpath(descs);
+        SetCfgValue(QStringLiteral("EN7Path"), VVariant(descs), settype::Text);
+        SetDescFileName(descs + QStringLiteral("Mine.QX"));
+        return descs;
+    }
 
     // The program wired in root with its settings saved once: the settings file.
     QString settingsSavedOnce(const QString& root) {
@@ -1739,11 +1748,7 @@ TEST_F(OwnRoads, AKeptDescriptionTakesANumberFreeForItsNotesToo) {
     const mode_t umaskBefore = ::umask(022);
     const auto restore = qScopeGuard([umaskBefore] { ::umask(umaskBefore); });
     const QString root = dir.filePath(QStringLiteral("kept"));
-    wire(root);
-    const QString descs = root + QStringLiteral("/Ant/");
-    QDir().mkpath(descs);
-    SetCfgValue(QStringLiteral("EN7Path"), VVariant(descs), settype::Text);
-    SetDescFileName(descs + QStringLiteral("Mine.QX"));
+    const QString descs = wireWithDescriptions(root);
     writeFile(descs + QStringLiteral("Mine.txt"), "my notes");
     const QString kept = KeptWorkFolder() + QStringLiteral("/UnsavedDescription_");
     writeFile(kept + QStringLiteral("1.txt"), "the user's own notes");
@@ -1808,11 +1813,7 @@ TEST_F(OwnRoads, ALastQxWrittenWithoutItsLockIsKeptAsideToo) {
         GTEST_SKIP() << "flock is missing";
     }
     const QString root = dir.filePath(QStringLiteral("unlocked"));
-    wire(root);
-    const QString descs = root + QStringLiteral("/Ant/");
-    QDir().mkpath(descs);
-    SetCfgValue(QStringLiteral("EN7Path"), VVariant(descs), settype::Text);
-    SetDescFileName(descs + QStringLiteral("Mine.QX"));
+    const QString descs = wireWithDescriptions(root);
     const QString last = LastDescFilePath();
     NoteLastDescFile(last);
     QProcess holder;
@@ -1863,11 +1864,7 @@ TEST_F(OwnRoads, ALastQxFarLargerThanADescriptionIsNotKeptInMemory) {
 // of that description: nothing is kept as such, and his entry stays as it was.
 TEST_F(OwnRoads, ALastQxKeptAsideTakesOnlyNotesTheProgramWrote) {
     const QString root = dir.filePath(QStringLiteral("lastnotes"));
-    wire(root);
-    const QString descs = root + QStringLiteral("/Ant/");
-    QDir().mkpath(descs);
-    SetCfgValue(QStringLiteral("EN7Path"), VVariant(descs), settype::Text);
-    SetDescFileName(descs + QStringLiteral("Mine.QX"));
+    const QString descs = wireWithDescriptions(root);
     const QString last = LastDescFilePath();
     const QString lastNotes = QFileInfo(last).path() + QStringLiteral("/LAST.txt");
     const QString kept = KeptWorkFolder() + QStringLiteral("/UnsavedDescription_1");
@@ -1917,13 +1914,9 @@ TEST_F(OwnRoads, ALastQxKeptAsideTakesOnlyNotesTheProgramWrote) {
 // where kept texts go next, the data folder, and this session's LAST.QX is written all the same.
 TEST_F(OwnRoads, ALastQxOfAnotherIsKeptInTheDataFolderWhereTheLogsTakesNone) {
     const QString root = dir.filePath(QStringLiteral("elsewhere"));
-    wire(root);
-    const QString descs = root + QStringLiteral("/Ant/");
+    wireWithDescriptions(root);
     const QString data = root + QStringLiteral("/data");
-    QDir().mkpath(descs);
     QDir().mkpath(data);
-    SetCfgValue(QStringLiteral("EN7Path"), VVariant(descs), settype::Text);
-    SetDescFileName(descs + QStringLiteral("Mine.QX"));
     const QString dataBefore = std::exchange(startValues().folders.appData, data + '/');
     const QString last = LastDescFilePath();
     ASSERT_NE(QFileInfo(KeptWorkFolder()).canonicalFilePath(),

@@ -157,6 +157,18 @@ protected:
             << sessionLogText().toStdString() << p.readAllStandardError().toStdString();
         ASSERT_NO_FATAL_FAILURE(connectLink(socket));
     }
+    // Starts the program, which must tell the kept file named first among what it tells, and ends
+    // it.
+    void startTellingKeptAndEnd(const QString& name) {
+        removeSessionLog();
+        p.start(testsupport::buildDir() + QStringLiteral("/Velmora"), QStringList());
+        ASSERT_TRUE(p.waitForStarted(30000));
+        ASSERT_TRUE(waitForLog(QStringLiteral("Kept work told"))) << sessionLogText().toStdString();
+        EXPECT_TRUE(sessionLogText().contains(QStringLiteral("Kept work told: ") + name))
+            << sessionLogText().toStdString();
+        p.terminate();
+        ASSERT_TRUE(p.waitForFinished(120000)) << sessionLogText().toStdString();
+    }
     // Connects to the automation link of the program started.
     void connectLink(QLocalSocket& socket) {
         ASSERT_TRUE(connectToLink(socket)) << sessionLogText().toStdString();
@@ -698,14 +710,7 @@ TEST_F(SessionEnd, ALastQxOfTheUsersStaysAndTheDescriptionIsKeptAside) {
         QDir(last).removeRecursively();
         QFile::remove(last);
         ASSERT_TRUE(QFile::copy(antFolder + QStringLiteral("/Second.QX"), last));
-        removeSessionLog();
-        p.start(testsupport::buildDir() + QStringLiteral("/Velmora"), QStringList());
-        ASSERT_TRUE(p.waitForStarted(30000));
-        ASSERT_TRUE(waitForLog(QStringLiteral("Kept work told"))) << sessionLogText().toStdString();
-        EXPECT_TRUE(sessionLogText().contains(QStringLiteral("Kept work told: ") + kept.first()))
-            << sessionLogText().toStdString();
-        p.terminate();
-        ASSERT_TRUE(p.waitForFinished(120000)) << sessionLogText().toStdString();
+        ASSERT_NO_FATAL_FAILURE(startTellingKeptAndEnd(kept.first()));
         ASSERT_TRUE(f.remove());
         QDir(outside).removeRecursively();
     }
@@ -739,14 +744,7 @@ TEST_F(SessionEnd, ASessionEndInTraceViewKeepsTheDescriptionLastQxNoLongerHolds)
     ASSERT_EQ(kept.size(), 1) << ended.toStdString();
     EXPECT_TRUE(fileBytes(docs + QLatin1Char('/') + kept.first()).contains("Second"))
         << ended.toStdString();
-    removeSessionLog();
-    p.start(testsupport::buildDir() + QStringLiteral("/Velmora"), QStringList());
-    ASSERT_TRUE(p.waitForStarted(30000));
-    ASSERT_TRUE(waitForLog(QStringLiteral("Kept work told"))) << sessionLogText().toStdString();
-    EXPECT_TRUE(sessionLogText().contains(QStringLiteral("Kept work told: ") + kept.first()))
-        << sessionLogText().toStdString();
-    p.terminate();
-    ASSERT_TRUE(p.waitForFinished(120000)) << sessionLogText().toStdString();
+    ASSERT_NO_FATAL_FAILURE(startTellingKeptAndEnd(kept.first()));
 }
 
 // A LAST.QX the user keeps as a link to a description of his: a session end keeps its description

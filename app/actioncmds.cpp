@@ -434,7 +434,12 @@ void cmdExitNoSave(MMWork& w) {
 void cmdExit(MMWork& w) {
     if (shellState().TraceViewMode) {
         // LAST.QX took the description as the mode began, unless another wrote it since.
-        KeepTraceViewDescriptionAtEnd();
+        if (!KeepTraceViewDescriptionAtEnd(boxWait() != BoxWait::SessionEnd &&
+                                           boxWait() != BoxWait::Automation)) {
+            w.out->result = 0;
+            leave(w, true);
+            return;
+        }
         w.out->result = 1;
         leave(w);
         return;

@@ -8,6 +8,7 @@
 #include "app/shellglobals.h"
 #include "app/startdesc.h"
 #include "app/startup.h"
+#include "common/boxbuttons.h"
 #include "common/dialogport.h"
 #include "common/filechoice.h"
 #include "common/filehelpers.h"
@@ -362,23 +363,48 @@ void LeaveTraceView() {
     }
 }
 
-void KeepTraceViewDescriptionAtEnd() {
-    if (!shellState().TraceViewMode || std::exchange(g_keptAtEnd, true)) {
-        return;
+bool KeepTraceViewDescriptionAtEnd(bool userAsked) {
+    if (!shellState().TraceViewMode || g_keptAtEnd) {
+        return true;
     }
     bool replaced = false;
     QString why;
     QString record;
-    if (keepIfReplaced(QStringLiteral("the description at hand as Trace View began, whose "
-                                      "LAST.QX was written over while Trace View was on, when "
-                                      "the session ended in Trace View"),
-                       replaced, why, record)
-            .isEmpty() &&
-        replaced) {
-        RecordLostWork(QStringLiteral("The description at hand as Trace View began could not be "
-                                      "kept (") +
-                       why +
-                       QStringLiteral("): LAST.QX, which held it, was written by another while "
-                                      "Trace View was on."));
+    const QString what = QStringLiteral(
+        "the description at hand as Trace View began, whose LAST.QX was written over while "
+        "Trace View was on, when the session ended in Trace View");
+    if (!keepIfReplaced(what, replaced, why, record).isEmpty() || !replaced) {
+        g_keptAtEnd = true;
+        return true;
     }
+    // The user is here: told before the exit, with a way back to free a folder and exit again.
+    if (userAsked) {
+        const BoxButtonTexts texts(
+            QMap<int, QString>{{mb::OK, QStringLiteral("Exit Without Saving")},
+                               {mb::Cancel, QStringLiteral("Go Back")}});
+        const int answer =
+            MsgBox(QStringLiteral("LAST.QX was written while Trace View was on (by another Tarvo, "
+                                  "or a save under its name), and the description you had before "
+                                  "Trace View could not be kept in a file of its own (") +
+                       why +
+                       QStringLiteral(").\n\nExit Without Saving loses it. Go Back returns to "
+                                      "the program: free the folders named, and exit again."),
+                   mb::Exclamation | mb::OKCancel | mb::DefaultButton2 | mb::UserOnly);
+        if (answer != mb::OK) {
+            LogLine(
+                QStringLiteral("Exit called off: the description Trace View began with "
+                               "could not be kept"));
+            return false;
+        }
+        LogLine(QStringLiteral("LAST.QX not kept: the user chose to exit without saving"));
+        g_keptAtEnd = true;
+        return true;
+    }
+    g_keptAtEnd = true;
+    RecordLostWork(QStringLiteral("The description at hand as Trace View began could not be "
+                                  "kept (") +
+                   why +
+                   QStringLiteral("): LAST.QX, which held it, was written by another while "
+                                  "Trace View was on."));
+    return true;
 }

@@ -16,9 +16,10 @@ void EnterTraceView(const QString& traceFile, bool automated, bool& failed, int3
                     const std::function<bool()>& beforeLeaving = {});
 void LeaveTraceView();
 // The session ends in Trace View: where another wrote LAST.QX since the mode began, the
-// description it took is kept in a file of its own and told at the next start (or recorded as
-// lost). Once a session.
-void KeepTraceViewDescriptionAtEnd();
+// description it took is kept in a file of its own and told at the next start. Where no folder
+// takes it, the user (userAsked: File > Exit) chooses between exiting without it and going back,
+// false; at a session end it is recorded as lost. Once a session.
+bool KeepTraceViewDescriptionAtEnd(bool userAsked = false);
 // The command line asked for Trace View: once the Control Center is shown it is set up for the
 // mode and the primary trace is asked for.
 void BeginTraceViewAtStartup();

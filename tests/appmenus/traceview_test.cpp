@@ -14,6 +14,7 @@
 #include "calc/outputreader.h"
 #include "calc/rundriver.h"
 #include "common/scripteddialogport.h"
+#include "common/startvalues.h"
 #include "files/oldtracefixture.h"
 #include "files/tracefile.h"
 #include "files/undo.h"
@@ -247,6 +248,54 @@ TEST_F(TraceViewWiring, AnExitInTraceViewKeepsTheDescriptionLastQxNoLongerHolds)
             }));
         }
         shellState().TraceViewMode = false;
+    }
+}
+
+// File > Exit in Trace View after another wrote LAST.QX, where no folder takes the description the
+// mode began with: the user is told before the exit; Go Back stays, Exit Without Saving ends.
+TEST_F(TraceViewWiring, AnExitInTraceViewWhoseDescriptionNoFolderTakesAsksFirst) {
+    const QString runtime = dir.filePath(QStringLiteral("runtime"));
+    const QString data = dir.filePath(QStringLiteral("data"));
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    ASSERT_TRUE(QDir().mkpath(data));
+    const QByteArray runtimeBefore = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    const QString dataBefore = std::exchange(startValues().folders.appData, data + '/');
+    QStringList refusing{runtime, data};
+    if (!KeptWorkFolder().isEmpty()) {
+        refusing << KeptWorkFolder();
+    }
+    QStringList made;
+    const auto restore = qScopeGuard([&] {
+        for (const QString& folder : made) {
+            testsupport::setUnwritable(folder, false);
+        }
+        qputenv("XDG_RUNTIME_DIR", runtimeBefore);
+        startValues().folders.appData = dataBefore;
+        shellState().TraceViewMode = false;
+    });
+    ASSERT_NO_FATAL_FAILURE(enterWithoutTrace());
+    {
+        QFile f(last());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("another's description");
+    }
+    for (const QString& folder : refusing) {
+        if (!testsupport::setUnwritable(folder, true)) {
+            GTEST_SKIP() << "folders cannot be made unwritable here";
+        }
+        made << folder;
+    }
+    for (const int answer : {mb::Cancel, mb::OK}) {
+        SCOPED_TRACE(answer == mb::OK ? "Exit Without Saving" : "Go Back");
+        dialogs->clear();
+        dialogs->answerMsgBox(answer);
+        const MMOut out = run(120);
+        EXPECT_EQ(out.result, answer == mb::OK ? 1 : 0);
+        ASSERT_EQ(dialogs->messages().size(), 1);
+        EXPECT_TRUE(dialogs->messages()[0].contains(QStringLiteral("could not be kept")))
+            << dialogs->messages()[0].toStdString();
+        EXPECT_FALSE(SessionLostWork());
     }
 }
 

@@ -1411,6 +1411,11 @@ QString SweepFilesInWords() {
     }
     names << QDir::toNativeSeparators(workFileNames().lastZPath)
           << QFileInfo(workFileNames().lastZSortedPath).fileName();
+    if (!planeWave()) {
+        for (int32_t src = 1; src <= sourceCount(); ++src) {
+            names << QFileInfo(touchstonePath(src)).fileName();
+        }
+    }
     return names.join(QStringLiteral(", "));
 }
 

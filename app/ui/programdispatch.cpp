@@ -85,12 +85,20 @@ void ProgramDispatchServices::RunCalculation(bool sweep) {
     ShowCalcProgress(sweep, false, cancelled);
     if (!underWay.isEmpty()) {
         ForgetKeptWork({underWay});
-        if (boxWait() == BoxWait::SessionEnd) {
-            const int32_t done = lastSweepEnd().stepsDone;
-            RecordNoteForUser(cutOff(QStringLiteral("was cut off by the session's end ") +
-                                     (done > 0 ? QStringLiteral("after %1 of them").arg(done)
-                                               : QStringLiteral("before its first step was done"))),
-                              QString());
+        // Only a sweep the end cut off, or one whose own end was told in a box the end gave up:
+        // a whole sweep's files are whole.
+        const SweepEnd& end = lastSweepEnd();
+        if (boxWait() == BoxWait::SessionEnd && end.endedEarly()) {
+            const int32_t done = end.stepsDone;
+            RecordNoteForUser(
+                cutOff(end.stoppedAt > 0
+                           ? QStringLiteral("stopped at step %1 (its box was given up at the "
+                                            "session's end)")
+                                 .arg(end.stoppedAt)
+                           : QStringLiteral("was cut off by the session's end ") +
+                                 (done > 0 ? QStringLiteral("after %1 of them").arg(done)
+                                           : QStringLiteral("before its first step was done"))),
+                QString());
         }
     }
     DispatchState& st = dispatchState();

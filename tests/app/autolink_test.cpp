@@ -6577,7 +6577,8 @@ TEST_F(AutoLinkProgram, ASessionKilledInASweepComesBackWithTheSweepOn) {
             ASSERT_NO_FATAL_FAILURE(closeNoticeTelling(
                 display, QStringLiteral("The frequency sweep of 41 steps was cut off by the "
                                         "session's end")));
-            EXPECT_TRUE(log().contains(QStringLiteral("LastZ.txt, LastZ_sorted.txt")))
+            EXPECT_TRUE(
+                log().contains(QStringLiteral("LastZ.txt, LastZ_sorted.txt, LastZ_src1.s1p")))
                 << log().toStdString();
         }
         // By the request's answer the start has told what it had to.

@@ -387,6 +387,19 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         auto* form = static_cast<QWidget*>(watched);
         const bool resized = event->type() == QEvent::Resize;
+        // The frame may be told after the window's last move (a busy machine): its first paint
+        // looks again, once the paint is done.
+        if (!m_framed && !m_placing && event->type() == QEvent::Paint && !frameOf(form).isNull()) {
+            QTimer::singleShot(0, this, [this, form] {
+                if (!m_framed && !m_placing && form->isVisible() && !frameOf(form).isNull()) {
+                    m_framed = true;
+                    m_placing = true;
+                    KeepClearOfMainButtons(form);
+                    m_placing = false;
+                }
+            });
+            return false;
+        }
         if (!m_placing && (resized || (event->type() == QEvent::Move && !m_framed)) &&
             form->isVisible() && !frameOf(form).isNull()) {
             m_framed = true;

@@ -1,6 +1,7 @@
 // Antenna notes as the running program reaches them (installProgramPorts): the Ant Notes
 // button and the File menu's notes items.
 #include "app/apptestfixture.h"
+#include "keptfolders.h"
 
 #include "app/ccmenus.h"
 #include "app/commanddispatch.h"
@@ -1081,36 +1082,15 @@ TEST_F(AntNotesWiring, DeckNotesNoFolderKeepsHoldTheDeckAtAnOpen) {
     };
     // Saved, not put into the deck, and kept by no folder: the user, who is here, is told, and
     // the deck is not left, where the notes would go with it.
-    const QString runtime = dir.filePath(QStringLiteral("runtime"));
-    const QString data = dir.filePath(QStringLiteral("data"));
-    ASSERT_TRUE(QDir().mkpath(runtime));
-    ASSERT_TRUE(QDir().mkpath(data));
-    const QByteArray runtimeBefore = qgetenv("XDG_RUNTIME_DIR");
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
-    const QString dataBefore = std::exchange(startValues().folders.appData, data + '/');
-    QStringList refusing{QFileInfo(first).path(), runtime, data};
-    if (!KeptWorkFolder().isEmpty()) {
-        refusing << KeptWorkFolder();
-    }
-    QStringList made;
-    const auto restore = qScopeGuard([&] {
-        for (const QString& folder : made) {
-            testsupport::setUnwritable(folder, false);
-        }
-        qputenv("XDG_RUNTIME_DIR", runtimeBefore);
-        startValues().folders.appData = dataBefore;
-    });
+    KeptFolders kept(dir.path(), {QFileInfo(first).path()});
     dialogs->clear();
     ASSERT_FALSE(openPicked(first));
     antNotesButton();
     frmEditor* window = editorOf(working);
     ASSERT_NE(window, nullptr);
     window->scinWrap().SetText(QStringLiteral("typed for the first deck\r\n"));
-    for (const QString& folder : refusing) {
-        if (!testsupport::setUnwritable(folder, true)) {
-            GTEST_SKIP() << "folders cannot be made unwritable here";
-        }
-        made << folder;
+    if (!kept.refuse()) {
+        GTEST_SKIP() << "folders cannot be made unwritable here";
     }
     dialogs->clear();
     dialogs->answerMsgBox(mb::Yes);  // the window: save?

@@ -3,6 +3,7 @@
 // brings the description back.
 #include "app/apptestfixture.h"
 #include "app/ownenginewiring.h"
+#include "keptfolders.h"
 
 #include "app/commanddispatch.h"
 #include "app/keptwork.h"
@@ -254,37 +255,16 @@ TEST_F(TraceViewWiring, AnExitInTraceViewKeepsTheDescriptionLastQxNoLongerHolds)
 // File > Exit in Trace View after another wrote LAST.QX, where no folder takes the description the
 // mode began with: the user is told before the exit; Go Back stays, Exit Without Saving ends.
 TEST_F(TraceViewWiring, AnExitInTraceViewWhoseDescriptionNoFolderTakesAsksFirst) {
-    const QString runtime = dir.filePath(QStringLiteral("runtime"));
-    const QString data = dir.filePath(QStringLiteral("data"));
-    ASSERT_TRUE(QDir().mkpath(runtime));
-    ASSERT_TRUE(QDir().mkpath(data));
-    const QByteArray runtimeBefore = qgetenv("XDG_RUNTIME_DIR");
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
-    const QString dataBefore = std::exchange(startValues().folders.appData, data + '/');
-    QStringList refusing{runtime, data};
-    if (!KeptWorkFolder().isEmpty()) {
-        refusing << KeptWorkFolder();
-    }
-    QStringList made;
-    const auto restore = qScopeGuard([&] {
-        for (const QString& folder : made) {
-            testsupport::setUnwritable(folder, false);
-        }
-        qputenv("XDG_RUNTIME_DIR", runtimeBefore);
-        startValues().folders.appData = dataBefore;
-        shellState().TraceViewMode = false;
-    });
+    KeptFolders kept(dir.path());
+    const auto leaveTheMode = qScopeGuard([] { shellState().TraceViewMode = false; });
     ASSERT_NO_FATAL_FAILURE(enterWithoutTrace());
     {
         QFile f(last());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("another's description");
     }
-    for (const QString& folder : refusing) {
-        if (!testsupport::setUnwritable(folder, true)) {
-            GTEST_SKIP() << "folders cannot be made unwritable here";
-        }
-        made << folder;
+    if (!kept.refuse()) {
+        GTEST_SKIP() << "folders cannot be made unwritable here";
     }
     for (const int answer : {mb::Cancel, mb::OK}) {
         SCOPED_TRACE(answer == mb::OK ? "Exit Without Saving" : "Go Back");

@@ -97,6 +97,11 @@ protected:
         OpenDescriptionFile(VVariant::null(), false, 0, status, cancelled, reportFailure);
         return cancelled;
     }
+    // What the file holds, "<unread>" where it cannot be read.
+    static QByteArray textOf(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unread>");
+    }
     // Two decks of one name, each with notes of its own in its comments.
     void writeTwoDecks(const QString& first, const QString& second) {
         const QByteArray bare = kBareDeck;
@@ -1015,10 +1020,7 @@ TEST_F(AntNotesWiring, ANotesWindowGoesWithItsDeck) {
     const QString first = dir.filePath(QStringLiteral("a/rlc.NEC"));
     const QString second = dir.filePath(QStringLiteral("b/rlc.NEC"));
     writeTwoDecks(first, second);
-    const auto notes = [&] {
-        QFile f(working);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unread>");
-    };
+    const auto notes = [&working] { return textOf(working); };
     struct Case {
         int answer;  // to the window's question
         bool stays;
@@ -1076,10 +1078,7 @@ TEST_F(AntNotesWiring, DeckNotesNoFolderKeepsHoldTheDeckAtAnOpen) {
     const QString first = dir.filePath(QStringLiteral("a/rlc.NEC"));
     const QString second = dir.filePath(QStringLiteral("b/rlc.NEC"));
     writeTwoDecks(first, second);
-    const auto notes = [&] {
-        QFile f(working);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unread>");
-    };
+    const auto notes = [&working] { return textOf(working); };
     // Saved, not put into the deck, and kept by no folder: the user, who is here, is told, and
     // the deck is not left, where the notes would go with it.
     KeptFolders kept(dir.path(), {QFileInfo(first).path()});

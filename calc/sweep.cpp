@@ -1398,6 +1398,10 @@ QStringList SweepOutputFiles(int32_t stepsDone) {
     return files;
 }
 
+QString SweepKindWord() {
+    return sweepKindText();
+}
+
 QString SweepFilesInWords() {
     QStringList names;
     if (writesPatternFiles()) {

@@ -157,6 +157,8 @@ QStringList SweepOutputFiles(int32_t stepsDone);
 // The files the sweep set up writes, for the user: "…/pp.P1 to pp.P61, …/data.txt, …/LastZ.txt,
 // LastZ_sorted.txt".
 QString SweepFilesInWords();
+// "SWR" or "frequency": the kind of sweep the set-up runs, for the user.
+QString SweepKindWord();
 
 void WriteLastZFile();
 void WriteLastZSortedFile();

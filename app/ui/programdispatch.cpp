@@ -18,7 +18,6 @@
 #include "common/dialogport.h"
 #include "common/enginecaps.h"
 #include "common/notavailable.h"
-#include "common/programend.h"
 #include "common/sessionlog.h"
 #include "common/ui/formhelpers.h"
 #include "editors/ui/wireops.h"
@@ -66,8 +65,7 @@ void ProgramDispatchServices::RunCalculation(bool sweep) {
     }
     // A sweep the session's end cuts off (a kill, a logout, the display's end) tells nobody what
     // it left half done: the next start does, unless the sweep ended here in order and said so.
-    const QString kind =
-        (changeState().SweepFlags & 2) != 0 ? QStringLiteral("SWR") : QStringLiteral("frequency");
+    const QString kind = SweepKindWord();
     const QString files = sweep ? SweepFilesInWords() : QString();
     const auto cutOff = [&](const QString& where) {
         return QStringLiteral("The ") + kind +

@@ -345,6 +345,8 @@ struct LastSeen {
     QByteArray hash;  // empty: no file
     QByteArray bytes;
     QByteArray notes;
+    // Where the time of writing lies in bytes; -1 when not known.
+    qsizetype stampAt = -1;
 };
 LastSeen g_lastSeen;
 
@@ -451,7 +453,9 @@ void LastDescLock::release() {
 void NoteLastDescFile(const QString& lastPath) {
     bool ok = false;
     const QByteArray bytes = readAll(lastPath, ok);
-    g_lastSeen = {true, lastPath, hashOf(bytes, ok), bytes, QByteArray()};
+    // Noted as it was just written or read, LAST.QX holds the description at hand.
+    g_lastSeen = {true,  lastPath,     hashOf(bytes, ok),
+                  bytes, QByteArray(), ok ? DescriptionStampAt(bytes) : -1};
     NoteLastDescNotes(lastPath);
 }
 
@@ -468,10 +472,22 @@ QByteArray LastDescNotesNoted() {
     return g_lastSeen.notes;
 }
 
+namespace {
+
+// Whether LAST.QX holds what this session noted: written since with the same description (an
+// instance that began on it and ended unchanged) it differs only in the time of writing.
+bool stillAsNoted(const QString& lastPath, const QByteArray& bytes, bool exists) {
+    return !g_lastSeen.noted || g_lastSeen.path != lastPath ||
+           hashOf(bytes, exists) == g_lastSeen.hash ||
+           (exists && SameButTheStamp(bytes, g_lastSeen.bytes, g_lastSeen.stampAt));
+}
+
+}  // namespace
+
 QByteArray LastDescNotedIfReplaced(const QString& lastPath) {
     bool ok = false;
     const QByteArray bytes = readAll(lastPath, ok);
-    if (!g_lastSeen.noted || g_lastSeen.path != lastPath || hashOf(bytes, ok) == g_lastSeen.hash) {
+    if (stillAsNoted(lastPath, bytes, ok)) {
         return {};
     }
     return g_lastSeen.bytes;
@@ -480,8 +496,7 @@ QByteArray LastDescNotedIfReplaced(const QString& lastPath) {
 bool KeepLastDescOfOthers(const QString& lastPath, QString& why) {
     bool ok = false;
     const QByteArray bytes = readAll(lastPath, ok);
-    if (!ok || !g_lastSeen.noted || g_lastSeen.path != lastPath ||
-        hashOf(bytes, ok) == g_lastSeen.hash) {
+    if (!ok || stillAsNoted(lastPath, bytes, ok)) {
         return true;
     }
     // An emptied LAST.QX holds no description to keep.
@@ -528,6 +543,22 @@ bool KeepLastDescOfOthers(const QString& lastPath, QString& why) {
                                            "wrote"));
     }
     return true;
+}
+
+QString KeptDescriptionHolding(const QByteArray& bytes, QString& id) {
+    for (const KeptWork& w : UntoldKeptWork(KeptOf::EndedSessionsAndThis)) {
+        bool ok = false;
+        if (w.kind == keptkind::Description && w.stands && readAll(w.path, ok) == bytes && ok) {
+            id = w.id;
+            return w.path;
+        }
+    }
+    return {};
+}
+
+bool KeptFileHolds(const QString& path, const QByteArray& bytes) {
+    bool ok = false;
+    return readAll(path, ok) == bytes && ok;
 }
 
 QString WriteDescriptionAside(QString& why) {

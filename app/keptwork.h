@@ -119,6 +119,11 @@ QByteArray LastDescNotesNoted();
 // Keeps another instance's LAST.QX aside when it changed since noted; false, with why, when it
 // changed and could not be kept (LAST.QX must then not be written).
 bool KeepLastDescOfOthers(const QString& lastPath, QString& why);
+// A description kept and not told yet whose file holds these very bytes (another instance's
+// exit kept what this one wrote into LAST.QX), with its record's id; empty where none.
+QString KeptDescriptionHolding(const QByteArray& bytes, QString& id);
+// Whether the regular file at path holds these bytes.
+bool KeptFileHolds(const QString& path, const QByteArray& bytes);
 
 // LAST.txt as the user saved it in a text window (of this instance or another, whose description
 // it may still be) is held nowhere else: before the exit gives LAST.QX the description descPath

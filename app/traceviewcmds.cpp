@@ -271,20 +271,35 @@ QString keepIfReplaced(const QString& what, bool& replaced, QString& why, QStrin
     if (!replaced) {
         return {};
     }
-    // Where kept texts go: beside the log, else the data folder, else the runtime folder.
-    const QString kept = WriteKeptText(QString(), QStringLiteral("UnsavedDescription_"),
-                                       QStringLiteral(".QX"), true, ours, why);
-    if (kept.isEmpty()) {
-        LogLine(QStringLiteral("** LAST.QX was written over in Trace View and the description "
-                               "could not be kept: ") +
-                why);
-        return {};
-    }
-    LogLine(QStringLiteral("LAST.QX was written over in Trace View: the description is kept in ") +
+    // Another instance's exit may have kept these very bytes already, finding them in LAST.QX:
+    // one copy, told once, in this session's words for it.
+    QString theirs;
+    QString kept = KeptDescriptionHolding(ours, theirs);
+    if (!kept.isEmpty()) {
+        LogLine(QStringLiteral("LAST.QX was written over in Trace View: the description was kept "
+                               "already in ") +
+                kept);
+        ForgetKeptWork({theirs});
+    } else {
+        // Where kept texts go: beside the log, else the data folder, else the runtime folder.
+        kept = WriteKeptText(QString(), QStringLiteral("UnsavedDescription_"),
+                             QStringLiteral(".QX"), true, ours, why);
+        if (kept.isEmpty()) {
+            LogLine(QStringLiteral("** LAST.QX was written over in Trace View and the description "
+                                   "could not be kept: ") +
+                    why);
+            return {};
+        }
+        LogLine(
+            QStringLiteral("LAST.QX was written over in Trace View: the description is kept in ") +
             kept);
+    }
     record = RecordKeptWork(keptkind::Description, kept, what);
     // Its notes, which went into LAST.txt with it, come back beside it.
-    if (const QByteArray notes = LastDescNotesNoted(); !notes.isEmpty()) {
+    const QString keptNotes = QFileInfo(kept).path() + QLatin1Char('/') +
+                              QFileInfo(kept).completeBaseName() + QStringLiteral(".txt");
+    if (const QByteArray notes = LastDescNotesNoted();
+        !notes.isEmpty() && !KeptFileHolds(keptNotes, notes)) {
         QString notesWhy;
         if (WriteKeptFile(QFileInfo(kept).path(), QFileInfo(kept).completeBaseName(),
                           QStringLiteral(".txt"), false, notes, notesWhy)

@@ -1450,19 +1450,24 @@ QByteArray QXRecordFile::DescriptionContent() {
 }
 
 bool QXRecordFile::HoldsDescriptionAtHand(const QByteArray& bytes) {
+    return StampAtIfDescriptionAtHand(bytes) >= 0;
+}
+
+qsizetype QXRecordFile::StampAtIfDescriptionAtHand(const QByteArray& bytes) {
     QString errText;
     const QByteArray own = BuildFileBytes(QString(), QString(), errText);
     const qsizetype description = DescriptionContent().size();
     // The program block follows the description: a short block header and the block's revision,
     // then the time of writing.
     const qsizetype stamp = description + 7 + 4;
-    constexpr qsizetype stampLength = 8;
-    if (own.isEmpty() || description == 0 || own.size() < stamp + stampLength ||
+    if (own.isEmpty() || description == 0 || own.size() < stamp + kStampLength ||
         bytes.size() != own.size()) {
-        return false;
+        return -1;
     }
     return bytes.first(stamp) == own.first(stamp) &&
-           bytes.sliced(stamp + stampLength) == own.sliced(stamp + stampLength);
+                   bytes.sliced(stamp + kStampLength) == own.sliced(stamp + kStampLength)
+               ? stamp
+               : -1;
 }
 
 namespace {

@@ -71,4 +71,8 @@ public:
     // Whether bytes are what a file of the current description written now would hold, but for
     // the time it was written: another instance's file of the same description and settings.
     bool HoldsDescriptionAtHand(const QByteArray& bytes);
+    // Where the time of writing lies in such bytes; -1 when they hold another description.
+    qsizetype StampAtIfDescriptionAtHand(const QByteArray& bytes);
+    // How long the time of writing is.
+    static constexpr qsizetype kStampLength = 8;
 };

@@ -50,6 +50,17 @@ bool FileHoldsDescriptionAtHand(const QByteArray& bytes) {
     return QXRecordFile().HoldsDescriptionAtHand(bytes);
 }
 
+qsizetype DescriptionStampAt(const QByteArray& bytes) {
+    return QXRecordFile().StampAtIfDescriptionAtHand(bytes);
+}
+
+bool SameButTheStamp(const QByteArray& a, const QByteArray& b, qsizetype stampAt) {
+    constexpr qsizetype length = QXRecordFile::kStampLength;
+    return stampAt >= 0 && a.size() == b.size() && a.size() >= stampAt + length &&
+           a.first(stampAt) == b.first(stampAt) &&
+           a.sliced(stampAt + length) == b.sliced(stampAt + length);
+}
+
 bool WriteDescriptionFileQuietly(const QString& path, QString& errText) {
     return QXRecordFile().WriteQXFileQuietly(path, errText);
 }

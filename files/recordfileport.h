@@ -30,6 +30,10 @@ RecordFilePort& recordFilePort();
 QByteArray DescriptionFileContent();
 // Whether a ".QX" file's bytes hold the current description and settings, written at any time.
 bool FileHoldsDescriptionAtHand(const QByteArray& bytes);
+// Where the time of writing lies in such bytes; -1 when they hold another description.
+qsizetype DescriptionStampAt(const QByteArray& bytes);
+// Whether two ".QX" files' bytes differ at most in the time of writing, which lies at stampAt.
+bool SameButTheStamp(const QByteArray& a, const QByteArray& b, qsizetype stampAt);
 
 // Writes the current description as a ".QX" file without a message: false with the cause in
 // errText, for a caller whose own message tells it.

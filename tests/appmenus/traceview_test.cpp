@@ -224,29 +224,69 @@ TEST_F(TraceViewWiring, LeavingAfterAnotherWroteLastQxBringsBackTheUsersOwn) {
 }
 
 // File > Exit in Trace View after another wrote LAST.QX: the description the mode began with is
-// kept in a file of its own, recorded for the next start; with LAST.QX as the mode left it,
-// nothing is kept.
+// kept in a file of its own, recorded for the next start, once: where the other's exit kept it
+// already (it found it in LAST.QX), that copy is told, in the words for this road. With LAST.QX
+// as the mode left it, or written again with the same description (another instance that began
+// on it and ended), nothing is kept.
 TEST_F(TraceViewWiring, AnExitInTraceViewKeepsTheDescriptionLastQxNoLongerHolds) {
-    for (const bool written : {false, true}) {
-        SCOPED_TRACE(written ? "LAST.QX written by another" : "LAST.QX as the mode left it");
+    enum class Last { AsLeft, SameDescriptionLater, AnothersDescription, KeptByAnothersExit };
+    for (const auto& [how, name] :
+         {std::pair{Last::AsLeft, "LAST.QX as the mode left it"},
+          std::pair{Last::SameDescriptionLater, "LAST.QX written later with the same one"},
+          std::pair{Last::AnothersDescription, "LAST.QX written by another"},
+          std::pair{Last::KeptByAnothersExit, "LAST.QX written by another that kept ours"}}) {
+        SCOPED_TRACE(name);
         ASSERT_NO_FATAL_FAILURE(enterWithoutTrace());
         const QByteArray ours = readAll(last());
-        if (written) {
+        const QStringList before =
+            QDir(dir.path()).entryList({QStringLiteral("UnsavedDescription_*.QX")}, QDir::Files);
+        QString keptByOther;
+        if (how == Last::KeptByAnothersExit) {
+            QString why;
+            keptByOther = WriteKeptFile(dir.path(), QStringLiteral("UnsavedDescription_"),
+                                        QStringLiteral(".QX"), true, ours, why);
+            ASSERT_FALSE(keptByOther.isEmpty()) << why.toStdString();
+            RecordKeptWorkOfEndedSession(keptkind::Description, keptByOther,
+                                         QStringLiteral("another's words"));
+        }
+        if (how == Last::AnothersDescription || how == Last::KeptByAnothersExit) {
             QFile f(last());
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write(QByteArray(ours).replace("Trace view test", "Another's test"));
+        } else if (how == Last::SameDescriptionLater) {
+            const std::function<QDateTime()> clock = progInfoClock();
+            setProgInfoClock([] { return QDateTime(QDate(2031, 5, 6), QTime(7, 8, 9)); });
+            int32_t result = -1;
+            SaveDescRecordFile(last(), 0, result, QString(), QString());
+            setProgInfoClock(clock);
+            ASSERT_EQ(result, 0);
+            ASSERT_NE(readAll(last()), ours);
+            ASSERT_EQ(readAll(last()).size(), ours.size());
         }
         const MMOut out = run(120);
         EXPECT_EQ(out.result, 1);
-        const QStringList kept =
+        QStringList kept =
             QDir(dir.path()).entryList({QStringLiteral("UnsavedDescription_*.QX")}, QDir::Files);
+        for (const QString& name : before) {
+            kept.removeOne(name);
+        }
+        const bool written = how == Last::AnothersDescription || how == Last::KeptByAnothersExit;
         ASSERT_EQ(kept.size(), written ? 1 : 0) << kept.join('|').toStdString();
         if (written) {
-            EXPECT_EQ(readAll(dir.filePath(kept.first())), ours);
-            const QList<KeptWork> untold = UntoldKeptWork(KeptOf::EndedSessionsAndThis);
-            EXPECT_TRUE(std::any_of(untold.begin(), untold.end(), [&](const KeptWork& w) {
-                return w.path == dir.filePath(kept.first());
-            }));
+            const QString path = dir.filePath(kept.first());
+            EXPECT_EQ(readAll(path), ours);
+            if (how == Last::KeptByAnothersExit) {
+                EXPECT_EQ(path, keptByOther);
+            }
+            QStringList told;
+            for (const KeptWork& w : UntoldKeptWork(KeptOf::EndedSessionsAndThis)) {
+                if (w.path == path) {
+                    told << w.what;
+                }
+            }
+            ASSERT_EQ(told.size(), 1) << told.join('|').toStdString();
+            EXPECT_TRUE(told[0].contains(QStringLiteral("as Trace View began")))
+                << told[0].toStdString();
         }
         shellState().TraceViewMode = false;
     }

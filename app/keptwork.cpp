@@ -456,15 +456,14 @@ void NoteLastDescFile(const QString& lastPath) {
     // Noted as it was just written or read, LAST.QX holds the description at hand.
     g_lastSeen = {true,  lastPath,     hashOf(bytes, ok),
                   bytes, QByteArray(), ok ? DescriptionStampAt(bytes) : -1};
-    NoteLastDescNotes(lastPath);
+    // At the start the description at hand is LAST.QX's, with LAST.txt as its notes.
+    NoteLastDescNotes(QFileInfo(lastPath).path() + QLatin1Char('/') +
+                      QFileInfo(lastPath).completeBaseName() + QStringLiteral(".txt"));
 }
 
-void NoteLastDescNotes(const QString& lastPath) {
+void NoteLastDescNotes(const QString& notesPath) {
     bool ok = false;
-    const QByteArray notes =
-        readAll(QFileInfo(lastPath).path() + QLatin1Char('/') +
-                    QFileInfo(lastPath).completeBaseName() + QStringLiteral(".txt"),
-                ok);
+    const QByteArray notes = notesPath.isEmpty() ? QByteArray() : readAll(notesPath, ok);
     g_lastSeen.notes = ok ? notes : QByteArray();
 }
 

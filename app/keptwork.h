@@ -112,9 +112,10 @@ void NoteLastDescFile(const QString& lastPath);
 // What this session noted LAST.QX to hold, where LAST.QX holds something else now (another
 // instance's exit, a save under its name); empty where it is as noted.
 QByteArray LastDescNotedIfReplaced(const QString& lastPath);
-// The notes beside LAST.QX as this session wrote them with it (empty: none), noted after the
-// write; kept with the description LastDescNotedIfReplaced gives.
-void NoteLastDescNotes(const QString& lastPath);
+// The notes of the description this session wrote to LAST.QX (notesPath; empty: none), noted as
+// it wrote them beside it; kept with the description LastDescNotedIfReplaced gives. Not what
+// LAST.txt holds: a file of the user's there, which the write left, is none of its notes.
+void NoteLastDescNotes(const QString& notesPath);
 QByteArray LastDescNotesNoted();
 // Keeps another instance's LAST.QX aside when it changed since noted; false, with why, when it
 // changed and could not be kept (LAST.QX must then not be written).

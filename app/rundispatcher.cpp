@@ -338,14 +338,15 @@ void AppDispatchServices::SaveLastDescription(bool& failed, bool beforeTraceView
         return;
     }
     // The next start opens LAST.QX: its notes are the ones of the description it now holds.
-    if (!failed && IsDescQXOrNec()) {
-        const QString notes = NotesOfDescriptionAtHand();
-        bool cancelled = false;
-        CarryNotesFile(notes, path, cancelled, true);
-    }
     // Trace View's end brings the description back with them, should LAST.txt be another's then.
     if (!failed) {
-        NoteLastDescNotes(path);
+        const bool withNotes = IsDescQXOrNec();
+        const QString notes = withNotes ? NotesOfDescriptionAtHand() : QString();
+        NoteLastDescNotes(notes);
+        if (withNotes) {
+            bool cancelled = false;
+            CarryNotesFile(notes, path, cancelled, true);
+        }
     }
 }
 

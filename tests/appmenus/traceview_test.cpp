@@ -162,20 +162,32 @@ TEST_F(TraceViewWiring, LeavingAfterAnotherWroteLastQxBringsBackTheUsersOwn) {
         curDesc().DescRecord.FreqMHz = 14.1f;
         ASSERT_EQ(result, 0);
     }
+    // The description's own notes go with it.
+    SetDescFileName(dir.filePath(QStringLiteral("ours.QX")));
+    {
+        QFile f(dir.filePath(QStringLiteral("ours.txt")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("our notes\r\n");
+    }
     const QString lastNotes = dir.filePath(QStringLiteral("LAST.txt"));
-    // The second time the documents folder takes no new file: the data or runtime folder does.
+    // The first time LAST.txt is a read-only file of the user's, which is none of its notes; the
+    // second time the documents folder takes no new file: the data or runtime folder does.
     for (const bool refusing : {false, true}) {
         SCOPED_TRACE(refusing ? "the documents folder refusing" : "the documents folder");
-        {
+        QFile::remove(lastNotes);
+        if (!refusing) {
             QFile f(lastNotes);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write("our notes\r\n");
+            f.write("the user's list\r\n");
+            f.close();
+            ASSERT_TRUE(f.setPermissions(QFileDevice::ReadOwner));
         }
         ASSERT_NO_FATAL_FAILURE(enterWithoutTrace());
         const QByteArray ours = readAll(last());
         const QByteArray theirs = readAll(others);
         ASSERT_NE(ours, theirs);
         // The other's exit writes its description and its notes.
+        QFile::remove(lastNotes);
         for (const auto& [path, bytes] :
              {std::pair{last(), theirs}, std::pair{lastNotes, QByteArray("their notes\r\n")}}) {
             QFile f(path);

@@ -332,9 +332,11 @@ void cmdFarFieldPlot(MMWork& w) {
             w.out->status = mmstatus::PreRunStopped;
             return;
         }
-        if (!MayWriteOverUsersSweepFiles()) {
+        // Cancelled only where the user said No; a file that may not be written over, or a
+        // question nobody was there to answer, stopped it before its run.
+        if (bool userSaidNo = false; !MayWriteOverUsersSweepFiles(&userSaidNo)) {
             w.out->status = mmstatus::PreRunStopped;
-            runDriverState().LastRunCancelled = true;
+            runDriverState().LastRunCancelled = userSaidNo;
             return;
         }
         if (!runAndCheck(w, true)) {

@@ -664,7 +664,10 @@ QString listOfNames(const QStringList& names) {
 
 }  // namespace
 
-bool MayWriteOverUsersSweepFiles() {
+bool MayWriteOverUsersSweepFiles(bool* userSaidNo) {
+    if (userSaidNo != nullptr) {
+        *userSaidNo = false;
+    }
     g_agreed.clear();
     // A file the program wrote as something else (a data file by a step's name) is asked about
     // as one of the user's.
@@ -726,6 +729,8 @@ bool MayWriteOverUsersSweepFiles() {
         writes += QStringLiteral(" and its data to the data file");
         names += QStringLiteral(" and Data File");
     }
+    constexpr int style = mb::YesNo | mb::Exclamation | mb::DefaultButton2 | mb::UserOnly;
+    const bool waited = BoxWaitsForAnswer(style);
     const bool yes =
         MsgBox(QStringLiteral("The frequency sweep writes ") + writes +
                    (one ? QStringLiteral(". This file is there already and is not one a sweep "
@@ -738,8 +743,10 @@ bool MayWriteOverUsersSweepFiles() {
                         : QStringLiteral("Write the sweep's files over them? No leaves them as "
                                          "they are and runs no sweep; choose other names for ")) +
                    names + QStringLiteral(" in Setups > Frequency Sweep."),
-               mb::YesNo | mb::Exclamation | mb::DefaultButton2 | mb::UserOnly,
-               QStringLiteral("Frequency Sweep")) == mb::Yes;
+               style, QStringLiteral("Frequency Sweep")) == mb::Yes;
+    if (userSaidNo != nullptr) {
+        *userSaidNo = !yes && waited;
+    }
     LogLine(QStringLiteral("Frequency sweep: %1 file(s) at its files' names not written by the "
                            "program (%2): ")
                 .arg(found.size())

@@ -114,9 +114,10 @@ QString SweepPlotBase(const QString& chosen);
 void BeginSweep();
 // Before a sweep that writes pattern files or a data file is run: where a writable plain file the
 // program did not write stands at a step's name or the data file's, the user is asked once
-// whether the sweep may write over it. False when he says No (nobody to ask answers No): the
-// sweep is not run.
-bool MayWriteOverUsersSweepFiles();
+// whether the sweep may write over it. False when he says No (nobody to ask answers No), or when
+// such a file may not be written over at all (read-only, not a plain file): the sweep is not run.
+// userSaidNo: the user himself answered No (a box that waited for him).
+bool MayWriteOverUsersSweepFiles(bool* userSaidNo = nullptr);
 // The names a frequency sweep writes (its pattern files, its data file), held for this session
 // from before the sweep is run until its results are shown: another session's sweep into the
 // same names would remove this one's files as an older sweep's and write its own in their place.

@@ -2674,6 +2674,29 @@ TEST_F(AutoLinkWiring, ASweepAnotherSessionHoldsIsStoppedNotCancelled) {
     cs.SweepOptions &= ~sweepbit::FromFile;
     cs.SweepFreqFileName.clear();
     cs.SweepDataFileName.clear();
+    // A file of the user's at a step's name, read-only (never written over) or plain (the
+    // question nobody at a request answers): stopped before its run, which nobody cancelled.
+    const QString usersStep = dir.filePath(QStringLiteral("swp.P1"));
+    cs.SweepOptions &= ~(sweepbit::DataFile | sweepbit::SourceData);
+    for (const bool readOnly : {true, false}) {
+        SCOPED_TRACE(readOnly ? "read-only" : "plain");
+        QFile::remove(usersStep);
+        {
+            QFile f(usersStep);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("the user's own file\n");
+        }
+        if (readOnly) {
+            ASSERT_TRUE(QFile::setPermissions(usersStep, QFileDevice::ReadOwner));
+        }
+        MarkDescChanged(5, true);
+        EXPECT_EQ(ask(QStringLiteral("3")), QStringLiteral("2"))
+            << sessionLog().pendingLines.right(3000).toStdString();
+        QFile f(usersStep);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("the user's own file\n"));
+    }
+    QFile::remove(usersStep);
     tearDownOwnEngineSweep(namesBefore);
 }
 

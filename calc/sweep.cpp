@@ -1146,8 +1146,9 @@ void writeResultFiles() {
         (removed.removeAll(failedStepFile) > 0 ||
          (!replacedOlder && !sessionEnds &&
           RemoveOwnFileOf(OwnRoad::SweepOlderFiles, OwnFileKind::SweepPattern, failedStepPath)));
-    // Nor are an older sweep's result files emptied by one that replaced nothing of it.
-    if (replacedOlder) {
+    // Nor are the result files of the last sweep that calculated anything emptied by one that
+    // calculated nothing: they may be another sweep's than the older set it broke.
+    if (done > 0) {
         writeLastZFiles();
     }
     g_end.filesNotWritten = !g_failed.isEmpty() || !g_notRemoved.isEmpty();
@@ -1164,12 +1165,10 @@ void writeResultFiles() {
     }
     if (!text.isEmpty()) {
         const QString held = sweepFilesText(done);
-        if (!held.isEmpty() && done == 0 && !replacedOlder) {
+        if (!held.isEmpty() && done == 0) {
             text += QStringLiteral(
                 "No step was calculated; the result files are left as an "
                 "older sweep left them.");
-        } else if (!held.isEmpty() && done == 0) {
-            text += QStringLiteral("No step was calculated; %1 list none.").arg(held);
         } else if (!held.isEmpty()) {
             text += QStringLiteral("%1 hold the %2 step%3 calculated before it.")
                         .arg(held)

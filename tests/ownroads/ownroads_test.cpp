@@ -1210,7 +1210,8 @@ TEST_F(OwnRoads, AFailedStepCutsOnlyItsOwnLinesFromTheDataFile) {
          "steps"},
         // Its pattern file took the older sweep's first one's place.
         {"the first step's data fails beside an older sweep", "sweep.txt", false, true,
-         "No space left on device", "No step was calculated", 1,
+         "No space left on device",
+         "No step was calculated; the result files are left as an older sweep left them", 1,
          "Removed as an older sweep's: pp.P2 and pp.P3."},
         {"the first step's data fails beside an older sweep of other pattern files", "sweep.txt",
          false, true, "No space left on device",
@@ -1280,6 +1281,9 @@ TEST_F(OwnRoads, AFailedStepCutsOnlyItsOwnLinesFromTheDataFile) {
             for (int32_t step = 1; step <= 3; ++step) {
                 EXPECT_TRUE(QFileInfo::exists(out + QStringLiteral("pp.P%1").arg(step))) << step;
             }
+        }
+        // Results of the last sweep that calculated anything stay where none was calculated.
+        if (c.base != QLatin1String("pp") || c.step == 1) {
             EXPECT_EQ(readFile(workFileNames().lastZPath), lastZ);
         }
         ASSERT_GT(before, 0);

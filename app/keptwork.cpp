@@ -47,6 +47,33 @@ QString identityOf(const QString& path) {
     return QStringLiteral("%1:%2").arg(st.st_dev).arg(st.st_ino);
 }
 
+// A regular file's bytes: a pipe or a device by that name would hold the program.
+// A description or its notes: a file far larger than either (a link to a disk image by LAST.QX's
+// name) is not read, nor kept in memory for the session.
+QByteArray readAll(const QString& path, bool& ok) {
+    const UserFileKind kind =
+        QFileInfo(path).suffix().startsWith(QLatin1String("QX"), Qt::CaseInsensitive)
+            ? UserFileKind::Description
+            : UserFileKind::Text;
+    QByteArray bytes;
+    ok = ReadUserFile(path, kind, bytes).ok();
+    return bytes;
+}
+
+// What a kept file held as the program wrote it: the same file rewritten under its name (a sync
+// tool, an editor saving by rename, a share whose file numbers change at each mount) is still it.
+QString digestOf(const QString& path) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        return {};
+    }
+    bool ok = false;
+    const QByteArray bytes = readAll(path, ok);
+    return ok ? QString::fromLatin1(
+                    QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex())
+              : QString();
+}
+
 QString field(const QString& text) {
     return QString::fromLatin1(text.toUtf8().toPercentEncoding());
 }
@@ -64,9 +91,12 @@ QString record(const QString& kind, const QString& path, const QString& what,
                            .arg(self.pid)
                            .arg(++g_serial)
                            .arg(self.start);
-    SaveSettingText(
-        kSection, id,
-        QStringList{field(kind), field(path), field(what), field(identity)}.join(QLatin1Char(' ')));
+    QStringList fields{field(kind), field(path), field(what), field(identity)};
+    // A kept file is known again by what it holds as well as by its file number.
+    if (kind == keptkind::Text || kind == keptkind::Description) {
+        fields << field(digestOf(path));
+    }
+    SaveSettingText(kSection, id, fields.join(QLatin1Char(' ')));
     if (saved != nullptr) {
         // A store that failed (a full disk) has told the user of its own failure, not of what it
         // did not keep: the caller tells that. No store at all keeps nothing to lose.
@@ -282,12 +312,15 @@ QList<KeptWork> UntoldKeptWork(KeptOf of) {
             continue;
         }
         const QStringList f = value.split(QLatin1Char(' '));
-        if (f.size() != 4) {
+        if (f.size() != 4 && f.size() != 5) {
             gone << id;
             continue;
         }
         KeptWork w{id, unfield(f[0]), unfield(f[1]), unfield(f[2])};
         w.stands = !w.path.isEmpty() && identityOf(w.path) == unfield(f[3]);
+        if (!w.stands && f.size() == 5 && !unfield(f[4]).isEmpty()) {
+            w.stands = digestOf(w.path) == unfield(f[4]);
+        }
         if (w.kind == keptkind::Lost) {
             w.leftIn = unfield(f[3]);
         }
@@ -349,19 +382,6 @@ struct LastSeen {
     qsizetype stampAt = -1;
 };
 LastSeen g_lastSeen;
-
-// A regular file's bytes: a pipe or a device by that name would hold the program.
-// A description or its notes: a file far larger than either (a link to a disk image by LAST.QX's
-// name) is not read, nor kept in memory for the session.
-QByteArray readAll(const QString& path, bool& ok) {
-    const UserFileKind kind =
-        QFileInfo(path).suffix().startsWith(QLatin1String("QX"), Qt::CaseInsensitive)
-            ? UserFileKind::Description
-            : UserFileKind::Text;
-    QByteArray bytes;
-    ok = ReadUserFile(path, kind, bytes).ok();
-    return bytes;
-}
 
 // Whether writing the notes at ours over those at theirs loses no word of theirs.
 bool notesGoAlong(const QString& theirs, const QString& ours) {

@@ -1991,11 +1991,30 @@ TEST_F(SessionEnd, KeptDescriptionsAreToldUntilSeenAndOnlyThose) {
     // A user's link by a name a kept text could have.
     ASSERT_TRUE(QFile::link(antFolder + QStringLiteral("/Second.QX"),
                             docs + QStringLiteral("/UnsavedText_1.txt")));
+    // A kept file rewritten under its name as it was (a sync tool: a new file number) is still
+    // the one kept; one rewritten with other bytes is the user's now.
+    for (const auto& [name, bytes] :
+         {std::pair{QStringLiteral("/UnsavedDescription_2.QX"), QByteArray()},
+          std::pair{QStringLiteral("/UnsavedDescription_3.QX"), QByteArray("the user's own\n")}}) {
+        const QString kept = docs + name;
+        QByteArray content = bytes;
+        if (content.isEmpty()) {
+            QFile f(kept);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            content = f.readAll();
+        }
+        QFile f(kept + QStringLiteral(".new"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        f.close();
+        ASSERT_EQ(::rename(QFile::encodeName(f.fileName()).constData(),
+                           QFile::encodeName(kept).constData()),
+                  0);
+    }
 
     // The start's notice, given up by a session end twice: told again each time.
-    const QString told = QStringLiteral(
-        "Kept work told: UnsavedDescription_1.QX, UnsavedDescription_2.QX, "
-        "UnsavedDescription_3.QX");
+    const QString told =
+        QStringLiteral("Kept work told: UnsavedDescription_1.QX, UnsavedDescription_2.QX");
     for (int start = 1; start <= 2; ++start) {
         SCOPED_TRACE(start);
         QFile::remove(docs + QStringLiteral("/LastRun.log"));
@@ -2004,6 +2023,8 @@ TEST_F(SessionEnd, KeptDescriptionsAreToldUntilSeenAndOnlyThose) {
         ASSERT_TRUE(waitForLog(QStringLiteral("Kept work told"))) << sessionLogText().toStdString();
         EXPECT_TRUE(sessionLogText().contains(told)) << sessionLogText().toStdString();
         EXPECT_FALSE(sessionLogText().contains(QStringLiteral("UnsavedText_1.txt")))
+            << sessionLogText().toStdString();
+        EXPECT_FALSE(sessionLogText().contains(QStringLiteral("UnsavedDescription_3.QX")))
             << sessionLogText().toStdString();
         p.terminate();
         ASSERT_TRUE(p.waitForFinished(120000)) << sessionLogText().toStdString();

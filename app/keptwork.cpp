@@ -325,6 +325,9 @@ QList<KeptWork> UntoldKeptWork(KeptOf of) {
             w.leftIn = unfield(f[3]);
         }
         if (w.kind != keptkind::Lost && w.kind != keptkind::Note && !w.stands) {
+            // Said once: the file was removed, or is no longer the one the program wrote.
+            LogLine(QStringLiteral("Kept work no longer told: ") + w.path +
+                    QStringLiteral(" is gone or holds something else now"));
             gone << id;
             continue;
         }

@@ -2024,8 +2024,16 @@ TEST_F(SessionEnd, KeptDescriptionsAreToldUntilSeenAndOnlyThose) {
         EXPECT_TRUE(sessionLogText().contains(told)) << sessionLogText().toStdString();
         EXPECT_FALSE(sessionLogText().contains(QStringLiteral("UnsavedText_1.txt")))
             << sessionLogText().toStdString();
-        EXPECT_FALSE(sessionLogText().contains(QStringLiteral("UnsavedDescription_3.QX")))
-            << sessionLogText().toStdString();
+        const QString log = sessionLogText();
+        const qsizetype at = log.indexOf(QStringLiteral("Kept work told"));
+        EXPECT_FALSE(log.mid(at, log.indexOf(QLatin1Char('\n'), at) - at)
+                         .contains(QStringLiteral("UnsavedDescription_3.QX")))
+            << log.toStdString();
+        // The record of the one rewritten is forgotten, said once.
+        EXPECT_EQ(log.contains(QStringLiteral("Kept work no longer told: ") + docs +
+                               QStringLiteral("/UnsavedDescription_3.QX")),
+                  start == 1)
+            << log.toStdString();
         p.terminate();
         ASSERT_TRUE(p.waitForFinished(120000)) << sessionLogText().toStdString();
     }

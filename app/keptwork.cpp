@@ -383,6 +383,8 @@ struct LastSeen {
     QByteArray notes;
     // Where the time of writing lies in bytes; -1 when not known.
     qsizetype stampAt = -1;
+    // Another's LAST.QX this session has kept aside already.
+    QByteArray keptHash;
 };
 LastSeen g_lastSeen;
 
@@ -413,6 +415,8 @@ constexpr int kLastDescLockWaitMs = 10000;
 struct HeldLastDescLock {
     int depth = 0;
     int fd = -1;
+    // A box let it go while the holder still needed it.
+    bool letGo = false;
 };
 HeldLastDescLock& heldLastDescLock() {
     static HeldLastDescLock held;
@@ -427,20 +431,18 @@ void letGoOfLastDescFolder() {
     if (held.fd >= 0) {
         ::close(held.fd);
         held.fd = -1;
+        held.letGo = held.depth > 0;
     }
 }
 
-}  // namespace
-
-LastDescLock::LastDescLock(const QString& lastPath) : m_held(true) {
+// Takes the lock on LAST.QX's folder, waiting a while for another holder; false where another
+// program held it for long and this one goes on without it.
+bool takeLastDescFolder(const QString& lastPath) {
     HeldLastDescLock& held = heldLastDescLock();
-    if (held.depth++ > 0) {
-        return;
-    }
     held.fd = ::open(QFile::encodeName(QFileInfo(lastPath).path()).constData(),
                      O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (held.fd < 0) {
-        return;
+        return true;
     }
     setBeforeBoxHook(letGoOfLastDescFolder);
     const QDeadlineTimer deadline(kLastDescLockWaitMs);
@@ -448,15 +450,26 @@ LastDescLock::LastDescLock(const QString& lastPath) : m_held(true) {
         if (errno == EINTR) {
             continue;
         }
-        if (errno != EWOULDBLOCK || deadline.hasExpired()) {
+        if (const int error = errno; error != EWOULDBLOCK || deadline.hasExpired()) {
             LogLine(QStringLiteral("** The lock on ") + QFileInfo(lastPath).path() +
                     QStringLiteral(" is held by another program for long: LAST.QX is written "
                                    "without it"));
-            m_without = errno == EWOULDBLOCK;
-            return;
+            return error != EWOULDBLOCK;
         }
         QThread::msleep(20);
     }
+    return true;
+}
+
+}  // namespace
+
+LastDescLock::LastDescLock(const QString& lastPath) : m_held(true), m_path(lastPath) {
+    HeldLastDescLock& held = heldLastDescLock();
+    if (held.depth++ > 0) {
+        return;
+    }
+    held.letGo = false;
+    m_without = !takeLastDescFolder(lastPath);
 }
 
 LastDescLock::~LastDescLock() {
@@ -470,15 +483,29 @@ void LastDescLock::release() {
     m_held = false;
     if (--heldLastDescLock().depth == 0) {
         letGoOfLastDescFolder();
+        heldLastDescLock().letGo = false;
     }
+}
+
+bool LastDescLock::takeAgainIfLetGo() {
+    HeldLastDescLock& held = heldLastDescLock();
+    if (!m_held || !held.letGo) {
+        return false;
+    }
+    held.letGo = false;
+    if (!takeLastDescFolder(m_path)) {
+        m_without = true;
+    }
+    return true;
 }
 
 void NoteLastDescFile(const QString& lastPath) {
     bool ok = false;
     const QByteArray bytes = readAll(lastPath, ok);
     // Noted as it was just written or read, LAST.QX holds the description at hand.
-    g_lastSeen = {true,  lastPath,     hashOf(bytes, ok),
-                  bytes, QByteArray(), ok ? DescriptionStampAt(bytes) : -1};
+    g_lastSeen = {true,        lastPath,     hashOf(bytes, ok),
+                  bytes,       QByteArray(), ok ? DescriptionStampAt(bytes) : -1,
+                  QByteArray()};
     // At the start the description at hand is LAST.QX's, with LAST.txt as its notes.
     NoteLastDescNotes(QFileInfo(lastPath).path() + QLatin1Char('/') +
                       QFileInfo(lastPath).completeBaseName() + QStringLiteral(".txt"));
@@ -518,7 +545,7 @@ QByteArray LastDescNotedIfReplaced(const QString& lastPath) {
 bool KeepLastDescOfOthers(const QString& lastPath, QString& why) {
     bool ok = false;
     const QByteArray bytes = readAll(lastPath, ok);
-    if (!ok || stillAsNoted(lastPath, bytes, ok)) {
+    if (!ok || stillAsNoted(lastPath, bytes, ok) || hashOf(bytes, ok) == g_lastSeen.keptHash) {
         return true;
     }
     // An emptied LAST.QX holds no description to keep.
@@ -547,6 +574,7 @@ bool KeepLastDescOfOthers(const QString& lastPath, QString& why) {
         return false;
     }
     LogLine(QStringLiteral("LAST.QX was written over during this session: it is kept in ") + kept);
+    g_lastSeen.keptHash = hashOf(bytes, ok);
     // What wrote it is not known: another Tarvo, or a save under its name.
     RecordKeptWork(keptkind::Description, kept,
                    QStringLiteral("the LAST.QX written during this session by another Tarvo or "

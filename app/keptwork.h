@@ -103,10 +103,14 @@ public:
     // Another program held the folder for long, and this one goes on without it: what it writes
     // may be written over unseen by that one.
     bool goneWithout() const { return m_without; }
+    // A box let the lock go on the way (another exit may have written LAST.QX meanwhile): takes
+    // it again, and says so; what was checked before must be checked again.
+    bool takeAgainIfLetGo();
 
 private:
     bool m_held = false;
     bool m_without = false;
+    QString m_path;
 };
 void NoteLastDescFile(const QString& lastPath);
 // What this session noted LAST.QX to hold, where LAST.QX holds something else now (another

@@ -254,8 +254,16 @@ void AppDispatchServices::SaveLastDescription(bool& failed, bool beforeTraceView
         return;
     }
     // One LAST.QX for every instance: what another wrote meanwhile is kept before this one's
-    // replaces it, and only then (a LAST.QX left as it was needs no copy).
-    if (QString why; !KeepLastDescOfOthers(path, why)) {
+    // replaces it, and only then (a LAST.QX left as it was needs no copy). A box on the way (the
+    // settings store's own failure) let the lock go: another exit may have written it since.
+    const auto keptOthers = [&](QString& why) {
+        bool kept = KeepLastDescOfOthers(path, why);
+        for (int again = 0; kept && again < 3 && lock.takeAgainIfLetGo(); ++again) {
+            kept = KeepLastDescOfOthers(path, why);
+        }
+        return kept;
+    };
+    if (QString why; !keptOthers(why)) {
         dispatchState().LastDescProblem =
             QStringLiteral("it was written over during this session and could not be kept aside");
         failed = true;

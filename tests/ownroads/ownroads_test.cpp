@@ -1847,6 +1847,64 @@ TEST_F(OwnRoads, ALastQxWrittenWithoutItsLockIsKeptAsideToo) {
     }));
 }
 
+// A box inside the exit's lock on LAST.QX's folder (the settings store's failure, as the kept copy
+// of another's LAST.QX is recorded) lets the lock go; another exit that writes LAST.QX while it is
+// up has its description kept as well before this one's takes its place.
+TEST_F(OwnRoads, ABoxInTheExitsLockKeepsWhatAnotherExitWroteMeanwhile) {
+    const QString store = settingsSavedOnce(dir.filePath(QStringLiteral("boxinlock")));
+    const QString descs = dir.filePath(QStringLiteral("boxinlock/Ant/"));
+    QDir().mkpath(descs);
+    SetCfgValue(QStringLiteral("EN7Path"), VVariant(descs), settype::Text);
+    SetDescFileName(descs + QStringLiteral("Mine.QX"));
+    const QString last = LastDescFilePath();
+    QDir().mkpath(QFileInfo(last).path());
+    NoteLastDescFile(last);
+    // The first other exit wrote LAST.QX before this one's exit began.
+    writeFile(last, QByteArray("B's description"));
+    // The second writes it while this exit's box is up.
+    class AnotherExitsWhileABoxIsUp : public ScriptedDialogPort {
+    public:
+        explicit AnotherExitsWhileABoxIsUp(QString last) : m_last(std::move(last)) {}
+        int msgBox(const QString& prompt, int style, const QString& title) override {
+            if (!m_written) {
+                m_written = true;
+                QFile f(m_last);
+                EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write("C's description");
+            }
+            return ScriptedDialogPort::msgBox(prompt, style, title);
+        }
+        bool m_written = false;
+
+    private:
+        QString m_last;
+    };
+    dialogs.reset();
+    auto* port = new AnotherExitsWhileABoxIsUp(last);
+    dialogs.reset(port);
+    ASSERT_TRUE(QFile::setPermissions(store, QFileDevice::ReadOwner));
+    const auto writable = qScopeGuard([&store] {
+        QFile::setPermissions(store, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    });
+    bool failed = true;
+    {
+        testsupport::Watchdog guard(QStringLiteral("LAST.QX with a box in its lock"));
+        dispatchServices().SaveLastDescription(failed, false);
+    }
+    ASSERT_TRUE(port->m_written) << "no box came inside the lock";
+    EXPECT_FALSE(failed);
+    EXPECT_TRUE(FileHoldsDescriptionAtHand(readFile(last)));
+    QStringList held;
+    for (const QString& name :
+         QDir(KeptWorkFolder())
+             .entryList({QStringLiteral("UnsavedDescription_*.QX")}, QDir::Files, QDir::Name)) {
+        held << QString::fromLatin1(readFile(KeptWorkFolder() + QLatin1Char('/') + name));
+    }
+    EXPECT_EQ(held,
+              (QStringList{QStringLiteral("B's description"), QStringLiteral("C's description")}))
+        << port->messages().join('|').toStdString();
+}
+
 // A LAST.QX far larger than a description (a link to a disk image by its name) is neither read
 // into memory at the start nor kept for Trace View's leave to bring back.
 TEST_F(OwnRoads, ALastQxFarLargerThanADescriptionIsNotKeptInMemory) {

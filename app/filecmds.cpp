@@ -591,6 +591,13 @@ void KeepChangedNecNotes(bool mayCancel, bool& cancelled, bool keepOnNo) {
     NoteDescNotes();
 }
 
+bool LastDescNotesRefused() {
+    QString notes;
+    QString notesName;
+    GetNotesFileName(LastDescFilePath(), workFileNames().tempFilePath, notes, notesName);
+    return !OwnReplaceRefusal(OwnRoad::LastDescNotes, notes).isEmpty();
+}
+
 namespace {
 std::function<void()> g_beforePickedRead;
 }  // namespace

@@ -50,6 +50,10 @@ void CarryNotesFile(const QString& sourceNotes, const QString& newDescPath, bool
 // (an open, which carries no notes anywhere): No keeps them in a file of their own too.
 void NoteDescNotes();
 void KeepChangedNecNotes(bool mayCancel, bool& cancelled, bool keepOnNo = false);
+// Whether the notes that go with LAST.QX cannot take a deck's notes there: LAST.txt is no file
+// the program wrote (the user's, read-only, a link or a pipe), so leaving the deck by LAST.QX
+// carries them nowhere.
+bool LastDescNotesRefused();
 // Forgets what NoteDescNotes noted (tests).
 void ForgetNotedDescNotes();
 // Saving a copy under a name the description does not keep (the save before an open) notes the

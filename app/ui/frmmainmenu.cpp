@@ -721,7 +721,10 @@ bool ExitFromWindows(int32_t code) {
         return false;
     }
     // Leaving the description: notes changed in the instance folder go to its deck or aside.
-    if (bool cancelled = false; KeepChangedNecNotes(true, cancelled), cancelled) {
+    // No carries them to LAST.txt with LAST.QX: where no LAST.QX is written (Exit Without
+    // Saving) or LAST.txt takes none, they are kept in a file of their own.
+    if (bool cancelled = false;
+        KeepChangedNecNotes(true, cancelled, code != 120 || LastDescNotesRefused()), cancelled) {
         ForgetTextWindowsExitAnswers();
         return false;
     }

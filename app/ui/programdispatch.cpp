@@ -245,7 +245,7 @@ void ProgramDispatchServices::EnterTraceView(const QString& traceFile, bool auto
             return false;
         }
         bool cancelled = false;
-        KeepChangedNecNotes(true, cancelled);
+        KeepChangedNecNotes(true, cancelled, LastDescNotesRefused());
         return !cancelled;
     });
     if (failed) {

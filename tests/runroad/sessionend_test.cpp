@@ -2582,10 +2582,16 @@ TEST_F(SessionEndOnDisplay, ChangedNotesOfADeckAreKeptWhenItIsLeft) {
     const QString deck = antFolder + QStringLiteral("/Deck.NEC");
     const QByteArray deckText(kCommentedDeck);
     const QString docs = home.path() + QStringLiteral("/Documents/Tarvo 7.0");
-    enum class End { Exit, Terminate, HangUpUnsaved };
-    for (const End end : {End::Exit, End::Terminate, End::HangUpUnsaved}) {
+    // No to the deck at File > Exit Without Saving, which writes no LAST.QX: they are kept in a
+    // file of their own too.
+    enum class End { Exit, Terminate, HangUpUnsaved, NoWithoutSaving };
+    for (const End end : {End::Exit, End::Terminate, End::HangUpUnsaved, End::NoWithoutSaving}) {
         const bool exitCommand = end == End::Exit;
-        SCOPED_TRACE(exitCommand ? "File > Exit" : end == End::Terminate ? "SIGTERM" : "SIGHUP");
+        const bool no = end == End::NoWithoutSaving;
+        SCOPED_TRACE(exitCommand                 ? "File > Exit"
+                     : end == End::Terminate     ? "SIGTERM"
+                     : end == End::HangUpUnsaved ? "SIGHUP"
+                                                 : "No, File > Exit Without Saving");
         testsupport::Watchdog guard(QStringLiteral("the session with a deck's notes"));
         const QString editor = startOnDeckTypingNotes(deck);
         ASSERT_FALSE(editor.isEmpty());
@@ -2603,6 +2609,28 @@ TEST_F(SessionEndOnDisplay, ChangedNotesOfADeckAreKeptWhenItIsLeft) {
             ASSERT_TRUE(p.waitForFinished(120000)) << sessionLogText().toStdString();
             EXPECT_EQ(p.exitCode(), 0) << sessionLogText().toStdString();
             EXPECT_TRUE(fileBytes(deck).contains("new note")) << sessionLogText().toStdString();
+            continue;
+        }
+        if (no) {
+            display.keyIn(cc, QStringLiteral("alt+f"));
+            ASSERT_FALSE(newWindow({cc, editor}).isEmpty()) << sessionLogText().toStdString();
+            display.keyToFocus(QStringLiteral("w"));
+            const QString question = windowNamed(QStringLiteral("Antenna Notes Changed"));
+            ASSERT_FALSE(question.isEmpty()) << sessionLogText().toStdString();
+            const QStringList before = display.windowsOf(p.processId());
+            display.keyIn(question, QStringLiteral("n"));
+            const QString sure = newWindow(before);
+            ASSERT_FALSE(sure.isEmpty()) << sessionLogText().toStdString();
+            display.keyIn(sure, QStringLiteral("y"));
+            ASSERT_TRUE(p.waitForFinished(120000)) << sessionLogText().toStdString();
+            EXPECT_EQ(p.exitCode(), 0) << sessionLogText().toStdString();
+            EXPECT_EQ(fileBytes(deck), deckText);
+            const QString kept = docs + QStringLiteral("/UnsavedText_Deck.NEC.txt");
+            EXPECT_TRUE(fileBytes(kept).contains("new note")) << sessionLogText().toStdString();
+            QFile::remove(docs + QStringLiteral("/LastRun.log"));
+            ASSERT_NO_FATAL_FAILURE(
+                startAnswerNoticeAndEnd(QStringLiteral("UnsavedText_Deck.NEC.txt")));
+            QFile::remove(kept);
             continue;
         }
         ::kill(static_cast<pid_t>(p.processId()), end == End::Terminate ? SIGTERM : SIGHUP);
@@ -2625,6 +2653,69 @@ TEST_F(SessionEndOnDisplay, ChangedNotesOfADeckAreKeptWhenItIsLeft) {
             startAnswerNoticeAndEnd(QStringLiteral("UnsavedText_Deck.NEC.txt")));
         QFile::remove(kept);
     }
+}
+
+// No to the deck at File > Exit where LAST.txt is the user's, so the notes go nowhere with LAST.QX,
+// and no folder takes them in a file of their own: the user, who is here, is told and the exit is
+// called off; once a folder takes them, the session's end keeps them there.
+TEST_F(SessionEndOnDisplay, NoToTheDeckWithNowhereToKeepTheNotesCallsTheExitOff) {
+    const QString docs = home.path() + QStringLiteral("/Documents/Tarvo 7.0");
+    const QString decks = docs + QStringLiteral("/Decks");
+    ASSERT_TRUE(QDir().mkpath(decks));
+    const QString deck = decks + QStringLiteral("/Deck.NEC");
+    const QString data = home.path() + QStringLiteral("/data/Tarvo/Tarvo 7.0/AppData");
+    const QString runtime = home.path() + QStringLiteral("/runtime");
+    ASSERT_TRUE(QDir().mkpath(data));
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    const QString lastNotes = antFolder + QStringLiteral("/LAST.txt");
+    {
+        QFile f(lastNotes);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the user's own\n");
+        f.close();
+        ASSERT_TRUE(f.setPermissions(QFileDevice::ReadOwner));
+    }
+    testsupport::Watchdog guard(QStringLiteral("the exit whose deck notes have nowhere to go"));
+    const QString editor = startOnDeckTypingNotes(deck);
+    ASSERT_FALSE(editor.isEmpty());
+    display.keyIn(editor, QStringLiteral("ctrl+s"));
+    const QString working = instanceFolder() + QStringLiteral("/$NTEMP_Deck.txt");
+    for (QDeadlineTimer saved(60000);
+         !fileBytes(working).contains("new note") && !saved.hasExpired();) {
+        p.waitForFinished(100);
+    }
+    ASSERT_TRUE(fileBytes(working).contains("new note")) << sessionLogText().toStdString();
+    {
+        const ImmutableFolders refusing({docs, decks, data, runtime});
+        if (!refusing.ready()) {
+            GTEST_SKIP() << "folders cannot be made immutable here";
+        }
+        display.keyIn(cc, QStringLiteral("alt+f"));
+        ASSERT_FALSE(newWindow({cc, editor}).isEmpty()) << sessionLogText().toStdString();
+        display.keyToFocus(QStringLiteral("x"));
+        const QString question = windowNamed(QStringLiteral("Antenna Notes Changed"));
+        ASSERT_FALSE(question.isEmpty()) << sessionLogText().toStdString();
+        const QStringList before = display.windowsOf(p.processId());
+        display.keyIn(question, QStringLiteral("n"));
+        const QString told = newWindow(before);
+        ASSERT_FALSE(told.isEmpty()) << "the exit ended without a word\n"
+                                     << sessionLogText().toStdString();
+        EXPECT_TRUE(sessionLogText().contains(
+            QStringLiteral("not kept in the deck: they could not be kept")))
+            << sessionLogText().toStdString();
+        display.keyIn(told, QStringLiteral("Return"));
+    }
+    EXPECT_EQ(p.state(), QProcess::Running);
+    EXPECT_TRUE(fileBytes(working).contains("new note"));
+    p.terminate();
+    ASSERT_TRUE(p.waitForFinished(120000)) << sessionLogText().toStdString();
+    EXPECT_TRUE(fileBytes(docs + QStringLiteral("/UnsavedText_Deck.NEC.txt")).contains("new note"))
+        << sessionLogText().toStdString();
+    EXPECT_EQ(fileBytes(lastNotes), QByteArray("the user's own\n"));
+    QFile::setPermissions(lastNotes, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QFile::remove(lastNotes);
 }
 
 // A session end that cannot keep a deck's changed notes beside the session log tries the deck's

@@ -517,6 +517,10 @@ void NoteLastDescNotes(const QString& notesPath) {
     g_lastSeen.notes = ok ? notes : QByteArray();
 }
 
+QString LastDescNotedPath() {
+    return g_lastSeen.noted ? g_lastSeen.path : QString();
+}
+
 QByteArray LastDescNotesNoted() {
     return g_lastSeen.notes;
 }

@@ -113,6 +113,9 @@ private:
     QString m_path;
 };
 void NoteLastDescFile(const QString& lastPath);
+// The LAST.QX this session noted last (empty: none): the description folder the store names may
+// be another by now.
+QString LastDescNotedPath();
 // What this session noted LAST.QX to hold, where LAST.QX holds something else now (another
 // instance's exit, a save under its name); empty where it is as noted.
 QByteArray LastDescNotedIfReplaced(const QString& lastPath);

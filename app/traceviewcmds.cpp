@@ -261,12 +261,19 @@ void BeginTraceViewAtStartup() {
 
 namespace {
 
+// The LAST.QX that took the description as the mode began: the description folder may be another
+// by now (Options > Folders and Save As Default, here or in another instance).
+QString modesLastDescPath() {
+    const QString noted = LastDescNotedPath();
+    return noted.isEmpty() ? LastDescFilePath() : noted;
+}
+
 // LAST.QX took the description as the mode began; where another wrote it since, the description
 // is kept in a file of its own, with the notes it went there with, and recorded as kept. The kept
 // path and its record; both empty when LAST.QX still holds it, or (why said) when no folder took
 // it. replaced: LAST.QX was written by another.
 QString keepIfReplaced(const QString& what, bool& replaced, QString& why, QString& record) {
-    const QByteArray ours = LastDescNotedIfReplaced(LastDescFilePath());
+    const QByteArray ours = LastDescNotedIfReplaced(modesLastDescPath());
     replaced = !ours.isEmpty();
     if (!replaced) {
         return {};
@@ -362,7 +369,8 @@ void LeaveTraceView() {
         }
     }
     if (!loaded) {
-        LoadStartDescription(QString());
+        const QString last = modesLastDescPath();
+        LoadStartDescription(last == LastDescFilePath() ? QString() : last);
     }
     updateTraceViewControls();
     shell().UpdateCCRow(2);

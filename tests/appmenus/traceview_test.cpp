@@ -304,6 +304,55 @@ TEST_F(TraceViewWiring, AnExitInTraceViewKeepsTheDescriptionLastQxNoLongerHolds)
     }
 }
 
+// The description folder changed while the mode is on (Options > Folders and Save As Default, here
+// or in another instance): the mode's end looks at the LAST.QX that took the description as it
+// began, not at the one the new folder would hold.
+TEST_F(TraceViewWiring, TheModesEndLooksAtTheLastQxThatTookTheDescription) {
+    const QString others = dir.filePath(QStringLiteral("others.QX"));
+    {
+        int32_t result = -1;
+        curDesc().DescRecord.FreqMHz = 21.2f;
+        SaveDescRecordFile(others, 0, result, QString(), QString());
+        curDesc().DescRecord.FreqMHz = 14.1f;
+        ASSERT_EQ(result, 0);
+    }
+    const QString moved = dir.filePath(QStringLiteral("moved/"));
+    ASSERT_TRUE(QDir().mkpath(moved));
+    const QString before = cfg().EN7Path;
+    const auto back = qScopeGuard([&before] {
+        cfg().EN7Path = before;
+        shellState().TraceViewMode = false;
+    });
+    for (const bool exit : {false, true}) {
+        SCOPED_TRACE(exit ? "File > Exit, the old LAST.QX written over" : "the leave");
+        cfg().EN7Path = before;
+        ASSERT_NO_FATAL_FAILURE(enterWithoutTrace());
+        const QByteArray ours = readAll(last());
+        cfg().EN7Path = moved;
+        // Another's exit wrote the LAST.QX of the new folder; or a save wrote over the old one.
+        ASSERT_TRUE(QFile::copy(others, exit ? dir.filePath(QStringLiteral("LAST.QX.new"))
+                                             : moved + QStringLiteral("LAST.QX")));
+        if (exit) {
+            QFile::remove(last());
+            ASSERT_TRUE(QFile::rename(dir.filePath(QStringLiteral("LAST.QX.new")), last()));
+            EXPECT_EQ(run(120).result, 1);
+            const QStringList kept =
+                QDir(dir.path())
+                    .entryList({QStringLiteral("UnsavedDescription_*.QX")}, QDir::Files);
+            ASSERT_EQ(kept.size(), 1) << kept.join('|').toStdString();
+            EXPECT_EQ(readAll(dir.filePath(kept.first())), ours);
+            shellState().TraceViewMode = false;
+            continue;
+        }
+        dialogs->clear();
+        run(121, 0);
+        EXPECT_FALSE(shellState().TraceViewMode);
+        EXPECT_FLOAT_EQ(curDesc().DescRecord.FreqMHz, 14.1f);
+        EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('|').toStdString();
+        QFile::remove(moved + QStringLiteral("LAST.QX"));
+    }
+}
+
 // File > Exit in Trace View after another wrote LAST.QX, where no folder takes the description the
 // mode began with: the user is told before the exit; Go Back stays, Exit Without Saving ends.
 TEST_F(TraceViewWiring, AnExitInTraceViewWhoseDescriptionNoFolderTakesAsksFirst) {

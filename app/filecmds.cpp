@@ -368,17 +368,22 @@ void ForgetNotedDescNotes() {
     g_notesSeen = {};
 }
 
-NotedDescNotesKept::NotedDescNotesKept()
+NotedDescNotesKept::NotedDescNotesKept(bool forACopy)
     : m_noted(g_notesSeen.noted),
       m_descPath(g_notesSeen.descPath),
       m_notesPath(g_notesSeen.notesPath),
       m_hash(g_notesSeen.hash),
-      m_deckComments(g_notesSeen.deckComments) {
-    ++g_copiesBeforeLeaving;
+      m_deckComments(g_notesSeen.deckComments),
+      m_forACopy(forACopy) {
+    if (m_forACopy) {
+        ++g_copiesBeforeLeaving;
+    }
 }
 
 NotedDescNotesKept::~NotedDescNotesKept() {
-    --g_copiesBeforeLeaving;
+    if (m_forACopy) {
+        --g_copiesBeforeLeaving;
+    }
 }
 
 void NotedDescNotesKept::putBack() const {

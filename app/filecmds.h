@@ -58,11 +58,13 @@ bool LastDescNotesRefused();
 void ForgetNotedDescNotes();
 // Saving a copy under a name the description does not keep (the save before an open) notes the
 // copy's notes: putBack gives the description at hand what was noted of its own when this was
-// made. While one lives, notes typed for a deck that the copy does not take stay the deck's, to be
-// asked about when it is left.
+// made. While one made for a copy lives, notes typed for a deck that the copy does not take stay
+// the deck's, to be asked about when it is left. Made for a leave (an exit, Trace View) whose
+// questions settle the notes, putBack gives them back where the leave did not happen: its answer
+// was for that leave, and the next one asks again.
 class NotedDescNotesKept {
 public:
-    NotedDescNotesKept();
+    explicit NotedDescNotesKept(bool forACopy = true);
     ~NotedDescNotesKept();
     NotedDescNotesKept(const NotedDescNotesKept&) = delete;
     NotedDescNotesKept& operator=(const NotedDescNotesKept&) = delete;
@@ -74,6 +76,7 @@ private:
     QString m_notesPath;
     QByteArray m_hash;
     QByteArray m_deckComments;
+    bool m_forACopy;
 };
 
 // A text window on a deck's working notes file must not outlive the deck: the next deck's notes

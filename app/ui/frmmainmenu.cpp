@@ -720,6 +720,8 @@ bool ExitFromWindows(int32_t code) {
     if (!AskTextWindowsBeforeExit()) {
         return false;
     }
+    // An exit that does not happen gives back what its questions settled of the notes.
+    const NotedDescNotesKept notesAsked(false);
     // Leaving the description: notes changed in the instance folder go to its deck or aside.
     // No carries them to LAST.txt with LAST.QX: where no LAST.QX is written (Exit Without
     // Saving) or LAST.txt takes none, they are kept in a file of their own.
@@ -731,6 +733,7 @@ bool ExitFromWindows(int32_t code) {
     const bool ended = RunExitCommand(code);
     if (!ended) {
         ForgetTextWindowsExitAnswers();
+        notesAsked.putBack();
     }
     return ended;
 }

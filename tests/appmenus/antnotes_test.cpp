@@ -9,6 +9,7 @@
 #include "app/folderchoice.h"
 #include "app/keptwork.h"
 #include "app/shellglobals.h"
+#include "app/ui/frmmainmenu.h"
 #include "app/ui/programports.h"
 #include "calc/sweep.h"
 #include "common/dialogport.h"
@@ -1099,6 +1100,51 @@ TEST_F(AntNotesWiring, DeckNotesNoFolderKeepsHoldTheDeckAtAnOpen) {
     EXPECT_TRUE(notes().startsWith("typed for the first deck\r\n")) << notes().toStdString();
     EXPECT_TRUE(dialogs->messages().join('|').contains(QStringLiteral("the deck is not left")))
         << dialogs->messages().join('|').toStdString();
+}
+
+// An exit called off after No to keeping a deck's notes in the deck (at the exit they would go to
+// LAST.txt) gives that answer back: the open that leaves the deck later asks again.
+TEST_F(AntNotesWiring, AnExitCalledOffAsksAboutTheDecksNotesAgain) {
+    QString working;
+    ASSERT_NO_FATAL_FAILURE(useInstanceFolder(working));
+    const QString first = dir.filePath(QStringLiteral("a/rlc.NEC"));
+    const QString second = dir.filePath(QStringLiteral("b/rlc.NEC"));
+    writeTwoDecks(first, second);
+    dialogs->clear();
+    ASSERT_FALSE(openPicked(first));
+    antNotesButton();
+    frmEditor* window = editorOf(working);
+    ASSERT_NE(window, nullptr);
+    window->scinWrap().SetText(QStringLiteral("typed for the first deck\r\n"));
+    // A read-only LAST.QX: the exit asks about it, and Cancel calls the exit off.
+    const QString last = dir.filePath(QStringLiteral("LAST.QX"));
+    {
+        QFile f(last);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+        f.close();
+        ASSERT_TRUE(f.setPermissions(QFileDevice::ReadOwner));
+    }
+    dialogs->clear();
+    dialogs->answerMsgBox(mb::Yes);     // the window: save?
+    dialogs->answerMsgBox(mb::No);      // not kept in the deck
+    dialogs->answerMsgBox(mb::Cancel);  // LAST.QX is read-only
+    EXPECT_FALSE(ExitFromWindows(120)) << dialogs->messages().join('|').toStdString();
+    QFile::setPermissions(last, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QFile::remove(last);
+    dialogs->clear();
+    dialogs->answerMsgBox(mb::No);  // not kept in the deck: kept in a file of their own
+    EXPECT_FALSE(openPicked(second)) << dialogs->messages().join('|').toStdString();
+    QStringList titles;
+    for (const ScriptedDialogPort::Request& r : dialogs->asked()) {
+        titles << r.title;
+    }
+    EXPECT_TRUE(titles.contains(QStringLiteral("Antenna Notes Changed")))
+        << dialogs->messages().join('|').toStdString();
+    const QList<KeptWork> untold = UntoldKeptWork(KeptOf::EndedSessionsAndThis);
+    EXPECT_TRUE(std::any_of(untold.begin(), untold.end(), [](const KeptWork& w) {
+        return textOf(w.path).contains("typed for the first deck");
+    }));
 }
 
 // A text kept at the session end is named after its file: after a file of a name as long as a

@@ -15,6 +15,7 @@
 #include "common/boxbuttons.h"
 #include "common/dialogport.h"
 #include "common/filehelpers.h"
+#include "common/fileread.h"
 #include "common/helpcaller.h"
 #include "common/messages.h"
 #include "common/ownfiles.h"
@@ -237,8 +238,17 @@ void AppDispatchServices::SaveLastDescription(bool& failed, bool beforeTraceView
     // Taken after the questions, and let go before any box: another instance's exit would wait
     // for the user's answer here.
     LastDescLock lock(path);
-    if (const QString refusal = ReplaceRefusalFor(OwnRoad::LastDescFile, path, false);
-        !refusal.isEmpty()) {
+    // A file far larger than a description (the start left it, unread) is none the program
+    // wrote: it stays, as a link or a pipe by the name does.
+    const auto refusalOf = [&path] {
+        QString refusal = ReplaceRefusalFor(OwnRoad::LastDescFile, path, false);
+        if (const QFileInfo info(path); refusal.isEmpty() && info.isFile() && !info.isSymLink() &&
+                                        info.size() > UserFileLimit(UserFileKind::Description)) {
+            refusal = QStringLiteral("it is far larger than a description can be");
+        }
+        return refusal;
+    };
+    if (const QString refusal = refusalOf(); !refusal.isEmpty()) {
         LogLine(QStringLiteral("** LAST.QX not written: ") + refusal);
         lock.release();
         if (beforeTraceView) {

@@ -178,6 +178,12 @@ void ShownBoxes::note(const QString& prompt) {
     }
 }
 
+void ShownBoxes::noteGivenUp(const QString& prompt) {
+    for (ShownBoxes* b = g_shownBoxes; b; b = b->m_outer) {
+        b->m_givenUp << prompt;
+    }
+}
+
 void setDialogPort(DialogPort* port) {
     g_port = port;
 }

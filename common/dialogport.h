@@ -311,11 +311,15 @@ public:
     ShownBoxes(const ShownBoxes&) = delete;
     ShownBoxes& operator=(const ShownBoxes&) = delete;
     const QStringList& prompts() const { return m_prompts; }
-    // Called for every box shown.
+    // The notices (an OK alone) shown before the session's end came, and given up unread by it.
+    const QStringList& givenUp() const { return m_givenUp; }
+    // Called for every box shown, and for one the session's end gave up.
     static void note(const QString& prompt);
+    static void noteGivenUp(const QString& prompt);
 
 private:
     QStringList m_prompts;
+    QStringList m_givenUp;
     ShownBoxes* m_outer;
 };
 
@@ -328,7 +332,14 @@ void runBeforeBoxHook();
 inline int MsgBox(const QString& prompt, int style = mb::OKOnly, const QString& title = QString()) {
     ShownBoxes::note(prompt);
     runBeforeBoxHook();
-    return dialogs().msgBox(prompt, style, title);
+    const bool ending = boxWait() == BoxWait::SessionEnd;
+    const int answer = dialogs().msgBox(prompt, style, title);
+    // News, not a question: a question given up is answered for the end, and told by what the
+    // end then does.
+    if (!ending && boxWait() == BoxWait::SessionEnd && mb::buttonsOf(style).size() == 1) {
+        ShownBoxes::noteGivenUp(prompt);
+    }
+    return answer;
 }
 
 // The choice window as the program's callers use it: selected is in/out and written back only

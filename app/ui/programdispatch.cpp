@@ -80,23 +80,33 @@ void ProgramDispatchServices::RunCalculation(bool sweep) {
                     cutOff(QStringLiteral("did not end: the session ended during it")), QString())
               : QString();
     bool cancelled = false;
+    const ShownBoxes shown;
     ShowCalcProgress(sweep, false, cancelled);
     if (!underWay.isEmpty()) {
         ForgetKeptWork({underWay});
-        // Only a sweep the end cut off, or one whose own end was told in a box the end gave up:
-        // a whole sweep's files are whole.
+        // A sweep whose own news (how it ended, what it left, why it stopped) was in a box the
+        // end gave up unread is told by that news; one the end cut off, by how far it got. A whole
+        // sweep told nothing unread leaves whole files.
         const SweepEnd& end = lastSweepEnd();
-        if (boxWait() == BoxWait::SessionEnd && end.endedEarly()) {
+        if (boxWait() == BoxWait::SessionEnd && !shown.givenUp().isEmpty()) {
+            QStringList news;
+            for (const QString& prompt : shown.givenUp()) {
+                news << QString(prompt)
+                            .replace(QStringLiteral("\r\n"), QStringLiteral(" "))
+                            .replace(QLatin1Char('\n'), QLatin1Char(' '));
+            }
+            RecordNoteForUser(QStringLiteral("The ") + kind +
+                                  QStringLiteral(" sweep of %1 steps told this in a box the "
+                                                 "session's end closed unread: ")
+                                      .arg(calcState().SweepStepCount) +
+                                  news.join(QLatin1Char(' ')),
+                              QString());
+        } else if (boxWait() == BoxWait::SessionEnd && end.endedEarly()) {
             const int32_t done = end.stepsDone;
-            RecordNoteForUser(
-                cutOff(end.stoppedAt > 0
-                           ? QStringLiteral("stopped at step %1 (its box was given up at the "
-                                            "session's end)")
-                                 .arg(end.stoppedAt)
-                           : QStringLiteral("was cut off by the session's end ") +
-                                 (done > 0 ? QStringLiteral("after %1 of them").arg(done)
-                                           : QStringLiteral("before its first step was done"))),
-                QString());
+            RecordNoteForUser(cutOff(QStringLiteral("was cut off by the session's end ") +
+                                     (done > 0 ? QStringLiteral("after %1 of them").arg(done)
+                                               : QStringLiteral("before its first step was done"))),
+                              QString());
         }
     }
     DispatchState& st = dispatchState();

@@ -1178,6 +1178,42 @@ TEST_F(OwnRoads, ASweepRemovesOnlyWhatAnOlderSweepWroteAndSaysSo) {
     }
 }
 
+// A sweep whose own box is up when the session's end comes is told at the next start by what that
+// box said: why it stopped and what its files hold, not a list of every name it could write.
+TEST_F(OwnRoads, ASweepsBoxTheSessionsEndClosedIsToldByItsNews) {
+    wire(dir.filePath(QStringLiteral("givenup")));
+    const QString out = cfg().OF7Path;
+    setSweep(out, 3);
+    setWriteFailurePrefix(out + QStringLiteral("sweep.txt"));
+    // The end comes while the first box is up.
+    class TheEndComesWhileABoxIsUp : public ScriptedDialogPort {
+    public:
+        int msgBox(const QString& prompt, int style, const QString& title) override {
+            boxWait() = BoxWait::SessionEnd;
+            return ScriptedDialogPort::msgBox(prompt, style, title);
+        }
+    };
+    dialogs.reset();
+    dialogs.reset(new TheEndComesWhileABoxIsUp);
+    const auto userAgain = qScopeGuard([] { boxWait() = BoxWait::User; });
+    runSweep();
+    ASSERT_EQ(boxWait(), BoxWait::SessionEnd) << "no box came";
+    QStringList notes;
+    for (const KeptWork& w : UntoldKeptWork(KeptOf::EndedSessionsAndThis)) {
+        if (w.kind == keptkind::Note) {
+            notes << w.what;
+        }
+    }
+    ASSERT_EQ(notes.size(), 1) << notes.join('|').toStdString();
+    for (const char* news : {"closed unread", "stopped at step 1 of 3", "No space left on device",
+                             "the result files are left as an older sweep left them"}) {
+        EXPECT_TRUE(notes[0].contains(QLatin1String(news))) << news << "\n"
+                                                            << notes[0].toStdString();
+    }
+    EXPECT_FALSE(notes[0].contains(QStringLiteral("hold only the steps it calculated")))
+        << notes[0].toStdString();
+}
+
 // A step that fails takes out of the data file only what it added itself: a line the user adds
 // while the step runs stays, and the box does not say otherwise nor counts that file among those
 // holding the steps done; a step the disk stopped is cut back to the file the step before left,
@@ -1918,6 +1954,30 @@ TEST_F(OwnRoads, ALastQxFarLargerThanADescriptionIsNotKeptInMemory) {
     NoteLastDescFile(last);
     writeFile(last, QByteArray("another's description"));
     EXPECT_TRUE(LastDescNotedIfReplaced(last).isEmpty());
+    QFile::remove(last);
+}
+
+// A LAST.QX far larger than a description, which the start left unread, is none the program wrote:
+// the exit leaves it and keeps the description in a file of its own.
+TEST_F(OwnRoads, AnExitLeavesALastQxFarLargerThanADescription) {
+    wireWithDescriptions(dir.filePath(QStringLiteral("biglast")));
+    const QString last = LastDescFilePath();
+    QDir().mkpath(QFileInfo(last).path());
+    const qint64 size = UserFileLimit(UserFileKind::Description) + 1;
+    {
+        QFile big(last);
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(big.resize(size));  // sparse
+    }
+    NoteLastDescFile(last);
+    bool failed = true;
+    dispatchServices().SaveLastDescription(failed, false);
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(QFileInfo(last).size(), size);
+    EXPECT_EQ(dispatchState().LastDescKeptIn.isEmpty(), false);
+    EXPECT_NE(dispatchState().LastDescKeptIn, last);
+    EXPECT_TRUE(FileHoldsDescriptionAtHand(readFile(dispatchState().LastDescKeptIn)))
+        << dispatchState().LastDescKeptIn.toStdString();
     QFile::remove(last);
 }
 

@@ -80,6 +80,10 @@ int32_t readPrimary(const QString& path, bool& is3D, bool& old) {
 // The session's end has kept what this mode's LAST.QX no longer holds: the exit and the end that
 // follows it keep it once.
 bool g_keptAtEnd = false;
+// This session put the description into LAST.QX as the mode began; a session started in the mode
+// has none of its own there: the LAST.QX it began on is the earlier session's, which another's
+// exit replaces as any exit does.
+bool g_enteredHere = false;
 
 // With the mode on: the results are stale, the Control Center shows the mode and the primary
 // trace is opened (asked for when no file is named). Returns the open command's item status.
@@ -249,6 +253,7 @@ void EnterTraceView(const QString& traceFile, bool automated, bool& failed, int3
     UnloadAllForms(0);
     LogLine(QStringLiteral("Starting TraceViewMode"));
     shellState().TraceViewMode = true;
+    g_enteredHere = true;
     const int32_t opened = beginTraceView(traceFile);
     if (!traceFile.isEmpty()) {
         status = opened;
@@ -256,6 +261,7 @@ void EnterTraceView(const QString& traceFile, bool automated, bool& failed, int3
 }
 
 void BeginTraceViewAtStartup() {
+    g_enteredHere = false;
     beginTraceView(QString());
 }
 
@@ -268,12 +274,19 @@ QString modesLastDescPath() {
     return noted.isEmpty() ? LastDescFilePath() : noted;
 }
 
+QString lostNotesText(const QString& kept, const QString& why) {
+    return QStringLiteral("The antenna notes of the description kept in ") + kept +
+           QStringLiteral(" could not be kept (") + why + QStringLiteral(").");
+}
+
 // LAST.QX took the description as the mode began; where another wrote it since, the description
 // is kept in a file of its own, with the notes it went there with, and recorded as kept. The kept
 // path and its record; both empty when LAST.QX still holds it, or (why said) when no folder took
-// it. replaced: LAST.QX was written by another.
-QString keepIfReplaced(const QString& what, bool& replaced, QString& why, QString& record) {
-    const QByteArray ours = LastDescNotedIfReplaced(modesLastDescPath());
+// it. replaced: LAST.QX was written by another. notesLost: why its notes could be kept nowhere.
+QString keepIfReplaced(const QString& what, bool& replaced, QString& why, QString& record,
+                       QString& notesLost) {
+    const QByteArray ours =
+        g_enteredHere ? LastDescNotedIfReplaced(modesLastDescPath()) : QByteArray();
     replaced = !ours.isEmpty();
     if (!replaced) {
         return {};
@@ -323,10 +336,9 @@ QString keepIfReplaced(const QString& what, bool& replaced, QString& why, QStrin
                     keptkind::Text, text,
                     QStringLiteral("the antenna notes of the description kept in ") + kept);
             } else {
+                // The caller tells it: the user may go back and free a folder.
                 LogLine(QStringLiteral("** Its notes could not be kept: ") + textWhy);
-                RecordLostWork(QStringLiteral("The antenna notes of the description kept in ") +
-                               kept + QStringLiteral(" could not be kept (") + textWhy +
-                               QStringLiteral(")."));
+                notesLost = textWhy;
             }
         }
     }
@@ -348,10 +360,11 @@ void LeaveTraceView() {
     bool loaded = false;
     bool replaced = false;
     QString why;
+    QString notesLost;
     const QString kept =
         keepIfReplaced(QStringLiteral("the description at hand as Trace View began, whose "
                                       "LAST.QX was written over while Trace View was on"),
-                       replaced, why, keptRecord);
+                       replaced, why, keptRecord, notesLost);
     if (replaced) {
         told = QStringLiteral(
             "LAST.QX was written while Trace View was on (by another Tarvo, or a save under its "
@@ -366,6 +379,11 @@ void LeaveTraceView() {
                     kept +
                     (loaded ? QStringLiteral("\nand loaded from there.")
                             : QStringLiteral("\nbut could not be loaded from there."));
+            if (!notesLost.isEmpty()) {
+                RecordLostWork(lostNotesText(kept, notesLost));
+                told += QStringLiteral("\nIts antenna notes could not be kept (") + notesLost +
+                        QStringLiteral(").");
+            }
         }
     }
     if (!loaded) {
@@ -396,7 +414,37 @@ bool KeepTraceViewDescriptionAtEnd(bool userAsked) {
     const QString what = QStringLiteral(
         "the description at hand as Trace View began, whose LAST.QX was written over while "
         "Trace View was on, when the session ended in Trace View");
-    if (!keepIfReplaced(what, replaced, why, record).isEmpty() || !replaced) {
+    QString notesLost;
+    const QString kept = keepIfReplaced(what, replaced, why, record, notesLost);
+    if (!replaced || (!kept.isEmpty() && notesLost.isEmpty())) {
+        g_keptAtEnd = true;
+        return true;
+    }
+    // Kept without its notes: told as the description is where nothing takes it.
+    if (!kept.isEmpty()) {
+        if (userAsked) {
+            const BoxButtonTexts texts(
+                QMap<int, QString>{{mb::OK, QStringLiteral("Exit Without Saving")},
+                                   {mb::Cancel, QStringLiteral("Go Back")}});
+            if (MsgBox(QStringLiteral("LAST.QX was written while Trace View was on (by another "
+                                      "Tarvo, or a save under its name). The description you had "
+                                      "before Trace View is kept in ") +
+                           kept + QStringLiteral(", but its antenna notes could not be kept (") +
+                           notesLost +
+                           QStringLiteral(").\n\nExit Without Saving loses them. Go Back "
+                                          "returns to the program: free the folders named, and "
+                                          "exit again."),
+                       mb::Exclamation | mb::OKCancel | mb::DefaultButton2 | mb::UserOnly) !=
+                mb::OK) {
+                LogLine(
+                    QStringLiteral("Exit called off: the notes of the description Trace "
+                                   "View began with could not be kept"));
+                return false;
+            }
+            LogLine(QStringLiteral("Its notes not kept: the user chose to exit without saving"));
+        } else {
+            RecordLostWork(lostNotesText(kept, notesLost));
+        }
         g_keptAtEnd = true;
         return true;
     }

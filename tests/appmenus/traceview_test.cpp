@@ -353,6 +353,28 @@ TEST_F(TraceViewWiring, TheModesEndLooksAtTheLastQxThatTookTheDescription) {
     }
 }
 
+// A session started in Trace View put no description of its own into LAST.QX: another's exit
+// that replaces the LAST.QX it began on is kept by nobody, as any exit's is.
+TEST_F(TraceViewWiring, ASessionStartedInTheModeKeepsNoEarlierLastQx) {
+    int32_t result = -1;
+    SaveDescRecordFile(last(), 0, result, QString(), QString());
+    ASSERT_EQ(result, 0);
+    NoteLastDescFile(last());
+    shellState().TraceViewMode = true;
+    const auto leaveTheMode = qScopeGuard([] { shellState().TraceViewMode = false; });
+    dialogs->cancelFile();
+    BeginTraceViewAtStartup();
+    {
+        QFile f(last());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("another's description");
+    }
+    EXPECT_EQ(run(120).result, 1);
+    EXPECT_TRUE(QDir(dir.path())
+                    .entryList({QStringLiteral("UnsavedDescription_*.QX")}, QDir::Files)
+                    .isEmpty());
+}
+
 // File > Exit in Trace View after another wrote LAST.QX, where no folder takes the description the
 // mode began with: the user is told before the exit; Go Back stays, Exit Without Saving ends.
 TEST_F(TraceViewWiring, AnExitInTraceViewWhoseDescriptionNoFolderTakesAsksFirst) {

@@ -1,6 +1,7 @@
 #include "app/filecmds.h"
 #include "app/keptwork.h"
 
+#include "common/boxbuttons.h"
 #include "common/cp1252.h"
 #include "common/decknotes.h"
 #include "common/dialogport.h"
@@ -582,15 +583,22 @@ void KeepChangedNecNotes(bool mayCancel, bool& cancelled, bool keepOnNo) {
         const QString kept = keepAside(QString(), !mayCancel);
         LogLine(QStringLiteral("Antenna notes of ") + deck +
                 QStringLiteral(" not kept in the deck: they ") + kept);
-        // Kept nowhere, they would go with the deck left: the user, who is here, is told, and the
-        // deck is not left.
+        // Kept nowhere, they would go with the deck left: the user, who is here, is told, and
+        // chooses (he may have kept them himself, with File > Save As in their window).
         if (!keptAside && mayCancel) {
-            MsgBox(QStringLiteral("The antenna notes of ") + deck + QStringLiteral(" ") + kept +
-                       QStringLiteral("; the deck is not left. Keep them with File > Save As in "
-                                      "their window."),
-                   mb::OKOnly | mb::Exclamation, QStringLiteral("Antenna Notes Changed"));
-            cancelled = true;
-            return;
+            const BoxButtonTexts texts(QMap<int, QString>{{mb::OK, QStringLiteral("Leave Them")},
+                                                          {mb::Cancel, QStringLiteral("Go Back")}});
+            if (MsgBox(QStringLiteral("The antenna notes of ") + deck + QStringLiteral(" ") + kept +
+                           QStringLiteral(".\n\nLeave Them goes on without them: they go with "
+                                          "the deck. Go Back keeps the deck: keep them with File > "
+                                          "Save As in their window, or free a folder named."),
+                       mb::OKCancel | mb::Exclamation | mb::DefaultButton2 | mb::UserOnly,
+                       QStringLiteral("Antenna Notes Changed")) != mb::OK) {
+                cancelled = true;
+                return;
+            }
+            LogLine(QStringLiteral("Antenna notes of ") + deck +
+                    QStringLiteral(" left: the user chose to go on without them"));
         }
     }
     NoteDescNotes();
@@ -785,6 +793,7 @@ void SaveDescriptionFileAs(bool& cancelled, bool& failed) {
             }
         }
     } asked;
+    QString carriedForNewDeck;
     if (IsDescQXOrNec()) {
         const QString notes = NotesOfDescriptionAtHand();
         if (deckAtHand()) {
@@ -798,6 +807,14 @@ void SaveDescriptionFileAs(bool& cancelled, bool& failed) {
                 cancelled = true;
                 return;
             }
+        }
+        // A deck's working notes the carry makes anew go again where the deck is not written.
+        QString target;
+        QString targetName;
+        GetNotesFileName(fileName, workFileNames().tempFilePath, target, targetName);
+        if (isNec && targetName.isEmpty() && !QFileInfo::exists(target) &&
+            !QFileInfo(target).isSymLink()) {
+            carriedForNewDeck = target;
         }
         bool notesCancelled = false;
         CarryNotesFile(notes, fileName, notesCancelled, false);
@@ -872,6 +889,11 @@ void SaveDescriptionFileAs(bool& cancelled, bool& failed) {
     if (failed) {
         nameBefore.restore();
         LogLine(QStringLiteral("**Saving ") + fileName + QStringLiteral(" failed"));
+        // No deck was written to have them: an abrupt end would keep them as a deck's that is
+        // not there.
+        if (!carriedForNewDeck.isEmpty() && IsOwnFile(carriedForNewDeck)) {
+            RemoveOwnFile(OwnRoad::DeckNotes, carriedForNewDeck);
+        }
         return;
     }
     // An abrupt end from here on restores the description under the name it now has, with the

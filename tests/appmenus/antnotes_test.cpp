@@ -13,6 +13,7 @@
 #include "app/ui/programports.h"
 #include "calc/sweep.h"
 #include "common/dialogport.h"
+#include "common/filewrite.h"
 #include "common/ownfiles.h"
 #include "common/programend.h"
 #include "common/scripteddialogport.h"
@@ -1092,14 +1093,28 @@ TEST_F(AntNotesWiring, DeckNotesNoFolderKeepsHoldTheDeckAtAnOpen) {
     if (!kept.refuse()) {
         GTEST_SKIP() << "folders cannot be made unwritable here";
     }
-    dialogs->clear();
-    dialogs->answerMsgBox(mb::Yes);  // the window: save?
-    dialogs->answerMsgBox(mb::No);   // not kept in the deck
-    EXPECT_TRUE(openPicked(second)) << dialogs->messages().join('|').toStdString();
-    EXPECT_EQ(workFileNames().descFilePath, first);
-    EXPECT_TRUE(notes().startsWith("typed for the first deck\r\n")) << notes().toStdString();
-    EXPECT_TRUE(dialogs->messages().join('|').contains(QStringLiteral("the deck is not left")))
-        << dialogs->messages().join('|').toStdString();
+    // Go Back keeps the deck; Leave Them (he kept them himself) goes on without them.
+    for (const int answer : {mb::Cancel, mb::OK}) {
+        SCOPED_TRACE(answer == mb::OK ? "Leave Them" : "Go Back");
+        dialogs->clear();
+        if (answer == mb::Cancel) {
+            dialogs->answerMsgBox(mb::Yes);  // the window: save?
+        }
+        dialogs->answerMsgBox(mb::No);  // not kept in the deck
+        dialogs->answerMsgBox(answer);
+        EXPECT_EQ(openPicked(second), answer == mb::Cancel)
+            << dialogs->messages().join('|').toStdString();
+        EXPECT_TRUE(
+            dialogs->messages().join('|').contains(QStringLiteral("Go Back keeps the deck")))
+            << dialogs->messages().join('|').toStdString();
+        if (answer == mb::Cancel) {
+            EXPECT_EQ(workFileNames().descFilePath, first);
+            EXPECT_TRUE(notes().startsWith("typed for the first deck\r\n"))
+                << notes().toStdString();
+        } else {
+            EXPECT_EQ(workFileNames().descFilePath, second);
+        }
+    }
 }
 
 // An exit called off after No to keeping a deck's notes in the deck (at the exit they would go to
@@ -1145,6 +1160,43 @@ TEST_F(AntNotesWiring, AnExitCalledOffAsksAboutTheDecksNotesAgain) {
     EXPECT_TRUE(std::any_of(untold.begin(), untold.end(), [](const KeptWork& w) {
         return textOf(w.path).contains("typed for the first deck");
     }));
+}
+
+// A Save As to a deck that fails (a full disk) takes back the working notes its carry made for that
+// deck: no deck was written to have them, and an abrupt end would keep them as its notes.
+TEST_F(AntNotesWiring, AFailedSaveAsToADeckLeavesNoNotesForIt) {
+    QString working;
+    ASSERT_NO_FATAL_FAILURE(useInstanceFolder(working));
+    const QString deck = dir.filePath(QStringLiteral("a/rlc.NEC"));
+    writeDeck(deck, "CM First\r\nCM the deck's notes\r\n" + QByteArray(kBareDeck));
+    dialogs->clear();
+    ASSERT_FALSE(openPicked(deck));
+    antNotesButton();
+    frmEditor* window = editorOf(working);
+    ASSERT_NE(window, nullptr);
+    window->scinWrap().SetText(QStringLiteral("the deck's notes\r\ntyped\r\n"));
+    const QString target = dir.filePath(QStringLiteral("b/out.nec"));
+    QDir().mkpath(QFileInfo(target).path());
+    QString targetNotes;
+    QString targetName;
+    GetNotesFileName(target, workFileNames().tempFilePath, targetNotes, targetName);
+    ASSERT_TRUE(targetName.isEmpty()) << targetNotes.toStdString();
+    setWriteFailurePrefix(target);
+    const auto writable = qScopeGuard([] { setWriteFailurePrefix(QString()); });
+    dialogs->clear();
+    dialogs->answerFile({target});
+    dialogs->answerMsgBox(mb::Yes);  // the window: save?
+    dialogs->answerNotesAction(mb::Yes);
+    bool cancelled = false;
+    bool failed = false;
+    SaveDescriptionFileAs(cancelled, failed);
+    EXPECT_TRUE(failed) << dialogs->messages().join('|').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_FALSE(QFileInfo::exists(targetNotes)) << dialogs->messages().join('|').toStdString();
+    EXPECT_EQ(workFileNames().descFilePath, deck);
+    EXPECT_TRUE(textOf(working).contains("typed"));
+    window->setExitAnswered(true);
+    window->close();
 }
 
 // A text kept at the session end is named after its file: after a file of a name as long as a

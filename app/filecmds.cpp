@@ -369,22 +369,17 @@ void ForgetNotedDescNotes() {
     g_notesSeen = {};
 }
 
-NotedDescNotesKept::NotedDescNotesKept(bool forACopy)
+NotedDescNotesKept::NotedDescNotesKept()
     : m_noted(g_notesSeen.noted),
       m_descPath(g_notesSeen.descPath),
       m_notesPath(g_notesSeen.notesPath),
       m_hash(g_notesSeen.hash),
-      m_deckComments(g_notesSeen.deckComments),
-      m_forACopy(forACopy) {
-    if (m_forACopy) {
-        ++g_copiesBeforeLeaving;
-    }
+      m_deckComments(g_notesSeen.deckComments) {
+    ++g_copiesBeforeLeaving;
 }
 
 NotedDescNotesKept::~NotedDescNotesKept() {
-    if (m_forACopy) {
-        --g_copiesBeforeLeaving;
-    }
+    --g_copiesBeforeLeaving;
 }
 
 void NotedDescNotesKept::putBack() const {
@@ -602,13 +597,6 @@ void KeepChangedNecNotes(bool mayCancel, bool& cancelled, bool keepOnNo) {
         }
     }
     NoteDescNotes();
-}
-
-bool LastDescNotesRefused() {
-    QString notes;
-    QString notesName;
-    GetNotesFileName(LastDescFilePath(), workFileNames().tempFilePath, notes, notesName);
-    return !OwnReplaceRefusal(OwnRoad::LastDescNotes, notes).isEmpty();
 }
 
 namespace {

@@ -47,24 +47,19 @@ void CarryNotesFile(const QString& sourceNotes, const QString& newDescPath, bool
 // cards written anew with them, its other cards left as they are), or, with nobody to ask or a
 // deck that cannot take them, keeps them in a file of their own, told at the next start. Cancel
 // (where mayCancel, also after a deck refused them) sets cancelled: the caller stays. keepOnNo
-// (an open, which carries no notes anywhere): No keeps them in a file of their own too.
+// (an open, which carries no notes anywhere; an exit, whose LAST.QX may not be written or not take
+// them): No keeps them in a file of their own too.
 void NoteDescNotes();
 void KeepChangedNecNotes(bool mayCancel, bool& cancelled, bool keepOnNo = false);
-// Whether the notes that go with LAST.QX cannot take a deck's notes there: LAST.txt is no file
-// the program wrote (the user's, read-only, a link or a pipe), so leaving the deck by LAST.QX
-// carries them nowhere.
-bool LastDescNotesRefused();
 // Forgets what NoteDescNotes noted (tests).
 void ForgetNotedDescNotes();
 // Saving a copy under a name the description does not keep (the save before an open) notes the
 // copy's notes: putBack gives the description at hand what was noted of its own when this was
-// made. While one made for a copy lives, notes typed for a deck that the copy does not take stay
-// the deck's, to be asked about when it is left. Made for a leave (an exit, Trace View) whose
-// questions settle the notes, putBack gives them back where the leave did not happen: its answer
-// was for that leave, and the next one asks again.
+// made. While one lives, notes typed for a deck that the copy does not take stay the deck's, to be
+// asked about when it is left.
 class NotedDescNotesKept {
 public:
-    explicit NotedDescNotesKept(bool forACopy = true);
+    NotedDescNotesKept();
     ~NotedDescNotesKept();
     NotedDescNotesKept(const NotedDescNotesKept&) = delete;
     NotedDescNotesKept& operator=(const NotedDescNotesKept&) = delete;
@@ -76,7 +71,6 @@ private:
     QString m_notesPath;
     QByteArray m_hash;
     QByteArray m_deckComments;
-    bool m_forACopy;
 };
 
 // A text window on a deck's working notes file must not outlive the deck: the next deck's notes

@@ -385,6 +385,8 @@ struct LastSeen {
     qsizetype stampAt = -1;
     // Another's LAST.QX this session has kept aside already.
     QByteArray keptHash;
+    // LAST.txt as this session left it beside LAST.QX (empty: none, or unread).
+    QByteArray beside;
 };
 LastSeen g_lastSeen;
 
@@ -503,12 +505,22 @@ void NoteLastDescFile(const QString& lastPath) {
     bool ok = false;
     const QByteArray bytes = readAll(lastPath, ok);
     // Noted as it was just written or read, LAST.QX holds the description at hand.
-    g_lastSeen = {true,        lastPath,     hashOf(bytes, ok),
-                  bytes,       QByteArray(), ok ? DescriptionStampAt(bytes) : -1,
-                  QByteArray()};
+    g_lastSeen = {true,         lastPath,     hashOf(bytes, ok),
+                  bytes,        QByteArray(), ok ? DescriptionStampAt(bytes) : -1,
+                  QByteArray(), QByteArray()};
     // At the start the description at hand is LAST.QX's, with LAST.txt as its notes.
     NoteLastDescNotes(QFileInfo(lastPath).path() + QLatin1Char('/') +
                       QFileInfo(lastPath).completeBaseName() + QStringLiteral(".txt"));
+    NoteLastDescNotesBeside(lastPath);
+}
+
+void NoteLastDescNotesBeside(const QString& lastPath) {
+    bool ok = false;
+    const QByteArray notes =
+        readAll(QFileInfo(lastPath).path() + QLatin1Char('/') +
+                    QFileInfo(lastPath).completeBaseName() + QStringLiteral(".txt"),
+                ok);
+    g_lastSeen.beside = ok ? notes : QByteArray();
 }
 
 void NoteLastDescNotes(const QString& notesPath) {
@@ -529,9 +541,13 @@ namespace {
 
 // Whether LAST.QX holds what this session noted: written since with the same description (an
 // instance that began on it and ended unchanged) it differs only in the time of writing.
+// A LAST.QX in a description folder named since (Options > Folders and Save As Default, here or
+// in another instance) was never noted: what stands there is another's, or an earlier session's.
 bool stillAsNoted(const QString& lastPath, const QByteArray& bytes, bool exists) {
-    return !g_lastSeen.noted || g_lastSeen.path != lastPath ||
-           hashOf(bytes, exists) == g_lastSeen.hash ||
+    if (g_lastSeen.noted && g_lastSeen.path != lastPath) {
+        return !exists;
+    }
+    return !g_lastSeen.noted || hashOf(bytes, exists) == g_lastSeen.hash ||
            (exists && SameButTheStamp(bytes, g_lastSeen.bytes, g_lastSeen.stampAt));
 }
 
@@ -541,7 +557,17 @@ QByteArray LastDescNotedIfReplaced(const QString& lastPath) {
     bool ok = false;
     const QByteArray bytes = readAll(lastPath, ok);
     if (stillAsNoted(lastPath, bytes, ok)) {
-        return {};
+        // Written again with the same description, by an exit that carried notes of its own
+        // beside it: the noted notes go with a copy of their own.
+        bool notesOk = false;
+        const QByteArray notes =
+            readAll(QFileInfo(lastPath).path() + QLatin1Char('/') +
+                        QFileInfo(lastPath).completeBaseName() + QStringLiteral(".txt"),
+                    notesOk);
+        const bool rewritten = ok && hashOf(bytes, ok) != g_lastSeen.hash;
+        if (!rewritten || (notesOk ? notes : QByteArray()) == g_lastSeen.beside) {
+            return {};
+        }
     }
     return g_lastSeen.bytes;
 }
@@ -581,8 +607,13 @@ bool KeepLastDescOfOthers(const QString& lastPath, QString& why) {
     g_lastSeen.keptHash = hashOf(bytes, ok);
     // What wrote it is not known: another Tarvo, or a save under its name.
     RecordKeptWork(keptkind::Description, kept,
-                   QStringLiteral("the LAST.QX written during this session by another Tarvo or "
-                                  "a save under its name, before this session's took its place"));
+                   g_lastSeen.path == lastPath
+                       ? QStringLiteral("the LAST.QX written during this session by another "
+                                        "Tarvo or a save under its name, before this session's "
+                                        "took its place")
+                       : QStringLiteral("the LAST.QX found in the description folder named since "
+                                        "this session began, before this session's took its "
+                                        "place"));
     // Its notes go with it (the notes of LAST.QX are replaced by this session's): only those
     // the program carried there, not a LAST.txt of the user's.
     // Notes typed into LAST.txt may be this session's own, for the description it began with:

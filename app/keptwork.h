@@ -123,6 +123,9 @@ QByteArray LastDescNotedIfReplaced(const QString& lastPath);
 // it wrote them beside it; kept with the description LastDescNotedIfReplaced gives. Not what
 // LAST.txt holds: a file of the user's there, which the write left, is none of its notes.
 void NoteLastDescNotes(const QString& notesPath);
+// LAST.txt as this session left it beside LAST.QX, noted after the notes were carried there: an
+// exit that writes the same description again with notes of its own beside it replaced them.
+void NoteLastDescNotesBeside(const QString& lastPath);
 QByteArray LastDescNotesNoted();
 // Keeps another instance's LAST.QX aside when it changed since noted; false, with why, when it
 // changed and could not be kept (LAST.QX must then not be written).

@@ -365,6 +365,7 @@ void AppDispatchServices::SaveLastDescription(bool& failed, bool beforeTraceView
             bool cancelled = false;
             CarryNotesFile(notes, path, cancelled, true);
         }
+        NoteLastDescNotesBeside(path);
     }
 }
 

@@ -720,20 +720,16 @@ bool ExitFromWindows(int32_t code) {
     if (!AskTextWindowsBeforeExit()) {
         return false;
     }
-    // An exit that does not happen gives back what its questions settled of the notes.
-    const NotedDescNotesKept notesAsked(false);
     // Leaving the description: notes changed in the instance folder go to its deck or aside.
-    // No carries them to LAST.txt with LAST.QX: where no LAST.QX is written (Exit Without
-    // Saving) or LAST.txt takes none, they are kept in a file of their own.
-    if (bool cancelled = false;
-        KeepChangedNecNotes(true, cancelled, code != 120 || LastDescNotesRefused()), cancelled) {
+    // No keeps them in a file of their own too: LAST.txt may take none, LAST.QX may not be
+    // written (Exit Without Saving, its box), and the exit may not happen at all.
+    if (bool cancelled = false; KeepChangedNecNotes(true, cancelled, true), cancelled) {
         ForgetTextWindowsExitAnswers();
         return false;
     }
     const bool ended = RunExitCommand(code);
     if (!ended) {
         ForgetTextWindowsExitAnswers();
-        notesAsked.putBack();
     }
     return ended;
 }

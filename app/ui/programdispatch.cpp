@@ -250,18 +250,16 @@ void ProgramDispatchServices::EnterTraceView(const QString& traceFile, bool auto
                                              bool& failed, int32_t& status) {
     // Trace View leaves the description as the exit does: the text windows are asked, and a
     // deck's changed notes kept, before the description and its notes go to LAST.QX.
-    const NotedDescNotesKept notesAsked(false);
     ::EnterTraceView(traceFile, automation, failed, status, [] {
         if (!AskTextWindowsBeforeExit(QStringLiteral("traceview.html#entering"))) {
             return false;
         }
         bool cancelled = false;
-        KeepChangedNecNotes(true, cancelled, LastDescNotesRefused());
+        KeepChangedNecNotes(true, cancelled, true);
         return !cancelled;
     });
     if (failed) {
         ForgetTextWindowsExitAnswers();
-        notesAsked.putBack();
     }
 }
 

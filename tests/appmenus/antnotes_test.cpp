@@ -549,8 +549,9 @@ TEST_F(AntNotesWiring, AFileInATextWindowIsNotSavedOverWhatAnotherWrote) {
 }
 
 // Trace View leaves the description as the exit does: the notes window is asked first, a deck's
-// changed notes are offered to the deck, and what the user keeps out of it goes into LAST.txt as
-// his typed text, which the next exit that gives LAST.QX another description keeps a copy of.
+// changed notes are offered to the deck, and what the user keeps out of it goes into a file of its
+// own at once (and into LAST.txt with the description), which outlives the next exit that gives
+// LAST.QX another description.
 TEST_F(AntNotesWiring, DeckNotesTypedBeforeTraceViewOutliveTheNextExit) {
     QString working;
     QString first;
@@ -573,7 +574,6 @@ TEST_F(AntNotesWiring, DeckNotesTypedBeforeTraceViewOutliveTheNextExit) {
     QFile carried(lastNotes);
     ASSERT_TRUE(carried.open(QIODevice::ReadOnly));
     EXPECT_TRUE(carried.readAll().contains("TYPED FOR THE DECK"));
-    EXPECT_TRUE(IsOwnFileOf(lastNotes, OwnFileKind::TypedLastNotes));
     RunMM(121, 0, out, false, VVariant::null(), false, 0);
     ASSERT_FALSE(shellState().TraceViewMode);
     // Another description, without notes, ends the session.
@@ -581,9 +581,13 @@ TEST_F(AntNotesWiring, DeckNotesTypedBeforeTraceViewOutliveTheNextExit) {
     dialogs->clear();
     RunMM(120, 0, out, false, VVariant::null(), false, 0);
     EXPECT_FALSE(QFileInfo::exists(lastNotes));
-    QFile kept(KeptWorkFolder() + QStringLiteral("/UnsavedText_LAST.QX.txt"));
-    ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << dialogs->messages().join('|').toStdString();
-    EXPECT_TRUE(kept.readAll().contains("TYPED FOR THE DECK"));
+    QStringList kept;
+    for (const KeptWork& w : UntoldKeptWork(KeptOf::EndedSessionsAndThis)) {
+        if (textOf(w.path).contains("TYPED FOR THE DECK")) {
+            kept << w.path;
+        }
+    }
+    EXPECT_EQ(kept.size(), 1) << kept.join('|').toStdString();
 }
 
 // Notes whose name is a symbolic link that leads nowhere: the user hears where it leads and
@@ -1117,9 +1121,10 @@ TEST_F(AntNotesWiring, DeckNotesNoFolderKeepsHoldTheDeckAtAnOpen) {
     }
 }
 
-// An exit called off after No to keeping a deck's notes in the deck (at the exit they would go to
-// LAST.txt) gives that answer back: the open that leaves the deck later asks again.
-TEST_F(AntNotesWiring, AnExitCalledOffAsksAboutTheDecksNotesAgain) {
+// No to keeping a deck's notes in the deck at an exit keeps them in a file of their own at once:
+// the exit may then be called off (a read-only LAST.QX, Cancel), and the open that leaves the
+// deck later loses nothing and keeps nothing twice.
+TEST_F(AntNotesWiring, AnExitCalledOffAfterNoLeavesTheDecksNotesKeptOnce) {
     QString working;
     ASSERT_NO_FATAL_FAILURE(useInstanceFolder(working));
     const QString first = dir.filePath(QStringLiteral("a/rlc.NEC"));
@@ -1131,7 +1136,6 @@ TEST_F(AntNotesWiring, AnExitCalledOffAsksAboutTheDecksNotesAgain) {
     frmEditor* window = editorOf(working);
     ASSERT_NE(window, nullptr);
     window->scinWrap().SetText(QStringLiteral("typed for the first deck\r\n"));
-    // A read-only LAST.QX: the exit asks about it, and Cancel calls the exit off.
     const QString last = dir.filePath(QStringLiteral("LAST.QX"));
     {
         QFile f(last);
@@ -1140,26 +1144,25 @@ TEST_F(AntNotesWiring, AnExitCalledOffAsksAboutTheDecksNotesAgain) {
         f.close();
         ASSERT_TRUE(f.setPermissions(QFileDevice::ReadOwner));
     }
+    const auto keptCopies = [] {
+        int n = 0;
+        for (const KeptWork& w : UntoldKeptWork(KeptOf::EndedSessionsAndThis)) {
+            n += textOf(w.path).contains("typed for the first deck") ? 1 : 0;
+        }
+        return n;
+    };
     dialogs->clear();
     dialogs->answerMsgBox(mb::Yes);     // the window: save?
     dialogs->answerMsgBox(mb::No);      // not kept in the deck
     dialogs->answerMsgBox(mb::Cancel);  // LAST.QX is read-only
     EXPECT_FALSE(ExitFromWindows(120)) << dialogs->messages().join('|').toStdString();
+    EXPECT_EQ(keptCopies(), 1) << dialogs->messages().join('|').toStdString();
     QFile::setPermissions(last, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QFile::remove(last);
     dialogs->clear();
-    dialogs->answerMsgBox(mb::No);  // not kept in the deck: kept in a file of their own
     EXPECT_FALSE(openPicked(second)) << dialogs->messages().join('|').toStdString();
-    QStringList titles;
-    for (const ScriptedDialogPort::Request& r : dialogs->asked()) {
-        titles << r.title;
-    }
-    EXPECT_TRUE(titles.contains(QStringLiteral("Antenna Notes Changed")))
-        << dialogs->messages().join('|').toStdString();
-    const QList<KeptWork> untold = UntoldKeptWork(KeptOf::EndedSessionsAndThis);
-    EXPECT_TRUE(std::any_of(untold.begin(), untold.end(), [](const KeptWork& w) {
-        return textOf(w.path).contains("typed for the first deck");
-    }));
+    EXPECT_EQ(workFileNames().descFilePath, second);
+    EXPECT_EQ(keptCopies(), 1);
 }
 
 // A Save As to a deck that fails (a full disk) takes back the working notes its carry made for that

@@ -241,10 +241,18 @@ TEST_F(TraceViewWiring, LeavingAfterAnotherWroteLastQxBringsBackTheUsersOwn) {
 // as the mode left it, or written again with the same description (another instance that began
 // on it and ended), nothing is kept.
 TEST_F(TraceViewWiring, AnExitInTraceViewKeepsTheDescriptionLastQxNoLongerHolds) {
-    enum class Last { AsLeft, SameDescriptionLater, AnothersDescription, KeptByAnothersExit };
+    enum class Last {
+        AsLeft,
+        SameDescriptionLater,
+        SameDescriptionOtherNotes,
+        AnothersDescription,
+        KeptByAnothersExit
+    };
     for (const auto& [how, name] :
          {std::pair{Last::AsLeft, "LAST.QX as the mode left it"},
           std::pair{Last::SameDescriptionLater, "LAST.QX written later with the same one"},
+          std::pair{Last::SameDescriptionOtherNotes,
+                    "LAST.QX written later with the same one and other notes beside it"},
           std::pair{Last::AnothersDescription, "LAST.QX written by another"},
           std::pair{Last::KeptByAnothersExit, "LAST.QX written by another that kept ours"}}) {
         SCOPED_TRACE(name);
@@ -265,7 +273,7 @@ TEST_F(TraceViewWiring, AnExitInTraceViewKeepsTheDescriptionLastQxNoLongerHolds)
             QFile f(last());
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write(QByteArray(ours).replace("Trace view test", "Another's test"));
-        } else if (how == Last::SameDescriptionLater) {
+        } else if (how == Last::SameDescriptionLater || how == Last::SameDescriptionOtherNotes) {
             const std::function<QDateTime()> clock = progInfoClock();
             setProgInfoClock([] { return QDateTime(QDate(2031, 5, 6), QTime(7, 8, 9)); });
             int32_t result = -1;
@@ -274,6 +282,11 @@ TEST_F(TraceViewWiring, AnExitInTraceViewKeepsTheDescriptionLastQxNoLongerHolds)
             ASSERT_EQ(result, 0);
             ASSERT_NE(readAll(last()), ours);
             ASSERT_EQ(readAll(last()).size(), ours.size());
+            if (how == Last::SameDescriptionOtherNotes) {
+                QFile notes(dir.filePath(QStringLiteral("LAST.txt")));
+                ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+                notes.write("their notes\r\n");
+            }
         }
         const MMOut out = run(120);
         EXPECT_EQ(out.result, 1);
@@ -282,7 +295,8 @@ TEST_F(TraceViewWiring, AnExitInTraceViewKeepsTheDescriptionLastQxNoLongerHolds)
         for (const QString& name : before) {
             kept.removeOne(name);
         }
-        const bool written = how == Last::AnothersDescription || how == Last::KeptByAnothersExit;
+        const bool written = how == Last::AnothersDescription || how == Last::KeptByAnothersExit ||
+                             how == Last::SameDescriptionOtherNotes;
         ASSERT_EQ(kept.size(), written ? 1 : 0) << kept.join('|').toStdString();
         if (written) {
             const QString path = dir.filePath(kept.first());

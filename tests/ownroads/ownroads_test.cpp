@@ -1957,6 +1957,29 @@ TEST_F(OwnRoads, ALastQxFarLargerThanADescriptionIsNotKeptInMemory) {
     QFile::remove(last);
 }
 
+// The description folder named anew during the session (Options > Folders and Save As Default,
+// here or in another instance): the LAST.QX that stands in the new folder was never this
+// session's, and is kept aside before the exit writes its own there.
+TEST_F(OwnRoads, AnExitKeepsTheLastQxOfADescriptionFolderNamedSince) {
+    const QString descs = wireWithDescriptions(dir.filePath(QStringLiteral("newfolder")));
+    NoteLastDescFile(LastDescFilePath());
+    const QString moved = dir.filePath(QStringLiteral("newfolder/Moved/"));
+    QDir().mkpath(moved);
+    SetCfgValue(QStringLiteral("EN7Path"), VVariant(moved), settype::Text);
+    ASSERT_EQ(LastDescFilePath(), moved + QStringLiteral("LAST.QX"));
+    writeFile(moved + QStringLiteral("LAST.QX"), QByteArray("another's description"));
+    bool failed = true;
+    dispatchServices().SaveLastDescription(failed, false);
+    EXPECT_FALSE(failed);
+    EXPECT_TRUE(FileHoldsDescriptionAtHand(readFile(moved + QStringLiteral("LAST.QX"))));
+    const QStringList kept =
+        QDir(KeptWorkFolder()).entryList({QStringLiteral("UnsavedDescription_*.QX")}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(readFile(KeptWorkFolder() + QLatin1Char('/') + kept.first()),
+              QByteArray("another's description"));
+    SetCfgValue(QStringLiteral("EN7Path"), VVariant(descs), settype::Text);
+}
+
 // A LAST.QX far larger than a description, which the start left unread, is none the program wrote:
 // the exit leaves it and keeps the description in a file of its own.
 TEST_F(OwnRoads, AnExitLeavesALastQxFarLargerThanADescription) {

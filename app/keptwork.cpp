@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QThread>
 
 #include <algorithm>
@@ -35,6 +36,7 @@
 namespace {
 
 const QString kSection = QStringLiteral("Kept Work");
+const QString kDigestKey = QStringLiteral(".digest");
 bool g_lost = false;
 int g_serial = 0;
 
@@ -91,12 +93,14 @@ QString record(const QString& kind, const QString& path, const QString& what,
                            .arg(self.pid)
                            .arg(++g_serial)
                            .arg(self.start);
-    QStringList fields{field(kind), field(path), field(what), field(identity)};
-    // A kept file is known again by what it holds as well as by its file number.
+    SaveSettingText(
+        kSection, id,
+        QStringList{field(kind), field(path), field(what), field(identity)}.join(QLatin1Char(' ')));
+    // A kept file is known again by what it holds as well as by its file number; under a key of
+    // its own, which an older reader of the record forgets alone.
     if (kind == keptkind::Text || kind == keptkind::Description) {
-        fields << field(digestOf(path));
+        SaveSettingText(kSection, id + kDigestKey, digestOf(path));
     }
-    SaveSettingText(kSection, id, fields.join(QLatin1Char(' ')));
     if (saved != nullptr) {
         // A store that failed (a full disk) has told the user of its own failure, not of what it
         // did not keep: the caller tells that. No store at all keeps nothing to lose.
@@ -274,6 +278,7 @@ bool SessionLostWork() {
 void ForgetKeptWork(const QStringList& ids) {
     for (const QString& id : ids) {
         DeleteSettingKey(kSection, id);
+        DeleteSettingKey(kSection, id + kDigestKey);
     }
 }
 
@@ -303,7 +308,23 @@ Writer writerOf(const QString& id) {
 QList<KeptWork> UntoldKeptWork(KeptOf of) {
     QList<KeptWork> untold;
     QStringList gone;
-    for (const auto& [id, value] : ReadSectionValues(kSection)) {
+    const auto records = ReadSectionValues(kSection);
+    QHash<QString, QString> digests;
+    for (const auto& [key, value] : records) {
+        if (key.endsWith(kDigestKey)) {
+            digests.insert(key.chopped(kDigestKey.size()), value);
+        }
+    }
+    for (const auto& [id, value] : records) {
+        if (id.endsWith(kDigestKey)) {
+            // One whose record is gone goes too.
+            if (!std::any_of(records.begin(), records.end(), [&id](const auto& r) {
+                    return r.first == id.chopped(kDigestKey.size());
+                })) {
+                DeleteSettingKey(kSection, id);
+            }
+            continue;
+        }
         // Another instance that runs tells its own records, and forgets them when its user saw
         // them; what the user has not seen there yet is not ours to tell or forget.
         if (const Writer writer = writerOf(id);
@@ -312,14 +333,14 @@ QList<KeptWork> UntoldKeptWork(KeptOf of) {
             continue;
         }
         const QStringList f = value.split(QLatin1Char(' '));
-        if (f.size() != 4 && f.size() != 5) {
+        if (f.size() != 4) {
             gone << id;
             continue;
         }
         KeptWork w{id, unfield(f[0]), unfield(f[1]), unfield(f[2])};
         w.stands = !w.path.isEmpty() && identityOf(w.path) == unfield(f[3]);
-        if (!w.stands && f.size() == 5 && !unfield(f[4]).isEmpty()) {
-            w.stands = digestOf(w.path) == unfield(f[4]);
+        if (const QString digest = digests.value(id); !w.stands && !digest.isEmpty()) {
+            w.stands = digestOf(w.path) == digest;
         }
         if (w.kind == keptkind::Lost) {
             w.leftIn = unfield(f[3]);

@@ -366,9 +366,11 @@ void LeaveTraceView() {
                                       "LAST.QX was written over while Trace View was on"),
                        replaced, why, keptRecord, notesLost);
     if (replaced) {
-        told = QStringLiteral(
-            "LAST.QX was written while Trace View was on (by another Tarvo, or a save under its "
-            "name), and is left as it is. ");
+        told = QFileInfo::exists(modesLastDescPath())
+                   ? QStringLiteral(
+                         "LAST.QX was written while Trace View was on (by another "
+                         "Tarvo, or a save under its name), and is left as it is. ")
+                   : QStringLiteral("LAST.QX was removed while Trace View was on. ");
         if (kept.isEmpty()) {
             told +=
                 QStringLiteral("The description you had before Trace View could not be kept (") +
@@ -416,6 +418,18 @@ bool KeepTraceViewDescriptionAtEnd(bool userAsked) {
         "Trace View was on, when the session ended in Trace View");
     QString notesLost;
     const QString kept = keepIfReplaced(what, replaced, why, record, notesLost);
+    // The description folder named since (Options > Folders and Save As Default): the next start
+    // reads another LAST.QX, and is told where the description is.
+    if (const QString modes = modesLastDescPath();
+        !replaced && g_enteredHere && modes != LastDescFilePath() && QFileInfo(modes).isFile()) {
+        LogLine(QStringLiteral("The description Trace View began with stays in ") + modes +
+                QStringLiteral(", not in the LAST.QX of the description folder named since"));
+        RecordKeptWork(keptkind::Description, modes,
+                       QStringLiteral("the description at hand as Trace View began, in the "
+                                      "LAST.QX of the description folder named before ") +
+                           QFileInfo(LastDescFilePath()).path() +
+                           QStringLiteral(" took its place"));
+    }
     if (!replaced || (!kept.isEmpty() && notesLost.isEmpty())) {
         g_keptAtEnd = true;
         return true;

@@ -1166,9 +1166,8 @@ void writeResultFiles() {
     if (!text.isEmpty()) {
         const QString held = sweepFilesText(done);
         if (!held.isEmpty() && done == 0) {
-            text += QStringLiteral(
-                "No step was calculated; the result files are left as an "
-                "older sweep left them.");
+            text +=
+                QStringLiteral("No step was calculated; the result files are left as they were.");
         } else if (!held.isEmpty()) {
             text += QStringLiteral("%1 hold the %2 step%3 calculated before it.")
                         .arg(held)

@@ -365,6 +365,17 @@ TEST_F(TraceViewWiring, TheModesEndLooksAtTheLastQxThatTookTheDescription) {
         EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('|').toStdString();
         QFile::remove(moved + QStringLiteral("LAST.QX"));
     }
+    // File > Exit with the old LAST.QX as the mode left it: the next start, which reads the new
+    // folder's, is told where the description is.
+    cfg().EN7Path = before;
+    ASSERT_NO_FATAL_FAILURE(enterWithoutTrace());
+    cfg().EN7Path = moved;
+    EXPECT_EQ(run(120).result, 1);
+    const QList<KeptWork> untold = UntoldKeptWork(KeptOf::EndedSessionsAndThis);
+    EXPECT_TRUE(std::any_of(untold.begin(), untold.end(), [this](const KeptWork& w) {
+        return w.path == dir.filePath(QStringLiteral("LAST.QX")) &&
+               w.what.contains(QStringLiteral("named before"));
+    }));
 }
 
 // A session started in Trace View put no description of its own into LAST.QX: another's exit

@@ -28,6 +28,7 @@
 #include "common/ownfiles.h"
 #include "common/programend.h"
 #include "common/scripteddialogport.h"
+#include "common/settingsstore.h"
 #include "common/ui/textprint.h"
 #include "common/vberror.h"
 #include "common/versions.h"
@@ -51,6 +52,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QHash>
 #include <QPainter>
 #include <QPrinter>
 #include <QProcess>
@@ -1206,7 +1208,7 @@ TEST_F(OwnRoads, ASweepsBoxTheSessionsEndClosedIsToldByItsNews) {
     }
     ASSERT_EQ(notes.size(), 1) << notes.join('|').toStdString();
     for (const char* news : {"closed unread", "stopped at step 1 of 3", "No space left on device",
-                             "the result files are left as an older sweep left them"}) {
+                             "the result files are left as they were"}) {
         EXPECT_TRUE(notes[0].contains(QLatin1String(news))) << news << "\n"
                                                             << notes[0].toStdString();
     }
@@ -1247,12 +1249,11 @@ TEST_F(OwnRoads, AFailedStepCutsOnlyItsOwnLinesFromTheDataFile) {
         // Its pattern file took the older sweep's first one's place.
         {"the first step's data fails beside an older sweep", "sweep.txt", false, true,
          "No space left on device",
-         "No step was calculated; the result files are left as an older sweep left them", 1,
+         "No step was calculated; the result files are left as they were", 1,
          "Removed as an older sweep's: pp.P2 and pp.P3."},
         {"the first step's data fails beside an older sweep of other pattern files", "sweep.txt",
          false, true, "No space left on device",
-         "No step was calculated; the result files are left as an older sweep left them", 1, "",
-         "qq"},
+         "No step was calculated; the result files are left as they were", 1, "", "qq"},
         {"the first step's data fails once begun", "sweep.txt", false, true,
          "No space left on device", "No step was calculated", 1, nullptr, "pp", true},
     };
@@ -1978,6 +1979,30 @@ TEST_F(OwnRoads, AnExitKeepsTheLastQxOfADescriptionFolderNamedSince) {
     EXPECT_EQ(readFile(KeptWorkFolder() + QLatin1Char('/') + kept.first()),
               QByteArray("another's description"));
     SetCfgValue(QStringLiteral("EN7Path"), VVariant(descs), settype::Text);
+}
+
+// A kept file's record keeps the form an older Tarvo reads (four fields, which it would otherwise
+// forget as broken); what the file holds is known by a key of its own, which goes with the record.
+TEST_F(OwnRoads, AKeptRecordKeepsTheFormAnOlderReaderReads) {
+    settingsSavedOnce(dir.filePath(QStringLiteral("olderform")));
+    QString why;
+    const QString kept = WriteKeptFile(dir.path(), QStringLiteral("UnsavedText_"),
+                                       QStringLiteral(".txt"), true, "a text\n", why);
+    ASSERT_FALSE(kept.isEmpty()) << why.toStdString();
+    const QString id = RecordKeptWork(keptkind::Text, kept, QStringLiteral("a text"));
+    const auto keys = [] {
+        QHash<QString, QString> k;
+        for (const auto& [key, value] : ReadSectionValues(QStringLiteral("Kept Work"))) {
+            k.insert(key, value);
+        }
+        return k;
+    };
+    ASSERT_TRUE(keys().contains(id));
+    EXPECT_EQ(keys().value(id).split(QLatin1Char(' ')).size(), 4) << keys().value(id).toStdString();
+    EXPECT_FALSE(keys().value(id + QStringLiteral(".digest")).isEmpty());
+    ForgetKeptWork({id});
+    EXPECT_FALSE(keys().contains(id));
+    EXPECT_FALSE(keys().contains(id + QStringLiteral(".digest")));
 }
 
 // A LAST.QX far larger than a description, which the start left unread, is none the program wrote:

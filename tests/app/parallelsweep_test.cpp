@@ -485,9 +485,7 @@ TEST_F(ParallelSweep, ASweepThatEndsEarlyLeavesNoFileOfAnOlderSweep) {
         }
         if (c.failMHz > 0 && c.stepsDone == 0) {
             const QString said = second.messages.join('|');
-            EXPECT_TRUE(
-                said.contains(QStringLiteral("the result files are left as an older sweep "
-                                             "left them")))
+            EXPECT_TRUE(said.contains(QStringLiteral("the result files are left as they were")))
                 << said.toStdString();
         } else if (c.failMHz > 0) {
             const QString said = second.messages.join('|');

@@ -99,6 +99,18 @@ protected:
         OpenDescriptionFile(VVariant::null(), false, 0, status, cancelled, reportFailure);
         return cancelled;
     }
+    // File > Open of deck, then Ant Notes with text typed in their window (working: its file).
+    frmEditor* openTypingNotes(const QString& deck, const QString& working, const QString& text) {
+        dialogs->clear();
+        EXPECT_FALSE(openPicked(deck));
+        antNotesButton();
+        frmEditor* window = editorOf(working);
+        EXPECT_NE(window, nullptr);
+        if (window != nullptr) {
+            window->scinWrap().SetText(text);
+        }
+        return window;
+    }
     // What the file holds, "<unread>" where it cannot be read.
     static QByteArray textOf(const QString& path) {
         QFile f(path);
@@ -1088,12 +1100,8 @@ TEST_F(AntNotesWiring, DeckNotesNoFolderKeepsHoldTheDeckAtAnOpen) {
     // Saved, not put into the deck, and kept by no folder: the user, who is here, is told, and
     // the deck is not left, where the notes would go with it.
     KeptFolders kept(dir.path(), {QFileInfo(first).path()});
-    dialogs->clear();
-    ASSERT_FALSE(openPicked(first));
-    antNotesButton();
-    frmEditor* window = editorOf(working);
-    ASSERT_NE(window, nullptr);
-    window->scinWrap().SetText(QStringLiteral("typed for the first deck\r\n"));
+    ASSERT_NE(openTypingNotes(first, working, QStringLiteral("typed for the first deck\r\n")),
+              nullptr);
     if (!kept.refuse()) {
         GTEST_SKIP() << "folders cannot be made unwritable here";
     }
@@ -1130,12 +1138,8 @@ TEST_F(AntNotesWiring, AnExitCalledOffAfterNoLeavesTheDecksNotesKeptOnce) {
     const QString first = dir.filePath(QStringLiteral("a/rlc.NEC"));
     const QString second = dir.filePath(QStringLiteral("b/rlc.NEC"));
     writeTwoDecks(first, second);
-    dialogs->clear();
-    ASSERT_FALSE(openPicked(first));
-    antNotesButton();
-    frmEditor* window = editorOf(working);
-    ASSERT_NE(window, nullptr);
-    window->scinWrap().SetText(QStringLiteral("typed for the first deck\r\n"));
+    ASSERT_NE(openTypingNotes(first, working, QStringLiteral("typed for the first deck\r\n")),
+              nullptr);
     const QString last = dir.filePath(QStringLiteral("LAST.QX"));
     {
         QFile f(last);
@@ -1172,12 +1176,9 @@ TEST_F(AntNotesWiring, AFailedSaveAsToADeckLeavesNoNotesForIt) {
     ASSERT_NO_FATAL_FAILURE(useInstanceFolder(working));
     const QString deck = dir.filePath(QStringLiteral("a/rlc.NEC"));
     writeDeck(deck, "CM First\r\nCM the deck's notes\r\n" + QByteArray(kBareDeck));
-    dialogs->clear();
-    ASSERT_FALSE(openPicked(deck));
-    antNotesButton();
-    frmEditor* window = editorOf(working);
-    ASSERT_NE(window, nullptr);
-    window->scinWrap().SetText(QStringLiteral("the deck's notes\r\ntyped\r\n"));
+    frmEditor* window = nullptr;
+    ASSERT_NO_FATAL_FAILURE(
+        window = openTypingNotes(deck, working, QStringLiteral("the deck's notes\r\ntyped\r\n")));
     const QString target = dir.filePath(QStringLiteral("b/out.nec"));
     QDir().mkpath(QFileInfo(target).path());
     QString targetNotes;

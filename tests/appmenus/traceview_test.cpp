@@ -102,6 +102,16 @@ protected:
         run(121, -1);
         ASSERT_TRUE(shellState().TraceViewMode) << dialogs->messages().join('|').toStdString();
     }
+    // Another's description (21.2 MHz where the test's is at 14.1) in others.QX.
+    QString saveAnothers() {
+        const QString others = dir.filePath(QStringLiteral("others.QX"));
+        int32_t result = -1;
+        curDesc().DescRecord.FreqMHz = 21.2f;
+        SaveDescRecordFile(others, 0, result, QString(), QString());
+        curDesc().DescRecord.FreqMHz = 14.1f;
+        EXPECT_EQ(result, 0);
+        return others;
+    }
     // Runs go to the build's own engine, working in the test's folder; without nec2c or that
     // engine the test is skipped (the caller ends where IsSkipped() says so).
     void useOwnEngineOrSkip() {
@@ -154,14 +164,8 @@ TEST_F(TraceViewWiring, EnteringAndLeavingKeepsTheDescription) {
 // own, told, and leaves LAST.QX as the other wrote it (its exit keeps it aside later, as it keeps
 // any other's).
 TEST_F(TraceViewWiring, LeavingAfterAnotherWroteLastQxBringsBackTheUsersOwn) {
-    const QString others = dir.filePath(QStringLiteral("others.QX"));
-    {
-        int32_t result = -1;
-        curDesc().DescRecord.FreqMHz = 21.2f;
-        SaveDescRecordFile(others, 0, result, QString(), QString());
-        curDesc().DescRecord.FreqMHz = 14.1f;
-        ASSERT_EQ(result, 0);
-    }
+    QString others;
+    ASSERT_NO_FATAL_FAILURE(others = saveAnothers());
     // The description's own notes go with it.
     SetDescFileName(dir.filePath(QStringLiteral("ours.QX")));
     {
@@ -322,14 +326,8 @@ TEST_F(TraceViewWiring, AnExitInTraceViewKeepsTheDescriptionLastQxNoLongerHolds)
 // or in another instance): the mode's end looks at the LAST.QX that took the description as it
 // began, not at the one the new folder would hold.
 TEST_F(TraceViewWiring, TheModesEndLooksAtTheLastQxThatTookTheDescription) {
-    const QString others = dir.filePath(QStringLiteral("others.QX"));
-    {
-        int32_t result = -1;
-        curDesc().DescRecord.FreqMHz = 21.2f;
-        SaveDescRecordFile(others, 0, result, QString(), QString());
-        curDesc().DescRecord.FreqMHz = 14.1f;
-        ASSERT_EQ(result, 0);
-    }
+    QString others;
+    ASSERT_NO_FATAL_FAILURE(others = saveAnothers());
     const QString moved = dir.filePath(QStringLiteral("moved/"));
     ASSERT_TRUE(QDir().mkpath(moved));
     const QString before = cfg().EN7Path;

@@ -1058,6 +1058,21 @@ protected:
         display.typeIn(editor, QStringLiteral("new note "));
         return editor;
     }
+    // startOnDeckTypingNotes, and Ctrl+S: the notes are in the working file before this returns.
+    QString startOnDeckSavingNotes(const QString& deck) {
+        const QString editor = startOnDeckTypingNotes(deck);
+        if (editor.isEmpty()) {
+            return editor;
+        }
+        display.keyIn(editor, QStringLiteral("ctrl+s"));
+        const QString working = instanceFolder() + QStringLiteral("/$NTEMP_Deck.txt");
+        for (QDeadlineTimer saved(60000);
+             !fileBytes(working).contains("new note") && !saved.hasExpired();) {
+            p.waitForFinished(100);
+        }
+        EXPECT_TRUE(fileBytes(working).contains("new note")) << sessionLogText().toStdString();
+        return editor;
+    }
     bool fileHolds(const QString& path, const QByteArray& text) const {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) && f.readAll().contains(text);
@@ -2678,15 +2693,9 @@ TEST_F(SessionEndOnDisplay, NoToTheDeckWithNowhereToKeepTheNotesCallsTheExitOff)
         ASSERT_TRUE(f.setPermissions(QFileDevice::ReadOwner));
     }
     testsupport::Watchdog guard(QStringLiteral("the exit whose deck notes have nowhere to go"));
-    const QString editor = startOnDeckTypingNotes(deck);
-    ASSERT_FALSE(editor.isEmpty());
-    display.keyIn(editor, QStringLiteral("ctrl+s"));
+    QString editor;
+    ASSERT_NO_FATAL_FAILURE(editor = startOnDeckSavingNotes(deck));
     const QString working = instanceFolder() + QStringLiteral("/$NTEMP_Deck.txt");
-    for (QDeadlineTimer saved(60000);
-         !fileBytes(working).contains("new note") && !saved.hasExpired();) {
-        p.waitForFinished(100);
-    }
-    ASSERT_TRUE(fileBytes(working).contains("new note")) << sessionLogText().toStdString();
     {
         const ImmutableFolders refusing({docs, decks, data, runtime});
         if (!refusing.ready()) {
@@ -2750,16 +2759,8 @@ TEST_F(SessionEndOnDisplay, ChangedNotesOfADeckGoWhereAFolderTakesThem) {
         SCOPED_TRACE(c.name);
         testsupport::Watchdog guard(
             QStringLiteral("the session whose deck notes have nowhere to go"));
-        const QString editor = startOnDeckTypingNotes(deck);
-        ASSERT_FALSE(editor.isEmpty());
-        display.keyIn(editor, QStringLiteral("ctrl+s"));
-        // Saved into the working file before the end comes.
-        const QString working = instanceFolder() + QStringLiteral("/$NTEMP_Deck.txt");
-        for (QDeadlineTimer saved(60000);
-             !fileBytes(working).contains("new note") && !saved.hasExpired();) {
-            p.waitForFinished(100);
-        }
-        ASSERT_TRUE(fileBytes(working).contains("new note")) << sessionLogText().toStdString();
+        QString editor;
+        ASSERT_NO_FATAL_FAILURE(editor = startOnDeckSavingNotes(deck));
         if (!terminateWhileRefusing(c.refusing)) {
             GTEST_SKIP() << "folders cannot be made immutable here";
         }

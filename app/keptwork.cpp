@@ -332,14 +332,16 @@ QList<KeptWork> UntoldKeptWork(KeptOf of) {
             (writer == Writer::ThisSession && of == KeptOf::EndedSessions)) {
             continue;
         }
+        // A digest as a fifth field: the form a build before this one wrote.
         const QStringList f = value.split(QLatin1Char(' '));
-        if (f.size() != 4) {
+        if (f.size() != 4 && f.size() != 5) {
             gone << id;
             continue;
         }
         KeptWork w{id, unfield(f[0]), unfield(f[1]), unfield(f[2])};
         w.stands = !w.path.isEmpty() && identityOf(w.path) == unfield(f[3]);
-        if (const QString digest = digests.value(id); !w.stands && !digest.isEmpty()) {
+        if (const QString digest = f.size() == 5 ? unfield(f[4]) : digests.value(id);
+            !w.stands && !digest.isEmpty()) {
             w.stands = digestOf(w.path) == digest;
         }
         if (w.kind == keptkind::Lost) {

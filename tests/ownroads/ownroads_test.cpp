@@ -47,6 +47,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -2003,6 +2004,20 @@ TEST_F(OwnRoads, AKeptRecordKeepsTheFormAnOlderReaderReads) {
     ForgetKeptWork({id});
     EXPECT_FALSE(keys().contains(id));
     EXPECT_FALSE(keys().contains(id + QStringLiteral(".digest")));
+    // A record of the build before, its digest a fifth field, is still told.
+    const QString older = QStringLiteral("k1_1_1_1");
+    // Its file number another's (a file rewritten since): only the digest knows it.
+    const QString identity = QStringLiteral("0:0");
+    SaveSettingText(
+        QStringLiteral("Kept Work"), older,
+        QStringLiteral("text ") + QString::fromLatin1(kept.toUtf8().toPercentEncoding()) +
+            QStringLiteral(" a%20text ") + identity + QStringLiteral(" ") +
+            QString::fromLatin1(
+                QCryptographicHash::hash("a text\n", QCryptographicHash::Sha256).toHex()));
+    const QList<KeptWork> untold = UntoldKeptWork(KeptOf::EndedSessions);
+    EXPECT_TRUE(std::any_of(untold.begin(), untold.end(),
+                            [&older](const KeptWork& w) { return w.id == older; }));
+    ForgetKeptWork({older});
 }
 
 // A LAST.QX far larger than a description, which the start left unread, is none the program wrote:

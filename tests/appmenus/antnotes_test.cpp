@@ -129,6 +129,13 @@ protected:
         workFileNames().tempFilePath = inst + QStringLiteral("/$NTEMP");
         working = inst + QStringLiteral("/$NTEMP_rlc.txt");
     }
+    // The instance folder's working notes, and two decks of one name, a/rlc.NEC and b/rlc.NEC.
+    void useTwoDecks(QString& working, QString& first, QString& second) {
+        ASSERT_NO_FATAL_FAILURE(useInstanceFolder(working));
+        first = dir.filePath(QStringLiteral("a/rlc.NEC"));
+        second = dir.filePath(QStringLiteral("b/rlc.NEC"));
+        writeTwoDecks(first, second);
+    }
     // The instance folder's working notes, kept texts going to out/, and a commented deck first
     // (a/rlc.NEC) to be opened.
     void useFirstDeck(QString& working, QString& first) {
@@ -1034,10 +1041,9 @@ TEST_F(AntNotesWiring, NotesKeptInTheirDeckChangeOnlyItsComments) {
 // over the notes the next deck of the name brought.
 TEST_F(AntNotesWiring, ANotesWindowGoesWithItsDeck) {
     QString working;
-    ASSERT_NO_FATAL_FAILURE(useInstanceFolder(working));
-    const QString first = dir.filePath(QStringLiteral("a/rlc.NEC"));
-    const QString second = dir.filePath(QStringLiteral("b/rlc.NEC"));
-    writeTwoDecks(first, second);
+    QString first;
+    QString second;
+    ASSERT_NO_FATAL_FAILURE(useTwoDecks(working, first, second));
     const auto notes = [&working] { return textOf(working); };
     struct Case {
         int answer;  // to the window's question
@@ -1092,10 +1098,9 @@ TEST_F(AntNotesWiring, ANotesWindowGoesWithItsDeck) {
 // who is here, is told at the open, and the deck is not left, where the notes would go with it.
 TEST_F(AntNotesWiring, DeckNotesNoFolderKeepsHoldTheDeckAtAnOpen) {
     QString working;
-    ASSERT_NO_FATAL_FAILURE(useInstanceFolder(working));
-    const QString first = dir.filePath(QStringLiteral("a/rlc.NEC"));
-    const QString second = dir.filePath(QStringLiteral("b/rlc.NEC"));
-    writeTwoDecks(first, second);
+    QString first;
+    QString second;
+    ASSERT_NO_FATAL_FAILURE(useTwoDecks(working, first, second));
     const auto notes = [&working] { return textOf(working); };
     // Saved, not put into the deck, and kept by no folder: the user, who is here, is told, and
     // the deck is not left, where the notes would go with it.
@@ -1134,10 +1139,9 @@ TEST_F(AntNotesWiring, DeckNotesNoFolderKeepsHoldTheDeckAtAnOpen) {
 // deck later loses nothing and keeps nothing twice.
 TEST_F(AntNotesWiring, AnExitCalledOffAfterNoLeavesTheDecksNotesKeptOnce) {
     QString working;
-    ASSERT_NO_FATAL_FAILURE(useInstanceFolder(working));
-    const QString first = dir.filePath(QStringLiteral("a/rlc.NEC"));
-    const QString second = dir.filePath(QStringLiteral("b/rlc.NEC"));
-    writeTwoDecks(first, second);
+    QString first;
+    QString second;
+    ASSERT_NO_FATAL_FAILURE(useTwoDecks(working, first, second));
     ASSERT_NE(openTypingNotes(first, working, QStringLiteral("typed for the first deck\r\n")),
               nullptr);
     const QString last = dir.filePath(QStringLiteral("LAST.QX"));

@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QThread>
 
 #include <algorithm>
@@ -310,19 +311,22 @@ QList<KeptWork> UntoldKeptWork(KeptOf of) {
     QStringList gone;
     const auto records = ReadSectionValues(kSection);
     QHash<QString, QString> digests;
+    QSet<QString> ids;
     for (const auto& [key, value] : records) {
         if (key.endsWith(kDigestKey)) {
             digests.insert(key.chopped(kDigestKey.size()), value);
+        } else {
+            ids.insert(key);
+        }
+    }
+    // A digest whose record is gone goes too.
+    for (auto it = digests.cbegin(); it != digests.cend(); ++it) {
+        if (!ids.contains(it.key())) {
+            DeleteSettingKey(kSection, it.key() + kDigestKey);
         }
     }
     for (const auto& [id, value] : records) {
         if (id.endsWith(kDigestKey)) {
-            // One whose record is gone goes too.
-            if (!std::any_of(records.begin(), records.end(), [&id](const auto& r) {
-                    return r.first == id.chopped(kDigestKey.size());
-                })) {
-                DeleteSettingKey(kSection, id);
-            }
             continue;
         }
         // Another instance that runs tells its own records, and forgets them when its user saw

@@ -434,62 +434,47 @@ bool KeepTraceViewDescriptionAtEnd(bool userAsked) {
         g_keptAtEnd = true;
         return true;
     }
-    // Kept without its notes: told as the description is where nothing takes it.
-    if (!kept.isEmpty()) {
-        if (userAsked) {
-            const BoxButtonTexts texts(
-                QMap<int, QString>{{mb::OK, QStringLiteral("Exit Without Saving")},
-                                   {mb::Cancel, QStringLiteral("Go Back")}});
-            if (MsgBox(QStringLiteral("LAST.QX was written while Trace View was on (by another "
-                                      "Tarvo, or a save under its name). The description you had "
-                                      "before Trace View is kept in ") +
-                           kept + QStringLiteral(", but its antenna notes could not be kept (") +
-                           notesLost +
-                           QStringLiteral(").\n\nExit Without Saving loses them. Go Back "
-                                          "returns to the program: free the folders named, and "
-                                          "exit again."),
-                       mb::Exclamation | mb::OKCancel | mb::DefaultButton2 | mb::UserOnly) !=
-                mb::OK) {
-                LogLine(
-                    QStringLiteral("Exit called off: the notes of the description Trace "
-                                   "View began with could not be kept"));
-                return false;
-            }
-            LogLine(QStringLiteral("Its notes not kept: the user chose to exit without saving"));
-        } else {
-            RecordLostWork(lostNotesText(kept, notesLost));
-        }
-        g_keptAtEnd = true;
-        return true;
-    }
+    // What no folder took: the description, or (kept without them) its notes.
+    const bool notesOnly = !kept.isEmpty();
     // The user is here: told before the exit, with a way back to free a folder and exit again.
     if (userAsked) {
         const BoxButtonTexts texts(
             QMap<int, QString>{{mb::OK, QStringLiteral("Exit Without Saving")},
                                {mb::Cancel, QStringLiteral("Go Back")}});
-        const int answer =
-            MsgBox(QStringLiteral("LAST.QX was written while Trace View was on (by another Tarvo, "
-                                  "or a save under its name), and the description you had before "
-                                  "Trace View could not be kept in a file of its own (") +
-                       why +
-                       QStringLiteral(").\n\nExit Without Saving loses it. Go Back returns to "
-                                      "the program: free the folders named, and exit again."),
-                   mb::Exclamation | mb::OKCancel | mb::DefaultButton2 | mb::UserOnly);
-        if (answer != mb::OK) {
-            LogLine(
-                QStringLiteral("Exit called off: the description Trace View began with "
-                               "could not be kept"));
+        const QString head = QStringLiteral(
+            "LAST.QX was written while Trace View was on (by another Tarvo, or a save under its "
+            "name)");
+        const QString prompt =
+            notesOnly
+                ? head + QStringLiteral(". The description you had before Trace View is kept in ") +
+                      kept + QStringLiteral(", but its antenna notes could not be kept (") +
+                      notesLost + QStringLiteral(").\n\nExit Without Saving loses them.")
+                : head +
+                      QStringLiteral(
+                          ", and the description you had before Trace View could not "
+                          "be kept in a file of its own (") +
+                      why + QStringLiteral(").\n\nExit Without Saving loses it.");
+        if (MsgBox(prompt + QStringLiteral(" Go Back returns to the program: free the folders "
+                                           "named, and exit again."),
+                   mb::Exclamation | mb::OKCancel | mb::DefaultButton2 | mb::UserOnly) != mb::OK) {
+            LogLine(notesOnly ? QStringLiteral("Exit called off: the notes of the description "
+                                               "Trace View began with could not be kept")
+                              : QStringLiteral("Exit called off: the description Trace View "
+                                               "began with could not be kept"));
             return false;
         }
-        LogLine(QStringLiteral("LAST.QX not kept: the user chose to exit without saving"));
-        g_keptAtEnd = true;
-        return true;
+        LogLine(notesOnly
+                    ? QStringLiteral("Its notes not kept: the user chose to exit without saving")
+                    : QStringLiteral("LAST.QX not kept: the user chose to exit without saving"));
+    } else {
+        RecordLostWork(notesOnly
+                           ? lostNotesText(kept, notesLost)
+                           : QStringLiteral("The description at hand as Trace View began could "
+                                            "not be kept (") +
+                                 why +
+                                 QStringLiteral("): LAST.QX, which held it, was written by "
+                                                "another while Trace View was on."));
     }
     g_keptAtEnd = true;
-    RecordLostWork(QStringLiteral("The description at hand as Trace View began could not be "
-                                  "kept (") +
-                   why +
-                   QStringLiteral("): LAST.QX, which held it, was written by another while "
-                                  "Trace View was on."));
     return true;
 }

@@ -83,7 +83,7 @@ UndoEntry* entryOfLevel(int32_t level) {
 // The first snapshot that cannot be written ends the protection of the changes: the user is told
 // once, and the undo folder keeps a mark for the restore at the next start. The mark is empty, so
 // a full disk still takes it; it goes when the restore's snapshot is written again.
-void snapshotNotWritten(const QString& path) {
+void snapshotNotWritten(const QString& path, QString why = QString()) {
     const QString mark = QFileInfo(path).path() + QLatin1Char('/') + UnkeptChangesMark();
     // Without a snapshot kept before, there is nothing older to restore either: a mark would only
     // have the next start offer a restore it cannot make.
@@ -99,7 +99,9 @@ void snapshotNotWritten(const QString& path) {
         return;
     }
     g_undo.unprotectedTold = true;
-    QString why = QXBlockFile::LastWriteError();
+    if (why.isEmpty()) {
+        why = QXBlockFile::LastWriteError();
+    }
     if (why.isEmpty()) {
         why = QStringLiteral("it could not be written");
     }
@@ -133,13 +135,22 @@ bool saveSnapshot(const QString& path, const std::optional<std::array<int32_t, 4
 }
 
 // Copies a snapshot over another file; the old one stays until the copy is complete.
-bool copyOver(const QString& from, const QString& to) {
+bool copyOver(const QString& from, const QString& to, QString* why) {
     QFile src(from);
     if (!src.open(QIODevice::ReadOnly)) {
+        if (why) {
+            *why = src.errorString();
+        }
         return false;
     }
     const QByteArray bytes = src.readAll();
-    if (src.error() != QFileDevice::NoError || !SaveWholeFile(to, bytes)) {
+    if (src.error() != QFileDevice::NoError) {
+        if (why) {
+            *why = src.errorString();
+        }
+        return false;
+    }
+    if (!SaveWholeFile(to, bytes, why)) {
         return false;
     }
     RecordOwnFile(to);
@@ -441,7 +452,14 @@ void UndoRedo(const QString& direction, const QString& callerName) {
             AddUndo(QString(), false, k, 0, QStringLiteral("UndoRedo:") + callerName);
             if (g_undo.UndoLevel == before) {
                 // The present state could not be kept: an undo now could never be redone.
-                MsgBox(QStringLiteral("Sorry, can't undo. Undo file is defective."),
+                QString why = QXBlockFile::LastWriteError();
+                if (why.isEmpty()) {
+                    why = QStringLiteral("it could not be written");
+                }
+                MsgBox(QStringLiteral("Sorry, can't undo. The present state could not be kept in "
+                                      "the undo folder ") +
+                           UndoFolderPath() + QStringLiteral(" (") + why +
+                           QStringLiteral("), so the undo could not be redone."),
                        mb::Exclamation, word);
                 return;
             }
@@ -480,9 +498,12 @@ void UndoRedo(const QString& direction, const QString& callerName) {
             workFileNames().descModified = true;
         }
         LogLine(QStringLiteral("  Copy ") + levelFile(n) + QStringLiteral(" to LAST.TMP"));
-        if (!copyOver(folder + levelFile(n), folder + kLastName)) {
+        if (QString why; !copyOver(folder + levelFile(n), folder + kLastName, &why)) {
             LogLine(QStringLiteral("  ** ") + levelFile(n) +
                     QStringLiteral(" not copied to LAST.TMP"));
+            // The restore would bring back the state undone or redone from: it is told as a
+            // change whose snapshot could not be written.
+            snapshotNotWritten(folder + kLastName, why);
         }
         LogLine(QStringLiteral("  Writing new CRInfo.TMP"));
         WriteUndoCRInfo();

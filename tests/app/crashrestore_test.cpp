@@ -108,6 +108,8 @@ protected:
         return RestoreAfterCrash();
     }
     QString title() const { return curDesc().DescRecord.Title.text().trimmed(); }
+    void aFullDiskIsToldOnce(const std::function<void()>& beforeTheDiskFills,
+                             const std::function<void()>& onTheFullDisk);
 
     static void writeFile(const QString& path, const QByteArray& bytes) {
         QFile f(path);
@@ -408,11 +410,34 @@ TEST_F(CrashRestore, AntNotesAfterARestoreFollowTheRestoredFile) {
     }
 }
 
-// A real small disk under the undo folder fills up while the user edits: the first snapshot that
-// cannot be written tells him once that changes are no longer protected, and why; the restore after
-// an abnormal end then says that the changes after that time could not be kept.
+// A real small disk under the undo folder fills up while the user edits or undoes: the first
+// snapshot that cannot be written tells him once that changes are no longer protected, and why; the
+// restore after an abnormal end then says that the changes after that time could not be kept.
 TEST_F(CrashRestore, AFullDiskIsToldOnceAndTheRestoreSaysWhatWasNotKept) {
+    aFullDiskIsToldOnce([] {},
+                        [this] {
+                            for (int i = 3; i <= 4; ++i) {
+                                addEdit(QStringLiteral("Edit %1").arg(i),
+                                        QStringLiteral("edit %1").arg(i));
+                            }
+                        });
+}
+
+// The undo's copy of its snapshot over Last.TMP fails on the full disk: a restore would bring back
+// the state undone from, and is told as after a change whose snapshot could not be written.
+TEST_F(CrashRestore, AnUndoOnAFullDiskIsToldAsAChangeIs) {
+    aFullDiskIsToldOnce(
+        [this] {
+            addEdit(QStringLiteral("Edit 3"), QStringLiteral("edit 3"));
+            UndoRedo(QStringLiteral("U"), QStringLiteral("test"));
+        },
+        [] { UndoRedo(QStringLiteral("U"), QStringLiteral("test")); });
+}
+
+void CrashRestore::aFullDiskIsToldOnce(const std::function<void()>& beforeTheDiskFills,
+                                       const std::function<void()>& onTheFullDisk) {
     ASSERT_TRUE(restoreAtNextStart());
+    beforeTheDiskFills();
     // The instance folder moves onto the small disk, with the undo folder in it.
     const QString instance = QFileInfo(workFileNames().undoFolder).path();
     QTemporaryDir aside;
@@ -446,9 +471,7 @@ TEST_F(CrashRestore, AFullDiskIsToldOnceAndTheRestoreSaysWhatWasNotKept) {
         }
     }
     ScriptedDialogPort dialogs;
-    for (int i = 3; i <= 4; ++i) {
-        addEdit(QStringLiteral("Edit %1").arg(i), QStringLiteral("edit %1").arg(i));
-    }
+    onTheFullDisk();
     ASSERT_EQ(dialogs.messages().size(), 1) << dialogs.messages().join('\n').toStdString();
     EXPECT_TRUE(
         dialogs.messages()[0].startsWith(QStringLiteral("Changes can no longer be protected")));

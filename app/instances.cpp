@@ -25,7 +25,13 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <ctime>
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -51,6 +57,50 @@ std::unique_ptr<QLockFile> makeLock(const QString& path) {
 
 QString lockPathOf(int32_t instance) {
     return InstanceFolderOf(instance, false, true) + kInstanceLockName;
+}
+
+// Qt makes its lock, locks it and only then writes who holds it: a lock empty for longer than
+// that takes is one a power cut left unwritten.
+constexpr time_t kLockWrittenSeconds = 2;
+
+// A lock that names no holder: what a power cut leaves of the lock the program made. Taken away
+// only where the record says the program made it, it is empty, and no process holds it, so that
+// the ended session's work is offered back; anything else there keeps the instance counted as
+// running, said in the log.
+bool takeAwayLockOfAnEnded(const QString& path) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        return false;
+    }
+    if (const QString why = OwnReplaceRefusal(OwnRoad::InstanceLock, path); !why.isEmpty()) {
+        logRefusedLockOnce(path +
+                           QStringLiteral(" names no holder, and is not one the program "
+                                          "made: ") +
+                           why);
+        return false;
+    }
+    if (st.st_size != 0 || ::time(nullptr) - st.st_mtime < kLockWrittenSeconds) {
+        return false;
+    }
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat opened {};
+    bool taken = false;
+    if (::fstat(fd, &opened) == 0 && opened.st_ino == st.st_ino && opened.st_dev == st.st_dev &&
+        opened.st_size == 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        QString why;
+        taken = RemoveOwnFile(OwnRoad::InstanceLock, path, &why);
+        LogLine(taken ? QStringLiteral("The lock ") + path +
+                            QStringLiteral(" was empty, named no holder and was held by none "
+                                           "(a session that ended with the power): taken away")
+                      : QStringLiteral("** The empty lock ") + path +
+                            QStringLiteral(" of an ended session could not be taken away: ") + why);
+    }
+    ::close(fd);
+    return taken;
 }
 
 // Whether instance n may work in its folder: nothing is there yet (it is made with the mark), or
@@ -153,7 +203,13 @@ bool InstanceRunning(int32_t instance) {
         probe->unlock();
         return false;
     }
-    return probe->error() == QLockFile::LockFailedError;
+    if (probe->error() != QLockFile::LockFailedError) {
+        return false;
+    }
+    qint64 pid = 0;
+    QString host;
+    QString app;
+    return probe->getLockInfo(&pid, &host, &app) || !takeAwayLockOfAnEnded(path);
 }
 
 QList<int32_t> RunningInstances(int32_t exclude) {
@@ -220,7 +276,19 @@ bool LockInstance(int32_t instance) {
         logRefusedLockOnce(refusal);
         return false;
     }
-    auto lock = makeLock(lockPathOf(instance));
+    // Claimed before it is made, so that a lock a power cut leaves empty is known for the
+    // program's; an earlier session's lock goes first, as Qt takes a dead holder's away.
+    const QString path = lockPathOf(instance);
+    if (QFileInfo::exists(path)) {
+        if (auto probe = makeLock(path); probe->tryLock(0)) {
+            probe->unlock();
+        }
+    }
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) {
+        ClaimOwnFile(path);
+    }
+    auto lock = makeLock(path);
     if (!lock->tryLock(0)) {
         return false;
     }

@@ -1282,6 +1282,9 @@ const QList<OwnRoadInfo>& ownRoads() {
         {OwnRoad::LinkFolders, QStringLiteral("automation link folders"),
          QStringLiteral("the folder \"TarvoAutoQX-<random>\" and its socket \"link\" in the "
                         "runtime or temporary folder, left by a session that was killed")},
+        {OwnRoad::InstanceLock, QStringLiteral("empty instance locks"),
+         QStringLiteral("an instance's lock \".instance.lock\" that names no holder and that no "
+                        "process holds, left empty by a session that ended with the power")},
     };
     return roads;
 }

@@ -53,6 +53,7 @@ enum class OwnRoad : int32_t {
     RecordRewrite,       // the record of own files, written anew beside itself and renamed
     CrashArchives,       // crash archives the program wrote, beyond the newest few
     LinkFolders,         // the automation link's folder and socket a killed session left
+    InstanceLock,        // an ended instance's lock that a power cut left empty
     Count
 };
 

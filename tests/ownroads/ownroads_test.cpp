@@ -884,6 +884,20 @@ protected:
                     qputenv("XDG_RUNTIME_DIR", was);
                 }};
         };
+        // An instance's lock the program claimed as it made it: a user's entry at its name
+        // stays, and the instance counts as running.
+        s[OwnRoad::InstanceLock] = [this](const QString& root) {
+            wire(root);
+            cfg().TF7Path = startValues().folders.tempBase;
+            const QString inst = InstanceFolderOf(4, false, false);
+            MakeOwnFolder(inst);
+            const QString lock = inst + QLatin1Char('/') + kInstanceLockName;
+            ClaimOwnFile(lock);
+            return Scene{{lock}, [] {
+                             EXPECT_TRUE(InstanceRunning(4));
+                             CleanAbandonedInstances(0);
+                         }};
+        };
         return s;
     }
 

@@ -41,6 +41,7 @@
 
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -565,6 +566,58 @@ TEST_F(SessionEnd, APipeAtALocksNameHoldsNoStart) {
         EXPECT_EQ(p.exitCode(), 0) << log.toStdString();
         EXPECT_TRUE(QFileInfo(c.pipe).exists()) << "the user's pipe is left where it was";
         QFile::remove(c.pipe);
+    }
+}
+
+// A power cut leaves an instance's lock made but empty. The next start knows it for the program's,
+// held by none, takes it away and is that instance again, so that its work would be offered back;
+// an empty lock some process holds still counts as running.
+TEST_F(SessionEnd, AnEmptyLockAPowerCutLeftHoldsNoInstance) {
+    const QString docs = home.path() + QStringLiteral("/Documents/Tarvo 7.0/");
+    const QString lock = instanceFolder() + QStringLiteral("/.instance.lock");
+    struct Case {
+        const char* name;
+        bool held;
+        QString log;
+    };
+    const Case cases[] = {
+        {"held by none", false, docs + QStringLiteral("LastRun.log")},
+        {"held by a process", true, docs + QStringLiteral("LastRun_Inst2.log")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::Watchdog guard(QStringLiteral("a start beside an empty lock"));
+        {
+            QLocalSocket socket;
+            ASSERT_NO_FATAL_FAILURE(startLinked(socket));
+        }
+        p.kill();
+        ASSERT_TRUE(p.waitForFinished(30000));
+        ASSERT_EQ(::truncate(QFile::encodeName(lock).constData(), 0), 0) << std::strerror(errno);
+        const timeval anHourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+        ASSERT_EQ(::utimes(QFile::encodeName(lock).constData(), anHourAgo), 0);
+        const int fd = ::open(QFile::encodeName(lock).constData(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        const auto closeIt = qScopeGuard([fd] { ::close(fd); });
+        if (c.held) {
+            ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+        }
+        QFile::remove(c.log);
+        p.start(testsupport::buildDir() + QStringLiteral("/Velmora"), QStringList());
+        ASSERT_TRUE(p.waitForStarted(30000));
+        for (QDeadlineTimer up(120000); !fileBytes(c.log).contains("Initialization complete") &&
+                                        !up.hasExpired() && p.state() == QProcess::Running;) {
+            p.waitForFinished(100);
+        }
+        const QString log = QString::fromUtf8(fileBytes(c.log));
+        EXPECT_TRUE(log.contains(QStringLiteral("Initialization complete"))) << log.toStdString();
+        EXPECT_EQ(log.contains(QStringLiteral("The lock ") + lock), !c.held) << log.toStdString();
+        if (c.held) {
+            EXPECT_EQ(QFileInfo(lock).size(), 0) << "a held lock is left as it is";
+        }
+        p.terminate();
+        ASSERT_TRUE(p.waitForFinished(120000)) << log.toStdString();
+        EXPECT_EQ(p.exitCode(), 0) << log.toStdString();
     }
 }
 

@@ -40,6 +40,13 @@ const QString kSection = QStringLiteral("Kept Work");
 const QString kDigestKey = QStringLiteral(".digest");
 bool g_lost = false;
 int g_serial = 0;
+// A record the settings store did not take goes into the session log in this form, for the next
+// start to take from there; one that start stored again is named in the other form below it.
+const QString kUnrecordedLine = QStringLiteral("Kept work not recorded: ");
+const QString kRecordedAgainLine = QStringLiteral("Kept work recorded again: ");
+// Records taken from the log that the store did not take this time either: told from memory.
+QList<std::pair<QString, QString>> g_pending;
+QHash<QString, QString> g_pendingDigests;
 
 // The file's identity as the program wrote it: a regular file, never what a link leads to.
 QString identityOf(const QString& path) {
@@ -94,20 +101,28 @@ QString record(const QString& kind, const QString& path, const QString& what,
                            .arg(self.pid)
                            .arg(++g_serial)
                            .arg(self.start);
-    SaveSettingText(
-        kSection, id,
-        QStringList{field(kind), field(path), field(what), field(identity)}.join(QLatin1Char(' ')));
+    const QString value =
+        QStringList{field(kind), field(path), field(what), field(identity)}.join(QLatin1Char(' '));
+    SaveSettingText(kSection, id, value);
     // A kept file is known again by what it holds as well as by its file number; under a key of
     // its own, which an older reader of the record forgets alone.
+    QString digest;
     if (kind == keptkind::Text || kind == keptkind::Description) {
-        SaveSettingText(kSection, id + kDigestKey, digestOf(path));
+        digest = digestOf(path);
+        SaveSettingText(kSection, id + kDigestKey, digest);
+    }
+    // A store that failed (a full disk, another program holding it) has told the user of its own
+    // failure, not of what it did not keep: the caller tells that where it can. No store at all
+    // keeps nothing to lose.
+    bool found = false;
+    ReadSettingText(kSection, id, QString(), &found);
+    const bool stored = found || startValues().RegAppName.isEmpty();
+    if (!stored) {
+        LogLine(kUnrecordedLine + id + QLatin1Char(' ') + value +
+                (digest.isEmpty() ? QString() : QLatin1Char(' ') + field(digest)));
     }
     if (saved != nullptr) {
-        // A store that failed (a full disk) has told the user of its own failure, not of what it
-        // did not keep: the caller tells that. No store at all keeps nothing to lose.
-        bool found = false;
-        ReadSettingText(kSection, id, QString(), &found);
-        *saved = found || startValues().RegAppName.isEmpty();
+        *saved = stored;
     }
     return id;
 }
@@ -280,7 +295,70 @@ void ForgetKeptWork(const QStringList& ids) {
     for (const QString& id : ids) {
         DeleteSettingKey(kSection, id);
         DeleteSettingKey(kSection, id + kDigestKey);
+        g_pending.removeIf([&id](const auto& record) { return record.first == id; });
+        g_pendingDigests.remove(id);
     }
+}
+
+void LogRecordedAgain(const QStringList& ids) {
+    for (const QString& id : ids) {
+        LogLine(kRecordedAgainLine + id);
+    }
+}
+
+bool TakeUnrecordedKeptWork(const QString& earlierLog, QStringList& recordedAgain) {
+    recordedAgain.clear();
+    // The log's own file only, as the start that begins it anew takes it.
+    if (!ReplaceRefusalFor(OwnRoad::SessionLog, earlierLog, false).isEmpty()) {
+        return true;
+    }
+    QByteArray bytes;
+    if (!ReadUserFile(earlierLog, UserFileKind::Text, bytes).ok() ||
+        !bytes.contains(kUnrecordedLine.toLatin1())) {
+        return true;
+    }
+    QList<QStringList> found;
+    QSet<QString> again;
+    for (const QByteArray& raw : bytes.split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (const qsizetype at = line.indexOf(kRecordedAgainLine); at >= 0) {
+            again.insert(line.mid(at + kRecordedAgainLine.size()).trimmed());
+        } else if (const qsizetype at = line.indexOf(kUnrecordedLine); at >= 0) {
+            const QStringList parts =
+                line.mid(at + kUnrecordedLine.size()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            if (parts.size() == 5 || parts.size() == 6) {
+                found << parts;
+            }
+        }
+    }
+    bool allStored = true;
+    for (const QStringList& parts : found) {
+        const QString& id = parts[0];
+        bool there = false;
+        ReadSettingText(kSection, id, QString(), &there);
+        if (again.contains(id) || there ||
+            std::any_of(g_pending.cbegin(), g_pending.cend(),
+                        [&id](const auto& record) { return record.first == id; })) {
+            continue;
+        }
+        const QString value = parts.mid(1, 4).join(QLatin1Char(' '));
+        SaveSettingText(kSection, id, value);
+        const QString digest = parts.size() == 6 ? unfield(parts[5]) : QString();
+        if (!digest.isEmpty()) {
+            SaveSettingText(kSection, id + kDigestKey, digest);
+        }
+        ReadSettingText(kSection, id, QString(), &there);
+        if (there) {
+            recordedAgain << id;
+            continue;
+        }
+        allStored = false;
+        g_pending.append({id, value});
+        if (!digest.isEmpty()) {
+            g_pendingDigests.insert(id, digest);
+        }
+    }
+    return allStored;
 }
 
 namespace {
@@ -309,8 +387,11 @@ Writer writerOf(const QString& id) {
 QList<KeptWork> UntoldKeptWork(KeptOf of) {
     QList<KeptWork> untold;
     QStringList gone;
-    const auto records = ReadSectionValues(kSection);
-    QHash<QString, QString> digests;
+    auto records = ReadSectionValues(kSection);
+    for (const auto& record : g_pending) {
+        records.append(record);
+    }
+    QHash<QString, QString> digests = g_pendingDigests;
     QSet<QString> ids;
     for (const auto& [key, value] : records) {
         if (key.endsWith(kDigestKey)) {
@@ -835,6 +916,8 @@ bool KeepTypedLastNotes(const QString& lastNotes, const QByteArray& going, const
 
 void resetKeptWorkState() {
     g_lost = false;
+    g_pending.clear();
+    g_pendingDigests.clear();
     g_earlierLogKept = false;
     g_lastSeen = {};
 }

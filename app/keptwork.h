@@ -74,6 +74,14 @@ QString RecordNoteForUser(const QString& what, const QString& log, bool* saved =
 bool SessionLostWork();
 // The user has seen these records.
 void ForgetKeptWork(const QStringList& ids);
+// Records of kept work an earlier session could not store (its settings store refused) went into
+// its log: stored again from the earlier log at path before the start begins it anew. False where
+// the store takes some of them not this time either: the caller keeps that log, and this session
+// tells them from memory. recordedAgain: the ones stored now, to be named in the kept log.
+bool TakeUnrecordedKeptWork(const QString& earlierLog, QStringList& recordedAgain);
+// Names them in the log begun: a kept earlier log names them still above, and the next start
+// must not store them again once they are told and forgotten.
+void LogRecordedAgain(const QStringList& ids);
 // The records not yet told whose file is still the one the program wrote; records whose file
 // is gone or no longer that file are forgotten. A record belongs to the session that wrote it
 // while that session runs: another running instance's records are neither returned nor forgotten.

@@ -107,13 +107,17 @@ void OpenSessionLogAtStart() {
     // A log that tells of work an earlier session lost, or lacks lines the user has not been told
     // of, stays until the user has been told.
     // So does a crashed session's log that no archive could take.
+    // So does one that holds records of kept work the settings store refuses still.
     const QString path = AddTrailingBackslash(sessionLog().folder) + sessionLog().fileName;
-    const bool keep = UntoldWorkNamesLog(path) || sessionLog().keepEarlier;
+    QStringList recordedAgain;
+    const bool allStored = TakeUnrecordedKeptWork(path, recordedAgain);
+    const bool keep = UntoldWorkNamesLog(path) || sessionLog().keepEarlier || !allStored;
     sessionLog().keepEarlier = keep;
     QString notOpened;
     try {
         OpenSessionLog(false);
         NoteEarlierLogKept(keep);
+        LogRecordedAgain(recordedAgain);
     } catch (const VBError& err) {
         // Without its log the program still runs, and says so: its lines go to the standard
         // error, not into memory for a log that never opens.

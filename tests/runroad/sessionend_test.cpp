@@ -2780,6 +2780,30 @@ TEST_F(SessionEndOnDisplay, NoToTheDeckWithNowhereToKeepTheNotesCallsTheExitOff)
     QFile::remove(lastNotes);
 }
 
+// The settings store refuses every write as the session ends (its folder refuses new names, as a
+// full disk or another program holding the store would): the record of the kept notes goes into
+// the session log, and the next start takes it from there and tells them, once.
+TEST_F(SessionEndOnDisplay, KeptWorkTheSettingsStoreRefusedIsToldAtTheNextStart) {
+    const QString docs = home.path() + QStringLiteral("/Documents/Tarvo 7.0");
+    const QString decks = docs + QStringLiteral("/Decks");
+    ASSERT_TRUE(QDir().mkpath(decks));
+    const QString settings = home.path() + QStringLiteral("/config/Tarvo");
+    const QString keptName = QStringLiteral("UnsavedText_Deck.NEC.txt");
+    testsupport::Watchdog guard(QStringLiteral("the session whose settings store refuses"));
+    ASSERT_NO_FATAL_FAILURE(startOnDeckSavingNotes(decks + QStringLiteral("/Deck.NEC")));
+    ASSERT_TRUE(QFileInfo(settings).isDir());
+    if (!terminateWhileRefusing({settings})) {
+        GTEST_SKIP() << "folders cannot be made immutable here";
+    }
+    ASSERT_EQ(p.state(), QProcess::NotRunning) << "the session end did not end";
+    const QString ended = sessionLogText();
+    EXPECT_TRUE(ended.contains(QStringLiteral("Kept work not recorded: "))) << ended.toStdString();
+    EXPECT_TRUE(fileBytes(docs + QLatin1Char('/') + keptName).contains("new note"))
+        << ended.toStdString();
+    ASSERT_NO_FATAL_FAILURE(startAnswerNoticeAndEnd(keptName));
+    ASSERT_NO_FATAL_FAILURE(startTellingNothingAndEnd());
+}
+
 // A session end that cannot keep a deck's changed notes beside the session log tries the deck's
 // own folder, the data folder and the runtime folder in turn, as for any text; where none takes
 // them the end is no normal one, the working file stays, and the next start keeps them and tells

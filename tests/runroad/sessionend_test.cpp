@@ -158,6 +158,29 @@ protected:
             << sessionLogText().toStdString() << p.readAllStandardError().toStdString();
         ASSERT_NO_FATAL_FAILURE(connectLink(socket));
     }
+    // A session killed (its lock and instance folder left for the next start to look at).
+    void killLinkedSession() {
+        {
+            QLocalSocket socket;
+            ASSERT_NO_FATAL_FAILURE(startLinked(socket));
+        }
+        p.kill();
+        ASSERT_TRUE(p.waitForFinished(30000));
+    }
+    // Starts the program, which is to write the session log at log: the log once the start is
+    // complete.
+    QString startWritingLog(const QString& log) {
+        QFile::remove(log);
+        p.start(testsupport::buildDir() + QStringLiteral("/Velmora"), QStringList());
+        EXPECT_TRUE(p.waitForStarted(30000));
+        for (QDeadlineTimer up(120000); !fileBytes(log).contains("Initialization complete") &&
+                                        !up.hasExpired() && p.state() == QProcess::Running;) {
+            p.waitForFinished(100);
+        }
+        const QString text = QString::fromUtf8(fileBytes(log));
+        EXPECT_TRUE(text.contains(QStringLiteral("Initialization complete"))) << text.toStdString();
+        return text;
+    }
     // Starts the program, which must tell the kept file named first among what it tells, and ends
     // it.
     void startTellingKeptAndEnd(const QString& name) {
@@ -542,24 +565,11 @@ TEST_F(SessionEnd, APipeAtALocksNameHoldsNoStart) {
         SCOPED_TRACE(c.pipe.toStdString());
         testsupport::Watchdog guard(QStringLiteral("a start beside a pipe at a lock's name"));
         // A killed session leaves its instance folder and lock for the next start to look at.
-        {
-            QLocalSocket socket;
-            ASSERT_NO_FATAL_FAILURE(startLinked(socket));
-        }
-        p.kill();
-        ASSERT_TRUE(p.waitForFinished(30000));
+        ASSERT_NO_FATAL_FAILURE(killLinkedSession());
         ASSERT_TRUE(QFileInfo::exists(instanceLock)) << sessionLogText().toStdString();
         QFile::remove(c.pipe);
         ASSERT_EQ(::mkfifo(QFile::encodeName(c.pipe).constData(), 0600), 0);
-        QFile::remove(c.log);
-        p.start(testsupport::buildDir() + QStringLiteral("/Velmora"), QStringList());
-        ASSERT_TRUE(p.waitForStarted(30000));
-        for (QDeadlineTimer up(120000); !fileBytes(c.log).contains("Initialization complete") &&
-                                        !up.hasExpired() && p.state() == QProcess::Running;) {
-            p.waitForFinished(100);
-        }
-        const QString log = QString::fromUtf8(fileBytes(c.log));
-        EXPECT_TRUE(log.contains(QStringLiteral("Initialization complete"))) << log.toStdString();
+        const QString log = startWritingLog(c.log);
         EXPECT_TRUE(log.contains(QStringLiteral("Lock not used: ") + c.pipe)) << log.toStdString();
         p.terminate();
         ASSERT_TRUE(p.waitForFinished(120000)) << log.toStdString();
@@ -587,12 +597,7 @@ TEST_F(SessionEnd, AnEmptyLockAPowerCutLeftHoldsNoInstance) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         testsupport::Watchdog guard(QStringLiteral("a start beside an empty lock"));
-        {
-            QLocalSocket socket;
-            ASSERT_NO_FATAL_FAILURE(startLinked(socket));
-        }
-        p.kill();
-        ASSERT_TRUE(p.waitForFinished(30000));
+        ASSERT_NO_FATAL_FAILURE(killLinkedSession());
         ASSERT_EQ(::truncate(QFile::encodeName(lock).constData(), 0), 0) << std::strerror(errno);
         const timeval anHourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
         ASSERT_EQ(::utimes(QFile::encodeName(lock).constData(), anHourAgo), 0);
@@ -602,15 +607,7 @@ TEST_F(SessionEnd, AnEmptyLockAPowerCutLeftHoldsNoInstance) {
         if (c.held) {
             ASSERT_EQ(::flock(fd, LOCK_EX), 0);
         }
-        QFile::remove(c.log);
-        p.start(testsupport::buildDir() + QStringLiteral("/Velmora"), QStringList());
-        ASSERT_TRUE(p.waitForStarted(30000));
-        for (QDeadlineTimer up(120000); !fileBytes(c.log).contains("Initialization complete") &&
-                                        !up.hasExpired() && p.state() == QProcess::Running;) {
-            p.waitForFinished(100);
-        }
-        const QString log = QString::fromUtf8(fileBytes(c.log));
-        EXPECT_TRUE(log.contains(QStringLiteral("Initialization complete"))) << log.toStdString();
+        const QString log = startWritingLog(c.log);
         EXPECT_EQ(log.contains(QStringLiteral("The lock ") + lock), !c.held) << log.toStdString();
         if (c.held) {
             EXPECT_EQ(QFileInfo(lock).size(), 0) << "a held lock is left as it is";

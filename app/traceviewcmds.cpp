@@ -345,12 +345,61 @@ QString keepIfReplaced(const QString& what, bool& replaced, QString& why, QStrin
     return kept;
 }
 
+// What no folder took of the description the mode began with (the description, or, kept in
+// kept without them, its notes), told before the user leaves it behind, with a way back to free a
+// folder and try again. True where he goes on without it.
+bool goOnWithoutWhatNoFolderTook(const QString& kept, const QString& why, const QString& notesLost,
+                                 bool exit) {
+    const bool notesOnly = !kept.isEmpty();
+    const QString goOn =
+        exit ? QStringLiteral("Exit Without Saving") : QStringLiteral("Leave Without Saving");
+    const BoxButtonTexts texts(
+        QMap<int, QString>{{mb::OK, goOn}, {mb::Cancel, QStringLiteral("Go Back")}});
+    const QString head = QStringLiteral(
+        "LAST.QX was written while Trace View was on (by another Tarvo, or a save under its "
+        "name)");
+    const QString prompt =
+        notesOnly
+            ? head + QStringLiteral(". The description you had before Trace View is kept in ") +
+                  kept + QStringLiteral(", but its antenna notes could not be kept (") + notesLost +
+                  QStringLiteral(").\n\n") + goOn + QStringLiteral(" loses them.")
+            : head +
+                  QStringLiteral(
+                      ", and the description you had before Trace View could not "
+                      "be kept in a file of its own (") +
+                  why + QStringLiteral(").\n\n") + goOn + QStringLiteral(" loses it.");
+    const QString back = exit ? QStringLiteral(
+                                    " Go Back returns to the program: free the folders "
+                                    "named, and exit again.")
+                              : QStringLiteral(
+                                    " Go Back stays in Trace View: free the folders "
+                                    "named, and leave it again.");
+    if (MsgBox(prompt + back, mb::Exclamation | mb::OKCancel | mb::DefaultButton2 | mb::UserOnly) !=
+        mb::OK) {
+        const QString what = notesOnly ? QStringLiteral(
+                                             "the notes of the description Trace "
+                                             "View began with could not be kept")
+                                       : QStringLiteral(
+                                             "the description Trace View began with "
+                                             "could not be kept");
+        LogLine(
+            (exit ? QStringLiteral("Exit called off: ") : QStringLiteral("Trace View not left: ")) +
+            what);
+        return false;
+    }
+    const QString chose = exit ? QStringLiteral("the user chose to exit without saving")
+                               : QStringLiteral(
+                                     "the user chose to leave Trace View without "
+                                     "saving");
+    LogLine((notesOnly ? QStringLiteral("Its notes not kept: ")
+                       : QStringLiteral("LAST.QX not kept: ")) +
+            chose);
+    return true;
+}
+
 }  // namespace
 
-void LeaveTraceView() {
-    ShellState& s = shellState();
-    s.TraceViewMode = false;
-    LogLine(QStringLiteral("Ending TraceView mode"));
+bool LeaveTraceView() {
     // The description comes back before the Control Center's rows are shown again: in the mode
     // the record holds the trace's wire count without the wire tables behind it. LAST.QX, which
     // took it as the mode began, may hold another's by now: the user's own comes back from a
@@ -365,6 +414,14 @@ void LeaveTraceView() {
         keepIfReplaced(QStringLiteral("the description at hand as Trace View began, whose "
                                       "LAST.QX was written over while Trace View was on"),
                        replaced, why, keptRecord, notesLost);
+    // What no folder took is asked about first: the user may stay and free a folder.
+    if (replaced && (kept.isEmpty() || !notesLost.isEmpty()) &&
+        !goOnWithoutWhatNoFolderTook(kept, why, notesLost, false)) {
+        return false;
+    }
+    ShellState& s = shellState();
+    s.TraceViewMode = false;
+    LogLine(QStringLiteral("Ending TraceView mode"));
     if (replaced) {
         told = QFileInfo::exists(modesLastDescPath())
                    ? QStringLiteral(
@@ -372,9 +429,8 @@ void LeaveTraceView() {
                          "Tarvo, or a save under its name), and is left as it is. ")
                    : QStringLiteral("LAST.QX was removed while Trace View was on. ");
         if (kept.isEmpty()) {
-            told +=
-                QStringLiteral("The description you had before Trace View could not be kept (") +
-                why + QStringLiteral("): the one LAST.QX holds is loaded.");
+            // The user chose to leave it behind, told why.
+            told.clear();
         } else {
             loaded = LoadStartDescription(kept);
             told += QStringLiteral("The description you had before Trace View is kept in\n") +
@@ -382,7 +438,6 @@ void LeaveTraceView() {
                     (loaded ? QStringLiteral("\nand loaded from there.")
                             : QStringLiteral("\nbut could not be loaded from there."));
             if (!notesLost.isEmpty()) {
-                RecordLostWork(lostNotesText(kept, notesLost));
                 told += QStringLiteral("\nIts antenna notes could not be kept (") + notesLost +
                         QStringLiteral(").");
             }
@@ -404,6 +459,7 @@ void LeaveTraceView() {
         });
         MsgBox(told, mb::OKOnly | mb::Exclamation, QStringLiteral("Trace View"));
     }
+    return true;
 }
 
 bool KeepTraceViewDescriptionAtEnd(bool userAsked) {
@@ -438,34 +494,9 @@ bool KeepTraceViewDescriptionAtEnd(bool userAsked) {
     const bool notesOnly = !kept.isEmpty();
     // The user is here: told before the exit, with a way back to free a folder and exit again.
     if (userAsked) {
-        const BoxButtonTexts texts(
-            QMap<int, QString>{{mb::OK, QStringLiteral("Exit Without Saving")},
-                               {mb::Cancel, QStringLiteral("Go Back")}});
-        const QString head = QStringLiteral(
-            "LAST.QX was written while Trace View was on (by another Tarvo, or a save under its "
-            "name)");
-        const QString prompt =
-            notesOnly
-                ? head + QStringLiteral(". The description you had before Trace View is kept in ") +
-                      kept + QStringLiteral(", but its antenna notes could not be kept (") +
-                      notesLost + QStringLiteral(").\n\nExit Without Saving loses them.")
-                : head +
-                      QStringLiteral(
-                          ", and the description you had before Trace View could not "
-                          "be kept in a file of its own (") +
-                      why + QStringLiteral(").\n\nExit Without Saving loses it.");
-        if (MsgBox(prompt + QStringLiteral(" Go Back returns to the program: free the folders "
-                                           "named, and exit again."),
-                   mb::Exclamation | mb::OKCancel | mb::DefaultButton2 | mb::UserOnly) != mb::OK) {
-            LogLine(notesOnly ? QStringLiteral("Exit called off: the notes of the description "
-                                               "Trace View began with could not be kept")
-                              : QStringLiteral("Exit called off: the description Trace View "
-                                               "began with could not be kept"));
+        if (!goOnWithoutWhatNoFolderTook(kept, why, notesLost, true)) {
             return false;
         }
-        LogLine(notesOnly
-                    ? QStringLiteral("Its notes not kept: the user chose to exit without saving")
-                    : QStringLiteral("LAST.QX not kept: the user chose to exit without saving"));
     } else {
         RecordLostWork(notesOnly
                            ? lostNotesText(kept, notesLost)

@@ -14,7 +14,8 @@
 // left; false calls the entry off.
 void EnterTraceView(const QString& traceFile, bool automated, bool& failed, int32_t& status,
                     const std::function<bool()>& beforeLeaving = {});
-void LeaveTraceView();
+// Leaves the mode; false where the user chose to stay (a description or notes no folder takes).
+bool LeaveTraceView();
 // The session ends in Trace View: where another wrote LAST.QX since the mode began, the
 // description it took is kept in a file of its own and told at the next start. Where no folder
 // takes it, the user (userAsked: File > Exit) chooses between exiting without it and going back,

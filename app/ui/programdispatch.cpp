@@ -264,8 +264,7 @@ void ProgramDispatchServices::EnterTraceView(const QString& traceFile, bool auto
 }
 
 void ProgramDispatchServices::LeaveTraceView(bool& failed) {
-    ::LeaveTraceView();
-    failed = false;
+    failed = !::LeaveTraceView();
 }
 
 void ProgramDispatchServices::OpenTrace(const QString& traceFile, bool& failed) {

@@ -45,6 +45,13 @@ public:
         }
         return true;
     }
+    // The folders take files again.
+    void allow() {
+        for (const QString& folder : m_refusing) {
+            testsupport::setUnwritable(folder, false);
+        }
+        m_refusing.clear();
+    }
 
 private:
     QByteArray m_runtimeBefore;

@@ -425,6 +425,45 @@ TEST_F(TraceViewWiring, AnExitInTraceViewWhoseDescriptionNoFolderTakesAsksFirst)
     }
 }
 
+// View > TraceView leaving the mode after another wrote LAST.QX, where no folder takes the
+// description the mode began with: the user is told first. Go Back stays in the mode, and the leave
+// once a folder takes files again brings the description back; Leave Without Saving loads the one
+// LAST.QX holds.
+TEST_F(TraceViewWiring, LeavingTheModeWhereNoFolderTakesTheDescriptionAsksFirst) {
+    QString others;
+    ASSERT_NO_FATAL_FAILURE(others = saveAnothers());
+    for (const int answer : {mb::Cancel, mb::OK}) {
+        SCOPED_TRACE(answer == mb::OK ? "Leave Without Saving" : "Go Back");
+        KeptFolders kept(dir.path());
+        const auto leaveTheMode = qScopeGuard([] { shellState().TraceViewMode = false; });
+        ASSERT_NO_FATAL_FAILURE(enterWithoutTrace());
+        QFile::remove(last());
+        ASSERT_TRUE(QFile::copy(others, last()));
+        if (!kept.refuse()) {
+            GTEST_SKIP() << "folders cannot be made unwritable here";
+        }
+        dialogs->clear();
+        dialogs->answerMsgBox(answer);
+        run(121, 0);
+        ASSERT_EQ(dialogs->messages().size(), 1);
+        EXPECT_TRUE(dialogs->messages()[0].contains(QStringLiteral("could not be kept")))
+            << dialogs->messages()[0].toStdString();
+        EXPECT_EQ(shellState().TraceViewMode, answer != mb::OK);
+        if (answer == mb::OK) {
+            EXPECT_FLOAT_EQ(curDesc().DescRecord.FreqMHz, 21.2f);
+            continue;
+        }
+        kept.allow();
+        dialogs->clear();
+        dialogs->answerMsgBox(mb::OK);  // where it is kept
+        run(121, 0);
+        EXPECT_FALSE(shellState().TraceViewMode);
+        EXPECT_FLOAT_EQ(curDesc().DescRecord.FreqMHz, 14.1f);
+        EXPECT_TRUE(workFileNames().descFilePath.contains(QStringLiteral("UnsavedDescription_")))
+            << workFileNames().descFilePath.toStdString();
+    }
+}
+
 // Cancel at the question changes nothing: no LAST.QX, the mode stays off.
 TEST_F(TraceViewWiring, CancelLeavesEverythingAlone) {
     dialogs->answerMsgBox(mb::Cancel);

@@ -495,8 +495,17 @@ struct LastSeen {
     QByteArray keptHash;
     // LAST.txt as this session left it beside LAST.QX (empty: none, or unread).
     QByteArray beside;
+    // The start could not read it as a description: what stands there is no description of this
+    // session's.
+    bool unread = false;
 };
 LastSeen g_lastSeen;
+// The file the start could not read as a description, by its path and the bytes it held.
+struct UnreadLast {
+    QString path;
+    QByteArray hash;
+};
+UnreadLast g_unreadLast;
 
 // Whether writing the notes at ours over those at theirs loses no word of theirs.
 bool notesGoAlong(const QString& theirs, const QString& ours) {
@@ -616,10 +625,19 @@ void NoteLastDescFile(const QString& lastPath) {
     g_lastSeen = {true,         lastPath,     hashOf(bytes, ok),
                   bytes,        QByteArray(), ok ? DescriptionStampAt(bytes) : -1,
                   QByteArray(), QByteArray()};
+    g_lastSeen.unread = ok && !g_unreadLast.path.isEmpty() && g_unreadLast.path == lastPath &&
+                        g_unreadLast.hash == g_lastSeen.hash;
+    g_unreadLast = {};
     // At the start the description at hand is LAST.QX's, with LAST.txt as its notes.
     NoteLastDescNotes(QFileInfo(lastPath).path() + QLatin1Char('/') +
                       QFileInfo(lastPath).completeBaseName() + QStringLiteral(".txt"));
     NoteLastDescNotesBeside(lastPath);
+}
+
+void NoteLastDescUnread(const QString& lastPath) {
+    bool ok = false;
+    const QByteArray bytes = lastPath.isEmpty() ? QByteArray() : readAll(lastPath, ok);
+    g_unreadLast = ok ? UnreadLast{lastPath, hashOf(bytes, ok)} : UnreadLast{};
 }
 
 void NoteLastDescNotesBeside(const QString& lastPath) {
@@ -652,7 +670,7 @@ namespace {
 // A LAST.QX in a description folder named since (Options > Folders and Save As Default, here or
 // in another instance) was never noted: what stands there is another's, or an earlier session's.
 bool stillAsNoted(const QString& lastPath, const QByteArray& bytes, bool exists) {
-    if (g_lastSeen.noted && g_lastSeen.path != lastPath) {
+    if (g_lastSeen.noted && (g_lastSeen.path != lastPath || g_lastSeen.unread)) {
         return !exists;
     }
     return !g_lastSeen.noted || hashOf(bytes, exists) == g_lastSeen.hash ||
@@ -715,7 +733,11 @@ bool KeepLastDescOfOthers(const QString& lastPath, QString& why) {
     g_lastSeen.keptHash = hashOf(bytes, ok);
     // What wrote it is not known: another Tarvo, or a save under its name.
     RecordKeptWork(keptkind::Description, kept,
-                   g_lastSeen.path == lastPath
+                   g_lastSeen.unread && g_lastSeen.path == lastPath
+                       ? QStringLiteral("the file at LAST.QX that the start could not read as a "
+                                        "description, before this session's LAST.QX took its "
+                                        "place")
+                   : g_lastSeen.path == lastPath
                        ? QStringLiteral("the LAST.QX written during this session by another "
                                         "Tarvo or a save under its name, before this session's "
                                         "took its place")
@@ -916,6 +938,7 @@ bool KeepTypedLastNotes(const QString& lastNotes, const QByteArray& going, const
 
 void resetKeptWorkState() {
     g_lost = false;
+    g_unreadLast = {};
     g_pending.clear();
     g_pendingDigests.clear();
     g_earlierLogKept = false;

@@ -121,6 +121,10 @@ private:
     QString m_path;
 };
 void NoteLastDescFile(const QString& lastPath);
+// The start could not read the file at lastPath as a description (another program's, or a damaged
+// one): noted next, it is not known for this session's, and the exit keeps it aside before
+// LAST.QX replaces it. An empty path: the start read it.
+void NoteLastDescUnread(const QString& lastPath);
 // The LAST.QX this session noted last (empty: none): the description folder the store names may
 // be another by now.
 QString LastDescNotedPath();

@@ -1,5 +1,6 @@
 #include "app/startdesc.h"
 
+#include "app/keptwork.h"
 #include "app/shellglobals.h"
 #include "common/cp1252.h"
 #include "common/decknotes.h"
@@ -144,6 +145,10 @@ bool LoadStartDescription(const QString& fileName) {
         fs.StartupReportKind = 2;
         OpenDescRecordFile(path, status, false, 0, failed, 0);
         refused = failed && status == 0;
+    }
+    // A file at LAST.QX that does not read as a description is not known for the program's.
+    if (!named) {
+        NoteLastDescUnread(failed || status != 0 ? path : QString());
     }
     if (!failed && status == 0) {
         if (fs.HeldImportReport.isEmpty()) {

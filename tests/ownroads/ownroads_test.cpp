@@ -12,6 +12,7 @@
 #include "app/filecmds.h"
 #include "app/instances.h"
 #include "app/keptwork.h"
+#include "app/startdesc.h"
 #include "app/ui/autolinkserver.h"
 #include "calc/calcengines.h"
 #include "calc/calcprogress.h"
@@ -1994,6 +1995,31 @@ TEST_F(OwnRoads, AnExitKeepsTheLastQxOfADescriptionFolderNamedSince) {
     EXPECT_EQ(readFile(KeptWorkFolder() + QLatin1Char('/') + kept.first()),
               QByteArray("another's description"));
     SetCfgValue(QStringLiteral("EN7Path"), VVariant(descs), settype::Text);
+}
+
+// A file at LAST.QX that the start could not read as a description (another program's, a damaged
+// one) is not taken for the program's: the exit keeps it aside before it writes LAST.QX, and says
+// what it was.
+TEST_F(OwnRoads, AnExitKeepsALastQxTheStartCouldNotRead) {
+    wireWithDescriptions(dir.filePath(QStringLiteral("unread")));
+    writeFile(LastDescFilePath(), QByteArray("the user's own text, no description"));
+    dialogs->answerMsgBox(mb::OK);  // "missing or defective"
+    ASSERT_FALSE(LoadStartDescription(QString()));
+    NoteLastDescFile(LastDescFilePath());
+    curDesc().DescRecord.FreqMHz = 7.1f;
+    bool failed = true;
+    dispatchServices().SaveLastDescription(failed, false);
+    EXPECT_FALSE(failed);
+    EXPECT_TRUE(FileHoldsDescriptionAtHand(readFile(LastDescFilePath())));
+    const QStringList kept =
+        QDir(KeptWorkFolder()).entryList({QStringLiteral("UnsavedDescription_*.QX")}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    const QString path = KeptWorkFolder() + QLatin1Char('/') + kept.first();
+    EXPECT_EQ(readFile(path), QByteArray("the user's own text, no description"));
+    const QList<KeptWork> untold = UntoldKeptWork(KeptOf::EndedSessionsAndThis);
+    EXPECT_TRUE(std::any_of(untold.begin(), untold.end(), [&path](const KeptWork& w) {
+        return w.path == path && w.what.contains(QStringLiteral("could not read"));
+    }));
 }
 
 // A kept file's record keeps the form an older Tarvo reads (four fields, which it would otherwise

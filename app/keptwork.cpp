@@ -11,6 +11,7 @@
 #include "common/startvalues.h"
 #include "files/descfilekinds.h"
 #include "files/recordfileport.h"
+#include "files/undo.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -33,6 +34,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -618,9 +620,76 @@ bool LastDescLock::takeAgainIfLetGo() {
     return true;
 }
 
+namespace {
+
+// What this session noted of LAST.QX, kept in its undo folder: a start that restores the session
+// after an abnormal end knows LAST.QX as that session left it, not as it finds it (another
+// instance may have written its only copy there since).
+const QByteArray kLastSeenHead = "Tarvo LAST.QX as noted\n";
+
+QString lastSeenNote() {
+    const QString folder = workFileNames().undoFolder;
+    return folder.isEmpty() ? QString() : AddTrailingBackslash(folder) + LastDescSeenNote();
+}
+
+// Whether this session has noted LAST.QX yet: only its first look may be the restored session's.
+bool g_lastNotedOnce = false;
+
+// The restored session's LAST.QX at lastPath as it noted it: its bytes and whether it was there.
+bool restoredLastSeen(const QString& lastPath, QByteArray& bytes, bool& existed) {
+    const QString note = lastSeenNote();
+    const bool first = !std::exchange(g_lastNotedOnce, true);
+    if (!first || !workFileNames().descRestored || note.isEmpty() || !IsOwnFile(note)) {
+        return false;
+    }
+    bool ok = false;
+    const QByteArray held = readAll(note, ok);
+    if (!ok || !held.startsWith(kLastSeenHead)) {
+        return false;
+    }
+    const qsizetype pathEnd = held.indexOf('\n', kLastSeenHead.size());
+    if (pathEnd < 0 || held.size() < pathEnd + 3 || held[pathEnd + 2] != '\n' ||
+        QString::fromUtf8(held.sliced(kLastSeenHead.size(), pathEnd - kLastSeenHead.size())) !=
+            lastPath) {
+        return false;
+    }
+    existed = held[pathEnd + 1] == '1';
+    bytes = held.sliced(pathEnd + 3);
+    return true;
+}
+
+void keepLastSeenNote(const QString& lastPath, const QByteArray& bytes, bool exists) {
+    const QString note = lastSeenNote();
+    if (note.isEmpty() || !QFileInfo(QFileInfo(note).path()).isDir()) {
+        return;
+    }
+    if (!OwnReplaceRefusal(OwnRoad::UndoFiles, note).isEmpty()) {
+        return;
+    }
+    QString why;
+    if (!SaveWholeFile(note,
+                       kLastSeenHead + lastPath.toUtf8() + '\n' + (exists ? "1\n" : "0\n") + bytes,
+                       &why)) {
+        LogLine(QStringLiteral("** ") + note + QStringLiteral(" not written: ") + why);
+        return;
+    }
+    RecordOwnFile(note);
+}
+
+}  // namespace
+
 void NoteLastDescFile(const QString& lastPath) {
     bool ok = false;
-    const QByteArray bytes = readAll(lastPath, ok);
+    QByteArray bytes = readAll(lastPath, ok);
+    if (QByteArray noted; restoredLastSeen(lastPath, noted, ok)) {
+        if (noted != bytes) {
+            LogLine(
+                QStringLiteral("LAST.QX is noted as the restored session left it: it has "
+                               "been written since"));
+        }
+        bytes = noted;
+    }
+    keepLastSeenNote(lastPath, bytes, ok);
     // Noted as it was just written or read, LAST.QX holds the description at hand.
     g_lastSeen = {true,         lastPath,     hashOf(bytes, ok),
                   bytes,        QByteArray(), ok ? DescriptionStampAt(bytes) : -1,
@@ -938,6 +1007,7 @@ bool KeepTypedLastNotes(const QString& lastNotes, const QByteArray& going, const
 
 void resetKeptWorkState() {
     g_lost = false;
+    g_lastNotedOnce = false;
     g_unreadLast = {};
     g_pending.clear();
     g_pendingDigests.clear();

@@ -122,7 +122,7 @@ void CrashInfo::CountFolderFiles(const QString& skipName, const QString& folder,
         }
         // Written outside the history (the change snapshot, the mark of changes not kept).
         if (upper == kTmpName || upper == UnkeptChangesMark().toUpper() ||
-            upper == EndedKeepingWorkMark().toUpper()) {
+            upper == EndedKeepingWorkMark().toUpper() || upper == LastDescSeenNote().toUpper()) {
             continue;
         }
         ++count;

@@ -221,6 +221,10 @@ QString EndedKeepingWorkMark() {
     return QStringLiteral("Ended.TMP");
 }
 
+QString LastDescSeenNote() {
+    return QStringLiteral("LastDescSeen.TMP");
+}
+
 void MarkEndedKeepingWork(const QString& reason) {
     const QString folder = workFileNames().undoFolder;
     if (folder.isEmpty()) {
@@ -672,7 +676,8 @@ void DeleteUndoFiles(bool keepLast) {
     }
     if (keepLast) {
         for (const QString& name : files) {
-            if (name.compare(kLastName, Qt::CaseInsensitive) != 0) {
+            if (name.compare(kLastName, Qt::CaseInsensitive) != 0 &&
+                name.compare(LastDescSeenNote(), Qt::CaseInsensitive) != 0) {
                 RemoveOwnFile(OwnRoad::UndoFiles, folder + name);
             }
         }

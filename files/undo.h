@@ -36,6 +36,9 @@ QString UnkeptChangesMark();
 // (Last.qx could not take it); it holds the reason. The next start's restore question tells this
 // end from a crash by it.
 QString EndedKeepingWorkMark();
+// The name of the note of LAST.QX as the session saw it, kept in the undo folder beside the
+// history (outside it) so that a restore knows LAST.QX as the ended session left it.
+QString LastDescSeenNote();
 void MarkEndedKeepingWork(const QString& reason);
 // The reason the mark in the undo folder undoSlash holds; empty when the folder has no mark.
 QString EndedKeepingWorkReason(const QString& undoSlash);

@@ -3,6 +3,7 @@
 #include "app/appfolders.h"
 #include "app/ccmenus.h"
 #include "app/commanddispatch.h"
+#include "app/dispatchservices.h"
 #include "app/keptwork.h"
 #include "app/shellglobals.h"
 #include "app/startdesc.h"
@@ -12,6 +13,7 @@
 #include "common/scripteddialogport.h"
 #include "common/shellstate.h"
 #include "editors/ui/wireops.h"
+#include "files/descfilekinds.h"
 #include "files/undo.h"
 #include "model/descops.h"
 #include "model/description.h"
@@ -489,6 +491,45 @@ void CrashRestore::aFullDiskIsToldOnce(const std::function<void()>& beforeTheDis
         << next.messages()[0].toStdString();
     EXPECT_EQ(title(), QStringLiteral("Edit 2"));
     ASSERT_EQ(undoState().UndoLevel, 2) << "the history up to the full disk comes back";
+}
+
+// Another instance's exit writes LAST.QX (its only copy of a description) while this session runs;
+// this session then ends abruptly. The start that restores it knows LAST.QX as the session left it,
+// and its exit keeps the other's aside before writing its own; a LAST.QX left as it was needs no
+// copy.
+TEST_F(CrashRestore, ARestoredSessionKeepsTheLastQxAnotherWroteBeforeItsEnd) {
+    for (const bool another : {false, true}) {
+        SCOPED_TRACE(another ? "another wrote LAST.QX" : "LAST.QX as it was");
+        const QString last = LastDescFilePath();
+        ASSERT_NO_FATAL_FAILURE(writeFile(last, "the LAST.QX the session began on"));
+        ComponentsThere port;
+        {
+            ScriptedDialogPort dialogs;
+            dialogs.answerMsgBox(mb::Yes);  // begin with the last description
+            ASSERT_TRUE(StartMain(QString()));
+        }
+        addEdit(QStringLiteral("Edit 3"), QStringLiteral("edit 3"));
+        if (another) {
+            ASSERT_NO_FATAL_FAILURE(writeFile(last, "another instance's only copy"));
+        }
+        crashAgain();
+        resetKeptWorkState();
+        {
+            ScriptedDialogPort dialogs;
+            dialogs.answerMsgBox(mb::Yes);
+            ASSERT_TRUE(StartMain(QString()));
+        }
+        ASSERT_EQ(title(), QStringLiteral("Edit 3"));
+        ScriptedDialogPort dialogs;
+        bool failed = true;
+        dispatchServices().SaveLastDescription(failed, false);
+        EXPECT_FALSE(failed) << dialogs.messages().join('|').toStdString();
+        EXPECT_EQ(keptTexts(QStringLiteral("UnsavedDescription_")).toStdString(),
+                  another ? "another instance's only copy" : "");
+        ASSERT_NO_FATAL_FAILURE(forgetKeptTexts(QStringLiteral("UnsavedDescription_")));
+        crashAgain();
+        resetKeptWorkState();
+    }
 }
 
 // A session on a deck ends abruptly; another program then writes the deck's comment cards, and the

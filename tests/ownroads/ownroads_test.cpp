@@ -482,8 +482,11 @@ protected:
             return Scene{
                 {undo + QStringLiteral("/TMP.TMP"), undo + QLatin1Char('/') + UnkeptChangesMark(),
                  undo + QStringLiteral("/notes.txt"), undo + QStringLiteral("/1.TMP"),
-                 undo + QStringLiteral("/CRInfo.TMP")},
+                 undo + QStringLiteral("/CRInfo.TMP"),
+                 undo + QLatin1Char('/') + LastDescSeenNote()},
                 [undo] {
+                    // The note of LAST.QX as the session sees it.
+                    NoteLastDescFile(LastDescFilePath());
                     // The crash information beside the snapshots.
                     int32_t written = 0;
                     int32_t errNo = 0;

@@ -31,6 +31,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <optional>
 #include <utility>
 
 namespace {
@@ -318,6 +319,9 @@ struct NotesSeen {
     QByteArray deckComments;
 };
 NotesSeen g_notesSeen;
+// What was noted of the notes before the user chose to leave them unkept (Leave Them): that answer
+// was for one leave, and where it did not happen the next leave asks again.
+std::optional<NotesSeen> g_leftUnkept;
 NotesWindowHooks g_notesWindow;
 
 QByteArray notesHash(const QString& path, QByteArray* bytes) {
@@ -367,6 +371,16 @@ void NoteDescNotes() {
 
 void ForgetNotedDescNotes() {
     g_notesSeen = {};
+    g_leftUnkept.reset();
+}
+
+void GiveBackNotesLeft() {
+    if (const std::optional<NotesSeen> left = std::exchange(g_leftUnkept, std::nullopt);
+        left && g_notesSeen.descPath == left->descPath) {
+        g_notesSeen = *left;
+        LogLine(QStringLiteral("The antenna notes of ") + left->descPath +
+                QStringLiteral(" left at a leave that did not happen are asked about again"));
+    }
 }
 
 NotedDescNotesKept::NotedDescNotesKept()
@@ -460,6 +474,7 @@ bool putNotesInDeck(const QString& deck, const QString& notes, const QByteArray&
 
 void KeepChangedNecNotes(bool mayCancel, bool& cancelled, bool keepOnNo) {
     cancelled = false;
+    g_leftUnkept.reset();
     const NotesSeen seen = g_notesSeen;
     const WorkFileNames& names = workFileNames();
     if (!seen.noted || !deckAtHand() || names.descFilePath != seen.descPath) {
@@ -594,6 +609,7 @@ void KeepChangedNecNotes(bool mayCancel, bool& cancelled, bool keepOnNo) {
             }
             LogLine(QStringLiteral("Antenna notes of ") + deck +
                     QStringLiteral(" left: the user chose to go on without them"));
+            g_leftUnkept = seen;
         }
     }
     NoteDescNotes();
@@ -627,6 +643,9 @@ void OpenDescriptionFile(const VVariant& name, bool addMode, int32_t auxFlags, i
         QString path;
         bool replaced = false;
         ~LeftNotesWindow() {
+            if (!replaced) {
+                GiveBackNotesLeft();
+            }
             if (!path.isEmpty() && g_notesWindow.release) {
                 g_notesWindow.release(path, replaced);
             }

@@ -53,6 +53,9 @@ void NoteDescNotes();
 void KeepChangedNecNotes(bool mayCancel, bool& cancelled, bool keepOnNo = false);
 // Forgets what NoteDescNotes noted (tests).
 void ForgetNotedDescNotes();
+// The leave whose question the user answered with Leave Them (notes no folder keeps) did not
+// happen: the next leave asks again.
+void GiveBackNotesLeft();
 // Saving a copy under a name the description does not keep (the save before an open) notes the
 // copy's notes: putBack gives the description at hand what was noted of its own when this was
 // made. While one lives, notes typed for a deck that the copy does not take stay the deck's, to be

@@ -730,6 +730,7 @@ bool ExitFromWindows(int32_t code) {
     const bool ended = RunExitCommand(code);
     if (!ended) {
         ForgetTextWindowsExitAnswers();
+        GiveBackNotesLeft();
     }
     return ended;
 }

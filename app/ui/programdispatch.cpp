@@ -260,6 +260,7 @@ void ProgramDispatchServices::EnterTraceView(const QString& traceFile, bool auto
     });
     if (failed) {
         ForgetTextWindowsExitAnswers();
+        GiveBackNotesLeft();
     }
 }
 

@@ -1136,41 +1136,67 @@ TEST_F(AntNotesWiring, DeckNotesNoFolderKeepsHoldTheDeckAtAnOpen) {
 
 // No to keeping a deck's notes in the deck at an exit keeps them in a file of their own at once:
 // the exit may then be called off (a read-only LAST.QX, Cancel), and the open that leaves the
-// deck later loses nothing and keeps nothing twice.
+// deck later loses nothing and keeps nothing twice. Where no folder took them and the user chose to
+// leave them (Leave Them), that answer was for the exit that did not happen: the open asks again,
+// and keeps them in a folder that takes files by then.
 TEST_F(AntNotesWiring, AnExitCalledOffAfterNoLeavesTheDecksNotesKeptOnce) {
-    QString working;
-    QString first;
-    QString second;
-    ASSERT_NO_FATAL_FAILURE(useTwoDecks(working, first, second));
-    ASSERT_NE(openTypingNotes(first, working, QStringLiteral("typed for the first deck\r\n")),
-              nullptr);
-    const QString last = dir.filePath(QStringLiteral("LAST.QX"));
-    {
-        QFile f(last);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("x");
-        f.close();
-        ASSERT_TRUE(f.setPermissions(QFileDevice::ReadOwner));
-    }
-    const auto keptCopies = [] {
-        int n = 0;
-        for (const KeptWork& w : UntoldKeptWork(KeptOf::EndedSessionsAndThis)) {
-            n += textOf(w.path).contains("typed for the first deck") ? 1 : 0;
+    for (const bool leftThem : {false, true}) {
+        SCOPED_TRACE(leftThem ? "Leave Them, no folder taking them" : "No, kept at once");
+        QString working;
+        QString first;
+        QString second;
+        ASSERT_NO_FATAL_FAILURE(useTwoDecks(working, first, second));
+        ASSERT_NE(openTypingNotes(first, working, QStringLiteral("typed for the first deck\r\n")),
+                  nullptr);
+        const QString last = dir.filePath(QStringLiteral("LAST.QX"));
+        {
+            QFile f(last);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("x");
+            f.close();
+            ASSERT_TRUE(f.setPermissions(QFileDevice::ReadOwner));
         }
-        return n;
-    };
-    dialogs->clear();
-    dialogs->answerMsgBox(mb::Yes);     // the window: save?
-    dialogs->answerMsgBox(mb::No);      // not kept in the deck
-    dialogs->answerMsgBox(mb::Cancel);  // LAST.QX is read-only
-    EXPECT_FALSE(ExitFromWindows(120)) << dialogs->messages().join('|').toStdString();
-    EXPECT_EQ(keptCopies(), 1) << dialogs->messages().join('|').toStdString();
-    QFile::setPermissions(last, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    QFile::remove(last);
-    dialogs->clear();
-    EXPECT_FALSE(openPicked(second)) << dialogs->messages().join('|').toStdString();
-    EXPECT_EQ(workFileNames().descFilePath, second);
-    EXPECT_EQ(keptCopies(), 1);
+        const auto keptCopies = [] {
+            int n = 0;
+            for (const KeptWork& w : UntoldKeptWork(KeptOf::EndedSessionsAndThis)) {
+                n += textOf(w.path).contains("typed for the first deck") ? 1 : 0;
+            }
+            return n;
+        };
+        KeptFolders kept(dir.path(), {QFileInfo(first).path()});
+        if (leftThem && !kept.refuse()) {
+            GTEST_SKIP() << "folders cannot be made unwritable here";
+        }
+        dialogs->clear();
+        dialogs->answerMsgBox(mb::Yes);  // the window: save?
+        dialogs->answerMsgBox(mb::No);   // not kept in the deck
+        if (leftThem) {
+            dialogs->answerMsgBox(mb::OK);  // Leave Them
+        }
+        dialogs->answerMsgBox(mb::Cancel);  // LAST.QX is read-only
+        EXPECT_FALSE(ExitFromWindows(120)) << dialogs->messages().join('|').toStdString();
+        EXPECT_EQ(keptCopies(), leftThem ? 0 : 1) << dialogs->messages().join('|').toStdString();
+        kept.allow();
+        QFile::setPermissions(last, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QFile::remove(last);
+        dialogs->clear();
+        if (leftThem) {
+            dialogs->answerMsgBox(mb::No);  // not kept in the deck, asked again
+        }
+        EXPECT_FALSE(openPicked(second)) << dialogs->messages().join('|').toStdString();
+        EXPECT_EQ(workFileNames().descFilePath, second);
+        EXPECT_EQ(keptCopies(), 1) << dialogs->messages().join('|').toStdString();
+        for (const KeptWork& w : UntoldKeptWork(KeptOf::EndedSessionsAndThis)) {
+            QFile::remove(w.path);
+        }
+        ForgetKeptWork([] {
+            QStringList ids;
+            for (const KeptWork& w : UntoldKeptWork(KeptOf::EndedSessionsAndThis)) {
+                ids << w.id;
+            }
+            return ids;
+        }());
+    }
 }
 
 // A Save As to a deck that fails (a full disk) takes back the working notes its carry made for that

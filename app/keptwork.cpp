@@ -294,9 +294,12 @@ bool SessionLostWork() {
 }
 
 void ForgetKeptWork(const QStringList& ids) {
+    QStringList keys;
     for (const QString& id : ids) {
-        DeleteSettingKey(kSection, id);
-        DeleteSettingKey(kSection, id + kDigestKey);
+        keys << id << id + kDigestKey;
+    }
+    DeleteSettingKeys(kSection, keys);
+    for (const QString& id : ids) {
         g_pending.removeIf([&id](const auto& record) { return record.first == id; });
         g_pendingDigests.remove(id);
     }
@@ -389,6 +392,7 @@ Writer writerOf(const QString& id) {
 QList<KeptWork> UntoldKeptWork(KeptOf of) {
     QList<KeptWork> untold;
     QStringList gone;
+    QStringList goneFiles;
     auto records = ReadSectionValues(kSection);
     for (const auto& record : g_pending) {
         records.append(record);
@@ -403,11 +407,13 @@ QList<KeptWork> UntoldKeptWork(KeptOf of) {
         }
     }
     // A digest whose record is gone goes too.
+    QStringList orphans;
     for (auto it = digests.cbegin(); it != digests.cend(); ++it) {
         if (!ids.contains(it.key())) {
-            DeleteSettingKey(kSection, it.key() + kDigestKey);
+            orphans << it.key() + kDigestKey;
         }
     }
+    DeleteSettingKeys(kSection, orphans);
     for (const auto& [id, value] : records) {
         if (id.endsWith(kDigestKey)) {
             continue;
@@ -436,12 +442,21 @@ QList<KeptWork> UntoldKeptWork(KeptOf of) {
         }
         if (w.kind != keptkind::Lost && w.kind != keptkind::Note && !w.stands) {
             // Said once: the file was removed, or is no longer the one the program wrote.
-            LogLine(QStringLiteral("Kept work no longer told: ") + w.path +
-                    QStringLiteral(" is gone or holds something else now"));
+            goneFiles << w.path;
             gone << id;
             continue;
         }
         untold << w;
+    }
+    // In one line: a log line is written through to the disk, and a store of many such records
+    // held the start for a line each.
+    if (!goneFiles.isEmpty()) {
+        LogLine(QStringLiteral("Kept work no longer told: ") +
+                goneFiles.join(QStringLiteral(", ")) +
+                (goneFiles.size() == 1 ? QStringLiteral(" is") : QStringLiteral(" are")) +
+                QStringLiteral(" gone or hold") +
+                (goneFiles.size() == 1 ? QStringLiteral("s") : QString()) +
+                QStringLiteral(" something else now"));
     }
     ForgetKeptWork(gone);
     return untold;

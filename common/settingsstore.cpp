@@ -1261,6 +1261,34 @@ bool DeleteSettingKey(const QString& section, const QString& key) {
     return true;
 }
 
+int32_t DeleteSettingKeys(const QString& section, const QStringList& keys) {
+    QStringList there;
+    {
+        auto s = openSection(section);
+        if (!s) {
+            return 0;
+        }
+        const QStringList names = s->childKeys();
+        for (const QString& key : keys) {
+            if (!findName(names, key).isEmpty() && !there.contains(key)) {
+                there << key;
+            }
+        }
+    }
+    if (there.isEmpty()) {
+        return 0;
+    }
+    // One write of the store for them all: a key at a time rewrote the whole file each time.
+    changeStore(appName(), [&](QSettings& w) {
+        enterSection(w, section);
+        for (const QString& key : there) {
+            w.remove(storedKey(w, key));
+        }
+        w.endGroup();
+    });
+    return static_cast<int32_t>(there.size());
+}
+
 bool ReadSettingRaw(const QString& sectionName, const QString& key, QVariant& value) {
     auto s = openSection(sectionName);
     const QString name = s ? findName(s->childKeys(), key) : QString();

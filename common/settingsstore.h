@@ -52,6 +52,8 @@ void WriteSettingNumber(const QString& app, const QString& section, const QStrin
 QList<QPair<QString, QString>> ReadSectionValues(const QString& section);
 // Removes a key; false when it was not there.
 bool DeleteSettingKey(const QString& section, const QString& key);
+// Removes those of keys that are there, in one write of the store; how many were.
+int32_t DeleteSettingKeys(const QString& section, const QStringList& keys);
 // The stored values as they are (texts, or the byte arrays of the registry-style values).
 bool ReadSettingRaw(const QString& section, const QString& key, QVariant& value);
 void WriteSettingRaw(const QString& section, const QString& key, const QVariant& value);

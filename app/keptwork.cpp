@@ -844,15 +844,28 @@ bool KeepLastDescOfOthers(const QString& lastPath, QString& why) {
     return true;
 }
 
-QString KeptDescriptionHolding(const QByteArray& bytes, QString& id) {
+namespace {
+
+QString keptHolding(const QString& kind, const QByteArray& bytes, QString& id) {
     for (const KeptWork& w : UntoldKeptWork(KeptOf::EndedSessionsAndThis)) {
         bool ok = false;
-        if (w.kind == keptkind::Description && w.stands && readAll(w.path, ok) == bytes && ok) {
+        if (w.kind == kind && w.stands && readAll(w.path, ok) == bytes && ok) {
             id = w.id;
             return w.path;
         }
     }
     return {};
+}
+
+}  // namespace
+
+QString KeptDescriptionHolding(const QByteArray& bytes, QString& id) {
+    return keptHolding(keptkind::Description, bytes, id);
+}
+
+QString KeptTextHolding(const QByteArray& bytes) {
+    QString id;
+    return keptHolding(keptkind::Text, bytes, id);
 }
 
 bool KeptFileHolds(const QString& path, const QByteArray& bytes) {

@@ -145,6 +145,8 @@ bool KeepLastDescOfOthers(const QString& lastPath, QString& why);
 // A description kept and not told yet whose file holds these very bytes (another instance's
 // exit kept what this one wrote into LAST.QX), with its record's id; empty where none.
 QString KeptDescriptionHolding(const QByteArray& bytes, QString& id);
+// The same for a kept text (a deck's notes kept aside at a leave): its path, or empty.
+QString KeptTextHolding(const QByteArray& bytes);
 // Whether the regular file at path holds these bytes.
 bool KeptFileHolds(const QString& path, const QByteArray& bytes);
 

@@ -320,6 +320,12 @@ QString keepIfReplaced(const QString& what, bool& replaced, QString& why, QStrin
                               QFileInfo(kept).completeBaseName() + QStringLiteral(".txt");
     if (const QByteArray notes = LastDescNotesNoted();
         !notes.isEmpty() && !KeptFileHolds(keptNotes, notes)) {
+        // A deck's notes this session kept aside at the mode's start (No to keeping them in the
+        // deck) are these very notes: kept already.
+        if (const QString already = KeptTextHolding(notes); !already.isEmpty()) {
+            LogLine(QStringLiteral("Its notes are kept already in ") + already);
+            return kept;
+        }
         QString notesWhy;
         if (WriteKeptFile(QFileInfo(kept).path(), QFileInfo(kept).completeBaseName(),
                           QStringLiteral(".txt"), false, notes, notesWhy)

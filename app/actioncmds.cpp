@@ -1,5 +1,6 @@
 #include "app/dispatchservices.h"
 #include "app/filecmds.h"
+#include "app/keptwork.h"
 #include "app/mmwork.h"
 #include "app/traceviewcmds.h"
 #include "app/utilitycmds.h"
@@ -22,6 +23,8 @@
 #include "state/patternlayout.h"
 #include "state/resultsport.h"
 #include "state/resultstate.h"
+
+#include <QScopeGuard>
 
 #include <cmath>
 #include <optional>
@@ -325,6 +328,20 @@ void cmdFarFieldPlot(MMWork& w) {
             return;
         }
         changeState().SweepFlags &= ~int32_t(2);
+        // A box that says why the sweep is not run, closed unread by the session's end, is told
+        // at the next start.
+        const ShownBoxes shown;
+        const auto notRun = qScopeGuard([&shown, &w] {
+            if (w.out->status == mmstatus::PreRunStopped && boxWait() == BoxWait::SessionEnd &&
+                !shown.givenUp().isEmpty()) {
+                RecordNoteForUser(QStringLiteral("The frequency sweep of %1 steps was not run. It "
+                                                 "told this in a box the session's end closed "
+                                                 "unread: ")
+                                          .arg(calcState().SweepStepCount) +
+                                      BoxesNews(shown.givenUp()),
+                                  QString());
+            }
+        });
         // Held until the plot below has read the pattern files back.
         SweepNamesHold names;
         // Nobody cancelled: the sweep was stopped before its run, and the box says why.

@@ -285,6 +285,16 @@ QString RecordLostWork(const QString& what, const QString& leftIn) {
     return record(keptkind::Lost, sessionLog().path, what, leftIn);
 }
 
+QString BoxesNews(const QStringList& prompts) {
+    QStringList news;
+    for (const QString& prompt : prompts) {
+        news << QString(prompt)
+                    .replace(QStringLiteral("\r\n"), QStringLiteral(" "))
+                    .replace(QLatin1Char('\n'), QLatin1Char(' '));
+    }
+    return news.join(QLatin1Char(' '));
+}
+
 QString RecordNoteForUser(const QString& what, const QString& log, bool* saved) {
     return record(keptkind::Note, log, what, identityOf(log), saved);
 }

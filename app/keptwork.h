@@ -53,6 +53,8 @@ QString WriteKeptText(const QString& ownFolder, const QString& stem, const QStri
 // the words that tell them (why, when given, says what kept them from the deck).
 QString DeckNotesKeptStem(const QString& deck);
 QString DeckNotesKeptWhat(const QString& deck, const QString& why);
+// What boxes the session's end closed unread said, each on one line, for a note that tells it.
+QString BoxesNews(const QStringList& prompts);
 
 // Records a file the program has just written for the user; returns the record's id.
 QString RecordKeptWork(const QString& kind, const QString& path, const QString& what);

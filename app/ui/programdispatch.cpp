@@ -89,17 +89,11 @@ void ProgramDispatchServices::RunCalculation(bool sweep) {
         // sweep told nothing unread leaves whole files.
         const SweepEnd& end = lastSweepEnd();
         if (boxWait() == BoxWait::SessionEnd && !shown.givenUp().isEmpty()) {
-            QStringList news;
-            for (const QString& prompt : shown.givenUp()) {
-                news << QString(prompt)
-                            .replace(QStringLiteral("\r\n"), QStringLiteral(" "))
-                            .replace(QLatin1Char('\n'), QLatin1Char(' '));
-            }
             RecordNoteForUser(QStringLiteral("The ") + kind +
                                   QStringLiteral(" sweep of %1 steps told this in a box the "
                                                  "session's end closed unread: ")
                                       .arg(calcState().SweepStepCount) +
-                                  news.join(QLatin1Char(' ')),
+                                  BoxesNews(shown.givenUp()),
                               QString());
         } else if (boxWait() == BoxWait::SessionEnd && end.endedEarly()) {
             const int32_t done = end.stepsDone;

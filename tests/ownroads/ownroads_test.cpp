@@ -110,6 +110,15 @@ void unplant(const QString& path) {
 }
 
 // One road made ready in a folder of its own: the names it could touch there and how to run it.
+// The session's end comes while a box is up: the box is given up unread.
+class TheEndComesWhileABoxIsUp : public ScriptedDialogPort {
+public:
+    int msgBox(const QString& prompt, int style, const QString& title) override {
+        boxWait() = BoxWait::SessionEnd;
+        return ScriptedDialogPort::msgBox(prompt, style, title);
+    }
+};
+
 struct Scene {
     Scene(QStringList n, std::function<void()> r) : names(std::move(n)), run(std::move(r)) {}
     QStringList names;
@@ -259,6 +268,16 @@ protected:
     static void runSweep() {
         testsupport::Watchdog guard(QStringLiteral("a sweep"));
         dispatchServices().RunCalculation(true);
+    }
+    // The notes recorded for the next start to tell.
+    static QStringList notesForTheNextStart() {
+        QStringList notes;
+        for (const KeptWork& w : UntoldKeptWork(KeptOf::EndedSessionsAndThis)) {
+            if (w.kind == keptkind::Note) {
+                notes << w.what;
+            }
+        }
+        return notes;
     }
 
     std::map<OwnRoad, std::function<Scene(const QString&)>> scenes() {
@@ -1207,24 +1226,12 @@ TEST_F(OwnRoads, ASweepsBoxTheSessionsEndClosedIsToldByItsNews) {
     setSweep(out, 3);
     setWriteFailurePrefix(out + QStringLiteral("sweep.txt"));
     // The end comes while the first box is up.
-    class TheEndComesWhileABoxIsUp : public ScriptedDialogPort {
-    public:
-        int msgBox(const QString& prompt, int style, const QString& title) override {
-            boxWait() = BoxWait::SessionEnd;
-            return ScriptedDialogPort::msgBox(prompt, style, title);
-        }
-    };
     dialogs.reset();
     dialogs.reset(new TheEndComesWhileABoxIsUp);
     const auto userAgain = qScopeGuard([] { boxWait() = BoxWait::User; });
     runSweep();
     ASSERT_EQ(boxWait(), BoxWait::SessionEnd) << "no box came";
-    QStringList notes;
-    for (const KeptWork& w : UntoldKeptWork(KeptOf::EndedSessionsAndThis)) {
-        if (w.kind == keptkind::Note) {
-            notes << w.what;
-        }
-    }
+    const QStringList notes = notesForTheNextStart();
     ASSERT_EQ(notes.size(), 1) << notes.join('|').toStdString();
     for (const char* news : {"closed unread", "stopped at step 1 of 3", "No space left on device",
                              "the result files are left as they were"}) {
@@ -1233,6 +1240,33 @@ TEST_F(OwnRoads, ASweepsBoxTheSessionsEndClosedIsToldByItsNews) {
     }
     EXPECT_FALSE(notes[0].contains(QStringLiteral("hold only the steps it calculated")))
         << notes[0].toStdString();
+}
+
+// The box that says why a sweep is not run (a file of the user's at a pattern file's name, which
+// it leaves), closed unread by the session's end, is told at the next start.
+TEST_F(OwnRoads, ASweepNotRunIsToldWhenTheSessionsEndClosedItsBox) {
+    wire(dir.filePath(QStringLiteral("notrun")));
+    const QString out = cfg().OF7Path;
+    setSweep(out, 3);
+    const QString users = out + QStringLiteral("pp.P2");
+    writeFile(users, "the user's own");
+    ASSERT_TRUE(QFile::setPermissions(users, QFileDevice::ReadOwner));
+    dialogs.reset();
+    dialogs.reset(new TheEndComesWhileABoxIsUp);
+    const auto userAgain = qScopeGuard([] { boxWait() = BoxWait::User; });
+    {
+        testsupport::Watchdog guard(QStringLiteral("Freq Swp"));
+        MMOut o;
+        RunMM(111, 0, o, false, VVariant::null(), false, 0);
+    }
+    ASSERT_EQ(boxWait(), BoxWait::SessionEnd) << "no box came";
+    const QStringList notes = notesForTheNextStart();
+    ASSERT_EQ(notes.size(), 1) << notes.join('|').toStdString();
+    for (const char* news : {"was not run", "closed unread", "pp.P2", "The file is read-only"}) {
+        EXPECT_TRUE(notes[0].contains(QLatin1String(news))) << news << "\n"
+                                                            << notes[0].toStdString();
+    }
+    EXPECT_EQ(readFile(users), QByteArray("the user's own"));
 }
 
 // A step that fails takes out of the data file only what it added itself: a line the user adds

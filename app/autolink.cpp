@@ -478,7 +478,9 @@ QString traceView(const QStringList& args) {
         return refused;
     }
     if (mode == 1) {
-        return num(MM(121, 0, VVariant::null(), false, false, 1).out2);
+        const QString reply = num(MM(121, 0, VVariant::null(), false, false, 1).out2);
+        // Not left: the description the mode began with could be kept nowhere.
+        return shellState().TraceViewMode ? QStringLiteral("9989") : reply;
     }
     QString path;
     if (args.size() >= 2) {

@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <QThread>
 
@@ -46,6 +47,8 @@ int g_serial = 0;
 // start to take from there; one that start stored again is named in the other form below it.
 const QString kUnrecordedLine = QStringLiteral("Kept work not recorded: ");
 const QString kRecordedAgainLine = QStringLiteral("Kept work recorded again: ");
+// One told from memory and seen by the user: not taken from the log again.
+const QString kSeenLine = QStringLiteral("Kept work seen: ");
 // Records taken from the log that the store did not take this time either: told from memory.
 QList<std::pair<QString, QString>> g_pending;
 QHash<QString, QString> g_pendingDigests;
@@ -310,7 +313,9 @@ void ForgetKeptWork(const QStringList& ids) {
     }
     DeleteSettingKeys(kSection, keys);
     for (const QString& id : ids) {
-        g_pending.removeIf([&id](const auto& record) { return record.first == id; });
+        if (g_pending.removeIf([&id](const auto& record) { return record.first == id; }) > 0) {
+            LogLine(kSeenLine + id);
+        }
         g_pendingDigests.remove(id);
     }
 }
@@ -334,14 +339,17 @@ bool TakeUnrecordedKeptWork(const QString& earlierLog, QStringList& recordedAgai
     }
     QList<QStringList> found;
     QSet<QString> again;
+    // Only a line of its own in the program's form: a name the log quotes elsewhere in a line
+    // (a file opened) is no record.
+    static const QRegularExpression id(QStringLiteral("^k[0-9]+_[0-9]+_[0-9]+_[0-9]+$"));
     for (const QByteArray& raw : bytes.split('\n')) {
         const QString line = QString::fromUtf8(raw).trimmed();
-        if (const qsizetype at = line.indexOf(kRecordedAgainLine); at >= 0) {
-            again.insert(line.mid(at + kRecordedAgainLine.size()).trimmed());
-        } else if (const qsizetype at = line.indexOf(kUnrecordedLine); at >= 0) {
+        if (line.startsWith(kRecordedAgainLine) || line.startsWith(kSeenLine)) {
+            again.insert(line.mid(line.indexOf(QLatin1String(": ")) + 2).trimmed());
+        } else if (line.startsWith(kUnrecordedLine)) {
             const QStringList parts =
-                line.mid(at + kUnrecordedLine.size()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-            if (parts.size() == 5 || parts.size() == 6) {
+                line.mid(kUnrecordedLine.size()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            if ((parts.size() == 5 || parts.size() == 6) && id.match(parts[0]).hasMatch()) {
                 found << parts;
             }
         }
@@ -525,6 +533,8 @@ struct LastSeen {
     // The start could not read it as a description: what stands there is no description of this
     // session's.
     bool unread = false;
+    // A restoring start could not tell what the ended session noted of it.
+    bool unknown = false;
 };
 LastSeen g_lastSeen;
 // The file the start could not read as a description, by its path and the bytes it held.
@@ -660,45 +670,73 @@ QString lastSeenNote() {
 // Whether this session has noted LAST.QX yet: only its first look may be the restored session's.
 bool g_lastNotedOnce = false;
 
-// The restored session's LAST.QX at lastPath as it noted it: its bytes and whether it was there.
-bool restoredLastSeen(const QString& lastPath, QByteArray& bytes, bool& existed) {
+// What a restoring start knows of LAST.QX as the ended session noted it.
+struct RestoredLast {
+    enum { NotRestored, Noted, Unknown } state = NotRestored;
+    QByteArray bytes;
+    bool existed = false;
+    bool unread = false;
+};
+
+// The restored session's LAST.QX at lastPath as it noted it. Unknown where its note is gone or
+// damaged (a power cut): what stands at LAST.QX cannot be vouched for as that session's.
+RestoredLast restoredLastSeen(const QString& lastPath) {
     const QString note = lastSeenNote();
     const bool first = !std::exchange(g_lastNotedOnce, true);
-    if (!first || !workFileNames().descRestored || note.isEmpty() || !IsOwnFile(note)) {
-        return false;
+    if (!first || !workFileNames().descRestored) {
+        return {};
+    }
+    RestoredLast found;
+    found.state = RestoredLast::Unknown;
+    if (note.isEmpty() || !IsOwnFile(note)) {
+        return found;
     }
     bool ok = false;
     const QByteArray held = readAll(note, ok);
     if (!ok || !held.startsWith(kLastSeenHead)) {
-        return false;
+        return found;
     }
     const qsizetype pathEnd = held.indexOf('\n', kLastSeenHead.size());
     if (pathEnd < 0 || held.size() < pathEnd + 3 || held[pathEnd + 2] != '\n' ||
         QString::fromUtf8(held.sliced(kLastSeenHead.size(), pathEnd - kLastSeenHead.size())) !=
             lastPath) {
-        return false;
+        return found;
     }
-    existed = held[pathEnd + 1] == '1';
-    bytes = held.sliced(pathEnd + 3);
-    return true;
+    // '0': no file; '1': the file noted; 'u': a file the start could not read as a description.
+    const char how = held[pathEnd + 1];
+    if (how != '0' && how != '1' && how != 'u') {
+        return found;
+    }
+    found.state = RestoredLast::Noted;
+    found.existed = how != '0';
+    found.unread = how == 'u';
+    found.bytes = held.sliced(pathEnd + 3);
+    return found;
 }
 
-void keepLastSeenNote(const QString& lastPath, const QByteArray& bytes, bool exists) {
+void keepLastSeenNote(const QString& lastPath, const QByteArray& bytes, bool exists, bool unread) {
     const QString note = lastSeenNote();
     if (note.isEmpty() || !QFileInfo(QFileInfo(note).path()).isDir()) {
         return;
+    }
+    // Claimed rather than recorded by what it holds: a power cut that leaves it short still
+    // leaves the program's own note, to be written again or to go with the undo folder.
+    if (struct stat st{}; ::lstat(QFile::encodeName(note).constData(), &st) != 0) {
+        ClaimOwnFile(note);
     }
     if (!OwnReplaceRefusal(OwnRoad::UndoFiles, note).isEmpty()) {
         return;
     }
     QString why;
     if (!SaveWholeFile(note,
-                       kLastSeenHead + lastPath.toUtf8() + '\n' + (exists ? "1\n" : "0\n") + bytes,
+                       kLastSeenHead + lastPath.toUtf8() + '\n' +
+                           (!exists  ? "0\n"
+                            : unread ? "u\n"
+                                     : "1\n") +
+                           bytes,
                        &why)) {
         LogLine(QStringLiteral("** ") + note + QStringLiteral(" not written: ") + why);
-        return;
     }
-    RecordOwnFile(note);
 }
 
 }  // namespace
@@ -706,22 +744,33 @@ void keepLastSeenNote(const QString& lastPath, const QByteArray& bytes, bool exi
 void NoteLastDescFile(const QString& lastPath) {
     bool ok = false;
     QByteArray bytes = readAll(lastPath, ok);
-    if (QByteArray noted; restoredLastSeen(lastPath, noted, ok)) {
-        if (noted != bytes) {
+    bool unread = ok && !g_unreadLast.path.isEmpty() && g_unreadLast.path == lastPath &&
+                  g_unreadLast.hash == hashOf(bytes, ok);
+    g_unreadLast = {};
+    bool unknown = false;
+    if (const RestoredLast restored = restoredLastSeen(lastPath);
+        restored.state == RestoredLast::Noted) {
+        if (restored.bytes != bytes || restored.existed != ok) {
             LogLine(
                 QStringLiteral("LAST.QX is noted as the restored session left it: it has "
                                "been written since"));
         }
-        bytes = noted;
+        bytes = restored.bytes;
+        ok = restored.existed;
+        unread = restored.unread;
+    } else if (restored.state == RestoredLast::Unknown && ok) {
+        LogLine(
+            QStringLiteral("LAST.QX as the restored session left it is not known (its note "
+                           "is gone or damaged): the exit keeps it aside before writing"));
+        unknown = true;
     }
-    keepLastSeenNote(lastPath, bytes, ok);
+    keepLastSeenNote(lastPath, bytes, ok, unread || unknown);
     // Noted as it was just written or read, LAST.QX holds the description at hand.
     g_lastSeen = {true,         lastPath,     hashOf(bytes, ok),
                   bytes,        QByteArray(), ok ? DescriptionStampAt(bytes) : -1,
                   QByteArray(), QByteArray()};
-    g_lastSeen.unread = ok && !g_unreadLast.path.isEmpty() && g_unreadLast.path == lastPath &&
-                        g_unreadLast.hash == g_lastSeen.hash;
-    g_unreadLast = {};
+    g_lastSeen.unread = unread;
+    g_lastSeen.unknown = unknown;
     // At the start the description at hand is LAST.QX's, with LAST.txt as its notes.
     NoteLastDescNotes(QFileInfo(lastPath).path() + QLatin1Char('/') +
                       QFileInfo(lastPath).completeBaseName() + QStringLiteral(".txt"));
@@ -764,7 +813,8 @@ namespace {
 // A LAST.QX in a description folder named since (Options > Folders and Save As Default, here or
 // in another instance) was never noted: what stands there is another's, or an earlier session's.
 bool stillAsNoted(const QString& lastPath, const QByteArray& bytes, bool exists) {
-    if (g_lastSeen.noted && (g_lastSeen.path != lastPath || g_lastSeen.unread)) {
+    if (g_lastSeen.noted &&
+        (g_lastSeen.path != lastPath || g_lastSeen.unread || g_lastSeen.unknown)) {
         return !exists;
     }
     return !g_lastSeen.noted || hashOf(bytes, exists) == g_lastSeen.hash ||
@@ -774,6 +824,10 @@ bool stillAsNoted(const QString& lastPath, const QByteArray& bytes, bool exists)
 }  // namespace
 
 QByteArray LastDescNotedIfReplaced(const QString& lastPath) {
+    // The mode began on a file that was no description of this session's.
+    if (g_lastSeen.unread || g_lastSeen.unknown) {
+        return {};
+    }
     bool ok = false;
     const QByteArray bytes = readAll(lastPath, ok);
     if (stillAsNoted(lastPath, bytes, ok)) {
@@ -826,18 +880,23 @@ bool KeepLastDescOfOthers(const QString& lastPath, QString& why) {
     LogLine(QStringLiteral("LAST.QX was written over during this session: it is kept in ") + kept);
     g_lastSeen.keptHash = hashOf(bytes, ok);
     // What wrote it is not known: another Tarvo, or a save under its name.
-    RecordKeptWork(keptkind::Description, kept,
-                   g_lastSeen.unread && g_lastSeen.path == lastPath
-                       ? QStringLiteral("the file at LAST.QX that the start could not read as a "
-                                        "description, before this session's LAST.QX took its "
-                                        "place")
-                   : g_lastSeen.path == lastPath
-                       ? QStringLiteral("the LAST.QX written during this session by another "
-                                        "Tarvo or a save under its name, before this session's "
-                                        "took its place")
-                       : QStringLiteral("the LAST.QX found in the description folder named since "
-                                        "this session began, before this session's took its "
-                                        "place"));
+    RecordKeptWork(
+        keptkind::Description, kept,
+        g_lastSeen.unread && g_lastSeen.path == lastPath && hashOf(bytes, ok) == g_lastSeen.hash
+            ? QStringLiteral("the file at LAST.QX that the start could not read as a "
+                             "description, before this session's LAST.QX took its "
+                             "place")
+        : g_lastSeen.unknown && g_lastSeen.path == lastPath && hashOf(bytes, ok) == g_lastSeen.hash
+            ? QStringLiteral("the LAST.QX found when a session that ended abruptly "
+                             "was restored, whose note of it was gone or damaged, "
+                             "before this session's LAST.QX took its place")
+        : g_lastSeen.path == lastPath
+            ? QStringLiteral("the LAST.QX written during this session by another "
+                             "Tarvo or a save under its name, before this session's "
+                             "took its place")
+            : QStringLiteral("the LAST.QX found in the description folder named since "
+                             "this session began, before this session's took its "
+                             "place"));
     // Its notes go with it (the notes of LAST.QX are replaced by this session's): only those
     // the program carried there, not a LAST.txt of the user's.
     // Notes typed into LAST.txt may be this session's own, for the description it began with:

@@ -423,6 +423,8 @@ bool LeaveTraceView() {
     // What no folder took is asked about first: the user may stay and free a folder.
     if (replaced && (kept.isEmpty() || !notesLost.isEmpty()) &&
         !goOnWithoutWhatNoFolderTook(kept, why, notesLost, false)) {
+        // View > TraceView's check follows the mode, which stays.
+        updateTraceViewControls();
         return false;
     }
     ShellState& s = shellState();

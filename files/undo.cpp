@@ -88,7 +88,10 @@ void snapshotNotWritten(const QString& path, QString why = QString()) {
     // Without a snapshot kept before, there is nothing older to restore either: a mark would only
     // have the next start offer a restore it cannot make.
     const bool keptBefore = UndoFilesHoldDescription();
-    if (keptBefore && !QFileInfo::exists(mark)) {
+    // Only Last.TMP is what a restore reads: a level snapshot that could not be written leaves
+    // the restore's description as it stands.
+    const bool restoreBehind = QFileInfo(path).fileName() == kLastName;
+    if (keptBefore && restoreBehind && !QFileInfo::exists(mark)) {
         if (QString why; !SaveWholeFile(mark, QByteArray(), &why)) {
             LogLine(QStringLiteral("** ") + mark + QStringLiteral(" not written: ") + why);
         } else {

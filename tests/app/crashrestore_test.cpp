@@ -496,21 +496,41 @@ void CrashRestore::aFullDiskIsToldOnce(const std::function<void()>& beforeTheDis
 // Another instance's exit writes LAST.QX (its only copy of a description) while this session runs;
 // this session then ends abruptly. The start that restores it knows LAST.QX as the session left it,
 // and its exit keeps the other's aside before writing its own; a LAST.QX left as it was needs no
-// copy.
+// copy. A file the session's start could not read as a description stays one the exit keeps
+// aside; so does a LAST.QX the restore cannot vouch for, its note cut short by a power cut.
 TEST_F(CrashRestore, ARestoredSessionKeepsTheLastQxAnotherWroteBeforeItsEnd) {
-    for (const bool another : {false, true}) {
-        SCOPED_TRACE(another ? "another wrote LAST.QX" : "LAST.QX as it was");
+    struct Row {
+        const char* name;
+        bool readAtStart;  // the session began on LAST.QX, not on a restore
+        bool anotherWrites;
+        bool noteCut;
+        const char* kept;
+    };
+    const Row rows[] = {
+        {"LAST.QX as it was", false, false, false, ""},
+        {"another wrote LAST.QX", false, true, false, "another instance's only copy"},
+        {"a file the start could not read", true, false, false, "the LAST.QX the session began on"},
+        {"the note cut short", false, false, true, "the LAST.QX the session began on"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
         const QString last = LastDescFilePath();
         ASSERT_NO_FATAL_FAILURE(writeFile(last, "the LAST.QX the session began on"));
         ComponentsThere port;
         {
             ScriptedDialogPort dialogs;
-            dialogs.answerMsgBox(mb::Yes);  // begin with the last description
+            dialogs.answerMsgBox(row.readAtStart ? mb::No : mb::Yes);  // the last description?
+            dialogs.answerMsgBox(mb::OK);  // LAST.QX missing or defective
             ASSERT_TRUE(StartMain(QString()));
         }
         addEdit(QStringLiteral("Edit 3"), QStringLiteral("edit 3"));
-        if (another) {
+        if (row.anotherWrites) {
             ASSERT_NO_FATAL_FAILURE(writeFile(last, "another instance's only copy"));
+        }
+        if (row.noteCut) {
+            const QString note = workFileNames().undoFolderSlash + LastDescSeenNote();
+            ASSERT_TRUE(QFileInfo(note).isFile());
+            ASSERT_EQ(::truncate(QFile::encodeName(note).constData(), 10), 0);
         }
         crashAgain();
         resetKeptWorkState();
@@ -524,8 +544,7 @@ TEST_F(CrashRestore, ARestoredSessionKeepsTheLastQxAnotherWroteBeforeItsEnd) {
         bool failed = true;
         dispatchServices().SaveLastDescription(failed, false);
         EXPECT_FALSE(failed) << dialogs.messages().join('|').toStdString();
-        EXPECT_EQ(keptTexts(QStringLiteral("UnsavedDescription_")).toStdString(),
-                  another ? "another instance's only copy" : "");
+        EXPECT_EQ(keptTexts(QStringLiteral("UnsavedDescription_")).toStdString(), row.kept);
         ASSERT_NO_FATAL_FAILURE(forgetKeptTexts(QStringLiteral("UnsavedDescription_")));
         crashAgain();
         resetKeptWorkState();

@@ -361,9 +361,11 @@ bool goOnWithoutWhatNoFolderTook(const QString& kept, const QString& why, const 
         exit ? QStringLiteral("Exit Without Saving") : QStringLiteral("Leave Without Saving");
     const BoxButtonTexts texts(
         QMap<int, QString>{{mb::OK, goOn}, {mb::Cancel, QStringLiteral("Go Back")}});
-    const QString head = QStringLiteral(
-        "LAST.QX was written while Trace View was on (by another Tarvo, or a save under its "
-        "name)");
+    const bool lastThere = QFileInfo::exists(modesLastDescPath());
+    const QString head = lastThere ? QStringLiteral(
+                                         "LAST.QX was written while Trace View was on (by another "
+                                         "Tarvo, or a save under its name)")
+                                   : QStringLiteral("LAST.QX was removed while Trace View was on");
     const QString prompt =
         notesOnly
             ? head + QStringLiteral(". The description you had before Trace View is kept in ") +
@@ -373,7 +375,11 @@ bool goOnWithoutWhatNoFolderTook(const QString& kept, const QString& why, const 
                   QStringLiteral(
                       ", and the description you had before Trace View could not "
                       "be kept in a file of its own (") +
-                  why + QStringLiteral(").\n\n") + goOn + QStringLiteral(" loses it.");
+                  why + QStringLiteral(").\n\n") + goOn + QStringLiteral(" loses it") +
+                  (exit        ? QString()
+                   : lastThere ? QStringLiteral(" and loads the description LAST.QX holds now")
+                               : QStringLiteral(" and loads the internal default description")) +
+                  QStringLiteral(".");
     const QString back = exit ? QStringLiteral(
                                     " Go Back returns to the program: free the folders "
                                     "named, and exit again.")

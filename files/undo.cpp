@@ -88,10 +88,7 @@ void snapshotNotWritten(const QString& path, QString why = QString()) {
     // Without a snapshot kept before, there is nothing older to restore either: a mark would only
     // have the next start offer a restore it cannot make.
     const bool keptBefore = UndoFilesHoldDescription();
-    // Only Last.TMP is what a restore reads: a level snapshot that could not be written leaves
-    // the restore's description as it stands.
-    const bool restoreBehind = QFileInfo(path).fileName() == kLastName;
-    if (keptBefore && restoreBehind && !QFileInfo::exists(mark)) {
+    if (keptBefore && !QFileInfo::exists(mark)) {
         if (QString why; !SaveWholeFile(mark, QByteArray(), &why)) {
             LogLine(QStringLiteral("** ") + mark + QStringLiteral(" not written: ") + why);
         } else {
@@ -456,8 +453,15 @@ void UndoRedo(const QString& direction, const QString& callerName) {
             LogLine(QStringLiteral("  Calling AddUndo"));
             const int32_t k = engineStep ? -engineState().CurCEType : 0;
             const int32_t before = g_undo.UndoLevel;
+            const QString mark = UndoFolderPath() + UnkeptChangesMark();
+            const bool markedBefore = QFileInfo::exists(mark);
             AddUndo(QString(), false, k, 0, QStringLiteral("UndoRedo:") + callerName);
             if (g_undo.UndoLevel == before) {
+                // Nothing is undone, and Last.TMP holds the state at hand as the last change
+                // left it: the restore loses nothing by this.
+                if (!markedBefore) {
+                    RemoveOwnFile(OwnRoad::UndoFiles, mark);
+                }
                 // The present state could not be kept: an undo now could never be redone.
                 QString why = QXBlockFile::LastWriteError();
                 if (why.isEmpty()) {

@@ -111,7 +111,7 @@ protected:
     }
     QString title() const { return curDesc().DescRecord.Title.text().trimmed(); }
     void aFullDiskIsToldOnce(const std::function<void()>& beforeTheDiskFills,
-                             const std::function<void()>& onTheFullDisk);
+                             const std::function<void()>& onTheFullDisk, bool changesLost = true);
 
     static void writeFile(const QString& path, const QByteArray& bytes) {
         QFile f(path);
@@ -436,8 +436,16 @@ TEST_F(CrashRestore, AnUndoOnAFullDiskIsToldAsAChangeIs) {
         [] { UndoRedo(QStringLiteral("U"), QStringLiteral("test")); });
 }
 
+// An Undo the full disk refuses (the state at hand cannot be kept to be redone) undoes nothing:
+// Last.TMP holds the state at hand, and the restore says no change was lost.
+TEST_F(CrashRestore, AnUndoTheFullDiskRefusesLosesNothingToTheRestore) {
+    aFullDiskIsToldOnce([] {}, [] { UndoRedo(QStringLiteral("U"), QStringLiteral("test")); },
+                        false);
+}
+
 void CrashRestore::aFullDiskIsToldOnce(const std::function<void()>& beforeTheDiskFills,
-                                       const std::function<void()>& onTheFullDisk) {
+                                       const std::function<void()>& onTheFullDisk,
+                                       bool changesLost) {
     ASSERT_TRUE(restoreAtNextStart());
     beforeTheDiskFills();
     // The instance folder moves onto the small disk, with the undo folder in it.
@@ -474,7 +482,9 @@ void CrashRestore::aFullDiskIsToldOnce(const std::function<void()>& beforeTheDis
     }
     ScriptedDialogPort dialogs;
     onTheFullDisk();
-    ASSERT_EQ(dialogs.messages().size(), 1) << dialogs.messages().join('\n').toStdString();
+    // A refused Undo says so in a box of its own.
+    ASSERT_EQ(dialogs.messages().size(), changesLost ? 1 : 2)
+        << dialogs.messages().join('\n').toStdString();
     EXPECT_TRUE(
         dialogs.messages()[0].startsWith(QStringLiteral("Changes can no longer be protected")));
     EXPECT_TRUE(dialogs.messages()[0].contains(QStringLiteral("No space left on device")))
@@ -487,7 +497,7 @@ void CrashRestore::aFullDiskIsToldOnce(const std::function<void()>& beforeTheDis
     ASSERT_TRUE(appGlobals().RestoreWanted);
     ASSERT_TRUE(RestoreAfterCrash());
     ASSERT_FALSE(next.messages().isEmpty());
-    EXPECT_TRUE(next.messages()[0].contains(QStringLiteral("could not be kept")))
+    EXPECT_EQ(next.messages()[0].contains(QStringLiteral("could not be kept")), changesLost)
         << next.messages()[0].toStdString();
     EXPECT_EQ(title(), QStringLiteral("Edit 2"));
     ASSERT_EQ(undoState().UndoLevel, 2) << "the history up to the full disk comes back";

@@ -2059,6 +2059,42 @@ TEST_F(OwnRoads, AnExitKeepsALastQxTheStartCouldNotRead) {
     }));
 }
 
+// Records of kept work the settings store refused are taken from the earlier session log only from
+// a line of their own in the program's form: a name the log quotes in another line (a file opened)
+// is no record, and one the user has seen already is not taken again.
+TEST_F(OwnRoads, KeptWorkIsTakenFromTheLogOnlyFromItsOwnLines) {
+    settingsSavedOnce(dir.filePath(QStringLiteral("fromlog")));
+    QString why;
+    const QString kept = WriteKeptFile(dir.path(), QStringLiteral("UnsavedText_"),
+                                       QStringLiteral(".txt"), true, "a text\n", why);
+    ASSERT_FALSE(kept.isEmpty()) << why.toStdString();
+    const QString section = QStringLiteral("Kept Work");
+    const QString id = RecordKeptWork(keptkind::Text, kept, QStringLiteral("a text"));
+    const QString value = ReadSettingText(section, id);
+    const QString digest = ReadSettingText(section, id + QStringLiteral(".digest"));
+    ASSERT_FALSE(value.isEmpty());
+    ForgetKeptWork({id});
+    const QString passwd = QStringLiteral("text ") +
+                           QString::fromLatin1(QByteArray("/etc/passwd").toPercentEncoding()) +
+                           QStringLiteral(" your%20lost%20work 0:0");
+    const QString log = dir.filePath(QStringLiteral("LastRun.log"));
+    writeFile(log, (QStringLiteral("Opening /x/Kept work not recorded: k9_9_9_9 ") + passwd +
+                    QStringLiteral("\nKept work not recorded: ") + id + QLatin1Char(' ') + value +
+                    QLatin1Char(' ') + QString::fromLatin1(digest.toUtf8().toPercentEncoding()) +
+                    QStringLiteral("\nKept work not recorded: k8_8_8_8 ") + passwd +
+                    QStringLiteral("\nKept work seen: k8_8_8_8\n"))
+                       .toUtf8());
+    QStringList again;
+    EXPECT_TRUE(TakeUnrecordedKeptWork(log, again));
+    EXPECT_EQ(again, QStringList{id});
+    QStringList told;
+    for (const KeptWork& w : UntoldKeptWork(KeptOf::EndedSessionsAndThis)) {
+        told << w.id + QLatin1Char(' ') + w.path;
+    }
+    EXPECT_EQ(told, QStringList{id + QLatin1Char(' ') + kept}) << told.join('|').toStdString();
+    ForgetKeptWork({id});
+}
+
 // A kept file's record keeps the form an older Tarvo reads (four fields, which it would otherwise
 // forget as broken); what the file holds is known by a key of its own, which goes with the record.
 TEST_F(OwnRoads, AKeptRecordKeepsTheFormAnOlderReaderReads) {

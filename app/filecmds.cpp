@@ -190,7 +190,7 @@ void CarryNotesFile(const QString& sourceNotes, const QString& newDescPath, bool
                    QStringLiteral(" could not be kept either (") + why + QStringLiteral(").");
         }
         return QStringLiteral(" The notes of ") + deck + QStringLiteral(" are kept in ") + kept +
-               QLatin1Char('.');
+               EmptiedAtLogoutWarning(kept) + QLatin1Char('.');
     };
     // Notes that cannot be read can be neither compared nor carried: a question or a copy would
     // lose the other side's notes on the strength of a text never seen. LAST.txt that cannot be
@@ -510,7 +510,7 @@ void KeepChangedNecNotes(bool mayCancel, bool& cancelled, bool keepOnNo) {
         }
         keptAside = true;
         g_deckNotesKeptAside = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
-        return QStringLiteral("are kept in ") + kept;
+        return QStringLiteral("are kept in ") + kept + EmptiedAtLogoutWarning(kept);
     };
     if (!someoneAsks) {
         keepAside(QString());

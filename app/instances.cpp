@@ -276,8 +276,9 @@ bool LockInstance(int32_t instance) {
         logRefusedLockOnce(refusal);
         return false;
     }
-    // Claimed before it is made, so that a lock a power cut leaves empty is known for the
-    // program's; an earlier session's lock goes first, as Qt takes a dead holder's away.
+    // Claimed before it is made, so that a lock a power cut leaves empty before its record below
+    // is known for the program's; an earlier session's lock goes first, as Qt takes a dead
+    // holder's away.
     const QString path = lockPathOf(instance);
     if (QFileInfo::exists(path)) {
         if (auto probe = makeLock(path); probe->tryLock(0)) {
@@ -292,6 +293,9 @@ bool LockInstance(int32_t instance) {
     if (!lock->tryLock(0)) {
         return false;
     }
+    // Known from now on by the file Qt made, not by its name: an empty file the user makes there
+    // after a kill is not the lock a power cut left empty.
+    RecordOwnFileMade(path);
     g_instanceLock = std::move(lock);
     g_lockedInstance = instance;
     return true;

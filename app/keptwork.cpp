@@ -141,9 +141,36 @@ QString KeptWorkFolder() {
 
 namespace {
 
+QString runtimeFolder() {
+    return qEnvironmentVariable("XDG_RUNTIME_DIR");
+}
+
 bool nameTaken(const QString& path) {
     return QFileInfo::exists(path) || QFileInfo(path).isSymLink();
 }
+
+}  // namespace
+
+bool InFolderEmptiedAtLogout(const QString& path) {
+    // Only the last folder kept work falls back to, itself: a home a user keeps under /tmp by
+    // choice is his to know.
+    const QString runtime = runtimeFolder();
+    const QString last = runtime.isEmpty() ? QDir::tempPath() : runtime;
+    const auto same = [](const QString& folder) {
+        return QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    };
+    return same(QFileInfo(path).absolutePath()) == same(last);
+}
+
+QString EmptiedAtLogoutWarning(const QString& path) {
+    return InFolderEmptiedAtLogout(path)
+               ? QStringLiteral(
+                     " (no other folder took it, and the system empties this one at "
+                     "logout or a restart: move it elsewhere before then)")
+               : QString();
+}
+
+namespace {
 
 // A kept description opens with the notes by its name: a notes file already there (another kept
 // description's, or the user's) would pass for its own.
@@ -244,7 +271,7 @@ QString WriteKeptText(const QString& ownFolder, const QString& stem, const QStri
         !data.isEmpty()) {
         folders << data;
     }
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const QString runtime = runtimeFolder();
     folders << (runtime.isEmpty() ? QDir::tempPath() : runtime);
     // No log and no output folder yet: no folder, not the root's.
     folders.removeAll(QString());
@@ -457,6 +484,14 @@ QList<KeptWork> UntoldKeptWork(KeptOf of) {
         }
         if (w.kind == keptkind::Lost) {
             w.leftIn = unfield(f[3]);
+        }
+        if (w.kind != keptkind::Lost && w.kind != keptkind::Note && !w.stands &&
+            !nameTaken(w.path) && InFolderEmptiedAtLogout(w.path)) {
+            // Kept where nothing else took it, and emptied since by the system: the work is
+            // lost, which the user hears of as he would of work nothing could keep.
+            w.vanished = true;
+            untold << w;
+            continue;
         }
         if (w.kind != keptkind::Lost && w.kind != keptkind::Note && !w.stands) {
             // Said once: the file was removed, or is no longer the one the program wrote.
@@ -719,14 +754,11 @@ void keepLastSeenNote(const QString& lastPath, const QByteArray& bytes, bool exi
     if (note.isEmpty() || !QFileInfo(QFileInfo(note).path()).isDir()) {
         return;
     }
-    // Claimed rather than recorded by what it holds: a power cut that leaves it short still
-    // leaves the program's own note, to be written again or to go with the undo folder.
-    if (struct stat st{}; ::lstat(QFile::encodeName(note).constData(), &st) != 0) {
-        ClaimOwnFile(note);
-    }
     if (!OwnReplaceRefusal(OwnRoad::UndoFiles, note).isEmpty()) {
         return;
     }
+    // Written whole and renamed into place (a power cut leaves the note before or after), then
+    // recorded as that very file: a file the user puts by its name later is none of the notes.
     QString why;
     if (!SaveWholeFile(note,
                        kLastSeenHead + lastPath.toUtf8() + '\n' +
@@ -736,7 +768,9 @@ void keepLastSeenNote(const QString& lastPath, const QByteArray& bytes, bool exi
                            bytes,
                        &why)) {
         LogLine(QStringLiteral("** ") + note + QStringLiteral(" not written: ") + why);
+        return;
     }
+    RecordOwnFile(note);
 }
 
 }  // namespace

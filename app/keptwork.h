@@ -29,10 +29,18 @@ struct KeptWork {
     // Lost work that still stands in a working file the session left (its path): the next start
     // may keep it from there.
     QString leftIn{};
+    // Kept where the system empties at logout or a restart, and gone since: lost, not removed.
+    bool vanished = false;
 };
 
 // Where kept work goes first: the folder of the session log (the Docs and Output folder).
 QString KeptWorkFolder();
+// Whether path lies in the last folder kept work falls back to (the user's runtime folder, or
+// the temporary folder without one), which the system empties at logout or a restart: what is
+// kept there must be moved before then.
+bool InFolderEmptiedAtLogout(const QString& path);
+// What to tell beside a kept file's path there ("" elsewhere).
+QString EmptiedAtLogoutWarning(const QString& path);
 // Writes bytes into a new file in folder named stem + number + ext (stem + ext first unless
 // numberAlways; then stem + " (2)" + ext ...), never over or through a name that is there. A
 // description (.QX) takes only a name whose notes (.txt) name is free too.

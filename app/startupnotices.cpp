@@ -70,6 +70,7 @@ void keptWorkNotice() {
     QStringList lost;
     QStringList notes;
     QStringList unfinished;
+    QStringList vanished;
     QStringList names;
     QStringList ids;
     for (const KeptWork& w : untold) {
@@ -109,8 +110,16 @@ void keptWorkNotice() {
             names << QStringLiteral("told: ") + note;
             continue;
         }
-        const QString line = QDir::toNativeSeparators(w.path) +
-                             (w.what.isEmpty() ? QString() : QStringLiteral("\n    ") + w.what);
+        QString line = QDir::toNativeSeparators(w.path) +
+                       (w.what.isEmpty() ? QString() : QStringLiteral("\n    ") + w.what);
+        if (w.vanished) {
+            vanished << line;
+            names << QStringLiteral("gone: ") + QFileInfo(w.path).fileName();
+            continue;
+        }
+        if (const QString warning = EmptiedAtLogoutWarning(w.path); !warning.isEmpty()) {
+            line += QStringLiteral("\n    ") + warning.trimmed();
+        }
         (w.kind == keptkind::Description ? descriptions : texts) << line;
         names << QFileInfo(w.path).fileName();
     }
@@ -121,6 +130,12 @@ void keptWorkNotice() {
                     "When an earlier session ended, work could not be kept anywhere "
                     "and is lost:\n\n") +
                 lost.join(QStringLiteral("\n\n")) + QStringLiteral("\n\n");
+    }
+    if (!vanished.isEmpty()) {
+        text += QStringLiteral(
+                    "Work an earlier session could keep only in a folder the system empties at "
+                    "logout or a restart is gone with it, and lost:\n\n") +
+                vanished.join(QLatin1Char('\n')) + QStringLiteral("\n\n");
     }
     if (!notes.isEmpty()) {
         text += QStringLiteral("An earlier session ended before you saw this:\n\n") +
@@ -146,7 +161,8 @@ void keptWorkNotice() {
     const WhenBoxSeen seen([ids] { ForgetKeptWork(ids); });
     MsgBox(text.trimmed(),
            mb::OKOnly |
-               (lost.isEmpty() && unfinished.isEmpty() ? mb::Information : mb::Exclamation) |
+               (lost.isEmpty() && unfinished.isEmpty() && vanished.isEmpty() ? mb::Information
+                                                                             : mb::Exclamation) |
                mb::Notice,
            kTitle);
 }

@@ -369,7 +369,8 @@ bool goOnWithoutWhatNoFolderTook(const QString& kept, const QString& why, const 
     const QString prompt =
         notesOnly
             ? head + QStringLiteral(". The description you had before Trace View is kept in ") +
-                  kept + QStringLiteral(", but its antenna notes could not be kept (") + notesLost +
+                  kept + EmptiedAtLogoutWarning(kept) +
+                  QStringLiteral(", but its antenna notes could not be kept (") + notesLost +
                   QStringLiteral(").\n\n") + goOn + QStringLiteral(" loses them.")
             : head +
                   QStringLiteral(
@@ -448,7 +449,7 @@ bool LeaveTraceView() {
         } else {
             loaded = LoadStartDescription(kept);
             told += QStringLiteral("The description you had before Trace View is kept in\n") +
-                    kept +
+                    kept + EmptiedAtLogoutWarning(kept) +
                     (loaded ? QStringLiteral("\nand loaded from there.")
                             : QStringLiteral("\nbut could not be loaded from there."));
             if (!notesLost.isEmpty()) {

@@ -159,6 +159,19 @@ bool isEntry(const FileStamp& s) {
     return s.valid && s.size == kEntrySize && s.ino != 0;
 }
 
+// A regular file the program made (size -4), known by its device, number and birth alone, whatever
+// it holds: a lock a power cut left empty is still the one made, a file made since by its name is
+// not. An older version finds another size there and takes the file for none of its own.
+constexpr int64_t kMadeSize = -4;
+
+bool isMade(const FileStamp& s) {
+    return s.valid && s.size == kMadeSize && s.ino != 0;
+}
+
+bool madeHolds(const FileStamp& made, const FileStamp& now) {
+    return isMade(made) && now.valid && sameIdentity(made, now);
+}
+
 // The stamp of a folder or socket at path, no link followed; invalid for anything else.
 FileStamp entryStamp(const QByteArray& path) {
     struct statx sx {};
@@ -258,6 +271,9 @@ bool claimCoversFolder(const FileStamp& claim, const QString& path) {
 // A claim stays while nothing is under its name yet and its claimant may still hand it over, or
 // what is there was made since.
 bool recordHolds(const QString& path, const FileStamp& recorded, const FileStamp& now) {
+    if (isMade(recorded)) {
+        return madeHolds(recorded, now);
+    }
     if (isEntry(recorded)) {
         const FileStamp there = entryStamp(native(path));
         return sameIdentity(recorded, there) && recorded.mtimeNs == there.mtimeNs;
@@ -1007,7 +1023,8 @@ QString fileRefusal(const QString& path, bool anyPlainFile, const KindRule& rule
     withRecord([&](RecordEdit& record) {
         const auto it = findEntry(record.entries(), p);
         own = it != record.entries().cend() &&
-              (sameFile(it.value(), now) || claimCovers(it.value(), now));
+              (sameFile(it.value(), now) || claimCovers(it.value(), now) ||
+               madeHolds(it.value(), now));
         kind = own ? it.value().kind : kind;
         own = own || isSaveTempOfClaim(record.entries(), p, now);
     });
@@ -1331,6 +1348,17 @@ void RecordOwnFile(const QString& path, OwnFileKind kind) {
         return;
     }
     withRecord([&](RecordEdit& record) { record.record(path, RecordEntry(s, kind)); });
+}
+
+void RecordOwnFileMade(const QString& path) {
+    const QString p = cleanAbsolute(path);
+    FileStamp s = currentStamp(p);
+    if (!s.valid || s.ino == 0) {
+        return;
+    }
+    s.size = kMadeSize;
+    s.mtimeNs = 0;
+    withRecord([&](RecordEdit& record) { record.record(p, s); });
 }
 
 bool ClaimOwnFile(const QString& path, ClaimLasts lasts, OwnFileKind kind) {

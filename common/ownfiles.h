@@ -102,6 +102,10 @@ enum class OwnFileKind : int32_t {
 // The program has just written path (a regular file) as kind: it may remove it again later, as
 // long as nobody changes it meanwhile.
 void RecordOwnFile(const QString& path, OwnFileKind kind = OwnFileKind::Unnamed);
+// The program (or Qt for it) has just made path, a regular file whose content may never reach the
+// disk (a lock a power cut leaves empty): that very file is the program's, whatever it holds, and
+// no file made by its name later. Replaces a claim of the name.
+void RecordOwnFileMade(const QString& path);
 // The program hands path, where nothing is now, to another program to write (an engine, also one
 // that keeps no record): what is made there from now on is the program's, also when the program
 // is gone before it sees the file. False, and nothing claimed, when something the record does not

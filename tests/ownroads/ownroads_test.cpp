@@ -13,6 +13,7 @@
 #include "app/instances.h"
 #include "app/keptwork.h"
 #include "app/startdesc.h"
+#include "app/startupnotices.h"
 #include "app/ui/autolinkserver.h"
 #include "calc/calcengines.h"
 #include "calc/calcprogress.h"
@@ -2034,6 +2035,26 @@ TEST_F(OwnRoads, AnExitKeepsTheLastQxOfADescriptionFolderNamedSince) {
     SetCfgValue(QStringLiteral("EN7Path"), VVariant(descs), settype::Text);
 }
 
+// The note of LAST.QX beside the undo files is the file the program wrote, not whatever comes by
+// its name later: a file the user puts there during the session is neither written over by the
+// next note nor removed with the undo files, and is not read as the note.
+TEST_F(OwnRoads, AFileByTheNoteOfLastQxNameMadeLaterStaysTheUsers) {
+    wire(dir.filePath(QStringLiteral("seen")));
+    const QString undo = dir.filePath(QStringLiteral("seen/Instance_1/Undo"));
+    ASSERT_TRUE(QDir().mkpath(undo));
+    workFileNames().undoFolder = undo;
+    workFileNames().undoFolderSlash = undo + QLatin1Char('/');
+    const QString note = undo + QLatin1Char('/') + LastDescSeenNote();
+    NoteLastDescFile(LastDescFilePath());
+    ASSERT_TRUE(QFileInfo(note).isFile());
+    ASSERT_TRUE(QFile::remove(note));
+    writeFile(note, "the user's own");
+    NoteLastDescFile(LastDescFilePath());
+    DeleteUndoFiles(true);
+    DeleteUndoFiles(false);
+    EXPECT_EQ(readFile(note), QByteArray("the user's own"));
+}
+
 // A file at LAST.QX that the start could not read as a description (another program's, a damaged
 // one) is not taken for the program's: the exit keeps it aside before it writes LAST.QX, and says
 // what it was.
@@ -2093,6 +2114,47 @@ TEST_F(OwnRoads, KeptWorkIsTakenFromTheLogOnlyFromItsOwnLines) {
     }
     EXPECT_EQ(told, QStringList{id + QLatin1Char(' ') + kept}) << told.join('|').toStdString();
     ForgetKeptWork({id});
+}
+
+// Kept work the runtime folder alone took (every other folder refused it) goes when the system
+// empties that folder at logout: the next start tells it lost, not only in its log, and a kept
+// file still there is told with the warning to move it.
+TEST_F(OwnRoads, KeptWorkTheLogoutEmptiedIsToldLost) {
+    settingsSavedOnce(dir.filePath(QStringLiteral("logout")));
+    const QString run = dir.filePath(QStringLiteral("run"));
+    ASSERT_TRUE(QDir().mkpath(run));
+    const QByteArray was = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(run));
+    const auto restore = qScopeGuard([&was] { qputenv("XDG_RUNTIME_DIR", was); });
+    QString why;
+    const QString gone = WriteKeptFile(run, QStringLiteral("UnsavedText_gone"),
+                                       QStringLiteral(".txt"), false, "typed\n", why);
+    const QString stays = WriteKeptFile(run, QStringLiteral("UnsavedText_stays"),
+                                        QStringLiteral(".txt"), false, "typed too\n", why);
+    // Beside the log: no warning.
+    const QString home = WriteKeptFile(KeptWorkFolder(), QStringLiteral("UnsavedText_home"),
+                                       QStringLiteral(".txt"), false, "kept\n", why);
+    ASSERT_FALSE(gone.isEmpty() || stays.isEmpty() || home.isEmpty()) << why.toStdString();
+    const QStringList ids{
+        RecordKeptWorkOfEndedSession(keptkind::Text, gone, QStringLiteral("the gone notes")),
+        RecordKeptWorkOfEndedSession(keptkind::Text, stays, QStringLiteral("the staying notes")),
+        RecordKeptWorkOfEndedSession(keptkind::Text, home, QStringLiteral("the home notes"))};
+    const auto forget = qScopeGuard([&ids] { ForgetKeptWork(ids); });
+    ASSERT_TRUE(QFile::remove(gone));  // the logout
+    dialogs->clear();
+    ShowStartupNotices();
+    const QString said = dialogs->messages().join('|');
+    const qsizetype lost = said.indexOf(QStringLiteral("gone with it, and lost"));
+    ASSERT_GE(lost, 0) << said.toStdString();
+    EXPECT_GT(said.indexOf(QStringLiteral("the gone notes")), lost) << said.toStdString();
+    const qsizetype kept = said.indexOf(QStringLiteral("Texts a session ended without saving"));
+    ASSERT_GT(kept, lost) << said.toStdString();
+    EXPECT_LT(said.indexOf(QStringLiteral("the gone notes")), kept) << said.toStdString();
+    const QString after = said.mid(kept);
+    const QString warning = QStringLiteral("\n    (no other folder took it");
+    EXPECT_EQ(after.count(warning), 1) << said.toStdString();
+    EXPECT_TRUE(after.contains(QStringLiteral("the staying notes") + warning))
+        << said.toStdString();
 }
 
 // A kept file's record keeps the form an older Tarvo reads (four fields, which it would otherwise

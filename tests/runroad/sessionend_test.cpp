@@ -581,23 +581,31 @@ TEST_F(SessionEnd, APipeAtALocksNameHoldsNoStart) {
 
 // A power cut leaves an instance's lock made but empty. The next start knows it for the program's,
 // held by none, takes it away and is that instance again, so that its work would be offered back;
-// an empty lock some process holds still counts as running.
+// an empty lock some process holds still counts as running, and so does an empty file the user
+// made by the lock's name after the session ended: that file is his, not the lock made.
 TEST_F(SessionEnd, AnEmptyLockAPowerCutLeftHoldsNoInstance) {
     const QString docs = home.path() + QStringLiteral("/Documents/Tarvo 7.0/");
     const QString lock = instanceFolder() + QStringLiteral("/.instance.lock");
     struct Case {
         const char* name;
         bool held;
+        bool usersOwn;
         QString log;
     };
     const Case cases[] = {
-        {"held by none", false, docs + QStringLiteral("LastRun.log")},
-        {"held by a process", true, docs + QStringLiteral("LastRun_Inst2.log")},
+        {"held by none", false, false, docs + QStringLiteral("LastRun.log")},
+        {"held by a process", true, false, docs + QStringLiteral("LastRun_Inst2.log")},
+        {"the user's, made since", false, true, docs + QStringLiteral("LastRun_Inst2.log")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         testsupport::Watchdog guard(QStringLiteral("a start beside an empty lock"));
         ASSERT_NO_FATAL_FAILURE(killLinkedSession());
+        if (c.usersOwn) {
+            ASSERT_TRUE(QFile::remove(lock));
+            QFile users(lock);
+            ASSERT_TRUE(users.open(QIODevice::WriteOnly));
+        }
         ASSERT_EQ(::truncate(QFile::encodeName(lock).constData(), 0), 0) << std::strerror(errno);
         const timeval anHourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
         ASSERT_EQ(::utimes(QFile::encodeName(lock).constData(), anHourAgo), 0);
@@ -608,13 +616,20 @@ TEST_F(SessionEnd, AnEmptyLockAPowerCutLeftHoldsNoInstance) {
             ASSERT_EQ(::flock(fd, LOCK_EX), 0);
         }
         const QString log = startWritingLog(c.log);
-        EXPECT_EQ(log.contains(QStringLiteral("The lock ") + lock), !c.held) << log.toStdString();
-        if (c.held) {
-            EXPECT_EQ(QFileInfo(lock).size(), 0) << "a held lock is left as it is";
+        EXPECT_EQ(log.contains(QStringLiteral("The lock ") + lock), !c.held && !c.usersOwn)
+            << log.toStdString();
+        if (c.held || c.usersOwn) {
+            EXPECT_EQ(QFileInfo(lock).size(), 0) << "a lock not the program's is left as it is";
         }
         p.terminate();
         ASSERT_TRUE(p.waitForFinished(120000)) << log.toStdString();
         EXPECT_EQ(p.exitCode(), 0) << log.toStdString();
+        if (c.usersOwn) {
+            struct stat st {};
+            EXPECT_EQ(::lstat(QFile::encodeName(lock).constData(), &st), 0)
+                << "the user's file is gone";
+            QFile::remove(lock);
+        }
     }
 }
 

@@ -549,6 +549,8 @@ void ChooseInstance() {
             break;
         }
         UnlockInstance();
+        // What that session wrote to LAST.QX is none of the changes declined.
+        KeepNotedLastDescOf(undoFolder);
         CleanInstanceFolder(n, 0, false);
         // The kept work is gone for good: the log keeps what the answer did.
         LogLine(QStringLiteral("Restore declined: the undo files of instance ") +
@@ -657,6 +659,7 @@ void CleanAbandonedInstances(int32_t extraInstance) {
     for (int32_t n : AbandonedInstances(false)) {
         if (n != extraInstance &&
             keepDeckNotesOf(InstanceFolderOf(n, false, false), false).isEmpty()) {
+            KeepNotedLastDescOf(InstanceFolderOf(n, true, false));
             removeInstanceFolder(n);
         }
     }

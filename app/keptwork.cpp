@@ -370,12 +370,16 @@ bool TakeUnrecordedKeptWork(const QString& earlierLog, QStringList& recordedAgai
     // (a file opened) is no record.
     static const QRegularExpression id(QStringLiteral("^k[0-9]+_[0-9]+_[0-9]+_[0-9]+$"));
     for (const QByteArray& raw : bytes.split('\n')) {
-        const QString line = QString::fromUtf8(raw).trimmed();
+        // Blanks are the record's own: an empty field is one between two of them, or after the
+        // last.
+        QString line = QString::fromUtf8(raw);
+        if (line.endsWith(QLatin1Char('\r'))) {
+            line.chop(1);
+        }
         if (line.startsWith(kRecordedAgainLine) || line.startsWith(kSeenLine)) {
             again.insert(line.mid(line.indexOf(QLatin1String(": ")) + 2).trimmed());
         } else if (line.startsWith(kUnrecordedLine)) {
-            const QStringList parts =
-                line.mid(kUnrecordedLine.size()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            const QStringList parts = line.mid(kUnrecordedLine.size()).split(QLatin1Char(' '));
             if ((parts.size() == 5 || parts.size() == 6) && id.match(parts[0]).hasMatch()) {
                 found << parts;
             }
@@ -711,7 +715,45 @@ struct RestoredLast {
     QByteArray bytes;
     bool existed = false;
     bool unread = false;
+    bool written = false;
 };
+
+// A note of LAST.QX as a session wrote it: the LAST.QX it was about, and how it stood.
+struct LastSeenNote {
+    bool ok = false;
+    QString lastPath;
+    // '0': no file; '1': the file noted; 'u': a file the start could not read as a description;
+    // 'w': the file as the session itself wrote it (the description at hand then).
+    char how = '0';
+    QByteArray bytes;
+};
+
+// The note at path, where it is the program's and whole.
+LastSeenNote readLastSeenNote(const QString& note) {
+    LastSeenNote found;
+    if (note.isEmpty() || !IsOwnFile(note)) {
+        return found;
+    }
+    bool ok = false;
+    const QByteArray held = readAll(note, ok);
+    if (!ok || !held.startsWith(kLastSeenHead)) {
+        return found;
+    }
+    const qsizetype pathEnd = held.indexOf('\n', kLastSeenHead.size());
+    if (pathEnd < 0 || held.size() < pathEnd + 3 || held[pathEnd + 2] != '\n') {
+        return found;
+    }
+    const char how = held[pathEnd + 1];
+    if (how != '0' && how != '1' && how != 'u' && how != 'w') {
+        return found;
+    }
+    found.ok = true;
+    found.lastPath =
+        QString::fromUtf8(held.sliced(kLastSeenHead.size(), pathEnd - kLastSeenHead.size()));
+    found.how = how;
+    found.bytes = held.sliced(pathEnd + 3);
+    return found;
+}
 
 // The restored session's LAST.QX at lastPath as it noted it. Unknown where its note is gone or
 // damaged (a power cut): what stands at LAST.QX cannot be vouched for as that session's.
@@ -723,33 +765,20 @@ RestoredLast restoredLastSeen(const QString& lastPath) {
     }
     RestoredLast found;
     found.state = RestoredLast::Unknown;
-    if (note.isEmpty() || !IsOwnFile(note)) {
-        return found;
-    }
-    bool ok = false;
-    const QByteArray held = readAll(note, ok);
-    if (!ok || !held.startsWith(kLastSeenHead)) {
-        return found;
-    }
-    const qsizetype pathEnd = held.indexOf('\n', kLastSeenHead.size());
-    if (pathEnd < 0 || held.size() < pathEnd + 3 || held[pathEnd + 2] != '\n' ||
-        QString::fromUtf8(held.sliced(kLastSeenHead.size(), pathEnd - kLastSeenHead.size())) !=
-            lastPath) {
-        return found;
-    }
-    // '0': no file; '1': the file noted; 'u': a file the start could not read as a description.
-    const char how = held[pathEnd + 1];
-    if (how != '0' && how != '1' && how != 'u') {
+    const LastSeenNote noted = readLastSeenNote(note);
+    if (!noted.ok || noted.lastPath != lastPath) {
         return found;
     }
     found.state = RestoredLast::Noted;
-    found.existed = how != '0';
-    found.unread = how == 'u';
-    found.bytes = held.sliced(pathEnd + 3);
+    found.existed = noted.how != '0';
+    found.unread = noted.how == 'u';
+    found.written = noted.how == 'w';
+    found.bytes = noted.bytes;
     return found;
 }
 
-void keepLastSeenNote(const QString& lastPath, const QByteArray& bytes, bool exists, bool unread) {
+void keepLastSeenNote(const QString& lastPath, const QByteArray& bytes, bool exists, bool unread,
+                      bool written) {
     const QString note = lastSeenNote();
     if (note.isEmpty() || !QFileInfo(QFileInfo(note).path()).isDir()) {
         return;
@@ -762,9 +791,10 @@ void keepLastSeenNote(const QString& lastPath, const QByteArray& bytes, bool exi
     QString why;
     if (!SaveWholeFile(note,
                        kLastSeenHead + lastPath.toUtf8() + '\n' +
-                           (!exists  ? "0\n"
-                            : unread ? "u\n"
-                                     : "1\n") +
+                           (!exists   ? "0\n"
+                            : unread  ? "u\n"
+                            : written ? "w\n"
+                                      : "1\n") +
                            bytes,
                        &why)) {
         LogLine(QStringLiteral("** ") + note + QStringLiteral(" not written: ") + why);
@@ -775,7 +805,7 @@ void keepLastSeenNote(const QString& lastPath, const QByteArray& bytes, bool exi
 
 }  // namespace
 
-void NoteLastDescFile(const QString& lastPath) {
+void NoteLastDescFile(const QString& lastPath, bool written) {
     bool ok = false;
     QByteArray bytes = readAll(lastPath, ok);
     bool unread = ok && !g_unreadLast.path.isEmpty() && g_unreadLast.path == lastPath &&
@@ -792,13 +822,14 @@ void NoteLastDescFile(const QString& lastPath) {
         bytes = restored.bytes;
         ok = restored.existed;
         unread = restored.unread;
+        written = restored.written;
     } else if (restored.state == RestoredLast::Unknown && ok) {
         LogLine(
             QStringLiteral("LAST.QX as the restored session left it is not known (its note "
                            "is gone or damaged): the exit keeps it aside before writing"));
         unknown = true;
     }
-    keepLastSeenNote(lastPath, bytes, ok, unread || unknown);
+    keepLastSeenNote(lastPath, bytes, ok, unread || unknown, written);
     // Noted as it was just written or read, LAST.QX holds the description at hand.
     g_lastSeen = {true,         lastPath,     hashOf(bytes, ok),
                   bytes,        QByteArray(), ok ? DescriptionStampAt(bytes) : -1,
@@ -809,6 +840,43 @@ void NoteLastDescFile(const QString& lastPath) {
     NoteLastDescNotes(QFileInfo(lastPath).path() + QLatin1Char('/') +
                       QFileInfo(lastPath).completeBaseName() + QStringLiteral(".txt"));
     NoteLastDescNotesBeside(lastPath);
+}
+
+void KeepNotedLastDescOf(const QString& undoFolder) {
+    const LastSeenNote noted =
+        readLastSeenNote(AddTrailingBackslash(undoFolder) + LastDescSeenNote());
+    // Only what that session wrote there itself: a LAST.QX it merely began on is the one every
+    // other session began on too, and replacing it is what their exits are for.
+    if (!noted.ok || noted.how != 'w' || noted.bytes.isEmpty() || noted.lastPath.isEmpty()) {
+        return;
+    }
+    bool ok = false;
+    const QByteArray now = readAll(noted.lastPath, ok);
+    if (ok && (now == noted.bytes ||
+               SameButTheStamp(now, noted.bytes, DescriptionStampAt(noted.bytes)))) {
+        return;
+    }
+    QString id;
+    if (const QString already = KeptDescriptionHolding(noted.bytes, id); !already.isEmpty()) {
+        LogLine(QStringLiteral("LAST.QX as an ended session noted it is kept already in ") +
+                already);
+        return;
+    }
+    QString why;
+    const QString kept = WriteKeptText(QString(), QStringLiteral("UnsavedDescription_"),
+                                       QStringLiteral(".QX"), true, noted.bytes, why);
+    if (kept.isEmpty()) {
+        LogLine(QStringLiteral("** LAST.QX as a session that ended abruptly noted it (") +
+                noted.lastPath + QStringLiteral(" holds another since) could not be kept: ") + why +
+                QStringLiteral("; its note stays in ") + undoFolder);
+        return;
+    }
+    LogLine(QStringLiteral("LAST.QX as a session that ended abruptly noted it is kept in ") + kept +
+            QStringLiteral(" (") + noted.lastPath + QStringLiteral(" holds another since)"));
+    RecordKeptWorkOfEndedSession(
+        keptkind::Description, kept,
+        QStringLiteral("the description a session that ended abruptly wrote to LAST.QX (in Trace "
+                       "View, the description you had before it); LAST.QX holds another since"));
 }
 
 void NoteLastDescUnread(const QString& lastPath) {

@@ -130,11 +130,18 @@ private:
     bool m_without = false;
     QString m_path;
 };
-void NoteLastDescFile(const QString& lastPath);
+// Notes LAST.QX as this session reads it, or has just written it (written: the description at
+// hand then).
+void NoteLastDescFile(const QString& lastPath, bool written = false);
 // The start could not read the file at lastPath as a description (another program's, or a damaged
 // one): noted next, it is not known for this session's, and the exit keeps it aside before
 // LAST.QX replaces it. An empty path: the start read it.
 void NoteLastDescUnread(const QString& lastPath);
+// The instance folder of a session that ended abruptly goes (nothing to restore, or the restore
+// declined): LAST.QX as its note in undoFolder says that session left it, where LAST.QX holds
+// another now and no kept file holds it, is kept aside and told at this start. In Trace View it is
+// the description at hand, which only that note still holds.
+void KeepNotedLastDescOf(const QString& undoFolder);
 // The LAST.QX this session noted last (empty: none): the description folder the store names may
 // be another by now.
 QString LastDescNotedPath();

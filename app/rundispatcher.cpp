@@ -319,7 +319,7 @@ void AppDispatchServices::SaveLastDescription(bool& failed, bool beforeTraceView
     }
     failed = result != 0;
     if (!failed) {
-        NoteLastDescFile(path);
+        NoteLastDescFile(path, true);
     }
     // Written without the lock, LAST.QX may be written over by its holder, which checked it
     // before this one wrote: the description is kept in a file of its own too, told at the next

@@ -440,12 +440,14 @@ void frmMainMenu::buildOtherMenus() {
     add(setups, "mnuSetupsNearField", "&Near Field. . .", [] { MM(116); });
 
     QMenu* view = namedMenu(menuBar()->addMenu(QStringLiteral("&View")), "mnuView");
-    connect(view, &QMenu::aboutToShow, this, [] { CheckDecimalDelimChange(); });
+    connect(view, &QMenu::aboutToShow, this, [this] {
+        CheckDecimalDelimChange();
+        menuItem(QStringLiteral("mnuViewTraceView"))->setChecked(shellState().TraceViewMode);
+    });
     QAction* tv = add(view, "mnuViewTraceView", "&TraceView", [this] {
-        QAction* a = menuItem(QStringLiteral("mnuViewTraceView"));
-        // The mark has already flipped: checked now means it was unchecked.
-        MM(121, a->isChecked() ? -1 : 0);
-        a->setChecked(shellState().TraceViewMode);
+        // The mode decides, not the mark: a request of another program may have changed it.
+        MM(121, shellState().TraceViewMode ? 0 : -1);
+        menuItem(QStringLiteral("mnuViewTraceView"))->setChecked(shellState().TraceViewMode);
     });
     tv->setCheckable(true);
     tv->setChecked(shellState().TraceViewMode);

@@ -257,6 +257,9 @@ void frmMainMenu::SyncTraceViewControls() {
     const bool farField = !traceView || dispatchState().TraceViewHasData;
     m_buttons[7]->setEnabled(farField);
     m_buttons[11]->setEnabled(farField);
+    if (QAction* mode = menuItem(QStringLiteral("mnuViewTraceView"))) {
+        mode->setChecked(traceView);
+    }
     if (QAction* open = menuItem(QStringLiteral("mnuFileOpen"))) {
         open->setText(traceView ? QStringLiteral("&Open Primary Trace")
                                 : QStringLiteral("&Open Description. . ."));

@@ -5,6 +5,7 @@
 #include "app/dispatcher.h"
 #include "app/shellglobals.h"
 #include "app/startdesc.h"
+#include "app/startup.h"
 #include "app/ui/autolinkserver.h"
 #include "app/ui/frmmainmenu.h"
 #include "app/ui/programports.h"
@@ -19,6 +20,7 @@
 #include "common/sessionlog.h"
 #include "common/shellstate.h"
 #include "common/startvalues.h"
+#include "common/ui/formhelpers.h"
 #include "common/ui/qtdialogport.h"
 #include "common/vberror.h"
 #include "common/versions.h"
@@ -925,11 +927,19 @@ TEST_F(AutoLinkWiring, TraceRequestWithoutAPrimaryTraceWritesNothing) {
     if (IsSkipped() || HasFatalFailure()) {
         return;
     }
+    // View > TraceView of the program's Control Center shows the mode the requests set.
+    startupPort().ShowControlCenter();
+    auto* center = qobject_cast<frmMainMenu*>(controlCenterWindow());
+    ASSERT_NE(center, nullptr);
+    QAction* mode = center->menuItem(QStringLiteral("mnuViewTraceView"));
+    ASSERT_NE(mode, nullptr);
     ASSERT_EQ(ask(QStringLiteral("7|2|first.PF")), QStringLiteral("0"))
         << sessionLog().pendingLines.right(3000).toStdString();
     ASSERT_TRUE(shellState().TraceViewMode);
+    EXPECT_TRUE(mode->isChecked());
     ask(QStringLiteral("7|1"));
     ASSERT_FALSE(shellState().TraceViewMode);
+    EXPECT_FALSE(mode->isChecked());
     // The user enters Trace View and cancels the dialog for the primary trace.
     dialogs->cancelFile();
     MM(121, 0, VVariant::null(), false, false, 2);

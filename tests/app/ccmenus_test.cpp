@@ -343,6 +343,20 @@ TEST_F(CCMenus, TraceViewItemFollowsTheModeEvenWhenRefused) {
     tv->trigger();
     EXPECT_EQ(dispatcher.calls.last(), (Call{121, 0}));
     EXPECT_TRUE(tv->isChecked());
+    // The mode changed by a request of another program, the mark left behind: the menu shows the
+    // mode, and the item acts on the mode, never the other way.
+    dispatcher.refuse = false;
+    for (const bool mode : {false, true}) {
+        SCOPED_TRACE(mode ? "in the mode" : "out of it");
+        shellState().TraceViewMode = mode;
+        tv->setChecked(!mode);
+        open("mnuView");
+        EXPECT_EQ(tv->isChecked(), mode);
+        tv->setChecked(!mode);
+        tv->trigger();
+        EXPECT_EQ(dispatcher.calls.last(), (Call{121, mode ? 0 : -1}));
+        EXPECT_EQ(tv->isChecked(), !mode);
+    }
 }
 
 TEST_F(CCMenus, UndoItemsFollowTheUndoState) {

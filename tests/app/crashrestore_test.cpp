@@ -561,6 +561,67 @@ TEST_F(CrashRestore, ARestoredSessionKeepsTheLastQxAnotherWroteBeforeItsEnd) {
     }
 }
 
+// A session wrote the description at hand to LAST.QX (as Trace View's start does) and ended
+// abruptly; another program then wrote LAST.QX. The next start, with nothing to restore or the
+// restore declined, keeps what that session wrote from its note and tells it: no other file
+// holds it.
+TEST_F(CrashRestore, WhatAnEndedSessionWroteToLastQxIsKeptWhenAnotherReplacedIt) {
+    struct Row {
+        const char* name;
+        bool restorable;
+    };
+    const Row rows[] = {{"nothing to restore", false}, {"the restore declined", true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ComponentsThere port;
+        {
+            ScriptedDialogPort dialogs;
+            dialogs.answerMsgBox(mb::No);  // the fixture's session: declined
+            ASSERT_TRUE(StartMain(QString()));
+        }
+        if (row.restorable) {
+            addEdit(QStringLiteral("Edit 3"), QStringLiteral("edit 3"));
+        }
+        const QString last = LastDescFilePath();
+        QByteArray written;
+        {
+            ScriptedDialogPort dialogs;
+            bool failed = true;
+            dispatchServices().SaveLastDescription(failed, true);
+            ASSERT_FALSE(failed) << dialogs.messages().join('|').toStdString();
+            QFile f(last);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            written = f.readAll();
+        }
+        ASSERT_NO_FATAL_FAILURE(writeFile(last, "another instance's"));
+        crashAgain();
+        resetKeptWorkState();
+        {
+            ScriptedDialogPort dialogs;
+            dialogs.answerMsgBox(mb::No);
+            ASSERT_TRUE(StartMain(QString()));
+            EXPECT_EQ(dialogs.messages().join('|').contains(QStringLiteral("terminated abruptly")),
+                      row.restorable);
+        }
+        // (A LAST.QX the start could not read is kept aside at the write too.)
+        QList<QByteArray> kept;
+        for (const QString& name :
+             QDir(KeptWorkFolder()).entryList({QStringLiteral("UnsavedDescription_*")})) {
+            QFile f(KeptWorkFolder() + QLatin1Char('/') + name);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            kept << f.readAll();
+        }
+        EXPECT_TRUE(kept.contains(written)) << kept.size();
+        const QList<KeptWork> untold = UntoldKeptWork(KeptOf::EndedSessions);
+        EXPECT_TRUE(std::any_of(untold.begin(), untold.end(), [](const KeptWork& w) {
+            return w.what.contains(QStringLiteral("ended abruptly wrote to LAST.QX"));
+        }));
+        ASSERT_NO_FATAL_FAILURE(forgetKeptTexts(QStringLiteral("UnsavedDescription_")));
+        crashAgain();
+        resetKeptWorkState();
+    }
+}
+
 // A session on a deck ends abruptly; another program then writes the deck's comment cards, and the
 // next start restores the deck with the notes read before the end. Notes typed after the restore
 // and kept in the deck at the next open leave those comments as they are, as in the session that

@@ -2157,6 +2157,49 @@ TEST_F(OwnRoads, KeptWorkTheLogoutEmptiedIsToldLost) {
         << said.toStdString();
 }
 
+// Every record the settings store refused goes into the log in a form the next start reads back:
+// also one with an empty field (work lost with nothing left anywhere, a note about no log), whose
+// line has two blanks together or ends in one.
+TEST_F(OwnRoads, EveryRecordTheStoreRefusedIsTakenFromTheLog) {
+    const QString store = settingsSavedOnce(dir.filePath(QStringLiteral("refused")));
+    QString why;
+    const QString kept = WriteKeptFile(dir.path(), QStringLiteral("UnsavedText_"),
+                                       QStringLiteral(".txt"), true, "a text\n", why);
+    ASSERT_FALSE(kept.isEmpty()) << why.toStdString();
+    sessionLog().pendingLines.clear();
+    QStringList ids;
+    {
+        ASSERT_TRUE(QFile::setPermissions(store, QFileDevice::ReadOwner));
+        const auto writable = qScopeGuard([&store] {
+            QFile::setPermissions(store, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        });
+        bool saved = true;
+        ids << RecordKeptWork(keptkind::Text, kept, QStringLiteral("a text"))
+            << RecordLostWork(QStringLiteral("The words typed, kept nowhere."))
+            << RecordNoteForUser(QStringLiteral("A sweep was not run."), QString(), &saved);
+        EXPECT_FALSE(saved) << "the store took the records";
+    }
+    const auto forget = qScopeGuard([&ids] {
+        ForgetKeptWork(ids);
+        resetKeptWorkState();
+    });
+    const QString log = dir.filePath(QStringLiteral("refused/LastRun.log"));
+    writeFile(log, sessionLog().pendingLines.toUtf8());
+    ASSERT_EQ(sessionLog().pendingLines.count(QStringLiteral("Kept work not recorded: ")), 3)
+        << sessionLog().pendingLines.toStdString();
+    QStringList again;
+    EXPECT_TRUE(TakeUnrecordedKeptWork(log, again));
+    EXPECT_EQ(again, ids);
+    QStringList told;
+    for (const KeptWork& w : UntoldKeptWork(KeptOf::EndedSessionsAndThis)) {
+        told << w.what;
+    }
+    for (const char* what : {"a text", "The words typed, kept nowhere.", "A sweep was not run."}) {
+        EXPECT_TRUE(told.contains(QLatin1String(what))) << what << "\n"
+                                                        << told.join('|').toStdString();
+    }
+}
+
 // A kept file's record keeps the form an older Tarvo reads (four fields, which it would otherwise
 // forget as broken); what the file holds is known by a key of its own, which goes with the record.
 TEST_F(OwnRoads, AKeptRecordKeepsTheFormAnOlderReaderReads) {

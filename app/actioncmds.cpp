@@ -322,26 +322,28 @@ void cmdFarFieldPlot(MMWork& w) {
     }
     const int32_t sweep = calcState().SweepOptions;
     if (sweep & 1) {
+        // A box that says why the sweep is not run, or asks whether it may be, closed by the
+        // session's end before the user read it, is told at the next start.
+        const ShownBoxes shown;
+        const auto notRun = qScopeGuard([&shown, &w] {
+            const QStringList unread = shown.givenUp() + shown.questionsGivenUp();
+            if ((w.out->status == mmstatus::PreRunStopped ||
+                 w.out->status == mmstatus::SweepFileNotWritable) &&
+                boxWait() == BoxWait::SessionEnd && !unread.isEmpty()) {
+                RecordNoteForUser(QStringLiteral("The frequency sweep of %1 steps was not run. It "
+                                                 "told this in a box the session's end closed "
+                                                 "unread: ")
+                                          .arg(calcState().SweepStepCount) +
+                                      BoxesNews(unread),
+                                  QString());
+            }
+        });
         if ((sweep & (1 << 13)) &&
             !TestFileAccess(calcState().SweepDataFileName, QStringLiteral("A"))) {
             w.out->status = mmstatus::SweepFileNotWritable;
             return;
         }
         changeState().SweepFlags &= ~int32_t(2);
-        // A box that says why the sweep is not run, closed unread by the session's end, is told
-        // at the next start.
-        const ShownBoxes shown;
-        const auto notRun = qScopeGuard([&shown, &w] {
-            if (w.out->status == mmstatus::PreRunStopped && boxWait() == BoxWait::SessionEnd &&
-                !shown.givenUp().isEmpty()) {
-                RecordNoteForUser(QStringLiteral("The frequency sweep of %1 steps was not run. It "
-                                                 "told this in a box the session's end closed "
-                                                 "unread: ")
-                                          .arg(calcState().SweepStepCount) +
-                                      BoxesNews(shown.givenUp()),
-                                  QString());
-            }
-        });
         // Held until the plot below has read the pattern files back.
         SweepNamesHold names;
         // Nobody cancelled: the sweep was stopped before its run, and the box says why.

@@ -48,7 +48,8 @@ int g_copiesBeforeLeaving = 0;
 // it is). notesPath is the working file that holds them; because says what kept them from the
 // deck, when more than the session's end.
 QString keepDeckNotesAside(const QString& deck, const QString& notesPath, const QByteArray& bytes,
-                           const QString& because, QString& why, bool lossTold = true) {
+                           const QString& because, QString& why, bool lossTold = true,
+                           QString* lostRecord = nullptr) {
     const QString what = DeckNotesKeptWhat(deck, because);
     const QString kept = WriteKeptText(QFileInfo(deck).absolutePath(), DeckNotesKeptStem(deck),
                                        QStringLiteral(".txt"), false, bytes, why);
@@ -58,10 +59,13 @@ QString keepDeckNotesAside(const QString& deck, const QString& notesPath, const 
         // The end is then no normal one, which leaves the working file for the next start to
         // keep; only where that start cannot either are they told lost.
         if (lossTold) {
-            RecordLostWork(told + QStringLiteral(" could not be kept (") + why +
-                               QStringLiteral("). They were left in ") + notesPath +
-                               QLatin1Char('.'),
-                           notesPath);
+            const QString id = RecordLostWork(told + QStringLiteral(" could not be kept (") + why +
+                                                  QStringLiteral("). They were left in ") +
+                                                  notesPath + QLatin1Char('.'),
+                                              notesPath);
+            if (lostRecord != nullptr) {
+                *lostRecord = id;
+            }
         }
         return QString();
     }
@@ -322,6 +326,9 @@ NotesSeen g_notesSeen;
 // What was noted of the notes before the user chose to leave them unkept (Leave Them): that answer
 // was for one leave, and where it did not happen the next leave asks again.
 std::optional<NotesSeen> g_leftUnkept;
+// The loss recorded of them where a request left them and no folder took them: taken back with
+// them where its leave does not happen.
+QString g_leftUnkeptLoss;
 NotesWindowHooks g_notesWindow;
 
 QByteArray notesHash(const QString& path, QByteArray* bytes) {
@@ -372,14 +379,20 @@ void NoteDescNotes() {
 void ForgetNotedDescNotes() {
     g_notesSeen = {};
     g_leftUnkept.reset();
+    g_leftUnkeptLoss.clear();
 }
 
 void GiveBackNotesLeft() {
+    const QString loss = std::exchange(g_leftUnkeptLoss, QString());
     if (const std::optional<NotesSeen> left = std::exchange(g_leftUnkept, std::nullopt);
         left && g_notesSeen.descPath == left->descPath) {
         g_notesSeen = *left;
+        if (!loss.isEmpty()) {
+            TakeBackLostWork(loss);
+        }
         LogLine(QStringLiteral("The antenna notes of ") + left->descPath +
-                QStringLiteral(" left at a leave that did not happen are asked about again"));
+                QStringLiteral(" left at a leave that did not happen are asked about again") +
+                (loss.isEmpty() ? QString() : QStringLiteral(", and are not lost")));
     }
 }
 
@@ -475,6 +488,7 @@ bool putNotesInDeck(const QString& deck, const QString& notes, const QByteArray&
 void KeepChangedNecNotes(bool mayCancel, bool& cancelled, bool keepOnNo) {
     cancelled = false;
     g_leftUnkept.reset();
+    g_leftUnkeptLoss.clear();
     const NotesSeen seen = g_notesSeen;
     const WorkFileNames& names = workFileNames();
     if (!seen.noted || !deckAtHand() || names.descFilePath != seen.descPath) {
@@ -513,7 +527,18 @@ void KeepChangedNecNotes(bool mayCancel, bool& cancelled, bool keepOnNo) {
         return QStringLiteral("are kept in ") + kept + EmptiedAtLogoutWarning(kept);
     };
     if (!someoneAsks) {
-        keepAside(QString());
+        QString why;
+        QString loss;
+        if (const QString kept =
+                keepDeckNotesAside(deck, seen.notesPath, bytes, QString(), why, true, &loss);
+            !kept.isEmpty()) {
+            g_deckNotesKeptAside = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+        } else if (boxWait() == BoxWait::Automation) {
+            // A request's leave may yet not happen (a file it cannot read): the notes then stay
+            // the deck's, asked about at the next leave, and are not lost.
+            g_leftUnkept = seen;
+            g_leftUnkeptLoss = loss;
+        }
         NoteDescNotes();
         return;
     }

@@ -48,6 +48,21 @@ void logRefusedLockOnce(const QString& refusal) {
     }
 }
 
+// Why the lock file at path may not be handed to Qt: a pipe or a link (QtLockRefusal), or a file
+// the program did not make there, which Qt would take away as a stale lock where its first line
+// reads as a process that is gone.
+QString lockRefusal(const QString& path) {
+    if (const QString refusal = QtLockRefusal(path); !refusal.isEmpty()) {
+        return refusal;
+    }
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+        !IsOwnFile(path)) {
+        return path + QStringLiteral(" is not a lock the program made: it is left as it is");
+    }
+    return QString();
+}
+
 std::unique_ptr<QLockFile> makeLock(const QString& path) {
     auto lock = std::make_unique<QLockFile>(path);
     // Only a live holder counts: an old lock of a running instance is never taken over.
@@ -194,7 +209,7 @@ bool InstanceRunning(int32_t instance) {
     }
     // Qt would wait for good on a pipe there: an instance whose lock cannot be looked at is
     // taken for a running one, and its number is not used.
-    if (const QString refusal = QtLockRefusal(path); !refusal.isEmpty()) {
+    if (const QString refusal = lockRefusal(path); !refusal.isEmpty()) {
         logRefusedLockOnce(refusal);
         return true;
     }
@@ -272,7 +287,7 @@ bool LockInstance(int32_t instance) {
     if (!MakeOwnFolder(InstanceFolderOf(instance, false, false))) {
         return false;
     }
-    if (const QString refusal = QtLockRefusal(lockPathOf(instance)); !refusal.isEmpty()) {
+    if (const QString refusal = lockRefusal(lockPathOf(instance)); !refusal.isEmpty()) {
         logRefusedLockOnce(refusal);
         return false;
     }

@@ -41,7 +41,13 @@ namespace {
 
 const QString kSection = QStringLiteral("Kept Work");
 const QString kDigestKey = QStringLiteral(".digest");
+// Under a key of its own too: the file went to the last folder kept work falls back to, which the
+// system empties at logout. Known from the record, not from the runtime folder a later start has.
+const QString kLogoutKey = QStringLiteral(".logout");
 bool g_lost = false;
+// This session's records of lost work: one taken back leaves the session as losing work only
+// while others stand.
+QSet<QString> g_lostIds;
 int g_serial = 0;
 // A record the settings store did not take goes into the session log in this form, for the next
 // start to take from there; one that start stored again is named in the other form below it.
@@ -115,6 +121,9 @@ QString record(const QString& kind, const QString& path, const QString& what,
     if (kind == keptkind::Text || kind == keptkind::Description) {
         digest = digestOf(path);
         SaveSettingText(kSection, id + kDigestKey, digest);
+        if (InFolderEmptiedAtLogout(path)) {
+            SaveSettingText(kSection, id + kLogoutKey, QStringLiteral("1"));
+        }
     }
     // A store that failed (a full disk, another program holding it) has told the user of its own
     // failure, not of what it did not keep: the caller tells that where it can. No store at all
@@ -163,11 +172,13 @@ bool InFolderEmptiedAtLogout(const QString& path) {
 }
 
 QString EmptiedAtLogoutWarning(const QString& path) {
-    return InFolderEmptiedAtLogout(path)
-               ? QStringLiteral(
-                     " (no other folder took it, and the system empties this one at "
-                     "logout or a restart: move it elsewhere before then)")
-               : QString();
+    return InFolderEmptiedAtLogout(path) ? EmptiedAtLogoutWarning() : QString();
+}
+
+QString EmptiedAtLogoutWarning() {
+    return QStringLiteral(
+        " (no other folder took it, and the system empties this one at logout or a restart: move "
+        "it elsewhere before then)");
 }
 
 namespace {
@@ -181,11 +192,26 @@ bool notesNameTaken(const QString& path) {
                      QStringLiteral(".txt"));
 }
 
+// The files records not yet told name: a name whose file is gone (a logout emptied its folder)
+// stays the record's, so that its loss is told, not taken for a new file's.
+QSet<QString> recordedPaths() {
+    QSet<QString> paths;
+    for (const auto& [key, value] : ReadSectionValues(kSection)) {
+        if (!key.contains(QLatin1Char('.'))) {
+            paths.insert(unfield(value.section(QLatin1Char(' '), 1, 1)));
+        }
+    }
+    return paths;
+}
+
 }  // namespace
 
 QString FreeKeptName(const QString& folder, const QString& stem, const QString& ext) {
+    const QSet<QString> recorded = recordedPaths();
     QString path;
-    for (int n = 1; path.isEmpty() || nameTaken(path) || notesNameTaken(path); ++n) {
+    for (int n = 1;
+         path.isEmpty() || nameTaken(path) || notesNameTaken(path) || recorded.contains(path);
+         ++n) {
         path = folder + QLatin1Char('/') + stem + QString::number(n) + ext;
     }
     return path;
@@ -204,6 +230,7 @@ QString WriteKeptFile(const QString& folder, const QString& stem, const QString&
         ::stat(QFile::encodeName(folder).constData(), &where) == 0 && (where.st_mode & S_IWOTH) != 0
             ? 0600
             : 0666;
+    const QSet<QString> recorded = recordedPaths();
     for (int n = 1; n < 10000; ++n) {
         const QString suffix =
             (numberAlways ? QString::number(n)
@@ -215,7 +242,7 @@ QString WriteKeptFile(const QString& folder, const QString& stem, const QString&
             fitted.chop(fitted.size() >= 2 && fitted.back().isLowSurrogate() ? 2 : 1);
         }
         const QString path = folder + QLatin1Char('/') + fitted + suffix;
-        if (notesNameTaken(path)) {
+        if (notesNameTaken(path) || recorded.contains(path)) {
             continue;
         }
         const QByteArray name = QFile::encodeName(path);
@@ -312,7 +339,17 @@ QString RecordKeptWorkOfEndedSession(const QString& kind, const QString& path,
 QString RecordLostWork(const QString& what, const QString& leftIn) {
     g_lost = true;
     // A lost record has no file of its own to identify: the field names where it was left.
-    return record(keptkind::Lost, sessionLog().path, what, leftIn);
+    const QString id = record(keptkind::Lost, sessionLog().path, what, leftIn);
+    g_lostIds.insert(id);
+    return id;
+}
+
+void TakeBackLostWork(const QString& id) {
+    if (!g_lostIds.remove(id)) {
+        return;
+    }
+    ForgetKeptWork({id});
+    g_lost = !g_lostIds.isEmpty();
 }
 
 QString BoxesNews(const QStringList& prompts) {
@@ -336,7 +373,7 @@ bool SessionLostWork() {
 void ForgetKeptWork(const QStringList& ids) {
     QStringList keys;
     for (const QString& id : ids) {
-        keys << id << id + kDigestKey;
+        keys << id << id + kDigestKey << id + kLogoutKey;
     }
     DeleteSettingKeys(kSection, keys);
     for (const QString& id : ids) {
@@ -447,24 +484,32 @@ QList<KeptWork> UntoldKeptWork(KeptOf of) {
         records.append(record);
     }
     QHash<QString, QString> digests = g_pendingDigests;
+    QSet<QString> keptForLogout;
     QSet<QString> ids;
     for (const auto& [key, value] : records) {
         if (key.endsWith(kDigestKey)) {
             digests.insert(key.chopped(kDigestKey.size()), value);
+        } else if (key.endsWith(kLogoutKey)) {
+            keptForLogout.insert(key.chopped(kLogoutKey.size()));
         } else {
             ids.insert(key);
         }
     }
-    // A digest whose record is gone goes too.
+    // A digest or a mark whose record is gone goes too.
     QStringList orphans;
     for (auto it = digests.cbegin(); it != digests.cend(); ++it) {
         if (!ids.contains(it.key())) {
             orphans << it.key() + kDigestKey;
         }
     }
+    for (const QString& id : keptForLogout) {
+        if (!ids.contains(id)) {
+            orphans << id + kLogoutKey;
+        }
+    }
     DeleteSettingKeys(kSection, orphans);
     for (const auto& [id, value] : records) {
-        if (id.endsWith(kDigestKey)) {
+        if (id.endsWith(kDigestKey) || id.endsWith(kLogoutKey)) {
             continue;
         }
         // Another instance that runs tells its own records, and forgets them when its user saw
@@ -489,8 +534,9 @@ QList<KeptWork> UntoldKeptWork(KeptOf of) {
         if (w.kind == keptkind::Lost) {
             w.leftIn = unfield(f[3]);
         }
+        w.emptiedAtLogout = keptForLogout.contains(id) || InFolderEmptiedAtLogout(w.path);
         if (w.kind != keptkind::Lost && w.kind != keptkind::Note && !w.stands &&
-            !nameTaken(w.path) && InFolderEmptiedAtLogout(w.path)) {
+            !nameTaken(w.path) && w.emptiedAtLogout) {
             // Kept where nothing else took it, and emptied since by the system: the work is
             // lost, which the user hears of as he would of work nothing could keep.
             w.vanished = true;
@@ -1206,6 +1252,7 @@ bool KeepTypedLastNotes(const QString& lastNotes, const QByteArray& going, const
 
 void resetKeptWorkState() {
     g_lost = false;
+    g_lostIds.clear();
     g_lastNotedOnce = false;
     g_unreadLast = {};
     g_pending.clear();

@@ -29,7 +29,9 @@ struct KeptWork {
     // Lost work that still stands in a working file the session left (its path): the next start
     // may keep it from there.
     QString leftIn{};
-    // Kept where the system empties at logout or a restart, and gone since: lost, not removed.
+    // Kept where the system empties at logout or a restart (the last folder kept work falls back
+    // to); vanished: and gone since: lost, not removed.
+    bool emptiedAtLogout = false;
     bool vanished = false;
 };
 
@@ -41,6 +43,7 @@ QString KeptWorkFolder();
 bool InFolderEmptiedAtLogout(const QString& path);
 // What to tell beside a kept file's path there ("" elsewhere).
 QString EmptiedAtLogoutWarning(const QString& path);
+QString EmptiedAtLogoutWarning();
 // Writes bytes into a new file in folder named stem + number + ext (stem + ext first unless
 // numberAlways; then stem + " (2)" + ext ...), never over or through a name that is there. A
 // description (.QX) takes only a name whose notes (.txt) name is free too.
@@ -73,6 +76,9 @@ QString RecordKeptWorkOfEndedSession(const QString& kind, const QString& path, c
 // lost work.
 // leftIn: the working file that still holds it, which an abnormal end leaves for the next start.
 QString RecordLostWork(const QString& what, const QString& leftIn = QString());
+// The work this session recorded as lost (id) is not lost after all (a leave that did not happen
+// gives it back to the user): the record goes.
+void TakeBackLostWork(const QString& id);
 // The next start kept what an ended session's lost work left in leftIn: it is no longer lost.
 void ForgetLostWorkLeftIn(const QString& leftIn);
 // Records news for the user that no file holds (the session log's gap, told by a notice the end

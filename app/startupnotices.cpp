@@ -117,8 +117,8 @@ void keptWorkNotice() {
             names << QStringLiteral("gone: ") + QFileInfo(w.path).fileName();
             continue;
         }
-        if (const QString warning = EmptiedAtLogoutWarning(w.path); !warning.isEmpty()) {
-            line += QStringLiteral("\n    ") + warning.trimmed();
+        if (w.emptiedAtLogout) {
+            line += QStringLiteral("\n    ") + EmptiedAtLogoutWarning().trimmed();
         }
         (w.kind == keptkind::Description ? descriptions : texts) << line;
         names << QFileInfo(w.path).fileName();
@@ -134,7 +134,8 @@ void keptWorkNotice() {
     if (!vanished.isEmpty()) {
         text += QStringLiteral(
                     "Work an earlier session could keep only in a folder the system empties at "
-                    "logout or a restart is gone with it, and lost:\n\n") +
+                    "logout or a restart is no longer there. Unless you moved it yourself, it "
+                    "was emptied with that folder and is lost:\n\n") +
                 vanished.join(QLatin1Char('\n')) + QStringLiteral("\n\n");
     }
     if (!notes.isEmpty()) {

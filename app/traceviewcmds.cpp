@@ -283,8 +283,9 @@ QString lostNotesText(const QString& kept, const QString& why) {
 // is kept in a file of its own, with the notes it went there with, and recorded as kept. The kept
 // path and its record; both empty when LAST.QX still holds it, or (why said) when no folder took
 // it. replaced: LAST.QX was written by another. notesLost: why its notes could be kept nowhere.
+// notesKeptIn: where they are, when kept in a file not beside it (kept already as the mode began).
 QString keepIfReplaced(const QString& what, bool& replaced, QString& why, QString& record,
-                       QString& notesLost) {
+                       QString& notesLost, QString* notesKeptIn = nullptr) {
     const QByteArray ours =
         g_enteredHere ? LastDescNotedIfReplaced(modesLastDescPath()) : QByteArray();
     replaced = !ours.isEmpty();
@@ -324,6 +325,9 @@ QString keepIfReplaced(const QString& what, bool& replaced, QString& why, QStrin
         // deck) are these very notes: kept already.
         if (const QString already = KeptTextHolding(notes); !already.isEmpty()) {
             LogLine(QStringLiteral("Its notes are kept already in ") + already);
+            if (notesKeptIn != nullptr) {
+                *notesKeptIn = already;
+            }
             return kept;
         }
         QString notesWhy;
@@ -423,15 +427,16 @@ bool LeaveTraceView() {
     bool replaced = false;
     QString why;
     QString notesLost;
+    QString notesKeptIn;
     const QString kept =
         keepIfReplaced(QStringLiteral("the description at hand as Trace View began, whose "
                                       "LAST.QX was written over while Trace View was on"),
-                       replaced, why, keptRecord, notesLost);
+                       replaced, why, keptRecord, notesLost, &notesKeptIn);
     // What no folder took is asked about first: the user may stay and free a folder.
     if (replaced && (kept.isEmpty() || !notesLost.isEmpty()) &&
         !goOnWithoutWhatNoFolderTook(kept, why, notesLost, false)) {
-        // View > TraceView's check follows the mode, which stays.
-        updateTraceViewControls();
+        // The mode stays as it was, its primary trace too; View > TraceView's check follows it.
+        startupPort().UpdateMenuVisibility();
         return false;
     }
     ShellState& s = shellState();
@@ -455,6 +460,10 @@ bool LeaveTraceView() {
             if (!notesLost.isEmpty()) {
                 told += QStringLiteral("\nIts antenna notes could not be kept (") + notesLost +
                         QStringLiteral(").");
+            } else if (!notesKeptIn.isEmpty()) {
+                // Kept as the mode began, not beside it: its Ant Notes start empty.
+                told += QStringLiteral("\nIts antenna notes are kept in\n") + notesKeptIn +
+                        QStringLiteral("\n(open them with File > Edit File).");
             }
         }
     }

@@ -178,9 +178,9 @@ void ShownBoxes::note(const QString& prompt) {
     }
 }
 
-void ShownBoxes::noteGivenUp(const QString& prompt) {
+void ShownBoxes::noteGivenUp(const QString& prompt, bool question) {
     for (ShownBoxes* b = g_shownBoxes; b; b = b->m_outer) {
-        b->m_givenUp << prompt;
+        (question ? b->m_questionsGivenUp : b->m_givenUp) << prompt;
     }
 }
 

@@ -313,13 +313,16 @@ public:
     const QStringList& prompts() const { return m_prompts; }
     // The notices (an OK alone) shown before the session's end came, and given up unread by it.
     const QStringList& givenUp() const { return m_givenUp; }
+    // The questions shown before the session's end came, and answered by it for the user.
+    const QStringList& questionsGivenUp() const { return m_questionsGivenUp; }
     // Called for every box shown, and for one the session's end gave up.
     static void note(const QString& prompt);
-    static void noteGivenUp(const QString& prompt);
+    static void noteGivenUp(const QString& prompt, bool question = false);
 
 private:
     QStringList m_prompts;
     QStringList m_givenUp;
+    QStringList m_questionsGivenUp;
     ShownBoxes* m_outer;
 };
 
@@ -336,8 +339,8 @@ inline int MsgBox(const QString& prompt, int style = mb::OKOnly, const QString& 
     const int answer = dialogs().msgBox(prompt, style, title);
     // News, not a question: a question given up is answered for the end, and told by what the
     // end then does.
-    if (!ending && boxWait() == BoxWait::SessionEnd && mb::buttonsOf(style).size() == 1) {
-        ShownBoxes::noteGivenUp(prompt);
+    if (!ending && boxWait() == BoxWait::SessionEnd) {
+        ShownBoxes::noteGivenUp(prompt, mb::buttonsOf(style).size() != 1);
     }
     return answer;
 }

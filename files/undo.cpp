@@ -20,6 +20,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <cmath>
 
@@ -84,6 +85,12 @@ UndoEntry* entryOfLevel(int32_t level) {
 // once, and the undo folder keeps a mark for the restore at the next start. The mark is empty, so
 // a full disk still takes it; it goes when the restore's snapshot is written again.
 void snapshotNotWritten(const QString& path, QString why = QString()) {
+    // The present state an Undo keeps first: where it cannot, the Undo is not done and says so
+    // itself; nothing is left unprotected by it.
+    if (g_undo.keepingStateForUndo) {
+        LogLine(QStringLiteral("** ") + path + QStringLiteral(" not written for the Undo"));
+        return;
+    }
     const QString mark = QFileInfo(path).path() + QLatin1Char('/') + UnkeptChangesMark();
     // Without a snapshot kept before, there is nothing older to restore either: a mark would only
     // have the next start offer a restore it cannot make.
@@ -119,6 +126,12 @@ void snapshotNotWritten(const QString& path, QString why = QString()) {
     MsgBox(text, mb::OKOnly | mb::Exclamation, QStringLiteral("Undo"));
 }
 
+// Last.TMP holds the state at hand again, written or copied from its level: nothing is unkept.
+void lastSnapshotWritten(const QString& path) {
+    RemoveOwnFile(OwnRoad::UndoFiles,
+                  QFileInfo(path).path() + QLatin1Char('/') + UnkeptChangesMark());
+}
+
 bool saveSnapshot(const QString& path, const std::optional<std::array<int32_t, 4>>& tag) {
     if (!SaveDescBlockFile(path, 1, tag, QString())) {
         snapshotNotWritten(path);
@@ -128,8 +141,7 @@ bool saveSnapshot(const QString& path, const std::optional<std::array<int32_t, 4
     // version made without its mark.
     RecordOwnFile(path);
     if (QFileInfo(path).fileName() == kLastName) {
-        RemoveOwnFile(OwnRoad::UndoFiles,
-                      QFileInfo(path).path() + QLatin1Char('/') + UnkeptChangesMark());
+        lastSnapshotWritten(path);
     }
     return true;
 }
@@ -455,7 +467,11 @@ void UndoRedo(const QString& direction, const QString& callerName) {
             const int32_t before = g_undo.UndoLevel;
             const QString mark = UndoFolderPath() + UnkeptChangesMark();
             const bool markedBefore = QFileInfo::exists(mark);
-            AddUndo(QString(), false, k, 0, QStringLiteral("UndoRedo:") + callerName);
+            {
+                g_undo.keepingStateForUndo = true;
+                const auto kept = qScopeGuard([] { g_undo.keepingStateForUndo = false; });
+                AddUndo(QString(), false, k, 0, QStringLiteral("UndoRedo:") + callerName);
+            }
             if (g_undo.UndoLevel == before) {
                 // Nothing is undone, and Last.TMP holds the state at hand as the last change
                 // left it: the restore loses nothing by this.
@@ -515,6 +531,8 @@ void UndoRedo(const QString& direction, const QString& callerName) {
             // The restore would bring back the state undone or redone from: it is told as a
             // change whose snapshot could not be written.
             snapshotNotWritten(folder + kLastName, why);
+        } else {
+            lastSnapshotWritten(folder + kLastName);
         }
         LogLine(QStringLiteral("  Writing new CRInfo.TMP"));
         WriteUndoCRInfo();

@@ -26,7 +26,8 @@ struct UndoState {
     QList<UndoEntry> UndoList;  // oldest first; entry n has level n
     int32_t UndoLevel = 0;      // 0: nothing to undo
     int32_t UndoTotalSize = 0;
-    bool unprotectedTold = false;  // the user knows that snapshots can no longer be written
+    bool unprotectedTold = false;      // the user knows that snapshots can no longer be written
+    bool keepingStateForUndo = false;  // an Undo keeps the present state before undoing
 };
 
 // The mark an undo folder keeps while the changes since its time could not be kept: the

@@ -112,6 +112,15 @@ protected:
     QString title() const { return curDesc().DescRecord.Title.text().trimmed(); }
     void aFullDiskIsToldOnce(const std::function<void()>& beforeTheDiskFills,
                              const std::function<void()>& onTheFullDisk, bool changesLost = true);
+    struct SmallDisk {
+        explicit SmallDisk(QString at) : path(std::move(at)) {}
+        ~SmallDisk() { ::umount2(QFile::encodeName(path).constData(), MNT_DETACH); }
+        SmallDisk(const SmallDisk&) = delete;
+        SmallDisk& operator=(const SmallDisk&) = delete;
+        QString filler() const { return path + QStringLiteral("/filler"); }
+        QString path;
+    };
+    std::unique_ptr<SmallDisk> fillTheUndoDisk();
 
     static void writeFile(const QString& path, const QByteArray& bytes) {
         QFile f(path);
@@ -437,21 +446,52 @@ TEST_F(CrashRestore, AnUndoOnAFullDiskIsToldAsAChangeIs) {
 }
 
 // An Undo the full disk refuses (the state at hand cannot be kept to be redone) undoes nothing:
-// Last.TMP holds the state at hand, and the restore says no change was lost.
+// Last.TMP holds the state at hand, no mark says otherwise while its box is up, and the first
+// change the full disk then leaves unprotected is told as it happens.
 TEST_F(CrashRestore, AnUndoTheFullDiskRefusesLosesNothingToTheRestore) {
     aFullDiskIsToldOnce([] {}, [] { UndoRedo(QStringLiteral("U"), QStringLiteral("test")); },
                         false);
 }
 
-void CrashRestore::aFullDiskIsToldOnce(const std::function<void()>& beforeTheDiskFills,
-                                       const std::function<void()>& onTheFullDisk,
-                                       bool changesLost) {
+// An Undo whose copy to Last.TMP the full disk refused marks the changes unkept; a Redo that copies
+// Last.TMP in full once there is room again takes the mark away: the restore loses nothing.
+TEST_F(CrashRestore, ARedoThatCopiesLastTmpAgainLeavesNoChangeUnkept) {
     ASSERT_TRUE(restoreAtNextStart());
-    beforeTheDiskFills();
-    // The instance folder moves onto the small disk, with the undo folder in it.
+    addEdit(QStringLiteral("Edit 3"), QStringLiteral("edit 3"));
+    UndoRedo(QStringLiteral("U"), QStringLiteral("test"));
+    ASSERT_EQ(title(), QStringLiteral("Edit 2"));
+    const auto disk = fillTheUndoDisk();
+    if (!disk) {
+        GTEST_SKIP() << "no small file system can be mounted here";
+    }
+    const QString mark = workFileNames().undoFolderSlash + UnkeptChangesMark();
+    {
+        ScriptedDialogPort dialogs;
+        UndoRedo(QStringLiteral("U"), QStringLiteral("test"));
+        ASSERT_EQ(dialogs.messages().size(), 1) << dialogs.messages().join('\n').toStdString();
+        ASSERT_TRUE(QFileInfo::exists(mark));
+    }
+    ASSERT_TRUE(QFile::remove(disk->filler()));
+    UndoRedo(QStringLiteral("R"), QStringLiteral("test"));
+    ASSERT_EQ(title(), QStringLiteral("Edit 2"));
+    EXPECT_FALSE(QFileInfo::exists(mark));
+    crashAgain();
+    ScriptedDialogPort next;
+    next.answerMsgBox(mb::Yes);
+    ChooseInstance();
+    ASSERT_TRUE(RestoreAfterCrash());
+    ASSERT_FALSE(next.messages().isEmpty());
+    EXPECT_FALSE(next.messages()[0].contains(QStringLiteral("could not be kept")))
+        << next.messages()[0].toStdString();
+    EXPECT_EQ(title(), QStringLiteral("Edit 2"));
+}
+
+// The instance folder moves onto a small disk, with the undo folder in it, and the disk is filled:
+// it goes again with the guard. Null where no such disk can be mounted (the test is skipped).
+std::unique_ptr<CrashRestore::SmallDisk> CrashRestore::fillTheUndoDisk() {
     const QString instance = QFileInfo(workFileNames().undoFolder).path();
     QTemporaryDir aside;
-    ASSERT_TRUE(aside.isValid());
+    EXPECT_TRUE(aside.isValid());
     const auto copyTree = [](const QString& from, const QString& to) {
         QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         while (it.hasNext()) {
@@ -464,31 +504,59 @@ void CrashRestore::aFullDiskIsToldOnce(const std::function<void()>& beforeTheDis
         }
         return true;
     };
-    ASSERT_TRUE(copyTree(instance, aside.path()));
+    EXPECT_TRUE(copyTree(instance, aside.path()));
     if (::mount("tmpfs", QFile::encodeName(instance).constData(), "tmpfs", 0, "size=256k") != 0) {
+        return nullptr;
+    }
+    auto disk = std::make_unique<SmallDisk>(instance);
+    EXPECT_TRUE(copyTree(aside.path(), instance));
+    QFile filler(disk->filler());
+    EXPECT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QByteArray block(4096, 'x');
+    while (filler.write(block) == block.size()) {
+    }
+    return disk;
+}
+
+void CrashRestore::aFullDiskIsToldOnce(const std::function<void()>& beforeTheDiskFills,
+                                       const std::function<void()>& onTheFullDisk,
+                                       bool changesLost) {
+    ASSERT_TRUE(restoreAtNextStart());
+    beforeTheDiskFills();
+    const auto disk = fillTheUndoDisk();
+    if (!disk) {
         GTEST_SKIP() << "no small file system can be mounted here";
     }
-    struct Unmount {
-        QString path;
-        ~Unmount() { ::umount2(QFile::encodeName(path).constData(), MNT_DETACH); }
-    } unmount{instance};
-    ASSERT_TRUE(copyTree(aside.path(), instance));
     {
-        QFile filler(instance + QStringLiteral("/filler"));
-        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-        const QByteArray block(4096, 'x');
-        while (filler.write(block) == block.size()) {
-        }
+        // No mark of unkept changes stands while a refused Undo's box is up (a power cut then).
+        class MarkWatch : public ScriptedDialogPort {
+        public:
+            int msgBox(const QString& prompt, int style, const QString& title) override {
+                marked = marked ||
+                         QFileInfo::exists(workFileNames().undoFolderSlash + UnkeptChangesMark());
+                return ScriptedDialogPort::msgBox(prompt, style, title);
+            }
+            bool marked = false;
+        } dialogs;
+        onTheFullDisk();
+        EXPECT_EQ(dialogs.marked, changesLost);
+        // A refused Undo says so in a box of its own, and leaves no change unprotected.
+        ASSERT_EQ(dialogs.messages().size(), 1) << dialogs.messages().join('\n').toStdString();
+        EXPECT_TRUE(dialogs.messages()[0].startsWith(
+            changesLost ? QStringLiteral("Changes can no longer be protected")
+                        : QStringLiteral("Sorry, can't undo")))
+            << dialogs.messages()[0].toStdString();
+        EXPECT_TRUE(dialogs.messages()[0].contains(QStringLiteral("No space left on device")))
+            << dialogs.messages()[0].toStdString();
     }
-    ScriptedDialogPort dialogs;
-    onTheFullDisk();
-    // A refused Undo says so in a box of its own.
-    ASSERT_EQ(dialogs.messages().size(), changesLost ? 1 : 2)
-        << dialogs.messages().join('\n').toStdString();
-    EXPECT_TRUE(
-        dialogs.messages()[0].startsWith(QStringLiteral("Changes can no longer be protected")));
-    EXPECT_TRUE(dialogs.messages()[0].contains(QStringLiteral("No space left on device")))
-        << dialogs.messages()[0].toStdString();
+    if (!changesLost) {
+        // The first change the full disk leaves unprotected is told as it happens.
+        ScriptedDialogPort dialogs;
+        addEdit(QStringLiteral("Edit 3"), QStringLiteral("edit 3"));
+        ASSERT_EQ(dialogs.messages().size(), 1) << dialogs.messages().join('\n').toStdString();
+        EXPECT_TRUE(
+            dialogs.messages()[0].startsWith(QStringLiteral("Changes can no longer be protected")));
+    }
 
     crashAgain();
     ScriptedDialogPort next;
@@ -497,7 +565,7 @@ void CrashRestore::aFullDiskIsToldOnce(const std::function<void()>& beforeTheDis
     ASSERT_TRUE(appGlobals().RestoreWanted);
     ASSERT_TRUE(RestoreAfterCrash());
     ASSERT_FALSE(next.messages().isEmpty());
-    EXPECT_EQ(next.messages()[0].contains(QStringLiteral("could not be kept")), changesLost)
+    EXPECT_TRUE(next.messages()[0].contains(QStringLiteral("could not be kept")))
         << next.messages()[0].toStdString();
     EXPECT_EQ(title(), QStringLiteral("Edit 2"));
     ASSERT_EQ(undoState().UndoLevel, 2) << "the history up to the full disk comes back";
@@ -533,6 +601,9 @@ TEST_F(CrashRestore, ARestoredSessionKeepsTheLastQxAnotherWroteBeforeItsEnd) {
             dialogs.answerMsgBox(mb::OK);  // LAST.QX missing or defective
             ASSERT_TRUE(StartMain(QString()));
         }
+        // What the row before wrote to LAST.QX, kept where this start declines its session, is
+        // none of this row's.
+        ASSERT_NO_FATAL_FAILURE(forgetKeptTexts(QStringLiteral("UnsavedDescription_")));
         addEdit(QStringLiteral("Edit 3"), QStringLiteral("edit 3"));
         if (row.anotherWrites) {
             ASSERT_NO_FATAL_FAILURE(writeFile(last, "another instance's only copy"));

@@ -609,6 +609,47 @@ TEST_F(AntNotesWiring, DeckNotesTypedBeforeTraceViewOutliveTheNextExit) {
     EXPECT_EQ(kept.size(), 1) << kept.join('|').toStdString();
 }
 
+// The deck's notes kept aside as Trace View began stay where they are when another writes LAST.QX
+// meanwhile and the leave brings the description back from a file of its own: the leave's box says
+// where they are, as the description it loads opens with no notes of its own.
+TEST_F(AntNotesWiring, TheLeaveSaysWhereTheDecksNotesKeptAtTheModesStartAre) {
+    QString working;
+    QString first;
+    ASSERT_NO_FATAL_FAILURE(useFirstDeck(working, first));
+    ASSERT_NO_FATAL_FAILURE(openNamed(first));
+    antNotesButton();
+    frmEditor* window = editorOf(working);
+    ASSERT_NE(window, nullptr) << editedFiles().join('|').toStdString();
+    QTest::keyClicks(window->findChild<QsciScintilla*>(), QStringLiteral("TYPED FOR THE DECK "));
+    dialogs->clear();
+    dialogs->answerMsgBox(mb::OK);   // "This will end normal program operation."
+    dialogs->answerMsgBox(mb::Yes);  // the window: save?
+    dialogs->answerMsgBox(mb::No);   // keep them in the deck?
+    dialogs->cancelFile();           // no primary trace
+    MMOut out;
+    RunMM(121, -1, out, false, VVariant::null(), false, 0);
+    ASSERT_TRUE(shellState().TraceViewMode) << dialogs->messages().join('|').toStdString();
+    QString aside;
+    for (const KeptWork& w : UntoldKeptWork(KeptOf::EndedSessionsAndThis)) {
+        if (textOf(w.path).contains("TYPED FOR THE DECK")) {
+            aside = w.path;
+        }
+    }
+    ASSERT_FALSE(aside.isEmpty());
+    {
+        QFile last(dir.filePath(QStringLiteral("LAST.QX")));
+        ASSERT_TRUE(last.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        last.write("another's description");
+    }
+    dialogs->clear();
+    dialogs->answerMsgBox(mb::OK);  // where the description is kept
+    RunMM(121, 0, out, false, VVariant::null(), false, 0);
+    ASSERT_FALSE(shellState().TraceViewMode);
+    const QString told = dialogs->messages().join('|');
+    EXPECT_TRUE(told.contains(QStringLiteral("Its antenna notes are kept in\n") + aside))
+        << told.toStdString();
+}
+
 // Notes whose name is a symbolic link that leads nowhere: the user hears where it leads and
 // nothing is made there, by the button's question or otherwise.
 TEST_F(AntNotesWiring, ADanglingLinkForTheNotesMakesNothing) {
@@ -1132,6 +1173,54 @@ TEST_F(AntNotesWiring, DeckNotesNoFolderKeepsHoldTheDeckAtAnOpen) {
             EXPECT_EQ(workFileNames().descFilePath, second);
         }
     }
+}
+
+// A request of another program opens a file it cannot read while the deck's saved notes have no
+// folder to go to: the deck stays, its notes are not told lost, and the next leave asks about them
+// again and keeps them where a folder takes them by then.
+TEST_F(AntNotesWiring, DeckNotesARequestsFailedOpenLeftAreAskedAboutAgain) {
+    QString working;
+    QString first;
+    QString second;
+    ASSERT_NO_FATAL_FAILURE(useTwoDecks(working, first, second));
+    KeptFolders kept(dir.path(), {QFileInfo(first).path()});
+    frmEditor* window =
+        openTypingNotes(first, working, QStringLiteral("typed for the first deck\r\n"));
+    ASSERT_NE(window, nullptr);
+    window->Save();
+    ASSERT_TRUE(textOf(working).startsWith("typed for the first deck")) << textOf(working).data();
+    const QString bad = dir.filePath(QStringLiteral("bad.QX"));
+    {
+        QFile f(bad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(900, '\x9c'));
+    }
+    if (!kept.refuse()) {
+        GTEST_SKIP() << "folders cannot be made unwritable here";
+    }
+    {
+        dialogs->clear();
+        const BoxWait was = boxWait();
+        boxWait() = BoxWait::Automation;
+        int32_t status = 0;
+        bool cancelled = false;
+        bool reportFailure = false;
+        OpenDescriptionFile(VVariant(bad), false, 0, status, cancelled, reportFailure);
+        boxWait() = was;
+        EXPECT_NE(status, 0);
+    }
+    EXPECT_EQ(workFileNames().descFilePath, first);
+    EXPECT_FALSE(SessionLostWork());
+    for (const KeptWork& w : UntoldKeptWork(KeptOf::EndedSessionsAndThis)) {
+        EXPECT_NE(w.kind, keptkind::Lost) << w.what.toStdString();
+    }
+    kept.allow();
+    dialogs->clear();
+    dialogs->answerMsgBox(mb::No);  // not kept in the deck: aside, now that a folder takes them
+    EXPECT_FALSE(openPicked(second)) << dialogs->messages().join('|').toStdString();
+    EXPECT_TRUE(dialogs->messages().join('|').contains(QStringLiteral("have changed")))
+        << dialogs->messages().join('|').toStdString();
+    EXPECT_EQ(workFileNames().descFilePath, second);
 }
 
 // No to keeping a deck's notes in the deck at an exit keeps them in a file of their own at once:

@@ -442,6 +442,8 @@ TEST_F(TraceViewWiring, LeavingTheModeWhereNoFolderTakesTheDescriptionAsksFirst)
         if (!kept.refuse()) {
             GTEST_SKIP() << "folders cannot be made unwritable here";
         }
+        // As with a primary trace chosen: Go Back keeps it shown.
+        dispatchState().TraceViewHasData = true;
         dialogs->clear();
         dialogs->answerMsgBox(answer);
         run(121, 0);
@@ -453,6 +455,7 @@ TEST_F(TraceViewWiring, LeavingTheModeWhereNoFolderTakesTheDescriptionAsksFirst)
             EXPECT_FLOAT_EQ(curDesc().DescRecord.FreqMHz, 21.2f);
             continue;
         }
+        EXPECT_TRUE(dispatchState().TraceViewHasData) << "Go Back dropped the primary trace";
         kept.allow();
         dialogs->clear();
         dialogs->answerMsgBox(mb::OK);  // where it is kept

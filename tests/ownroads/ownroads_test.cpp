@@ -1246,28 +1246,49 @@ TEST_F(OwnRoads, ASweepsBoxTheSessionsEndClosedIsToldByItsNews) {
 // The box that says why a sweep is not run (a file of the user's at a pattern file's name, which
 // it leaves), closed unread by the session's end, is told at the next start.
 TEST_F(OwnRoads, ASweepNotRunIsToldWhenTheSessionsEndClosedItsBox) {
-    wire(dir.filePath(QStringLiteral("notrun")));
-    const QString out = cfg().OF7Path;
-    setSweep(out, 3);
-    const QString users = out + QStringLiteral("pp.P2");
-    writeFile(users, "the user's own");
-    ASSERT_TRUE(QFile::setPermissions(users, QFileDevice::ReadOwner));
-    dialogs.reset();
-    dialogs.reset(new TheEndComesWhileABoxIsUp);
-    const auto userAgain = qScopeGuard([] { boxWait() = BoxWait::User; });
-    {
-        testsupport::Watchdog guard(QStringLiteral("Freq Swp"));
-        MMOut o;
-        RunMM(111, 0, o, false, VVariant::null(), false, 0);
+    struct Case {
+        const char* name;
+        bool readOnly;  // the user's pp.P2: read-only (a notice) or plain (a question)
+        const char* said;
+    };
+    const Case cases[] = {
+        {"a notice: the file is read-only", true, "The file is read-only"},
+        {"a question: write it over?", false, "Write the sweep's file over it?"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        wire(dir.filePath(QStringLiteral("notrun%1").arg(++n)));
+        const QString out = cfg().OF7Path;
+        setSweep(out, 3);
+        const QString users = out + QStringLiteral("pp.P2");
+        writeFile(users, "the user's own");
+        if (c.readOnly) {
+            ASSERT_TRUE(QFile::setPermissions(users, QFileDevice::ReadOwner));
+        }
+        dialogs.reset();
+        dialogs.reset(new TheEndComesWhileABoxIsUp);
+        const auto userAgain = qScopeGuard([] { boxWait() = BoxWait::User; });
+        {
+            testsupport::Watchdog guard(QStringLiteral("Freq Swp"));
+            MMOut o;
+            RunMM(111, 0, o, false, VVariant::null(), false, 0);
+        }
+        ASSERT_EQ(boxWait(), BoxWait::SessionEnd) << "no box came";
+        const QStringList notes = notesForTheNextStart();
+        ASSERT_EQ(notes.size(), 1) << notes.join('|').toStdString();
+        for (const char* news : {"was not run", "closed unread", "pp.P2", c.said}) {
+            EXPECT_TRUE(notes[0].contains(QLatin1String(news))) << news << "\n"
+                                                                << notes[0].toStdString();
+        }
+        EXPECT_EQ(readFile(users), QByteArray("the user's own"));
+        boxWait() = BoxWait::User;
+        QStringList told;
+        for (const KeptWork& w : UntoldKeptWork(KeptOf::EndedSessionsAndThis)) {
+            told << w.id;
+        }
+        ForgetKeptWork(told);
     }
-    ASSERT_EQ(boxWait(), BoxWait::SessionEnd) << "no box came";
-    const QStringList notes = notesForTheNextStart();
-    ASSERT_EQ(notes.size(), 1) << notes.join('|').toStdString();
-    for (const char* news : {"was not run", "closed unread", "pp.P2", "The file is read-only"}) {
-        EXPECT_TRUE(notes[0].contains(QLatin1String(news))) << news << "\n"
-                                                            << notes[0].toStdString();
-    }
-    EXPECT_EQ(readFile(users), QByteArray("the user's own"));
 }
 
 // A step that fails takes out of the data file only what it added itself: a line the user adds
@@ -2118,7 +2139,8 @@ TEST_F(OwnRoads, KeptWorkIsTakenFromTheLogOnlyFromItsOwnLines) {
 
 // Kept work the runtime folder alone took (every other folder refused it) goes when the system
 // empties that folder at logout: the next start tells it lost, not only in its log, and a kept
-// file still there is told with the warning to move it.
+// file still there is told with the warning to move it. So it does where that start has another
+// runtime folder, and where it keeps new work there first: the new file takes another name.
 TEST_F(OwnRoads, KeptWorkTheLogoutEmptiedIsToldLost) {
     settingsSavedOnce(dir.filePath(QStringLiteral("logout")));
     const QString run = dir.filePath(QStringLiteral("run"));
@@ -2141,10 +2163,17 @@ TEST_F(OwnRoads, KeptWorkTheLogoutEmptiedIsToldLost) {
         RecordKeptWorkOfEndedSession(keptkind::Text, home, QStringLiteral("the home notes"))};
     const auto forget = qScopeGuard([&ids] { ForgetKeptWork(ids); });
     ASSERT_TRUE(QFile::remove(gone));  // the logout
+    const QString anew = WriteKeptFile(run, QStringLiteral("UnsavedText_gone"),
+                                       QStringLiteral(".txt"), false, "typed anew\n", why);
+    EXPECT_NE(anew, gone);
+    QFile::remove(anew);
+    const QString other = dir.filePath(QStringLiteral("run2"));
+    ASSERT_TRUE(QDir().mkpath(other));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(other));
     dialogs->clear();
     ShowStartupNotices();
     const QString said = dialogs->messages().join('|');
-    const qsizetype lost = said.indexOf(QStringLiteral("gone with it, and lost"));
+    const qsizetype lost = said.indexOf(QStringLiteral("was emptied with that folder and is lost"));
     ASSERT_GE(lost, 0) << said.toStdString();
     EXPECT_GT(said.indexOf(QStringLiteral("the gone notes")), lost) << said.toStdString();
     const qsizetype kept = said.indexOf(QStringLiteral("Texts a session ended without saving"));

@@ -589,24 +589,30 @@ TEST_F(SessionEnd, AnEmptyLockAPowerCutLeftHoldsNoInstance) {
     struct Case {
         const char* name;
         bool held;
-        bool usersOwn;
+        const char* users;  // a file of the user's made at the name since; nullptr: the lock
         QString log;
     };
     const Case cases[] = {
-        {"held by none", false, false, docs + QStringLiteral("LastRun.log")},
-        {"held by a process", true, false, docs + QStringLiteral("LastRun_Inst2.log")},
-        {"the user's, made since", false, true, docs + QStringLiteral("LastRun_Inst2.log")},
+        {"held by none", false, nullptr, docs + QStringLiteral("LastRun.log")},
+        {"held by a process", true, nullptr, docs + QStringLiteral("LastRun_Inst2.log")},
+        {"the user's, made since", false, "", docs + QStringLiteral("LastRun_Inst2.log")},
+        // Qt would take it for a stale lock of a process that is gone.
+        {"the user's, a number first", false, "999999\nmy own pid file\n",
+         docs + QStringLiteral("LastRun_Inst2.log")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         testsupport::Watchdog guard(QStringLiteral("a start beside an empty lock"));
         ASSERT_NO_FATAL_FAILURE(killLinkedSession());
-        if (c.usersOwn) {
+        if (c.users != nullptr) {
             ASSERT_TRUE(QFile::remove(lock));
             QFile users(lock);
             ASSERT_TRUE(users.open(QIODevice::WriteOnly));
+            users.write(c.users);
+        } else {
+            ASSERT_EQ(::truncate(QFile::encodeName(lock).constData(), 0), 0)
+                << std::strerror(errno);
         }
-        ASSERT_EQ(::truncate(QFile::encodeName(lock).constData(), 0), 0) << std::strerror(errno);
         const timeval anHourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
         ASSERT_EQ(::utimes(QFile::encodeName(lock).constData(), anHourAgo), 0);
         const int fd = ::open(QFile::encodeName(lock).constData(), O_RDONLY | O_CLOEXEC);
@@ -616,18 +622,17 @@ TEST_F(SessionEnd, AnEmptyLockAPowerCutLeftHoldsNoInstance) {
             ASSERT_EQ(::flock(fd, LOCK_EX), 0);
         }
         const QString log = startWritingLog(c.log);
-        EXPECT_EQ(log.contains(QStringLiteral("The lock ") + lock), !c.held && !c.usersOwn)
+        EXPECT_EQ(log.contains(QStringLiteral("The lock ") + lock), !c.held && c.users == nullptr)
             << log.toStdString();
-        if (c.held || c.usersOwn) {
-            EXPECT_EQ(QFileInfo(lock).size(), 0) << "a lock not the program's is left as it is";
+        const QByteArray left = c.users == nullptr ? QByteArray() : QByteArray(c.users);
+        if (c.held || c.users != nullptr) {
+            EXPECT_EQ(fileBytes(lock), left) << "a lock not the program's is left as it is";
         }
         p.terminate();
         ASSERT_TRUE(p.waitForFinished(120000)) << log.toStdString();
         EXPECT_EQ(p.exitCode(), 0) << log.toStdString();
-        if (c.usersOwn) {
-            struct stat st {};
-            EXPECT_EQ(::lstat(QFile::encodeName(lock).constData(), &st), 0)
-                << "the user's file is gone";
+        if (c.users != nullptr) {
+            EXPECT_EQ(fileBytes(lock), left) << "the user's file is gone or changed";
             QFile::remove(lock);
         }
     }

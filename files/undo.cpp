@@ -133,6 +133,12 @@ void lastSnapshotWritten(const QString& path) {
 }
 
 bool saveSnapshot(const QString& path, const std::optional<std::array<int32_t, 4>>& tag) {
+    // A file by the name that the program did not write (the user's, or one through a link put in
+    // the undo folder's place) stays: the change goes unprotected, and the user is told.
+    if (const QString refusal = OwnReplaceRefusal(OwnRoad::UndoFiles, path); !refusal.isEmpty()) {
+        snapshotNotWritten(path, refusal);
+        return false;
+    }
     if (!SaveDescBlockFile(path, 1, tag, QString())) {
         snapshotNotWritten(path);
         return false;
@@ -377,8 +383,10 @@ void AddUndo(const QString& caption, bool renameTmp, int32_t kind, int32_t subCo
     int32_t last = 0;
     int32_t first = 0;
     GetUndoLevels(last, first);
-    if (renameTmp && !QFileInfo::exists(folder + kTmpName)) {
-        LogLine(QStringLiteral("  ** TMP.TMP missing"));
+    // Only the snapshot the program wrote there becomes a level: a file of the user's by the name
+    // (one the snapshot's write left alone) is neither renamed nor taken for it.
+    if (renameTmp && (!QFileInfo::exists(folder + kTmpName) || !IsOwnFile(folder + kTmpName))) {
+        LogLine(QStringLiteral("  ** TMP.TMP missing, or not the program's"));
         changedWithoutUndo();
         return;
     }

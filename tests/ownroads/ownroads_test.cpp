@@ -519,6 +519,10 @@ protected:
                     SnapshotTag tag{};
                     WriteUndoTmp(tag);
                     setWriteFailurePrefix(QString());
+                    // A change whose snapshots the disk would take: the user's files by their
+                    // names stay all the same.
+                    WriteUndoTmp(tag);
+                    AddUndo(QStringLiteral("a change"), true, 0, 0, QStringLiteral("test"));
                     DeleteUndoFiles(true);
                     DeleteUndoFiles(false);
                 }};

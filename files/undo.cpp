@@ -152,8 +152,15 @@ bool saveSnapshot(const QString& path, const std::optional<std::array<int32_t, 4
     return true;
 }
 
-// Copies a snapshot over another file; the old one stays until the copy is complete.
+// Copies a snapshot over another file; the old one stays until the copy is complete. A file by
+// the name the program did not write stays as it is.
 bool copyOver(const QString& from, const QString& to, QString* why) {
+    if (const QString refusal = OwnReplaceRefusal(OwnRoad::UndoFiles, to); !refusal.isEmpty()) {
+        if (why) {
+            *why = refusal;
+        }
+        return false;
+    }
     QFile src(from);
     if (!src.open(QIODevice::ReadOnly)) {
         if (why) {

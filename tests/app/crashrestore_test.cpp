@@ -453,6 +453,35 @@ TEST_F(CrashRestore, AnUndoTheFullDiskRefusesLosesNothingToTheRestore) {
                         false);
 }
 
+// Undo and Redo copy the level's snapshot to Last.TMP only where Last.TMP is the program's: a file
+// of the user's put there (a plain one, a link) stays as it is, and the change is told unprotected.
+TEST_F(CrashRestore, UndoAndRedoLeaveAUsersFileAtLastTmp) {
+    ASSERT_TRUE(restoreAtNextStart());
+    const QString last = workFileNames().undoFolderSlash + QStringLiteral("Last.TMP");
+    const QString target = workFileNames().undoFolderSlash + QStringLiteral("../users.txt");
+    ASSERT_NO_FATAL_FAILURE(writeFile(target, "the user's own"));
+    for (const bool link : {false, true}) {
+        SCOPED_TRACE(link ? "a link" : "a plain file");
+        ASSERT_TRUE(QFile::remove(last));
+        if (link) {
+            ASSERT_TRUE(QFile::link(target, last));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(writeFile(last, "the user's own"));
+        }
+        ScriptedDialogPort dialogs;
+        UndoRedo(QStringLiteral("U"), QStringLiteral("test"));
+        UndoRedo(QStringLiteral("R"), QStringLiteral("test"));
+        EXPECT_EQ(QFileInfo(last).isSymLink(), link);
+        QFile f(last);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("the user's own"));
+        // Told once in the session, as any change left unprotected.
+        EXPECT_EQ(dialogs.messages().join('|').contains(QStringLiteral("not a file the program")),
+                  !link)
+            << dialogs.messages().join('|').toStdString();
+    }
+}
+
 // An Undo whose copy to Last.TMP the full disk refused marks the changes unkept; a Redo that copies
 // Last.TMP in full once there is room again takes the mark away: the restore loses nothing.
 TEST_F(CrashRestore, ARedoThatCopiesLastTmpAgainLeavesNoChangeUnkept) {

@@ -99,6 +99,28 @@ protected:
         OpenDescriptionFile(VVariant::null(), false, 0, status, cancelled, reportFailure);
         return cancelled;
     }
+    // A deck opened, its notes typed in their window, and View > TraceView: the window saved at
+    // its question, No to keeping them in the deck, no primary trace chosen.
+    void enterTraceViewWithDeckNotesTyped() {
+        QString working;
+        QString first;
+        ASSERT_NO_FATAL_FAILURE(useFirstDeck(working, first));
+        ASSERT_NO_FATAL_FAILURE(openNamed(first));
+        antNotesButton();
+        frmEditor* window = editorOf(working);
+        ASSERT_NE(window, nullptr) << editedFiles().join('|').toStdString();
+        QTest::keyClicks(window->findChild<QsciScintilla*>(),
+                         QStringLiteral("TYPED FOR THE DECK "));
+        ASSERT_TRUE(window->holdsUnsavedText());
+        dialogs->clear();
+        dialogs->answerMsgBox(mb::OK);   // "This will end normal program operation."
+        dialogs->answerMsgBox(mb::Yes);  // the window: save?
+        dialogs->answerMsgBox(mb::No);   // keep them in the deck?
+        dialogs->cancelFile();           // no primary trace
+        MMOut out;
+        RunMM(121, -1, out, false, VVariant::null(), false, 0);
+        ASSERT_TRUE(shellState().TraceViewMode) << dialogs->messages().join('|').toStdString();
+    }
     // File > Open of deck, then Ant Notes with text typed in their window (working: its file).
     frmEditor* openTypingNotes(const QString& deck, const QString& working, const QString& text) {
         dialogs->clear();
@@ -572,23 +594,8 @@ TEST_F(AntNotesWiring, AFileInATextWindowIsNotSavedOverWhatAnotherWrote) {
 // own at once (and into LAST.txt with the description), which outlives the next exit that gives
 // LAST.QX another description.
 TEST_F(AntNotesWiring, DeckNotesTypedBeforeTraceViewOutliveTheNextExit) {
-    QString working;
-    QString first;
-    ASSERT_NO_FATAL_FAILURE(useFirstDeck(working, first));
-    ASSERT_NO_FATAL_FAILURE(openNamed(first));
-    antNotesButton();
-    frmEditor* window = editorOf(working);
-    ASSERT_NE(window, nullptr) << editedFiles().join('|').toStdString();
-    QTest::keyClicks(window->findChild<QsciScintilla*>(), QStringLiteral("TYPED FOR THE DECK "));
-    ASSERT_TRUE(window->holdsUnsavedText());
-    dialogs->clear();
-    dialogs->answerMsgBox(mb::OK);   // "This will end normal program operation."
-    dialogs->answerMsgBox(mb::Yes);  // the window: save?
-    dialogs->answerMsgBox(mb::No);   // keep them in the deck?
-    dialogs->cancelFile();           // no primary trace
+    ASSERT_NO_FATAL_FAILURE(enterTraceViewWithDeckNotesTyped());
     MMOut out;
-    RunMM(121, -1, out, false, VVariant::null(), false, 0);
-    ASSERT_TRUE(shellState().TraceViewMode) << dialogs->messages().join('|').toStdString();
     const QString lastNotes = dir.filePath(QStringLiteral("LAST.txt"));
     QFile carried(lastNotes);
     ASSERT_TRUE(carried.open(QIODevice::ReadOnly));
@@ -613,22 +620,8 @@ TEST_F(AntNotesWiring, DeckNotesTypedBeforeTraceViewOutliveTheNextExit) {
 // meanwhile and the leave brings the description back from a file of its own: the leave's box says
 // where they are, as the description it loads opens with no notes of its own.
 TEST_F(AntNotesWiring, TheLeaveSaysWhereTheDecksNotesKeptAtTheModesStartAre) {
-    QString working;
-    QString first;
-    ASSERT_NO_FATAL_FAILURE(useFirstDeck(working, first));
-    ASSERT_NO_FATAL_FAILURE(openNamed(first));
-    antNotesButton();
-    frmEditor* window = editorOf(working);
-    ASSERT_NE(window, nullptr) << editedFiles().join('|').toStdString();
-    QTest::keyClicks(window->findChild<QsciScintilla*>(), QStringLiteral("TYPED FOR THE DECK "));
-    dialogs->clear();
-    dialogs->answerMsgBox(mb::OK);   // "This will end normal program operation."
-    dialogs->answerMsgBox(mb::Yes);  // the window: save?
-    dialogs->answerMsgBox(mb::No);   // keep them in the deck?
-    dialogs->cancelFile();           // no primary trace
+    ASSERT_NO_FATAL_FAILURE(enterTraceViewWithDeckNotesTyped());
     MMOut out;
-    RunMM(121, -1, out, false, VVariant::null(), false, 0);
-    ASSERT_TRUE(shellState().TraceViewMode) << dialogs->messages().join('|').toStdString();
     QString aside;
     for (const KeptWork& w : UntoldKeptWork(KeptOf::EndedSessionsAndThis)) {
         if (textOf(w.path).contains("TYPED FOR THE DECK")) {

@@ -2320,6 +2320,9 @@ TEST_F(OwnRoads, ALastQxKeptAsideTakesOnlyNotesTheProgramWrote) {
              QDir(KeptWorkFolder()).entryList({QStringLiteral("UnsavedDescription_*")})) {
             QFile::remove(KeptWorkFolder() + QLatin1Char('/') + name);
         }
+        // Their records go as the next start's look forgets them: a name a record still names is
+        // not given to a new kept file.
+        UntoldKeptWork(KeptOf::EndedSessionsAndThis);
         unplant(lastNotes);
         QDir(outside).removeRecursively();
         writeFile(last, "as this session found it");

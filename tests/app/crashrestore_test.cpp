@@ -521,7 +521,8 @@ std::unique_ptr<CrashRestore::SmallDisk> CrashRestore::fillTheUndoDisk() {
     const QString instance = QFileInfo(workFileNames().undoFolder).path();
     QTemporaryDir aside;
     EXPECT_TRUE(aside.isValid());
-    const auto copyTree = [](const QString& from, const QString& to) {
+    // Moved, the program's files stay the program's: each copy is recorded as it is made.
+    const auto copyTree = [](const QString& from, const QString& to, bool own) {
         QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString file = it.next();
@@ -530,15 +531,18 @@ std::unique_ptr<CrashRestore::SmallDisk> CrashRestore::fillTheUndoDisk() {
             if (!QFile::copy(file, target)) {
                 return false;
             }
+            if (own) {
+                RecordOwnFile(target);
+            }
         }
         return true;
     };
-    EXPECT_TRUE(copyTree(instance, aside.path()));
+    EXPECT_TRUE(copyTree(instance, aside.path(), false));
     if (::mount("tmpfs", QFile::encodeName(instance).constData(), "tmpfs", 0, "size=256k") != 0) {
         return nullptr;
     }
     auto disk = std::make_unique<SmallDisk>(instance);
-    EXPECT_TRUE(copyTree(aside.path(), instance));
+    EXPECT_TRUE(copyTree(aside.path(), instance, true));
     QFile filler(disk->filler());
     EXPECT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
     const QByteArray block(4096, 'x');

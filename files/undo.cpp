@@ -480,8 +480,6 @@ void UndoRedo(const QString& direction, const QString& callerName) {
             LogLine(QStringLiteral("  Calling AddUndo"));
             const int32_t k = engineStep ? -engineState().CurCEType : 0;
             const int32_t before = g_undo.UndoLevel;
-            const QString mark = UndoFolderPath() + UnkeptChangesMark();
-            const bool markedBefore = QFileInfo::exists(mark);
             {
                 g_undo.keepingStateForUndo = true;
                 const auto kept = qScopeGuard([] { g_undo.keepingStateForUndo = false; });
@@ -489,10 +487,7 @@ void UndoRedo(const QString& direction, const QString& callerName) {
             }
             if (g_undo.UndoLevel == before) {
                 // Nothing is undone, and Last.TMP holds the state at hand as the last change
-                // left it: the restore loses nothing by this.
-                if (!markedBefore) {
-                    RemoveOwnFile(OwnRoad::UndoFiles, mark);
-                }
+                // left it: the restore loses nothing by this, and no mark was written for it.
                 // The present state could not be kept: an undo now could never be redone.
                 QString why = QXBlockFile::LastWriteError();
                 if (why.isEmpty()) {

@@ -518,6 +518,9 @@ QString traceView(const QStringList& args) {
         if (!shellState().TraceViewMode && lastAsItWent) {
             workFileNames() = namesBefore;
             shell().UpdateCCRow(2);
+            // The deck is at hand again: notes its entry could keep nowhere are its own again,
+            // asked about at the next leave, and not lost.
+            GiveBackNotesLeft();
         }
     };
     QString reply = num(entered);

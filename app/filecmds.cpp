@@ -505,6 +505,11 @@ void KeepChangedNecNotes(bool mayCancel, bool& cancelled, bool keepOnNo) {
     if (notesHash(seen.notesPath, &bytes) == seen.hash) {
         return;
     }
+    // No notes then, an empty file now (made by the notes window): nothing changed to keep.
+    static const QByteArray kEmpty = QCryptographicHash::hash({}, QCryptographicHash::Sha256);
+    if (bytes.isEmpty() && (seen.hash.isEmpty() || seen.hash == kEmpty)) {
+        return;
+    }
     // What stands there now without having been written for this deck is no notes of it.
     if (NotesOfDescriptionAtHand() != seen.notesPath) {
         LogLine(QStringLiteral("The working notes file ") + seen.notesPath +

@@ -271,12 +271,30 @@ int32_t InstanceFolderState(int32_t instance) {
     }
     // The restore reads Last.TMP: a session whose disk could not take it left level files and
     // notes that no restore can bring back, and offering one would end in "unable to restore".
+    // A file of the user's by the name is no snapshot either.
     for (const QString& name : ListFolderEntries(undo, 0)) {
-        if (name.compare(QLatin1String("Last.TMP"), Qt::CaseInsensitive) == 0) {
+        if (name.compare(QLatin1String("Last.TMP"), Qt::CaseInsensitive) == 0 &&
+            IsOwnFile(undo + QLatin1Char('/') + name)) {
             return 2;
         }
     }
     return 1;
+}
+
+QList<int32_t> InstancesHiddenByAForeignLock() {
+    QList<int32_t> hidden;
+    for (int32_t n : instanceFolders()) {
+        const QString lock = lockPathOf(n);
+        if ((QFileInfo::exists(lock) || QFileInfo(lock).isSymLink()) &&
+            !lockRefusal(lock).isEmpty() && InstanceFolderState(n) == 2) {
+            hidden.append(n);
+        }
+    }
+    return hidden;
+}
+
+QString InstanceLockPath(int32_t instance) {
+    return lockPathOf(instance);
 }
 
 bool LockInstance(int32_t instance) {
@@ -529,7 +547,9 @@ void ChooseInstance() {
         question += QStringLiteral(
             "\r\nWould you like to begin with the last description from that session?");
         // The disk could not take the later snapshots: the restore brings back an older state.
-        if (const QFileInfo unkept(undoSlash + UnkeptChangesMark()); unkept.exists()) {
+        // Only the program's own mark: a file of the user's by the name says nothing of changes.
+        if (const QFileInfo unkept(undoSlash + UnkeptChangesMark());
+            unkept.exists() && IsOwnFile(unkept.filePath())) {
             const QString since = QLocale().toString(unkept.lastModified(), QLocale::ShortFormat);
             question += QStringLiteral("\r\n\r\nThe changes made after ") + since +
                         QStringLiteral(

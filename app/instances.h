@@ -29,8 +29,13 @@ QList<int32_t> RunningInstances(int32_t exclude);
 QList<int32_t> AbandonedInstances(bool restorable);
 // The lowest number neither running nor named by a folder that is not the program's own.
 int32_t LowestFreeInstance();
-// 0 no undo folder, 1 nothing in it a restore can read, 2 "Last.TMP" in it.
+// 0 no undo folder, 1 nothing in it a restore can read, 2 the program's "Last.TMP" in it.
 int32_t InstanceFolderState(int32_t instance);
+// Instances whose folder holds an ended session's work to restore, but whose lock is a file the
+// program did not make: they count as running, and their work is offered to nobody.
+QList<int32_t> InstancesHiddenByAForeignLock();
+// Instance n's lock file.
+QString InstanceLockPath(int32_t instance);
 
 // This instance's lock, held until the program ends. False when another process holds it, or
 // the instance's folder is not the program's own.

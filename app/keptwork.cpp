@@ -151,7 +151,9 @@ QString KeptWorkFolder() {
 namespace {
 
 QString runtimeFolder() {
-    return qEnvironmentVariable("XDG_RUNTIME_DIR");
+    // A relative one names no folder of the user's, but one under wherever the program started.
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return QDir::isAbsolutePath(runtime) ? QDir::cleanPath(runtime) : QString();
 }
 
 bool nameTaken(const QString& path) {
@@ -194,14 +196,33 @@ bool notesNameTaken(const QString& path) {
 
 // The files records not yet told name: a name whose file is gone (a logout emptied its folder)
 // stays the record's, so that its loss is told, not taken for a new file's.
+// One folder has many spellings (a "/" more, a link to it): a name is known by each of them.
+QStringList spellings(const QString& path) {
+    const QFileInfo info(path);
+    QStringList out{QDir::cleanPath(info.absoluteFilePath())};
+    if (const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+        !folder.isEmpty()) {
+        out << folder + QLatin1Char('/') + info.fileName();
+    }
+    return out;
+}
+
 QSet<QString> recordedPaths() {
     QSet<QString> paths;
     for (const auto& [key, value] : ReadSectionValues(kSection)) {
         if (!key.contains(QLatin1Char('.'))) {
-            paths.insert(unfield(value.section(QLatin1Char(' '), 1, 1)));
+            for (const QString& p : spellings(unfield(value.section(QLatin1Char(' '), 1, 1)))) {
+                paths.insert(p);
+            }
         }
     }
     return paths;
+}
+
+bool isRecorded(const QSet<QString>& recorded, const QString& path) {
+    const QStringList names = spellings(path);
+    return std::any_of(names.cbegin(), names.cend(),
+                       [&recorded](const QString& p) { return recorded.contains(p); });
 }
 
 }  // namespace
@@ -210,7 +231,7 @@ QString FreeKeptName(const QString& folder, const QString& stem, const QString& 
     const QSet<QString> recorded = recordedPaths();
     QString path;
     for (int n = 1;
-         path.isEmpty() || nameTaken(path) || notesNameTaken(path) || recorded.contains(path);
+         path.isEmpty() || nameTaken(path) || notesNameTaken(path) || isRecorded(recorded, path);
          ++n) {
         path = folder + QLatin1Char('/') + stem + QString::number(n) + ext;
     }
@@ -242,7 +263,7 @@ QString WriteKeptFile(const QString& folder, const QString& stem, const QString&
             fitted.chop(fitted.size() >= 2 && fitted.back().isLowSurrogate() ? 2 : 1);
         }
         const QString path = folder + QLatin1Char('/') + fitted + suffix;
-        if (notesNameTaken(path) || recorded.contains(path)) {
+        if (notesNameTaken(path) || isRecorded(recorded, path)) {
             continue;
         }
         const QByteArray name = QFile::encodeName(path);
@@ -536,10 +557,12 @@ QList<KeptWork> UntoldKeptWork(KeptOf of) {
         }
         w.emptiedAtLogout = keptForLogout.contains(id) || InFolderEmptiedAtLogout(w.path);
         if (w.kind != keptkind::Lost && w.kind != keptkind::Note && !w.stands &&
-            !nameTaken(w.path) && w.emptiedAtLogout) {
+            w.emptiedAtLogout) {
             // Kept where nothing else took it, and emptied since by the system: the work is
-            // lost, which the user hears of as he would of work nothing could keep.
+            // lost, which the user hears of as he would of work nothing could keep. Another
+            // file by its name there since is no sign the user took it.
             w.vanished = true;
+            w.nameTakenSince = nameTaken(w.path);
             untold << w;
             continue;
         }

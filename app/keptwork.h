@@ -33,6 +33,7 @@ struct KeptWork {
     // to); vanished: and gone since: lost, not removed.
     bool emptiedAtLogout = false;
     bool vanished = false;
+    bool nameTakenSince = false;  // vanished, and another file stands by its name now
 };
 
 // Where kept work goes first: the folder of the session log (the Docs and Output folder).

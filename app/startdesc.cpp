@@ -235,7 +235,7 @@ void readRestoredDeckNotes() {
 bool RestoreAfterCrash() {
     const QString undo = workFileNames().undoFolderSlash;
     const QString last = undo + QStringLiteral("Last.TMP");
-    if (!QFileInfo(last).isFile()) {
+    if (!QFileInfo(last).isFile() || !IsOwnFile(last)) {
         return false;
     }
     const QString crName = QStringLiteral("CRInfo.TMP");

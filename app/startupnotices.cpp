@@ -1,6 +1,7 @@
 #include "app/startupnotices.h"
 
 #include "app/ccmenus.h"
+#include "app/instances.h"
 #include "app/keptwork.h"
 #include "common/dialogport.h"
 #include "common/numformat.h"
@@ -113,6 +114,9 @@ void keptWorkNotice() {
         QString line = QDir::toNativeSeparators(w.path) +
                        (w.what.isEmpty() ? QString() : QStringLiteral("\n    ") + w.what);
         if (w.vanished) {
+            if (w.nameTakenSince) {
+                line += QStringLiteral("\n    (the file by that name there now is another)");
+            }
             vanished << line;
             names << QStringLiteral("gone: ") + QFileInfo(w.path).fileName();
             continue;
@@ -168,12 +172,41 @@ void keptWorkNotice() {
            kTitle);
 }
 
+// An ended session's work that no start offers, for a file of the user's where its lock was: told
+// at each start while it stands, since only the user can take it away.
+void hiddenSessionsNotice() {
+    if (shellState().TraceViewMode) {
+        return;  // a start in Trace View offers no session either
+    }
+    QStringList lines;
+    for (int32_t n : InstancesHiddenByAForeignLock()) {
+        lines << QDir::toNativeSeparators(InstanceLockPath(n)) + QStringLiteral("\n    beside ") +
+                     QDir::toNativeSeparators(InstanceFolderOf(n, true, false));
+    }
+    if (lines.isEmpty()) {
+        return;
+    }
+    const QString text =
+        QStringLiteral(
+            "An earlier session's unsaved changes are kept in an undo folder, but where "
+            "that session's lock was stands a file the program did not make:\n\n") +
+        lines.join(QLatin1Char('\n')) +
+        QStringLiteral(
+            "\n\nThe program leaves that file as it is, and so cannot tell whether that "
+            "session still runs: its changes are offered to no start. Unless it runs, "
+            "move that file away and start again, to be asked whether to begin with "
+            "them.");
+    LogLine(QStringLiteral("Told: ") + QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    MsgBox(text, mb::OKOnly | mb::Exclamation | mb::Notice, kTitle);
+}
+
 }  // namespace
 
 void ShowStartupNotices() {
     // Nobody asked for them: they stand clear of the Control Center's buttons.
     const BoxOfItsOwn news;
     keptWorkNotice();
+    hiddenSessionsNotice();
     notice(
         QStringLiteral("FPNotify1"), QStringLiteral("DGSig"), [](float v) { return v >= 1.0f; },
         QStringLiteral("The default ground conductivity is "),

@@ -463,6 +463,7 @@ bool LeaveTraceView() {
             } else if (!notesKeptIn.isEmpty()) {
                 // Kept as the mode began, not beside it: its Ant Notes start empty.
                 told += QStringLiteral("\nIts antenna notes are kept in\n") + notesKeptIn +
+                        EmptiedAtLogoutWarning(notesKeptIn) +
                         QStringLiteral("\n(open them with File > Edit File).");
             }
         }

@@ -192,6 +192,10 @@ void CrashInfo::ReadCRInfo(const QString& path, bool headerOnly, int32_t& fileCo
         QByteArray bytes;
         QFile file(path);
         if (file.exists()) {
+            // A pipe by the name would hold the start until something writes to it.
+            if (!QFileInfo(path).isFile()) {
+                raiseError(vberr::PathFileAccess);
+            }
             if (!file.open(QIODevice::ReadOnly)) {
                 raiseError(vberr::PermissionDenied);
             }

@@ -84,7 +84,8 @@ UndoEntry* entryOfLevel(int32_t level) {
 // The first snapshot that cannot be written ends the protection of the changes: the user is told
 // once, and the undo folder keeps a mark for the restore at the next start. The mark is empty, so
 // a full disk still takes it; it goes when the restore's snapshot is written again.
-void snapshotNotWritten(const QString& path, QString why = QString()) {
+// A file of the user's in the way (inTheWay) is helped by moving it, not by room on the disk.
+void snapshotNotWritten(const QString& path, QString why = QString(), bool inTheWay = false) {
     // The present state an Undo keeps first: where it cannot, the Undo is not done and says so
     // itself; nothing is left unprotected by it.
     if (g_undo.keepingStateForUndo) {
@@ -95,7 +96,8 @@ void snapshotNotWritten(const QString& path, QString why = QString()) {
     // Without a snapshot kept before, there is nothing older to restore either: a mark would only
     // have the next start offer a restore it cannot make.
     const bool keptBefore = UndoFilesHoldDescription();
-    if (keptBefore && !QFileInfo::exists(mark)) {
+    // Anything by the name, a link leading nowhere too, is not the program's to replace.
+    if (keptBefore && !QFileInfo::exists(mark) && !QFileInfo(mark).isSymLink()) {
         if (QString why; !SaveWholeFile(mark, QByteArray(), &why)) {
             LogLine(QStringLiteral("** ") + mark + QStringLiteral(" not written: ") + why);
         } else {
@@ -115,12 +117,46 @@ void snapshotNotWritten(const QString& path, QString why = QString()) {
     const QString text =
         QStringLiteral("Changes can no longer be protected: the undo file ") + path +
         QStringLiteral(" could not be written (") + why + QStringLiteral(").\n\n") +
-        (keptBefore ? QStringLiteral("Undo, and the restore after an abnormal end, will not "
-                                     "include the changes made from now on.")
-                    : QStringLiteral("There is no undo for the changes made from now on, and "
-                                     "an abnormal end cannot restore them.")) +
-        QStringLiteral(" Make room on the disk of ") + QFileInfo(path).path() +
-        QStringLiteral(", or save the description on another disk.");
+        // In the way of Last.TMP only, the levels are still written: Undo goes on.
+        (inTheWay ? QStringLiteral("Undo goes on, but the restore after an abnormal end will not "
+                                   "include the changes made from now on. That file stays as it "
+                                   "is: move it out of ") +
+                        QFileInfo(path).path() +
+                        QStringLiteral(" for the changes after that to be protected again.")
+         : keptBefore ? QStringLiteral("Undo, and the restore after an abnormal end, will not "
+                                       "include the changes made from now on. Make room on the "
+                                       "disk of ") +
+                            QFileInfo(path).path() +
+                            QStringLiteral(", or save the description on another disk.")
+                      : QStringLiteral("There is no undo for the changes made from now on, and "
+                                       "an abnormal end cannot restore them. Make room on the "
+                                       "disk of ") +
+                            QFileInfo(path).path() +
+                            QStringLiteral(", or save the description on another disk."));
+    LogLine(QStringLiteral("** ") +
+            QString(text).replace(QStringLiteral("\n\n"), QStringLiteral(" ")));
+    MsgBox(text, mb::OKOnly | mb::Exclamation, QStringLiteral("Undo"));
+}
+
+// A file of the user's by the name of the next level stops the undo levels, not the protection of
+// the description: Last.TMP still takes each change for the restore. Told once.
+void levelNotKept(const QString& path, const QString& why) {
+    // The present state an Undo keeps first: the Undo is not done and says so itself.
+    if (g_undo.keepingStateForUndo) {
+        LogLine(QStringLiteral("** ") + path + QStringLiteral(" not written for the Undo: ") + why);
+        return;
+    }
+    if (g_undo.levelRefusalTold) {
+        return;
+    }
+    g_undo.levelRefusalTold = true;
+    const QString text = QStringLiteral("Changes can no longer be undone: the undo file ") + path +
+                         QStringLiteral(" could not be written (") + why +
+                         QStringLiteral(").\n\nThat file stays as it is: move it out of ") +
+                         QFileInfo(path).path() +
+                         QStringLiteral(
+                             " for the changes after that to be undone again. The restore after an "
+                             "abnormal end still brings back the description as it stands.");
     LogLine(QStringLiteral("** ") +
             QString(text).replace(QStringLiteral("\n\n"), QStringLiteral(" ")));
     MsgBox(text, mb::OKOnly | mb::Exclamation, QStringLiteral("Undo"));
@@ -136,7 +172,11 @@ bool saveSnapshot(const QString& path, const std::optional<std::array<int32_t, 4
     // A file by the name that the program did not write (the user's, or one through a link put in
     // the undo folder's place) stays: the change goes unprotected, and the user is told.
     if (const QString refusal = OwnReplaceRefusal(OwnRoad::UndoFiles, path); !refusal.isEmpty()) {
-        snapshotNotWritten(path, refusal);
+        if (QFileInfo(path).fileName() == kLastName) {
+            snapshotNotWritten(path, refusal, true);
+        } else {
+            levelNotKept(path, refusal);
+        }
         return false;
     }
     if (!SaveDescBlockFile(path, 1, tag, QString())) {
@@ -154,28 +194,23 @@ bool saveSnapshot(const QString& path, const std::optional<std::array<int32_t, 4
 
 // Copies a snapshot over another file; the old one stays until the copy is complete. A file by
 // the name the program did not write stays as it is.
-bool copyOver(const QString& from, const QString& to, QString* why) {
+bool copyOver(const QString& from, const QString& to, QString& why, bool& inTheWay) {
     if (const QString refusal = OwnReplaceRefusal(OwnRoad::UndoFiles, to); !refusal.isEmpty()) {
-        if (why) {
-            *why = refusal;
-        }
+        why = refusal;
+        inTheWay = true;
         return false;
     }
     QFile src(from);
     if (!src.open(QIODevice::ReadOnly)) {
-        if (why) {
-            *why = src.errorString();
-        }
+        why = src.errorString();
         return false;
     }
     const QByteArray bytes = src.readAll();
     if (src.error() != QFileDevice::NoError) {
-        if (why) {
-            *why = src.errorString();
-        }
+        why = src.errorString();
         return false;
     }
-    if (!SaveWholeFile(to, bytes, why)) {
+    if (!SaveWholeFile(to, bytes, &why)) {
         return false;
     }
     RecordOwnFile(to);
@@ -392,8 +427,15 @@ void AddUndo(const QString& caption, bool renameTmp, int32_t kind, int32_t subCo
     GetUndoLevels(last, first);
     // Only the snapshot the program wrote there becomes a level: a file of the user's by the name
     // (one the snapshot's write left alone) is neither renamed nor taken for it.
+    // No level for the change then; the state at hand still goes to Last.TMP for the restore.
+    const auto keepLastWithoutLevel = [&folder] {
+        LogLine(QStringLiteral("  Writing LAST.TMP, without a level"));
+        saveSnapshot(folder + kLastName, std::nullopt);
+        WriteUndoCRInfo();
+    };
     if (renameTmp && (!QFileInfo::exists(folder + kTmpName) || !IsOwnFile(folder + kTmpName))) {
         LogLine(QStringLiteral("  ** TMP.TMP missing, or not the program's"));
+        keepLastWithoutLevel();
         changedWithoutUndo();
         return;
     }
@@ -410,6 +452,15 @@ void AddUndo(const QString& caption, bool renameTmp, int32_t kind, int32_t subCo
     }
     const int32_t level = g_undo.UndoLevel + 1;
     const QString snapshot = folder + levelFile(level);
+    if (const QString refusal = OwnReplaceRefusal(OwnRoad::UndoFiles, snapshot);
+        !refusal.isEmpty()) {
+        levelNotKept(snapshot, refusal);
+        if (renameTmp) {
+            keepLastWithoutLevel();
+        }
+        changedWithoutUndo();
+        return;
+    }
     if (renameTmp) {
         LogLine(QStringLiteral("  Renaming TMP.TMP to ") + levelFile(level));
         RemoveOwnFile(OwnRoad::UndoFiles, snapshot);
@@ -535,12 +586,14 @@ void UndoRedo(const QString& direction, const QString& callerName) {
             workFileNames().descModified = true;
         }
         LogLine(QStringLiteral("  Copy ") + levelFile(n) + QStringLiteral(" to LAST.TMP"));
-        if (QString why; !copyOver(folder + levelFile(n), folder + kLastName, &why)) {
+        QString why;
+        bool inTheWay = false;
+        if (!copyOver(folder + levelFile(n), folder + kLastName, why, inTheWay)) {
             LogLine(QStringLiteral("  ** ") + levelFile(n) +
                     QStringLiteral(" not copied to LAST.TMP"));
             // The restore would bring back the state undone or redone from: it is told as a
             // change whose snapshot could not be written.
-            snapshotNotWritten(folder + kLastName, why);
+            snapshotNotWritten(folder + kLastName, why, inTheWay);
         } else {
             lastSnapshotWritten(folder + kLastName);
         }

@@ -28,6 +28,7 @@ struct UndoState {
     int32_t UndoTotalSize = 0;
     bool unprotectedTold = false;      // the user knows that snapshots can no longer be written
     bool keepingStateForUndo = false;  // an Undo keeps the present state before undoing
+    bool levelRefusalTold = false;     // the user knows that a file of his stops new undo levels
 };
 
 // The mark an undo folder keeps while the changes since its time could not be kept: the

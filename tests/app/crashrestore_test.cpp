@@ -4,9 +4,11 @@
 #include "app/ccmenus.h"
 #include "app/commanddispatch.h"
 #include "app/dispatchservices.h"
+#include "app/instances.h"
 #include "app/keptwork.h"
 #include "app/shellglobals.h"
 #include "app/startdesc.h"
+#include "app/startupnotices.h"
 #include "app/ui/programports.h"
 #include "common/ownfiles.h"
 #include "common/programend.h"
@@ -468,18 +470,110 @@ TEST_F(CrashRestore, UndoAndRedoLeaveAUsersFileAtLastTmp) {
         } else {
             ASSERT_NO_FATAL_FAILURE(writeFile(last, "the user's own"));
         }
+        // A link of his leading nowhere, by the name of the mark of unkept changes, stays.
+        const QString mark = workFileNames().undoFolderSlash + UnkeptChangesMark();
+        const QString nowhere = workFileNames().undoFolderSlash + QStringLiteral("../nowhere");
+        QFile::remove(mark);
+        ASSERT_TRUE(QFile::link(nowhere, mark));
         ScriptedDialogPort dialogs;
         UndoRedo(QStringLiteral("U"), QStringLiteral("test"));
         UndoRedo(QStringLiteral("R"), QStringLiteral("test"));
+        EXPECT_TRUE(QFileInfo(mark).isSymLink());
+        EXPECT_FALSE(QFileInfo::exists(nowhere));
         EXPECT_EQ(QFileInfo(last).isSymLink(), link);
         QFile f(last);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), QByteArray("the user's own"));
-        // Told once in the session, as any change left unprotected.
-        EXPECT_EQ(dialogs.messages().join('|').contains(QStringLiteral("not a file the program")),
-                  !link)
-            << dialogs.messages().join('|').toStdString();
+        // Told once in the session, as any change left unprotected, with advice that fits: the
+        // disk has room, the file is in the way.
+        const QString told = dialogs.messages().join('|');
+        EXPECT_EQ(told.contains(QStringLiteral("not a file the program")), !link)
+            << told.toStdString();
+        EXPECT_EQ(told.contains(QStringLiteral("move it out of")), !link) << told.toStdString();
+        EXPECT_FALSE(told.contains(QStringLiteral("Make room"))) << told.toStdString();
     }
+}
+
+// A file of the user's where the killed session's lock was keeps that session counted as running,
+// its work offered to nobody: each start says so, naming the file, until it is moved away.
+TEST_F(CrashRestore, AUsersFileAtTheLockOfAnEndedSessionIsToldAtEachStart) {
+    const QString lock = InstanceLockPath(1);
+    ASSERT_NO_FATAL_FAILURE(writeFile(lock, "99999\nmy own\n"));
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        ScriptedDialogPort dialogs;
+        ChooseInstance();
+        EXPECT_FALSE(appGlobals().RestoreWanted);
+        EXPECT_EQ(startValues().instanceNumber, 2);
+        ShowStartupNotices();
+        const QString told = dialogs.messages().join('|');
+        EXPECT_TRUE(told.contains(lock)) << told.toStdString();
+        EXPECT_TRUE(told.contains(undoFolder.chopped(1))) << told.toStdString();
+        crashAgain();
+    }
+    QFile f(lock);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("99999\nmy own\n"));
+    f.close();
+    // Moved away, the session is offered again, and nothing more is told.
+    ASSERT_TRUE(QFile::remove(lock));
+    ASSERT_TRUE(restoreAtNextStart());
+    ScriptedDialogPort dialogs;
+    ShowStartupNotices();
+    EXPECT_FALSE(dialogs.messages().join('|').contains(lock));
+}
+
+// A file of the user's by the next level's name stops the undo levels, said once; the changes stay
+// protected by Last.TMP, and the restore brings the last of them back. His file stays as it is.
+TEST_F(CrashRestore, AUsersFileAtALevelsNameLeavesTheChangesRestorable) {
+    ASSERT_TRUE(restoreAtNextStart());
+    const QString level = workFileNames().undoFolderSlash + QStringLiteral("3.TMP");
+    ASSERT_NO_FATAL_FAILURE(writeFile(level, "the user's own"));
+    {
+        ScriptedDialogPort dialogs;
+        addEdit(QStringLiteral("Edit 3"), QStringLiteral("edit 3"));
+        addEdit(QStringLiteral("Edit 4"), QStringLiteral("edit 4"));
+        ASSERT_EQ(dialogs.messages().size(), 1) << dialogs.messages().join('|').toStdString();
+        EXPECT_TRUE(dialogs.messages().first().contains(level));
+        EXPECT_TRUE(dialogs.messages().first().contains(QStringLiteral("can no longer be undone")));
+    }
+    crashAgain();
+    ASSERT_TRUE(restoreAtNextStart());
+    EXPECT_EQ(title(), QStringLiteral("Edit 4"));
+    QFile f(level);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("the user's own"));
+}
+
+// A file of the user's by the name of the mark of unkept changes says nothing of the session: the
+// restore does not tell of changes lost that were all kept.
+TEST_F(CrashRestore, AUsersFileByTheUnkeptMarksNameTellsNoChangeLost) {
+    ASSERT_NO_FATAL_FAILURE(writeFile(undoFolder + UnkeptChangesMark(), "my notes"));
+    ScriptedDialogPort dialogs;
+    dialogs.answerMsgBox(mb::Yes);
+    ChooseInstance();
+    ASSERT_TRUE(appGlobals().RestoreWanted);
+    EXPECT_FALSE(dialogs.messages().join('|').contains(QStringLiteral("could not be kept")))
+        << dialogs.messages().join('|').toStdString();
+}
+
+// A Last.TMP the program did not write (the user's own, left in the undo folder of a session) is
+// no snapshot: the next start offers no restore of it, which could only end in "unable to
+// restore", and leaves it as it is.
+TEST_F(CrashRestore, ALastTmpTheProgramDidNotWriteOffersNoRestore) {
+    const QString last = undoFolder + QStringLiteral("Last.TMP");
+    ASSERT_TRUE(QFile::remove(last));
+    ASSERT_NO_FATAL_FAILURE(writeFile(last, "my own Last.TMP text"));
+    {
+        ScriptedDialogPort dialogs;
+        ChooseInstance();
+        EXPECT_FALSE(appGlobals().RestoreWanted);
+        EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join('|').toStdString();
+        EXPECT_FALSE(RestoreAfterCrash());
+    }
+    QFile f(last);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("my own Last.TMP text"));
 }
 
 // An Undo whose copy to Last.TMP the full disk refused marks the changes unkept; a Redo that copies

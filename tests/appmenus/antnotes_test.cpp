@@ -3,6 +3,7 @@
 #include "app/apptestfixture.h"
 #include "keptfolders.h"
 
+#include "app/autolink.h"
 #include "app/ccmenus.h"
 #include "app/commanddispatch.h"
 #include "app/filecmds.h"
@@ -38,6 +39,7 @@
 #include <sys/stat.h>
 
 #include <climits>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -1168,52 +1170,105 @@ TEST_F(AntNotesWiring, DeckNotesNoFolderKeepsHoldTheDeckAtAnOpen) {
     }
 }
 
-// A request of another program opens a file it cannot read while the deck's saved notes have no
-// folder to go to: the deck stays, its notes are not told lost, and the next leave asks about them
-// again and keeps them where a folder takes them by then.
-TEST_F(AntNotesWiring, DeckNotesARequestsFailedOpenLeftAreAskedAboutAgain) {
+// A deck without comment cards has no notes; the notes window makes their file, empty. Nothing was
+// typed into it: the session's end keeps no empty file as the deck's notes.
+TEST_F(AntNotesWiring, AnEmptyNotesFileTheWindowMadeIsNoChangeToKeep) {
     QString working;
-    QString first;
-    QString second;
-    ASSERT_NO_FATAL_FAILURE(useTwoDecks(working, first, second));
-    KeptFolders kept(dir.path(), {QFileInfo(first).path()});
-    frmEditor* window =
-        openTypingNotes(first, working, QStringLiteral("typed for the first deck\r\n"));
-    ASSERT_NE(window, nullptr);
-    window->Save();
-    ASSERT_TRUE(textOf(working).startsWith("typed for the first deck")) << textOf(working).data();
-    const QString bad = dir.filePath(QStringLiteral("bad.QX"));
-    {
-        QFile f(bad);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(900, '\x9c'));
-    }
-    if (!kept.refuse()) {
-        GTEST_SKIP() << "folders cannot be made unwritable here";
-    }
-    {
-        dialogs->clear();
-        const BoxWait was = boxWait();
-        boxWait() = BoxWait::Automation;
-        int32_t status = 0;
-        bool cancelled = false;
-        bool reportFailure = false;
-        OpenDescriptionFile(VVariant(bad), false, 0, status, cancelled, reportFailure);
-        boxWait() = was;
-        EXPECT_NE(status, 0);
-    }
-    EXPECT_EQ(workFileNames().descFilePath, first);
-    EXPECT_FALSE(SessionLostWork());
-    for (const KeptWork& w : UntoldKeptWork(KeptOf::EndedSessionsAndThis)) {
-        EXPECT_NE(w.kind, keptkind::Lost) << w.what.toStdString();
-    }
-    kept.allow();
+    ASSERT_NO_FATAL_FAILURE(useInstanceFolder(working));
+    const QString deck = dir.filePath(QStringLiteral("a/rlc.NEC"));
+    writeDeck(deck, kBareDeck);
+    ASSERT_NO_FATAL_FAILURE(openNamed(deck));
+    ASSERT_FALSE(QFileInfo::exists(working));
     dialogs->clear();
-    dialogs->answerMsgBox(mb::No);  // not kept in the deck: aside, now that a folder takes them
-    EXPECT_FALSE(openPicked(second)) << dialogs->messages().join('|').toStdString();
-    EXPECT_TRUE(dialogs->messages().join('|').contains(QStringLiteral("have changed")))
-        << dialogs->messages().join('|').toStdString();
-    EXPECT_EQ(workFileNames().descFilePath, second);
+    dialogs->answerMsgBox(mb::Yes);  // the notes file doesn't exist: create it?
+    antNotesButton();
+    ASSERT_TRUE(QFileInfo::exists(working)) << dialogs->messages().join('|').toStdString();
+    const BoxWait was = boxWait();
+    boxWait() = BoxWait::SessionEnd;
+    bool cancelled = false;
+    KeepChangedNecNotes(false, cancelled, true);
+    boxWait() = was;
+    for (const KeptWork& w : UntoldKeptWork(KeptOf::EndedSessionsAndThis)) {
+        ADD_FAILURE() << "kept: " << w.path.toStdString() << " " << w.what.toStdString();
+    }
+}
+
+// A request of another program leaves the deck and fails (an open of a file it cannot read, Trace
+// View with a trace it cannot read, left again) while the deck's saved notes have no folder to go
+// to: the deck stays, its notes are not told lost, and the next leave asks about them again and
+// keeps them where a folder takes them by then.
+TEST_F(AntNotesWiring, DeckNotesARequestsFailedOpenLeftAreAskedAboutAgain) {
+    struct Row {
+        const char* name;
+        std::function<void(const QString& bad)> request;
+        const char* badName;
+    };
+    const Row rows[] = {
+        {"1, a description it cannot read",
+         [](const QString& bad) {
+             const BoxWait was = boxWait();
+             boxWait() = BoxWait::Automation;
+             int32_t status = 0;
+             bool cancelled = false;
+             bool reportFailure = false;
+             OpenDescriptionFile(VVariant(bad), false, 0, status, cancelled, reportFailure);
+             boxWait() = was;
+             EXPECT_NE(status, 0);
+         },
+         "bad.QX"},
+        {"7|2, a trace it cannot read",
+         [](const QString& bad) {
+             // As the link runs it: its questions wait for no user.
+             const BoxWait was = boxWait();
+             boxWait() = BoxWait::Automation;
+             QString reply;
+             HandleAutoRequest(QStringLiteral("7|2|") + bad, reply);
+             boxWait() = was;
+             EXPECT_NE(reply, QStringLiteral("0"));
+             EXPECT_FALSE(shellState().TraceViewMode);
+         },
+         "bad.PF"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QString working;
+        QString first;
+        QString second;
+        ASSERT_NO_FATAL_FAILURE(useTwoDecks(working, first, second));
+        KeptFolders kept(dir.path(), {QFileInfo(first).path()});
+        frmEditor* window =
+            openTypingNotes(first, working, QStringLiteral("typed for the first deck\r\n"));
+        ASSERT_NE(window, nullptr);
+        window->Save();
+        ASSERT_TRUE(textOf(working).startsWith("typed for the first deck"))
+            << textOf(working).data();
+        window->setExitAnswered(true);
+        window->close();  // saved: Trace View closes every window it finds
+        QApplication::processEvents();
+        const QString bad = dir.filePath(QLatin1String(row.badName));
+        {
+            QFile f(bad);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(900, '\x9c'));
+        }
+        if (!kept.refuse()) {
+            GTEST_SKIP() << "folders cannot be made unwritable here";
+        }
+        dialogs->clear();
+        row.request(bad);
+        EXPECT_EQ(workFileNames().descFilePath, first);
+        EXPECT_FALSE(SessionLostWork());
+        for (const KeptWork& w : UntoldKeptWork(KeptOf::EndedSessionsAndThis)) {
+            EXPECT_NE(w.kind, keptkind::Lost) << w.what.toStdString();
+        }
+        kept.allow();
+        dialogs->clear();
+        dialogs->answerMsgBox(mb::No);  // not kept in the deck: aside, now that a folder takes them
+        EXPECT_FALSE(openPicked(second)) << dialogs->messages().join('|').toStdString();
+        EXPECT_TRUE(dialogs->messages().join('|').contains(QStringLiteral("have changed")))
+            << dialogs->messages().join('|').toStdString();
+        EXPECT_EQ(workFileNames().descFilePath, second);
+    }
 }
 
 // No to keeping a deck's notes in the deck at an exit keeps them in a file of their own at once:

@@ -1,5 +1,7 @@
 #include "files/crashinfo.h"
 
+#include "testsupport.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,6 +9,8 @@
 
 #include <gtest/gtest.h>
 #include <zip.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -129,6 +133,14 @@ TEST_F(CrashInfoTest, EmptyPathAndListAndDamagedFiles) {
                   undoTotal, list, errNo);
     EXPECT_EQ(errNo, 0);
     EXPECT_EQ(count, 0);
+
+    // A pipe by the name (the user's, in an ended session's folder) is no record, and holds
+    // nothing up: the start reads it before it asks about a restore.
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    testsupport::Watchdog guard(QStringLiteral("reading a pipe as the recovery file"), 30000);
+    ci.ReadCRInfo(path, false, count, total, text, level, undoTotal, list, errNo);
+    EXPECT_NE(errNo, 0);
 }
 
 TEST_F(CrashInfoTest, ArchiveNumbersAndContents) {

@@ -431,6 +431,7 @@ protected:
             MakeOwnFolder(inst);
             QDir().mkpath(inst + QStringLiteral("/Undo"));
             writeFile(inst + QStringLiteral("/Undo/Last.TMP"), "a snapshot");
+            RecordOwnFile(inst + QStringLiteral("/Undo/Last.TMP"));  // the ended session's own
             return Scene{{inst + QStringLiteral("/notes.txt"), inst + QStringLiteral("/Sub"),
                           inst + QStringLiteral("/CRInfo.TMP")},
                          [] { CleanAbandonedInstances(0); }};
@@ -580,6 +581,7 @@ protected:
             MakeOwnFolder(inst);
             QDir().mkpath(inst + QStringLiteral("/Undo"));
             writeFile(inst + QStringLiteral("/Undo/Last.TMP"), "a snapshot");
+            RecordOwnFile(inst + QStringLiteral("/Undo/Last.TMP"));  // the ended session's own
             SetCfgValue(QStringLiteral("Probe"), VVariant(QStringLiteral("set")), settype::Text);
             const QString out = AddTrailingBackslash(cfg().OF7Path);
             return Scene{
@@ -2157,20 +2159,34 @@ TEST_F(OwnRoads, KeptWorkTheLogoutEmptiedIsToldLost) {
                                        QStringLiteral(".txt"), false, "typed\n", why);
     const QString stays = WriteKeptFile(run, QStringLiteral("UnsavedText_stays"),
                                         QStringLiteral(".txt"), false, "typed too\n", why);
+    const QString taken = WriteKeptFile(run, QStringLiteral("UnsavedText_taken"),
+                                        QStringLiteral(".txt"), false, "typed three\n", why);
     // Beside the log: no warning.
     const QString home = WriteKeptFile(KeptWorkFolder(), QStringLiteral("UnsavedText_home"),
                                        QStringLiteral(".txt"), false, "kept\n", why);
-    ASSERT_FALSE(gone.isEmpty() || stays.isEmpty() || home.isEmpty()) << why.toStdString();
+    ASSERT_FALSE(gone.isEmpty() || stays.isEmpty() || taken.isEmpty() || home.isEmpty())
+        << why.toStdString();
     const QStringList ids{
         RecordKeptWorkOfEndedSession(keptkind::Text, gone, QStringLiteral("the gone notes")),
         RecordKeptWorkOfEndedSession(keptkind::Text, stays, QStringLiteral("the staying notes")),
+        RecordKeptWorkOfEndedSession(keptkind::Text, taken, QStringLiteral("the taken notes")),
         RecordKeptWorkOfEndedSession(keptkind::Text, home, QStringLiteral("the home notes"))};
     const auto forget = qScopeGuard([&ids] { ForgetKeptWork(ids); });
     ASSERT_TRUE(QFile::remove(gone));  // the logout
-    const QString anew = WriteKeptFile(run, QStringLiteral("UnsavedText_gone"),
-                                       QStringLiteral(".txt"), false, "typed anew\n", why);
-    EXPECT_NE(anew, gone);
-    QFile::remove(anew);
+    ASSERT_TRUE(QFile::remove(taken));
+    writeFile(taken, "a file of the user's, made since\n");
+    // However the folder is spelled, the new file takes no recorded name.
+    const QString linked = dir.filePath(QStringLiteral("linkedrun"));
+    ASSERT_TRUE(QFile::link(run, linked));
+    for (const QString& spelled :
+         {run, run + QStringLiteral("/"), run + QStringLiteral("//."), linked}) {
+        SCOPED_TRACE(spelled.toStdString());
+        const QString anew = WriteKeptFile(spelled, QStringLiteral("UnsavedText_gone"),
+                                           QStringLiteral(".txt"), false, "typed anew\n", why);
+        ASSERT_FALSE(anew.isEmpty()) << why.toStdString();
+        EXPECT_NE(QFileInfo(anew).fileName(), QFileInfo(gone).fileName());
+        QFile::remove(anew);
+    }
     const QString other = dir.filePath(QStringLiteral("run2"));
     ASSERT_TRUE(QDir().mkpath(other));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(other));
@@ -2180,9 +2196,18 @@ TEST_F(OwnRoads, KeptWorkTheLogoutEmptiedIsToldLost) {
     const qsizetype lost = said.indexOf(QStringLiteral("was emptied with that folder and is lost"));
     ASSERT_GE(lost, 0) << said.toStdString();
     EXPECT_GT(said.indexOf(QStringLiteral("the gone notes")), lost) << said.toStdString();
+    // A file of the user's by its name since is no sign he took the work.
+    EXPECT_GT(said.indexOf(QStringLiteral("the taken notes\n    (the file by that name there now "
+                                          "is another)")),
+              lost)
+        << said.toStdString();
     const qsizetype kept = said.indexOf(QStringLiteral("Texts a session ended without saving"));
     ASSERT_GT(kept, lost) << said.toStdString();
     EXPECT_LT(said.indexOf(QStringLiteral("the gone notes")), kept) << said.toStdString();
+    EXPECT_LT(said.indexOf(QStringLiteral("the taken notes")), kept) << said.toStdString();
+    QFile taker(taken);
+    ASSERT_TRUE(taker.open(QIODevice::ReadOnly));
+    EXPECT_EQ(taker.readAll(), QByteArray("a file of the user's, made since\n"));
     const QString after = said.mid(kept);
     const QString warning = QStringLiteral("\n    (no other folder took it");
     EXPECT_EQ(after.count(warning), 1) << said.toStdString();

@@ -396,6 +396,22 @@ void GiveBackNotesLeft() {
     }
 }
 
+void TakeBackNotesLossKeptIn(const QString& path) {
+    if (g_leftUnkeptLoss.isEmpty() || !g_leftUnkept) {
+        return;
+    }
+    QByteArray bytes;
+    notesHash(g_leftUnkept->notesPath, &bytes);
+    if (bytes.trimmed().isEmpty() || !KeptFileHolds(path, bytes)) {
+        return;
+    }
+    // What was noted of them stays: a leave that is then undone (a trace that cannot be read)
+    // still gives them back to be asked about.
+    TakeBackLostWork(std::exchange(g_leftUnkeptLoss, QString()));
+    LogLine(QStringLiteral("The antenna notes of ") + g_leftUnkept->descPath +
+            QStringLiteral(" went along into ") + path + QStringLiteral(": they are not lost"));
+}
+
 NotedDescNotesKept::NotedDescNotesKept()
     : m_noted(g_notesSeen.noted),
       m_descPath(g_notesSeen.descPath),
@@ -505,9 +521,10 @@ void KeepChangedNecNotes(bool mayCancel, bool& cancelled, bool keepOnNo) {
     if (notesHash(seen.notesPath, &bytes) == seen.hash) {
         return;
     }
-    // No notes then, an empty file now (made by the notes window): nothing changed to keep.
+    // No notes then, none now (a file the notes window made, saved without a word): nothing
+    // changed to keep.
     static const QByteArray kEmpty = QCryptographicHash::hash({}, QCryptographicHash::Sha256);
-    if (bytes.isEmpty() && (seen.hash.isEmpty() || seen.hash == kEmpty)) {
+    if (bytes.trimmed().isEmpty() && (seen.hash.isEmpty() || seen.hash == kEmpty)) {
         return;
     }
     // What stands there now without having been written for this deck is no notes of it.

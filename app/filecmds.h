@@ -56,6 +56,9 @@ void ForgetNotedDescNotes();
 // The leave whose question the user answered with Leave Them (notes no folder keeps) did not
 // happen: the next leave asks again.
 void GiveBackNotesLeft();
+// A leave a request made with a deck's notes no folder took, which went along into path (LAST.txt
+// beside the LAST.QX written): they are not lost, and the loss recorded for them is taken back.
+void TakeBackNotesLossKeptIn(const QString& path);
 // Saving a copy under a name the description does not keep (the save before an open) notes the
 // copy's notes: putBack gives the description at hand what was noted of its own when this was
 // made. While one lives, notes typed for a deck that the copy does not take stay the deck's, to be

@@ -440,8 +440,10 @@ bool RunExitCommand(int32_t code) {
 void EndSessionKeepingWork() {
     const DispatchState& d = dispatchState();
     const bool lostWork = SessionLostWork();
-    // In Trace View mode the description went to LAST.QX when the mode was entered.
-    const bool descKept = d.LastDescWritten || shellState().TraceViewMode;
+    // In Trace View mode the description went to LAST.QX when the mode was entered, unless
+    // another wrote LAST.QX since and only the undo files hold it.
+    const bool descKept =
+        d.LastDescWritten || (shellState().TraceViewMode && !TraceViewDescriptionLeftToUndoFiles());
     // Work that nothing could keep: no normal end; the next start says what was lost. A
     // description LAST.QX did not take is still the undo files' to offer, below.
     if (lostWork) {
@@ -463,13 +465,14 @@ void EndSessionKeepingWork() {
     // A disk that could take no snapshot of this session holds nothing to restore: no promise.
     const QString problem =
         d.LastDescProblem.isEmpty() ? QStringLiteral("the exit did not run") : d.LastDescProblem;
-    const bool kept = UndoFilesHoldDescription();
+    // Undo files that lack the last changes are no place to leave them: they are kept aside too.
+    const bool kept = UndoFilesHoldStateAtHand();
     LogLine(QStringLiteral("Session end: LAST.QX was not written (") + problem +
             (kept ? QStringLiteral("); the undo files stay for the next start to restore")
              : !DescHasUnsavedChanges()
                  ? QStringLiteral("); the description is as its file holds it")
-                 : QStringLiteral("); no undo file could be written either: nothing is kept for "
-                                  "the next start to restore")));
+                 : QStringLiteral("); the undo files do not hold its last changes (not "
+                                  "written, or not the program's)")));
     // Changes no file holds go where kept texts go (the data folder, the runtime folder), told
     // at the next start; where nothing takes them, the next start says they are lost.
     if (!kept && DescHasUnsavedChanges()) {

@@ -72,6 +72,7 @@ void keptWorkNotice() {
     QStringList notes;
     QStringList unfinished;
     QStringList vanished;
+    QStringList changed;
     QStringList names;
     QStringList ids;
     for (const KeptWork& w : untold) {
@@ -114,10 +115,7 @@ void keptWorkNotice() {
         QString line = QDir::toNativeSeparators(w.path) +
                        (w.what.isEmpty() ? QString() : QStringLiteral("\n    ") + w.what);
         if (w.vanished) {
-            if (w.nameTakenSince) {
-                line += QStringLiteral("\n    (the file by that name there now is another)");
-            }
-            vanished << line;
+            (w.nameTakenSince ? changed : vanished) << line;
             names << QStringLiteral("gone: ") + QFileInfo(w.path).fileName();
             continue;
         }
@@ -141,6 +139,16 @@ void keptWorkNotice() {
                     "logout or a restart is no longer there. Unless you moved it yourself, it "
                     "was emptied with that folder and is lost:\n\n") +
                 vanished.join(QLatin1Char('\n')) + QStringLiteral("\n\n");
+    }
+    // Edited by the user (saved by a rename), or another file put there after a logout: which,
+    // only he knows.
+    if (!changed.isEmpty()) {
+        text += QStringLiteral(
+                    "Work an earlier session could keep only in a folder the system empties at "
+                    "logout or a restart is no longer in the file it was kept in: the file by "
+                    "that name has changed since, or is another. Unless you changed or replaced "
+                    "it yourself, the work was emptied with that folder and is lost:\n\n") +
+                changed.join(QLatin1Char('\n')) + QStringLiteral("\n\n");
     }
     if (!notes.isEmpty()) {
         text += QStringLiteral("An earlier session ended before you saw this:\n\n") +
@@ -166,8 +174,9 @@ void keptWorkNotice() {
     const WhenBoxSeen seen([ids] { ForgetKeptWork(ids); });
     MsgBox(text.trimmed(),
            mb::OKOnly |
-               (lost.isEmpty() && unfinished.isEmpty() && vanished.isEmpty() ? mb::Information
-                                                                             : mb::Exclamation) |
+               (lost.isEmpty() && unfinished.isEmpty() && vanished.isEmpty() && changed.isEmpty()
+                    ? mb::Information
+                    : mb::Exclamation) |
                mb::Notice,
            kTitle);
 }
@@ -193,9 +202,9 @@ void hiddenSessionsNotice() {
         lines.join(QLatin1Char('\n')) +
         QStringLiteral(
             "\n\nThe program leaves that file as it is, and so cannot tell whether that "
-            "session still runs: its changes are offered to no start. Unless it runs, "
-            "move that file away and start again, to be asked whether to begin with "
-            "them.");
+            "session still runs: its changes are offered to no start. Unless that session "
+            "still runs, move that file away and start again, to be asked whether to begin "
+            "with them.");
     LogLine(QStringLiteral("Told: ") + QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
     MsgBox(text, mb::OKOnly | mb::Exclamation | mb::Notice, kTitle);
 }

@@ -23,6 +23,7 @@
 #include "common/vberror.h"
 #include "files/descfilekinds.h"
 #include "files/tracefile.h"
+#include "files/undo.h"
 #include "model/descops.h"
 #include "state/calcstate.h"
 #include "state/patternbuildport.h"
@@ -84,11 +85,13 @@ bool g_keptAtEnd = false;
 // has none of its own there: the LAST.QX it began on is the earlier session's, which another's
 // exit replaces as any exit does.
 bool g_enteredHere = false;
+bool g_leftToUndoFiles = false;
 
 // With the mode on: the results are stale, the Control Center shows the mode and the primary
 // trace is opened (asked for when no file is named). Returns the open command's item status.
 int32_t beginTraceView(const QString& traceFile) {
     g_keptAtEnd = false;
+    g_leftToUndoFiles = false;
     CalcState& c = calcState();
     if (c.SweepOptions & 1) {
         c.SweepOptions &= ~1;
@@ -487,6 +490,10 @@ bool LeaveTraceView() {
     return true;
 }
 
+bool TraceViewDescriptionLeftToUndoFiles() {
+    return g_leftToUndoFiles;
+}
+
 bool KeepTraceViewDescriptionAtEnd(bool userAsked) {
     if (!shellState().TraceViewMode || g_keptAtEnd) {
         return true;
@@ -522,6 +529,18 @@ bool KeepTraceViewDescriptionAtEnd(bool userAsked) {
         if (!goOnWithoutWhatNoFolderTook(kept, why, notesLost, true)) {
             return false;
         }
+    } else if (!notesOnly && boxWait() == BoxWait::SessionEnd && UndoFilesHoldStateAtHand()) {
+        // The undo files still hold it, as the mode began: the end keeps them, and the next start
+        // asks about it as about any description LAST.QX did not take. Nothing is lost.
+        g_leftToUndoFiles = true;
+        dispatchState().LastDescProblem =
+            QStringLiteral(
+                "LAST.QX, which held the description Trace View began with, was "
+                "written by another while Trace View was on, and no folder took it (") +
+            why + QLatin1Char(')');
+        LogLine(QStringLiteral("** The description Trace View began with is left to the undo "
+                               "files: ") +
+                dispatchState().LastDescProblem);
     } else {
         RecordLostWork(notesOnly
                            ? lostNotesText(kept, notesLost)

@@ -19,8 +19,12 @@ bool LeaveTraceView();
 // The session ends in Trace View: where another wrote LAST.QX since the mode began, the
 // description it took is kept in a file of its own and told at the next start. Where no folder
 // takes it, the user (userAsked: File > Exit) chooses between exiting without it and going back,
-// false; at a session end it is recorded as lost. Once a session.
+// false; at a session end it is left to the undo files where they hold it (the next start offers
+// it), else recorded as lost. Once a session.
 bool KeepTraceViewDescriptionAtEnd(bool userAsked = false);
+// The session ends in Trace View with the description the mode began with in its undo files only
+// (no folder took it, and LAST.QX was written by another): the end keeps them for the next start.
+bool TraceViewDescriptionLeftToUndoFiles();
 // The command line asked for Trace View: once the Control Center is shown it is set up for the
 // mode and the primary trace is asked for.
 void BeginTraceViewAtStartup();

@@ -118,11 +118,11 @@ void snapshotNotWritten(const QString& path, QString why = QString(), bool inThe
         QStringLiteral("Changes can no longer be protected: the undo file ") + path +
         QStringLiteral(" could not be written (") + why + QStringLiteral(").\n\n") +
         // In the way of Last.TMP only, the levels are still written: Undo goes on.
-        (inTheWay ? QStringLiteral("Undo goes on, but the restore after an abnormal end will not "
-                                   "include the changes made from now on. That file stays as it "
-                                   "is: move it out of ") +
-                        QFileInfo(path).path() +
-                        QStringLiteral(" for the changes after that to be protected again.")
+        // The restore reads the program's own Last.TMP only: none is offered while it stands.
+        (inTheWay ? QStringLiteral("Undo goes on, but while that file stands no restore is "
+                                   "offered after an abnormal end: this session's changes would "
+                                   "be lost with it. That file stays as it is: move it out of ") +
+                        QFileInfo(path).path() + QStringLiteral(" to protect them again.")
          : keptBefore ? QStringLiteral("Undo, and the restore after an abnormal end, will not "
                                        "include the changes made from now on. Make room on the "
                                        "disk of ") +
@@ -144,6 +144,7 @@ void levelNotKept(const QString& path, const QString& why) {
     // The present state an Undo keeps first: the Undo is not done and says so itself.
     if (g_undo.keepingStateForUndo) {
         LogLine(QStringLiteral("** ") + path + QStringLiteral(" not written for the Undo: ") + why);
+        g_undo.stateRefusedAt = path;
         return;
     }
     if (g_undo.levelRefusalTold) {
@@ -164,6 +165,8 @@ void levelNotKept(const QString& path, const QString& why) {
 
 // Last.TMP holds the state at hand again, written or copied from its level: nothing is unkept.
 void lastSnapshotWritten(const QString& path) {
+    // Protected again: a later failure is news, told again.
+    g_undo.unprotectedTold = false;
     RemoveOwnFile(OwnRoad::UndoFiles,
                   QFileInfo(path).path() + QLatin1Char('/') + UnkeptChangesMark());
 }
@@ -324,8 +327,16 @@ void ForgetEndedKeepingWork() {
 }
 
 bool UndoFilesHoldDescription() {
+    // The restore reads the program's own Last.TMP only.
     const QString folder = workFileNames().undoFolder;
-    return !folder.isEmpty() && QFileInfo(folder + QLatin1Char('/') + kLastName).isFile();
+    return !folder.isEmpty() && QFileInfo(folder + QLatin1Char('/') + kLastName).isFile() &&
+           IsOwnFile(folder + QLatin1Char('/') + kLastName);
+}
+
+bool UndoFilesHoldStateAtHand() {
+    // The program's mark says later changes could not be kept: Last.TMP is older than them.
+    return UndoFilesHoldDescription() &&
+           !IsOwnFile(workFileNames().undoFolder + QLatin1Char('/') + UnkeptChangesMark());
 }
 
 UndoState& undoState() {
@@ -454,10 +465,11 @@ void AddUndo(const QString& caption, bool renameTmp, int32_t kind, int32_t subCo
     const QString snapshot = folder + levelFile(level);
     if (const QString refusal = OwnReplaceRefusal(OwnRoad::UndoFiles, snapshot);
         !refusal.isEmpty()) {
-        levelNotKept(snapshot, refusal);
+        // Kept before the box goes up: an end while it waits loses nothing.
         if (renameTmp) {
             keepLastWithoutLevel();
         }
+        levelNotKept(snapshot, refusal);
         changedWithoutUndo();
         return;
     }
@@ -479,6 +491,8 @@ void AddUndo(const QString& caption, bool renameTmp, int32_t kind, int32_t subCo
         }
     }
     g_undo.UndoLevel = level;
+    // Levels are made again: a file in the way later is news, told again.
+    g_undo.levelRefusalTold = false;
     double bytes = 0;
     diskInfo().SizeOnDisk(snapshot, static_cast<float>(workFileNames().clusterSize), bytes);
     UndoEntry e;
@@ -533,6 +547,7 @@ void UndoRedo(const QString& direction, const QString& callerName) {
             const int32_t before = g_undo.UndoLevel;
             {
                 g_undo.keepingStateForUndo = true;
+                g_undo.stateRefusedAt.clear();
                 const auto kept = qScopeGuard([] { g_undo.keepingStateForUndo = false; });
                 AddUndo(QString(), false, k, 0, QStringLiteral("UndoRedo:") + callerName);
             }
@@ -543,6 +558,13 @@ void UndoRedo(const QString& direction, const QString& callerName) {
                 QString why = QXBlockFile::LastWriteError();
                 if (why.isEmpty()) {
                     why = QStringLiteral("it could not be written");
+                }
+                // A file of the user's in the way is helped by moving it, not by room.
+                if (!g_undo.stateRefusedAt.isEmpty()) {
+                    why = QStringLiteral("the file ") + g_undo.stateRefusedAt +
+                          QStringLiteral(
+                              " is not one the program wrote, and stays as it is: "
+                              "move it out of the folder to undo again");
                 }
                 MsgBox(QStringLiteral("Sorry, can't undo. The present state could not be kept in "
                                       "the undo folder ") +

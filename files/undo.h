@@ -29,6 +29,7 @@ struct UndoState {
     bool unprotectedTold = false;      // the user knows that snapshots can no longer be written
     bool keepingStateForUndo = false;  // an Undo keeps the present state before undoing
     bool levelRefusalTold = false;     // the user knows that a file of his stops new undo levels
+    QString stateRefusedAt;            // a file of the user's where an Undo keeps the present state
 };
 
 // The mark an undo folder keeps while the changes since its time could not be kept: the
@@ -46,9 +47,11 @@ void MarkEndedKeepingWork(const QString& reason);
 QString EndedKeepingWorkReason(const QString& undoSlash);
 // Removes the mark from this instance's undo folder once a start has taken the session over.
 void ForgetEndedKeepingWork();
-// Whether the undo folder holds a description the next start can restore (Last.TMP): not so
-// while no snapshot of this session could be written.
+// Whether the undo folder holds a description the next start can restore (the program's own
+// Last.TMP): not so while no snapshot of this session could be written.
 bool UndoFilesHoldDescription();
+// The same, and no change since is missing from it (the disk took every snapshot).
+bool UndoFilesHoldStateAtHand();
 UndoState& undoState();
 void resetUndoState();
 

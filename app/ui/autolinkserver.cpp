@@ -339,7 +339,9 @@ bool AutoLinkServer::start() {
     // the temporary folder, under a name no one can guess, so never one another user holds or
     // prepared.
     QString why;
-    if (const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR"); !runtime.isEmpty()) {
+    // A relative one would name a folder under wherever the program started.
+    if (const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+        QDir::isAbsolutePath(runtime)) {
         QString real;
         m_parentFd = openPrivateFolder(runtime, real);
         if (m_parentFd >= 0) {

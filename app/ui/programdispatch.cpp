@@ -21,6 +21,7 @@
 #include "common/sessionlog.h"
 #include "common/ui/formhelpers.h"
 #include "editors/ui/wireops.h"
+#include "files/descfilekinds.h"
 #include "files/undo.h"
 #include "geometry/geomports.h"
 #include "geometry/splitwires.h"
@@ -32,6 +33,8 @@
 #include "state/calcstate.h"
 #include "state/patternlayout.h"
 #include "state/resultstate.h"
+
+#include <QFileInfo>
 
 namespace {
 
@@ -255,6 +258,10 @@ void ProgramDispatchServices::EnterTraceView(const QString& traceFile, bool auto
     if (failed) {
         ForgetTextWindowsExitAnswers();
         GiveBackNotesLeft();
+    } else {
+        const QFileInfo last(LastDescFilePath());
+        TakeBackNotesLossKeptIn(last.path() + QLatin1Char('/') + last.completeBaseName() +
+                                QStringLiteral(".txt"));
     }
 }
 

@@ -455,6 +455,36 @@ TEST_F(CrashRestore, AnUndoTheFullDiskRefusesLosesNothingToTheRestore) {
                         false);
 }
 
+// The user makes room as the box asks, and the changes are protected again; the disk that fills
+// once more is told once more, not taken for the failure he already knows of.
+TEST_F(CrashRestore, AFullDiskAgainAfterRoomWasMadeIsToldAgain) {
+    ASSERT_TRUE(restoreAtNextStart());
+    const auto disk = fillTheUndoDisk();
+    if (!disk) {
+        GTEST_SKIP() << "no small file system can be mounted here";
+    }
+    const auto fill = [&disk] {
+        QFile filler(disk->filler());
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size()) {
+        }
+    };
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        ScriptedDialogPort full;
+        addEdit(QStringLiteral("Full %1").arg(round), QStringLiteral("full"));
+        ASSERT_EQ(full.messages().size(), 1) << full.messages().join('\n').toStdString();
+        EXPECT_TRUE(
+            full.messages()[0].startsWith(QStringLiteral("Changes can no longer be protected")));
+        ASSERT_TRUE(QFile::remove(disk->filler()));  // room made
+        ScriptedDialogPort room;
+        addEdit(QStringLiteral("Room %1").arg(round), QStringLiteral("room"));
+        EXPECT_TRUE(room.messages().isEmpty()) << room.messages().join('\n').toStdString();
+        ASSERT_NO_FATAL_FAILURE(fill());
+    }
+}
+
 // Undo and Redo copy the level's snapshot to Last.TMP only where Last.TMP is the program's: a file
 // of the user's put there (a plain one, a link) stays as it is, and the change is told unprotected.
 TEST_F(CrashRestore, UndoAndRedoLeaveAUsersFileAtLastTmp) {
@@ -490,6 +520,9 @@ TEST_F(CrashRestore, UndoAndRedoLeaveAUsersFileAtLastTmp) {
         EXPECT_EQ(told.contains(QStringLiteral("not a file the program")), !link)
             << told.toStdString();
         EXPECT_EQ(told.contains(QStringLiteral("move it out of")), !link) << told.toStdString();
+        // The restore reads only the program's own Last.TMP: none is offered while his stands.
+        EXPECT_EQ(told.contains(QStringLiteral("no restore is offered")), !link)
+            << told.toStdString();
         EXPECT_FALSE(told.contains(QStringLiteral("Make room"))) << told.toStdString();
     }
 }
@@ -530,12 +563,37 @@ TEST_F(CrashRestore, AUsersFileAtALevelsNameLeavesTheChangesRestorable) {
     const QString level = workFileNames().undoFolderSlash + QStringLiteral("3.TMP");
     ASSERT_NO_FATAL_FAILURE(writeFile(level, "the user's own"));
     {
-        ScriptedDialogPort dialogs;
+        // Last.TMP takes the change before the box goes up: an end while it waits loses nothing.
+        class LastWatch : public ScriptedDialogPort {
+        public:
+            int msgBox(const QString& prompt, int style, const QString& title) override {
+                QFile f(workFileNames().undoFolderSlash + QStringLiteral("Last.TMP"));
+                atBox = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+                return ScriptedDialogPort::msgBox(prompt, style, title);
+            }
+            QByteArray atBox;
+        } dialogs;
+        QFile last(workFileNames().undoFolderSlash + QStringLiteral("Last.TMP"));
+        ASSERT_TRUE(last.open(QIODevice::ReadOnly));
+        const QByteArray before = last.readAll();
+        last.close();
         addEdit(QStringLiteral("Edit 3"), QStringLiteral("edit 3"));
+        EXPECT_NE(dialogs.atBox, before) << "the box came before Last.TMP took the change";
+        EXPECT_FALSE(dialogs.atBox.isEmpty());
         addEdit(QStringLiteral("Edit 4"), QStringLiteral("edit 4"));
         ASSERT_EQ(dialogs.messages().size(), 1) << dialogs.messages().join('|').toStdString();
         EXPECT_TRUE(dialogs.messages().first().contains(level));
         EXPECT_TRUE(dialogs.messages().first().contains(QStringLiteral("can no longer be undone")));
+    }
+    {
+        // The levels kept before still undo; the present state, kept first at the level the file
+        // stands at, cannot be: the box names the file and what helps.
+        ScriptedDialogPort dialogs;
+        UndoRedo(QStringLiteral("U"), QStringLiteral("test"));
+        ASSERT_EQ(dialogs.messages().size(), 1) << dialogs.messages().join('|').toStdString();
+        EXPECT_TRUE(dialogs.messages().first().contains(level + QStringLiteral(" is not one")))
+            << dialogs.messages().first().toStdString();
+        EXPECT_EQ(title(), QStringLiteral("Edit 4"));
     }
     crashAgain();
     ASSERT_TRUE(restoreAtNextStart());

@@ -507,14 +507,38 @@ TEST_F(Instances, AnEndThatLostATextAndLastQxIsNotToldAsACrash) {
 }
 
 // A session end where neither LAST.QX nor the undo files took a changed description (a full
-// disk) keeps it where kept texts go, told at the next start; an unchanged one is its file's.
+// disk) keeps it where kept texts go, told at the next start; an unchanged one is its file's. Undo
+// files that hold a Last.TMP of the user's, or one older than the last changes (the program's mark
+// says so), are no place to leave them either.
 TEST_F(Instances, AChangedDescriptionNoFileTookIsKeptAtTheSessionEnd) {
-    for (const bool changed : {true, false}) {
-        SCOPED_TRACE(changed ? "changed" : "as its file holds it");
+    enum class Undo { None, UsersLastTmp, OlderLastTmp };
+    struct Row {
+        const char* name;
+        Undo undo;
+        bool changed;
+    };
+    const Row rows[] = {
+        {"changed, no undo files", Undo::None, true},
+        {"as its file holds it", Undo::None, false},
+        {"changed, a Last.TMP of the user's", Undo::UsersLastTmp, true},
+        {"changed, Last.TMP older than the last changes", Undo::OlderLastTmp, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
         resetProgramEndState();
         startValues().instanceNumber = 3;
         workFileNames().undoFolder.clear();
-        workFileNames().descModified = changed;
+        if (row.undo != Undo::None) {
+            const QString undo = InstanceFolderOf(3, true, true);
+            putFile(undo + QStringLiteral("Last.TMP"));
+            if (row.undo == Undo::UsersLastTmp) {
+                ForgetOwnFile(undo + QStringLiteral("Last.TMP"));
+            } else {
+                putFile(undo + UnkeptChangesMark());
+            }
+            workFileNames().undoFolder = InstanceFolderOf(3, true, false);
+        }
+        workFileNames().descModified = row.changed;
         dispatchState().LastDescWritten = false;
         dispatchState().LastDescProblem = QStringLiteral("writing it failed");
         const QByteArray content = DescriptionFileContent();
@@ -530,8 +554,9 @@ TEST_F(Instances, AChangedDescriptionNoFileTookIsKeptAtTheSessionEnd) {
                 f.remove();
             }
         }
-        EXPECT_EQ(kept.size(), changed ? 1 : 0) << kept.join('|').toStdString();
+        EXPECT_EQ(kept.size(), row.changed ? 1 : 0) << kept.join('|').toStdString();
         EXPECT_FALSE(SessionLostWork());
+        QDir(InstanceFolderOf(3, false, false)).removeRecursively();
     }
 }
 

@@ -19,8 +19,10 @@
 #include "common/programend.h"
 #include "common/scripteddialogport.h"
 #include "common/sessionlog.h"
+#include "files/oldtracefixture.h"
 #include "fullfolder.h"
 #include "model/descops.h"
+#include "platform/outsidelib.h"
 #include "results/ui/frmeditor.h"
 #include "state/calcstate.h"
 #include "testsupport.h"
@@ -1171,7 +1173,8 @@ TEST_F(AntNotesWiring, DeckNotesNoFolderKeepsHoldTheDeckAtAnOpen) {
 }
 
 // A deck without comment cards has no notes; the notes window makes their file, empty. Nothing was
-// typed into it: the session's end keeps no empty file as the deck's notes.
+// typed into it, and its save wrote no word: the session's end keeps no such file as the deck's
+// notes.
 TEST_F(AntNotesWiring, AnEmptyNotesFileTheWindowMadeIsNoChangeToKeep) {
     QString working;
     ASSERT_NO_FATAL_FAILURE(useInstanceFolder(working));
@@ -1183,6 +1186,11 @@ TEST_F(AntNotesWiring, AnEmptyNotesFileTheWindowMadeIsNoChangeToKeep) {
     dialogs->answerMsgBox(mb::Yes);  // the notes file doesn't exist: create it?
     antNotesButton();
     ASSERT_TRUE(QFileInfo::exists(working)) << dialogs->messages().join('|').toStdString();
+    // Saved without a word typed: the window writes a line end at most.
+    frmEditor* window = editorOf(working);
+    ASSERT_NE(window, nullptr);
+    window->Save();
+    ASSERT_TRUE(textOf(working).trimmed().isEmpty()) << textOf(working).data();
     const BoxWait was = boxWait();
     boxWait() = BoxWait::SessionEnd;
     bool cancelled = false;
@@ -1268,6 +1276,47 @@ TEST_F(AntNotesWiring, DeckNotesARequestsFailedOpenLeftAreAskedAboutAgain) {
         EXPECT_TRUE(dialogs->messages().join('|').contains(QStringLiteral("have changed")))
             << dialogs->messages().join('|').toStdString();
         EXPECT_EQ(workFileNames().descFilePath, second);
+    }
+}
+
+// A request enters Trace View with a trace it reads while no folder takes the deck's saved notes:
+// they go along into LAST.txt with the description, and are not told lost.
+TEST_F(AntNotesWiring, DeckNotesARequestTookIntoTraceViewAreNotLost) {
+    setLibraryFolder(testsupport::buildDir());
+    QString working;
+    QString first;
+    QString second;
+    ASSERT_NO_FATAL_FAILURE(useTwoDecks(working, first, second));
+    KeptFolders kept(dir.path(), {QFileInfo(first).path()});
+    frmEditor* window =
+        openTypingNotes(first, working, QStringLiteral("typed for the first deck\r\n"));
+    ASSERT_NE(window, nullptr);
+    window->Save();
+    window->setExitAnswered(true);
+    window->close();
+    QApplication::processEvents();
+    const QString trace = dir.filePath(QStringLiteral("DIPOLE.F2"));
+    {
+        QFile f(trace);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(OldFile{}.bytes());
+    }
+    if (!kept.refuse()) {
+        GTEST_SKIP() << "folders cannot be made unwritable here";
+    }
+    const auto off = qScopeGuard([] { shellState().TraceViewMode = false; });
+    const BoxWait was = boxWait();
+    boxWait() = BoxWait::Automation;
+    QString reply;
+    HandleAutoRequest(QStringLiteral("7|2|") + trace, reply);
+    boxWait() = was;
+    ASSERT_EQ(reply, QStringLiteral("0")) << sessionLog().pendingLines.right(2000).toStdString();
+    ASSERT_TRUE(shellState().TraceViewMode);
+    EXPECT_TRUE(textOf(dir.filePath(QStringLiteral("LAST.txt"))).startsWith("typed for the first"))
+        << textOf(dir.filePath(QStringLiteral("LAST.txt"))).data();
+    EXPECT_FALSE(SessionLostWork());
+    for (const KeptWork& w : UntoldKeptWork(KeptOf::EndedSessionsAndThis)) {
+        EXPECT_NE(w.kind, keptkind::Lost) << w.what.toStdString();
     }
 }
 

@@ -322,6 +322,41 @@ TEST_F(TraceViewWiring, AnExitInTraceViewKeepsTheDescriptionLastQxNoLongerHolds)
     }
 }
 
+// A session end in Trace View where another wrote LAST.QX and no folder takes the description the
+// mode began with: the undo files still hold it, so it is not told lost; the end keeps them for the
+// next start to offer, which says why.
+TEST_F(TraceViewWiring, ASessionEndLeavesTheDescriptionNoFolderTookToTheUndoFiles) {
+    RestartUndo();
+    const QString snapshot = workFileNames().undoFolderSlash + QStringLiteral("Last.TMP");
+    const QByteArray held = readAll(snapshot);
+    ASSERT_FALSE(held.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(enterWithoutTrace());
+    {
+        QFile f(last());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(readAll(saveAnothers()));
+    }
+    KeptFolders kept(dir.filePath(QStringLiteral("k")), {dir.path()});
+    if (!kept.refuse()) {
+        GTEST_SKIP() << "folders cannot be made unwritable here";
+    }
+    const BoxWait was = boxWait();
+    boxWait() = BoxWait::SessionEnd;
+    const MMOut out = run(120);
+    boxWait() = was;
+    kept.allow();
+    EXPECT_EQ(out.result, 1);
+    EXPECT_FALSE(SessionLostWork());
+    for (const KeptWork& w : UntoldKeptWork(KeptOf::EndedSessionsAndThis)) {
+        EXPECT_NE(w.kind, keptkind::Lost) << w.what.toStdString();
+    }
+    EXPECT_TRUE(TraceViewDescriptionLeftToUndoFiles());
+    EXPECT_TRUE(dispatchState().LastDescProblem.contains(QStringLiteral("written by another")))
+        << dispatchState().LastDescProblem.toStdString();
+    EXPECT_EQ(readAll(snapshot), held) << "the mode changed what the undo files hold";
+    shellState().TraceViewMode = false;
+}
+
 // The description folder changed while the mode is on (Options > Folders and Save As Default, here
 // or in another instance): the mode's end looks at the LAST.QX that took the description as it
 // began, not at the one the new folder would hold.

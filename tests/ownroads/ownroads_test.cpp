@@ -2196,11 +2196,13 @@ TEST_F(OwnRoads, KeptWorkTheLogoutEmptiedIsToldLost) {
     const qsizetype lost = said.indexOf(QStringLiteral("was emptied with that folder and is lost"));
     ASSERT_GE(lost, 0) << said.toStdString();
     EXPECT_GT(said.indexOf(QStringLiteral("the gone notes")), lost) << said.toStdString();
-    // A file of the user's by its name since is no sign he took the work.
-    EXPECT_GT(said.indexOf(QStringLiteral("the taken notes\n    (the file by that name there now "
-                                          "is another)")),
-              lost)
-        << said.toStdString();
+    // A file of the user's by its name since is no sign he took the work, nor that it is lost: an
+    // edit he saved by a rename looks the same.
+    const qsizetype changed =
+        said.indexOf(QStringLiteral("the file by that name has changed since"));
+    ASSERT_GE(changed, 0) << said.toStdString();
+    EXPECT_GT(said.indexOf(QStringLiteral("the taken notes")), changed) << said.toStdString();
+    EXPECT_LT(said.indexOf(QStringLiteral("the gone notes")), changed) << said.toStdString();
     const qsizetype kept = said.indexOf(QStringLiteral("Texts a session ended without saving"));
     ASSERT_GT(kept, lost) << said.toStdString();
     EXPECT_LT(said.indexOf(QStringLiteral("the gone notes")), kept) << said.toStdString();

@@ -137,6 +137,20 @@ protected:
         }
         return window;
     }
+    // The first of two decks opened, notes typed for it saved in their window, and the window
+    // closed (Trace View closes every window it finds).
+    void deckNotesSaved(QString& working, QString& first, QString& second) {
+        ASSERT_NO_FATAL_FAILURE(useTwoDecks(working, first, second));
+        frmEditor* window =
+            openTypingNotes(first, working, QStringLiteral("typed for the first deck\r\n"));
+        ASSERT_NE(window, nullptr);
+        window->Save();
+        ASSERT_TRUE(textOf(working).startsWith("typed for the first deck"))
+            << textOf(working).data();
+        window->setExitAnswered(true);
+        window->close();
+        QApplication::processEvents();
+    }
     // What the file holds, "<unread>" where it cannot be read.
     static QByteArray textOf(const QString& path) {
         QFile f(path);
@@ -1242,17 +1256,8 @@ TEST_F(AntNotesWiring, DeckNotesARequestsFailedOpenLeftAreAskedAboutAgain) {
         QString working;
         QString first;
         QString second;
-        ASSERT_NO_FATAL_FAILURE(useTwoDecks(working, first, second));
+        ASSERT_NO_FATAL_FAILURE(deckNotesSaved(working, first, second));
         KeptFolders kept(dir.path(), {QFileInfo(first).path()});
-        frmEditor* window =
-            openTypingNotes(first, working, QStringLiteral("typed for the first deck\r\n"));
-        ASSERT_NE(window, nullptr);
-        window->Save();
-        ASSERT_TRUE(textOf(working).startsWith("typed for the first deck"))
-            << textOf(working).data();
-        window->setExitAnswered(true);
-        window->close();  // saved: Trace View closes every window it finds
-        QApplication::processEvents();
         const QString bad = dir.filePath(QLatin1String(row.badName));
         {
             QFile f(bad);
@@ -1286,15 +1291,8 @@ TEST_F(AntNotesWiring, DeckNotesARequestTookIntoTraceViewAreNotLost) {
     QString working;
     QString first;
     QString second;
-    ASSERT_NO_FATAL_FAILURE(useTwoDecks(working, first, second));
+    ASSERT_NO_FATAL_FAILURE(deckNotesSaved(working, first, second));
     KeptFolders kept(dir.path(), {QFileInfo(first).path()});
-    frmEditor* window =
-        openTypingNotes(first, working, QStringLiteral("typed for the first deck\r\n"));
-    ASSERT_NE(window, nullptr);
-    window->Save();
-    window->setExitAnswered(true);
-    window->close();
-    QApplication::processEvents();
     const QString trace = dir.filePath(QStringLiteral("DIPOLE.F2"));
     {
         QFile f(trace);

@@ -553,8 +553,8 @@ void ChooseInstance() {
             const QString since = QLocale().toString(unkept.lastModified(), QLocale::ShortFormat);
             question += QStringLiteral("\r\n\r\nThe changes made after ") + since +
                         QStringLiteral(
-                            " could not be kept (the undo files could not be written "
-                            "then): the description is as it stood at that time.");
+                            " are not in the undo files (they could not be written then): the "
+                            "description is as it stood at that time.");
             LogLine(QStringLiteral("Restore offered without the changes after ") + since);
         }
         if (!archive.isEmpty()) {

@@ -548,8 +548,10 @@ QList<KeptWork> UntoldKeptWork(KeptOf of) {
         }
         KeptWork w{id, unfield(f[0]), unfield(f[1]), unfield(f[2])};
         w.stands = !w.path.isEmpty() && identityOf(w.path) == unfield(f[3]);
+        // Where what it holds is known, that decides: a folder the system made anew (a tmpfs at
+        // each login) gives a new file the device and number the kept one had.
         if (const QString digest = f.size() == 5 ? unfield(f[4]) : digests.value(id);
-            !w.stands && !digest.isEmpty()) {
+            !digest.isEmpty()) {
             w.stands = digestOf(w.path) == digest;
         }
         if (w.kind == keptkind::Lost) {

@@ -475,12 +475,14 @@ void EndSessionKeepingWork() {
                                   "written, or not the program's)")));
     // Changes no file holds go where kept texts go (the data folder, the runtime folder), told
     // at the next start; where nothing takes them, the next start says they are lost.
+    QString keptAside;
     if (!kept && DescHasUnsavedChanges()) {
         QString why;
         const QString path =
             WriteKeptText(QString(), QStringLiteral("UnsavedDescription_"), QStringLiteral(".QX"),
                           true, DescriptionFileContent(), why);
         if (!path.isEmpty()) {
+            keptAside = path;
             LogLine(QStringLiteral("Session end: the description is kept in ") + path);
             RecordKeptWork(keptkind::Description, path,
                            QStringLiteral("the description at hand, with changes that neither "
@@ -493,9 +495,13 @@ void EndSessionKeepingWork() {
                            why + QStringLiteral(")."));
         }
     }
-    // The end is an orderly one: the next start must not take it for a crash.
+    // The end is an orderly one: the next start must not take it for a crash, and says where the
+    // changes the undo files lack are.
     if (kept) {
         MarkEndedKeepingWork(QStringLiteral("Last.qx was not written: ") + problem);
+    } else if (!keptAside.isEmpty() && UndoFilesHoldDescription()) {
+        MarkEndedKeepingWork(QStringLiteral("Last.qx was not written: ") + problem +
+                             QStringLiteral("; its last changes are kept in ") + keptAside);
     }
     EndPgm(false);
 }

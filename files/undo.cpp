@@ -93,11 +93,18 @@ void snapshotNotWritten(const QString& path, QString why = QString(), bool inThe
         return;
     }
     const QString mark = QFileInfo(path).path() + QLatin1Char('/') + UnkeptChangesMark();
+    // Known here whether or not the mark can be written: the session end then keeps the
+    // description elsewhere.
+    g_undo.lastBehind = true;
     // Without a snapshot kept before, there is nothing older to restore either: a mark would only
     // have the next start offer a restore it cannot make.
     const bool keptBefore = UndoFilesHoldDescription();
     // Anything by the name, a link leading nowhere too, is not the program's to replace.
-    if (keptBefore && !QFileInfo::exists(mark) && !QFileInfo(mark).isSymLink()) {
+    if (keptBefore && (QFileInfo::exists(mark) || QFileInfo(mark).isSymLink()) &&
+        !IsOwnFile(mark)) {
+        LogLine(QStringLiteral("** ") + mark +
+                QStringLiteral(" not written: a file the program did not write has the name"));
+    } else if (keptBefore && !QFileInfo::exists(mark)) {
         if (QString why; !SaveWholeFile(mark, QByteArray(), &why)) {
             LogLine(QStringLiteral("** ") + mark + QStringLiteral(" not written: ") + why);
         } else {
@@ -155,9 +162,13 @@ void levelNotKept(const QString& path, const QString& why) {
                          QStringLiteral(" could not be written (") + why +
                          QStringLiteral(").\n\nThat file stays as it is: move it out of ") +
                          QFileInfo(path).path() +
-                         QStringLiteral(
-                             " for the changes after that to be undone again. The restore after an "
-                             "abnormal end still brings back the description as it stands.");
+                         QStringLiteral(" for the changes after that to be undone again.") +
+                         (UndoFilesHoldStateAtHand()
+                              ? QStringLiteral(" The restore after an abnormal end still brings "
+                                               "back the description as it stands.")
+                              : QStringLiteral(" The restore after an abnormal end cannot bring "
+                                               "back the description as it stands either: the "
+                                               "undo folder's Last.TMP does not hold it."));
     LogLine(QStringLiteral("** ") +
             QString(text).replace(QStringLiteral("\n\n"), QStringLiteral(" ")));
     MsgBox(text, mb::OKOnly | mb::Exclamation, QStringLiteral("Undo"));
@@ -167,6 +178,7 @@ void levelNotKept(const QString& path, const QString& why) {
 void lastSnapshotWritten(const QString& path) {
     // Protected again: a later failure is news, told again.
     g_undo.unprotectedTold = false;
+    g_undo.lastBehind = false;
     RemoveOwnFile(OwnRoad::UndoFiles,
                   QFileInfo(path).path() + QLatin1Char('/') + UnkeptChangesMark());
 }
@@ -335,7 +347,7 @@ bool UndoFilesHoldDescription() {
 
 bool UndoFilesHoldStateAtHand() {
     // The program's mark says later changes could not be kept: Last.TMP is older than them.
-    return UndoFilesHoldDescription() &&
+    return UndoFilesHoldDescription() && !g_undo.lastBehind &&
            !IsOwnFile(workFileNames().undoFolder + QLatin1Char('/') + UnkeptChangesMark());
 }
 

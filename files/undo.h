@@ -30,6 +30,7 @@ struct UndoState {
     bool keepingStateForUndo = false;  // an Undo keeps the present state before undoing
     bool levelRefusalTold = false;     // the user knows that a file of his stops new undo levels
     QString stateRefusedAt;            // a file of the user's where an Undo keeps the present state
+    bool lastBehind = false;           // Last.TMP lacks changes made since (not written for them)
 };
 
 // The mark an undo folder keeps while the changes since its time could not be kept: the

@@ -8,14 +8,17 @@
 #include "app/keptwork.h"
 #include "app/shellglobals.h"
 #include "app/startdesc.h"
+#include "app/startup.h"
 #include "app/startupnotices.h"
 #include "app/ui/programports.h"
 #include "common/ownfiles.h"
 #include "common/programend.h"
 #include "common/scripteddialogport.h"
+#include "common/sessionlog.h"
 #include "common/shellstate.h"
 #include "editors/ui/wireops.h"
 #include "files/descfilekinds.h"
+#include "files/recordfileport.h"
 #include "files/undo.h"
 #include "model/descops.h"
 #include "model/description.h"
@@ -485,6 +488,49 @@ TEST_F(CrashRestore, AFullDiskAgainAfterRoomWasMadeIsToldAgain) {
     }
 }
 
+// A file of the user's by the mark's name keeps the mark from being written when the full disk
+// refuses a change's snapshots: the session still knows Last.TMP lacks that change, and its end
+// keeps the description aside rather than leave it to the undo files.
+TEST_F(CrashRestore, ChangesTheUndoFilesLackAreKeptAsideWithoutTheMark) {
+    ASSERT_TRUE(restoreAtNextStart());
+    const QString mark = workFileNames().undoFolderSlash + UnkeptChangesMark();
+    const auto disk = fillTheUndoDisk();
+    if (!disk) {
+        GTEST_SKIP() << "no small file system can be mounted here";
+    }
+    ASSERT_TRUE(QFile::remove(disk->filler()));
+    ASSERT_NO_FATAL_FAILURE(writeFile(mark, "the user's own"));
+    QFile filler(disk->filler());
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    for (const QByteArray block(4096, 'x'); filler.write(block) == block.size();) {
+    }
+    {
+        ScriptedDialogPort dialogs;
+        addEdit(QStringLiteral("Edit 3"), QStringLiteral("edit 3"));
+        ASSERT_EQ(dialogs.messages().size(), 1) << dialogs.messages().join('|').toStdString();
+    }
+    EXPECT_TRUE(UndoFilesHoldDescription());
+    EXPECT_FALSE(UndoFilesHoldStateAtHand());
+    dispatchState().LastDescWritten = false;
+    dispatchState().LastDescProblem = QStringLiteral("writing it failed");
+    const QByteArray content = DescriptionFileContent();
+    EndSessionKeepingWork();
+    resetProgramEndState();
+    QStringList kept;
+    for (const QString& name :
+         QDir(KeptWorkFolder())
+             .entryList({QStringLiteral("UnsavedDescription_*.QX")}, QDir::Files)) {
+        QFile f(KeptWorkFolder() + QLatin1Char('/') + name);
+        if (f.open(QIODevice::ReadOnly) && f.readAll() == content) {
+            kept << name;
+        }
+    }
+    EXPECT_EQ(kept.size(), 1) << sessionLog().pendingLines.right(2000).toStdString();
+    QFile users(mark);
+    ASSERT_TRUE(users.open(QIODevice::ReadOnly));
+    EXPECT_EQ(users.readAll(), QByteArray("the user's own"));
+}
+
 // Undo and Redo copy the level's snapshot to Last.TMP only where Last.TMP is the program's: a file
 // of the user's put there (a plain one, a link) stays as it is, and the change is told unprotected.
 TEST_F(CrashRestore, UndoAndRedoLeaveAUsersFileAtLastTmp) {
@@ -584,6 +630,7 @@ TEST_F(CrashRestore, AUsersFileAtALevelsNameLeavesTheChangesRestorable) {
         ASSERT_EQ(dialogs.messages().size(), 1) << dialogs.messages().join('|').toStdString();
         EXPECT_TRUE(dialogs.messages().first().contains(level));
         EXPECT_TRUE(dialogs.messages().first().contains(QStringLiteral("can no longer be undone")));
+        EXPECT_TRUE(dialogs.messages().first().contains(QStringLiteral("still brings back")));
     }
     {
         // The levels kept before still undo; the present state, kept first at the level the file
@@ -601,6 +648,15 @@ TEST_F(CrashRestore, AUsersFileAtALevelsNameLeavesTheChangesRestorable) {
     QFile f(level);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("the user's own"));
+    // With a Last.TMP of his too, no restore is offered: the box does not promise one.
+    const QString last = workFileNames().undoFolderSlash + QStringLiteral("Last.TMP");
+    ASSERT_TRUE(QFile::remove(last));
+    ASSERT_NO_FATAL_FAILURE(writeFile(last, "the user's own"));
+    ScriptedDialogPort dialogs;
+    addEdit(QStringLiteral("Edit 5"), QStringLiteral("edit 5"));
+    const QString told = dialogs.messages().join('|');
+    EXPECT_TRUE(told.contains(QStringLiteral("can no longer be undone"))) << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral("still brings back"))) << told.toStdString();
 }
 
 // A file of the user's by the name of the mark of unkept changes says nothing of the session: the
@@ -611,7 +667,7 @@ TEST_F(CrashRestore, AUsersFileByTheUnkeptMarksNameTellsNoChangeLost) {
     dialogs.answerMsgBox(mb::Yes);
     ChooseInstance();
     ASSERT_TRUE(appGlobals().RestoreWanted);
-    EXPECT_FALSE(dialogs.messages().join('|').contains(QStringLiteral("could not be kept")))
+    EXPECT_FALSE(dialogs.messages().join('|').contains(QStringLiteral("are not in the undo files")))
         << dialogs.messages().join('|').toStdString();
 }
 
@@ -662,7 +718,7 @@ TEST_F(CrashRestore, ARedoThatCopiesLastTmpAgainLeavesNoChangeUnkept) {
     ChooseInstance();
     ASSERT_TRUE(RestoreAfterCrash());
     ASSERT_FALSE(next.messages().isEmpty());
-    EXPECT_FALSE(next.messages()[0].contains(QStringLiteral("could not be kept")))
+    EXPECT_FALSE(next.messages()[0].contains(QStringLiteral("are not in the undo files")))
         << next.messages()[0].toStdString();
     EXPECT_EQ(title(), QStringLiteral("Edit 2"));
 }
@@ -750,7 +806,7 @@ void CrashRestore::aFullDiskIsToldOnce(const std::function<void()>& beforeTheDis
     ASSERT_TRUE(appGlobals().RestoreWanted);
     ASSERT_TRUE(RestoreAfterCrash());
     ASSERT_FALSE(next.messages().isEmpty());
-    EXPECT_TRUE(next.messages()[0].contains(QStringLiteral("could not be kept")))
+    EXPECT_TRUE(next.messages()[0].contains(QStringLiteral("are not in the undo files")))
         << next.messages()[0].toStdString();
     EXPECT_EQ(title(), QStringLiteral("Edit 2"));
     ASSERT_EQ(undoState().UndoLevel, 2) << "the history up to the full disk comes back";

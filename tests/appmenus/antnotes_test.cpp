@@ -151,6 +151,18 @@ protected:
         window->close();
         QApplication::processEvents();
     }
+    // The session's end, nobody to ask, keeps nothing of the deck's notes and tells nothing lost.
+    static void expectNothingKeptAtTheSessionEnd() {
+        const BoxWait was = boxWait();
+        boxWait() = BoxWait::SessionEnd;
+        bool cancelled = false;
+        KeepChangedNecNotes(false, cancelled, true);
+        boxWait() = was;
+        EXPECT_FALSE(SessionLostWork());
+        for (const KeptWork& w : UntoldKeptWork(KeptOf::EndedSessionsAndThis)) {
+            ADD_FAILURE() << "kept: " << w.path.toStdString() << " " << w.what.toStdString();
+        }
+    }
     // What the file holds, "<unread>" where it cannot be read.
     static QByteArray textOf(const QString& path) {
         QFile f(path);
@@ -1205,14 +1217,22 @@ TEST_F(AntNotesWiring, AnEmptyNotesFileTheWindowMadeIsNoChangeToKeep) {
     ASSERT_NE(window, nullptr);
     window->Save();
     ASSERT_TRUE(textOf(working).trimmed().isEmpty()) << textOf(working).data();
-    const BoxWait was = boxWait();
-    boxWait() = BoxWait::SessionEnd;
-    bool cancelled = false;
-    KeepChangedNecNotes(false, cancelled, true);
-    boxWait() = was;
-    for (const KeptWork& w : UntoldKeptWork(KeptOf::EndedSessionsAndThis)) {
-        ADD_FAILURE() << "kept: " << w.path.toStdString() << " " << w.what.toStdString();
-    }
+    expectNothingKeptAtTheSessionEnd();
+}
+
+// The notes of a deck with comment cards emptied to blanks and line ends: at a session end, with
+// nobody to ask, there is no word to keep aside, and nothing is told lost.
+TEST_F(AntNotesWiring, DeckNotesOfBlanksAreNothingToKeepAtTheSessionEnd) {
+    QString working;
+    QString first;
+    ASSERT_NO_FATAL_FAILURE(useFirstDeck(working, first));
+    frmEditor* window = openTypingNotes(first, working, QStringLiteral(" \t\r\n\r\n"));
+    ASSERT_NE(window, nullptr);
+    window->Save();
+    ASSERT_TRUE(textOf(working).trimmed().isEmpty()) << textOf(working).data();
+    expectNothingKeptAtTheSessionEnd();
+    window->setExitAnswered(true);
+    window->close();
 }
 
 // A request of another program leaves the deck and fails (an open of a file it cannot read, Trace

@@ -2161,6 +2161,8 @@ TEST_F(OwnRoads, KeptWorkTheLogoutEmptiedIsToldLost) {
                                         QStringLiteral(".txt"), false, "typed too\n", why);
     const QString taken = WriteKeptFile(run, QStringLiteral("UnsavedText_taken"),
                                         QStringLiteral(".txt"), false, "typed three\n", why);
+    const QString reused = WriteKeptFile(run, QStringLiteral("UnsavedText_reused"),
+                                         QStringLiteral(".txt"), false, "typed four\n", why);
     // Beside the log: no warning.
     const QString home = WriteKeptFile(KeptWorkFolder(), QStringLiteral("UnsavedText_home"),
                                        QStringLiteral(".txt"), false, "kept\n", why);
@@ -2170,11 +2172,15 @@ TEST_F(OwnRoads, KeptWorkTheLogoutEmptiedIsToldLost) {
         RecordKeptWorkOfEndedSession(keptkind::Text, gone, QStringLiteral("the gone notes")),
         RecordKeptWorkOfEndedSession(keptkind::Text, stays, QStringLiteral("the staying notes")),
         RecordKeptWorkOfEndedSession(keptkind::Text, taken, QStringLiteral("the taken notes")),
+        RecordKeptWorkOfEndedSession(keptkind::Text, reused, QStringLiteral("the reused notes")),
         RecordKeptWorkOfEndedSession(keptkind::Text, home, QStringLiteral("the home notes"))};
     const auto forget = qScopeGuard([&ids] { ForgetKeptWork(ids); });
     ASSERT_TRUE(QFile::remove(gone));  // the logout
     ASSERT_TRUE(QFile::remove(taken));
     writeFile(taken, "a file of the user's, made since\n");
+    // A folder made anew at a login gives a new file the kept one's device and number: written
+    // in place, the name keeps both.
+    writeFile(reused, "another file, with the kept one's number\n");
     // However the folder is spelled, the new file takes no recorded name.
     const QString linked = dir.filePath(QStringLiteral("linkedrun"));
     ASSERT_TRUE(QFile::link(run, linked));
@@ -2202,6 +2208,7 @@ TEST_F(OwnRoads, KeptWorkTheLogoutEmptiedIsToldLost) {
         said.indexOf(QStringLiteral("the file by that name has changed since"));
     ASSERT_GE(changed, 0) << said.toStdString();
     EXPECT_GT(said.indexOf(QStringLiteral("the taken notes")), changed) << said.toStdString();
+    EXPECT_GT(said.indexOf(QStringLiteral("the reused notes")), changed) << said.toStdString();
     EXPECT_LT(said.indexOf(QStringLiteral("the gone notes")), changed) << said.toStdString();
     const qsizetype kept = said.indexOf(QStringLiteral("Texts a session ended without saving"));
     ASSERT_GT(kept, lost) << said.toStdString();

@@ -549,13 +549,6 @@ void KeepChangedNecNotes(bool mayCancel, bool& cancelled, bool keepOnNo) {
         return QStringLiteral("are kept in ") + kept + EmptiedAtLogoutWarning(kept);
     };
     if (!someoneAsks) {
-        // Without a word in them there is nothing to keep aside, nor to tell lost.
-        if (bytes.trimmed().isEmpty()) {
-            LogLine(QStringLiteral("The antenna notes of ") + deck +
-                    QStringLiteral(" hold no word: nothing to keep"));
-            NoteDescNotes();
-            return;
-        }
         QString why;
         QString loss;
         if (const QString kept =

@@ -1198,9 +1198,9 @@ TEST_F(AntNotesWiring, DeckNotesNoFolderKeepsHoldTheDeckAtAnOpen) {
     }
 }
 
-// A deck without comment cards has no notes; the notes window makes their file, empty. Nothing was
-// typed into it, and its save wrote no word: the session's end keeps no such file as the deck's
-// notes.
+// A deck without comment cards has no notes; the notes window makes their file, empty. Blanks and
+// line ends at most are saved into it: the session's end keeps no such file as the deck's notes.
+// (Blanks in place of a deck's comments are a change of the user's, kept as any other.)
 TEST_F(AntNotesWiring, AnEmptyNotesFileTheWindowMadeIsNoChangeToKeep) {
     QString working;
     ASSERT_NO_FATAL_FAILURE(useInstanceFolder(working));
@@ -1212,27 +1212,13 @@ TEST_F(AntNotesWiring, AnEmptyNotesFileTheWindowMadeIsNoChangeToKeep) {
     dialogs->answerMsgBox(mb::Yes);  // the notes file doesn't exist: create it?
     antNotesButton();
     ASSERT_TRUE(QFileInfo::exists(working)) << dialogs->messages().join('|').toStdString();
-    // Saved without a word typed: the window writes a line end at most.
+    // Saved without a word typed: blanks and line ends at most.
     frmEditor* window = editorOf(working);
     ASSERT_NE(window, nullptr);
+    window->scinWrap().SetText(QStringLiteral(" \t\r\n\r\n"));
     window->Save();
     ASSERT_TRUE(textOf(working).trimmed().isEmpty()) << textOf(working).data();
     expectNothingKeptAtTheSessionEnd();
-}
-
-// The notes of a deck with comment cards emptied to blanks and line ends: at a session end, with
-// nobody to ask, there is no word to keep aside, and nothing is told lost.
-TEST_F(AntNotesWiring, DeckNotesOfBlanksAreNothingToKeepAtTheSessionEnd) {
-    QString working;
-    QString first;
-    ASSERT_NO_FATAL_FAILURE(useFirstDeck(working, first));
-    frmEditor* window = openTypingNotes(first, working, QStringLiteral(" \t\r\n\r\n"));
-    ASSERT_NE(window, nullptr);
-    window->Save();
-    ASSERT_TRUE(textOf(working).trimmed().isEmpty()) << textOf(working).data();
-    expectNothingKeptAtTheSessionEnd();
-    window->setExitAnswered(true);
-    window->close();
 }
 
 // A request of another program leaves the deck and fails (an open of a file it cannot read, Trace
